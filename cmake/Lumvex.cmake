@@ -1,0 +1,43 @@
+# One library target per folder, named after its path ("platform/base" -> platform_base).
+# Sources are every .cpp directly in the folder; the folder's tests are every .cpp in
+# <folder>/tests, built into one executable registered with ctest.
+
+function(lumvex_target_name out dir)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  string(REPLACE "/" "_" name ${rel})
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# lumvex_library([DEPS targets...] [PRIVATE_DEPS targets...])
+function(lumvex_library)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  lumvex_target_name(name ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(sources)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE ${headers})
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  lumvex_tests(${name} ${ARG_TEST_DEPS})
+endfunction()
+
+# Builds <folder>/tests/*.cpp into <name>_tests, linked with the library and the
+# shared test main (private HOME, XDG folders, settings stores, offscreen Qt).
+function(lumvex_tests name)
+  if(NOT LUMVEX_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${ARGN})
+  add_test(NAME ${name} COMMAND ${name}_tests)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
