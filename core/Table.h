@@ -11,11 +11,6 @@
 #include <cstring>
 #include <type_traits>
 
-template <class T>
-struct TableDefaultDeleter {
-    static void Delete(T* item) { delete item; }
-};
-
 template <class T, class P = T*>
 class Table {
 public:
@@ -143,9 +138,12 @@ protected:
     }
 
 private:
+    // Tables of text hold blocks made with new[].
     static void DefaultDelete(P item)
     {
-        if constexpr (std::is_pointer_v<P>)
+        if constexpr (std::is_same_v<P, char*>)
+            delete[] item;
+        else if constexpr (std::is_pointer_v<P>)
             delete item;
     }
 
@@ -202,3 +200,17 @@ public:
         this->RemoveAt(top);
     }
 };
+
+// A table of text blocks (made with new[]); owning tables free them with delete[].
+using StringTable = Table<char>;
+
+// A copy of text in a block that a StringTable can own.
+inline char* NewStringCopy(const char* text)
+{
+    if (!text)
+        text = "";
+    std::size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+}

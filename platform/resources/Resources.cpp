@@ -1,0 +1,86 @@
+#include "platform/resources/Resources.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct ModuleInstance {
+    std::string name;
+    std::map<UINT, const char*> strings;
+};
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::map<std::string, std::unique_ptr<ModuleInstance>> modules;
+};
+
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry;  // lives to the end, for late lookups
+    return *registry;
+}
+
+// Length of the longest prefix of text no longer than limit bytes that ends on a
+// UTF-8 character boundary.
+std::size_t CutOnCharacter(const char* text, std::size_t length, std::size_t limit)
+{
+    if (length <= limit)
+        return length;
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+}  // namespace
+
+HINSTANCE RegisterStringTable(const char* moduleName, const StringResource* table, std::size_t count)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto& module = r.modules[moduleName ? moduleName : ""];
+    if (!module) {
+        module = std::make_unique<ModuleInstance>();
+        module->name = moduleName ? moduleName : "";
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        module->strings[table[i].id] = table[i].text;
+    return module.get();
+}
+
+HINSTANCE FindModuleInstance(const char* moduleName)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.modules.find(moduleName ? moduleName : "");
+    return it == r.modules.end() ? nullptr : it->second.get();
+}
+
+const char* FindResourceString(HINSTANCE instance, UINT id)
+{
+    if (!instance)
+        return nullptr;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = instance->strings.find(id);
+    return it == instance->strings.end() ? nullptr : it->second;
+}
+
+int LoadString(HINSTANCE instance, UINT id, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const char* text = FindResourceString(instance, id);
+    if (!text) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::size_t n = CutOnCharacter(text, std::strlen(text), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}

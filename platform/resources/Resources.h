@@ -1,0 +1,38 @@
+#pragma once
+// Module resources: the string tables that each program, library and plug-in carries,
+// with the system's texts exactly as given (UTF-8). A module registers its table once
+// under its name and gets the instance handle that callers pass around, as they did
+// with module handles. Registration and lookup are safe from any thread; a table's
+// texts must live as long as the program (they are static arrays).
+
+#include "platform/base/Types.h"
+
+#include <cstddef>
+
+using HINSTANCE = struct ModuleInstance*;
+
+struct StringResource {
+    UINT id;
+    const char* text;
+};
+
+// Registers (or extends) the string table of the named module and returns its handle.
+// Registering an id twice keeps the later text.
+HINSTANCE RegisterStringTable(const char* moduleName, const StringResource* table, std::size_t count);
+
+template <std::size_t N>
+HINSTANCE RegisterStringTable(const char* moduleName, const StringResource (&table)[N])
+{
+    return RegisterStringTable(moduleName, table, N);
+}
+
+// The handle of a registered module, null when none was registered under that name.
+HINSTANCE FindModuleInstance(const char* moduleName);
+
+// The text of a string id, null when the module has no such string.
+const char* FindResourceString(HINSTANCE instance, UINT id);
+
+// Copies the text into buffer (size bytes with the terminator), cut on a character
+// boundary when it is too long. Returns the bytes copied without the terminator, 0 when
+// the string is missing (the buffer then holds an empty text when size > 0).
+int LoadString(HINSTANCE instance, UINT id, char* buffer, int size);

@@ -1,0 +1,41 @@
+#include "platform/resources/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+const StringResource kStrings[] = {
+    {100, "Lumvex"},
+    {101, "匯出 %s 表單至文字檔"},
+};
+}
+
+TEST(Resources, LoadsByModuleAndId)
+{
+    HINSTANCE m = RegisterStringTable("ResTest", kStrings);
+    EXPECT_EQ(FindModuleInstance("ResTest"), m);
+    EXPECT_EQ(FindModuleInstance("Nobody"), nullptr);
+    char buf[64];
+    EXPECT_EQ(LoadString(m, 100, buf, sizeof buf), 6);
+    EXPECT_STREQ(buf, "Lumvex");
+    EXPECT_EQ(LoadString(m, 999, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(LoadString(nullptr, 100, buf, sizeof buf), 0);
+}
+
+TEST(Resources, CutsOnCharacterBoundaries)
+{
+    HINSTANCE m = RegisterStringTable("ResTest", kStrings);
+    // "匯" is three bytes: a buffer of 6 holds "匯出" minus its last byte, so only "匯".
+    const struct {
+        int size;
+        const char* expected;
+    } cases[] = {{1, ""}, {3, ""}, {4, "匯"}, {6, "匯"}, {7, "匯出"}, {8, "匯出 "}};
+    for (const auto& c : cases) {
+        char buf[16];
+        int n = LoadString(m, 101, buf, c.size);
+        EXPECT_STREQ(buf, c.expected) << c.size;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)));
+    }
+}
