@@ -1,0 +1,245 @@
+#include "platform/locale/Locale.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+std::mutex g_overrideLock;
+std::optional<QString> g_override;
+
+QLocale UserLocale()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_overrideLock);
+        if (g_override)
+            return QLocale(*g_override);
+    }
+    return QLocale::system();
+}
+
+// The same locale with grouping switched on: the POSIX locale omits group separators by
+// default, but the suite groups digits there as everywhere else.
+QLocale Grouping(QLocale locale)
+{
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
+int GroupSize(const QLocale& locale)
+{
+    const QString separator = locale.groupSeparator();
+    if (separator.isEmpty())
+        return 0;
+    const QString sample = Grouping(locale).toString(1234567890LL);
+    const qsizetype last = sample.lastIndexOf(separator);
+    if (last < 0)
+        return 0;
+    return static_cast<int>(sample.size() - (last + separator.size()));
+}
+
+int NegativeOrder(const QLocale& locale)
+{
+    const QString sign = locale.negativeSign();
+    const QString sample = Grouping(locale).toString(-1);
+    if (sample.startsWith(QLatin1Char('(')))
+        return 0;
+    if (!sign.isEmpty() && sample.endsWith(sign) && !sample.startsWith(sign)) {
+        const qsizetype before = sample.size() - sign.size() - 1;
+        return before >= 0 && sample.at(before).isSpace() ? 4 : 3;
+    }
+    if (!sign.isEmpty() && sample.startsWith(sign) && sample.size() > sign.size() && sample.at(sign.size()).isSpace())
+        return 2;
+    return 1;
+}
+
+// Walks a pattern outside its quoted parts: fn(position, character) for each unquoted one.
+// Returns the pattern rebuilt from what fn appends for unquoted characters and the quoted parts
+// copied as they are.
+template <class Fn>
+QString RewriteUnquoted(const QString& pattern, Fn fn)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+        } else if (quoted) {
+            out += c;
+        } else {
+            fn(pattern, i, out);
+        }
+    }
+    return out;
+}
+
+// Makes the locale data's patterns fit what is shown here: the time-zone letter goes (times are
+// shown without a zone), with brackets it leaves empty and the blanks it leaves over; the
+// day-period letter some locales use becomes the AM/PM marker that the formatting knows.
+QString CleanPattern(const QString& pattern)
+{
+    QString s = RewriteUnquoted(pattern, [](const QString& p, qsizetype i, QString& out) {
+        const QChar c = p.at(i);
+        if (c == QLatin1Char('t'))
+            return;
+        if (c == QLatin1Char('B')) {
+            if (i == 0 || p.at(i - 1) != QLatin1Char('B'))
+                out += QStringLiteral("AP");
+            return;
+        }
+        out += c;
+    });
+    s = RewriteUnquoted(s, [](const QString& p, qsizetype i, QString& out) {
+        const QChar c = p.at(i);
+        const QChar next = i + 1 < p.size() ? p.at(i + 1) : QChar();
+        const QChar prev = i > 0 ? p.at(i - 1) : QChar();
+        if ((c == QLatin1Char('(') && next == QLatin1Char(')')) || (c == QLatin1Char('[') && next == QLatin1Char(']')))
+            return;
+        if ((c == QLatin1Char(')') && prev == QLatin1Char('(')) || (c == QLatin1Char(']') && prev == QLatin1Char('[')))
+            return;
+        if (c.isSpace() && !out.isEmpty() && out.back().isSpace())
+            return;
+        out += c;
+    });
+    return s.trimmed();
+}
+
+int CopyOut(const QString& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() + 1 > size) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    buffer[bytes.size()] = '\0';
+    return static_cast<int>(bytes.size() + 1);
+}
+
+int Fail(char* buffer, int size)
+{
+    if (buffer && size > 0)
+        buffer[0] = '\0';
+    return 0;
+}
+
+std::string Group(const std::string& digits, int grouping, const std::string& separator)
+{
+    if (grouping <= 0)
+        return digits;
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % static_cast<std::size_t>(grouping) == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string WithSign(const std::string& number, const LocaleNumberFormat& format)
+{
+    const std::string& sign = format.negativeSign;
+    switch (format.negativeOrder) {
+    case 0:
+        return "(" + number + ")";
+    case 2:
+        return sign + " " + number;
+    case 3:
+        return number + sign;
+    case 4:
+        return number + " " + sign;
+    default:
+        return sign + number;
+    }
+}
+
+}  // namespace
+
+LocaleNumberFormat GetUserNumberFormat()
+{
+    const QLocale locale = UserLocale();
+    LocaleNumberFormat format;
+    format.leadingZero = Grouping(locale).toString(0.5, 'f', 1).startsWith(locale.zeroDigit()) ? 1 : 0;
+    format.grouping = GroupSize(locale);
+    format.decimalSeparator = locale.decimalPoint().toStdString();
+    format.thousandsSeparator = locale.groupSeparator().toStdString();
+    format.negativeSign = locale.negativeSign().toStdString();
+    format.negativeOrder = NegativeOrder(locale);
+    return format;
+}
+
+std::string GetUserShortDatePattern()
+{
+    return CleanPattern(UserLocale().dateFormat(QLocale::ShortFormat)).toStdString();
+}
+
+std::string GetUserTimePattern()
+{
+    return CleanPattern(UserLocale().timeFormat(QLocale::LongFormat)).toStdString();
+}
+
+int FormatNumberText(const char* digits, const LocaleNumberFormat& format, char* buffer, int size)
+{
+    if (!digits)
+        return Fail(buffer, size);
+    const bool negative = digits[0] == '-';
+    std::string number = digits + (negative ? 1 : 0);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return Fail(buffer, size);
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+    std::string text = Group(number, format.grouping, format.thousandsSeparator);
+    if (negative && number != "0")
+        text = WithSign(text, format);
+    if (!buffer || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size))
+        return Fail(buffer, size);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size() + 1);
+}
+
+int FormatDateText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size)
+{
+    const QDate date(st.wYear, st.wMonth, st.wDay);
+    if (!date.isValid())
+        return Fail(buffer, size);
+    const QLocale locale = UserLocale();
+    const QString format =
+        pattern ? QString::fromUtf8(pattern) : CleanPattern(locale.dateFormat(QLocale::ShortFormat));
+    return CopyOut(locale.toString(date, format), buffer, size);
+}
+
+int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size)
+{
+    const QTime time(st.wHour, st.wMinute, st.wSecond);
+    if (!time.isValid())
+        return Fail(buffer, size);
+    const QLocale locale = UserLocale();
+    const QString format =
+        pattern ? QString::fromUtf8(pattern) : CleanPattern(locale.timeFormat(QLocale::LongFormat));
+    return CopyOut(locale.toString(time, format), buffer, size);
+}
+
+std::string GetUserLocaleName()
+{
+    return UserLocale().name().toStdString();
+}
+
+void SetUserLocaleForTesting(const char* name)
+{
+    std::lock_guard<std::mutex> guard(g_overrideLock);
+    if (name)
+        g_override = QString::fromUtf8(name);
+    else
+        g_override.reset();
+}

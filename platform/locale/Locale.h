@@ -1,0 +1,51 @@
+#pragma once
+// The user's locale: the separators, grouping and patterns that numbers, dates and times are
+// shown with, and the formatting of numbers, dates and times by them, over QLocale (which
+// carries its own locale data, so nothing depends on the locales installed on the machine).
+//
+// The user's locale is the one the environment names (LC_ALL, then LC_NUMERIC for numbers and
+// LC_TIME for dates and times, then LANG), as QLocale::system() reads it. Every call reads it
+// afresh; callers that want the values fixed for the life of the program keep their own copy.
+// All functions are safe from any thread. Texts are UTF-8.
+
+#include "platform/base/Types.h"
+
+#include <string>
+
+// What the number formatting needs of a locale. Orders of negative numbers, with the values
+// callers store: 0 "(1)", 1 "-1", 2 "- 1", 3 "1-", 4 "1 -".
+struct LocaleNumberFormat {
+    int leadingZero = 1;
+    int grouping = 3;  // digits per group next to the decimal separator; 0 groups nothing
+    std::string decimalSeparator = ".";
+    std::string thousandsSeparator = ",";
+    std::string negativeSign = "-";
+    int negativeOrder = 1;
+};
+
+// The user's number conventions.
+LocaleNumberFormat GetUserNumberFormat();
+
+// The user's short-date and time patterns (the time with seconds, without a time zone), in the
+// pattern letters of FormatDateText and FormatTimeText: d dd ddd dddd, M MM MMM MMMM, yy yyyy;
+// h hh (12-hour when AP is present), H HH, m mm, s ss, AP ap; text in single quotes is literal.
+std::string GetUserShortDatePattern();
+std::string GetUserTimePattern();
+
+// Formats a whole number given as ASCII digits with an optional leading '-' by the format:
+// digits grouped, no decimals. Returns the bytes written with the terminator; 0 when the text is
+// not such a number or the buffer is too small (the buffer then holds an empty text when size > 0).
+int FormatNumberText(const char* digits, const LocaleNumberFormat& format, char* buffer, int size);
+
+// Format the date (year, month, day) or the time (hour, minute, second) of st in the user's
+// locale by pattern; a null pattern takes the user's short-date or time pattern. Return values
+// as FormatNumberText; 0 also for a date or time that does not exist.
+int FormatDateText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size);
+int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size);
+
+// The name of the user's locale, such as "de_DE" ("C" for the POSIX locale).
+std::string GetUserLocaleName();
+
+// Tests set the locale taken as the user's by name ("de_DE", "zh_TW"); null returns to the
+// environment's.
+void SetUserLocaleForTesting(const char* name);

@@ -1,0 +1,186 @@
+#include "platform/locale/Locale.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Each test names the locale it needs and returns to the environment's afterwards.
+class UserLocale : public ::testing::Test {
+protected:
+    void TearDown() override { SetUserLocaleForTesting(nullptr); }
+};
+
+SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s)
+{
+    SYSTEMTIME st{};
+    st.wYear = y;
+    st.wMonth = mo;
+    st.wDay = d;
+    st.wHour = h;
+    st.wMinute = mi;
+    st.wSecond = s;
+    return st;
+}
+
+}  // namespace
+
+TEST_F(UserLocale, NumberConventionsComeFromTheLocaleData)
+{
+    const struct {
+        const char* locale;
+        const char* decimal;
+        const char* thousands;
+        int grouping;
+        const char* negativeSign;
+    } cases[] = {
+        {"en_US", ".", ",", 3, "-"},
+        {"de_DE", ",", ".", 3, "-"},
+        {"zh_TW", ".", ",", 3, "-"},
+        {"de_CH", ".", "\xE2\x80\x99", 3, "-"},  // right single quotation mark
+        {"sv_SE", ",", "\xC2\xA0", 3, "\xE2\x88\x92"},  // no-break space, minus sign
+        {"hi_IN", ".", ",", 3, "-"},           // 1,23,45,67,890: the group next to the point counts
+        {"es_ES", ",", ".", 3, "-"},           // groups only from five digits, still by three
+        {"C", ".", ",", 3, "-"},               // grouped, although POSIX itself would not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetUserLocaleForTesting(c.locale);
+        const LocaleNumberFormat f = GetUserNumberFormat();
+        EXPECT_EQ(f.decimalSeparator, c.decimal);
+        EXPECT_EQ(f.thousandsSeparator, c.thousands);
+        EXPECT_EQ(f.grouping, c.grouping);
+        EXPECT_EQ(f.negativeSign, c.negativeSign);
+        EXPECT_EQ(f.negativeOrder, 1);
+        EXPECT_EQ(f.leadingZero, 1);
+    }
+}
+
+TEST_F(UserLocale, TheLocaleSetForTestsIsTheUsersUntilReset)
+{
+    const std::string environments = QLocale::system().name().toStdString();
+    const char* other = environments == "de_DE" ? "zh_TW" : "de_DE";
+    SetUserLocaleForTesting(other);
+    EXPECT_EQ(GetUserLocaleName(), other);
+    SetUserLocaleForTesting(nullptr);
+    EXPECT_EQ(GetUserLocaleName(), environments);
+}
+
+TEST(FormatNumberText, GroupsAndPlacesTheSign)
+{
+    LocaleNumberFormat dots;
+    dots.thousandsSeparator = ".";
+    LocaleNumberFormat pairs;
+    pairs.grouping = 2;
+    pairs.thousandsSeparator = "\xE2\x80\xAF";  // narrow no-break space, three bytes
+    LocaleNumberFormat none;
+    none.grouping = 0;
+    LocaleNumberFormat order[5];
+    for (int i = 0; i < 5; ++i)
+        order[i].negativeOrder = i;
+    const struct {
+        const char* digits;
+        const LocaleNumberFormat& format;
+        const char* expected;
+    } cases[] = {
+        {"0", LocaleNumberFormat(), "0"},
+        {"999", LocaleNumberFormat(), "999"},
+        {"1000", LocaleNumberFormat(), "1,000"},
+        {"1234567890123", LocaleNumberFormat(), "1,234,567,890,123"},
+        {"-2147483648", LocaleNumberFormat(), "-2,147,483,648"},
+        {"1234567", dots, "1.234.567"},
+        {"1234567", pairs, "1\xE2\x80\xAF" "23\xE2\x80\xAF" "45\xE2\x80\xAF" "67"},
+        {"1234567", none, "1234567"},
+        {"007", LocaleNumberFormat(), "7"},
+        {"-0", LocaleNumberFormat(), "0"},
+        {"-1234", order[0], "(1,234)"},
+        {"-1234", order[1], "-1,234"},
+        {"-1234", order[2], "- 1,234"},
+        {"-1234", order[3], "1,234-"},
+        {"-1234", order[4], "1,234 -"},
+    };
+    for (const auto& c : cases) {
+        char buffer[64];
+        const int n = FormatNumberText(c.digits, c.format, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, c.expected) << c.digits;
+        EXPECT_EQ(n, static_cast<int>(std::string(c.expected).size() + 1)) << c.digits;
+    }
+}
+
+TEST(FormatNumberText, RefusesWhatIsNotAWholeNumber)
+{
+    const char* bad[] = {nullptr, "", "-", "+5", "12a", "1.5", " 12", "--1"};
+    for (const char* text : bad) {
+        char buffer[16] = "unchanged";
+        EXPECT_EQ(FormatNumberText(text, LocaleNumberFormat(), buffer, sizeof buffer), 0) << (text ? text : "(null)");
+        EXPECT_STREQ(buffer, "");
+    }
+}
+
+TEST(FormatNumberText, NeverWritesPastTheBuffer)
+{
+    // "1,234,567" needs ten bytes with the terminator.
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(FormatNumberText("1234567", LocaleNumberFormat(), buffer, 9), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[9], 'x');
+    EXPECT_EQ(FormatNumberText("1234567", LocaleNumberFormat(), buffer, 10), 10);
+    EXPECT_STREQ(buffer, "1,234,567");
+    EXPECT_EQ(FormatNumberText("1", LocaleNumberFormat(), buffer, 0), 0);
+    EXPECT_EQ(FormatNumberText("1", LocaleNumberFormat(), nullptr, 10), 0);
+}
+
+TEST_F(UserLocale, PatternsAndDateTimeTextsFollowTheLocale)
+{
+    const SYSTEMTIME st = Time(2004, 2, 29, 13, 30, 5);
+    const struct {
+        const char* locale;
+        const char* datePattern;
+        const char* timePattern;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {"en_US", "M/d/yy", "h:mm:ss AP", "2/29/04", "1:30:05 PM"},
+        {"de_DE", "dd.MM.yy", "HH:mm:ss", "29.02.04", "13:30:05"},
+        {"zh_TW", "yyyy/M/d", "APh:mm:ss", "2004/2/29", "\xE4\xB8\x8B\xE5\x8D\x88" "1:30:05"},  // afternoon
+        {"fa_IR", "yyyy/M/d", "H:mm:ss", nullptr, nullptr},  // the zone in brackets goes with its brackets
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetUserLocaleForTesting(c.locale);
+        EXPECT_EQ(GetUserShortDatePattern(), c.datePattern);
+        EXPECT_EQ(GetUserTimePattern(), c.timePattern);
+        if (!c.date)
+            continue;
+        char buffer[64];
+        EXPECT_EQ(FormatDateText(st, nullptr, buffer, sizeof buffer), static_cast<int>(strlen(c.date) + 1));
+        EXPECT_STREQ(buffer, c.date);
+        EXPECT_EQ(FormatTimeText(st, nullptr, buffer, sizeof buffer), static_cast<int>(strlen(c.time) + 1));
+        EXPECT_STREQ(buffer, c.time);
+    }
+}
+
+TEST_F(UserLocale, DateTimeTextsWithAPatternAndTheirFailures)
+{
+    SetUserLocaleForTesting("en_US");
+    char buffer[32];
+    EXPECT_EQ(FormatDateText(Time(2004, 2, 29, 0, 0, 0), "yyyy-MM-dd 'at' dddd", buffer, sizeof buffer), 21);
+    EXPECT_STREQ(buffer, "2004-02-29 at Sunday");
+    EXPECT_EQ(FormatTimeText(Time(0, 0, 0, 23, 59, 59), "HH'h'mm", buffer, sizeof buffer), 6);
+    EXPECT_STREQ(buffer, "23h59");
+
+    EXPECT_EQ(FormatDateText(Time(2003, 2, 29, 0, 0, 0), nullptr, buffer, sizeof buffer), 0);
+    EXPECT_EQ(FormatTimeText(Time(2004, 1, 1, 24, 0, 0), nullptr, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
+
+    // "2/29/04" needs eight bytes.
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(FormatDateText(Time(2004, 2, 29, 0, 0, 0), nullptr, buffer, 7), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[7], 'x');
+    EXPECT_EQ(FormatDateText(Time(2004, 2, 29, 0, 0, 0), nullptr, buffer, 8), 8);
+}
