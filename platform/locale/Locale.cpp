@@ -6,9 +6,12 @@
 #include <QTime>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <mutex>
+#include <locale.h>
 #include <optional>
+#include <stdlib.h>
 
 namespace {
 
@@ -228,6 +231,15 @@ int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int 
     const QString format =
         pattern ? QString::fromUtf8(pattern) : CleanPattern(locale.timeFormat(QLocale::LongFormat));
     return CopyOut(locale.toString(time, format), buffer, size);
+}
+
+double ParseCNumber(const char* text)
+{
+    if (!text)
+        return 0.0;
+    // The C library's own "C" locale, made once and kept: it never changes with setlocale.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c ? strtod_l(text, nullptr, c) : 0.0;
 }
 
 std::string GetUserLocaleName()

@@ -43,6 +43,11 @@ int FormatNumberText(const char* digits, const LocaleNumberFormat& format, char*
 int FormatDateText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size);
 int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size);
 
+// Reads a number as atof does (leading blanks, sign, decimals, exponent, up to the first other
+// character; 0 when there is none), always with a point as the decimal separator, whatever
+// locale the process's C library was set to.
+double ParseCNumber(const char* text);
+
 // The name of the user's locale, such as "de_DE" ("C" for the POSIX locale).
 std::string GetUserLocaleName();
 
