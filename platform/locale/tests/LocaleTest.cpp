@@ -3,8 +3,15 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -183,4 +190,65 @@ TEST_F(UserLocale, DateTimeTextsWithAPatternAndTheirFailures)
     EXPECT_EQ(buffer[0], '\0');
     EXPECT_EQ(buffer[7], 'x');
     EXPECT_EQ(FormatDateText(Time(2004, 2, 29, 0, 0, 0), nullptr, buffer, 8), 8);
+}
+
+// Run only inside the child that the next test starts with a chosen environment.
+TEST(UserLocaleFromEnvironment, ChildReadsTheCategories)
+{
+    const char* expected = std::getenv("LUMVEX_LOCALE_CHILD");
+    if (!expected)
+        GTEST_SKIP() << "runs in a child process only";
+    const LocaleNumberFormat f = GetUserNumberFormat();
+    const std::string seen = f.decimalSeparator + f.thousandsSeparator + " " + GetUserShortDatePattern();
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(UserLocaleFromEnvironment, NumbersFollowLcNumericAndDatesLcTime)
+{
+    const struct {
+        std::vector<std::string> environment;
+        const char* expected;
+    } cases[] = {
+        {{"LC_NUMERIC=de_DE.UTF-8", "LC_TIME=en_US.UTF-8", "LANG=zh_TW.UTF-8"}, ",. M/d/yy"},
+        {{"LC_ALL=de_DE.UTF-8", "LC_NUMERIC=en_US.UTF-8", "LC_TIME=en_US.UTF-8"}, ",. dd.MM.yy"},
+        {{"LANG=zh_TW.UTF-8"}, "., yyyy/M/d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG=", 0) != 0 && entry.rfind("LANGUAGE=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.insert(env.end(), c.environment.begin(), c.environment.end());
+        env.push_back(std::string("LUMVEX_LOCALE_CHILD=") + c.expected);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        std::string filter = "--gtest_filter=UserLocaleFromEnvironment.ChildReadsTheCategories";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child;
+        ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+TEST(ParseCNumber, ReadsAsAtofWithAPoint)
+{
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"12.5", 12.5}, {"  -3.25xyz", -3.25}, {"+4", 4.0}, {"1e3", 1000.0}, {"1,5", 1.0},
+        {"abc", 0.0},   {"", 0.0},             {".5", 0.5},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ParseCNumber(c.text), c.expected) << c.text;
+    EXPECT_TRUE(std::isinf(ParseCNumber("1e400")));
+    EXPECT_EQ(ParseCNumber(nullptr), 0.0);
 }
