@@ -1,0 +1,297 @@
+#include "platform/base/Errors.h"
+#include "platform/sync/NamedSync.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr DWORD kLongWait = 10000;
+
+// A unique name per test, so that tests never meet each other's objects.
+std::string TestName(const char* suffix)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("Lumvex-") + info->name() + "-" + suffix + "-" + std::to_string(getpid());
+}
+
+// Runs body in a child process and answers its exit status (0 = success).
+template <class Body>
+int RunInChild(Body body)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+}  // namespace
+
+TEST(NamedObjectFileName, KeepsNamesInsideTheFolder)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"Lumvex70-Instance", "Lumvex70-Instance"},
+        {"../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd"},
+        {"..", "%2E%2E"},
+        {".hidden", "%2Ehidden"},
+        {"Global\\Lock", "Global%5CLock"},
+        {"a/b", "a%2Fb"},
+        {"a%2Fb", "a%252Fb"},  // no two names meet
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamedObjectFileName(c.name), c.file) << c.name;
+    EXPECT_EQ(NamedObjectFileName(std::string(201, 'x')), "");
+    EXPECT_EQ(NamedObjectFileName(std::string(200, 'x')), std::string(200, 'x'));
+}
+
+TEST(NamedObjectFolder, IsPrivateAndRefusesAFolderOfAnotherUser)
+{
+    LONG error = -1;
+    std::string folder = NamedObjectFolder(&error);
+    ASSERT_EQ(error, ERROR_SUCCESS);
+    EXPECT_EQ(folder, std::string(std::getenv("XDG_RUNTIME_DIR")) + "/lumvex");
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A link planted in place of the folder is not followed.
+    testsupport::TempDir runtime;
+    std::filesystem::create_directory(runtime.file("elsewhere"));
+    std::filesystem::create_symlink(runtime.file("elsewhere"), runtime.file("lumvex"));
+    std::string saved = std::getenv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    EXPECT_EQ(NamedObjectFolder(&error), "");
+    EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+    NamedMutex m;
+    EXPECT_EQ(m.Create("x"), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(m.IsOpen());
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+
+    // A folder that belongs to another user (only root can make one to test with).
+    if (geteuid() == 0) {
+        testsupport::TempDir other;
+        std::filesystem::create_directory(other.file("lumvex"));
+        ASSERT_EQ(chown(other.file("lumvex").c_str(), 65534, 65534), 0);
+        setenv("XDG_RUNTIME_DIR", other.path().c_str(), 1);
+        EXPECT_EQ(NamedObjectFolder(&error), "");
+        EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    }
+}
+
+TEST(NamedMutex, ReportsWhetherItAlreadyExisted)
+{
+    const std::string name = TestName("m");
+    NamedMutex opened;
+    EXPECT_EQ(opened.Open(name), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(opened.IsOpen());
+
+    NamedMutex first, second;
+    EXPECT_EQ(first.Create(name), ERROR_SUCCESS);
+    EXPECT_EQ(second.Create(name), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(second.IsOpen());
+    EXPECT_EQ(opened.Open(name), ERROR_SUCCESS);
+
+    // Another process sees it too, and a process that ended leaves nothing that counts.
+    EXPECT_EQ(RunInChild([&] {
+                  NamedMutex m;
+                  return m.Create(name) == ERROR_ALREADY_EXISTS ? 0 : 1;
+              }),
+              0);
+    first.Close();
+    second.Close();
+    opened.Close();
+    EXPECT_EQ(RunInChild([&] {
+                  NamedMutex m;
+                  return m.Create(name) == ERROR_SUCCESS ? 0 : 1;
+              }),
+              0);
+    NamedMutex again;
+    EXPECT_EQ(again.Create(name), ERROR_SUCCESS) << "files left behind do not count as an object";
+}
+
+TEST(NamedMutex, IsOwnedByOneThreadAndReentrant)
+{
+    const std::string name = TestName("m");
+    NamedMutex a, b;
+    ASSERT_EQ(a.Create(name), ERROR_SUCCESS);
+    ASSERT_EQ(b.Create(name), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(a.Release()) << "not owned";
+    EXPECT_EQ(a.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(b.Wait(0), WAIT_OBJECT_0) << "same thread, same object";
+    auto other = std::async(std::launch::async, [&] { return b.Wait(20); });
+    EXPECT_EQ(other.get(), WAIT_TIMEOUT);
+    EXPECT_TRUE(a.Release());
+    auto stillHeld = std::async(std::launch::async, [&] { return b.Wait(0); });
+    EXPECT_EQ(stillHeld.get(), WAIT_TIMEOUT);
+    auto releaseFromOther = std::async(std::launch::async, [&] { return a.Release(); });
+    EXPECT_FALSE(releaseFromOther.get());
+    EXPECT_TRUE(a.Release());
+    auto free = std::async(std::launch::async, [&] {
+        DWORD r = b.Wait(0);
+        b.Release();
+        return r;
+    });
+    EXPECT_EQ(free.get(), WAIT_OBJECT_0);
+}
+
+TEST(NamedMutex, TwoProcessesContend)
+{
+    // Both processes add to a counter in a file without any other guard; with the mutex
+    // held around each read-modify-write no addition is lost.
+    const std::string name = TestName("m");
+    testsupport::TempDir dir;
+    const std::string counter = dir.file("counter");
+    std::ofstream(counter) << 0;
+    auto work = [&] {
+        NamedMutex m;
+        LONG created = m.Create(name);
+        if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS)
+            return 1;
+        for (int i = 0; i < 200; ++i) {
+            if (m.Wait(i % 2 ? INFINITE : kLongWait) != WAIT_OBJECT_0)
+                return 2;
+            int value = 0;
+            std::ifstream(counter) >> value;
+            std::ofstream(counter) << value + 1;
+            if (!m.Release())
+                return 3;
+        }
+        return 0;
+    };
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(work());
+    int mine = work();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(mine, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int value = 0;
+    std::ifstream(counter) >> value;
+    EXPECT_EQ(value, 400);
+}
+
+TEST(NamedMutex, TheLockOfAProcessThatEndsIsFreed)
+{
+    const std::string name = TestName("m");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        NamedMutex m;
+        m.Create(name);
+        m.Wait(INFINITE);
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        pause();  // ends owning the mutex
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    NamedMutex m;
+    EXPECT_EQ(m.Create(name), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(m.Wait(10), WAIT_TIMEOUT);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(m.Wait(kLongWait), WAIT_OBJECT_0);
+    EXPECT_TRUE(m.Release());
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST(NamedSemaphore, CreateOpenAndCounts)
+{
+    const std::string name = TestName("s");
+    NamedSemaphore s, t;
+    EXPECT_EQ(t.Open(name), ERROR_FILE_NOT_FOUND);
+    const struct {
+        LONG initial, maximum;
+    } bad[] = {{0, 0}, {-1, 1}, {2, 1}};
+    for (const auto& b : bad)
+        EXPECT_EQ(s.Create(name, b.initial, b.maximum), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(s.Create(name, 0, 1), ERROR_SUCCESS);
+    EXPECT_EQ(t.Create(name, 1, 5), ERROR_ALREADY_EXISTS) << "counts of a later create are ignored";
+    EXPECT_EQ(t.Wait(0), WAIT_TIMEOUT);
+    LONG previous = -1;
+    EXPECT_TRUE(s.Release(1, &previous));
+    EXPECT_EQ(previous, 0);
+    EXPECT_FALSE(s.Release(1)) << "maximum 1";
+    EXPECT_EQ(t.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(s.Wait(5), WAIT_TIMEOUT);
+}
+
+TEST(NamedSemaphore, AWaitInAnotherProcessSeesTheRelease)
+{
+    // The single-instance protocol: the first process makes the semaphore closed and
+    // releases it once; a later process opens it and waits.
+    const std::string name = TestName("s");
+    NamedSemaphore first;
+    ASSERT_EQ(first.Create(name, 0, 1), ERROR_SUCCESS);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        NamedSemaphore later;
+        if (later.Open(name) != ERROR_SUCCESS)
+            _exit(1);
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        if (later.Wait(kLongWait) != WAIT_OBJECT_0)
+            _exit(2);
+        _exit(later.Wait(0) == WAIT_TIMEOUT ? 0 : 3);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(first.Release());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(first.Wait(0), WAIT_TIMEOUT);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST(NamedSemaphore, ThreadsOfOneProcessShareTheCount)
+{
+    const std::string name = TestName("s");
+    NamedSemaphore s;
+    ASSERT_EQ(s.Create(name, 0, 1000), ERROR_SUCCESS);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            NamedSemaphore mine;
+            if (mine.Open(name) != ERROR_SUCCESS)
+                return;
+            for (int i = 0; i < 50; ++i)
+                if (mine.Wait(kLongWait) == WAIT_OBJECT_0)
+                    ++taken;
+        });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(s.Release());
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(taken.load(), 200);
+    EXPECT_EQ(s.Wait(0), WAIT_TIMEOUT);
+}
