@@ -52,12 +52,15 @@ TEST(CriticalSection, IsReentrantForItsOwnerOnly)
     CRITICAL_SECTION cs;
     cs.Enter();
     EXPECT_TRUE(cs.TryEnter());
-    auto tryFromOther = [&cs] { return std::async(std::launch::async, [&cs] {
-                                    bool got = cs.TryEnter();
-                                    if (got)
-                                        cs.Leave();
-                                    return got;
-                                }).get(); };
+    auto tryFromOther = [&cs] {
+        auto attempt = [&cs] {
+            bool got = cs.TryEnter();
+            if (got)
+                cs.Leave();
+            return got;
+        };
+        return std::async(std::launch::async, attempt).get();
+    };
     cs.Leave();
     EXPECT_FALSE(tryFromOther()) << "entered twice, left once: still owned";
     cs.Leave();
