@@ -3,6 +3,7 @@
 
 #include "testsupport/TempDir.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,14 @@ inline bool XmllintAccepts(const std::string& text)
         out << text;
     }
     const char* argv[] = {"xmllint", "--noout", "--nonet", path.c_str(), nullptr};
+    // Complaints go nowhere: the result is the exit status.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xmllint", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    int spawned = posix_spawnp(&pid, "xmllint", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
