@@ -1,0 +1,17 @@
+#include "core/Timing.h"
+
+namespace {
+
+void DeleteFunctionTime(clientframework::CFunctionTime* record)
+{
+    delete record;
+}
+
+}  // namespace
+
+FunctionTimeCollector::FunctionTimeCollector(const void*)
+    : table_(FunctionTimeTable::kDefaultCapacity, &DeleteFunctionTime)
+{
+}
+
+TimingLog::TimingLog(const char*, int) : table_(FunctionTimeTable::kDefaultCapacity, &DeleteFunctionTime) {}
