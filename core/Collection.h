@@ -10,8 +10,7 @@
 #include <map>
 #include <vector>
 
-template <class T>
-class CollectionClassBase {
+template <class T> class CollectionClassBase {
 public:
     explicit CollectionClassBase(bool owning) : owning_(owning) {}
     CollectionClassBase(const CollectionClassBase&) = delete;
@@ -71,8 +70,7 @@ protected:
     bool owning_;
 };
 
-template <class T>
-class CollectionClass : public CollectionClassBase<T> {
+template <class T> class CollectionClass : public CollectionClassBase<T> {
 public:
     explicit CollectionClass(bool owning = true) : CollectionClassBase<T>(owning) {}
 

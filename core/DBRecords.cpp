@@ -78,7 +78,7 @@ WORD ToWord(int v)
     return v < 0 || v > 0xFFFF ? WORD(0xFFFF) : static_cast<WORD>(v);
 }
 
-}  // namespace
+} // namespace
 
 void DBFileTime::FileTimeFromDigitString(const char* text)
 {
@@ -279,7 +279,7 @@ std::string Trimmed(const char* text)
     return s.substr(b, e - b);
 }
 
-}  // namespace
+} // namespace
 
 void CDBQueryPhraseRec::Set(const char* field, std::int32_t oper, const char* value, const DBFileTime* first,
                             const DBFileTime* second)

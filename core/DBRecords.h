@@ -20,7 +20,7 @@
 // in whole milliseconds, so two values inside the same millisecond are equal.
 class DBFileTime {
 public:
-    static constexpr int kTextLength = 21;  // "YYYYMMDD hh:mm:ss.mmm"
+    static constexpr int kTextLength = 21; // "YYYYMMDD hh:mm:ss.mmm"
 
     DBFileTime() = default;
     explicit DBFileTime(ULONGLONG ticks) : value(ticks) {}
@@ -144,7 +144,7 @@ enum AssetFieldMask : std::uint32_t {
     ASSET_FIELD_CATEGORISED = 0x8000000,
     ASSET_FIELD_HAS_TEXT = 0x10000000,
     ASSET_FIELD_SPARE_VALUE = 0x20000000,
-    ASSET_FIELD_FROM_PATH = 0x40000000,  // loaded mask only
+    ASSET_FIELD_FROM_PATH = 0x40000000, // loaded mask only
     ASSET_FIELD_RECORD_CREATED = 0x80000000,
 };
 
@@ -170,44 +170,44 @@ public:
     // Adds the fields a row read filled; "made from a path" is never a catalogue field.
     void AddLoadedFields(std::uint32_t requested) { loadedMask |= requested & ~std::uint32_t(ASSET_FIELD_FROM_PATH); }
 
-    std::int64_t assetId = 0;     // ASSET_ID
-    std::int64_t fileTypeId = 0;  // FILE_TP_ID
-    std::int64_t folderId = 0;    // FOLDER_ID
-    std::int64_t imageType = 0;   // IMAGE_TYPE, a lookup-list item id
-    std::string name;             // NAME, without the folder
-    std::int32_t crc = 0;         // CRC
-    std::int32_t sortOrder = -1;  // SORT_ORDER
-    BYTE isReadOnly = 0;          // ISREADONLY
-    BYTE isHidden = 0;            // ISHIDDEN
-    BYTE hasAudio = 0;            // HASASAUDIO
-    BYTE hasColourProfile = 0;    // HASEMCPROF
-    BYTE hasExifScan = 0;         // HASEXIFSCN
-    std::int32_t attributes = 0;  // ATTRS, the image tag bits
-    DBFileTime modified;          // FTMODIFIED
-    DBFileTime created;           // FTCREATED
-    DBFileTime accessed;          // FTACCESSED
-    DBFileTime databaseDate;      // QORDATE
-    DBFileTime exifDate;          // EXIFDATE
-    DBFileTime lastScanComplete;  // LMTSCNCMPL
-    DBFileTime recordCreated;     // RECCREDATE
-    double size = 0.0;            // SIZE, bytes
-    std::int32_t width = 0;       // WIDTH
-    std::int32_t height = 0;      // HEIGHT
-    std::int32_t bitsPerPixel = 0;  // BPP
-    std::int32_t pages = 0;       // NUM_PAGES
-    std::string caption;          // CAPTION
-    std::string author;           // AUTHOR
-    std::string notes;            // NOTES
-    std::int32_t rating = 0;      // RATING
-    std::unique_ptr<DBTypedValueSet> fieldValues;  // further field values by field id, or none
+    std::int64_t assetId = 0;                     // ASSET_ID
+    std::int64_t fileTypeId = 0;                  // FILE_TP_ID
+    std::int64_t folderId = 0;                    // FOLDER_ID
+    std::int64_t imageType = 0;                   // IMAGE_TYPE, a lookup-list item id
+    std::string name;                             // NAME, without the folder
+    std::int32_t crc = 0;                         // CRC
+    std::int32_t sortOrder = -1;                  // SORT_ORDER
+    BYTE isReadOnly = 0;                          // ISREADONLY
+    BYTE isHidden = 0;                            // ISHIDDEN
+    BYTE hasAudio = 0;                            // HASASAUDIO
+    BYTE hasColourProfile = 0;                    // HASEMCPROF
+    BYTE hasExifScan = 0;                         // HASEXIFSCN
+    std::int32_t attributes = 0;                  // ATTRS, the image tag bits
+    DBFileTime modified;                          // FTMODIFIED
+    DBFileTime created;                           // FTCREATED
+    DBFileTime accessed;                          // FTACCESSED
+    DBFileTime databaseDate;                      // QORDATE
+    DBFileTime exifDate;                          // EXIFDATE
+    DBFileTime lastScanComplete;                  // LMTSCNCMPL
+    DBFileTime recordCreated;                     // RECCREDATE
+    double size = 0.0;                            // SIZE, bytes
+    std::int32_t width = 0;                       // WIDTH
+    std::int32_t height = 0;                      // HEIGHT
+    std::int32_t bitsPerPixel = 0;                // BPP
+    std::int32_t pages = 0;                       // NUM_PAGES
+    std::string caption;                          // CAPTION
+    std::string author;                           // AUTHOR
+    std::string notes;                            // NOTES
+    std::int32_t rating = 0;                      // RATING
+    std::unique_ptr<DBTypedValueSet> fieldValues; // further field values by field id, or none
     DBFileTime TS;
     Int64IdList categoryIds;
-    std::int32_t categorised = 0;  // in at least one category
-    std::int32_t hasText = 0;      // caption, author, notes or keywords present
-    std::int32_t spareValue = 0;   // no column
+    std::int32_t categorised = 0; // in at least one category
+    std::int32_t hasText = 0;     // caption, author, notes or keywords present
+    std::int32_t spareValue = 0;  // no column
     BYTE removable = 0;
     std::string folderPath;
-    std::string path;  // the full path the record was made from
+    std::string path; // the full path the record was made from
     std::uint32_t loadedMask = 0;
     std::uint32_t modifiedMask = 0;
     BYTE lookupStatus = ASSET_NOT_LOOKED_UP;
@@ -218,15 +218,15 @@ class CDBFolderRec {
 public:
     virtual ~CDBFolderRec() = default;
 
-    std::int64_t folderId = 0;           // FOLDER_ID
-    std::int64_t folderRootId = 0;       // FOLD_RT_ID
-    std::int64_t parentId = 0;           // PRNT_ID
-    std::string name;                    // NAME
-    std::int32_t folderType = 0;         // FOLDR_TYPE; bit 0: a stored custom order
-    BYTE isExclude = 0;                  // IS_EXCLUDE
-    std::int32_t attributes = 0;         // ATTRS
-    DBFileTime lastScan;                 // LASTSCANDT
-    std::int64_t shareDefinitionId = 0;  // SHDEFN_ID
+    std::int64_t folderId = 0;          // FOLDER_ID
+    std::int64_t folderRootId = 0;      // FOLD_RT_ID
+    std::int64_t parentId = 0;          // PRNT_ID
+    std::string name;                   // NAME
+    std::int32_t folderType = 0;        // FOLDR_TYPE; bit 0: a stored custom order
+    BYTE isExclude = 0;                 // IS_EXCLUDE
+    std::int32_t attributes = 0;        // ATTRS
+    DBFileTime lastScan;                // LASTSCANDT
+    std::int64_t shareDefinitionId = 0; // SHDEFN_ID
     DBFileTime TS;
 };
 
@@ -235,13 +235,13 @@ class CDBCategoryRec {
 public:
     virtual ~CDBCategoryRec() = default;
 
-    std::int64_t categoryId = 0;      // CAT_ID
-    std::int64_t categoryRootId = 0;  // CAT_ROOTID
-    std::int64_t parentId = 0;        // PRNT_ID; 0 for a top-level category
-    std::string name;                 // NAME
-    std::int32_t attributes = 0;      // ATTRIBS
-    std::int32_t unstoredValue = 0;   // travels with the record; the catalogue does not store it
-    std::int64_t shareDefinitionId = 0;  // SHDEFN_ID
+    std::int64_t categoryId = 0;        // CAT_ID
+    std::int64_t categoryRootId = 0;    // CAT_ROOTID
+    std::int64_t parentId = 0;          // PRNT_ID; 0 for a top-level category
+    std::string name;                   // NAME
+    std::int32_t attributes = 0;        // ATTRIBS
+    std::int32_t unstoredValue = 0;     // travels with the record; the catalogue does not store it
+    std::int64_t shareDefinitionId = 0; // SHDEFN_ID
     DBFileTime TS;
 };
 
@@ -250,9 +250,9 @@ class CDBCategoryRootRec {
 public:
     virtual ~CDBCategoryRootRec() = default;
 
-    std::int64_t categoryRootId = 0;  // CAT_ROOTID
-    std::string name;                 // NAME
-    std::int32_t iconId = 0;          // ICON_ID
+    std::int64_t categoryRootId = 0; // CAT_ROOTID
+    std::string name;                // NAME
+    std::int32_t iconId = 0;         // ICON_ID
     DBFileTime TS;
 };
 
@@ -268,19 +268,19 @@ public:
     bool SetData(const BYTE* bytes, std::int32_t length) { return data_.Set(bytes, length); }
     void FreeData() { data_.Free(); }
     const BYTE* GetData() const { return data_.Data(); }
-    std::int32_t GetLength() const { return data_.Length(); }  // SIZE
+    std::int32_t GetLength() const { return data_.Length(); } // SIZE
 
-    std::int64_t thumbId = 0;            // THUMB_ID
-    std::int64_t thumbDefinitionId = 0;  // the definition whose table the row came from
-    std::int64_t assetId = 0;            // ASSET_ID
+    std::int64_t thumbId = 0;           // THUMB_ID
+    std::int64_t thumbDefinitionId = 0; // the definition whose table the row came from
+    std::int64_t assetId = 0;           // ASSET_ID
     DBFileTime TS;
-    std::int32_t width = 0;    // WIDTH
-    std::int32_t height = 0;   // HEIGHT
-    std::int32_t quality = 0;  // QUALITY
-    std::int32_t crc = 0;      // CRC
+    std::int32_t width = 0;   // WIDTH
+    std::int32_t height = 0;  // HEIGHT
+    std::int32_t quality = 0; // QUALITY
+    std::int32_t crc = 0;     // CRC
 
 private:
-    DBByteBuffer data_;  // THUMBNAIL
+    DBByteBuffer data_; // THUMBNAIL
 };
 
 // FileType table.
@@ -288,9 +288,9 @@ class CDBFileTypeRec {
 public:
     virtual ~CDBFileTypeRec() = default;
 
-    std::int64_t fileTypeId = 0;  // FILE_TP_ID
-    std::string name;             // NAME
-    std::string extensionList;    // EXT_LIST
+    std::int64_t fileTypeId = 0; // FILE_TP_ID
+    std::string name;            // NAME
+    std::string extensionList;   // EXT_LIST
     DBFileTime TS;
 };
 
@@ -299,9 +299,9 @@ class CDBAssetTypeRec {
 public:
     virtual ~CDBAssetTypeRec() = default;
 
-    std::int64_t assetTypeId = 0;  // ASST_TP_ID
-    std::string name;              // NAME
-    std::string description;       // DESCR
+    std::int64_t assetTypeId = 0; // ASST_TP_ID
+    std::string name;             // NAME
+    std::string description;      // DESCR
     DBFileTime TS;
 };
 
@@ -310,12 +310,12 @@ class CDBFolderRootRec {
 public:
     virtual ~CDBFolderRootRec() = default;
 
-    std::int64_t folderRootId = 0;  // FOLD_RT_ID
-    std::string name;               // NAME
-    std::string discId;             // DISC_ID
-    std::string rootType;           // ROOT_TYPE, e.g. "Removable"
-    std::string systemPath;         // SYS_PATH
-    std::string catalogueRootPath;  // DB_RT_PATH
+    std::int64_t folderRootId = 0; // FOLD_RT_ID
+    std::string name;              // NAME
+    std::string discId;            // DISC_ID
+    std::string rootType;          // ROOT_TYPE, e.g. "Removable"
+    std::string systemPath;        // SYS_PATH
+    std::string catalogueRootPath; // DB_RT_PATH
     DBFileTime TS;
 };
 
@@ -324,13 +324,13 @@ class CDBLookupListRec {
 public:
     virtual ~CDBLookupListRec() = default;
 
-    std::int64_t listId = 0;  // LUL_ID
+    std::int64_t listId = 0; // LUL_ID
     DBFileTime TS;
-    std::string name;       // NAME
-    std::string keyName;    // KEY_NAME
-    std::string valueName;  // VALUE_NAME
-    BYTE isKeyHd = kDBByteNotSet;  // IS_KEY_HD
-    BYTE isKeyAt = kDBByteNotSet;  // IS_KEY_AT
+    std::string name;             // NAME
+    std::string keyName;          // KEY_NAME
+    std::string valueName;        // VALUE_NAME
+    BYTE isKeyHd = kDBByteNotSet; // IS_KEY_HD
+    BYTE isKeyAt = kDBByteNotSet; // IS_KEY_AT
 };
 
 // LookupListItem table; also used as a plain pair of ids with two texts.
@@ -338,11 +338,11 @@ class CDBLookupListItemRec {
 public:
     virtual ~CDBLookupListItemRec() = default;
 
-    std::int64_t itemId = 0;  // LLITEM_ID
-    std::int64_t listId = 0;  // LUL_ID
+    std::int64_t itemId = 0; // LLITEM_ID
+    std::int64_t listId = 0; // LUL_ID
     DBFileTime TS;
-    std::string key;    // KEY
-    std::string value;  // VALUE
+    std::string key;   // KEY
+    std::string value; // VALUE
 };
 
 // FieldSetDefn table.
@@ -350,10 +350,10 @@ class CDBFieldSetDefnRec {
 public:
     virtual ~CDBFieldSetDefnRec() = default;
 
-    std::int64_t definitionId = 0;  // FSD_ID
+    std::int64_t definitionId = 0; // FSD_ID
     DBFileTime TS;
-    std::string name;           // NAME
-    std::int32_t clientId = 0;  // CLIENT_ID, a metadata field number
+    std::string name;          // NAME
+    std::int32_t clientId = 0; // CLIENT_ID, a metadata field number
 };
 
 // SyncDevice table.
@@ -363,18 +363,18 @@ public:
 
     bool SetData(const BYTE* bytes, std::int32_t length) { return rules_.Set(bytes, length); }
     const BYTE* GetData() const { return rules_.Data(); }
-    std::int32_t GetLength() const { return rules_.Length(); }  // SYNC_RSIZE
+    std::int32_t GetLength() const { return rules_.Length(); } // SYNC_RSIZE
 
-    std::int64_t deviceId = 0;     // SYNCDEV_ID
-    std::string name;              // NAME
-    std::string deviceIdentity;    // DEV_IDENT
-    BYTE isPush = kDBByteNotSet;   // IS_PUSH
-    BYTE isPull = kDBByteNotSet;   // IS_PULL
-    std::string lastSyncInfo;      // LSYNC_INFO
+    std::int64_t deviceId = 0;   // SYNCDEV_ID
+    std::string name;            // NAME
+    std::string deviceIdentity;  // DEV_IDENT
+    BYTE isPush = kDBByteNotSet; // IS_PUSH
+    BYTE isPull = kDBByteNotSet; // IS_PULL
+    std::string lastSyncInfo;    // LSYNC_INFO
     DBFileTime TS;
 
 private:
-    DBByteBuffer rules_;  // SYNC_RULES
+    DBByteBuffer rules_; // SYNC_RULES
 };
 
 // JoinSyncDeviceAsset table: one asset copied to one device.
@@ -382,12 +382,12 @@ class CDBJoinSyncDeviceAssetRec {
 public:
     virtual ~CDBJoinSyncDeviceAssetRec() = default;
 
-    std::int64_t id = 0;                // ID
-    std::int64_t deviceId = 0;          // SYNCDEV_ID
-    std::int64_t assetId = 0;           // ASSET_ID
-    BYTE isDeleted = kDBByteNotSet;     // IS_DELETED
-    std::string deviceFilePath;         // DEVFILEPTH
-    DBFileTime deviceFileDate;          // DEVFILEDTE
+    std::int64_t id = 0;            // ID
+    std::int64_t deviceId = 0;      // SYNCDEV_ID
+    std::int64_t assetId = 0;       // ASSET_ID
+    BYTE isDeleted = kDBByteNotSet; // IS_DELETED
+    std::string deviceFilePath;     // DEVFILEPTH
+    DBFileTime deviceFileDate;      // DEVFILEDTE
     DBFileTime TS;
 };
 
@@ -448,7 +448,7 @@ public:
 
     virtual ~CDBBackupAssetRec() = default;
 
-    std::int64_t assetId = 0;  // 0 for the catalogue's own files
+    std::int64_t assetId = 0; // 0 for the catalogue's own files
     std::string sourcePath;
     std::string targetPath;
     std::int32_t flags = 0;
@@ -509,12 +509,12 @@ class CDBShareDefinitionRec {
 public:
     virtual ~CDBShareDefinitionRec() = default;
 
-    std::int64_t shareDefinitionId = 0;  // SHDEFN_ID
-    std::string name;                    // NAME
-    std::string password;                // PASSWORD
-    std::int32_t shareType = 0;          // SHARE_TYPE
-    BYTE enableFreshDownload = 0;        // EN_FRES_DL
-    BYTE isRecursive = 0;                // IS_RECURSV
-    std::string pageTitle;               // HTML_TITLE
+    std::int64_t shareDefinitionId = 0; // SHDEFN_ID
+    std::string name;                   // NAME
+    std::string password;               // PASSWORD
+    std::int32_t shareType = 0;         // SHARE_TYPE
+    BYTE enableFreshDownload = 0;       // EN_FRES_DL
+    BYTE isRecursive = 0;               // IS_RECURSV
+    std::string pageTitle;              // HTML_TITLE
     DBFileTime TS;
 };

@@ -29,13 +29,12 @@ std::int32_t GetInt32LE(const BYTE* p)
 // The header and a length or count word that every variable-size value starts with.
 constexpr std::int32_t kVariableFixedPart = DBTypedValue::kHeaderSize + 4;
 
-}  // namespace
+} // namespace
 
 // ---- DBTypedValue ----
 
 DBTypedValue::DBTypedValue(std::int32_t code, DWORD fieldIdLow, DWORD fieldIdHigh)
-    : typeCode_(code),
-      fieldId_(static_cast<std::int64_t>((static_cast<ULONGLONG>(fieldIdHigh) << 32) | fieldIdLow))
+    : typeCode_(code), fieldId_(static_cast<std::int64_t>((static_cast<ULONGLONG>(fieldIdHigh) << 32) | fieldIdLow))
 {
 }
 
@@ -264,14 +263,12 @@ template class DBFixedSizeValue<DBTV_RATIONAL, 8>;
 
 // ---- text values ----
 
-template <std::int32_t Code>
-std::int32_t DBTextValue<Code>::SerializedSize() const
+template <std::int32_t Code> std::int32_t DBTextValue<Code>::SerializedSize() const
 {
     return kVariableFixedPart + GetStringLength();
 }
 
-template <std::int32_t Code>
-int DBTextValue<Code>::Serialize(BYTE* buffer, std::int32_t length) const
+template <std::int32_t Code> int DBTextValue<Code>::Serialize(BYTE* buffer, std::int32_t length) const
 {
     if (!buffer || length < SerializedSize())
         return 0;
@@ -282,8 +279,7 @@ int DBTextValue<Code>::Serialize(BYTE* buffer, std::int32_t length) const
     return 1;
 }
 
-template <std::int32_t Code>
-int DBTextValue<Code>::Deserialize(const BYTE* buffer, std::int32_t length)
+template <std::int32_t Code> int DBTextValue<Code>::Deserialize(const BYTE* buffer, std::int32_t length)
 {
     if (!buffer || length < kVariableFixedPart || length < SerializedSize())
         return 0;

@@ -24,12 +24,12 @@ enum DBTypedValueCode : std::int32_t {
     DBTV_DOUBLE = 2,
     DBTV_BOOL = 3,
     DBTV_DATE = 4,
-    DBTV_CHAR_TEXT = 5,  // a fixed-width character column
-    DBTV_MEMO_TEXT = 6,  // a memo column
+    DBTV_CHAR_TEXT = 5, // a fixed-width character column
+    DBTV_MEMO_TEXT = 6, // a memo column
     DBTV_BINARY = 7,
     DBTV_INT64 = 8,
     DBTV_ID_LIST = 9,
-    DBTV_RATIONAL = 10,  // numerator and denominator
+    DBTV_RATIONAL = 10, // numerator and denominator
     DBTV_LAST_CODE = DBTV_RATIONAL,
 };
 
@@ -115,8 +115,7 @@ protected:
 };
 
 // Values whose payload is the first PayloadBytes bytes of the scalar.
-template <std::int32_t Code, int PayloadBytes>
-class DBFixedSizeValue : public DBTypedValue {
+template <std::int32_t Code, int PayloadBytes> class DBFixedSizeValue : public DBTypedValue {
 public:
     DBFixedSizeValue(DWORD fieldIdLow, DWORD fieldIdHigh) : DBTypedValue(Code, fieldIdLow, fieldIdHigh) {}
     std::int32_t SerializedSize() const override { return kHeaderSize + PayloadBytes; }
@@ -147,8 +146,7 @@ class DBInt64Value10 final : public DBFixedSizeValue<DBTV_RATIONAL, 8> {
 };
 
 // Text values: int32 length, then the characters without terminator. Reading appends.
-template <std::int32_t Code>
-class DBTextValue : public DBTypedValue {
+template <std::int32_t Code> class DBTextValue : public DBTypedValue {
 public:
     DBTextValue(DWORD fieldIdLow, DWORD fieldIdHigh) : DBTypedValue(Code, fieldIdLow, fieldIdHigh) {}
     std::int32_t SerializedSize() const override;

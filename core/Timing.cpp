@@ -7,7 +7,7 @@ void DeleteFunctionTime(clientframework::CFunctionTime* record)
     delete record;
 }
 
-}  // namespace
+} // namespace
 
 FunctionTimeCollector::FunctionTimeCollector(const void*)
     : table_(FunctionTimeTable::kDefaultCapacity, &DeleteFunctionTime)

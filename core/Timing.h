@@ -29,7 +29,7 @@ private:
     std::string name_;
 };
 
-}  // namespace clientframework
+} // namespace clientframework
 
 using FunctionTimeTable = Table<clientframework::CFunctionTime>;
 

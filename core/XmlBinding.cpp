@@ -476,8 +476,8 @@ void xmlBFileContext::LoadPage(xmlBPage& page)
     if (!stream_)
         return;
     while (page.count < xmlBPage::kSize) {
-        std::size_t n = std::fread(page.data + page.count, 1, static_cast<std::size_t>(xmlBPage::kSize - page.count),
-                                   stream_);
+        std::size_t n =
+            std::fread(page.data + page.count, 1, static_cast<std::size_t>(xmlBPage::kSize - page.count), stream_);
         if (n == 0)
             break;
         page.count += static_cast<int>(n);
@@ -685,7 +685,7 @@ std::unique_ptr<std::string> ReadQuotedText(xmlBContext& ctx)
     return std::make_unique<std::string>(XmlDecodeEntities(text));
 }
 
-}  // namespace
+} // namespace
 
 void xmlStateCollection::Write(xmlBOutputBuffer& out) const
 {

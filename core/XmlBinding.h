@@ -268,7 +268,7 @@ public:
 
     void SetAcceptor(LumvexStatesAcceptor_* acceptor) { acceptor_ = acceptor; }
     std::unique_ptr<std::string> Name;
-    std::unique_ptr<std::string> Dialog;  // may be absent
+    std::unique_ptr<std::string> Dialog; // may be absent
     int GetCommandCount() const { return GetChildCount(); }
     xmlCommand* GetCommand(int index) const;
 

@@ -31,7 +31,7 @@ std::string Escape(const std::string& text, bool attribute)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string XmlEscapeText(const std::string& text)
 {
@@ -207,7 +207,7 @@ void WriteEndTag(std::string& out, const XmlNode& node)
     out += '>';
 }
 
-}  // namespace
+} // namespace
 
 void XmlDocument::CreateRoot(int utf8)
 {
@@ -347,7 +347,7 @@ std::unique_ptr<XmlNode> NodeFromTag(std::string tag, bool& empty, int& utf8)
     return node;
 }
 
-}  // namespace
+} // namespace
 
 bool XmlDocument::TextHook(const std::string&, std::string&)
 {
@@ -396,7 +396,7 @@ int XmlDocument::Parse(const char* text)
         } else if (!open.empty()) {
             open.back()->AppendChild(node.release());
         } else {
-            return 0;  // a second element outside the first one
+            return 0; // a second element outside the first one
         }
         if (!empty)
             open.push_back(made);

@@ -23,8 +23,7 @@ struct XmlAttribute {
 
 // The result of a query on a node: the matching items in order, with a read cursor. It
 // stays valid until the node's next query of the same kind or a change to the node.
-template <class T>
-class XmlSelection {
+template <class T> class XmlSelection {
 public:
     std::int32_t GetCount() const { return static_cast<std::int32_t>(items_.size()); }
     T* GetAt(std::int32_t index) const

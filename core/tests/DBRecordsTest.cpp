@@ -33,8 +33,8 @@ TEST(DBFileTimeTest, ZeroHasItsOwnTextAndSystemTime)
     EXPECT_EQ("00000000 00:00:00.000", zero.Format());
     SYSTEMTIME st{1, 2, 3, 4, 5, 6, 7, 8};
     zero.FileTimeToSystemTimeOrZero(&st);
-    EXPECT_EQ(0, st.wYear + st.wMonth + st.wDayOfWeek + st.wDay + st.wHour + st.wMinute + st.wSecond +
-                     st.wMilliseconds);
+    EXPECT_EQ(0,
+              st.wYear + st.wMonth + st.wDayOfWeek + st.wDay + st.wHour + st.wMinute + st.wSecond + st.wMilliseconds);
 
     DBFileTime parsed(12345678ULL);
     parsed.FileTimeFromDigitString("00000000 00:00:00.000");
@@ -47,7 +47,7 @@ TEST(DBFileTimeTest, ShortOrBadTextNeverReadsPastItsEnd)
         const char* text;
         const char* formatted;
     } cases[] = {
-        {"2004", "00000000 00:00:00.000"},  // month 0: no date
+        {"2004", "00000000 00:00:00.000"}, // month 0: no date
         {"200403", "00000000 00:00:00.000"},
         {"20040315", "20040315 00:00:00.000"},
         {"20040315 13:4", "20040315 13:04:00.000"},
@@ -154,12 +154,11 @@ TEST(Int64IdListTest, GrowsByHalfWhenFull)
 
 // Each record type gives its fields as a tuple, the tuple of a new record, and a way to
 // fill every field (owned parts included) with values unlike the initial ones.
-template <class R>
-struct Traits;
+template <class R> struct Traits;
 
 std::vector<BYTE> Blob(const BYTE* data, std::int32_t length)
 {
-    return data ? std::vector<BYTE>(data, data + length) : std::vector<BYTE>{0xEE};  // 0xEE: none
+    return data ? std::vector<BYTE>(data, data + length) : std::vector<BYTE>{0xEE}; // 0xEE: none
 }
 
 std::vector<BYTE> SetBytes(const CDBAssetRec& r)
@@ -176,17 +175,16 @@ std::vector<std::int64_t> Ids(const Int64IdList& l)
     return l.Data() ? std::vector<std::int64_t>(l.Data(), l.Data() + l.Count()) : std::vector<std::int64_t>{};
 }
 
-template <>
-struct Traits<CDBAssetRec> {
+template <> struct Traits<CDBAssetRec> {
     static auto Fields(const CDBAssetRec& r)
     {
         return std::make_tuple(
             std::make_tuple(r.assetId, r.fileTypeId, r.folderId, r.imageType, r.name, r.crc, r.sortOrder, r.isReadOnly,
                             r.isHidden, r.hasAudio, r.hasColourProfile, r.hasExifScan, r.attributes),
-            std::make_tuple(r.modified.value, r.created.value, r.accessed.value, r.databaseDate.value,
-                            r.exifDate.value, r.lastScanComplete.value, r.recordCreated.value),
-            std::make_tuple(r.size, r.width, r.height, r.bitsPerPixel, r.pages, r.caption, r.author, r.notes,
-                            r.rating, SetBytes(r), r.TS.value, Ids(r.categoryIds)),
+            std::make_tuple(r.modified.value, r.created.value, r.accessed.value, r.databaseDate.value, r.exifDate.value,
+                            r.lastScanComplete.value, r.recordCreated.value),
+            std::make_tuple(r.size, r.width, r.height, r.bitsPerPixel, r.pages, r.caption, r.author, r.notes, r.rating,
+                            SetBytes(r), r.TS.value, Ids(r.categoryIds)),
             std::make_tuple(r.categorised, r.hasText, r.spareValue, r.removable, r.folderPath, r.path, r.loadedMask,
                             r.modifiedMask, r.lookupStatus));
     }
@@ -223,12 +221,11 @@ struct Traits<CDBAssetRec> {
     }
 };
 
-template <>
-struct Traits<CDBFolderRec> {
+template <> struct Traits<CDBFolderRec> {
     static auto Fields(const CDBFolderRec& r)
     {
-        return std::make_tuple(r.folderId, r.folderRootId, r.parentId, r.name, r.folderType, r.isExclude,
-                               r.attributes, r.lastScan.value, r.shareDefinitionId, r.TS.value);
+        return std::make_tuple(r.folderId, r.folderRootId, r.parentId, r.name, r.folderType, r.isExclude, r.attributes,
+                               r.lastScan.value, r.shareDefinitionId, r.TS.value);
     }
     static auto Initial() { return std::make_tuple(0LL, 0LL, 0LL, std::string(), 0, BYTE(0), 0, 0ULL, 0LL, 0ULL); }
     static void Fill(CDBFolderRec& r)
@@ -238,8 +235,7 @@ struct Traits<CDBFolderRec> {
     }
 };
 
-template <>
-struct Traits<CDBCategoryRec> {
+template <> struct Traits<CDBCategoryRec> {
     static auto Fields(const CDBCategoryRec& r)
     {
         return std::make_tuple(r.categoryId, r.categoryRootId, r.parentId, r.name, r.attributes, r.unstoredValue,
@@ -253,8 +249,7 @@ struct Traits<CDBCategoryRec> {
     }
 };
 
-template <>
-struct Traits<CDBCategoryRootRec> {
+template <> struct Traits<CDBCategoryRootRec> {
     static auto Fields(const CDBCategoryRootRec& r)
     {
         return std::make_tuple(r.categoryRootId, r.name, r.iconId, r.TS.value);
@@ -263,8 +258,7 @@ struct Traits<CDBCategoryRootRec> {
     static void Fill(CDBCategoryRootRec& r) { r.categoryRootId = 1, r.name = "root", r.iconId = 2, r.TS.value = 3; }
 };
 
-template <>
-struct Traits<CDBThumbRec> {
+template <> struct Traits<CDBThumbRec> {
     static auto Fields(const CDBThumbRec& r)
     {
         return std::make_tuple(r.thumbId, r.thumbDefinitionId, r.assetId, r.TS.value, r.width, r.height, r.quality,
@@ -280,18 +274,19 @@ struct Traits<CDBThumbRec> {
     }
 };
 
-template <>
-struct Traits<CDBFileTypeRec> {
+template <> struct Traits<CDBFileTypeRec> {
     static auto Fields(const CDBFileTypeRec& r)
     {
         return std::make_tuple(r.fileTypeId, r.name, r.extensionList, r.TS.value);
     }
     static auto Initial() { return std::make_tuple(0LL, std::string(), std::string(), 0ULL); }
-    static void Fill(CDBFileTypeRec& r) { r.fileTypeId = 1, r.name = "JPEG", r.extensionList = "jpg;jpeg", r.TS.value = 2; }
+    static void Fill(CDBFileTypeRec& r)
+    {
+        r.fileTypeId = 1, r.name = "JPEG", r.extensionList = "jpg;jpeg", r.TS.value = 2;
+    }
 };
 
-template <>
-struct Traits<CDBAssetTypeRec> {
+template <> struct Traits<CDBAssetTypeRec> {
     static auto Fields(const CDBAssetTypeRec& r)
     {
         return std::make_tuple(r.assetTypeId, r.name, r.description, r.TS.value);
@@ -300,8 +295,7 @@ struct Traits<CDBAssetTypeRec> {
     static void Fill(CDBAssetTypeRec& r) { r.assetTypeId = 1, r.name = "n", r.description = "d", r.TS.value = 2; }
 };
 
-template <>
-struct Traits<CDBFolderRootRec> {
+template <> struct Traits<CDBFolderRootRec> {
     static auto Fields(const CDBFolderRootRec& r)
     {
         return std::make_tuple(r.folderRootId, r.name, r.discId, r.rootType, r.systemPath, r.catalogueRootPath,
@@ -319,8 +313,7 @@ struct Traits<CDBFolderRootRec> {
     }
 };
 
-template <>
-struct Traits<CDBLookupListRec> {
+template <> struct Traits<CDBLookupListRec> {
     static auto Fields(const CDBLookupListRec& r)
     {
         return std::make_tuple(r.listId, r.TS.value, r.name, r.keyName, r.valueName, r.isKeyHd, r.isKeyAt);
@@ -337,18 +330,19 @@ struct Traits<CDBLookupListRec> {
     }
 };
 
-template <>
-struct Traits<CDBLookupListItemRec> {
+template <> struct Traits<CDBLookupListItemRec> {
     static auto Fields(const CDBLookupListItemRec& r)
     {
         return std::make_tuple(r.itemId, r.listId, r.TS.value, r.key, r.value);
     }
     static auto Initial() { return std::make_tuple(0LL, 0LL, 0ULL, std::string(), std::string()); }
-    static void Fill(CDBLookupListItemRec& r) { r.itemId = 1, r.listId = 2, r.TS.value = 3, r.key = "1", r.value = "Top"; }
+    static void Fill(CDBLookupListItemRec& r)
+    {
+        r.itemId = 1, r.listId = 2, r.TS.value = 3, r.key = "1", r.value = "Top";
+    }
 };
 
-template <>
-struct Traits<CDBFieldSetDefnRec> {
+template <> struct Traits<CDBFieldSetDefnRec> {
     static auto Fields(const CDBFieldSetDefnRec& r)
     {
         return std::make_tuple(r.definitionId, r.TS.value, r.name, r.clientId);
@@ -357,8 +351,7 @@ struct Traits<CDBFieldSetDefnRec> {
     static void Fill(CDBFieldSetDefnRec& r) { r.definitionId = 1, r.TS.value = 2, r.name = "n", r.clientId = 19; }
 };
 
-template <>
-struct Traits<CDBSyncDeviceRec> {
+template <> struct Traits<CDBSyncDeviceRec> {
     static auto Fields(const CDBSyncDeviceRec& r)
     {
         return std::make_tuple(r.deviceId, r.name, r.deviceIdentity, r.isPush, r.isPull, r.lastSyncInfo, r.TS.value,
@@ -378,8 +371,7 @@ struct Traits<CDBSyncDeviceRec> {
     }
 };
 
-template <>
-struct Traits<CDBJoinSyncDeviceAssetRec> {
+template <> struct Traits<CDBJoinSyncDeviceAssetRec> {
     static auto Fields(const CDBJoinSyncDeviceAssetRec& r)
     {
         return std::make_tuple(r.id, r.deviceId, r.assetId, r.isDeleted, r.deviceFilePath, r.deviceFileDate.value,
@@ -393,8 +385,7 @@ struct Traits<CDBJoinSyncDeviceAssetRec> {
     }
 };
 
-template <>
-struct Traits<CDBQueryPhraseRec> {
+template <> struct Traits<CDBQueryPhraseRec> {
     static auto Fields(const CDBQueryPhraseRec& r)
     {
         return std::make_tuple(r.fieldName, r.operatorCode, r.valueText, r.firstDate.value, r.secondDate.value);
@@ -407,29 +398,25 @@ struct Traits<CDBQueryPhraseRec> {
     }
 };
 
-template <>
-struct Traits<CDBDateCountRec> {
+template <> struct Traits<CDBDateCountRec> {
     static auto Fields(const CDBDateCountRec& r) { return std::make_tuple(r.periodStart.value, r.count); }
     static auto Initial() { return std::make_tuple(0ULL, 0); }
     static void Fill(CDBDateCountRec& r) { r.periodStart.value = 1, r.count = 2; }
 };
 
-template <>
-struct Traits<CDBDateRangeRec> {
+template <> struct Traits<CDBDateRangeRec> {
     static auto Fields(const CDBDateRangeRec& r) { return std::make_tuple(r.start.value, r.end.value); }
     static auto Initial() { return std::make_tuple(0ULL, 0ULL); }
     static void Fill(CDBDateRangeRec& r) { r.start.value = 1, r.end.value = 2; }
 };
 
-template <>
-struct Traits<CDBIdPairRec> {
+template <> struct Traits<CDBIdPairRec> {
     static auto Fields(const CDBIdPairRec& r) { return std::make_tuple(r.first, r.second); }
     static auto Initial() { return std::make_tuple(0LL, 0LL); }
     static void Fill(CDBIdPairRec& r) { r.first = 1, r.second = 2; }
 };
 
-template <>
-struct Traits<CDBBackupAssetRec> {
+template <> struct Traits<CDBBackupAssetRec> {
     static auto Fields(const CDBBackupAssetRec& r)
     {
         return std::make_tuple(r.assetId, r.sourcePath, r.targetPath, r.flags);
@@ -438,8 +425,7 @@ struct Traits<CDBBackupAssetRec> {
     static void Fill(CDBBackupAssetRec& r) { r.assetId = 1, r.sourcePath = "s", r.targetPath = "t", r.flags = 2; }
 };
 
-template <>
-struct Traits<CDBCatalogInfoRec> {
+template <> struct Traits<CDBCatalogInfoRec> {
     static auto Fields(const CDBCatalogInfoRec& r)
     {
         return std::vector<std::int64_t>(r.slots, r.slots + CDBCatalogInfoRec::kSlotCount);
@@ -452,8 +438,7 @@ struct Traits<CDBCatalogInfoRec> {
     }
 };
 
-template <>
-struct Traits<CDBUpdateFileAndImageTypeRec> {
+template <> struct Traits<CDBUpdateFileAndImageTypeRec> {
     static auto Fields(const CDBUpdateFileAndImageTypeRec& r)
     {
         return std::make_tuple(r.oldFileTypeId, r.newFileTypeId, r.imageType);
@@ -462,8 +447,7 @@ struct Traits<CDBUpdateFileAndImageTypeRec> {
     static void Fill(CDBUpdateFileAndImageTypeRec& r) { r.oldFileTypeId = 1, r.newFileTypeId = 2, r.imageType = 3; }
 };
 
-template <>
-struct Traits<CDBShareDefinitionRec> {
+template <> struct Traits<CDBShareDefinitionRec> {
     static auto Fields(const CDBShareDefinitionRec& r)
     {
         return std::make_tuple(r.shareDefinitionId, r.name, r.password, r.shareType, r.enableFreshDownload,
@@ -481,15 +465,15 @@ struct Traits<CDBShareDefinitionRec> {
     }
 };
 
-template <class R>
-class RecordTest : public ::testing::Test {};
+template <class R> class RecordTest : public ::testing::Test {
+};
 
 using RecordTypes =
     ::testing::Types<CDBAssetRec, CDBFolderRec, CDBCategoryRec, CDBCategoryRootRec, CDBThumbRec, CDBFileTypeRec,
                      CDBAssetTypeRec, CDBFolderRootRec, CDBLookupListRec, CDBLookupListItemRec, CDBFieldSetDefnRec,
-                     CDBSyncDeviceRec, CDBJoinSyncDeviceAssetRec, CDBQueryPhraseRec, CDBDateCountRec,
-                     CDBDateRangeRec, CDBIdPairRec, CDBBackupAssetRec, CDBCatalogInfoRec,
-                     CDBUpdateFileAndImageTypeRec, CDBShareDefinitionRec>;
+                     CDBSyncDeviceRec, CDBJoinSyncDeviceAssetRec, CDBQueryPhraseRec, CDBDateCountRec, CDBDateRangeRec,
+                     CDBIdPairRec, CDBBackupAssetRec, CDBCatalogInfoRec, CDBUpdateFileAndImageTypeRec,
+                     CDBShareDefinitionRec>;
 TYPED_TEST_SUITE(RecordTest, RecordTypes);
 
 TYPED_TEST(RecordTest, NewRecordHasItsInitialValues)
@@ -508,13 +492,13 @@ TYPED_TEST(RecordTest, CopiesOwnTheirParts)
 
     TypeParam copy(*source);
     TypeParam assigned;
-    Traits<TypeParam>::Fill(assigned);  // assignment replaces owned parts, no leak
+    Traits<TypeParam>::Fill(assigned); // assignment replaces owned parts, no leak
     assigned = *source;
-    source.reset();  // the copies must not share anything with the source
+    source.reset(); // the copies must not share anything with the source
     EXPECT_EQ(filled, Traits<TypeParam>::Fields(copy));
     EXPECT_EQ(filled, Traits<TypeParam>::Fields(assigned));
 
-    assigned = assigned;  // self-assignment keeps the values
+    assigned = assigned; // self-assignment keeps the values
     EXPECT_EQ(filled, Traits<TypeParam>::Fields(assigned));
 }
 
@@ -537,8 +521,8 @@ TYPED_TEST(RecordTest, AnOwningCollectionDeletesFilledRecords)
         EXPECT_TRUE(borrowing.Add(id, r));
     }
     EXPECT_EQ(3, owning.GetCount());
-    borrowing.RemoveAll();  // leaves them to the owner
-    owning.RemoveAll();     // deletes them (LeakSanitizer checks)
+    borrowing.RemoveAll(); // leaves them to the owner
+    owning.RemoveAll();    // deletes them (LeakSanitizer checks)
     EXPECT_EQ(0, owning.GetCount());
 }
 
@@ -583,14 +567,16 @@ TEST(CDBQueryPhraseRecTest, ValuesJoinAndSplitAtTheSeparator)
     EXPECT_EQ(0u, p.firstDate.value);
     EXPECT_EQ(1, p.GetValueCount());
     p.AppendValue("b");
-    EXPECT_EQ(std::string("a\x04" "b"), p.valueText);
+    EXPECT_EQ(std::string("a\x04"
+                          "b"),
+              p.valueText);
     EXPECT_EQ(2, p.GetValueCount());
     EXPECT_EQ("a", p.GetValue(1));
     EXPECT_EQ("b", p.GetValue(2));
     EXPECT_EQ("", p.GetValue(3));
     EXPECT_EQ("", p.GetValue(0));
 
-    p.valueText = std::string("\x04x\x04\x04y");  // empty pieces are skipped
+    p.valueText = std::string("\x04x\x04\x04y"); // empty pieces are skipped
     EXPECT_EQ(4, p.GetValueCount());
     EXPECT_EQ("x", p.GetValue(1));
     EXPECT_EQ("y", p.GetValue(2));
@@ -631,4 +617,4 @@ TEST(CollectionClassTest, WalksInInsertionOrderAndRefusesAPresentId)
     EXPECT_EQ(nullptr, c.Find(99));
 }
 
-}  // namespace
+} // namespace

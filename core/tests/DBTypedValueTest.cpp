@@ -177,7 +177,7 @@ TEST(DBTypedValueTest, SettersAndGetters)
     in.Add(7);
     in.Add(8);
     ids.CopyIdListFrom(in);
-    ids.CopyIdListFrom(in);  // replaces, does not append
+    ids.CopyIdListFrom(in); // replaces, does not append
     Int64IdList out;
     out.Add(99);
     EXPECT_EQ(DB_STATUS_SUCCESS, ids.CopyIdListTo(&out));
@@ -291,7 +291,7 @@ TEST(DBTypedValueTest, SetSerialiseRefusesAShortBufferAndKeepsInsertionOrder)
     EXPECT_EQ(0, set.Serialize(out.data(), size - 1));
     EXPECT_EQ(0, set.Serialize(out.data(), 18));
     ASSERT_EQ(1, set.Serialize(out.data(), size));
-    EXPECT_EQ(3, out[0]);    // the first value added comes first
+    EXPECT_EQ(3, out[0]); // the first value added comes first
     EXPECT_EQ(20, out[4]);
     EXPECT_EQ(0, out[19]);
     EXPECT_EQ(10, out[23]);
@@ -322,4 +322,4 @@ TEST(DBTypedValueTest, CopiedSetsOwnTheirOwnValues)
     EXPECT_EQ(before, SerializeSet(copy));
 }
 
-}  // namespace
+} // namespace

@@ -49,4 +49,4 @@ TEST(TimingTest, ScopesRecordNothingAndNoLogFileIsWritten)
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-}  // namespace
+} // namespace

@@ -155,10 +155,9 @@ TEST_F(XmlBindingTest, TruthValues)
         const char* value;
         int visible;
     } cases[] = {
-        {"1", 1},     {"true", 1}, {"True", 1}, {"TRUE", 1}, {"on", 1},  {"On", 1},  {"ON", 1},
-        {"y", 1},     {"ye", 1},   {"yes", 1},  {"Y", 1},    {"YE", 1},  {"YES", 1}, {"0", 0},
-        {"false", 0}, {"False", 0}, {"FALSE", 0}, {"off", 0}, {"Off", 0}, {"OFF", 0}, {"n", 0},
-        {"no", 0},    {"N", 0},    {"NO", 0},
+        {"1", 1},     {"true", 1}, {"True", 1}, {"TRUE", 1}, {"on", 1},  {"On", 1}, {"ON", 1},    {"y", 1},
+        {"ye", 1},    {"yes", 1},  {"Y", 1},    {"YE", 1},   {"YES", 1}, {"0", 0},  {"false", 0}, {"False", 0},
+        {"FALSE", 0}, {"off", 0},  {"Off", 0},  {"OFF", 0},  {"n", 0},   {"no", 0}, {"N", 0},     {"NO", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -224,7 +223,7 @@ TEST_F(XmlBindingTest, TheFirstErrorAndItsPositionAreKept)
     auto states = Read("<StateCollection Version=\"1\" Version=\"2\">");
     EXPECT_EQ(nullptr, states);
     EXPECT_STREQ("Duplicate attribute: Version", ctx_.GetErrorText());
-    EXPECT_EQ(37, ctx_.GetErrorPosition());  // just after the second "Version="
+    EXPECT_EQ(37, ctx_.GetErrorPosition()); // just after the second "Version="
     ctx_.SetError("later");
     EXPECT_STREQ("Duplicate attribute: Version", ctx_.GetErrorText());
 }
@@ -252,7 +251,7 @@ TEST_F(XmlBindingTest, ContextOperationsGiveTheirErrorTexts)
     }
 
     ASSERT_EQ(1, ctx_.Open(Save("abcdef\"", "ops.txt").c_str()));
-    EXPECT_EQ("abcdef", ctx_.ReadUntilChar(3, '"'));  // still returned
+    EXPECT_EQ("abcdef", ctx_.ReadUntilChar(3, '"')); // still returned
     ASSERT_EQ(1, ctx_.Open(Save("ab", "ops.txt").c_str()));
     EXPECT_EQ(1, ctx_.ExpectString2('a', 'b'));
     EXPECT_FALSE(ctx_.HasError());
@@ -324,7 +323,7 @@ TEST_F(XmlBindingTest, PagedInputAcrossBoundaries)
     int far = 4 * xmlBPage::kSize + 5;
     EXPECT_EQ(text[static_cast<std::size_t>(far)], ctx_.CharAt(far));
     EXPECT_EQ(2 * xmlBPage::kSize, ctx_.GetWindowStart());
-    EXPECT_EQ(nullptr, ctx_.Substring(0, 4));  // no longer in the window
+    EXPECT_EQ(nullptr, ctx_.Substring(0, 4)); // no longer in the window
     EXPECT_EQ('\0', ctx_.CharAt(static_cast<int>(text.size())));
     EXPECT_FALSE(ctx_.IsInside(static_cast<int>(text.size())));
 
@@ -373,4 +372,4 @@ TEST(XmlBFileBufferTest, WritesToTheStreamOrNowhere)
     none.AppendChar('y');
 }
 
-}  // namespace
+} // namespace

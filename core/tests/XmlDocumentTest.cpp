@@ -29,8 +29,7 @@ const RoundTrip kRoundTrips[] = {
     {"entities in text", "<?xml version=\"1.0\"?><t>1 &amp; 2 &lt; 3 &gt; 0 \"q\"</t>"},
     {"attribute with blanks, quotes and entities",
      "<?xml version=\"1.0\"?><a k=\"x y\" q=\"say &quot;hi&quot;\" e=\"&amp;&lt;&gt;\" />"},
-    {"nested elements",
-     "<?xml version=\"1.0\"?><a><b>1</b><c /><d n=\"1\"><e>deep</e><e>deeper</e></d></a>"},
+    {"nested elements", "<?xml version=\"1.0\"?><a><b>1</b><c /><d n=\"1\"><e>deep</e><e>deeper</e></d></a>"},
     {"UTF-8 flag", "<?xml version=\"1.0\" encoding=\"utf-8\"?><t n=\"\xC3\x9C \xE4\xB8\xAD\">\xE4\xB8\xAD text</t>"},
     {"entity-like text kept literal", "<?xml version=\"1.0\"?><t v=\"&amp;lt;\">&amp;amp;</t>"},
 };
@@ -97,11 +96,8 @@ TEST(XmlDocumentTest, DocumentsWrittenTheOldWayReadAsBefore)
         const char* text;
         const char* value;
     } cases[] = {
-        {"<a k=\"plain\"/>", "plain"},
-        {"<a k=\"x\"y\" />", "x\"y"},         // an unescaped inner quote
-        {"<a k=unquoted />", "unquoted"},
-        {"<a k=\"x\" j=\"y\"/>", "x"},
-        {"<a\nk=\"x\"\r\nj=\"y\">", "x"},
+        {"<a k=\"plain\"/>", "plain"},    {"<a k=\"x\"y\" />", "x\"y"}, // an unescaped inner quote
+        {"<a k=unquoted />", "unquoted"}, {"<a k=\"x\" j=\"y\"/>", "x"}, {"<a\nk=\"x\"\r\nj=\"y\">", "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,7 +115,7 @@ TEST(XmlDocumentTest, WritesEmptyNodesAndDeclarationLikeTheOriginal)
     XmlNode* a = new XmlNode("a");
     a->AddAttribute("n", "1");
     XmlNode* b = new XmlNode("b");
-    b->SetText("");  // empty text counts as none
+    b->SetText(""); // empty text counts as none
     a->AppendChild(b);
     doc.GetRoot()->AppendChild(a);
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?><a n=\"1\"><b /></a>", Written(doc));
@@ -160,9 +156,9 @@ TEST(XmlDocumentTest, MalformedDocumentsFailAndKeepThePreviousTree)
 TEST(XmlDocumentTest, LenientFormsAreAccepted)
 {
     XmlDocument doc;
-    EXPECT_EQ(1, doc.Parse("  \r\n<a>"));  // an element left open
+    EXPECT_EQ(1, doc.Parse("  \r\n<a>")); // an element left open
     EXPECT_EQ("a", doc.GetRoot()->GetName());
-    EXPECT_EQ(1, doc.Parse("<a>one<b/>two</x>trailing"));  // closing names are not compared
+    EXPECT_EQ(1, doc.Parse("<a>one<b/>two</x>trailing")); // closing names are not compared
     EXPECT_STREQ("two", doc.GetRoot()->GetText());
     EXPECT_EQ(1, doc.Parse("<p >x</p >"));
     EXPECT_EQ("p", doc.GetRoot()->GetName());
@@ -221,4 +217,4 @@ TEST(XmlDocumentTest, DeepDocumentsNeitherOverflowWhenWrittenNorWhenDestroyed)
     doc.reset();
 }
 
-}  // namespace
+} // namespace

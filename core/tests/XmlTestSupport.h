@@ -45,4 +45,4 @@ inline bool XmllintAccepts(const std::string& text)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace xmltest
+} // namespace xmltest
