@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -320,6 +321,40 @@ TEST(DBTypedValueTest, CopiedSetsOwnTheirOwnValues)
     copy.CopyFrom(*set);
     set.reset();
     EXPECT_EQ(before, SerializeSet(copy));
+}
+
+} // namespace
+
+namespace {
+
+// Every prefix and many single-byte changes of a set holding one value of each type: the
+// reader accepts only whole entries and never reads outside the bytes (AddressSanitizer).
+TEST(DBTypedValueTest, TruncatedAndAlteredSetsAreReadSafely)
+{
+    DBTypedValueSet set;
+    std::vector<std::size_t> boundaries{0};
+    for (const ValueCase& c : ValueCases()) {
+        DBTypedValue* v = DBTypedValue::MakeOfType(c.code, 100 + c.code);
+        c.set(*v);
+        set.AddValue(v);
+        boundaries.push_back(boundaries.back() + 12 + static_cast<std::size_t>(v->SerializedSize()));
+    }
+    Bytes whole = SerializeSet(set);
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        ExactBlock block(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
+        DBTypedValueSet back;
+        bool boundary = std::find(boundaries.begin(), boundaries.end(), n) != boundaries.end();
+        EXPECT_EQ(boundary ? 1 : 0, back.Deserialize(block.data.get(), block.size)) << n;
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        for (BYTE b : {BYTE(0x00), BYTE(0x01), BYTE(0x7F), BYTE(0x80), BYTE(0xFF)}) {
+            Bytes altered = whole;
+            altered[i] = b;
+            ExactBlock block(altered);
+            DBTypedValueSet back;
+            back.Deserialize(block.data.get(), block.size);
+        }
+    }
 }
 
 } // namespace

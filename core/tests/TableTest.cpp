@@ -28,7 +28,7 @@ std::vector<int> Values(const Table<Item>& t)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Table, GrowsLinearlyBy64)
 {
@@ -80,10 +80,10 @@ TEST(Table, InsertAtPositions)
         Table<Item> t;
         t.Add(pool[0]);
         t.Add(pool[1]);
-        t.InsertAt(2, pool[2]);  // index == count appends
-        t.InsertAt(0, pool[3]);  // moves everything up
+        t.InsertAt(2, pool[2]); // index == count appends
+        t.InsertAt(0, pool[3]); // moves everything up
         t.InsertAt(2, pool[4]);
-        t.InsertAt(6, pool[5]);  // count + 1: nothing
+        t.InsertAt(6, pool[5]); // count + 1: nothing
         EXPECT_EQ(Values(t), (std::vector<int>{3, 0, 4, 1, 2}));
     }
     for (Item* p : pool)
@@ -147,7 +147,7 @@ TEST(Table, AssignmentSharesItemsWithoutOwningThem)
         EXPECT_EQ(deleted, (std::vector<int>{100}));
         EXPECT_FALSE(copy.OwnsItems());
         EXPECT_EQ(Values(copy), (std::vector<int>{0, 1, 2}));
-        copy = copy;  // self-assignment leaves it unchanged
+        copy = copy; // self-assignment leaves it unchanged
         EXPECT_EQ(Values(copy), (std::vector<int>{0, 1, 2}));
     }
     EXPECT_EQ(deleted, (std::vector<int>{100}));
@@ -183,7 +183,7 @@ TEST(Stack, PushTopPop)
     Stack<Item> s;
     s.SetOwnsItems(true);
     EXPECT_EQ(s.Top(), nullptr);
-    s.Pop();  // empty: nothing
+    s.Pop(); // empty: nothing
     s.Push(new Item(1, &deleted));
     s.Push(new Item(2, &deleted));
     EXPECT_EQ(s.Top()->value, 2);

@@ -351,6 +351,23 @@ TEST_F(XmlBindingTest, UnreadableFilesGiveNoDocumentAndLeaveTheProcessRunning)
     EXPECT_EQ(1, c->GetState(0)->GetCommand(0)->Visible);
 }
 
+TEST_F(XmlBindingTest, EveryTruncationIsRefusedWithAnError)
+{
+    const std::string doc = std::string("<?xml version='1.0'?><!-- c --><StateCollection Version=\"1.5e0\">"
+                                        "<LumvexState Name='s' Dialog=\"d\"><Commands>"
+                                        "<Command Name=\"a\" Visible=\"TRUE\"></Command>"
+                                        "<Command Name=\"b\" Visible='no'/></Commands></LumvexState>") +
+                            "</StateCollection>";
+    for (std::size_t n = 0; n < doc.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(nullptr, Read(doc.substr(0, n)));
+        EXPECT_TRUE(ctx_.HasError());
+    }
+    auto whole = Read(doc);
+    ASSERT_NE(nullptr, whole) << ctx_.GetErrorText();
+    EXPECT_EQ(1.5, whole->Version);
+}
+
 TEST(XmlBFileBufferTest, WritesToTheStreamOrNowhere)
 {
     testsupport::TempDir dir("lumvex-xmlb");

@@ -202,6 +202,21 @@ TEST(XmlDocumentTest, SelectionsListMatchesInOrder)
     EXPECT_EQ(nullptr, r->FirstChildNamed("none"));
 }
 
+TEST(XmlDocumentTest, EveryPrefixParsesOrFailsCleanly)
+{
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><a k=\"x y\" j=\"&quot;\"><b>t &amp; u</b><c/></a>";
+    for (std::size_t n = 0; n <= doc.size(); ++n) {
+        std::string prefix = doc.substr(0, n);
+        XmlDocument parsed;
+        if (parsed.Parse(prefix.c_str()) && parsed.GetRoot()) {
+            std::string out;
+            parsed.Write(out);
+            EXPECT_FALSE(out.empty());
+        }
+    }
+}
+
 TEST(XmlDocumentTest, DeepDocumentsNeitherOverflowWhenWrittenNorWhenDestroyed)
 {
     const int depth = 200000;
