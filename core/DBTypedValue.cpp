@@ -281,7 +281,7 @@ template <std::int32_t Code> int DBTextValue<Code>::Serialize(BYTE* buffer, std:
 
 template <std::int32_t Code> int DBTextValue<Code>::Deserialize(const BYTE* buffer, std::int32_t length)
 {
-    if (!buffer || length < kVariableFixedPart || length < SerializedSize())
+    if (!buffer || length < kVariableFixedPart)
         return 0;
     std::int32_t n = GetInt32LE(buffer + kHeaderSize);
     if (n < 0 || n > length - kVariableFixedPart)
@@ -314,7 +314,7 @@ int DBBinaryValue::Serialize(BYTE* buffer, std::int32_t length) const
 
 int DBBinaryValue::Deserialize(const BYTE* buffer, std::int32_t length)
 {
-    if (!buffer || length < kVariableFixedPart || length < SerializedSize())
+    if (!buffer || length < kVariableFixedPart)
         return 0;
     std::int32_t n = GetInt32LE(buffer + kHeaderSize);
     if (n < 0 || n > length - kVariableFixedPart)
@@ -346,7 +346,7 @@ int DBIdListValue::Serialize(BYTE* buffer, std::int32_t length) const
 
 int DBIdListValue::Deserialize(const BYTE* buffer, std::int32_t length)
 {
-    if (!buffer || length < kVariableFixedPart || length < SerializedSize())
+    if (!buffer || length < kVariableFixedPart)
         return 0;
     std::int32_t count = GetInt32LE(buffer + kHeaderSize);
     if (count < 0 || count > (length - kVariableFixedPart) / 8)

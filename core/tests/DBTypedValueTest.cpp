@@ -217,6 +217,40 @@ TEST(DBTypedValueTest, ValueSerialiseRefusesAShortBuffer)
     EXPECT_EQ(1, v.Serialize(buf, 13));
 }
 
+TEST(DBTypedValueTest, ValueReadingAppendsTextAndIdsAndOverwritesFixedValues)
+{
+    DBStringValue6 text(1, 0);
+    text.SetString("ab");
+    ExactBlock oneChar(Cat({Le32(0), {0x01, 0x00}, Le32(1), {'c'}}));
+    EXPECT_EQ(1, text.Deserialize(oneChar.data.get(), static_cast<std::int32_t>(oneChar.size)));
+    EXPECT_STREQ("abc", text.GetStringPtr());
+    EXPECT_EQ(0, text.IsModified());
+    EXPECT_EQ(1, text.GetStoredState());
+    EXPECT_EQ(0, text.Deserialize(oneChar.data.get(), 9));
+
+    DBIdListValue ids(2, 0);
+    Int64IdList first;
+    first.Add(5);
+    ids.CopyIdListFrom(first);
+    ExactBlock oneId(Cat({Le32(1), {0x00, 0x00}, Le32(1), Le64(6)}));
+    EXPECT_EQ(1, ids.Deserialize(oneId.data.get(), static_cast<std::int32_t>(oneId.size)));
+    EXPECT_EQ(2, ids.GetIdList().Count());
+
+    DBBinaryValue blob(3, 0);
+    ExactBlock twoBytes(Cat({Le32(0), {0x00, 0x00}, Le32(2), {7, 8}}));
+    EXPECT_EQ(1, blob.Deserialize(twoBytes.data.get(), static_cast<std::int32_t>(twoBytes.size)));
+    std::int32_t n = 0;
+    EXPECT_EQ(8, blob.GetBuffer(&n)[1]);
+    EXPECT_EQ(1, blob.IsModified()); // the buffer set marks it
+
+    DBInt32Value number(4, 0);
+    number.SetInt32(9);
+    ExactBlock four(Cat({Le32(0), {0x00, 0x00}, Le32(3)}));
+    EXPECT_EQ(0, number.Deserialize(four.data.get(), 9));
+    EXPECT_EQ(1, number.Deserialize(four.data.get(), 10));
+    EXPECT_EQ(3, number.GetInt32());
+}
+
 struct MalformedCase {
     const char* what;
     Bytes bytes;
