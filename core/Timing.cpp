@@ -9,7 +9,7 @@ void DeleteFunctionTime(clientframework::CFunctionTime* record)
 
 } // namespace
 
-FunctionTimeCollector::FunctionTimeCollector(const void*)
+FunctionTimeCollector::FunctionTimeCollector(CriticalSection*)
     : table_(FunctionTimeTable::kDefaultCapacity, &DeleteFunctionTime)
 {
 }

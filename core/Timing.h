@@ -10,6 +10,7 @@
 
 #include <string>
 
+class CriticalSection;
 class TimingLog;
 
 namespace clientframework {
@@ -36,8 +37,8 @@ using FunctionTimeTable = Table<clientframework::CFunctionTime>;
 // The collector that a data-manager context owns; its table stays empty.
 class FunctionTimeCollector {
 public:
-    // The lock (the context's) is not used.
-    explicit FunctionTimeCollector(const void* lock = nullptr);
+    // The context's lock is not used.
+    explicit FunctionTimeCollector(CriticalSection* lock = nullptr);
     FunctionTimeCollector(const FunctionTimeCollector&) = delete;
     FunctionTimeCollector& operator=(const FunctionTimeCollector&) = delete;
 
