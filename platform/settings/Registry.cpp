@@ -1,0 +1,470 @@
+#include "platform/settings/Registry.h"
+
+#include "platform/settings/Store.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+using settings::Hive;
+using settings::Statement;
+
+// A handle never changes after it is made, so several threads may use it at once.
+struct RegistryKey {
+    bool machine;
+    sqlite3_int64 id;
+    REGSAM access;
+    bool predefined;
+};
+
+namespace {
+
+constexpr sqlite3_int64 kRootId = 1;
+constexpr std::size_t kMaxKeyNameBytes = 255;
+constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+
+RegistryKey g_userRoot{false, kRootId, KEY_ALL_ACCESS, true};
+RegistryKey g_machineRoot{true, kRootId, KEY_ALL_ACCESS, true};
+
+Hive& HiveOf(HKEY key)
+{
+    return key->machine ? settings::MachineHive() : settings::UserHive();
+}
+
+using Path = std::vector<std::string>;
+
+// Splits "a\b\c"; empty levels other than a leading one are skipped.
+LONG SplitPath(const char* subKey, Path& parts)
+{
+    if (!subKey)
+        return ERROR_SUCCESS;
+    if (subKey[0] == '\\')
+        return ERROR_BAD_PATHNAME;
+    for (const char* p = subKey; *p;) {
+        const char* end = std::strchr(p, '\\');
+        if (!end)
+            end = p + std::strlen(p);
+        if (static_cast<std::size_t>(end - p) > kMaxKeyNameBytes)
+            return ERROR_INVALID_PARAMETER;
+        if (end > p)
+            parts.emplace_back(p, end);
+        p = *end ? end + 1 : end;
+    }
+    return ERROR_SUCCESS;
+}
+
+// ERROR_SUCCESS when the key is there, ERROR_KEY_DELETED when it is gone.
+LONG CheckKey(sqlite3* db, sqlite3_int64 id)
+{
+    Statement s(db, "SELECT 1 FROM keys WHERE id = ?1");
+    int rc = s.Bind(1, id).Step();
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : settings::ReadError(rc);
+}
+
+LONG FindChild(sqlite3* db, sqlite3_int64 parent, const std::string& name, sqlite3_int64* id)
+{
+    Statement s(db, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
+    int rc = s.Bind(1, parent).BindText(2, name.c_str()).Step();
+    if (rc == SQLITE_ROW) {
+        *id = s.Int(0);
+        return ERROR_SUCCESS;
+    }
+    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : settings::ReadError(rc);
+}
+
+LONG Resolve(sqlite3* db, sqlite3_int64 start, const Path& parts, sqlite3_int64* id)
+{
+    LONG rc = CheckKey(db, start);
+    *id = start;
+    for (std::size_t i = 0; rc == ERROR_SUCCESS && i < parts.size(); ++i)
+        rc = FindChild(db, *id, parts[i], id);
+    return rc;
+}
+
+LONG ParentOf(sqlite3* db, sqlite3_int64 id, sqlite3_int64* parent)
+{
+    Statement s(db, "SELECT parent FROM keys WHERE id = ?1");
+    int rc = s.Bind(1, id).Step();
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? ERROR_KEY_DELETED : settings::ReadError(rc);
+    *parent = s.Int(0);
+    return ERROR_SUCCESS;
+}
+
+// Gives the key and each of its ancestors a new change stamp (inside a write).
+LONG Touch(sqlite3* db, sqlite3_int64 id)
+{
+    Statement next(db, "UPDATE counter SET value = value + 1 WHERE id = 1 RETURNING value");
+    int rc = next.Step();
+    if (rc != SQLITE_ROW)
+        return settings::WriteError(rc);
+    sqlite3_int64 stamp = next.Int(0);
+    if ((rc = next.Step()) != SQLITE_DONE)
+        return settings::WriteError(rc);
+    Statement up(db, "WITH RECURSIVE up(id) AS (SELECT ?1 UNION ALL "
+                     "SELECT k.parent FROM keys k JOIN up ON k.id = up.id WHERE k.parent <> 0) "
+                     "UPDATE keys SET stamp = ?2 WHERE id IN (SELECT id FROM up)");
+    rc = up.Bind(1, id).Bind(2, stamp).Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : settings::WriteError(rc);
+}
+
+LONG CreatePath(sqlite3* db, sqlite3_int64 start, const Path& parts, sqlite3_int64* id, bool* created)
+{
+    LONG rc = CheckKey(db, start);
+    *id = start;
+    for (std::size_t i = 0; rc == ERROR_SUCCESS && i < parts.size(); ++i) {
+        rc = FindChild(db, *id, parts[i], id);
+        if (rc != ERROR_FILE_NOT_FOUND)
+            continue;
+        Statement insert(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
+        int step = insert.Bind(1, *id).BindText(2, parts[i].c_str()).Step();
+        if (step != SQLITE_DONE)
+            return settings::WriteError(step);
+        *id = sqlite3_last_insert_rowid(db);
+        *created = true;
+        rc = ERROR_SUCCESS;
+    }
+    if (rc == ERROR_SUCCESS && *created)
+        rc = Touch(db, *id);
+    return rc;
+}
+
+// Win32's rules for handing a value to a caller's buffer.
+LONG CopyValue(const void* bytes, DWORD length, DWORD valueType, DWORD* type, BYTE* data, DWORD* size)
+{
+    if (type)
+        *type = valueType;
+    if (!size)
+        return ERROR_SUCCESS;
+    if (data && *size < length) {
+        *size = length;
+        return ERROR_MORE_DATA;
+    }
+    if (data && length)
+        std::memcpy(data, bytes, length);
+    *size = length;
+    return ERROR_SUCCESS;
+}
+
+LONG CopyName(const char* text, DWORD length, char* name, DWORD* nameSize)
+{
+    if (length + 1 > *nameSize)
+        return ERROR_MORE_DATA;
+    std::memcpy(name, text, length);
+    name[length] = 0;
+    *nameSize = length;
+    return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(HKEY parent, sqlite3_int64 id, REGSAM access)
+{
+    return new (std::nothrow) RegistryKey{parent->machine, id, access, false};
+}
+
+// The end of a lookup that found no row: the key may be gone, else the answer is `missing`.
+LONG Missing(sqlite3* db, sqlite3_int64 id, LONG missing)
+{
+    LONG rc = CheckKey(db, id);
+    return rc == ERROR_SUCCESS ? missing : rc;
+}
+
+}  // namespace
+
+HKEY const HKEY_CURRENT_USER = &g_userRoot;
+HKEY const HKEY_LOCAL_MACHINE = &g_machineRoot;
+
+LONG RegOpenKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    Path parts;
+    LONG rc = SplitPath(subKey, parts);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    Hive::Session session(HiveOf(parent));
+    if (!session.db())
+        return ERROR_FILE_NOT_FOUND;
+    sqlite3_int64 id;
+    if ((rc = Resolve(session.db(), parent->id, parts, &id)) != ERROR_SUCCESS)
+        return rc;
+    if ((access & kWriteAccess) && !session.Writable())
+        return ERROR_ACCESS_DENIED;
+    *result = NewHandle(parent, id, access);
+    return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+LONG RegCreateKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result, DWORD* disposition)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    Path parts;
+    LONG rc = SplitPath(subKey, parts);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    Hive::Session session(HiveOf(parent));
+    if (!session.db() || ((access & kWriteAccess) && !session.Writable()))
+        return ERROR_ACCESS_DENIED;
+    // Most calls find the key; only a missing level needs the write lock.
+    sqlite3_int64 id;
+    bool created = false;
+    rc = Resolve(session.db(), parent->id, parts, &id);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        if (!(parent->access & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        rc = session.Write([&](sqlite3* db) { return CreatePath(db, parent->id, parts, &id, &created); });
+    }
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    *result = NewHandle(parent, id, access);
+    if (!*result)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!key->predefined)
+        delete key;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    if (!(key->access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    if (!session.db())
+        return ERROR_FILE_NOT_FOUND;
+    Statement s(session.db(), "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
+    int rc = s.Bind(1, key->id).BindText(2, name).Step();
+    if (rc == SQLITE_DONE)
+        return Missing(session.db(), key->id, ERROR_FILE_NOT_FOUND);
+    if (rc != SQLITE_ROW)
+        return settings::ReadError(rc);
+    return CopyValue(s.Blob(1), s.Bytes(1), static_cast<DWORD>(s.Int(0)), type, data, size);
+}
+
+LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!data && size)
+        return ERROR_INVALID_PARAMETER;
+    if (!(key->access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    return session.Write([&](sqlite3* db) {
+        LONG rc = CheckKey(db, key->id);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        // The name keeps the spelling it was first stored with.
+        Statement s(db, "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+                        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+        int step = s.Bind(1, key->id).BindText(2, name).Bind(3, type).BindBlob(4, data, size).Step();
+        return step == SQLITE_DONE ? Touch(db, key->id) : settings::WriteError(step);
+    });
+}
+
+LONG RegDeleteValue(HKEY key, const char* name)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!(key->access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    return session.Write([&](sqlite3* db) {
+        Statement s(db, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
+        int step = s.Bind(1, key->id).BindText(2, name).Step();
+        if (step != SQLITE_DONE)
+            return settings::WriteError(step);
+        if (sqlite3_changes(db) == 0)
+            return Missing(db, key->id, ERROR_FILE_NOT_FOUND);
+        return Touch(db, key->id);
+    });
+}
+
+LONG RegDeleteKey(HKEY parent, const char* subKey)
+{
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    Path parts;
+    LONG rc = SplitPath(subKey, parts);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (parts.empty())
+        return ERROR_INVALID_PARAMETER;
+    Hive::Session session(HiveOf(parent));
+    return session.Write([&](sqlite3* db) {
+        sqlite3_int64 id, above;
+        LONG result = Resolve(db, parent->id, parts, &id);
+        if (result == ERROR_SUCCESS)
+            result = ParentOf(db, id, &above);
+        if (result != ERROR_SUCCESS)
+            return result;
+        Statement child(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+        int step = child.Bind(1, id).Step();
+        if (step == SQLITE_ROW)
+            return static_cast<LONG>(ERROR_ACCESS_DENIED);
+        if (step != SQLITE_DONE)
+            return settings::ReadError(step);
+        Statement values(db, "DELETE FROM vals WHERE key = ?1");
+        Statement self(db, "DELETE FROM keys WHERE id = ?1");
+        if ((step = values.Bind(1, id).Step()) != SQLITE_DONE || (step = self.Bind(1, id).Step()) != SQLITE_DONE)
+            return settings::WriteError(step);
+        return Touch(db, above);
+    });
+}
+
+LONG RegDeleteTree(HKEY parent, const char* subKey)
+{
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    Path parts;
+    LONG rc = SplitPath(subKey, parts);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    // Without a sub-key the parent's contents go and the parent stays.
+    const bool keepTop = parts.empty();
+    Hive::Session session(HiveOf(parent));
+    return session.Write([&](sqlite3* db) {
+        sqlite3_int64 id, touched;
+        LONG result = Resolve(db, parent->id, parts, &id);
+        if (result == ERROR_SUCCESS && !keepTop)
+            result = ParentOf(db, id, &touched);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (keepTop)
+            touched = id;
+        const char* tree = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+                           "SELECT k.id FROM keys k JOIN tree ON k.parent = tree.id) ";
+        const std::string deleteValues = std::string(tree) + "DELETE FROM vals WHERE key IN (SELECT id FROM tree)";
+        const std::string deleteKeys =
+            std::string(tree) + "DELETE FROM keys WHERE id IN (SELECT id FROM tree) AND id <> ?2";
+        Statement values(db, deleteValues.c_str());
+        Statement keys(db, deleteKeys.c_str());
+        int step = values.Bind(1, id).Step();
+        if (step == SQLITE_DONE)
+            step = keys.Bind(1, id).Bind(2, keepTop ? id : 0).Step();
+        return step == SQLITE_DONE ? Touch(db, touched) : settings::WriteError(step);
+    });
+}
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!name || !nameSize)
+        return ERROR_INVALID_PARAMETER;
+    if (!(key->access & KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    if (!session.db())
+        return ERROR_FILE_NOT_FOUND;
+    Statement s(session.db(), "SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT 1 OFFSET ?2");
+    int rc = s.Bind(1, key->id).Bind(2, index).Step();
+    if (rc == SQLITE_DONE)
+        return Missing(session.db(), key->id, ERROR_NO_MORE_ITEMS);
+    if (rc != SQLITE_ROW)
+        return settings::ReadError(rc);
+    return CopyName(s.Text(0), s.Bytes(0), name, nameSize);
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data, DWORD* dataSize)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!name || !nameSize || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    if (!(key->access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    if (!session.db())
+        return ERROR_FILE_NOT_FOUND;
+    Statement s(session.db(), "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name LIMIT 1 OFFSET ?2");
+    int rc = s.Bind(1, key->id).Bind(2, index).Step();
+    if (rc == SQLITE_DONE)
+        return Missing(session.db(), key->id, ERROR_NO_MORE_ITEMS);
+    if (rc != SQLITE_ROW)
+        return settings::ReadError(rc);
+    LONG nameResult = CopyName(s.Text(0), s.Bytes(0), name, nameSize);
+    LONG dataResult = CopyValue(s.Blob(2), s.Bytes(2), static_cast<DWORD>(s.Int(1)), type, data, dataSize);
+    return nameResult != ERROR_SUCCESS ? nameResult : dataResult;
+}
+
+LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,
+                     DWORD* maxValueLen)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!(key->access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    if (!session.db())
+        return ERROR_FILE_NOT_FOUND;
+    LONG rc = CheckKey(session.db(), key->id);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    Statement k(session.db(), "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys "
+                              "WHERE parent = ?1");
+    Statement v(session.db(), "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
+                              "coalesce(max(length(data)), 0) FROM vals WHERE key = ?1");
+    int step = k.Bind(1, key->id).Step();
+    if (step == SQLITE_ROW)
+        step = v.Bind(1, key->id).Step();
+    if (step != SQLITE_ROW)
+        return settings::ReadError(step);
+    const struct {
+        DWORD* out;
+        sqlite3_int64 value;
+    } answers[] = {{subKeys, k.Int(0)}, {maxSubKeyLen, k.Int(1)}, {values, v.Int(0)}, {maxValueNameLen, v.Int(1)},
+                   {maxValueLen, v.Int(2)}};
+    for (const auto& a : answers) {
+        if (a.out)
+            *a.out = static_cast<DWORD>(a.value);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegGetChangeStamp(HKEY key, ULONGLONG* stamp)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!stamp)
+        return ERROR_INVALID_PARAMETER;
+    if (!(key->access & KEY_NOTIFY))
+        return ERROR_ACCESS_DENIED;
+    Hive::Session session(HiveOf(key));
+    if (!session.db())
+        return ERROR_FILE_NOT_FOUND;
+    Statement s(session.db(), "SELECT stamp FROM keys WHERE id = ?1");
+    int rc = s.Bind(1, key->id).Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW)
+        return settings::ReadError(rc);
+    *stamp = static_cast<ULONGLONG>(s.Int(0));
+    return ERROR_SUCCESS;
+}
+
+void RegCloseStores()
+{
+    settings::UserHive().Close();
+    settings::MachineHive().Close();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Inside the settings layer: one hive's SQLite connection in this process, and a thin
+// statement wrapper. Nothing outside platform/settings includes this header.
+//
+// Threads: a Hive is shared by every thread; all use of its connection happens inside a
+// Hive::Session, which holds the hive's lock.
+
+#include "platform/base/Types.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+
+namespace settings {
+
+// Schema of a hive (user_version 1):
+//   keys(id, parent, name, stamp)   the root key is id 1 with parent 0 and an empty name;
+//                                   ids are never reused, so a stale handle cannot reach a
+//                                   newer key; names compare without ASCII case
+//   vals(key, name, type, data)     data keeps the value's bytes exactly
+//   counter(id 1, value)            the source of change stamps
+class Hive {
+public:
+    enum class State { Closed, Writable, ReadOnly, Unavailable };
+
+    Hive(const char* pathVariable, bool userHive) : pathVariable_(pathVariable), userHive_(userHive) {}
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    // The lock and an open connection (opened first, again in a child after fork). db() is
+    // null when the hive's file cannot be had.
+    class Session {
+    public:
+        explicit Session(Hive& hive);
+        sqlite3* db() const { return hive_.db_; }
+        bool Writable() const { return hive_.state_ == State::Writable; }
+
+        // Runs body(db) inside BEGIN IMMEDIATE ... COMMIT, rolling back when body answers
+        // anything but ERROR_SUCCESS. ERROR_ACCESS_DENIED when the hive cannot be written.
+        template <class Body>
+        LONG Write(Body body)
+        {
+            LONG rc = Begin();
+            if (rc != 0)
+                return rc;
+            rc = body(hive_.db_);
+            return End(rc);
+        }
+
+    private:
+        LONG Begin();
+        LONG End(LONG rc);
+
+        Hive& hive_;
+        std::lock_guard<std::mutex> lock_;
+    };
+
+    // Closes the connection; the next session opens it again from the environment.
+    void Close();
+
+    // Runs at fork: the parent closes its connection under the lock so that the child
+    // inherits no connection state, and the child starts with the lock free.
+    void LockForFork();
+    void UnlockAfterFork();
+
+private:
+    void EnsureOpen();
+    void CloseLocked();
+    std::string Path() const;
+    bool OpenWritable(const std::string& path);
+    bool OpenReadOnly(const std::string& path);
+
+    const char* pathVariable_;
+    bool userHive_;
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    State state_ = State::Closed;
+    pid_t pid_ = 0;
+};
+
+Hive& UserHive();
+Hive& MachineHive();
+
+// A prepared statement, finalized when it goes; a failed prepare makes Step answer its code.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, sqlite3_int64 value);
+    Statement& BindText(int index, const char* text);
+    Statement& BindBlob(int index, const void* data, DWORD size);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step();
+
+    sqlite3_int64 Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    const char* Text(int column) const;
+    // Text and blob lengths in bytes.
+    DWORD Bytes(int column) const { return static_cast<DWORD>(sqlite3_column_bytes(stmt_, column)); }
+    const void* Blob(int column) const { return sqlite3_column_blob(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int prepareResult_;
+};
+
+// A statement run to its end; SQLITE_DONE or the error.
+int Execute(sqlite3* db, const char* sql);
+
+// Win32 codes for SQLite failures while reading and while writing.
+LONG ReadError(int sqliteResult);
+LONG WriteError(int sqliteResult);
+
+}  // namespace settings
