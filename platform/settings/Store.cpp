@@ -157,9 +157,7 @@ Hive::Session::Session(Hive& hive) : hive_(hive), lock_(hive.mutex_)
 
 LONG Hive::Session::Begin()
 {
-    if (!hive_.db_)
-        return ERROR_ACCESS_DENIED;
-    if (hive_.state_ != State::Writable)
+    if (!hive_.db_ || hive_.state_ != State::Writable)
         return ERROR_ACCESS_DENIED;
     int rc = ExecuteRetrying(hive_.db_, "BEGIN IMMEDIATE");
     return rc == SQLITE_OK ? ERROR_SUCCESS : WriteError(rc);

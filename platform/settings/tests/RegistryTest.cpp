@@ -533,6 +533,9 @@ TEST_F(Registry, UserHiveFilesArePrivate)
         ASSERT_EQ(stat((config + "/lumvex/settings.db").c_str(), &file), 0);
         EXPECT_EQ(folder.st_mode & 07777, 0700u);
         EXPECT_EQ(file.st_mode & 07777, 0600u);
+        // The journal that the open connection keeps beside it too.
+        ASSERT_EQ(stat((config + "/lumvex/settings.db-wal").c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, 0600u);
         EXPECT_EQ(stat(config.c_str(), &folder), 0);
         EXPECT_EQ(folder.st_mode & 07777, 0700u) << "a missing configuration folder is made private too";
     }
