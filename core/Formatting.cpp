@@ -1,5 +1,6 @@
 #include "core/Formatting.h"
 
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/files/Profile.h"
 #include "platform/locale/Locale.h"
@@ -64,17 +65,6 @@ std::string TimePattern()
     if (!c.timePattern)
         c.timePattern = GetUserTimePattern();
     return *c.timePattern;
-}
-
-// Length of the longest prefix of text no longer than limit bytes that ends on a character.
-std::size_t CutOnCharacter(const char* text, std::size_t length, std::size_t limit)
-{
-    if (length <= limit)
-        return length;
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 // Copies text when it fits whole; otherwise the buffer holds an empty text.
@@ -302,7 +292,7 @@ void LoadFormatStringV(char* buffer, int size, HINSTANCE instance, UINT id, va_l
     }
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
-    const std::size_t n = CutOnCharacter(text.data(), static_cast<std::size_t>(length), static_cast<std::size_t>(size - 1));
+    const std::size_t n = Utf8CutLength(text.data(), static_cast<std::size_t>(length), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
 }

@@ -1,5 +1,7 @@
 #include "core/XmlDocument.h"
 
+#include "platform/base/Text.h"
+
 #include <cstring>
 
 // ---- entities ----
@@ -269,23 +271,6 @@ std::string Trim(const std::string& s, bool (*blank)(char))
     return s.substr(b, e - b);
 }
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Reads the attributes of a tag from offset start. A value in double quotes runs to its
 // closing quote (blanks included) and has its entities replaced; anything else is read the
 // way documents were always read: up to the next blank, with quotes removed at both ends.
@@ -314,7 +299,7 @@ void ReadAttributes(const std::string& tag, std::size_t start, XmlNode& node, bo
             p = end;
         }
         node.AddAttribute(name.c_str(), value.c_str());
-        if (declaration && EqualsNoCase(name, "encoding") && EqualsNoCase(value, "utf-8"))
+        if (declaration && AsciiEqualsNoCase(name, "encoding") && AsciiEqualsNoCase(value, "utf-8"))
             utf8 = 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/files/Profile.h"
 
+#include "platform/base/Text.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -24,23 +26,6 @@ struct ProfileText {
     bool crlf = false;
     bool bom = false;
 };
-
-bool EqualsIgnoringCase(const std::string& a, const char* b)
-{
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 std::string Trim(const std::string& s)
 {
@@ -94,7 +79,7 @@ std::optional<SectionRange> FindSection(const ProfileText& text, const char* sec
     const std::size_t n = text.lines.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto name = SectionName(text.lines[i]);
-        if (!name || !EqualsIgnoringCase(*name, section))
+        if (!name || !AsciiEqualsNoCase(*name, section))
             continue;
         std::size_t end = i + 1;
         while (end < n && !SectionName(text.lines[end]))
@@ -108,7 +93,7 @@ std::optional<std::size_t> FindKey(const ProfileText& text, const SectionRange& 
 {
     for (std::size_t i = range.begin + 1; i < range.end; ++i) {
         const auto name = KeyName(text.lines[i]);
-        if (name && EqualsIgnoringCase(*name, key))
+        if (name && AsciiEqualsNoCase(*name, key))
             return i;
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/resources/Resources.h"
 
+#include "platform/base/Text.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,18 +24,6 @@ Registry& TheRegistry()
 {
     static Registry* registry = new Registry;  // lives to the end, for late lookups
     return *registry;
-}
-
-// Length of the longest prefix of text no longer than limit bytes that ends on a
-// UTF-8 character boundary.
-std::size_t CutOnCharacter(const char* text, std::size_t length, std::size_t limit)
-{
-    if (length <= limit)
-        return length;
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 }  // namespace
@@ -79,7 +69,7 @@ int LoadString(HINSTANCE instance, UINT id, char* buffer, int size)
         buffer[0] = '\0';
         return 0;
     }
-    std::size_t n = CutOnCharacter(text, std::strlen(text), static_cast<std::size_t>(size) - 1);
+    std::size_t n = Utf8CutLength(text, std::strlen(text), static_cast<std::size_t>(size) - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
     return static_cast<int>(n);
