@@ -1,0 +1,189 @@
+#include "platform/files/AtomicFile.h"
+
+#include "platform/files/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+// A link is followed to the file it names, so that replacing keeps the link.
+std::string ResolveTarget(const std::string& path)
+{
+    if (!IsSymlink(path))
+        return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;  // a dangling link: replace the link itself
+    std::string result(real);
+    free(real);
+    return result;
+}
+
+LONG SyncFolder(const std::string& folder)
+{
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    int rc = fsync(fd);
+    int error = errno;
+    close(fd);
+    // Some file systems cannot sync a folder; the rename has happened all the same.
+    return rc == 0 || error == EINVAL || error == ENOTSUP ? ERROR_SUCCESS : ErrorFromErrno(error);
+}
+
+}  // namespace
+
+LONG RenameInPlace(const std::string& from, const std::string& to, bool replaceExisting)
+{
+    if (replaceExisting)
+        return rename(from.c_str(), to.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return ERROR_SUCCESS;
+    if (errno != EINVAL && errno != ENOSYS)
+        return ErrorFromErrno(errno);
+    // A file system without the no-replace rename: a hard link fails on an existing name.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return ErrorFromErrno(errno);
+    unlink(from.c_str());
+    return ERROR_SUCCESS;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : target_(ResolveTarget(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Abort();
+}
+
+LONG AtomicFileWriter::Open()
+{
+    if (fd_ >= 0 || target_.empty())
+        return ERROR_INVALID_PARAMETER;
+    std::string folder = ParentPath(target_);
+    std::string name(FileName(target_));
+    if (name.empty())
+        return ERROR_INVALID_NAME;
+    std::string pattern = Join(folder, "." + name + ".XXXXXX");
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return error_ = ErrorFromErrno(errno);
+    struct stat st;
+    mode_t mode = 0666;
+    if (stat(target_.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    fchmod(fd, mode);
+    fd_ = fd;
+    temp_ = pattern;
+    error_ = ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+}
+
+LONG AtomicFileWriter::Write(const void* data, std::size_t size)
+{
+    if (error_ != ERROR_SUCCESS)
+        return error_;
+    if (fd_ < 0)
+        return error_ = ERROR_INVALID_HANDLE;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return error_ = ErrorFromErrno(errno);
+        }
+        if (n == 0)
+            return error_ = ERROR_WRITE_FAULT;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG AtomicFileWriter::Commit(bool replaceExisting)
+{
+    if (fd_ < 0)
+        return error_ != ERROR_SUCCESS ? error_ : ERROR_INVALID_HANDLE;
+    LONG rc = error_;
+    if (rc == ERROR_SUCCESS && fsync(fd_) != 0)
+        rc = ErrorFromErrno(errno);
+    if (close(fd_) != 0 && rc == ERROR_SUCCESS)
+        rc = ErrorFromErrno(errno);
+    fd_ = -1;
+    if (rc == ERROR_SUCCESS)
+        rc = RenameInPlace(temp_, target_, replaceExisting);
+    if (rc != ERROR_SUCCESS) {
+        unlink(temp_.c_str());
+        temp_.clear();
+        return error_ = rc;
+    }
+    temp_.clear();
+    return SyncFolder(ParentPath(target_));
+}
+
+void AtomicFileWriter::Abort()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+LONG AtomicWriteFile(const std::string& path, const void* data, std::size_t size)
+{
+    AtomicFileWriter writer(path);
+    LONG rc = writer.Open();
+    if (rc == ERROR_SUCCESS)
+        rc = writer.Write(data, size);
+    if (rc == ERROR_SUCCESS)
+        rc = writer.Commit();
+    return rc;
+}
+
+LONG ReadWholeFile(const std::string& path, std::string* bytes, std::size_t maxSize)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    std::string result;
+    char block[65536];
+    LONG rc = ERROR_SUCCESS;
+    for (;;) {
+        ssize_t n = read(fd, block, sizeof block);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            rc = ErrorFromErrno(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        if (result.size() + static_cast<std::size_t>(n) > maxSize) {
+            rc = ERROR_INSUFFICIENT_BUFFER;
+            break;
+        }
+        result.append(block, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (rc == ERROR_SUCCESS)
+        *bytes = std::move(result);
+    return rc;
+}
+
+}  // namespace files

@@ -1,0 +1,184 @@
+#include "platform/files/CopyMove.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace files {
+
+namespace {
+
+class Transfer {
+public:
+    explicit Transfer(const TransferOptions& options) : options_(options) {}
+
+    void CountTotal(const std::string& path)
+    {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            return;
+        if (S_ISREG(st.st_mode)) {
+            total_ += static_cast<std::uint64_t>(st.st_size);
+        } else if (S_ISDIR(st.st_mode)) {
+            for (const std::string& name : ListFolder(path))
+                CountTotal(Join(path, name));
+        }
+    }
+
+    LONG Copy(const std::string& from, const std::string& to)
+    {
+        struct stat st;
+        if (lstat(from.c_str(), &st) != 0)
+            return ErrorFromErrno(errno);
+        if (S_ISDIR(st.st_mode))
+            return CopyFolder(from, to, st);
+        if (S_ISLNK(st.st_mode))
+            return CopyLink(from, to);
+        if (!S_ISREG(st.st_mode))
+            return ERROR_NOT_SUPPORTED;
+        return CopyFile(from, to, st);
+    }
+
+    bool Cancelled()
+    {
+        if (options_.cancel && options_.cancel->load())
+            return true;
+        return options_.progress && !options_.progress(done_, total_);
+    }
+
+private:
+    static std::vector<std::string> ListFolder(const std::string& path)
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(path.c_str())) {
+            while (dirent* e = readdir(dir)) {
+                std::string name(e->d_name);
+                if (name != "." && name != "..")
+                    names.push_back(std::move(name));
+            }
+            closedir(dir);
+        }
+        return names;
+    }
+
+    LONG CopyFile(const std::string& from, const std::string& to, const struct stat& st)
+    {
+        if (!options_.overwrite && Exists(to))
+            return ERROR_FILE_EXISTS;
+        int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return ErrorFromErrno(errno);
+        AtomicFileWriter out(to);
+        LONG rc = out.Open();
+        std::vector<char> block(1 << 20);
+        while (rc == ERROR_SUCCESS) {
+            if (Cancelled()) {
+                rc = ERROR_CANCELLED;
+                break;
+            }
+            ssize_t n = read(in, block.data(), block.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                rc = ERROR_READ_FAULT;
+            if (n <= 0)
+                break;
+            rc = out.Write(block.data(), static_cast<std::size_t>(n));
+            done_ += static_cast<std::uint64_t>(n);
+        }
+        close(in);
+        if (rc == ERROR_SUCCESS) {
+            fchmod(out.Descriptor(), st.st_mode & 07777);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            futimens(out.Descriptor(), times);
+            rc = out.Commit(options_.overwrite);
+        }
+        return rc;
+    }
+
+    LONG CopyLink(const std::string& from, const std::string& to)
+    {
+        std::vector<char> target(4096);
+        ssize_t n = readlink(from.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+            return n < 0 ? ErrorFromErrno(errno) : ERROR_FILENAME_EXCED_RANGE;
+        std::string text(target.data(), static_cast<std::size_t>(n));
+        if (symlink(text.c_str(), to.c_str()) == 0)
+            return ERROR_SUCCESS;
+        if (errno != EEXIST || !options_.overwrite || IsFolder(to))
+            return ErrorFromErrno(errno);
+        unlink(to.c_str());
+        return symlink(text.c_str(), to.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    }
+
+    LONG CopyFolder(const std::string& from, const std::string& to, const struct stat& st)
+    {
+        if (mkdir(to.c_str(), 0700) != 0 && !(errno == EEXIST && IsFolder(to)))
+            return ErrorFromErrno(errno);
+        for (const std::string& name : ListFolder(from)) {
+            LONG rc = Copy(Join(from, name), Join(to, name));
+            if (rc != ERROR_SUCCESS)
+                return rc;
+        }
+        chmod(to.c_str(), st.st_mode & 07777);
+        return ERROR_SUCCESS;
+    }
+
+    const TransferOptions& options_;
+    std::uint64_t done_ = 0;
+    std::uint64_t total_ = 0;
+};
+
+LONG CopyCleaningUp(const std::string& from, const std::string& to, const TransferOptions& options)
+{
+    bool folderWasThere = Exists(to);
+    Transfer transfer(options);
+    transfer.CountTotal(from);
+    LONG rc = transfer.Copy(from, to);
+    // A folder this call made is taken away again when the copy did not finish.
+    if (rc != ERROR_SUCCESS && !folderWasThere && IsFolder(to) && IsFolder(from))
+        RemoveFolderTree(to);
+    return rc;
+}
+
+LONG RemovePath(const std::string& path)
+{
+    if (IsFolder(path))
+        return RemoveFolderTree(path);
+    return unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
+
+}  // namespace
+
+LONG CopyPath(const std::string& from, const std::string& to, const TransferOptions& options)
+{
+    if (from.empty() || to.empty())
+        return ERROR_INVALID_PARAMETER;
+    return CopyCleaningUp(from, to, options);
+}
+
+LONG MovePath(const std::string& from, const std::string& to, const TransferOptions& options)
+{
+    if (from.empty() || to.empty())
+        return ERROR_INVALID_PARAMETER;
+    if (!Exists(from))
+        return ERROR_FILE_NOT_FOUND;
+    if (!options.overwrite && Exists(to))
+        return ERROR_FILE_EXISTS;
+    bool replace = options.overwrite && !IsFolder(to);
+    LONG rc = RenameInPlace(from, to, replace);
+    if (rc != ERROR_NOT_SAME_DEVICE)
+        return rc;
+    rc = CopyCleaningUp(from, to, options);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    return RemovePath(from);
+}
+
+}  // namespace files

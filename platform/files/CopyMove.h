@@ -1,0 +1,37 @@
+#pragma once
+// Copying and moving files and folders with progress and cancel. A copied file appears
+// under its new name only when complete (it is written through a temporary file), so a
+// cancelled or failed copy leaves no half file behind. A move within one file system
+// is a rename; across file systems it copies and then deletes the source, and the
+// source stays whole until the copy has succeeded.
+//
+// The calls run on the caller's thread; the progress function is called on that
+// thread, and the cancel flag may be set from any thread.
+
+#include "platform/base/Errors.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace files {
+
+// Bytes copied so far and the bytes of the whole operation; answering false cancels.
+using ProgressFunction = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+struct TransferOptions {
+    bool overwrite = false;  // replace files that exist at the destination
+    ProgressFunction progress;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Copies a file, a symbolic link (as a link) or a folder with everything in it. Copied
+// files keep their permissions and modification times. ERROR_FILE_EXISTS when a file
+// exists at the destination and overwrite is off; ERROR_CANCELLED when cancelled.
+LONG CopyPath(const std::string& from, const std::string& to, const TransferOptions& options = {});
+
+// Moves a file or a folder, by rename where possible.
+LONG MovePath(const std::string& from, const std::string& to, const TransferOptions& options = {});
+
+}  // namespace files

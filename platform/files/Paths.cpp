@@ -1,0 +1,243 @@
+#include "platform/files/Paths.h"
+
+#include "platform/base/Time.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace files {
+
+LONG ErrorFromErrno(int error)
+{
+    switch (error) {
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case EISDIR:
+        return ERROR_DIRECTORY;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERROR_DISK_FULL;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EBUSY:
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    case ENOTSUP:
+        return ERROR_NOT_SUPPORTED;
+    case EIO:
+        return ERROR_WRITE_FAULT;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+std::string Join(std::string_view folder, std::string_view name)
+{
+    std::string result(folder);
+    if (name.empty())
+        return result;
+    while (!name.empty() && name.front() == '/' && !result.empty())
+        name.remove_prefix(1);
+    if (!result.empty() && result.back() != '/')
+        result += '/';
+    result += name;
+    return result;
+}
+
+std::string_view FileName(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentPath(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    path = path.substr(0, slash);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path.empty() ? std::string("/") : std::string(path);
+}
+
+std::string AbsolutePath(std::string_view path)
+{
+    std::string full;
+    if (path.empty() || path.front() != '/') {
+        std::vector<char> cwd(4096);
+        while (!getcwd(cwd.data(), cwd.size())) {
+            if (errno != ERANGE)
+                return {};
+            cwd.resize(cwd.size() * 2);
+        }
+        full = cwd.data();
+        full += '/';
+    }
+    full += path;
+
+    std::vector<std::string_view> parts;
+    std::string_view rest(full);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (std::string_view part : parts) {
+        result += '/';
+        result += part;
+    }
+    return result.empty() ? std::string("/") : result;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsSymlink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+LONG GetFileFacts(const std::string& path, FileFacts* facts)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return ErrorFromErrno(errno);
+    facts->size = static_cast<std::uint64_t>(st.st_size);
+    facts->lastWrite = FileTimeFromTimespec(st.st_mtim);
+    facts->isFolder = S_ISDIR(st.st_mode);
+    return ERROR_SUCCESS;
+}
+
+std::string TempFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    struct stat st;
+    if (tmp && *tmp == '/' && stat(tmp, &st) == 0 && S_ISDIR(st.st_mode))
+        return tmp;
+    return "/tmp";
+}
+
+LONG CreateNewFile(const std::string& path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    close(fd);
+    return ERROR_SUCCESS;
+}
+
+namespace {
+
+std::string TempPattern(const std::string& folder, std::string_view prefix)
+{
+    return Join(folder, std::string(prefix) + "XXXXXX");
+}
+
+}  // namespace
+
+LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path)
+{
+    std::string pattern = TempPattern(folder, prefix);
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    close(fd);
+    *path = pattern;
+    return ERROR_SUCCESS;
+}
+
+LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::string* path)
+{
+    std::string pattern = TempPattern(folder, prefix);
+    if (!mkdtemp(pattern.data()))
+        return ErrorFromErrno(errno);
+    *path = pattern;
+    return ERROR_SUCCESS;
+}
+
+LONG CreateFolders(const std::string& path)
+{
+    if (path.empty())
+        return ERROR_PATH_NOT_FOUND;
+    std::size_t end = 0;
+    while (end != std::string::npos) {
+        end = path.find('/', end + 1);
+        std::string prefix = path.substr(0, end);
+        if (prefix.empty() || prefix.back() == '/')
+            continue;
+        struct stat st;
+        if (stat(prefix.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return ERROR_DIRECTORY;
+            continue;
+        }
+        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return ErrorFromErrno(errno);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RemoveFolderTree(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    if (!S_ISDIR(st.st_mode))
+        return ERROR_DIRECTORY;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return ec ? ErrorFromErrno(ec.value()) : ERROR_SUCCESS;
+}
+
+}  // namespace files

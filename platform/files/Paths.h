@@ -1,0 +1,71 @@
+#pragma once
+// POSIX path helpers, file facts, temporary files and folders, and exclusive creation.
+//
+// Paths are UTF-8 byte strings with '/' and compare with exact case. Nothing here
+// limits their length: fixed widths belong to the records that store them. Every
+// function is safe from any thread (none keeps state); results are Win32 status codes.
+
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// The Win32 code that callers test for an errno value.
+LONG ErrorFromErrno(int error);
+
+// folder + "/" + name with exactly one '/' between them; either part may be empty.
+std::string Join(std::string_view folder, std::string_view name);
+
+// What follows the last '/' (the whole path when it has none).
+std::string_view FileName(std::string_view path);
+
+// The path without its last component and without trailing '/' (a root stays "/");
+// "" for a bare name.
+std::string ParentPath(std::string_view path);
+
+// The path made absolute against the current folder, with "." and ".." and repeated
+// '/' removed by text alone (symbolic links are not followed). "" when the current
+// folder cannot be read.
+std::string AbsolutePath(std::string_view path);
+
+// lstat-based facts: the name itself, not what a symbolic link points at.
+bool Exists(const std::string& path);
+bool IsFolder(const std::string& path);      // a real folder, not a link to one
+bool IsSymlink(const std::string& path);
+
+struct FileFacts {
+    std::uint64_t size = 0;
+    FILETIME lastWrite{};
+    bool isFolder = false;
+};
+// Follows symbolic links, as opening the file would.
+LONG GetFileFacts(const std::string& path, FileFacts* facts);
+
+// The user's folder for temporary files: $TMPDIR when it names a folder, else /tmp.
+std::string TempFolder();
+
+// Creates the file only when nothing of that name exists (O_CREAT | O_EXCL), empty,
+// with mode 0666 less the umask, and closes it again: the caller owns the name from
+// then on. ERROR_FILE_EXISTS when the name is taken.
+LONG CreateNewFile(const std::string& path);
+
+// A new empty file "<prefix>XXXXXX" (six random characters) in the folder, created
+// exclusively; its path goes to *path.
+LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path);
+// The same for a new folder (mode 0700).
+LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::string* path);
+
+// Creates the folder and every missing folder above it. A folder that exists already
+// is success; a component that exists as a file is ERROR_DIRECTORY.
+LONG CreateFolders(const std::string& path);
+
+// Removes a folder with everything inside it, never following symbolic links (a link
+// inside is removed, not what it points at). A missing folder is success; a path that
+// is not a folder is ERROR_DIRECTORY.
+LONG RemoveFolderTree(const std::string& path);
+
+}  // namespace files

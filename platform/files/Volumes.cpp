@@ -1,0 +1,301 @@
+#include "platform/files/Volumes.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+namespace files {
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsOctal(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        std::size_t end = line.find(' ', pos);
+        if (end == std::string_view::npos)
+            end = line.size();
+        if (end > pos)
+            fields.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return fields;
+}
+
+bool ParseInt(std::string_view text, unsigned* value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    unsigned v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    *value = v;
+    return true;
+}
+
+bool ParseMountLine(std::string_view line, MountEntry* entry)
+{
+    std::vector<std::string_view> f = SplitFields(line);
+    std::size_t dash = 6;
+    while (dash < f.size() && f[dash] != "-")
+        ++dash;
+    if (f.size() < 6 || dash + 2 >= f.size())
+        return false;
+    unsigned id, parent, major, minor;
+    std::size_t colon = f[2].find(':');
+    if (colon == std::string_view::npos || !ParseInt(f[0], &id) || !ParseInt(f[1], &parent) ||
+        !ParseInt(f[2].substr(0, colon), &major) || !ParseInt(f[2].substr(colon + 1), &minor))
+        return false;
+    entry->id = static_cast<int>(id);
+    entry->parentId = static_cast<int>(parent);
+    entry->major = major;
+    entry->minor = minor;
+    entry->root = UnescapeMountField(f[3]);
+    entry->mountPoint = UnescapeMountField(f[4]);
+    entry->options = std::string(f[5]);
+    entry->fsType = UnescapeMountField(f[dash + 1]);
+    entry->source = UnescapeMountField(f[dash + 2]);
+    entry->superOptions = dash + 3 < f.size() ? std::string(f[dash + 3]) : std::string();
+    return true;
+}
+
+bool IsUnder(std::string_view path, std::string_view folder)
+{
+    if (folder == "/")
+        return !path.empty() && path.front() == '/';
+    return path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+std::string ReadSmallFile(const std::string& path)
+{
+    std::string text;
+    if (ReadWholeFile(path, &text, 4096) != ERROR_SUCCESS)
+        return {};
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// The name in the folder whose link resolves to one of the devices.
+std::string FindDeviceLink(const char* folder, const std::vector<dev_t>& devices)
+{
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        struct stat st;
+        std::string link = Join(folder, e->d_name);
+        if (stat(link.c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
+            continue;
+        for (dev_t d : devices) {
+            if (st.st_rdev == d) {
+                found = DecodeDeviceLinkName(e->d_name);
+                break;
+            }
+        }
+        if (!found.empty())
+            break;
+    }
+    closedir(dir);
+    return found;
+}
+
+void ReadBlockDeviceFlags(dev_t device, VolumeInfo* info)
+{
+    std::string sys = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    char* real = realpath(sys.c_str(), nullptr);
+    if (!real)
+        return;
+    std::string disk(real);
+    free(real);
+    if (Exists(Join(disk, "partition")))
+        disk = ParentPath(disk);
+    info->removable = ReadSmallFile(Join(disk, "removable")) == "1";
+    std::string name(FileName(disk));
+    info->optical = name.compare(0, 2, "sr") == 0 || ReadSmallFile(Join(disk, "device/type")) == "5";
+}
+
+bool IsNetworkFileSystem(const std::string& type)
+{
+    static const char* const kTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
+                                         "9p",  "ceph", "glusterfs", "fuse.sshfs", "davfs", "fuse.davfs"};
+    for (const char* t : kTypes) {
+        if (type == t)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string UnescapeMountField(std::string_view field)
+{
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) && IsOctal(field[i + 2]) && IsOctal(field[i + 3])) {
+            int v = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            out += static_cast<char>(v & 0xFF);
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+std::vector<MountEntry> ParseMountInfo(std::string_view text)
+{
+    std::vector<MountEntry> mounts;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        MountEntry entry;
+        if (ParseMountLine(line, &entry))
+            mounts.push_back(std::move(entry));
+    }
+    return mounts;
+}
+
+LONG ReadMountTable(std::vector<MountEntry>* mounts)
+{
+    std::string text;
+    LONG rc = ReadWholeFile("/proc/self/mountinfo", &text, std::size_t(64) << 20);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    *mounts = ParseMountInfo(text);
+    return ERROR_SUCCESS;
+}
+
+const MountEntry* FindMountFor(const std::vector<MountEntry>& mounts, std::string_view path)
+{
+    const MountEntry* best = nullptr;
+    for (const MountEntry& m : mounts) {
+        if (IsUnder(path, m.mountPoint) && (!best || m.mountPoint.size() >= best->mountPoint.size()))
+            best = &m;
+    }
+    return best;
+}
+
+DWORD SerialFromUuid(std::string_view uuid)
+{
+    if (uuid.empty())
+        return 0;
+    if (uuid.size() == 9 && uuid[4] == '-') {
+        DWORD v = 0;
+        bool ok = true;
+        for (std::size_t i = 0; i < 9 && ok; ++i) {
+            if (i == 4)
+                continue;
+            int h = HexDigit(uuid[i]);
+            ok = h >= 0;
+            v = (v << 4) | static_cast<DWORD>(h < 0 ? 0 : h);
+        }
+        if (ok)
+            return v;
+    }
+    // FNV-1a over the text: the same UUID gives the same number on every machine.
+    DWORD h = 2166136261u;
+    for (char c : uuid) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::string DecodeDeviceLinkName(std::string_view name)
+{
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
+            int high = HexDigit(name[i + 2]);
+            int low = HexDigit(name[i + 3]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 3;
+                continue;
+            }
+        }
+        out += name[i];
+    }
+    return out;
+}
+
+LONG GetVolumeInfo(const std::string& path, VolumeInfo* info)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return ErrorFromErrno(errno);
+    std::string absolute(real);
+    free(real);
+    std::vector<MountEntry> mounts;
+    LONG rc = ReadMountTable(&mounts);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    const MountEntry* m = FindMountFor(mounts, absolute);
+    if (!m)
+        return ERROR_PATH_NOT_FOUND;
+    *info = VolumeInfo();
+    info->root = m->mountPoint;
+    info->device = m->source;
+    info->fsType = m->fsType;
+    info->network = IsNetworkFileSystem(m->fsType);
+
+    // A file system on several devices (btrfs) reports an anonymous number; the
+    // source device names the real one.
+    std::vector<dev_t> devices{makedev(m->major, m->minor)};
+    struct stat st;
+    if (!m->source.empty() && m->source.front() == '/' && stat(m->source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+        devices.insert(devices.begin(), st.st_rdev);
+    info->label = FindDeviceLink("/dev/disk/by-label", devices);
+    info->uuid = FindDeviceLink("/dev/disk/by-uuid", devices);
+    info->serial = SerialFromUuid(info->uuid);
+    if (major(devices.front()) != 0)
+        ReadBlockDeviceFlags(devices.front(), info);
+    return ERROR_SUCCESS;
+}
+
+LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total)
+{
+    struct statvfs vfs;
+    if (statvfs(path.c_str(), &vfs) != 0)
+        return ErrorFromErrno(errno);
+    if (available)
+        *available = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    if (total)
+        *total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace files

@@ -1,0 +1,72 @@
+#pragma once
+// Mount points and volumes: what the system calls a drive is a mount point. Its root is
+// the mount point, its serial number comes from the file-system UUID, its label from
+// /dev/disk/by-label, and removable and optical come from sysfs.
+//
+// Everything here reads the system afresh on each call and keeps no state, so any
+// thread may call it.
+
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace files {
+
+// One line of /proc/self/mountinfo, with the octal escapes of paths undone.
+struct MountEntry {
+    int id = 0;
+    int parentId = 0;
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::string root;        // the folder of the file system that is mounted here
+    std::string mountPoint;  // where it is mounted
+    std::string options;
+    std::string fsType;
+    std::string source;
+    std::string superOptions;
+};
+
+// Parses mountinfo text; malformed lines are skipped.
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+// Turns \040, \011, \012 and \134 (any three octal digits) back into their bytes.
+std::string UnescapeMountField(std::string_view field);
+
+// The mounts of this process, ERROR_FILE_NOT_FOUND when /proc is not there.
+LONG ReadMountTable(std::vector<MountEntry>* mounts);
+
+// The mount that holds the absolute path: the longest mount point that is the path or
+// a folder above it; of mounts on the same point the last one (the one on top) wins.
+// Null when none does.
+const MountEntry* FindMountFor(const std::vector<MountEntry>& mounts, std::string_view path);
+
+struct VolumeInfo {
+    std::string root;    // the mount point
+    std::string device;  // the mount source, such as /dev/sdb1
+    std::string fsType;
+    std::string label;   // "" when the volume has none
+    std::string uuid;    // "" when the volume has none
+    DWORD serial = 0;    // from the UUID, 0 without one
+    bool removable = false;
+    bool optical = false;
+    bool network = false;
+};
+
+// The volume that holds the path (which must exist).
+LONG GetVolumeInfo(const std::string& path, VolumeInfo* info);
+
+// The 32-bit serial number stored for a volume: a UUID of the FAT form "ABCD-1234" is
+// that number itself; any other UUID gives a stable hash of its text.
+DWORD SerialFromUuid(std::string_view uuid);
+
+// The bytes the caller may still write and the size of the file system holding the path.
+LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total);
+
+// Names in /dev/disk/by-label encode unsafe bytes as \xHH; this undoes it.
+std::string DecodeDeviceLinkName(std::string_view name);
+
+}  // namespace files

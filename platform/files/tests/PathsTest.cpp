@@ -1,0 +1,112 @@
+#include "platform/files/Paths.h"
+
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+TEST(Paths, JoinParentAndFileName)
+{
+    EXPECT_EQ(files::Join("/a", "b"), "/a/b");
+    EXPECT_EQ(files::Join("/a/", "/b"), "/a/b");
+    EXPECT_EQ(files::Join("", "b"), "b");
+    EXPECT_EQ(files::Join("/", "b"), "/b");
+    EXPECT_EQ(files::Join("/a", ""), "/a");
+
+    const struct {
+        const char* path;
+        const char* parent;
+        const char* name;
+    } cases[] = {
+        {"/a/b/c.jpg", "/a/b", "c.jpg"}, {"/a", "/", "a"},   {"/", "/", ""},
+        {"a/b", "a", "b"},               {"name", "", "name"}, {"/a/b/", "/a", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::ParentPath(c.path), c.parent) << c.path;
+        EXPECT_EQ(files::FileName(c.path), c.name) << c.path;
+    }
+}
+
+TEST(Paths, AbsolutePathRemovesDotsByText)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string here(cwd);
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"/a/./b//c", "/a/b/c"},
+        {"/a/b/../c", "/a/c"},
+        {"/../..", "/"},
+        {"/", "/"},
+        {"x/y", here + "/x/y"},
+        {"", here},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files::AbsolutePath(c.path), c.expected) << c.path;
+}
+
+TEST(Paths, CreateNewFileIsExclusive)
+{
+    testsupport::TempDir dir;
+    std::string path = dir.file("one");
+    EXPECT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
+    EXPECT_EQ(files::CreateNewFile(path), ERROR_FILE_EXISTS);
+    ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+    EXPECT_EQ(files::CreateNewFile(dir.file("dangling")), ERROR_FILE_EXISTS) << "a dangling link is not followed";
+    EXPECT_FALSE(files::Exists(dir.file("nowhere")));
+}
+
+TEST(Paths, TempFilesAndFolders)
+{
+    testsupport::TempDir dir;
+    std::string a, b;
+    ASSERT_EQ(files::MakeTempFile(dir.path(), "qor", &a), ERROR_SUCCESS);
+    ASSERT_EQ(files::MakeTempFile(dir.path(), "qor", &b), ERROR_SUCCESS);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(files::FileName(a).substr(0, 3), "qor");
+    EXPECT_TRUE(files::Exists(a));
+    std::string folder;
+    ASSERT_EQ(files::MakeTempFolder(dir.path(), "f", &folder), ERROR_SUCCESS);
+    EXPECT_TRUE(files::IsFolder(folder));
+    EXPECT_EQ(files::TempFolder(), std::string(getenv("TMPDIR")));
+}
+
+TEST(Paths, CreateAndRemoveFolderTrees)
+{
+    testsupport::TempDir dir;
+    std::string deep = dir.file("a/b/c");
+    EXPECT_EQ(files::CreateFolders(deep), ERROR_SUCCESS);
+    EXPECT_TRUE(files::IsFolder(deep));
+    EXPECT_EQ(files::CreateFolders(deep), ERROR_SUCCESS) << "existing folders are fine";
+    ASSERT_EQ(files::CreateNewFile(dir.file("a/file")), ERROR_SUCCESS);
+    EXPECT_EQ(files::CreateFolders(dir.file("a/file/x")), ERROR_DIRECTORY);
+
+    // A link inside the tree is removed, never what it points at.
+    testsupport::TempDir outside;
+    ASSERT_EQ(files::CreateNewFile(outside.file("precious")), ERROR_SUCCESS);
+    ASSERT_EQ(symlink(outside.path().c_str(), dir.file("a/b/link").c_str()), 0);
+    EXPECT_EQ(files::RemoveFolderTree(dir.file("a/file")), ERROR_DIRECTORY);
+    EXPECT_EQ(files::RemoveFolderTree(dir.file("a")), ERROR_SUCCESS);
+    EXPECT_FALSE(files::Exists(dir.file("a")));
+    EXPECT_TRUE(files::Exists(outside.file("precious")));
+    EXPECT_EQ(files::RemoveFolderTree(dir.file("a")), ERROR_SUCCESS) << "a missing folder counts as removed";
+}
+
+TEST(Paths, FileFactsFollowLinks)
+{
+    testsupport::TempDir dir;
+    std::string path = dir.file("f");
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("12345", f);
+    fclose(f);
+    files::FileFacts facts;
+    ASSERT_EQ(files::GetFileFacts(path, &facts), ERROR_SUCCESS);
+    EXPECT_EQ(facts.size, 5u);
+    EXPECT_FALSE(facts.isFolder);
+    EXPECT_NE(facts.lastWrite.dwHighDateTime, 0u);
+    EXPECT_EQ(files::GetFileFacts(dir.file("none"), &facts), ERROR_FILE_NOT_FOUND);
+}

@@ -1,0 +1,102 @@
+#include "platform/files/Volumes.h"
+
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Real mountinfo lines, with the kernel's octal escapes for space, tab, newline and
+// backslash in paths, optional fields of varying number, and two junk lines.
+const char kMountInfo[] =
+    "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw,errors=remount-ro\n"
+    "35 22 0:31 / /proc rw,nosuid,nodev,noexec,relatime shared:13 - proc proc rw\n"
+    "61 22 8:17 / /media/user/My\\040Photos rw,nosuid,nodev,relatime shared:30 master:2 - vfat /dev/sdb1 "
+    "rw,uid=1000\n"
+    "62 22 11:0 / /media/user/DISC\\011ONE ro,relatime - iso9660 /dev/sr0 ro\n"
+    "63 22 8:18 /sub/dir /mnt/odd\\012name\\134back rw - ext4 /dev/sdb2 rw\n"
+    "this line is not a mount\n"
+    "64 22 8:19 / /mnt/nodash rw shared:5 ext4 /dev/sdb3 rw\n"
+    "65 22 0:50 / /mnt/share rw,relatime - cifs //server/share\\040name rw\n"
+    "66 61 8:33 / /media/user/My\\040Photos/inner rw - ext4 /dev/sdc1 rw\n"
+    "67 22 0:60 / /media/user/My\\040Photos rw - tmpfs tmpfs rw\n";
+
+}  // namespace
+
+TEST(MountInfo, ParsesFieldsAndUndoesEscapes)
+{
+    std::vector<files::MountEntry> mounts = files::ParseMountInfo(kMountInfo);
+    ASSERT_EQ(mounts.size(), 8u) << "the junk line and the line without a separator are skipped";
+    EXPECT_EQ(mounts[0].mountPoint, "/");
+    EXPECT_EQ(mounts[0].fsType, "ext4");
+    EXPECT_EQ(mounts[0].source, "/dev/sda2");
+    EXPECT_EQ(mounts[0].major, 8u);
+    EXPECT_EQ(mounts[0].minor, 2u);
+
+    EXPECT_EQ(mounts[2].id, 61);
+    EXPECT_EQ(mounts[2].parentId, 22);
+    EXPECT_EQ(mounts[2].mountPoint, "/media/user/My Photos");
+    EXPECT_EQ(mounts[2].fsType, "vfat") << "two optional fields before the separator";
+    EXPECT_EQ(mounts[2].superOptions, "rw,uid=1000");
+    EXPECT_EQ(mounts[3].mountPoint, "/media/user/DISC\tONE");
+    EXPECT_EQ(mounts[4].root, "/sub/dir");
+    EXPECT_EQ(mounts[4].mountPoint, "/mnt/odd\nname\\back");
+    EXPECT_EQ(mounts[5].source, "//server/share name");
+}
+
+TEST(MountInfo, EscapesAreOnlyThreeOctalDigits)
+{
+    EXPECT_EQ(files::UnescapeMountField("a\\040b"), "a b");
+    EXPECT_EQ(files::UnescapeMountField("a\\08b"), "a\\08b");
+    EXPECT_EQ(files::UnescapeMountField("end\\04"), "end\\04");
+    EXPECT_EQ(files::UnescapeMountField("\\134\\134"), "\\\\");
+}
+
+TEST(MountInfo, FindsTheMountThatHoldsAPath)
+{
+    std::vector<files::MountEntry> mounts = files::ParseMountInfo(kMountInfo);
+    const struct {
+        const char* path;
+        int id;
+    } cases[] = {
+        {"/home/user/a.jpg", 22},
+        {"/media/user/My Photos/a.jpg", 67},  // the later mount on the same point covers the first
+        {"/media/user/My Photos", 67},
+        {"/media/user/My Photos/inner/x", 66},
+        {"/media/user/My Photosx/a.jpg", 22},  // a longer name is not under the mount point
+        {"/proc/self", 35},
+    };
+    for (const auto& c : cases) {
+        const files::MountEntry* m = files::FindMountFor(mounts, c.path);
+        ASSERT_NE(m, nullptr) << c.path;
+        EXPECT_EQ(m->id, c.id) << c.path;
+    }
+    EXPECT_EQ(files::FindMountFor({}, "/a"), nullptr);
+}
+
+TEST(Volumes, SerialNumberFromUuid)
+{
+    EXPECT_EQ(files::SerialFromUuid("1A2B-3C4D"), 0x1A2B3C4Du);
+    EXPECT_EQ(files::SerialFromUuid("1a2b-3c4d"), 0x1A2B3C4Du);
+    EXPECT_EQ(files::SerialFromUuid(""), 0u);
+    DWORD a = files::SerialFromUuid("0f4c2a8e-7d61-4c59-9a0e-3d0b8e2b1f11");
+    EXPECT_EQ(a, files::SerialFromUuid("0f4c2a8e-7d61-4c59-9a0e-3d0b8e2b1f11"));
+    EXPECT_NE(a, files::SerialFromUuid("0f4c2a8e-7d61-4c59-9a0e-3d0b8e2b1f12"));
+    EXPECT_EQ(files::DecodeDeviceLinkName("My\\x20Disk\\x2f2"), "My Disk/2");
+    EXPECT_EQ(files::DecodeDeviceLinkName("odd\\xZZ"), "odd\\xZZ");
+}
+
+TEST(Volumes, VolumeOfARealFolder)
+{
+    testsupport::TempDir dir;
+    files::VolumeInfo info;
+    ASSERT_EQ(files::GetVolumeInfo(dir.path(), &info), ERROR_SUCCESS);
+    EXPECT_FALSE(info.root.empty());
+    EXPECT_EQ(dir.path().compare(0, info.root.size(), info.root), 0) << info.root;
+    EXPECT_EQ(files::GetVolumeInfo(dir.file("missing"), &info), ERROR_FILE_NOT_FOUND);
+
+    std::uint64_t available = 0, total = 0;
+    ASSERT_EQ(files::GetDiskSpace(dir.path(), &available, &total), ERROR_SUCCESS);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(available, total);
+}
