@@ -41,3 +41,21 @@ enum : LONG {
     ERROR_CANCELLED = 1223,
     ERROR_TIMEOUT = 1460,
 };
+
+// Results of the shell's calls: negative is failure; a Win32 code maps into 0x8007xxxx.
+using HRESULT = LONG;
+enum : HRESULT {
+    S_OK = 0,
+    S_FALSE = 1,
+    E_FAIL = static_cast<HRESULT>(0x80004005u),
+    E_INVALIDARG = static_cast<HRESULT>(0x80070057u),
+    E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu),
+};
+constexpr HRESULT HRESULT_FROM_WIN32(LONG error)
+{
+    return error <= 0 ? error : static_cast<HRESULT>((static_cast<DWORD>(error) & 0xFFFFu) | 0x80070000u);
+}
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}

@@ -1,0 +1,226 @@
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+#include "platform/files/Trash.h"
+#include "platform/shell/Shell.h"
+
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QIcon>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (old)
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// A stub program that writes each of its arguments, ended by a zero byte, to $STUB_OUT.
+std::string MakeStub(const testsupport::TempDir& dir)
+{
+    std::string path = dir.file("stub-open");
+    files::AtomicWriteFile(path, "#!/bin/sh\nprintf '%s\\000' \"$@\" > \"$STUB_OUT\"\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+int Reap(pid_t pid)
+{
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(SpecialFolders, UserDirsFileAndDefaults)
+{
+    const char* text = "# written by xdg-user-dirs-update\n"
+                       "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                       "XDG_PICTURES_DIR=\"/data/\\\"odd\\\" pics\"\n"
+                       "XDG_MUSIC_DIR=\"relative/music\"\n"
+                       "XDG_VIDEOS_DIR=\"$OTHER/videos\"\n"
+                       "XDG_DOCUMENTS_DIR=$HOME/unquoted\n"
+                       "  XDG_DOWNLOAD_DIR = \"$HOME/Downloads/../Incoming\"  \n";
+    auto dirs = shell::ParseUserDirs(text, "/home/u");
+    EXPECT_EQ(dirs["DESKTOP"], "/home/u/Schreibtisch");
+    EXPECT_EQ(dirs["PICTURES"], "/data/\"odd\" pics");
+    EXPECT_EQ(dirs["DOWNLOAD"], "/home/u/Incoming");
+    EXPECT_EQ(dirs.count("MUSIC"), 0u);
+    EXPECT_EQ(dirs.count("VIDEOS"), 0u);
+    EXPECT_EQ(dirs.count("DOCUMENTS"), 0u);
+
+    testsupport::TempDir home;
+    ScopedEnv h("HOME", home.path());
+    ScopedEnv c("XDG_CONFIG_HOME", home.file("config"));
+    EXPECT_EQ(shell::GetSpecialFolder(shell::SpecialFolder::Pictures), home.file("Pictures"));
+    ASSERT_EQ(files::CreateFolders(home.file("config")), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(home.file("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(shell::GetSpecialFolder(shell::SpecialFolder::Pictures), home.file("Bilder"));
+    EXPECT_EQ(shell::GetSpecialFolder(shell::SpecialFolder::Desktop), home.file("Desktop"));
+    EXPECT_EQ(shell::GetSpecialFolder(shell::SpecialFolder::AppData), home.file("config"));
+    EXPECT_EQ(shell::GetSpecialFolder(shell::SpecialFolder::Temp), std::string(std::getenv("TMPDIR")));
+}
+
+TEST(ShellVerbs, OpenPassesTheNameAsOneArgumentUnchanged)
+{
+    testsupport::TempDir dir;
+    ScopedEnv program("LUMVEX_OPEN_PROGRAM", MakeStub(dir));
+    ScopedEnv out("STUB_OUT", dir.file("args"));
+    const std::string names[] = {
+        dir.file("-rf \"quoted\" 'single' $(touch x) ;&|*.jpg"),
+        "https://example.com/a b?c=d&e",
+    };
+    for (const std::string& name : names) {
+        pid_t pid = 0;
+        ASSERT_EQ(shell::ShellOpen(name, "open", &pid), ERROR_SUCCESS);
+        EXPECT_EQ(Reap(pid), 0);
+        std::string args;
+        ASSERT_EQ(files::ReadWholeFile(dir.file("args"), &args), ERROR_SUCCESS);
+        EXPECT_EQ(args, name + std::string(1, '\0'));
+    }
+    EXPECT_FALSE(files::Exists(dir.file("x"))) << "no shell ever saw the name";
+
+    pid_t pid = 0;
+    ASSERT_EQ(shell::ShellOpen("-v", "edit", &pid), ERROR_SUCCESS);
+    EXPECT_EQ(Reap(pid), 0);
+    std::string args;
+    ASSERT_EQ(files::ReadWholeFile(dir.file("args"), &args), ERROR_SUCCESS);
+    EXPECT_EQ(args, std::string("./-v") + '\0') << "a relative name is never taken for an option";
+    EXPECT_EQ(shell::ShellOpen("a", "delete"), ERROR_INVALID_PARAMETER);
+}
+
+TEST(ShellVerbs, DetachedStartReportsAMissingProgram)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(shell::StartProcess({dir.file("no-such-program")}), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(shell::StartProcess({}), ERROR_INVALID_PARAMETER);
+    // A detached start returns once the program runs; the stub then writes its file.
+    ScopedEnv out("STUB_OUT", dir.file("args"));
+    ASSERT_EQ(shell::StartProcess({MakeStub(dir), "one"}), ERROR_SUCCESS);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no child is left to reap";
+    std::string args;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (args != std::string("one") + '\0' && std::chrono::steady_clock::now() < deadline) {
+        files::ReadWholeFile(dir.file("args"), &args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(args, std::string("one") + '\0');
+}
+
+TEST(Shortcuts, SymbolicLinksAndDesktopLinksReadBack)
+{
+    testsupport::TempDir dir;
+    std::string target = dir.file("My Photos/a 100%.jpg");
+    ASSERT_EQ(files::CreateFolders(dir.file("My Photos")), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(target, "x"), ERROR_SUCCESS);
+
+    shell::ShortcutTarget read;
+    ASSERT_EQ(shell::CreateShortcutFile(target, dir.file("link"), ""), ERROR_SUCCESS);
+    ASSERT_EQ(shell::ReadShortcutFile(dir.file("link"), &read), ERROR_SUCCESS);
+    EXPECT_EQ(read.path, target);
+
+    ASSERT_EQ(shell::CreateShortcutFile(target, dir.file("a.desktop"), "Line one\nExec=rm -rf /"), ERROR_SUCCESS);
+    ASSERT_EQ(shell::ReadShortcutFile(dir.file("a.desktop"), &read), ERROR_SUCCESS);
+    EXPECT_EQ(read.path, target);
+    EXPECT_TRUE(read.url.empty());
+    std::string text;
+    ASSERT_EQ(files::ReadWholeFile(dir.file("a.desktop"), &text), ERROR_SUCCESS);
+    EXPECT_EQ(text.find("\nExec="), std::string::npos) << "the description cannot add keys";
+    EXPECT_NE(text.find("URL=file://" + files::PercentEncodePath(target) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(shell::CreateShortcutFile(target, dir.file("a.desktop"), ""), ERROR_FILE_EXISTS);
+
+    ASSERT_EQ(symlink("My Photos/a 100%.jpg", dir.file("relative").c_str()), 0);
+    ASSERT_EQ(shell::ReadShortcutFile(dir.file("relative"), &read), ERROR_SUCCESS);
+    EXPECT_EQ(read.path, target);
+
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("site.url"), "[InternetShortcut]\r\nURL=https://example.com/x\r\n"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(shell::ReadShortcutFile(dir.file("site.url"), &read), ERROR_SUCCESS);
+    EXPECT_EQ(read.url, "https://example.com/x");
+    EXPECT_TRUE(read.path.empty());
+
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("app.desktop"), "[Desktop Entry]\nType=Application\nExec=x\n"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(shell::ReadShortcutFile(dir.file("app.desktop"), &read), ERROR_BAD_PATHNAME);
+}
+
+TEST(ShellFolders, ParseAndDisplayNames)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(files::CreateFolders(dir.file("album/sub")), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("album/sub/a.jpg"), "x"), ERROR_SUCCESS);
+
+    shell::ShellFolder desktop;
+    EXPECT_TRUE(desktop.IsDesktop());
+    DWORD attributes = shell::SFGAO_FOLDER | shell::SFGAO_FILESYSTEM;
+    LPITEMIDLIST albumList = desktop.ParseDisplayName(dir.file("album"), &attributes);
+    ASSERT_NE(albumList, nullptr);
+    EXPECT_EQ(attributes, shell::SFGAO_FOLDER | shell::SFGAO_FILESYSTEM);
+    EXPECT_EQ(desktop.DisplayNameOf(albumList, shell::SHGDN_FORPARSING), dir.file("album"));
+    EXPECT_EQ(desktop.ParseDisplayName("relative", nullptr), nullptr);
+    EXPECT_EQ(desktop.ParseDisplayName(dir.file("missing"), nullptr), nullptr);
+
+    std::unique_ptr<shell::ShellFolder> album(shell::ShellFolder::Bind(albumList));
+    ASSERT_NE(album, nullptr);
+    attributes = shell::SFGAO_FOLDER;
+    LPITEMIDLIST item = album->ParseDisplayName("sub/a.jpg", &attributes);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(attributes, 0u) << "a file is not a folder";
+    EXPECT_EQ(shell::ItemIdListCount(item), 2);
+    EXPECT_EQ(album->DisplayNameOf(item, shell::SHGDN_NORMAL), "a.jpg");
+    EXPECT_EQ(album->DisplayNameOf(item, shell::SHGDN_FORPARSING), dir.file("album/sub/a.jpg"));
+    EXPECT_EQ(album->ParseDisplayName("../album2", nullptr), nullptr) << "names stay inside the folder";
+    EXPECT_EQ(shell::ShellFolder::Bind(item), nullptr) << "a relative list is not a folder";
+
+    LPITEMIDLIST fileList = shell::ItemIdListFromPath(dir.file("album/sub/a.jpg"));
+    EXPECT_EQ(shell::ShellFolder::Bind(fileList), nullptr) << "a file is not a folder";
+    for (LPITEMIDLIST l : {albumList, item, fileList})
+        shell::FreeItemIdList(l);
+}
+
+TEST(FileTypes, NamesAndIcons)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(shell::FileMimeType(dir.file("a.jpg")), "image/jpeg");
+    EXPECT_FALSE(shell::FileTypeName(dir.file("a.jpg")).empty());
+    EXPECT_EQ(shell::FileMimeType(dir.path()), "inode/directory");
+
+    int argc = 1;
+    char name[] = "shell_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    EXPECT_FALSE(shell::FileTypeIcon(dir.file("a.jpg")).isNull());
+    EXPECT_FALSE(shell::FileTypeIcon(dir.file("a.unknown-type")).isNull());
+    EXPECT_FALSE(shell::FileTypeIcon(dir.path()).isNull());
+}
