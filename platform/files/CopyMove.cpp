@@ -4,7 +4,6 @@
 #include "platform/files/Paths.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,14 +55,7 @@ private:
     static std::vector<std::string> ListFolder(const std::string& path)
     {
         std::vector<std::string> names;
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* e = readdir(dir)) {
-                std::string name(e->d_name);
-                if (name != "." && name != "..")
-                    names.push_back(std::move(name));
-            }
-            closedir(dir);
-        }
+        files::ListFolder(path, &names);
         return names;
     }
 

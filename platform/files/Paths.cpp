@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -148,14 +149,39 @@ bool IsSymlink(const std::string& path)
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-LONG GetFileFacts(const std::string& path, FileFacts* facts)
+LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    if (openForReading) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return ErrorFromErrno(errno);
+        int rc = fstat(fd, &st);
+        int error = errno;
+        close(fd);
+        if (rc != 0)
+            return ErrorFromErrno(error);
+    } else if (stat(path.c_str(), &st) != 0) {
         return ErrorFromErrno(errno);
+    }
     facts->size = static_cast<std::uint64_t>(st.st_size);
     facts->lastWrite = FileTimeFromTimespec(st.st_mtim);
     facts->isFolder = S_ISDIR(st.st_mode);
+    return ERROR_SUCCESS;
+}
+
+LONG ListFolder(const std::string& folder, std::vector<std::string>* names)
+{
+    names->clear();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return ErrorFromErrno(errno);
+    while (dirent* e = readdir(dir)) {
+        std::string name(e->d_name);
+        if (name != "." && name != "..")
+            names->push_back(std::move(name));
+    }
+    closedir(dir);
     return ERROR_SUCCESS;
 }
 

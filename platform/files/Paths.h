@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 
@@ -42,8 +43,12 @@ struct FileFacts {
     FILETIME lastWrite{};
     bool isFolder = false;
 };
-// Follows symbolic links, as opening the file would.
-LONG GetFileFacts(const std::string& path, FileFacts* facts);
+// Follows symbolic links, as opening the file would. With openForReading the facts
+// come from the file opened for reading, so a file that cannot be read fails.
+LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading = false);
+
+// The names in a folder, without "." and "..", in no particular order.
+LONG ListFolder(const std::string& folder, std::vector<std::string>* names);
 
 // The user's folder for temporary files: $TMPDIR when it names a folder, else /tmp.
 std::string TempFolder();

@@ -158,6 +158,21 @@ LPITEMIDLIST ItemIdListTail(LPCITEMIDLIST list, int skip)
     return CopyItemIdList(list);
 }
 
+LPITEMIDLIST ItemIdListHead(LPCITEMIDLIST list, int count)
+{
+    if (!list)
+        return nullptr;
+    const auto* start = reinterpret_cast<const std::uint8_t*>(list);
+    LPCITEMIDLIST end = list;
+    for (; count > 0 && ReadWord(reinterpret_cast<const std::uint8_t*>(end)) != 0; --count)
+        end = NextItemId(end);
+    std::size_t size = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(end) - start);
+    LPITEMIDLIST head = AllocItemIdList(size + 2);  // zeroed: the terminator is there
+    if (head && size)
+        std::memcpy(head, start, size);
+    return head;
+}
+
 bool IsValidItemIdList(const void* bytes, std::size_t size)
 {
     if (!bytes)

@@ -76,6 +76,8 @@ LPITEMIDLIST CopyItemIdList(LPCITEMIDLIST list);
 LPITEMIDLIST ConcatItemIdLists(LPCITEMIDLIST a, LPCITEMIDLIST b);
 // A copy of the list without its first skip items (empty when it has no more).
 LPITEMIDLIST ItemIdListTail(LPCITEMIDLIST list, int skip);
+// A copy of the first count items of the list.
+LPITEMIDLIST ItemIdListHead(LPCITEMIDLIST list, int count);
 
 // True when the bytes hold exactly one well-formed list, terminator last.
 bool IsValidItemIdList(const void* bytes, std::size_t size);
