@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,31 @@ LONG SyncFolder(const std::string& folder)
     close(fd);
     // Some file systems cannot sync a folder; the rename has happened all the same.
     return rc == 0 || error == EINVAL || error == ENOTSUP ? ERROR_SUCCESS : ErrorFromErrno(error);
+}
+
+// Opens a new file ".<name>.<random>" in the folder, exclusively. Unlike mkstemp the
+// mode is 0666 less the umask, without touching the process-wide umask.
+int CreateTempBeside(const std::string& folder, const std::string& name, std::string* path)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Keep the temporary name within the 255 bytes a name may have, cut between characters.
+    std::string base = name.substr(0, 200);
+    while (base.size() < name.size() && !base.empty() && (static_cast<unsigned char>(name[base.size()]) & 0xC0) == 0x80)
+        base.pop_back();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[8];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        std::string suffix;
+        for (unsigned char r : random)
+            suffix += kLetters[r % (sizeof kLetters - 1)];
+        *path = Join(folder, "." + base + "." + suffix);
+        int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -70,22 +96,16 @@ LONG AtomicFileWriter::Open()
     std::string name(FileName(target_));
     if (name.empty())
         return ERROR_INVALID_NAME;
-    std::string pattern = Join(folder, "." + name + ".XXXXXX");
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    std::string temp;
+    int fd = CreateTempBeside(folder, name, &temp);
     if (fd < 0)
         return error_ = ErrorFromErrno(errno);
+    // A new file gets 0666 less the umask from open(); a replaced one keeps its mode.
     struct stat st;
-    mode_t mode = 0666;
-    if (stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
-    }
-    fchmod(fd, mode);
+    if (stat(target_.c_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
     fd_ = fd;
-    temp_ = pattern;
+    temp_ = temp;
     error_ = ERROR_SUCCESS;
     return ERROR_SUCCESS;
 }

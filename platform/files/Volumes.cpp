@@ -225,6 +225,19 @@ DWORD SerialFromUuid(std::string_view uuid)
         if (ok)
             return v;
     }
+    // NTFS: the serial number is the low half of the 64-bit one, its last 8 digits.
+    if (uuid.size() == 16) {
+        DWORD v = 0;
+        bool ok = true;
+        for (std::size_t i = 0; i < 16 && ok; ++i) {
+            int h = HexDigit(uuid[i]);
+            ok = h >= 0;
+            if (i >= 8)
+                v = (v << 4) | static_cast<DWORD>(h < 0 ? 0 : h);
+        }
+        if (ok)
+            return v;
+    }
     // FNV-1a over the text: the same UUID gives the same number on every machine.
     DWORD h = 2166136261u;
     for (char c : uuid) {

@@ -60,7 +60,8 @@ struct VolumeInfo {
 LONG GetVolumeInfo(const std::string& path, VolumeInfo* info);
 
 // The 32-bit serial number stored for a volume: a UUID of the FAT form "ABCD-1234" is
-// that number itself; any other UUID gives a stable hash of its text.
+// that number itself, of the NTFS form (16 hex digits) its low half; any other UUID
+// gives a stable hash of its text.
 DWORD SerialFromUuid(std::string_view uuid);
 
 // The bytes the caller may still write and the size of the file system holding the path.

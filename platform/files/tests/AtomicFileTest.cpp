@@ -62,6 +62,13 @@ TEST(AtomicFile, ReplacesContentAndKeepsPermissions)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(CountEntries(dir.path()), 1) << "no temporary file is left behind";
+
+    mode_t mask = umask(022);
+    std::string fresh = dir.file(std::string(250, 'n'));  // the longest name there is, nearly
+    ASSERT_EQ(files::AtomicWriteFile(fresh, "x"), ERROR_SUCCESS);
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "a new file gets 0666 less the umask";
 }
 
 TEST(AtomicFile, StreamingWriterAbortLeavesOriginal)

@@ -79,6 +79,7 @@ TEST(Volumes, SerialNumberFromUuid)
     EXPECT_EQ(files::SerialFromUuid("1A2B-3C4D"), 0x1A2B3C4Du);
     EXPECT_EQ(files::SerialFromUuid("1a2b-3c4d"), 0x1A2B3C4Du);
     EXPECT_EQ(files::SerialFromUuid(""), 0u);
+    EXPECT_EQ(files::SerialFromUuid("01D2E3F4A5B6C7D8"), 0xA5B6C7D8u);
     DWORD a = files::SerialFromUuid("0f4c2a8e-7d61-4c59-9a0e-3d0b8e2b1f11");
     EXPECT_EQ(a, files::SerialFromUuid("0f4c2a8e-7d61-4c59-9a0e-3d0b8e2b1f11"));
     EXPECT_NE(a, files::SerialFromUuid("0f4c2a8e-7d61-4c59-9a0e-3d0b8e2b1f12"));
