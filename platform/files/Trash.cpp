@@ -4,6 +4,7 @@
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -162,10 +163,15 @@ LONG MoveToTrash(const std::string& path, std::string* trashName)
         return ERROR_INVALID_PARAMETER;
     if (!Exists(absolute))
         return ERROR_FILE_NOT_FOUND;
+    // The info file adds ".trashinfo" and maybe ".N" to the name; a name may have 255
+    // bytes, so a long one is shortened (between characters) for its place in the trash.
+    std::size_t keep = std::min<std::size_t>(base.size(), 255 - kInfoSuffix.size() - 6);
+    while (keep < base.size() && keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
     std::string infoFolder, filesFolder, name;
     LONG rc = MakeTrashFolders(&infoFolder, &filesFolder);
     if (rc == ERROR_SUCCESS)
-        rc = ReserveName(infoFolder, filesFolder, base, &name);
+        rc = ReserveName(infoFolder, filesFolder, std::string_view(base).substr(0, keep), &name);
     if (rc != ERROR_SUCCESS)
         return rc;
     std::string info = Join(infoFolder, name + std::string(kInfoSuffix));

@@ -130,21 +130,6 @@ std::string FindDeviceLink(const char* folder, const std::vector<dev_t>& devices
     return found;
 }
 
-void ReadBlockDeviceFlags(dev_t device, VolumeInfo* info)
-{
-    std::string sys = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    char* real = realpath(sys.c_str(), nullptr);
-    if (!real)
-        return;
-    std::string disk(real);
-    free(real);
-    if (Exists(Join(disk, "partition")))
-        disk = ParentPath(disk);
-    info->removable = ReadSmallFile(Join(disk, "removable")) == "1";
-    std::string name(FileName(disk));
-    info->optical = name.compare(0, 2, "sr") == 0 || ReadSmallFile(Join(disk, "device/type")) == "5";
-}
-
 bool IsNetworkFileSystem(const std::string& type)
 {
     static const char* const kTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
@@ -157,6 +142,23 @@ bool IsNetworkFileSystem(const std::string& type)
 }
 
 }  // namespace
+
+void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical)
+{
+    *removable = *optical = false;
+    std::string sys = Join(sysRoot, "dev/block/" + std::to_string(major) + ":" + std::to_string(minor));
+    char* real = realpath(sys.c_str(), nullptr);
+    if (!real)
+        return;
+    std::string disk(real);
+    free(real);
+    // A partition's flags are those of the disk it is on, the folder above it.
+    if (Exists(Join(disk, "partition")))
+        disk = ParentPath(disk);
+    *removable = ReadSmallFile(Join(disk, "removable")) == "1";
+    std::string name(FileName(disk));
+    *optical = name.compare(0, 2, "sr") == 0 || ReadSmallFile(Join(disk, "device/type")) == "5";
+}
 
 std::string UnescapeMountField(std::string_view field)
 {
@@ -295,7 +297,7 @@ LONG GetVolumeInfo(const std::string& path, VolumeInfo* info)
     info->uuid = FindDeviceLink("/dev/disk/by-uuid", devices);
     info->serial = SerialFromUuid(info->uuid);
     if (major(devices.front()) != 0)
-        ReadBlockDeviceFlags(devices.front(), info);
+        ReadBlockDeviceFlags("/sys", major(devices.front()), minor(devices.front()), &info->removable, &info->optical);
     return ERROR_SUCCESS;
 }
 

@@ -67,6 +67,10 @@ DWORD SerialFromUuid(std::string_view uuid);
 // The bytes the caller may still write and the size of the file system holding the path.
 LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total);
 
+// Whether the block device is on a removable disk and whether it is an optical drive,
+// from sysfs below sysRoot ("/sys").
+void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical);
+
 // Names in /dev/disk/by-label encode unsafe bytes as \xHH; this undoes it.
 std::string DecodeDeviceLinkName(std::string_view name);
 

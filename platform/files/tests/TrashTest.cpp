@@ -88,3 +88,19 @@ TEST_F(TrashTest, FoldersGoToTheTrashWhole)
     EXPECT_EQ(files::MoveToTrash(folder), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(files::Exists(data_.file("Trash/info/album.2.trashinfo"))) << "a failed move leaves no info file";
 }
+
+TEST_F(TrashTest, LongNamesGetAShorterPlaceAndKeepTheirPath)
+{
+    // 84 three-byte characters: 252 bytes, too long with ".trashinfo" added.
+    std::string name;
+    for (int i = 0; i < 84; ++i)
+        name += "\xE5\x9C\x96";
+    std::string path = work_.file(name);
+    ASSERT_EQ(files::AtomicWriteFile(path, "x"), ERROR_SUCCESS);
+    std::string trashName;
+    ASSERT_EQ(files::MoveToTrash(path, &trashName), ERROR_SUCCESS);
+    EXPECT_LT(trashName.size(), name.size());
+    EXPECT_EQ(trashName.size() % 3, 0u) << "cut between characters";
+    ASSERT_EQ(files::RestoreFromTrash(trashName), ERROR_SUCCESS);
+    EXPECT_TRUE(files::Exists(path));
+}

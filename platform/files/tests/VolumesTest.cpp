@@ -1,8 +1,13 @@
 #include "platform/files/Volumes.h"
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,4 +105,54 @@ TEST(Volumes, VolumeOfARealFolder)
     ASSERT_EQ(files::GetDiskSpace(dir.path(), &available, &total), ERROR_SUCCESS);
     EXPECT_GT(total, 0u);
     EXPECT_LE(available, total);
+}
+
+TEST(Volumes, RemovableAndOpticalFromSysfs)
+{
+    // A copy of the sysfs shape: /sys/dev/block/M:m links to the device folder; a
+    // partition's folder lies inside its disk's folder.
+    testsupport::TempDir sys;
+    const struct {
+        const char* device;
+        const char* link;
+        const char* removable;  // of the disk
+        const char* type;       // device/type of the disk, when given
+        bool partition;
+        bool expectRemovable;
+        bool expectOptical;
+    } cases[] = {
+        {"devices/usb/block/sdb/sdb1", "8:17", "1", nullptr, true, true, false},
+        {"devices/ata/block/sda/sda2", "8:2", "0", nullptr, true, false, false},
+        {"devices/ata/block/sr0", "11:0", "1", "5", false, true, true},
+        {"devices/usb/block/sdc", "8:32", "1", "5", false, true, true},
+    };
+    ASSERT_EQ(files::CreateFolders(sys.file("dev/block")), ERROR_SUCCESS);
+    for (const auto& c : cases) {
+        std::string device = sys.file(c.device);
+        std::string disk = c.partition ? files::ParentPath(device) : device;
+        ASSERT_EQ(files::CreateFolders(device), ERROR_SUCCESS);
+        if (c.partition) {
+            ASSERT_EQ(files::AtomicWriteFile(files::Join(device, "partition"), "1\n"), ERROR_SUCCESS);
+        }
+        ASSERT_EQ(files::AtomicWriteFile(files::Join(disk, "removable"), std::string(c.removable) + "\n"),
+                  ERROR_SUCCESS);
+        if (c.type) {
+            ASSERT_EQ(files::CreateFolders(files::Join(disk, "device")), ERROR_SUCCESS);
+            ASSERT_EQ(files::AtomicWriteFile(files::Join(disk, "device/type"), std::string(c.type) + "\n"),
+                      ERROR_SUCCESS);
+        }
+        std::string link = sys.file(std::string("dev/block/") + c.link);
+        ASSERT_EQ(symlink((std::string("../../") + c.device).c_str(), link.c_str()), 0);
+    }
+    for (const auto& c : cases) {
+        unsigned major = 0, minor = 0;
+        ASSERT_EQ(sscanf(c.link, "%u:%u", &major, &minor), 2);
+        bool removable = true, optical = true;
+        files::ReadBlockDeviceFlags(sys.path(), major, minor, &removable, &optical);
+        EXPECT_EQ(removable, c.expectRemovable) << c.device;
+        EXPECT_EQ(optical, c.expectOptical) << c.device;
+    }
+    bool removable = true, optical = true;
+    files::ReadBlockDeviceFlags(sys.path(), 1, 99, &removable, &optical);
+    EXPECT_FALSE(removable || optical) << "an unknown device is neither";
 }
