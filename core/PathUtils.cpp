@@ -45,22 +45,11 @@ char AsciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The mount point that holds an absolute path ("/" when the mounts cannot be read).
-std::string VolumeRootOf(const std::string& absolute)
-{
-    std::vector<files::MountEntry> mounts;
-    if (files::ReadMountTable(&mounts) == ERROR_SUCCESS) {
-        if (const files::MountEntry* m = files::FindMountFor(mounts, absolute))
-            return m->mountPoint;
-    }
-    return "/";
-}
-
 bool TruncateAbsoluteToRoot(char* path)
 {
     if (!path || path[0] != kSeparator)
         return false;
-    std::string root = VolumeRootOf(files::AbsolutePath(path));
+    std::string root = files::GetVolumeRoot(files::AbsolutePath(path));
     if (root.back() != kSeparator)
         root += kSeparator;
     return CopyOut(root, path);
@@ -328,10 +317,12 @@ bool SplitPathAtSeparator(const char* path, char* folder, char* name, int mode)
         folderPart = p.substr(0, at == 0 ? 1 : at);  // the folder of "/c" is the root
         namePart = p.substr(at + 1);
     }
+    // Copies first: an output may be the path itself.
+    std::string folderText(folderPart), nameText(namePart);
     if (folder)
-        CopyOut(folderPart, folder);
+        CopyOut(folderText, folder);
     if (name)
-        CopyOut(namePart, name);
+        CopyOut(nameText, name);
     return true;
 }
 
@@ -388,7 +379,7 @@ bool IsRootPath(const char* path)
         p.remove_suffix(1);
     if (p.empty() || p.back() == kSeparator || files::AbsolutePath(p) != p)
         return false;
-    return VolumeRootOf(std::string(p)) == p;
+    return files::GetVolumeRoot(std::string(p)) == p;
 }
 
 bool ExpandToLongPath(const char* path, char* buffer)
@@ -567,7 +558,7 @@ bool GetDiskFreeSpaceOfPath(const char* path, std::uint64_t* freeBytes, std::uin
 {
     if (!path || !*path)
         return false;
-    std::string root = VolumeRootOf(files::AbsolutePath(path));
+    std::string root = files::GetVolumeRoot(files::AbsolutePath(path));
     return files::GetDiskSpace(root, freeBytes, totalBytes) == ERROR_SUCCESS;
 }
 

@@ -148,6 +148,11 @@ TEST(PathStrings, SplitAtSeparator)
         EXPECT_STREQ(folder, c.folder) << c.path << " mode " << c.mode;
         EXPECT_STREQ(name, c.name) << c.path << " mode " << c.mode;
     }
+    char same[MAX_PATH] = "/c";
+    char name[MAX_PATH];
+    ASSERT_TRUE(SplitPathAtSeparator(same, same, name, 0));
+    EXPECT_STREQ(same, "/");
+    EXPECT_STREQ(name, "c") << "the folder may be written over the path";
 }
 
 TEST(PathStrings, ParentFolder)

@@ -139,6 +139,14 @@ LONG CopyCleaningUp(const std::string& from, const std::string& to, const Transf
     return rc;
 }
 
+// A folder copied into itself would never end.
+bool IsInside(const std::string& path, const std::string& folder)
+{
+    std::string p = AbsolutePath(path);
+    std::string f = AbsolutePath(folder);
+    return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && (f == "/" || p[f.size()] == '/');
+}
+
 LONG RemovePath(const std::string& path)
 {
     if (IsFolder(path))
@@ -150,14 +158,14 @@ LONG RemovePath(const std::string& path)
 
 LONG CopyPath(const std::string& from, const std::string& to, const TransferOptions& options)
 {
-    if (from.empty() || to.empty())
+    if (from.empty() || to.empty() || IsInside(to, from))
         return ERROR_INVALID_PARAMETER;
     return CopyCleaningUp(from, to, options);
 }
 
 LONG MovePath(const std::string& from, const std::string& to, const TransferOptions& options)
 {
-    if (from.empty() || to.empty())
+    if (from.empty() || to.empty() || IsInside(to, from))
         return ERROR_INVALID_PARAMETER;
     if (!Exists(from))
         return ERROR_FILE_NOT_FOUND;

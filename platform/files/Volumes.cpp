@@ -210,6 +210,16 @@ const MountEntry* FindMountFor(const std::vector<MountEntry>& mounts, std::strin
     return best;
 }
 
+std::string GetVolumeRoot(const std::string& absolutePath)
+{
+    std::vector<MountEntry> mounts;
+    if (ReadMountTable(&mounts) == ERROR_SUCCESS) {
+        if (const MountEntry* m = FindMountFor(mounts, absolutePath))
+            return m->mountPoint;
+    }
+    return "/";
+}
+
 DWORD SerialFromUuid(std::string_view uuid)
 {
     if (uuid.empty())

@@ -44,6 +44,10 @@ LONG ReadMountTable(std::vector<MountEntry>* mounts);
 // Null when none does.
 const MountEntry* FindMountFor(const std::vector<MountEntry>& mounts, std::string_view path);
 
+// The mount point that holds an absolute path, by its text (the path need not exist);
+// "/" when the mounts cannot be read.
+std::string GetVolumeRoot(const std::string& absolutePath);
+
 struct VolumeInfo {
     std::string root;    // the mount point
     std::string device;  // the mount source, such as /dev/sdb1

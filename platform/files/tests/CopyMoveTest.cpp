@@ -88,6 +88,10 @@ TEST(CopyMove, ExistingFilesAreKeptUnlessOverwriting)
     EXPECT_EQ(Read(dir.file("b")), "new");
     EXPECT_FALSE(files::Exists(dir.file("a")));
     EXPECT_EQ(files::MovePath(dir.file("a"), dir.file("c")), ERROR_FILE_NOT_FOUND);
+
+    ASSERT_EQ(files::CreateFolders(dir.file("f")), ERROR_SUCCESS);
+    EXPECT_EQ(files::CopyPath(dir.file("f"), dir.file("f/inside")), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(files::Exists(dir.file("f/inside")));
 }
 
 TEST(CopyMove, MoveAcrossFileSystemsCopiesThenDeletes)
