@@ -146,8 +146,8 @@ bool PercentDecode(std::string_view text, std::string* out)
             return false;
         int high = HexValue(text[i + 1]);
         int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return false;
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            return false;  // a zero byte would end the path early
         result += static_cast<char>(high * 16 + low);
         i += 2;
     }
@@ -226,6 +226,10 @@ LONG RestoreFromTrash(const std::string& trashName)
     TrashEntry entry;
     if (!ParseInfo(text, &entry) || entry.originalPath.front() != '/')
         return ERROR_BAD_PATHNAME;
+    // The folder it came from may have gone since; it is made again.
+    rc = CreateFolders(ParentPath(entry.originalPath));
+    if (rc != ERROR_SUCCESS)
+        return rc;
     rc = MovePath(Join(Join(trash, "files"), trashName), entry.originalPath);
     if (rc != ERROR_SUCCESS)
         return rc;

@@ -30,13 +30,13 @@ LONG MoveToTrash(const std::string& path, std::string* trashName = nullptr);
 // Every entry that has an info file and a trashed file.
 LONG ListTrash(std::vector<TrashEntry>* entries);
 
-// Moves a trashed entry back to its original path; ERROR_FILE_EXISTS when something
-// is there now (the entry then stays in the trash).
+// Moves a trashed entry back to its original path, making its folder again when it has
+// gone; ERROR_FILE_EXISTS when something is there now (the entry then stays in the trash).
 LONG RestoreFromTrash(const std::string& trashName);
 
 // Percent-encoding of the Path key: every byte but letters, digits, "-_.~/" becomes %XX.
 std::string PercentEncodePath(std::string_view path);
-// The reverse; false for a malformed escape.
+// The reverse; false for a malformed escape or an escaped zero byte.
 bool PercentDecode(std::string_view text, std::string* out);
 
 }  // namespace files

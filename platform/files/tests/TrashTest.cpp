@@ -38,6 +38,7 @@ TEST(TrashPaths, PercentEncodingRoundTrip)
     EXPECT_EQ(decoded, path);
     EXPECT_FALSE(files::PercentDecode("/a%2", &decoded));
     EXPECT_FALSE(files::PercentDecode("/a%zz", &decoded));
+    EXPECT_FALSE(files::PercentDecode("/home/a%00/../../etc/x", &decoded));
 }
 
 TEST_F(TrashTest, RoundTripWithUniqueNames)
@@ -87,6 +88,10 @@ TEST_F(TrashTest, FoldersGoToTheTrashWhole)
     EXPECT_TRUE(files::Exists(data_.file("Trash/files/album/sub/a.jpg")));
     EXPECT_EQ(files::MoveToTrash(folder), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(files::Exists(data_.file("Trash/info/album.2.trashinfo"))) << "a failed move leaves no info file";
+
+    ASSERT_EQ(files::RemoveFolderTree(work_.path()), ERROR_SUCCESS);
+    ASSERT_EQ(files::RestoreFromTrash(name), ERROR_SUCCESS) << "the folder it came from is made again";
+    EXPECT_TRUE(files::Exists(folder + "/sub/a.jpg"));
 }
 
 TEST_F(TrashTest, LongNamesGetAShorterPlaceAndKeepTheirPath)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using shell::ItemIdRecord;
 using shell::ShellRoot;
@@ -109,4 +110,37 @@ TEST(ItemIdList, ListOperations)
     EXPECT_EQ(shell::ItemIdListToBytes(alone), shell::ItemIdListToBytes(folder));
     for (LPITEMIDLIST l : {folder, tail, parent, joined, alone})
         shell::FreeItemIdList(l);
+}
+
+TEST(ItemIdList, DamagedBytesNeverReadOutside)
+{
+    // Every truncation and many single-byte changes of a good list: each answer is
+    // either a refusal or a record that serialises back to the same bytes. The address
+    // sanitizer catches any read past the end.
+    const std::vector<std::uint8_t> good =
+        shell::SerializeItemIdRecord({ShellRoot::FileSystem, "/home/u/\xE5\x9C\x96/a.jpg"});
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (std::size_t cut = 0; cut <= good.size(); ++cut) {
+        std::vector<std::uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        ItemIdRecord record;
+        EXPECT_EQ(shell::DeserializeItemIdRecord(bytes.data(), bytes.size(), &record), cut == good.size());
+    }
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        if (next() % 4 == 0)
+            bytes.resize(next() % (bytes.size() + 1));
+        // A block of exactly this size, so that one byte too far is caught.
+        auto heap = std::make_unique<std::uint8_t[]>(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(heap.get(), bytes.data(), bytes.size());
+        ItemIdRecord record;
+        if (shell::DeserializeItemIdRecord(heap.get(), bytes.size(), &record)) {
+            EXPECT_EQ(shell::SerializeItemIdRecord(record), bytes);
+        }
+    }
 }
