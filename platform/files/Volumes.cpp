@@ -111,7 +111,8 @@ std::string FindDeviceLink(const char* folder, const std::vector<dev_t>& devices
         return {};
     std::string found;
     while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.')
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..")
             continue;
         struct stat st;
         std::string link = Join(folder, e->d_name);
