@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -155,4 +157,27 @@ TEST(Volumes, RemovableAndOpticalFromSysfs)
     bool removable = true, optical = true;
     files::ReadBlockDeviceFlags(sys.path(), 1, 99, &removable, &optical);
     EXPECT_FALSE(removable || optical) << "an unknown device is neither";
+}
+
+TEST(MountInfo, DamagedTextNeverReadsOutside)
+{
+    // Cut and altered copies of the fixture: every line parsed has its separator and
+    // the fields after it, and nothing reads past the text (the address sanitizer).
+    std::string good(kMountInfo);
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = good;
+        for (int n = 0; n < 3; ++n)
+            text[next() % text.size()] = "\\ -0:7\n"[next() % 7];
+        text.resize(next() % (text.size() + 1));
+        auto heap = std::make_unique<char[]>(text.size());
+        if (!text.empty())
+            std::memcpy(heap.get(), text.data(), text.size());
+        for (const auto& m : files::ParseMountInfo(std::string_view(heap.get(), text.size())))
+            EXPECT_FALSE(m.fsType.empty());
+    }
 }
