@@ -1,6 +1,7 @@
 #include "platform/files/Profile.h"
 
 #include "platform/base/Text.h"
+#include "platform/files/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -151,81 +152,11 @@ std::string Serialise(const ProfileText& text)
     return out;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The file a rewrite must replace: the target of a symbolic link, so that the link stays.
-std::string ResolveTarget(const char* path)
-{
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved))
-        return resolved;
-    return path;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside the target, made with the process's usual permissions.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = target + ".tmp" + std::to_string(getpid()) + "." + std::to_string(counter++);
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Writes bytes to a temporary file in the target's folder and renames it over the target only
-// when everything is written and flushed. The original keeps its permissions and owner.
+// The original keeps its permissions, a symbolic link stays a link, and a failed write leaves
+// the original untouched.
 bool ReplaceFile(const char* path, const std::string& bytes)
 {
-    const std::string target = ResolveTarget(path);
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes);
-    struct stat original;
-    if (ok && stat(target.c_str(), &original) == 0) {
-        ok = fchmod(fd, original.st_mode & 07777) == 0;
-        if (ok && fchown(fd, original.st_uid, original.st_gid) != 0) {
-            // Only a privileged process can give the file away; keeping it ours is fine.
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(tempPath.c_str());
-        return false;
-    }
-    const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
+    return files::AtomicWriteFile(path, bytes) == ERROR_SUCCESS;
 }
 
 bool HasLineEnd(const char* s)
