@@ -1,0 +1,448 @@
+// The C-style calls: argument checks, the instance's error code, and forwarding to Data and Field.
+
+#include "platform/xbase/Data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+using xbase::Data;
+using xbase::Field;
+
+namespace {
+
+int Report(CODE4* c4, int rc)
+{
+    if (c4 && rc < 0)
+        c4->errorCode = rc;
+    return rc;
+}
+
+int Report(DATA4* d4, int rc)
+{
+    return Report(d4 ? &d4->code() : nullptr, rc);
+}
+
+int Report(FIELD4* f, int rc)
+{
+    return Report(f ? &f->data().code() : nullptr, rc);
+}
+
+bool Ready(CODE4* c4)
+{
+    return c4 && c4->state() && c4->state()->initialised;
+}
+
+std::string WithExtension(const char* name)
+{
+    std::string path(name);
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        path += ".dbf";
+    return path;
+}
+
+std::string TemporaryName()
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        folder = "/tmp";
+    char name[40];
+    std::snprintf(name, sizeof name, "xb%012llx.dbf", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return (folder / name).string();
+}
+
+}  // namespace
+
+CODE4::CODE4() : state_(std::make_unique<xbase::EngineState>()) {}
+
+CODE4::~CODE4()
+{
+    code4initUndo(this);
+}
+
+// ---- engine instance
+
+int code4init(CODE4* c4)
+{
+    if (!c4)
+        return e4parm;
+    if (!c4->state_)
+        c4->state_ = std::make_unique<xbase::EngineState>();
+    c4->state_->initialised = true;
+    c4->errorCode = 0;
+    return r4success;
+}
+
+int code4initUndo(CODE4* c4)
+{
+    if (!Ready(c4))
+        return r4success;
+    int rc = code4closeAll(c4);
+    c4->state_->initialised = false;
+    return rc;
+}
+
+int code4closeAll(CODE4* c4)
+{
+    if (!Ready(c4))
+        return e4parm;
+    int result = r4success;
+    while (!c4->state()->open.empty()) {
+        int rc = c4->state()->open.back()->close();
+        if (rc < 0 && result == r4success)
+            result = rc;
+    }
+    return Report(c4, result);
+}
+
+int code4dateFormatSet(CODE4* c4, const char* format)
+{
+    if (!Ready(c4) || !format)
+        return Report(c4, e4parm);
+    c4->state()->dateFormat = format;
+    return r4success;
+}
+
+int code4memoCompress(CODE4* c4, int on)
+{
+    if (!Ready(c4))
+        return e4parm;
+    int was = c4->state()->memoCompress ? 1 : 0;
+    c4->state()->memoCompress = on != 0;
+    return was;
+}
+
+int error4code(CODE4* c4)
+{
+    return c4 ? c4->errorCode : e4parm;
+}
+
+int error4set(CODE4* c4, int code)
+{
+    if (!c4)
+        return e4parm;
+    int was = c4->errorCode;
+    c4->errorCode = code;
+    return was;
+}
+
+const char* error4text(CODE4*, int code)
+{
+    switch (code) {
+    case r4success: return "No error";
+    case r4noOpen: return "File cannot be opened";
+    case e4close: return "Closing File";
+    case e4create: return "Creating File";
+    case e4open: return "Opening File";
+    case e4read: return "Reading File";
+    case e4remove: return "Removing File";
+    case e4rename: return "Renaming File";
+    case e4write: return "Writing to File";
+    case e4data: return "File is not a Data File";
+    case e4fieldName: return "Unrecognized Field Name";
+    case e4fieldType: return "Unrecognized Field Type";
+    case e4recordLen: return "Record Length is too Large";
+    case e4append: return "Record Append Attempt Past End of File";
+    case e4memo: return "Memo File is Damaged";
+    case e4readOnly: return "File is Read Only";
+    case e4info: return "Unexpected Information";
+    case e4memory: return "Out of Memory";
+    case e4parm: return "Unexpected Parameter";
+    default: return "Unknown Error";
+    }
+}
+
+// ---- tables
+
+DATA4* d4open(CODE4* c4, const char* name)
+{
+    if (!Ready(c4) || !name || !*name) {
+        Report(c4, e4parm);
+        return nullptr;
+    }
+    int rc = r4success;
+    Data* d = Data::open(*c4, WithExtension(name), rc);
+    if (!d)
+        c4->errorCode = rc;  // r4noOpen included: the quiet answer is read from here
+    return d;
+}
+
+DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG4INFO*)
+{
+    if (!Ready(c4) || !fields) {
+        Report(c4, e4parm);
+        return nullptr;
+    }
+    std::vector<xbase::ColumnSpec> specs;
+    for (const FIELD4INFO* f = fields; f->name; ++f)
+        specs.push_back({f->name, f->type, f->len, f->dec, f->attribute});
+    bool temporary = !name || c4->createTemp;
+    std::string path = name ? WithExtension(name) : TemporaryName();
+    int rc = r4success;
+    Data* d = Data::create(*c4, path, temporary, specs, rc);
+    if (!d)
+        Report(c4, rc);
+    return d;
+}
+
+std::vector<FIELD4INFO> d4fieldInfo(DATA4* d4)
+{
+    std::vector<FIELD4INFO> out;
+    if (d4) {
+        for (auto& f : d4->fields()) {
+            const auto& c = f->layout();
+            out.push_back({c.name.c_str(), c.type, c.width, c.decimals, c.attribute});
+        }
+    }
+    out.push_back({nullptr, 0, 0, 0, 0});
+    return out;
+}
+
+int d4close(DATA4* d4)
+{
+    if (!d4)
+        return e4parm;
+    CODE4* c4 = &d4->code();
+    return Report(c4, d4->close());
+}
+
+const char* d4alias(DATA4* d4)
+{
+    return d4 ? d4->alias().c_str() : "";
+}
+
+CODE4* d4codeBase(DATA4* d4)
+{
+    return d4 ? &d4->code() : nullptr;
+}
+
+int d4top(DATA4* d4) { return d4 ? Report(d4, d4->top()) : e4parm; }
+int d4bottom(DATA4* d4) { return d4 ? Report(d4, d4->bottom()) : e4parm; }
+int d4skip(DATA4* d4, long n) { return d4 ? Report(d4, d4->skip(n)) : e4parm; }
+int d4go(DATA4* d4, long recNo) { return d4 ? Report(d4, d4->go(recNo)) : e4parm; }
+int d4eof(DATA4* d4) { return d4 ? d4->eof() : 1; }
+int d4bof(DATA4* d4) { return d4 ? d4->bof() : 1; }
+long d4recNo(DATA4* d4) { return d4 ? d4->recNo() : 0; }
+long d4recCount(DATA4* d4) { return d4 ? d4->recCount() : 0; }
+int d4appendStart(DATA4* d4, int useMemoEntries) { return d4 ? Report(d4, d4->appendStart(useMemoEntries != 0)) : e4parm; }
+int d4blank(DATA4* d4) { return d4 ? Report(d4, d4->blank()) : e4parm; }
+int d4append(DATA4* d4) { return d4 ? Report(d4, d4->append()) : e4parm; }
+int d4write(DATA4* d4, long recNo) { return d4 ? Report(d4, d4->write(recNo)) : e4parm; }
+int d4flush(DATA4* d4) { return d4 ? Report(d4, d4->flush()) : e4parm; }
+int d4unlock(DATA4* d4) { return d4 ? Report(d4, d4->writePending()) : e4parm; }
+int d4pack(DATA4* d4) { return d4 ? Report(d4, d4->pack()) : e4parm; }
+int d4zap(DATA4* d4, long first, long count) { return d4 ? Report(d4, d4->zap(first, count)) : e4parm; }
+int d4memoCompress(DATA4* d4) { return d4 ? Report(d4, d4->memoCompress()) : e4parm; }
+
+int d4delete(DATA4* d4)
+{
+    if (!d4)
+        return e4parm;
+    d4->setDeleted(true);
+    return r4success;
+}
+
+int d4recall(DATA4* d4)
+{
+    if (!d4)
+        return e4parm;
+    d4->setDeleted(false);
+    return r4success;
+}
+
+int d4deleted(DATA4* d4)
+{
+    return d4 && d4->deleted() ? 1 : 0;
+}
+
+int d4fieldsAdd(DATA4* d4, int n, const FIELD4INFO* fields)
+{
+    if (!d4 || n < 1 || !fields)
+        return Report(d4, e4parm);
+    std::vector<xbase::ColumnSpec> specs;
+    for (int i = 0; i < n; ++i) {
+        if (!fields[i].name)
+            return Report(d4, e4parm);
+        specs.push_back({fields[i].name, fields[i].type, fields[i].len, fields[i].dec, fields[i].attribute});
+    }
+    return Report(d4, d4->fieldsAdd(specs));
+}
+
+int d4fieldsRemove(DATA4* d4, int n, const char* const* names)
+{
+    if (!d4 || n < 1 || !names)
+        return Report(d4, e4parm);
+    std::vector<std::string> list;
+    for (int i = 0; i < n; ++i) {
+        if (!names[i])
+            return Report(d4, e4parm);
+        list.emplace_back(names[i]);
+    }
+    return Report(d4, d4->fieldsRemove(list));
+}
+
+std::int64_t d4autoIncrementNext(DATA4* d4) { return d4 ? d4->autoNext() : 0; }
+int d4autoIncrementSet(DATA4* d4, std::int64_t next) { return d4 ? Report(d4, d4->setAutoNext(next)) : e4parm; }
+
+int d4autoIncrementEnable(DATA4* d4, int on)
+{
+    if (!d4)
+        return e4parm;
+    d4->enableAutoIncrement(on != 0);
+    return r4success;
+}
+
+int d4timeStampEnable(DATA4* d4, int on)
+{
+    if (!d4)
+        return e4parm;
+    d4->enableTimeStamp(on != 0);
+    return r4success;
+}
+
+int d4numFields(DATA4* d4)
+{
+    return d4 ? static_cast<int>(d4->fields().size()) : 0;
+}
+
+FIELD4* d4field(DATA4* d4, const char* name)
+{
+    if (!d4)
+        return nullptr;
+    Field* f = d4->field(name);
+    if (!f)
+        Report(d4, e4fieldName);
+    return f;
+}
+
+FIELD4* d4fieldJ(DATA4* d4, int j)
+{
+    if (!d4 || j < 1 || j > d4numFields(d4)) {
+        Report(d4, e4parm);
+        return nullptr;
+    }
+    return d4->fields()[static_cast<std::size_t>(j - 1)].get();
+}
+
+// ---- columns
+
+int f4assign(FIELD4* f, const char* text)
+{
+    return f ? Report(f, f->assign(text ? text : "", text ? std::strlen(text) : 0)) : e4parm;
+}
+
+int f4assignN(FIELD4* f, const char* data, unsigned len)
+{
+    return f && (data || len == 0) ? Report(f, f->assign(data ? data : "", len)) : Report(f, e4parm);
+}
+
+int f4assignChar(FIELD4* f, int ch)
+{
+    char c = static_cast<char>(ch);
+    return f ? Report(f, f->assign(&c, 1)) : e4parm;
+}
+
+int f4assignInt(FIELD4* f, int value) { return f ? Report(f, f->assignLong(value)) : e4parm; }
+int f4assignLong(FIELD4* f, long value) { return f ? Report(f, f->assignLong(value)) : e4parm; }
+int f4assignDouble(FIELD4* f, double value) { return f ? Report(f, f->assignDouble(value)) : e4parm; }
+
+int f4assignField(FIELD4* to, const FIELD4* from)
+{
+    return to && from ? Report(to, to->assignField(*const_cast<FIELD4*>(from))) : Report(to, e4parm);
+}
+
+int f4blank(FIELD4* f)
+{
+    if (!f)
+        return e4parm;
+    f->blank();
+    return r4success;
+}
+
+const char* f4str(FIELD4* f)
+{
+    return f ? f->str() : "";
+}
+
+unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size)
+{
+    if (!f || !buffer || size == 0)
+        return 0;
+    const char* s = f->str();
+    std::size_t n = std::min<std::size_t>(f->text().size(), size - 1);
+    std::memcpy(buffer, s, n);
+    buffer[n] = '\0';
+    return static_cast<unsigned>(n);
+}
+
+long f4long(FIELD4* f) { return f ? static_cast<long>(f->asLong()) : 0; }
+double f4double(FIELD4* f) { return f ? f->asDouble() : 0; }
+int f4int(FIELD4* f)
+{
+    if (!f)
+        return 0;
+    std::int64_t v = f->asLong();
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+unsigned f4len(FIELD4* f) { return f ? f->layout().width : 0; }
+int f4type(FIELD4* f) { return f ? f->type() : 0; }
+int f4decimals(FIELD4* f) { return f ? static_cast<int>(f->layout().decimals) : 0; }
+const char* f4name(FIELD4* f) { return f ? f->layout().name.c_str() : ""; }
+DATA4* f4data(FIELD4* f) { return f ? &f->data() : nullptr; }
+
+int f4memoAssign(FIELD4* f, const char* text)
+{
+    return f ? Report(f, f->memoAssign(text ? text : "", text ? std::strlen(text) : 0)) : e4parm;
+}
+
+int f4memoAssignN(FIELD4* f, const char* data, unsigned len)
+{
+    return f && (data || len == 0) ? Report(f, f->memoAssign(data ? data : "", len)) : Report(f, e4parm);
+}
+
+const char* f4memoPtr(FIELD4* f)
+{
+    if (!f)
+        return "";
+    if (!f->memo())
+        return f->str();
+    const std::string* value = nullptr;
+    if (Report(f, f->memoValue(value)) != r4success)
+        return "";
+    return value->c_str();
+}
+
+const char* f4memoStr(FIELD4* f)
+{
+    return f4memoPtr(f);
+}
+
+unsigned f4memoLen(FIELD4* f)
+{
+    if (!f)
+        return 0;
+    if (!f->memo()) {
+        f->str();
+        return static_cast<unsigned>(f->text().size());
+    }
+    const std::string* value = nullptr;
+    if (Report(f, f->memoValue(value)) != r4success)
+        return 0;
+    return static_cast<unsigned>(value->size());
+}
+
+unsigned f4memoNcpy(FIELD4* f, char* buffer, unsigned size)
+{
+    if (!f || !buffer || size == 0)
+        return 0;
+    const char* p = f4memoPtr(f);
+    std::size_t n = std::min<std::size_t>(f4memoLen(f), size - 1);
+    std::memcpy(buffer, p, n);
+    buffer[n] = '\0';
+    return static_cast<unsigned>(n);
+}

@@ -1,0 +1,766 @@
+#include "platform/xbase/Data.h"
+
+#include "platform/base/Time.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+namespace xbase {
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+std::string LowerExt(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot + 1);
+}
+
+}  // namespace
+
+// ---- opening and closing
+
+Data* Data::open(CODE4& c4, const std::string& path, int& rc)
+{
+    std::unique_ptr<Data> d(new Data(c4));
+    rc = d->load(path, !c4.readOnly);
+    if (rc != r4success)
+        return nullptr;
+    c4.state()->open.push_back(d.get());
+    return d.release();
+}
+
+int Data::load(const std::string& path, bool writable)
+{
+    if (!file_.open(path, writable))
+        return c4_->errOpen ? e4open : r4noOpen;
+    readOnly_ = !writable;
+    path_ = path;
+    std::uint64_t size = 0;
+    char prefix[kHeaderPrefix];
+    unsigned headerLength = 0;
+    if (!file_.size(size) || size < kHeaderPrefix || !file_.read(0, prefix, kHeaderPrefix))
+        return e4data;
+    if (CheckPrefix(prefix, size, headerLength) != r4success)
+        return e4data;
+    std::vector<char> header(headerLength);
+    if (!file_.read(0, header.data(), header.size()))
+        return e4data;
+    TableLayout layout;
+    if (ParseHeader(header, size, layout) != r4success)
+        return e4data;
+    layout_ = std::move(layout);
+    if (layout_.hasMemo()) {
+        int rc = memo_.open(memoPath(), writable);
+        if (rc == e4open)
+            return c4_->errOpen ? e4open : r4noOpen;
+        if (rc != r4success)
+            return rc;
+    }
+    std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string ext = LowerExt(base);
+    alias_ = ext.empty() ? base : base.substr(0, base.size() - ext.size() - 1);
+    buildFields();
+    record_.assign(layout_.recordLength, ' ');
+    blankBuffer();
+    disk_ = record_;
+    return r4success;
+}
+
+Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std::vector<ColumnSpec>& specs, int& rc)
+{
+    TableLayout layout;
+    rc = BuildLayout(specs, static_cast<std::uint8_t>(c4.codePage), layout);
+    if (rc != r4success)
+        return nullptr;
+    std::unique_ptr<Data> d(new Data(c4));
+    d->path_ = path;
+    std::string memoName = d->memoPath();
+    if (c4.safety && (FileExists(path) || (layout.hasMemo() && FileExists(memoName)))) {
+        rc = e4create;
+        return nullptr;
+    }
+    File f;
+    bool ok = f.create(path, false);
+    if (ok) {
+        char eof = 0x1A;
+        ok = f.write(0, layout.header.data(), layout.header.size()) && f.write(layout.header.size(), &eof, 1);
+    }
+    f.close();
+    if (ok && layout.hasMemo()) {
+        MemoFile m;
+        ok = m.create(memoName, static_cast<unsigned>(c4.memSizeMemo), c4.state()->memoCompress) == r4success;
+    }
+    if (!ok) {
+        RemoveFile(path);
+        if (layout.hasMemo())
+            RemoveFile(memoName);
+        rc = e4create;
+        return nullptr;
+    }
+    rc = d->load(path, true);
+    if (rc != r4success) {
+        d.reset();
+        return nullptr;
+    }
+    d->temporary_ = temporary;
+    c4.state()->open.push_back(d.get());
+    return d.release();
+}
+
+Data::~Data()
+{
+    auto& list = c4_->state()->open;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+int Data::close()
+{
+    int rc = readOnly_ ? r4success : flushCurrent(true);
+    if (!readOnly_ && headerDirty_) {
+        int hrc = writeHeader();
+        if (rc == r4success)
+            rc = hrc;
+    }
+    file_.close();
+    memo_.close();
+    if (temporary_) {
+        RemoveFile(path_);
+        RemoveFile(memoPath());
+    }
+    delete this;
+    return rc;
+}
+
+std::string Data::memoPath() const
+{
+    std::string ext = LowerExt(path_);
+    std::string base = ext.empty() ? path_ : path_.substr(0, path_.size() - ext.size() - 1);
+    bool upper = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return base + (upper ? ".FPT" : ".fpt");
+}
+
+void Data::buildFields()
+{
+    std::vector<std::unique_ptr<Field>> kept;
+    for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+        if (layout_.columns[i].flags & kFieldSystem)
+            continue;
+        kept.push_back(std::make_unique<Field>(*this, i));
+    }
+    fields_ = std::move(kept);
+}
+
+Field* Data::field(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (auto& f : fields_)
+        if (strcasecmp(f->layout().name.c_str(), name) == 0)
+            return f.get();
+    return nullptr;
+}
+
+// ---- the record buffer
+
+void Data::blankBuffer()
+{
+    record_[0] = ' ';
+    for (const auto& c : layout_.columns)
+        BlankColumn(record_.data() + c.offset, c);
+    resetMemos();
+}
+
+void Data::resetMemos()
+{
+    for (auto& f : fields_) {
+        f->memoLoaded_ = false;
+        f->memoChanged_ = false;
+        f->memo_.clear();
+    }
+}
+
+int Data::readRecord(long recNo)
+{
+    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+    if (!file_.read(offset, record_.data(), record_.size()))
+        return e4read;
+    disk_ = record_;
+    resetMemos();
+    recNo_ = recNo;
+    eof_ = bof_ = false;
+    changed_ = false;
+    return r4success;
+}
+
+int Data::flushCurrent(bool discardAppend)
+{
+    if (appending_) {
+        if (!discardAppend)
+            return r4success;
+        appending_ = false;
+        changed_ = false;
+        record_ = disk_;
+        resetMemos();
+        return r4success;
+    }
+    if (!changed_ || recNo_ < 1 || recNo_ > recCount())
+        return r4success;
+    return writeRecord(recNo_, false);
+}
+
+void Data::stamp()
+{
+    if (!timeStamp_)
+        return;
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    std::uint64_t ticks = FileTimeToU64(ft);
+    std::uint64_t ms = ticks / 10000;
+    std::int64_t days = static_cast<std::int64_t>(ms / 86400000);
+    // FILETIME day 0 is 1601-01-01.
+    std::int64_t jd = JulianDay(1601, 1, 1) + days;
+    for (const auto& c : layout_.columns) {
+        if (c.attribute != r4autoTimestamp)
+            continue;
+        PutLE32(record_.data() + c.offset, static_cast<std::uint32_t>(jd));
+        PutLE32(record_.data() + c.offset + 4, static_cast<std::uint32_t>(ms % 86400000));
+    }
+}
+
+int Data::writeRecord(long recNo, bool isNew)
+{
+    if (readOnly_)
+        return e4readOnly;
+    stamp();
+    for (auto* hook : hooks_) {
+        int rc = hook->beforeWrite(*this, recNo, isNew ? nullptr : disk_.data(), record_.data());
+        if (rc != 0)
+            return rc;
+    }
+    for (auto& f : fields_) {
+        if (!f->memoChanged_)
+            continue;
+        if (!memo_.isOpen())
+            return e4memo;
+        std::uint32_t block = 0;
+        int rc = memo_.write(f->memo_.data(), f->memo_.size(), f->type() == r4memoBin, block);
+        if (rc != r4success)
+            return rc;
+        f->setMemoBlock(block);
+    }
+    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+    bool ok;
+    if (isNew) {
+        std::vector<char> out(record_);
+        out.push_back(0x1A);
+        ok = file_.write(offset, out.data(), out.size());
+    } else {
+        ok = file_.write(offset, record_.data(), record_.size());
+    }
+    if (!ok)
+        return e4write;
+    for (auto& f : fields_)
+        f->memoChanged_ = false;
+    disk_ = record_;
+    changed_ = false;
+    headerDirty_ = true;
+    return r4success;
+}
+
+int Data::writeHeader()
+{
+    StoreHeaderValues(layout_);
+    if (!file_.write(0, layout_.header.data(), layout_.header.size()))
+        return e4write;
+    headerDirty_ = false;
+    return r4success;
+}
+
+// ---- moving
+
+int Data::top()
+{
+    return recCount() == 0 ? skip(1) : go(1);
+}
+
+int Data::bottom()
+{
+    if (recCount() == 0)
+        return skip(1);
+    return go(recCount());
+}
+
+int Data::skip(long n)
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    long count = recCount();
+    long target = (recNo_ < 1 ? 0 : std::min(recNo_, count + 1)) + n;
+    if (target > count) {
+        blankBuffer();
+        disk_ = record_;
+        changed_ = false;
+        recNo_ = count + 1;
+        eof_ = true;
+        bof_ = false;
+        return r4eof;
+    }
+    if (target < 1) {
+        if (count == 0)
+            return skip(1);
+        rc = readRecord(1);
+        bof_ = true;
+        return rc == r4success ? r4bof : rc;
+    }
+    return readRecord(target);
+}
+
+int Data::go(long recNo)
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    if (recNo < 1 || recNo > recCount())
+        return r4entry;
+    return readRecord(recNo);
+}
+
+// ---- changing records
+
+int Data::appendStart(bool useMemoEntries)
+{
+    if (readOnly_)
+        return e4readOnly;
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    for (auto& f : fields_) {
+        if (!f->memo())
+            continue;
+        if (useMemoEntries) {
+            const std::string* value = nullptr;
+            rc = f->memoValue(value);
+            if (rc != r4success)
+                return rc;
+            f->memoChanged_ = true;
+        } else {
+            f->memo_.clear();
+            f->memoLoaded_ = true;
+            f->memoChanged_ = true;
+        }
+    }
+    record_[0] = ' ';
+    appending_ = true;
+    changed_ = true;
+    return r4success;
+}
+
+int Data::blank()
+{
+    blankBuffer();
+    for (auto& f : fields_) {
+        if (f->memo()) {
+            f->memoLoaded_ = true;
+            f->memoChanged_ = true;
+        }
+    }
+    changed_ = true;
+    return r4success;
+}
+
+int Data::append()
+{
+    if (readOnly_)
+        return e4readOnly;
+    if (!appending_)
+        return e4append;
+    if (layout_.recordCount == 0xFFFFFFFFu)
+        return e4append;
+    std::vector<std::int64_t> savedNext;
+    for (auto& c : layout_.columns) {
+        savedNext.push_back(c.autoNext);
+        if (c.attribute != r4autoIncrement)
+            continue;
+        char* p = record_.data() + c.offset;
+        if (autoIncrement_) {
+            double v = static_cast<double>(c.autoNext);
+            std::memcpy(p, &v, 8);
+            ++c.autoNext;
+        } else {
+            // A number written by the caller moves the counter past it, so that numbering
+            // switched on again never repeats it.
+            double v;
+            std::memcpy(&v, p, 8);
+            if (v >= static_cast<double>(c.autoNext) && v < 9.2e18)
+                c.autoNext = static_cast<std::int64_t>(v) + 1;
+        }
+    }
+    long recNo = recCount() + 1;
+    int rc = writeRecord(recNo, true);
+    if (rc != r4success) {
+        for (std::size_t i = 0; i < layout_.columns.size(); ++i)
+            layout_.columns[i].autoNext = savedNext[i];
+        return rc;
+    }
+    ++layout_.recordCount;
+    appending_ = false;
+    recNo_ = recNo;
+    eof_ = bof_ = false;
+    return writeHeader();
+}
+
+int Data::write(long recNo)
+{
+    if (readOnly_)
+        return e4readOnly;
+    if (appending_)
+        return e4parm;
+    if (recNo < 0 || recNo == recNo_) {
+        if (recNo_ < 1 || recNo_ > recCount())
+            return e4parm;
+        return changed_ ? writeRecord(recNo_, false) : r4success;
+    }
+    if (recNo < 1 || recNo > recCount())
+        return e4parm;
+    int rc = writeRecord(recNo, false);
+    if (rc == r4success)
+        recNo_ = recNo;
+    return rc;
+}
+
+void Data::setDeleted(bool deleted)
+{
+    char flag = deleted ? '*' : ' ';
+    if (record_[0] != flag) {
+        record_[0] = flag;
+        changed_ = true;
+    }
+}
+
+int Data::flush()
+{
+    if (readOnly_)
+        return r4success;
+    int rc = flushCurrent(false);
+    if (rc != r4success)
+        return rc;
+    if (headerDirty_ && (rc = writeHeader()) != r4success)
+        return rc;
+    if (!file_.sync() || (memo_.isOpen() && !memo_.sync()))
+        return e4write;
+    return r4success;
+}
+
+// ---- automatic numbering
+
+std::int64_t Data::autoNext() const
+{
+    for (const auto& c : layout_.columns)
+        if (c.attribute == r4autoIncrement)
+            return c.autoNext;
+    return 0;
+}
+
+int Data::setAutoNext(std::int64_t next)
+{
+    if (readOnly_)
+        return e4readOnly;
+    bool any = false;
+    for (auto& c : layout_.columns) {
+        if (c.attribute == r4autoIncrement) {
+            c.autoNext = next;
+            any = true;
+        }
+    }
+    return any ? writeHeader() : e4parm;
+}
+
+// ---- rewrites
+
+int Data::rewrite(TableLayout layout, const std::function<int(long, const char*, std::string&, bool&)>& keep,
+                  MemoFile* newMemo, const std::string& newMemoTemp)
+{
+    if (readOnly_)
+        return e4readOnly;
+    File out;
+    std::string temp;
+    if (!CreateTempBeside(path_, out, temp))
+        return e4create;
+    auto fail = [&](int rc) {
+        out.close();
+        RemoveFile(temp);
+        if (newMemo) {
+            newMemo->close();
+            RemoveFile(newMemoTemp);
+        }
+        return rc;
+    };
+    std::uint64_t pos = layout.headerLength;
+    std::uint32_t written = 0;
+    std::string chunk;
+    std::vector<char> in;
+    long count = recCount();
+    const long perRead = std::max<long>(1, static_cast<long>(kCopyChunk / layout_.recordLength));
+    std::string outRecord;
+    for (long first = 1; first <= count; first += perRead) {
+        long n = std::min(perRead, count - first + 1);
+        in.resize(static_cast<std::size_t>(n) * layout_.recordLength);
+        std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * layout_.recordLength;
+        if (!file_.read(offset, in.data(), in.size()))
+            return fail(e4read);
+        chunk.clear();
+        for (long i = 0; i < n; ++i) {
+            bool keepIt = false;
+            outRecord.clear();
+            int rc = keep(first + i, in.data() + static_cast<std::size_t>(i) * layout_.recordLength, outRecord, keepIt);
+            if (rc != r4success)
+                return fail(rc);
+            if (keepIt) {
+                const char* rec = in.data() + static_cast<std::size_t>(i) * layout_.recordLength;
+                if (outRecord.empty())
+                    chunk.append(rec, layout_.recordLength);
+                else
+                    chunk += outRecord;
+                ++written;
+            }
+        }
+        if (!out.write(pos, chunk.data(), chunk.size()))
+            return fail(e4write);
+        pos += chunk.size();
+    }
+    char eof = 0x1A;
+    layout.recordCount = written;
+    StoreHeaderValues(layout);
+    if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
+        return fail(e4write);
+    out.close();
+    if (newMemo) {
+        if (!newMemo->sync())
+            return fail(e4write);
+        newMemo->close();
+        if (!ReplaceFile(newMemoTemp, memoPath()))
+            return fail(e4rename);
+    }
+    if (!ReplaceFile(temp, path_))
+        return fail(e4rename);
+    // The replaced files are this table's from now on.
+    file_.close();
+    if (!file_.open(path_, true))
+        return e4open;
+    layout_ = std::move(layout);
+    headerDirty_ = false;
+    if (layout_.hasMemo() && (newMemo || !memo_.isOpen())) {
+        int rc = memo_.open(memoPath(), true);
+        if (rc != r4success)
+            return rc;
+    }
+    record_.assign(layout_.recordLength, ' ');
+    disk_ = record_;
+    recNo_ = 0;
+    eof_ = bof_ = false;
+    changed_ = appending_ = false;
+    for (auto* hook : hooks_) {
+        int rc = hook->afterRewrite(*this);
+        if (rc != 0)
+            return rc;
+    }
+    return r4success;
+}
+
+int Data::pack()
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    TableLayout layout = layout_;
+    rc = rewrite(
+        std::move(layout),
+        [](long, const char* rec, std::string&, bool& keep) {
+            keep = rec[0] != '*';
+            return r4success;
+        },
+        nullptr, {});
+    blankBuffer();
+    return rc;
+}
+
+int Data::zap(long first, long count)
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    std::int64_t from = first;
+    std::int64_t to = count <= 0 ? from - 1 : from + static_cast<std::int64_t>(count) - 1;
+    rc = rewrite(layout_, [&](long recNo, const char*, std::string&, bool& keep) {
+        keep = recNo < from || recNo > to;
+        return r4success;
+    }, nullptr, {});
+    blankBuffer();
+    return rc;
+}
+
+int Data::memoCompress()
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    if (!memo_.isOpen())
+        return r4success;
+    MemoFile fresh;
+    File probe;
+    std::string temp;
+    if (!CreateTempBeside(memoPath(), probe, temp))
+        return e4create;
+    probe.close();
+    rc = fresh.create(temp, memo_.blockSize(), memo_.compress());
+    if (rc != r4success) {
+        RemoveFile(temp);
+        return rc;
+    }
+    std::vector<const ColumnLayout*> memos;
+    for (const auto& c : layout_.columns)
+        if (c.memo())
+            memos.push_back(&c);
+    std::string bytes;
+    rc = rewrite(layout_, [&](long, const char* rec, std::string& out, bool& keep) {
+        keep = true;
+        out.assign(rec, layout_.recordLength);
+        for (const ColumnLayout* c : memos) {
+            std::uint32_t type = 0;
+            std::uint32_t block = GetMemoPointer(rec + c->offset, c->width);
+            int rrc = memo_.readRaw(block, type, bytes);
+            if (rrc != r4success)
+                return rrc;
+            std::uint32_t moved = 0;
+            if (block != 0 && (rrc = fresh.writeRaw(type, bytes, moved)) != r4success)
+                return rrc;
+            PutMemoPointer(out.data() + c->offset, c->width, moved);
+        }
+        return r4success;
+    }, &fresh, temp);
+    blankBuffer();
+    return rc;
+}
+
+int Data::fieldsAdd(const std::vector<ColumnSpec>& added)
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    std::vector<ColumnSpec> specs;
+    std::vector<std::size_t> from;  // old column of each new one, or npos
+    for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+        const auto& c = layout_.columns[i];
+        if (c.flags & kFieldSystem)
+            continue;
+        specs.push_back({c.name, c.type, c.width, c.decimals, c.attribute});
+        from.push_back(i);
+    }
+    for (const auto& s : added) {
+        specs.push_back(s);
+        from.push_back(std::string::npos);
+    }
+    return fieldsChange(specs, from);
+}
+
+int Data::fieldsRemove(const std::vector<std::string>& names)
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    std::vector<bool> removed(layout_.columns.size(), false);
+    for (const auto& name : names) {
+        Field* f = field(name.c_str());
+        if (!f)
+            return e4fieldName;
+        removed[f->column_] = true;
+    }
+    std::vector<ColumnSpec> specs;
+    std::vector<std::size_t> from;
+    for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+        const auto& c = layout_.columns[i];
+        if ((c.flags & kFieldSystem) || removed[i])
+            continue;
+        specs.push_back({c.name, c.type, c.width, c.decimals, c.attribute});
+        from.push_back(i);
+    }
+    if (specs.empty())
+        return e4parm;
+    return fieldsChange(specs, from);
+}
+
+int Data::fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from)
+{
+    if (readOnly_)
+        return e4readOnly;
+    TableLayout layout;
+    int rc = BuildLayout(specs, layout_.codePage, layout);
+    if (rc != r4success)
+        return rc;
+    for (std::size_t i = 0; i < layout.columns.size(); ++i)
+        if (from[i] != std::string::npos)
+            layout.columns[i].autoNext = layout_.columns[from[i]].autoNext;
+    // Memo entries keep their block numbers, so the memo file stays as it is; a table that gets
+    // its first memo column gets a new memo file first.
+    bool hadMemo = memo_.isOpen();
+    if (layout.hasMemo() && !hadMemo) {
+        MemoFile m;
+        rc = m.create(memoPath(), static_cast<unsigned>(c4_->memSizeMemo), c4_->state()->memoCompress);
+        if (rc != r4success)
+            return rc;
+    }
+    const TableLayout old = layout_;
+    const TableLayout to = layout;
+    rc = rewrite(std::move(layout), [&](long, const char* rec, std::string& out, bool& keep) {
+        keep = true;
+        out.assign(to.recordLength, ' ');
+        out[0] = rec[0];
+        for (std::size_t i = 0; i < to.columns.size(); ++i) {
+            const auto& n = to.columns[i];
+            char* dst = out.data() + n.offset;
+            if (from[i] == std::string::npos) {
+                BlankColumn(dst, n);
+                continue;
+            }
+            const auto& o = old.columns[from[i]];
+            if (o.memo())
+                PutMemoPointer(dst, n.width, GetMemoPointer(rec + o.offset, o.width));
+            else
+                std::memcpy(dst, rec + o.offset, n.width);
+        }
+        return r4success;
+    }, nullptr, {});
+    if (rc != r4success)
+        return rc;
+    // Column objects follow their columns; those of removed columns end.
+    std::vector<std::unique_ptr<Field>> fields;
+    for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+        std::unique_ptr<Field> f;
+        if (from[i] != std::string::npos) {
+            for (auto& old : fields_)
+                if (old && old->column_ == from[i])
+                    f = std::move(old);
+        }
+        if (!f)
+            f = std::make_unique<Field>(*this, i);
+        f->column_ = i;
+        fields.push_back(std::move(f));
+    }
+    fields_ = std::move(fields);
+    if (hadMemo && !layout_.hasMemo()) {
+        memo_.close();
+        RemoveFile(memoPath());
+    }
+    blankBuffer();
+    return r4success;
+}
+
+}  // namespace xbase

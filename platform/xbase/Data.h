@@ -1,0 +1,174 @@
+#pragma once
+// The classes behind the C-style calls of XBase.h: the engine instance's own state, an open table
+// (Data: its files, layout and record buffer) and a column of it (Field).
+//
+// A Data object keeps one record buffer: the record last read, or the new record between
+// d4appendStart and d4append. A changed buffer is written back before the record pointer moves,
+// and on flush, unlock and close. Memo values are read when first asked for and written as new
+// entries when the record is written.
+//
+// DataHook is where index maintenance and locking plug in: every hook is called before a record
+// is written (with its old and new contents) and after the table's file was rewritten.
+// Everything here is used by the one thread that holds the engine instance.
+
+#include "platform/xbase/File.h"
+#include "platform/xbase/Format.h"
+#include "platform/xbase/Memo.h"
+#include "platform/xbase/XBase.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+struct EngineState {
+    bool initialised = false;
+    bool memoCompress = false;
+    std::string dateFormat = "MM/DD/YY";
+    std::vector<Data*> open;  // every table opened or created through the instance
+};
+
+class DataHook {
+public:
+    virtual ~DataHook() = default;
+    // Before record recNo is written; oldRecord is null for a new record. A non-zero answer stops
+    // the write with that result.
+    virtual int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) { return 0; }
+    // After pack, zap or a change of columns replaced the data file.
+    virtual int afterRewrite(Data& data) { return 0; }
+};
+
+class Field {
+public:
+    Field(Data& data, std::size_t column) : data_(&data), column_(column) {}
+
+    Data& data() const { return *data_; }
+    const ColumnLayout& layout() const;
+    int type() const { return layout().type; }
+    bool memo() const { return layout().memo(); }
+
+    int assign(const char* text, std::size_t size);
+    int assignLong(std::int64_t value);
+    int assignDouble(double value);
+    int assignField(Field& from);
+    void blank();
+    const char* str();
+    std::int64_t asLong();
+    double asDouble();
+
+    // The memo of the current record (read on first use).
+    int memoValue(const std::string*& out);
+    int memoAssign(const char* data, std::size_t size);
+    std::string& text() { return text_; }
+
+private:
+    friend class Data;
+    char* bytes();
+    std::string dateTimeText();
+    int assignDateTime(const char* text, std::size_t size);
+    std::uint32_t memoBlock();
+    void setMemoBlock(std::uint32_t block);
+
+    Data* data_;
+    std::size_t column_;  // index into the table layout's columns
+    std::string text_;
+    bool memoLoaded_ = false;
+    bool memoChanged_ = false;
+    std::string memo_;
+};
+
+class Data {
+public:
+    static Data* open(CODE4& c4, const std::string& path, int& rc);
+    static Data* create(CODE4& c4, const std::string& path, bool temporary, const std::vector<ColumnSpec>& specs,
+                        int& rc);
+    ~Data();
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+
+    int close();  // deletes this object
+    CODE4& code() const { return *c4_; }
+    const std::string& alias() const { return alias_; }
+    const TableLayout& layout() const { return layout_; }
+    std::vector<std::unique_ptr<Field>>& fields() { return fields_; }
+    Field* field(const char* name);
+    void addHook(DataHook* hook) { hooks_.push_back(hook); }
+
+    long recNo() const { return recNo_; }
+    long recCount() const { return static_cast<long>(layout_.recordCount); }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    int top();
+    int bottom();
+    int skip(long n);
+    int go(long recNo);
+
+    int appendStart(bool useMemoEntries);
+    int blank();
+    int append();
+    int write(long recNo);
+    void setDeleted(bool deleted);
+    bool deleted() const { return record_[0] == '*'; }
+    int flush();
+    int writePending() { return flushCurrent(false); }
+
+    int pack();
+    int zap(long first, long count);
+    int memoCompress();
+    int fieldsAdd(const std::vector<ColumnSpec>& specs);
+    int fieldsRemove(const std::vector<std::string>& names);
+
+    std::int64_t autoNext() const;
+    int setAutoNext(std::int64_t next);
+    void enableAutoIncrement(bool on) { autoIncrement_ = on; }
+    void enableTimeStamp(bool on) { timeStamp_ = on; }
+
+    // For Field.
+    char* record() { return record_.data(); }
+    void markChanged() { changed_ = true; }
+    MemoFile* memoFile() { return memo_.isOpen() ? &memo_ : nullptr; }
+    int writable() const { return readOnly_ ? e4readOnly : r4success; }
+
+private:
+    Data(CODE4& c4) : c4_(&c4) {}
+    int load(const std::string& path, bool writable);
+    void buildFields();
+    void blankBuffer();
+    void resetMemos();
+    int readRecord(long recNo);
+    int flushCurrent(bool discardAppend);
+    int writeRecord(long recNo, bool isNew);
+    int writeHeader();
+    void stamp();
+    // Writes a new data file (layout, then each record that keep() passes, as it leaves it) and
+    // puts it in place of the old one; the new layout and file become this table's.
+    int rewrite(TableLayout layout, const std::function<int(long, const char*, std::string&, bool&)>& keep,
+                MemoFile* newMemo, const std::string& newMemoTemp);
+    int fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from);
+    std::string memoPath() const;
+
+    CODE4* c4_;
+    File file_;
+    MemoFile memo_;
+    std::string path_;
+    std::string alias_;
+    bool readOnly_ = false;
+    bool temporary_ = false;
+    TableLayout layout_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<char> record_;
+    std::vector<char> disk_;  // the current record as last read or written
+    long recNo_ = 0;
+    bool eof_ = false;
+    bool bof_ = false;
+    bool changed_ = false;
+    bool appending_ = false;
+    bool headerDirty_ = false;
+    bool autoIncrement_ = true;
+    bool timeStamp_ = true;
+    std::vector<DataHook*> hooks_;
+};
+
+}  // namespace xbase

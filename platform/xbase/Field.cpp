@@ -1,0 +1,415 @@
+#include "platform/xbase/Data.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace xbase {
+
+namespace {
+
+std::string_view Trim(const char* text, std::size_t size)
+{
+    std::string_view v(text, size);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\0'))
+        v.remove_suffix(1);
+    return v;
+}
+
+// Reads a number from the start of a text; 0 when there is none.
+double ParseDouble(std::string_view v)
+{
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    double out = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() ? out : 0;
+}
+
+bool ParseInt(std::string_view v, std::int64_t& out)
+{
+    out = 0;
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty())
+        return true;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (ec == std::errc::result_out_of_range)
+        return false;
+    if (ec != std::errc()) {
+        out = 0;  // no number: 0, as text columns read
+        return true;
+    }
+    return true;
+}
+
+std::int64_t Truncate(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (v <= -9.2233720368547758e18)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(v);
+}
+
+int Digits(std::string_view v, std::size_t at, std::size_t count, int& out)
+{
+    out = 0;
+    if (at + count > v.size())
+        return e4parm;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (v[i] < '0' || v[i] > '9')
+            return e4parm;
+        out = out * 10 + (v[i] - '0');
+    }
+    return r4success;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+const ColumnLayout& Field::layout() const
+{
+    return data_->layout().columns[column_];
+}
+
+char* Field::bytes()
+{
+    return data_->record() + layout().offset;
+}
+
+void Field::blank()
+{
+    BlankColumn(bytes(), layout());
+    if (memo()) {
+        memo_.clear();
+        memoLoaded_ = memoChanged_ = true;
+    }
+    data_->markChanged();
+}
+
+int Field::assign(const char* text, std::size_t size)
+{
+    const ColumnLayout& c = layout();
+    char* p = bytes();
+    switch (c.diskType) {
+    case 'M':
+        return memoAssign(text, size);
+    case 'T':
+        return assignDateTime(text, size);
+    case 'I': {
+        std::int64_t v = 0;
+        if (!ParseInt(Trim(text, size), v))
+            return e4parm;
+        return assignLong(v);
+    }
+    case 'B':
+        return assignDouble(ParseDouble(Trim(text, size)));
+    case 'N':
+    case 'F': {
+        std::string_view v = Trim(text, size);
+        if (v.size() > c.width)
+            return e4parm;
+        std::memset(p, ' ', c.width);
+        std::memcpy(p + c.width - v.size(), v.data(), v.size());
+        break;
+    }
+    case 'L': {
+        char ch = size > 0 ? text[0] : ' ';
+        *p = std::strchr("TtYy", ch) && ch ? 'T' : std::strchr("FfNn", ch) && ch ? 'F' : ' ';
+        break;
+    }
+    default: {
+        // Widths count bytes: a cut text ends on a whole UTF-8 character.
+        std::size_t n = std::min<std::size_t>(size, c.width);
+        if (n < size)
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+                --n;
+        std::memcpy(p, text, n);
+        std::memset(p + n, ' ', c.width - n);
+    }
+    }
+    data_->markChanged();
+    return r4success;
+}
+
+int Field::assignLong(std::int64_t value)
+{
+    const ColumnLayout& c = layout();
+    char* p = bytes();
+    char text[64];
+    switch (c.diskType) {
+    case 'I':
+        if (value < INT32_MIN || value > INT32_MAX)
+            return e4parm;
+        PutLE32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+        break;
+    case 'B':
+        return assignDouble(static_cast<double>(value));
+    case 'N':
+    case 'F':
+        if (c.decimals > 0)
+            return assignDouble(static_cast<double>(value));
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+        return assign(text, std::strlen(text));
+    case 'L':
+        *p = value ? 'T' : 'F';
+        break;
+    case 'D':
+    case 'T':
+        return e4fieldType;
+    default:
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+        return assign(text, std::strlen(text));
+    }
+    data_->markChanged();
+    return r4success;
+}
+
+int Field::assignDouble(double value)
+{
+    const ColumnLayout& c = layout();
+    char* p = bytes();
+    char text[400];
+    switch (c.diskType) {
+    case 'B':
+        std::memcpy(p, &value, 8);
+        break;
+    case 'I':
+        if (!std::isfinite(value) || value < -2147483648.5 || value >= 2147483647.5)
+            return e4parm;
+        return assignLong(std::llround(value));
+    case 'N':
+    case 'F':
+        if (!std::isfinite(value))
+            return e4parm;
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(c.decimals), value);
+        return assign(text, std::strlen(text));
+    case 'C': {
+        auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+        return assign(text, ec == std::errc() ? static_cast<std::size_t>(end - text) : 0);
+    }
+    default:
+        return e4fieldType;
+    }
+    data_->markChanged();
+    return r4success;
+}
+
+int Field::assignField(Field& from)
+{
+    const ColumnLayout& to = layout();
+    const ColumnLayout& src = from.layout();
+    if (memo() || from.memo()) {
+        const std::string* value = nullptr;
+        std::string text;
+        if (from.memo()) {
+            int rc = from.memoValue(value);
+            if (rc != r4success)
+                return rc;
+        } else {
+            text = from.str();
+            value = &text;
+        }
+        return memo() ? memoAssign(value->data(), value->size()) : assign(value->data(), value->size());
+    }
+    if (to.diskType == src.diskType && to.width == src.width && to.decimals == src.decimals) {
+        std::memcpy(bytes(), from.bytes(), to.width);
+        data_->markChanged();
+        return r4success;
+    }
+    switch (to.diskType) {
+    case 'I':
+    case 'B':
+    case 'N':
+    case 'F':
+        if (src.diskType == 'I')
+            return assignLong(from.asLong());
+        return assignDouble(from.asDouble());
+    default: {
+        std::string text = from.str();
+        return assign(text.data(), text.size());
+    }
+    }
+}
+
+std::string Field::dateTimeText()
+{
+    const char* p = bytes();
+    std::uint32_t day = GetLE32(p);
+    std::uint32_t ms = GetLE32(p + 4);
+    if (day == 0 || day == 0x20202020u)
+        return {};
+    if (ms == 0x20202020u)
+        ms = 0;
+    int y = 0, m = 0, d = 0;
+    FromJulianDay(day, y, m, d);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02u:%02u:%02u.%03u", y, m, d, ms / 3600000u, ms / 60000u % 60,
+                  ms / 1000u % 60, ms % 1000u);
+    return text;
+}
+
+int Field::assignDateTime(const char* text, std::size_t size)
+{
+    std::string_view v = Trim(text, size);
+    if (v.empty()) {
+        blank();
+        return r4success;
+    }
+    int year, month, day, hour = 0, minute = 0, second = 0, milli = 0;
+    if (Digits(v, 0, 4, year) || Digits(v, 4, 2, month) || Digits(v, 6, 2, day))
+        return e4parm;
+    std::size_t at = 8;
+    if (v.size() > at) {
+        if (Digits(v, 8, 2, hour) || v.size() < 16 || v[10] != ':' || Digits(v, 11, 2, minute) || v[13] != ':' ||
+            Digits(v, 14, 2, second))
+            return e4parm;
+        at = 16;
+        if (v.size() > at) {
+            std::size_t n = v.size() - 17;
+            if (v[16] != '.' || n < 1 || n > 3 || Digits(v, 17, n, milli))
+                return e4parm;
+            for (std::size_t i = n; i < 3; ++i)
+                milli *= 10;
+        }
+    }
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
+        return e4parm;
+    char* p = bytes();
+    PutLE32(p, static_cast<std::uint32_t>(JulianDay(year, month, day)));
+    PutLE32(p + 4, static_cast<std::uint32_t>(((hour * 60 + minute) * 60 + second) * 1000 + milli));
+    data_->markChanged();
+    return r4success;
+}
+
+const char* Field::str()
+{
+    const ColumnLayout& c = layout();
+    const char* p = bytes();
+    char text[400];
+    switch (c.diskType) {
+    case 'I':
+        text_ = std::to_string(static_cast<std::int32_t>(GetLE32(p)));
+        break;
+    case 'B': {
+        double v;
+        std::memcpy(&v, p, 8);
+        if (std::isfinite(v))
+            std::snprintf(text, sizeof text, "%.*f", static_cast<int>(c.decimals), v);
+        else
+            text[0] = '\0';
+        text_ = text;
+        break;
+    }
+    case 'T':
+        text_ = dateTimeText();
+        break;
+    case 'M': {
+        const std::string* value = nullptr;
+        int rc = memoValue(value);
+        if (rc != r4success) {
+            data_->code().errorCode = rc;
+            text_.clear();
+        } else {
+            text_ = *value;
+        }
+        break;
+    }
+    default:
+        text_.assign(p, c.width);
+    }
+    return text_.c_str();
+}
+
+std::int64_t Field::asLong()
+{
+    const ColumnLayout& c = layout();
+    const char* p = bytes();
+    switch (c.diskType) {
+    case 'I':
+        return static_cast<std::int32_t>(GetLE32(p));
+    case 'B':
+    case 'N':
+    case 'F':
+    case 'C':
+        return Truncate(asDouble());
+    case 'L':
+        return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+    default:
+        return 0;
+    }
+}
+
+double Field::asDouble()
+{
+    const ColumnLayout& c = layout();
+    const char* p = bytes();
+    switch (c.diskType) {
+    case 'I':
+        return static_cast<std::int32_t>(GetLE32(p));
+    case 'B': {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case 'N':
+    case 'F':
+    case 'C':
+        return ParseDouble(Trim(p, c.width));
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t Field::memoBlock()
+{
+    return GetMemoPointer(bytes(), layout().width);
+}
+
+void Field::setMemoBlock(std::uint32_t block)
+{
+    PutMemoPointer(bytes(), layout().width, block);
+}
+
+int Field::memoValue(const std::string*& out)
+{
+    out = &memo_;
+    if (memoLoaded_)
+        return r4success;
+    std::uint32_t block = memoBlock();
+    MemoFile* file = data_->memoFile();
+    int rc = block == 0 ? r4success : file ? file->read(block, memo_) : e4memo;
+    if (rc != r4success) {
+        memo_.clear();
+        return rc;
+    }
+    memoLoaded_ = true;
+    return r4success;
+}
+
+int Field::memoAssign(const char* data, std::size_t size)
+{
+    if (!memo())
+        return assign(data, size);
+    if (size > 0xFFFFFFF0u)
+        return e4memo;
+    memo_.assign(data, size);
+    memoLoaded_ = memoChanged_ = true;
+    data_->markChanged();
+    return r4success;
+}
+
+}  // namespace xbase

@@ -1,0 +1,47 @@
+#pragma once
+// The engine's own file access: whole reads and writes at 64-bit offsets over POSIX descriptors,
+// and the temporary file beside a table that a rewrite goes to before it replaces the original.
+// Used by the one thread that holds the engine instance.
+
+#include <cstdint>
+#include <string>
+
+namespace xbase {
+
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    // errno-style failure: false, and the file stays closed.
+    bool open(const std::string& path, bool writable);
+    // Creates the file (exclusive when failIfExists, else truncating).
+    bool create(const std::string& path, bool failIfExists);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // All or nothing: false when fewer bytes than asked were read or written.
+    bool read(std::uint64_t offset, void* buffer, std::size_t size) const;
+    bool write(std::uint64_t offset, const void* buffer, std::size_t size);
+    bool size(std::uint64_t& out) const;
+    bool truncate(std::uint64_t size);
+    bool sync();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// A new file beside target ("<target>.<random>.tmp"), made exclusively; its path in out.
+bool CreateTempBeside(const std::string& target, File& file, std::string& out);
+// Durable rename of a complete temporary file over the original.
+bool ReplaceFile(const std::string& temp, const std::string& target);
+bool RemoveFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+}  // namespace xbase

@@ -1,0 +1,177 @@
+#include "platform/xbase/Memo.h"
+
+#include "platform/xbase/Format.h"
+#include "platform/xbase/XBase.h"
+
+#include <algorithm>
+#include <vector>
+#include <zlib.h>
+
+namespace xbase {
+
+namespace {
+
+constexpr char kCompressMark = 'Z';
+// zlib cannot expand data by more than about 1032 times; a stated length beyond that is damage.
+constexpr std::uint64_t kMaxInflation = 1100;
+
+std::uint64_t FirstBlock(unsigned blockSize)
+{
+    return (MemoFile::kHeaderSize + blockSize - 1) / blockSize;
+}
+
+}  // namespace
+
+int MemoFile::open(const std::string& path, bool writable)
+{
+    if (!file_.open(path, writable))
+        return e4open;
+    char header[kHeaderSize];
+    if (!file_.size(size_) || size_ < kHeaderSize || !file_.read(0, header, kHeaderSize)) {
+        file_.close();
+        return e4memo;
+    }
+    blockSize_ = (static_cast<unsigned char>(header[6]) << 8) | static_cast<unsigned char>(header[7]);
+    compress_ = header[8] == kCompressMark;
+    if (blockSize_ == 0) {
+        file_.close();
+        return e4memo;
+    }
+    // Never trust the stored next block to lie beyond every entry: append after the file's end.
+    std::uint64_t stored = GetBE32(header);
+    std::uint64_t end = (size_ + blockSize_ - 1) / blockSize_;
+    nextBlock_ = std::max({stored, end, FirstBlock(blockSize_)});
+    return r4success;
+}
+
+int MemoFile::create(const std::string& path, unsigned blockSize, bool compress)
+{
+    if (blockSize == 0 || blockSize > 65535)
+        return e4parm;
+    if (!file_.create(path, false))
+        return e4create;
+    blockSize_ = blockSize;
+    compress_ = compress;
+    nextBlock_ = FirstBlock(blockSize);
+    size_ = 0;
+    int rc = writeHeader();
+    if (rc == r4success) {
+        std::vector<char> pad(nextBlock_ * blockSize_ - kHeaderSize, 0);
+        if (!pad.empty() && !file_.write(kHeaderSize, pad.data(), pad.size()))
+            rc = e4write;
+        size_ = nextBlock_ * blockSize_;
+    }
+    if (rc != r4success)
+        file_.close();
+    return rc;
+}
+
+int MemoFile::writeHeader()
+{
+    char header[kHeaderSize] = {};
+    PutBE32(header, static_cast<std::uint32_t>(nextBlock_));
+    header[6] = static_cast<char>(blockSize_ >> 8);
+    header[7] = static_cast<char>(blockSize_ & 0xFF);
+    header[8] = compress_ ? kCompressMark : 0;
+    if (!file_.write(0, header, kHeaderSize))
+        return e4write;
+    size_ = std::max<std::uint64_t>(size_, kHeaderSize);
+    return r4success;
+}
+
+int MemoFile::readRaw(std::uint32_t block, std::uint32_t& type, std::string& bytes) const
+{
+    bytes.clear();
+    type = kTypeText;
+    if (block == 0)
+        return r4success;
+    std::uint64_t offset = std::uint64_t{block} * blockSize_;
+    if (block < FirstBlock(blockSize_) || offset + 8 > size_)
+        return e4memo;
+    char head[8];
+    if (!file_.read(offset, head, 8))
+        return e4memo;
+    type = GetBE32(head);
+    std::uint64_t length = GetBE32(head + 4);
+    if (length > size_ - offset - 8)
+        return e4memo;
+    bytes.resize(length);
+    if (length > 0 && !file_.read(offset + 8, bytes.data(), length))
+        return e4memo;
+    return r4success;
+}
+
+int MemoFile::read(std::uint32_t block, std::string& out) const
+{
+    std::uint32_t type = 0;
+    std::string stored;
+    int rc = readRaw(block, type, stored);
+    if (rc != r4success || !(type & kCompressed)) {
+        out = rc == r4success ? std::move(stored) : std::string();
+        return rc;
+    }
+    out.clear();
+    if (stored.size() < 4)
+        return e4memo;
+    std::uint64_t length = GetBE32(stored.data());
+    std::uint64_t packed = stored.size() - 4;
+    if (length > packed * kMaxInflation + 64)
+        return e4memo;
+    std::string plain(length, '\0');
+    uLongf produced = static_cast<uLongf>(length);
+    int z = uncompress(reinterpret_cast<Bytef*>(plain.data()), &produced,
+                       reinterpret_cast<const Bytef*>(stored.data() + 4), static_cast<uLong>(packed));
+    if (z != Z_OK || produced != length)
+        return e4memo;
+    out = std::move(plain);
+    return r4success;
+}
+
+int MemoFile::write(const char* data, std::size_t size, bool binary, std::uint32_t& block)
+{
+    if (size == 0) {
+        block = 0;
+        return r4success;
+    }
+    if (size > 0xFFFFFFF0u)
+        return e4memo;
+    std::uint32_t type = binary ? kTypeBinary : kTypeText;
+    if (compress_) {
+        uLongf bound = compressBound(static_cast<uLong>(size));
+        std::string packed(4 + bound, '\0');
+        PutBE32(packed.data(), static_cast<std::uint32_t>(size));
+        if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &bound, reinterpret_cast<const Bytef*>(data),
+                      static_cast<uLong>(size), Z_DEFAULT_COMPRESSION) == Z_OK &&
+            4 + bound < size) {
+            packed.resize(4 + bound);
+            return writeRaw(type | kCompressed, packed, block);
+        }
+    }
+    return writeRaw(type, std::string(data, size), block);
+}
+
+int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32_t& block)
+{
+    if (bytes.empty() && !(type & kCompressed)) {
+        block = 0;
+        return r4success;
+    }
+    std::uint64_t blocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
+    if (nextBlock_ + blocks > 0xFFFFFFFFull)
+        return e4memo;  // block numbers are 32-bit
+    std::uint64_t offset = nextBlock_ * blockSize_;
+    std::string entry(blocks * blockSize_, '\0');
+    PutBE32(entry.data(), type);
+    PutBE32(entry.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), entry.begin() + 8);
+    if (!file_.write(offset, entry.data(), entry.size()))
+        return e4write;
+    block = static_cast<std::uint32_t>(nextBlock_);
+    nextBlock_ += blocks;
+    size_ = std::max(size_, offset + entry.size());
+    char next[4];
+    PutBE32(next, static_cast<std::uint32_t>(nextBlock_));
+    return file_.write(0, next, 4) ? r4success : e4write;
+}
+
+}  // namespace xbase

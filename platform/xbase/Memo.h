@@ -1,0 +1,59 @@
+#pragma once
+// FoxPro memo files (".fpt"): a 512-byte header (next free block, big-endian, at 0; block size,
+// big-endian, at 6) and entries that start on block boundaries, each an 8-byte header (type and
+// length, big-endian) and its bytes. Type 1 is text, 0 binary. A record's memo column holds the
+// block number of its entry, 0 for none.
+//
+// Compressed entries: a memo file whose header byte 8 is 'Z' stores each new entry that zlib makes
+// smaller as type | 0x80000000 with the original length (4 bytes, big-endian) before the zlib
+// stream; reading undoes it. The flag is set when the file is made and kept by its rewrites.
+//
+// New entries always go to the end of the file, so that a failed write never harms an entry a
+// record still points to; the blocks left behind are reclaimed by compaction. Used by the one
+// thread that holds the engine instance.
+
+#include "platform/xbase/File.h"
+
+#include <cstdint>
+#include <string>
+
+namespace xbase {
+
+class MemoFile {
+public:
+    static constexpr unsigned kHeaderSize = 512;
+    static constexpr std::uint32_t kTypeBinary = 0;
+    static constexpr std::uint32_t kTypeText = 1;
+    static constexpr std::uint32_t kCompressed = 0x80000000u;
+
+    // e4open when the file cannot be opened, e4memo when its header is damaged.
+    int open(const std::string& path, bool writable);
+    int create(const std::string& path, unsigned blockSize, bool compress);
+    void close() { file_.close(); }
+    bool isOpen() const { return file_.isOpen(); }
+
+    // The contents of the entry at block (empty for 0); e4memo when the entry lies outside the
+    // file or does not decompress.
+    int read(std::uint32_t block, std::string& out) const;
+    // The stored form of an entry (type with its compression bit, bytes), for copying as it is.
+    int readRaw(std::uint32_t block, std::uint32_t& type, std::string& bytes) const;
+    // Appends an entry (none for empty data: block 0).
+    int write(const char* data, std::size_t size, bool binary, std::uint32_t& block);
+    int writeRaw(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
+    bool sync() { return file_.sync(); }
+
+    unsigned blockSize() const { return blockSize_; }
+    bool compress() const { return compress_; }
+    const std::string& path() const { return file_.path(); }
+
+private:
+    int writeHeader();
+
+    File file_;
+    unsigned blockSize_ = 512;
+    bool compress_ = false;
+    std::uint64_t nextBlock_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace xbase

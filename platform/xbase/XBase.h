@@ -1,0 +1,238 @@
+#pragma once
+// The xBase engine as the catalogue tables call it: engine instances (CODE4), open tables (DATA4)
+// and their columns (FIELD4), with the engine's function names and the result codes that callers
+// test. The files are the Visual FoxPro family's: data files (".dbf", version byte 0x30) and memo
+// files (".fpt"); older dBase and FoxPro data files (L, N and D columns, ASCII memo pointers) are
+// read and written as they are.
+//
+// Results: 0 (r4success) and the positive r4... codes are answers; a negative result is an error,
+// kept in the instance's errorCode until error4set clears it. Every length, count and offset read
+// from a file is checked against the file's real size before use, so a damaged file gives an
+// error code, never a read past its end.
+//
+// Threads: an engine instance and everything opened through it is used by one thread at a time.
+// Several instances may live in one process; each has its own open tables.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace xbase {
+class Data;
+class Field;
+struct EngineState;
+}  // namespace xbase
+
+using DATA4 = xbase::Data;
+using FIELD4 = xbase::Field;
+
+// Answers.
+constexpr int r4success = 0;
+constexpr int r4after = 2;  // a seek stopped after the key
+constexpr int r4eof = 3;    // moved past the last record
+constexpr int r4bof = 4;    // moved before the first record
+constexpr int r4entry = 5;  // no such record number
+constexpr int r4unique = 20;
+constexpr int r4uniqueContinue = 25;
+constexpr int r4locked = 50;
+constexpr int r4noCreate = 60;
+constexpr int r4noOpen = 70;
+constexpr int r4terminate = 80;
+
+// Errors (negative).
+constexpr int e4close = -10;
+constexpr int e4create = -20;
+constexpr int e4len = -30;
+constexpr int e4lenSet = -40;
+constexpr int e4lock = -50;
+constexpr int e4open = -60;
+constexpr int e4read = -70;
+constexpr int e4remove = -80;
+constexpr int e4rename = -90;
+constexpr int e4seek = -100;
+constexpr int e4unlock = -110;
+constexpr int e4write = -120;
+constexpr int e4data = -200;       // not a data file, or its header does not match its length
+constexpr int e4fieldName = -210;  // no column of that name, or a name given twice
+constexpr int e4fieldType = -220;  // a column type or width the engine does not keep
+constexpr int e4recordLen = -230;  // a record longer than a data file can hold
+constexpr int e4append = -240;
+constexpr int e4memo = -250;  // a memo file or memo entry that is damaged
+constexpr int e4readOnly = -260;
+constexpr int e4info = -910;
+constexpr int e4memory = -920;
+constexpr int e4parm = -930;  // a missing or out-of-range argument
+
+// Column types as FIELD4INFO and f4type give them. On disk '7' is FoxPro's date-time 'T' and 'X'
+// is a memo ('M') with the binary flag.
+constexpr int r4str = 'C';
+constexpr int r4num = 'N';
+constexpr int r4float = 'F';
+constexpr int r4date = 'D';
+constexpr int r4log = 'L';
+constexpr int r4memo = 'M';
+constexpr int r4memoBin = 'X';
+constexpr int r4int = 'I';
+constexpr int r4double = 'B';
+constexpr int r4dateTime = '7';
+
+// Column attributes kept by this engine in reserved descriptor bytes.
+constexpr int r4autoIncrement = 195;  // 'B' column numbered on every append from a 64-bit next value
+constexpr int r4autoTimestamp = 200;  // '7' column set to the current time (UTC) on every append and write
+
+// Access modes (what other openers may do while a table is open).
+constexpr int OPEN4DENY_NONE = 0;
+constexpr int OPEN4DENY_RW = 1;
+constexpr int OPEN4DENY_WRITE = 2;
+
+// One column of d4create and d4fieldsAdd. Lists end with an entry whose name is null.
+struct FIELD4INFO {
+    const char* name;
+    int type;                 // r4str, r4int, r4double, r4dateTime, r4memo, r4memoBin, r4log, r4num, r4date
+    unsigned len;             // width in bytes; I, B, '7' and memos have fixed widths whatever is declared
+    unsigned dec;             // decimals of N and B columns
+    unsigned attribute;       // 0, r4autoIncrement or r4autoTimestamp
+};
+
+// One index tag of d4create. Lists end with an entry whose name is null. Compound index files come
+// with the index layer; until then a tag list is accepted and not built.
+struct TAG4INFO {
+    const char* name;
+    const char* expression;
+    const char* filter;
+    int unique;
+    int descending;
+};
+
+// An engine instance. The caller owns the object; code4init makes it usable and code4initUndo
+// closes everything it opened. The settings are read whenever a call needs them.
+class CODE4 {
+public:
+    CODE4();
+    ~CODE4();
+    CODE4(const CODE4&) = delete;
+    CODE4& operator=(const CODE4&) = delete;
+
+    int autoOpen = 1;                     // open the production index with the table
+    int accessMode = OPEN4DENY_NONE;      // sharing asked for by d4open
+    int readOnly = 0;                     // d4open opens for reading only
+    int safety = 1;                       // d4create refuses to overwrite existing files
+    int errOpen = 1;                      // 0: a file that cannot be opened answers r4noOpen quietly
+    int createTemp = 0;                   // d4create makes a table whose files are removed on close
+    int memSizeMemo = 512;                // memo block size of new memo files (64 or 512 in use)
+    int codePage = 3;                     // code-page byte of new data files (3: Windows ANSI)
+    int compatibility = 30;               // table-format level of new data files
+    int errDefaultUnique = r4uniqueContinue;
+    int lockAttempts = -1;
+    int lockEnforce = 0;
+    int optimize = -1;
+    int optimizeWrite = -1;
+    long memStartMax = 0;
+    int errorCode = 0;                    // the last error (negative) or quiet open answer, until cleared
+
+    xbase::EngineState* state() const { return state_.get(); }
+
+private:
+    std::unique_ptr<xbase::EngineState> state_;
+    friend int code4init(CODE4*);
+    friend int code4initUndo(CODE4*);
+};
+
+// Engine instance.
+int code4init(CODE4* c4);
+int code4initUndo(CODE4* c4);
+int code4closeAll(CODE4* c4);
+int code4dateFormatSet(CODE4* c4, const char* format);
+// Switches zlib compression of new memo files' entries on (1) or off (0); a memo file keeps the
+// setting it was made with.
+int code4memoCompress(CODE4* c4, int on);
+int error4code(CODE4* c4);
+int error4set(CODE4* c4, int code);  // sets the error code, returns the one it replaces
+const char* error4text(CODE4* c4, int code);
+
+// Tables. A name without an extension gets ".dbf"; the memo file has the same name with ".fpt".
+DATA4* d4open(CODE4* c4, const char* name);
+// Creates the table and leaves it open. A null name, or createTemp set, makes a temporary table
+// (in the temporary folder when unnamed) whose files are removed when it is closed.
+DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags = nullptr);
+// The column list of an open table as d4create takes it (ended by a null name); the names stay
+// valid while the table is open and its columns unchanged. Makes a copy of a table's structure.
+std::vector<FIELD4INFO> d4fieldInfo(DATA4* d4);
+int d4close(DATA4* d4);
+const char* d4alias(DATA4* d4);
+CODE4* d4codeBase(DATA4* d4);
+
+// Records, in natural order. Deleted records are visited; d4deleted tells them apart.
+int d4top(DATA4* d4);
+int d4bottom(DATA4* d4);
+int d4skip(DATA4* d4, long n);
+int d4go(DATA4* d4, long recNo);
+int d4eof(DATA4* d4);
+int d4bof(DATA4* d4);
+long d4recNo(DATA4* d4);  // 0 before the first move, d4recCount + 1 at the end
+long d4recCount(DATA4* d4);
+
+// A new record starts as a copy of the current buffer (with its memos when useMemoEntries is
+// set, else with empty memos) and is added by d4append, which numbers and stamps it.
+int d4appendStart(DATA4* d4, int useMemoEntries = 0);
+int d4blank(DATA4* d4);
+int d4append(DATA4* d4);
+// Writes the buffer to record recNo (-1: the current record). A changed buffer is also written
+// when the record pointer moves, on d4flush, d4unlock and d4close.
+int d4write(DATA4* d4, long recNo = -1);
+int d4delete(DATA4* d4);
+int d4deleted(DATA4* d4);
+int d4recall(DATA4* d4);
+int d4flush(DATA4* d4);
+int d4unlock(DATA4* d4);
+
+// Whole-table rewrites: each goes to a temporary file in the table's folder that replaces the
+// original only when complete.
+int d4pack(DATA4* d4);                         // removes the deleted records
+int d4zap(DATA4* d4, long first, long count);  // removes records first .. first + count - 1
+int d4memoCompress(DATA4* d4);                 // drops memo blocks that no record uses
+// Adds or removes columns keeping every other value and memo. Column objects of the remaining
+// columns stay valid; those of removed columns end.
+int d4fieldsAdd(DATA4* d4, int n, const FIELD4INFO* fields);
+int d4fieldsRemove(DATA4* d4, int n, const char* const* names);
+
+// Automatic numbering and time stamping of this handle (both on when a table opens).
+std::int64_t d4autoIncrementNext(DATA4* d4);  // the number the next append gets; 0 without such a column
+int d4autoIncrementSet(DATA4* d4, std::int64_t next);
+int d4autoIncrementEnable(DATA4* d4, int on);
+int d4timeStampEnable(DATA4* d4, int on);
+
+// Columns, by name (any ASCII case) or by number from 1; memos are counted too.
+int d4numFields(DATA4* d4);
+FIELD4* d4field(DATA4* d4, const char* name);
+FIELD4* d4fieldJ(DATA4* d4, int j);
+
+// Column values of the current record buffer. Text forms: C as stored (padded to the width), I
+// in decimal, B with its decimals, '7' as "YYYYMMDDhh:mm:ss.mmm" (empty when blank), memos their
+// contents. f4str's text stays valid until the next call on the same column.
+int f4assign(FIELD4* f, const char* text);
+int f4assignN(FIELD4* f, const char* data, unsigned len);
+int f4assignChar(FIELD4* f, int ch);
+int f4assignInt(FIELD4* f, int value);
+int f4assignLong(FIELD4* f, long value);
+int f4assignDouble(FIELD4* f, double value);
+int f4assignField(FIELD4* to, const FIELD4* from);
+int f4blank(FIELD4* f);
+const char* f4str(FIELD4* f);
+unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size);  // at most size - 1 bytes and a terminator
+long f4long(FIELD4* f);
+double f4double(FIELD4* f);
+int f4int(FIELD4* f);
+unsigned f4len(FIELD4* f);
+int f4type(FIELD4* f);
+int f4decimals(FIELD4* f);
+const char* f4name(FIELD4* f);
+DATA4* f4data(FIELD4* f);
+
+// Memo columns. On a column that is not a memo the memo calls act as the plain ones.
+int f4memoAssign(FIELD4* f, const char* text);
+int f4memoAssignN(FIELD4* f, const char* data, unsigned len);
+const char* f4memoStr(FIELD4* f);  // the contents with a terminator added
+const char* f4memoPtr(FIELD4* f);
+unsigned f4memoLen(FIELD4* f);
+unsigned f4memoNcpy(FIELD4* f, char* buffer, unsigned size);
