@@ -175,7 +175,7 @@ int BuildLayout(const std::vector<ColumnSpec>& specs, std::uint8_t codePage, Tab
         case 'C':
             c.diskType = 'C';
             c.width = s.len;
-            if (c.width < 1 || c.width > kMaxRecordLength)
+            if (c.width < 1 || c.width > 0xFFFF)
                 return e4fieldType;
             break;
         case 'N':

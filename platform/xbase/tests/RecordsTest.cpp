@@ -1,0 +1,257 @@
+// Moving through records, the record buffer's life (append start, blank, write on move, flush,
+// unlock and close), deletion flags, and opening, creating and closing tables.
+
+#include "platform/xbase/tests/Fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+class Records : public XBaseTest {
+protected:
+    FIELD4INFO fields[4] = {{"NAME", r4str, 20, 0, 0}, {"V", r4int, 4, 0, 0}, {"NOTE", r4memo, 0, 0, 0},
+                            {nullptr, 0, 0, 0, 0}};
+
+    DATA4* MakeTable(const std::string& name, int rows)
+    {
+        DATA4* d = Create(name, fields);
+        for (int i = 1; d && i <= rows; ++i) {
+            EXPECT_EQ(d4appendStart(d), r4success);
+            EXPECT_EQ(d4blank(d), r4success);
+            EXPECT_EQ(f4assignLong(d4field(d, "V"), i), r4success);
+            EXPECT_EQ(f4memoAssign(d4field(d, "NOTE"), ("note " + std::to_string(i)).c_str()), r4success);
+            EXPECT_EQ(d4append(d), r4success);
+        }
+        return d;
+    }
+
+    static int V(DATA4* d) { return f4int(d4field(d, "V")); }
+};
+
+TEST_F(Records, NaturalOrderMovesAndReportsTheEnds)
+{
+    DATA4* d = MakeTable("walk", 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d4top(d), r4eof);
+    EXPECT_EQ(d4bottom(d), r4eof);
+    EXPECT_TRUE(d4eof(d));
+    EXPECT_EQ(d4recNo(d), 1);
+    ASSERT_EQ(d4close(d), r4success);
+
+    d = MakeTable("walk3", 3);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_EQ(V(d), 1);
+    EXPECT_EQ(d4skip(d, 2), r4success);
+    EXPECT_EQ(V(d), 3);
+    EXPECT_EQ(d4skip(d, 1), r4eof);
+    EXPECT_EQ(d4recNo(d), 4);
+    EXPECT_EQ(V(d), 0);  // the buffer at the end is blank
+    EXPECT_EQ(d4skip(d, -1), r4success);
+    EXPECT_EQ(V(d), 3);
+    EXPECT_EQ(d4skip(d, -5), r4bof);
+    EXPECT_TRUE(d4bof(d));
+    EXPECT_EQ(d4recNo(d), 1);
+    EXPECT_EQ(d4bottom(d), r4success);
+    EXPECT_EQ(d4recNo(d), 3);
+    EXPECT_EQ(d4go(d, 0), r4entry);
+    EXPECT_EQ(d4go(d, 4), r4entry);
+    EXPECT_EQ(d4go(d, 2), r4success);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "note 2");
+}
+
+TEST_F(Records, ChangedBufferIsWrittenOnMoveFlushUnlockAndClose)
+{
+    DATA4* d = MakeTable("write", 4);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    f4assignLong(d4field(d, "V"), 10);
+    ASSERT_EQ(d4skip(d, 1), r4success);  // move
+    f4assignLong(d4field(d, "V"), 20);
+    f4memoAssign(d4field(d, "NOTE"), "changed");
+    ASSERT_EQ(d4flush(d), r4success);
+    ASSERT_EQ(d4go(d, 3), r4success);
+    f4assignLong(d4field(d, "V"), 30);
+    ASSERT_EQ(d4unlock(d), r4success);
+    ASSERT_EQ(d4go(d, 4), r4success);
+    f4assignLong(d4field(d, "V"), 40);
+    ASSERT_EQ(d4close(d), r4success);
+
+    d = Open("write");
+    ASSERT_NE(d, nullptr);
+    int expected[] = {10, 20, 30, 40};
+    for (long r = 1; r <= 4; ++r) {
+        ASSERT_EQ(d4go(d, r), r4success);
+        EXPECT_EQ(V(d), expected[r - 1]);
+    }
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "changed");
+}
+
+TEST_F(Records, AppendStartCopiesTheCurrentRecord)
+{
+    DATA4* d = MakeTable("copy", 2);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4bottom(d), r4success);
+    f4assign(d4field(d, "NAME"), "last");
+    ASSERT_EQ(d4appendStart(d), r4success);  // writes the change, then starts from the buffer
+    ASSERT_EQ(d4append(d), r4success);
+    EXPECT_EQ(d4recNo(d), 3);
+    EXPECT_EQ(V(d), 2);
+    EXPECT_STREQ(f4str(d4field(d, "NAME")), "last                ");
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "");  // memos are not carried without asking
+    f4assignLong(d4field(d, "V"), 3);  // written when the table is closed
+
+    ASSERT_EQ(d4go(d, 1), r4success);
+    ASSERT_EQ(d4appendStart(d, 1), r4success);
+    ASSERT_EQ(d4append(d), r4success);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "note 1");
+    ASSERT_EQ(d4close(d), r4success);
+
+    d = Open("copy");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_STREQ(f4str(d4field(d, "NAME")), "last                ");
+    ASSERT_EQ(d4go(d, 3), r4success);
+    EXPECT_EQ(V(d), 3);
+    ASSERT_EQ(d4go(d, 4), r4success);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "note 1");
+    // An append that is started and abandoned adds nothing.
+    ASSERT_EQ(d4appendStart(d), r4success);
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_EQ(d4recCount(d), 4);
+    EXPECT_EQ(d4append(d), e4append);
+}
+
+TEST_F(Records, DeletedFlagIsKeptUntilPacked)
+{
+    DATA4* d = MakeTable("del", 3);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    EXPECT_TRUE(d4deleted(d));
+    ASSERT_EQ(d4go(d, 3), r4success);
+    EXPECT_FALSE(d4deleted(d));
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_TRUE(d4deleted(d));
+    ASSERT_EQ(d4recall(d), r4success);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4close(d), r4success);
+
+    d = Open("del");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    EXPECT_TRUE(d4deleted(d));
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_FALSE(d4deleted(d));
+    ASSERT_EQ(d4pack(d), r4success);
+    EXPECT_EQ(d4recCount(d), 2);
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_EQ(V(d), 2);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "note 2");
+    ASSERT_EQ(d4zap(d, 1, 1000000000), r4success);
+    EXPECT_EQ(d4recCount(d), 0);
+    EXPECT_EQ(d4top(d), r4eof);
+}
+
+TEST_F(Records, OpenAnswersMissingFilesAsTheSettingsAsk)
+{
+    EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), e4open);
+    error4set(&cb, 0);
+    cb.errOpen = 0;
+    EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), r4noOpen);
+    // A memo column without its memo file cannot be opened either.
+    DATA4* d = MakeTable("nomemo", 1);
+    ASSERT_EQ(d4close(d), r4success);
+    std::filesystem::remove(Path("nomemo.fpt"));
+    error4set(&cb, 0);
+    EXPECT_EQ(d4open(&cb, Path("nomemo.dbf").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), r4noOpen);
+}
+
+TEST_F(Records, ReadOnlyTablesRefuseWrites)
+{
+    DATA4* d = MakeTable("ro", 1);
+    ASSERT_EQ(d4close(d), r4success);
+    cb.readOnly = 1;
+    d = Open("ro");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_EQ(d4appendStart(d), e4readOnly);
+    f4assignLong(d4field(d, "V"), 99);
+    EXPECT_EQ(d4write(d), e4readOnly);
+    EXPECT_EQ(d4pack(d), e4readOnly);
+    ASSERT_EQ(d4close(d), r4success);
+    cb.readOnly = 0;
+    d = Open("ro");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_EQ(V(d), 1);
+}
+
+TEST_F(Records, CreateHonoursSafetyTemporariesAndStructureCopies)
+{
+    DATA4* d = MakeTable("orig", 2);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d4alias(d), "orig");
+    cb.safety = 1;
+    EXPECT_EQ(d4create(&cb, Path("orig").c_str(), fields), nullptr);
+    EXPECT_EQ(error4code(&cb), e4create);
+    error4set(&cb, 0);
+
+    // A copy of the structure: same columns, no records.
+    std::vector<FIELD4INFO> info = d4fieldInfo(d);
+    ASSERT_EQ(info.size(), 4u);
+    DATA4* copy = d4create(&cb, Path("copy").c_str(), info.data());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(d4recCount(copy), 0);
+    EXPECT_EQ(d4numFields(copy), 3);
+    EXPECT_EQ(f4len(d4fieldJ(copy, 1)), 20u);
+    EXPECT_EQ(f4type(d4fieldJ(copy, 3)), r4memo);
+
+    // Temporary tables, named or not, leave nothing behind when closed.
+    DATA4* unnamed = d4create(&cb, nullptr, fields);
+    ASSERT_NE(unnamed, nullptr);
+    cb.createTemp = 1;
+    DATA4* named = d4create(&cb, Path("scratch").c_str(), fields);
+    cb.createTemp = 0;
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(Path("scratch.dbf")));
+    EXPECT_EQ(d4close(named), r4success);
+    EXPECT_FALSE(std::filesystem::exists(Path("scratch.dbf")));
+    EXPECT_FALSE(std::filesystem::exists(Path("scratch.fpt")));
+    EXPECT_EQ(code4closeAll(&cb), r4success);
+    EXPECT_TRUE(std::filesystem::exists(Path("copy.dbf")));
+}
+
+TEST_F(Records, BadColumnListsAreRefused)
+{
+    struct Case {
+        FIELD4INFO field;
+        int expected;
+    } cases[] = {
+        {{"", r4str, 10, 0, 0}, e4fieldName},
+        {{"ELEVENCHARS", r4str, 10, 0, 0}, e4fieldName},
+        {{"C", r4str, 0, 0, 0}, e4fieldType},
+        {{"Q", 'Q', 4, 0, 0}, e4fieldType},
+        {{"C", r4str, 10, 0, r4autoIncrement}, e4fieldType},
+        {{"N", r4num, 5, 5, 0}, e4fieldType},
+        {{"C", r4str, 65535, 0, 0}, e4recordLen},
+    };
+    for (const auto& c : cases) {
+        FIELD4INFO list[] = {c.field, {nullptr, 0, 0, 0, 0}};
+        error4set(&cb, 0);
+        EXPECT_EQ(d4create(&cb, Path("bad").c_str(), list), nullptr) << c.field.name;
+        EXPECT_EQ(error4code(&cb), c.expected) << c.field.name;
+    }
+    FIELD4INFO twice[] = {{"A", r4int, 4, 0, 0}, {"a", r4int, 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    error4set(&cb, 0);
+    EXPECT_EQ(d4create(&cb, Path("bad").c_str(), twice), nullptr);
+    EXPECT_EQ(error4code(&cb), e4fieldName);
+    EXPECT_FALSE(std::filesystem::exists(Path("bad.dbf")));
+}
+
+}  // namespace
