@@ -4,6 +4,7 @@
 #include "platform/xbase/XBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 #include <zlib.h>
 
@@ -21,6 +22,63 @@ std::uint64_t FirstBlock(unsigned blockSize)
 }
 
 }  // namespace
+
+struct ZlibStreams {
+    z_stream deflater{};
+    z_stream inflater{};
+    bool deflaterReady = false;
+    bool inflaterReady = false;
+
+    ~ZlibStreams()
+    {
+        if (deflaterReady)
+            deflateEnd(&deflater);
+        if (inflaterReady)
+            inflateEnd(&inflater);
+    }
+
+    // The whole of in compressed into out (sized by the caller to compressBound); false on failure.
+    bool compress(const char* in, std::size_t size, char* out, std::size_t& outSize)
+    {
+        if (!deflaterReady) {
+            if (deflateInit(&deflater, Z_DEFAULT_COMPRESSION) != Z_OK)
+                return false;
+            deflaterReady = true;
+        } else if (deflateReset(&deflater) != Z_OK) {
+            return false;
+        }
+        deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+        deflater.avail_in = static_cast<uInt>(size);
+        deflater.next_out = reinterpret_cast<Bytef*>(out);
+        deflater.avail_out = static_cast<uInt>(outSize);
+        if (deflate(&deflater, Z_FINISH) != Z_STREAM_END)
+            return false;
+        outSize = deflater.total_out;
+        return true;
+    }
+
+    // Exactly outSize bytes from one complete zlib stream; false otherwise.
+    bool inflate(const char* in, std::size_t size, char* out, std::size_t outSize)
+    {
+        if (!inflaterReady) {
+            if (inflateInit(&inflater) != Z_OK)
+                return false;
+            inflaterReady = true;
+        } else if (inflateReset(&inflater) != Z_OK) {
+            return false;
+        }
+        inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+        inflater.avail_in = static_cast<uInt>(size);
+        inflater.next_out = reinterpret_cast<Bytef*>(out);
+        inflater.avail_out = static_cast<uInt>(outSize);
+        int z = ::inflate(&inflater, Z_FINISH);
+        return z == Z_STREAM_END && inflater.total_out == outSize;
+    }
+};
+
+MemoFile::MemoFile() : zlib_(std::make_unique<ZlibStreams>()) {}
+
+MemoFile::~MemoFile() = default;
 
 int MemoFile::open(const std::string& path, bool writable)
 {
@@ -55,12 +113,10 @@ int MemoFile::create(const std::string& path, unsigned blockSize, bool compress)
     nextBlock_ = FirstBlock(blockSize);
     size_ = 0;
     int rc = writeHeader();
-    if (rc == r4success) {
-        std::vector<char> pad(nextBlock_ * blockSize_ - kHeaderSize, 0);
-        if (!pad.empty() && !file_.write(kHeaderSize, pad.data(), pad.size()))
-            rc = e4write;
-        size_ = nextBlock_ * blockSize_;
-    }
+    // The blocks that the header covers are zeros up to the first entry.
+    if (rc == r4success && !file_.truncate(nextBlock_ * blockSize_))
+        rc = e4write;
+    size_ = nextBlock_ * blockSize_;
     if (rc != r4success)
         file_.close();
     return rc;
@@ -118,10 +174,7 @@ int MemoFile::read(std::uint32_t block, std::string& out) const
     if (length > packed * kMaxInflation + 64)
         return e4memo;
     std::string plain(length, '\0');
-    uLongf produced = static_cast<uLongf>(length);
-    int z = uncompress(reinterpret_cast<Bytef*>(plain.data()), &produced,
-                       reinterpret_cast<const Bytef*>(stored.data() + 4), static_cast<uLong>(packed));
-    if (z != Z_OK || produced != length)
+    if (!zlib_->inflate(stored.data() + 4, packed, plain.data(), plain.size()))
         return e4memo;
     out = std::move(plain);
     return r4success;
@@ -137,12 +190,10 @@ int MemoFile::write(const char* data, std::size_t size, bool binary, std::uint32
         return e4memo;
     std::uint32_t type = binary ? kTypeBinary : kTypeText;
     if (compress_) {
-        uLongf bound = compressBound(static_cast<uLong>(size));
+        std::size_t bound = compressBound(static_cast<uLong>(size));
         std::string packed(4 + bound, '\0');
         PutBE32(packed.data(), static_cast<std::uint32_t>(size));
-        if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &bound, reinterpret_cast<const Bytef*>(data),
-                      static_cast<uLong>(size), Z_DEFAULT_COMPRESSION) == Z_OK &&
-            4 + bound < size) {
+        if (zlib_->compress(data, size, packed.data() + 4, bound) && 4 + bound < size) {
             packed.resize(4 + bound);
             return writeRaw(type | kCompressed, packed, block);
         }
@@ -160,10 +211,11 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
     if (nextBlock_ + blocks > 0xFFFFFFFFull)
         return e4memo;  // block numbers are 32-bit
     std::uint64_t offset = nextBlock_ * blockSize_;
-    std::string entry(blocks * blockSize_, '\0');
+    std::vector<char> entry(blocks * blockSize_, '\0');
     PutBE32(entry.data(), type);
     PutBE32(entry.data() + 4, static_cast<std::uint32_t>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), entry.begin() + 8);
+    if (!bytes.empty())
+        std::memcpy(entry.data() + 8, bytes.data(), bytes.size());
     if (!file_.write(offset, entry.data(), entry.size()))
         return e4write;
     block = static_cast<std::uint32_t>(nextBlock_);

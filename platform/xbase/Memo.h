@@ -15,12 +15,20 @@
 #include "platform/xbase/File.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace xbase {
 
+struct ZlibStreams;
+
 class MemoFile {
 public:
+    MemoFile();
+    ~MemoFile();
+    MemoFile(const MemoFile&) = delete;
+    MemoFile& operator=(const MemoFile&) = delete;
+
     static constexpr unsigned kHeaderSize = 512;
     static constexpr std::uint32_t kTypeBinary = 0;
     static constexpr std::uint32_t kTypeText = 1;
@@ -50,6 +58,9 @@ private:
     int writeHeader();
 
     File file_;
+    // One deflate and one inflate state per file, reset for each entry: making them anew for
+    // every entry costs more than the compression itself.
+    std::unique_ptr<ZlibStreams> zlib_;
     unsigned blockSize_ = 512;
     bool compress_ = false;
     std::uint64_t nextBlock_ = 0;

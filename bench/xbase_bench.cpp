@@ -1,0 +1,209 @@
+// Appends rows of the Asset table's shape to an xBase table and reads them back, beside SQLite
+// doing the same inside one transaction.
+
+#include "platform/xbase/XBase.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+const char* kIntColumns[] = {"WIDTH",      "HEIGHT",     "BPP",        "NUM_PAGES", "ISREADONLY", "ISHIDDEN",
+                             "HASASAUDIO", "HASEMCPROF", "HASEXIFSCN", "SORT_ORDER", "RATING",    "CRC",
+                             "ATTRS"};
+const char* kTimeColumns[] = {"FTMODIFIED", "FTCREATED", "FTACCESSED", "QORDATE", "EXIFDATE", "LMTSCNCMPL",
+                              "RECCREDATE"};
+
+struct Times {
+    double write = 0;
+    double read = 0;
+    long long check = 0;
+};
+
+Times RunXBase(const std::string& folder, long rows)
+{
+    CODE4 cb;
+    code4init(&cb);
+    cb.safety = 0;
+    cb.memSizeMemo = 64;
+    code4memoCompress(&cb, 1);
+    FIELD4INFO fields[] = {
+        {"NAME", r4str, 261, 0, 0},          {"FOLDER_ID", r4double, 8, 0, 0},  {"FILE_TP_ID", r4double, 8, 0, 0},
+        {"SIZE", r4double, 8, 0, 0},         {"WIDTH", r4int, 10, 0, 0},        {"HEIGHT", r4int, 10, 0, 0},
+        {"BPP", r4int, 10, 0, 0},            {"IMAGE_TYPE", r4double, 8, 0, 0}, {"NUM_PAGES", r4int, 10, 0, 0},
+        {"ISREADONLY", r4int, 4, 0, 0},      {"ISHIDDEN", r4int, 4, 0, 0},      {"HASASAUDIO", r4int, 4, 0, 0},
+        {"HASEMCPROF", r4int, 4, 0, 0},      {"HASEXIFSCN", r4int, 4, 0, 0},    {"SORT_ORDER", r4int, 10, 0, 0},
+        {"CAPTION", r4memo, 0, 0, 0},        {"RATING", r4int, 10, 0, 0},       {"NOTES", r4memo, 0, 0, 0},
+        {"AUTHOR", r4memo, 0, 0, 0},         {"FTMODIFIED", r4dateTime, 8, 0, 0}, {"FTCREATED", r4dateTime, 8, 0, 0},
+        {"FTACCESSED", r4dateTime, 8, 0, 0}, {"QORDATE", r4dateTime, 8, 0, 0},  {"EXIFDATE", r4dateTime, 8, 0, 0},
+        {"LMTSCNCMPL", r4dateTime, 8, 0, 0}, {"RECCREDATE", r4dateTime, 8, 0, 0}, {"CRC", r4int, 10, 0, 0},
+        {"ATTRS", r4int, 10, 0, 0},          {"ASSET_ID", r4double, 8, 0, r4autoIncrement},
+        {"TS", r4dateTime, 8, 0, r4autoTimestamp}, {nullptr, 0, 0, 0, 0}};
+    Times t;
+    auto start = Clock::now();
+    DATA4* d = d4create(&cb, (folder + "/Asset.dbf").c_str(), fields);
+    if (!d) {
+        std::fprintf(stderr, "xBase create failed: %d\n", cb.errorCode);
+        std::exit(1);
+    }
+    FIELD4* name = d4field(d, "NAME");
+    FIELD4* folderId = d4field(d, "FOLDER_ID");
+    FIELD4* size = d4field(d, "SIZE");
+    FIELD4* caption = d4field(d, "CAPTION");
+    FIELD4* ints[13];
+    for (int i = 0; i < 13; ++i)
+        ints[i] = d4field(d, kIntColumns[i]);
+    FIELD4* times[7];
+    for (int i = 0; i < 7; ++i)
+        times[i] = d4field(d, kTimeColumns[i]);
+    char text[300];
+    for (long r = 1; r <= rows; ++r) {
+        d4appendStart(d);
+        d4blank(d);
+        std::snprintf(text, sizeof text, "IMG_%06ld.JPG", r);
+        f4assign(name, text);
+        f4assignDouble(folderId, static_cast<double>(r / 100 + 1));
+        f4assignDouble(size, 1000.0 * static_cast<double>(r));
+        for (int i = 0; i < 13; ++i)
+            f4assignLong(ints[i], r + i);
+        for (int i = 0; i < 7; ++i)
+            f4assign(times[i], "2024022912:34:56.789");
+        if (r % 10 == 0) {
+            std::snprintf(text, sizeof text, "Caption of picture %ld, taken on a long walk by the sea", r);
+            f4memoAssign(caption, text);
+        }
+        d4append(d);
+    }
+    d4close(d);
+    t.write = Seconds(start);
+
+    start = Clock::now();
+    d = d4open(&cb, (folder + "/Asset.dbf").c_str());
+    name = d4field(d, "NAME");
+    size = d4field(d, "SIZE");
+    caption = d4field(d, "CAPTION");
+    FIELD4* width = d4field(d, "WIDTH");
+    FIELD4* modified = d4field(d, "FTMODIFIED");
+    for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
+        t.check += static_cast<long long>(f4double(size)) / 1000 + f4long(width) + f4memoLen(caption) +
+                   static_cast<long long>(std::string(f4str(name)).find_last_not_of(" ") + 1) + f4str(modified)[0];
+    }
+    d4close(d);
+    t.read = Seconds(start);
+    code4initUndo(&cb);
+    return t;
+}
+
+void Exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "SQLite: %s\n", error ? error : "?");
+        std::exit(1);
+    }
+}
+
+Times RunSqlite(const std::string& folder, long rows)
+{
+    Times t;
+    std::string path = folder + "/asset.sqlite";
+    std::filesystem::remove(path);
+    auto start = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string create = "CREATE TABLE Asset(ASSET_ID INTEGER PRIMARY KEY, NAME TEXT, FOLDER_ID INTEGER, "
+                         "FILE_TP_ID INTEGER, SIZE REAL, IMAGE_TYPE INTEGER, CAPTION TEXT, NOTES TEXT, AUTHOR TEXT, TS TEXT";
+    std::string insert = "INSERT INTO Asset(NAME, FOLDER_ID, SIZE, CAPTION, TS";
+    std::string values = "VALUES(?, ?, ?, ?, strftime('%Y%m%d%H:%M:%f','now')";
+    for (const char* c : kIntColumns) {
+        create += std::string(", ") + c + " INTEGER";
+        insert += std::string(", ") + c;
+        values += ", ?";
+    }
+    for (const char* c : kTimeColumns) {
+        create += std::string(", ") + c + " TEXT";
+        insert += std::string(", ") + c;
+        values += ", ?";
+    }
+    Exec(db, (create + ")").c_str());
+    Exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (insert + ") " + values + ")").c_str(), -1, &st, nullptr);
+    char text[300];
+    for (long r = 1; r <= rows; ++r) {
+        std::snprintf(text, sizeof text, "IMG_%06ld.JPG", r);
+        sqlite3_bind_text(st, 1, text, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, r / 100 + 1);
+        sqlite3_bind_double(st, 3, 1000.0 * static_cast<double>(r));
+        if (r % 10 == 0) {
+            char caption[300];
+            std::snprintf(caption, sizeof caption, "Caption of picture %ld, taken on a long walk by the sea", r);
+            sqlite3_bind_text(st, 4, caption, -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(st, 4);
+        }
+        for (int i = 0; i < 13; ++i)
+            sqlite3_bind_int64(st, 5 + i, r + i);
+        for (int i = 0; i < 7; ++i)
+            sqlite3_bind_text(st, 18 + i, "2024022912:34:56.789", -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+    t.write = Seconds(start);
+
+    start = Clock::now();
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_prepare_v2(db, "SELECT SIZE, WIDTH, CAPTION, NAME, FTMODIFIED FROM Asset ORDER BY ASSET_ID", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        t.check += static_cast<long long>(sqlite3_column_double(st, 0)) / 1000 + sqlite3_column_int64(st, 1) +
+                   sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3) +
+                   reinterpret_cast<const char*>(sqlite3_column_text(st, 4))[0];
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    t.read = Seconds(start);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long rows = argc > 1 ? std::atol(argv[1]) : 200000;
+    std::string folder;
+    std::filesystem::path made;
+    if (argc > 2) {
+        folder = argv[2];
+    } else {
+        made = std::filesystem::temp_directory_path() / ("xbase-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(made);
+        folder = made.string();
+    }
+    Times x = RunXBase(folder, rows);
+    Times s = RunSqlite(folder, rows);
+    std::printf("%ld rows of the Asset table's shape\n", rows);
+    std::printf("%-28s %10s %10s %8s\n", "", "xBase", "SQLite", "ratio");
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "append (one transaction)", x.write, s.write, x.write / s.write);
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "read back", x.read, s.read, x.read / s.read);
+    if (x.check != s.check)
+        std::printf("warning: the two read-backs disagree (%lld, %lld)\n", x.check, s.check);
+    if (!made.empty())
+        std::filesystem::remove_all(made);
+    return 0;
+}
