@@ -157,6 +157,66 @@ const char* error4text(CODE4*, int code)
     }
 }
 
+// ---- low-level files
+
+FILE4::FILE4() = default;
+FILE4::~FILE4() = default;
+
+int file4open(FILE4* file, CODE4* c4, const char* name, int)
+{
+    if (!file || !Ready(c4) || !name)
+        return Report(c4, e4parm);
+    auto f = std::make_unique<xbase::File>();
+    bool write = !c4->readOnly;
+    bool denyRead = c4->accessMode == OPEN4DENY_RW;
+    bool denyWrite = denyRead || c4->accessMode == OPEN4DENY_WRITE;
+    if (!f->open(name, write) || !f->share(write, denyRead, denyWrite)) {
+        int rc = c4->errOpen ? e4open : r4noOpen;
+        c4->errorCode = rc;
+        return rc;
+    }
+    file->file_ = std::move(f);
+    return r4success;
+}
+
+int file4close(FILE4* file)
+{
+    if (!file || !file->file_)
+        return e4parm;
+    file->file_.reset();
+    return r4success;
+}
+
+long long file4len(FILE4* file)
+{
+    std::uint64_t size = 0;
+    if (!file || !file->file_ || !file->file_->size(size))
+        return e4len;
+    return static_cast<long long>(size);
+}
+
+int file4lenSet(FILE4* file, long long length)
+{
+    if (!file || !file->file_ || length < 0)
+        return e4parm;
+    return file->file_->truncate(static_cast<std::uint64_t>(length)) ? r4success : e4lenSet;
+}
+
+unsigned file4read(FILE4* file, long long position, void* buffer, unsigned length)
+{
+    if (!file || !file->file_ || position < 0 || !buffer)
+        return 0;
+    long long n = file->file_->readSome(static_cast<std::uint64_t>(position), buffer, length);
+    return n < 0 ? 0 : static_cast<unsigned>(n);
+}
+
+int file4write(FILE4* file, long long position, const void* buffer, unsigned length)
+{
+    if (!file || !file->file_ || position < 0 || (!buffer && length > 0))
+        return e4parm;
+    return file->file_->write(static_cast<std::uint64_t>(position), buffer, length) ? r4success : e4write;
+}
+
 // ---- tables
 
 DATA4* d4open(CODE4* c4, const char* name)

@@ -38,7 +38,10 @@ Data* Data::open(CODE4& c4, const std::string& path, int& rc)
 
 int Data::load(const std::string& path, bool writable)
 {
-    if (!file_.open(path, writable))
+    denyRead_ = c4_->accessMode == OPEN4DENY_RW;
+    denyWrite_ = c4_->accessMode == OPEN4DENY_RW || c4_->accessMode == OPEN4DENY_WRITE;
+    // A table that another opener keeps to itself cannot be opened, the same as a missing one.
+    if (!file_.open(path, writable) || !file_.share(writable, denyRead_, denyWrite_))
         return c4_->errOpen ? e4open : r4noOpen;
     readOnly_ = !writable;
     path_ = path;
@@ -87,7 +90,7 @@ Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std
         return nullptr;
     }
     File f;
-    bool ok = f.create(path, false);
+    bool ok = f.create(path, c4.safety != 0);
     if (ok) {
         char eof = 0x1A;
         ok = f.write(0, layout.header.data(), layout.header.size()) && f.write(layout.header.size(), &eof, 1);
@@ -542,18 +545,31 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
     if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
         return fail(e4write);
     out.close();
+    // A new memo file goes in first, with the old one kept under a second name until the data
+    // file that points into the new one is in place; a failure in between puts the old one back.
+    std::string memoBackup;
     if (newMemo) {
         if (!newMemo->sync())
             return fail(e4write);
         newMemo->close();
-        if (!ReplaceFile(newMemoTemp, memoPath()))
+        memoBackup = newMemoTemp + ".old";
+        if (!LinkFile(memoPath(), memoBackup))
+            return fail(e4create);
+        if (!ReplaceFile(newMemoTemp, memoPath())) {
+            RemoveFile(memoBackup);
             return fail(e4rename);
+        }
     }
-    if (!ReplaceFile(temp, path_))
+    if (!ReplaceFile(temp, path_)) {
+        if (newMemo)
+            ReplaceFile(memoBackup, memoPath());
         return fail(e4rename);
+    }
+    if (newMemo)
+        RemoveFile(memoBackup);
     // The replaced files are this table's from now on.
     file_.close();
-    if (!file_.open(path_, true))
+    if (!file_.open(path_, true) || !file_.share(true, denyRead_, denyWrite_))
         return e4open;
     layout_ = std::move(layout);
     headerDirty_ = false;

@@ -155,6 +155,8 @@ private:
     std::string path_;
     std::string alias_;
     bool readOnly_ = false;
+    bool denyRead_ = false;
+    bool denyWrite_ = false;
     bool temporary_ = false;
     TableLayout layout_;
     std::vector<std::unique_ptr<Field>> fields_;

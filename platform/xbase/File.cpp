@@ -9,6 +9,35 @@
 
 namespace xbase {
 
+namespace {
+
+// The share marks: every opener holds a read lock on the marks of what it does.
+constexpr off_t kShareBase = 0x7FFFFFFF00000000LL;
+enum ShareMark { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite };
+
+bool Mark(int fd, ShareMark mark)
+{
+    struct flock fl = {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareBase + mark;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether another open file description holds the mark (this one's own marks never count).
+bool OthersHold(int fd, ShareMark mark)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareBase + mark;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
 File::~File()
 {
     close();
@@ -64,6 +93,41 @@ void File::close()
         ::close(fd_);
     fd_ = -1;
     path_.clear();
+}
+
+bool File::share(bool write, bool denyRead, bool denyWrite)
+{
+    // Marks first, checks second: of two openers that race, at least the later one sees the other.
+    bool ok = Mark(fd_, kHasRead) && (!write || Mark(fd_, kHasWrite)) && (!denyRead || Mark(fd_, kDeniesRead)) &&
+              (!denyWrite || Mark(fd_, kDeniesWrite));
+    ok = ok && !OthersHold(fd_, kDeniesRead) && !(write && OthersHold(fd_, kDeniesWrite)) &&
+         !(denyRead && OthersHold(fd_, kHasRead)) && !(denyWrite && OthersHold(fd_, kHasWrite));
+    if (!ok) {
+        struct flock fl = {};
+        fl.l_type = F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kShareBase;
+        fl.l_len = 4;
+        fcntl(fd_, F_OFD_SETLK, &fl);
+    }
+    return ok;
+}
+
+long long File::readSome(std::uint64_t offset, void* buffer, std::size_t size) const
+{
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
 }
 
 bool File::read(std::uint64_t offset, void* buffer, std::size_t size) const
@@ -153,6 +217,11 @@ bool ReplaceFile(const std::string& temp, const std::string& target)
 bool RemoveFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool LinkFile(const std::string& existing, const std::string& link)
+{
+    return ::link(existing.c_str(), link.c_str()) == 0;
 }
 
 bool FileExists(const std::string& path)

@@ -25,8 +25,17 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
+    // Share modes between every opener of the file, in this process and others: the opener asks
+    // for read (and write) access and may deny others reading and writing. False, holding
+    // nothing, when an opener already there denies the access asked for, or holds an access
+    // that this opener would deny. Marks are open-file-description locks on bytes far past any
+    // data, released when the file is closed.
+    bool share(bool write, bool denyRead, bool denyWrite);
+
     // All or nothing: false when fewer bytes than asked were read or written.
     bool read(std::uint64_t offset, void* buffer, std::size_t size) const;
+    // Up to size bytes (fewer at the end of the file); -1 on failure.
+    long long readSome(std::uint64_t offset, void* buffer, std::size_t size) const;
     bool write(std::uint64_t offset, const void* buffer, std::size_t size);
     bool size(std::uint64_t& out) const;
     bool truncate(std::uint64_t size);
@@ -42,6 +51,8 @@ bool CreateTempBeside(const std::string& target, File& file, std::string& out);
 // Durable rename of a complete temporary file over the original.
 bool ReplaceFile(const std::string& temp, const std::string& target);
 bool RemoveFile(const std::string& path);
+// A second name for an existing file (a hard link), to keep it while its name is replaced.
+bool LinkFile(const std::string& existing, const std::string& link);
 bool FileExists(const std::string& path);
 
 }  // namespace xbase

@@ -19,6 +19,7 @@
 
 namespace xbase {
 class Data;
+class File;
 class Field;
 struct EngineState;
 }  // namespace xbase
@@ -138,6 +139,27 @@ private:
     friend int code4initUndo(CODE4*);
 };
 
+// A file opened through the engine's low-level calls (for repairs that work on the bytes of a
+// table's files): opened for reading and writing, or reading only when the instance's readOnly is
+// set, with the instance's access mode. The caller owns the object; file4close or the destructor
+// closes it.
+class FILE4 {
+public:
+    FILE4();
+    ~FILE4();
+    FILE4(const FILE4&) = delete;
+    FILE4& operator=(const FILE4&) = delete;
+
+private:
+    std::unique_ptr<xbase::File> file_;
+    friend int file4open(FILE4*, CODE4*, const char*, int);
+    friend int file4close(FILE4*);
+    friend long long file4len(FILE4*);
+    friend int file4lenSet(FILE4*, long long);
+    friend unsigned file4read(FILE4*, long long, void*, unsigned);
+    friend int file4write(FILE4*, long long, const void*, unsigned);
+};
+
 // Engine instance.
 int code4init(CODE4* c4);
 int code4initUndo(CODE4* c4);
@@ -149,6 +171,15 @@ int code4memoCompress(CODE4* c4, int on);
 int error4code(CODE4* c4);
 int error4set(CODE4* c4, int code);  // sets the error code, returns the one it replaces
 const char* error4text(CODE4* c4, int code);
+
+// Low-level files. file4open answers as d4open does for a file that cannot be opened (e4open, or
+// r4noOpen quietly); the others answer e4read, e4write or e4len on failure.
+int file4open(FILE4* file, CODE4* c4, const char* name, int doAlloc);
+int file4close(FILE4* file);
+long long file4len(FILE4* file);
+int file4lenSet(FILE4* file, long long length);
+unsigned file4read(FILE4* file, long long position, void* buffer, unsigned length);  // the bytes read
+int file4write(FILE4* file, long long position, const void* buffer, unsigned length);
 
 // Tables. A name without an extension gets ".dbf"; the memo file has the same name with ".fpt".
 DATA4* d4open(CODE4* c4, const char* name);
