@@ -89,12 +89,15 @@ Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std
         rc = e4create;
         return nullptr;
     }
+    // An existing file is emptied only when no other opener is using it.
     File f;
-    bool ok = f.create(path, c4.safety != 0);
-    if (ok) {
-        char eof = 0x1A;
-        ok = f.write(0, layout.header.data(), layout.header.size()) && f.write(layout.header.size(), &eof, 1);
+    if (!f.create(path, c4.safety != 0) || !f.share(true, true, true)) {
+        rc = e4create;
+        return nullptr;
     }
+    char eof = 0x1A;
+    bool ok = f.truncate(0) && f.write(0, layout.header.data(), layout.header.size()) &&
+              f.write(layout.header.size(), &eof, 1);
     f.close();
     if (ok && layout.hasMemo()) {
         MemoFile m;
@@ -306,7 +309,9 @@ int Data::skip(long n)
     if (rc != r4success)
         return rc;
     long count = recCount();
-    long target = (recNo_ < 1 ? 0 : std::min(recNo_, count + 1)) + n;
+    long from = recNo_ < 1 ? 0 : std::min(recNo_, count + 1);
+    // Clamped rather than added, so that no distance overflows.
+    long target = n > count + 1 - from ? count + 1 : n < -from ? 0 : from + n;
     if (target > count) {
         blankBuffer();
         disk_ = record_;
@@ -433,6 +438,10 @@ int Data::write(long recNo)
     }
     if (recNo < 1 || recNo > recCount())
         return e4parm;
+    // The buffer replaces another record: the hooks see that record's old contents.
+    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+    if (!file_.read(offset, disk_.data(), disk_.size()))
+        return e4read;
     int rc = writeRecord(recNo, false);
     if (rc == r4success)
         recNo_ = recNo;

@@ -78,7 +78,7 @@ bool File::open(const std::string& path, bool writable)
 bool File::create(const std::string& path, bool failIfExists)
 {
     close();
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0)
         return false;

@@ -19,7 +19,7 @@ public:
 
     // errno-style failure: false, and the file stays closed.
     bool open(const std::string& path, bool writable);
-    // Creates the file (exclusive when failIfExists, else truncating).
+    // Creates the file, or opens an existing one as it is unless failIfExists.
     bool create(const std::string& path, bool failIfExists);
     void close();
     bool isOpen() const { return fd_ >= 0; }

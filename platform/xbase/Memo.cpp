@@ -106,7 +106,7 @@ int MemoFile::create(const std::string& path, unsigned blockSize, bool compress)
 {
     if (blockSize == 0 || blockSize > 65535)
         return e4parm;
-    if (!file_.create(path, false))
+    if (!file_.create(path, false) || !file_.truncate(0))
         return e4create;
     blockSize_ = blockSize;
     compress_ = compress;

@@ -76,6 +76,23 @@ TEST_F(Files, ExclusiveTablesStayExclusiveThroughRewrites)
     EXPECT_EQ(file4open(&file, &other, Path("shared.dbf").c_str(), 0), r4noOpen);
 }
 
+TEST_F(Files, CreateNeverEmptiesATableInUse)
+{
+    DATA4* d = OpenAs(other, OPEN4DENY_NONE, 0);
+    ASSERT_NE(d, nullptr);
+    FIELD4INFO fields[] = {{"B", r4int, 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    cb.accessMode = OPEN4DENY_NONE;
+    EXPECT_EQ(d4create(&cb, Path("shared").c_str(), fields), nullptr);
+    EXPECT_EQ(error4code(&cb), e4create);
+    EXPECT_EQ(d4bottom(d), r4success);
+    EXPECT_EQ(d4recNo(d), 3);
+    ASSERT_EQ(d4close(d), r4success);
+    error4set(&cb, 0);
+    d = Open("shared");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d4recCount(d), 3);
+}
+
 TEST_F(Files, LowLevelCallsRepairAHeaderCount)
 {
     // An append cut short: one and a half records more than the header counts.

@@ -3,6 +3,8 @@
 
 #include "platform/xbase/tests/Fixture.h"
 
+#include "platform/xbase/Data.h"
+
 #include <filesystem>
 
 namespace {
@@ -225,6 +227,67 @@ TEST_F(Records, CreateHonoursSafetyTemporariesAndStructureCopies)
     EXPECT_FALSE(std::filesystem::exists(Path("scratch.fpt")));
     EXPECT_EQ(code4closeAll(&cb), r4success);
     EXPECT_TRUE(std::filesystem::exists(Path("copy.dbf")));
+}
+
+// Index maintenance and locking will watch every write through a hook: it sees the record's
+// old and new contents, and can stop the write.
+class RecordingHook : public xbase::DataHook {
+public:
+    int beforeWrite(xbase::Data&, long recNo, const char* oldRecord, const char* newRecord) override
+    {
+        calls.push_back({recNo, oldRecord ? std::string(oldRecord, 9) : "new", std::string(newRecord, 9)});
+        return refuse;
+    }
+    int afterRewrite(xbase::Data&) override
+    {
+        ++rewrites;
+        return 0;
+    }
+    struct Call {
+        long recNo;
+        std::string before, after;
+    };
+    std::vector<Call> calls;
+    int rewrites = 0;
+    int refuse = 0;
+};
+
+TEST_F(Records, HooksSeeEveryWriteAndCanRefuseIt)
+{
+    FIELD4INFO small[] = {{"NAME", r4str, 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* d = Create("hooks", small);
+    ASSERT_NE(d, nullptr);
+    RecordingHook hook;
+    d->addHook(&hook);
+    for (const char* name : {"one", "two"}) {
+        ASSERT_EQ(d4appendStart(d), r4success);
+        ASSERT_EQ(d4blank(d), r4success);
+        f4assign(d4field(d, "NAME"), name);
+        ASSERT_EQ(d4append(d), r4success);
+    }
+    // The buffer of record 2 written over record 1: the hook sees record 1's old contents.
+    f4assign(d4field(d, "NAME"), "three");
+    ASSERT_EQ(d4write(d, 1), r4success);
+    ASSERT_EQ(hook.calls.size(), 3u);
+    EXPECT_EQ(hook.calls[0].before, "new");
+    EXPECT_EQ(hook.calls[1].after, " two     ");
+    EXPECT_EQ(hook.calls[2].recNo, 1);
+    EXPECT_EQ(hook.calls[2].before, " one     ");
+    EXPECT_EQ(hook.calls[2].after, " three   ");
+
+    hook.refuse = r4unique;
+    ASSERT_EQ(d4go(d, 2), r4success);
+    f4assign(d4field(d, "NAME"), "four");
+    EXPECT_EQ(d4write(d), r4unique);
+    ASSERT_EQ(d4appendStart(d), r4unique);  // the pending change is still refused
+    EXPECT_EQ(ReadFile(Path("hooks.dbf")).find("four"), std::string::npos);
+    hook.refuse = 0;
+    ASSERT_EQ(d4pack(d), r4success);
+    EXPECT_EQ(hook.rewrites, 1);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    EXPECT_STREQ(f4str(d4field(d, "NAME")), "three   ");
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_STREQ(f4str(d4field(d, "NAME")), "four    ");  // kept in the buffer until it was let through
 }
 
 TEST_F(Records, BadColumnListsAreRefused)
