@@ -60,8 +60,8 @@ int CheckColumn(ColumnLayout& c, bool foxPro)
             c.type = r4memoBin;
         return c.width == 4 || c.width == 10 ? r4success : e4data;
     default:
-        // Columns of other kinds are kept as raw bytes.
-        return c.diskType >= 'A' && c.diskType <= 'Z' && c.width >= 1 ? r4success : e4data;
+        // Columns of other kinds (and FoxPro's null flags, type '0') are kept as raw bytes.
+        return ((c.diskType >= 'A' && c.diskType <= 'Z') || c.diskType == '0') && c.width >= 1 ? r4success : e4data;
     }
 }
 
@@ -112,6 +112,8 @@ int ParseHeader(const std::vector<char>& header, std::uint64_t fileSize, TableLa
         const char* d = &header[pos];
         ColumnLayout c;
         c.name.assign(d, strnlen(d, 11));
+        while (!c.name.empty() && c.name.back() == ' ')
+            c.name.pop_back();
         c.diskType = d[11];
         c.type = static_cast<unsigned char>(d[11]);
         c.width = static_cast<unsigned char>(d[16]);
@@ -339,6 +341,7 @@ void BlankColumn(char* p, const ColumnLayout& c)
     case 'I':
     case 'B':
     case 'T':
+    case '0':  // no column is null
         std::memset(p, 0, c.width);
         break;
     case 'M':

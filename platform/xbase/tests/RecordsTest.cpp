@@ -157,6 +157,27 @@ TEST_F(Records, DeletedFlagIsKeptUntilPacked)
     EXPECT_EQ(d4top(d), r4eof);
 }
 
+TEST_F(Records, MemoCompactionDropsEntriesNoRecordUses)
+{
+    DATA4* d = MakeTable("compact", 3);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(d4go(d, 2), r4success);
+        f4memoAssign(d4field(d, "NOTE"), std::string(1000 + static_cast<std::size_t>(i), 'c').c_str());
+        ASSERT_EQ(d4write(d), r4success);
+    }
+    ASSERT_EQ(d4flush(d), r4success);
+    std::size_t before = ReadFile(Path("compact.fpt")).size();
+    EXPECT_GT(before, 30000u);
+    ASSERT_EQ(d4memoCompress(d), r4success);
+    EXPECT_LE(ReadFile(Path("compact.fpt")).size(), 512u * 6);  // the header and three entries
+    for (long r = 1; r <= 3; ++r) {
+        ASSERT_EQ(d4go(d, r), r4success);
+        EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))),
+                  r == 2 ? std::string(1029, 'c') : "note " + std::to_string(r));
+    }
+}
+
 TEST_F(Records, OpenAnswersMissingFilesAsTheSettingsAsk)
 {
     EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
