@@ -176,6 +176,12 @@ bool File::truncate(std::uint64_t size)
     return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
 }
 
+void File::setMode(unsigned mode)
+{
+    if (fd_ >= 0)
+        ::fchmod(fd_, static_cast<mode_t>(mode));
+}
+
 bool File::sync()
 {
     return fd_ >= 0 && ::fdatasync(fd_) == 0;
@@ -190,6 +196,10 @@ bool CreateTempBeside(const std::string& target, File& file, std::string& out)
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         std::string name = target + suffix;
         if (file.create(name, true)) {
+            // The replacement keeps the original's permissions.
+            struct stat st;
+            if (::stat(target.c_str(), &st) == 0)
+                file.setMode(st.st_mode & 07777);
             out = name;
             return true;
         }

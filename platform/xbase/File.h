@@ -40,13 +40,16 @@ public:
     bool size(std::uint64_t& out) const;
     bool truncate(std::uint64_t size);
     bool sync();
+    void setMode(unsigned mode);
 
 private:
     int fd_ = -1;
     std::string path_;
 };
 
-// A new file beside target ("<target>.<random>.tmp"), made exclusively; its path in out.
+// A new file beside target ("<target>.<random>.tmp"), made exclusively with target's permissions;
+// its path in out. (Tables are rewritten here rather than through the files layer's atomic writer
+// because a rewrite writes at offsets and may replace a data and a memo file together.)
 bool CreateTempBeside(const std::string& target, File& file, std::string& out);
 // Durable rename of a complete temporary file over the original.
 bool ReplaceFile(const std::string& temp, const std::string& target);

@@ -105,6 +105,9 @@ TEST_F(Fields, FirstMemoColumnGetsAMemoFileAndLaterRemovalsKeepMemos)
     ASSERT_EQ(d4appendStart(d), r4success);
     f4assignLong(d4field(d, "A"), 5);
     ASSERT_EQ(d4append(d), r4success);
+    std::filesystem::permissions(Path("plain.dbf"), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write |
+                                                        std::filesystem::perms::group_read);
     FIELD4INFO memo[] = {{"M", r4memo, 0, 0, 0}, {"B", r4str, 4, 0, 0}};
     ASSERT_EQ(d4fieldsAdd(d, 2, memo), r4success);
     ASSERT_EQ(d4top(d), r4success);
@@ -119,7 +122,10 @@ TEST_F(Fields, FirstMemoColumnGetsAMemoFileAndLaterRemovalsKeepMemos)
     EXPECT_STREQ(f4memoStr(d4field(d, "M")), "kept through removal");
     FIELD4INFO clash[] = {{"a", r4str, 4, 0, 0}};
     EXPECT_EQ(d4fieldsAdd(d, 1, clash), e4fieldName);
-    // Nothing but the table's own files is left in the folder.
+    // The rewritten files keep their permissions, and nothing else is left in the folder.
+    EXPECT_EQ(std::filesystem::status(Path("plain.dbf")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         files += e.path().filename().string().rfind("plain", 0) == 0;
