@@ -20,11 +20,11 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-const char* kIntColumns[] = {"WIDTH",      "HEIGHT",     "BPP",        "NUM_PAGES", "ISREADONLY", "ISHIDDEN",
-                             "HASASAUDIO", "HASEMCPROF", "HASEXIFSCN", "SORT_ORDER", "RATING",    "CRC",
-                             "ATTRS"};
-const char* kTimeColumns[] = {"FTMODIFIED", "FTCREATED", "FTACCESSED", "QORDATE", "EXIFDATE", "LMTSCNCMPL",
-                              "RECCREDATE"};
+const char* kIntColumns[] = {"WIDTH",    "HEIGHT",     "BPP",        "NUM_PAGES",  "ISREADONLY",
+                             "ISHIDDEN", "HASASAUDIO", "HASEMCPROF", "HASEXIFSCN", "SORT_ORDER",
+                             "RATING",   "CRC",        "ATTRS"};
+const char* kTimeColumns[] = {"FTMODIFIED", "FTCREATED",  "FTACCESSED", "QORDATE",
+                              "EXIFDATE",   "LMTSCNCMPL", "RECCREDATE"};
 
 struct Times {
     double write = 0;
@@ -39,18 +39,37 @@ Times RunXBase(const std::string& folder, long rows)
     cb.safety = 0;
     cb.memSizeMemo = 64;
     code4memoCompress(&cb, 1);
-    FIELD4INFO fields[] = {
-        {"NAME", r4str, 261, 0, 0},          {"FOLDER_ID", r4double, 8, 0, 0},  {"FILE_TP_ID", r4double, 8, 0, 0},
-        {"SIZE", r4double, 8, 0, 0},         {"WIDTH", r4int, 10, 0, 0},        {"HEIGHT", r4int, 10, 0, 0},
-        {"BPP", r4int, 10, 0, 0},            {"IMAGE_TYPE", r4double, 8, 0, 0}, {"NUM_PAGES", r4int, 10, 0, 0},
-        {"ISREADONLY", r4int, 4, 0, 0},      {"ISHIDDEN", r4int, 4, 0, 0},      {"HASASAUDIO", r4int, 4, 0, 0},
-        {"HASEMCPROF", r4int, 4, 0, 0},      {"HASEXIFSCN", r4int, 4, 0, 0},    {"SORT_ORDER", r4int, 10, 0, 0},
-        {"CAPTION", r4memo, 0, 0, 0},        {"RATING", r4int, 10, 0, 0},       {"NOTES", r4memo, 0, 0, 0},
-        {"AUTHOR", r4memo, 0, 0, 0},         {"FTMODIFIED", r4dateTime, 8, 0, 0}, {"FTCREATED", r4dateTime, 8, 0, 0},
-        {"FTACCESSED", r4dateTime, 8, 0, 0}, {"QORDATE", r4dateTime, 8, 0, 0},  {"EXIFDATE", r4dateTime, 8, 0, 0},
-        {"LMTSCNCMPL", r4dateTime, 8, 0, 0}, {"RECCREDATE", r4dateTime, 8, 0, 0}, {"CRC", r4int, 10, 0, 0},
-        {"ATTRS", r4int, 10, 0, 0},          {"ASSET_ID", r4double, 8, 0, r4autoIncrement},
-        {"TS", r4dateTime, 8, 0, r4autoTimestamp}, {nullptr, 0, 0, 0, 0}};
+    FIELD4INFO fields[] = {{"NAME", r4str, 261, 0, 0},
+                           {"FOLDER_ID", r4double, 8, 0, 0},
+                           {"FILE_TP_ID", r4double, 8, 0, 0},
+                           {"SIZE", r4double, 8, 0, 0},
+                           {"WIDTH", r4int, 10, 0, 0},
+                           {"HEIGHT", r4int, 10, 0, 0},
+                           {"BPP", r4int, 10, 0, 0},
+                           {"IMAGE_TYPE", r4double, 8, 0, 0},
+                           {"NUM_PAGES", r4int, 10, 0, 0},
+                           {"ISREADONLY", r4int, 4, 0, 0},
+                           {"ISHIDDEN", r4int, 4, 0, 0},
+                           {"HASASAUDIO", r4int, 4, 0, 0},
+                           {"HASEMCPROF", r4int, 4, 0, 0},
+                           {"HASEXIFSCN", r4int, 4, 0, 0},
+                           {"SORT_ORDER", r4int, 10, 0, 0},
+                           {"CAPTION", r4memo, 0, 0, 0},
+                           {"RATING", r4int, 10, 0, 0},
+                           {"NOTES", r4memo, 0, 0, 0},
+                           {"AUTHOR", r4memo, 0, 0, 0},
+                           {"FTMODIFIED", r4dateTime, 8, 0, 0},
+                           {"FTCREATED", r4dateTime, 8, 0, 0},
+                           {"FTACCESSED", r4dateTime, 8, 0, 0},
+                           {"QORDATE", r4dateTime, 8, 0, 0},
+                           {"EXIFDATE", r4dateTime, 8, 0, 0},
+                           {"LMTSCNCMPL", r4dateTime, 8, 0, 0},
+                           {"RECCREDATE", r4dateTime, 8, 0, 0},
+                           {"CRC", r4int, 10, 0, 0},
+                           {"ATTRS", r4int, 10, 0, 0},
+                           {"ASSET_ID", r4double, 8, 0, r4autoIncrement},
+                           {"TS", r4dateTime, 8, 0, r4autoTimestamp},
+                           {nullptr, 0, 0, 0, 0}};
     Times t;
     auto start = Clock::now();
     DATA4* d = d4create(&cb, (folder + "/Asset.dbf").c_str(), fields);
@@ -123,8 +142,9 @@ Times RunSqlite(const std::string& folder, long rows)
     auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    std::string create = "CREATE TABLE Asset(ASSET_ID INTEGER PRIMARY KEY, NAME TEXT, FOLDER_ID INTEGER, "
-                         "FILE_TP_ID INTEGER, SIZE REAL, IMAGE_TYPE INTEGER, CAPTION TEXT, NOTES TEXT, AUTHOR TEXT, TS TEXT";
+    std::string create =
+        "CREATE TABLE Asset(ASSET_ID INTEGER PRIMARY KEY, NAME TEXT, FOLDER_ID INTEGER, "
+        "FILE_TP_ID INTEGER, SIZE REAL, IMAGE_TYPE INTEGER, CAPTION TEXT, NOTES TEXT, AUTHOR TEXT, TS TEXT";
     std::string insert = "INSERT INTO Asset(NAME, FOLDER_ID, SIZE, CAPTION, TS";
     std::string values = "VALUES(?, ?, ?, ?, strftime('%Y%m%d%H:%M:%f','now')";
     for (const char* c : kIntColumns) {

@@ -134,26 +134,46 @@ int error4set(CODE4* c4, int code)
 const char* error4text(CODE4*, int code)
 {
     switch (code) {
-    case r4success: return "No error";
-    case r4noOpen: return "File cannot be opened";
-    case e4close: return "Closing File";
-    case e4create: return "Creating File";
-    case e4open: return "Opening File";
-    case e4read: return "Reading File";
-    case e4remove: return "Removing File";
-    case e4rename: return "Renaming File";
-    case e4write: return "Writing to File";
-    case e4data: return "File is not a Data File";
-    case e4fieldName: return "Unrecognized Field Name";
-    case e4fieldType: return "Unrecognized Field Type";
-    case e4recordLen: return "Record Length is too Large";
-    case e4append: return "Record Append Attempt Past End of File";
-    case e4memo: return "Memo File is Damaged";
-    case e4readOnly: return "File is Read Only";
-    case e4info: return "Unexpected Information";
-    case e4memory: return "Out of Memory";
-    case e4parm: return "Unexpected Parameter";
-    default: return "Unknown Error";
+    case r4success:
+        return "No error";
+    case r4noOpen:
+        return "File cannot be opened";
+    case e4close:
+        return "Closing File";
+    case e4create:
+        return "Creating File";
+    case e4open:
+        return "Opening File";
+    case e4read:
+        return "Reading File";
+    case e4remove:
+        return "Removing File";
+    case e4rename:
+        return "Renaming File";
+    case e4write:
+        return "Writing to File";
+    case e4data:
+        return "File is not a Data File";
+    case e4fieldName:
+        return "Unrecognized Field Name";
+    case e4fieldType:
+        return "Unrecognized Field Type";
+    case e4recordLen:
+        return "Record Length is too Large";
+    case e4append:
+        return "Record Append Attempt Past End of File";
+    case e4memo:
+        return "Memo File is Damaged";
+    case e4readOnly:
+        return "File is Read Only";
+    case e4info:
+        return "Unexpected Information";
+    case e4memory:
+        return "Out of Memory";
+    case e4parm:
+        return "Unexpected Parameter";
+    default:
+        return "Unknown Error";
     }
 }
 
@@ -281,23 +301,74 @@ CODE4* d4codeBase(DATA4* d4)
     return d4 ? &d4->code() : nullptr;
 }
 
-int d4top(DATA4* d4) { return d4 ? Report(d4, d4->top()) : e4parm; }
-int d4bottom(DATA4* d4) { return d4 ? Report(d4, d4->bottom()) : e4parm; }
-int d4skip(DATA4* d4, long n) { return d4 ? Report(d4, d4->skip(n)) : e4parm; }
-int d4go(DATA4* d4, long recNo) { return d4 ? Report(d4, d4->go(recNo)) : e4parm; }
-int d4eof(DATA4* d4) { return d4 ? d4->eof() : 1; }
-int d4bof(DATA4* d4) { return d4 ? d4->bof() : 1; }
-long d4recNo(DATA4* d4) { return d4 ? d4->recNo() : 0; }
-long d4recCount(DATA4* d4) { return d4 ? d4->recCount() : 0; }
-int d4appendStart(DATA4* d4, int useMemoEntries) { return d4 ? Report(d4, d4->appendStart(useMemoEntries != 0)) : e4parm; }
-int d4blank(DATA4* d4) { return d4 ? Report(d4, d4->blank()) : e4parm; }
-int d4append(DATA4* d4) { return d4 ? Report(d4, d4->append()) : e4parm; }
-int d4write(DATA4* d4, long recNo) { return d4 ? Report(d4, d4->write(recNo)) : e4parm; }
-int d4flush(DATA4* d4) { return d4 ? Report(d4, d4->flush()) : e4parm; }
-int d4unlock(DATA4* d4) { return d4 ? Report(d4, d4->writePending()) : e4parm; }
-int d4pack(DATA4* d4) { return d4 ? Report(d4, d4->pack()) : e4parm; }
-int d4zap(DATA4* d4, long first, long count) { return d4 ? Report(d4, d4->zap(first, count)) : e4parm; }
-int d4memoCompress(DATA4* d4) { return d4 ? Report(d4, d4->memoCompress()) : e4parm; }
+int d4top(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->top()) : e4parm;
+}
+int d4bottom(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->bottom()) : e4parm;
+}
+int d4skip(DATA4* d4, long n)
+{
+    return d4 ? Report(d4, d4->skip(n)) : e4parm;
+}
+int d4go(DATA4* d4, long recNo)
+{
+    return d4 ? Report(d4, d4->go(recNo)) : e4parm;
+}
+int d4eof(DATA4* d4)
+{
+    return d4 ? d4->eof() : 1;
+}
+int d4bof(DATA4* d4)
+{
+    return d4 ? d4->bof() : 1;
+}
+long d4recNo(DATA4* d4)
+{
+    return d4 ? d4->recNo() : 0;
+}
+long d4recCount(DATA4* d4)
+{
+    return d4 ? d4->recCount() : 0;
+}
+int d4appendStart(DATA4* d4, int useMemoEntries)
+{
+    return d4 ? Report(d4, d4->appendStart(useMemoEntries != 0)) : e4parm;
+}
+int d4blank(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->blank()) : e4parm;
+}
+int d4append(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->append()) : e4parm;
+}
+int d4write(DATA4* d4, long recNo)
+{
+    return d4 ? Report(d4, d4->write(recNo)) : e4parm;
+}
+int d4flush(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->flush()) : e4parm;
+}
+int d4unlock(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->writePending()) : e4parm;
+}
+int d4pack(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->pack()) : e4parm;
+}
+int d4zap(DATA4* d4, long first, long count)
+{
+    return d4 ? Report(d4, d4->zap(first, count)) : e4parm;
+}
+int d4memoCompress(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->memoCompress()) : e4parm;
+}
 
 int d4delete(DATA4* d4)
 {
@@ -346,8 +417,14 @@ int d4fieldsRemove(DATA4* d4, int n, const char* const* names)
     return Report(d4, d4->fieldsRemove(list));
 }
 
-std::int64_t d4autoIncrementNext(DATA4* d4) { return d4 ? d4->autoNext() : 0; }
-int d4autoIncrementSet(DATA4* d4, std::int64_t next) { return d4 ? Report(d4, d4->setAutoNext(next)) : e4parm; }
+std::int64_t d4autoIncrementNext(DATA4* d4)
+{
+    return d4 ? d4->autoNext() : 0;
+}
+int d4autoIncrementSet(DATA4* d4, std::int64_t next)
+{
+    return d4 ? Report(d4, d4->setAutoNext(next)) : e4parm;
+}
 
 int d4autoIncrementEnable(DATA4* d4, int on)
 {
@@ -407,9 +484,18 @@ int f4assignChar(FIELD4* f, int ch)
     return f ? Report(f, f->assign(&c, 1)) : e4parm;
 }
 
-int f4assignInt(FIELD4* f, int value) { return f ? Report(f, f->assignLong(value)) : e4parm; }
-int f4assignLong(FIELD4* f, long value) { return f ? Report(f, f->assignLong(value)) : e4parm; }
-int f4assignDouble(FIELD4* f, double value) { return f ? Report(f, f->assignDouble(value)) : e4parm; }
+int f4assignInt(FIELD4* f, int value)
+{
+    return f ? Report(f, f->assignLong(value)) : e4parm;
+}
+int f4assignLong(FIELD4* f, long value)
+{
+    return f ? Report(f, f->assignLong(value)) : e4parm;
+}
+int f4assignDouble(FIELD4* f, double value)
+{
+    return f ? Report(f, f->assignDouble(value)) : e4parm;
+}
 
 int f4assignField(FIELD4* to, const FIELD4* from)
 {
@@ -440,8 +526,14 @@ unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size)
     return static_cast<unsigned>(n);
 }
 
-long f4long(FIELD4* f) { return f ? static_cast<long>(f->asLong()) : 0; }
-double f4double(FIELD4* f) { return f ? f->asDouble() : 0; }
+long f4long(FIELD4* f)
+{
+    return f ? static_cast<long>(f->asLong()) : 0;
+}
+double f4double(FIELD4* f)
+{
+    return f ? f->asDouble() : 0;
+}
 int f4int(FIELD4* f)
 {
     if (!f)
@@ -449,11 +541,26 @@ int f4int(FIELD4* f)
     std::int64_t v = f->asLong();
     return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
-unsigned f4len(FIELD4* f) { return f ? f->layout().width : 0; }
-int f4type(FIELD4* f) { return f ? f->type() : 0; }
-int f4decimals(FIELD4* f) { return f ? static_cast<int>(f->layout().decimals) : 0; }
-const char* f4name(FIELD4* f) { return f ? f->layout().name.c_str() : ""; }
-DATA4* f4data(FIELD4* f) { return f ? &f->data() : nullptr; }
+unsigned f4len(FIELD4* f)
+{
+    return f ? f->layout().width : 0;
+}
+int f4type(FIELD4* f)
+{
+    return f ? f->type() : 0;
+}
+int f4decimals(FIELD4* f)
+{
+    return f ? static_cast<int>(f->layout().decimals) : 0;
+}
+const char* f4name(FIELD4* f)
+{
+    return f ? f->layout().name.c_str() : "";
+}
+DATA4* f4data(FIELD4* f)
+{
+    return f ? &f->data() : nullptr;
+}
 
 int f4memoAssign(FIELD4* f, const char* text)
 {

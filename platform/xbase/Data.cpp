@@ -606,13 +606,12 @@ int Data::pack()
     if (rc != r4success)
         return rc;
     TableLayout layout = layout_;
-    rc = rewrite(
-        std::move(layout),
-        [](long, const char* rec, std::string&, bool& keep) {
-            keep = rec[0] != '*';
-            return r4success;
-        },
-        nullptr, {});
+    rc = rewrite(std::move(layout),
+                 [](long, const char* rec, std::string&, bool& keep) {
+                     keep = rec[0] != '*';
+                     return r4success;
+                 },
+                 nullptr, {});
     blankBuffer();
     return rc;
 }
@@ -624,10 +623,12 @@ int Data::zap(long first, long count)
         return rc;
     std::int64_t from = first;
     std::int64_t to = count <= 0 ? from - 1 : from + static_cast<std::int64_t>(count) - 1;
-    rc = rewrite(layout_, [&](long recNo, const char*, std::string&, bool& keep) {
-        keep = recNo < from || recNo > to;
-        return r4success;
-    }, nullptr, {});
+    rc = rewrite(layout_,
+                 [&](long recNo, const char*, std::string&, bool& keep) {
+                     keep = recNo < from || recNo > to;
+                     return r4success;
+                 },
+                 nullptr, {});
     blankBuffer();
     return rc;
 }
@@ -655,22 +656,25 @@ int Data::memoCompress()
         if (c.memo())
             memos.push_back(&c);
     std::string bytes;
-    rc = rewrite(layout_, [&](long, const char* rec, std::string& out, bool& keep) {
-        keep = true;
-        out.assign(rec, layout_.recordLength);
-        for (const ColumnLayout* c : memos) {
-            std::uint32_t type = 0;
-            std::uint32_t block = GetMemoPointer(rec + c->offset, c->width);
-            int rrc = memo_.readRaw(block, type, bytes);
-            if (rrc != r4success)
-                return rrc;
-            std::uint32_t moved = 0;
-            if (block != 0 && (rrc = fresh.writeRaw(type, bytes, moved)) != r4success)
-                return rrc;
-            PutMemoPointer(out.data() + c->offset, c->width, moved);
-        }
-        return r4success;
-    }, &fresh, temp);
+    rc = rewrite(
+        layout_,
+        [&](long, const char* rec, std::string& out, bool& keep) {
+            keep = true;
+            out.assign(rec, layout_.recordLength);
+            for (const ColumnLayout* c : memos) {
+                std::uint32_t type = 0;
+                std::uint32_t block = GetMemoPointer(rec + c->offset, c->width);
+                int rrc = memo_.readRaw(block, type, bytes);
+                if (rrc != r4success)
+                    return rrc;
+                std::uint32_t moved = 0;
+                if (block != 0 && (rrc = fresh.writeRaw(type, bytes, moved)) != r4success)
+                    return rrc;
+                PutMemoPointer(out.data() + c->offset, c->width, moved);
+            }
+            return r4success;
+        },
+        &fresh, temp);
     blankBuffer();
     return rc;
 }
@@ -744,25 +748,27 @@ int Data::fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<s
     }
     const TableLayout old = layout_;
     const TableLayout to = layout;
-    rc = rewrite(std::move(layout), [&](long, const char* rec, std::string& out, bool& keep) {
-        keep = true;
-        out.assign(to.recordLength, ' ');
-        out[0] = rec[0];
-        for (std::size_t i = 0; i < to.columns.size(); ++i) {
-            const auto& n = to.columns[i];
-            char* dst = out.data() + n.offset;
-            if (from[i] == std::string::npos) {
-                BlankColumn(dst, n);
-                continue;
-            }
-            const auto& o = old.columns[from[i]];
-            if (o.memo())
-                PutMemoPointer(dst, n.width, GetMemoPointer(rec + o.offset, o.width));
-            else
-                std::memcpy(dst, rec + o.offset, n.width);
-        }
-        return r4success;
-    }, nullptr, {});
+    rc = rewrite(std::move(layout),
+                 [&](long, const char* rec, std::string& out, bool& keep) {
+                     keep = true;
+                     out.assign(to.recordLength, ' ');
+                     out[0] = rec[0];
+                     for (std::size_t i = 0; i < to.columns.size(); ++i) {
+                         const auto& n = to.columns[i];
+                         char* dst = out.data() + n.offset;
+                         if (from[i] == std::string::npos) {
+                             BlankColumn(dst, n);
+                             continue;
+                         }
+                         const auto& o = old.columns[from[i]];
+                         if (o.memo())
+                             PutMemoPointer(dst, n.width, GetMemoPointer(rec + o.offset, o.width));
+                         else
+                             std::memcpy(dst, rec + o.offset, n.width);
+                     }
+                     return r4success;
+                 },
+                 nullptr, {});
     if (rc != r4success)
         return rc;
     // Column objects follow their columns; those of removed columns end.

@@ -285,8 +285,8 @@ int Field::assignDateTime(const char* text, std::size_t size)
                 milli *= 10;
         }
     }
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
         return e4parm;
     char* p = bytes();
     PutLE32(p, static_cast<std::uint32_t>(JulianDay(year, month, day)));

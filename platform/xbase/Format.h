@@ -27,10 +27,10 @@ constexpr std::uint8_t kFieldBinary = 0x04;
 constexpr unsigned kMaxRecordLength = 65500;
 
 struct ColumnLayout {
-    std::string name;        // as stored (upper case for the columns this engine makes)
-    char diskType = 'C';     // the type letter in the file
-    int type = 'C';          // the engine type: '7' for 'T', 'X' for a binary memo
-    unsigned offset = 0;     // in the record, the deleted flag being byte 0
+    std::string name;    // as stored (upper case for the columns this engine makes)
+    char diskType = 'C';  // the type letter in the file
+    int type = 'C';      // the engine type: '7' for 'T', 'X' for a binary memo
+    unsigned offset = 0;  // in the record, the deleted flag being byte 0
     unsigned width = 0;
     unsigned decimals = 0;
     std::uint8_t flags = 0;
@@ -47,7 +47,7 @@ struct TableLayout {
     std::uint8_t tableFlags = 0;
     std::uint8_t codePage = 0;
     std::vector<ColumnLayout> columns;  // in record order, system columns included
-    std::vector<char> header;           // the whole header as read or built
+    std::vector<char> header;          // the whole header as read or built
 
     bool foxPro() const { return version == 0x30 || version == 0x31 || version == 0x32; }
     bool hasMemo() const;

@@ -30,8 +30,8 @@ using FIELD4 = xbase::Field;
 // Answers.
 constexpr int r4success = 0;
 constexpr int r4after = 2;  // a seek stopped after the key
-constexpr int r4eof = 3;    // moved past the last record
-constexpr int r4bof = 4;    // moved before the first record
+constexpr int r4eof = 3;   // moved past the last record
+constexpr int r4bof = 4;   // moved before the first record
 constexpr int r4entry = 5;  // no such record number
 constexpr int r4unique = 20;
 constexpr int r4uniqueContinue = 25;
@@ -53,7 +53,7 @@ constexpr int e4rename = -90;
 constexpr int e4seek = -100;
 constexpr int e4unlock = -110;
 constexpr int e4write = -120;
-constexpr int e4data = -200;       // not a data file, or its header does not match its length
+constexpr int e4data = -200;      // not a data file, or its header does not match its length
 constexpr int e4fieldName = -210;  // no column of that name, or a name given twice
 constexpr int e4fieldType = -220;  // a column type or width the engine does not keep
 constexpr int e4recordLen = -230;  // a record longer than a data file can hold
@@ -89,10 +89,10 @@ constexpr int OPEN4DENY_WRITE = 2;
 // One column of d4create and d4fieldsAdd. Lists end with an entry whose name is null.
 struct FIELD4INFO {
     const char* name;
-    int type;                 // r4str, r4int, r4double, r4dateTime, r4memo, r4memoBin, r4log, r4num, r4date
-    unsigned len;             // width in bytes; I, B, '7' and memos have fixed widths whatever is declared
-    unsigned dec;             // decimals of N and B columns
-    unsigned attribute;       // 0, r4autoIncrement or r4autoTimestamp
+    int type;           // r4str, r4int, r4double, r4dateTime, r4memo, r4memoBin, r4log, r4num, r4date
+    unsigned len;       // width in bytes; I, B, '7' and memos have fixed widths whatever is declared
+    unsigned dec;       // decimals of N and B columns
+    unsigned attribute;  // 0, r4autoIncrement or r4autoTimestamp
 };
 
 // One index tag of d4create. Lists end with an entry whose name is null. Compound index files come
@@ -114,22 +114,22 @@ public:
     CODE4(const CODE4&) = delete;
     CODE4& operator=(const CODE4&) = delete;
 
-    int autoOpen = 1;                     // open the production index with the table
-    int accessMode = OPEN4DENY_NONE;      // sharing asked for by d4open
-    int readOnly = 0;                     // d4open opens for reading only
-    int safety = 1;                       // d4create refuses to overwrite existing files
-    int errOpen = 1;                      // 0: a file that cannot be opened answers r4noOpen quietly
-    int createTemp = 0;                   // d4create makes a table whose files are removed on close
-    int memSizeMemo = 512;                // memo block size of new memo files (64 or 512 in use)
-    int codePage = 3;                     // code-page byte of new data files (3: Windows ANSI)
-    int compatibility = 30;               // table-format level of new data files
+    int autoOpen = 1;                // open the production index with the table
+    int accessMode = OPEN4DENY_NONE;  // sharing asked for by d4open
+    int readOnly = 0;                // d4open opens for reading only
+    int safety = 1;                  // d4create refuses to overwrite existing files
+    int errOpen = 1;                 // 0: a file that cannot be opened answers r4noOpen quietly
+    int createTemp = 0;              // d4create makes a table whose files are removed on close
+    int memSizeMemo = 512;           // memo block size of new memo files (64 or 512 in use)
+    int codePage = 3;                // code-page byte of new data files (3: Windows ANSI)
+    int compatibility = 30;          // table-format level of new data files
     int errDefaultUnique = r4uniqueContinue;
     int lockAttempts = -1;
     int lockEnforce = 0;
     int optimize = -1;
     int optimizeWrite = -1;
     long memStartMax = 0;
-    int errorCode = 0;                    // the last error (negative) or quiet open answer, until cleared
+    int errorCode = 0;  // the last error (negative) or quiet open answer, until cleared
 
     xbase::EngineState* state() const { return state_.get(); }
 
@@ -219,9 +219,9 @@ int d4unlock(DATA4* d4);
 
 // Whole-table rewrites: each goes to a temporary file in the table's folder that replaces the
 // original only when complete.
-int d4pack(DATA4* d4);                         // removes the deleted records
+int d4pack(DATA4* d4);                        // removes the deleted records
 int d4zap(DATA4* d4, long first, long count);  // removes records first .. first + count - 1
-int d4memoCompress(DATA4* d4);                 // drops memo blocks that no record uses
+int d4memoCompress(DATA4* d4);                // drops memo blocks that no record uses
 // Adds or removes columns keeping every other value and memo. Column objects of the remaining
 // columns stay valid; those of removed columns end.
 int d4fieldsAdd(DATA4* d4, int n, const FIELD4INFO* fields);

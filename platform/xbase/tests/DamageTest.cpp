@@ -138,7 +138,7 @@ TEST_F(Damage, MemoPointersAndEntriesOutsideTheFileAreErrors)
 
     for (auto change : std::vector<std::function<void(std::string&)>>{
              [](std::string& s) { s[6] = s[7] = 0; },  // block size 0
-             [](std::string& s) { s.resize(100); },     // shorter than its header
+             [](std::string& s) { s.resize(100); },   // shorter than its header
          }) {
         bytes = memo;
         change(bytes);

@@ -12,9 +12,9 @@ protected:
 
     DATA4* MakeTable()
     {
-        FIELD4INFO fields[] = {{"NAME", r4str, 300, 0, 0},    {"V", r4int, 4, 0, 0},
-                               {"ID", r4double, 8, 0, r4autoIncrement}, {"NOTE", r4memo, 0, 0, 0},
-                               {"TS", r4dateTime, 8, 0, 0},   {nullptr, 0, 0, 0, 0}};
+        FIELD4INFO fields[] = {
+            {"NAME", r4str, 300, 0, 0}, {"V", r4int, 4, 0, 0},       {"ID", r4double, 8, 0, r4autoIncrement},
+            {"NOTE", r4memo, 0, 0, 0},  {"TS", r4dateTime, 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
         DATA4* d = Create("cols", fields);
         for (int i = 1; d && i <= kRows; ++i) {
             EXPECT_EQ(d4appendStart(d), r4success);
@@ -40,7 +40,8 @@ protected:
             EXPECT_EQ(f4int(d4field(d, "V")), r * 3);
             EXPECT_EQ(f4double(d4field(d, "ID")), static_cast<double>(r));
             if (withNote) {
-                EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))), std::string(static_cast<std::size_t>(r) * 37, 'n'));
+                EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))),
+                          std::string(static_cast<std::size_t>(r) * 37, 'n'));
             }
             EXPECT_STREQ(f4str(d4field(d, "TS")), "2020010203:04:05.006");
             EXPECT_EQ(d4deleted(d) != 0, r % 7 == 0);

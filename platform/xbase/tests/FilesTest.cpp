@@ -52,7 +52,8 @@ TEST_F(Files, AccessModesKeepOtherOpenersOut)
         DATA4* first = OpenAs(cb, c.firstMode, c.firstReadOnly);
         ASSERT_NE(first, nullptr);
         DATA4* second = OpenAs(other, c.secondMode, c.secondReadOnly);
-        EXPECT_EQ(second != nullptr, c.secondOpens) << c.firstMode << c.firstReadOnly << c.secondMode << c.secondReadOnly;
+        EXPECT_EQ(second != nullptr, c.secondOpens)
+            << c.firstMode << c.firstReadOnly << c.secondMode << c.secondReadOnly;
         if (!second)
             EXPECT_EQ(error4code(&other), r4noOpen);
         else
@@ -155,9 +156,9 @@ std::string OldDataFile(unsigned char version, const std::vector<std::pair<std::
 
 TEST_F(Files, OlderLayoutsAreReadAndBroughtForward)
 {
-    WriteFile(Path("old3.dbf"), OldDataFile(0x03, {{"NAME", {'C', 6}}, {"AMOUNT", {'N', 8}}, {"OK", {'L', 1}},
-                                                   {"DAY", {'D', 8}}},
-                                            {" Alice    12.50T19991231", "*Bob     -3.00F20000101"}));
+    WriteFile(Path("old3.dbf"),
+              OldDataFile(0x03, {{"NAME", {'C', 6}}, {"AMOUNT", {'N', 8}}, {"OK", {'L', 1}}, {"DAY", {'D', 8}}},
+                          {" Alice    12.50T19991231", "*Bob     -3.00F20000101"}));
     DATA4* d = Open("old3");
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d4top(d), r4success);
@@ -179,8 +180,8 @@ TEST_F(Files, OlderLayoutsAreReadAndBroughtForward)
     xbase::PutBE32(&entry[4], 11);
     std::memcpy(&entry[8], "older memo!", 11);
     WriteFile(Path("old2.fpt"), memo + entry);
-    WriteFile(Path("old2.dbf"), OldDataFile(0xF5, {{"ID", {'N', 4}}, {"NOTE", {'M', 10}}},
-                                            {"    1         8", "    2          "}));
+    WriteFile(Path("old2.dbf"),
+              OldDataFile(0xF5, {{"ID", {'N', 4}}, {"NOTE", {'M', 10}}}, {"    1         8", "    2          "}));
     d = Open("old2");
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d4top(d), r4success);

@@ -142,9 +142,9 @@ TEST_P(Model, RandomOperationsAgreeWithTheModel)
 {
     cb.memSizeMemo = std::get<0>(GetParam());
     code4memoCompress(&cb, std::get<1>(GetParam()) ? 1 : 0);
-    FIELD4INFO fields[] = {{"NAME", r4str, 30, 0, 0},          {"V", r4int, 4, 0, 0},
-                           {"ID", r4double, 8, 0, r4autoIncrement}, {"NOTE", r4memo, 0, 0, 0},
-                           {"BIN", r4memoBin, 0, 0, 0},         {nullptr, 0, 0, 0, 0}};
+    FIELD4INFO fields[] = {
+        {"NAME", r4str, 30, 0, 0}, {"V", r4int, 4, 0, 0},       {"ID", r4double, 8, 0, r4autoIncrement},
+        {"NOTE", r4memo, 0, 0, 0}, {"BIN", r4memoBin, 0, 0, 0}, {nullptr, 0, 0, 0, 0}};
     d = Create("model", fields);
     ASSERT_NE(d, nullptr);
     for (int step = 0; step < 3000; ++step) {

@@ -80,7 +80,7 @@ def text(v):
     if v is None: return ''
     if isinstance(v, bool): return 'T' if v else 'F'
     if isinstance(v, datetime.datetime):
-        return '%04d%02d%02d%02d:%02d:%02d.%03d' % (v.year, v.month, v.day, v.hour, v.minute, v.second, v.microsecond // 1000)
+        return '%04d%02d%02d%02d:%02d:%02d.%03d' % (v.year, v.month, v.day, v.hour, v.minute, v.second, v.microsecond  // 1000)
     if isinstance(v, datetime.date): return '%04d%02d%02d' % (v.year, v.month, v.day)
     if isinstance(v, (bytes, bytearray)): return v.hex()
     if isinstance(v, float): return repr(v)
@@ -151,12 +151,10 @@ protected:
 
     void MakeTable()
     {
-        FIELD4INFO fields[] = {{"NAME", r4str, 40, 0, 0},     {"WIDE", r4str, 600, 0, 0}, {"I", r4int, 10, 0, 0},
-                               {"B", r4double, 8, 0, 0},      {"BDEC", r4double, 8, 3, 0},
-                               {"T", r4dateTime, 8, 0, 0},    {"NOTE", r4memo, 0, 0, 0},
-                               {"BIN", r4memoBin, 0, 0, 0},   {"L", r4log, 1, 0, 0},
-                               {"N", r4num, 12, 2, 0},        {"D", r4date, 8, 0, 0},
-                               {nullptr, 0, 0, 0, 0}};
+        FIELD4INFO fields[] = {{"NAME", r4str, 40, 0, 0}, {"WIDE", r4str, 600, 0, 0},  {"I", r4int, 10, 0, 0},
+                               {"B", r4double, 8, 0, 0},  {"BDEC", r4double, 8, 3, 0}, {"T", r4dateTime, 8, 0, 0},
+                               {"NOTE", r4memo, 0, 0, 0}, {"BIN", r4memoBin, 0, 0, 0}, {"L", r4log, 1, 0, 0},
+                               {"N", r4num, 12, 2, 0},    {"D", r4date, 8, 0, 0},      {nullptr, 0, 0, 0, 0}};
         DATA4* d = Create("read", fields);
         ASSERT_NE(d, nullptr);
         const char* times[] = {"0001010100:00:00.000", "9999123123:59:59.999", "2024022912:34:56.789", ""};
@@ -238,9 +236,9 @@ TEST_F(Readers, PerlDbfDumpReadsWhatTheEngineWrote)
 {
     MakeTable();
     int status = 0;
-    std::string out =
-        RunChild({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "\x1f", "--rs", "\x1e", "--undef", "", Path("read.dbf")},
-            status);
+    std::string out = RunChild(
+        {"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "\x1f", "--rs", "\x1e", "--undef", "", Path("read.dbf")},
+        status);
     ASSERT_EQ(status, 0) << "libdbd-xbase-perl must be installed (scripts/setup)";
     auto got = Split(out);
     ASSERT_EQ(got.size(), rows.size());

@@ -11,8 +11,8 @@ namespace {
 
 class Records : public XBaseTest {
 protected:
-    FIELD4INFO fields[4] = {{"NAME", r4str, 20, 0, 0}, {"V", r4int, 4, 0, 0}, {"NOTE", r4memo, 0, 0, 0},
-                            {nullptr, 0, 0, 0, 0}};
+    FIELD4INFO fields[4] = {
+        {"NAME", r4str, 20, 0, 0}, {"V", r4int, 4, 0, 0}, {"NOTE", r4memo, 0, 0, 0}, {nullptr, 0, 0, 0, 0}};
 
     DATA4* MakeTable(const std::string& name, int rows)
     {
@@ -102,7 +102,7 @@ TEST_F(Records, AppendStartCopiesTheCurrentRecord)
     EXPECT_EQ(V(d), 2);
     EXPECT_STREQ(f4str(d4field(d, "NAME")), "last                ");
     EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "");  // memos are not carried without asking
-    f4assignLong(d4field(d, "V"), 3);  // written when the table is closed
+    f4assignLong(d4field(d, "V"), 3);                // written when the table is closed
 
     ASSERT_EQ(d4go(d, 1), r4success);
     ASSERT_EQ(d4appendStart(d, 1), r4success);

@@ -39,13 +39,16 @@ std::vector<TextCase> TextCases()
         {{"C1", r4str, 1, 0, 0}, {"a", "", "abc"}, {"a", " ", "a"}},
         {{"C255", r4str, 255, 0, 0}, {x255, "short", ""}, {x255, Padded("short", 255), std::string(255, ' ')}},
         {{"C256", r4str, 256, 0, 0}, {y256, y256 + "cut"}, {y256, y256}},
-        {{"C600", r4str, 600, 0, 0}, {z600, "\xE5\x90\x8D\xE7\xA8\xB1"}, {z600, Padded("\xE5\x90\x8D\xE7\xA8\xB1", 600)}},
+        {{"C600", r4str, 600, 0, 0},
+         {z600, "\xE5\x90\x8D\xE7\xA8\xB1"},
+         {z600, Padded("\xE5\x90\x8D\xE7\xA8\xB1", 600)}},
         // A cut never splits a UTF-8 character.
         {{"CUTF8", r4str, 6, 0, 0}, {"abcde\xC3\xA9", "ab\xE5\x90\x8D\xE7\xA8\xB1"}, {"abcde ", "ab\xE5\x90\x8D "}},
         {{"I10", r4int, 10, 0, 0}, {"-2147483648", "2147483647", "", "17"}, {"-2147483648", "2147483647", "0", "17"}},
         {{"I4", r4int, 4, 0, 0}, {"1", "-1"}, {"1", "-1"}},
         {{"BDEC", r4double, 8, 6, 0}, {"12.25", "-0.5"}, {"12.250000", "-0.500000"}},
-        {{"BID", r4double, 8, 0, 0}, {"9007199254740992", "-9007199254740991", ""},
+        {{"BID", r4double, 8, 0, 0},
+         {"9007199254740992", "-9007199254740991", ""},
          {"9007199254740992", "-9007199254740991", "0"}},
         {{"T", r4dateTime, 8, 0, 0},
          {"0001010100:00:00.000", "9999123123:59:59.999", "2024022912:34:56.789", "", "20000101"},
@@ -53,7 +56,9 @@ std::vector<TextCase> TextCases()
         {{"L", r4log, 1, 0, 0}, {"T", "F", "", "y"}, {"T", "F", " ", "T"}},
         {{"N", r4num, 10, 2, 0}, {"-3.50", "1234567.89", ""}, {"     -3.50", "1234567.89", "          "}},
         {{"D", r4date, 8, 0, 0}, {"20231231", ""}, {"20231231", "        "}},
-        {{"M", r4memo, 0, 0, 0}, {"", "memo text", std::string(200000, 'm')}, {"", "memo text", std::string(200000, 'm')}},
+        {{"M", r4memo, 0, 0, 0},
+         {"", "memo text", std::string(200000, 'm')},
+         {"", "memo text", std::string(200000, 'm')}},
     };
 }
 
@@ -128,8 +133,8 @@ class Columns : public XBaseTest {};
 
 TEST_F(Columns, TypedAccessConvertsBetweenTypes)
 {
-    FIELD4INFO fields[] = {{"I", r4int, 10, 0, 0},   {"B", r4double, 8, 0, 0}, {"C", r4str, 16, 0, 0},
-                           {"N", r4num, 8, 2, 0},    {"L", r4log, 1, 0, 0},    {"T", r4dateTime, 8, 0, 0},
+    FIELD4INFO fields[] = {{"I", r4int, 10, 0, 0}, {"B", r4double, 8, 0, 0}, {"C", r4str, 16, 0, 0},
+                           {"N", r4num, 8, 2, 0},  {"L", r4log, 1, 0, 0},    {"T", r4dateTime, 8, 0, 0},
                            {nullptr, 0, 0, 0, 0}};
     DATA4* d = Create("conv", fields);
     ASSERT_NE(d, nullptr);
