@@ -1,0 +1,110 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Frame.h"
+#include "platform/ui/Window.h"
+
+#include <QAbstractEventDispatcher>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+IdleClient::~IdleClient()
+{
+    if (Application* app = Application::Instance())
+        app->RemoveIdleClient(this);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                     [this] { RunIdle(); });
+}
+
+Application::~Application() = default;
+
+Application* Application::Instance()
+{
+    return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+int Application::Run()
+{
+    if (InitInstance())
+        exec();
+    return ExitInstance();
+}
+
+BOOL Application::OnIdle(LONG count)
+{
+    if (count == 0)
+        CommandFrame::UpdateAllFrames();
+    BOOL more = FALSE;
+    const std::vector<IdleClient*> clients = idleClients_;  // a client may leave meanwhile
+    for (IdleClient* client : clients) {
+        if (std::find(idleClients_.begin(), idleClients_.end(), client) == idleClients_.end())
+            continue;
+        if (client->OnIdle(count))
+            more = TRUE;
+    }
+    return more;
+}
+
+bool Application::IsIdleMessage(QObject* receiver, QEvent* event) const
+{
+    if (const Message* m = PostedMessageOf(event))
+        return m->message != WM_TIMER;
+    switch (event->type()) {
+    case QEvent::MetaCall:  // a queued call, typically a worker's result
+        return true;
+    case QEvent::MouseMove:
+        return event->spontaneous() && static_cast<QMouseEvent*>(event)->globalPosition().toPoint() != lastMousePos_;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    if (!inIdle_ && IsIdleMessage(receiver, event)) {
+        idleWanted_ = true;
+        idleCount_ = 0;
+    }
+    if (event->type() == QEvent::MouseMove)
+        lastMousePos_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    return QApplication::notify(receiver, event);
+}
+
+void Application::AddIdleClient(IdleClient* client)
+{
+    if (client && std::find(idleClients_.begin(), idleClients_.end(), client) == idleClients_.end())
+        idleClients_.push_back(client);
+    idleWanted_ = true;
+}
+
+void Application::RemoveIdleClient(IdleClient* client)
+{
+    idleClients_.erase(std::remove(idleClients_.begin(), idleClients_.end(), client), idleClients_.end());
+}
+
+void Application::RunIdle()
+{
+    if (!idleWanted_ || inIdle_)
+        return;
+    inIdle_ = true;
+    BOOL more = OnIdle(idleCount_++);
+    inIdle_ = false;
+    if (more)
+        QAbstractEventDispatcher::instance()->wakeUp();  // come back here instead of sleeping
+    else
+        idleWanted_ = false;
+}

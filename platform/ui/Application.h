@@ -1,0 +1,66 @@
+#pragma once
+// The application object: start-up and shut-down hooks around the event loop, the last
+// link of every command routing chain, and the idle time that windows ask for.
+//
+// Idle time: when the event loop has nothing left to do, OnIdle(count) runs with count 0,
+// 1, 2, ... for as long as it answers TRUE; after it answers FALSE it runs again only once
+// a message that IsIdleMessage accepts has arrived (input, a posted message, a queued
+// call). Timer events never count, so a running timer does not keep idle work going.
+//
+// Threads: user-interface thread only; exactly one instance per process.
+
+#include "platform/base/Types.h"
+#include "platform/ui/Commands.h"
+
+#include <QApplication>
+
+#include <vector>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+// A window that wants idle time.
+class IdleClient {
+public:
+    virtual ~IdleClient();
+    // count counts the idle calls since the last message; TRUE asks for more.
+    virtual BOOL OnIdle(LONG count) = 0;
+};
+
+class Application : public QApplication, public CommandTarget {
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    static Application* Instance();
+
+    // InitInstance; when it answers non-zero, the event loop; then ExitInstance, whose
+    // result is returned.
+    int Run();
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    // Framework idle work (count 0: the tool bars and status panes of every frame are
+    // brought up to date), then every idle client. The answer is the OR of the clients'.
+    virtual BOOL OnIdle(LONG count);
+    virtual bool IsIdleMessage(QObject* receiver, QEvent* event) const;
+
+    void AddIdleClient(IdleClient* client);
+    void RemoveIdleClient(IdleClient* client);
+
+    QWidget* MainWindow() const { return mainWindow_; }
+    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void RunIdle();
+
+    std::vector<IdleClient*> idleClients_;
+    QWidget* mainWindow_ = nullptr;
+    LONG idleCount_ = 0;
+    bool idleWanted_ = true;
+    bool inIdle_ = false;
+    QPoint lastMousePos_;
+};

@@ -1,0 +1,347 @@
+#include "platform/ui/Frame.h"
+
+#include "platform/ui/Application.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<CommandFrame*>& Frames()
+{
+    static std::vector<CommandFrame*> frames;
+    return frames;
+}
+
+const char kLayoutValue[] = "Layout";
+const char kPlacementValue[] = "Placement";
+constexpr int kLayoutVersion = 0;
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text ? text : "");
+}
+
+std::vector<BYTE> Bytes(const QByteArray& data)
+{
+    return std::vector<BYTE>(data.begin(), data.end());
+}
+
+QByteArray ByteArray(const std::vector<BYTE>& data)
+{
+    return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+}
+
+}  // namespace
+
+CommandFrame::CommandFrame(HINSTANCE instance, QWidget* parent) : QMainWindow(parent), instance_(instance)
+{
+    Frames().push_back(this);
+}
+
+CommandFrame::~CommandFrame()
+{
+    auto& frames = Frames();
+    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+}
+
+QAction* CommandFrame::FindAction(UINT id) const
+{
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* CommandFrame::Action(UINT id)
+{
+    if (QAction* action = FindAction(id))
+        return action;
+    auto* action = new QAction(this);
+    if (const char* text = FindResourceString(instance_, id)) {
+        QString prompt = Utf8(text);
+        int lineBreak = prompt.indexOf('\n');
+        action->setStatusTip(lineBreak < 0 ? prompt : prompt.left(lineBreak));
+        if (lineBreak >= 0) {
+            action->setToolTip(prompt.mid(lineBreak + 1));
+            action->setText(prompt.mid(lineBreak + 1));
+        }
+    }
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+    actions_[id] = action;
+    return action;
+}
+
+void CommandFrame::BuildMenu(QMenu* menu, const MenuTable& table, std::size_t& index)
+{
+    while (index < table.count) {
+        const MenuResource& item = table.items[index++];
+        if (item.flags & MF_END)
+            return;
+        if (item.flags & MF_SEPARATOR) {
+            menu->addSeparator();
+        } else if (item.flags & MF_POPUP) {
+            QMenu* sub = menu->addMenu(Utf8(item.text));
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
+            BuildMenu(sub, table, index);
+        } else {
+            QAction* action = Action(item.id);
+            action->setText(Utf8(item.text));
+            action->setEnabled(!(item.flags & MF_GRAYED));
+            if (item.flags & MF_CHECKED) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            menu->addAction(action);
+        }
+    }
+}
+
+bool CommandFrame::LoadMenu(UINT menuId)
+{
+    MenuTable table = FindMenu(instance_, menuId);
+    if (table.count == 0)
+        return false;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    std::size_t index = 0;
+    while (index < table.count) {
+        const MenuResource& item = table.items[index++];
+        if (!(item.flags & MF_POPUP))
+            continue;  // the bar holds only sub-menus
+        QMenu* menu = bar->addMenu(Utf8(item.text));
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+        BuildMenu(menu, table, index);
+    }
+    return true;
+}
+
+bool CommandFrame::LoadAccelerators(UINT tableId)
+{
+    AcceleratorTable table = FindAccelerators(instance_, tableId);
+    if (table.count == 0)
+        return false;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        std::string keys = AcceleratorKeyText(table.items[i]);
+        if (keys.empty())
+            continue;
+        QAction* action = Action(table.items[i].id);
+        QList<QKeySequence> shortcuts = action->shortcuts();
+        shortcuts.append(QKeySequence(QString::fromStdString(keys)));
+        action->setShortcuts(shortcuts);
+        addAction(action);  // the shortcut works whether or not a menu shows the action
+    }
+    return true;
+}
+
+QToolBar* CommandFrame::AddToolBar(const char* name, UINT toolBarId, Qt::ToolBarArea area)
+{
+    ToolBarTable table = FindToolBar(instance_, toolBarId);
+    if (table.count == 0)
+        return nullptr;
+    auto* bar = new QToolBar(Utf8(name), this);
+    bar->setObjectName(Utf8(name));
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const ToolBarResource& button = table.items[i];
+        if (button.id == ID_SEPARATOR) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = Action(button.id);
+        if (button.icon && action->icon().isNull())
+            action->setIcon(QIcon::fromTheme(Utf8(button.icon)));
+        bar->addAction(action);
+    }
+    QMainWindow::addToolBar(area, bar);
+    toolBars_.push_back(bar);
+    return bar;
+}
+
+void CommandFrame::SetIndicators(const UINT* ids, int count)
+{
+    for (auto& pane : panes_)
+        delete pane.second;
+    panes_.clear();
+    for (int i = 0; i < count; ++i) {
+        auto* label = new QLabel(this);
+        if (ids[i] != ID_SEPARATOR) {
+            label->setText(Utf8(FindResourceString(instance_, ids[i])));
+            statusBar()->addPermanentWidget(label);
+        } else {
+            statusBar()->addWidget(label, 1);
+        }
+        panes_.emplace_back(ids[i], label);
+    }
+}
+
+bool CommandFrame::SetPaneText(int index, const char* text)
+{
+    QLabel* label = PaneLabel(index);
+    if (!label)
+        return false;
+    label->setText(Utf8(text));
+    return true;
+}
+
+QLabel* CommandFrame::PaneLabel(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(panes_.size()))
+        return nullptr;
+    return panes_[static_cast<std::size_t>(index)].second;
+}
+
+QDockWidget* CommandFrame::AddPane(const char* name, const char* title, QWidget* content, Qt::DockWidgetArea area)
+{
+    auto* dock = new QDockWidget(Utf8(title), this);
+    dock->setObjectName(Utf8(name));
+    dock->setWidget(content);
+    addDockWidget(area, dock);
+    return dock;
+}
+
+QDockWidget* CommandFrame::FindPane(const char* name) const
+{
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        if (dock->objectName() == Utf8(name))
+            return dock;
+    return nullptr;
+}
+
+void CommandFrame::SetActiveView(QWidget* view)
+{
+    activeView_ = view;
+}
+
+std::vector<CommandTarget*> CommandFrame::Chain() const
+{
+    std::vector<CommandTarget*> chain;
+    auto add = [&chain](CommandTarget* target) {
+        if (target && std::find(chain.begin(), chain.end(), target) == chain.end())
+            chain.push_back(target);
+    };
+    QWidget* focus = QApplication::focusWidget();
+    bool inFrame = false;
+    for (QWidget* w = focus; w && !inFrame; w = w->parentWidget())
+        inFrame = w == this;
+    for (QWidget* w = inFrame ? focus : nullptr; w && w != this; w = w->parentWidget()) {
+        if (auto* pane = dynamic_cast<CommandTarget*>(w)) {
+            add(pane);
+            break;
+        }
+    }
+    if (activeView_)
+        add(dynamic_cast<CommandTarget*>(activeView_.data()));
+    add(const_cast<CommandFrame*>(this));
+    add(Application::Instance());
+    return chain;
+}
+
+bool CommandFrame::RouteCommand(UINT id)
+{
+    for (CommandTarget* target : Chain())
+        if (target->OnCommand(id))
+            return true;
+    return false;
+}
+
+bool CommandFrame::RouteUpdate(CmdUI& ui, bool keepIfUnhandled)
+{
+    const std::vector<CommandTarget*> chain = Chain();
+    for (CommandTarget* target : chain)
+        if (target->OnUpdateCommand(ui))
+            return true;
+    if (keepIfUnhandled)
+        return false;
+    bool handled = std::any_of(chain.begin(), chain.end(),
+                               [&ui](CommandTarget* target) { return target->HasCommandHandler(ui.Id()); });
+    ui.Enable(handled);
+    return true;
+}
+
+void CommandFrame::UpdateAction(QAction* action)
+{
+    bool known = false;
+    UINT id = action->data().toUInt(&known);
+    if (!known || FindAction(id) != action)
+        return;
+    CmdUI ui(id);
+    RouteUpdate(ui);
+    action->setEnabled(ui.IsEnabled());
+    if (ui.Check()) {
+        action->setCheckable(true);
+        action->setChecked(*ui.Check() != 0);
+    }
+    if (ui.Text())
+        action->setText(QString::fromStdString(*ui.Text()));
+}
+
+void CommandFrame::UpdateMenu(QMenu* menu)
+{
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->menu())
+            UpdateAction(action);
+}
+
+void CommandFrame::UpdateToolBars()
+{
+    for (QToolBar* bar : toolBars_)
+        if (bar->isVisible())
+            for (QAction* action : bar->actions())
+                if (!action->isSeparator())
+                    UpdateAction(action);
+    for (auto& [id, label] : panes_) {
+        if (id == ID_SEPARATOR)
+            continue;
+        CmdUI ui(id);
+        if (!RouteUpdate(ui, true))
+            continue;
+        label->setEnabled(ui.IsEnabled());
+        if (ui.Text())
+            label->setText(QString::fromStdString(*ui.Text()));
+    }
+}
+
+void CommandFrame::UpdateAllFrames()
+{
+    const std::vector<CommandFrame*> frames = Frames();
+    for (CommandFrame* frame : frames)
+        if (frame->isVisible())
+            frame->UpdateToolBars();
+}
+
+bool CommandFrame::SaveLayout(const BinaryValueStore& store, const std::string& keyPath) const
+{
+    return store.Save(keyPath, kLayoutValue, Bytes(saveState(kLayoutVersion))) &&
+           store.Save(keyPath, kPlacementValue, Bytes(saveGeometry()));
+}
+
+bool CommandFrame::RestoreLayout(const BinaryValueStore& store, const std::string& keyPath)
+{
+    std::vector<BYTE> placement;
+    if (store.Load(keyPath, kPlacementValue, placement))
+        restoreGeometry(ByteArray(placement));
+    std::vector<BYTE> layout;
+    return store.Load(keyPath, kLayoutValue, layout) && restoreState(ByteArray(layout), kLayoutVersion);
+}
+
+LRESULT CommandFrame::WindowProc(Message& message)
+{
+    switch (message.message) {
+    case WM_COMMAND:
+        RouteCommand(static_cast<UINT>(message.wParam & 0xFFFF));
+        return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The docking frame: a main window whose menu bar, tool bars, accelerators and status-bar
+// panes are built from a module's tables of command ids, with named docking panes whose
+// layout is saved and restored as binary values.
+//
+// Each command id has one QAction in the frame, shared by its menu item, tool button and
+// accelerator. A command routes through the focused pane (the nearest widget around the
+// focus that is a CommandTarget), the active view, the frame itself and the application,
+// and runs the first handler. Update handlers run over a menu's items when it opens, and
+// over the tool bars and status panes when the application turns idle.
+// Posting WM_COMMAND with the id in the low word of wParam routes the command too.
+//
+// Threads: user-interface thread only.
+
+#include "platform/resources/Resources.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/ValueStore.h"
+#include "platform/ui/Window.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+class CommandFrame : public QMainWindow, public CommandTarget, public MessageHandler {
+public:
+    explicit CommandFrame(HINSTANCE instance, QWidget* parent = nullptr);
+    ~CommandFrame() override;
+
+    HINSTANCE Instance() const { return instance_; }
+    HWND Handle() { return WindowHandle(this); }
+
+    // Builders; false when the module has no such table.
+    bool LoadMenu(UINT menuId);
+    bool LoadAccelerators(UINT tableId);
+    QToolBar* AddToolBar(const char* name, UINT toolBarId, Qt::ToolBarArea area = Qt::TopToolBarArea);
+    // Status-bar panes by indicator id; ID_SEPARATOR is the stretching message pane. A pane's
+    // first text is the id's string, when the module has one.
+    void SetIndicators(const UINT* ids, int count);
+    bool SetPaneText(int index, const char* text);
+    QLabel* PaneLabel(int index) const;
+    // A docking pane; name identifies it in saved layouts.
+    QDockWidget* AddPane(const char* name, const char* title, QWidget* content, Qt::DockWidgetArea area);
+    QDockWidget* FindPane(const char* name) const;
+
+    // The id's one action, made on first use; its status tip and tool tip are the two lines
+    // of the id's string ("prompt\ntip").
+    QAction* Action(UINT id);
+    QAction* FindAction(UINT id) const;
+
+    // The view that follows the focused pane in the chain; it must be a CommandTarget.
+    void SetActiveView(QWidget* view);
+    QWidget* ActiveView() const { return activeView_; }
+
+    bool RouteCommand(UINT id);
+    // No update handler: the id is enabled when some link handles it, unless keepIfUnhandled
+    // leaves the state as it was (status panes).
+    bool RouteUpdate(CmdUI& ui, bool keepIfUnhandled = false);
+    void UpdateMenu(QMenu* menu);
+    void UpdateToolBars();
+    static void UpdateAllFrames();
+
+    // The layout of panes and tool bars ("Layout") and the window's placement ("Placement").
+    bool SaveLayout(const BinaryValueStore& store, const std::string& keyPath) const;
+    bool RestoreLayout(const BinaryValueStore& store, const std::string& keyPath);
+
+    LRESULT WindowProc(Message& message) override;
+
+private:
+    std::vector<CommandTarget*> Chain() const;
+    void UpdateAction(QAction* action);
+    void BuildMenu(QMenu* menu, const MenuTable& table, std::size_t& index);
+
+    HINSTANCE instance_;
+    std::map<UINT, QAction*> actions_;
+    std::vector<QToolBar*> toolBars_;
+    std::vector<std::pair<UINT, QLabel*>> panes_;
+    QPointer<QWidget> activeView_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// For tests of windows: the application on the offscreen platform (made once per test
+// executable and destroyed after the last test), running the event loop until a condition
+// holds, and grabbing a window into an image. Include it only from tests (it uses GoogleTest).
+//
+// Threads: the thread that runs the tests (it becomes the user-interface thread).
+
+#include "platform/ui/Application.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QLayout>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace uitest {
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    explicit ApplicationEnvironment(Application* app) : app_(app) {}
+    void TearDown() override
+    {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    Application* app_;
+};
+
+// The test executable's application, made on first use.
+inline Application& TestApplication()
+{
+    static Application* app = nullptr;
+    if (!app) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "lumvex-tests";
+        static char* argv[] = {name, nullptr};
+        app = new Application(argc, argv);
+        ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(app));
+    }
+    return *app;
+}
+
+// Runs the event loop until condition holds (true) or timeoutMs passes (false). The
+// condition is checked after every batch of events and at least every few milliseconds.
+inline bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    TestApplication();
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Runs the event loop for the events already waiting (posted events, layout, paint).
+inline void RunPending()
+{
+    TestApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The window as it would be on screen, at one device pixel per pixel.
+inline QImage Grab(QWidget* window)
+{
+    window->ensurePolished();
+    if (window->layout())
+        window->layout()->activate();
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace uitest

@@ -1,0 +1,278 @@
+#include "platform/ui/TestHarness.h"
+#include "platform/ui/Window.h"
+
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using uitest::RunUntil;
+
+std::atomic<int> g_payloadsAlive{0};
+
+struct Counted : MessagePayload {
+    Counted() { ++g_payloadsAlive; }
+    ~Counted() override { --g_payloadsAlive; }
+};
+
+constexpr UINT kTestMessage = WM_USER + 5;
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        g_payloadsAlive = 0;
+    }
+    void TearDown() override { EXPECT_EQ(g_payloadsAlive.load(), 0); }
+};
+
+// A window living on its own thread with a running event loop.
+class WorkerWindow {
+public:
+    explicit WorkerWindow(MessageProc proc)
+    {
+        thread_.start();
+        object_ = new QObject;
+        object_->moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            object_,
+            [this, p = std::move(proc)]() mutable {
+                handle_ = WindowHandle(object_);
+                SetMessageProc(handle_, std::move(p));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~WorkerWindow()
+    {
+        QMetaObject::invokeMethod(object_, [this] { delete object_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    HWND Handle() const { return handle_; }
+
+private:
+    QThread thread_;
+    QObject* object_ = nullptr;
+    HWND handle_ = nullptr;
+};
+
+TEST_F(Messages, PostsFromFourThreadsArriveOnTheWindowThreadInEachThreadsOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 500;
+    QWidget window;
+    HWND hwnd = WindowHandle(&window);
+    std::vector<std::vector<LPARAM>> received(kThreads);
+    int total = 0;
+    bool wrongThread = false;
+    SetMessageProc(hwnd, [&](Message& m) -> LRESULT {
+        wrongThread |= QThread::currentThread() != window.thread();
+        if (m.message == kTestMessage) {
+            received[m.wParam].push_back(m.lParam);
+            ++total;
+        }
+        return 0;
+    });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([hwnd, t] {
+            for (int i = 0; i < kEach; ++i)
+                ASSERT_TRUE(PostMessage(hwnd, kTestMessage, static_cast<WPARAM>(t), i));
+        });
+    for (auto& w : workers)
+        w.join();
+    ASSERT_TRUE(RunUntil([&] { return total == kThreads * kEach; }));
+    EXPECT_FALSE(wrongThread);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(received[t].size(), static_cast<std::size_t>(kEach));
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_EQ(received[t][i], i) << "thread " << t;
+    }
+}
+
+TEST_F(Messages, PayloadsAreFreedWhetherDeliveredOrNot)
+{
+    // Posted after the window is gone: refused, payload freed at once.
+    auto* gone = new QWidget;
+    HWND goneHandle = WindowHandle(gone);
+    delete gone;
+    EXPECT_FALSE(IsWindow(goneHandle));
+    EXPECT_FALSE(PostMessage(goneHandle, kTestMessage, 0, std::make_unique<Counted>()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(g_payloadsAlive.load(), 0);
+
+    // Posted, then the window is destroyed before the message runs: never delivered, freed.
+    bool delivered = false;
+    auto* doomed = new QWidget;
+    HWND doomedHandle = WindowHandle(doomed);
+    SetMessageProc(doomedHandle, [&](Message&) -> LRESULT {
+        delivered = true;
+        return 0;
+    });
+    std::thread([doomedHandle] {
+        for (int i = 0; i < 10; ++i)
+            PostMessage(doomedHandle, kTestMessage, 0, std::make_unique<Counted>());
+    }).join();
+    EXPECT_EQ(g_payloadsAlive.load(), 10);
+    delete doomed;
+    EXPECT_EQ(g_payloadsAlive.load(), 0);
+    uitest::RunPending();
+    EXPECT_FALSE(delivered);
+
+    // Delivered: the handler sees it; it is freed afterwards unless the handler takes it.
+    QWidget live;
+    HWND liveHandle = WindowHandle(&live);
+    std::unique_ptr<MessagePayload> kept;
+    int seen = 0;
+    SetMessageProc(liveHandle, [&](Message& m) -> LRESULT {
+        EXPECT_NE(dynamic_cast<Counted*>(m.payload.get()), nullptr);
+        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(m.payload.get()));
+        if (++seen == 1)
+            kept = std::move(m.payload);
+        return 0;
+    });
+    PostMessage(liveHandle, kTestMessage, 0, std::make_unique<Counted>());
+    PostMessage(liveHandle, kTestMessage, 0, std::make_unique<Counted>());
+    ASSERT_TRUE(RunUntil([&] { return seen == 2; }));
+    EXPECT_EQ(g_payloadsAlive.load(), 1);
+    kept.reset();
+}
+
+TEST_F(Messages, TypedPayloadCarriesAHeapString)
+{
+    QWidget window;
+    HWND hwnd = WindowHandle(&window);
+    std::string got;
+    SetMessageProc(hwnd, [&](Message& m) -> LRESULT {
+        if (auto* text = m.PayloadAs<std::string>())
+            got = *text;
+        return 0;
+    });
+    std::thread([hwnd] { PostMessage(hwnd, 1124, 0, std::make_unique<PayloadOf<std::string>>("/open 檔案.jpg")); })
+        .join();
+    ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, "/open 檔案.jpg");
+}
+
+TEST_F(Messages, HandlesOfDestroyedWindowsAreNeverReused)
+{
+    std::vector<HWND> seen;
+    for (int i = 0; i < 20; ++i) {
+        QWidget w;
+        HWND h = WindowHandle(&w);
+        EXPECT_EQ(WindowHandle(&w), h);
+        EXPECT_EQ(WindowFromHandle(h), &w);
+        for (HWND old : seen) {
+            EXPECT_NE(old, h);
+            EXPECT_FALSE(IsWindow(old));
+            EXPECT_EQ(WindowFromHandle(old), nullptr);
+        }
+        seen.push_back(h);
+    }
+    EXPECT_EQ(SendMessage(seen.back(), kTestMessage, 1, 2), 0);
+}
+
+class HandlerWidget : public QWidget, public MessageHandler {
+public:
+    LRESULT WindowProc(Message& m) override { return m.message == kTestMessage ? m.wParam * 10 : 0; }
+};
+
+TEST_F(Messages, SendRunsTheHandlerOnTheWindowsThread)
+{
+    HandlerWidget window;
+    HWND hwnd = WindowHandle(&window);
+    EXPECT_EQ(SendMessage(hwnd, kTestMessage, 4, 0), 40);  // same thread: a direct call
+
+    LRESULT fromWorker = 0;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        fromWorker = SendMessage(hwnd, kTestMessage, 7, 0);
+        done = true;
+    });
+    // The user-interface thread waits for the worker while the worker sends to it.
+    EXPECT_TRUE(WaitHandlingSentMessages([&] { return done.load(); }, 5000));
+    worker.join();
+    EXPECT_EQ(fromWorker, 70);
+}
+
+TEST_F(Messages, TwoThreadsSendingToEachOtherDoNotDeadlock)
+{
+    HandlerWidget mainWindow;
+    HWND mainHandle = WindowHandle(&mainWindow);
+    WorkerWindow worker([mainHandle](Message& m) -> LRESULT {
+        // The worker's window asks the main window while the main thread waits for it.
+        return m.message == kTestMessage ? 1 + SendMessage(mainHandle, kTestMessage, m.wParam, 0) : 0;
+    });
+    EXPECT_EQ(SendMessage(worker.Handle(), kTestMessage, 3, 0), 31);
+}
+
+TEST_F(Messages, SendTimeoutGivesUpOnABusyThread)
+{
+    std::atomic<bool> release{false};
+    WorkerWindow worker([&](Message& m) -> LRESULT {
+        if (m.message == kTestMessage)
+            while (!release)
+                std::this_thread::yield();
+        return 5;
+    });
+    EXPECT_TRUE(PostMessage(worker.Handle(), kTestMessage, 0, 0));  // keeps the worker busy
+    LRESULT result = -1;
+    EXPECT_FALSE(SendMessageTimeout(worker.Handle(), WM_NULL, 0, 0, 50, &result));
+    EXPECT_EQ(result, -1);
+    release = true;
+    EXPECT_TRUE(SendMessageTimeout(worker.Handle(), WM_NULL, 0, 0, 5000, &result));
+    EXPECT_EQ(result, 5);
+}
+
+TEST_F(Messages, WindowTimersFireByIdUntilKilled)
+{
+    QWidget window;
+    HWND hwnd = WindowHandle(&window);
+    std::map<WPARAM, int> ticks;
+    SetMessageProc(hwnd, [&](Message& m) -> LRESULT {
+        if (m.message == WM_TIMER)
+            ++ticks[m.wParam];
+        return 0;
+    });
+    EXPECT_EQ(SetTimer(hwnd, 7, 10), 7u);
+    EXPECT_EQ(SetTimer(hwnd, 9, 10), 9u);
+    ASSERT_TRUE(RunUntil([&] { return ticks[7] >= 3 && ticks[9] >= 3; }));
+    EXPECT_TRUE(KillTimer(hwnd, 7));
+    EXPECT_FALSE(KillTimer(hwnd, 7));
+    int at = ticks[7];
+    ASSERT_TRUE(RunUntil([&] { return ticks[9] >= 10; }));
+    EXPECT_EQ(ticks[7], at);
+    EXPECT_EQ(ticks.count(0), 0u);
+
+    std::thread([hwnd] { EXPECT_EQ(SetTimer(hwnd, 3, 10), 0u); }).join();  // not the window's thread
+}
+
+TEST_F(Messages, CloseAndDescendants)
+{
+    auto* top = new QWidget;
+    top->setAttribute(Qt::WA_DeleteOnClose);
+    top->show();
+    HWND topHandle = WindowHandle(top);
+    auto* child = new HandlerWidget;
+    child->setParent(top);
+    auto* grandChild = new QWidget(child);
+    int grandChildSaw = 0;
+    SetMessageProc(WindowHandle(grandChild), [&](Message& m) -> LRESULT {
+        grandChildSaw += m.message == kTestMessage;
+        return 0;
+    });
+    new QWidget(top);  // takes no part in messages
+    SendMessageToDescendants(topHandle, kTestMessage, 1, 0);
+    EXPECT_EQ(grandChildSaw, 1);
+
+    EXPECT_TRUE(PostMessage(topHandle, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(RunUntil([&] { return !IsWindow(topHandle); }));
+}
+
+}  // namespace
