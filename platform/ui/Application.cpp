@@ -53,9 +53,9 @@ bool Application::IsIdleMessage(QObject* receiver, QEvent* event) const
 {
     if (const Message* m = PostedMessageOf(event))
         return m->message != WM_TIMER;
+    // Queued calls (QEvent::MetaCall) do not count: Qt's own animations and single-shot
+    // timers arrive that way. Workers that want idle work afterwards post a message.
     switch (event->type()) {
-    case QEvent::MetaCall:  // a queued call, typically a worker's result
-        return true;
     case QEvent::MouseMove:
         return event->spontaneous() && static_cast<QMouseEvent*>(event)->globalPosition().toPoint() != lastMousePos_;
     case QEvent::MouseButtonPress:
@@ -88,7 +88,8 @@ void Application::AddIdleClient(IdleClient* client)
 {
     if (client && std::find(idleClients_.begin(), idleClients_.end(), client) == idleClients_.end())
         idleClients_.push_back(client);
-    idleWanted_ = true;
+    idleWanted_ = true;  // a new client starts from count 0, as after a message
+    idleCount_ = 0;
 }
 
 void Application::RemoveIdleClient(IdleClient* client)

@@ -4,8 +4,8 @@
 //
 // Idle time: when the event loop has nothing left to do, OnIdle(count) runs with count 0,
 // 1, 2, ... for as long as it answers TRUE; after it answers FALSE it runs again only once
-// a message that IsIdleMessage accepts has arrived (input, a posted message, a queued
-// call). Timer events never count, so a running timer does not keep idle work going.
+// a message that IsIdleMessage accepts has arrived (input, or a posted message other than
+// WM_TIMER). Timer events never count, so a running timer does not keep idle work going.
 //
 // Threads: user-interface thread only; exactly one instance per process.
 

@@ -276,3 +276,36 @@ TEST_F(Messages, CloseAndDescendants)
 }
 
 }  // namespace
+
+namespace {
+
+class CountingIdle : public IdleClient {
+public:
+    BOOL OnIdle(LONG count) override
+    {
+        counts.push_back(count);
+        return count < 2;  // three calls, then enough
+    }
+    std::vector<LONG> counts;
+};
+
+TEST_F(Messages, IdleTimeGoesToClientsUntilTheyHaveEnoughAndAgainAfterAMessage)
+{
+    QWidget window;
+    HWND hwnd = WindowHandle(&window);
+    EXPECT_EQ(SetTimer(hwnd, 1, 10), 1u);  // ticks throughout: timers are not messages
+    CountingIdle idle;
+    uitest::TestApplication().AddIdleClient(&idle);
+    ASSERT_TRUE(RunUntil([&] { return idle.counts.size() >= 3; }));
+    EXPECT_FALSE(RunUntil([&] { return idle.counts.size() > 3; }, 100));
+    EXPECT_EQ(idle.counts, (std::vector<LONG>{0, 1, 2}));
+
+    PostMessage(hwnd, WM_TIMER, 5, 0);  // a posted WM_TIMER does not count either
+    EXPECT_FALSE(RunUntil([&] { return idle.counts.size() > 3; }, 50));
+    PostMessage(hwnd, WM_USER, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return idle.counts.size() >= 6; }));
+    EXPECT_EQ(idle.counts, (std::vector<LONG>{0, 1, 2, 0, 1, 2}));
+    uitest::TestApplication().RemoveIdleClient(&idle);
+}
+
+}  // namespace
