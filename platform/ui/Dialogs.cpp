@@ -1,0 +1,504 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char kControlIdProperty[] = "lumvexControlId";
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text ? text : "");
+}
+
+MessageBoxHook& Hook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+}  // namespace
+
+// ---- Controls by id ------------------------------------------------------------------------
+
+void SetDlgCtrlID(QWidget* control, int id)
+{
+    if (control)
+        control->setProperty(kControlIdProperty, id);
+}
+
+int GetDlgCtrlID(const QWidget* control)
+{
+    return control ? control->property(kControlIdProperty).toInt() : 0;
+}
+
+QWidget* GetDlgItem(QWidget* dialog, int id)
+{
+    if (!dialog || id == 0)
+        return nullptr;
+    for (QWidget* child : dialog->findChildren<QWidget*>())
+        if (GetDlgCtrlID(child) == id)
+            return child;
+    return nullptr;
+}
+
+bool SetDlgItemText(QWidget* dialog, int id, const char* text)
+{
+    QWidget* item = GetDlgItem(dialog, id);
+    if (!item)
+        return false;
+    const QString t = Utf8(text);
+    if (auto* label = qobject_cast<QLabel*>(item))
+        label->setText(t);
+    else if (auto* edit = qobject_cast<QLineEdit*>(item))
+        edit->setText(t);
+    else if (auto* button = qobject_cast<QAbstractButton*>(item))
+        button->setText(t);
+    else if (auto* group = qobject_cast<QGroupBox*>(item))
+        group->setTitle(t);
+    else if (auto* combo = qobject_cast<QComboBox*>(item); combo && combo->isEditable())
+        combo->setEditText(t);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(item))
+        plain->setPlainText(t);
+    else if (auto* rich = qobject_cast<QTextEdit*>(item))
+        rich->setPlainText(t);
+    else
+        item->setWindowTitle(t);
+    return true;
+}
+
+std::string GetDlgItemText(QWidget* dialog, int id)
+{
+    QWidget* item = GetDlgItem(dialog, id);
+    QString t;
+    if (!item)
+        return {};
+    if (auto* label = qobject_cast<QLabel*>(item))
+        t = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(item))
+        t = edit->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(item))
+        t = button->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(item))
+        t = group->title();
+    else if (auto* combo = qobject_cast<QComboBox*>(item))
+        t = combo->currentText();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(item))
+        t = plain->toPlainText();
+    else if (auto* rich = qobject_cast<QTextEdit*>(item))
+        t = rich->toPlainText();
+    else
+        t = item->windowTitle();
+    return t.toStdString();
+}
+
+bool CheckDlgButton(QWidget* dialog, int id, UINT check)
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(dialog, id));
+    if (!button)
+        return false;
+    if (auto* box = qobject_cast<QCheckBox*>(button); box && check == BST_INDETERMINATE) {
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+        return true;
+    }
+    button->setCheckable(true);
+    button->setChecked(check == BST_CHECKED);
+    return true;
+}
+
+UINT IsDlgButtonChecked(QWidget* dialog, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(dialog, id));
+    if (!button)
+        return BST_UNCHECKED;
+    if (auto* box = qobject_cast<QCheckBox*>(button); box && box->checkState() == Qt::PartiallyChecked)
+        return BST_INDETERMINATE;
+    return button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+bool EnableDlgItem(QWidget* dialog, int id, bool enable)
+{
+    QWidget* item = GetDlgItem(dialog, id);
+    if (!item)
+        return false;
+    item->setEnabled(enable);
+    return true;
+}
+
+// ---- Dialog base ---------------------------------------------------------------------------
+
+DialogBase::DialogBase(QWidget* parent) : QDialog(parent) {}
+
+int DialogBase::DoModal()
+{
+    ConnectButtons();
+    if (!OnInitDialog() && result() != 0)
+        return result();
+    return exec();
+}
+
+void DialogBase::EndDialog(int result)
+{
+    done(result);
+}
+
+void DialogBase::ConnectButtons()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        const int id = GetDlgCtrlID(button);
+        if (id == 0 || button->property("lumvexConnected").toBool())
+            continue;
+        button->setProperty("lumvexConnected", true);
+        connect(button, &QAbstractButton::clicked, this, [this, id] {
+            if (id == IDOK)
+                OnOK();
+            else if (id == IDCANCEL)
+                OnCancel();
+            else
+                OnCommand(static_cast<UINT>(id));
+        });
+    }
+}
+
+LRESULT DialogBase::WindowProc(Message& message)
+{
+    switch (message.message) {
+    case WM_COMMAND: {
+        const int id = static_cast<int>(message.wParam & 0xFFFF);
+        if (id == IDOK)
+            OnOK();
+        else if (id == IDCANCEL)
+            OnCancel();
+        else
+            OnCommand(static_cast<UINT>(id));
+        return 0;
+    }
+    case WM_CLOSE:
+        OnCancel();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- Property sheets and wizards -----------------------------------------------------------
+
+PropertyPage::PropertyPage(const char* title) : title_(title ? title : "") {}
+
+void PropertyPage::SetModified(bool modified)
+{
+    modified_ = modified;
+    if (sheet_)
+        if (QPushButton* apply = sheet_->Button(ID_APPLY_NOW))
+            apply->setEnabled(modified || std::any_of(sheet_->pages_.begin(), sheet_->pages_.end(),
+                                                      [](PropertyPage* p) { return p->IsModified(); }));
+}
+
+PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(parent)
+{
+    setWindowTitle(Utf8(caption));
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = new QTabBar(this);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(stack_, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    layout->addLayout(row);
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index != active_ && !SetActivePage(index))
+            tabs_->setCurrentIndex(active_);
+    });
+    const struct {
+        int id;
+        const char* text;
+    } buttons[] = {{ID_WIZBACK, "< 上一步(&B)"}, {ID_WIZNEXT, "下一步(&N) >"}, {ID_WIZFINISH, "完成"},
+                   {IDOK, "確定"},          {IDCANCEL, "取消"},          {ID_APPLY_NOW, "套用(&A)"}};
+    for (const auto& b : buttons)
+        row->addWidget(AddButton(b.id, b.text));
+    Button(ID_WIZBACK)->hide();
+    Button(ID_WIZNEXT)->hide();
+    Button(ID_WIZFINISH)->hide();
+    Button(ID_APPLY_NOW)->setEnabled(false);
+}
+
+QPushButton* PropertySheet::AddButton(int id, const char* text)
+{
+    auto* button = new QPushButton(Utf8(text), this);
+    SetDlgCtrlID(button, id);
+    button->setAutoDefault(false);
+    buttons_.push_back(button);
+    connect(button, &QPushButton::clicked, this, [this, id] {
+        switch (id) {
+        case ID_WIZBACK:
+            PressBack();
+            break;
+        case ID_WIZNEXT:
+            PressNext();
+            break;
+        case ID_WIZFINISH:
+        case IDOK:
+            OnOK();
+            break;
+        case IDCANCEL:
+            OnCancel();
+            break;
+        case ID_APPLY_NOW:
+            PressApply();
+            break;
+        }
+    });
+    return button;
+}
+
+QPushButton* PropertySheet::Button(int id) const
+{
+    for (QPushButton* button : buttons_)
+        if (GetDlgCtrlID(button) == id)
+            return button;
+    return nullptr;
+}
+
+void PropertySheet::AddPage(PropertyPage* page)
+{
+    page->sheet_ = this;
+    pages_.push_back(page);
+    shown_.push_back(false);
+    stack_->addWidget(page);
+    tabs_->addTab(Utf8(page->Title().c_str()));
+}
+
+PropertyPage* PropertySheet::Page(int index) const
+{
+    return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void PropertySheet::SetWizardMode()
+{
+    wizard_ = true;
+    tabs_->hide();
+    Button(IDOK)->hide();
+    Button(ID_APPLY_NOW)->hide();
+    Button(ID_WIZBACK)->show();
+    Button(ID_WIZNEXT)->show();
+    Button(ID_WIZFINISH)->show();
+    SetWizardButtons(PSWIZB_NEXT);
+}
+
+void PropertySheet::SetWizardButtons(DWORD flags)
+{
+    Button(ID_WIZBACK)->setEnabled(flags & PSWIZB_BACK);
+    Button(ID_WIZNEXT)->setEnabled(flags & PSWIZB_NEXT);
+    Button(ID_WIZFINISH)->setEnabled((flags & PSWIZB_FINISH) != 0);
+    Button(ID_WIZFINISH)->setVisible(!(flags & PSWIZB_DISABLEDFINISH) || (flags & PSWIZB_FINISH));
+}
+
+void PropertySheet::ShowPage(int index)
+{
+    active_ = index;
+    stack_->setCurrentIndex(index);
+    tabs_->setCurrentIndex(index);
+    shown_[static_cast<std::size_t>(index)] = true;
+}
+
+bool PropertySheet::SetActivePage(int index)
+{
+    PropertyPage* next = Page(index);
+    if (!next)
+        return false;
+    if (PropertyPage* current = Page(active_); current && !current->OnKillActive())
+        return false;
+    ShowPage(index);
+    if (!next->OnSetActive())
+        return false;
+    return true;
+}
+
+BOOL PropertySheet::OnInitDialog()
+{
+    if (active_ < 0 && !pages_.empty())
+        SetActivePage(0);
+    return TRUE;
+}
+
+void PropertySheet::PressBack()
+{
+    PropertyPage* current = Page(active_);
+    if (!current)
+        return;
+    LRESULT to = current->OnWizardBack();
+    if (to == -1)
+        return;
+    SetActivePage(to == 0 ? active_ - 1 : static_cast<int>(to));
+}
+
+void PropertySheet::PressNext()
+{
+    PropertyPage* current = Page(active_);
+    if (!current)
+        return;
+    LRESULT to = current->OnWizardNext();
+    if (to == -1)
+        return;
+    SetActivePage(to == 0 ? active_ + 1 : static_cast<int>(to));
+}
+
+bool PropertySheet::ApplyAll()
+{
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (!shown_[i])
+            continue;
+        if (!pages_[i]->OnApply()) {
+            SetActivePage(static_cast<int>(i));
+            return false;
+        }
+    }
+    Button(ID_APPLY_NOW)->setEnabled(false);
+    return true;
+}
+
+bool PropertySheet::PressApply()
+{
+    PropertyPage* current = Page(active_);
+    if (current && !current->OnKillActive())
+        return false;
+    return ApplyAll();
+}
+
+void PropertySheet::OnOK()
+{
+    PropertyPage* current = Page(active_);
+    if (current && !current->OnKillActive())
+        return;
+    if (wizard_ && current && !current->OnWizardFinish())
+        return;
+    if (!ApplyAll())
+        return;
+    EndDialog(wizard_ ? static_cast<int>(ID_WIZFINISH) : static_cast<int>(IDOK));
+}
+
+void PropertySheet::OnCancel()
+{
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (shown_[i])
+            pages_[i]->OnReset();
+    EndDialog(IDCANCEL);
+}
+
+// ---- Message boxes -------------------------------------------------------------------------
+
+namespace {
+
+struct ButtonAnswer {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonAnswer> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_CANCELTRYCONTINUE:
+        return {{QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Retry, IDTRYAGAIN}, {QMessageBox::Ignore, IDCONTINUE}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int AnswerOf(const QMessageBox& box, UINT type)
+{
+    auto* clicked = box.clickedButton();
+    const auto buttons = ButtonsOf(type);
+    for (const ButtonAnswer& b : buttons)
+        if (clicked && box.button(b.button) == clicked)
+            return b.answer;
+    // Closed without a button: Cancel when there is one, else the only button.
+    for (const ButtonAnswer& b : buttons)
+        if (b.answer == IDCANCEL)
+            return IDCANCEL;
+    return buttons.size() == 1 ? buttons[0].answer : IDCANCEL;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    auto box = std::make_unique<QMessageBox>(WidgetFromHandle(owner));
+    box->setWindowTitle(Utf8(caption ? caption : "Error"));
+    box->setText(Utf8(text));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(IconOf(type));
+    const auto buttons = ButtonsOf(type);
+    for (const ButtonAnswer& b : buttons)
+        box->addButton(b.button);
+    std::size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    if (defaultIndex < buttons.size())
+        box->setDefaultButton(buttons[defaultIndex].button);
+    for (const ButtonAnswer& b : buttons)
+        if (b.answer == IDCANCEL || buttons.size() == 1)
+            box->setEscapeButton(b.button);
+    return box;
+}
+
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    std::unique_ptr<QMessageBox> box = CreateMessageBox(owner, text, caption, type);
+    if (Hook())
+        return Hook()(*box);
+    box->exec();
+    return AnswerOf(*box, type);
+}
+
+int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner)
+{
+    const char* text = FindResourceString(instance, textId);
+    const std::string caption = QApplication::applicationName().toStdString();
+    return MessageBox(owner, text ? text : "", caption.c_str(), type);
+}
+
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    Hook() = std::move(hook);
+}

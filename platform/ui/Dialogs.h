@@ -1,0 +1,211 @@
+#pragma once
+// Dialogs: controls found by the system's control ids, a dialog base with the usual
+// initialise / OK / Cancel hooks, property sheets and wizards (pages in one dialog), and
+// message boxes with the system's type flags and answers.
+//
+// Threads: user-interface thread only.
+
+#include "platform/base/Types.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Window.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+
+enum : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7,
+    IDHELP = 9,
+    IDTRYAGAIN = 10,
+    IDCONTINUE = 11,
+};
+
+enum : UINT {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_CANCELTRYCONTINUE = 0x6,
+    MB_ICONHAND = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONASTERISK = 0x40,
+    MB_ICONERROR = MB_ICONHAND,
+    MB_ICONSTOP = MB_ICONHAND,
+    MB_ICONWARNING = MB_ICONEXCLAMATION,
+    MB_ICONINFORMATION = MB_ICONASTERISK,
+    MB_DEFBUTTON1 = 0x000,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
+    MB_TYPEMASK = 0x00F,
+    MB_ICONMASK = 0x0F0,
+    MB_DEFMASK = 0xF00,
+};
+
+enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
+
+// ---- Controls by id ------------------------------------------------------------------------
+
+void SetDlgCtrlID(QWidget* control, int id);
+int GetDlgCtrlID(const QWidget* control);  // 0 when it has none
+// The first descendant of dialog with the id, null when none.
+QWidget* GetDlgItem(QWidget* dialog, int id);
+
+// Texts of labels, edits, buttons, group boxes, combo boxes' edits; the window title of
+// anything else. False when there is no such control.
+bool SetDlgItemText(QWidget* dialog, int id, const char* text);
+std::string GetDlgItemText(QWidget* dialog, int id);
+bool CheckDlgButton(QWidget* dialog, int id, UINT check);
+UINT IsDlgButtonChecked(QWidget* dialog, int id);
+bool EnableDlgItem(QWidget* dialog, int id, bool enable);
+
+// ---- Dialog base ---------------------------------------------------------------------------
+
+// A modal or modeless dialog. The controls carry the system's ids (SetDlgCtrlID); a button
+// with id IDOK or IDCANCEL calls OnOK or OnCancel, any other button with an id routes its id
+// as a command through the dialog's CommandTarget.
+class DialogBase : public QDialog, public CommandTarget, public MessageHandler {
+public:
+    explicit DialogBase(QWidget* parent = nullptr);
+
+    // OnInitDialog, then the modal loop; the value given to EndDialog (IDOK, IDCANCEL, ...).
+    int DoModal();
+    void EndDialog(int result);
+
+    virtual BOOL OnInitDialog() { return TRUE; }
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+
+    // Connects the clicks of every button that carries an id (call after building).
+    void ConnectButtons();
+
+    QWidget* Item(int id) { return GetDlgItem(this, id); }
+
+    LRESULT WindowProc(Message& message) override;
+
+protected:
+    void reject() override { OnCancel(); }
+    void accept() override { OnOK(); }
+};
+
+// ---- Property sheets and wizards -----------------------------------------------------------
+
+enum : DWORD {
+    PSWIZB_BACK = 0x1,
+    PSWIZB_NEXT = 0x2,
+    PSWIZB_FINISH = 0x4,
+    PSWIZB_DISABLEDFINISH = 0x8,
+};
+
+enum : int {
+    ID_APPLY_NOW = 0x3021,
+    ID_WIZBACK = 0x3023,
+    ID_WIZNEXT = 0x3024,
+    ID_WIZFINISH = 0x3025,
+};
+
+class PropertySheet;
+
+// One page. Returning FALSE from OnKillActive keeps the page; OnWizardNext and OnWizardBack
+// answer 0 for the neighbouring page, -1 to stay, or a page index to jump to.
+class PropertyPage : public QWidget, public CommandTarget {
+public:
+    explicit PropertyPage(const char* title);
+
+    const std::string& Title() const { return title_; }
+    PropertySheet* Sheet() const { return sheet_; }
+    void SetModified(bool modified = true);
+    bool IsModified() const { return modified_; }
+
+    virtual BOOL OnSetActive() { return TRUE; }
+    virtual BOOL OnKillActive() { return TRUE; }
+    virtual BOOL OnApply()
+    {
+        modified_ = false;
+        return TRUE;
+    }
+    virtual void OnReset() {}
+    virtual LRESULT OnWizardBack() { return 0; }
+    virtual LRESULT OnWizardNext() { return 0; }
+    virtual BOOL OnWizardFinish() { return TRUE; }
+
+private:
+    friend class PropertySheet;
+    std::string title_;
+    PropertySheet* sheet_ = nullptr;
+    bool modified_ = false;
+};
+
+// Pages in one dialog: tabs with OK, Cancel and Apply, or, in wizard mode, one page at a
+// time with Back, Next, Finish and Cancel. OK and Finish apply every page that was shown.
+class PropertySheet : public DialogBase {
+public:
+    explicit PropertySheet(const char* caption, QWidget* parent = nullptr);
+
+    void AddPage(PropertyPage* page);  // the sheet takes the page
+    void SetWizardMode();
+    bool IsWizard() const { return wizard_; }
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    PropertyPage* Page(int index) const;
+    int ActiveIndex() const { return active_; }
+    bool SetActivePage(int index);
+    void SetWizardButtons(DWORD flags);
+    QPushButton* Button(int id) const;
+
+    // The buttons' actions, callable directly.
+    void PressBack();
+    void PressNext();
+    bool PressApply();
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    friend class PropertyPage;
+    QPushButton* AddButton(int id, const char* text);
+    bool ApplyAll();
+    void ShowPage(int index);
+
+    std::vector<PropertyPage*> pages_;
+    std::vector<bool> shown_;
+    QTabBar* tabs_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    std::vector<QPushButton*> buttons_;
+    int active_ = -1;
+    bool wizard_ = false;
+};
+
+// ---- Message boxes -------------------------------------------------------------------------
+
+// The box as it will be shown (title, text, icon and buttons from the type flags).
+std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// Shows the box modally; the answer is the IDOK, IDCANCEL, IDYES ... of the pressed button.
+// A null caption shows "Error", as the system does.
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// The text is the module's string textId; the caption is the application's name.
+int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner = nullptr);
+
+// Tests answer message boxes here instead of the modal loop: the hook gets the box (built,
+// not shown) and returns the answer. An empty hook restores the modal loop.
+using MessageBoxHook = std::function<int(QMessageBox& box)>;
+void SetMessageBoxHook(MessageBoxHook hook);

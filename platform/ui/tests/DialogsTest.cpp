@@ -1,0 +1,282 @@
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QCheckBox>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+
+using uitest::RunUntil;
+
+const StringResource kStrings[] = {
+    {3002, "檔案名稱不可包含下列任何字元：\n: * ? \" < > |"},
+    {3003, "確定要刪除這些相片嗎？"},
+};
+
+HINSTANCE Module()
+{
+    static HINSTANCE instance = RegisterStringTable("DialogsTest", kStrings);
+    return instance;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override { uitest::TestApplication(); }
+    void TearDown() override { SetMessageBoxHook(nullptr); }
+};
+
+// True when every character of text has a real glyph in the fonts the label falls back on.
+bool AllGlyphsPresent(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 index : run.glyphIndexes()) {
+            if (index == 0)  // .notdef: the box drawn for a missing character
+                return false;
+            ++glyphs;
+        }
+    }
+    return glyphs > 0;
+}
+
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 96)
+                ++dark;
+    return dark;
+}
+
+TEST_F(Dialogs, MessageBoxFromTheStringTableShowsItsChineseText)
+{
+    const QString expected = QString::fromUtf8(FindResourceString(Module(), 3002));
+    QImage image;
+    QRect labelArea;
+    QString labelText;
+    bool glyphs = false;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        box.show();
+        uitest::RunPending();
+        auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+        EXPECT_NE(label, nullptr);
+        if (!label)
+            return IDCANCEL;
+        labelText = label->text();
+        labelArea = QRect(label->mapTo(&box, QPoint(0, 0)), label->size());
+        glyphs = AllGlyphsPresent(labelText, label->font());
+        image = uitest::Grab(&box);
+        box.hide();
+        return IDYES;
+    });
+    EXPECT_EQ(ResourceMessageBox(Module(), 3002, MB_YESNO | MB_ICONINFORMATION), IDYES);
+    EXPECT_EQ(labelText, expected);
+    EXPECT_TRUE(glyphs) << "a character of the text has no glyph (fonts-noto-cjk missing?)";
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.rect().contains(labelArea));
+    // The label's area holds text-coloured pixels; a strip of the box beside it holds none.
+    EXPECT_GT(DarkPixels(image, labelArea), 100);
+    if (const char* folder = std::getenv("LUMVEX_GRAB_DIR"))
+        image.save(QString::fromUtf8(folder) + "/message-box.png");
+}
+
+TEST_F(Dialogs, MessageBoxTypesGiveButtonsIconsAndAnswers)
+{
+    struct Case {
+        UINT type;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton press;
+        int answer;
+    } cases[] = {
+        {MB_OK, QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+        {MB_OKCANCEL | MB_ICONHAND, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical, QMessageBox::Ok,
+         QMessageBox::Cancel, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+         QMessageBox::No, QMessageBox::Yes, IDYES},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Warning, QMessageBox::Cancel, QMessageBox::No, IDNO},
+        {MB_RETRYCANCEL | MB_ICONASTERISK, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Information,
+         QMessageBox::Retry, QMessageBox::Retry, IDRETRY},
+        {MB_ABORTRETRYIGNORE, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::NoIcon,
+         QMessageBox::Abort, QMessageBox::Ignore, IDIGNORE},
+    };
+    for (const Case& c : cases) {
+        auto box = CreateMessageBox(nullptr, "text", "caption", c.type);
+        EXPECT_EQ(box->standardButtons(), c.buttons) << c.type;
+        EXPECT_EQ(box->icon(), c.icon) << c.type;
+        EXPECT_EQ(box->defaultButton(), box->button(c.defaultButton)) << c.type;
+        // The hook sees the very box that MessageBox built and presses the case's button.
+        MessageBoxHook run = [&](QMessageBox& shown) {
+            QTimer::singleShot(0, &shown, [&] { shown.button(c.press)->click(); });
+            shown.exec();
+            return shown.clickedButton() == shown.button(c.press) ? c.answer : -1;
+        };
+        SetMessageBoxHook(run);
+        EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.type), c.answer) << c.type;
+    }
+    SetMessageBoxHook(nullptr);
+    // Without a hook the modal loop runs and the pressed button gives the answer.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(MessageBox(nullptr, FindResourceString(Module(), 3003), nullptr, MB_YESNO), IDNO);
+}
+
+class SampleDialog : public DialogBase {
+public:
+    SampleDialog()
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto add = [&](QWidget* w, int id) {
+            SetDlgCtrlID(w, id);
+            layout->addWidget(w);
+        };
+        add(new QLabel("標籤", this), 1001);
+        add(new QLineEdit(this), 1002);
+        add(new QCheckBox("選項", this), 1003);
+        add(new QPushButton("套用", this), 1004);
+        add(new QPushButton("確定", this), IDOK);
+        Commands().On(1004, [this] { ++applied; });
+    }
+    BOOL OnInitDialog() override
+    {
+        SetDlgItemText(this, 1002, "預設");
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        okText = GetDlgItemText(this, 1002);
+        DialogBase::OnOK();
+    }
+    int applied = 0;
+    std::string okText;
+};
+
+TEST_F(Dialogs, ControlsAreFoundByIdAndButtonsRouteTheirIds)
+{
+    SampleDialog dialog;
+    EXPECT_NE(GetDlgItem(&dialog, 1003), nullptr);
+    EXPECT_EQ(GetDlgItem(&dialog, 9999), nullptr);
+    EXPECT_EQ(GetDlgCtrlID(dialog.Item(1001)), 1001);
+    EXPECT_EQ(GetDlgItemText(&dialog, 1001), "標籤");
+    EXPECT_TRUE(SetDlgItemText(&dialog, 1001, "新標籤"));
+    EXPECT_EQ(GetDlgItemText(&dialog, 1001), "新標籤");
+    EXPECT_FALSE(SetDlgItemText(&dialog, 9999, "x"));
+    EXPECT_EQ(IsDlgButtonChecked(&dialog, 1003), BST_UNCHECKED);
+    EXPECT_TRUE(CheckDlgButton(&dialog, 1003, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(&dialog, 1003), BST_CHECKED);
+    EXPECT_TRUE(CheckDlgButton(&dialog, 1003, BST_INDETERMINATE));
+    EXPECT_EQ(IsDlgButtonChecked(&dialog, 1003), BST_INDETERMINATE);
+    EXPECT_TRUE(EnableDlgItem(&dialog, 1002, false));
+    EXPECT_FALSE(dialog.Item(1002)->isEnabled());
+    EnableDlgItem(&dialog, 1002, true);
+
+    QTimer::singleShot(0, &dialog, [&] {
+        qobject_cast<QPushButton*>(dialog.Item(1004))->click();
+        qobject_cast<QLineEdit*>(dialog.Item(1002))->setText("輸入");
+        qobject_cast<QPushButton*>(dialog.Item(IDOK))->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.applied, 1);
+    EXPECT_EQ(dialog.okText, "輸入");
+}
+
+class LoggingPage : public PropertyPage {
+public:
+    LoggingPage(const char* title, std::vector<std::string>& log) : PropertyPage(title), log_(log) {}
+    BOOL OnSetActive() override { return Log("set"), TRUE; }
+    BOOL OnKillActive() override { return Log("kill"), allowLeave; }
+    BOOL OnApply() override
+    {
+        Log("apply");
+        return PropertyPage::OnApply();
+    }
+    void OnReset() override { Log("reset"); }
+    LRESULT OnWizardNext() override { return Log("next"), nextAnswer; }
+    BOOL OnWizardFinish() override { return Log("finish"), TRUE; }
+
+    bool allowLeave = true;
+    LRESULT nextAnswer = 0;
+
+private:
+    void Log(const char* what) { log_.push_back(Title() + ":" + what); }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(Dialogs, PropertySheetAppliesEveryShownPage)
+{
+    std::vector<std::string> log;
+    PropertySheet sheet("選項");
+    auto* general = new LoggingPage("一般", log);
+    auto* viewer = new LoggingPage("檢視器", log);
+    auto* unseen = new LoggingPage("未開", log);
+    sheet.AddPage(general);
+    sheet.AddPage(viewer);
+    sheet.AddPage(unseen);
+    sheet.OnInitDialog();
+    EXPECT_EQ(sheet.ActiveIndex(), 0);
+
+    general->allowLeave = false;
+    EXPECT_FALSE(sheet.SetActivePage(1));  // the page refuses to be left
+    EXPECT_EQ(sheet.ActiveIndex(), 0);
+    general->allowLeave = true;
+    EXPECT_TRUE(sheet.SetActivePage(1));
+    viewer->SetModified();
+    EXPECT_TRUE(sheet.Button(ID_APPLY_NOW)->isEnabled());
+    log.clear();
+    sheet.Button(IDOK)->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"檢視器:kill", "一般:apply", "檢視器:apply"}));
+    EXPECT_EQ(sheet.result(), IDOK);
+}
+
+TEST_F(Dialogs, WizardMovesPageByPageAndFinishes)
+{
+    std::vector<std::string> log;
+    PropertySheet wizard("精靈");
+    auto* first = new LoggingPage("1", log);
+    auto* second = new LoggingPage("2", log);
+    auto* third = new LoggingPage("3", log);
+    wizard.AddPage(first);
+    wizard.AddPage(second);
+    wizard.AddPage(third);
+    wizard.SetWizardMode();
+    wizard.OnInitDialog();
+    EXPECT_FALSE(wizard.Button(ID_WIZBACK)->isEnabled());
+    EXPECT_TRUE(wizard.Button(ID_WIZNEXT)->isEnabled());
+
+    first->nextAnswer = -1;  // stays
+    wizard.PressNext();
+    EXPECT_EQ(wizard.ActiveIndex(), 0);
+    first->nextAnswer = 2;  // jumps over the second page
+    wizard.PressNext();
+    EXPECT_EQ(wizard.ActiveIndex(), 2);
+    wizard.PressBack();
+    EXPECT_EQ(wizard.ActiveIndex(), 1);
+    wizard.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+    EXPECT_TRUE(wizard.Button(ID_WIZFINISH)->isEnabled());
+    log.clear();
+    wizard.Button(ID_WIZFINISH)->click();
+    EXPECT_EQ(wizard.result(), ID_WIZFINISH);
+    EXPECT_EQ(log, (std::vector<std::string>{"2:kill", "2:finish", "1:apply", "2:apply", "3:apply"}));
+}
+
+}  // namespace
