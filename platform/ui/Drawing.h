@@ -1,0 +1,130 @@
+#pragma once
+// Device-independent bitmaps next to QImage, and clipboard formats.
+//
+// A DIB keeps its rows bottom-up (a negative biHeight means top-down) and pads each row to
+// 4 bytes. QImage keeps rows top-down with any stride and cannot walk rows backwards, so:
+// - a top-down DIB whose pixel layout QImage knows (1-bit, 8-bit palette, RGB 5-5-5, 24-bit
+//   BGR, 32-bit BGRx, 16-bit grey) is shared as it is, without a copy;
+// - a bottom-up DIB in those layouts is shared as an upside-down QImage (DibRowsImage) and
+//   drawn with a flip (DrawDib), still without a copy; a right-way-up QImage of it
+//   (DibToImage) is a copy;
+// - 4-bit DIBs have no QImage layout and are always copied (into 8-bit palette images).
+// Shared images point into the caller's bits, which must outlive them.
+//
+// Threads: the DIB helpers are safe on any thread (QImage is); the clipboard calls belong
+// to the user-interface thread.
+
+#include "platform/base/Types.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QRect;
+
+#pragma pack(push, 2)
+struct BITMAPFILEHEADER {
+    WORD bfType;
+    DWORD bfSize;
+    WORD bfReserved1;
+    WORD bfReserved2;
+    DWORD bfOffBits;
+};
+#pragma pack(pop)
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct BITMAPCOREHEADER {
+    DWORD bcSize;
+    WORD bcWidth;
+    WORD bcHeight;
+    WORD bcPlanes;
+    WORD bcBitCount;
+};
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40 && sizeof(BITMAPCOREHEADER) == 12 &&
+              sizeof(RGBQUAD) == 4);
+
+enum : DWORD {
+    BI_RGB = 0,
+    BI_BITFIELDS = 3,
+    BI_GREY16 = 1000,  // the imaging library's 16-bit grey rows
+};
+
+// Bytes of one row, padded to 4; 0 when the row would not fit in 32 bits.
+DWORD DibRowBytes(LONG width, WORD bitCount);
+
+// The QImage layout that matches the DIB's pixels byte for byte, Format_Invalid when none.
+QImage::Format DibSharedFormat(const BITMAPINFOHEADER& header);
+
+// The DIB's rows as a QImage over the caller's bits, in memory order (upside down for a
+// bottom-up DIB); colors is the colour table of palette DIBs. Null when the layout cannot
+// be shared or the header is unusable.
+QImage DibRowsImage(const BITMAPINFOHEADER& header, const RGBQUAD* colors, const void* bits);
+
+// The picture right way up: shared for top-down DIBs that DibRowsImage can share, a copy
+// otherwise. Null for an unusable header.
+QImage DibToImage(const BITMAPINFOHEADER& header, const RGBQUAD* colors, const void* bits);
+
+// A packed DIB (header, colour table, bits) from outside, checked against its size first.
+QImage PackedDibToImage(const void* packed, std::size_t size);
+
+// Draws the DIB into target without copying its rows when they can be shared.
+void DrawDib(QPainter& painter, const QRect& target, const BITMAPINFOHEADER& header, const RGBQUAD* colors,
+             const void* bits);
+
+// A packed bottom-up DIB of the image: 24-bit BGR, or 32-bit BGRA when the image has alpha.
+std::vector<BYTE> ImageToPackedDib(const QImage& image);
+
+// ---- Clipboard formats ---------------------------------------------------------------------
+
+enum : UINT {
+    CF_TEXT = 1,
+    CF_BITMAP = 2,
+    CF_DIB = 8,
+    CF_UNICODETEXT = 13,
+    CF_HDROP = 15,
+};
+
+// The format number of a name (0xC000 and up), the same number for the same name compared
+// without ASCII case; 0 for an empty name.
+UINT RegisterClipboardFormat(const char* name);
+// The MIME type a format travels as; empty for an unknown number.
+std::string ClipboardFormatMimeType(UINT format);
+
+// Replaces the clipboard's contents with these formats at once. CF_TEXT is text without
+// its terminator; CF_DIB a packed DIB; other formats raw bytes.
+class ClipboardWriter {
+public:
+    void Set(UINT format, std::vector<BYTE> data);
+    bool Commit();
+
+private:
+    std::vector<std::pair<UINT, std::vector<BYTE>>> formats_;
+};
+
+bool IsClipboardFormatAvailable(UINT format);
+// The clipboard's data in that format; false when it holds none.
+bool GetClipboardData(UINT format, std::vector<BYTE>& data);
