@@ -59,6 +59,8 @@ public:
     }
 
     LRESULT Dispatch(Message& message);
+    DWORD Style() const;
+    void SetStyle(DWORD style);
     UINT_PTR StartWindowTimer(UINT_PTR id, UINT elapseMs);
     bool StopWindowTimer(UINT_PTR id);
 
@@ -72,6 +74,7 @@ private:
     MessageHandler* handler_ = nullptr;
     MessageProc proc_;
     std::map<UINT_PTR, int> timers_;  // window timer id -> Qt timer id
+    DWORD style_ = 0;
 };
 
 namespace {
@@ -310,6 +313,29 @@ void MessageReceiver::timerEvent(QTimerEvent* e)
     }
 }
 
+DWORD MessageReceiver::Style() const
+{
+    DWORD style = style_ & ~(WS_VISIBLE | WS_DISABLED);
+    if (auto* widget = qobject_cast<QWidget*>(window_)) {
+        if (!widget->isHidden())
+            style |= WS_VISIBLE;
+        if (!widget->isEnabled())
+            style |= WS_DISABLED;
+    } else {
+        style |= style_ & (WS_VISIBLE | WS_DISABLED);
+    }
+    return style;
+}
+
+void MessageReceiver::SetStyle(DWORD style)
+{
+    style_ = style;
+    if (auto* widget = qobject_cast<QWidget*>(window_)) {
+        widget->setVisible((style & WS_VISIBLE) != 0);
+        widget->setEnabled(!(style & WS_DISABLED));
+    }
+}
+
 UINT_PTR MessageReceiver::StartWindowTimer(UINT_PTR id, UINT elapseMs)
 {
     StopWindowTimer(id);
@@ -511,6 +537,24 @@ void SendMessageToDescendants(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (known)
             SendMessage(WindowHandle(child), message, wParam, lParam);
     }
+}
+
+DWORD GetWindowStyle(HWND window)
+{
+    MessageReceiver* receiver = LocalReceiver(window);
+    return receiver ? receiver->Style() : 0;
+}
+
+DWORD SetWindowStyle(HWND window, DWORD style)
+{
+    MessageReceiver* receiver = LocalReceiver(window);
+    if (!receiver) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const DWORD previous = receiver->Style();
+    receiver->SetStyle(style);
+    return previous;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs)

@@ -130,6 +130,16 @@ const Message* PostedMessageOf(const QEvent* event);
 // Sends the message to every descendant of the window that has a handle or a handler.
 void SendMessageToDescendants(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The window's style bits. WS_VISIBLE and WS_DISABLED follow the widget (and setting them
+// shows, hides, enables or disables it); the other bits are kept for the callers that test
+// them. SetWindowStyle returns the previous style. Window's thread only.
+enum : DWORD {
+    WS_DISABLED = 0x08000000,
+    WS_VISIBLE = 0x10000000,
+};
+DWORD GetWindowStyle(HWND window);
+DWORD SetWindowStyle(HWND window, DWORD style);
+
 // Window timers by id: WM_TIMER with wParam = id, every elapse milliseconds, until killed.
 // Setting an id that runs restarts it with the new interval. Window's thread only.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs);
