@@ -468,3 +468,23 @@ BOOL LoadComboHistory(QComboBox* combo, const char* keyPath, const char* valueNa
     }
     return TRUE;
 }
+
+// ---- Dialog templates with the system font -------------------------------------------------
+
+std::unique_ptr<DialogTemplate> LoadDialogTemplateWithGuiFont(HINSTANCE instance, UINT templateId)
+{
+    std::optional<DialogTemplate> found = FindDialogTemplate(instance, templateId);
+    if (!found)
+        return nullptr;
+    auto fixed = std::make_unique<DialogTemplate>(std::move(*found));
+    PutGuiFont(*fixed, DoubleByteSystem(), UserInterfaceFont());
+    return fixed;
+}
+
+std::intptr_t DialogBoxWithGuiFont(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param)
+{
+    std::unique_ptr<DialogTemplate> fixed = LoadDialogTemplateWithGuiFont(instance, templateId);
+    if (!fixed)
+        return -1;
+    return DialogBoxIndirectParam(*fixed, owner, proc, param);
+}

@@ -10,10 +10,12 @@
 
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Window.h"
 
 #include <cstdarg>
+#include <memory>
 
 class QAbstractItemView;
 class QComboBox;
@@ -143,3 +145,11 @@ BOOL SaveComboHistory(QComboBox* combo, BOOL addCurrent, int mostEntries, int mo
                       const char* valueName);
 // Appends every text of the stored block.
 BOOL LoadComboHistory(QComboBox* combo, const char* keyPath, const char* valueName);
+
+// ---- Dialog templates with the system font -------------------------------------------------
+
+// Runs the module's dialog template with the user-interface font put in (see PutGuiFont) and
+// returns the dialog's result; -1 when the template is missing.
+std::intptr_t DialogBoxWithGuiFont(HINSTANCE instance, UINT templateId, HWND owner, DLGPROC proc, LPARAM param);
+// The fixed copy, owned by the caller; null when the template is missing.
+std::unique_ptr<DialogTemplate> LoadDialogTemplateWithGuiFont(HINSTANCE instance, UINT templateId);

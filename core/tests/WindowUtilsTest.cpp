@@ -280,6 +280,40 @@ TEST_F(WindowUtils, ComboHistoryMovesTheCurrentTextToTheTop)
     EXPECT_EQ(fromRaw.itemText(1), "bc");
 }
 
+// ---- Dialog templates ----------------------------------------------------------------------
+
+std::intptr_t EndAtInit(HWND dialog, UINT message, WPARAM, LPARAM param)
+{
+    if (message == WM_INITDIALOG) {
+        EndDialog(dialog, param);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(WindowUtils, DialogTemplatesGetTheUserInterfaceFont)
+{
+    static const DialogItemResource items[] = {{"Button", "確定", IDOK, 10, 10, 50, 14, 0x50010001}};
+    static const DialogResource shellDialog = {"對話", 0, 0, 100, 40, DS_SETFONT, "MS Shell Dlg", 8, items, 1};
+    static const DialogResource ownFont = {"對話", 0, 0, 100, 40, DS_SETFONT, "Tahoma", 8, items, 1};
+    static const StringResource strings[] = {{1, "x"}};
+    HINSTANCE module = RegisterStringTable("WindowUtilsDialogs", strings);
+    RegisterDialog(module, 100, shellDialog);
+    RegisterDialog(module, 101, ownFont);
+
+    const DialogFont ui = UserInterfaceFont();
+    std::unique_ptr<DialogTemplate> fixed = LoadDialogTemplateWithGuiFont(module, 100);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->font, ui);
+    fixed = LoadDialogTemplateWithGuiFont(module, 101);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->font, (DialogFont{"Tahoma", 8}));
+    EXPECT_EQ(LoadDialogTemplateWithGuiFont(module, 102), nullptr);
+
+    EXPECT_EQ(DialogBoxWithGuiFont(module, 100, nullptr, &EndAtInit, 5), 5);
+    EXPECT_EQ(DialogBoxWithGuiFont(module, 102, nullptr, &EndAtInit, 5), -1);
+}
+
 // ---- Small routines ------------------------------------------------------------------------
 
 TEST(WindowRoutines, LightenColor)

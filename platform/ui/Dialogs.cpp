@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/DialogTemplates.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -142,6 +144,31 @@ bool EnableDlgItem(QWidget* dialog, int id, bool enable)
     return true;
 }
 
+bool SetDlgItemText(HWND dialog, int id, const char* text)
+{
+    return SetDlgItemText(WidgetFromHandle(dialog), id, text);
+}
+
+std::string GetDlgItemText(HWND dialog, int id)
+{
+    return GetDlgItemText(WidgetFromHandle(dialog), id);
+}
+
+bool CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    return CheckDlgButton(WidgetFromHandle(dialog), id, check);
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    return IsDlgButtonChecked(WidgetFromHandle(dialog), id);
+}
+
+bool EnableDlgItem(HWND dialog, int id, bool enable)
+{
+    return EnableDlgItem(WidgetFromHandle(dialog), id, enable);
+}
+
 // ---- Dialog base ---------------------------------------------------------------------------
 
 DialogBase::DialogBase(QWidget* parent) : QDialog(parent) {}
@@ -157,6 +184,15 @@ int DialogBase::DoModal()
 void DialogBase::EndDialog(int result)
 {
     done(result);
+}
+
+bool DialogBase::LoadTemplate(HINSTANCE instance, UINT dialogId)
+{
+    std::optional<DialogTemplate> t = FindDialogTemplate(instance, dialogId);
+    if (!t)
+        return false;
+    BuildDialogControls(this, *t);
+    return true;
 }
 
 void DialogBase::ConnectButtons()
@@ -182,7 +218,10 @@ LRESULT DialogBase::WindowProc(Message& message)
     switch (message.message) {
     case WM_COMMAND: {
         const int id = static_cast<int>(message.wParam & 0xFFFF);
-        if (id == IDOK)
+        const WORD code = static_cast<WORD>((message.wParam >> 16) & 0xFFFF);
+        if (code != 0)  // a control's notification, not a command
+            OnControlNotify(id, code);
+        else if (id == IDOK)
             OnOK();
         else if (id == IDCANCEL)
             OnCancel();

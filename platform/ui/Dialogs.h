@@ -76,11 +76,19 @@ bool CheckDlgButton(QWidget* dialog, int id, UINT check);
 UINT IsDlgButtonChecked(QWidget* dialog, int id);
 bool EnableDlgItem(QWidget* dialog, int id, bool enable);
 
+// The same by the dialog's handle, as dialog procedures call them.
+bool SetDlgItemText(HWND dialog, int id, const char* text);
+std::string GetDlgItemText(HWND dialog, int id);
+bool CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+bool EnableDlgItem(HWND dialog, int id, bool enable);
+
 // ---- Dialog base ---------------------------------------------------------------------------
 
 // A modal or modeless dialog. The controls carry the system's ids (SetDlgCtrlID); a button
 // with id IDOK or IDCANCEL calls OnOK or OnCancel, any other button with an id routes its id
-// as a command through the dialog's CommandTarget.
+// as a command through the dialog's CommandTarget. Controls built from a template report
+// through WM_COMMAND: clicks as commands, other notifications to OnControlNotify.
 class DialogBase : public QDialog, public CommandTarget, public MessageHandler {
 public:
     explicit DialogBase(QWidget* parent = nullptr);
@@ -92,8 +100,12 @@ public:
     virtual BOOL OnInitDialog() { return TRUE; }
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
+    // Notifications of template-built controls (EN_CHANGE, CBN_SELCHANGE, ...).
+    virtual void OnControlNotify(int id, WORD code) {}
 
-    // Connects the clicks of every button that carries an id (call after building).
+    // Builds the controls from the module's dialog template; false when there is none.
+    bool LoadTemplate(HINSTANCE instance, UINT dialogId);
+    // Connects the clicks of every button that carries an id (DoModal does it too).
     void ConnectButtons();
 
     QWidget* Item(int id) { return GetDlgItem(this, id); }
