@@ -65,26 +65,6 @@ RECT ToRect(const QRect& r)
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void ShowWithCommand(QWidget* widget, int showCmd)
-{
-    switch (showCmd) {
-    case SW_HIDE:
-        widget->hide();
-        break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-        widget->showMinimized();
-        break;
-    case SW_SHOWMAXIMIZED:
-        widget->showMaximized();
-        break;
-    default:
-        widget->showNormal();
-        break;
-    }
-}
-
 }  // namespace
 
 // ---- Message boxes and diagnostics ---------------------------------------------------------
@@ -183,7 +163,7 @@ int RestoreWindowPlacement(const char* keyPath, const char* valueName, HWND wind
     // A value of another size, or with another length field, is not a placement.
     if (!keyPath || !valueName || !UserValueStore().Load(keyPath, valueName, data) || data.size() != sizeof placement ||
         (std::memcpy(&placement, data.data(), sizeof placement), placement.length != sizeof placement)) {
-        ShowWithCommand(widget, showCmd);
+        ShowWindow(window, showCmd);
         return showCmd;
     }
     int command = static_cast<int>(placement.showCmd);
@@ -198,7 +178,7 @@ int RestoreWindowPlacement(const char* keyPath, const char* valueName, HWND wind
         normal.moveTopLeft(screen.topLeft());
     if (normal.isValid())
         widget->setGeometry(normal);
-    ShowWithCommand(widget, command);
+    ShowWindow(window, command);
     return command;
 }
 

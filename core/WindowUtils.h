@@ -45,19 +45,6 @@ BOOL DebugPrintLastError(const char* format, ...) __attribute__((format(printf, 
 
 // ---- Windows -------------------------------------------------------------------------------
 
-enum : int {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-    SW_SHOWMAXIMIZED = 3,
-    SW_SHOWNOACTIVATE = 4,
-    SW_SHOW = 5,
-    SW_MINIMIZE = 6,
-    SW_SHOWMINNOACTIVE = 7,
-    SW_SHOWNA = 8,
-    SW_RESTORE = 9,
-    SW_SHOWDEFAULT = 10,
-};
 
 // The stored record, 44 bytes as the system keeps it.
 struct WINDOWPLACEMENT {

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -13,7 +14,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -75,6 +78,9 @@ private:
     MessageProc proc_;
     std::map<UINT_PTR, int> timers_;  // window timer id -> Qt timer id
     DWORD style_ = 0;
+
+public:
+    LONG_PTR userData = 0;
 };
 
 namespace {
@@ -384,6 +390,8 @@ HWND WindowHandle(QObject* window)
     auto it = t.byWindow.find(window);
     if (it != t.byWindow.end())
         return HandleFromValue(it->second->Handle());
+    if (window->thread() != QThread::currentThread())
+        return nullptr;  // a handle is made on the window's own thread
     std::uintptr_t value = t.next++;
     lock.unlock();
     // Created unlocked: constructing a child sends events to the window.
@@ -555,6 +563,119 @@ DWORD SetWindowStyle(HWND window, DWORD style)
     const DWORD previous = receiver->Style();
     receiver->SetStyle(style);
     return previous;
+}
+
+BOOL ShowWindow(HWND window, int showCmd)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget)
+        return FALSE;
+    const BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
+    switch (showCmd) {
+    case SW_HIDE:
+        widget->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        widget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        widget->showMaximized();
+        break;
+    case SW_SHOW:
+    case SW_SHOWNA:
+        widget->show();  // in its present state
+        break;
+    default:  // normal, restore, default, no-activate
+        widget->showNormal();
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    return widget && widget->isVisible() ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    return widget && widget->isEnabled() ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    return widget && widget->isMinimized() ? TRUE : FALSE;
+}
+
+HWND GetForegroundWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? WindowHandle(active) : nullptr;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget)
+        return FALSE;
+    widget = widget->window();
+    if (widget->isMinimized())
+        widget->showNormal();
+    widget->raise();
+    widget->activateWindow();
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        bool known = dynamic_cast<MessageHandler*>(widget) != nullptr;
+        if (!known) {
+            HandleTable& t = Handles();
+            std::lock_guard<std::mutex> guard(t.lock);
+            known = t.byWindow.count(widget) != 0;
+        }
+        if (known)
+            windows.push_back(WindowHandle(widget));
+    }
+    return windows;
+}
+
+LONG_PTR GetWindowUserData(HWND window)
+{
+    MessageReceiver* receiver = LocalReceiver(window);
+    return receiver ? receiver->userData : 0;
+}
+
+LONG_PTR SetWindowUserData(HWND window, LONG_PTR value)
+{
+    MessageReceiver* receiver = LocalReceiver(window);
+    if (!receiver) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return std::exchange(receiver->userData, value);
+}
+
+UINT RegisterWindowMessage(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    static std::mutex lock;
+    static auto* numbers = new std::map<std::string, UINT>;
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    std::lock_guard<std::mutex> guard(lock);
+    auto [it, added] = numbers->try_emplace(key, static_cast<UINT>(0xC000 + numbers->size()));
+    return it->second;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QEvent;
 class QObject;
@@ -30,6 +31,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
 
 enum : UINT {
     WM_NULL = 0x0000,
@@ -139,6 +141,43 @@ enum : DWORD {
 };
 DWORD GetWindowStyle(HWND window);
 DWORD SetWindowStyle(HWND window, DWORD style);
+
+// ---- Showing, finding and marking windows ----
+
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOWNOACTIVATE = 4,
+    SW_SHOW = 5,
+    SW_MINIMIZE = 6,
+    SW_SHOWMINNOACTIVE = 7,
+    SW_SHOWNA = 8,
+    SW_RESTORE = 9,
+    SW_SHOWDEFAULT = 10,
+};
+
+// Shows, hides, minimises, maximises or restores a widget; TRUE when it was visible before.
+BOOL ShowWindow(HWND window, int showCmd);
+BOOL IsWindowVisible(HWND window);
+BOOL IsWindowEnabled(HWND window);
+BOOL IsIconic(HWND window);
+// The active top-level window of this program (null when none is active).
+HWND GetForegroundWindow();
+// Raises and activates the window (restoring it when minimised).
+BOOL SetForegroundWindow(HWND window);
+// Every top-level widget of the program that has a handle or a handler, in Qt's order.
+std::vector<HWND> TopLevelWindows();
+
+// A pointer-sized value the program keeps on a window (the system's window user data).
+LONG_PTR GetWindowUserData(HWND window);
+LONG_PTR SetWindowUserData(HWND window, LONG_PTR value);
+
+// The message number of a name (0xC000 and up), the same for the same name compared without
+// ASCII case, for messages that programs agree on by name ("TaskbarCreated"). 0 for an empty
+// name. Safe from any thread.
+UINT RegisterWindowMessage(const char* name);
 
 // Window timers by id: WM_TIMER with wParam = id, every elapse milliseconds, until killed.
 // Setting an id that runs restarts it with the new interval. Window's thread only.

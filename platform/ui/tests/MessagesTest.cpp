@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -306,6 +307,48 @@ TEST_F(Messages, IdleTimeGoesToClientsUntilTheyHaveEnoughAndAgainAfterAMessage)
     ASSERT_TRUE(RunUntil([&] { return idle.counts.size() >= 6; }));
     EXPECT_EQ(idle.counts, (std::vector<LONG>{0, 1, 2, 0, 1, 2}));
     uitest::TestApplication().RemoveIdleClient(&idle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Messages, ShowingFindingAndMarkingWindows)
+{
+    QWidget frame;
+    HWND hwnd = WindowHandle(&frame);
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWNORMAL));  // it was hidden
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(ShowWindow(hwnd, SW_MINIMIZE));
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_TRUE(SetForegroundWindow(hwnd));  // restores a minimised window
+    EXPECT_FALSE(IsIconic(hwnd));
+    ShowWindow(hwnd, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    frame.setEnabled(false);
+    EXPECT_FALSE(IsWindowEnabled(hwnd));
+
+    const std::vector<HWND> tops = TopLevelWindows();
+    EXPECT_NE(std::find(tops.begin(), tops.end(), hwnd), tops.end());
+    QWidget unknown;  // no handle, no handler: not one of the program's message windows
+    unknown.show();
+    EXPECT_EQ(TopLevelWindows().size(), tops.size());
+
+    EXPECT_EQ(SetWindowUserData(hwnd, static_cast<LONG_PTR>(0xDEADBEEF)), 0);
+    EXPECT_EQ(GetWindowUserData(hwnd), static_cast<LONG_PTR>(0xDEADBEEF));
+
+    const UINT taskbar = RegisterWindowMessage("TaskbarCreated");
+    EXPECT_GE(taskbar, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage("taskbarcreated"), taskbar);
+    EXPECT_NE(RegisterWindowMessage("Other"), taskbar);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+
+    // A window's handle is made on its own thread only.
+    QObject fresh;
+    std::thread([&fresh] { EXPECT_EQ(WindowHandle(&fresh), nullptr); }).join();
+    HWND freshHandle = WindowHandle(&fresh);
+    EXPECT_NE(freshHandle, nullptr);
+    std::thread([&] { EXPECT_EQ(WindowHandle(&fresh), freshHandle); }).join();
 }
 
 }  // namespace
