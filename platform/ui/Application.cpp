@@ -16,6 +16,7 @@ IdleClient::~IdleClient()
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    setQuitOnLastWindowClosed(false);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [this] { RunIdle(); });
 }
@@ -32,6 +33,15 @@ int Application::Run()
     if (InitInstance())
         exec();
     return ExitInstance();
+}
+
+void Application::SetMainWindow(QWidget* window)
+{
+    if (mainWindow_)
+        QObject::disconnect(mainWindow_, &QObject::destroyed, this, nullptr);
+    mainWindow_ = window;
+    if (window)
+        QObject::connect(window, &QObject::destroyed, this, [] { QCoreApplication::quit(); });
 }
 
 BOOL Application::OnIdle(LONG count)

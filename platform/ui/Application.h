@@ -13,6 +13,7 @@
 #include "platform/ui/Commands.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <vector>
 
@@ -49,8 +50,10 @@ public:
     void AddIdleClient(IdleClient* client);
     void RemoveIdleClient(IdleClient* client);
 
+    // The program runs while its main window exists (hidden or not) and ends when it is
+    // destroyed; closing the last visible window does not end it.
     QWidget* MainWindow() const { return mainWindow_; }
-    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+    void SetMainWindow(QWidget* window);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -58,7 +61,7 @@ private:
     void RunIdle();
 
     std::vector<IdleClient*> idleClients_;
-    QWidget* mainWindow_ = nullptr;
+    QPointer<QWidget> mainWindow_;
     LONG idleCount_ = 0;
     bool idleWanted_ = true;
     bool inIdle_ = false;

@@ -352,3 +352,33 @@ TEST_F(Messages, ShowingFindingAndMarkingWindows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Messages, TheProgramEndsWithItsMainWindowNotWithTheLastVisibleOne)
+{
+    Application& app = uitest::TestApplication();
+    auto* tray = new QWidget;  // hidden, like the tray window
+    app.SetMainWindow(tray);
+    auto* frame = new QWidget;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    bool frameClosed = false;
+    QObject::connect(frame, &QObject::destroyed, [&] { frameClosed = true; });
+    QTimer::singleShot(0, frame, &QWidget::close);
+    bool trayDeleted = false;
+    QTimer::singleShot(50, [&] {
+        EXPECT_TRUE(frameClosed);
+        trayDeleted = true;
+        delete tray;  // now the program ends
+    });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    fallback.start(5000);
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(trayDeleted);  // the loop ran on after the last visible window closed
+    EXPECT_EQ(app.MainWindow(), nullptr);
+}
+
+}  // namespace
