@@ -45,7 +45,6 @@ BOOL DebugPrintLastError(const char* format, ...) __attribute__((format(printf, 
 
 // ---- Windows -------------------------------------------------------------------------------
 
-
 // The stored record, 44 bytes as the system keeps it.
 struct WINDOWPLACEMENT {
     UINT length;

@@ -163,7 +163,8 @@ QWidget* MakeEdit(QWidget* dialog, const DialogItemResource& item)
         edit->setEchoMode(QLineEdit::Password);
     if (item.style & ES_NUMBER)
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-    QObject::connect(edit, &QLineEdit::textChanged, dialog, [dialog, edit, id] { Notify(dialog, edit, id, EN_CHANGE); });
+    QObject::connect(edit, &QLineEdit::textChanged, dialog,
+                     [dialog, edit, id] { Notify(dialog, edit, id, EN_CHANGE); });
     return edit;
 }
 

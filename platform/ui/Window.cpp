@@ -147,8 +147,9 @@ SentQueue& Sent()
 
 bool HasQueuedFor(const SentQueue& q, QThread* thread)
 {
-    return std::any_of(q.items.begin(), q.items.end(),
-                       [thread](const auto& item) { return item->thread == thread && item->state == SentItem::Queued; });
+    return std::any_of(q.items.begin(), q.items.end(), [thread](const auto& item) {
+        return item->thread == thread && item->state == SentItem::Queued;
+    });
 }
 
 std::shared_ptr<SentItem> TakeQueuedFor(SentQueue& q, QThread* thread)

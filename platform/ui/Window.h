@@ -10,7 +10,9 @@
 // while the message waited) is freed by the framework.
 //
 // Threads: PostMessage, SendMessage and IsWindow are safe from any thread. WindowHandle,
-// WindowFromHandle, SetTimer, KillTimer and SendMessageToDescendants belong to the window's own thread (the user-interface thread for widgets).
+// WindowFromHandle, SetTimer, KillTimer, SendMessageToDescendants and the calls that show,
+// find and mark windows belong to the window's own thread (the user-interface thread for
+// widgets).
 
 #include "platform/base/Errors.h"
 #include "platform/base/LastError.h"

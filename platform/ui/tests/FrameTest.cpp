@@ -123,7 +123,8 @@ public:
                            [this](UINT id) { log_.push_back("rotate:" + std::to_string(id - ID_ROTATE_FIRST)); });
         Commands().OnUpdateRange(ID_ROTATE_FIRST, ID_ROTATE_LAST,
                                  [](CmdUI& ui) { ui.SetText(("轉 " + std::to_string(ui.Id())).c_str()); });
-        Commands().OnUpdate(ID_INDICATOR_COUNT, [this](CmdUI& ui) { ui.SetText((std::to_string(files) + " 個檔案").c_str()); });
+        Commands().OnUpdate(ID_INDICATOR_COUNT,
+                            [this](CmdUI& ui) { ui.SetText((std::to_string(files) + " 個檔案").c_str()); });
         resize(640, 480);
     }
 

@@ -382,3 +382,26 @@ TEST_F(Messages, TheProgramEndsWithItsMainWindowNotWithTheLastVisibleOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Messages, ASendToAWindowDestroyedBeforeItRanAnswersZero)
+{
+    auto* window = new HandlerWidget;
+    HWND hwnd = WindowHandle(window);
+    std::atomic<bool> sending{false};
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] {
+        sending = true;
+        result = SendMessage(hwnd, kTestMessage, 9, 0);
+    });
+    // The user-interface thread runs no events: the message cannot run before the window goes.
+    while (!sending)
+        std::this_thread::yield();
+    delete window;
+    worker.join();  // returns: the sender is released, not left waiting for a window that is gone
+    EXPECT_EQ(result.load(), 0);
+    uitest::RunPending();
+}
+
+}  // namespace
