@@ -105,6 +105,19 @@ void CommandFrame::BuildMenu(QMenu* menu, const MenuTable& table, std::size_t& i
     }
 }
 
+bool CommandFrame::LoadFrame(UINT resourceId)
+{
+    bool found = false;
+    if (const char* title = FindResourceString(instance_, resourceId)) {
+        const QString text = Utf8(title);
+        setWindowTitle(text.left(text.indexOf('\n')));
+        found = true;
+    }
+    found |= LoadMenu(resourceId);
+    found |= LoadAccelerators(resourceId);
+    return found;
+}
+
 bool CommandFrame::LoadMenu(UINT menuId)
 {
     MenuTable table = FindMenu(instance_, menuId);
@@ -339,7 +352,7 @@ LRESULT CommandFrame::WindowProc(Message& message)
         RouteCommand(static_cast<UINT>(message.wParam & 0xFFFF));
         return 0;
     case WM_CLOSE:
-        close();
+        CloseWindow(Handle());
         return 0;
     default:
         return 0;

@@ -36,6 +36,11 @@ public:
     explicit CommandFrame(HINSTANCE instance, QWidget* parent = nullptr);
     ~CommandFrame() override;
 
+    // The frame's resources under one id: the title (the string's text up to its first line
+    // break), the menu and the accelerators, each when the module has it. False when the
+    // module has none of them.
+    bool LoadFrame(UINT resourceId);
+
     HINSTANCE Instance() const { return instance_; }
     HWND Handle() { return WindowHandle(this); }
 

@@ -49,6 +49,13 @@ inline Application& TestApplication()
     return *app;
 }
 
+// The test body stands where the program's main loop would be: objects it had deleted
+// later (closed windows) go now.
+inline void DeleteDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs the event loop until condition holds (true) or timeoutMs passes (false). The
 // condition is checked after every batch of events and at least every few milliseconds.
 inline bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
@@ -62,6 +69,7 @@ inline bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 500
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
+        DeleteDeferred();
     }
     return true;
 }
@@ -73,6 +81,7 @@ inline void RunPending()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DeleteDeferred();
 }
 
 // The window as it would be on screen, at one device pixel per pixel.

@@ -289,8 +289,7 @@ LRESULT MessageReceiver::Dispatch(Message& message)
     if (proc_)
         return proc_(message);
     if (message.message == WM_CLOSE)
-        if (auto* widget = qobject_cast<QWidget*>(window_))
-            widget->close();
+        CloseWindow(HandleFromValue(handle_));
     return 0;
 }
 
@@ -527,6 +526,36 @@ bool WaitHandlingSentMessages(const std::function<bool()>& condition, DWORD time
         q.changed.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(5)),
                              [&] { return HasQueuedFor(q, self); });
     }
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    MessageReceiver* receiver = LocalReceiver(window);
+    if (!receiver) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    QObject* object = receiver->Window();
+    receiver->Detach();
+    Unregister(receiver);
+    FailSentMessagesFor(HandleValue(window));
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        widget->hide();
+    object->deleteLater();
+    return TRUE;
+}
+
+BOOL CloseWindow(HWND window)
+{
+    auto* widget = qobject_cast<QWidget*>(WindowFromHandle(window));
+    if (!widget)
+        return FALSE;
+    const bool deletes = widget->testAttribute(Qt::WA_DeleteOnClose);  // close() clears it
+    if (!widget->close())
+        return FALSE;
+    if (deletes)
+        DestroyWindow(window);
+    return TRUE;
 }
 
 void SendMessageToDescendants(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -131,6 +131,16 @@ bool WaitHandlingSentMessages(const std::function<bool()>& condition, DWORD time
 // The message a Qt event carries when it is a posted message, else null (for the idle rule).
 const Message* PostedMessageOf(const QEvent* event);
 
+// Destroys the window as the system does: from this call on the handle is stale (IsWindow is
+// false, messages are refused and their payloads freed), and the widget is hidden and
+// deleted when the event loop next runs. Window's thread only.
+BOOL DestroyWindow(HWND window);
+
+// Closes a widget as WM_CLOSE does by default: the close may be refused (the close event
+// ignored); a closed widget that deletes itself on close is destroyed at once (DestroyWindow).
+// TRUE when the widget closed.
+BOOL CloseWindow(HWND window);
+
 // Sends the message to every descendant of the window that has a handle or a handler.
 void SendMessageToDescendants(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -2,6 +2,7 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -339,6 +340,55 @@ TEST(Accelerators, KeyTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AcceleratorKeyText(c.accelerator), c.keys) << c.accelerator.key;
+}
+
+}  // namespace
+
+namespace {
+
+class RefusingFrame : public TestFrame {
+public:
+    using TestFrame::TestFrame;
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (refuse)
+            e->ignore();
+        else
+            e->accept();
+    }
+};
+
+TEST_F(Frames, CloseRequestsDestroyAcceptingFramesAtOnce)
+{
+    static const StringResource title[] = {{IDR_MAIN, "Lumvex\n瀏覽器"}};
+    RegisterStringTable("FrameTest", title);
+    auto* frame = new TestFrame(log);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(frame->LoadFrame(IDR_MAIN));
+    EXPECT_EQ(frame->windowTitle(), "Lumvex");
+    EXPECT_FALSE(frame->LoadFrame(4242));
+    frame->show();
+    HWND hwnd = frame->Handle();
+    QPointer<TestFrame> watch(frame);
+
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hwnd));  // gone for messages at once, as the closing code expects
+    EXPECT_FALSE(PostMessage(hwnd, WM_NULL, 0, 0));
+    ASSERT_TRUE(RunUntil([&] { return watch.isNull(); }));
+
+    auto* refusing = new RefusingFrame(log);
+    refusing->setAttribute(Qt::WA_DeleteOnClose);
+    refusing->show();
+    HWND refusingHandle = refusing->Handle();
+    SendMessage(refusingHandle, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(refusingHandle));
+    EXPECT_TRUE(refusing->isVisible());
+    refusing->refuse = false;
+    PostMessage(refusingHandle, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return !IsWindow(refusingHandle); }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -402,6 +403,32 @@ TEST_F(Messages, ASendToAWindowDestroyedBeforeItRanAnswersZero)
     worker.join();  // returns: the sender is released, not left waiting for a window that is gone
     EXPECT_EQ(result.load(), 0);
     uitest::RunPending();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Messages, DestroyWindowMakesTheHandleStaleAtOnce)
+{
+    auto* window = new QWidget;
+    window->show();
+    HWND hwnd = WindowHandle(window);
+    bool ran = false;
+    SetMessageProc(hwnd, [&](Message&) -> LRESULT {
+        ran = true;
+        return 0;
+    });
+    QPointer<QWidget> watch(window);
+    EXPECT_TRUE(PostMessage(hwnd, kTestMessage, 0, std::make_unique<Counted>()));
+    EXPECT_TRUE(DestroyWindow(hwnd));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(PostMessage(hwnd, kTestMessage, 0, std::make_unique<Counted>()));
+    EXPECT_EQ(g_payloadsAlive.load(), 1);  // the one already queued waits with the window
+    ASSERT_TRUE(RunUntil([&] { return watch.isNull(); }));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(DestroyWindow(hwnd));
 }
 
 }  // namespace
