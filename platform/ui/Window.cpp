@@ -536,6 +536,12 @@ BOOL DestroyWindow(HWND window)
         return FALSE;
     }
     QObject* object = receiver->Window();
+    Message destroy;
+    destroy.message = WM_DESTROY;
+    receiver->Dispatch(destroy);
+    receiver = LocalReceiver(window);  // the handler may have destroyed it meanwhile
+    if (!receiver)
+        return TRUE;
     receiver->Detach();
     Unregister(receiver);
     FailSentMessagesFor(HandleValue(window));
@@ -543,6 +549,14 @@ BOOL DestroyWindow(HWND window)
         widget->hide();
     object->deleteLater();
     return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    if (QThread* thread = QThread::currentThread(); thread == QCoreApplication::instance()->thread())
+        QCoreApplication::exit(exitCode);
+    else
+        thread->exit(exitCode);
 }
 
 BOOL CloseWindow(HWND window)

@@ -131,10 +131,14 @@ bool WaitHandlingSentMessages(const std::function<bool()>& condition, DWORD time
 // The message a Qt event carries when it is a posted message, else null (for the idle rule).
 const Message* PostedMessageOf(const QEvent* event);
 
-// Destroys the window as the system does: from this call on the handle is stale (IsWindow is
-// false, messages are refused and their payloads freed), and the widget is hidden and
-// deleted when the event loop next runs. Window's thread only.
+// Destroys the window as the system does: the window handles WM_DESTROY, then its handle is
+// stale (IsWindow is false, messages are refused and their payloads freed), and the widget is
+// hidden and deleted when the event loop next runs. A window deleted directly gets no
+// WM_DESTROY (its handler is already gone). Window's thread only.
 BOOL DestroyWindow(HWND window);
+
+// Ends the calling thread's event loop with the code once control returns to it.
+void PostQuitMessage(int exitCode);
 
 // Closes a widget as WM_CLOSE does by default: the close may be refused (the close event
 // ignored); a closed widget that deletes itself on close is destroyed at once (DestroyWindow).

@@ -380,6 +380,10 @@ TEST_F(Messages, TheProgramEndsWithItsMainWindowNotWithTheLastVisibleOne)
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(trayDeleted);  // the loop ran on after the last visible window closed
     EXPECT_EQ(app.MainWindow(), nullptr);
+
+    QTimer::singleShot(0, [] { PostQuitMessage(3); });
+    fallback.start(5000);
+    EXPECT_EQ(app.exec(), 3);
 }
 
 }  // namespace
@@ -415,13 +419,18 @@ TEST_F(Messages, DestroyWindowMakesTheHandleStaleAtOnce)
     window->show();
     HWND hwnd = WindowHandle(window);
     bool ran = false;
-    SetMessageProc(hwnd, [&](Message&) -> LRESULT {
-        ran = true;
+    int destroyed = 0;
+    SetMessageProc(hwnd, [&](Message& m) -> LRESULT {
+        if (m.message == WM_DESTROY)
+            ++destroyed;
+        else
+            ran = true;
         return 0;
     });
     QPointer<QWidget> watch(window);
     EXPECT_TRUE(PostMessage(hwnd, kTestMessage, 0, std::make_unique<Counted>()));
     EXPECT_TRUE(DestroyWindow(hwnd));
+    EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(PostMessage(hwnd, kTestMessage, 0, std::make_unique<Counted>()));
@@ -429,6 +438,7 @@ TEST_F(Messages, DestroyWindowMakesTheHandleStaleAtOnce)
     ASSERT_TRUE(RunUntil([&] { return watch.isNull(); }));
     EXPECT_FALSE(ran);
     EXPECT_FALSE(DestroyWindow(hwnd));
+    EXPECT_EQ(destroyed, 1);
 }
 
 }  // namespace
