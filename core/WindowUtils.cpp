@@ -7,10 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QImage>
 #include <QListView>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,8 +49,8 @@ void WriteDebug(const char* text)
 
 QRect VirtualScreen()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->virtualGeometry() : QRect();
+    const RECT r = VirtualScreenRect();
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 QRect ToQRect(const RECT& r)
@@ -253,10 +251,7 @@ BOOL ListViewCenterFocusedItem(QAbstractItemView* listView)
 
 int GetScreenColorDepth()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const int depth = screen->depth();
+    const int depth = ScreenBitsPerPixel();
     if (depth == 15)
         return 16;
     return depth > 24 ? 24 : depth;
@@ -264,12 +259,11 @@ int GetScreenColorDepth()
 
 BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size)
 {
-    QWidget* widget = WidgetFromHandle(window);
-    QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    std::string name;
+    std::string description;
+    if (!WindowScreenNames(window, name, description))
         return FALSE;
     // The digits that follow the name's leading letters ("DP-2" and "HDMI2" give 2).
-    const std::string name = screen->name().toStdString();
     std::size_t i = 0;
     while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i])))
         ++i;
@@ -278,7 +272,6 @@ BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size)
         ++i;
     if (number)
         *number = i < name.size() ? std::atoi(name.c_str() + i) : 0;
-    std::string description = (screen->manufacturer() + " " + screen->model()).trimmed().toStdString();
     if (description.empty())
         description = name;
     if (text && size > 0) {

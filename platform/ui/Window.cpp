@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEvent>
 #include <QObject>
 #include <QThread>
@@ -720,6 +722,32 @@ UINT RegisterWindowMessage(const char* name)
     std::lock_guard<std::mutex> guard(lock);
     auto [it, added] = numbers->try_emplace(key, static_cast<UINT>(0xC000 + numbers->size()));
     return it->second;
+}
+
+RECT VirtualScreenRect()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return RECT{0, 0, 0, 0};
+    const QRect r = screen->virtualGeometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+int ScreenBitsPerPixel()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
+bool WindowScreenNames(HWND window, std::string& name, std::string& description)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    name = screen->name().toStdString();
+    description = (screen->manufacturer() + " " + screen->model()).trimmed().toStdString();
+    return true;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,16 @@ LONG_PTR SetWindowUserData(HWND window, LONG_PTR value);
 // ASCII case, for messages that programs agree on by name ("TaskbarCreated"). 0 for an empty
 // name. Safe from any thread.
 UINT RegisterWindowMessage(const char* name);
+
+// ---- Screens ----
+
+// The rectangle of all screens together; empty when there is no screen.
+RECT VirtualScreenRect();
+// Bits per pixel of the primary screen, 0 when there is none.
+int ScreenBitsPerPixel();
+// The screen that shows the window (the primary screen for null): its name ("DP-2") and its
+// maker and model as the screen reports them. False when there is no screen.
+bool WindowScreenNames(HWND window, std::string& name, std::string& description);
 
 // Window timers by id: WM_TIMER with wParam = id, every elapse milliseconds, until killed.
 // Setting an id that runs restarts it with the new interval. Window's thread only.
