@@ -1,6 +1,8 @@
 #include "core/WindowUtils.h"
 
+#include "platform/base/Debug.h"
 #include "platform/base/Errors.h"
+#include "platform/base/Text.h"
 #include "platform/base/LastError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ValueStore.h"
@@ -44,7 +46,7 @@ std::string LoadCut(HINSTANCE instance, UINT id, int characters)
 
 void WriteDebug(const char* text)
 {
-    std::fputs(text, stderr);
+    OutputDebugString(text);
 }
 
 QRect VirtualScreen()
@@ -275,9 +277,8 @@ BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size)
     if (description.empty())
         description = name;
     if (text && size > 0) {
-        std::size_t n = std::min(description.size(), static_cast<std::size_t>(size - 1));
-        while (n > 0 && n < description.size() && (static_cast<unsigned char>(description[n]) & 0xC0) == 0x80)
-            --n;
+        const std::size_t n =
+            Utf8CutLength(description.c_str(), description.size(), static_cast<std::size_t>(size - 1));
         std::memcpy(text, description.data(), n);
         text[n] = '\0';
     }
@@ -381,10 +382,8 @@ HRESULT GetDllVersion(const char* library, DWORD* major, DWORD* minor)
     std::string name = library ? library : "";
     if (auto slash = name.find_last_of("\\/"); slash != std::string::npos)
         name.erase(0, slash + 1);
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& p : provided) {
-        if (name == p.name) {
+        if (AsciiEqualsNoCase(name, p.name)) {
             *major = p.major;
             *minor = p.minor;
             return S_OK;

@@ -8,6 +8,7 @@
 // user-interface thread; the rectangle, colour, DIB-header, version and debug-output
 // routines are safe on any thread.
 
+#include "platform/base/Errors.h"
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DialogTemplates.h"
@@ -37,7 +38,7 @@ BOOL ShowSystemErrorMessage(HWND owner, const char* caption);
 // any other last error shows the system's text. FALSE when nothing could be shown.
 BOOL ShowFileOperationError(HINSTANCE instance, HWND owner, UINT captionId);
 
-// Formats into a 4096-byte buffer and writes it to the debug output (standard error).
+// Formats into a 4096-byte buffer and writes it to the debugger output channel.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The formatted text, " : ", then the system's text for the last error; FALSE (nothing
 // written) when the system has no text.
@@ -110,13 +111,6 @@ enum : DWORD { VER_PLATFORM_WIN32_NT = 2 };
 DWORD GetPlatformId();
 BOOL IsOsMajorAtLeast(DWORD major);
 BOOL IsOsMajorAbove3();
-
-using HRESULT = std::int32_t;
-enum : HRESULT {
-    S_OK = 0,
-    E_FAIL = static_cast<HRESULT>(0x80004005),
-    E_INVALIDARG = static_cast<HRESULT>(0x80070057),
-};
 
 // The version the platform layers provide for a system library ("comctl32.dll" 6.0 ...);
 // E_INVALIDARG for null outputs, E_FAIL for a library that is not provided.

@@ -1,5 +1,6 @@
 #include "platform/ui/DialogTemplates.h"
 
+#include "platform/base/Text.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -43,8 +44,7 @@ std::string Lower(const char* text)
 {
     std::string out = text ? text : "";
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiToLower(c);
     return out;
 }
 
@@ -365,12 +365,7 @@ void PutGuiFont(DialogTemplate& dialog, bool doubleByte, const DialogFont& uiFon
         font.points = font.points == 8 ? uiFont.points : font.points;
         font.face = uiFont.face;
     }
-    if (font.face.size() > kFaceLimit) {
-        std::size_t n = kFaceLimit;
-        while (n > 0 && (static_cast<unsigned char>(font.face[n]) & 0xC0) == 0x80)
-            --n;
-        font.face.resize(n);
-    }
+    font.face.resize(Utf8CutLength(font.face.c_str(), font.face.size(), kFaceLimit));
     dialog.font = font;
     dialog.style |= DS_SETFONT;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/Drawing.h"
 
+#include "platform/base/Text.h"
+
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -87,8 +89,7 @@ std::string Lower(const char* text)
 {
     std::string out = text ? text : "";
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiToLower(c);
     return out;
 }
 

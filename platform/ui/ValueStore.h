@@ -1,11 +1,10 @@
 #pragma once
 // Where the framework keeps binary values by key path and value name: docking layouts,
-// window placements, combo-box histories. In the programs it is the current user's hive
-// of the settings store (installed once at start-up with SetUserValueStore); tests use a
-// store in memory. Until a store is installed, every load and save fails.
+// window placements, combo-box histories. Unless another store is installed, it is the
+// current user's hive of the settings store (REG_BINARY values under HKEY_CURRENT_USER);
+// tests may install a store in memory.
 //
-// Threads: install the store before windows exist; the store's calls must be safe from
-// the user-interface thread (the memory store locks itself).
+// Threads: install a store before windows exist; the stores' calls are safe from any thread.
 
 #include "platform/base/Types.h"
 
@@ -29,8 +28,13 @@ struct BinaryValueStore {
     }
 };
 
+// An empty store puts the settings store back.
 void SetUserValueStore(BinaryValueStore store);
 const BinaryValueStore& UserValueStore();
+
+// REG_BINARY values under the current user's key path, the key made when missing; a value
+// of another type does not load.
+BinaryValueStore RegistryValueStore();
 
 // A store in memory; key paths and value names compare without ASCII case, as in the
 // settings store.

@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/base/Text.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -717,8 +719,7 @@ UINT RegisterWindowMessage(const char* name)
     static auto* numbers = new std::map<std::string, UINT>;
     std::string key = name;
     for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiToLower(c);
     std::lock_guard<std::mutex> guard(lock);
     auto [it, added] = numbers->try_emplace(key, static_cast<UINT>(0xC000 + numbers->size()));
     return it->second;
