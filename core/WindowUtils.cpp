@@ -4,17 +4,20 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Text.h"
 #include "platform/base/LastError.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ValueStore.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
+#include <QImageReader>
 #include <QListView>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -283,6 +286,25 @@ BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size)
         text[n] = '\0';
     }
     return TRUE;
+}
+
+QImage ExtractFileIcon(const char* file, int index, bool large)
+{
+    if (!file || index != 0)
+        return {};
+    const int side = large ? 32 : 16;
+    QImageReader reader(QString::fromUtf8(file));
+    if (reader.format() == "ico") {
+        // The picture whose size is nearest the one asked for.
+        QImage best;
+        for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+            QImage candidate = reader.read();
+            if (!candidate.isNull() && (best.isNull() || std::abs(candidate.width() - side) < std::abs(best.width() - side)))
+                best = candidate;
+        }
+        return best.isNull() ? best : best.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return shell::FileTypeIcon(file).pixmap(side, side).toImage().scaled(side, side);
 }
 
 QImage CopyBitmapRect(const QImage& bitmap, int x, int y, int width, int height)

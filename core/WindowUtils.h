@@ -87,6 +87,12 @@ int GetScreenColorDepth();
 // description, cut to the buffer; FALSE when there is no screen to ask.
 BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size);
 
+// One icon of a file, 32 pixels square when large, else 16: for an icon file (.ico) the
+// picture of index nearest that size (an icon file holds one icon, so only index 0 exists);
+// for any other file index 0 is the icon of its file type. Null for another index or an
+// unreadable icon file. User-interface thread.
+QImage ExtractFileIcon(const char* file, int index, bool large);
+
 // A new picture holding that rectangle of the bitmap (clipped to it).
 QImage CopyBitmapRect(const QImage& bitmap, int x, int y, int width, int height);
 

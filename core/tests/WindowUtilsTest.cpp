@@ -3,12 +3,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/ValueStore.h"
+#include "testsupport/TempDir.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QImageWriter>
 #include <QScreen>
 
 #include <cmath>
@@ -460,6 +462,32 @@ TEST_F(WindowUtils, ScrollRepaintsTheUncoveredStripsAtOnce)
         covered += r;
     EXPECT_TRUE(covered.contains(QRect(0, 0, 10, 100)));
     EXPECT_TRUE(covered.contains(QRect(0, 95, 200, 5)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowUtils, FileIcons)
+{
+    const std::string folder = testsupport::RunFolder();
+    // An icon file: its picture, at the size asked for.
+    const std::string ico = folder + "/red.ico";
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(QImageWriter(QString::fromStdString(ico), "ico").write(red));
+    QImage large = ExtractFileIcon(ico.c_str(), 0, true);
+    ASSERT_FALSE(large.isNull());
+    EXPECT_EQ(large.size(), QSize(32, 32));
+    EXPECT_EQ(QColor(large.pixel(5, 5)), QColor(Qt::red));
+    EXPECT_TRUE(ExtractFileIcon(ico.c_str(), 1, true).isNull());
+
+    const std::string picture = folder + "/photo.jpg";
+    QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(picture), "JPG");
+    QImage typeIcon = ExtractFileIcon(picture.c_str(), 0, false);
+    ASSERT_FALSE(typeIcon.isNull());
+    EXPECT_EQ(typeIcon.size(), QSize(16, 16));
+    EXPECT_TRUE(ExtractFileIcon(nullptr, 0, false).isNull());
 }
 
 }  // namespace
