@@ -176,14 +176,21 @@ DialogBase::DialogBase(QWidget* parent) : QDialog(parent) {}
 int DialogBase::DoModal()
 {
     ConnectButtons();
-    if (!OnInitDialog() && result() != 0)
-        return result();
+    ended_ = false;
+    OnInitDialog();  // FALSE only says that it placed the focus itself
+    if (ended_)
+        return endResult_;  // ended while initialising: never shown
+    ended_ = false;
     return exec();
 }
 
 void DialogBase::EndDialog(int result)
 {
-    done(result);
+    ended_ = true;
+    endResult_ = result;
+    setResult(result);
+    if (isVisible())
+        done(result);
 }
 
 bool DialogBase::LoadTemplate(HINSTANCE instance, UINT dialogId)

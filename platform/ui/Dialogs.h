@@ -115,6 +115,10 @@ public:
 protected:
     void reject() override { OnCancel(); }
     void accept() override { OnOK(); }
+
+private:
+    bool ended_ = false;
+    int endResult_ = 0;
 };
 
 // ---- Property sheets and wizards -----------------------------------------------------------

@@ -280,3 +280,34 @@ TEST_F(Dialogs, WizardMovesPageByPageAndFinishes)
 }
 
 }  // namespace
+
+namespace {
+
+class EndsAtOnce : public DialogBase {
+public:
+    BOOL OnInitDialog() override
+    {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+};
+
+class FocusesItself : public DialogBase {
+public:
+    BOOL OnInitDialog() override
+    {
+        QTimer::singleShot(0, this, [this] { EndDialog(7); });
+        return FALSE;  // it set the focus itself: the dialog still runs
+    }
+};
+
+TEST_F(Dialogs, EndingWhileInitialisingNeverShowsTheDialog)
+{
+    EndsAtOnce ends;
+    EXPECT_EQ(ends.DoModal(), IDCANCEL);
+    EXPECT_FALSE(ends.isVisible());
+    FocusesItself runs;
+    EXPECT_EQ(runs.DoModal(), 7);
+}
+
+}  // namespace
