@@ -288,6 +288,11 @@ BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size)
     return TRUE;
 }
 
+ImageList* GetSystemImageList(bool small)
+{
+    return SystemImageList(small);
+}
+
 QImage ExtractFileIcon(const char* file, int index, bool large)
 {
     if (!file || index != 0)

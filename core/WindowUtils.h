@@ -13,6 +13,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Drawing.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/Window.h"
 
 #include <cstdarg>
@@ -86,6 +87,9 @@ int GetScreenColorDepth();
 // The monitor showing the window (the primary one for null): the number in its name and its
 // description, cut to the buffer; FALSE when there is no screen to ask.
 BOOL GetWindowMonitorDescription(HWND window, int* number, char* text, int size);
+
+// The shell's system image list of small (16) or large (32) icons; not freed by the caller.
+ImageList* GetSystemImageList(bool small);
 
 // One icon of a file, 32 pixels square when large, else 16: for an icon file (.ico) the
 // picture of index nearest that size (an icon file holds one icon, so only index 0 exists);
