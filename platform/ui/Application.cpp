@@ -5,6 +5,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QMouseEvent>
+#include <QThread>
 
 #include <algorithm>
 
@@ -85,12 +86,15 @@ bool Application::IsIdleMessage(QObject* receiver, QEvent* event) const
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    if (!inIdle_ && IsIdleMessage(receiver, event)) {
-        idleWanted_ = true;
-        idleCount_ = 0;
+    // Events of objects on worker threads pass here too; idle belongs to this thread alone.
+    if (QThread::currentThread() == thread()) {
+        if (!inIdle_ && IsIdleMessage(receiver, event)) {
+            idleWanted_ = true;
+            idleCount_ = 0;
+        }
+        if (event->type() == QEvent::MouseMove)
+            lastMousePos_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     }
-    if (event->type() == QEvent::MouseMove)
-        lastMousePos_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     return QApplication::notify(receiver, event);
 }
 
