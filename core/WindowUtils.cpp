@@ -194,8 +194,7 @@ void CenterWindowOverParent(HWND window, HWND parent)
     if (reference)
         reference = reference->window();
     const QRect screen = VirtualScreen();
-    const QRect area = reference && reference->isVisible() && !reference->isMinimized() ? reference->frameGeometry()
-                                                                                        : screen;
+    const QRect area = reference && !reference->isMinimized() ? reference->frameGeometry() : screen;
     const QRect frame = widget->frameGeometry();
     const int centreX = area.left() + area.width() / 2;
     const int centreY = area.top() + area.height() / 2;
