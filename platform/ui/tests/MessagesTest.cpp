@@ -442,3 +442,39 @@ TEST_F(Messages, DestroyWindowMakesTheHandleStaleAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Messages, PostsRacingTheWindowsDestructionLoseNoPayload)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto* window = new QWidget;
+        HWND hwnd = WindowHandle(window);
+        std::atomic<int> delivered{0};
+        SetMessageProc(hwnd, [&](Message&) -> LRESULT {
+            ++delivered;
+            return 0;
+        });
+        std::atomic<int> accepted{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> posters;
+        for (int t = 0; t < 4; ++t)
+            posters.emplace_back([&] {
+                while (!go)
+                    std::this_thread::yield();
+                for (int i = 0; i < 200; ++i)
+                    if (PostMessage(hwnd, kTestMessage, 0, std::make_unique<Counted>()))
+                        ++accepted;
+            });
+        go = true;
+        uitest::RunPending();  // some are delivered, the rest die with the window
+        delete window;
+        for (auto& p : posters)
+            p.join();
+        uitest::RunPending();
+        EXPECT_LE(delivered.load(), accepted.load());
+        ASSERT_EQ(g_payloadsAlive.load(), 0) << "round " << round;
+    }
+}
+
+}  // namespace
