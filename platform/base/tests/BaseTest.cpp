@@ -1,3 +1,5 @@
+#include "platform/base/Errors.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Random.h"
 #include "platform/base/Time.h"
 #include "platform/base/Types.h"
@@ -131,4 +133,17 @@ TEST(DayOfWeek, KnownDates)
     EXPECT_EQ(DayOfWeek(1969, 12, 31), 3);
     EXPECT_EQ(DayOfWeek(2000, 2, 29), 2);
     EXPECT_EQ(DayOfWeek(1601, 1, 1), 1);
+}
+
+TEST(SystemErrorText, EveryNamedErrorHasAText)
+{
+    const LONG codes[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES, ERROR_ACCESS_DENIED,
+                          ERROR_NOT_SAME_DEVICE, ERROR_DISK_FULL, ERROR_INVALID_NAME, ERROR_DIR_NOT_EMPTY,
+                          ERROR_BAD_PATHNAME, ERROR_ALREADY_EXISTS, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
+                          ERROR_CANTWRITE, ERROR_KEY_DELETED, ERROR_CANCELLED};
+    for (LONG code : codes) {
+        std::string text;
+        EXPECT_TRUE(SystemErrorText(static_cast<DWORD>(code), text)) << code;
+        EXPECT_FALSE(text.empty()) << code;
+    }
 }
