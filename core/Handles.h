@@ -87,9 +87,11 @@ private:
 template <class T>
 class LockHolder;
 
-// A counted handle to an object that it never deletes (its owner does, before releasing its
-// handles), with the critical section that guards the object. The object is touched only
-// through a LockHolder.
+// A counted handle to an object, with the critical section that guards the object. The
+// object is touched only through a LockHolder. A handle made by Reset never deletes its
+// object (its owner does, after every other handle is gone); one made by ResetOwned shares
+// the object's lifetime too: the last release deletes it, on whichever thread lets go last,
+// so an owner may drop its handle while workers still use theirs.
 template <class T>
 class LockedSharedPtr {
 public:
@@ -103,14 +105,8 @@ public:
     }
     ~LockedSharedPtr() { Release(); }
 
-    void Reset(T* object)
-    {
-        Release();
-        if (!object)
-            return;
-        rep_ = new Rep(object);
-        InterlockedIncrement(&rep_->count);
-    }
+    void Reset(T* object) { Reset(object, false); }
+    void ResetOwned(T* object) { Reset(object, true); }
 
     void Assign(const LockedSharedPtr& other)
     {
@@ -123,13 +119,16 @@ public:
         rep_ = rep;
     }
 
-    // The last release frees the critical section; the object is left alone.
+    // The last release frees the critical section, and the object when the handles own it.
     void Release()
     {
         Rep* rep = rep_;
         rep_ = nullptr;
-        if (rep && InterlockedDecrement(&rep->count) <= 0)
-            delete rep;
+        if (!rep || InterlockedDecrement(&rep->count) > 0)
+            return;
+        if (rep->owns)
+            delete rep->object;
+        delete rep;
     }
 
     bool IsEmpty() const { return rep_ == nullptr; }
@@ -140,11 +139,21 @@ private:
     friend class LockHolder<T>;
 
     struct Rep {
-        explicit Rep(T* o) : object(o) {}
-        T* object;  // not owned
+        Rep(T* o, bool owned) : object(o), owns(owned) {}
+        T* object;
+        bool owns;
         LONG count = 0;
         CriticalSection section;
     };
+
+    void Reset(T* object, bool owned)
+    {
+        Release();
+        if (!object)
+            return;
+        rep_ = new Rep(object, owned);
+        InterlockedIncrement(&rep_->count);
+    }
 
     Rep* rep_ = nullptr;
 };

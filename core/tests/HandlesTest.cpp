@@ -129,6 +129,30 @@ TEST(LockedSharedPtr, TheLastReleaseFreesTheLockButNotTheObject)
     delete object;  // the lock itself was freed: the leak checker would see it otherwise
 }
 
+TEST(LockedSharedPtr, OwnedHandlesDeleteTheObjectWithTheLastHandleOnAnyThread)
+{
+    std::atomic<int> deletions{0};
+    LockedSharedPtr<Counted> worker;
+    {
+        LockedSharedPtr<Counted> owner;
+        owner.ResetOwned(new Counted(&deletions));
+        worker = owner;
+    }
+    EXPECT_EQ(deletions.load(), 0) << "the worker's handle keeps the object alive";
+    std::thread([held = worker] {
+        auto holder = MakeLockHolder(held);
+        holder.Get()->value = 7;
+    }).join();
+    EXPECT_EQ(MakeLockHolder(worker).Get()->value, 7);
+    {
+        auto holder = MakeLockHolder(worker);
+        holder.Get();
+        worker.Release();
+        EXPECT_EQ(deletions.load(), 0) << "a holder counts as a handle";
+    }
+    EXPECT_EQ(deletions.load(), 1);
+}
+
 TEST(LockHolder, LocksOnFirstGetOnlyAndLeavesOnce)
 {
     std::atomic<int> deletions{0};

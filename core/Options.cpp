@@ -1,0 +1,218 @@
+#include "core/Options.h"
+
+#include "core/OptionsBrowser.h"
+#include "core/OptionsFeatures.h"
+#include "core/OptionsPanes.h"
+#include "core/OptionsViewer.h"
+#include "platform/shell/Autostart.h"
+
+#include <cstring>
+
+namespace options {
+
+bool ReadText(RegKey& key, const char* name, std::string* text)
+{
+    char* stored = key.ReadString(name);
+    if (!stored)
+        return false;
+    text->assign(stored);
+    delete[] stored;
+    return true;
+}
+
+bool ReadRecord(RegKey& key, const char* name, void* record, std::size_t size)
+{
+    std::vector<BYTE> buffer(size);
+    DWORD read = static_cast<DWORD>(size);
+    if (key.ReadBinary(name, buffer.data(), &read) != ERROR_SUCCESS || read != size)
+        return false;
+    std::memcpy(record, buffer.data(), size);
+    return true;
+}
+
+bool ReadIdList(RegKey& key, const char* name, IdListBytes* list)
+{
+    DWORD size = 0;
+    BYTE* stored = key.ReadValueAlloc(name, &size);
+    bool found = stored && size > 1;
+    if (found)
+        list->assign(stored, stored + size);
+    delete[] stored;
+    return found;
+}
+
+void WriteIdList(RegKey& key, const char* name, const IdListBytes& list)
+{
+    static const BYTE kNoList = 0;
+    if (list.empty())
+        key.WriteBinary(name, &kNoList, 1);
+    else
+        key.WriteBinary(name, list.data(), static_cast<DWORD>(list.size()));
+}
+
+std::string AppDataFolder(bool create)
+{
+    std::string folder = shell::UserConfigFolder();
+    if (create && shell::CreateFolderPath(folder) != ERROR_SUCCESS)
+        return {};
+    return folder;
+}
+
+}  // namespace options
+
+// ---- COptions -----------------------------------------------------------------------
+
+COptions::COptions(const char* keyPath) : keyPath_(keyPath ? keyPath : "") {}
+
+COptions::~COptions()
+{
+    // Each area saves itself when its last handle goes: here, unless a worker still holds
+    // one, in which case the area lives on until that worker lets go.
+    viewer_.Release();
+    generic_.Release();
+    display_.Release();
+    folderTree_.Release();
+    categoryTree_.Release();
+    calendarView_.Release();
+    moveCopy_.Release();
+    fileList_.Release();
+    fileOperations_.Release();
+    browser_.Release();
+    thumbnails_.Release();
+    scanner_.Release();
+    search_.Release();
+    acquire_.Release();
+    colorMgt_.Release();
+    properties_.Release();
+    compare_.Release();
+}
+
+template <class Area>
+LockedSharedPtr<Area> COptions::GetArea(LockedSharedPtr<Area>& handle)
+{
+    // Made under the set's lock, so that two threads asking at once share one area.
+    creation_.Enter();
+    if (handle.IsEmpty())
+        handle.ResetOwned(new Area(keyPath_.c_str()));
+    LockedSharedPtr<Area> copy(handle);
+    creation_.Leave();
+    return copy;
+}
+
+template <class Area>
+LockedSharedPtr<Area> COptions::Peek(const LockedSharedPtr<Area>& handle)
+{
+    creation_.Enter();
+    LockedSharedPtr<Area> copy(handle);
+    creation_.Leave();
+    return copy;
+}
+
+// clang-format off
+LockedSharedPtr<CFileListOptions> COptions::GetFileListOptions() { return GetArea(fileList_); }
+LockedSharedPtr<CViewerOptions> COptions::GetViewerOptions() { return GetArea(viewer_); }
+LockedSharedPtr<CGenericOptions> COptions::GetGenericOptions() { return GetArea(generic_); }
+LockedSharedPtr<CDisplayOptions> COptions::GetDisplayOptions() { return GetArea(display_); }
+LockedSharedPtr<CFolderTreeOptions> COptions::GetFolderTreeOptions() { return GetArea(folderTree_); }
+LockedSharedPtr<CCategoryTreeOptions> COptions::GetCategoryTreeOptions() { return GetArea(categoryTree_); }
+LockedSharedPtr<CCalendarViewOptions> COptions::GetCalendarViewOptions() { return GetArea(calendarView_); }
+LockedSharedPtr<CMoveCopyOptions> COptions::GetMoveCopyOptions() { return GetArea(moveCopy_); }
+LockedSharedPtr<CFileOperationOptions> COptions::GetFileOperationOptions() { return GetArea(fileOperations_); }
+LockedSharedPtr<CBrowserOptions> COptions::GetBrowserOptions() { return GetArea(browser_); }
+LockedSharedPtr<CThumbnailOptions> COptions::GetThumbnailOptions() { return GetArea(thumbnails_); }
+LockedSharedPtr<CScannerOptions> COptions::GetScannerOptions() { return GetArea(scanner_); }
+LockedSharedPtr<CSearchOptions> COptions::GetSearchOptions() { return GetArea(search_); }
+LockedSharedPtr<CAcquireOptions> COptions::GetAcquireOptions() { return GetArea(acquire_); }
+LockedSharedPtr<CColorMgtOptions> COptions::GetColorMgtOptions() { return GetArea(colorMgt_); }
+LockedSharedPtr<CPropertiesOptions> COptions::GetPropertiesOptions() { return GetArea(properties_); }
+LockedSharedPtr<CCompareOptions> COptions::GetCompareOptions() { return GetArea(compare_); }
+// clang-format on
+
+namespace {
+
+template <class Area>
+void SaveUnderLock(const LockedSharedPtr<Area>& handle)
+{
+    auto holder = MakeLockHolder(handle);
+    if (Area* area = holder.Get())
+        area->Save();
+}
+
+}  // namespace
+
+void COptions::SaveAll()
+{
+    SaveUnderLock(Peek(viewer_));
+    SaveUnderLock(Peek(generic_));
+    SaveUnderLock(Peek(folderTree_));
+    SaveUnderLock(Peek(categoryTree_));
+    SaveUnderLock(Peek(calendarView_));
+    SaveUnderLock(Peek(moveCopy_));
+    SaveUnderLock(Peek(fileList_));
+    SaveUnderLock(Peek(fileOperations_));
+    SaveUnderLock(Peek(browser_));
+    SaveUnderLock(Peek(thumbnails_));
+    SaveUnderLock(Peek(scanner_));
+    SaveUnderLock(Peek(search_));
+    SaveUnderLock(Peek(acquire_));
+    SaveUnderLock(Peek(display_));
+    SaveUnderLock(Peek(colorMgt_));
+    SaveUnderLock(Peek(properties_));
+    SaveUnderLock(Peek(compare_));
+}
+
+// ---- CGlobalOptions -------------------------------------------------------------------
+
+namespace {
+
+using options::DwordValue;
+
+const DwordValue<CGlobalOptions, int> kGlobalValues[] = {
+    {"RunInTray", &CGlobalOptions::runInTray, 0},
+    {"ShowTrayIcon", &CGlobalOptions::showTrayIcon, 0},
+    {"ShowNewDeviceDlg", &CGlobalOptions::showNewDeviceDlg, 1},
+    {"AutoDetectInserts", &CGlobalOptions::autoDetectInserts, 1},
+    {"ShowScreenCapTips", &CGlobalOptions::showScreenCapTips, 1},
+    {"VerifyFileAssocs", &CGlobalOptions::verifyFileAssocs, 1},
+    {"UseExceptionFilter", &CGlobalOptions::useExceptionFilter, 1},
+};
+
+}  // namespace
+
+CGlobalOptions::CGlobalOptions(const char* keyPath) : COptionsTemplate(HKEY_CURRENT_USER, keyPath)
+{
+    Load();
+}
+
+CGlobalOptions::~CGlobalOptions()
+{
+    Save();
+}
+
+void CGlobalOptions::Load()
+{
+    RegKey key;
+    key.Open(root_, keyPath_.c_str());
+    options::LoadDwords(key, *this, kGlobalValues);
+    if (!options::ReadText(key, "DBPath", &dbPath))
+        dbPath.clear();
+    if (dbPath.empty()) {
+        std::string appData = options::AppDataFolder(false);
+        if (!appData.empty())
+            dbPath = appData + "/Qor Systems/Catalogs/70/Default";
+    }
+    runOnStartup = shell::IsAutostartEntryOn(kAutostartName) ? 1 : 0;
+}
+
+void CGlobalOptions::Save()
+{
+    RegKey key;
+    key.Open(root_, keyPath_.c_str());
+    options::SaveDwords(key, *this, kGlobalValues);
+    key.WriteDword("RunOnStartup", static_cast<DWORD>(runOnStartup));
+    key.WriteString("DBPath", dbPath.c_str());
+    if (runOnStartup)
+        shell::WriteAutostartEntry(kAutostartName, shell::RunningProgramPath(), {"/tray"});
+    else
+        shell::RemoveAutostartEntry(kAutostartName);
+}
