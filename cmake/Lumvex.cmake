@@ -27,7 +27,8 @@ function(lumvex_library)
 endfunction()
 
 # Builds <folder>/tests/*.cpp into <name>_tests, linked with the library and the
-# shared test main (private HOME, XDG folders, settings stores, offscreen Qt).
+# shared test main (private HOME, XDG folders, settings stores, offscreen Qt);
+# LUMVEX_TEST_DATA_DIR names the folder's fixture files.
 function(lumvex_tests name)
   if(NOT LUMVEX_TESTS)
     return()
@@ -38,6 +39,8 @@ function(lumvex_tests name)
   endif()
   add_executable(${name}_tests ${tests})
   target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${ARGN})
+  # Fixture files live beside the tests, in <folder>/tests/data.
+  target_compile_definitions(${name}_tests PRIVATE LUMVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -101,6 +101,13 @@ bool IsUtf8(std::string_view text)
     return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
+// An argument of only these characters needs no quotes.
+bool IsPlainArgument(std::string_view argument)
+{
+    return !argument.empty() && argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                           "0123456789/_.,:+@=-") == std::string_view::npos;
+}
+
 // Writes the bytes to a new file in the same folder and renames it over path.
 LONG ReplaceFile(const std::string& path, const std::string& bytes)
 {
@@ -246,7 +253,7 @@ LONG WriteAutostartEntry(std::string_view name, const std::string& program, cons
     for (const std::string& argument : arguments) {
         if (!IsUtf8(argument))
             return ERROR_INVALID_PARAMETER;
-        exec += " " + QuoteExecArgument(argument);
+        exec += " " + (IsPlainArgument(argument) ? argument : QuoteExecArgument(argument));
     }
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + std::string(name) + "\nExec=" + exec + "\n";
     LONG status = CreateFolderPath(AutostartFolder());

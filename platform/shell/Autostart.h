@@ -45,7 +45,8 @@ std::string AutostartEntryPath(std::string_view name);
 std::string QuoteExecArgument(std::string_view argument);
 
 // Writes the entry "<name>.desktop" (Type=Application, Name=name, Exec= the quoted program
-// followed by the arguments, each quoted) through a temporary file in the autostart folder
+// followed by the arguments, quoted where they hold more than letters, digits and
+// "/_.,:+@=-") through a temporary file in the autostart folder
 // renamed over the old entry, so that a failure leaves the old entry as it was. The folder
 // is made when missing. ERROR_INVALID_PARAMETER for a name that is not a plain file name or
 // text that is not UTF-8.
