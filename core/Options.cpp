@@ -4,7 +4,9 @@
 #include "core/OptionsFeatures.h"
 #include "core/OptionsPanes.h"
 #include "core/OptionsViewer.h"
+#include "platform/files/Paths.h"
 #include "platform/shell/Autostart.h"
+#include "platform/shell/Shell.h"
 
 #include <cstring>
 
@@ -34,7 +36,7 @@ bool ReadIdList(RegKey& key, const char* name, IdListBytes* list)
 {
     DWORD size = 0;
     BYTE* stored = key.ReadValueAlloc(name, &size);
-    bool found = stored && size > 1;
+    bool found = stored && size > 1 && shell::IsValidItemIdList(stored, size);
     if (found)
         list->assign(stored, stored + size);
     delete[] stored;
@@ -52,8 +54,8 @@ void WriteIdList(RegKey& key, const char* name, const IdListBytes& list)
 
 std::string AppDataFolder(bool create)
 {
-    std::string folder = shell::UserConfigFolder();
-    if (create && shell::CreateFolderPath(folder) != ERROR_SUCCESS)
+    std::string folder = shell::GetSpecialFolder(shell::SpecialFolder::AppData);
+    if (create && files::CreateFolders(folder) != ERROR_SUCCESS)
         return {};
     return folder;
 }

@@ -32,8 +32,8 @@
 // HKEY_LOCAL_MACHINE).
 inline constexpr char kOptionsKeyPath[] = "Software\\Qor Systems\\Lumvex\\70";
 
-// An item id list as the settings hold it: its bytes with the terminating empty item.
-// Empty when there is no list.
+// An item id list as an area holds it: the list's bytes with its terminating empty item,
+// checked when read from the store. Empty when there is no list.
 using IdListBytes = std::vector<BYTE>;
 
 class COptionsTemplate {
@@ -93,7 +93,8 @@ struct TextValue {
 bool ReadText(RegKey& key, const char* name, std::string* text);
 // A binary value of exactly size bytes into record; false (record untouched) otherwise.
 bool ReadRecord(RegKey& key, const char* name, void* record, std::size_t size);
-// An item id list: a value of one byte or less, or a missing one, means no list.
+// An item id list: a value of one byte or less, a missing one, or one that is not a
+// well-formed list means no list (*list is then left alone).
 bool ReadIdList(RegKey& key, const char* name, IdListBytes* list);
 // The whole list, or one zero byte when there is none.
 void WriteIdList(RegKey& key, const char* name, const IdListBytes& list);

@@ -1,7 +1,8 @@
 #include "core/OptionsBrowser.h"
 
 #include "platform/base/Time.h"
-#include "platform/shell/Autostart.h"
+#include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/SystemLook.h"
 
 #include <algorithm>
@@ -579,10 +580,30 @@ void CBrowserOptions::SetDefaults()
     options::ResetTexts(*this, kBrowserTexts);
 }
 
-bool CBrowserOptions::GetDefaultFolderIDList(IdListBytes* list)
+namespace {
+
+IdListBytes PicturesFolderList()
+{
+    std::string folder = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+    if (!files::IsFolder(folder))
+        folder = shell::GetSpecialFolder(shell::SpecialFolder::Documents);
+    LPITEMIDLIST list = shell::ItemIdListFromPath(folder);
+    IdListBytes bytes = shell::ItemIdListToBytes(list);
+    shell::FreeItemIdList(list);
+    return bytes;
+}
+
+}  // namespace
+
+bool CBrowserOptions::GetDefaultFolderIDList(LPITEMIDLIST* list)
 {
     if (defaultFolder_.empty())
-        defaultFolder_ = shell::ItemIdListBytesFromPath(shell::UserPicturesFolder());
-    *list = defaultFolder_;
-    return !list->empty();
+        defaultFolder_ = PicturesFolderList();
+    *list = shell::ItemIdListFromBytes(defaultFolder_.data(), defaultFolder_.size());
+    return *list != nullptr;
+}
+
+void CBrowserOptions::SetDefaultFolderIDList(LPCITEMIDLIST list)
+{
+    defaultFolder_ = shell::ItemIdListToBytes(list);
 }

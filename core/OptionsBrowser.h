@@ -11,6 +11,7 @@
 #include "core/Options.h"
 #include "core/Table.h"
 #include "platform/base/Types.h"
+#include "platform/shell/ItemIdList.h"
 
 #include <string>
 #include <vector>
@@ -197,11 +198,13 @@ public:
     void Save() override;
     void SetDefaults() override;
 
-    // A copy of the default folder's list. When none is stored, the list of the user's
-    // pictures folder (the documents folder when there is none) becomes the default first.
-    // False when no list can be given.
-    bool GetDefaultFolderIDList(IdListBytes* list);
-    void SetDefaultFolderIDList(const IdListBytes& list) { defaultFolder_ = list; }
+    // A new copy of the default folder's list in *list (the caller frees it with
+    // FreeItemIdList). When none is stored, the list of the user's pictures folder (the
+    // documents folder when there is none) becomes the default first. False, with *list
+    // null, when no list can be given.
+    bool GetDefaultFolderIDList(LPITEMIDLIST* list);
+    // Keeps a copy; null forgets the default.
+    void SetDefaultFolderIDList(LPCITEMIDLIST list);
 
     int previewMode = 4;
     int previewDelay = 10;

@@ -70,6 +70,12 @@ void CAcquireOptions::Save()
 
 namespace {
 
+void DeleteScannerFolder(CScannerOptions::ScannerFolder* folder)
+{
+    shell::FreeItemIdList(folder->idList);
+    delete folder;
+}
+
 using Scanner = CScannerOptions;
 
 const DwordValue<Scanner, int> kScannerValues[] = {
@@ -81,7 +87,8 @@ const DwordValue<Scanner, int> kScannerValues[] = {
 
 }  // namespace
 
-CScannerOptions::CScannerOptions(const char* keyPath) : COptionsTemplate(HKEY_CURRENT_USER, keyPath)
+CScannerOptions::CScannerOptions(const char* keyPath)
+    : COptionsTemplate(HKEY_CURRENT_USER, keyPath), folders_(Table<ScannerFolder>::kDefaultCapacity, &DeleteScannerFolder)
 {
     folders_.SetOwnsItems(true);
     Load();
@@ -97,17 +104,20 @@ void CScannerOptions::Load()
     RegKey key;
     key.Open(root_, keyPath_.c_str());
     folders_.RemoveAll();
-    // The folders run from index 0 up to the first index without a list.
+    // The folders run from index 0 up to the first index without a list. A list that is
+    // not well-formed names no folder: it is passed over, and the next Save drops it.
     for (int n = 0;; ++n) {
         DWORD size = 0;
-        BYTE* list = key.ReadValueAlloc(Numbered("scanner-pidl-%d", n).c_str(), &size);
-        if (!list || size == 0) {
-            delete[] list;
+        BYTE* stored = key.ReadValueAlloc(Numbered("scanner-pidl-%d", n).c_str(), &size);
+        bool present = stored && size > 0;
+        LPITEMIDLIST list = present ? shell::ItemIdListFromBytes(stored, size) : nullptr;
+        delete[] stored;
+        if (!present)
             break;
-        }
+        if (!list)
+            continue;
         auto* folder = new ScannerFolder;
-        folder->idList.assign(list, list + size);
-        delete[] list;
+        folder->idList = list;
         folder->includeSubfolders = static_cast<int>(key.ReadDword(Numbered("scanner-subfolders-%d", n).c_str(), 1));
         folder->rescan = static_cast<int>(key.ReadDword(Numbered("scanner-rescan-%d", n).c_str(), 0));
         folders_.Add(folder);
@@ -128,18 +138,20 @@ void CScannerOptions::Save()
     }
     for (int n = 0; n < folders_.GetCount(); ++n) {
         const ScannerFolder* folder = folders_[n];
-        key.WriteBinary(Numbered("scanner-pidl-%d", n).c_str(), folder->idList.data(),
-                        static_cast<DWORD>(folder->idList.size()));
+        key.WriteBinary(Numbered("scanner-pidl-%d", n).c_str(), folder->idList,
+                        static_cast<DWORD>(shell::ItemIdListBytes(folder->idList)));
         key.WriteDword(Numbered("scanner-subfolders-%d", n).c_str(), static_cast<DWORD>(folder->includeSubfolders));
         key.WriteDword(Numbered("scanner-rescan-%d", n).c_str(), static_cast<DWORD>(folder->rescan));
     }
     options::SaveDwords(key, *this, kScannerValues);
 }
 
-void CScannerOptions::AddFolder(const IdListBytes& idList, int includeSubfolders, int rescan)
+void CScannerOptions::AddFolder(LPCITEMIDLIST idList, int includeSubfolders, int rescan)
 {
+    if (!idList)
+        return;
     auto* folder = new ScannerFolder;
-    folder->idList = idList;
+    folder->idList = shell::CopyItemIdList(idList);
     folder->includeSubfolders = includeSubfolders;
     folder->rescan = rescan;
     folders_.Add(folder);

@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "core/Table.h"
 #include "platform/base/Types.h"
+#include "platform/shell/ItemIdList.h"
 
 #include <string>
 
@@ -37,9 +38,10 @@ public:
 
 class CScannerOptions final : public COptionsTemplate {
 public:
-    // One watched folder; the record owns its id list.
+    // One watched folder. The record owns its id list (from the shell's allocator); the
+    // table frees both.
     struct ScannerFolder {
-        IdListBytes idList;
+        LPITEMIDLIST idList = nullptr;
         int rescan = 0;
         int includeSubfolders = 1;
     };
@@ -53,7 +55,8 @@ public:
     int GetFolderCount() const { return folders_.GetCount(); }
     // Null for an index out of range.
     ScannerFolder* GetFolder(int index) const { return folders_.GetAtOrNull(index); }
-    void AddFolder(const IdListBytes& idList, int includeSubfolders, int rescan);
+    // Keeps a copy of the list; a null list adds nothing.
+    void AddFolder(LPCITEMIDLIST idList, int includeSubfolders, int rescan);
     void RemoveAllFolders();
 
     int scanMyPics = 1;

@@ -29,6 +29,21 @@ std::unique_ptr<Area> Make()
 
 const char* const kColumnsPath = "Software\\Qor Systems\\Lumvex\\70\\Columns";
 
+struct FreeList {
+    void operator()(ITEMIDLIST* list) const { shell::FreeItemIdList(list); }
+};
+using List = std::unique_ptr<ITEMIDLIST, FreeList>;
+
+List ListOf(const std::string& path)
+{
+    return List(shell::ItemIdListFromPath(path));
+}
+
+IdListBytes BytesOf(const std::string& path)
+{
+    return shell::ItemIdListToBytes(ListOf(path).get());
+}
+
 // ---- Thumbnails -------------------------------------------------------------------------
 
 using Thumbnails = OptionsStore;
@@ -315,24 +330,37 @@ TEST_F(Browser, EmptyFormatsLoadAsTheDefaults)
 
 TEST_F(Browser, WithoutAStoredFolderThePicturesFolderBecomesTheDefault)
 {
-    std::string pictures = std::string(std::getenv("HOME")) + "/Pictures";
-    std::filesystem::create_directories(pictures);
+    std::string home = std::getenv("HOME");
+    std::filesystem::create_directories(home + "/Pictures");
     PutBytes("DefaultFolderPIDL", {0});
-    IdListBytes expected = shell::ItemIdListBytesFromPath(pictures);
     {
         auto browser = Make<CBrowserOptions>();
-        IdListBytes list;
-        ASSERT_TRUE(browser->GetDefaultFolderIDList(&list));
-        EXPECT_EQ(list, expected);
+        LPITEMIDLIST raw = nullptr;
+        ASSERT_TRUE(browser->GetDefaultFolderIDList(&raw));
+        List list(raw);
+        EXPECT_EQ(shell::ItemIdListToBytes(list.get()), BytesOf(home + "/Pictures"));
     }
-    EXPECT_EQ(ReadKey()["defaultfolderpidl"].bytes, expected) << "stored as the default";
-    std::filesystem::remove(pictures);
+    EXPECT_EQ(ReadKey()["defaultfolderpidl"].bytes, BytesOf(home + "/Pictures")) << "stored as the default";
 
-    IdListBytes other = shell::ItemIdListBytesFromPath("/srv/photos");
-    Make<CBrowserOptions>()->SetDefaultFolderIDList(other);
-    IdListBytes list;
-    EXPECT_TRUE(Make<CBrowserOptions>()->GetDefaultFolderIDList(&list));
-    EXPECT_EQ(list, other);
+    ClearStore();
+    std::filesystem::remove(home + "/Pictures");
+    LPITEMIDLIST raw = nullptr;
+    ASSERT_TRUE(Make<CBrowserOptions>()->GetDefaultFolderIDList(&raw));
+    EXPECT_EQ(shell::ItemIdListToBytes(List(raw).get()), BytesOf(home + "/Documents")) << "no pictures folder";
+}
+
+TEST_F(Browser, StoredFoldersLoadBackAndDamagedOnesAreNone)
+{
+    Make<CBrowserOptions>()->SetDefaultFolderIDList(ListOf("/srv/photos").get());
+    LPITEMIDLIST raw = nullptr;
+    ASSERT_TRUE(Make<CBrowserOptions>()->GetDefaultFolderIDList(&raw));
+    EXPECT_EQ(shell::ItemIdListToBytes(List(raw).get()), BytesOf("/srv/photos"));
+
+    // A size that runs past the value's end.
+    PutBytes("DefaultFolderPIDL", {0x40, 0, 0x1F, 4, 0, 0});
+    auto browser = Make<CBrowserOptions>();
+    ASSERT_TRUE(browser->GetDefaultFolderIDList(&raw));
+    EXPECT_EQ(shell::ItemIdListToBytes(List(raw).get()), BytesOf(std::string(std::getenv("HOME")) + "/Documents"));
 }
 
 // ---- Viewer, display and slide shows ----------------------------------------------------
@@ -544,25 +572,27 @@ TEST_F(Features, ScannerFoldersAreNumberedWithoutGaps)
 {
     {
         auto scanner = Make<CScannerOptions>();
-        scanner->AddFolder(shell::ItemIdListBytesFromPath("/a"), 1, 0);
-        scanner->AddFolder(shell::ItemIdListBytesFromPath("/b"), 0, 1);
-        scanner->AddFolder(shell::ItemIdListBytesFromPath("/c"), 1, 1);
+        scanner->AddFolder(ListOf("/a").get(), 1, 0);
+        scanner->AddFolder(ListOf("/b").get(), 0, 1);
+        scanner->AddFolder(ListOf("/c").get(), 1, 1);
+        scanner->AddFolder(nullptr, 1, 1);
     }
     {
         auto scanner = Make<CScannerOptions>();
         ASSERT_EQ(scanner->GetFolderCount(), 3);
-        EXPECT_EQ(scanner->GetFolder(1)->idList, shell::ItemIdListBytesFromPath("/b"));
+        EXPECT_EQ(shell::ItemIdListToBytes(scanner->GetFolder(1)->idList), BytesOf("/b"));
         EXPECT_EQ(scanner->GetFolder(1)->includeSubfolders, 0);
         EXPECT_EQ(scanner->GetFolder(1)->rescan, 1);
         EXPECT_EQ(scanner->GetFolder(3), nullptr);
         EXPECT_EQ(scanner->GetFolder(-1), nullptr);
-        IdListBytes first = scanner->GetFolder(0)->idList, last = scanner->GetFolder(2)->idList;
+        List first(shell::CopyItemIdList(scanner->GetFolder(0)->idList));
+        List last(shell::CopyItemIdList(scanner->GetFolder(2)->idList));
         scanner->RemoveAllFolders();
-        scanner->AddFolder(first, 1, 0);
-        scanner->AddFolder(last, 1, 1);
+        scanner->AddFolder(first.get(), 1, 0);
+        scanner->AddFolder(last.get(), 1, 1);
     }
     auto stored = ReadKey();
-    EXPECT_EQ(stored["scanner-pidl-1"].bytes, shell::ItemIdListBytesFromPath("/c"));
+    EXPECT_EQ(stored["scanner-pidl-1"].bytes, BytesOf("/c"));
     EXPECT_EQ(stored.count("scanner-pidl-2"), 0u);
     EXPECT_EQ(stored.count("scanner-subfolders-2"), 0u);
     EXPECT_EQ(stored.count("scanner-rescan-2"), 0u);
@@ -570,8 +600,20 @@ TEST_F(Features, ScannerFoldersAreNumberedWithoutGaps)
 
     ClearStore();
     PutBytes("scanner-pidl-0", {});
-    PutBytes("scanner-pidl-1", shell::ItemIdListBytesFromPath("/a"));
+    PutBytes("scanner-pidl-1", BytesOf("/a"));
     EXPECT_EQ(Make<CScannerOptions>()->GetFolderCount(), 0) << "an empty first list means no folders";
+
+    ClearStore();
+    PutBytes("scanner-pidl-0", BytesOf("/a"));
+    PutBytes("scanner-pidl-1", {0xFF, 0xFF, 0x31, 'x', 0, 0});
+    PutBytes("scanner-pidl-2", BytesOf("/c"));
+    {
+        auto scanner = Make<CScannerOptions>();
+        ASSERT_EQ(scanner->GetFolderCount(), 2) << "a damaged list names no folder";
+        EXPECT_EQ(shell::ItemIdListToBytes(scanner->GetFolder(1)->idList), BytesOf("/c"));
+    }
+    EXPECT_EQ(ReadKey()["scanner-pidl-1"].bytes, BytesOf("/c"));
+    EXPECT_EQ(ReadKey().count("scanner-pidl-2"), 0u);
 }
 
 TEST_F(Features, ComparatorFieldListsLoadAsStored)

@@ -1,7 +1,5 @@
 #include "platform/shell/Autostart.h"
 
-#include "testsupport/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,7 +64,7 @@ TEST_F(Autostart, EntriesForAwkwardProgramPathsAreValid)
         EXPECT_EQ(Validate(entry), 0) << program << "\n" << ReadText(entry);
         EXPECT_TRUE(shell::IsAutostartEntryOn(kName)) << program;
     }
-    EXPECT_EQ(entry, shell::UserConfigFolder() + "/autostart/LumvexTest.desktop");
+    EXPECT_EQ(entry, std::string(std::getenv("XDG_CONFIG_HOME")) + "/autostart/LumvexTest.desktop");
     EXPECT_EQ(ReadText(entry), "[Desktop Entry]\nType=Application\nName=LumvexTest\nExec=\"/opt/tab\\there/lumvex7\" "
                                "/tray\n");
 }
@@ -120,55 +118,6 @@ TEST_F(Autostart, HiddenOrCommandlessEntriesAreOff)
         std::ofstream(shell::AutostartEntryPath(kName)) << c.text;
         EXPECT_EQ(shell::IsAutostartEntryOn(kName), c.on) << c.text;
     }
-}
-
-TEST(UserFolders, ConfigFolderFollowsTheEnvironment)
-{
-    std::string saved = std::getenv("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_HOME", "relative/path", 1);
-    EXPECT_EQ(shell::UserConfigFolder(), std::string(std::getenv("HOME")) + "/.config");
-    setenv("XDG_CONFIG_HOME", "/somewhere/config/", 1);
-    EXPECT_EQ(shell::UserConfigFolder(), "/somewhere/config");
-    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-}
-
-TEST(UserFolders, PicturesFallBackToDocumentsThenHome)
-{
-    std::string home = std::getenv("HOME");
-    std::string config = shell::UserConfigFolder();
-    std::filesystem::create_directories(config);
-    std::filesystem::create_directories(home + "/Bilder");
-    std::filesystem::create_directories(home + "/Documents");
-    EXPECT_EQ(shell::UserPicturesFolder(), home + "/Documents") << "no Pictures folder";
-    std::ofstream(config + "/user-dirs.dirs") << "# comment\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    EXPECT_EQ(shell::UserPicturesFolder(), home + "/Bilder");
-    std::filesystem::remove(config + "/user-dirs.dirs");
-    std::filesystem::remove(home + "/Bilder");
-    std::filesystem::remove(home + "/Documents");
-    EXPECT_EQ(shell::UserPicturesFolder(), home);
-}
-
-TEST(UserFolders, CreateFolderPathMakesEveryLevel)
-{
-    testsupport::TempDir dir;
-    std::string deep = dir.file("a/b/c");
-    EXPECT_EQ(shell::CreateFolderPath(deep), ERROR_SUCCESS);
-    EXPECT_TRUE(std::filesystem::is_directory(deep));
-    EXPECT_EQ(shell::CreateFolderPath(deep), ERROR_SUCCESS);
-    std::ofstream(dir.file("file")) << "x";
-    EXPECT_NE(shell::CreateFolderPath(dir.file("file")), ERROR_SUCCESS);
-    EXPECT_NE(shell::CreateFolderPath(dir.file("file/below")), ERROR_SUCCESS);
-}
-
-TEST(ItemIdLists, PathsBecomeRootAndNameItems)
-{
-    std::vector<BYTE> expected = {4, 0, 0x1F, 4, 6, 0, 0x31, 'h', 'o', 'm', 7, 0, 0x31, 'a', 'n', 'n', 'a', 0, 0};
-    EXPECT_EQ(shell::ItemIdListBytesFromPath("/hom/anna"), expected);
-    EXPECT_EQ(shell::ItemIdListBytesFromPath("/hom//anna/"), expected);
-    EXPECT_EQ(shell::ItemIdListBytesFromPath("/"), (std::vector<BYTE>{4, 0, 0x1F, 4, 0, 0}));
-    EXPECT_TRUE(shell::ItemIdListBytesFromPath("relative").empty());
-    EXPECT_TRUE(shell::ItemIdListBytesFromPath("/a/../b").empty());
-    EXPECT_TRUE(shell::ItemIdListBytesFromPath("").empty());
 }
 
 }  // namespace
