@@ -122,6 +122,7 @@ public:
     // The last release frees the critical section, and the object when the handles own it.
     void Release()
     {
+        static_assert(sizeof(T) > 0, "an owned object is deleted as its complete type");
         Rep* rep = rep_;
         rep_ = nullptr;
         if (!rep || InterlockedDecrement(&rep->count) > 0)

@@ -129,6 +129,8 @@ private:
     int hasUserSortColumn_ = 0;
 };
 
+// The colour schemes come from the desktop's palette: while an application object exists,
+// the area is made, and InitColorSchemes called, on the user-interface thread.
 class CThumbnailOptions final : public COptionsTemplate {
 public:
     static constexpr int kSchemeCount = 3;
