@@ -1,6 +1,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Random.h"
+#include "platform/base/SystemLog.h"
 #include "platform/base/Time.h"
 #include "platform/base/Types.h"
 
@@ -8,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 TEST(MulDiv, RoundsHalfAwayFromZeroAndRefusesOverflow)
 {
@@ -146,4 +148,29 @@ TEST(SystemErrorText, EveryNamedErrorHasAText)
         EXPECT_TRUE(SystemErrorText(static_cast<DWORD>(code), text)) << code;
         EXPECT_FALSE(text.empty()) << code;
     }
+}
+
+namespace {
+
+std::string g_lastSource;
+std::string g_lastText;
+
+void RememberEvent(const char* source, const char* text)
+{
+    g_lastSource = source;
+    g_lastText = text;
+}
+
+}  // namespace
+
+TEST(SystemLog, ASinkReceivesTheEventsInsteadOfTheSystemLog)
+{
+    SystemEventSink previous = SetSystemEventSink(&RememberEvent);
+    ReportSystemEvent("ThreadLib", "ThreadLib::Thread Exception::loader");
+    EXPECT_EQ(g_lastSource, "ThreadLib");
+    EXPECT_EQ(g_lastText, "ThreadLib::Thread Exception::loader");
+    ReportSystemEvent(nullptr, nullptr);
+    EXPECT_EQ(g_lastSource, "");
+    EXPECT_EQ(g_lastText, "");
+    EXPECT_EQ(SetSystemEventSink(previous), &RememberEvent);
 }
