@@ -67,6 +67,8 @@ RequestFields ReadRequest(const ServiceRequest& request)
 // a handler that throws does not leave its requester waiting for ever.
 thread_local DWORD t_requester = 0;
 thread_local bool t_answered = false;
+// The service whose front desk or worker the calling thread is.
+thread_local const Service* t_ownService = nullptr;
 
 }  // namespace
 
@@ -161,6 +163,9 @@ bool Service::Start()
 
 bool Service::Stop()
 {
+    // From its own front desk or worker a stop would wait for the calling thread itself.
+    if (t_ownService == this)
+        return false;
     ServiceArgument code = kServiceStop;
     LONG word = 0;
     DWORD frontDesk = frontDesk_.load();
@@ -208,7 +213,9 @@ void Service::HandleOnWorker(DWORD requesterId, LONG argumentCount, const Servic
     try {
         HandleRequest(requesterId, argumentCount, arguments);
     } catch (...) {
-        // The exception still ends the worker and is reported by the thread library.
+        // The exception still ends the worker and is reported by the thread library. Its row
+        // goes first, so that the request after this one finds room for a new worker.
+        RemoveWorkerRow(GetCurrentThreadId());
         if (!t_answered)
             AnswerRequest(requesterId, kServiceRequestRefused);
         t_requester = 0;
@@ -233,6 +240,7 @@ bool Service::OnFrontDesk() const
 
 void Service::RunFrontDesk()
 {
+    t_ownService = this;
     OnFrontDeskStart();
     for (;;) {
         ThreadMessage message;
@@ -341,7 +349,8 @@ void Service::DispatchToPool(DWORD sender, ServiceRequest* request)
         return;
     if (!Queue(sender, request))
         return;
-    if (model_ == MultiBoundedDynamicPool && workers_->GetRowCount() < bound_)
+    // A static pool is full unless a worker was lost to an exception: it is replaced.
+    if (workers_->GetRowCount() < bound_)
         CreateWorker(&PoolWorkerThread, kPoolWorkerName);
 }
 
@@ -487,6 +496,7 @@ void Service::RunSingleWorker()
 {
     DWORD self = GetCurrentThreadId();
     RowScope row(*this, self);
+    t_ownService = this;
     OnWorkerStart();
     ThreadMessage message;
     DWORD sender = ThreadLib::Receive(&message);
@@ -505,6 +515,7 @@ void Service::RunPoolWorker()
 {
     DWORD self = GetCurrentThreadId();
     RowScope row(*this, self);
+    t_ownService = this;
     OnWorkerStart();
     for (;;) {
         ThreadMessage message;

@@ -75,7 +75,8 @@ public:
     // bound below 1 in models 2 to 4, or a failure; the threads made are then ended.
     bool Start();
     // Sends a stop request and waits until the front desk has ended; true when it was
-    // delivered. When no front desk runs, calls StopWorkers and answers false.
+    // delivered. When no front desk runs, calls StopWorkers and answers false. Refused (false)
+    // on the service's own front desk and workers, which the stop would wait for.
     bool Stop();
     // Sends a cancel request; false at once when the service is stopping already.
     bool Cancel();

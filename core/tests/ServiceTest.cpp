@@ -24,6 +24,7 @@ namespace {
 
 constexpr LONG kAnsweredAfterStop = -1;
 constexpr ServiceArgument kThrow = 99;
+constexpr ServiceArgument kStopItself = 50;  // the handler tries to stop its own service
 
 // Requests carry (code, value); the handler answers value + 100. A value marked as blocking
 // waits until it is released, or until the service or its thread is asked to stop, and then
@@ -84,6 +85,8 @@ protected:
         while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
         }
         LONG result = static_cast<LONG>(value + 100);
+        if (value == kStopItself)
+            result = Stop() ? 1 : 0;
         while (value >= 0 && value < 16 && blocked_[value]) {
             if (IsStopping() || ThreadLib::IsStopRequested()) {
                 result = kAnsweredAfterStop;
@@ -378,6 +381,7 @@ TEST(Service, RefusedRequests)
     EXPECT_EQ(Service::SendRequest(&service, 1, nullptr), kServiceRequestRefused);
     EXPECT_EQ(Service::SendRequest(nullptr, 1, &code), kServiceRequestRefused);
     EXPECT_EQ(Service::SendRequest(&service, 1, &code), 100);
+    EXPECT_EQ(Send(service, 5, kStopItself), 0) << "a stop from the front desk would wait for itself";
     EXPECT_TRUE(service.Cancel());
     EXPECT_EQ(Send(service, 5, 1), kServiceRequestRefused) << "stopping";
     EXPECT_TRUE(service.Stop()) << "a stop is still delivered";
@@ -408,7 +412,8 @@ void CollectEvent(const char* source, const char* text)
 }  // namespace
 
 // A handler that throws on a worker: its requester is answered, the exception is reported
-// under the worker's thread name, and the service goes on with a new worker.
+// under the worker's thread name, and the service goes on with a new worker (a static pool
+// too, which would otherwise queue requests for a worker that never comes).
 TEST(Service, AThrowingHandlerDoesNotLeaveItsRequesterWaiting)
 {
     const struct {
@@ -429,6 +434,7 @@ TEST(Service, AThrowingHandlerDoesNotLeaveItsRequesterWaiting)
         }
         TestService service(c.model, 1, "Svc");
         ASSERT_TRUE(service.Start());
+        EXPECT_EQ(Send(service, 5, kStopItself), 0) << "a stop from a worker would wait for itself";
         EXPECT_EQ(Send(service, 5, kThrow), kServiceRequestRefused);
         ASSERT_TRUE(WaitUntil([&] {
             std::lock_guard<std::mutex> guard(g_eventsLock);
@@ -439,10 +445,10 @@ TEST(Service, AThrowingHandlerDoesNotLeaveItsRequesterWaiting)
             EXPECT_EQ(g_events, std::vector<std::string>{std::string("ThreadLib|ThreadLib::Thread Exception::") +
                                                          c.threadName});
         }
-        if (c.model != MultiStaticPool) {
-            EXPECT_TRUE(WaitUntil([&] { return service.GetWorkerCount() == 0; })) << "its row went with it";
-            EXPECT_EQ(Send(service, 5, 1), 101);
-        }
+        EXPECT_TRUE(WaitUntil([&] { return service.GetWorkerCount() == 0; })) << "its row went with it";
+        EXPECT_EQ(Send(service, 5, 1), 101) << "a new worker takes its place";
+        int workersLeft = c.model >= MultiStaticPool ? 1 : 0;
+        EXPECT_TRUE(WaitUntil([&] { return service.GetWorkerCount() == workersLeft; }));
         EXPECT_TRUE(service.Stop());
     }
     SetSystemEventSink(previous);

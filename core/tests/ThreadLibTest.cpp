@@ -466,7 +466,8 @@ TEST(ThreadLibShutdown, WakesBlockedThreadsAndCanBeOpenedAgain)
         adoptedReceived = ThreadLib::Receive(&m);
     });
     ASSERT_TRUE(StateBecomes(libReceiver.Id(), kThreadReceiving));
-    ASSERT_TRUE(WaitUntil([&] { return adoptedId.load() && ThreadLib::GetThreadState(adoptedId) == kThreadReceiving; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return adoptedId.load() && ThreadLib::GetThreadState(adoptedId) == kThreadReceiving; }));
 
     EXPECT_TRUE(ThreadLib::Shutdown());
     adopted.join();
