@@ -81,7 +81,8 @@ public:
     void Add(const RefCountPtr<CQuitThread>& quit, DWORD threadId);
     // Sets every worker's quit flag and raises its priority to above normal so that it notices
     // soon, then empties the store. With wait, returns only when every one of those workers
-    // has ended (workers are thread-library threads); without, at once.
+    // has ended (workers are thread-library threads), so a worker must not wait for the
+    // window's thread; without, at once.
     void QuitAll(bool wait);
     // The number of registered workers.
     std::int32_t GetCount();

@@ -63,6 +63,10 @@ Library& Lib()
     return *library;
 }
 
+// The record of the library thread that runs here; it lives as long as the thread, also
+// after Shutdown has taken it out of the table.
+thread_local ThreadRecord* t_libraryRecord = nullptr;
+
 class LibraryScope {
 public:
     LibraryScope() { Lib().lock.Lock(); }
@@ -258,6 +262,7 @@ void ThreadEntry(void* argument)
     record->id = GetCurrentThreadId();
     record->idPublished.Unlock();
     record->startGate.Lock();
+    t_libraryRecord = record;
     bool run;
     {
         LibraryScope scope;
@@ -265,6 +270,7 @@ void ThreadEntry(void* argument)
     }
     if (run)
         RunFunction(record);
+    t_libraryRecord = nullptr;
     {
         LibraryScope scope;
         EndRecordLocked(record);
@@ -470,7 +476,7 @@ bool TerminateThread(DWORD threadId)
 bool IsStopRequested()
 {
     LibraryScope scope;
-    ThreadRecord* record = FindCurrentLocked();
+    ThreadRecord* record = t_libraryRecord ? t_libraryRecord : FindCurrentLocked();
     return record && record->stopRequested;
 }
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -457,6 +459,12 @@ TEST(ThreadLibShutdown, WakesBlockedThreadsAndCanBeOpenedAgain)
     });
     std::atomic<bool> ran{false};
     LibThread unstarted([&] { ran = true; }, false);
+    std::atomic<bool> pollerStopped{false};
+    LibThread poller([&] {
+        while (!ThreadLib::IsStopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollerStopped = true;
+    });
     std::atomic<DWORD> adoptedId{0};
     std::atomic<DWORD> adoptedReceived{1};
     std::thread adopted([&] {
@@ -474,6 +482,7 @@ TEST(ThreadLibShutdown, WakesBlockedThreadsAndCanBeOpenedAgain)
     EXPECT_EQ(adoptedReceived.load(), 0u);
     // Its record left the table with the rest: the thread is watched through what it sets.
     EXPECT_TRUE(WaitUntil([&] { return libReceived.load() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return pollerStopped.load(); })) << "asked to stop, though out of the table";
 
     // Closed: everything fails at once instead of waiting.
     ThreadMessage message;
