@@ -1,6 +1,7 @@
 #include "core/XmlBinding.h"
 
 #include "core/XmlDocument.h"
+#include "platform/base/XmlText.h"
 
 #include <charconv>
 #include <climits>
@@ -11,14 +12,13 @@
 
 bool xmlBStringBuffer::Grow(std::size_t extra)
 {
-    std::size_t needed = static_cast<std::size_t>(length_) + extra;
-    if (needed > static_cast<std::size_t>(INT_MAX - kGrowth - 1))
+    if (extra > kXmlTextLimit)
         return false;
-    if (static_cast<std::size_t>(capacity_) >= needed && data_)
+    int capacity = XmlTextCapacityFor(capacity_, static_cast<std::size_t>(length_) + extra);
+    if (capacity < 0)
+        return false;
+    if (capacity == capacity_ && data_)
         return true;
-    int capacity = capacity_;
-    while (static_cast<std::size_t>(capacity) < needed)
-        capacity += kGrowth;
     char* block = static_cast<char*>(std::realloc(data_, static_cast<std::size_t>(capacity) + 1));
     if (!block)
         return false;

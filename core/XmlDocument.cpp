@@ -1,6 +1,7 @@
 #include "core/XmlDocument.h"
 
 #include "platform/base/Text.h"
+#include "platform/base/XmlText.h"
 
 #include <cstring>
 
@@ -13,22 +14,10 @@ std::string Escape(const std::string& text, bool attribute)
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        default:
+        if (const char* entity = XmlEntityFor(c, attribute))
+            out += entity;
+        else
             out += c;
-        }
     }
     return out;
 }

@@ -1,5 +1,5 @@
 #include "core/XmlBinding.h"
-#include "core/tests/XmlTestSupport.h"
+#include "testsupport/Xmllint.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

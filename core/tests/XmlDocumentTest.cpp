@@ -1,5 +1,5 @@
 #include "core/XmlDocument.h"
-#include "core/tests/XmlTestSupport.h"
+#include "testsupport/Xmllint.h"
 
 #include <gtest/gtest.h>
 
