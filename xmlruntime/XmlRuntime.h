@@ -27,7 +27,8 @@ public:
     XmlTextBuffer& operator=(const XmlTextBuffer&) = delete;
 
     // Both answer false, with nothing changed, when the text would pass the 32-bit limit or
-    // memory runs out: a writer that ignores this keeps a shorter but well-formed prefix.
+    // memory runs out; a document written past a refused append has a gap in it, so writers
+    // of large documents check the answers before using the text.
     virtual bool AppendString(const char* text);
     virtual bool AppendChar(char c);
     virtual ~XmlTextBuffer() { Release(); }
