@@ -167,7 +167,16 @@ LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading
     facts->size = static_cast<std::uint64_t>(st.st_size);
     facts->lastWrite = FileTimeFromTimespec(st.st_mtim);
     facts->isFolder = S_ISDIR(st.st_mode);
+    facts->device = static_cast<std::uint64_t>(st.st_dev);
+    facts->inode = static_cast<std::uint64_t>(st.st_ino);
     return ERROR_SUCCESS;
+}
+
+LONG DeleteFile(const std::string& path)
+{
+    if (IsFolder(path))
+        return ERROR_ACCESS_DENIED;
+    return unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
 }
 
 LONG ListFolder(const std::string& folder, std::vector<std::string>* names)

@@ -42,6 +42,10 @@ struct FileFacts {
     std::uint64_t size = 0;
     FILETIME lastWrite{};
     bool isFolder = false;
+    // The file's identity on this machine: with size and lastWrite it tells one version of
+    // one file from every other.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 // Follows symbolic links, as opening the file would. With openForReading the facts
 // come from the file opened for reading, so a file that cannot be read fails.
@@ -67,6 +71,10 @@ LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::str
 // Creates the folder and every missing folder above it. A folder that exists already
 // is success; a component that exists as a file is ERROR_DIRECTORY.
 LONG CreateFolders(const std::string& path);
+
+// Removes one file (or a symbolic link, never what it points at); a folder is
+// ERROR_ACCESS_DENIED, a missing name ERROR_FILE_NOT_FOUND.
+LONG DeleteFile(const std::string& path);
 
 // Removes a folder with everything inside it, never following symbolic links (a link
 // inside is removed, not what it points at). A missing folder is success; a path that
