@@ -5,6 +5,7 @@
 
 #include <lcms2.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <utility>
@@ -29,6 +30,17 @@ std::size_t CheckedProfileSize(const BYTE* data, std::size_t size)
         return 0;
     if (ReadBigEndian32(data + 36) != kProfileSignature)
         return 0;
+    // Every entry of the tag table must point inside the profile.
+    std::uint64_t count = ReadBigEndian32(data + 128);
+    if (count > (declared - kMinProfileSize) / 12)
+        return 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const BYTE* entry = data + kMinProfileSize + 12 * i;
+        std::uint64_t offset = ReadBigEndian32(entry + 4);
+        std::uint64_t length = ReadBigEndian32(entry + 8);
+        if (offset < kMinProfileSize || offset + length > declared)
+            return 0;
+    }
     return declared;
 }
 
@@ -233,15 +245,16 @@ Transform Transform::Create(const Profile& input, const Profile& output, PixelLa
                             const Profile* proof, Intent proofIntent)
 {
     Transform result;
-    if (!input.IsValid() || !output.IsValid() || input.ColorSpace() != kSpaceRGB ||
-        output.ColorSpace() != kSpaceRGB)
+    if (!input.IsValid() || !output.IsValid() || input.ColorSpace() != kSpaceRGB || output.ColorSpace() != kSpaceRGB)
         return result;
     cmsUInt32Number format = LcmsFormat(layout);
     cmsUInt32Number flags = layout == PixelLayout::Bgra8 ? cmsFLAGS_COPY_ALPHA : 0;
     if (proof && proof->IsValid()) {
+        // A proofing chain is sampled into a table; the finer grid keeps dark tones within
+        // a level of the exact result.
         result.handle_ =
             cmsCreateProofingTransform(input.Handle(), format, output.Handle(), format, proof->Handle(), intent,
-                                       proofIntent, flags | cmsFLAGS_SOFTPROOFING);
+                                       proofIntent, flags | cmsFLAGS_SOFTPROOFING | cmsFLAGS_HIGHRESPRECALC);
     } else {
         result.handle_ = cmsCreateTransform(input.Handle(), format, output.Handle(), format, intent, flags);
     }

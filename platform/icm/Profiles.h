@@ -3,9 +3,10 @@
 //
 // A profile from outside (a picture's embedded profile, a profile file named in the
 // settings) is checked before LittleCMS reads it: its declared size must lie between the
-// smallest possible profile and the bytes really there, and it must carry the profile
-// signature. IsUsableAsInput goes further and builds a transform from it, which reads every
-// tag a transform needs, so a profile that passes can be used to paint.
+// smallest possible profile and the bytes really there, it must carry the profile
+// signature, and every entry of its tag table must lie inside it. IsUsableAsInput goes
+// further and builds a transform from it, which reads every tag a transform needs, so a
+// profile that passes can be used to paint.
 //
 // Threads: a Profile or Transform is a value that one thread uses at a time; different
 // objects may be used on different threads at once. The free functions are safe anywhere.

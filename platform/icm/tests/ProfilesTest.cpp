@@ -88,8 +88,8 @@ TEST(Profiles, BadBytesAreRefusedWithoutReadingPastThem)
         EXPECT_FALSE(profile.IsUsableAsInput());
         profile.Description();  // must not read out of bounds either
         // A broken profile never makes a transform.
-        icm::Transform transform = icm::Transform::Create(profile, icm::Profile::SRGB(), icm::PixelLayout::Bgr8,
-                                                          icm::kPerceptual);
+        icm::Transform transform =
+            icm::Transform::Create(profile, icm::Profile::SRGB(), icm::PixelLayout::Bgr8, icm::kPerceptual);
         EXPECT_FALSE(transform.IsValid());
     }
 }
