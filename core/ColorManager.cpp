@@ -178,10 +178,10 @@ icm::HCOLORSPACE CLumvexColorManager::CreateColorSpace(ColorProfileSource* pictu
     if (embedded) {
         profile = embedded;
         delete[] embedded;
-    } else {
-        profile = icm::ResolveProfilePath(inputProfile);
     }
-    // The record's field holds 259 bytes; a longer path could only name another file.
+    // The record's field holds 259 bytes; a cut path would name another file.
+    if (profile.empty() || profile.size() >= sizeof record_.lcsFilename)
+        profile = icm::ResolveProfilePath(inputProfile);
     if (profile.size() < sizeof record_.lcsFilename)
         std::memcpy(record_.lcsFilename, profile.c_str(), profile.size() + 1);
 

@@ -125,8 +125,12 @@ Profile Profile::FromMemory(const void* data, std::size_t size)
 
 Profile Profile::FromFile(const std::string& path)
 {
+    files::FileFacts facts;
+    if (path.empty() || files::GetFileFacts(path, &facts) != ERROR_SUCCESS || facts.isFolder ||
+        facts.size > kMaxProfileSize)
+        return {};
     std::string bytes;
-    if (path.empty() || files::ReadWholeFile(path, &bytes, kMaxProfileSize) != ERROR_SUCCESS)
+    if (files::ReadWholeFile(path, &bytes, kMaxProfileSize) != ERROR_SUCCESS)
         return {};
     return FromMemory(bytes.data(), bytes.size());
 }
