@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +93,47 @@ TEST(Profiles, BadBytesAreRefusedWithoutReadingPastThem)
             icm::Transform::Create(profile, icm::Profile::SRGB(), icm::PixelLayout::Bgr8, icm::kPerceptual);
         EXPECT_FALSE(transform.IsValid());
     }
+}
+
+// Random damage to real profiles of both versions: whatever the checks let through must
+// be read by LittleCMS inside the bytes given.
+TEST(Profiles, RandomDamageIsReadInsideTheBytes)
+{
+    icm::Profile v2 = icm::Profile::SRGB();
+    cmsSetProfileVersion(v2.Handle(), 2.1);
+    const std::vector<BYTE> originals[] = {SRGBBytes(), [&] {
+                                               std::vector<BYTE> b;
+                                               EXPECT_TRUE(v2.Save(&b));
+                                               return b;
+                                           }()};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int usable = 0;
+    for (const std::vector<BYTE>& original : originals) {
+        for (int round = 0; round < 200; ++round) {
+            std::vector<BYTE> bytes = original;
+            int flips = 1 + next() % 8;
+            for (int i = 0; i < flips; ++i)
+                bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+            if (round % 4 == 0)
+                bytes.resize(next() % bytes.size());
+            std::unique_ptr<BYTE[]> exact(new BYTE[bytes.size() + 1]);
+            std::memcpy(exact.get(), bytes.data(), bytes.size());
+            icm::Profile profile = icm::Profile::FromMemory(exact.get(), bytes.size());
+            profile.Description();
+            if (profile.IsUsableAsInput()) {
+                ++usable;
+                icm::Transform transform =
+                    icm::Transform::Create(profile, icm::Profile::SRGB(), icm::PixelLayout::Bgra8, icm::kPerceptual);
+                BYTE pixels[8] = {1, 2, 3, 4, 250, 128, 0, 255};
+                transform.Apply(pixels, 2);
+            }
+        }
+    }
+    EXPECT_GT(usable, 0) << "some damage lands in bytes no transform needs";
 }
 
 TEST(Profiles, OnlyTheDeclaredSizeIsRead)
