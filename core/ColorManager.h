@@ -29,7 +29,8 @@ class CColorMgtOptions;
 struct BITMAPINFOHEADER;
 struct RGBQUAD;
 
-// What the colour manager needs of a picture; the plug-in manager's image provides it.
+// What the colour manager needs of a picture; the plug-in manager's image provides it. The
+// manager calls it on its own thread only.
 class ColorProfileSource {
 public:
     virtual ~ColorProfileSource() = default;
