@@ -272,9 +272,9 @@ TEST_F(Frames, ToolBarsAndStatusPanesUpdateAtIdle)
     EXPECT_TRUE(grid->isChecked());
     EXPECT_EQ(frame.PaneLabel(1)->text(), QString::fromUtf8("12 個檔案"));
 
-    // Idle work is done until a message arrives: timers alone bring no update.
+    // The next message brings the next update. (That timers alone bring none is checked
+    // on a hidden window in the message tests: a shown frame gets stray paint events.)
     frame.canCopy = true;
-    EXPECT_FALSE(RunUntil([&] { return copy->isEnabled(); }, 100));
     PostMessage(frame.Handle(), WM_NULL, 0, 0);
     ASSERT_TRUE(RunUntil([&] { return copy->isEnabled(); }));
 }
