@@ -1,0 +1,148 @@
+#include "platform/modules/FaultGuard.h"
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+
+namespace modules {
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+constexpr std::size_t kAltStackSize = 256 * 1024;
+
+struct RecoveryPoint {
+    sigjmp_buf jump;
+    FaultReport report;
+};
+
+thread_local RecoveryPoint* t_point = nullptr;
+
+struct sigaction g_previous[kSignalCount];
+std::once_flag g_installed;
+
+int SignalIndex(int signal)
+{
+    for (int i = 0; i < kSignalCount; ++i)
+        if (kSignals[i] == signal)
+            return i;
+    return -1;
+}
+
+// The thread's own alternate stack, made when the thread had none; given back when the
+// thread ends.
+struct AltStack {
+    void* memory = nullptr;
+
+    ~AltStack()
+    {
+        if (!memory)
+            return;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == memory) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+        std::free(memory);
+    }
+};
+
+thread_local AltStack t_altStack;
+
+void EnsureAltStack()
+{
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    if (t_altStack.memory)
+        return;
+    void* memory = std::malloc(kAltStackSize);
+    if (!memory)
+        return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackSize;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        std::free(memory);
+        return;
+    }
+    t_altStack.memory = memory;
+}
+
+// Hands the signal to the handler that was there before ours; for the default action the
+// default is restored, so the faulting instruction, run again on return, ends the process
+// with the signal as it would have without us.
+void PassOn(int signal, siginfo_t* info, void* context)
+{
+    int index = SignalIndex(signal);
+    if (index < 0)
+        return;
+    const struct sigaction& previous = g_previous[index];
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+        previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+        return;
+    }
+    std::signal(signal, SIG_DFL);
+    if (!info || info->si_code <= 0)
+        raise(signal);
+}
+
+void OnFault(int signal, siginfo_t* info, void* context)
+{
+    RecoveryPoint* point = t_point;
+    // Only a fault of this thread's own instructions (si_code > 0) returns to the recovery
+    // point; a signal sent by another process is passed on.
+    if (point && info && info->si_code > 0) {
+        // Used once: a further fault before the caller set a new point is passed on instead
+        // of coming back here.
+        t_point = nullptr;
+        point->report.signal = signal;
+        point->report.address = info->si_addr;
+        siglongjmp(point->jump, 1);
+    }
+    PassOn(signal, info, context);
+}
+
+void InstallHandlers()
+{
+    for (int i = 0; i < kSignalCount; ++i) {
+        struct sigaction action{};
+        action.sa_sigaction = &OnFault;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(kSignals[i], &action, &g_previous[i]);
+    }
+}
+
+}  // namespace
+
+bool RunGuarded(void (*fn)(void*), void* context, FaultReport* report)
+{
+    std::call_once(g_installed, &InstallHandlers);
+    EnsureAltStack();
+    RecoveryPoint point{};
+    RecoveryPoint* const previous = t_point;
+    if (sigsetjmp(point.jump, 1) != 0) {
+        t_point = previous;
+        if (report)
+            *report = point.report;
+        return false;
+    }
+    t_point = &point;
+    fn(context);
+    t_point = previous;
+    return true;
+}
+
+bool InGuardedCall()
+{
+    return t_point != nullptr;
+}
+
+}  // namespace modules

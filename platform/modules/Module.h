@@ -1,0 +1,25 @@
+#pragma once
+// Loading shared objects (plug-in modules) and finding their exports, and the folder of the
+// running program.
+//
+// A module is loaded with every symbol resolved at once and its own symbols kept to itself
+// (RTLD_NOW | RTLD_LOCAL), so two modules may export the same names. Every function may be
+// called from any thread; the loader serialises itself.
+
+#include <string>
+
+namespace modules {
+
+using ModuleHandle = void*;
+
+// Null when the module cannot be loaded; the loader's reason goes to *error when given.
+ModuleHandle LoadModule(const std::string& path, std::string* error = nullptr);
+// The address of an export, null when the module has none of that name.
+void* FindExport(ModuleHandle module, const char* name);
+// Null does nothing.
+void FreeModule(ModuleHandle module);
+
+// The folder of the running program's file, without a final '/'; "" when unknown.
+std::string ProgramFolder();
+
+}  // namespace modules
