@@ -44,3 +44,35 @@ function(lumvex_tests name)
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
+
+# lumvex_plugin(name SOURCES files... [OUTPUT_NAME file name without ".zpm"]
+#               [OUTPUT_DIRECTORY folder] [DEFINITIONS defs...])
+# A plug-in module: a shared object named "<OUTPUT_NAME>.zpm" that exports only what its
+# sources mark for export, links the plug-in interface and nothing of the host. Real plug-ins
+# go to ${LUMVEX_PLUGIN_DIR}; test plug-ins name a test folder of their own.
+function(lumvex_plugin name)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;DEFINITIONS" ${ARGN})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${name})
+  endif()
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${LUMVEX_PLUGIN_DIR})
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".zpm"
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${name} PRIVATE -fvisibility=hidden)
+  # Symbols of static libraries linked in stay hidden too, and so do the template instances
+  # that the C++ library's headers mark for export.
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/PlugInExports.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/PlugInExports.map)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_link_libraries(${name} PRIVATE plugins_interface)
+endfunction()

@@ -1,0 +1,148 @@
+#pragma once
+// PlugInManager: the one object through which a program finds, describes, loads and calls its
+// plug-ins. The host initialises it once with its identity and scans the plug-in folders for a
+// mask of families; each "*.zpm" module found (the extension in any case) is examined once per
+// family of the mask, described from the info cache in the settings while the module's size
+// and time are unchanged, and otherwise loaded, initialised, described and unloaded again.
+// Wrappers of valid plug-ins live in one table per family, sorted by the user's order and then
+// by module file name; a module is loaded again by the first call that needs it.
+//
+// Settings ("Software\Qor Systems\PlugIns\V2", read from the user's hive, then the machine's;
+// written to the machine's, else the user's): "HandleExceptions" (one byte, 1 when absent),
+// "PIFolderV2" (the private plug-in folder; "PlugIns" beside the program when absent), the
+// info caches under "InfoCache\AMP" ... "InfoCache\PXP" (value name: the module's path) and the
+// quarantine (Quarantine.h). The shared folder is "PIFolder" of "Software\Qor Systems\PlugIns"
+// (user, then machine); when absent it is the private folder.
+//
+// A process that dies inside a plug-in call leaves its call in the call journal; the next
+// manager to start blames that plug-in on that file (the fault reaction runs for it once the
+// plug-in is scanned again).
+//
+// Threads: Init, the scans, WriteInfoCaches and Shutdown run on the user-interface thread;
+// snapshots, lookups and plug-in calls on any thread. Each table has its own lock and every
+// read goes through a snapshot; wrappers are never removed before Shutdown, so pointers from a
+// snapshot stay valid while the manager lives.
+
+#include "core/Locks.h"
+#include "core/RegKey.h"
+#include "core/Table.h"
+#include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/PlugIn.h"
+#include "plugins/host/Quarantine.h"
+#include "platform/modules/CallJournal.h"
+#include "platform/resources/Resources.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The host's identity, given to Init.
+struct PlugInHostRecord {
+    HINSTANCE instance = nullptr;
+    const char* companyName = nullptr;  // at most 35 bytes
+    const char* productName = nullptr;  // at most 27 bytes
+    DWORD flag = 0;
+    BYTE quiet = 0;
+};
+
+class PlugInManager {
+public:
+    // The families in the order of their tables and of every walk over them.
+    enum FamilyIndex { kArchive, kCommand, kCamera, kDecoder, kEncoder, kPane, kFamilyCount };
+    static constexpr const char* kKey = "Software\\Qor Systems\\PlugIns\\V2";
+    static constexpr const char* kSharedKey = "Software\\Qor Systems\\PlugIns";
+    static constexpr int kAllFamilies = -1;
+
+    // Shows the fault dialog for a plug-in; false when none could be shown.
+    using FaultDialog = std::function<bool(PlugIn& plugIn)>;
+
+    PlugInManager();
+    ~PlugInManager();
+    PlugInManager(const PlugInManager&) = delete;
+    PlugInManager& operator=(const PlugInManager&) = delete;
+
+    // False when a name is missing or does not fit the init record; nothing else works then.
+    bool Init(const PlugInHostRecord& host);
+    void SetHandleExceptions(BYTE on) { handleExceptions_ = on; }
+    void BeginUnattended() { unattended_ = 1; }
+    void EndUnattended() { unattended_ = 0; }
+
+    // Answers how many wrappers were added.
+    int ScanFolders(int mask);
+    int ScanFolder(int mask, const std::string& folder);
+    int AddPlugInFile(int mask, const std::string& pathOrName);
+    // Loads every wrapper of the module file name (without folder, any case): 0 when at least
+    // one matched and all loaded, else -1.
+    int LoadPlugInByName(const char* fileName);
+    void WriteInfoCaches(int mask);
+    void Shutdown();
+
+    // Snapshots: the caller's table is emptied and filled with the family's wrappers in order;
+    // it never owns them.
+    void GetFamilySnapshot(FamilyIndex family, Table<PlugIn>& out);
+    void GetAllSnapshot(Table<PlugIn>& out);
+    void GetDecoders(Table<ID_PlugIn>& out);
+    void GetEncoders(Table<IE_PlugIn>& out);
+
+    // Error texts: a plug-in's own text for codes below -999 (not for command extensions),
+    // else the host's string for the family's code. 0 when a text was given; when the string
+    // is missing -1 (decoders, encoders), -10 (archive managers) or -3 (command extensions).
+    static LONG GetDecoderErrorText(HINSTANCE instance, PlugIn* plugIn, LONG code, char* text, int size);
+    static LONG GetEncoderErrorText(HINSTANCE instance, PlugIn* plugIn, LONG code, char* text, int size);
+    static LONG GetArchiveErrorText(HINSTANCE instance, PlugIn* plugIn, LONG code, char* text, int size);
+    static LONG GetCommandErrorText(HINSTANCE instance, PlugIn* plugIn, LONG code, char* text, int size);
+
+    // Used by the wrappers.
+    const PlugInInitRecord* GetInitRecord() const { return &initRecord_; }
+    bool HandlesExceptions() const { return handleExceptions_ != 0; }
+    bool IsQuiet() const { return quiet_ != 0; }
+    bool IsUnattended() const { return unattended_ != 0; }
+    PlugInQuarantine& GetQuarantine() { return quarantine_; }
+    modules::CallJournal& GetJournal() { return journal_; }
+    const std::string& GetProductName() const { return productName_; }
+    // The module whose string table holds the plug-in texts (the host's when it has them).
+    HINSTANCE GetStringModule() const;
+    bool ShowFaultDialog(PlugIn& plugIn) { return faultDialog_ && faultDialog_(plugIn); }
+    void SetFaultDialog(FaultDialog dialog) { faultDialog_ = std::move(dialog); }
+
+    const std::string& GetPrivateFolder() const { return privateFolder_; }
+    const std::string& GetSharedFolder() const { return sharedFolder_; }
+    // Where calls are journalled; by default the user's state folder.
+    void SetJournalFolder(const std::string& folder) { journalFolder_ = folder; }
+
+private:
+    PlugIn* CreateWrapper(int family);
+    void AddToTables(int family, PlugIn* plugIn);
+    void Renumber();
+    void BlameAbandonedCalls();
+    void ReadFolders();
+
+    Table<PlugIn> tables_[kFamilyCount];
+    Table<PlugIn> all_;
+    RegKey key_;
+    RegKey cacheKeys_[kFamilyCount];
+    HINSTANCE instance_ = nullptr;
+    PlugInInitRecord initRecord_{};
+    BYTE handleExceptions_ = 1;
+    BYTE quiet_ = 0;
+    DWORD unattended_ = 0;
+    std::unique_ptr<SemaphoreLock> locks_[kFamilyCount + 1];
+    bool initialised_ = false;
+    bool shutDown_ = false;
+
+    std::string privateFolder_;
+    std::string sharedFolder_;
+    std::string productName_;
+    PlugInQuarantine quarantine_;
+    modules::CallJournal journal_;
+    std::string journalFolder_;
+    std::vector<modules::CallJournal::Entry> abandoned_;
+    FaultDialog faultDialog_;
+};
+
+// The module of the host's plug-in texts (result codes, the fault line).
+HINSTANCE PlugInStringModule();
+
+// The handshake's answer callback that the init record carries.
+uint32_t PlugInHandshakeAnswer(const char* challenge);

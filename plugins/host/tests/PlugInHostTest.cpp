@@ -1,0 +1,473 @@
+#include "core/RegKey.h"
+#include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/Quarantine.h"
+#include "platform/files/Paths.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kEveryTestPlugIn[] = {"IDP_Good",  "IDP_NoStep",     "IDP_Refuse",  "IDP_Both",
+                                        "IDP_Crash", "IDP_BadVersion", "IDP_NoDecode"};
+
+std::string Built(const std::string& plugIn)
+{
+    return std::string(LUMVEX_TEST_PLUGIN_DIR) + "/" + plugIn + ".zpm";
+}
+
+std::vector<std::string> Names(Table<PlugIn>& table)
+{
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        names.push_back(table[i]->GetFileName());
+    return names;
+}
+
+// A picture in memory with its file name; every byte is available at once.
+struct Picture {
+    std::string name;
+    std::string bytes = "LVXT and some pixels";
+    IdpOpenRecord record{};
+
+    explicit Picture(std::string path) : name(std::move(path))
+    {
+        record.name = name.c_str();
+        record.data = reinterpret_cast<const uint8_t*>(bytes.data());
+        record.size = bytes.size();
+        record.read = [](void* user, size_t, size_t* available) -> int32_t {
+            *available = static_cast<Picture*>(user)->bytes.size();
+            return 1;
+        };
+        record.readUserData = this;
+    }
+};
+
+// Each test gets empty plug-in settings, its own plug-in folder (copies of the chosen test
+// modules), its own call journal and a log of the modules' Init and Free calls.
+class PlugInHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
+        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
+        key.WriteString("PIFolderV2", folder_.path().c_str());
+        setenv("LUMVEX_TEST_PLUGIN_LOG", log_.c_str(), 1);
+    }
+
+    void TearDown() override { unsetenv("LUMVEX_TEST_PLUGIN_LOG"); }
+
+    void Install(std::initializer_list<const char*> plugIns)
+    {
+        for (const char* plugIn : plugIns)
+            fs::copy_file(Built(plugIn), folder_.file(std::string(plugIn) + ".zpm"),
+                          fs::copy_options::overwrite_existing);
+    }
+
+    std::unique_ptr<PlugInManager> Start(bool unattended = true)
+    {
+        auto manager = std::make_unique<PlugInManager>();
+        manager->SetJournalFolder(journal_.path());
+        PlugInHostRecord host;
+        host.companyName = "Qor Systems";
+        host.productName = "Lumvex";
+        EXPECT_TRUE(manager->Init(host));
+        if (unattended)
+            manager->BeginUnattended();
+        return manager;
+    }
+
+    // The lines the modules logged since the last call, and the log emptied.
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        in.close();
+        fs::remove(log_);
+        return lines;
+    }
+
+    static ID_PlugIn* Decoder(PlugInManager& manager, const std::string& fileName)
+    {
+        Table<ID_PlugIn> decoders;
+        manager.GetDecoders(decoders);
+        for (std::int32_t i = 0; i < decoders.GetCount(); ++i)
+            if (decoders[i]->GetFileName() == fileName)
+                return decoders[i];
+        return nullptr;
+    }
+
+    static std::vector<std::string> CacheValueNames(const char* family)
+    {
+        RegKey key;
+        key.Open(HKEY_LOCAL_MACHINE, (std::string(PlugInManager::kKey) + "\\InfoCache\\" + family).c_str());
+        StringTable names;
+        names.SetOwnsItems(true);
+        key.ListValueNames(names);
+        std::vector<std::string> result;
+        for (std::int32_t i = 0; i < names.GetCount(); ++i)
+            result.push_back(std::string(files::FileName(names[i])));
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+    testsupport::TempDir folder_{"plugins"};
+    testsupport::TempDir journal_{"journal"};
+    testsupport::TempDir pictures_{"pictures"};
+    std::string log_ = testsupport::RunFolder() + "/plugin-calls.log";
+};
+
+TEST_F(PlugInHost, AScanListsTheValidPlugInsSortedAndASecondScanLoadsNone)
+{
+    Install({"IDP_Good", "IDP_NoStep", "IDP_Refuse", "IDP_Both", "IDP_Crash", "IDP_BadVersion", "IDP_NoDecode"});
+    {
+        auto manager = Start();
+        EXPECT_EQ(manager->ScanFolders(PlugInManager::kAllFamilies), 5);
+        Table<PlugIn> decoders, encoders;
+        manager->GetFamilySnapshot(PlugInManager::kDecoder, decoders);
+        manager->GetFamilySnapshot(PlugInManager::kEncoder, encoders);
+        EXPECT_EQ(Names(decoders),
+                  (std::vector<std::string>{"IDP_Both.zpm", "IDP_Crash.zpm", "IDP_Good.zpm", "IDP_NoStep.zpm"}));
+        EXPECT_EQ(Names(encoders), (std::vector<std::string>{"IDP_Both.zpm"}));
+        for (std::int32_t i = 0; i < decoders.GetCount(); ++i) {
+            EXPECT_EQ(decoders[i]->GetOrder(), i);
+            EXPECT_FALSE(decoders[i]->IsLoaded());
+        }
+        std::vector<std::string> log = TakeLog();
+        for (const char* plugIn : {"IDP_Good", "IDP_Refuse", "IDP_Both", "IDP_Crash", "IDP_BadVersion"})
+            EXPECT_NE(std::find(log.begin(), log.end(), std::string(plugIn) + " init"), log.end()) << plugIn;
+    }
+    // Refused and unreadable modules write no cache, so they are examined again; a module
+    // without a decoder's required export is cached as none.
+    EXPECT_EQ(CacheValueNames("IDP"), (std::vector<std::string>{"IDP_Both.zpm", "IDP_Crash.zpm", "IDP_Good.zpm",
+                                                                "IDP_NoDecode.zpm", "IDP_NoStep.zpm"}));
+    // Every module was examined as an encoder too: only one is, the others are cached as none.
+    EXPECT_EQ(CacheValueNames("IEP").size(), 7u);
+
+    {
+        auto manager = Start();
+        EXPECT_EQ(manager->ScanFolders(PlugInManager::kAllFamilies), 5);
+        std::vector<std::string> log = TakeLog();
+        std::sort(log.begin(), log.end());
+        EXPECT_EQ(log, (std::vector<std::string>{"IDP_BadVersion init", "IDP_Refuse init"}));
+        ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+        ASSERT_NE(good, nullptr);
+        int count = 0;
+        const IDP_FormatInfoS* formats = good->GetFormats(&count);
+        ASSERT_EQ(count, 2);
+        EXPECT_STREQ(formats[0].longName, "Test picture IDP_Good");
+        EXPECT_EQ(std::string(formats[0].extensions, 10), std::string("lvxt\0lvx\0\0", 10));
+        EXPECT_STREQ(formats[0].text, "made for tests");
+        EXPECT_EQ(formats[1].text, nullptr);
+        EXPECT_EQ(formats[1].flags, 4u);
+        EXPECT_EQ(good->GetFlags(), PlugIn::kDescribed | PlugIn::kEnabled | PlugIn::kHasDialog | PlugIn::kHasHelp);
+    }
+
+    // A changed module is described again, and keeps the order it had.
+    fs::last_write_time(folder_.file("IDP_Good.zpm"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    {
+        auto manager = Start();
+        manager->ScanFolders(LVX_FAMILY_DECODER);
+        std::vector<std::string> log = TakeLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "IDP_Good init"), log.end());
+        EXPECT_EQ(std::count(log.begin(), log.end(), "IDP_Crash init"), 0);
+        EXPECT_EQ(Decoder(*manager, "IDP_Good.zpm")->GetOrder(), 2);
+    }
+}
+
+TEST_F(PlugInHost, CallsAnswerThePlugInsResultOrTheFamilysCodes)
+{
+    Install({"IDP_Good", "IDP_NoStep", "IDP_Both"});
+    auto manager = Start();
+    manager->ScanFolders(PlugInManager::kAllFamilies);
+    ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+    ID_PlugIn* noStep = Decoder(*manager, "IDP_NoStep.zpm");
+    ASSERT_TRUE(good && noStep);
+
+    Picture picture(pictures_.file("a.lvxt"));
+    LvxImageHandle image = nullptr;
+    ASSERT_EQ(good->OpenImage(&picture.record, &image), 0);
+    EXPECT_TRUE(good->IsLoaded());
+    IdpImageInfo info{};
+    EXPECT_EQ(good->GetImageInfo(image, &info), 0);
+    EXPECT_EQ(info.height, 3);
+    IdpPageInfo page{};
+    EXPECT_EQ(good->GetPageInfo(image, 1, &page), -9);
+    IdpDecodeParams params{};
+    IdpDecodeOutput output{};
+    EXPECT_EQ(good->PageDecode(image, &params, &output), 0);
+    ASSERT_NE(output.dib, nullptr);
+    std::free(output.dib);  // the decoded page is the host's
+    EXPECT_EQ(good->CloseImage(image), 0);
+
+    Picture other(pictures_.file("b.lvxt"));
+    other.bytes = "not a test picture";
+    other.record.size = other.bytes.size();
+    other.record.data = reinterpret_cast<const uint8_t*>(other.bytes.data());
+    EXPECT_EQ(good->OpenImage(&other.record, &image), -6);
+
+    // Missing optional exports: the not-implemented code, nothing loaded for it.
+    ASSERT_EQ(noStep->OpenImage(&picture.record, &image), 0);
+    IdpDecodeStartInfo start{};
+    EXPECT_EQ(noStep->PageDecodeStart(image, &params, &start), -4);
+    EXPECT_EQ(noStep->ShowPlugInDialog(nullptr), -4);
+    EXPECT_EQ(noStep->GetFlags() & (PlugIn::kHasDialog | PlugIn::kHasHelp), 0);
+    EXPECT_EQ(noStep->CloseImage(image), 0);
+
+    // A disabled plug-in is not called.
+    good->SetEnabled(false);
+    EXPECT_EQ(good->OpenImage(&picture.record, &image), -14);
+    good->Unload();
+    EXPECT_EQ(good->GetImageInfo(nullptr, &info), -14);
+    EXPECT_FALSE(good->IsLoaded());
+
+    // The encoder family of the same module answers with its own codes.
+    Table<IE_PlugIn> encoders;
+    manager->GetEncoders(encoders);
+    ASSERT_EQ(encoders.GetCount(), 1);
+    EXPECT_EQ(encoders[0]->ShowPlugInDialog(nullptr), -4);
+    encoders[0]->SetEnabled(false);
+    EXPECT_EQ(encoders[0]->GetError(-1000, nullptr, 0), -12);
+
+    EXPECT_EQ(manager->LoadPlugInByName("idp_nostep.ZPM"), 0);
+    EXPECT_TRUE(noStep->IsLoaded());
+    EXPECT_EQ(manager->LoadPlugInByName("IDP_Missing.zpm"), -1);
+}
+
+TEST_F(PlugInHost, ErrorTextsComeFromThePlugInOrTheFamilysTable)
+{
+    Install({"IDP_Good"});
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+    ASSERT_NE(good, nullptr);
+    char text[256];
+    EXPECT_EQ(PlugInManager::GetDecoderErrorText(nullptr, good, -1000, text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "the test plug-in's own failure");
+    EXPECT_EQ(PlugInManager::GetCommandErrorText(nullptr, good, -1000, text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "發生一個內部錯誤。");
+
+    struct Case {
+        LONG (*get)(HINSTANCE, PlugIn*, LONG, char*, int);
+        LONG code;
+        const char* text;
+    } cases[] = {
+        {&PlugInManager::GetDecoderErrorText, -9, "指定頁面不存在。 "},
+        {&PlugInManager::GetDecoderErrorText, -14, "發生一個內部錯誤。"},
+        {&PlugInManager::GetEncoderErrorText, -12, "發生一個內部錯誤。"},
+        {&PlugInManager::GetEncoderErrorText, -13, "指定的音訊檔案不存在或無效。"},
+        {&PlugInManager::GetArchiveErrorText, -1, "無法辨識來源資料格式。"},
+        {&PlugInManager::GetArchiveErrorText, -14, "發生一個內部錯誤。"},
+        {&PlugInManager::GetCommandErrorText, -5, "外掛程式不支援所要求的指令。"},
+        {&PlugInManager::GetCommandErrorText, -12, "發生一個內部錯誤。"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.get(nullptr, nullptr, c.code, text, sizeof(text)), 0);
+        EXPECT_STREQ(text, c.text) << c.code;
+    }
+}
+
+// A fault inside a call: the call answers -14, the reaction runs and the program goes on.
+struct FaultCase {
+    const char* name;      // the picture's file name asks the test plug-in how to fail
+    bool unattended;
+    bool userSaysYes;
+    bool quarantined;
+    bool dialogShown;
+    bool stillEnabled;
+};
+
+class PlugInFaults : public PlugInHost, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PlugInFaults, TheCallAnswersTheDisabledCodeAndTheReactionRuns)
+{
+    const FaultCase& c = GetParam();
+    Install({"IDP_Crash", "IDP_Good"});
+    auto manager = Start(c.unattended);
+    int dialogs = 0;
+    manager->SetFaultDialog([&](PlugIn&) { return ++dialogs > 0; });
+    int questions = 0;
+    manager->GetQuarantine().SetAskHook([&](const char*) {
+        ++questions;
+        return c.userSaysYes;
+    });
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    ID_PlugIn* crash = Decoder(*manager, "IDP_Crash.zpm");
+    ASSERT_NE(crash, nullptr);
+
+    Picture picture(pictures_.file(c.name));
+    LvxImageHandle image = nullptr;
+    ASSERT_EQ(crash->OpenImage(&picture.record, &image), 0);
+    IdpImageInfo info{};
+    EXPECT_EQ(crash->GetImageInfo(image, &info), -14);
+    EXPECT_EQ(questions, c.unattended ? 0 : 1);
+    EXPECT_EQ(dialogs, c.dialogShown ? 1 : 0);
+    EXPECT_EQ(crash->IsEnabled(), c.stillEnabled);
+    std::vector<std::string> listed = manager->GetQuarantine().GetFiles();
+    EXPECT_EQ(listed.size(), c.quarantined ? 1u : 0u);
+    // A plug-in put aside answers without being called, so the user enables it again before
+    // the handle it gave out can be closed.
+    EXPECT_EQ(crash->CloseImage(image), c.stillEnabled ? 0 : -14);
+    if (!c.stillEnabled) {
+        crash->SetEnabled(true);
+        EXPECT_EQ(crash->CloseImage(image), 0);
+    }
+
+    // The list is in the settings, and a listed file reaches no decoder at all.
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, PlugInQuarantine::kKey);
+    DWORD type = 0;
+    DWORD size = 0;
+    EXPECT_EQ(key.QueryValue("quarantinedfiles", &type, nullptr, &size) == ERROR_SUCCESS, c.quarantined);
+    if (c.quarantined) {
+        EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+        EXPECT_EQ(crash->OpenImage(&picture.record, &image), -7);
+        EXPECT_EQ(Decoder(*manager, "IDP_Good.zpm")->OpenImage(&picture.record, &image), -7);
+    }
+
+    // The program goes on: other pictures open in other decoders.
+    Picture fine(pictures_.file("fine.lvxt"));
+    ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+    ASSERT_EQ(good->OpenImage(&fine.record, &image), 0);
+    EXPECT_EQ(good->GetImageInfo(image, &info), 0);
+    EXPECT_EQ(good->CloseImage(image), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlugInFaults,
+    ::testing::Values(FaultCase{"segv.lvxt", true, false, true, false, true},
+                      FaultCase{"segv.lvxt", false, false, false, true, true},
+                      FaultCase{"segv.lvxt", false, true, true, false, true},
+                      FaultCase{"throw.lvxt", true, false, true, false, true},
+                      // The error handler faults as well: the plug-in is put aside for the run.
+                      FaultCase{"double.lvxt", true, false, true, false, false}));
+
+TEST_F(PlugInHost, AProcessThatDiesInsideACallIsBlamedAtTheNextStart)
+{
+    Install({"IDP_Crash"});
+    std::string path = pictures_.file("abort.lvxt");
+    EXPECT_EXIT(
+        {
+            auto manager = Start();
+            manager->ScanFolders(LVX_FAMILY_DECODER);
+            Picture picture(path);
+            LvxImageHandle image = nullptr;
+            Decoder(*manager, "IDP_Crash.zpm")->OpenImage(&picture.record, &image);
+            IdpImageInfo info{};
+            Decoder(*manager, "IDP_Crash.zpm")->GetImageInfo(image, &info);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+
+    auto manager = Start();
+    EXPECT_TRUE(manager->GetQuarantine().GetFiles().empty());
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_EQ(manager->GetQuarantine().GetFiles(), std::vector<std::string>{path});
+    Picture picture(path);
+    LvxImageHandle image = nullptr;
+    EXPECT_EQ(Decoder(*manager, "IDP_Crash.zpm")->OpenImage(&picture.record, &image), -7);
+}
+
+TEST(HandleMap, GrowsAlongTheLadderAtNineTenthsAndKeepsPointerSizedKeysApart)
+{
+    HandleMap map(2729);
+    EXPECT_EQ(map.GetBucketCount(), 2729u);
+    for (std::uintptr_t key = 1; key <= 2457; ++key)
+        ASSERT_TRUE(map.Insert(key << 4, reinterpret_cast<void*>(key)));
+    EXPECT_EQ(map.GetBucketCount(), 2729u);
+    EXPECT_FALSE(map.Insert(16, nullptr));  // present: nothing changes
+    EXPECT_EQ(map.GetBucketCount(), 2729u);
+    ASSERT_TRUE(map.Insert(std::uintptr_t{2458} << 4, reinterpret_cast<void*>(2458)));
+    EXPECT_EQ(map.GetBucketCount(), 5471u);
+    for (std::uintptr_t key = 1; key <= 2458; ++key)
+        ASSERT_EQ(map.Find(key << 4), reinterpret_cast<void*>(key));
+
+    // Keys equal in their low 32 bits are different handles.
+    std::uintptr_t low = 0x1000;
+    std::uintptr_t high = low | (std::uintptr_t{1} << 40);
+    HandleMap small(1);
+    EXPECT_EQ(small.GetBucketCount(), 3u);
+    ASSERT_TRUE(small.Insert(low, &low));
+    ASSERT_TRUE(small.Insert(high, &high));
+    EXPECT_EQ(small.Find(low), &low);
+    EXPECT_EQ(small.Find(high), &high);
+    EXPECT_EQ(small.Remove(low), &low);
+    EXPECT_EQ(small.Find(high), &high);
+    EXPECT_EQ(small.GetCount(), 1u);
+    EXPECT_EQ(HandleMap(30000000).GetBucketCount(), 22458671u);
+}
+
+// Runs readelf on a module with an argument vector and answers its output.
+std::string ReadElfDynamicSymbols(const std::string& module)
+{
+    int pipe_[2];
+    if (pipe(pipe_) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_[0]);
+    std::string program = "readelf";
+    std::string option = "--dyn-syms";
+    std::string wide = "--wide";
+    std::string file = module;
+    char* argv[] = {program.data(), option.data(), wide.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, "readelf", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_[1]);
+    std::string output;
+    char block[4096];
+    for (ssize_t n; (n = read(pipe_[0], block, sizeof(block))) > 0;)
+        output.append(block, static_cast<std::size_t>(n));
+    close(pipe_[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return output;
+}
+
+TEST(PlugInModules, ExportOnlyTheirFamiliesFunctions)
+{
+    for (const char* plugIn : kEveryTestPlugIn) {
+        std::string output = ReadElfDynamicSymbols(Built(plugIn));
+        ASSERT_FALSE(output.empty()) << plugIn;
+        std::istringstream lines(output);
+        int exports = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string number, value, size, type, bind, visibility, section, name;
+            if (!(fields >> number >> value >> size >> type >> bind >> visibility >> section >> name) ||
+                number.back() != ':' || section == "UND" || (type != "FUNC" && type != "OBJECT"))
+                continue;
+            name = name.substr(0, name.find('@'));
+            EXPECT_TRUE(name.rfind("IDP_", 0) == 0 || name.rfind("IEP_", 0) == 0) << plugIn << ": " << name;
+            ++exports;
+        }
+        EXPECT_GE(exports, 6) << plugIn;
+    }
+}
+
+}  // namespace
