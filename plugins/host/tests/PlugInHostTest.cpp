@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -197,6 +200,92 @@ TEST_F(PlugInHost, AScanListsTheValidPlugInsSortedAndASecondScanLoadsNone)
     }
 }
 
+// Edits the stored info cache value of a module in place.
+void EditCache(const std::string& modulePath, const std::function<void(std::vector<BYTE>&)>& edit)
+{
+    RegKey key;
+    key.Open(HKEY_LOCAL_MACHINE, (std::string(PlugInManager::kKey) + "\\InfoCache\\IDP").c_str());
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> value(key.ReadValueAlloc(modulePath.c_str(), &size));
+    ASSERT_NE(value, nullptr);
+    std::vector<BYTE> bytes(value.get(), value.get() + size);
+    edit(bytes);
+    ASSERT_EQ(key.WriteBinary(modulePath.c_str(), bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
+}
+
+constexpr std::size_t kHeaderChunk = 2 + 18;
+
+struct CacheCase {
+    const char* what;
+    std::function<void(std::vector<BYTE>&)> edit;
+    bool loadedAgain;
+    bool listed;
+};
+
+TEST_F(PlugInHost, InfoCacheValuesAreReadAsFarAsTheyAreSound)
+{
+    Install({"IDP_Good"});
+    const std::string path = folder_.file("IDP_Good.zpm");
+    const CacheCase cases[] = {
+        {"unchanged", [](std::vector<BYTE>&) {}, false, true},
+        {"version 99", [](std::vector<BYTE>& v) { v[18] = 99; v[19] = 0; }, true, true},
+        {"a longer header from a newer host",
+         [](std::vector<BYTE>& v) {
+             v[0] = 22;
+             v.insert(v.begin() + kHeaderChunk, {1, 2, 3, 4});
+         },
+         false, true},
+        {"a format chunk cut short", [](std::vector<BYTE>& v) { v.resize(v.size() - 10); }, true, true},
+        {"a format count beyond the chunks", [](std::vector<BYTE>& v) { v[kHeaderChunk + 2 + 52] = 3; }, true, true},
+        {"no plug-in of the family",
+         [](std::vector<BYTE>& v) {
+             v[4] &= static_cast<BYTE>(~PlugIn::kDescribed);
+             v.resize(kHeaderChunk);
+         },
+         false, false},
+    };
+    for (const CacheCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
+        Start()->ScanFolders(LVX_FAMILY_DECODER);
+        TakeLog();
+        EditCache(path, c.edit);
+        auto manager = Start();
+        manager->ScanFolders(LVX_FAMILY_DECODER);
+        std::vector<std::string> log = TakeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "IDP_Good init"), c.loadedAgain ? 1 : 0);
+        ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+        ASSERT_EQ(good != nullptr, c.listed);
+        if (good) {
+            int count = 0;
+            EXPECT_STREQ(good->GetFormats(&count)[1].shortName, "LVXU");
+            EXPECT_EQ(count, 2);
+        }
+    }
+}
+
+TEST_F(PlugInHost, AnUpdatedModuleKeepsTheUsersOrder)
+{
+    Install({"IDP_Good", "IDP_NoStep"});
+    Start()->ScanFolders(LVX_FAMILY_DECODER);
+    EditCache(folder_.file("IDP_NoStep.zpm"), [](std::vector<BYTE>& v) {
+        v[2] = 0;  // the user put it first
+        v[3] = 0;
+    });
+    EditCache(folder_.file("IDP_Good.zpm"), [](std::vector<BYTE>& v) {
+        v[2] = 1;
+        v[3] = 0;
+    });
+    fs::last_write_time(folder_.file("IDP_NoStep.zpm"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    TakeLog();
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"IDP_NoStep init", "IDP_NoStep free"}));
+    Table<PlugIn> decoders;
+    manager->GetFamilySnapshot(PlugInManager::kDecoder, decoders);
+    EXPECT_EQ(Names(decoders), (std::vector<std::string>{"IDP_NoStep.zpm", "IDP_Good.zpm"}));
+}
+
 TEST_F(PlugInHost, CallsAnswerThePlugInsResultOrTheFamilysCodes)
 {
     Install({"IDP_Good", "IDP_NoStep", "IDP_Both"});
@@ -327,13 +416,8 @@ TEST_P(PlugInFaults, TheCallAnswersTheDisabledCodeAndTheReactionRuns)
     EXPECT_EQ(crash->IsEnabled(), c.stillEnabled);
     std::vector<std::string> listed = manager->GetQuarantine().GetFiles();
     EXPECT_EQ(listed.size(), c.quarantined ? 1u : 0u);
-    // A plug-in put aside answers without being called, so the user enables it again before
-    // the handle it gave out can be closed.
+    // A plug-in put aside is not called even to close (its module, and the handle, are gone).
     EXPECT_EQ(crash->CloseImage(image), c.stillEnabled ? 0 : -14);
-    if (!c.stillEnabled) {
-        crash->SetEnabled(true);
-        EXPECT_EQ(crash->CloseImage(image), 0);
-    }
 
     // The list is in the settings, and a listed file reaches no decoder at all.
     RegKey key;
@@ -363,6 +447,101 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"throw.lvxt", true, false, true, false, true},
                       // The error handler faults as well: the plug-in is put aside for the run.
                       FaultCase{"double.lvxt", true, false, true, false, false}));
+
+// Faults where no file can be blamed: the plug-in's answer decides.
+TEST_F(PlugInHost, ThePlugInsFaultFlagsDisableItForTheRunOrForEver)
+{
+    Install({"IDP_Crash"});
+    struct Case {
+        const char* flags;
+        bool enabledAtNextStart;
+    } cases[] = {{"4", true}, {"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
+        setenv("LUMVEX_TEST_FAULT_FLAGS", c.flags, 1);
+        {
+            auto manager = Start(false);
+            manager->GetQuarantine().SetAskHook([](const char*) { return false; });
+            manager->ScanFolders(LVX_FAMILY_DECODER);
+            ID_PlugIn* crash = Decoder(*manager, "IDP_Crash.zpm");
+            Picture picture(pictures_.file("segv.lvxt"));
+            LvxImageHandle image = nullptr;
+            ASSERT_EQ(crash->OpenImage(&picture.record, &image), 0);
+            IdpImageInfo info{};
+            EXPECT_EQ(crash->GetImageInfo(image, &info), -14);
+            EXPECT_FALSE(crash->IsEnabled());
+            EXPECT_FALSE(crash->IsLoaded());
+            TakeLog();
+            manager.reset();
+            EXPECT_TRUE(TakeLog().empty());  // a plug-in put aside is not even asked to free itself
+        }
+        unsetenv("LUMVEX_TEST_FAULT_FLAGS");
+        auto manager = Start();
+        manager->ScanFolders(LVX_FAMILY_DECODER);
+        ID_PlugIn* crash = Decoder(*manager, "IDP_Crash.zpm");
+        ASSERT_NE(crash, nullptr);
+        EXPECT_EQ(crash->IsEnabled(), c.enabledAtNextStart);
+    }
+}
+
+TEST_F(PlugInHost, TheStandardDecoderNeverShowsTheFaultDialog)
+{
+    fs::copy_file(Built("IDP_Crash"), folder_.file("IDE_QORStd.zpm"));
+    auto manager = Start(false);
+    int dialogs = 0;
+    manager->SetFaultDialog([&](PlugIn&) { return ++dialogs > 0; });
+    manager->GetQuarantine().SetAskHook([](const char*) { return false; });
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    ID_PlugIn* standard = Decoder(*manager, "IDE_QORStd.zpm");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(manager->LoadPlugInByName("IDE_QORSTD.zpm"), 0);
+    Picture picture(pictures_.file("segv.lvxt"));
+    LvxImageHandle image = nullptr;
+    ASSERT_EQ(standard->OpenImage(&picture.record, &image), 0);
+    IdpImageInfo info{};
+    EXPECT_EQ(standard->GetImageInfo(image, &info), -14);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(standard->IsEnabled());
+    EXPECT_EQ(standard->CloseImage(image), 0);
+}
+
+TEST_F(PlugInHost, AFaultOnOneThreadLeavesCallsOnOthersAlone)
+{
+    Install({"IDP_Crash", "IDP_Good"});
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    ID_PlugIn* crash = Decoder(*manager, "IDP_Crash.zpm");
+    ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+    std::atomic<int> faults{0};
+    std::atomic<int> decoded{0};
+    std::thread faulting([&] {
+        for (int i = 0; i < 10; ++i) {
+            Picture picture(pictures_.file("segv-" + std::to_string(i) + ".lvxt"));
+            LvxImageHandle image = nullptr;
+            if (crash->OpenImage(&picture.record, &image) != 0)
+                continue;
+            IdpImageInfo info{};
+            faults += crash->GetImageInfo(image, &info) == -14;
+            crash->CloseImage(image);
+        }
+    });
+    std::thread decoding([&] {
+        for (int i = 0; i < 100; ++i) {
+            Picture picture(pictures_.file("fine-" + std::to_string(i) + ".lvxt"));
+            LvxImageHandle image = nullptr;
+            IdpImageInfo info{};
+            if (good->OpenImage(&picture.record, &image) == 0 && good->GetImageInfo(image, &info) == 0)
+                ++decoded;
+            good->CloseImage(image);
+        }
+    });
+    faulting.join();
+    decoding.join();
+    EXPECT_EQ(faults.load(), 10);
+    EXPECT_EQ(decoded.load(), 100);
+    EXPECT_EQ(manager->GetQuarantine().GetFiles().size(), 10u);
+}
 
 TEST_F(PlugInHost, AProcessThatDiesInsideACallIsBlamedAtTheNextStart)
 {

@@ -7,6 +7,7 @@
 //                   "throw", "double" = a fault whose error handler faults as well)
 //   BAD_VERSION     reports another interface version
 //   NO_PAGE_DECODE  lacks the required IDP_PageDecode
+// The error handler answers the fault flags in LUMVEX_TEST_FAULT_FLAGS (1 when unset).
 // Each Init and Free appends a line to the file named by LUMVEX_TEST_PLUGIN_LOG, so tests
 // can tell when a module was really loaded.
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -82,6 +84,17 @@ struct Image {
     std::string name;
 };
 
+// Images still open when the module is unloaded (a host that put the plug-in aside after a
+// fault closes none) are freed with the module.
+struct OpenImages {
+    std::set<Image*> images;
+    ~OpenImages()
+    {
+        for (Image* image : images)
+            delete image;
+    }
+} g_open;
+
 // An address that is never mapped.
 void Fault()
 {
@@ -118,12 +131,15 @@ LVX_PLUGIN_EXPORT int32_t IDP_OpenImage(const IdpOpenRecord* source, LvxImageHan
     if (source->size < 4 || !source->read || !source->read(source->readUserData, 4, &available) || available < 4 ||
         std::memcmp(source->data, "LVXT", 4) != 0)
         return -6;
-    *image = new Image{source->name ? source->name : ""};
+    auto* made = new Image{source->name ? source->name : ""};
+    g_open.images.insert(made);
+    *image = made;
     return 0;
 }
 
 LVX_PLUGIN_EXPORT int32_t IDP_CloseImage(LvxImageHandle image)
 {
+    g_open.images.erase(static_cast<Image*>(image));
     delete static_cast<Image*>(image);
     return 0;
 }
@@ -229,7 +245,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_ErrorHandler(const int32_t* quiet)
 {
     if (g_faultInHandler)
         Fault();
-    return LVX_FAULT_TELL_USER;
+    const char* flags = std::getenv("LUMVEX_TEST_FAULT_FLAGS");
+    return flags ? std::atoi(flags) : LVX_FAULT_TELL_USER;
 }
 
 #ifdef TEST_PLUGIN_WITH_ENCODER
