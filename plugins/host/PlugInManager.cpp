@@ -164,6 +164,93 @@ HINSTANCE PlugInManager::GetStringModule() const
     return PlugInStringModule();
 }
 
+// ---- Environment of the media and vector decoders ----------------------------------------
+
+int PlugInManager::ProbeQuickTime()
+{
+    RegKey key;
+    if (key.OpenReadKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Apple Computer, Inc.\\QuickTime") != ERROR_SUCCESS)
+        return 0;
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> value(key.ReadValueAlloc("Version", &size));
+    // The major version is the fourth byte of the little-endian number.
+    return value && size >= 4 && value[3] > 5 ? 1 : 0;
+}
+
+int PlugInManager::ProbeDirectX()
+{
+    RegKey key;
+    if (key.OpenReadKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX") != ERROR_SUCCESS)
+        return 0;
+    DWORD size = 0;
+    std::unique_ptr<char[]> value(key.ReadString("Version", &size));
+    if (!value || size <= 4)
+        return 0;
+    char* end = nullptr;
+    long major = std::strtol(value.get(), &end, 10);
+    long minor = *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+    return major > 3 && minor > 8 ? 1 : 0;
+}
+
+int PlugInManager::ProbeGhostscript()
+{
+    HKEY root = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\AFPL Ghostscript", KEY_READ, &root) != ERROR_SUCCESS)
+        return 0;
+    int result = 0;
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof(name);
+        if (RegEnumKeyEx(root, index, name, &length) != ERROR_SUCCESS)
+            break;
+        double version = std::strtod(name, nullptr);
+        if (version < 7 || version >= 8.99)
+            continue;
+        HKEY sub = nullptr;
+        result = RegOpenKeyEx(root, name, KEY_READ, &sub) == ERROR_SUCCESS ? 1 : 0;
+        if (sub)
+            RegCloseKey(sub);
+        break;
+    }
+    RegCloseKey(root);
+    return result;
+}
+
+// The media and vector decoders describe themselves by what is installed; their description
+// is renewed when that changed since the last start.
+bool PlugInManager::EnvironmentChanged(const std::string& fileName)
+{
+    struct Probe {
+        const char* value;
+        DWORD absent;
+        int (*probe)();
+    };
+    static const Probe kMotion[] = {{"LAST-QT-STATE", 0xFFFFFFFFu, &ProbeQuickTime},
+                                    {"LAST-DX-STATE", 0xFFFFFFFFu, &ProbeDirectX}};
+    static const Probe kVector[] = {{"LAST-GS-STATE", 0, &ProbeGhostscript}};
+    const Probe* probes = nullptr;
+    std::size_t count = 0;
+    if (strcasecmp(fileName.c_str(), "ID_MOTION.ZPM") == 0) {
+        probes = kMotion;
+        count = std::size(kMotion);
+    } else if (strcasecmp(fileName.c_str(), "ID_Vector.ZPM") == 0) {
+        probes = kVector;
+        count = std::size(kVector);
+    }
+    RegKey machine;
+    if (count > 0)
+        machine.Open(HKEY_LOCAL_MACHINE, kKey);
+    bool changed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        DWORD now = static_cast<DWORD>(probes[i].probe());
+        if (machine.ReadDword(probes[i].value, probes[i].absent) != now) {
+            machine.WriteDword(probes[i].value, now);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // ---- Scanning -----------------------------------------------------------------------------
 
 int PlugInManager::ScanFolders(int mask)
@@ -216,12 +303,13 @@ int PlugInManager::AddPlugInFile(int mask, const std::string& pathOrName)
     if (files::GetFileFacts(path, &facts, true) != ERROR_SUCCESS)
         facts = files::FileFacts{};
 
+    bool changed = EnvironmentChanged(std::string(files::FileName(path)));
     PlugIn* made[kFamilyCount] = {};
     for (int f = 0; f < kFamilyCount; ++f) {
         if (!(static_cast<DWORD>(mask) & kFamilyFlags[f]) || !(made[f] = CreateWrapper(f)))
             continue;
         made[f]->SetModule(path, static_cast<DWORD>(facts.size & 0xFFFFFFFFu), facts.lastWrite);
-        if (made[f]->ReadInfoCache(cacheKeys_[f]))
+        if (!changed && made[f]->ReadInfoCache(cacheKeys_[f]))
             continue;
         int result = made[f]->Load();
         // Loading, initialisation or description failures write nothing: the module is

@@ -106,6 +106,12 @@ public:
     bool ShowFaultDialog(PlugIn& plugIn) { return faultDialog_ && faultDialog_(plugIn); }
     void SetFaultDialog(FaultDialog dialog) { faultDialog_ = std::move(dialog); }
 
+    // Probes of the helpers that two modules depend on (1 present, 0 not), from the machine's
+    // settings: QuickTime above version 5, DirectX from 4.9, AFPL Ghostscript 7 to 8.
+    static int ProbeQuickTime();
+    static int ProbeDirectX();
+    static int ProbeGhostscript();
+
     const std::string& GetPrivateFolder() const { return privateFolder_; }
     const std::string& GetSharedFolder() const { return sharedFolder_; }
     // Where calls are journalled; by default the user's state folder.
@@ -117,6 +123,7 @@ private:
     void Renumber();
     void BlameAbandonedCalls();
     void ReadFolders();
+    bool EnvironmentChanged(const std::string& fileName);
 
     Table<PlugIn> tables_[kFamilyCount];
     Table<PlugIn> all_;

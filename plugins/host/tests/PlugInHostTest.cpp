@@ -72,10 +72,14 @@ protected:
     {
         DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
         DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
+        for (const char* helper :
+             {"SOFTWARE\\Microsoft", "SOFTWARE\\Apple Computer, Inc.", "SOFTWARE\\AFPL Ghostscript"})
+            DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, helper);
         RegKey key;
         key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
         key.WriteString("PIFolderV2", folder_.path().c_str());
         setenv("LUMVEX_TEST_PLUGIN_LOG", log_.c_str(), 1);
+        fs::remove(log_);
     }
 
     void TearDown() override { unsetenv("LUMVEX_TEST_PLUGIN_LOG"); }
@@ -567,6 +571,63 @@ TEST_F(PlugInHost, AProcessThatDiesInsideACallIsBlamedAtTheNextStart)
     Picture picture(path);
     LvxImageHandle image = nullptr;
     EXPECT_EQ(Decoder(*manager, "IDP_Crash.zpm")->OpenImage(&picture.record, &image), -7);
+}
+
+TEST_F(PlugInHost, ProbesReadTheInstalledVersions)
+{
+    RegKey directX;
+    directX.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX");
+    const struct {
+        const char* version;
+        int present;
+    } directXCases[] = {{"4.09.00.0904", 1}, {"4.08.01.0881", 0}, {"3.09.00.0000", 0}, {"4.9", 0}};
+    EXPECT_EQ(PlugInManager::ProbeDirectX(), 0);  // no value
+    for (const auto& c : directXCases) {
+        directX.WriteString("Version", c.version);
+        EXPECT_EQ(PlugInManager::ProbeDirectX(), c.present) << c.version;
+    }
+
+    RegKey quickTime;
+    quickTime.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Apple Computer, Inc.\\QuickTime");
+    const BYTE five[] = {0, 0, 0x50, 5};
+    const BYTE six[] = {0, 0, 0x10, 6};
+    quickTime.WriteBinary("Version", five, sizeof(five));
+    EXPECT_EQ(PlugInManager::ProbeQuickTime(), 0);
+    quickTime.WriteBinary("Version", six, 3);
+    EXPECT_EQ(PlugInManager::ProbeQuickTime(), 0);
+    quickTime.WriteBinary("Version", six, sizeof(six));
+    EXPECT_EQ(PlugInManager::ProbeQuickTime(), 1);
+
+    RegKey ghostscript;
+    ghostscript.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\AFPL Ghostscript\\9.05");
+    EXPECT_EQ(PlugInManager::ProbeGhostscript(), 0);
+    RegKey seven;
+    seven.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\AFPL Ghostscript\\7.04");
+    EXPECT_EQ(PlugInManager::ProbeGhostscript(), 1);
+}
+
+TEST_F(PlugInHost, TheMediaDecoderIsDescribedAgainWhenQuickTimeChanged)
+{
+    fs::copy_file(Built("IDP_Good"), folder_.file("ID_MOTION.zpm"));
+    RegKey quickTime;
+    quickTime.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Apple Computer, Inc.\\QuickTime");
+    const BYTE five[] = {0, 0, 0, 5};
+    const BYTE six[] = {0, 0, 0, 6};
+    quickTime.WriteBinary("Version", five, sizeof(five));
+    Start()->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_EQ(TakeLog().size(), 2u);  // described: init and free
+    Start()->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_TRUE(TakeLog().empty());
+
+    quickTime.WriteBinary("Version", six, sizeof(six));
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"IDP_Good init", "IDP_Good free"}));
+    EXPECT_NE(Decoder(*manager, "ID_MOTION.zpm"), nullptr);
+    RegKey machine;
+    machine.Open(HKEY_LOCAL_MACHINE, PlugInManager::kKey);
+    EXPECT_EQ(machine.ReadDword("LAST-QT-STATE", 7), 1u);
+    EXPECT_EQ(machine.ReadDword("LAST-DX-STATE", 7), 0u);
 }
 
 TEST(HandleMap, GrowsAlongTheLadderAtNineTenthsAndKeepsPointerSizedKeysApart)
