@@ -46,6 +46,7 @@ PlugIn::~PlugIn()
 {
     Unload();
     FreeInfo();
+    FreeRetiredModules();
 }
 
 void PlugIn::SetModule(const std::string& path, DWORD size, FILETIME lastWrite)
@@ -157,12 +158,30 @@ void PlugIn::Unload()
     if (module_ && IsLoaded() && IsEnabled() && family_.free >= 0)
         CallBound<LvxFreeFn>(family_.free, Blame::None, nullptr);
     loaded_.store(0);
+    ClearEntryPoints();
     if (module_) {
         DebugLine("PIM: Unloading %s\n", GetFileName());
-        modules::FreeModule(module_);
+        // A call on another thread may still run inside the module (the fault reaction and the
+        // settings unload while decoders work): its code stays mapped until that call returns.
+        if (callsInFlight_.load() > 0) {
+            retired_.push_back(module_);
+            retiredModules_.fetch_add(1);
+        } else {
+            modules::FreeModule(module_);
+        }
         module_ = nullptr;
     }
-    ClearEntryPoints();
+}
+
+void PlugIn::FreeRetiredModules()
+{
+    SectionScope scope(lock_);
+    if (callsInFlight_.load() > 0)
+        return;
+    for (void* module : retired_)
+        modules::FreeModule(module);
+    retired_.clear();
+    retiredModules_.store(0);
 }
 
 LONG PlugIn::ShowPlugInDialog(LvxWindow parent)

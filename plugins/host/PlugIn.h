@@ -157,6 +157,9 @@ protected:
     template <class Fn, class... Args>
     LONG CallBound(int index, Blame blame, const void* subject, Args... args)
     {
+        // Counted before the entry is read: an Unload that sees no call in flight has cleared
+        // the entries already, so no call can start in a module being freed.
+        CallScope scope(*this);
         Fn fn = index >= 0 ? reinterpret_cast<Fn>(entries_[index].load()) : nullptr;
         if (!fn)
             return family_.missingCode;
@@ -195,6 +198,24 @@ protected:
     PlugInManager& manager_;
 
 private:
+    // Counts a call in flight; the last call to leave frees modules that were unloaded while
+    // it ran.
+    class CallScope {
+    public:
+        explicit CallScope(PlugIn& owner) : owner_(owner) { owner_.callsInFlight_.fetch_add(1); }
+        ~CallScope()
+        {
+            if (owner_.callsInFlight_.fetch_sub(1) == 1 && owner_.retiredModules_.load() > 0)
+                owner_.FreeRetiredModules();
+        }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        PlugIn& owner_;
+    };
+
+    void FreeRetiredModules();
     bool CatchesFaults() const;
     int Journal(Blame blame, const void* subject);
     void LeaveJournal(int slot);
@@ -218,6 +239,11 @@ private:
     std::atomic<bool> reacting_{false};
     std::unique_ptr<Description> description_;
     std::unique_ptr<std::atomic<void*>[]> entries_;
+    // Calls running inside the module on any thread, and modules unloaded while calls ran
+    // (freed by the last call to leave, or at destruction).
+    std::atomic<int> callsInFlight_{0};
+    std::atomic<int> retiredModules_{0};
+    std::vector<void*> retired_;
 };
 
 // The info cache value: chunks of a 16-bit little-endian length and that many bytes.

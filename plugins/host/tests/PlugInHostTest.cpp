@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -545,6 +546,45 @@ TEST_F(PlugInHost, AFaultOnOneThreadLeavesCallsOnOthersAlone)
     EXPECT_EQ(faults.load(), 10);
     EXPECT_EQ(decoded.load(), 100);
     EXPECT_EQ(manager->GetQuarantine().GetFiles().size(), 10u);
+}
+
+TEST_F(PlugInHost, AModuleUnloadedDuringACallStaysMappedUntilTheCallReturns)
+{
+    Install({"IDP_Good"});
+    const std::string release = pictures_.file("release");
+    setenv("LUMVEX_TEST_RELEASE_FILE", release.c_str(), 1);
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+    Picture picture(pictures_.file("a.lvxt"));
+    LvxImageHandle image = nullptr;
+    ASSERT_EQ(good->OpenImage(&picture.record, &image), 0);
+    TakeLog();
+
+    LONG answer = 1;
+    std::thread decoding([&] {
+        IdpPageInfo page{};
+        answer = good->GetPageInfo(image, 1000, &page);
+    });
+    // Wait (with a deadline) until the call runs inside the module, then put it aside.
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);)
+            waiting = waiting || line == "IDP_Good waiting";
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waiting);
+    good->SetEnabled(false);
+    good->Unload();
+    EXPECT_FALSE(good->IsLoaded());
+    std::ofstream(release).put('x');
+    decoding.join();
+    EXPECT_EQ(answer, 0);  // it returned through code that was still there
+    // The module is gone now, with the image it held.
+    EXPECT_EQ(good->CloseImage(image), -14);
+    unsetenv("LUMVEX_TEST_RELEASE_FILE");
 }
 
 TEST_F(PlugInHost, AProcessThatDiesInsideACallIsBlamedAtTheNextStart)

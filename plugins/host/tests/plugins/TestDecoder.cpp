@@ -22,6 +22,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -167,8 +168,27 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* i
     return 0;
 }
 
+// Page 1000 holds the call until the file named by LUMVEX_TEST_RELEASE_FILE exists (at most
+// 20 seconds), after logging that it waits: a call that is still running in the module.
+int32_t WaitForRelease()
+{
+    Log("waiting");
+    const char* release = std::getenv("LUMVEX_TEST_RELEASE_FILE");
+    for (int i = 0; release && i < 2000; ++i) {
+        if (FILE* file = std::fopen(release, "r")) {
+            std::fclose(file);
+            return 0;
+        }
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return -2;
+}
+
 LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)
 {
+    if (page == 1000)
+        return WaitForRelease();
     if (page != 0)
         return -9;
     info->width = 2;
