@@ -311,6 +311,8 @@ int PlugInManager::AddPlugInFile(int mask, const std::string& pathOrName)
         made[f]->SetModule(path, static_cast<DWORD>(facts.size & 0xFFFFFFFFu), facts.lastWrite);
         if (!changed && made[f]->ReadInfoCache(cacheKeys_[f]))
             continue;
+        if (!quiet_)
+            registering_.Show(productName_, path);
         int result = made[f]->Load();
         // Loading, initialisation or description failures write nothing: the module is
         // examined again at the next start.
@@ -448,6 +450,7 @@ void PlugInManager::Shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    registering_.Destroy();
     // The wrappers go first: unloading calls the plug-ins' Free, which the journal and the
     // quarantine still serve.
     {

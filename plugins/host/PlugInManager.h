@@ -29,6 +29,7 @@
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugIn.h"
 #include "plugins/host/Quarantine.h"
+#include "plugins/host/RegisteringWindow.h"
 #include "platform/modules/CallJournal.h"
 #include "platform/resources/Resources.h"
 
@@ -65,6 +66,8 @@ public:
     // False when a name is missing or does not fit the init record; nothing else works then.
     bool Init(const PlugInHostRecord& host);
     void SetHandleExceptions(BYTE on) { handleExceptions_ = on; }
+    // The parent of the registering window.
+    void SetRegisteringParent(HWND parent) { registering_.SetParent(parent); }
     void BeginUnattended() { unattended_ = 1; }
     void EndUnattended() { unattended_ = 0; }
 
@@ -76,6 +79,9 @@ public:
     // one matched and all loaded, else -1.
     int LoadPlugInByName(const char* fileName);
     void WriteInfoCaches(int mask);
+    // Removes the registering window after a scan.
+    void DestroyWindow() { registering_.Destroy(); }
+    const RegisteringWindow& GetRegisteringWindow() const { return registering_; }
     void Shutdown();
 
     // Snapshots: the caller's table is emptied and filled with the family's wrappers in order;
@@ -146,6 +152,7 @@ private:
     std::string journalFolder_;
     std::vector<modules::CallJournal::Entry> abandoned_;
     FaultDialog faultDialog_;
+    RegisteringWindow registering_;
 };
 
 // The module of the host's plug-in texts (result codes, the fault line).

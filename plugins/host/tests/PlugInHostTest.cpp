@@ -3,6 +3,8 @@
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/Quarantine.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -668,6 +670,27 @@ TEST_F(PlugInHost, TheMediaDecoderIsDescribedAgainWhenQuickTimeChanged)
     machine.Open(HKEY_LOCAL_MACHINE, PlugInManager::kKey);
     EXPECT_EQ(machine.ReadDword("LAST-QT-STATE", 7), 1u);
     EXPECT_EQ(machine.ReadDword("LAST-DX-STATE", 7), 0u);
+}
+
+TEST_F(PlugInHost, TheRegisteringWindowShowsOnlyWhileModulesAreLoaded)
+{
+    uitest::TestApplication();
+    Install({"IDP_Good"});
+    {
+        auto manager = Start();
+        manager->ScanFolders(LVX_FAMILY_DECODER);
+        QDialog* window = manager->GetRegisteringWindow().GetDialog();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(GetDlgItemText(window, RegisteringWindow::kTitle), "Lumvex 是註冊中的外掛程式模組:");
+        EXPECT_EQ(GetDlgItemText(window, RegisteringWindow::kFileName), "IDP_Good.zpm");
+        manager->DestroyWindow();
+        EXPECT_EQ(manager->GetRegisteringWindow().GetDialog(), nullptr);
+    }
+    // Described from the cache: nothing to register.
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_EQ(manager->GetRegisteringWindow().GetDialog(), nullptr);
 }
 
 TEST(HandleMap, GrowsAlongTheLadderAtNineTenthsAndKeepsPointerSizedKeysApart)
