@@ -15,7 +15,7 @@ namespace modules {
 namespace {
 
 constexpr char kMagic[4] = {'C', 'A', 'L', 'L'};
-constexpr std::size_t kHeaderSize = 12;  // magic, subject length, object length
+constexpr std::size_t kHeaderSize = 12; // magic, subject length, object length
 constexpr std::size_t kSlotSize = kHeaderSize + 2 * CallJournal::kMaxText;
 constexpr const char* kSuffix = ".calls";
 
@@ -83,7 +83,7 @@ void ParseSlots(const std::string& bytes, std::vector<CallJournal::Entry>* entri
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CallJournal::Open(const std::string& folder)
 {
@@ -96,8 +96,8 @@ bool CallJournal::Open(const std::string& folder)
         return false;
     // A process collecting abandoned journals may have taken the file between the open and
     // the lock and removed it; the lock must be on the file that the name still gives.
-    struct stat held{};
-    struct stat named{};
+    struct stat held {};
+    struct stat named {};
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
         held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
         close(fd);
@@ -190,4 +190,4 @@ std::string CallJournal::DefaultFolder(const char* name)
     return files::Join(files::Join(state, "lumvex"), name);
 }
 
-}  // namespace modules
+} // namespace modules

@@ -63,4 +63,4 @@ private:
     std::atomic<bool> taken_[kSlotCount] = {};
 };
 
-}  // namespace modules
+} // namespace modules

@@ -112,7 +112,7 @@ void OnFault(int signal, siginfo_t* info, void* context)
 void InstallHandlers()
 {
     for (int i = 0; i < kSignalCount; ++i) {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_sigaction = &OnFault;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
@@ -120,7 +120,7 @@ void InstallHandlers()
     }
 }
 
-}  // namespace
+} // namespace
 
 bool RunGuarded(void (*fn)(void*), void* context, FaultReport* report)
 {
@@ -145,4 +145,4 @@ bool InGuardedCall()
     return t_point != nullptr;
 }
 
-}  // namespace modules
+} // namespace modules

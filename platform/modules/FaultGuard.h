@@ -31,4 +31,4 @@ bool RunGuarded(void (*fn)(void*), void* context, FaultReport* report = nullptr)
 // Whether the calling thread is inside a guarded call.
 bool InGuardedCall();
 
-}  // namespace modules
+} // namespace modules

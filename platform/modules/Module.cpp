@@ -42,4 +42,4 @@ std::string ProgramFolder()
     return slash == 0 ? std::string("/") : text.substr(0, slash);
 }
 
-}  // namespace modules
+} // namespace modules

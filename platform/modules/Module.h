@@ -22,4 +22,4 @@ void FreeModule(ModuleHandle module);
 // The folder of the running program's file, without a final '/'; "" when unknown.
 std::string ProgramFolder();
 
-}  // namespace modules
+} // namespace modules

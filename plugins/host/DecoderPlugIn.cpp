@@ -6,19 +6,48 @@
 
 namespace {
 
-constexpr const char* kDecoderExports[] = {
-    "IDP_Init",          "IDP_Free",           "IDP_GetPlugInInfo",  "IDP_ShowPlugInDialog", "IDP_GetError",
-    "IDP_OpenImage",     "IDP_CloseImage",     "IDP_GetImageInfo",   "IDP_GetPageInfo",      "IDP_PageDecode",
-    "IDP_PageDecodeStart", "IDP_PageDecodeStep", "IDP_PageDecodeStop", "IDP_GetMetadata",    "IDP_FreeMetadata",
-    "IDP_GetEmbeddeddata", "IDP_FreeEmbeddeddata", "IDP_GetAudio",    "IDP_GetColorProfile",  "IDP_Help",
-    "IDP_CreateView",    "IDP_PreTranslateMessage", "IDP_ErrorHandler"};
+constexpr const char* kDecoderExports[] = {"IDP_Init",
+                                           "IDP_Free",
+                                           "IDP_GetPlugInInfo",
+                                           "IDP_ShowPlugInDialog",
+                                           "IDP_GetError",
+                                           "IDP_OpenImage",
+                                           "IDP_CloseImage",
+                                           "IDP_GetImageInfo",
+                                           "IDP_GetPageInfo",
+                                           "IDP_PageDecode",
+                                           "IDP_PageDecodeStart",
+                                           "IDP_PageDecodeStep",
+                                           "IDP_PageDecodeStop",
+                                           "IDP_GetMetadata",
+                                           "IDP_FreeMetadata",
+                                           "IDP_GetEmbeddeddata",
+                                           "IDP_FreeEmbeddeddata",
+                                           "IDP_GetAudio",
+                                           "IDP_GetColorProfile",
+                                           "IDP_Help",
+                                           "IDP_CreateView",
+                                           "IDP_PreTranslateMessage",
+                                           "IDP_ErrorHandler"};
 static_assert(std::size(kDecoderExports) == ID_PlugIn::kExportCount);
 
-constexpr const char* kEncoderExports[] = {
-    "IEP_Init",          "IEP_Free",           "IEP_GetPlugInInfo",      "IEP_ShowPlugInDialog", "IEP_GetError",
-    "IEP_GetDefaultEncodeParams", "IEP_ShowEncodeParamsDialog", "IEP_GetValidPixelFormats", "IEP_ImageEncode",
-    "IEP_ImageEncodeStart", "IEP_ImageEncodePage", "IEP_ImageEncodeFinish", "IEP_SetAudio", "IEP_SetMetadata",
-    "IEP_Help",          "IEP_ErrorHandler",   "IEP_SetColorProfile"};
+constexpr const char* kEncoderExports[] = {"IEP_Init",
+                                           "IEP_Free",
+                                           "IEP_GetPlugInInfo",
+                                           "IEP_ShowPlugInDialog",
+                                           "IEP_GetError",
+                                           "IEP_GetDefaultEncodeParams",
+                                           "IEP_ShowEncodeParamsDialog",
+                                           "IEP_GetValidPixelFormats",
+                                           "IEP_ImageEncode",
+                                           "IEP_ImageEncodeStart",
+                                           "IEP_ImageEncodePage",
+                                           "IEP_ImageEncodeFinish",
+                                           "IEP_SetAudio",
+                                           "IEP_SetMetadata",
+                                           "IEP_Help",
+                                           "IEP_ErrorHandler",
+                                           "IEP_SetColorProfile"};
 static_assert(std::size(kEncoderExports) == IE_PlugIn::kExportCount);
 
 constexpr std::uint64_t Bit(int index)
@@ -36,27 +65,45 @@ constexpr std::size_t kMaxFormatText = 8192;
 // A decoder (or archive) description with its own copies of the formats' lists and texts.
 struct FormatDescription {
     std::vector<IDP_FormatInfoS> formats;
-    std::vector<std::string> extensionLists;  // each "A\0B\0" plus the closing empty string
+    std::vector<std::string> extensionLists; // each "A\0B\0" plus the closing empty string
     std::vector<std::string> texts;
     std::vector<bool> hasText;
 };
 
-}  // namespace
+} // namespace
 
 const PlugInFamily kDecoderFamily = {
-    LVX_FAMILY_DECODER, "IDP", ID_PlugIn::kDisabled, ID_PlugIn::kMissing, kDecoderExports, ID_PlugIn::kExportCount,
-    Bit(ID_PlugIn::kInit) | Bit(ID_PlugIn::kGetPlugInInfo) | Bit(ID_PlugIn::kOpenImage) |
-        Bit(ID_PlugIn::kCloseImage) | Bit(ID_PlugIn::kGetImageInfo) | Bit(ID_PlugIn::kGetPageInfo) |
-        Bit(ID_PlugIn::kPageDecode),
-    ID_PlugIn::kInit, ID_PlugIn::kFree, ID_PlugIn::kGetPlugInInfo, ID_PlugIn::kShowPlugInDialog,
-    ID_PlugIn::kGetError, ID_PlugIn::kHelp, ID_PlugIn::kErrorHandler};
+    LVX_FAMILY_DECODER,
+    "IDP",
+    ID_PlugIn::kDisabled,
+    ID_PlugIn::kMissing,
+    kDecoderExports,
+    ID_PlugIn::kExportCount,
+    Bit(ID_PlugIn::kInit) | Bit(ID_PlugIn::kGetPlugInInfo) | Bit(ID_PlugIn::kOpenImage) | Bit(ID_PlugIn::kCloseImage) |
+        Bit(ID_PlugIn::kGetImageInfo) | Bit(ID_PlugIn::kGetPageInfo) | Bit(ID_PlugIn::kPageDecode),
+    ID_PlugIn::kInit,
+    ID_PlugIn::kFree,
+    ID_PlugIn::kGetPlugInInfo,
+    ID_PlugIn::kShowPlugInDialog,
+    ID_PlugIn::kGetError,
+    ID_PlugIn::kHelp,
+    ID_PlugIn::kErrorHandler};
 
-const PlugInFamily kEncoderFamily = {
-    LVX_FAMILY_ENCODER, "IEP", IE_PlugIn::kDisabled, IE_PlugIn::kMissing, kEncoderExports, IE_PlugIn::kExportCount,
-    Bit(IE_PlugIn::kInit) | Bit(IE_PlugIn::kGetPlugInInfo) | Bit(IE_PlugIn::kGetValidPixelFormats) |
-        Bit(IE_PlugIn::kImageEncode),
-    IE_PlugIn::kInit, IE_PlugIn::kFree, IE_PlugIn::kGetPlugInInfo, IE_PlugIn::kShowPlugInDialog,
-    IE_PlugIn::kGetError, IE_PlugIn::kHelp, IE_PlugIn::kErrorHandler};
+const PlugInFamily kEncoderFamily = {LVX_FAMILY_ENCODER,
+                                     "IEP",
+                                     IE_PlugIn::kDisabled,
+                                     IE_PlugIn::kMissing,
+                                     kEncoderExports,
+                                     IE_PlugIn::kExportCount,
+                                     Bit(IE_PlugIn::kInit) | Bit(IE_PlugIn::kGetPlugInInfo) |
+                                         Bit(IE_PlugIn::kGetValidPixelFormats) | Bit(IE_PlugIn::kImageEncode),
+                                     IE_PlugIn::kInit,
+                                     IE_PlugIn::kFree,
+                                     IE_PlugIn::kGetPlugInInfo,
+                                     IE_PlugIn::kShowPlugInDialog,
+                                     IE_PlugIn::kGetError,
+                                     IE_PlugIn::kHelp,
+                                     IE_PlugIn::kErrorHandler};
 
 // ---- Decoder calls -----------------------------------------------------------------------
 
@@ -70,7 +117,7 @@ const char* BlamedFile(const IdpOpenRecord* source)
     return source->name;
 }
 
-}  // namespace
+} // namespace
 
 LONG ID_PlugIn::OpenImage(const IdpOpenRecord* source, LvxImageHandle* image)
 {
@@ -193,7 +240,7 @@ bool CopyExtensionList(const char* list, std::string* copy)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<PlugIn::Description> ID_PlugIn::CopyInfo(const PlugInInfoRecord& info)
 {
@@ -323,7 +370,7 @@ void TerminateTexts(IEP_FormatInfoS& format)
     format.extension[sizeof(format.extension) - 1] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<PlugIn::Description> IE_PlugIn::CopyInfo(const PlugInInfoRecord& info)
 {

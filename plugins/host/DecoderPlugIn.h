@@ -19,10 +19,30 @@ class ID_PlugIn : public PlugIn {
 public:
     // Export indices in binding order.
     enum Export {
-        kInit, kFree, kGetPlugInInfo, kShowPlugInDialog, kGetError, kOpenImage, kCloseImage, kGetImageInfo,
-        kGetPageInfo, kPageDecode, kPageDecodeStart, kPageDecodeStep, kPageDecodeStop, kGetMetadata,
-        kFreeMetadata, kGetEmbeddedData, kFreeEmbeddedData, kGetAudio, kGetColorProfile, kHelp, kCreateView,
-        kPreTranslateMessage, kErrorHandler, kExportCount
+        kInit,
+        kFree,
+        kGetPlugInInfo,
+        kShowPlugInDialog,
+        kGetError,
+        kOpenImage,
+        kCloseImage,
+        kGetImageInfo,
+        kGetPageInfo,
+        kPageDecode,
+        kPageDecodeStart,
+        kPageDecodeStep,
+        kPageDecodeStop,
+        kGetMetadata,
+        kFreeMetadata,
+        kGetEmbeddedData,
+        kFreeEmbeddedData,
+        kGetAudio,
+        kGetColorProfile,
+        kHelp,
+        kCreateView,
+        kPreTranslateMessage,
+        kErrorHandler,
+        kExportCount
     };
     static constexpr LONG kDisabled = -14;
     static constexpr LONG kMissing = -4;
@@ -64,9 +84,24 @@ protected:
 class IE_PlugIn : public PlugIn {
 public:
     enum Export {
-        kInit, kFree, kGetPlugInInfo, kShowPlugInDialog, kGetError, kGetDefaultEncodeParams,
-        kShowEncodeParamsDialog, kGetValidPixelFormats, kImageEncode, kImageEncodeStart, kImageEncodePage,
-        kImageEncodeFinish, kSetAudio, kSetMetadata, kHelp, kErrorHandler, kSetColorProfile, kExportCount
+        kInit,
+        kFree,
+        kGetPlugInInfo,
+        kShowPlugInDialog,
+        kGetError,
+        kGetDefaultEncodeParams,
+        kShowEncodeParamsDialog,
+        kGetValidPixelFormats,
+        kImageEncode,
+        kImageEncodeStart,
+        kImageEncodePage,
+        kImageEncodeFinish,
+        kSetAudio,
+        kSetMetadata,
+        kHelp,
+        kErrorHandler,
+        kSetColorProfile,
+        kExportCount
     };
     static constexpr LONG kDisabled = -12;
     static constexpr LONG kMissing = -4;

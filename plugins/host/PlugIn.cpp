@@ -1,10 +1,10 @@
 #include "plugins/host/PlugIn.h"
 
-#include "plugins/host/PlugInManager.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 #include "platform/resources/Resources.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +33,7 @@ void DebugLine(const char* format, const std::string& name)
 constexpr const char* kStandardDecoder = "IDE_QORStd.zpm";
 constexpr UINT kFaultTextId = 6753;
 
-}  // namespace
+} // namespace
 
 PlugIn::PlugIn(PlugInManager& manager, const PlugInFamily& family)
     : manager_(manager), family_(family), entries_(new std::atomic<void*>[family.exportCount]())
@@ -353,8 +353,8 @@ bool PlugIn::ReadInfoCache(RegKey& cache)
     WORD version = reader.GetU16();
     // The user's order survives an update of the module.
     SetOrder(order);
-    if (fileSize != size_ || time.dwLowDateTime != time_.dwLowDateTime ||
-        time.dwHighDateTime != time_.dwHighDateTime || version < kCacheVersion)
+    if (fileSize != size_ || time.dwLowDateTime != time_.dwLowDateTime || time.dwHighDateTime != time_.dwHighDateTime ||
+        version < kCacheVersion)
         return false;
     description_.reset();
     flags_.store(flags);
@@ -408,7 +408,7 @@ void CopyCut(char* buffer, int size, const std::string& text)
     buffer[n] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 void PlugIn::GetListText(PlugInListText& request)
 {

@@ -16,11 +16,11 @@
 // taken before the quarantine's.
 
 #include "core/RegKey.h"
-#include "plugins/interface/LumvexPlugIn.h"
 #include "platform/base/Types.h"
 #include "platform/modules/CallJournal.h"
 #include "platform/modules/FaultGuard.h"
 #include "platform/sync/Sync.h"
+#include "plugins/interface/LumvexPlugIn.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,7 +54,7 @@ struct PlugInListText {
 class PlugIn {
 public:
     enum Flags : WORD {
-        kDescribed = 1,  // the module is a plug-in of this family
+        kDescribed = 1, // the module is a plug-in of this family
         kEnabled = 2,
         kHasDialog = 4,
         kHasHelp = 8,
@@ -143,8 +143,7 @@ protected:
     enum class Blame { None, File, Handle };
 
     // The common rule, for export index `index` of type Fn.
-    template <class Fn, class... Args>
-    LONG Call(int index, Blame blame, const void* subject, Args... args)
+    template <class Fn, class... Args> LONG Call(int index, Blame blame, const void* subject, Args... args)
     {
         if (!IsEnabled())
             return family_.disabledCode;
@@ -154,8 +153,7 @@ protected:
     }
 
     // The rule without the enabled and loaded steps (Init and GetPlugInInfo inside Load).
-    template <class Fn, class... Args>
-    LONG CallBound(int index, Blame blame, const void* subject, Args... args)
+    template <class Fn, class... Args> LONG CallBound(int index, Blame blame, const void* subject, Args... args)
     {
         // Counted before the entry is read: an Unload that sees no call in flight has cleared
         // the entries already, so no call can start in a module being freed.

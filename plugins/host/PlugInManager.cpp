@@ -5,22 +5,20 @@
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <strings.h>
-#include <climits>
-#include <cstdlib>
 
 namespace {
 
-constexpr DWORD kFamilyFlags[PlugInManager::kFamilyCount] = {LVX_FAMILY_ARCHIVE, LVX_FAMILY_COMMAND,
-                                                             LVX_FAMILY_CAMERA,  LVX_FAMILY_DECODER,
-                                                             LVX_FAMILY_ENCODER, LVX_FAMILY_PANE};
-constexpr const char* kCacheKeys[PlugInManager::kFamilyCount] = {"InfoCache\\AMP", "InfoCache\\CXP",
-                                                                 "InfoCache\\DCP", "InfoCache\\IDP",
-                                                                 "InfoCache\\IEP", "InfoCache\\PXP"};
+constexpr DWORD kFamilyFlags[PlugInManager::kFamilyCount] = {LVX_FAMILY_ARCHIVE, LVX_FAMILY_COMMAND, LVX_FAMILY_CAMERA,
+                                                             LVX_FAMILY_DECODER, LVX_FAMILY_ENCODER, LVX_FAMILY_PANE};
+constexpr const char* kCacheKeys[PlugInManager::kFamilyCount] = {"InfoCache\\AMP", "InfoCache\\CXP", "InfoCache\\DCP",
+                                                                 "InfoCache\\IDP", "InfoCache\\IEP", "InfoCache\\PXP"};
 constexpr std::size_t kMaxFolder = 260;
 
 // The company name the handshake answers for: one per process, as there is one host.
@@ -76,7 +74,7 @@ bool SameFolder(const std::string& a, const std::string& b)
     return WithFinalSlash(a) == WithFinalSlash(b);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t PlugInHandshakeAnswer(const char* challenge)
 {
@@ -130,8 +128,8 @@ bool PlugInManager::Init(const PlugInHostRecord& host)
     ReadFolders();
 
     quarantine_.Load();
-    std::string journalFolder = journalFolder_.empty() ? modules::CallJournal::DefaultFolder("plugin-calls")
-                                                       : journalFolder_;
+    std::string journalFolder =
+        journalFolder_.empty() ? modules::CallJournal::DefaultFolder("plugin-calls") : journalFolder_;
     abandoned_ = modules::CallJournal::CollectAbandoned(journalFolder);
     journal_.Open(journalFolder);
     initialised_ = true;
@@ -369,8 +367,8 @@ void PlugInManager::BlameAbandonedCalls()
             if (all[i]->GetPath() != entry->subject)
                 continue;
             found = true;
-            std::string line = "PIM: " + all[i]->GetFileName() + " ended the last run inside a call on \"" +
-                               entry->object + "\"\n";
+            std::string line =
+                "PIM: " + all[i]->GetFileName() + " ended the last run inside a call on \"" + entry->object + "\"\n";
             OutputDebugString(line.c_str());
             all[i]->OnFaultWithFile(entry->object.c_str());
         }
@@ -479,22 +477,22 @@ struct CodeText {
     UINT id;
 };
 
-constexpr CodeText kDecoderTexts[] = {{0, 6742},   {-1, 6743},  {-2, 6744},  {-3, 6745},  {-4, 6746},
-                                      {-5, 6747},  {-6, 6748},  {-7, 6749},  {-8, 6750},  {-9, 6751},
+constexpr CodeText kDecoderTexts[] = {{0, 6742},   {-1, 6743},  {-2, 6744}, {-3, 6745}, {-4, 6746},
+                                      {-5, 6747},  {-6, 6748},  {-7, 6749}, {-8, 6750}, {-9, 6751},
                                       {-10, 6752}, {-11, 6757}, {-13, 6743}};
-constexpr CodeText kEncoderTexts[] = {{0, 6742},   {-1, 6743},  {-2, 6744},  {-3, 6745},  {-4, 6746},
-                                      {-5, 6761},  {-6, 6750},  {-7, 6757},  {-8, 6762},  {-9, 6763},
+constexpr CodeText kEncoderTexts[] = {{0, 6742},   {-1, 6743},  {-2, 6744}, {-3, 6745}, {-4, 6746},
+                                      {-5, 6761},  {-6, 6750},  {-7, 6757}, {-8, 6762}, {-9, 6763},
                                       {-10, 6748}, {-11, 6764}, {-13, 6765}};
-constexpr CodeText kArchiveTexts[] = {{0, 6742},   {-1, 6748},  {-2, 6749},  {-3, 6747},  {-4, 6754},
-                                      {-5, 6745},  {-6, 6755},  {-7, 6746},  {-8, 6756},  {-9, 6757},
+constexpr CodeText kArchiveTexts[] = {{0, 6742},   {-1, 6748},  {-2, 6749}, {-3, 6747}, {-4, 6754},
+                                      {-5, 6745},  {-6, 6755},  {-7, 6746}, {-8, 6756}, {-9, 6757},
                                       {-10, 6743}, {-11, 6758}, {-13, 6743}};
-constexpr CodeText kCommandTexts[] = {{0, 6742}, {-1, 6743}, {-2, 6744}, {-3, 6745},
+constexpr CodeText kCommandTexts[] = {{0, 6742},  {-1, 6743}, {-2, 6744}, {-3, 6745},
                                       {-4, 6746}, {-5, 6759}, {-6, 6757}};
 constexpr UINT kOtherText = 6743;
 
 template <std::size_t N>
-LONG ErrorText(const CodeText (&table)[N], LONG failure, bool askPlugIn, HINSTANCE instance, PlugIn* plugIn,
-               LONG code, char* text, int size)
+LONG ErrorText(const CodeText (&table)[N], LONG failure, bool askPlugIn, HINSTANCE instance, PlugIn* plugIn, LONG code,
+               char* text, int size)
 {
     if (!text || size <= 0)
         return failure;
@@ -514,7 +512,7 @@ LONG ErrorText(const CodeText (&table)[N], LONG failure, bool askPlugIn, HINSTAN
     return LoadString(PlugInStringModule(), id, text, size) > 0 ? 0 : failure;
 }
 
-}  // namespace
+} // namespace
 
 LONG PlugInManager::GetDecoderErrorText(HINSTANCE instance, PlugIn* plugIn, LONG code, char* text, int size)
 {

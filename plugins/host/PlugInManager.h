@@ -26,12 +26,12 @@
 #include "core/Locks.h"
 #include "core/RegKey.h"
 #include "core/Table.h"
+#include "platform/modules/CallJournal.h"
+#include "platform/resources/Resources.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugIn.h"
 #include "plugins/host/Quarantine.h"
 #include "plugins/host/RegisteringWindow.h"
-#include "platform/modules/CallJournal.h"
-#include "platform/resources/Resources.h"
 
 #include <functional>
 #include <memory>
@@ -41,8 +41,8 @@
 // The host's identity, given to Init.
 struct PlugInHostRecord {
     HINSTANCE instance = nullptr;
-    const char* companyName = nullptr;  // at most 35 bytes
-    const char* productName = nullptr;  // at most 27 bytes
+    const char* companyName = nullptr; // at most 35 bytes
+    const char* productName = nullptr; // at most 27 bytes
     DWORD flag = 0;
     BYTE quiet = 0;
 };

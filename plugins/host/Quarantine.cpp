@@ -115,7 +115,7 @@ bool AskWithMessageBox(const char* fileName)
     return MessageBox(nullptr, text.c_str(), "Unrecoverable Plug-in Error", MB_YESNO | MB_ICONHAND) == IDYES;
 }
 
-}  // namespace
+} // namespace
 
 PlugInQuarantine::PlugInQuarantine() : ask_(&AskWithMessageBox) {}
 

@@ -7,9 +7,9 @@
 // kept in the current user's settings under "Software\Qor Systems\PlugIns\V2\Quarantine":
 // "enable" (DWORD, 1 when absent) and "quarantinedfiles" (REG_MULTI_SZ).
 
-#include "plugins/interface/LumvexPlugIn.h"
 #include "platform/base/Types.h"
 #include "platform/sync/Sync.h"
+#include "plugins/interface/LumvexPlugIn.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,9 @@
 // than nine tenths of its buckets.
 class HandleMap {
 public:
-    static constexpr std::size_t kLadder[] = {3,       7,       17,      37,       79,       163,     331,     673,
-                                              1361,    2729,    5471,    10949,    21911,    43853,   87719,   175447,
-                                              350899,  701819,  1403641, 2807303,  5614657,  11229331, 22458671};
+    static constexpr std::size_t kLadder[] = {3,      7,      17,      37,      79,      163,      331,     673,
+                                              1361,   2729,   5471,    10949,   21911,   43853,    87719,   175447,
+                                              350899, 701819, 1403641, 2807303, 5614657, 11229331, 22458671};
 
     // Takes the first prime of the ladder not below the wanted size (the last one above it).
     explicit HandleMap(std::size_t wantedSize);

@@ -1,9 +1,9 @@
 #include "plugins/host/RegisteringWindow.h"
 
-#include "plugins/host/PlugInManager.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,7 +42,7 @@ void SetLabel(QDialog* dialog, int id, const std::string& text, bool elideFolder
     label->setText(value);
 }
 
-}  // namespace
+} // namespace
 
 RegisteringWindow::RegisteringWindow() = default;
 

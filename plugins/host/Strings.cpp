@@ -30,7 +30,7 @@ const StringResource kStrings[] = {
     {6765, "指定的音訊檔案不存在或無效。"},
 };
 
-}  // namespace
+} // namespace
 
 // The module of these texts, registered on first use (from any thread).
 HINSTANCE PlugInStringModule()

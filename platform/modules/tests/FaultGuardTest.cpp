@@ -1,5 +1,5 @@
-#include "platform/modules/CallJournal.h"
 #include "platform/modules/FaultGuard.h"
+#include "platform/modules/CallJournal.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST(FaultGuard, AStackOverflowOnAWorkerThreadIsCaught)
 TEST(FaultGuardDeathTest, AFaultOutsideAGuardedCallStillEndsTheProcess)
 {
     int calls = 0;
-    modules::RunGuarded(&Count, &calls);  // the handlers are in place
+    modules::RunGuarded(&Count, &calls); // the handlers are in place
     EXPECT_DEATH(WriteUnmapped(nullptr), "");
 }
 
@@ -109,7 +109,7 @@ TEST(CallJournal, AnEntryLeftByADeadProcessIsCollectedOnce)
         int a = journal.Enter("/plugins/IDP_Done.zpm", "/pictures/done.pic");
         journal.Leave(a);
         journal.Enter("/plugins/IDP_Crash.zpm", "/pictures/bad.pic");
-        _exit(ok ? 0 : 1);  // dies inside its call: the journal file stays
+        _exit(ok ? 0 : 1); // dies inside its call: the journal file stays
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -140,4 +140,4 @@ TEST(CallJournal, TextsTooLongAreNotJournalledRatherThanCut)
     EXPECT_EQ(journal.Enter("m", "f"), 5);
 }
 
-}  // namespace
+} // namespace

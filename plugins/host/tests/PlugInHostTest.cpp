@@ -1,10 +1,10 @@
 #include "core/RegKey.h"
-#include "plugins/host/DecoderPlugIn.h"
-#include "plugins/host/PlugInManager.h"
-#include "plugins/host/Quarantine.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/Quarantine.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -235,7 +235,12 @@ TEST_F(PlugInHost, InfoCacheValuesAreReadAsFarAsTheyAreSound)
     const std::string path = folder_.file("IDP_Good.zpm");
     const CacheCase cases[] = {
         {"unchanged", [](std::vector<BYTE>&) {}, false, true},
-        {"version 99", [](std::vector<BYTE>& v) { v[18] = 99; v[19] = 0; }, true, true},
+        {"version 99",
+         [](std::vector<BYTE>& v) {
+             v[18] = 99;
+             v[19] = 0;
+         },
+         true, true},
         {"a longer header from a newer host",
          [](std::vector<BYTE>& v) {
              v[0] = 22;
@@ -276,7 +281,7 @@ TEST_F(PlugInHost, AnUpdatedModuleKeepsTheUsersOrder)
     Install({"IDP_Good", "IDP_NoStep"});
     Start()->ScanFolders(LVX_FAMILY_DECODER);
     EditCache(folder_.file("IDP_NoStep.zpm"), [](std::vector<BYTE>& v) {
-        v[2] = 0;  // the user put it first
+        v[2] = 0; // the user put it first
         v[3] = 0;
     });
     EditCache(folder_.file("IDP_Good.zpm"), [](std::vector<BYTE>& v) {
@@ -315,7 +320,7 @@ TEST_F(PlugInHost, CallsAnswerThePlugInsResultOrTheFamilysCodes)
     IdpDecodeOutput output{};
     EXPECT_EQ(good->PageDecode(image, &params, &output), 0);
     ASSERT_NE(output.dib, nullptr);
-    std::free(output.dib);  // the decoded page is the host's
+    std::free(output.dib); // the decoded page is the host's
     EXPECT_EQ(good->CloseImage(image), 0);
 
     Picture other(pictures_.file("b.lvxt"));
@@ -387,7 +392,7 @@ TEST_F(PlugInHost, ErrorTextsComeFromThePlugInOrTheFamilysTable)
 
 // A fault inside a call: the call answers -14, the reaction runs and the program goes on.
 struct FaultCase {
-    const char* name;      // the picture's file name asks the test plug-in how to fail
+    const char* name; // the picture's file name asks the test plug-in how to fail
     bool unattended;
     bool userSaysYes;
     bool quarantined;
@@ -446,14 +451,13 @@ TEST_P(PlugInFaults, TheCallAnswersTheDisabledCodeAndTheReactionRuns)
     EXPECT_EQ(good->CloseImage(image), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlugInFaults,
-    ::testing::Values(FaultCase{"segv.lvxt", true, false, true, false, true},
-                      FaultCase{"segv.lvxt", false, false, false, true, true},
-                      FaultCase{"segv.lvxt", false, true, true, false, true},
-                      FaultCase{"throw.lvxt", true, false, true, false, true},
-                      // The error handler faults as well: the plug-in is put aside for the run.
-                      FaultCase{"double.lvxt", true, false, true, false, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, PlugInFaults,
+                         ::testing::Values(FaultCase{"segv.lvxt", true, false, true, false, true},
+                                           FaultCase{"segv.lvxt", false, false, false, true, true},
+                                           FaultCase{"segv.lvxt", false, true, true, false, true},
+                                           FaultCase{"throw.lvxt", true, false, true, false, true},
+                                           // The error handler faults as well: the plug-in is put aside for the run.
+                                           FaultCase{"double.lvxt", true, false, true, false, false}));
 
 // Faults where no file can be blamed: the plug-in's answer decides.
 TEST_F(PlugInHost, ThePlugInsFaultFlagsDisableItForTheRunOrForEver)
@@ -481,7 +485,7 @@ TEST_F(PlugInHost, ThePlugInsFaultFlagsDisableItForTheRunOrForEver)
             EXPECT_FALSE(crash->IsLoaded());
             TakeLog();
             manager.reset();
-            EXPECT_TRUE(TakeLog().empty());  // a plug-in put aside is not even asked to free itself
+            EXPECT_TRUE(TakeLog().empty()); // a plug-in put aside is not even asked to free itself
         }
         unsetenv("LUMVEX_TEST_FAULT_FLAGS");
         auto manager = Start();
@@ -583,7 +587,7 @@ TEST_F(PlugInHost, AModuleUnloadedDuringACallStaysMappedUntilTheCallReturns)
     EXPECT_FALSE(good->IsLoaded());
     std::ofstream(release).put('x');
     decoding.join();
-    EXPECT_EQ(answer, 0);  // it returned through code that was still there
+    EXPECT_EQ(answer, 0); // it returned through code that was still there
     // The module is gone now, with the image it held.
     EXPECT_EQ(good->CloseImage(image), -14);
     unsetenv("LUMVEX_TEST_RELEASE_FILE");
@@ -623,7 +627,7 @@ TEST_F(PlugInHost, ProbesReadTheInstalledVersions)
         const char* version;
         int present;
     } directXCases[] = {{"4.09.00.0904", 1}, {"4.08.01.0881", 0}, {"3.09.00.0000", 0}, {"4.9", 0}};
-    EXPECT_EQ(PlugInManager::ProbeDirectX(), 0);  // no value
+    EXPECT_EQ(PlugInManager::ProbeDirectX(), 0); // no value
     for (const auto& c : directXCases) {
         directX.WriteString("Version", c.version);
         EXPECT_EQ(PlugInManager::ProbeDirectX(), c.present) << c.version;
@@ -657,7 +661,7 @@ TEST_F(PlugInHost, TheMediaDecoderIsDescribedAgainWhenQuickTimeChanged)
     const BYTE six[] = {0, 0, 0, 6};
     quickTime.WriteBinary("Version", five, sizeof(five));
     Start()->ScanFolders(LVX_FAMILY_DECODER);
-    EXPECT_EQ(TakeLog().size(), 2u);  // described: init and free
+    EXPECT_EQ(TakeLog().size(), 2u); // described: init and free
     Start()->ScanFolders(LVX_FAMILY_DECODER);
     EXPECT_TRUE(TakeLog().empty());
 
@@ -700,7 +704,7 @@ TEST(HandleMap, GrowsAlongTheLadderAtNineTenthsAndKeepsPointerSizedKeysApart)
     for (std::uintptr_t key = 1; key <= 2457; ++key)
         ASSERT_TRUE(map.Insert(key << 4, reinterpret_cast<void*>(key)));
     EXPECT_EQ(map.GetBucketCount(), 2729u);
-    EXPECT_FALSE(map.Insert(16, nullptr));  // present: nothing changes
+    EXPECT_FALSE(map.Insert(16, nullptr)); // present: nothing changes
     EXPECT_EQ(map.GetBucketCount(), 2729u);
     ASSERT_TRUE(map.Insert(std::uintptr_t{2458} << 4, reinterpret_cast<void*>(2458)));
     EXPECT_EQ(map.GetBucketCount(), 5471u);
@@ -773,4 +777,4 @@ TEST(PlugInModules, ExportOnlyTheirFamiliesFunctions)
     }
 }
 
-}  // namespace
+} // namespace

@@ -44,8 +44,8 @@ int32_t Handshake(const PlugInInitRecord* init)
 {
     if (!init || init->reserved != 0 || !init->answer)
         return -1;
-    auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     std::minstd_rand random(static_cast<unsigned>(ticks.count()));
     char challenge[LVX_HANDSHAKE_CHALLENGE_LENGTH + 1];
     for (int i = 0; i < LVX_HANDSHAKE_CHALLENGE_LENGTH; ++i)
@@ -72,14 +72,16 @@ const IDP_FormatInfoS kFormats[] = {
     {4, Code('L', 'V', 'X', 'U'), "Second test picture", "LVXU", "lvxu\0", "lvxu", 0x00445566, 1, nullptr},
 };
 
-const PlugInInfoRecord kInfo = {
-    0,
+const PlugInInfoRecord kInfo = {0,
 #ifdef TEST_PLUGIN_BAD_VERSION
-    LVX_PLUGIN_INTERFACE_VERSION - 1,
+                                LVX_PLUGIN_INTERFACE_VERSION - 1,
 #else
-    LVX_PLUGIN_INTERFACE_VERSION,
+                                 LVX_PLUGIN_INTERFACE_VERSION,
 #endif
-    "Test decoder " TEST_PLUGIN_NAME, 0, 2, kFormats};
+                                "Test decoder " TEST_PLUGIN_NAME,
+                                0,
+                                2,
+                                kFormats};
 
 struct Image {
     std::string name;
@@ -103,7 +105,7 @@ void Fault()
     *target = 1;
 }
 
-}  // namespace
+} // namespace
 
 LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init)
 {
@@ -203,7 +205,7 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodePa
 {
     if (params->page != 0)
         return -9;
-    const size_t size = 40 + 3 * 8;  // header and three rows of two 24-bit pixels (8 bytes each)
+    const size_t size = 40 + 3 * 8; // header and three rows of two 24-bit pixels (8 bytes each)
     auto* dib = static_cast<uint8_t*>(std::calloc(1, size));
     if (!dib)
         return -10;
@@ -275,7 +277,7 @@ namespace {
 const IEP_FormatInfoS kEncoderFormats[] = {{1, Code('L', 'V', 'X', 'T'), "Test picture writer", "LVXT", "lvxt"}};
 const PlugInInfoRecord kEncoderInfo = {0, LVX_PLUGIN_INTERFACE_VERSION, "Test encoder", 0, 1, kEncoderFormats};
 
-}  // namespace
+} // namespace
 
 LVX_PLUGIN_EXPORT int32_t IEP_Init(const PlugInInitRecord* init)
 {
