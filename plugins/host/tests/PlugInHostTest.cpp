@@ -697,6 +697,65 @@ TEST_F(PlugInHost, TheRegisteringWindowShowsOnlyWhileModulesAreLoaded)
     EXPECT_EQ(manager->GetRegisteringWindow().GetDialog(), nullptr);
 }
 
+TEST_F(PlugInHost, TheQuarantineHoldsFullPathsOnlyAndCanBeSwitchedOff)
+{
+    Install({"IDP_Good"});
+    const std::string listed = pictures_.file("listed.lvxt");
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, PlugInQuarantine::kKey);
+        std::string block = listed + '\0' + "listed.lvxt" + '\0' + '\0';
+        key.WriteValue("quarantinedfiles", block.data(), static_cast<DWORD>(block.size()), REG_MULTI_SZ);
+    }
+    const struct {
+        const char* name;
+        DWORD enable;
+        LONG answer;
+    } cases[] = {
+        {"", 1, -7},           // the listed full path
+        {"listed.lvxt", 1, 0}, // a bare name is never a quarantined file
+        {"", 0, 0},            // the quarantine switched off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.enable));
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, PlugInQuarantine::kKey);
+        key.WriteDword("enable", c.enable);
+        auto manager = Start();
+        manager->ScanFolders(LVX_FAMILY_DECODER);
+        Picture picture(*c.name ? std::string(c.name) : listed);
+        LvxImageHandle image = nullptr;
+        EXPECT_EQ(Decoder(*manager, "IDP_Good.zpm")->OpenImage(&picture.record, &image), c.answer);
+        if (c.answer == 0) {
+            EXPECT_EQ(Decoder(*manager, "IDP_Good.zpm")->CloseImage(image), 0);
+        }
+    }
+}
+
+TEST_F(PlugInHost, FaultCatchingFollowsItsOneByteSetting)
+{
+    Install({"IDP_Crash"});
+    RegKey settings;
+    settings.Open(HKEY_LOCAL_MACHINE, PlugInManager::kKey);
+    const BYTE off = 0;
+    settings.WriteBinary("HandleExceptions", &off, 1);
+    EXPECT_FALSE(Start()->HandlesExceptions());
+    settings.WriteDword("HandleExceptions", 0); // not one byte: catching stays on
+    EXPECT_TRUE(Start()->HandlesExceptions());
+
+    // With catching off an exception still never crosses into the host.
+    auto manager = Start();
+    manager->SetHandleExceptions(0);
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    ID_PlugIn* crash = Decoder(*manager, "IDP_Crash.zpm");
+    Picture picture(pictures_.file("throw.lvxt"));
+    LvxImageHandle image = nullptr;
+    ASSERT_EQ(crash->OpenImage(&picture.record, &image), 0);
+    IdpImageInfo info{};
+    EXPECT_EQ(crash->GetImageInfo(image, &info), -14);
+    EXPECT_EQ(crash->CloseImage(image), 0);
+}
+
 TEST(HandleMap, GrowsAlongTheLadderAtNineTenthsAndKeepsPointerSizedKeysApart)
 {
     HandleMap map(2729);
