@@ -1,0 +1,495 @@
+#include "imaging/ZoomRender.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using I64 = std::int64_t;
+
+I64 FloorDiv(I64 a, I64 b)
+{
+    const I64 q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+BYTE Clamp255(I64 v)
+{
+    return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// The picture being drawn: rows in memory order, read as blue, green, red bytes.
+struct Source {
+    const BYTE* bits = nullptr;
+    const RGBQUAD* colors = nullptr;
+    LONG width = 0;
+    LONG rows = 0;
+    std::size_t stride = 0;
+    WORD bitCount = 0;
+
+    bool Open(const BITMAPINFOHEADER* header, const BYTE* pixels, const RGBQUAD* table)
+    {
+        if (!header || !pixels || !DibHeaderFits(*header) || header->biCompression == BI_GREY16)
+            return false;
+        bitCount = header->biBitCount;
+        // 32-bit and deep rows would be misread as 24-bit ones: they are converted before drawing.
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24)
+            return false;
+        if (bitCount <= 8 && !table)
+            return false;
+        bits = pixels;
+        colors = table;
+        width = HeaderWidth(*header);
+        rows = HeaderHeight(*header);
+        stride = static_cast<std::size_t>(DibStride(width, bitCount));
+        return true;
+    }
+
+    // Columns [x0, x0 + n) of memory row y (all inside the picture).
+    const BYTE* Read(LONG y, LONG x0, LONG n, BYTE* scratch) const
+    {
+        const BYTE* row = bits + stride * static_cast<std::size_t>(y);
+        if (bitCount == 24)
+            return row + 3 * static_cast<std::size_t>(x0);
+        BYTE* out = scratch;
+        for (LONG x = x0; x < x0 + n; ++x, out += 3) {
+            if (bitCount == 16) {
+                const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+                out[0] = static_cast<BYTE>((v & 31) << 3);
+                out[1] = static_cast<BYTE>((v >> 2) & 248);
+                out[2] = static_cast<BYTE>((v >> 7) & 248);
+                continue;
+            }
+            unsigned index;
+            if (bitCount == 8)
+                index = row[x];
+            else if (bitCount == 4)
+                index = (x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4);
+            else
+                index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            out[0] = colors[index].rgbBlue;
+            out[1] = colors[index].rgbGreen;
+            out[2] = colors[index].rgbRed;
+        }
+        return scratch;
+    }
+};
+
+// The visible rectangle in memory rows, and the destination size.
+struct Request {
+    LONG x = 0;
+    LONG y = 0;
+    LONG w = 0;
+    LONG h = 0;
+    LONG W = 0;
+    LONG H = 0;
+};
+
+struct Marks {
+    bool dark = false;
+    bool bright = false;
+    int darkThreshold = 1;
+    int brightThreshold = 254;
+
+    void Apply(BYTE* p) const
+    {
+        if (dark && p[0] < darkThreshold && p[1] < darkThreshold && p[2] < darkThreshold) {
+            p[0] = 0;
+            p[1] = 255;
+            p[2] = 0;
+        } else if (bright && p[0] > brightThreshold && p[1] > brightThreshold && p[2] > brightThreshold) {
+            p[0] = 0;
+            p[1] = 0;
+            p[2] = 255;
+        }
+    }
+};
+
+// First destination index of source pixel k when n source pixels share out N >= n.
+std::vector<I64> RunStarts(LONG n, LONG N, int before, int after)
+{
+    std::vector<I64> starts;
+    for (I64 k = -before; k <= n + after; ++k)
+        starts.push_back(FloorDiv(k * N, n));
+    return starts;
+}
+
+// Destination rows of 3-byte pixels, memory order.
+struct Output {
+    BYTE* bits;
+    std::size_t stride;
+    BYTE* Row(I64 r) const { return bits + stride * static_cast<std::size_t>(r); }
+};
+
+// The cubic through s0..s3 placed at 0, len0, len0 + len1, len0 + len1 + len2, evaluated over
+// the run of s1; put(i, value) receives the i-th pixel of that run.
+template <class Put>
+void CubicRun(I64 s0, I64 s1, I64 s2, I64 s3, I64 len0, I64 len1, I64 len2, Put put)
+{
+    const I64 d01 = ((s1 - s0) << 20) / len0;
+    const I64 d12 = ((s2 - s1) << 20) / len1;
+    const I64 d23 = ((s3 - s2) << 20) / len2;
+    const I64 d012 = (d12 - d01) / (len0 + len1);
+    const I64 d123 = (d23 - d12) / (len1 + len2);
+    const I64 d0123 = (d123 - d012) / (len0 + len1 + len2);
+    for (I64 t = len0; t < len0 + len1; ++t)
+        put(t - len0, Clamp255(((s0 << 20) + t * (d01 + (t - len0) * (d012 + (t - len0 - len1) * d0123))) >> 20));
+}
+
+LONG ClampTo(I64 v, LONG low, LONG high)
+{
+    return static_cast<LONG>(v < low ? low : (v > high ? high : v));
+}
+
+void RenderCubic(const Source& s, const Request& q, const Output& out)
+{
+    const std::vector<I64> cols = RunStarts(q.w, q.W, 1, 3);  // k = -1 .. w + 2
+    const std::vector<I64> rows = RunStarts(q.h, q.H, 1, 3);
+    auto colLen = [&](I64 k) { return cols[k + 2] - cols[k + 1]; };
+    auto rowLen = [&](I64 k) { return rows[k + 2] - rows[k + 1]; };
+    // Source columns k = -1 .. w + 1, clamped to the picture.
+    const LONG first = std::max<LONG>(0, q.x - 1);
+    const LONG last = std::min<LONG>(s.width - 1, q.x + q.w + 1);
+    std::vector<BYTE> scratch(3 * static_cast<std::size_t>(last - first + 1));
+    std::vector<std::size_t> at(q.w + 3);
+    for (LONG k = -1; k <= q.w + 1; ++k)
+        at[k + 1] = 3 * static_cast<std::size_t>(ClampTo(q.x + k, 0, s.width - 1) - first);
+    // First pass: source rows -1 .. h + 1 scaled along the row.
+    const std::size_t W3 = 3 * static_cast<std::size_t>(q.W);
+    std::vector<BYTE> rowsOut(W3 * (q.h + 3));
+    for (LONG k = -1; k <= q.h + 1; ++k) {
+        const BYTE* src = s.Read(ClampTo(q.y + k, 0, s.rows - 1), first, last - first + 1, scratch.data());
+        BYTE* dst = rowsOut.data() + W3 * (k + 1);
+        for (LONG j = 0; j < q.w; ++j) {
+            BYTE* run = dst + 3 * static_cast<std::size_t>(cols[j + 1]);
+            for (int c = 0; c < 3; ++c)
+                CubicRun(src[at[j] + c], src[at[j + 1] + c], src[at[j + 2] + c], src[at[j + 3] + c], colLen(j - 1),
+                         colLen(j), colLen(j + 1), [&](I64 i, BYTE v) { run[3 * i + c] = v; });
+        }
+    }
+    // Second pass: down every destination column.
+    for (LONG k = 0; k < q.h; ++k) {
+        const BYTE* r0 = rowsOut.data() + W3 * k;
+        const BYTE* r1 = r0 + W3;
+        const BYTE* r2 = r1 + W3;
+        const BYTE* r3 = r2 + W3;
+        const I64 top = rows[k + 1];
+        for (std::size_t i = 0; i < W3; ++i)
+            CubicRun(r0[i], r1[i], r2[i], r3[i], rowLen(k - 1), rowLen(k), rowLen(k + 1),
+                     [&](I64 t, BYTE v) { out.Row(top + t)[i] = v; });
+    }
+}
+
+// trunc(2^31 / z) >> 8 for the short and the long run of a factor.
+void Reciprocals(LONG n, LONG N, I64& shortRun, I64& longRun, I64& z)
+{
+    z = N / n;
+    shortRun = z == 0 ? 1 : ((I64{1} << 31) / z) >> 8;
+    longRun = ((I64{1} << 31) / (z + 1)) >> 8;
+}
+
+void RenderLinear(const Source& s, const Request& q, const Output& out)
+{
+    const std::vector<I64> cols = RunStarts(q.w, q.W, 0, 1);
+    const std::vector<I64> rows = RunStarts(q.h, q.H, 0, 1);
+    I64 zc, cShort, cLong, zr, rShort, rLong;
+    Reciprocals(q.w, q.W, cShort, cLong, zc);
+    Reciprocals(q.h, q.H, rShort, rLong, zr);
+    const LONG last = std::min<LONG>(s.width - 1, q.x + q.w);
+    std::vector<BYTE> scratch(3 * static_cast<std::size_t>(last - q.x + 1));
+    const std::size_t W3 = 3 * static_cast<std::size_t>(q.W);
+    std::vector<BYTE> rowsOut(W3 * (q.h + 1));
+    for (LONG k = 0; k <= q.h; ++k) {
+        const BYTE* src = s.Read(std::min<LONG>(q.y + k, s.rows - 1), q.x, last - q.x + 1, scratch.data());
+        BYTE* dst = rowsOut.data() + W3 * k;
+        for (LONG j = 0; j < q.w; ++j) {
+            const I64 n = cols[j + 1] - cols[j];
+            const I64 r = n == zc ? cShort : cLong;
+            const BYTE* a = src + 3 * static_cast<std::size_t>(j);
+            const BYTE* b = src + 3 * static_cast<std::size_t>(std::min<LONG>(j + 1, last - q.x));
+            BYTE* run = dst + 3 * static_cast<std::size_t>(cols[j]);
+            for (I64 t = 0; t < n; ++t)
+                for (int c = 0; c < 3; ++c)
+                    run[3 * t + c] = Clamp255(((I64{a[c]} << 23) + t * (b[c] - a[c]) * r) >> 23);
+        }
+    }
+    for (LONG k = 0; k < q.h; ++k) {
+        const BYTE* a = rowsOut.data() + W3 * k;
+        const BYTE* b = a + W3;
+        const I64 n = rows[k + 1] - rows[k];
+        const I64 r = n == zr ? rShort : rLong;
+        for (I64 t = 0; t < n; ++t) {
+            BYTE* dst = out.Row(rows[k] + t);
+            for (std::size_t i = 0; i < W3; ++i)
+                dst[i] = Clamp255(((I64{a[i]} << 23) + t * (b[i] - a[i]) * r) >> 23);
+        }
+    }
+}
+
+void RenderReplicated(const Source& s, const Request& q, const Marks& marks, const Output& out)
+{
+    std::vector<LONG> srcCol(q.W);
+    for (LONG m = 0; m < q.W; ++m)
+        srcCol[m] = static_cast<LONG>(FloorDiv((I64{m} + 1) * q.w - 1, q.W));
+    std::vector<BYTE> scratch(3 * static_cast<std::size_t>(q.w));
+    LONG previous = -1;
+    for (LONG r = 0; r < q.H; ++r) {
+        const LONG k = static_cast<LONG>(FloorDiv((I64{r} + 1) * q.h - 1, q.H));
+        BYTE* dst = out.Row(r);
+        if (k == previous) {
+            std::memcpy(dst, out.Row(r - 1), 3 * static_cast<std::size_t>(q.W));
+            continue;
+        }
+        previous = k;
+        const BYTE* src = s.Read(q.y + k, q.x, q.w, scratch.data());
+        for (LONG m = 0; m < q.W; ++m) {
+            std::memcpy(dst + 3 * m, src + 3 * srcCol[m], 3);
+            marks.Apply(dst + 3 * m);
+        }
+    }
+}
+
+void RenderAveraged(const Source& s, const Request& q, const Marks& marks, const Output& out)
+{
+    const std::vector<I64> cols = RunStarts(q.W, q.w, 0, 1);  // first source column of each pixel
+    const std::vector<I64> rows = RunStarts(q.H, q.h, 0, 1);
+    // One column past the rectangle when the picture has it, for the 2 x 2 blocks of 1-bit runs.
+    const LONG span = std::min<LONG>(s.width - q.x, q.w + 1);
+    std::vector<BYTE> scratch(3 * 8 * static_cast<std::size_t>(span));
+    const BYTE* lines[8];
+    for (LONG r = 0; r < q.H; ++r) {
+        const I64 b = rows[r + 1] - rows[r];
+        const int rowsNeeded = b >= 8 ? 8 : (b >= 4 ? 4 : (b > 1 || s.bitCount == 1 ? 2 : 1));
+        for (int j = 0; j < rowsNeeded; ++j) {
+            const LONG y = ClampTo(q.y + rows[r] + j, 0, s.rows - 1);
+            lines[j] = s.Read(y, q.x, span, scratch.data() + 3 * static_cast<std::size_t>(span) * j);
+        }
+        BYTE* dst = out.Row(r);
+        for (LONG m = 0; m < q.W; ++m, dst += 3) {
+            const I64 a = cols[m + 1] - cols[m];
+            const I64 o = std::min(a, b);
+            const int size = o >= 8 ? 8 : (o >= 4 ? 4 : (o > 1 || s.bitCount == 1 ? 2 : 1));
+            const int shift = size == 8 ? 6 : (size == 4 ? 4 : (size == 2 ? 2 : 0));
+            unsigned sum[3] = {0, 0, 0};
+            for (int j = 0; j < size; ++j) {
+                const BYTE* line = lines[j];
+                for (int i = 0; i < size; ++i) {
+                    const BYTE* p = line + 3 * static_cast<std::size_t>(std::min<I64>(cols[m] + i, span - 1));
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                dst[c] = static_cast<BYTE>(sum[c] >> shift);
+            marks.Apply(dst);
+        }
+    }
+}
+
+enum class Method { Cubic, Linear, Replicated, Averaged };
+
+// Renders the rectangle into rows of the destination size; false when the request is refused.
+bool Render(const Source& s, Request q, Method method, const Marks& marks, const Output& out)
+{
+    switch (method) {
+    case Method::Cubic:
+        RenderCubic(s, q, out);
+        break;
+    case Method::Linear:
+        RenderLinear(s, q, out);
+        break;
+    case Method::Replicated:
+        RenderReplicated(s, q, marks, out);
+        break;
+    case Method::Averaged:
+        RenderAveraged(s, q, marks, out);
+        break;
+    }
+    return true;
+}
+
+bool ValidRequest(const Source& s, const Request& q, Method method)
+{
+    if (q.w <= 0 || q.h <= 0 || q.W <= 0 || q.H <= 0 || q.x < 0 || q.y < 0 || q.x > s.width - q.w ||
+        q.y > s.rows - q.h)
+        return false;
+    if (DibStride(q.W, 24) * static_cast<std::uint64_t>(q.H) > kMaxDibImageBytes)
+        return false;
+    if (method == Method::Averaged)
+        return q.W <= q.w && q.H <= q.h;
+    return q.W >= q.w && q.H >= q.h;
+}
+
+int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+         const BYTE* bits, const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+         int flip, const Marks& marks, const GammaTable* gamma)
+{
+    Source s;
+    if (!dc || !s.Open(header, bits, colors))
+        return 0;
+    Request q{sourceX, sourceY, sourceWidth, sourceHeight, width, height};
+    if (flip)
+        q.y = s.rows - sourceY - sourceHeight;
+    if (!ValidRequest(s, q, method))
+        return 0;
+    const std::size_t stride = static_cast<std::size_t>(DibStride(width, 24));
+    std::vector<BYTE> buffer(stride * static_cast<std::size_t>(height));
+    Output out{buffer.data(), stride};
+    if (!Render(s, q, method, marks, out))
+        return 0;
+    if (gamma) {
+        for (LONG r = 0; r < height; ++r)
+            gamma->ApplyRgbInPlace(out.Row(r), width);
+    }
+    const BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width, flip ? -height : height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    return SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, buffer.data(), &h, nullptr);
+}
+
+int DrawSection(Method method, HDC dc, const RECT& d, const RECT& r, int flip, HBITMAP bitmap, const Marks& marks,
+                const GammaTable* gamma)
+{
+    DIBSECTION ds;
+    if (!dc || !GetDibSection(bitmap, &ds))
+        return 0;
+    RGBQUAD table[256] = {};
+    const RGBQUAD* colors = nullptr;
+    if (ds.dsBmih.biBitCount <= 8) {
+        PALETTEENTRY entries[256];
+        const UINT n = GetPaletteEntries(dc->Palette(), 0, 256, entries);
+        if (n == 0)
+            return 0;
+        for (UINT i = 0; i < n; ++i)
+            table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+        colors = table;
+    }
+    return Draw(method, dc, d.left, d.top, d.right - d.left, d.bottom - d.top, &ds.dsBmih,
+                static_cast<const BYTE*>(ds.dsBits), colors, r.left, r.top, r.right - r.left, r.bottom - r.top, flip,
+                marks, gamma);
+}
+
+Marks MakeMarks(int darkFlag, int brightFlag, int darkThreshold, int brightThreshold)
+{
+    return Marks{darkFlag != 0, brightFlag != 0, darkThreshold, brightThreshold};
+}
+
+}  // namespace
+
+int DrawDibCubic(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+                 const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
+                 const GammaTable* gamma)
+{
+    return Draw(Method::Cubic, dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth,
+                sourceHeight, flip, Marks{}, gamma);
+}
+
+int DrawDibLinear(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+                  const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
+                  const GammaTable* gamma)
+{
+    return Draw(Method::Linear, dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth,
+                sourceHeight, flip, Marks{}, gamma);
+}
+
+int DrawDibReplicated(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+                      const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
+                      int darkFlag, int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma)
+{
+    return Draw(Method::Replicated, dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth,
+                sourceHeight, flip, MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma);
+}
+
+int DrawDibAveraged(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+                    const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
+                    int darkFlag, int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma)
+{
+    return Draw(Method::Averaged, dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth,
+                sourceHeight, flip, MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma);
+}
+
+int DrawBitmapCubic(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap,
+                    const GammaTable* gamma)
+{
+    return DrawSection(Method::Cubic, dc, destination, source, flip, bitmap, Marks{}, gamma);
+}
+
+int DrawBitmapLinear(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap,
+                     const GammaTable* gamma)
+{
+    return DrawSection(Method::Linear, dc, destination, source, flip, bitmap, Marks{}, gamma);
+}
+
+int DrawBitmapReplicated(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap, int darkFlag,
+                         int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma)
+{
+    return DrawSection(Method::Replicated, dc, destination, source, flip, bitmap,
+                       MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma);
+}
+
+int DrawBitmapAveraged(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap, int darkFlag,
+                       int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma)
+{
+    return DrawSection(Method::Averaged, dc, destination, source, flip, bitmap,
+                       MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma);
+}
+
+// ---- Picture to picture ----------------------------------------------------------------------
+
+namespace {
+
+bool Is24(const Dib* dib)
+{
+    return dib && dib->header && dib->bits && dib->GetPixelFormat() == PF_RGB24;
+}
+
+}  // namespace
+
+int ScaleDibInto(const Dib* source, Dib* destination, int orientation)
+{
+    if (!Is24(source) || !Is24(destination))
+        return 0;
+    Source s;
+    if (!s.Open(source->header, source->bits, nullptr))
+        return 0;
+    const LONG w = source->GetWidth();
+    const LONG h = source->GetHeight();
+    const LONG W = destination->GetWidth();
+    const LONG H = destination->GetHeight();
+    const std::size_t stride = destination->GetStride();
+    std::vector<BYTE> buffer(stride * static_cast<std::size_t>(H));
+    Output out{buffer.data(), stride};
+    if (W >= w && H >= h) {
+        RenderCubic(s, Request{0, 0, w, h, W, H}, out);
+    } else if (W <= w && H <= h) {
+        RenderAveraged(s, Request{0, 0, w, h, W, H}, Marks{}, out);
+    } else {
+        // One side grows, the other shrinks: enlarge to the larger of each, then reduce.
+        Dib* wide = NewDib(std::max(w, W), std::max(h, H), 24);
+        if (!wide)
+            return 0;
+        RenderCubic(s, Request{0, 0, w, h, wide->GetWidth(), wide->GetHeight()},
+                    Output{wide->bits, wide->GetStride()});
+        Source middle;
+        middle.Open(wide->header, wide->bits, nullptr);
+        RenderAveraged(middle, Request{0, 0, wide->GetWidth(), wide->GetHeight(), W, H}, Marks{}, out);
+        DeleteDib(wide);
+    }
+    for (LONG r = 0; r < H; ++r)
+        std::memcpy(destination->bits + stride * static_cast<std::size_t>(orientation ? r : H - 1 - r),
+                    buffer.data() + stride * static_cast<std::size_t>(r), stride);
+    return 1;
+}
+
+int ScaleDibForView(const Dib* picture, Dib* out, int width, int height)
+{
+    if (!out || !Is24(picture) || !out->Create(width, height, 24))
+        return 0;
+    if (!ScaleDibInto(picture, out, 1)) {
+        out->Free();
+        out->Clear();
+        return 0;
+    }
+    return 1;
+}
