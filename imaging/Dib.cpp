@@ -142,7 +142,10 @@ bool Dib::Create(LONG width, LONG height, WORD bitCount, DWORD colorCount, const
     BITMAPINFOHEADER probe{kHeaderBytes, width, height, 1, bitCount, 0, 0, 0, 0, 0, 0};
     if (!DibHeaderFits(probe) || colorCount > 256)
         return false;
-    BITMAPINFOHEADER* h = NewHeader(colorCount);
+    // biClrUsed stays 0, so readers take the full table of 2^bit count entries: it is always
+    // there, zero past the colours given.
+    const DWORD entries = bitCount <= 8 ? std::max<DWORD>(colorCount, 1u << bitCount) : colorCount;
+    BITMAPINFOHEADER* h = NewHeader(entries);
     if (!h)
         return false;
     h->biWidth = width;
