@@ -16,10 +16,10 @@ const PixelFormat kCodes[10] = {37, 40, 48, 65, 68, 72, 80, 129, 132, 136};
 
 // Cost, and 10 added for a lossy conversion.
 const int kCosts[10][10] = {
-    {0, 1, 2, 19, 17, 15, 16, 18, 14, 13},  {12, 0, 1, 19, 17, 15, 16, 18, 14, 13},
+    {0, 1, 2, 19, 17, 15, 16, 18, 14, 13},   {12, 0, 1, 19, 17, 15, 16, 18, 14, 13},
     {12, 11, 0, 19, 17, 16, 15, 18, 14, 13}, {7, 8, 9, 0, 2, 4, 6, 1, 3, 5},
     {5, 6, 7, 19, 0, 2, 4, 18, 1, 3},        {15, 3, 4, 19, 17, 0, 2, 18, 16, 1},
-    {15, 14, 1, 19, 17, 12, 0, 18, 16, 13}, {15, 3, 4, 19, 18, 16, 17, 0, 1, 2},
+    {15, 14, 1, 19, 17, 12, 0, 18, 16, 13},  {15, 3, 4, 19, 18, 16, 17, 0, 1, 2},
     {14, 2, 3, 19, 17, 15, 16, 18, 0, 1},    {13, 1, 2, 19, 17, 14, 15, 18, 16, 0},
 };
 
@@ -31,7 +31,7 @@ int CodeIndex(PixelFormat code)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int PixelFormatConversionCost(PixelFormat from, PixelFormat to, bool* lossy)
 {
@@ -117,7 +117,7 @@ void IndexToRgb(unsigned index, BYTE* d, const RGBQUAD* colors)
     d[2] = colors[index].rgbRed;
 }
 
-}  // namespace
+} // namespace
 
 void Row1ToRgb(const BYTE* s, BYTE* d, int pixels, const RGBQUAD* colors)
 {
@@ -490,7 +490,7 @@ bool To555(Engine& e, RowProgress p)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int ConvertBitsToFormat(PixelFormat sourceCode, const BITMAPINFOHEADER* header, const BYTE* bits, PixelFormat target,
                         BITMAPINFOHEADER** outHeader, BYTE** outBits, ProgressCallback progress, void* context,
@@ -567,10 +567,10 @@ Dib* EngineToDib(const Dib* source, PixelFormat target, ProgressCallback progres
     return dib;
 }
 
-}  // namespace
+} // namespace
 
-Dib* ConvertDibToFormat(Dib* dib, PixelFormat target, ProgressCallback progress, void* context,
-                        const RGBQUAD* palette, int paletteCount)
+Dib* ConvertDibToFormat(Dib* dib, PixelFormat target, ProgressCallback progress, void* context, const RGBQUAD* palette,
+                        int paletteCount)
 {
     if (!dib || !dib->header || !dib->bits)
         return nullptr;
@@ -593,7 +593,8 @@ Dib* ConvertDibToFormat(Dib* dib, PixelFormat target, ProgressCallback progress,
         return out;
     }
     if (from == PF_RGB48 || from == PF_GREY16) {
-        Dib* rgb = from == PF_RGB48 ? dib->ConvertDeepTo24(progress, context) : dib->ConvertGrey16To24(progress, context);
+        Dib* rgb =
+            from == PF_RGB48 ? dib->ConvertDeepTo24(progress, context) : dib->ConvertGrey16To24(progress, context);
         if (!rgb || target == PF_RGB24)
             return rgb;
         Dib* out = EngineToDib(rgb, target, progress, context, palette, paletteCount);
@@ -642,7 +643,7 @@ Dib* ConvertDeep(const Dib& source, PixelFormat from, WORD bitCount, bool grey16
     return out.release();
 }
 
-}  // namespace
+} // namespace
 
 Dib* Dib::ConvertDeepTo24(ProgressCallback progress, void* context) const
 {

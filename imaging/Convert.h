@@ -17,8 +17,8 @@ PixelFormat ChooseNearestPixelFormat(PixelFormat from, const PixelFormat* candid
 // The picture in the target format, or null. Answers the very same picture when it has the target
 // format already and either has more than 8 bits or no target palette is given: the caller
 // releases the result only when it differs from the argument.
-Dib* ConvertDibToFormat(Dib* dib, PixelFormat target, ProgressCallback progress, void* context,
-                        const RGBQUAD* palette, int paletteCount);
+Dib* ConvertDibToFormat(Dib* dib, PixelFormat target, ProgressCallback progress, void* context, const RGBQUAD* palette,
+                        int paletteCount);
 // 1 with a new header block (40 bytes and its colour table) and pixel block in the out pointers,
 // both the caller's to release with delete[]; or the source's own header and bits for equal codes
 // (as above). 0 when the target or the source is not handled, or on cancel.

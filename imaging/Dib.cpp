@@ -73,7 +73,7 @@ std::uint32_t Load32(const BYTE* p)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 LONG HeaderWidth(const BITMAPINFOHEADER& h)
 {
@@ -151,7 +151,8 @@ bool Dib::Create(LONG width, LONG height, WORD bitCount, DWORD colorCount, const
     h->biWidth = width;
     h->biHeight = height;
     h->biBitCount = bitCount;
-    h->biCompression = grey16 ? DWORD{BI_GREY16} : (bitCount == 48 || bitCount == 64 ? DWORD{BI_DEEP_RGB} : DWORD{BI_RGB});
+    h->biCompression =
+        grey16 ? DWORD{BI_GREY16} : (bitCount == 48 || bitCount == 64 ? DWORD{BI_DEEP_RGB} : DWORD{BI_RGB});
     const std::uint64_t size = ImageBytes(*h);
     BYTE* block = NewBlock(size, pixels == nullptr);
     if (!block) {
@@ -616,7 +617,7 @@ std::unique_ptr<Dib, void (*)(Dib*)> DrawableCopy(const BITMAPINFOHEADER* header
     return {out, &DeleteDib};
 }
 
-}  // namespace
+} // namespace
 
 BOOL Dib::Draw(HDC dc, const RECT& rect, int stretchMode) const
 {
@@ -639,8 +640,7 @@ BOOL Dib::Draw(HDC dc, const RECT& rect, int stretchMode) const
         return SetDIBitsToDevice(dc, rect.left, rect.top, w, h, 0, 0, 0, h, source->bits, source->header, colors) != 0;
     if (stretchMode != 0)
         SetStretchBltMode(dc, stretchMode);
-    return StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, w, h, source->bits, source->header, colors) !=
-           0;
+    return StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, w, h, source->bits, source->header, colors) != 0;
 }
 
 BOOL Dib::DrawFit(HDC dc, const RECT& rect) const
@@ -651,8 +651,8 @@ BOOL Dib::DrawFit(HDC dc, const RECT& rect) const
                        false);
 }
 
-BOOL DrawDibPart(HDC dc, int x, int y, int width, int height, const Dib* dib, int sourceX, int sourceY,
-                 int sourceWidth, int sourceHeight, bool smooth)
+BOOL DrawDibPart(HDC dc, int x, int y, int width, int height, const Dib* dib, int sourceX, int sourceY, int sourceWidth,
+                 int sourceHeight, bool smooth)
 {
     if (!dib || !dib->header || !dib->bits)
         return FALSE;
@@ -679,8 +679,8 @@ BOOL DrawDibBits(HDC dc, int x, int y, int width, int height, const BITMAPINFOHE
         return SetDIBitsToDevice(dc, x, y, width, height, sourceX, sourceY, 0, HeaderHeight(*header), bits, header,
                                  colors) != 0;
     if (width >= sourceWidth && height >= sourceHeight)
-        return DrawDibCubic(dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth,
-                            sourceHeight, 0, nullptr) != 0;
+        return DrawDibCubic(dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth, sourceHeight,
+                            0, nullptr) != 0;
     if (width <= sourceWidth && height <= sourceHeight)
         return DrawDibAveraged(dc, x, y, width, height, header, bits, colors, sourceX, sourceY, sourceWidth,
                                sourceHeight, 0, 0, 0, 1, 254, nullptr) != 0;
@@ -779,8 +779,7 @@ void GammaTable::Apply555(const WORD* source, WORD* destination, int pixels) con
 {
     for (int i = 0; i < pixels; ++i) {
         const WORD v = source[i];
-        destination[i] =
-            static_cast<WORD>((v & 0x8000) | (fives_[(v >> 10) & 31] << 10) | (fives_[(v >> 5) & 31] << 5) |
-                              fives_[v & 31]);
+        destination[i] = static_cast<WORD>((v & 0x8000) | (fives_[(v >> 10) & 31] << 10) |
+                                           (fives_[(v >> 5) & 31] << 5) | fives_[v & 31]);
     }
 }

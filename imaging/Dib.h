@@ -28,7 +28,7 @@
 #include <cstdint>
 
 enum : DWORD {
-    BI_DEEP_RGB = 1001,  // four little-endian 16-bit words per pixel: red, green, blue, fourth
+    BI_DEEP_RGB = 1001, // four little-endian 16-bit words per pixel: red, green, blue, fourth
 };
 
 // PixelFormat codes: bit 128 indexed colour, 64 grey, 32 RGB; the low five bits are the bits
@@ -76,9 +76,9 @@ class GammaTable;
 
 struct Dib {
     HGLOBAL globalBlock = nullptr;      // a packed DIB this record keeps locked (FromGlobal)
-    BITMAPINFOHEADER* header = nullptr;  // followed by the colour table
-    BYTE* bits = nullptr;                // the first (bottom) row
-    BOOL ownsBits = FALSE;               // releases the pixels, or the section that holds them
+    BITMAPINFOHEADER* header = nullptr; // followed by the colour table
+    BYTE* bits = nullptr;               // the first (bottom) row
+    BOOL ownsBits = FALSE;              // releases the pixels, or the section that holds them
     BOOL ownsHeader = FALSE;
     HBITMAP section = nullptr;
 
@@ -148,8 +148,8 @@ Dib* DibFromPackedBlock(const void* block, std::size_t size);
 Dib* PasteDibFromClipboard();
 int ClipboardHasImage();
 
-BOOL DrawDibPart(HDC dc, int x, int y, int width, int height, const Dib* dib, int sourceX, int sourceY,
-                 int sourceWidth, int sourceHeight, bool smooth);
+BOOL DrawDibPart(HDC dc, int x, int y, int width, int height, const Dib* dib, int sourceX, int sourceY, int sourceWidth,
+                 int sourceHeight, bool smooth);
 BOOL DrawDibBits(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
                  int sourceX, int sourceY, int sourceWidth, int sourceHeight, bool smooth);
 

@@ -45,13 +45,13 @@ void BuildRangeLimit(BYTE* table)
 }
 
 const BYTE kBayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 const BYTE kRedMatrix[8][8] = {
-    {44, 28, 35, 19, 47, 31, 32, 16}, {4, 52, 11, 59, 7, 55, 8, 56},   {36, 20, 43, 27, 39, 23, 50, 24},
+    {44, 28, 35, 19, 47, 31, 32, 16}, {4, 52, 11, 59, 7, 55, 8, 56},    {36, 20, 43, 27, 39, 23, 50, 24},
     {14, 62, 1, 49, 13, 61, 2, 50},   {46, 30, 33, 17, 45, 29, 34, 18}, {6, 54, 9, 57, 5, 53, 10, 58},
     {38, 22, 41, 26, 37, 21, 42, 26}, {12, 60, 3, 51, 15, 63, 0, 48},
 };
@@ -67,7 +67,7 @@ int MatrixValue(int c, int row, int column)
     return kRedMatrix[row][column];
 }
 
-}  // namespace
+} // namespace
 
 // ---- Histogram -------------------------------------------------------------------------------
 
@@ -86,7 +86,7 @@ bool Histogram::Allocate(int count)
 void Histogram::Clear()
 {
     for (int** a : {&red, &green, &blue, &luminance}) {
-        delete[] *a;
+        delete[] * a;
         *a = nullptr;
     }
     bins = 0;
@@ -111,8 +111,8 @@ int Histogram::Compute(const Dib* dib, ProgressCallback progress, void* context)
     return CountHistograms(dib->header, dib->bits, red, green, blue, luminance, progress, context);
 }
 
-int CountHistograms(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green, int* blue,
-                    int* luminance, ProgressCallback progress, void* context)
+int CountHistograms(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green, int* blue, int* luminance,
+                    ProgressCallback progress, void* context)
 {
     if (!header || !bits || !DibHeaderFits(*header) ||
         !(header->biCompression == BI_RGB || header->biCompression == BI_DEEP_RGB) ||
@@ -232,7 +232,7 @@ void ColorQuantizer::SelectColorCounts(int maximum, int levels[3])
     }
     levels[0] = levels[1] = levels[2] = i;
     std::int64_t total = std::int64_t{i} * i * i;
-    for (int c : {1, 2, 0}) {  // green, red, blue
+    for (int c : {1, 2, 0}) { // green, red, blue
         const std::int64_t raised = total / levels[c] * (levels[c] + 1);
         if (raised > maximum)
             break;
@@ -286,7 +286,7 @@ void ColorQuantizer::BuildColorCube()
         return;
     actualColors_ = levels_[0] * levels_[1] * levels_[2];
     int block = actualColors_;
-    for (int c = 0; c < 3; ++c) {  // blue varies slowest
+    for (int c = 0; c < 3; ++c) { // blue varies slowest
         const int n = levels_[c];
         block /= n;
         for (int k = 0; k < actualColors_; ++k)
@@ -458,7 +458,7 @@ struct Box {
     std::int64_t population;
 };
 
-}  // namespace
+} // namespace
 
 bool MedianCutQuantizer::Init(int colorCount, bool dither, int width, const RGBQUAD* colors)
 {
@@ -547,7 +547,7 @@ void UpdateBox(const std::vector<WORD>& h, Box& box)
                     ++box.population;
 }
 
-}  // namespace
+} // namespace
 
 void MedianCutQuantizer::SelectColors()
 {

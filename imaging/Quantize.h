@@ -34,8 +34,8 @@ public:
     LONG height = 0;
 };
 
-int CountHistograms(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green, int* blue,
-                    int* luminance, ProgressCallback progress, void* context);
+int CountHistograms(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green, int* blue, int* luminance,
+                    ProgressCallback progress, void* context);
 int CountGrey16Histogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* counts, ProgressCallback progress,
                          void* context);
 int CountLuminanceHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* counts, ProgressCallback progress,
@@ -71,11 +71,11 @@ private:
     int actualColors_ = 0;
     int levels_[3] = {0, 0, 0};
     int inputBits_ = 24;
-    BYTE planes_[3][256] = {};  // a given palette: blue, green, red
+    BYTE planes_[3][256] = {}; // a given palette: blue, green, red
     BYTE colorMap_[3][256] = {};
-    int colorIndex_[3][766] = {};  // values -255 .. 510
-    std::vector<BYTE> dither_;      // 64 cells x 3 components x 256 values
-    std::vector<short> errors_;     // per component, width + 2 entries
+    int colorIndex_[3][766] = {}; // values -255 .. 510
+    std::vector<BYTE> dither_;    // 64 cells x 3 components x 256 values
+    std::vector<short> errors_;   // per component, width + 2 entries
     BYTE rangeLimit_[256 + 256 + 384 + 384] = {};
 };
 
@@ -97,13 +97,13 @@ private:
     int Lookup(int b, int g, int r);
     void FillInverseCell(int b, int g, int r);
 
-    BYTE planes_[3][256] = {};  // blue, green, red
+    BYTE planes_[3][256] = {}; // blue, green, red
     int count_ = 0;
     int width_ = 0;
     bool dither_ = false;
-    std::vector<WORD> histogram_;  // [blue >> 3][green >> 2][red >> 3]
+    std::vector<WORD> histogram_; // [blue >> 3][green >> 2][red >> 3]
     std::vector<short> errors_;
-    int errorLimit_[511] = {};  // -255 .. 255
+    int errorLimit_[511] = {}; // -255 .. 255
     BYTE rangeLimit_[256 + 256 + 384 + 384] = {};
     bool oddRow_ = false;
 };

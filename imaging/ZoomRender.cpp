@@ -125,17 +125,32 @@ struct Output {
 
 // The cubic through s0..s3 placed at 0, len0, len0 + len1, len0 + len1 + len2, evaluated over
 // the run of s1; put(i, value) receives the i-th pixel of that run.
-template <class Put>
-void CubicRun(I64 s0, I64 s1, I64 s2, I64 s3, I64 len0, I64 len1, I64 len2, Put put)
+// Samples are bytes and runs far shorter than 2^20 pixels, so every divided difference fits
+// in 32 bits and is divided as such; the evaluation runs in 64 bits.
+using I32 = std::int32_t;
+
+struct Differences {
+    I32 d01, d012, d0123;
+};
+
+Differences Divide(I32 s0, I32 s1, I32 s2, I32 s3, I32 len0, I32 len1, I32 len2)
 {
-    const I64 d01 = ((s1 - s0) << 20) / len0;
-    const I64 d12 = ((s2 - s1) << 20) / len1;
-    const I64 d23 = ((s3 - s2) << 20) / len2;
-    const I64 d012 = (d12 - d01) / (len0 + len1);
-    const I64 d123 = (d23 - d12) / (len1 + len2);
-    const I64 d0123 = (d123 - d012) / (len0 + len1 + len2);
+    const I32 d01 = ((s1 - s0) * (1 << 20)) / len0;
+    const I32 d12 = ((s2 - s1) * (1 << 20)) / len1;
+    const I32 d23 = ((s3 - s2) * (1 << 20)) / len2;
+    const I32 d012 = (d12 - d01) / (len0 + len1);
+    const I32 d123 = (d23 - d12) / (len1 + len2);
+    return {d01, d012, (d123 - d012) / (len0 + len1 + len2)};
+}
+
+// The cubic through s0..s3 placed at 0, len0, len0 + len1, len0 + len1 + len2, evaluated over
+// the run of s1; put(i, value) receives the i-th pixel of that run.
+template <class Put> void CubicRun(I32 s0, I32 s1, I32 s2, I32 s3, I32 len0, I32 len1, I32 len2, Put put)
+{
+    const Differences d = Divide(s0, s1, s2, s3, len0, len1, len2);
     for (I64 t = len0; t < len0 + len1; ++t)
-        put(t - len0, Clamp255(((s0 << 20) + t * (d01 + (t - len0) * (d012 + (t - len0 - len1) * d0123))) >> 20));
+        put(t - len0,
+            Clamp255(((I64{s0} << 20) + t * (d.d01 + (t - len0) * (d.d012 + (t - len0 - len1) * I64{d.d0123}))) >> 20));
 }
 
 LONG ClampTo(I64 v, LONG low, LONG high)
@@ -145,7 +160,7 @@ LONG ClampTo(I64 v, LONG low, LONG high)
 
 void RenderCubic(const Source& s, const Request& q, const Output& out)
 {
-    const std::vector<I64> cols = RunStarts(q.w, q.W, 1, 3);  // k = -1 .. w + 2
+    const std::vector<I64> cols = RunStarts(q.w, q.W, 1, 3); // k = -1 .. w + 2
     const std::vector<I64> rows = RunStarts(q.h, q.H, 1, 3);
     auto colLen = [&](I64 k) { return cols[k + 2] - cols[k + 1]; };
     auto rowLen = [&](I64 k) { return rows[k + 2] - rows[k + 1]; };
@@ -165,20 +180,33 @@ void RenderCubic(const Source& s, const Request& q, const Output& out)
         for (LONG j = 0; j < q.w; ++j) {
             BYTE* run = dst + 3 * static_cast<std::size_t>(cols[j + 1]);
             for (int c = 0; c < 3; ++c)
-                CubicRun(src[at[j] + c], src[at[j + 1] + c], src[at[j + 2] + c], src[at[j + 3] + c], colLen(j - 1),
-                         colLen(j), colLen(j + 1), [&](I64 i, BYTE v) { run[3 * i + c] = v; });
+                CubicRun(src[at[j] + c], src[at[j + 1] + c], src[at[j + 2] + c], src[at[j + 3] + c],
+                         static_cast<I32>(colLen(j - 1)), static_cast<I32>(colLen(j)), static_cast<I32>(colLen(j + 1)),
+                         [&](I64 i, BYTE v) { run[3 * i + c] = v; });
         }
     }
-    // Second pass: down every destination column.
+    // Second pass: down every destination column, a whole row of columns at a time.
+    std::vector<I32> d01(W3), d012(W3), d0123(W3);
     for (LONG k = 0; k < q.h; ++k) {
         const BYTE* r0 = rowsOut.data() + W3 * k;
         const BYTE* r1 = r0 + W3;
         const BYTE* r2 = r1 + W3;
         const BYTE* r3 = r2 + W3;
+        const I32 len0 = static_cast<I32>(rowLen(k - 1)), len1 = static_cast<I32>(rowLen(k)),
+                  len2 = static_cast<I32>(rowLen(k + 1));
+        for (std::size_t i = 0; i < W3; ++i) {
+            const Differences d = Divide(r0[i], r1[i], r2[i], r3[i], len0, len1, len2);
+            d01[i] = d.d01;
+            d012[i] = d.d012;
+            d0123[i] = d.d0123;
+        }
         const I64 top = rows[k + 1];
-        for (std::size_t i = 0; i < W3; ++i)
-            CubicRun(r0[i], r1[i], r2[i], r3[i], rowLen(k - 1), rowLen(k), rowLen(k + 1),
-                     [&](I64 t, BYTE v) { out.Row(top + t)[i] = v; });
+        for (I64 t = len0; t < len0 + len1; ++t) {
+            BYTE* dst = out.Row(top + t - len0);
+            const I64 u = t - len0, v = t - len0 - len1;
+            for (std::size_t i = 0; i < W3; ++i)
+                dst[i] = Clamp255(((I64{r0[i]} << 20) + t * (d01[i] + u * (d012[i] + v * I64{d0123[i]}))) >> 20);
+        }
     }
 }
 
@@ -253,7 +281,7 @@ void RenderReplicated(const Source& s, const Request& q, const Marks& marks, con
 
 void RenderAveraged(const Source& s, const Request& q, const Marks& marks, const Output& out)
 {
-    const std::vector<I64> cols = RunStarts(q.W, q.w, 0, 1);  // first source column of each pixel
+    const std::vector<I64> cols = RunStarts(q.W, q.w, 0, 1); // first source column of each pixel
     const std::vector<I64> rows = RunStarts(q.H, q.h, 0, 1);
     // One column past the rectangle when the picture has it, for the 2 x 2 blocks of 1-bit runs.
     const LONG span = std::min<LONG>(s.width - q.x, q.w + 1);
@@ -313,8 +341,7 @@ bool Render(const Source& s, Request q, Method method, const Marks& marks, const
 
 bool ValidRequest(const Source& s, const Request& q, Method method)
 {
-    if (q.w <= 0 || q.h <= 0 || q.W <= 0 || q.H <= 0 || q.x < 0 || q.y < 0 || q.x > s.width - q.w ||
-        q.y > s.rows - q.h)
+    if (q.w <= 0 || q.h <= 0 || q.W <= 0 || q.H <= 0 || q.x < 0 || q.y < 0 || q.x > s.width - q.w || q.y > s.rows - q.h)
         return false;
     if (DibStride(q.W, 24) * static_cast<std::uint64_t>(q.H) > kMaxDibImageBytes)
         return false;
@@ -323,9 +350,9 @@ bool ValidRequest(const Source& s, const Request& q, Method method)
     return q.W >= q.w && q.H >= q.h;
 }
 
-int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-         const BYTE* bits, const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
-         int flip, const Marks& marks, const GammaTable* gamma)
+int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+         const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
+         const Marks& marks, const GammaTable* gamma)
 {
     Source s;
     if (!dc || !s.Open(header, bits, colors))
@@ -375,7 +402,7 @@ Marks MakeMarks(int darkFlag, int brightFlag, int darkThreshold, int brightThres
     return Marks{darkFlag != 0, brightFlag != 0, darkThreshold, brightThreshold};
 }
 
-}  // namespace
+} // namespace
 
 int DrawDibCubic(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
                  const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
@@ -444,7 +471,7 @@ bool Is24(const Dib* dib)
     return dib && dib->header && dib->bits && dib->GetPixelFormat() == PF_RGB24;
 }
 
-}  // namespace
+} // namespace
 
 int ScaleDibInto(const Dib* source, Dib* destination, int orientation)
 {
@@ -469,8 +496,7 @@ int ScaleDibInto(const Dib* source, Dib* destination, int orientation)
         Dib* wide = NewDib(std::max(w, W), std::max(h, H), 24);
         if (!wide)
             return 0;
-        RenderCubic(s, Request{0, 0, w, h, wide->GetWidth(), wide->GetHeight()},
-                    Output{wide->bits, wide->GetStride()});
+        RenderCubic(s, Request{0, 0, w, h, wide->GetWidth(), wide->GetHeight()}, Output{wide->bits, wide->GetStride()});
         Source middle;
         middle.Open(wide->header, wide->bits, nullptr);
         RenderAveraged(middle, Request{0, 0, wide->GetWidth(), wide->GetHeight(), W, H}, Marks{}, out);

@@ -35,10 +35,10 @@ TEST(ConversionCost, TableAndNearestChoice)
         int cost;
         bool lossy;
     } cases[] = {
-        {37, 37, 0, false}, {37, 40, 1, false}, {40, 37, 2, true},  {40, 48, 1, false}, {48, 40, 1, true},
-        {48, 80, 5, true},  {65, 129, 1, false}, {65, 48, 9, false}, {68, 65, 9, true},  {72, 136, 1, false},
-        {72, 37, 5, true},  {80, 48, 1, false}, {80, 72, 2, true},  {129, 40, 3, false}, {132, 37, 4, true},
-        {136, 40, 1, false}, {136, 72, 4, true}, {136, 132, 6, true}, {40, 0, -1, false}, {32, 40, -1, false},
+        {37, 37, 0, false},  {37, 40, 1, false},  {40, 37, 2, true},   {40, 48, 1, false},  {48, 40, 1, true},
+        {48, 80, 5, true},   {65, 129, 1, false}, {65, 48, 9, false},  {68, 65, 9, true},   {72, 136, 1, false},
+        {72, 37, 5, true},   {80, 48, 1, false},  {80, 72, 2, true},   {129, 40, 3, false}, {132, 37, 4, true},
+        {136, 40, 1, false}, {136, 72, 4, true},  {136, 132, 6, true}, {40, 0, -1, false},  {32, 40, -1, false},
     };
     for (const auto& c : cases) {
         bool lossy = !c.lossy;
@@ -48,9 +48,9 @@ TEST(ConversionCost, TableAndNearestChoice)
     const PixelFormat greyOrRgb[] = {72, 40};
     EXPECT_EQ(ChooseNearestPixelFormat(136, greyOrRgb, 2), 40);
     EXPECT_EQ(ChooseNearestPixelFormat(80, greyOrRgb, 2), 72);
-    const PixelFormat three[] = {132, 37, 136};  // from 65: 3, 7 and 5
+    const PixelFormat three[] = {132, 37, 136}; // from 65: 3, 7 and 5
     EXPECT_EQ(ChooseNearestPixelFormat(65, three, 3), 132);
-    const PixelFormat withUnknown[] = {40, 0, 136};  // from 129: 3, none and 2
+    const PixelFormat withUnknown[] = {40, 0, 136}; // from 129: 3, none and 2
     EXPECT_EQ(ChooseNearestPixelFormat(129, withUnknown, 3), 136);
     const PixelFormat unknown[] = {0, 32};
     EXPECT_EQ(ChooseNearestPixelFormat(40, unknown, 2), -1);
@@ -143,7 +143,7 @@ TEST(Conversions, EveryAllowedPairRunsAtOddSizes)
 TEST(Conversions, DispatcherEdgeCases)
 {
     DibPtr rgb(NewDib(1, 1, 24));
-    rgb->SetPixel24(0, 0, 0x0000FF);  // blue 255
+    rgb->SetPixel24(0, 0, 0x0000FF); // blue 255
     EXPECT_EQ(ConvertDibToFormat(rgb.get(), PF_RGB24, nullptr, nullptr, nullptr, 0), rgb.get());
     Converted grey(rgb.get(), ConvertDibToFormat(rgb.get(), PF_GREY8, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(grey->Row(0)[0], 29);
@@ -158,7 +158,7 @@ TEST(Conversions, DispatcherEdgeCases)
     EXPECT_EQ(pictures::Values(*copied.get()), pictures::Values(*g.get()));
 
     DibPtr pixel(NewDib(1, 1, 24));
-    pixel->SetPixel24(0, 0, 0x0180FF);  // blue 255, green 128, red 1
+    pixel->SetPixel24(0, 0, 0x0180FF); // blue 255, green 128, red 1
     DibPtr deep(pixel->Convert24To64());
     WORD words[4];
     std::memcpy(words, deep->bits, 8);
@@ -230,9 +230,9 @@ TEST(RowConverters, PackingAndUnpacking)
     BYTE packed[2] = {0xFF, 0xFF};
     Row8To1(ones, packed, 9);
     EXPECT_EQ(packed[0], 0xB1);
-    EXPECT_EQ(packed[1], 0x80);  // a last partial byte is left-aligned
+    EXPECT_EQ(packed[1], 0x80); // a last partial byte is left-aligned
     BYTE row[9] = {packed[0], packed[1]};
-    Row1To8(row, row, 9, 10, 20);  // in place
+    Row1To8(row, row, 9, 10, 20); // in place
     EXPECT_EQ(row[0], 20);
     EXPECT_EQ(row[1], 10);
     EXPECT_EQ(row[8], 20);
@@ -265,7 +265,7 @@ TEST(Cmyk, ConvertsInterleavedPlanarAndInverted)
         BYTE c, m, y, k;
         BYTE blue, green, red;
     } cases[] = {
-        {0, 0, 0, 0, 255, 255, 255},  {255, 0, 0, 0, 255, 255, 1},  {0, 0, 0, 255, 1, 1, 1},
+        {0, 0, 0, 0, 255, 255, 255},    {255, 0, 0, 0, 255, 255, 1},    {0, 0, 0, 255, 1, 1, 1},
         {128, 64, 0, 0, 255, 192, 128}, {100, 0, 0, 100, 156, 156, 96},
     };
     for (const auto& c : cases) {
@@ -280,11 +280,11 @@ TEST(Cmyk, ConvertsInterleavedPlanarAndInverted)
         cmyk.ConvertRow(inverted, again, 1, true, false);
         EXPECT_EQ(std::memcmp(again, out, 3), 0);
     }
-    const BYTE planar[8] = {0, 255, 0, 0, 0, 0, 0, 0};  // two pixels: cyan 0 and 255
+    const BYTE planar[8] = {0, 255, 0, 0, 0, 0, 0, 0}; // two pixels: cyan 0 and 255
     BYTE two[6];
     cmyk.ConvertRow(planar, two, 2, false, true);
     EXPECT_EQ(two[2], 255);
     EXPECT_EQ(two[5], 1);
 }
 
-}  // namespace
+} // namespace

@@ -41,14 +41,14 @@ TEST(PixelFormat, CodesFromHeaders)
         bool grey;
         PixelFormat code;
     } cases[] = {
-        {16, BI_RGB, 0, false, PF_RGB555},      {16, BI_GREY16, 0, false, PF_GREY16},
-        {24, BI_RGB, 0, false, PF_RGB24},       {64, BI_DEEP_RGB, 0, false, PF_RGB48},
-        {1, BI_RGB, 0, true, PF_GREY1},         {4, BI_RGB, 0, true, PF_GREY4},
-        {8, BI_RGB, 0, true, PF_GREY8},         {1, BI_RGB, 0, false, PF_PALETTE1},
-        {4, BI_RGB, 0, false, PF_PALETTE4},     {8, BI_RGB, 0, false, PF_PALETTE8},
-        {8, BI_RGB, 5, false, PF_PALETTE8},     {8, BI_RGB, 5, true, PF_GREY8},
-        {32, BI_RGB, 0, false, PF_NONE},        {32, BI_BITFIELDS, 0, false, PF_NONE},
-        {48, BI_DEEP_RGB, 0, false, PF_NONE},   {2, BI_RGB, 0, false, PF_NONE},
+        {16, BI_RGB, 0, false, PF_RGB555},    {16, BI_GREY16, 0, false, PF_GREY16},
+        {24, BI_RGB, 0, false, PF_RGB24},     {64, BI_DEEP_RGB, 0, false, PF_RGB48},
+        {1, BI_RGB, 0, true, PF_GREY1},       {4, BI_RGB, 0, true, PF_GREY4},
+        {8, BI_RGB, 0, true, PF_GREY8},       {1, BI_RGB, 0, false, PF_PALETTE1},
+        {4, BI_RGB, 0, false, PF_PALETTE4},   {8, BI_RGB, 0, false, PF_PALETTE8},
+        {8, BI_RGB, 5, false, PF_PALETTE8},   {8, BI_RGB, 5, true, PF_GREY8},
+        {32, BI_RGB, 0, false, PF_NONE},      {32, BI_BITFIELDS, 0, false, PF_NONE},
+        {48, BI_DEEP_RGB, 0, false, PF_NONE}, {2, BI_RGB, 0, false, PF_NONE},
     };
     for (const auto& c : cases) {
         std::vector<BYTE> block = HeaderBlock(c.bitCount, c.compression, c.clrUsed, c.grey);
@@ -79,7 +79,7 @@ TEST(DibRecord, StridesSizesAndColourCounts)
         LONG width, height;
         WORD bits;
         DWORD stride;
-    } strides[] = {{3, 1, 24, 12}, {33, 2, 1, 8}, {1, 1, 1, 4}, {7, 3, 4, 4}, {9, 3, 4, 8},  {33, 7, 16, 68},
+    } strides[] = {{3, 1, 24, 12}, {33, 2, 1, 8}, {1, 1, 1, 4}, {7, 3, 4, 4},   {9, 3, 4, 8},  {33, 7, 16, 68},
                    {3, 3, 64, 24}, {1, 5, 8, 4},  {5, 1, 8, 8}, {7, 1, 32, 28}, {1, 1, 24, 4}, {33, 1, 24, 100}};
     for (const auto& s : strides) {
         DibPtr dib(NewDib(s.width, s.height, s.bits));
@@ -149,8 +149,8 @@ TEST(DibRecord, GetPixelReadsEveryPaletteAndRgbLayout)
 {
     const RGBQUAD colors[16] = {{10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}};
     DibPtr one(NewDib(9, 1, 1, 2, colors));
-    one->bits[0] = 0x40;  // second pixel set, most significant bit first
-    one->bits[1] = 0x80;  // ninth pixel
+    one->bits[0] = 0x40; // second pixel set, most significant bit first
+    one->bits[1] = 0x80; // ninth pixel
     EXPECT_EQ(one->GetPixel(0, 0), 0x1E140Au);
     EXPECT_EQ(one->GetPixel(1, 0), 0x3C3228u);
     EXPECT_EQ(one->GetPixel(8, 0), 0x3C3228u);
@@ -168,7 +168,7 @@ TEST(DibRecord, GetPixelReadsEveryPaletteAndRgbLayout)
     rgb->SetPixel24(2, 1, 0x123456);
     EXPECT_EQ(rgb->Row(1)[6], 0x56);
     EXPECT_EQ(rgb->GetPixel(2, 1), 0x123456u);
-    EXPECT_EQ(rgb->GetPixel(3, 0), 0u);  // outside
+    EXPECT_EQ(rgb->GetPixel(3, 0), 0u); // outside
 }
 
 // ---- Packed blocks and sections --------------------------------------------------------------
@@ -206,7 +206,7 @@ TEST(DibExchange, GlobalBlocksRoundTripAndShortOnesAreRefused)
     EXPECT_FALSE(attached.ownsBits || attached.ownsHeader);
     EXPECT_EQ(attached.GetPixel(4, 2), source->GetPixel(4, 2));
     EXPECT_EQ(std::memcmp(attached.bits, source->bits, source->GetImageSize()), 0);
-    attached.Free();  // unlocks and frees the block
+    attached.Free(); // unlocks and frees the block
 
     const BITMAPINFOHEADER h{40, 5, 3, 1, 24, 0, 0, 0, 0, 0, 0};
     const BITMAPINFOHEADER deep{40, 2, 2, 1, 64, BI_DEEP_RGB, 0, 0, 0, 3, 0};
@@ -227,7 +227,7 @@ TEST(DibExchange, GlobalBlocksRoundTripAndShortOnesAreRefused)
         Dib d;
         EXPECT_EQ(d.FromGlobal(b), c.fits) << c.what;
         if (c.fits) {
-            EXPECT_EQ(d.bits[0], 0) << c.what;  // the first pixel byte, after header and table
+            EXPECT_EQ(d.bits[0], 0) << c.what; // the first pixel byte, after header and table
             d.Free();
         } else {
             EXPECT_EQ(d.header, nullptr);
@@ -248,20 +248,20 @@ TEST(DibExchange, SharedSectionsKeepTheirPixelsAndCopiesConvertBitFields)
     ASSERT_TRUE(shared.FromBitmapShared(section, false));
     EXPECT_EQ(shared.bits, bits);
     EXPECT_EQ(shared.GetPixel(0, 1), 0x0080FFu);
-    shared.Free();  // the header only
+    shared.Free(); // the header only
     DIBSECTION ds;
     EXPECT_TRUE(GetDibSection(section, &ds));
     EXPECT_EQ(static_cast<BYTE*>(ds.dsBits)[0], 0x80);
     Dib owner;
     ASSERT_TRUE(owner.FromBitmapShared(section, true));
-    owner.Free();  // and now the section too (ASan reports a leak otherwise)
+    owner.Free(); // and now the section too (ASan reports a leak otherwise)
     EXPECT_FALSE(Dib{}.FromBitmapShared(nullptr, false));
 
     // 16-bit 5-6-5 pixels become 5-5-5 when copied.
     BITMAPINFOHEADER h565{40, 3, 1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0};
     const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
     HBITMAP s565 = CreateDIBSection(&h565, reinterpret_cast<const RGBQUAD*>(masks), &bits);
-    const WORD pixel = (31 << 11) | (63 << 5) | 1;  // white red and green, blue 1 of 31
+    const WORD pixel = (31 << 11) | (63 << 5) | 1; // white red and green, blue 1 of 31
     std::memcpy(bits, &pixel, 2);
     Dib copy;
     ASSERT_TRUE(copy.FromBitmap(s565));
@@ -311,13 +311,33 @@ TEST(ClipboardBlocks, MalformedBlocksAreRefused)
         {"header size past the block", Block(with([](auto& h) { h.biSize = 200; }), 24)},
         {"zero width", Block(with([](auto& h) { h.biWidth = 0; }), 24)},
         {"most negative height", Block(with([](auto& h) { h.biHeight = INT_MIN; }), 24)},
-        {"rows past 32 bits", Block(with([](auto& h) { h.biWidth = 0x40000000; h.biHeight = 0x40000000; }), 24)},
-        {"row size overflows", Block(with([](auto& h) { h.biWidth = INT_MAX; h.biBitCount = 32; }), 24)},
-        {"run-length rows", Block(with([](auto& h) { h.biBitCount = 8; h.biCompression = 1; }), 1024 + 8)},
+        {"rows past 32 bits", Block(with([](auto& h) {
+                                        h.biWidth = 0x40000000;
+                                        h.biHeight = 0x40000000;
+                                    }),
+                                    24)},
+        {"row size overflows", Block(with([](auto& h) {
+                                         h.biWidth = INT_MAX;
+                                         h.biBitCount = 32;
+                                     }),
+                                     24)},
+        {"run-length rows", Block(with([](auto& h) {
+                                      h.biBitCount = 8;
+                                      h.biCompression = 1;
+                                  }),
+                                  1024 + 8)},
         {"colour table past the end", Block(with([](auto& h) { h.biBitCount = 8; }), 600)},
-        {"short table with its rows missing", Block(with([](auto& h) { h.biBitCount = 8; h.biClrUsed = 2; }), 8 + 7)},
-        {"masks past the end",
-         Block(with([](auto& h) { h.biBitCount = 16; h.biCompression = BI_BITFIELDS; h.biHeight = 1; }), 8)},
+        {"short table with its rows missing", Block(with([](auto& h) {
+                                                        h.biBitCount = 8;
+                                                        h.biClrUsed = 2;
+                                                    }),
+                                                    8 + 7)},
+        {"masks past the end", Block(with([](auto& h) {
+                                         h.biBitCount = 16;
+                                         h.biCompression = BI_BITFIELDS;
+                                         h.biHeight = 1;
+                                     }),
+                                     8)},
         {"32-bit rows short", Block(with([](auto& h) { h.biBitCount = 32; }), 23)},
         {"unknown depth", Block(with([](auto& h) { h.biBitCount = 7; }), 64)},
         {"two planes", Block(with([](auto& h) { h.biPlanes = 2; }), 24)},
@@ -338,8 +358,8 @@ TEST(ClipboardBlocks, DepthsAreReadWhereTheBlockPutsThem)
     ASSERT_TRUE(d32);
     EXPECT_EQ(d32->header->biBitCount, 24);
     EXPECT_EQ(d32->header->biCompression, DWORD{BI_RGB});
-    EXPECT_EQ(d32->GetPixel(1, 1), 0x060504u);  // bottom row, second pixel
-    EXPECT_EQ(d32->GetPixel(0, 0), 0x0E0D0Cu);  // top row: the second row of 12 bytes
+    EXPECT_EQ(d32->GetPixel(1, 1), 0x060504u); // bottom row, second pixel
+    EXPECT_EQ(d32->GetPixel(0, 0), 0x0E0D0Cu); // top row: the second row of 12 bytes
 
     // A table shorter than 2^bit count: the rows start after the entries biClrUsed counts.
     BITMAPINFOHEADER h8{40, 3, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
@@ -407,7 +427,7 @@ TEST(Gamma, TablesFollowThePowerRule)
     table.SetGamma(2);
     EXPECT_EQ(table.Bytes()[64], 127);
     EXPECT_EQ(table.Bytes()[255], 255);
-    EXPECT_EQ(table.Fives()[8], 15);  // 31 x sqrt(8 / 31) = 15.7
+    EXPECT_EQ(table.Fives()[8], 15); // 31 x sqrt(8 / 31) = 15.7
     WORD five = (8 << 10) | (8 << 5) | 31;
     table.Apply555(&five, &five, 1);
     EXPECT_EQ(five, (15 << 10) | (15 << 5) | 31);
@@ -426,7 +446,7 @@ TEST(Gamma, TablesFollowThePowerRule)
     ASSERT_TRUE(palette);
     PALETTEENTRY entries[2];
     ASSERT_EQ(GetPaletteEntries(palette, 0, 2, entries), 2u);
-    EXPECT_EQ(entries[1].peRed, table.Bytes()[16]);  // corrected above
+    EXPECT_EQ(entries[1].peRed, table.Bytes()[16]); // corrected above
     EXPECT_EQ(entries[1].peGreen, 255);
     DeleteObject(palette);
     EXPECT_EQ(rgb->CreatePalette(1.0), nullptr);
@@ -478,4 +498,4 @@ TEST(DibDrawing, DrawFitChoosesTheRendererBySize)
     EXPECT_EQ(fromWide.Values(0, 0, 7, 7), pictures::Reference("cubic", 7, 7));
 }
 
-}  // namespace
+} // namespace

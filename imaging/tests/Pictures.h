@@ -128,4 +128,4 @@ private:
     std::unique_ptr<DeviceContext> dc_;
 };
 
-}  // namespace pictures
+} // namespace pictures

@@ -15,7 +15,7 @@ TEST(ColorQuantizer, LevelsPerComponent)
         int maximum;
         int blue, green, red;
     } cases[] = {{240, 5, 8, 6}, {256, 6, 7, 6}, {236, 6, 6, 6}, {8, 2, 2, 2}, {27, 3, 3, 3},
-                 {100, 4, 5, 5}, {12, 2, 3, 2}, {7, 0, 0, 0},   {1, 0, 0, 0}};
+                 {100, 4, 5, 5}, {12, 2, 3, 2},  {7, 0, 0, 0},   {1, 0, 0, 0}};
     for (const auto& c : cases) {
         int levels[3];
         ColorQuantizer::SelectColorCounts(c.maximum, levels);
@@ -35,7 +35,7 @@ TEST(ColorQuantizer, LevelsPerComponent)
     EXPECT_EQ(palette[251].rgbBlue, 255);
     EXPECT_EQ(palette[251].rgbRed, 255);
     EXPECT_EQ(palette[0].rgbGreen, 0);
-    EXPECT_FALSE(q.Init(256, ColorQuantizer::kNone, 4, 8, nullptr));  // indexes without their palette
+    EXPECT_FALSE(q.Init(256, ColorQuantizer::kNone, 4, 8, nullptr)); // indexes without their palette
 }
 
 TEST(ColorQuantizer, QuantizedPicturesMatchTheReference)
@@ -85,8 +85,8 @@ TEST(ColorQuantizer, OrderedDitherTo555)
     DibPtr plain(QuantizeDib(source.get(), 3, 16, 0, 0, 0, nullptr));
     ASSERT_TRUE(plain);
     const DWORD pixel = source->GetPixel(2, 1);
-    const WORD expected = static_cast<WORD>((((pixel >> 16) & 0xFF) >> 3) << 10 | ((pixel >> 8) & 248) << 2 |
-                                            (pixel & 0xFF) >> 3);
+    const WORD expected =
+        static_cast<WORD>((((pixel >> 16) & 0xFF) >> 3) << 10 | ((pixel >> 8) & 248) << 2 | (pixel & 0xFF) >> 3);
     WORD got;
     std::memcpy(&got, plain->Row(1) + 4, 2);
     EXPECT_EQ(got, expected);
@@ -95,7 +95,7 @@ TEST(ColorQuantizer, OrderedDitherTo555)
 DibPtr ThreeColours(int width, int height)
 {
     DibPtr dib(NewDib(width, height, 24));
-    const int colors[3] = {0xC83264, 0x10F020, 0x0000FF};  // red | green | blue
+    const int colors[3] = {0xC83264, 0x10F020, 0x0000FF}; // red | green | blue
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             dib->SetPixel24(x, y, colors[(x + y) % 3]);
@@ -209,7 +209,7 @@ TEST(Histograms, ProgressIsPerPercentAndCancels)
     EXPECT_EQ(CountHistograms(rgb->header, rgb->bits, nullptr, nullptr, nullptr, luminance, &CountPercent, &calls), 0);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), 50);
-    EXPECT_EQ(std::set<int>(calls.begin(), calls.end()).size(), calls.size());  // once per percent
+    EXPECT_EQ(std::set<int>(calls.begin(), calls.end()).size(), calls.size()); // once per percent
 }
 
 TEST(Display, ReductionByScreenDepthAndTheHalftonePalette)
@@ -222,7 +222,7 @@ TEST(Display, ReductionByScreenDepthAndTheHalftonePalette)
     EXPECT_EQ(eight->header->biBitCount, 8);
     EXPECT_EQ(eight->header->biClrUsed, 236u);
     DibPtr cube(ReduceForScreenDepth(rgb.get(), true, 8));
-    EXPECT_EQ(cube->GetColorTable()[216].rgbGreen, 0);  // 216 cube colours of 236
+    EXPECT_EQ(cube->GetColorTable()[216].rgbGreen, 0); // 216 cube colours of 236
     DibPtr sixteen(ReduceForScreenDepth(rgb.get(), false, 16));
     EXPECT_EQ(sixteen->GetPixelFormat(), PF_RGB555);
     EXPECT_EQ(ReduceForScreenDepth(eight.get(), false, 8), eight.get());
@@ -241,7 +241,7 @@ TEST(Display, ReductionByScreenDepthAndTheHalftonePalette)
     EXPECT_EQ(last.peBlue, 255);
     PALETTEENTRY second;
     GetPaletteEntries(palette, 1, 1, &second);
-    EXPECT_EQ(second.peRed, 51);  // red varies fastest over its six levels
+    EXPECT_EQ(second.peRed, 51); // red varies fastest over its six levels
     DeleteObject(palette);
     HPALETTE bright = CreateDisplayPalette(2.0);
     GetPaletteEntries(bright, 1, 1, &second);
@@ -249,4 +249,4 @@ TEST(Display, ReductionByScreenDepthAndTheHalftonePalette)
     DeleteObject(bright);
 }
 
-}  // namespace
+} // namespace

@@ -45,10 +45,14 @@ TEST(ZoomRenderers, MatchTheReferenceBelowAtAndAbove100Percent)
         const char* name;
         int w, h, W, H;
     } cases[] = {
-        {Renderer::Cubic, "cubic", 3, 3, 7, 7},           {Renderer::Cubic, "cubic", 7, 3, 20, 11},
-        {Renderer::Linear, "linear", 3, 3, 8, 7},         {Renderer::Linear, "linear", 7, 3, 33, 9},
-        {Renderer::Replicated, "replicated", 9, 7, 20, 15}, {Renderer::Averaged, "averaged", 33, 33, 10, 10},
-        {Renderer::Averaged, "averaged", 64, 64, 20, 20}, {Renderer::Averaged, "averaged", 33, 7, 7, 3},
+        {Renderer::Cubic, "cubic", 3, 3, 7, 7},
+        {Renderer::Cubic, "cubic", 7, 3, 20, 11},
+        {Renderer::Linear, "linear", 3, 3, 8, 7},
+        {Renderer::Linear, "linear", 7, 3, 33, 9},
+        {Renderer::Replicated, "replicated", 9, 7, 20, 15},
+        {Renderer::Averaged, "averaged", 33, 33, 10, 10},
+        {Renderer::Averaged, "averaged", 64, 64, 20, 20},
+        {Renderer::Averaged, "averaged", 33, 7, 7, 3},
     };
     for (const auto& c : cases) {
         DibPtr source = pictures::Fixture24(c.w, c.h);
@@ -76,15 +80,15 @@ TEST(ZoomRenderers, RunsShareDestinationPixelsOut)
     // 2 x 2 to 5 x 5: runs of 2 and 3 in both directions, counted from the stored bottom row.
     const RGBQUAD colors[4] = {{0, 0, 0, 0}, {10, 0, 0, 0}, {20, 0, 0, 0}, {30, 0, 0, 0}};
     DibPtr dib(NewDib(2, 2, 8, 4, colors));
-    dib->Row(0)[0] = 0;  // top left
+    dib->Row(0)[0] = 0; // top left
     dib->Row(0)[1] = 1;
-    dib->Row(1)[0] = 2;  // bottom left
+    dib->Row(1)[0] = 2; // bottom left
     dib->Row(1)[1] = 3;
     Canvas canvas(5, 5);
     ASSERT_EQ(Render(Renderer::Replicated, canvas, 5, 5, *dib), 5);
     const std::vector<int> values = canvas.Values(0, 0, 5, 5);
-    const int expected[5][5] = {{0, 0, 10, 10, 10}, {0, 0, 10, 10, 10}, {0, 0, 10, 10, 10},
-                                {20, 20, 30, 30, 30}, {20, 20, 30, 30, 30}};
+    const int expected[5][5] = {
+        {0, 0, 10, 10, 10}, {0, 0, 10, 10, 10}, {0, 0, 10, 10, 10}, {20, 20, 30, 30, 30}, {20, 20, 30, 30, 30}};
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(values[3 * (5 * y + x)], expected[y][x]) << x << "," << y;
@@ -123,7 +127,7 @@ TEST(ZoomRenderers, ExposureMarksAndGamma)
 {
     DibPtr dib(NewDib(3, 1, 24));
     dib->SetPixel24(0, 0, 0x050505);
-    dib->SetPixel24(1, 0, 0x320505);  // red 50
+    dib->SetPixel24(1, 0, 0x320505); // red 50
     dib->SetPixel24(2, 0, 0xFEFEFE);
     const Marks marks{1, 1, 10, 250};
     for (Renderer r : {Renderer::Replicated, Renderer::Averaged}) {
@@ -151,7 +155,7 @@ TEST(ZoomRenderers, FlipDrawsTheRectangleTopDown)
     Canvas part(4, 4), partFlipped(4, 4);
     ASSERT_EQ(Render(Renderer::Replicated, part, 4, 4, *source, 0, {}, nullptr, 1, 0, 2, 2), 4);
     ASSERT_EQ(Render(Renderer::Replicated, partFlipped, 4, 4, *source, 1, {}, nullptr, 1, 5, 2, 2), 4);
-    EXPECT_EQ(part.Values(0, 0, 1, 1)[1], pictures::FixtureValue(1, 5, 1));  // the bottom two rows, upright
+    EXPECT_EQ(part.Values(0, 0, 1, 1)[1], pictures::FixtureValue(1, 5, 1)); // the bottom two rows, upright
     EXPECT_EQ(partFlipped.Finish(), part.Finish().mirrored(false, true));
 }
 
@@ -168,16 +172,16 @@ TEST(ZoomRenderers, UnreadableSourcesAndBadRectanglesAreRefused)
             EXPECT_EQ(Render(r, canvas, 8, 8, *d), 0) << static_cast<int>(r) << " " << d->header->biBitCount;
         }
         Canvas canvas(8, 8);
-        EXPECT_EQ(DrawDibCubic(canvas.dc(), 0, 0, 8, 8, indexed->header, indexed->bits, nullptr, 0, 0, 4, 4, 0,
-                               nullptr),
-                  0);  // no colour table
-        EXPECT_EQ(Render(r, canvas, 8, 8, *rgb, 0, {}, nullptr, 1, 1, 4, 4), 0);   // past the right edge
-        EXPECT_EQ(Render(r, canvas, 8, 8, *rgb, 0, {}, nullptr, -1, 0, 2, 2), 0);  // before the left edge
+        EXPECT_EQ(
+            DrawDibCubic(canvas.dc(), 0, 0, 8, 8, indexed->header, indexed->bits, nullptr, 0, 0, 4, 4, 0, nullptr),
+            0);                                                                   // no colour table
+        EXPECT_EQ(Render(r, canvas, 8, 8, *rgb, 0, {}, nullptr, 1, 1, 4, 4), 0);  // past the right edge
+        EXPECT_EQ(Render(r, canvas, 8, 8, *rgb, 0, {}, nullptr, -1, 0, 2, 2), 0); // before the left edge
         EXPECT_EQ(Render(r, canvas, 0, 8, *rgb), 0);
     }
     Canvas canvas(2, 2);
     EXPECT_EQ(Render(Renderer::Averaged, canvas, 2, 2, *deep), 0);
-    EXPECT_EQ(Render(Renderer::Averaged, canvas, 8, 8, *rgb), 0);  // the reducer does not enlarge
+    EXPECT_EQ(Render(Renderer::Averaged, canvas, 8, 8, *rgb), 0); // the reducer does not enlarge
     EXPECT_EQ(DrawDibCubic(nullptr, 0, 0, 8, 8, rgb->header, rgb->bits, nullptr, 0, 0, 4, 4, 0, nullptr), 0);
 }
 
@@ -241,4 +245,4 @@ TEST(ScaleDib, CubicAveragingAndBothThroughAnIntermediate)
     EXPECT_EQ(ScaleDibInto(nullptr, mixed.get(), 1), 0);
 }
 
-}  // namespace
+} // namespace

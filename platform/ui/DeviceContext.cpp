@@ -25,7 +25,7 @@ namespace {
 // Largest pixel block a section holds; larger requests are refused rather than attempted.
 constexpr std::uint64_t kMaxSectionBytes = std::uint64_t{1} << 32;
 
-constexpr DWORD kBiDeepRgb = 1001;  // the imaging library's 16-bit-per-channel rows
+constexpr DWORD kBiDeepRgb = 1001; // the imaging library's 16-bit-per-channel rows
 
 LONG Rows(const BITMAPINFOHEADER& h)
 {
@@ -69,7 +69,7 @@ int DrawRows(HDC dc, const QRect& target, const QRect& source, const BITMAPINFOH
     return source.height();
 }
 
-}  // namespace
+} // namespace
 
 HPALETTE DeviceContext::SelectPalette(HPALETTE palette)
 {
@@ -185,8 +185,7 @@ QImage DibSectionImage(HBITMAP section)
 {
     if (!section)
         return {};
-    return DibToImage(section->header, section->colors.empty() ? nullptr : section->colors.data(),
-                      section->bits.get());
+    return DibToImage(section->header, section->colors.empty() ? nullptr : section->colors.data(), section->bits.get());
 }
 
 BOOL DeleteObject(HBITMAP section)
@@ -206,8 +205,8 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
     if (!dc || !Drawable(header, bits) || startScan != 0 || width == 0 || height == 0 ||
         width > static_cast<DWORD>(INT_MAX) || height > static_cast<DWORD>(INT_MAX))
         return 0;
-    const QRect picture(0, 0, header->biWidth, std::min<LONG>(Rows(*header), static_cast<LONG>(
-                                                                               std::min<UINT>(lines, INT_MAX))));
+    const QRect picture(0, 0, header->biWidth,
+                        std::min<LONG>(Rows(*header), static_cast<LONG>(std::min<UINT>(lines, INT_MAX))));
     const QRect source = QRect(sourceX, sourceY, static_cast<int>(width), static_cast<int>(height)) & picture;
     if (source.isEmpty())
         return 0;
