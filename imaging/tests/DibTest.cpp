@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "imaging/Convert.h"
+#include "platform/base/Random.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QBuffer>
@@ -345,6 +346,33 @@ TEST(ClipboardBlocks, MalformedBlocksAreRefused)
     for (const auto& c : cases)
         EXPECT_EQ(pictures::DibPtr(DibFromPackedBlock(c.bytes.data(), c.bytes.size())), nullptr) << c.what;
     EXPECT_EQ(DibFromPackedBlock(nullptr, 100), nullptr);
+}
+
+TEST(ClipboardBlocks, MutatedHeadersNeverReadOutsideTheBlock)
+{
+    // Valid blocks of every depth with header fields and lengths changed at random: whatever
+    // comes out must have been read from inside the block (AddressSanitizer watches).
+    CrtRandom random(7);
+    for (WORD bits : {1, 4, 8, 16, 24, 32}) {
+        const DWORD table = bits <= 8 ? 4u << bits : (bits == 16 || bits == 32 ? 12 : 0);
+        BITMAPINFOHEADER h{40, 5, 3, 1, bits, bits == 16 || bits == 32 ? DWORD{BI_BITFIELDS} : DWORD{BI_RGB},
+                           0,  0, 0, 0, 0};
+        const std::vector<BYTE> valid = Block(h, table + DibStride(5, bits) * 3);
+        DibPtr whole(DibFromPackedBlock(valid.data(), valid.size()));
+        ASSERT_TRUE(whole) << bits;
+        for (int round = 0; round < 400; ++round) {
+            std::vector<BYTE> bytes = valid;
+            const int field = random.rand() % 40;
+            bytes[field] = static_cast<BYTE>(random.rand());
+            if (random.rand() % 2)
+                bytes[4 + 4 * (random.rand() % 2) + 3] ^= 0x80; // a negative or huge width or height
+            bytes.resize(random.rand() % (bytes.size() + 1));
+            DibPtr out(DibFromPackedBlock(bytes.data(), bytes.size()));
+            if (out) {
+                EXPECT_LE(out->GetImageSize(), bytes.size()) << bits << " round " << round;
+            }
+        }
+    }
 }
 
 TEST(ClipboardBlocks, DepthsAreReadWhereTheBlockPutsThem)
