@@ -284,6 +284,31 @@ TEST(DibExchange, SharedSectionsKeepTheirPixelsAndCopiesConvertBitFields)
     DeleteObject(s565);
 }
 
+TEST(DibExchange, BitFieldsBecome555)
+{
+    const struct {
+        DWORD masks[3];
+        WORD in, out;
+    } cases[] = {
+        {{0xF800, 0x07E0, 0x001F}, 0xFFFF, 0x7FFF},   // 5-6-5 white
+        {{0xF800, 0x07E0, 0x001F}, 0x07E0, 31 << 5},  // 5-6-5 green
+        {{0x7C00, 0x03E0, 0x001F}, 0x1234, 0x1234},   // already 5-5-5
+        {{0x0F00, 0x00F0, 0x000F}, 0x0F00, 30 << 10}, // 4-4-4: 15 << 4 = 240, >> 3 = 30
+        {{0, 0x07E0, 0x001F}, 0xF81F, 31},            // no red mask: red 0
+        {{0xFFFF, 0, 0}, 0xFFFF, 31 << 10},           // a 16-bit field keeps its top bits
+    };
+    for (const auto& c : cases) {
+        WORD row[2] = {c.in, 0xAAAA}; // rows of (1 + 1) / 2 x 4 bytes
+        WORD out[2] = {0, 0};
+        ConvertBitFields16To555(c.masks, row, out, 1, 1, 16);
+        EXPECT_EQ(out[0], c.out) << std::hex << c.masks[0] << " " << c.in;
+    }
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    WORD in[2] = {0xFFFF, 0xFFFF}, out[2] = {7, 7};
+    ConvertBitFields16To555(masks, in, out, 1, 1, 32);
+    EXPECT_EQ(out[0], 7); // other bit counts leave the destination alone
+}
+
 // ---- Clipboard blocks ------------------------------------------------------------------------
 
 std::vector<BYTE> Block(BITMAPINFOHEADER h, std::size_t extra)
