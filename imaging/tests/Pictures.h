@@ -45,7 +45,7 @@ inline const std::vector<int>& Reference(const std::string& name, int width, int
 {
     static const std::map<std::string, std::vector<int>> cases = [] {
         std::map<std::string, std::vector<int>> out;
-        std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data" / "reference.txt");
+        std::ifstream in(std::filesystem::path(LUMVEX_TEST_DATA_DIR) / "reference.txt");
         std::string line, key;
         while (std::getline(in, line)) {
             if (line.rfind("case ", 0) == 0) {
