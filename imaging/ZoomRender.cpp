@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -123,31 +125,39 @@ struct Output {
     BYTE* Row(I64 r) const { return bits + stride * static_cast<std::size_t>(r); }
 };
 
-// The cubic through s0..s3 placed at 0, len0, len0 + len1, len0 + len1 + len2, evaluated over
-// the run of s1; put(i, value) receives the i-th pixel of that run.
 // Samples are bytes and runs far shorter than 2^20 pixels, so every divided difference fits
-// in 32 bits and is divided as such; the evaluation runs in 64 bits.
+// in 32 bits; the evaluation runs in 64 bits.
 using I32 = std::int32_t;
 
 struct Differences {
     I32 d01, d012, d0123;
 };
 
-Differences Divide(I32 s0, I32 s1, I32 s2, I32 s3, I32 len0, I32 len1, I32 len2)
+// The six divisors of one run's divided differences: the run lengths and their sums.
+struct RunDivisors {
+    RunDivisors(I32 len0, I32 len1, I32 len2) : d{len0, len1, len2, len0 + len1, len1 + len2, len0 + len1 + len2} {}
+
+    I32 Quotient(I32 n, int which) const { return n / d[which]; }
+
+    I32 d[6];
+};
+
+Differences Divide(I32 s0, I32 s1, I32 s2, I32 s3, const RunDivisors& r)
 {
-    const I32 d01 = ((s1 - s0) * (1 << 20)) / len0;
-    const I32 d12 = ((s2 - s1) * (1 << 20)) / len1;
-    const I32 d23 = ((s3 - s2) * (1 << 20)) / len2;
-    const I32 d012 = (d12 - d01) / (len0 + len1);
-    const I32 d123 = (d23 - d12) / (len1 + len2);
-    return {d01, d012, (d123 - d012) / (len0 + len1 + len2)};
+    const I32 d01 = r.Quotient((s1 - s0) * (1 << 20), 0);
+    const I32 d12 = r.Quotient((s2 - s1) * (1 << 20), 1);
+    const I32 d23 = r.Quotient((s3 - s2) * (1 << 20), 2);
+    const I32 d012 = r.Quotient(d12 - d01, 3);
+    const I32 d123 = r.Quotient(d23 - d12, 4);
+    return {d01, d012, r.Quotient(d123 - d012, 5)};
 }
 
 // The cubic through s0..s3 placed at 0, len0, len0 + len1, len0 + len1 + len2, evaluated over
 // the run of s1; put(i, value) receives the i-th pixel of that run.
-template <class Put> void CubicRun(I32 s0, I32 s1, I32 s2, I32 s3, I32 len0, I32 len1, I32 len2, Put put)
+template <class Put> void CubicRun(I32 s0, I32 s1, I32 s2, I32 s3, const RunDivisors& r, Put put)
 {
-    const Differences d = Divide(s0, s1, s2, s3, len0, len1, len2);
+    const I32 len0 = r.d[0], len1 = r.d[1];
+    const Differences d = Divide(s0, s1, s2, s3, r);
     for (I64 t = len0; t < len0 + len1; ++t)
         put(t - len0,
             Clamp255(((I64{s0} << 20) + t * (d.d01 + (t - len0) * (d.d012 + (t - len0 - len1) * I64{d.d0123}))) >> 20));
@@ -171,41 +181,60 @@ void RenderCubic(const Source& s, const Request& q, const Output& out)
     std::vector<std::size_t> at(q.w + 3);
     for (LONG k = -1; k <= q.w + 1; ++k)
         at[k + 1] = 3 * static_cast<std::size_t>(ClampTo(q.x + k, 0, s.width - 1) - first);
-    // First pass: source rows -1 .. h + 1 scaled along the row.
+    std::vector<RunDivisors> columnRuns;
+    columnRuns.reserve(q.w);
+    for (LONG j = 0; j < q.w; ++j)
+        columnRuns.emplace_back(static_cast<I32>(colLen(j - 1)), static_cast<I32>(colLen(j)),
+                                static_cast<I32>(colLen(j + 1)));
+    // First pass: source rows scaled along the row, four at a time (rows k - 1 .. k + 2 of the
+    // second pass), in a ring.
     const std::size_t W3 = 3 * static_cast<std::size_t>(q.W);
-    std::vector<BYTE> rowsOut(W3 * (q.h + 3));
-    for (LONG k = -1; k <= q.h + 1; ++k) {
+    std::vector<BYTE> ring(W3 * 4);
+    auto scaled = [&](LONG k) { return ring.data() + W3 * static_cast<std::size_t>((k + 1) & 3); };
+    auto scaleRow = [&](LONG k) {
         const BYTE* src = s.Read(ClampTo(q.y + k, 0, s.rows - 1), first, last - first + 1, scratch.data());
-        BYTE* dst = rowsOut.data() + W3 * (k + 1);
+        BYTE* dst = scaled(k);
         for (LONG j = 0; j < q.w; ++j) {
             BYTE* run = dst + 3 * static_cast<std::size_t>(cols[j + 1]);
             for (int c = 0; c < 3; ++c)
-                CubicRun(src[at[j] + c], src[at[j + 1] + c], src[at[j + 2] + c], src[at[j + 3] + c],
-                         static_cast<I32>(colLen(j - 1)), static_cast<I32>(colLen(j)), static_cast<I32>(colLen(j + 1)),
+                CubicRun(src[at[j] + c], src[at[j + 1] + c], src[at[j + 2] + c], src[at[j + 3] + c], columnRuns[j],
                          [&](I64 i, BYTE v) { run[3 * i + c] = v; });
         }
-    }
-    // Second pass: down every destination column, a whole row of columns at a time.
-    std::vector<I32> d01(W3), d012(W3), d0123(W3);
+    };
+    for (LONG k = -1; k <= 1; ++k)
+        scaleRow(k);
+    // Second pass: down every destination column, a whole row of columns at a time. The cubic has
+    // integer coefficients, so it is stepped by its exact forward differences.
+    std::vector<I64> value(W3), step1(W3), step2(W3), step3(W3);
     for (LONG k = 0; k < q.h; ++k) {
-        const BYTE* r0 = rowsOut.data() + W3 * k;
-        const BYTE* r1 = r0 + W3;
-        const BYTE* r2 = r1 + W3;
-        const BYTE* r3 = r2 + W3;
-        const I32 len0 = static_cast<I32>(rowLen(k - 1)), len1 = static_cast<I32>(rowLen(k)),
-                  len2 = static_cast<I32>(rowLen(k + 1));
+        scaleRow(k + 2);
+        const BYTE* r0 = scaled(k - 1);
+        const BYTE* r1 = scaled(k);
+        const BYTE* r2 = scaled(k + 1);
+        const BYTE* r3 = scaled(k + 2);
+        const RunDivisors runs(static_cast<I32>(rowLen(k - 1)), static_cast<I32>(rowLen(k)),
+                               static_cast<I32>(rowLen(k + 1)));
+        const I32 len0 = runs.d[0], len1 = runs.d[1];
         for (std::size_t i = 0; i < W3; ++i) {
-            const Differences d = Divide(r0[i], r1[i], r2[i], r3[i], len0, len1, len2);
-            d01[i] = d.d01;
-            d012[i] = d.d012;
-            d0123[i] = d.d0123;
+            const Differences d = Divide(r0[i], r1[i], r2[i], r3[i], runs);
+            auto at = [&](I64 t) {
+                return (I64{r0[i]} << 20) + t * (d.d01 + (t - len0) * (d.d012 + (t - len0 - len1) * I64{d.d0123}));
+            };
+            const I64 p0 = at(len0), p1 = at(len0 + 1), p2 = at(len0 + 2), p3 = at(len0 + 3);
+            value[i] = p0;
+            step1[i] = p1 - p0;
+            step2[i] = p2 - 2 * p1 + p0;
+            step3[i] = p3 - 3 * p2 + 3 * p1 - p0;
         }
         const I64 top = rows[k + 1];
-        for (I64 t = len0; t < len0 + len1; ++t) {
-            BYTE* dst = out.Row(top + t - len0);
-            const I64 u = t - len0, v = t - len0 - len1;
-            for (std::size_t i = 0; i < W3; ++i)
-                dst[i] = Clamp255(((I64{r0[i]} << 20) + t * (d01[i] + u * (d012[i] + v * I64{d0123[i]}))) >> 20);
+        for (I64 t = 0; t < len1; ++t) {
+            BYTE* dst = out.Row(top + t);
+            for (std::size_t i = 0; i < W3; ++i) {
+                dst[i] = Clamp255(value[i] >> 20);
+                value[i] += step1[i];
+                step1[i] += step2[i];
+                step2[i] += step3[i];
+            }
         }
     }
 }
@@ -228,10 +257,12 @@ void RenderLinear(const Source& s, const Request& q, const Output& out)
     const LONG last = std::min<LONG>(s.width - 1, q.x + q.w);
     std::vector<BYTE> scratch(3 * static_cast<std::size_t>(last - q.x + 1));
     const std::size_t W3 = 3 * static_cast<std::size_t>(q.W);
-    std::vector<BYTE> rowsOut(W3 * (q.h + 1));
-    for (LONG k = 0; k <= q.h; ++k) {
+    // Source rows scaled along the row, two at a time (rows k and k + 1 of the second pass).
+    std::vector<BYTE> ring(W3 * 2);
+    auto scaled = [&](LONG k) { return ring.data() + W3 * static_cast<std::size_t>(k & 1); };
+    auto scaleRow = [&](LONG k) {
         const BYTE* src = s.Read(std::min<LONG>(q.y + k, s.rows - 1), q.x, last - q.x + 1, scratch.data());
-        BYTE* dst = rowsOut.data() + W3 * k;
+        BYTE* dst = scaled(k);
         for (LONG j = 0; j < q.w; ++j) {
             const I64 n = cols[j + 1] - cols[j];
             const I64 r = n == zc ? cShort : cLong;
@@ -242,10 +273,12 @@ void RenderLinear(const Source& s, const Request& q, const Output& out)
                 for (int c = 0; c < 3; ++c)
                     run[3 * t + c] = Clamp255(((I64{a[c]} << 23) + t * (b[c] - a[c]) * r) >> 23);
         }
-    }
+    };
+    scaleRow(0);
     for (LONG k = 0; k < q.h; ++k) {
-        const BYTE* a = rowsOut.data() + W3 * k;
-        const BYTE* b = a + W3;
+        scaleRow(k + 1);
+        const BYTE* a = scaled(k);
+        const BYTE* b = scaled(k + 1);
         const I64 n = rows[k + 1] - rows[k];
         const I64 r = n == zr ? rShort : rLong;
         for (I64 t = 0; t < n; ++t) {
@@ -363,8 +396,13 @@ int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMA
     if (!ValidRequest(s, q, method))
         return 0;
     const std::size_t stride = static_cast<std::size_t>(DibStride(width, 24));
-    std::vector<BYTE> buffer(stride * static_cast<std::size_t>(height));
-    Output out{buffer.data(), stride};
+    // Every pixel is written; only the row padding needs a value.
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[stride * static_cast<std::size_t>(height)]);
+    if (!buffer)
+        return 0;
+    Output out{buffer.get(), stride};
+    for (LONG r = 0; r < height; ++r)
+        std::memset(out.Row(r) + 3 * static_cast<std::size_t>(width), 0, stride - 3 * static_cast<std::size_t>(width));
     if (!Render(s, q, method, marks, out))
         return 0;
     if (gamma) {
@@ -372,7 +410,7 @@ int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMA
             gamma->ApplyRgbInPlace(out.Row(r), width);
     }
     const BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width, flip ? -height : height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    return SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, buffer.data(), &h, nullptr);
+    return SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, buffer.get(), &h, nullptr);
 }
 
 int DrawSection(Method method, HDC dc, const RECT& d, const RECT& r, int flip, HBITMAP bitmap, const Marks& marks,
