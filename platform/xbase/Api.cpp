@@ -1,11 +1,13 @@
 // The C-style calls: argument checks, the instance's error code, and forwarding to Data and Field.
 
 #include "platform/xbase/Data.h"
+#include "platform/xbase/Index.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <strings.h>
 
 using xbase::Data;
 using xbase::Field;
@@ -172,6 +174,16 @@ const char* error4text(CODE4*, int code)
         return "Out of Memory";
     case e4parm:
         return "Unexpected Parameter";
+    case e4index:
+        return "Index File is Damaged";
+    case e4tagName:
+        return "Tag Name not Found";
+    case e4unique:
+        return "Unique Key Error";
+    case e4tagInfo:
+        return "Tag Information is Invalid";
+    case e4expr:
+        return "Expression Error";
     default:
         return "Unknown Error";
     }
@@ -252,9 +264,20 @@ DATA4* d4open(CODE4* c4, const char* name)
     return d;
 }
 
-DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG4INFO*)
+bool TagSpecs(const TAG4INFO* tags, std::vector<xbase::TagSpec>& out)
 {
-    if (!Ready(c4) || !fields) {
+    for (const TAG4INFO* t = tags; t && t->name; ++t) {
+        if (!t->expression)
+            return false;
+        out.push_back({t->name, t->expression, t->filter ? t->filter : "", t->unique, t->descending != 0});
+    }
+    return true;
+}
+
+DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags)
+{
+    std::vector<xbase::TagSpec> tagSpecs;
+    if (!Ready(c4) || !fields || !TagSpecs(tags, tagSpecs)) {
         Report(c4, e4parm);
         return nullptr;
     }
@@ -264,7 +287,7 @@ DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG
     bool temporary = !name || c4->createTemp;
     std::string path = name ? WithExtension(name) : TemporaryName();
     int rc = r4success;
-    Data* d = Data::create(*c4, path, temporary, specs, rc);
+    Data* d = Data::create(*c4, path, temporary, specs, tagSpecs, rc);
     if (!d)
         Report(c4, rc);
     return d;
@@ -612,4 +635,210 @@ unsigned f4memoNcpy(FIELD4* f, char* buffer, unsigned size)
     std::memcpy(buffer, p, n);
     buffer[n] = '\0';
     return static_cast<unsigned>(n);
+}
+
+// ---- seeks and tags
+
+int d4seek(DATA4* d4, const char* key)
+{
+    if (!d4 || !key)
+        return Report(d4, e4parm);
+    return Report(d4, d4->seek(key, std::strlen(key), false));
+}
+
+int d4seekN(DATA4* d4, const char* key, int len)
+{
+    if (!d4 || (!key && len > 0) || len < 0)
+        return Report(d4, e4parm);
+    return Report(d4, d4->seek(key ? key : "", static_cast<std::size_t>(len), false));
+}
+
+int d4seekDouble(DATA4* d4, double key)
+{
+    return d4 ? Report(d4, d4->seekDouble(key, false)) : e4parm;
+}
+
+int d4seekNext(DATA4* d4, const char* key)
+{
+    if (!d4 || !key)
+        return Report(d4, e4parm);
+    return Report(d4, d4->seek(key, std::strlen(key), true));
+}
+
+int d4seekNextN(DATA4* d4, const char* key, int len)
+{
+    if (!d4 || (!key && len > 0) || len < 0)
+        return Report(d4, e4parm);
+    return Report(d4, d4->seek(key ? key : "", static_cast<std::size_t>(len), true));
+}
+
+int d4seekNextDouble(DATA4* d4, double key)
+{
+    return d4 ? Report(d4, d4->seekDouble(key, true)) : e4parm;
+}
+
+TAG4* d4tag(DATA4* d4, const char* name)
+{
+    if (!d4)
+        return nullptr;
+    xbase::Tag* t = d4->index() ? d4->index()->tag(name) : nullptr;
+    if (!t)
+        Report(d4, e4tagName);
+    return t;
+}
+
+TAG4* d4tagNext(DATA4* d4, TAG4* tag)
+{
+    if (!d4 || !d4->index())
+        return nullptr;
+    auto& tags = d4->index()->tags();
+    if (!tag)
+        return tags.empty() ? nullptr : tags.front().get();
+    for (std::size_t i = 0; i + 1 < tags.size(); ++i)
+        if (tags[i].get() == tag)
+            return tags[i + 1].get();
+    return nullptr;
+}
+
+TAG4* d4tagSelected(DATA4* d4)
+{
+    return d4 ? d4->selected() : nullptr;
+}
+
+int d4tagSelect(DATA4* d4, TAG4* tag)
+{
+    if (!d4 || (tag && (!d4->index() || &tag->index() != d4->index())))
+        return Report(d4, e4parm);
+    d4->select(tag);
+    return r4success;
+}
+
+const char* t4alias(TAG4* tag)
+{
+    return tag ? tag->name().c_str() : "";
+}
+
+const char* t4expr(TAG4* tag)
+{
+    return tag ? tag->spec().expression.c_str() : "";
+}
+
+const char* t4filter(TAG4* tag)
+{
+    return tag ? tag->spec().filter.c_str() : "";
+}
+
+int t4unique(TAG4* tag)
+{
+    return tag ? tag->spec().unique : 0;
+}
+
+namespace {
+
+int TagOnlySeek(TAG4* tag, const std::string& key, std::size_t partial)
+{
+    xbase::Cursor c;
+    return Report(&tag->index().data(), tag->find(key, partial, c));
+}
+
+}  // namespace
+
+int t4seekN(TAG4* tag, const char* key, int len)
+{
+    if (!tag || (!key && len > 0) || len < 0)
+        return e4parm;
+    std::string k;
+    std::size_t partial = 0;
+    int rc = tag->seekKey(key ? key : "", static_cast<std::size_t>(len), k, partial);
+    return rc != r4success ? Report(&tag->index().data(), rc) : TagOnlySeek(tag, k, partial);
+}
+
+int t4seek(TAG4* tag, const char* key)
+{
+    return key ? t4seekN(tag, key, static_cast<int>(std::strlen(key))) : e4parm;
+}
+
+int t4seekDouble(TAG4* tag, double key)
+{
+    if (!tag)
+        return e4parm;
+    std::string k;
+    int rc = tag->seekKeyDouble(key, k);
+    return rc != r4success ? Report(&tag->index().data(), rc) : TagOnlySeek(tag, k, k.size());
+}
+
+INDEX4* d4index(DATA4* d4, const char* name)
+{
+    if (!d4 || !d4->index())
+        return nullptr;
+    if (name && *name) {
+        std::string want = WithExtension(name);
+        std::string base = want.substr(want.find_last_of('/') == std::string::npos ? 0 : want.find_last_of('/') + 1);
+        std::string stem = base.substr(0, base.find_last_of('.'));
+        if (strcasecmp(stem.c_str(), d4->alias().c_str()) != 0)
+            return nullptr;
+    }
+    return d4->index();
+}
+
+INDEX4* i4create(DATA4* d4, const char* name, const TAG4INFO* tags)
+{
+    std::vector<xbase::TagSpec> specs;
+    if (!d4 || !tags || !TagSpecs(tags, specs)) {
+        Report(d4, e4parm);
+        return nullptr;
+    }
+    if (name && *name) {
+        std::string base(name);
+        base = base.substr(base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1);
+        base = base.substr(0, base.find_last_of('.'));
+        if (strcasecmp(base.c_str(), d4->alias().c_str()) != 0) {
+            Report(d4, e4parm);  // only the production index is kept
+            return nullptr;
+        }
+    }
+    if (d4->code().safety && !d4->index() && xbase::FileExists(d4->indexFile())) {
+        Report(d4, e4create);
+        return nullptr;
+    }
+    int rc = d4->createIndex(specs);
+    if (rc != r4success) {
+        Report(d4, rc);
+        return nullptr;
+    }
+    return d4->index();
+}
+
+int i4reindex(INDEX4* index)
+{
+    return index ? Report(&index->data(), index->data().reindex()) : e4parm;
+}
+
+int d4reindex(DATA4* d4)
+{
+    return d4 ? Report(d4, d4->reindex()) : e4parm;
+}
+
+std::vector<TAG4INFO> i4tagInfo(INDEX4* index)
+{
+    std::vector<TAG4INFO> out;
+    if (index) {
+        for (auto& t : index->tags()) {
+            const auto& s = t->spec();
+            out.push_back({s.name.c_str(), s.expression.c_str(), s.filter.empty() ? nullptr : s.filter.c_str(),
+                           s.unique, s.descending ? 1 : 0});
+        }
+    }
+    out.push_back({nullptr, nullptr, nullptr, 0, 0});
+    return out;
+}
+
+int i4tagAdd(INDEX4* index, const TAG4INFO* tags)
+{
+    std::vector<xbase::TagSpec> added;
+    if (!index || !tags || !TagSpecs(tags, added))
+        return e4parm;
+    std::vector<xbase::TagSpec> specs = index->specs();
+    specs.insert(specs.end(), added.begin(), added.end());
+    return Report(&index->data(), index->data().createIndex(specs));
 }

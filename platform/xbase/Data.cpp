@@ -1,5 +1,7 @@
 #include "platform/xbase/Data.h"
 
+#include "platform/xbase/Index.h"
+
 #include "platform/base/Time.h"
 
 #include <algorithm>
@@ -30,6 +32,8 @@ Data* Data::open(CODE4& c4, const std::string& path, int& rc)
 {
     std::unique_ptr<Data> d(new Data(c4));
     rc = d->load(path, !c4.readOnly);
+    if (rc == r4success && (d->layout_.tableFlags & kTableHasIndex) && c4.autoOpen)
+        rc = d->openIndex();
     if (rc != r4success)
         return nullptr;
     c4.state()->open.push_back(d.get());
@@ -76,7 +80,24 @@ int Data::load(const std::string& path, bool writable)
     return r4success;
 }
 
-Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std::vector<ColumnSpec>& specs, int& rc)
+int Data::openIndex()
+{
+    std::unique_ptr<Index> index;
+    int rc = Index::open(*this, indexPath(), index);
+    if (rc != r4success)
+        return c4_->errOpen ? rc : r4noOpen;  // the quiet answer: the production index cannot be used
+    index_ = std::move(index);
+    addHook(index_.get());
+    return r4success;
+}
+
+void Data::removeHook(DataHook* hook)
+{
+    hooks_.erase(std::remove(hooks_.begin(), hooks_.end(), hook), hooks_.end());
+}
+
+Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std::vector<ColumnSpec>& specs,
+                   const std::vector<TagSpec>& tags, int& rc)
 {
     TableLayout layout;
     rc = BuildLayout(specs, static_cast<std::uint8_t>(c4.codePage), layout);
@@ -85,7 +106,9 @@ Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std
     std::unique_ptr<Data> d(new Data(c4));
     d->path_ = path;
     std::string memoName = d->memoPath();
-    if (c4.safety && (FileExists(path) || (layout.hasMemo() && FileExists(memoName)))) {
+    std::string indexName = d->indexPath();
+    if (c4.safety &&
+        (FileExists(path) || (layout.hasMemo() && FileExists(memoName)) || (!tags.empty() && FileExists(indexName)))) {
         rc = e4create;
         return nullptr;
     }
@@ -111,14 +134,22 @@ Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std
         return nullptr;
     }
     rc = d->load(path, true);
+    if (rc == r4success && !tags.empty())
+        rc = d->createIndex(tags);
     if (rc != r4success) {
         d.reset();
+        // A table whose tags cannot be made is not left half made.
+        RemoveFile(path);
+        if (layout.hasMemo())
+            RemoveFile(memoName);
         return nullptr;
     }
     d->temporary_ = temporary;
     c4.state()->open.push_back(d.get());
     return d.release();
 }
+
+Data::Data(CODE4& c4) : c4_(&c4) {}
 
 Data::~Data()
 {
@@ -134,22 +165,83 @@ int Data::close()
         if (rc == r4success)
             rc = hrc;
     }
+    selected_ = nullptr;
+    index_.reset();
     file_.close();
     memo_.close();
     if (temporary_) {
         RemoveFile(path_);
         RemoveFile(memoPath());
+        RemoveFile(indexPath());
     }
     delete this;
     return rc;
 }
 
-std::string Data::memoPath() const
+std::string Data::siblingPath(const char* lower, const char* upper) const
 {
     std::string ext = LowerExt(path_);
     std::string base = ext.empty() ? path_ : path_.substr(0, path_.size() - ext.size() - 1);
-    bool upper = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    return base + (upper ? ".FPT" : ".fpt");
+    bool isUpper = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return base + (isUpper ? upper : lower);
+}
+
+std::string Data::memoPath() const
+{
+    return siblingPath(".fpt", ".FPT");
+}
+
+std::string Data::indexPath() const
+{
+    return siblingPath(".cdx", ".CDX");
+}
+
+int Data::setIndexFlag(bool on)
+{
+    std::uint8_t flags = static_cast<std::uint8_t>(on ? layout_.tableFlags | kTableHasIndex
+                                                      : layout_.tableFlags & ~kTableHasIndex);
+    if (flags == layout_.tableFlags)
+        return r4success;
+    layout_.tableFlags = flags;
+    if (layout_.header.size() > 28)
+        layout_.header[28] = static_cast<char>(flags);
+    return writeHeader();
+}
+
+int Data::createIndex(const std::vector<TagSpec>& specs)
+{
+    if (readOnly_)
+        return e4readOnly;
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    selected_ = nullptr;
+    if (index_) {
+        removeHook(index_.get());
+        index_.reset();
+    }
+    std::unique_ptr<Index> index;
+    if ((rc = Index::create(*this, indexPath(), specs, index)) != r4success)
+        return rc;
+    index_ = std::move(index);
+    addHook(index_.get());
+    return setIndexFlag(true);
+}
+
+int Data::reindex()
+{
+    if (!index_)
+        return r4success;
+    if (readOnly_)
+        return e4readOnly;
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    std::string selected = selected_ ? selected_->name() : std::string();
+    selected_ = nullptr;
+    rc = index_->reindex();
+    selected_ = selected.empty() ? nullptr : index_->tag(selected.c_str());
+    return rc;
 }
 
 void Data::buildFields()
@@ -293,18 +385,34 @@ int Data::writeHeader()
 
 int Data::top()
 {
+    if (selected_)
+        return tagEdge(false);
     return recCount() == 0 ? skip(1) : go(1);
 }
 
 int Data::bottom()
 {
+    if (selected_)
+        return tagEdge(true);
     if (recCount() == 0)
         return skip(1);
     return go(recCount());
 }
 
+void Data::positionEof()
+{
+    blankBuffer();
+    disk_ = record_;
+    changed_ = false;
+    recNo_ = recCount() + 1;
+    eof_ = true;
+    bof_ = false;
+}
+
 int Data::skip(long n)
 {
+    if (selected_)
+        return tagSkip(n);
     int rc = flushCurrent(true);
     if (rc != r4success)
         return rc;
@@ -313,12 +421,7 @@ int Data::skip(long n)
     // Clamped rather than added, so that no distance overflows.
     long target = n > count + 1 - from ? count + 1 : n < -from ? 0 : from + n;
     if (target > count) {
-        blankBuffer();
-        disk_ = record_;
-        changed_ = false;
-        recNo_ = count + 1;
-        eof_ = true;
-        bof_ = false;
+        positionEof();
         return r4eof;
     }
     if (target < 1) {
@@ -550,6 +653,10 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
     }
     char eof = 0x1A;
     layout.recordCount = written;
+    if (index_ && layout.header.size() > 28) {
+        layout.tableFlags |= kTableHasIndex;
+        layout.header[28] = static_cast<char>(layout.tableFlags);
+    }
     StoreHeaderValues(layout);
     if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
         return fail(e4write);
@@ -592,11 +699,15 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
     recNo_ = 0;
     eof_ = bof_ = false;
     changed_ = appending_ = false;
+    std::string selected = selected_ ? selected_->name() : std::string();
+    selected_ = nullptr;
     for (auto* hook : hooks_) {
         int rc = hook->afterRewrite(*this);
         if (rc != 0)
             return rc;
     }
+    if (index_ && !selected.empty())
+        selected_ = index_->tag(selected.c_str());
     return r4success;
 }
 

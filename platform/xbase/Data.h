@@ -23,6 +23,10 @@
 
 namespace xbase {
 
+class Index;
+class Tag;
+struct TagSpec;
+
 struct EngineState {
     bool initialised = false;
     bool memoCompress = false;
@@ -83,7 +87,7 @@ class Data {
 public:
     static Data* open(CODE4& c4, const std::string& path, int& rc);
     static Data* create(CODE4& c4, const std::string& path, bool temporary, const std::vector<ColumnSpec>& specs,
-                        int& rc);
+                        const std::vector<TagSpec>& tags, int& rc);
     ~Data();
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
@@ -95,6 +99,7 @@ public:
     std::vector<std::unique_ptr<Field>>& fields() { return fields_; }
     Field* field(const char* name);
     void addHook(DataHook* hook) { hooks_.push_back(hook); }
+    void removeHook(DataHook* hook);
 
     long recNo() const { return recNo_; }
     long recCount() const { return static_cast<long>(layout_.recordCount); }
@@ -120,6 +125,25 @@ public:
     int fieldsAdd(const std::vector<ColumnSpec>& specs);
     int fieldsRemove(const std::vector<std::string>& names);
 
+    // The production index (null without one) and the tag that orders moves and seeks (null:
+    // natural order).
+    Index* index() const { return index_.get(); }
+    Tag* selected() const { return selected_; }
+    void select(Tag* tag) { selected_ = tag; }
+    // Makes a new production index with these tags, replacing any other.
+    int createIndex(const std::vector<TagSpec>& specs);
+    std::string indexFile() const { return indexPath(); }
+    int reindex();
+    // Seeks through the selected tag (the first tag when none is selected): 0 found, r4after
+    // (on the next key), r4eof. next: from the current record when it holds the key, on to the
+    // next record with it.
+    int seek(const char* text, std::size_t size, bool next);
+    int seekDouble(double value, bool next);
+    // Calls fn with each record's number and bytes, in file order.
+    int scan(const std::function<int(long, const char*)>& fn);
+    // Only for tests of damaged files: the current record as last written.
+    const std::vector<char>& diskRecord() const { return disk_; }
+
     std::int64_t autoNext() const;
     int setAutoNext(std::int64_t next);
     void enableAutoIncrement(bool on) { autoIncrement_ = on; }
@@ -132,7 +156,7 @@ public:
     int writable() const { return readOnly_ ? e4readOnly : r4success; }
 
 private:
-    Data(CODE4& c4) : c4_(&c4) {}
+    explicit Data(CODE4& c4);
     int load(const std::string& path, bool writable);
     void buildFields();
     void blankBuffer();
@@ -148,6 +172,15 @@ private:
                 MemoFile* newMemo, const std::string& newMemoTemp);
     int fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from);
     std::string memoPath() const;
+    std::string indexPath() const;
+    std::string siblingPath(const char* lower, const char* upper) const;
+    int openIndex();
+    int setIndexFlag(bool on);
+    void positionEof();
+    int readKeyed(std::uint32_t recNo);
+    int seekTo(Tag& tag, const std::string& key, std::size_t partial, bool next);
+    int tagEdge(bool atEnd);
+    int tagSkip(long n);
 
     CODE4* c4_;
     File file_;
@@ -171,6 +204,8 @@ private:
     bool autoIncrement_ = true;
     bool timeStamp_ = true;
     std::vector<DataHook*> hooks_;
+    std::unique_ptr<Index> index_;
+    Tag* selected_ = nullptr;
 };
 
 }  // namespace xbase

@@ -21,6 +21,7 @@ constexpr std::uint8_t kVersionFoxPro = 0x30;
 constexpr unsigned kHeaderPrefix = 32;
 constexpr unsigned kDescriptorSize = 32;
 constexpr unsigned kBacklinkSize = 263;
+constexpr std::uint8_t kTableHasIndex = 0x01;  // a production compound index beside the table
 constexpr std::uint8_t kTableHasMemo = 0x02;
 constexpr std::uint8_t kFieldSystem = 0x01;
 constexpr std::uint8_t kFieldBinary = 0x04;

@@ -21,11 +21,15 @@ namespace xbase {
 class Data;
 class File;
 class Field;
+class Index;
+class Tag;
 struct EngineState;
 }  // namespace xbase
 
 using DATA4 = xbase::Data;
 using FIELD4 = xbase::Field;
+using INDEX4 = xbase::Index;
+using TAG4 = xbase::Tag;
 
 // Answers.
 constexpr int r4success = 0;
@@ -60,6 +64,11 @@ constexpr int e4recordLen = -230;  // a record longer than a data file can hold
 constexpr int e4append = -240;
 constexpr int e4memo = -250;  // a memo file or memo entry that is damaged
 constexpr int e4readOnly = -260;
+constexpr int e4index = -310;    // an index file that is damaged or does not fit its table
+constexpr int e4tagName = -330;  // no tag of that name, or a tag name that is not allowed or given twice
+constexpr int e4unique = -340;   // a duplicate key in a unique tag declared to fail with an error
+constexpr int e4tagInfo = -350;  // a key longer than 240 bytes, or of a kind an index cannot hold
+constexpr int e4expr = -400;     // an expression that cannot be parsed or names no column
 constexpr int e4info = -910;
 constexpr int e4memory = -920;
 constexpr int e4parm = -930;  // a missing or out-of-range argument
@@ -95,12 +104,15 @@ struct FIELD4INFO {
     unsigned attribute;  // 0, r4autoIncrement or r4autoTimestamp
 };
 
-// One index tag of d4create. Lists end with an entry whose name is null. Compound index files come
-// with the index layer; until then a tag list is accepted and not built.
+// One index tag of d4create and i4create. Lists end with an entry whose name is null. Names have
+// at most 10 letters, digits or underscores; keys at most 240 bytes. unique: 0; r4unique (a
+// duplicate key refuses the write with r4unique); r4uniqueContinue (the record is written, its key
+// stays out of the tag); e4unique (refused with that error); any other value takes the instance's
+// errDefaultUnique. descending: non-zero to read the tag from the highest key down.
 struct TAG4INFO {
     const char* name;
     const char* expression;
-    const char* filter;
+    const char* filter;  // null or empty: every record
     int unique;
     int descending;
 };
@@ -193,7 +205,10 @@ int d4close(DATA4* d4);
 const char* d4alias(DATA4* d4);
 CODE4* d4codeBase(DATA4* d4);
 
-// Records, in natural order. Deleted records are visited; d4deleted tells them apart.
+// Records, in the order of the selected tag (natural order when none is). Deleted records are
+// visited unless a tag's filter leaves them out; d4deleted tells them apart. A skip from a record
+// that is not in the selected tag (its change just took it out) goes on from where its key would
+// be.
 int d4top(DATA4* d4);
 int d4bottom(DATA4* d4);
 int d4skip(DATA4* d4, long n);
@@ -217,8 +232,53 @@ int d4recall(DATA4* d4);
 int d4flush(DATA4* d4);
 int d4unlock(DATA4* d4);
 
+// Seeks through the selected tag (the first tag when none is selected): 0 found, r4after (on the
+// record with the next key in the tag's order), r4eof (at the end). A character key shorter than
+// the tag's matches the keys that begin with it; on a numeric tag the text is a decimal number, on
+// a date tag "YYYYMMDD", on a date-time tag "YYYYMMDDhh:mm:ss.mmm" (the time optional). The Next
+// forms start from the current record when it holds the key and go on to the next record with it
+// (r4after, on the following record, when there is none).
+int d4seek(DATA4* d4, const char* key);
+int d4seekN(DATA4* d4, const char* key, int len);
+int d4seekDouble(DATA4* d4, double key);
+int d4seekNext(DATA4* d4, const char* key);
+int d4seekNextN(DATA4* d4, const char* key, int len);
+int d4seekNextDouble(DATA4* d4, double key);
+
+// Tags of the production index (the ".cdx" file of the table's name, opened with the table when
+// the instance's autoOpen is set). d4tagNext(d4, null) gives the first tag; tags come in the order
+// declared. A tag object lives until its index is closed, replaced or rebuilt after a change of
+// columns.
+TAG4* d4tag(DATA4* d4, const char* name);  // null (and e4tagName) when there is no such tag
+TAG4* d4tagNext(DATA4* d4, TAG4* tag);
+TAG4* d4tagSelected(DATA4* d4);
+int d4tagSelect(DATA4* d4, TAG4* tag);  // null: natural order
+const char* t4alias(TAG4* tag);
+const char* t4expr(TAG4* tag);
+const char* t4filter(TAG4* tag);  // "" without a filter
+int t4unique(TAG4* tag);
+// Looks a key up in the tag alone: 0, r4after or r4eof as d4seek answers, and neither the table's
+// record nor its selected tag moves.
+int t4seek(TAG4* tag, const char* key);
+int t4seekN(TAG4* tag, const char* key, int len);
+int t4seekDouble(TAG4* tag, double key);
+
+// The production index: null when the table has none. i4create makes a new one with these tags
+// for the open table (name: null or the table's own name), built from the records, replacing the
+// index the table had; an existing index file is overwritten only when safety is off or the table
+// already uses it. i4reindex and d4reindex write the whole index again from the records.
+INDEX4* d4index(DATA4* d4, const char* name);
+INDEX4* i4create(DATA4* d4, const char* name, const TAG4INFO* tags);
+int i4reindex(INDEX4* index);
+int d4reindex(DATA4* d4);
+// The tag list of an index as i4create takes it (ended by a null name); the texts stay valid
+// while the index is open and unchanged.
+std::vector<TAG4INFO> i4tagInfo(INDEX4* index);
+// Adds tags to an index (rebuilding it with the old and new tags).
+int i4tagAdd(INDEX4* index, const TAG4INFO* tags);
+
 // Whole-table rewrites: each goes to a temporary file in the table's folder that replaces the
-// original only when complete.
+// original only when complete; the production index is rebuilt afterwards.
 int d4pack(DATA4* d4);                        // removes the deleted records
 int d4zap(DATA4* d4, long first, long count);  // removes records first .. first + count - 1
 int d4memoCompress(DATA4* d4);                // drops memo blocks that no record uses

@@ -1,0 +1,148 @@
+#pragma once
+// Compound index files (".cdx") of the FoxPro family, in 512-byte pages addressed by their byte
+// offset in the file.
+//
+// A tag header is two pages: the root page (0, little-endian), the free-page list (4), a change
+// counter (8), the key length (12), options (14: 1 unique, 8 filtered, 32 compact, 64 compound),
+// the signature (15), the order (502: 1 descending), the expression lengths (504 both, 506 the
+// filter's, 510 the key's, each with its terminator) and at 512 the key expression and the filter
+// expression, each ending in a zero byte. The file starts with the header of the tag directory,
+// a tree of the same kind whose keys are the tag names (10 bytes) and whose record numbers are
+// the offsets of the tags' headers. Only the directory's free-page list is used; free pages are
+// marked and linked through bytes 4-7.
+//
+// Tree pages: attributes (0, 2 bytes: 1 root, 2 leaf), key count (2), left and right pages on the
+// same level (4, 8; 0xFFFFFFFF for none). Interior pages hold, from byte 12, entries of the key,
+// the record number and the child page (both big-endian); each entry names the last key of its
+// child. Leaf pages hold the free byte count (12), the record-number mask (14), the duplicate and
+// trailing masks (18, 19), their bit counts (20-22) and the entry width in bytes (23); from 24 one
+// packed entry per key (record number in the low bits, then the count of bytes shared with the
+// previous key, then the count of trailing pad bytes dropped), and the remaining key bytes packed
+// from the end of the page downward. Keys are kept in ascending byte order, equal keys by record
+// number; a descending tag is read backwards. Pad bytes are blanks for character keys and zeros
+// for the others.
+//
+// Every page read is checked (offset inside the file, counts and lengths inside the page) and a
+// bad one gives e4index. Used by the one thread that holds the engine instance.
+
+#include "platform/xbase/File.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace xbase {
+
+constexpr unsigned kPageSize = 512;
+constexpr unsigned kMaxKeyLength = 240;
+constexpr unsigned kTagNameLength = 10;
+constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
+
+struct KeyEntry {
+    std::string key;  // always the tag's key length
+    std::uint32_t rec = 0;
+};
+
+// Order of entries: key bytes, then record number.
+int CompareEntry(const KeyEntry& a, const std::string& key, std::uint32_t rec);
+
+struct TagHeader {
+    std::uint32_t root = 0;
+    unsigned keyLength = 0;
+    std::uint8_t options = 0x60;
+    bool descending = false;
+    std::string expression;
+    std::string filter;
+};
+
+class CdxFile {
+public:
+    bool isOpen() const { return file_.isOpen(); }
+    // e4open when the file cannot be opened, e4index when its directory header is damaged.
+    int open(const std::string& path, bool writable);
+    int create(const std::string& path);  // an empty directory only
+    void close();
+    const std::string& path() const { return file_.path(); }
+    bool sync() { return file_.sync(); }
+
+    int readPage(std::uint32_t offset, char* out);
+    int writePage(std::uint32_t offset, const char* data);
+    int allocPage(std::uint32_t& offset);
+    int freePage(std::uint32_t offset);
+    std::uint64_t size() const { return size_; }
+
+    int readHeader(std::uint32_t offset, TagHeader& out);
+    int writeHeader(std::uint32_t offset, const TagHeader& header);
+    int setRoot(std::uint32_t headerOffset, std::uint32_t root);
+
+private:
+    File file_;
+    std::uint64_t size_ = 0;
+    // Pages as last read or written: a seek reads the same interior pages again and again.
+    std::unordered_map<std::uint32_t, std::string> cache_;
+};
+
+class CdxTree;
+
+// A position in a tree: one leaf page, decoded, and the entry in it.
+struct Cursor {
+    std::uint32_t leaf = kNoPage;
+    std::uint32_t left = kNoPage;
+    std::uint32_t right = kNoPage;
+    std::vector<KeyEntry> entries;
+    int index = -1;
+    bool valid() const { return index >= 0 && index < static_cast<int>(entries.size()); }
+    const KeyEntry& entry() const { return entries[static_cast<std::size_t>(index)]; }
+};
+
+class CdxTree {
+public:
+    CdxTree(CdxFile& file, std::uint32_t header, unsigned keyLength, char pad)
+        : file_(&file), header_(header), keyLength_(keyLength), pad_(pad)
+    {
+    }
+
+    std::uint32_t headerOffset() const { return header_; }
+    unsigned keyLength() const { return keyLength_; }
+    char pad() const { return pad_; }
+
+    // An empty tree: one empty root leaf at page.
+    int init(std::uint32_t page);
+    int insert(const KeyEntry& entry);
+    // r4success, or r4entry when the entry is not there.
+    int remove(const KeyEntry& entry);
+    // Writes a whole tree from entries in order and makes it the tag's.
+    int build(const std::vector<KeyEntry>& sorted);
+    // Every page of the tree goes back to the free list (the root included).
+    int release();
+
+    // The first entry not below (key, rec); the cursor is invalid when there is none.
+    int seek(const std::string& key, std::uint32_t rec, Cursor& c);
+    int first(Cursor& c);
+    int last(Cursor& c);
+    int next(Cursor& c);
+    int prev(Cursor& c);
+    // Every entry in order (for checks and rebuilds).
+    int all(std::vector<KeyEntry>& out);
+
+    struct Node;
+
+private:
+    struct Split;
+    int root(std::uint32_t& out);
+    int load(std::uint32_t page, Node& node);
+    int store(std::uint32_t page, Node& node);
+    int insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std::vector<Split>& out);
+    int removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool& empty, KeyEntry& last, bool& changed);
+    int edge(bool atEnd, Cursor& c);
+    int loadLeaf(std::uint32_t page, Cursor& c);
+    int releaseAt(std::uint32_t page, int depth);
+
+    CdxFile* file_;
+    std::uint32_t header_;
+    unsigned keyLength_;
+    char pad_;
+};
+
+}  // namespace xbase

@@ -1,0 +1,107 @@
+#pragma once
+// A table's production index: the compound index file beside the data file, its tags (TAG4) with
+// their compiled key and filter expressions, the keys made from records, and the upkeep of every
+// tag before each record is written (as the table's DataHook). Rebuilds write a complete new index
+// file beside the old one and put it in place only when it is whole; the data file is never
+// touched by them.
+//
+// Keys: character expressions give their text cut or padded with blanks to the key length;
+// numbers, dates and date-times give the eight big-endian bytes of the value as a double with the
+// sign bit flipped (all bits for negative values), so that byte order is numeric order; logical
+// values give 'T' or 'F'. Used by the one thread that holds the engine instance.
+
+#include "platform/xbase/Cdx.h"
+#include "platform/xbase/Data.h"
+#include "platform/xbase/Expr.h"
+#include "platform/xbase/XBase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+class Index;
+
+struct TagSpec {
+    std::string name;
+    std::string expression;
+    std::string filter;
+    int unique = 0;  // 0, r4unique, r4uniqueContinue or e4unique
+    bool descending = false;
+};
+
+class Tag {
+public:
+    const std::string& name() const { return spec_.name; }
+    const TagSpec& spec() const { return spec_; }
+    Index& index() const { return *index_; }
+    CdxTree& tree() { return *tree_; }
+    unsigned keyLength() const { return keyLength_; }
+    ValueType keyType() const { return expr_->type(); }
+    bool descending() const { return spec_.descending; }
+
+    // The key of a record's bytes, and whether the filter takes the record in.
+    void key(const char* record, std::string& out) const;
+    bool includes(const char* record) const;
+    // The key of a seek text: a prefix of a character key, or a number, date or date-time written
+    // as text. partial is the number of leading key bytes that must match.
+    int seekKey(const char* text, std::size_t size, std::string& out, std::size_t& partial) const;
+    int seekKeyDouble(double value, std::string& out) const;
+
+    // The first entry at or after a seek key in this tag's order: 0 found, r4after, r4eof.
+    int find(const std::string& key, std::size_t partial, Cursor& c);
+    // Steps in this tag's order (backwards through a descending tag's tree).
+    int step(Cursor& c, bool forward);
+    int edge(Cursor& c, bool atEnd);
+
+private:
+    friend class Index;
+    Index* index_ = nullptr;
+    TagSpec spec_;
+    std::unique_ptr<Expr> expr_;
+    std::unique_ptr<Expr> filter_;
+    unsigned keyLength_ = 0;
+    std::unique_ptr<CdxTree> tree_;
+};
+
+class Index : public DataHook {
+public:
+    ~Index() override;
+    // Checks the descriptions against the table (e4tagName, e4expr, e4tagInfo) before any file is
+    // made, then writes and fills the index file at path.
+    static int create(Data& data, const std::string& path, const std::vector<TagSpec>& specs,
+                      std::unique_ptr<Index>& out);
+    // e4open when the file cannot be opened; e4index when it is damaged or its tags no longer fit
+    // the table.
+    static int open(Data& data, const std::string& path, std::unique_ptr<Index>& out);
+
+    std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
+    Tag* tag(const char* name);
+    const std::string& path() const { return path_; }
+    Data& data() const { return *data_; }
+    std::vector<TagSpec> specs() const;
+
+    // Writes the whole index again from the records (with other tag descriptions when given).
+    int reindex();
+    int rebuild(const std::vector<TagSpec>& specs);
+
+    int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) override;
+    int afterRewrite(Data& data) override;
+
+private:
+    Index(Data& data) : data_(&data) {}
+    int compile(const std::vector<TagSpec>& specs, std::vector<std::unique_ptr<Tag>>& out);
+    int write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tags, CdxFile& file);
+    int load(const std::string& path);
+
+    Data* data_;
+    std::string path_;
+    CdxFile file_;
+    std::vector<std::unique_ptr<Tag>> tags_;  // in the order declared
+};
+
+// Eight bytes whose byte order is the numeric order of doubles.
+std::string OrderedDouble(double v);
+
+}  // namespace xbase
