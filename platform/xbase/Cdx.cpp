@@ -318,7 +318,7 @@ bool EncodeLeaf(const CdxTree::Node& n, unsigned keyLength, char pad, char* page
         unsigned dup, trail;
         Split3(i ? n.entries[i - 1].key : none, key, pad, dup, trail);
         std::size_t stored = keyLength - dup - trail;
-        if (info + s.width > keyEnd - stored)
+        if (stored > keyEnd || info + s.width > keyEnd - stored)
             return false;
         keyEnd -= stored;
         std::memcpy(page + keyEnd, key.data() + dup, stored);
@@ -448,6 +448,54 @@ bool Fits(const CdxTree::Node& n, unsigned keyLength, char pad)
     return EncodeLeaf(n, keyLength, pad, page);
 }
 
+// Pages for the entries of an overfull node, in order, each as full as it can be (interior pages
+// evenly filled).
+std::vector<CdxTree::Node> Partition(const CdxTree::Node& n, unsigned keyLength, char pad)
+{
+    std::vector<CdxTree::Node> parts;
+    if (!n.leaf()) {
+        const std::size_t fan = MaxInterior(keyLength);
+        if (fan == 0)
+            return parts;
+        std::size_t count = (n.entries.size() + fan - 1) / fan;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t take = (n.entries.size() - from) / (count - i);
+            CdxTree::Node part;
+            part.attr = n.attr;
+            part.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(from),
+                                n.entries.begin() + static_cast<std::ptrdiff_t>(from + take));
+            part.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(from),
+                                 n.children.begin() + static_cast<std::ptrdiff_t>(from + take));
+            parts.push_back(std::move(part));
+            from += take;
+        }
+        return parts;
+    }
+    std::uint32_t maxRec = 0;
+    for (const auto& e : n.entries)
+        maxRec = std::max(maxRec, e.rec);
+    const LeafShape shape = ShapeFor(keyLength, maxRec);
+    static const std::string none;
+    std::size_t used = 0;
+    for (const auto& e : n.entries) {
+        unsigned dup, trail;
+        bool fresh = parts.empty();
+        Split3(fresh ? none : parts.back().entries.back().key, e.key, pad, dup, trail);
+        std::size_t cost = shape.width + keyLength - dup - trail;
+        if (fresh || used + cost > kLeafSpace) {
+            parts.emplace_back();
+            parts.back().attr = n.attr;
+            Split3(none, e.key, pad, dup, trail);
+            cost = shape.width + keyLength - dup - trail;
+            used = 0;
+        }
+        parts.back().entries.push_back(e);
+        used += cost;
+    }
+    return parts;
+}
+
 }  // namespace
 
 int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std::vector<Split>& out)
@@ -484,45 +532,44 @@ int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std:
         }
         n.entries[at] = sub[0].last;
         n.children[at] = sub[0].page;
-        if (sub.size() == 2) {
-            n.entries.insert(n.entries.begin() + static_cast<std::ptrdiff_t>(at) + 1, sub[1].last);
-            n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(at) + 1, sub[1].page);
+        for (std::size_t i = 1; i < sub.size(); ++i) {
+            n.entries.insert(n.entries.begin() + static_cast<std::ptrdiff_t>(at + i), sub[i].last);
+            n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(at + i), sub[i].page);
         }
     }
     if (Fits(n, keyLength_, pad_)) {
         out = {{n.entries.back(), page}};
         return store(page, n);
     }
-    // Split in two: this page keeps the first half, a new page to its right takes the rest.
-    std::size_t mid = n.entries.size() / 2;
-    Node right;
-    right.attr = static_cast<std::uint16_t>(n.attr & ~kAttrRoot);
-    n.attr = right.attr;
-    right.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(mid), n.entries.end());
-    n.entries.resize(mid);
-    if (!n.leaf()) {
-        right.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(mid), n.children.end());
-        n.children.resize(mid);
-    }
-    if (!Fits(n, keyLength_, pad_) || !Fits(right, keyLength_, pad_))
+    // Split: this page keeps the first part, new pages to its right take the rest.
+    std::vector<Node> parts = Partition(n, keyLength_, pad_);
+    if (parts.empty())
         return e4index;
-    std::uint32_t newPage = 0;
-    if ((rc = file_->allocPage(newPage)) != r4success)
-        return rc;
-    right.right = n.right;
-    right.left = page;
-    if (n.right != kNoPage) {
-        Node after;
-        if ((rc = load(n.right, after)) != r4success)
+    std::vector<std::uint32_t> pages{page};
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        std::uint32_t p = 0;
+        if ((rc = file_->allocPage(p)) != r4success)
             return rc;
-        after.left = newPage;
-        if ((rc = store(n.right, after)) != r4success)
+        pages.push_back(p);
+    }
+    const std::uint32_t after = n.right;
+    if (after != kNoPage) {
+        Node next;
+        if ((rc = load(after, next)) != r4success)
+            return rc;
+        next.left = pages.back();
+        if ((rc = store(after, next)) != r4success)
             return rc;
     }
-    n.right = newPage;
-    if ((rc = store(newPage, right)) != r4success || (rc = store(page, n)) != r4success)
-        return rc;
-    out = {{n.entries.back(), page}, {right.entries.back(), newPage}};
+    out.clear();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].attr = static_cast<std::uint16_t>(n.attr & ~kAttrRoot);
+        parts[i].left = i ? pages[i - 1] : n.left;
+        parts[i].right = i + 1 < parts.size() ? pages[i + 1] : after;
+        if ((rc = store(pages[i], parts[i])) != r4success)
+            return rc;
+        out.push_back({parts[i].entries.back(), pages[i]});
+    }
     return r4success;
 }
 
@@ -535,18 +582,32 @@ int CdxTree::insert(const KeyEntry& entry)
     std::vector<Split> out;
     if ((rc = insertAt(top, entry, 0, out)) != r4success)
         return rc;
-    if (out.size() < 2)
-        return r4success;
-    Node n;
-    n.attr = kAttrRoot;
-    for (const auto& s : out) {
-        n.entries.push_back(s.last);
-        n.children.push_back(s.page);
+    // The root split: new levels above it until one page holds them all.
+    for (int depth = 0; out.size() > 1; ++depth) {
+        if (depth > kMaxDepth)
+            return e4index;
+        Node level;
+        level.attr = 0;
+        for (const auto& s : out) {
+            level.entries.push_back(s.last);
+            level.children.push_back(s.page);
+        }
+        std::vector<Node> parts = Partition(level, keyLength_, pad_);
+        std::vector<std::uint32_t> pages(parts.size());
+        for (auto& p : pages)
+            if ((rc = file_->allocPage(p)) != r4success)
+                return rc;
+        out.clear();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            parts[i].attr = parts.size() == 1 ? kAttrRoot : 0;
+            parts[i].left = i ? pages[i - 1] : kNoPage;
+            parts[i].right = i + 1 < parts.size() ? pages[i + 1] : kNoPage;
+            if ((rc = store(pages[i], parts[i])) != r4success)
+                return rc;
+            out.push_back({parts[i].entries.back(), pages[i]});
+        }
     }
-    std::uint32_t page = 0;
-    if ((rc = file_->allocPage(page)) != r4success || (rc = store(page, n)) != r4success)
-        return rc;
-    return file_->setRoot(header_, page);
+    return out.empty() ? e4index : file_->setRoot(header_, out[0].page);
 }
 
 int CdxTree::removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool& empty, KeyEntry& last,

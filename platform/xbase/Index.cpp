@@ -72,8 +72,8 @@ bool ParseDateTime(const std::string& v, bool withTime, double& out)
     } else if (v.size() != 8) {
         return false;
     }
-    out = static_cast<double>(JulianDay(y, m, d)) + ((hh * 60 + mm) * 60 + ss) * 1000.0 / 86400000.0 +
-          ms / 86400000.0;
+    // As the keys of '7' columns are made: the day and the milliseconds of the day as one fraction.
+    out = static_cast<double>(JulianDay(y, m, d)) + (((hh * 60 + mm) * 60 + ss) * 1000 + ms) / 86400000.0;
     return true;
 }
 
