@@ -426,13 +426,13 @@ int CdxTree::store(std::uint32_t page, Node& n)
 
 int CdxTree::root(std::uint32_t& out)
 {
-    TagHeader h;
-    int rc = file_->readHeader(header_, h);
+    char p[kPageSize];
+    int rc = file_->readPage(header_, p);
     if (rc != r4success)
         return rc;
-    if (h.keyLength != keyLength_)
+    out = GetLE32(p);
+    if (GetLE16(p + 12) != keyLength_ || out == 0 || out % kPageSize != 0 || std::uint64_t(out) + kPageSize > file_->size())
         return e4index;
-    out = h.root;
     return r4success;
 }
 

@@ -11,6 +11,7 @@
 // is written (with its old and new contents) and after the table's file was rewritten.
 // Everything here is used by the one thread that holds the engine instance.
 
+#include "platform/xbase/Cdx.h"
 #include "platform/xbase/File.h"
 #include "platform/xbase/Format.h"
 #include "platform/xbase/Memo.h"
@@ -129,7 +130,11 @@ public:
     // natural order).
     Index* index() const { return index_.get(); }
     Tag* selected() const { return selected_; }
-    void select(Tag* tag) { selected_ = tag; }
+    void select(Tag* tag)
+    {
+        selected_ = tag;
+        position_.tag = nullptr;
+    }
     // Makes a new production index with these tags, replacing any other.
     int createIndex(const std::vector<TagSpec>& specs);
     std::string indexFile() const { return indexPath(); }
@@ -206,6 +211,15 @@ private:
     std::vector<DataHook*> hooks_;
     std::unique_ptr<Index> index_;
     Tag* selected_ = nullptr;
+    // Where the last move through a tag left off, while no tag has changed since: the next skip
+    // goes on from here without a search.
+    struct TagPosition {
+        Tag* tag = nullptr;
+        long recNo = 0;
+        std::uint64_t version = 0;
+        Cursor cursor;
+    } position_;
+    int landOn(Tag& tag, const Cursor& c);
 };
 
 }  // namespace xbase

@@ -3,6 +3,7 @@
 #include "platform/xbase/Data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -198,6 +199,14 @@ int Tag::find(const std::string& key, std::size_t partial, Cursor& c)
 
 // ---- the index
 
+// Versions are unique across every index of the process, so that a position kept in a tag of an
+// index that was replaced never passes for a current one.
+Index::Index(Data& data) : data_(&data)
+{
+    static std::atomic<std::uint64_t> next{0};
+    version_ = (next.fetch_add(1) + 1) << 32;
+}
+
 Index::~Index() = default;
 
 Tag* Index::tag(const char* name)
@@ -359,6 +368,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
     for (auto& t : tags)
         t->tree_ = std::make_unique<CdxTree>(file_, t->tree_->headerOffset(), t->keyLength_, t->tree_->pad());
     tags_ = std::move(tags);
+    ++version_;
     return r4success;
 }
 
@@ -452,6 +462,8 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
         }
         changes.push_back(std::move(c));
     }
+    if (!changes.empty())
+        ++version_;
     for (auto& c : changes) {
         int rc;
         // A key that is missing was kept out by a unique tag that continues.

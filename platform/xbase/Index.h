@@ -86,11 +86,14 @@ public:
     int reindex();
     int rebuild(const std::vector<TagSpec>& specs);
 
+    // Counts the changes of any tag, so that a position kept in a tag can tell it still holds.
+    std::uint64_t version() const { return version_; }
+
     int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) override;
     int afterRewrite(Data& data) override;
 
 private:
-    Index(Data& data) : data_(&data) {}
+    explicit Index(Data& data);
     int compile(const std::vector<TagSpec>& specs, std::vector<std::unique_ptr<Tag>>& out);
     int write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tags, CdxFile& file);
     int load(const std::string& path);
@@ -99,6 +102,7 @@ private:
     std::string path_;
     CdxFile file_;
     std::vector<std::unique_ptr<Tag>> tags_;  // in the order declared
+    std::uint64_t version_ = 0;
 };
 
 // Eight bytes whose byte order is the numeric order of doubles.

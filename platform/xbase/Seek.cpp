@@ -41,6 +41,16 @@ int Data::readKeyed(std::uint32_t recNo)
     return readRecord(static_cast<long>(recNo));
 }
 
+int Data::landOn(Tag& tag, const Cursor& c)
+{
+    int rc = readKeyed(c.entry().rec);
+    if (rc == r4success)
+        position_ = {&tag, recNo_, tag.index().version(), c};
+    else
+        position_.tag = nullptr;
+    return rc;
+}
+
 int Data::tagEdge(bool atEnd)
 {
     int rc = flushCurrent(true);
@@ -53,7 +63,7 @@ int Data::tagEdge(bool atEnd)
         positionEof();
         return r4eof;
     }
-    return readKeyed(c.entry().rec);
+    return landOn(*selected_, c);
 }
 
 int Data::tagSkip(long n)
@@ -81,6 +91,9 @@ int Data::tagSkip(long n)
             --steps;
         else
             steps = 0, c.index = -1;
+    } else if (position_.tag == &tag && position_.recNo == recNo_ && position_.version == index_->version() &&
+               position_.cursor.valid()) {
+        c = std::move(position_.cursor);
     } else {
         std::string key;
         tag.key(disk_.data(), key);
@@ -111,11 +124,11 @@ int Data::tagSkip(long n)
             positionEof();
             return r4eof;
         }
-        rc = readKeyed(c.entry().rec);
+        rc = landOn(tag, c);
         bof_ = true;
         return rc == r4success ? r4bof : rc;
     }
-    return readKeyed(c.entry().rec);
+    return landOn(tag, c);
 }
 
 int Data::seekTo(Tag& tag, const std::string& key, std::size_t partial, bool next)
@@ -138,7 +151,7 @@ int Data::seekTo(Tag& tag, const std::string& key, std::size_t partial, bool nex
                     return r4eof;
                 }
                 bool same = c.entry().key.compare(0, partial, key, 0, partial) == 0;
-                rc = readKeyed(c.entry().rec);
+                rc = landOn(tag, c);
                 return rc != r4success ? rc : same ? r4success : r4after;
             }
         }
@@ -150,7 +163,7 @@ int Data::seekTo(Tag& tag, const std::string& key, std::size_t partial, bool nex
         positionEof();
         return r4eof;
     }
-    rc = readKeyed(c.entry().rec);
+    rc = landOn(tag, c);
     return rc != r4success ? rc : found;
 }
 

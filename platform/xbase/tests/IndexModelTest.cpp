@@ -309,8 +309,8 @@ protected:
             default:
                 Append();
             }
-            if (rng() % 3 == 0) {
-                ASSERT_EQ(d4flush(d), r4success);
+            if (rng() % 3 == 0 && d4recNo(d) <= d4recCount(d)) {
+                ASSERT_EQ(d4write(d, -1), r4success);
             }
         }
         ASSERT_EQ(d4flush(d), r4success);
