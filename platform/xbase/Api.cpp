@@ -58,7 +58,7 @@ std::string TemporaryName()
     return (folder / name).string();
 }
 
-}  // namespace
+} // namespace
 
 CODE4::CODE4() : state_(std::make_unique<xbase::EngineState>()) {}
 
@@ -260,7 +260,7 @@ DATA4* d4open(CODE4* c4, const char* name)
     int rc = r4success;
     Data* d = Data::open(*c4, WithExtension(name), rc);
     if (!d)
-        c4->errorCode = rc;  // r4noOpen included: the quiet answer is read from here
+        c4->errorCode = rc; // r4noOpen included: the quiet answer is read from here
     return d;
 }
 
@@ -741,7 +741,7 @@ int TagOnlySeek(TAG4* tag, const std::string& key, std::size_t partial)
     return Report(&tag->index().data(), tag->find(key, partial, c));
 }
 
-}  // namespace
+} // namespace
 
 int t4seekN(TAG4* tag, const char* key, int len)
 {
@@ -793,7 +793,7 @@ INDEX4* i4create(DATA4* d4, const char* name, const TAG4INFO* tags)
         base = base.substr(base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1);
         base = base.substr(0, base.find_last_of('.'));
         if (strcasecmp(base.c_str(), d4->alias().c_str()) != 0) {
-            Report(d4, e4parm);  // only the production index is kept
+            Report(d4, e4parm); // only the production index is kept
             return nullptr;
         }
     }

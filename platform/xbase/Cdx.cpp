@@ -72,7 +72,7 @@ void Split3(const std::string& prev, const std::string& key, char pad, unsigned&
     dup = std::min(Shared(prev, key), static_cast<unsigned>(key.size()) - trail);
 }
 
-}  // namespace
+} // namespace
 
 int CompareEntry(const KeyEntry& a, const std::string& key, std::uint32_t rec)
 {
@@ -322,8 +322,8 @@ bool EncodeLeaf(const CdxTree::Node& n, unsigned keyLength, char pad, char* page
             return false;
         keyEnd -= stored;
         std::memcpy(page + keyEnd, key.data() + dup, stored);
-        std::uint64_t packed = n.entries[i].rec | (std::uint64_t(dup) << s.recBits) |
-                               (std::uint64_t(trail) << (s.recBits + s.dupBits));
+        std::uint64_t packed =
+            n.entries[i].rec | (std::uint64_t(dup) << s.recBits) | (std::uint64_t(trail) << (s.recBits + s.dupBits));
         for (unsigned b = 0; b < s.width; ++b)
             page[info + b] = static_cast<char>((packed >> (8 * b)) & 0xFF);
         info += s.width;
@@ -370,7 +370,7 @@ int DecodeLeaf(const char* page, unsigned keyLength, char pad, CdxTree::Node& n)
     return r4success;
 }
 
-}  // namespace
+} // namespace
 
 int CdxTree::load(std::uint32_t page, Node& n)
 {
@@ -431,7 +431,8 @@ int CdxTree::root(std::uint32_t& out)
     if (rc != r4success)
         return rc;
     out = GetLE32(p);
-    if (GetLE16(p + 12) != keyLength_ || out == 0 || out % kPageSize != 0 || std::uint64_t(out) + kPageSize > file_->size())
+    if (GetLE16(p + 12) != keyLength_ || out == 0 || out % kPageSize != 0 ||
+        std::uint64_t(out) + kPageSize > file_->size())
         return e4index;
     return r4success;
 }
@@ -496,7 +497,7 @@ std::vector<CdxTree::Node> Partition(const CdxTree::Node& n, unsigned keyLength,
     return parts;
 }
 
-}  // namespace
+} // namespace
 
 int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std::vector<Split>& out)
 {
@@ -507,12 +508,12 @@ int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std:
     if (rc != r4success)
         return rc;
     auto below = [&](const KeyEntry& e) { return CompareEntry(e, entry.key, entry.rec) < 0; };
-    std::size_t at = static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) -
-                                              n.entries.begin());
+    std::size_t at =
+        static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) - n.entries.begin());
     if (n.leaf()) {
         if (at < n.entries.size() && CompareEntry(n.entries[at], entry.key, entry.rec) == 0) {
             out = {{n.entries.back(), page}};
-            return r4success;  // already there
+            return r4success; // already there
         }
         n.entries.insert(n.entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
     } else {
@@ -610,8 +611,7 @@ int CdxTree::insert(const KeyEntry& entry)
     return out.empty() ? e4index : file_->setRoot(header_, out[0].page);
 }
 
-int CdxTree::removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool& empty, KeyEntry& last,
-                      bool& changed)
+int CdxTree::removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool& empty, KeyEntry& last, bool& changed)
 {
     if (depth > kMaxDepth)
         return e4index;
@@ -620,8 +620,8 @@ int CdxTree::removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool
     if (rc != r4success)
         return rc;
     auto below = [&](const KeyEntry& e) { return CompareEntry(e, entry.key, entry.rec) < 0; };
-    std::size_t at = static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) -
-                                              n.entries.begin());
+    std::size_t at =
+        static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) - n.entries.begin());
     if (at == n.entries.size())
         return r4entry;
     bool wasLast = at + 1 == n.entries.size();
@@ -652,7 +652,7 @@ int CdxTree::removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool
     empty = false;
     if (n.entries.empty()) {
         if (depth == 0) {
-            n.attr = kAttrRoot | kAttrLeaf;  // an empty tree is one empty leaf
+            n.attr = kAttrRoot | kAttrLeaf; // an empty tree is one empty leaf
             n.children.clear();
             return store(page, n);
         }
@@ -807,8 +807,8 @@ int CdxTree::seek(const std::string& key, std::uint32_t rec, Cursor& c)
         if ((rc = load(page, n)) != r4success)
             return rc;
         auto below = [&](const KeyEntry& e) { return CompareEntry(e, key, rec) < 0; };
-        std::size_t at = static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) -
-                                                  n.entries.begin());
+        std::size_t at =
+            static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) - n.entries.begin());
         if (n.leaf()) {
             c.leaf = page;
             c.left = n.left;
@@ -823,7 +823,7 @@ int CdxTree::seek(const std::string& key, std::uint32_t rec, Cursor& c)
         }
         if (at == n.entries.size()) {
             c.entries.clear();
-            c.index = -1;  // past the last key
+            c.index = -1; // past the last key
             return r4success;
         }
         page = n.children[at];
@@ -918,4 +918,4 @@ int CdxTree::all(std::vector<KeyEntry>& out)
     return rc;
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -40,7 +40,7 @@ constexpr unsigned kTagNameLength = 10;
 constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
 
 struct KeyEntry {
-    std::string key;  // always the tag's key length
+    std::string key; // always the tag's key length
     std::uint32_t rec = 0;
 };
 
@@ -61,7 +61,7 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     // e4open when the file cannot be opened, e4index when its directory header is damaged.
     int open(const std::string& path, bool writable);
-    int create(const std::string& path);  // an empty directory only
+    int create(const std::string& path); // an empty directory only
     void close();
     const std::string& path() const { return file_.path(); }
     bool sync() { return file_.sync(); }
@@ -145,4 +145,4 @@ private:
     char pad_;
 };
 
-}  // namespace xbase
+} // namespace xbase

@@ -24,7 +24,7 @@ std::string LowerExt(const std::string& path)
     return path.substr(dot + 1);
 }
 
-}  // namespace
+} // namespace
 
 // ---- opening and closing
 
@@ -85,7 +85,7 @@ int Data::openIndex()
     std::unique_ptr<Index> index;
     int rc = Index::open(*this, indexPath(), index);
     if (rc != r4success)
-        return c4_->errOpen ? rc : r4noOpen;  // the quiet answer: the production index cannot be used
+        return c4_->errOpen ? rc : r4noOpen; // the quiet answer: the production index cannot be used
     index_ = std::move(index);
     addHook(index_.get());
     return r4success;
@@ -198,8 +198,8 @@ std::string Data::indexPath() const
 
 int Data::setIndexFlag(bool on)
 {
-    std::uint8_t flags = static_cast<std::uint8_t>(on ? layout_.tableFlags | kTableHasIndex
-                                                      : layout_.tableFlags & ~kTableHasIndex);
+    std::uint8_t flags =
+        static_cast<std::uint8_t>(on ? layout_.tableFlags | kTableHasIndex : layout_.tableFlags & ~kTableHasIndex);
     if (flags == layout_.tableFlags)
         return r4success;
     layout_.tableFlags = flags;
@@ -796,7 +796,7 @@ int Data::fieldsAdd(const std::vector<ColumnSpec>& added)
     if (rc != r4success)
         return rc;
     std::vector<ColumnSpec> specs;
-    std::vector<std::size_t> from;  // old column of each new one, or npos
+    std::vector<std::size_t> from; // old column of each new one, or npos
     for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
         const auto& c = layout_.columns[i];
         if (c.flags & kFieldSystem)
@@ -905,4 +905,4 @@ int Data::fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<s
     return r4success;
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -32,7 +32,7 @@ struct EngineState {
     bool initialised = false;
     bool memoCompress = false;
     std::string dateFormat = "MM/DD/YY";
-    std::vector<Data*> open;  // every table opened or created through the instance
+    std::vector<Data*> open; // every table opened or created through the instance
 };
 
 class DataHook {
@@ -77,7 +77,7 @@ private:
     void setMemoBlock(std::uint32_t block);
 
     Data* data_;
-    std::size_t column_;  // index into the table layout's columns
+    std::size_t column_; // index into the table layout's columns
     std::string text_;
     bool memoLoaded_ = false;
     bool memoChanged_ = false;
@@ -93,7 +93,7 @@ public:
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
 
-    int close();  // deletes this object
+    int close(); // deletes this object
     CODE4& code() const { return *c4_; }
     const std::string& alias() const { return alias_; }
     const TableLayout& layout() const { return layout_; }
@@ -199,7 +199,7 @@ private:
     TableLayout layout_;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<char> record_;
-    std::vector<char> disk_;  // the current record as last read or written
+    std::vector<char> disk_; // the current record as last read or written
     long recNo_ = 0;
     bool eof_ = false;
     bool bof_ = false;
@@ -222,4 +222,4 @@ private:
     int landOn(Tag& tag, const Cursor& c);
 };
 
-}  // namespace xbase
+} // namespace xbase

@@ -17,8 +17,8 @@ struct Expr::Node {
     Op op;
     ValueType type = ValueType::Char;
     unsigned width = 0;
-    ColumnLayout column;  // Op::Column
-    Value constant;       // Op::Text, Op::Number
+    ColumnLayout column; // Op::Column
+    Value constant;      // Op::Text, Op::Number
     std::vector<std::unique_ptr<Node>> args;
 };
 
@@ -249,7 +249,7 @@ private:
                 n = MakeNode(Op::Column, ValueType::Logical);
                 break;
             default:
-                return nullptr;  // memos make no keys
+                return nullptr; // memos make no keys
             }
             n->column = c;
             return n;
@@ -410,7 +410,7 @@ void Eval(const Expr::Node& n, const char* record, Value& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 Expr::~Expr() = default;
 
@@ -453,4 +453,4 @@ double DateTimeNumber(const char* bytes)
     return static_cast<double>(day) + static_cast<double>(ms) / 86400000.0;
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -19,8 +19,8 @@ enum class ValueType { Char, Number, Date, DateTime, Logical };
 
 struct Value {
     ValueType type = ValueType::Char;
-    std::string text;   // Char
-    double number = 0;  // Number; Date as a Julian day; DateTime as a Julian day and its fraction
+    std::string text;  // Char
+    double number = 0; // Number; Date as a Julian day; DateTime as a Julian day and its fraction
     bool logical = false;
 };
 
@@ -34,7 +34,7 @@ public:
     static int parse(const std::string& source, const TableLayout& layout, std::unique_ptr<Expr>& out);
 
     ValueType type() const;
-    unsigned width() const;  // of a character result
+    unsigned width() const; // of a character result
     const std::string& source() const { return source_; }
     // record: the record's bytes in the layout the expression was parsed against.
     void evaluate(const char* record, Value& out) const;
@@ -50,4 +50,4 @@ private:
 // The Julian day and fraction of a '7' column's eight bytes (0 for a blank value).
 double DateTimeNumber(const char* bytes);
 
-}  // namespace xbase
+} // namespace xbase

@@ -40,7 +40,7 @@ bool ParseInt(std::string_view v, std::int64_t& out)
     if (ec == std::errc::result_out_of_range)
         return false;
     if (ec != std::errc()) {
-        out = 0;  // no number: 0, as text columns read
+        out = 0; // no number: 0, as text columns read
         return true;
     }
     return true;
@@ -77,7 +77,7 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-}  // namespace
+} // namespace
 
 const ColumnLayout& Field::layout() const
 {
@@ -412,4 +412,4 @@ int Field::memoAssign(const char* data, std::size_t size)
     return r4success;
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -36,7 +36,7 @@ bool OthersHold(int fd, ShareMark mark)
     return fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
 }
 
-}  // namespace
+} // namespace
 
 File::~File()
 {
@@ -240,4 +240,4 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -58,4 +58,4 @@ bool RemoveFile(const std::string& path);
 bool LinkFile(const std::string& existing, const std::string& link);
 bool FileExists(const std::string& path);
 
-}  // namespace xbase
+} // namespace xbase

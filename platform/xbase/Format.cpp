@@ -65,7 +65,7 @@ int CheckColumn(ColumnLayout& c, bool foxPro)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool TableLayout::hasMemo() const
 {
@@ -104,7 +104,7 @@ int ParseHeader(const std::vector<char>& header, std::uint64_t fileSize, TableLa
     unsigned offset = 1;
     while (true) {
         if (pos >= t.headerLength)
-            return e4data;  // no terminator inside the header
+            return e4data; // no terminator inside the header
         if (header[pos] == 0x0D)
             break;
         if (std::uint64_t{pos} + kDescriptorSize > t.headerLength)
@@ -341,7 +341,7 @@ void BlankColumn(char* p, const ColumnLayout& c)
     case 'I':
     case 'B':
     case 'T':
-    case '0':  // no column is null
+    case '0': // no column is null
         std::memset(p, 0, c.width);
         break;
     case 'M':
@@ -352,4 +352,4 @@ void BlankColumn(char* p, const ColumnLayout& c)
     }
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -21,7 +21,7 @@ constexpr std::uint8_t kVersionFoxPro = 0x30;
 constexpr unsigned kHeaderPrefix = 32;
 constexpr unsigned kDescriptorSize = 32;
 constexpr unsigned kBacklinkSize = 263;
-constexpr std::uint8_t kTableHasIndex = 0x01;  // a production compound index beside the table
+constexpr std::uint8_t kTableHasIndex = 0x01; // a production compound index beside the table
 constexpr std::uint8_t kTableHasMemo = 0x02;
 constexpr std::uint8_t kFieldSystem = 0x01;
 constexpr std::uint8_t kFieldBinary = 0x04;
@@ -29,9 +29,9 @@ constexpr unsigned kMaxRecordLength = 65500;
 
 struct ColumnLayout {
     std::string name;    // as stored (upper case for the columns this engine makes)
-    char diskType = 'C';  // the type letter in the file
+    char diskType = 'C'; // the type letter in the file
     int type = 'C';      // the engine type: '7' for 'T', 'X' for a binary memo
-    unsigned offset = 0;  // in the record, the deleted flag being byte 0
+    unsigned offset = 0; // in the record, the deleted flag being byte 0
     unsigned width = 0;
     unsigned decimals = 0;
     std::uint8_t flags = 0;
@@ -47,7 +47,7 @@ struct TableLayout {
     unsigned recordLength = 0;
     std::uint8_t tableFlags = 0;
     std::uint8_t codePage = 0;
-    std::vector<ColumnLayout> columns;  // in record order, system columns included
+    std::vector<ColumnLayout> columns; // in record order, system columns included
     std::vector<char> header;          // the whole header as read or built
 
     bool foxPro() const { return version == 0x30 || version == 0x31 || version == 0x32; }
@@ -114,4 +114,4 @@ inline void PutBE32(char* p, std::uint32_t v)
         p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
 }
 
-}  // namespace xbase
+} // namespace xbase

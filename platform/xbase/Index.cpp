@@ -78,12 +78,12 @@ bool ParseDateTime(const std::string& v, bool withTime, double& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string OrderedDouble(double v)
 {
     if (v == 0)
-        v = 0;  // -0 and +0 make one key
+        v = 0; // -0 and +0 make one key
     std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
     std::string out(8, '\0');
@@ -314,9 +314,8 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
         return rc;
     for (std::size_t i = 0; i < tags.size(); ++i) {
         auto& list = keys[i];
-        std::sort(list.begin(), list.end(), [](const KeyEntry& a, const KeyEntry& b) {
-            return CompareEntry(a, b.key, b.rec) < 0;
-        });
+        std::sort(list.begin(), list.end(),
+                  [](const KeyEntry& a, const KeyEntry& b) { return CompareEntry(a, b.key, b.rec) < 0; });
         // A unique tag keeps the first record of each key.
         if (tags[i]->spec_.unique)
             list.erase(std::unique(list.begin(), list.end(),
@@ -455,7 +454,7 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
                 return rc;
             if (cur.valid() && cur.entry().key == c.newKey && cur.entry().rec != rec) {
                 if (t->spec_.unique == r4uniqueContinue)
-                    c.has = false;  // the record is written, its key stays out of the tag
+                    c.has = false; // the record is written, its key stays out of the tag
                 else
                     return t->spec_.unique;
             }
@@ -490,4 +489,4 @@ int Index::afterRewrite(Data&)
     return rebuild(kept);
 }
 
-}  // namespace xbase
+} // namespace xbase

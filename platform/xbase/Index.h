@@ -27,7 +27,7 @@ struct TagSpec {
     std::string name;
     std::string expression;
     std::string filter;
-    int unique = 0;  // 0, r4unique, r4uniqueContinue or e4unique
+    int unique = 0; // 0, r4unique, r4uniqueContinue or e4unique
     bool descending = false;
 };
 
@@ -101,11 +101,11 @@ private:
     Data* data_;
     std::string path_;
     CdxFile file_;
-    std::vector<std::unique_ptr<Tag>> tags_;  // in the order declared
+    std::vector<std::unique_ptr<Tag>> tags_; // in the order declared
     std::uint64_t version_ = 0;
 };
 
 // Eight bytes whose byte order is the numeric order of doubles.
 std::string OrderedDouble(double v);
 
-}  // namespace xbase
+} // namespace xbase

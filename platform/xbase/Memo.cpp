@@ -21,7 +21,7 @@ std::uint64_t FirstBlock(unsigned blockSize)
     return (MemoFile::kHeaderSize + blockSize - 1) / blockSize;
 }
 
-}  // namespace
+} // namespace
 
 struct ZlibStreams {
     z_stream deflater{};
@@ -209,7 +209,7 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
     }
     std::uint64_t blocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
     if (nextBlock_ + blocks > 0xFFFFFFFFull)
-        return e4memo;  // block numbers are 32-bit
+        return e4memo; // block numbers are 32-bit
     std::uint64_t offset = nextBlock_ * blockSize_;
     std::vector<char> entry(blocks * blockSize_, '\0');
     PutBE32(entry.data(), type);
@@ -226,4 +226,4 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
     return file_.write(0, next, 4) ? r4success : e4write;
 }
 
-}  // namespace xbase
+} // namespace xbase

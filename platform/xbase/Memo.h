@@ -67,4 +67,4 @@ private:
     std::uint64_t size_ = 0;
 };
 
-}  // namespace xbase
+} // namespace xbase

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kScanChunk = 1 << 20;
 
-}  // namespace
+} // namespace
 
 int Data::scan(const std::function<int(long, const char*)>& fn)
 {
@@ -192,4 +192,4 @@ int Data::seekDouble(double value, bool next)
     return rc != r4success ? rc : seekTo(*tag, key, key.size(), next);
 }
 
-}  // namespace xbase
+} // namespace xbase

@@ -24,7 +24,7 @@ class Field;
 class Index;
 class Tag;
 struct EngineState;
-}  // namespace xbase
+} // namespace xbase
 
 using DATA4 = xbase::Data;
 using FIELD4 = xbase::Field;
@@ -33,10 +33,10 @@ using TAG4 = xbase::Tag;
 
 // Answers.
 constexpr int r4success = 0;
-constexpr int r4after = 2;  // a seek stopped after the key
+constexpr int r4after = 2; // a seek stopped after the key
 constexpr int r4eof = 3;   // moved past the last record
 constexpr int r4bof = 4;   // moved before the first record
-constexpr int r4entry = 5;  // no such record number
+constexpr int r4entry = 5; // no such record number
 constexpr int r4unique = 20;
 constexpr int r4uniqueContinue = 25;
 constexpr int r4locked = 50;
@@ -58,20 +58,20 @@ constexpr int e4seek = -100;
 constexpr int e4unlock = -110;
 constexpr int e4write = -120;
 constexpr int e4data = -200;      // not a data file, or its header does not match its length
-constexpr int e4fieldName = -210;  // no column of that name, or a name given twice
-constexpr int e4fieldType = -220;  // a column type or width the engine does not keep
-constexpr int e4recordLen = -230;  // a record longer than a data file can hold
+constexpr int e4fieldName = -210; // no column of that name, or a name given twice
+constexpr int e4fieldType = -220; // a column type or width the engine does not keep
+constexpr int e4recordLen = -230; // a record longer than a data file can hold
 constexpr int e4append = -240;
-constexpr int e4memo = -250;  // a memo file or memo entry that is damaged
+constexpr int e4memo = -250; // a memo file or memo entry that is damaged
 constexpr int e4readOnly = -260;
-constexpr int e4index = -310;    // an index file that is damaged or does not fit its table
-constexpr int e4tagName = -330;  // no tag of that name, or a tag name that is not allowed or given twice
-constexpr int e4unique = -340;   // a duplicate key in a unique tag declared to fail with an error
-constexpr int e4tagInfo = -350;  // a key longer than 240 bytes, or of a kind an index cannot hold
-constexpr int e4expr = -400;     // an expression that cannot be parsed or names no column
+constexpr int e4index = -310;   // an index file that is damaged or does not fit its table
+constexpr int e4tagName = -330; // no tag of that name, or a tag name that is not allowed or given twice
+constexpr int e4unique = -340;  // a duplicate key in a unique tag declared to fail with an error
+constexpr int e4tagInfo = -350; // a key longer than 240 bytes, or of a kind an index cannot hold
+constexpr int e4expr = -400;    // an expression that cannot be parsed or names no column
 constexpr int e4info = -910;
 constexpr int e4memory = -920;
-constexpr int e4parm = -930;  // a missing or out-of-range argument
+constexpr int e4parm = -930; // a missing or out-of-range argument
 
 // Column types as FIELD4INFO and f4type give them. On disk '7' is FoxPro's date-time 'T' and 'X'
 // is a memo ('M') with the binary flag.
@@ -87,8 +87,8 @@ constexpr int r4double = 'B';
 constexpr int r4dateTime = '7';
 
 // Column attributes kept by this engine in reserved descriptor bytes.
-constexpr int r4autoIncrement = 195;  // 'B' column numbered on every append from a 64-bit next value
-constexpr int r4autoTimestamp = 200;  // '7' column set to the current time (UTC) on every append and write
+constexpr int r4autoIncrement = 195; // 'B' column numbered on every append from a 64-bit next value
+constexpr int r4autoTimestamp = 200; // '7' column set to the current time (UTC) on every append and write
 
 // Access modes (what other openers may do while a table is open).
 constexpr int OPEN4DENY_NONE = 0;
@@ -101,7 +101,7 @@ struct FIELD4INFO {
     int type;           // r4str, r4int, r4double, r4dateTime, r4memo, r4memoBin, r4log, r4num, r4date
     unsigned len;       // width in bytes; I, B, '7' and memos have fixed widths whatever is declared
     unsigned dec;       // decimals of N and B columns
-    unsigned attribute;  // 0, r4autoIncrement or r4autoTimestamp
+    unsigned attribute; // 0, r4autoIncrement or r4autoTimestamp
 };
 
 // One index tag of d4create and i4create. Lists end with an entry whose name is null. Names have
@@ -112,7 +112,7 @@ struct FIELD4INFO {
 struct TAG4INFO {
     const char* name;
     const char* expression;
-    const char* filter;  // null or empty: every record
+    const char* filter; // null or empty: every record
     int unique;
     int descending;
 };
@@ -127,7 +127,7 @@ public:
     CODE4& operator=(const CODE4&) = delete;
 
     int autoOpen = 1;                // open the production index with the table
-    int accessMode = OPEN4DENY_NONE;  // sharing asked for by d4open
+    int accessMode = OPEN4DENY_NONE; // sharing asked for by d4open
     int readOnly = 0;                // d4open opens for reading only
     int safety = 1;                  // d4create refuses to overwrite existing files
     int errOpen = 1;                 // 0: a file that cannot be opened answers r4noOpen quietly
@@ -141,7 +141,7 @@ public:
     int optimize = -1;
     int optimizeWrite = -1;
     long memStartMax = 0;
-    int errorCode = 0;  // the last error (negative) or quiet open answer, until cleared
+    int errorCode = 0; // the last error (negative) or quiet open answer, until cleared
 
     xbase::EngineState* state() const { return state_.get(); }
 
@@ -181,7 +181,7 @@ int code4dateFormatSet(CODE4* c4, const char* format);
 // setting it was made with.
 int code4memoCompress(CODE4* c4, int on);
 int error4code(CODE4* c4);
-int error4set(CODE4* c4, int code);  // sets the error code, returns the one it replaces
+int error4set(CODE4* c4, int code); // sets the error code, returns the one it replaces
 const char* error4text(CODE4* c4, int code);
 
 // Low-level files. file4open answers as d4open does for a file that cannot be opened (e4open, or
@@ -190,7 +190,7 @@ int file4open(FILE4* file, CODE4* c4, const char* name, int doAlloc);
 int file4close(FILE4* file);
 long long file4len(FILE4* file);
 int file4lenSet(FILE4* file, long long length);
-unsigned file4read(FILE4* file, long long position, void* buffer, unsigned length);  // the bytes read
+unsigned file4read(FILE4* file, long long position, void* buffer, unsigned length); // the bytes read
 int file4write(FILE4* file, long long position, const void* buffer, unsigned length);
 
 // Tables. A name without an extension gets ".dbf"; the memo file has the same name with ".fpt".
@@ -215,7 +215,7 @@ int d4skip(DATA4* d4, long n);
 int d4go(DATA4* d4, long recNo);
 int d4eof(DATA4* d4);
 int d4bof(DATA4* d4);
-long d4recNo(DATA4* d4);  // 0 before the first move, d4recCount + 1 at the end
+long d4recNo(DATA4* d4); // 0 before the first move, d4recCount + 1 at the end
 long d4recCount(DATA4* d4);
 
 // A new record starts as a copy of the current buffer (with its memos when useMemoEntries is
@@ -249,13 +249,13 @@ int d4seekNextDouble(DATA4* d4, double key);
 // the instance's autoOpen is set). d4tagNext(d4, null) gives the first tag; tags come in the order
 // declared. A tag object lives until its index is closed, replaced or rebuilt after a change of
 // columns.
-TAG4* d4tag(DATA4* d4, const char* name);  // null (and e4tagName) when there is no such tag
+TAG4* d4tag(DATA4* d4, const char* name); // null (and e4tagName) when there is no such tag
 TAG4* d4tagNext(DATA4* d4, TAG4* tag);
 TAG4* d4tagSelected(DATA4* d4);
-int d4tagSelect(DATA4* d4, TAG4* tag);  // null: natural order
+int d4tagSelect(DATA4* d4, TAG4* tag); // null: natural order
 const char* t4alias(TAG4* tag);
 const char* t4expr(TAG4* tag);
-const char* t4filter(TAG4* tag);  // "" without a filter
+const char* t4filter(TAG4* tag); // "" without a filter
 int t4unique(TAG4* tag);
 // Looks a key up in the tag alone: 0, r4after or r4eof as d4seek answers, and neither the table's
 // record nor its selected tag moves.
@@ -280,7 +280,7 @@ int i4tagAdd(INDEX4* index, const TAG4INFO* tags);
 // Whole-table rewrites: each goes to a temporary file in the table's folder that replaces the
 // original only when complete; the production index is rebuilt afterwards.
 int d4pack(DATA4* d4);                        // removes the deleted records
-int d4zap(DATA4* d4, long first, long count);  // removes records first .. first + count - 1
+int d4zap(DATA4* d4, long first, long count); // removes records first .. first + count - 1
 int d4memoCompress(DATA4* d4);                // drops memo blocks that no record uses
 // Adds or removes columns keeping every other value and memo. Column objects of the remaining
 // columns stay valid; those of removed columns end.
@@ -288,7 +288,7 @@ int d4fieldsAdd(DATA4* d4, int n, const FIELD4INFO* fields);
 int d4fieldsRemove(DATA4* d4, int n, const char* const* names);
 
 // Automatic numbering and time stamping of this handle (both on when a table opens).
-std::int64_t d4autoIncrementNext(DATA4* d4);  // the number the next append gets; 0 without such a column
+std::int64_t d4autoIncrementNext(DATA4* d4); // the number the next append gets; 0 without such a column
 int d4autoIncrementSet(DATA4* d4, std::int64_t next);
 int d4autoIncrementEnable(DATA4* d4, int on);
 int d4timeStampEnable(DATA4* d4, int on);
@@ -310,7 +310,7 @@ int f4assignDouble(FIELD4* f, double value);
 int f4assignField(FIELD4* to, const FIELD4* from);
 int f4blank(FIELD4* f);
 const char* f4str(FIELD4* f);
-unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size);  // at most size - 1 bytes and a terminator
+unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size); // at most size - 1 bytes and a terminator
 long f4long(FIELD4* f);
 double f4double(FIELD4* f);
 int f4int(FIELD4* f);
@@ -323,7 +323,7 @@ DATA4* f4data(FIELD4* f);
 // Memo columns. On a column that is not a memo the memo calls act as the plain ones.
 int f4memoAssign(FIELD4* f, const char* text);
 int f4memoAssignN(FIELD4* f, const char* data, unsigned len);
-const char* f4memoStr(FIELD4* f);  // the contents with a terminator added
+const char* f4memoStr(FIELD4* f); // the contents with a terminator added
 const char* f4memoPtr(FIELD4* f);
 unsigned f4memoLen(FIELD4* f);
 unsigned f4memoNcpy(FIELD4* f, char* buffer, unsigned size);

@@ -19,7 +19,7 @@ struct Row {
     int a = 0;
     int c = 0;
     double b = 0;
-    std::string t;  // "YYYYMMDDhh:mm:ss.mmm" or empty
+    std::string t; // "YYYYMMDDhh:mm:ss.mmm" or empty
     double id = 0;
     bool deleted = false;
 };
@@ -83,7 +83,8 @@ struct TagModel {
 };
 
 const TagModel kTags[] = {
-    {"NAME_TAG", "UPPER(LEFT(NAME, 240))", nullptr, 0, 0, [](const Row& r) -> Key { return Pad(Upper(r.name.substr(0, 240)), 240); }},
+    {"NAME_TAG", "UPPER(LEFT(NAME, 240))", nullptr, 0, 0,
+     [](const Row& r) -> Key { return Pad(Upper(r.name.substr(0, 240)), 240); }},
     {"NAME_L", "LEFT(NAME,240)", nullptr, 0, 0, [](const Row& r) -> Key { return Pad(r.name.substr(0, 240), 240); }},
     {"S_TAG", "S", nullptr, 0, 0, [](const Row& r) -> Key { return Pad(r.s, 12); }},
     {"S_DESC", "S", nullptr, 0, 1, [](const Row& r) -> Key { return Pad(r.s, 12); }},
@@ -109,8 +110,8 @@ protected:
     void SetUp() override
     {
         XBaseTest::SetUp();
-        FIELD4INFO fields[] = {{"NAME", r4str, 261, 0, 0}, {"S", r4str, 12, 0, 0},      {"A", r4int, 4, 0, 0},
-                               {"C", r4int, 4, 0, 0},      {"B", r4double, 8, 2, 0},   {"T", r4dateTime, 8, 0, 0},
+        FIELD4INFO fields[] = {{"NAME", r4str, 261, 0, 0}, {"S", r4str, 12, 0, 0},   {"A", r4int, 4, 0, 0},
+                               {"C", r4int, 4, 0, 0},      {"B", r4double, 8, 2, 0}, {"T", r4dateTime, 8, 0, 0},
                                {"ID", r4double, 8, 0, 0},  {nullptr, 0, 0, 0, 0}};
         std::vector<TAG4INFO> tags;
         for (const auto& t : kTags)
@@ -359,4 +360,4 @@ TEST_F(IndexModel, EveryTagKeepsSortedOrderAndSeeksLikeABinarySearch)
     ASSERT_NO_FATAL_FAILURE(CheckSeeks(100));
 }
 
-}  // namespace
+} // namespace

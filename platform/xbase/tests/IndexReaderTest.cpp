@@ -100,7 +100,7 @@ TEST_F(IndexReader, PerlXBaseListsTheSameKeysInTheSameOrder)
         f4assignLong(d4field(d, "C"), static_cast<long>(rng() % 100000));
         f4assignDouble(d4field(d, "B"), (static_cast<double>(rng() % 20000) - 10000) / 4);
         char when[32];
-        std::snprintf(when, sizeof when, "20%02u%02u%02u12:%02u:%02u.%03u", 10 + rng() % 15, 1 + rng() % 12,
+        std::snprintf(when, sizeof when, "20%02lu%02lu%02lu12:%02lu:%02lu.%03lu", 10 + rng() % 15, 1 + rng() % 12,
                       1 + rng() % 28, rng() % 60, rng() % 60, rng() % 1000);
         f4assign(d4field(d, "T"), when);
         ASSERT_EQ(d4append(d), r4success);
@@ -161,10 +161,11 @@ TEST_F(IndexReader, PerlXBaseListsTheSameKeysInTheSameOrder)
             ASSERT_EQ(dumped.size(), ours.size()) << text.substr(0, 400);
             for (std::size_t i = 0; i < ours.size(); ++i) {
                 ASSERT_EQ(dumped[i].second, ours[i].second) << "entry " << i;
-                if (c.column)
+                if (c.column) {
                     ASSERT_DOUBLE_EQ(std::atof(dumped[i].first.c_str()), std::atof(ours[i].first.c_str())) << i;
-                else if (c.key)
+                } else if (c.key) {
                     ASSERT_EQ(trimmed(dumped[i].first), ours[i].first) << i;
+                }
             }
         }
     };

@@ -1,0 +1,370 @@
+// Tags as the catalogue uses them: unique and filtered tags, seeks that stay among equal keys,
+// look-ups in a tag alone, tag declarations, the production index opened with its table or
+// rebuilt for it, and damaged index files.
+
+#include "Fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+const FIELD4INFO kFields[] = {{"NAME", r4str, 20, 0, 0}, {"ID", r4double, 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+
+class Index : public XBaseTest {
+protected:
+    DATA4* Make(const TAG4INFO* tags, const char* name = "t")
+    {
+        DATA4* d = d4create(&cb, Path(name).c_str(), kFields, tags);
+        EXPECT_NE(d, nullptr) << cb.errorCode;
+        return d;
+    }
+
+    static int Add(DATA4* d, const char* name, double id)
+    {
+        int rc = d4appendStart(d);
+        if (rc != r4success)
+            return rc;
+        d4blank(d);
+        f4assign(d4field(d, "NAME"), name);
+        f4assignDouble(d4field(d, "ID"), id);
+        return d4append(d);
+    }
+
+    // The record numbers in the order of a tag.
+    static std::vector<long> Order(DATA4* d, const char* tag)
+    {
+        std::vector<long> out;
+        EXPECT_EQ(d4tagSelect(d, d4tag(d, tag)), r4success);
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1))
+            out.push_back(d4recNo(d));
+        return out;
+    }
+
+    static std::vector<long> Ids(std::initializer_list<long> ids) { return ids; }
+};
+
+const TAG4INFO kIdTags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                            {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
+                            {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                            {nullptr, nullptr, nullptr, 0, 0}};
+
+TEST_F(Index, UniqueTagsRefuseDuplicateKeysWith20)
+{
+    DATA4* d = Make(kIdTags);
+    ASSERT_EQ(Add(d, "a", 1), r4success);
+    ASSERT_EQ(Add(d, "b", 2), r4success);
+    EXPECT_EQ(Add(d, "c", 2), r4unique);
+    EXPECT_EQ(d4recCount(d), 2); // the refused record is not added
+    EXPECT_EQ(Add(d, "c", 3), r4success);
+    // A write that would duplicate a key is refused and changes nothing on disk.
+    ASSERT_EQ(d4go(d, 3), r4success);
+    f4assignDouble(d4field(d, "ID"), 1);
+    EXPECT_EQ(d4write(d, -1), r4unique);
+    d4close(d);
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({1, 2, 3}));
+    ASSERT_EQ(d4go(d, 3), r4success);
+    EXPECT_EQ(f4long(d4field(d, "ID")), 3);
+    // Writing a record with its own key again is no duplicate.
+    f4assign(d4field(d, "NAME"), "renamed");
+    EXPECT_EQ(d4write(d, -1), r4success);
+}
+
+TEST_F(Index, UniqueContinueWritesTheRecordAndKeepsTheKeyOut)
+{
+    TAG4INFO tags[] = {{"ID_TAG", "ID", nullptr, r4uniqueContinue, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = Make(tags);
+    ASSERT_EQ(Add(d, "a", 1), r4success);
+    ASSERT_EQ(Add(d, "b", 1), r4success);
+    EXPECT_EQ(d4recCount(d), 2);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({1}));
+}
+
+TEST_F(Index, DeletedRecordsLeaveFilteredTagsAndRecalledOnesReturn)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(Add(d, "n", i), r4success);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4go(d, 4), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4flush(d), r4success);
+    EXPECT_EQ(Order(d, "ID_ND_TAG"), Ids({1, 3, 5}));
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({1, 2, 3, 4, 5}));
+
+    // The key of a deleted record is free in the filtered unique tag (not in the other one).
+    TAG4INFO filteredOnly[] = {{"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* f = Make(filteredOnly, "f");
+    ASSERT_EQ(Add(f, "old", 7), r4success);
+    ASSERT_EQ(d4delete(f), r4success);
+    ASSERT_EQ(Add(f, "new", 7), r4success);
+    ASSERT_EQ(d4go(f, 1), r4success);
+    EXPECT_EQ(d4recall(f), r4success);
+    EXPECT_EQ(d4flush(f), r4unique); // recalling it would make the key twice
+
+    // Recalled records come back in key order.
+    ASSERT_EQ(d4tagSelect(d, nullptr), r4success);
+    ASSERT_EQ(d4go(d, 4), r4success);
+    ASSERT_EQ(d4recall(d), r4success);
+    ASSERT_EQ(d4flush(d), r4success);
+    EXPECT_EQ(Order(d, "ID_ND_TAG"), Ids({1, 3, 4, 5}));
+}
+
+TEST_F(Index, ASkipFromARecordThatJustLeftAFilteredTagGoesOnFromItsKey)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(Add(d, "n", i), r4success);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "ID_ND_TAG")), r4success);
+    ASSERT_EQ(d4seekDouble(d, 3), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4skip(d, 1), r4success);
+    EXPECT_EQ(d4recNo(d), 4);
+    ASSERT_EQ(d4seekDouble(d, 4), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4skip(d, -1), r4success);
+    EXPECT_EQ(d4recNo(d), 2);
+    // Past either end.
+    ASSERT_EQ(d4bottom(d), r4success);
+    EXPECT_EQ(d4skip(d, 1), r4eof);
+    EXPECT_TRUE(d4eof(d));
+    EXPECT_EQ(d4skip(d, -1), r4success);
+    EXPECT_EQ(d4recNo(d), 5);
+    EXPECT_EQ(d4skip(d, -10), r4bof);
+    EXPECT_TRUE(d4bof(d));
+    EXPECT_EQ(d4recNo(d), 1);
+}
+
+TEST_F(Index, SeeksFindPrefixesAndNumbersAndSeekNextStaysAmongEqualKeys)
+{
+    DATA4* d = Make(kIdTags);
+    const char* names[] = {"Beta", "alpha", "beta", "Gamma", "BETA", "betamax"};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(Add(d, names[i], 10 * (i + 1)), r4success);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+    struct Case {
+        const char* key;
+        int rc;
+        long rec;
+    } cases[] = {
+        {"BETA", r4success, 1}, {"BET", r4success, 1}, {"BETAM", r4success, 6}, {"BETB", r4after, 4},
+        {"A", r4success, 2},    {"", r4success, 2},    {"ZULU", r4eof, 0},      {"BETA                ", r4success, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(d4seek(d, c.key), c.rc);
+        if (c.rc != r4eof) {
+            EXPECT_EQ(d4recNo(d), c.rec);
+        }
+    }
+    // Every record of one key, then the answer that there are no more.
+    std::string full = "BETA";
+    full.resize(20, ' ');
+    ASSERT_EQ(d4seek(d, full.c_str()), r4success);
+    std::vector<long> seen{d4recNo(d)};
+    int rc;
+    while ((rc = d4seekNext(d, full.c_str())) == r4success)
+        seen.push_back(d4recNo(d));
+    EXPECT_EQ(seen, Ids({1, 3, 5}));
+    EXPECT_EQ(rc, r4after);
+    EXPECT_EQ(d4recNo(d), 6); // on the next key
+
+    // Numbers: exact, between keys, past the end; as a double and as decimal text.
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "ID_TAG")), r4success);
+    EXPECT_EQ(d4seekDouble(d, 30), r4success);
+    EXPECT_EQ(d4recNo(d), 3);
+    EXPECT_EQ(d4seekDouble(d, 31), r4after);
+    EXPECT_EQ(d4recNo(d), 4);
+    EXPECT_EQ(d4seekDouble(d, 61), r4eof);
+    EXPECT_EQ(d4seek(d, "40"), r4success);
+    EXPECT_EQ(d4recNo(d), 4);
+    EXPECT_EQ(d4seek(d, " 50.0 "), r4success);
+    EXPECT_EQ(d4recNo(d), 5);
+    EXPECT_EQ(d4seek(d, "fifty"), e4parm);
+    EXPECT_EQ(d4seekNextDouble(d, 50), r4after);
+    EXPECT_EQ(d4recNo(d), 6);
+    EXPECT_EQ(d4seekNextDouble(d, 60), r4eof);
+}
+
+TEST_F(Index, ALookUpInATagAloneMovesNothing)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(Add(d, "n", i), r4success);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4flush(d), r4success);
+    TAG4* byId = d4tag(d, "NAME_TAG");
+    ASSERT_EQ(d4tagSelect(d, byId), r4success);
+    TAG4* live = d4tag(d, "ID_ND_TAG");
+    EXPECT_EQ(t4seek(live, "1"), r4success);
+    EXPECT_EQ(t4seek(live, "2"), r4after); // deleted: not in the filtered tag
+    EXPECT_EQ(t4seekDouble(live, 3), r4success);
+    EXPECT_EQ(t4seek(live, "4"), r4eof);
+    EXPECT_EQ(d4recNo(d), 2);
+    EXPECT_EQ(d4tagSelected(d), byId);
+}
+
+TEST_F(Index, BadTagDeclarationsCreateNothing)
+{
+    struct Case {
+        TAG4INFO tag;
+        int rc;
+    } cases[] = {
+        {{"NAMETOOLONG", "NAME", nullptr, 0, 0}, e4tagName},
+        {{"1TAG", "NAME", nullptr, 0, 0}, e4tagName},
+        {{"T", "NOSUCH", nullptr, 0, 0}, e4expr},
+        {{"T", "UPPER(ID)", nullptr, 0, 0}, e4expr},
+        {{"T", "NAME", "NAME", 0, 0}, e4expr},
+        {{"T", "NAME + NAME + NAME + NAME + NAME + NAME + NAME + NAME + NAME + NAME + NAME + NAME + NAME", nullptr, 0,
+          0},
+         e4tagInfo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag.expression);
+        TAG4INFO tags[] = {c.tag, {nullptr, nullptr, nullptr, 0, 0}};
+        error4set(&cb, 0);
+        EXPECT_EQ(d4create(&cb, Path("bad").c_str(), kFields, tags), nullptr);
+        EXPECT_EQ(error4code(&cb), c.rc);
+        EXPECT_FALSE(std::filesystem::exists(Path("bad.dbf")));
+        EXPECT_FALSE(std::filesystem::exists(Path("bad.cdx")));
+    }
+    TAG4INFO twice[] = {{"A", "NAME", nullptr, 0, 0}, {"a", "ID", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    error4set(&cb, 0);
+    EXPECT_EQ(d4create(&cb, Path("bad").c_str(), kFields, twice), nullptr);
+    EXPECT_EQ(error4code(&cb), e4tagName);
+}
+
+TEST_F(Index, TheProductionIndexOpensWithItsTableAndCanBeMadeAgain)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 3; i >= 1; --i)
+        ASSERT_EQ(Add(d, "n", i), r4success);
+    std::vector<TAG4INFO> info = i4tagInfo(d4index(d, nullptr));
+    ASSERT_EQ(info.size(), 4u);
+    EXPECT_STREQ(info[0].name, "ID_TAG");
+    EXPECT_STREQ(info[1].filter, ".NOT. DELETED()");
+    EXPECT_STREQ(info[2].expression, "UPPER(NAME)");
+    EXPECT_EQ(d4tagNext(d, d4tagNext(d, nullptr)), d4tag(d, "ID_ND_TAG"));
+    d4close(d);
+
+    // A missing index: the quiet answer 70 that asks for a repair.
+    std::filesystem::rename(Path("t.cdx"), Path("t.cdx.away"));
+    cb.errOpen = 0;
+    EXPECT_EQ(d4open(&cb, Path("t").c_str()), nullptr);
+    EXPECT_EQ(cb.errorCode, r4noOpen);
+    // The repair: the data alone, then a new index from the table's own descriptions.
+    cb.autoOpen = 0;
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d4index(d, nullptr), nullptr);
+    INDEX4* index = i4create(d, nullptr, kIdTags);
+    ASSERT_NE(index, nullptr) << cb.errorCode;
+    EXPECT_EQ(i4reindex(index), r4success);
+    d4close(d);
+    cb.autoOpen = 1;
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({3, 2, 1}));
+
+    // With safety on, an index file that the table does not use is not overwritten.
+    cb.autoOpen = 0;
+    cb.safety = 1;
+    d4close(d);
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(i4create(d, nullptr, kIdTags), nullptr);
+    EXPECT_EQ(cb.errorCode, e4create);
+}
+
+TEST_F(Index, ChangesOfColumnsRebuildTheTagsThatStillFit)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(Add(d, i == 2 ? "a" : "b", 4 - i), r4success);
+    FIELD4INFO added[] = {{"EXTRA", r4str, 30, 0, 0}};
+    ASSERT_EQ(d4fieldsAdd(d, 1, added), r4success);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({3, 2, 1}));
+    EXPECT_EQ(Order(d, "NAME_TAG"), Ids({2, 1, 3}));
+    const char* removed[] = {"NAME"};
+    ASSERT_EQ(d4fieldsRemove(d, 1, removed), r4success);
+    EXPECT_EQ(d4tag(d, "NAME_TAG"), nullptr);
+    EXPECT_EQ(Order(d, "ID_ND_TAG"), Ids({3, 2, 1}));
+    d4close(d);
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({3, 2, 1}));
+}
+
+// Bytes of a damaged index page: every read is checked, so a damaged page gives an error code
+// (never a read outside the page or the file), and a rebuild makes the index whole again.
+TEST_F(Index, DamagedPagesGiveErrorCodesAndReindexRepairsThem)
+{
+    const std::string path = Path("t.cdx");
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 400; ++i)
+        ASSERT_EQ(Add(d, ("name " + std::to_string(i * 7919 % 400)).c_str(), i), r4success);
+    d4close(d);
+    const std::string good = ReadFile(path);
+    ASSERT_GT(good.size(), 4096u);
+    std::mt19937 rng(99);
+    int errors = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string bad = good;
+        std::size_t page = (rng() % (bad.size() / 512)) * 512;
+        switch (round % 4) {
+        case 0: // random bytes over part of a page
+            for (int i = 0; i < 40; ++i)
+                bad[page + rng() % 512] = static_cast<char>(rng());
+            break;
+        case 1: // a key count far beyond the page
+            bad[page + 2] = '\xFF';
+            bad[page + 3] = '\x7F';
+            break;
+        case 2: // neighbours and children outside the file
+            for (int i = 4; i < 12; ++i)
+                bad[page + i] = '\x7F';
+            for (int i = 12; i < 512; i += 7)
+                bad[page + i] = '\x7F';
+            break;
+        default: // entry widths and bit counts that do not add up
+            bad[page + 20] = '\x30';
+            bad[page + 23] = '\x09';
+        }
+        WriteFile(path, bad);
+        error4set(&cb, 0);
+        d = d4open(&cb, Path("t").c_str());
+        if (!d) {
+            EXPECT_LT(cb.errorCode, 0);
+            ++errors;
+            continue;
+        }
+        // Whatever the damage, every call answers, and an error is an error code.
+        for (const char* tag : {"ID_TAG", "ID_ND_TAG", "NAME_TAG"}) {
+            d4tagSelect(d, d4tag(d, tag));
+            int rc = d4top(d);
+            for (int steps = 0; rc == r4success && steps < 1000; ++steps)
+                rc = d4skip(d, 1);
+            errors += rc < 0;
+            rc = d4seekDouble(d, static_cast<double>(rng() % 450));
+            errors += rc < 0;
+            rc = d4bottom(d);
+            errors += rc < 0;
+        }
+        d4tagSelect(d, nullptr);
+        d4go(d, 1);
+        f4assignDouble(d4field(d, "ID"), 1000 + round);
+        errors += d4flush(d) < 0;
+        error4set(&cb, 0);
+        ASSERT_EQ(d4reindex(d), r4success);
+        EXPECT_EQ(Order(d, "ID_TAG").size(), 400u);
+        d4close(d);
+        WriteFile(path, good);
+    }
+    EXPECT_GT(errors, 20);
+}
+
+} // namespace
