@@ -1,5 +1,6 @@
-// Appends rows of the Asset table's shape to an xBase table and reads them back, beside SQLite
-// doing the same inside one transaction.
+// Appends rows of the Asset table's shape to an xBase table with the Asset table's tags and reads
+// them back, then seeks rows by name and by id, beside SQLite doing the same inside one
+// transaction with indexes on the same columns.
 
 #include "platform/xbase/XBase.h"
 
@@ -29,8 +30,21 @@ const char* kTimeColumns[] = {"FTMODIFIED", "FTCREATED",  "FTACCESSED", "QORDATE
 struct Times {
     double write = 0;
     double read = 0;
+    double byName = 0; // seconds for the seeks by name
+    double byId = 0;
     long long check = 0;
+    long long found = 0;
 };
+
+constexpr long kSeeks = 200000;
+
+// The rows sought: the same pseudo-random sequence for both engines.
+long SoughtRow(long i, long rows)
+{
+    return static_cast<long>((static_cast<unsigned long long>(i) * 2654435761ULL) %
+                             static_cast<unsigned long long>(rows)) +
+           1;
+}
 
 Times RunXBase(const std::string& folder, long rows)
 {
@@ -70,9 +84,14 @@ Times RunXBase(const std::string& folder, long rows)
                            {"ASSET_ID", r4double, 8, 0, r4autoIncrement},
                            {"TS", r4dateTime, 8, 0, r4autoTimestamp},
                            {nullptr, 0, 0, 0, 0}};
+    TAG4INFO tags[] = {{"NAME_TAG", "UPPER(LEFT(NAME, 240))", nullptr, 0, 0},
+                       {"F_ID_TAG", "FOLDER_ID", nullptr, 0, 0},
+                       {"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
+                       {"ID_ND_TAG", "ASSET_ID", ".NOT. DELETED()", r4unique, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
     Times t;
     auto start = Clock::now();
-    DATA4* d = d4create(&cb, (folder + "/Asset.dbf").c_str(), fields);
+    DATA4* d = d4create(&cb, (folder + "/Asset.dbf").c_str(), fields, tags);
     if (!d) {
         std::fprintf(stderr, "xBase create failed: %d\n", cb.errorCode);
         std::exit(1);
@@ -119,8 +138,26 @@ Times RunXBase(const std::string& folder, long rows)
         t.check += static_cast<long long>(f4double(size)) / 1000 + f4long(width) + f4memoLen(caption) +
                    static_cast<long long>(std::string(f4str(name)).find_last_not_of(" ") + 1) + f4str(modified)[0];
     }
-    d4close(d);
     t.read = Seconds(start);
+
+    // Seeks by name, as the asset look-up makes them: the upper-cased name padded to the key.
+    d4tagSelect(d, d4tag(d, "NAME_TAG"));
+    start = Clock::now();
+    for (long i = 0; i < kSeeks; ++i) {
+        std::snprintf(text, sizeof text, "IMG_%06ld.JPG", SoughtRow(i, rows));
+        std::string key(text);
+        key.resize(240, ' ');
+        if (d4seek(d, key.c_str()) == r4success)
+            ++t.found;
+    }
+    t.byName = Seconds(start);
+    d4tagSelect(d, d4tag(d, "ID_ND_TAG"));
+    start = Clock::now();
+    for (long i = 0; i < kSeeks; ++i)
+        if (d4seekDouble(d, static_cast<double>(SoughtRow(i, rows))) == r4success)
+            ++t.found;
+    t.byId = Seconds(start);
+    d4close(d);
     code4initUndo(&cb);
     return t;
 }
@@ -146,6 +183,8 @@ Times RunSqlite(const std::string& folder, long rows)
         "CREATE TABLE Asset(ASSET_ID INTEGER PRIMARY KEY, NAME TEXT, FOLDER_ID INTEGER, "
         "FILE_TP_ID INTEGER, SIZE REAL, IMAGE_TYPE INTEGER, CAPTION TEXT, NOTES TEXT, AUTHOR TEXT, TS TEXT";
     std::string insert = "INSERT INTO Asset(NAME, FOLDER_ID, SIZE, CAPTION, TS";
+    std::string indexes =
+        "CREATE INDEX NAME_IDX ON Asset(NAME COLLATE NOCASE); CREATE INDEX F_ID_IDX ON Asset(FOLDER_ID)";
     std::string values = "VALUES(?, ?, ?, ?, strftime('%Y%m%d%H:%M:%f','now')";
     for (const char* c : kIntColumns) {
         create += std::string(", ") + c + " INTEGER";
@@ -158,6 +197,7 @@ Times RunSqlite(const std::string& folder, long rows)
         values += ", ?";
     }
     Exec(db, (create + ")").c_str());
+    Exec(db, indexes.c_str());
     Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, (insert + ") " + values + ")").c_str(), -1, &st, nullptr);
@@ -196,12 +236,34 @@ Times RunSqlite(const std::string& folder, long rows)
                    reinterpret_cast<const char*>(sqlite3_column_text(st, 4))[0];
     }
     sqlite3_finalize(st);
-    sqlite3_close(db);
     t.read = Seconds(start);
+
+    sqlite3_prepare_v2(db, "SELECT ASSET_ID FROM Asset WHERE NAME = ? COLLATE NOCASE", -1, &st, nullptr);
+    start = Clock::now();
+    for (long i = 0; i < kSeeks; ++i) {
+        std::snprintf(text, sizeof text, "IMG_%06ld.JPG", SoughtRow(i, rows));
+        sqlite3_bind_text(st, 1, text, -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            ++t.found;
+        sqlite3_reset(st);
+    }
+    t.byName = Seconds(start);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT NAME FROM Asset WHERE ASSET_ID = ?", -1, &st, nullptr);
+    start = Clock::now();
+    for (long i = 0; i < kSeeks; ++i) {
+        sqlite3_bind_int64(st, 1, SoughtRow(i, rows));
+        if (sqlite3_step(st) == SQLITE_ROW)
+            ++t.found;
+        sqlite3_reset(st);
+    }
+    t.byId = Seconds(start);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
     return t;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -221,6 +283,12 @@ int main(int argc, char** argv)
     std::printf("%-28s %10s %10s %8s\n", "", "xBase", "SQLite", "ratio");
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "append (one transaction)", x.write, s.write, x.write / s.write);
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "read back", x.read, s.read, x.read / s.read);
+    std::printf("%-28s %10.0f %10.0f %8.2f\n", "seeks by name per second", kSeeks / x.byName, kSeeks / s.byName,
+                x.byName / s.byName);
+    std::printf("%-28s %10.0f %10.0f %8.2f\n", "seeks by id per second", kSeeks / x.byId, kSeeks / s.byId,
+                x.byId / s.byId);
+    if (x.found != s.found)
+        std::printf("warning: the two engines found different rows (%lld, %lld)\n", x.found, s.found);
     if (x.check != s.check)
         std::printf("warning: the two read-backs disagree (%lld, %lld)\n", x.check, s.check);
     if (!made.empty())

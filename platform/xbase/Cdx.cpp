@@ -449,50 +449,61 @@ bool Fits(const CdxTree::Node& n, unsigned keyLength, char pad)
     return EncodeLeaf(n, keyLength, pad, page);
 }
 
-// Pages for the entries of an overfull node, in order, each as full as it can be (interior pages
-// evenly filled).
-std::vector<CdxTree::Node> Partition(const CdxTree::Node& n, unsigned keyLength, char pad)
+enum class Fill { Front, Back, Even };
+
+CdxTree::Node Slice(const CdxTree::Node& n, std::size_t from, std::size_t to)
+{
+    CdxTree::Node part;
+    part.attr = n.attr;
+    part.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(from),
+                        n.entries.begin() + static_cast<std::ptrdiff_t>(to));
+    if (!n.leaf())
+        part.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(from),
+                             n.children.begin() + static_cast<std::ptrdiff_t>(to));
+    return part;
+}
+
+// Pages for the entries of an overfull node, in order. A node that grew at its end keeps its
+// first pages full and one that grew at its front its last ones: keys added in order would
+// otherwise leave a page with a single child on every level, and a tree as deep as it is long.
+std::vector<CdxTree::Node> Partition(const CdxTree::Node& n, unsigned keyLength, char pad, Fill fill)
 {
     std::vector<CdxTree::Node> parts;
-    if (!n.leaf()) {
-        const std::size_t fan = MaxInterior(keyLength);
-        if (fan == 0)
+    const std::size_t count = n.entries.size();
+    if (fill == Fill::Even) {
+        CdxTree::Node left = Slice(n, 0, count / 2), right = Slice(n, count / 2, count);
+        if (!left.entries.empty() && !right.entries.empty() && Fits(left, keyLength, pad) &&
+            Fits(right, keyLength, pad)) {
+            parts.push_back(std::move(left));
+            parts.push_back(std::move(right));
             return parts;
-        std::size_t count = (n.entries.size() + fan - 1) / fan;
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            std::size_t take = (n.entries.size() - from) / (count - i);
-            CdxTree::Node part;
-            part.attr = n.attr;
-            part.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(from),
-                                n.entries.begin() + static_cast<std::ptrdiff_t>(from + take));
-            part.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(from),
-                                 n.children.begin() + static_cast<std::ptrdiff_t>(from + take));
-            parts.push_back(std::move(part));
-            from += take;
         }
-        return parts;
+        fill = Fill::Front;
     }
-    std::uint32_t maxRec = 0;
-    for (const auto& e : n.entries)
-        maxRec = std::max(maxRec, e.rec);
-    const LeafShape shape = ShapeFor(keyLength, maxRec);
-    static const std::string none;
-    std::size_t used = 0;
-    for (const auto& e : n.entries) {
-        unsigned dup, trail;
-        bool fresh = parts.empty();
-        Split3(fresh ? none : parts.back().entries.back().key, e.key, pad, dup, trail);
-        std::size_t cost = shape.width + keyLength - dup - trail;
-        if (fresh || used + cost > kLeafSpace) {
-            parts.emplace_back();
-            parts.back().attr = n.attr;
-            Split3(none, e.key, pad, dup, trail);
-            cost = shape.width + keyLength - dup - trail;
-            used = 0;
+    // Greedy: each part takes entries while they fit.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    if (fill == Fill::Front) {
+        for (std::size_t from = 0; from < count;) {
+            std::size_t to = from + 1;
+            while (to < count && Fits(Slice(n, from, to + 1), keyLength, pad))
+                ++to;
+            ranges.emplace_back(from, to);
+            from = to;
         }
-        parts.back().entries.push_back(e);
-        used += cost;
+    } else {
+        for (std::size_t to = count; to > 0;) {
+            std::size_t from = to - 1;
+            while (from > 0 && Fits(Slice(n, from - 1, to), keyLength, pad))
+                --from;
+            ranges.emplace_back(from, to);
+            to = from;
+        }
+        std::reverse(ranges.begin(), ranges.end());
+    }
+    for (const auto& [from, to] : ranges) {
+        parts.push_back(Slice(n, from, to));
+        if (!Fits(parts.back(), keyLength, pad))
+            return {};
     }
     return parts;
 }
@@ -510,12 +521,14 @@ int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std:
     auto below = [&](const KeyEntry& e) { return CompareEntry(e, entry.key, entry.rec) < 0; };
     std::size_t at =
         static_cast<std::size_t>(std::find_if_not(n.entries.begin(), n.entries.end(), below) - n.entries.begin());
+    std::size_t grewFrom = 0, grewTo = 0;
     if (n.leaf()) {
         if (at < n.entries.size() && CompareEntry(n.entries[at], entry.key, entry.rec) == 0) {
             out = {{n.entries.back(), page}};
             return r4success; // already there
         }
         n.entries.insert(n.entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+        grewFrom = grewTo = at;
     } else {
         if (n.entries.empty())
             return e4index;
@@ -537,13 +550,16 @@ int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std:
             n.entries.insert(n.entries.begin() + static_cast<std::ptrdiff_t>(at + i), sub[i].last);
             n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(at + i), sub[i].page);
         }
+        grewFrom = at;
+        grewTo = at + sub.size() - 1;
     }
     if (Fits(n, keyLength_, pad_)) {
         out = {{n.entries.back(), page}};
         return store(page, n);
     }
     // Split: this page keeps the first part, new pages to its right take the rest.
-    std::vector<Node> parts = Partition(n, keyLength_, pad_);
+    Fill fill = grewTo + 1 == n.entries.size() ? Fill::Front : grewFrom == 0 ? Fill::Back : Fill::Even;
+    std::vector<Node> parts = Partition(n, keyLength_, pad_, fill);
     if (parts.empty())
         return e4index;
     std::vector<std::uint32_t> pages{page};
@@ -593,7 +609,13 @@ int CdxTree::insert(const KeyEntry& entry)
             level.entries.push_back(s.last);
             level.children.push_back(s.page);
         }
-        std::vector<Node> parts = Partition(level, keyLength_, pad_);
+        std::vector<Node> parts;
+        if (Fits(level, keyLength_, pad_))
+            parts.push_back(level);
+        else
+            parts = Partition(level, keyLength_, pad_, Fill::Front);
+        if (parts.empty())
+            return e4index;
         std::vector<std::uint32_t> pages(parts.size());
         for (auto& p : pages)
             if ((rc = file_->allocPage(p)) != r4success)
