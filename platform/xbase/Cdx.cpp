@@ -134,9 +134,37 @@ int CdxFile::create(const std::string& path)
 
 void CdxFile::close()
 {
+    flushPages();
     file_.close();
     cache_.clear();
+    dirty_.clear();
+    hold_ = false;
     size_ = 0;
+}
+
+int CdxFile::flushPages()
+{
+    std::vector<std::uint32_t> pending(dirty_.begin(), dirty_.end());
+    dirty_.clear();
+    std::sort(pending.begin(), pending.end());
+    for (std::uint32_t offset : pending) {
+        auto it = cache_.find(offset);
+        if (it != cache_.end() && !file_.write(offset, it->second.data(), kPageSize)) {
+            cache_.clear();
+            return e4write;
+        }
+    }
+    return r4success;
+}
+
+// The cache is emptied when it is full; pages not yet written go to the file first.
+int CdxFile::trimCache()
+{
+    if (cache_.size() < kCachePages)
+        return r4success;
+    int rc = flushPages();
+    cache_.clear();
+    return rc;
 }
 
 int CdxFile::readPage(std::uint32_t offset, char* out)
@@ -150,8 +178,9 @@ int CdxFile::readPage(std::uint32_t offset, char* out)
     }
     if (!file_.read(offset, out, kPageSize))
         return e4read;
-    if (cache_.size() >= kCachePages)
-        cache_.clear();
+    int rc = trimCache();
+    if (rc != r4success)
+        return rc;
     cache_[offset].assign(out, kPageSize);
     return r4success;
 }
@@ -160,12 +189,18 @@ int CdxFile::writePage(std::uint32_t offset, const char* data)
 {
     if (offset % kPageSize != 0 || std::uint64_t(offset) + kPageSize > size_)
         return e4index;
+    int rc = trimCache();
+    if (rc != r4success)
+        return rc;
+    if (hold_) {
+        cache_[offset].assign(data, kPageSize);
+        dirty_.insert(offset);
+        return r4success;
+    }
     if (!file_.write(offset, data, kPageSize)) {
         cache_.erase(offset);
         return e4write;
     }
-    if (cache_.size() >= kCachePages)
-        cache_.clear();
     cache_[offset].assign(data, kPageSize);
     return r4success;
 }
@@ -553,7 +588,14 @@ int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std:
         grewFrom = at;
         grewTo = at + sub.size() - 1;
     }
-    if (Fits(n, keyLength_, pad_)) {
+    if (n.leaf()) {
+        // Encoded once: the page that fits is the page written.
+        char encoded[kPageSize];
+        if (EncodeLeaf(n, keyLength_, pad_, encoded)) {
+            out = {{n.entries.back(), page}};
+            return file_->writePage(page, encoded);
+        }
+    } else if (Fits(n, keyLength_, pad_)) {
         out = {{n.entries.back(), page}};
         return store(page, n);
     }

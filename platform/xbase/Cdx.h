@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace xbase {
@@ -66,6 +67,11 @@ public:
     const std::string& path() const { return file_.path(); }
     bool sync() { return file_.sync(); }
 
+    // While held, written pages stay in memory (read back from there) until flushPages writes
+    // them, each once, in file order: one change of a tag rewrites the same pages many times.
+    void hold(bool on) { hold_ = on; }
+    int flushPages();
+
     int readPage(std::uint32_t offset, char* out);
     int writePage(std::uint32_t offset, const char* data);
     int allocPage(std::uint32_t& offset);
@@ -81,6 +87,9 @@ private:
     std::uint64_t size_ = 0;
     // Pages as last read or written: a seek reads the same interior pages again and again.
     std::unordered_map<std::uint32_t, std::string> cache_;
+    std::unordered_set<std::uint32_t> dirty_;
+    bool hold_ = false;
+    int trimCache();
 };
 
 class CdxTree;

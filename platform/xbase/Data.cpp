@@ -165,6 +165,11 @@ int Data::close()
         if (rc == r4success)
             rc = hrc;
     }
+    if (index_) {
+        int irc = index_->flush(false);
+        if (rc == r4success)
+            rc = irc;
+    }
     selected_ = nullptr;
     index_.reset();
     file_.close();
@@ -235,6 +240,13 @@ int Data::reindex()
     if (readOnly_)
         return e4readOnly;
     int rc = flushCurrent(true);
+    if (rc == e4index) {
+        // The index that refused the pending record is the one about to be rebuilt from the
+        // records: the record goes to the data file without it.
+        skipIndex_ = true;
+        rc = flushCurrent(true);
+        skipIndex_ = false;
+    }
     if (rc != r4success)
         return rc;
     std::string selected = selected_ ? selected_->name() : std::string();
@@ -338,6 +350,8 @@ int Data::writeRecord(long recNo, bool isNew)
         return e4readOnly;
     stamp();
     for (auto* hook : hooks_) {
+        if (skipIndex_ && hook == index_.get())
+            continue;
         int rc = hook->beforeWrite(*this, recNo, isNew ? nullptr : disk_.data(), record_.data());
         if (rc != 0)
             return rc;
@@ -569,9 +583,19 @@ int Data::flush()
         return rc;
     if (headerDirty_ && (rc = writeHeader()) != r4success)
         return rc;
+    if (index_ && (rc = index_->flush(true)) != r4success)
+        return rc;
     if (!file_.sync() || (memo_.isOpen() && !memo_.sync()))
         return e4write;
     return r4success;
+}
+
+int Data::writePending()
+{
+    int rc = flushCurrent(false);
+    if (rc == r4success && index_)
+        rc = index_->flush(false);
+    return rc;
 }
 
 // ---- automatic numbering

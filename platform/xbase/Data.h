@@ -118,7 +118,7 @@ public:
     void setDeleted(bool deleted);
     bool deleted() const { return record_[0] == '*'; }
     int flush();
-    int writePending() { return flushCurrent(false); }
+    int writePending(); // the record buffer and the index pages held in memory
 
     int pack();
     int zap(long first, long count);
@@ -159,6 +159,7 @@ public:
     void markChanged() { changed_ = true; }
     MemoFile* memoFile() { return memo_.isOpen() ? &memo_ : nullptr; }
     int writable() const { return readOnly_ ? e4readOnly : r4success; }
+    bool exclusive() const { return denyRead_ && denyWrite_; }
 
 private:
     explicit Data(CODE4& c4);
@@ -211,6 +212,7 @@ private:
     std::vector<DataHook*> hooks_;
     std::unique_ptr<Index> index_;
     Tag* selected_ = nullptr;
+    bool skipIndex_ = false;
     // Where the last move through a tag left off, while no tag has changed since: the next skip
     // goes on from here without a search.
     struct TagPosition {

@@ -274,6 +274,7 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
     int rc = file.create(path);
     if (rc != r4success)
         return rc;
+    file.hold(true);
     CdxTree directory(file, 0, kTagNameLength, ' ');
     std::vector<std::vector<KeyEntry>> keys(tags.size());
     for (std::size_t i = 0; i < tags.size(); ++i) {
@@ -325,6 +326,9 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
             return rc;
         std::vector<KeyEntry>().swap(list);
     }
+    if ((rc = file.flushPages()) != r4success)
+        return rc;
+    file.hold(false);
     return file.sync() ? r4success : e4write;
 }
 
@@ -337,6 +341,16 @@ int Index::create(Data& data, const std::string& path, const std::vector<TagSpec
         return rc;
     out = std::move(index);
     return r4success;
+}
+
+int Index::flush(bool sync)
+{
+    if (!file_.isOpen())
+        return r4success;
+    int rc = file_.flushPages();
+    if (rc == r4success && sync && !file_.sync())
+        rc = e4write;
+    return rc;
 }
 
 int Index::rebuild(const std::vector<TagSpec>& specs)
@@ -461,17 +475,30 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
         }
         changes.push_back(std::move(c));
     }
-    if (!changes.empty())
-        ++version_;
+    if (changes.empty())
+        return r4success;
+    ++version_;
+    file_.hold(true);
+    int rc = r4success;
     for (auto& c : changes) {
-        int rc;
         // A key that is missing was kept out by a unique tag that continues.
         if (c.had && (rc = c.tag->tree_->remove({c.oldKey, rec})) != r4success && rc != r4entry)
-            return rc;
-        if (c.has && (rc = c.tag->tree_->insert({c.newKey, rec})) != r4success)
-            return rc;
+            break;
+        rc = c.has ? c.tag->tree_->insert({c.newKey, rec}) : r4success;
+        if (rc != r4success)
+            break;
     }
-    return r4success;
+    // Pages stay in memory between writes only while no one else can read the file, or when the
+    // instance asks for write buffering; they are written by flush, unlock and close.
+    const CODE4& c4 = data_->code();
+    bool keep = c4.optimizeWrite > 0 || (c4.optimizeWrite < 0 && data_->exclusive());
+    if (!keep) {
+        int frc = file_.flushPages();
+        file_.hold(false);
+        if (rc == r4success)
+            rc = frc;
+    }
+    return rc;
 }
 
 int Index::afterRewrite(Data&)
@@ -486,6 +513,7 @@ int Index::afterRewrite(Data&)
             kept.push_back(s);
     }
     tags_.clear();
+    file_.close(); // the rewrite replaced the records this file was made from
     return rebuild(kept);
 }
 

@@ -82,6 +82,9 @@ public:
     Data& data() const { return *data_; }
     std::vector<TagSpec> specs() const;
 
+    // Writes the pages that changes left in memory (and, with sync, makes them durable).
+    int flush(bool sync);
+
     // Writes the whole index again from the records (with other tag descriptions when given).
     int reindex();
     int rebuild(const std::vector<TagSpec>& specs);

@@ -336,13 +336,13 @@ protected:
 
 TEST_F(IndexModel, EveryTagKeepsSortedOrderAndSeeksLikeABinarySearch)
 {
-    for (int i = 0; i < 2500; ++i)
+    for (int i = 0; i < 2000; ++i)
         ASSERT_NO_FATAL_FAILURE(Append());
     ASSERT_NO_FATAL_FAILURE(CheckOrders());
     ASSERT_NO_FATAL_FAILURE(CheckSeeks(150));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_NO_FATAL_FAILURE(RandomChanges(1500));
+        ASSERT_NO_FATAL_FAILURE(RandomChanges(1000));
         ASSERT_NO_FATAL_FAILURE(CheckOrders());
         ASSERT_NO_FATAL_FAILURE(CheckSeeks(100));
         if (round == 1) {

@@ -85,6 +85,9 @@ TEST_F(IndexReader, PerlXBaseListsTheSameKeysInTheSameOrder)
                        {"A_TAG", "A", ".NOT. DELETED()", 0, 0},
                        {"T_TAG", "T", nullptr, 0, 0},
                        {nullptr, nullptr, nullptr, 0, 0}};
+    // Opened exclusively, the index keeps changed pages in memory until a flush: what the reader
+    // sees after d4flush is the whole of it.
+    cb.accessMode = OPEN4DENY_RW;
     DATA4* d = d4create(&cb, Path("reader").c_str(), fields, tags);
     ASSERT_NE(d, nullptr) << cb.errorCode;
     std::mt19937 rng(7);
