@@ -738,7 +738,8 @@ namespace {
 int TagOnlySeek(TAG4* tag, const std::string& key, std::size_t partial)
 {
     xbase::Cursor c;
-    return Report(&tag->index().data(), tag->find(key, partial, c));
+    int rc = tag->index().refresh();
+    return Report(&tag->index().data(), rc != r4success ? rc : tag->find(key, partial, c));
 }
 
 } // namespace

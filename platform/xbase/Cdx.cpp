@@ -95,6 +95,9 @@ int CdxFile::open(const std::string& path, bool writable)
     }
     TagHeader directory;
     int rc = readHeader(0, directory);
+    char head[kPageSize];
+    if (rc == r4success && (rc = readPage(0, head)) == r4success)
+        counter_ = GetLE32(head + 8);
     if (rc != r4success || directory.keyLength != kTagNameLength) {
         close();
         return e4index;
@@ -105,6 +108,8 @@ int CdxFile::open(const std::string& path, bool writable)
 int CdxFile::create(const std::string& path)
 {
     cache_.clear();
+    dirty_.clear();
+    counter_ = 0;
     if (!file_.create(path, false) || !file_.truncate(0))
         return e4create;
     size_ = 0;
@@ -155,6 +160,37 @@ int CdxFile::flushPages()
         }
     }
     return r4success;
+}
+
+int CdxFile::refresh(bool& changed)
+{
+    changed = false;
+    if (!dirty_.empty())
+        return r4success; // this opener's own changes are not written yet: no one else's can be
+    char count[4];
+    std::uint64_t size = 0;
+    if (!file_.read(8, count, 4) || !file_.size(size))
+        return e4read;
+    if (size != size_ || GetLE32(count) != counter_) {
+        changed = true;
+        cache_.clear();
+        counter_ = GetLE32(count);
+        if (size % kPageSize != 0 || size < 3 * kPageSize || size > 0xFFFFFE00u)
+            return e4index;
+        size_ = size;
+    }
+    return r4success;
+}
+
+int CdxFile::countChange()
+{
+    char head[kPageSize];
+    int rc = readPage(0, head);
+    if (rc != r4success)
+        return rc;
+    counter_ = GetLE32(head + 8) + 1;
+    PutLE32(head + 8, counter_);
+    return writePage(0, head);
 }
 
 // The cache is emptied when it is full; pages not yet written go to the file first.

@@ -71,6 +71,11 @@ public:
     // them, each once, in file order: one change of a tag rewrites the same pages many times.
     void hold(bool on) { hold_ = on; }
     int flushPages();
+    // Other openers of a shared file count their changes in the directory header (byte 8): a
+    // count that moved since this opener last looked means its cached pages are stale. changed
+    // tells whether they were dropped.
+    int refresh(bool& changed);
+    int countChange();
 
     int readPage(std::uint32_t offset, char* out);
     int writePage(std::uint32_t offset, const char* data);
@@ -89,6 +94,7 @@ private:
     std::unordered_map<std::uint32_t, std::string> cache_;
     std::unordered_set<std::uint32_t> dirty_;
     bool hold_ = false;
+    std::uint32_t counter_ = 0; // the change count last seen in the directory header
     int trimCache();
 };
 

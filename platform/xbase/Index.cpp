@@ -343,6 +343,17 @@ int Index::create(Data& data, const std::string& path, const std::vector<TagSpec
     return r4success;
 }
 
+int Index::refresh()
+{
+    if (!file_.isOpen() || data_->exclusive())
+        return r4success;
+    bool changed = false;
+    int rc = file_.refresh(changed);
+    if (changed)
+        ++version_;
+    return rc;
+}
+
 int Index::flush(bool sync)
 {
     if (!file_.isOpen())
@@ -451,6 +462,8 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
     };
     std::vector<Change> changes;
     const std::uint32_t rec = static_cast<std::uint32_t>(recNo);
+    if (int rc = refresh(); rc != r4success)
+        return rc;
     for (auto& t : tags_) {
         Change c{t.get(), oldRecord && t->includes(oldRecord), t->includes(newRecord), {}, {}};
         if (c.had)
@@ -488,6 +501,8 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
         if (rc != r4success)
             break;
     }
+    if (rc == r4success)
+        rc = file_.countChange();
     // Pages stay in memory between writes only while no one else can read the file, or when the
     // instance asks for write buffering; they are written by flush, unlock and close.
     const CODE4& c4 = data_->code();

@@ -91,6 +91,8 @@ public:
 
     // Counts the changes of any tag, so that a position kept in a tag can tell it still holds.
     std::uint64_t version() const { return version_; }
+    // Before a move, seek or change: drops what other openers of a shared index made stale.
+    int refresh();
 
     int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) override;
     int afterRewrite(Data& data) override;

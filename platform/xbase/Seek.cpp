@@ -54,6 +54,8 @@ int Data::landOn(Tag& tag, const Cursor& c)
 int Data::tagEdge(bool atEnd)
 {
     int rc = flushCurrent(true);
+    if (rc == r4success)
+        rc = index_->refresh();
     if (rc != r4success)
         return rc;
     Cursor c;
@@ -69,6 +71,8 @@ int Data::tagEdge(bool atEnd)
 int Data::tagSkip(long n)
 {
     int rc = flushCurrent(true);
+    if (rc == r4success)
+        rc = index_->refresh();
     if (rc != r4success)
         return rc;
     Tag& tag = *selected_;
@@ -134,6 +138,8 @@ int Data::tagSkip(long n)
 int Data::seekTo(Tag& tag, const std::string& key, std::size_t partial, bool next)
 {
     int rc = flushCurrent(true);
+    if (rc == r4success)
+        rc = index_->refresh();
     if (rc != r4success)
         return rc;
     Cursor c;

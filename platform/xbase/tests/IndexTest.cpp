@@ -299,6 +299,33 @@ TEST_F(Index, ChangesOfColumnsRebuildTheTagsThatStillFit)
     EXPECT_EQ(Order(d, "ID_TAG"), Ids({3, 2, 1}));
 }
 
+TEST_F(Index, ASharedIndexChangedByAnotherOpenerIsReadAfresh)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_EQ(Add(d, ("N" + std::to_string(i)).c_str(), i), r4success);
+    ASSERT_EQ(d4flush(d), r4success);
+    CODE4 other;
+    ASSERT_EQ(code4init(&other), r4success);
+    DATA4* o = d4open(&other, Path("t").c_str());
+    ASSERT_NE(o, nullptr) << other.errorCode;
+    ASSERT_EQ(d4tagSelect(o, d4tag(o, "NAME_TAG")), r4success);
+    ASSERT_EQ(d4seek(o, "N150"), r4success);
+    EXPECT_EQ(d4recNo(o), 150);
+    // The first opener renames rows; the second one's cached pages must not answer.
+    ASSERT_EQ(d4tagSelect(d, nullptr), r4success);
+    for (long rec = 100; rec <= 200; ++rec) {
+        ASSERT_EQ(d4go(d, rec), r4success);
+        f4assign(d4field(d, "NAME"), ("Z" + std::to_string(rec)).c_str());
+    }
+    ASSERT_EQ(d4flush(d), r4success);
+    EXPECT_EQ(d4seek(o, "N150"), r4after);
+    EXPECT_EQ(d4seek(o, "Z150"), r4success);
+    EXPECT_EQ(d4recNo(o), 150);
+    EXPECT_EQ(t4seek(d4tag(o, "NAME_TAG"), "N199"), r4after);
+    EXPECT_EQ(code4initUndo(&other), r4success);
+}
+
 // Bytes of a damaged index page: every read is checked, so a damaged page gives an error code
 // (never a read outside the page or the file), and a rebuild makes the index whole again.
 TEST_F(Index, DamagedPagesGiveErrorCodesAndReindexRepairsThem)
