@@ -108,7 +108,8 @@ struct FIELD4INFO {
 // at most 10 letters, digits or underscores; keys at most 240 bytes. unique: 0; r4unique (a
 // duplicate key refuses the write with r4unique); r4uniqueContinue (the record is written, its key
 // stays out of the tag); e4unique (refused with that error); any other value takes the instance's
-// errDefaultUnique. descending: non-zero to read the tag from the highest key down.
+// errDefaultUnique (so does every unique tag of an index file that is opened, the file keeping
+// only whether a tag is unique). descending: non-zero to read the tag from the highest key down.
 struct TAG4INFO {
     const char* name;
     const char* expression;

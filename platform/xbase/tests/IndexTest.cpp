@@ -189,6 +189,40 @@ TEST_F(Index, SeeksFindPrefixesAndNumbersAndSeekNextStaysAmongEqualKeys)
     EXPECT_EQ(d4seekNextDouble(d, 60), r4eof);
 }
 
+TEST_F(Index, DateTimeTagsAreSoughtByTheirText)
+{
+    FIELD4INFO fields[] = {{"WHEN", r4dateTime, 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    TAG4INFO tags[] = {{"WHEN", "WHEN", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = d4create(&cb, Path("times").c_str(), fields, tags);
+    ASSERT_NE(d, nullptr);
+    const char* times[] = {"2024022912:34:56.789", "2001010100:00:00.000", "2024022912:34:56.790", ""};
+    for (const char* t : times) {
+        ASSERT_EQ(d4appendStart(d), r4success);
+        ASSERT_EQ(f4assign(d4field(d, "WHEN"), t), r4success);
+        ASSERT_EQ(d4append(d), r4success);
+    }
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "WHEN")), r4success);
+    EXPECT_EQ(Order(d, "WHEN"), Ids({4, 2, 1, 3})); // a blank time first
+    struct Case {
+        const char* key;
+        int rc;
+        long rec;
+    } cases[] = {{"2024022912:34:56.789", r4success, 1},
+                 {"2024022912:34:56.7895", e4parm, 0},
+                 {"2024022912:34:56.79", r4success, 3},
+                 {"20240229", r4after, 1},
+                 {"2024022912:34:57", r4eof, 0},
+                 {"20010101", r4success, 2},
+                 {"2024-02-29", e4parm, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(d4seek(d, c.key), c.rc);
+        if (c.rc == r4success || c.rc == r4after) {
+            EXPECT_EQ(d4recNo(d), c.rec);
+        }
+    }
+}
+
 TEST_F(Index, ALookUpInATagAloneMovesNothing)
 {
     DATA4* d = Make(kIdTags);
