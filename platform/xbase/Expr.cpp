@@ -315,16 +315,20 @@ std::string NumberText(double v, unsigned width, unsigned decimals, bool zeros)
 {
     char text[400];
     int n = std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), std::isfinite(v) ? v : 0.0);
-    std::string s(text, static_cast<std::size_t>(std::max(n, 0)));
-    if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos)
-        s = s[0] == '-' ? s.substr(1) : s;
+    std::string s(text, std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, sizeof text - 1));
+    // A value that rounds to zero has no sign.
+    if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
     if (s.size() > width)
         return std::string(width, '*');
-    if (!zeros)
-        return std::string(width - s.size(), ' ') + s;
-    bool negative = s[0] == '-';
-    std::string digits = negative ? s.substr(1) : s;
-    return (negative ? "-" : "") + std::string(width - s.size(), '0') + digits;
+    std::string out(width, zeros ? '0' : ' ');
+    bool negative = !s.empty() && s[0] == '-';
+    if (zeros && negative) {
+        out[0] = '-';
+        s.erase(0, 1);
+    }
+    out.replace(width - s.size(), s.size(), s);
+    return out;
 }
 
 void Eval(const Expr::Node& n, const char* record, Value& out)
