@@ -91,6 +91,48 @@ public:
     void GetDecoders(Table<ID_PlugIn>& out);
     void GetEncoders(Table<IE_PlugIn>& out);
 
+    // ---- Lookups and the choice of decoder. Each walks a snapshot of one family in table
+    // order and considers described wrappers only; extensions are compared without their dot
+    // and case. Decoder lookups consider enabled decoders only and load nothing.
+
+    // The extension of a path's file name (what follows the name's last '.'); "" when none. A
+    // dot in a folder name does not count.
+    static std::string GetFileExtension(const char* path);
+    // The previous decoder first, then the enabled decoders that list the name's extension;
+    // unless restricted, then the enabled decoders whose modules are loaded. The handle is
+    // cleared first; when image is null the opened handle is closed at once (a probe).
+    ID_PlugIn* OpenWithDecoder(const IdpOpenRecord* record, ID_PlugIn* previous, LvxImageHandle* image, int restrict);
+    // The first candidate from index first on whose OpenImage answers 0.
+    ID_PlugIn* TryDecoders(std::int32_t first, Table<ID_PlugIn>& candidates, const IdpOpenRecord* record,
+                           LvxImageHandle* image);
+    // Null and -1 when none.
+    ID_PlugIn* FindDecoderFormatByExtension(const char* extension, int* formatIndex);
+    // Null (index untouched) when none.
+    ID_PlugIn* FindDecoderByFormat(DWORD formatCode, int* formatIndex);
+    int IsDecoderExtension(const char* extension);
+    int IsDecodableFile(const char* fileName);
+    // 1 when no decoder lists the extension.
+    DWORD GetFormatCodeByExtension(const char* extension);
+    DWORD GetFormatCodeForFile(const char* fileName);
+    // 0xFFFFFFFF when no decoder has the format.
+    COLORREF GetFormatColor(DWORD formatCode);
+    // 1 with the long (longName non-zero) or short name, 0 when no decoder has the format.
+    int GetDecoderFormatName(std::string* name, DWORD formatCode, int longName);
+    // The Open dialog's filter: a title and pattern of every format ("所有圖檔") unless
+    // per-format, then "PBM Portable Bitmap (*.PBM)" and "*.PBM" pairs sorted by short name,
+    // each text ending in a NUL; the caller adds the closing empty text. Answers its length.
+    int BuildDecoderFilter(HINSTANCE instance, std::string* filter, int perFormat);
+    // Encoders: by format code the first enabled one that loads; by extension the first one,
+    // enabled or not, that loads.
+    IE_PlugIn* FindEncoderByFormat(DWORD formatCode, int* formatIndex);
+    IE_PlugIn* FindEncoderByExtension(const char* extension, int* formatIndex);
+    // 1 with the lower-cased extension of the first encoder format (enabled or not) of the code.
+    int GetEncoderExtension(DWORD formatCode, std::string* extension);
+    // The Save As dialog's filter: "BMP - Windows Bitmap", NUL, "*.bmp", NUL per format of
+    // the enabled encoders sorted by short name, then two NULs. Answers the 0-based position
+    // of the format with the code (0 when none has it).
+    int BuildEncoderFilter(std::string* filter, DWORD formatCode);
+
     // Error texts: a plug-in's own text for codes below -999 (not for command extensions),
     // else the host's string for the family's code. 0 when a text was given; when the string
     // is missing -1 (decoders, encoders), -10 (archive managers) or -3 (command extensions).
@@ -124,6 +166,11 @@ public:
     void SetJournalFolder(const std::string& folder) { journalFolder_ = folder; }
 
 private:
+    // The index of the decoder's first format that lists the extension, -1 when none.
+    static int FindFormatOf(ID_PlugIn* decoder, const char* extension);
+    template <class Visit> ID_PlugIn* WalkDecoderFormats(Visit visit);
+    IE_PlugIn* FindEncoder(bool enabledOnly, const std::function<bool(const IEP_FormatInfoS&)>& matches, bool load,
+                           int* formatIndex);
     PlugIn* CreateWrapper(int family);
     void AddToTables(int family, PlugIn* plugIn);
     void Renumber();

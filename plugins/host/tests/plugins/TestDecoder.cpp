@@ -7,6 +7,8 @@
 //                   "throw", "double" = a fault whose error handler faults as well)
 //   BAD_VERSION     reports another interface version
 //   NO_PAGE_DECODE  lacks the required IDP_PageDecode
+//   OTHER           one format of its own (extension "oth") and an encoder of it; reads the
+//                   same pictures
 // The error handler answers the fault flags in LUMVEX_TEST_FAULT_FLAGS (1 when unset).
 // Each Init and Free appends a line to the file named by LUMVEX_TEST_PLUGIN_LOG, so tests
 // can tell when a module was really loaded.
@@ -66,21 +68,27 @@ constexpr uint32_t Code(char a, char b, char c, char d)
            static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
 }
 
+#ifdef TEST_PLUGIN_OTHER
+const IDP_FormatInfoS kFormats[] = {
+    {0, Code('L', 'V', 'X', 'O'), "Other picture", "aaa", "oth\0", "oth", 0x00778899, 0, nullptr},
+};
+#else
 const IDP_FormatInfoS kFormats[] = {
     {0, Code('L', 'V', 'X', 'T'), "Test picture " TEST_PLUGIN_NAME, "LVXT", "lvxt\0lvx\0", "lvxt", 0x00112233, 0,
      "made for tests"},
     {4, Code('L', 'V', 'X', 'U'), "Second test picture", "LVXU", "lvxu\0", "lvxu", 0x00445566, 1, nullptr},
 };
+#endif
 
 const PlugInInfoRecord kInfo = {0,
 #ifdef TEST_PLUGIN_BAD_VERSION
                                 LVX_PLUGIN_INTERFACE_VERSION - 1,
 #else
-                                 LVX_PLUGIN_INTERFACE_VERSION,
+                                LVX_PLUGIN_INTERFACE_VERSION,
 #endif
                                 "Test decoder " TEST_PLUGIN_NAME,
                                 0,
-                                2,
+                                sizeof(kFormats) / sizeof(kFormats[0]),
                                 kFormats};
 
 struct Image {
@@ -271,10 +279,14 @@ LVX_PLUGIN_EXPORT int32_t IDP_ErrorHandler(const int32_t* quiet)
     return flags ? std::atoi(flags) : LVX_FAULT_TELL_USER;
 }
 
-#ifdef TEST_PLUGIN_WITH_ENCODER
+#if defined(TEST_PLUGIN_WITH_ENCODER) || defined(TEST_PLUGIN_OTHER)
 namespace {
 
+#ifdef TEST_PLUGIN_OTHER
+const IEP_FormatInfoS kEncoderFormats[] = {{1, Code('L', 'V', 'X', 'O'), "Other picture writer", "AAA", "OTH"}};
+#else
 const IEP_FormatInfoS kEncoderFormats[] = {{1, Code('L', 'V', 'X', 'T'), "Test picture writer", "LVXT", "lvxt"}};
+#endif
 const PlugInInfoRecord kEncoderInfo = {0, LVX_PLUGIN_INTERFACE_VERSION, "Test encoder", 0, 1, kEncoderFormats};
 
 } // namespace
