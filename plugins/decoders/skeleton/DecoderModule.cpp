@@ -1,0 +1,135 @@
+#include "plugins/decoders/skeleton/DecoderModule.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <random>
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+std::atomic<bool> g_initialised{false};
+PlugInInfoRecord g_info{};
+
+} // namespace
+
+bool RunHandshake(const PlugInInitRecord* init)
+{
+    if (!init || init->reserved != 0 || !init->answer)
+        return false;
+    auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    std::minstd_rand random(static_cast<unsigned>(ticks.count()));
+    char challenge[LVX_HANDSHAKE_CHALLENGE_LENGTH + 1];
+    for (int i = 0; i < LVX_HANDSHAKE_CHALLENGE_LENGTH; ++i)
+        challenge[i] = static_cast<char>('A' + random() % 26);
+    challenge[LVX_HANDSHAKE_CHALLENGE_LENGTH] = '\0';
+    // The company name need not end within its field: read it as a bounded text.
+    char company[sizeof(init->companyName) + 1] = {};
+    std::memcpy(company, init->companyName, sizeof(init->companyName));
+    return init->answer(challenge) == LvxHandshakeExpected(company, challenge);
+}
+
+int32_t InitDecoderModule(const PlugInInitRecord* init, const DecoderModuleRecords& records)
+{
+    g_info.reserved = 0;
+    g_info.version = LVX_PLUGIN_INTERFACE_VERSION;
+    std::snprintf(g_info.description, sizeof(g_info.description), "%s", records.description);
+    g_info.iconIndex = 0;
+    g_info.formatCount = records.formatCount;
+    g_info.formats = records.formats;
+    bool passed = RunHandshake(init);
+    g_initialised.store(passed);
+    return passed ? 0 : -1;
+}
+
+bool IsDecoderModuleInitialised()
+{
+    return g_initialised.load();
+}
+
+const PlugInInfoRecord* GetDecoderModuleInfo()
+{
+    return &g_info;
+}
+
+int32_t OpenDecoder(const IdpOpenRecord* source, LvxImageHandle* image, const IdpDecoderMaker* makers, int count)
+{
+    if (!IsDecoderModuleInitialised())
+        return kIdpInternal;
+    *image = nullptr;
+    if (!source)
+        return kIdpUnknownFormat;
+    for (int i = 0; i < count; ++i) {
+        IdpDecoder* decoder = makers[i](*source);
+        if (!decoder)
+            continue;
+        IdpImageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        if (decoder->GetImageInfo(&info) == kIdpOk) {
+            *image = decoder;
+            return kIdpOk;
+        }
+        delete decoder;
+    }
+    return kIdpUnknownFormat;
+}
+
+int32_t CloseDecoder(LvxImageHandle image)
+{
+    delete AsDecoder(image);
+    return kIdpOk;
+}
+
+std::string HelpFilePath(const std::string& modulePath)
+{
+    std::size_t slash = modulePath.rfind('/');
+    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = modulePath.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return modulePath + ".chm";
+    return modulePath.substr(0, dot) + ".chm";
+}
+
+std::string ThisModulePath()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ThisModulePath), &info) || !info.dli_fname)
+        return {};
+    return info.dli_fname;
+}
+
+void OpenHelpTopic(int topic)
+{
+    try {
+        std::string file = HelpFilePath(ThisModulePath());
+        struct stat facts {};
+        if (file.empty() || stat(file.c_str(), &facts) != 0)
+            return;
+        std::string target = "file://" + file + "#" + std::to_string(topic);
+        char program[] = "xdg-open";
+        char* argv[] = {program, target.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0)
+            waitpid(child, nullptr, 0);
+    } catch (...) {
+        // Help is a convenience: a failure to show it is not the caller's failure.
+    }
+}
+
+std::string FormatModuleVersion(unsigned majorHigh, unsigned majorLow, unsigned minorHigh, unsigned minorLow)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d.%d.%d.%.4d", static_cast<int>(majorHigh & 0xFFFF),
+                  static_cast<int>(majorLow & 0xFFFF), static_cast<int>(minorHigh & 0xFFFF),
+                  static_cast<int>(minorLow & 0xFFFF));
+    return text;
+}

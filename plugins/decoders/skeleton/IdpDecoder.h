@@ -1,0 +1,77 @@
+#pragma once
+// IdpDecoder: the decoder object inside every image-decoder plug-in, one per opened image,
+// made by IDP_OpenImage and destroyed by IDP_CloseImage. It keeps the host's open record and
+// reads the picture's bytes through it: the host fills the data block in order, and a decoder
+// touches only bytes below the available count or asks the host for more through the read
+// callback. A concrete decoder derives from it and answers the decoding operations.
+//
+// Threads: the host serialises calls on one handle, so an object is used by one thread at a
+// time; objects are independent of each other.
+
+#include "plugins/interface/LumvexPlugIn.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The decoder family's result codes that the decoders produce.
+enum IdpResult : int32_t {
+    kIdpOk = 0,
+    kIdpInternal = -1,
+    kIdpNotSupported = -4,
+    kIdpTruncated = -5,
+    kIdpUnknownFormat = -6,
+    kIdpCorrupt = -7,
+    kIdpNoSuchPage = -9,
+    kIdpNoBitmap = -10,
+};
+
+class IdpDecoder {
+public:
+    explicit IdpDecoder(const IdpOpenRecord& source);
+    virtual ~IdpDecoder() = default;
+    IdpDecoder(const IdpDecoder&) = delete;
+    IdpDecoder& operator=(const IdpDecoder&) = delete;
+
+    virtual int32_t GetImageInfo(IdpImageInfo* info) = 0;
+    virtual int32_t GetPageInfo(int32_t page, IdpPageInfo* info) = 0;
+    virtual int32_t PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output) = 0;
+    // Reserved operations: nothing in the system calls them.
+    virtual int32_t Reserved4(void*, void*) { return kIdpNotSupported; }
+    virtual int32_t Reserved5(void*, void*, void*) { return kIdpNotSupported; }
+    virtual int32_t PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info);
+    virtual int32_t PageDecodeStep(IdpDecodeStep* step);
+    virtual int32_t PageDecodeStop();
+    virtual int32_t Reserved9(void*) { return kIdpNotSupported; }
+
+    // The whole-page routine of a decoder that decodes band by band: runs Start, every Step
+    // and Stop and gathers the rows into one packed DIB (malloc'd, the host's once stored in
+    // the output). A step that fails leaves the block in the output for the host to free.
+    int32_t DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output);
+
+    // The input stream, public for the decoders' helpers and the tests.
+    // 1 when count more bytes from the position are (or could be made) available, else 0.
+    int RequestMoreData(std::size_t count);
+    // Copies count bytes and advances; 0 (position unchanged) when they cannot be had.
+    int Read(void* destination, std::size_t count);
+    std::size_t GetOffset() const { return static_cast<std::size_t>(position_ - source_.data); }
+    std::size_t GetAvailable() const { return available_; }
+
+protected:
+    // Makes the data up to wantedEnd (an offset from the start) available; never past the
+    // data's size, and never trusting an available count the host did not really reach.
+    bool MakeAvailable(std::size_t wantedEnd);
+
+    IdpOpenRecord source_;
+    const std::uint8_t* position_;
+    std::size_t available_ = 0;
+};
+
+// Writes a 40-byte bottom-up BITMAPINFOHEADER (size 40, planes 1, no compression, every
+// other field 0) at the start of a DIB block.
+void WriteDibHeader(std::uint8_t* block, int32_t width, int32_t height, int32_t bitsPerPixel);
+
+// The size of a DIB row in bytes (rows end on 32-bit boundaries), in 64-bit arithmetic.
+inline std::uint64_t DibStride(std::int64_t width, std::int64_t bitsPerPixel)
+{
+    return static_cast<std::uint64_t>((width * bitsPerPixel + 31) / 32) * 4;
+}

@@ -1,0 +1,244 @@
+#include "plugins/decoders/skeleton/DecoderModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Picture bytes that the host hands over as far as it is asked, up to a limit it can reach.
+struct Source {
+    std::vector<std::uint8_t> bytes;
+    std::size_t reachable;
+    int calls = 0;
+    IdpOpenRecord record{};
+
+    explicit Source(std::size_t size, std::size_t canReach) : bytes(size), reachable(canReach)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i);
+        record.data = bytes.data();
+        record.size = bytes.size();
+        record.readUserData = this;
+        record.read = [](void* user, std::size_t wanted, std::size_t* available) -> int32_t {
+            auto* self = static_cast<Source*>(user);
+            ++self->calls;
+            if (wanted > self->reachable)
+                return 0;
+            *available = wanted;
+            return 1;
+        };
+    }
+};
+
+// Delivers rows of exactly their pixels' length, in its own separate blocks, so that a copy of
+// a full DIB stride from them reads past their end.
+class RowDecoder : public IdpDecoder {
+public:
+    RowDecoder(const IdpOpenRecord& source, int width, int height, int bits, uint32_t order, int failAt = -1)
+        : IdpDecoder(source), width_(width), height_(height), bits_(bits), order_(order), failAt_(failAt)
+    {
+    }
+    int32_t GetImageInfo(IdpImageInfo*) override { return 0; }
+    int32_t GetPageInfo(int32_t, IdpPageInfo*) override { return 0; }
+    int32_t PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output) override
+    {
+        return DecodeWholePage(params, output);
+    }
+    int32_t PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* info) override
+    {
+        info->order = order_;
+        info->width = width_;
+        info->height = height_;
+        info->bitsPerPixel = bits_;
+        info->paletteCount = bits_ <= 8 ? 2 : 0;
+        info->palette[4] = 0x11;
+        return 0;
+    }
+    int32_t PageDecodeStep(IdpDecodeStep* step) override
+    {
+        if (done_ == failAt_)
+            return -5;
+        std::size_t length = (static_cast<std::size_t>(width_) * bits_ + 7) / 8;
+        row_ = std::make_unique<std::uint8_t[]>(length);
+        std::memset(row_.get(), 0x10 + done_, length);
+        step->pixels = row_.get();
+        step->rowsDone = ++done_;
+        step->rowsInAll = height_;
+        return 0;
+    }
+    int32_t PageDecodeStop() override
+    {
+        stopped_ = true;
+        return 0;
+    }
+    bool stopped_ = false;
+
+private:
+    int width_, height_, bits_;
+    uint32_t order_;
+    int failAt_;
+    int done_ = 0;
+    std::unique_ptr<std::uint8_t[]> row_;
+};
+
+TEST(DecoderSkeleton, ReadsStayWithinWhatTheHostMadeAvailable)
+{
+    Source source(10, 6);
+    RowDecoder decoder(source.record, 1, 1, 8, 1);
+    std::uint8_t got[8] = {};
+    EXPECT_EQ(decoder.RequestMoreData(4), 1);
+    EXPECT_EQ(source.calls, 1);
+    EXPECT_EQ(decoder.RequestMoreData(4), 1);
+    EXPECT_EQ(source.calls, 1) << "bytes already available need no call";
+    ASSERT_EQ(decoder.Read(got, 4), 1);
+    EXPECT_EQ(got[3], 3);
+    // The host cannot reach byte 8: the read fails and the position stays.
+    EXPECT_EQ(decoder.Read(got, 4), 0);
+    EXPECT_EQ(decoder.GetOffset(), 4u);
+    ASSERT_EQ(decoder.Read(got, 2), 1);
+    EXPECT_EQ(got[1], 5);
+    // Past the data's size nothing is asked at all.
+    int calls = source.calls;
+    EXPECT_EQ(decoder.Read(got, 5), 0);
+    EXPECT_EQ(decoder.RequestMoreData(static_cast<std::size_t>(-1)), 0);
+    EXPECT_EQ(source.calls, calls);
+}
+
+TEST(DecoderSkeleton, AHostThatClaimsSuccessWithoutTheBytesFailsTheRead)
+{
+    Source source(10, 10);
+    source.record.read = [](void*, std::size_t, std::size_t* available) -> int32_t {
+        *available = 2;
+        return 1;
+    };
+    RowDecoder decoder(source.record, 1, 1, 8, 1);
+    std::uint8_t got[8] = {};
+    EXPECT_EQ(decoder.Read(got, 5), 0);
+    EXPECT_EQ(decoder.GetOffset(), 0u);
+}
+
+TEST(DecoderSkeleton, TheWholePageCopiesEachRowsRealLengthAndPadsTheStride)
+{
+    struct Case {
+        int width, bits;
+        uint32_t order;
+    };
+    for (const Case& c : {Case{5, 24, 1}, Case{5, 24, 2}, Case{3, 8, 1}, Case{9, 1, 2}, Case{1, 24, 1}}) {
+        Source source(4, 4);
+        RowDecoder decoder(source.record, c.width, 3, c.bits, c.order);
+        IdpDecodeOutput output{};
+        ASSERT_EQ(decoder.PageDecode(nullptr, &output), 0);
+        ASSERT_NE(output.dib, nullptr);
+        EXPECT_TRUE(decoder.stopped_);
+        auto* block = static_cast<std::uint8_t*>(output.dib);
+        std::size_t stride = DibStride(c.width, c.bits);
+        std::size_t length = (static_cast<std::size_t>(c.width) * c.bits + 7) / 8;
+        std::size_t palette = c.bits <= 8 ? 1024 : 0;
+        EXPECT_EQ(block[0], 40);
+        EXPECT_EQ(block[4], c.width);
+        EXPECT_EQ(block[8], 3);
+        EXPECT_EQ(block[14], c.bits);
+        if (palette) {
+            EXPECT_EQ(block[40 + 4], 0x11);
+        }
+        for (int r = 0; r < 3; ++r) {
+            // Top-down delivery puts the first row last in the bottom-up block.
+            int delivered = c.order == 1 ? 2 - r : r;
+            const std::uint8_t* row = block + 40 + palette + r * stride;
+            for (std::size_t i = 0; i < stride; ++i)
+                EXPECT_EQ(row[i], i < length ? 0x10 + delivered : 0) << c.width << " " << r << " " << i;
+        }
+        std::free(output.dib);
+    }
+}
+
+TEST(DecoderSkeleton, AFailingStepLeavesTheBlockForTheHostAndAnswersItsError)
+{
+    Source source(4, 4);
+    RowDecoder decoder(source.record, 4, 3, 24, 1, 1);
+    IdpDecodeOutput output{};
+    EXPECT_EQ(decoder.PageDecode(nullptr, &output), -5);
+    EXPECT_NE(output.dib, nullptr);
+    std::free(output.dib);
+}
+
+TEST(DecoderSkeleton, TheHelpFileReplacesTheModuleFilesExtension)
+{
+    struct Case {
+        const char* module;
+        const char* help;
+    };
+    for (const Case& c : {Case{"/opt/lumvex/PlugIns/ID_QuickDraw.zpm", "/opt/lumvex/PlugIns/ID_QuickDraw.chm"},
+                          Case{"/opt/lumvex.d/PlugIns/ID_QuickDraw", "/opt/lumvex.d/PlugIns/ID_QuickDraw.chm"},
+                          Case{"/a.b/c.d/x.y.zpm", "/a.b/c.d/x.y.chm"}, Case{"plain", "plain.chm"}})
+        EXPECT_EQ(HelpFilePath(c.module), c.help) << c.module;
+}
+
+TEST(DecoderSkeleton, VersionsShowFourPartsTheLastWithFourDigits)
+{
+    EXPECT_EQ(FormatModuleVersion(0, 0, 0, 0), "0.0.0.0000");
+    EXPECT_EQ(FormatModuleVersion(7, 0, 1, 23), "7.0.1.0023");
+    EXPECT_EQ(FormatModuleVersion(1, 2, 3, 12345), "1.2.3.12345");
+}
+
+IdpDecoder* MakeRefusing(const IdpOpenRecord&)
+{
+    struct Refusing : RowDecoder {
+        explicit Refusing(const IdpOpenRecord& source) : RowDecoder(source, 1, 1, 8, 1) {}
+        int32_t GetImageInfo(IdpImageInfo*) override { return -6; }
+    };
+    static IdpOpenRecord unused{};
+    (void)unused;
+    return new Refusing(unused);
+}
+
+IdpDecoder* MakeAccepting(const IdpOpenRecord& source)
+{
+    return new RowDecoder(source, 1, 1, 8, 1);
+}
+
+uint32_t g_answerFor = 0;
+uint32_t RightAnswer(const char* challenge)
+{
+    return LvxHandshakeExpected("Qor Systems", challenge) + g_answerFor;
+}
+
+TEST(DecoderSkeleton, ImagesOpenOnlyAfterAPassedHandshakeAndAValidation)
+{
+    Source source(4, 4);
+    LvxImageHandle image = reinterpret_cast<LvxImageHandle>(0x1234);
+    const IdpDecoderMaker refusing[] = {&MakeRefusing};
+    const IdpDecoderMaker both[] = {&MakeRefusing, &MakeAccepting};
+    EXPECT_EQ(OpenDecoder(&source.record, &image, both, 2), -1);
+    EXPECT_EQ(image, reinterpret_cast<LvxImageHandle>(0x1234));
+
+    PlugInInitRecord init{};
+    std::strcpy(init.companyName, "Qor Systems");
+    init.answer = &RightAnswer;
+    const IDP_FormatInfoS formats[1] = {};
+    DecoderModuleRecords records{"A decoder", formats, 1};
+    g_answerFor = 1;
+    EXPECT_EQ(InitDecoderModule(&init, records), -1);
+    EXPECT_FALSE(IsDecoderModuleInitialised());
+    init.reserved = 1;
+    g_answerFor = 0;
+    EXPECT_EQ(InitDecoderModule(&init, records), -1);
+    init.reserved = 0;
+    ASSERT_EQ(InitDecoderModule(&init, records), 0);
+    EXPECT_EQ(GetDecoderModuleInfo()->version, 100u);
+    EXPECT_EQ(GetDecoderModuleInfo()->formatCount, 1u);
+    EXPECT_STREQ(GetDecoderModuleInfo()->description, "A decoder");
+
+    EXPECT_EQ(OpenDecoder(&source.record, &image, refusing, 1), -6);
+    EXPECT_EQ(image, nullptr);
+    ASSERT_EQ(OpenDecoder(&source.record, &image, both, 2), 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(CloseDecoder(image), 0);
+    EXPECT_EQ(CloseDecoder(nullptr), 0);
+}
+
+} // namespace
