@@ -335,6 +335,8 @@ int32_t PnmDecoder::DecodeRow(std::uint8_t* rows)
 
 int32_t PnmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* info)
 {
+    // A start that fails leaves nothing for a later step to continue.
+    rowBuffer_.reset();
     if (int32_t result = PrepareRows(); result != kIdpOk)
         return result;
     info->order = 1;

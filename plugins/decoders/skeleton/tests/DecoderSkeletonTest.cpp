@@ -185,15 +185,14 @@ TEST(DecoderSkeleton, VersionsShowFourPartsTheLastWithFourDigits)
     EXPECT_EQ(FormatModuleVersion(1, 2, 3, 12345), "1.2.3.12345");
 }
 
-IdpDecoder* MakeRefusing(const IdpOpenRecord&)
+struct RefusingDecoder : RowDecoder {
+    explicit RefusingDecoder(const IdpOpenRecord& source) : RowDecoder(source, 1, 1, 8, 1) {}
+    int32_t GetImageInfo(IdpImageInfo*) override { return -6; }
+};
+
+IdpDecoder* MakeRefusing(const IdpOpenRecord& source)
 {
-    struct Refusing : RowDecoder {
-        explicit Refusing(const IdpOpenRecord& source) : RowDecoder(source, 1, 1, 8, 1) {}
-        int32_t GetImageInfo(IdpImageInfo*) override { return -6; }
-    };
-    static IdpOpenRecord unused{};
-    (void)unused;
-    return new Refusing(unused);
+    return new RefusingDecoder(source);
 }
 
 IdpDecoder* MakeAccepting(const IdpOpenRecord& source)
