@@ -1,0 +1,61 @@
+#pragma once
+// The program's one receiver of catalogue change notices: it keeps the open browser and viewer
+// windows and turns every change notice into the posted message WM_CATALOGCHANGE to each.
+//
+// Threads: AddHandler and RemoveHandler run on the user-interface thread; Notify runs on
+// whichever thread reports the change. The list has its own lock: Notify takes the windows'
+// frame handles under it and posts to a copy after leaving it, so a window that removed itself
+// is never asked again, and posting never waits for a window.
+
+#include "platform/sync/Sync.h"
+#include "platform/ui/Window.h"
+
+#include <deque>
+
+// The catalogue change message: wParam the notice's payload, lParam 0; always posted.
+inline constexpr UINT WM_CATALOGCHANGE = 20147;
+
+// A browser or viewer as the catalogue's notices see it.
+class IBrowser {
+public:
+    virtual ~IBrowser() = default;
+    // The frame window that contains this part. Called on any thread under the handler list's
+    // lock, so it only answers a handle that the window keeps.
+    virtual HWND GetFrameWndFromIBrowser() = 0;
+};
+
+// What the catalogue client layer reports; kind 1 with a non-zero payload is a change.
+struct ChangeNotice {
+    int kind = 0;
+    int payload = 0;
+};
+
+// The client layer's receiver of change notices.
+class INotificationHandler {
+public:
+    virtual ~INotificationHandler() = default;
+    virtual int Notify(const ChangeNotice& notice) = 0;
+};
+
+class CDBNotificationHandlers : public INotificationHandler {
+public:
+    CDBNotificationHandlers() = default;
+    ~CDBNotificationHandlers() override = default;
+    CDBNotificationHandlers(const CDBNotificationHandlers&) = delete;
+    CDBNotificationHandlers& operator=(const CDBNotificationHandlers&) = delete;
+
+    // At the head: a window added later is told first. A window added twice is told twice.
+    void AddHandler(IBrowser* window);
+    // Removes the first entry of the window, if any. Once it returns, the window is not asked
+    // for its frame again.
+    void RemoveHandler(IBrowser* window);
+    // Posts WM_CATALOGCHANGE to every window's frame, head first, for kind 1 with a non-zero
+    // payload; nothing otherwise. Always 1.
+    int Notify(const ChangeNotice& notice) override;
+
+    int GetCount();
+
+private:
+    CriticalSection lock_;
+    std::deque<IBrowser*> windows_;
+};
