@@ -1,11 +1,13 @@
-// Lumvex7, the browser, viewer and organiser. Until the application object exists the
-// program opens its empty main window.
+// Lumvex7, the browser, viewer and organiser: the framework's application and the program's
+// application object over it.
 
-#include <QApplication>
-#include <QMainWindow>
+#include "app/LumvexApp.h"
+#include "platform/ui/Application.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,7 +21,7 @@ bool HasDisplay()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,11 +29,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Lumvex7: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
         return 1;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Lumvex");
-    QMainWindow frame;
-    frame.setWindowTitle("Lumvex");
-    frame.resize(1024, 768);
-    frame.show();
-    return app.exec();
+    Application framework(argc, argv);
+    Application::setApplicationName("Lumvex");
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    CLumvexApp app(std::move(arguments));
+    return app.Run();
 }

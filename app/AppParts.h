@@ -1,0 +1,109 @@
+#pragma once
+// What the application object asks of the parts that start with it or come later: the
+// single-instance guard, the command line, the catalogue client and the data-manager context
+// of each window. Each is reached through a small interface holding only the operations that
+// start-up, the windows and shut-down call; the simple forms here run until the full parts
+// take their places.
+//
+// Threads: user-interface thread, except where an operation says otherwise.
+
+#include <string>
+#include <vector>
+
+class CLumvexApp;
+class CDBNotificationHandlers;
+
+// Keeps the program to one instance per user.
+class IInstanceGuard {
+public:
+    virtual ~IInstanceGuard() = default;
+    // False when another instance runs; the arguments have then been handed to it.
+    virtual bool SetUp(const char* rootKey, const std::vector<std::string>& arguments) = 0;
+    virtual bool IsFirstInstance() const = 0;
+    // Start-up is complete: commands that later instances queued meanwhile run now.
+    virtual void StartupComplete() = 0;
+    virtual void Stop() = 0;
+    virtual void SetBusy(int busy) = 0;
+};
+
+// The program's command line; its result is start-up's (0 ends the program).
+class ICommandLine {
+public:
+    virtual ~ICommandLine() = default;
+    virtual int Run(CLumvexApp& app, const std::vector<std::string>& arguments) = 0;
+};
+
+// One window's view of the catalogue and its entries.
+class CDataManagerContext {
+public:
+    CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath)
+        : cataloguePath_(cataloguePath)
+    {
+    }
+    virtual ~CDataManagerContext() = default;
+    CDataManagerContext(const CDataManagerContext&) = delete;
+    CDataManagerContext& operator=(const CDataManagerContext&) = delete;
+
+    // Tears the context down; the caller deletes it afterwards.
+    virtual void Shutdown() {}
+    // Sizes the in-memory thumbnail cache from the machine's memory.
+    virtual void SizeThumbnailCacheFromMemory() {}
+    const std::string& GetCataloguePath() const { return cataloguePath_; }
+
+private:
+    std::string cataloguePath_;
+};
+
+// The catalogue client and its facade.
+class ICatalogueService {
+public:
+    // CreateCatalog's answers.
+    enum : int { kNoCatalogue = 512, kCreated = 513, kOpened = 622 };
+
+    virtual ~ICatalogueService() = default;
+    // Registers the program's receiver of change notices and starts the client layer; 1 when
+    // the layer started.
+    virtual int StartClientLayer(CDBNotificationHandlers* handlers) = 0;
+    // Creates or opens the catalogue at the path.
+    virtual int CreateCatalog(const std::string& path) = 0;
+    // The default excluded folders of a new catalogue.
+    virtual void SetUpNewCatalogueExclusions(CDataManagerContext* context) = 0;
+    // Refills the program's table of catalogue folder roots.
+    virtual void ReloadFolderRoots(CDataManagerContext* context) = 0;
+    // Stops the notification hook-up, then the request and connection managers. Safe to call
+    // when nothing was started.
+    virtual void Stop() = 0;
+};
+
+// The forms that serve until the full parts exist.
+namespace appparts {
+
+// Every process is the first instance and no command is ever queued.
+class LoneInstance : public IInstanceGuard {
+public:
+    bool SetUp(const char* rootKey, const std::vector<std::string>& arguments) override { return true; }
+    bool IsFirstInstance() const override { return true; }
+    void StartupComplete() override {}
+    void Stop() override {}
+    void SetBusy(int busy) override {}
+};
+
+// Opens a viewer on the pictures given, a browser on a folder given, or a browser on the
+// starting place when nothing is given. 0 when no window could be opened.
+class SimpleCommandLine : public ICommandLine {
+public:
+    int Run(CLumvexApp& app, const std::vector<std::string>& arguments) override;
+};
+
+// There is no catalogue service yet: the client layer starts and the facade answers
+// kNoCatalogue, so windows open without a catalogue.
+class NoCatalogue : public ICatalogueService {
+public:
+    int StartClientLayer(CDBNotificationHandlers* handlers) override { return 1; }
+    int CreateCatalog(const std::string& path) override { return kNoCatalogue; }
+    void SetUpNewCatalogueExclusions(CDataManagerContext* context) override {}
+    void ReloadFolderRoots(CDataManagerContext* context) override {}
+    void Stop() override {}
+};
+
+} // namespace appparts

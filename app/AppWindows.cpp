@@ -1,0 +1,332 @@
+// CLumvexApp: opening and closing the browser and viewer frames.
+
+#include "app/LumvexApp.h"
+
+#include "core/ColorManager.h"
+#include "core/OptionsViewer.h"
+#include "platform/base/Debug.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "plugins/host/PlugInManager.h"
+
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+template <class T> void RemoveFrom(Table<T>& table, T* item)
+{
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        if (table[i] == item) {
+            table.RemoveAt(i);
+            return;
+        }
+}
+
+template <class T> bool Contains(const Table<T>& table, T* item)
+{
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        if (table[i] == item)
+            return true;
+    return false;
+}
+
+bool IsOpenForUse(HWND window)
+{
+    return IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
+} // namespace
+
+std::string CLumvexApp::ClientLogFolder()
+{
+    std::string folder;
+    GetUserMakerFolder(&folder);
+    return folder;
+}
+
+void CLumvexApp::GetDatabasePath(std::string* path)
+{
+    if (databasePath_.empty()) {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        options->GetDBPath(&databasePath_);
+    }
+    *path = databasePath_;
+}
+
+CBrowser* CLumvexApp::OpenBrowser(const char* startPath)
+{
+    std::string cataloguePath;
+    GetDatabasePath(&cataloguePath);
+    if (cataloguePath.empty())
+        return nullptr;
+    std::string logFolder = files::Join(ClientLogFolder(), "Lumvex");
+    files::CreateFolders(logFolder);
+    auto* context = new CDataManagerContext(cataloguePath, files::Join(logFolder, "Lumvex7ClientDBLog.txt"));
+    if (!allPlugInsLoaded_)
+        LoadPlugIns(kAllPlugIns);
+    if (!catalogueConnected_ && !ConnectDatabase(context)) {
+        context->Shutdown();
+        delete context;
+        return nullptr;
+    }
+    auto* options = new COptions(rootKey_.c_str());
+    optionsSets_.Add(options);
+    auto* colorManager = new CLumvexColorManager;
+    colorManagers_.Add(colorManager);
+
+    auto* browser = new CBrowser(context, handlers_, options, colorManager);
+    browsers_.Add(browser);
+    colorManager->Init(options, browser->Handle());
+    browser->Create();
+    context->SizeThumbnailCacheFromMemory();
+    browser->NavigateToPath(startPath ? startPath : "");
+    SetWindowUserData(browser->Handle(), kFrameWindowMarker);
+    OutputDebugString("Lumvex: browser window opened.\n");
+    return browser;
+}
+
+Viewer* CLumvexApp::OpenViewer(bool forceNew)
+{
+    std::string cataloguePath;
+    GetDatabasePath(&cataloguePath);
+    std::string logPath = files::Join(ClientLogFolder(), "Lumvex7ClientDBLog.txt");
+    if (!allPlugInsLoaded_)
+        LoadPlugIns(kDecodersOnly);
+
+    auto* options = new COptions(rootKey_.c_str());
+    int startupMode = 0;
+    {
+        LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+        LockHolder<CViewerOptions> viewerOptions(area);
+        startupMode = viewerOptions->GetStartupMode();
+    }
+    Viewer* viewer = nullptr;
+    if (!forceNew && startupMode != 0) {
+        // The earliest viewer in the table that is open for use is reused.
+        for (std::int32_t i = 0; i < viewers_.GetCount() && !viewer; ++i)
+            if (IsOpenForUse(viewers_[i]->Handle()))
+                viewer = viewers_[i];
+    }
+    if (viewer) {
+        delete options;
+    } else {
+        auto* context = new CDataManagerContext(cataloguePath, logPath);
+        optionsSets_.Add(options);
+        auto* colorManager = new CLumvexColorManager;
+        colorManagers_.Add(colorManager);
+        viewer = new Viewer(context, handlers_, options, colorManager);
+        colorManager->Init(options, viewer->Handle());
+        viewer->Create();
+        viewers_.Add(viewer);
+    }
+    SetWindowUserData(viewer->Handle(), kFrameWindowMarker);
+    return viewer;
+}
+
+void CLumvexApp::OnBrowserClosed(CBrowser* browser, CDataManagerContext* context)
+{
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        options->Save();
+    }
+    RemoveFrom(browsers_, browser);
+    if (context) {
+        context->Shutdown();
+        delete context;
+    }
+    FrameClosed();
+}
+
+void CLumvexApp::OnViewerClosed(Viewer* viewer, CDataManagerContext* context)
+{
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        options->Save();
+    }
+    RemoveFrom(viewers_, viewer);
+    if (context) {
+        context->Shutdown();
+        delete context;
+    }
+    FrameClosed();
+}
+
+void CLumvexApp::FrameClosed()
+{
+    int runInTray = 0;
+    if (!browsers_.GetCount() && !viewers_.GetCount()) {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        runInTray = options->runInTray;
+        if (!runInTray) {
+            // The tray window's close ends the program; without a tray window yet (the command
+            // line is still running at start-up) there is nothing to end.
+            if (IsWindow(trayWnd_.Handle()))
+                PostMessage(trayWnd_.Handle(), WM_CLOSE, 0, 0);
+            return;
+        }
+    }
+    firstUserRun_ = 1;
+}
+
+void CLumvexApp::LoadPlugIns(int kind)
+{
+    Step(kind == kAllPlugIns ? "plug-ins: all" : kind == kDecodersOnly ? "plug-ins: decoders" : "plug-ins: others");
+    if (!plugIns_)
+        plugIns_ = std::make_unique<PlugInManager>();
+    PlugInHostRecord host;
+    host.instance = AppInstance();
+    host.companyName = "Qor Systems";
+    host.productName = kProductName;
+    host.flag = 0;
+    host.quiet = 1;
+    plugIns_->Init(host);
+    int useFilter = 1;
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        useFilter = options->useExceptionFilter;
+    }
+    plugIns_->SetHandleExceptions(useFilter ? 1 : 0);
+    plugIns_->SetRegisteringParent(nullptr);
+    switch (kind) {
+    case kAllPlugIns:
+        lastScanMask_ = kAllMask;
+        plugIns_->ScanFolders(kAllMask);
+        allPlugInsLoaded_ = 1;
+        break;
+    case kDecodersOnly:
+        lastScanMask_ = kDecoderMask;
+        plugIns_->ScanFolders(kDecoderMask);
+        break;
+    default:
+        lastScanMask_ = kAllButDecoderMask;
+        plugIns_->ScanFolders(kAllButDecoderMask);
+        allPlugInsLoaded_ = 1;
+        break;
+    }
+    plugIns_->LoadPlugInByName(kStandardImagePlugIn);
+    plugIns_->DestroyWindow();
+}
+
+CDBNotificationHandlers* CLumvexApp::ConnectDatabase(CDataManagerContext* context)
+{
+    if (!handlers_)
+        handlers_ = new CDBNotificationHandlers;
+    catalogueConnected_ = catalogue_->StartClientLayer(handlers_) ? 1 : 0;
+    if (!catalogueConnected_) {
+        MessageBox(nullptr, "Can't load CDBCommunicationLayer", kProductName, MB_OK | MB_ICONERROR);
+        return handlers_;
+    }
+    std::string path = context->GetCataloguePath();
+    int answer = catalogue_->CreateCatalog(path);
+    switch (answer) {
+    case ICatalogueService::kCreated:
+        catalogue_->SetUpNewCatalogueExclusions(context);
+        break;
+    case ICatalogueService::kOpened:
+        break;
+    case ICatalogueService::kNoCatalogue:
+        // No catalogue service in this build: the windows work without a catalogue.
+        return handlers_;
+    default: {
+        const char* format = FindResourceString(AppInstance(), IDS_CANNOT_CONNECT_CATALOGUE);
+        std::vector<char> text(std::string(format ? format : "%s").size() + path.size() + 1);
+        std::snprintf(text.data(), text.size(), format ? format : "%s", path.c_str());
+        MessageBox(nullptr, text.data(), kProductName, MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    }
+    catalogue_->ReloadFolderRoots(context);
+    return handlers_;
+}
+
+bool CLumvexApp::CloseAllFrames()
+{
+    // Every frame open for use when the operation begins gets its request, although a closed
+    // frame leaves its table at once.
+    std::vector<HWND> viewers;
+    for (std::int32_t i = 0; i < viewers_.GetCount(); ++i)
+        if (IsOpenForUse(viewers_[i]->Handle()))
+            viewers.push_back(viewers_[i]->Handle());
+    std::vector<HWND> browsers;
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        if (IsOpenForUse(browsers_[i]->Handle()))
+            browsers.push_back(browsers_[i]->Handle());
+    for (HWND viewer : viewers)
+        SendMessage(viewer, WM_CLOSE, 0, 0);
+    for (HWND browser : browsers) {
+        SendMessage(browser, WM_CLOSE, 0, 0);
+        if (IsWindow(browser))
+            return false;
+    }
+    return true;
+}
+
+void CLumvexApp::ActivateFirstFrame()
+{
+    HWND frame = nullptr;
+    if (browsers_.GetCount())
+        frame = browsers_[0]->Handle();
+    else if (viewers_.GetCount())
+        frame = viewers_[0]->Handle();
+    if (!frame)
+        return;
+    if (IsIconic(frame))
+        ShowWindow(frame, SW_RESTORE);
+    SetForegroundWindow(frame);
+}
+
+void CLumvexApp::ShowAllFrames(bool show)
+{
+    for (std::int32_t i = 0; i < viewers_.GetCount(); ++i)
+        ShowWindow(viewers_[i]->Handle(), show ? SW_RESTORE : SW_HIDE);
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        ShowWindow(browsers_[i]->Handle(), show ? SW_SHOW : SW_HIDE);
+}
+
+int CLumvexApp::CountVisibleFrames()
+{
+    int count = 0;
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        count += IsWindowVisible(browsers_[i]->Handle()) ? 1 : 0;
+    for (std::int32_t i = 0; i < viewers_.GetCount(); ++i)
+        count += IsWindowVisible(viewers_[i]->Handle()) ? 1 : 0;
+    return count;
+}
+
+void CLumvexApp::CollectFrames(std::vector<HWND>* windows)
+{
+    for (std::int32_t i = 0; i < viewers_.GetCount(); ++i)
+        windows->push_back(viewers_[i]->Handle());
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        windows->push_back(browsers_[i]->Handle());
+}
+
+void CLumvexApp::CollectRestoredFrames(std::vector<HWND>* windows)
+{
+    for (std::int32_t i = 0; i < viewers_.GetCount(); ++i)
+        if (!IsIconic(viewers_[i]->Handle()))
+            windows->push_back(viewers_[i]->Handle());
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        if (!IsIconic(browsers_[i]->Handle()))
+            windows->push_back(browsers_[i]->Handle());
+}
+
+CBrowser* CLumvexApp::FindActiveBrowser()
+{
+    HWND foreground = GetForegroundWindow();
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        if (foreground && browsers_[i]->Handle() == foreground)
+            return browsers_[i];
+    for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+        if (IsOpenForUse(browsers_[i]->Handle()))
+            return browsers_[i];
+    return nullptr;
+}

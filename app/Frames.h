@@ -1,0 +1,93 @@
+#pragma once
+// The browser and viewer frames as the application object opens, idles and closes them. They
+// are the frames' outlines: the browser and viewer windows grow inside them.
+//
+// A frame is in the catalogue's notice list from its construction to its destruction, and
+// tells the application object that it closed when its window is destroyed (WM_DESTROY), so
+// the application's tables never hold a dead frame.
+//
+// Threads: user-interface thread only.
+
+#include "core/DBNotificationHandlers.h"
+#include "platform/ui/Frame.h"
+
+#include <string>
+#include <vector>
+
+class CDataManagerContext;
+class COptions;
+class CLumvexColorManager;
+
+// The user data that marks the program's frame windows among the top-level windows.
+inline constexpr LONG_PTR kFrameWindowMarker = static_cast<LONG_PTR>(0xDEADBEEF);
+
+// What frames share: their window, their catalogue notices and their closing.
+class CLumvexFrame : public CommandFrame, public IBrowser {
+public:
+    CLumvexFrame(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
+                 CLumvexColorManager* colorManager);
+    ~CLumvexFrame() override;
+
+    HWND GetFrameWndFromIBrowser() override { return frame_; }
+    CDataManagerContext* GetContext() const { return context_; }
+    COptions* GetOptions() const { return options_; }
+    CLumvexColorManager* GetColorManager() const { return colorManager_; }
+    // The payloads of the catalogue changes received, oldest first.
+    const std::vector<WPARAM>& GetCatalogueChanges() const { return catalogueChanges_; }
+
+    virtual BOOL OnIdle(LONG count) { return FALSE; }
+    LRESULT WindowProc(Message& message) override;
+
+protected:
+    // The frame's window is going: the application object forgets it.
+    virtual void OnClosed(CDataManagerContext* context) = 0;
+    void LeaveNotices();
+
+    CDataManagerContext* context_;
+    CDBNotificationHandlers* handlers_;
+    COptions* options_;
+    CLumvexColorManager* colorManager_;
+    HWND frame_ = nullptr;
+    std::vector<WPARAM> catalogueChanges_;
+    bool closed_ = false;
+};
+
+class CBrowser : public CLumvexFrame {
+public:
+    using CLumvexFrame::CLumvexFrame;
+    ~CBrowser() override;
+
+    // Loads the frame from its resource and shows it.
+    bool Create();
+    // The browser browses there; an empty path is the starting place.
+    void NavigateToPath(const char* path);
+    const std::string& GetPath() const { return path_; }
+    BOOL OnIdle(LONG count) override;
+
+protected:
+    void OnClosed(CDataManagerContext* context) override;
+
+private:
+    std::string path_;
+};
+
+class Viewer : public CLumvexFrame {
+public:
+    using CLumvexFrame::CLumvexFrame;
+    ~Viewer() override;
+
+    // Loads the frame from its resource; the caller shows it.
+    bool Create();
+    void Show();
+    // The pictures to show; current is the index of the first one shown.
+    bool Open(const std::vector<std::string>& paths, int current);
+    const std::vector<std::string>& GetPaths() const { return paths_; }
+    // A hidden viewer pauses its work and wants no more idle time.
+    BOOL OnIdle(LONG count) override;
+
+protected:
+    void OnClosed(CDataManagerContext* context) override;
+
+private:
+    std::vector<std::string> paths_;
+};

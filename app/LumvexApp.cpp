@@ -1,0 +1,384 @@
+#include "app/LumvexApp.h"
+
+#include "core/ColorManager.h"
+#include "core/OptionsViewer.h"
+#include "core/ThreadLib.h"
+#include "core/Timing.h"
+#include "platform/base/Debug.h"
+#include "platform/files/Paths.h"
+#include "platform/modules/CrashRecord.h"
+#include "platform/modules/Module.h"
+#include "platform/shell/Autostart.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Dialogs.h"
+#include "plugins/host/PlugInManager.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+CLumvexApp* g_app = nullptr;
+
+const StringResource kStrings[] = {
+    {IDR_BROWSERFRAME, "Lumvex"},
+    {IDR_VIEWERFRAME, "Lumvex"},
+    {IDS_SYSTEM_ERROR, "Lumvex 發生系統錯誤，必須關閉。"},
+    {IDS_CANNOT_CONNECT_CATALOGUE,
+     "Lumvex 無法連線到型錄，必須關閉。\n\n請確定這台電腦可以存取下列型錄，然後再啟動 Lumvex。\n\n%s"},
+};
+
+class TrayWindow : public QWidget, public MessageHandler {
+public:
+    LRESULT WindowProc(Message& message) override
+    {
+        if (message.message == WM_CLOSE)
+            DestroyWindow(WindowHandle(this));
+        return 0;
+    }
+};
+
+// Voice-annotation recordings are named "QOR*.wav".
+bool IsVoiceFile(const std::string& name)
+{
+    return name.size() >= 7 && name.compare(0, 3, "QOR") == 0 && name.compare(name.size() - 4, 4, ".wav") == 0;
+}
+
+std::string g_associationFile = kAssociationFileName;
+
+} // namespace
+
+HINSTANCE AppInstance()
+{
+    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    return instance;
+}
+
+CLumvexApp* TheApp()
+{
+    return g_app;
+}
+
+// ---- CTrayWnd --------------------------------------------------------------------------------
+
+CTrayWnd::~CTrayWnd()
+{
+    if (IsWindow(handle_))
+        delete WidgetFromHandle(handle_);
+}
+
+bool CTrayWnd::Create()
+{
+    if (IsWindow(handle_))
+        return true;
+    auto* window = new TrayWindow;
+    window->setWindowTitle(kProductName);
+    handle_ = WindowHandle(window);
+    return true;
+}
+
+QWidget* CTrayWnd::Widget() const
+{
+    return WidgetFromHandle(handle_);
+}
+
+// ---- CLumvexApp: construction, start-up and shut-down ------------------------------------------
+
+CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
+    : arguments_(std::move(arguments)), guard_(std::move(parts.guard)), commandLine_(std::move(parts.commandLine)),
+      catalogue_(std::move(parts.catalogue)), restart_(std::move(parts.restart))
+{
+    if (!guard_)
+        guard_ = std::make_unique<appparts::LoneInstance>();
+    if (!commandLine_)
+        commandLine_ = std::make_unique<appparts::SimpleCommandLine>();
+    if (!catalogue_)
+        catalogue_ = std::make_unique<appparts::NoCatalogue>();
+    if (!restart_)
+        restart_ = [] { shell::StartProcess({shell::RunningProgramPath()}); };
+    optionsSets_.SetOwnsItems(true);
+    colorManagers_.SetOwnsItems(true);
+    AppInstance();
+    g_app = this;
+}
+
+CLumvexApp::~CLumvexApp()
+{
+    if (Application* framework = Application::Instance())
+        framework->RemoveIdleClient(this);
+    globalOptions_.Release();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void CLumvexApp::Step(const char* name)
+{
+    if (steps_)
+        steps_->push_back(name);
+}
+
+int CLumvexApp::Run()
+{
+    Application* framework = Application::Instance();
+    if (InitInstance() && framework && IsWindow(trayWnd_.Handle()))
+        framework->exec();
+    return ExitInstance();
+}
+
+int CLumvexApp::InitInstance()
+{
+    clientframework::CFunctionTime timing(nullptr, "CLumvexApp::InitInstance", 0);
+    OutputDebugString("\nLumvex starting...\n");
+    Step("timing");
+
+    // Relative names of the program's own files resolve beside it.
+    std::string programFolder = modules::ProgramFolder();
+    if (!programFolder.empty() && chdir(programFolder.c_str()) != 0)
+        OutputDebugString("Lumvex: the program's folder cannot be made the current folder.\n");
+    Step("current folder");
+
+    Step("single instance");
+    if (!guard_->SetUp(rootKey_.c_str(), arguments_))
+        return 0; // the running instance brings its own window forward
+    if (arguments_.size() == 1 && strcasecmp(arguments_[0].c_str(), "/kill") == 0)
+        return 0;
+
+    Step("OLE"); // nothing to initialise here
+    Step("settings");
+    settings_ = std::make_unique<RegKey>();
+    settings_->OpenFourRoots(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                             rootKey_.c_str());
+
+    Step("exception filter");
+    ShowLastCrash();
+    ApplyExceptionFilterOption();
+    initialised_ = 1;
+
+    Step("common controls");
+    Step("system version");
+    isNT = 1;
+    isXPOrLater = 1;
+
+    Step("help and association files");
+    helpFile_ = "Lumvex.chm";
+    if (!programFolder.empty()) {
+        std::string association = files::Join(programFolder, kAssociationFileName);
+        if (files::Exists(association))
+            g_associationFile = association;
+    }
+
+    Step("framework settings");
+    Step("thread library");
+    threadLibStarted_ = ThreadLib::Initialize() != 0;
+    Step("command-line object");
+
+    Step("program lock");
+    programLockMade_ = true;
+
+    Step("folder factory");
+    Step("shell folders");
+
+    if (Application* framework = Application::Instance())
+        framework->AddIdleClient(this);
+    Step("command line");
+    int result = commandLine_->Run(*this, arguments_);
+
+    Step("tray window");
+    trayWnd_.Create();
+    if (Application* framework = Application::Instance())
+        framework->SetMainWindow(trayWnd_.Widget());
+
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        if (options->showTrayIcon) {
+            Step("tray icon");
+            trayWnd_.AddIcon();
+        }
+    }
+
+    Step("startup complete");
+    guard_->StartupComplete();
+    OutputDebugString("Startup complete.\n");
+    // The command line may have closed every window it opened (a refused catalogue).
+    if (result && !browsers_.GetCount() && !viewers_.GetCount() && !IsWindow(trayWnd_.Handle()))
+        result = 0;
+    return result;
+}
+
+int CLumvexApp::ExitInstance()
+{
+    Step("close settings");
+    if (settings_)
+        settings_->Close();
+    settings_.reset();
+
+    Step("stop single instance");
+    guard_->Stop();
+
+    if (initialised_) {
+        if (Application* framework = Application::Instance())
+            framework->RemoveIdleClient(this);
+        Step("online services");
+        Step("docking globals");
+        Step("program lock");
+        programLockMade_ = false;
+        Step("shell folders");
+        Step("folder factory");
+        Step("catalogue service");
+        StopCatalogue();
+        Step("notification handlers");
+        delete handlers_;
+        handlers_ = nullptr;
+        Step("thread library");
+        if (threadLibStarted_)
+            ThreadLib::Shutdown();
+        threadLibStarted_ = false;
+        Step("photo sharing");
+        Step("global options");
+        modules::RemoveCrashRecorder();
+        globalOptions_.Release();
+        Step("plug-ins");
+        if (plugIns_) {
+            plugIns_->Shutdown();
+            plugIns_.reset();
+        }
+    }
+
+    if (guard_->IsFirstInstance()) {
+        Step("voice files");
+        DeleteVoiceFiles();
+    }
+    if (restartRequested_) {
+        Step("restart");
+        restart_();
+    }
+    return 0;
+}
+
+BOOL CLumvexApp::OnIdle(LONG count)
+{
+    BOOL more = FALSE;
+    // A frame may close while it idles; walk copies of the tables.
+    Table<CBrowser> browsers(browsers_);
+    for (std::int32_t i = 0; i < browsers.GetCount(); ++i)
+        if (std::find(browsers_.GetItems(), browsers_.GetItems() + browsers_.GetCount(), browsers[i]) !=
+                browsers_.GetItems() + browsers_.GetCount() &&
+            browsers[i]->OnIdle(count))
+            more = TRUE;
+    Table<Viewer> viewers(viewers_);
+    for (std::int32_t i = 0; i < viewers.GetCount(); ++i) {
+        Viewer* viewer = viewers[i];
+        if (std::find(viewers_.GetItems(), viewers_.GetItems() + viewers_.GetCount(), viewer) ==
+            viewers_.GetItems() + viewers_.GetCount())
+            continue;
+        if (IsWindow(viewer->GetFrameWndFromIBrowser()) && viewer->OnIdle(count))
+            more = TRUE;
+    }
+    return more;
+}
+
+void CLumvexApp::StopCatalogue()
+{
+    catalogue_->Stop();
+}
+
+// ---- Settings ------------------------------------------------------------------------------------
+
+LockedSharedPtr<CGlobalOptions> CLumvexApp::GetGlobalOptions()
+{
+    if (globalOptions_.IsEmpty())
+        globalOptions_.ResetOwned(new CGlobalOptions(rootKey_.c_str()));
+    return globalOptions_;
+}
+
+std::string CLumvexApp::CrashRecordPath()
+{
+    return files::Join(shell::GetSpecialFolder(shell::SpecialFolder::LocalAppData), "lumvex/Lumvex7.crash");
+}
+
+void CLumvexApp::ApplyExceptionFilterOption()
+{
+    int use = 0;
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        use = options->useExceptionFilter;
+    }
+    if (use) {
+        std::string record = CrashRecordPath();
+        files::CreateFolders(files::ParentPath(record));
+        modules::InstallCrashRecorder(record);
+    } else {
+        modules::RemoveCrashRecorder();
+    }
+    if (plugIns_)
+        plugIns_->SetHandleExceptions(use ? 1 : 0);
+}
+
+void CLumvexApp::ShowLastCrash()
+{
+    int signal = 0;
+    if (!modules::TakeCrashRecord(CrashRecordPath(), &signal))
+        return;
+    ResourceMessageBox(AppInstance(), IDS_SYSTEM_ERROR, MB_OK | MB_ICONERROR);
+}
+
+void CLumvexApp::GetUserMakerFolder(std::string* folder)
+{
+    std::string appData = options::AppDataFolder(false);
+    if (!appData.empty())
+        *folder = files::Join(appData, "Qor Systems");
+}
+
+bool CLumvexApp::IsFirstUserRun()
+{
+    if (firstUserRun_ == 2) {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, rootKey_.c_str());
+        char* value = key.ReadString("UserRun");
+        if (value && std::string(value) == "1") {
+            firstUserRun_ = 1;
+        } else {
+            firstUserRun_ = 0;
+            key.WriteString("UserRun", "1");
+        }
+        delete[] value;
+    }
+    return firstUserRun_ == 0;
+}
+
+const std::string& CLumvexApp::GetAssociationFile()
+{
+    return g_associationFile;
+}
+
+// ---- Voice-annotation files ------------------------------------------------------------------------
+
+const std::string& CLumvexApp::GetVoiceTempFolder()
+{
+    if (voiceFolder_.empty()) {
+        std::string folder;
+        if (files::MakeTempFolder(files::TempFolder(), "lumvex-voice-", &folder) == ERROR_SUCCESS)
+            voiceFolder_ = folder;
+    }
+    return voiceFolder_;
+}
+
+void CLumvexApp::DeleteVoiceFiles()
+{
+    // Only the program's own folder: the shared temporary folder holds other programs' files.
+    if (voiceFolder_.empty())
+        return;
+    std::vector<std::string> names;
+    if (files::ListFolder(voiceFolder_, &names) == ERROR_SUCCESS)
+        for (const std::string& name : names)
+            if (IsVoiceFile(name))
+                files::DeleteFile(files::Join(voiceFolder_, name));
+    if (rmdir(voiceFolder_.c_str()) == 0)
+        voiceFolder_.clear();
+}

@@ -1,0 +1,190 @@
+#pragma once
+// CLumvexApp, the application object of Lumvex7: the start-up and shut-down orders, the idle
+// time of the open browsers and viewers, the opening and closing of those frames with their
+// options sets and colour managers, the first loading of the plug-ins and the connection of
+// the catalogue, and the program-wide settings that every window reaches through it.
+//
+// Exactly one exists per process, next to the framework's Application; TheApp() finds it.
+// The program runs while the hidden tray window (the framework's main window) exists; the
+// last frame to close destroys it unless the program stays in the notification area.
+//
+// Crash filter: when UseExceptionFilter is set, a fault outside the plug-ins' guarded calls
+// leaves a small record (written by the signal handler with async-signal-safe calls only) and
+// ends the process as it would have ended anyway; the next start shows the message and removes
+// the record. Voice-annotation recordings live in the program's own temporary folder, which
+// the first instance empties of them when it ends.
+//
+// Threads: user-interface thread only.
+
+#include "app/AppParts.h"
+#include "app/Frames.h"
+#include "core/DBNotificationHandlers.h"
+#include "core/Handles.h"
+#include "core/Options.h"
+#include "core/Table.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Application.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CLumvexColorManager;
+class PlugInManager;
+class QWidget;
+
+// Program-wide names.
+inline constexpr char kProductName[] = "Lumvex";
+inline constexpr char kHelpFile[] = "Lumvex7.chm";
+inline constexpr char kPrintHelpFile[] = "Tessaline3_CS.chm";
+inline constexpr char kAssociationFileName[] = "Lumvex.sip";
+inline constexpr char kStandardImagePlugIn[] = "IDE_QORStd.zpm";
+
+// String ids of the program's own texts.
+enum : UINT {
+    IDR_BROWSERFRAME = 2,
+    IDR_VIEWERFRAME = 405,
+    IDS_SYSTEM_ERROR = 659,
+    IDS_CANNOT_CONNECT_CATALOGUE = 1537,
+};
+
+// The program's string table ("Lumvex7"), registered on first use.
+HINSTANCE AppInstance();
+
+// The hidden main window. WM_CLOSE ends the program.
+class CTrayWnd {
+public:
+    CTrayWnd() = default;
+    ~CTrayWnd();
+    CTrayWnd(const CTrayWnd&) = delete;
+    CTrayWnd& operator=(const CTrayWnd&) = delete;
+
+    bool Create();
+    void AddIcon() {}
+    HWND Handle() const { return handle_; }
+    QWidget* Widget() const;
+
+private:
+    HWND handle_ = nullptr;
+};
+
+class CLumvexApp : public IdleClient {
+public:
+    // Kinds of LoadPlugIns and their family masks.
+    enum PlugInKind { kAllPlugIns = 0, kDecodersOnly = 1, kAllButDecoders = 2 };
+    static constexpr int kAllMask = -1;
+    static constexpr int kDecoderMask = 4;
+    static constexpr int kAllButDecoderMask = 59;
+
+    // The later parts; null takes the simple forms of AppParts.h.
+    struct Parts {
+        std::unique_ptr<IInstanceGuard> guard;
+        std::unique_ptr<ICommandLine> commandLine;
+        std::unique_ptr<ICatalogueService> catalogue;
+        // Starts the program again (default: the running program file, no arguments, detached).
+        std::function<void()> restart;
+    };
+
+    explicit CLumvexApp(std::vector<std::string> arguments, Parts parts = Parts());
+    ~CLumvexApp() override;
+    CLumvexApp(const CLumvexApp&) = delete;
+    CLumvexApp& operator=(const CLumvexApp&) = delete;
+
+    // InitInstance, the event loop when it answered non-zero, then ExitInstance.
+    int Run();
+    int InitInstance();
+    int ExitInstance();
+    BOOL OnIdle(LONG count) override;
+
+    LockedSharedPtr<CGlobalOptions> GetGlobalOptions();
+    void ApplyExceptionFilterOption();
+    void GetUserMakerFolder(std::string* folder);
+    bool IsFirstUserRun();
+    void SetRestartFlag(int restart) { restartRequested_ = restart; }
+    void SetMailboxBusy(int busy) { guard_->SetBusy(busy); }
+
+    // ---- Frames ----
+    CBrowser* OpenBrowser(const char* startPath);
+    Viewer* OpenViewer(bool forceNew);
+    void RegisterBrowser(CBrowser* browser) { browsers_.Add(browser); }
+    void RegisterViewer(Viewer* viewer) { viewers_.Add(viewer); }
+    void OnBrowserClosed(CBrowser* browser, CDataManagerContext* context);
+    void OnViewerClosed(Viewer* viewer, CDataManagerContext* context);
+    void LoadPlugIns(int kind);
+    CDBNotificationHandlers* ConnectDatabase(CDataManagerContext* context);
+    void GetDatabasePath(std::string* path);
+    bool CloseAllFrames();
+    void ActivateFirstFrame();
+    void ShowAllFrames(bool show);
+    int CountVisibleFrames();
+    void CollectFrames(std::vector<HWND>* windows);
+    void CollectRestoredFrames(std::vector<HWND>* windows);
+    CBrowser* FindActiveBrowser();
+
+    // ---- Read by the windows ----
+    const std::string& GetRootKey() const { return rootKey_; }
+    const Table<CBrowser>& GetBrowsers() const { return browsers_; }
+    const Table<Viewer>& GetViewers() const { return viewers_; }
+    CDBNotificationHandlers* GetNotificationHandlers() const { return handlers_; }
+    PlugInManager* GetPlugInManager() const { return plugIns_.get(); }
+    CTrayWnd& GetTrayWnd() { return trayWnd_; }
+    // The family mask of the last plug-in scan, 0 before the first.
+    int GetLastScanMask() const { return lastScanMask_; }
+    bool AllPlugInsLoaded() const { return allPlugInsLoaded_ != 0; }
+    // The program's private temporary folder for voice-annotation recordings, made on first
+    // use; "" when it cannot be made.
+    const std::string& GetVoiceTempFolder();
+    static const std::string& GetAssociationFile();
+
+    // For tests: every start-up and shut-down step's name is appended as it runs.
+    void SetStepRecorder(std::vector<std::string>* steps) { steps_ = steps; }
+    // The file the crash filter writes; the next start reads and removes it.
+    static std::string CrashRecordPath();
+
+    int isNT = 0;
+    int isXPOrLater = 0;
+    int is98 = 0;
+    int isMe = 0;
+
+private:
+    void Step(const char* name);
+    void StopCatalogue();
+    void DeleteVoiceFiles();
+    void ShowLastCrash();
+    void FrameClosed();
+    std::string ClientLogFolder();
+
+    std::vector<std::string> arguments_;
+    std::string helpFile_ = "Lumvex.chm";
+    std::string rootKey_ = kOptionsKeyPath;
+    CTrayWnd trayWnd_;
+    Table<CBrowser> browsers_;
+    Table<Viewer> viewers_;
+    Table<COptions> optionsSets_;
+    Table<CLumvexColorManager> colorManagers_;
+    int firstUserRun_ = 2;
+    LockedSharedPtr<CGlobalOptions> globalOptions_;
+    CDBNotificationHandlers* handlers_ = nullptr;
+    int initialised_ = 0;
+    int catalogueConnected_ = 0;
+    int allPlugInsLoaded_ = 0;
+    int restartRequested_ = 0;
+    std::unique_ptr<RegKey> settings_;
+    std::string databasePath_;
+
+    std::unique_ptr<IInstanceGuard> guard_;
+    std::unique_ptr<ICommandLine> commandLine_;
+    std::unique_ptr<ICatalogueService> catalogue_;
+    std::function<void()> restart_;
+    std::unique_ptr<PlugInManager> plugIns_;
+    CriticalSection programLock_;
+    bool programLockMade_ = false;
+    bool threadLibStarted_ = false;
+    std::string voiceFolder_;
+    std::vector<std::string>* steps_ = nullptr;
+    int lastScanMask_ = 0;
+};
+
+// The application object of the running program; null before it is made and after it ends.
+CLumvexApp* TheApp();

@@ -1,0 +1,162 @@
+#pragma once
+// A fixture around one CLumvexApp on the test application, with recording stand-ins for the
+// instance guard, the command line and the catalogue.
+
+#include "app/LumvexApp.h"
+#include "core/Options.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+struct GuardState {
+    bool first = true;
+    std::vector<std::string> calls;
+};
+
+class RecordingGuard : public IInstanceGuard {
+public:
+    explicit RecordingGuard(GuardState* state) : state_(state) {}
+    bool SetUp(const char*, const std::vector<std::string>&) override
+    {
+        state_->calls.push_back("SetUp");
+        return state_->first;
+    }
+    bool IsFirstInstance() const override { return state_->first; }
+    void StartupComplete() override { state_->calls.push_back("StartupComplete"); }
+    void Stop() override { state_->calls.push_back("Stop"); }
+    void SetBusy(int busy) override { state_->calls.push_back(busy ? "Busy" : "Idle"); }
+
+private:
+    GuardState* state_;
+};
+
+// Opens nothing and answers the given result.
+class QuietCommandLine : public ICommandLine {
+public:
+    explicit QuietCommandLine(int result) : result_(result) {}
+    int Run(CLumvexApp&, const std::vector<std::string>&) override { return result_; }
+
+private:
+    int result_;
+};
+
+struct CatalogueState {
+    int started = 1;
+    int answer = ICatalogueService::kOpened;
+    std::vector<std::string> calls;
+};
+
+class RecordingCatalogue : public ICatalogueService {
+public:
+    explicit RecordingCatalogue(CatalogueState* state) : state_(state) {}
+    int StartClientLayer(CDBNotificationHandlers*) override
+    {
+        state_->calls.push_back("StartClientLayer");
+        return state_->started;
+    }
+    int CreateCatalog(const std::string& path) override
+    {
+        state_->calls.push_back("CreateCatalog " + path);
+        return state_->answer;
+    }
+    void SetUpNewCatalogueExclusions(CDataManagerContext*) override { state_->calls.push_back("Exclusions"); }
+    void ReloadFolderRoots(CDataManagerContext*) override { state_->calls.push_back("ReloadFolderRoots"); }
+    void Stop() override { state_->calls.push_back("Stop"); }
+
+private:
+    CatalogueState* state_;
+};
+
+inline void WriteGlobalDword(const char* name, DWORD value)
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.WriteDword(name, value);
+}
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        SetMessageBoxHook([this](QMessageBox& box) {
+            messageBoxes.push_back(box.text().toStdString());
+            return IDOK;
+        });
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.DeleteValue("RunInTray");
+        key.DeleteValue("ShowTrayIcon");
+        key.DeleteValue("UseExceptionFilter");
+        key.DeleteValue("ViewerStartupMode");
+        key.DeleteValue("UserRun");
+    }
+
+    void TearDown() override
+    {
+        Finish();
+        SetMessageBoxHook({});
+    }
+
+    // Closes what the test left open and ends the application.
+    void Finish()
+    {
+        if (app) {
+            std::vector<HWND> frames;
+            app->CollectFrames(&frames);
+            for (HWND frame : frames)
+                DestroyWindow(frame);
+            uitest::RunPending();
+            if (!exited)
+                app->ExitInstance();
+            app.reset();
+        }
+        uitest::RunPending();
+        exited = false;
+    }
+
+    // A started application; the command line opens nothing.
+    CLumvexApp& Start(std::vector<std::string> arguments = {}, int commandLineResult = 1)
+    {
+        Make(std::move(arguments), std::make_unique<QuietCommandLine>(commandLineResult));
+        EXPECT_TRUE(app->InitInstance());
+        return *app;
+    }
+
+    CLumvexApp& Make(std::vector<std::string> arguments, std::unique_ptr<ICommandLine> commandLine)
+    {
+        CLumvexApp::Parts parts;
+        parts.guard = std::make_unique<RecordingGuard>(&guard);
+        parts.commandLine = std::move(commandLine);
+        parts.catalogue = std::make_unique<RecordingCatalogue>(&catalogue);
+        parts.restart = [this] { ++restarts; };
+        app = std::make_unique<CLumvexApp>(std::move(arguments), std::move(parts));
+        app->SetStepRecorder(&steps);
+        return *app;
+    }
+
+    int Exit()
+    {
+        exited = true;
+        return app->ExitInstance();
+    }
+
+    GuardState guard;
+    CatalogueState catalogue;
+    std::vector<std::string> steps;
+    std::vector<std::string> messageBoxes;
+    int restarts = 0;
+    bool exited = false;
+    std::unique_ptr<CLumvexApp> app;
+};
+
+} // namespace apptest

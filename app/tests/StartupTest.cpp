@@ -1,0 +1,181 @@
+// Start-up and shut-down of the application object: the orders of their steps, the early
+// ends, the settings they leave behind and the files they clean up.
+
+#include "AppTestSupport.h"
+
+#include "platform/files/Paths.h"
+#include "platform/modules/CrashRecord.h"
+
+#include <fstream>
+
+using apptest::AppFixture;
+
+namespace {
+
+const std::vector<std::string> kStartup = {
+    "timing",
+    "current folder",
+    "single instance",
+    "OLE",
+    "settings",
+    "exception filter",
+    "common controls",
+    "system version",
+    "help and association files",
+    "framework settings",
+    "thread library",
+    "command-line object",
+    "program lock",
+    "folder factory",
+    "shell folders",
+    "command line",
+    "tray window",
+    "startup complete",
+};
+
+const std::vector<std::string> kShutdown = {
+    "close settings", "stop single instance", "online services",   "docking globals",       "program lock",
+    "shell folders",  "folder factory",       "catalogue service", "notification handlers", "thread library",
+    "photo sharing",  "global options",       "plug-ins",          "voice files",
+};
+
+void Touch(const std::string& path)
+{
+    std::ofstream(path) << "x";
+}
+
+} // namespace
+
+TEST_F(AppFixture, StartUpAndShutDownRunTheirStepsInOrder)
+{
+    Start();
+    EXPECT_EQ(steps, kStartup);
+    EXPECT_EQ(guard.calls, (std::vector<std::string>{"SetUp", "StartupComplete"}));
+    EXPECT_TRUE(IsWindow(app->GetTrayWnd().Handle()));
+    EXPECT_EQ(Application::Instance()->MainWindow(), app->GetTrayWnd().Widget());
+
+    steps.clear();
+    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(steps, kShutdown);
+    EXPECT_EQ(guard.calls.back(), "Stop");
+    EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"Stop"}));
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(AppFixture, TrayIconAndRestartTakeTheirPlacesInTheOrders)
+{
+    apptest::WriteGlobalDword("ShowTrayIcon", 1);
+    Start();
+    std::vector<std::string> startup = kStartup;
+    startup.insert(startup.end() - 1, "tray icon");
+    EXPECT_EQ(steps, startup);
+
+    steps.clear();
+    app->SetRestartFlag(1);
+    Exit();
+    std::vector<std::string> shutdown = kShutdown;
+    shutdown.push_back("restart");
+    EXPECT_EQ(steps, shutdown);
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(AppFixture, EarlyEndsStartNothingAndTearNothingDown)
+{
+    struct Case {
+        const char* name;
+        bool first;
+        std::vector<std::string> arguments;
+        std::vector<std::string> shutdown;
+    };
+    const Case cases[] = {
+        {"a later instance", false, {"/tmp/picture.jpg"}, {"close settings", "stop single instance"}},
+        {"/kill", true, {"/KILL"}, {"close settings", "stop single instance", "voice files"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        guard = {};
+        guard.first = c.first;
+        Make(c.arguments, std::make_unique<apptest::QuietCommandLine>(1));
+        EXPECT_EQ(app->InitInstance(), 0);
+        EXPECT_EQ(steps, (std::vector<std::string>{"timing", "current folder", "single instance"}));
+        EXPECT_FALSE(IsWindow(app->GetTrayWnd().Handle()));
+        steps.clear();
+        app->ExitInstance();
+        EXPECT_EQ(steps, c.shutdown);
+        app.reset();
+    }
+}
+
+TEST_F(AppFixture, TheCommandLinesResultIsStartUpsResult)
+{
+    Make({}, std::make_unique<apptest::QuietCommandLine>(0));
+    EXPECT_EQ(app->InitInstance(), 0);
+    EXPECT_EQ(steps, kStartup);
+}
+
+TEST_F(AppFixture, ShutDownDeletesOnlyTheProgramsOwnVoiceFiles)
+{
+    Start();
+    const std::string shared = files::TempFolder();
+    Touch(files::Join(shared, "QOR1234.wav"));
+    const std::string own = app->GetVoiceTempFolder();
+    ASSERT_FALSE(own.empty());
+    ASSERT_NE(own, shared);
+    Touch(files::Join(own, "QOR1.wav"));
+    Touch(files::Join(own, "QOR2.wav"));
+    Touch(files::Join(own, "notes.txt"));
+
+    Exit();
+    EXPECT_TRUE(files::Exists(files::Join(shared, "QOR1234.wav")));
+    EXPECT_FALSE(files::Exists(files::Join(own, "QOR1.wav")));
+    EXPECT_FALSE(files::Exists(files::Join(own, "QOR2.wav")));
+    EXPECT_TRUE(files::Exists(files::Join(own, "notes.txt")));
+    files::DeleteFile(files::Join(shared, "QOR1234.wav"));
+    files::RemoveFolderTree(own);
+}
+
+TEST_F(AppFixture, TheFirstRunOfAUserIsToldOnce)
+{
+    Start();
+    EXPECT_TRUE(app->IsFirstUserRun());
+    EXPECT_TRUE(app->IsFirstUserRun()); // read once per process
+    Exit();
+    app.reset();
+    exited = false;
+    Start();
+    EXPECT_FALSE(app->IsFirstUserRun());
+}
+
+TEST_F(AppFixture, TheCrashFilterFollowsItsOption)
+{
+    apptest::WriteGlobalDword("UseExceptionFilter", 0);
+    Start();
+    EXPECT_FALSE(modules::IsCrashRecorderInstalled());
+    {
+        LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        options->useExceptionFilter = 1;
+    }
+    app->ApplyExceptionFilterOption();
+    EXPECT_TRUE(modules::IsCrashRecorderInstalled());
+    Exit();
+    EXPECT_FALSE(modules::IsCrashRecorderInstalled());
+}
+
+TEST_F(AppFixture, ACrashIsReportedAtTheNextStartAndOnlyOnce)
+{
+    const std::string record = CLumvexApp::CrashRecordPath();
+    files::CreateFolders(files::ParentPath(record));
+    std::ofstream(record) << "signal 11\n";
+
+    Start();
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0], FindResourceString(AppInstance(), IDS_SYSTEM_ERROR));
+    EXPECT_FALSE(files::Exists(record));
+    Exit();
+    app.reset();
+    exited = false;
+    Start();
+    EXPECT_EQ(messageBoxes.size(), 1u);
+}

@@ -1,0 +1,305 @@
+// Opening and closing browsers and viewers: the plug-in masks of the first frames, the
+// catalogue connection, the reuse of viewers and the end of the program with its last frame.
+
+#include "AppTestSupport.h"
+
+#include "core/OptionsViewer.h"
+
+#include <QCloseEvent>
+
+#include <atomic>
+#include <thread>
+
+using apptest::AppFixture;
+
+namespace {
+
+bool Gone(HWND window)
+{
+    return uitest::RunUntil([window] { return !IsWindow(window); });
+}
+
+} // namespace
+
+TEST_F(AppFixture, TheFirstViewerLoadsDecodersAndTheFirstBrowserEverything)
+{
+    Start();
+    Viewer* viewer = app->OpenViewer(false);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(app->GetLastScanMask(), CLumvexApp::kDecoderMask);
+    EXPECT_FALSE(app->AllPlugInsLoaded());
+
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(app->GetLastScanMask(), CLumvexApp::kAllMask);
+    EXPECT_TRUE(app->AllPlugInsLoaded());
+
+    steps.clear();
+    app->OpenViewer(true);
+    app->OpenBrowser(nullptr);
+    EXPECT_EQ(steps, std::vector<std::string>{}) << "later frames load no plug-ins";
+}
+
+TEST_F(AppFixture, AFirstBrowserLoadsEveryKindAtOnce)
+{
+    Start();
+    ASSERT_NE(app->OpenBrowser(nullptr), nullptr);
+    EXPECT_EQ(app->GetLastScanMask(), CLumvexApp::kAllMask);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "plug-ins: all"), 1);
+}
+
+TEST_F(AppFixture, NewFramesAreMarkedAndGetTheirOwnSettings)
+{
+    Start();
+    CBrowser* browser = app->OpenBrowser("/tmp");
+    Viewer* viewer = app->OpenViewer(true);
+    EXPECT_EQ(GetWindowUserData(browser->Handle()), kFrameWindowMarker);
+    EXPECT_EQ(GetWindowUserData(viewer->Handle()), kFrameWindowMarker);
+    EXPECT_EQ(browser->GetPath(), "/tmp");
+    EXPECT_TRUE(IsWindowVisible(browser->Handle()));
+    EXPECT_FALSE(IsWindowVisible(viewer->Handle())) << "callers show a new viewer";
+    EXPECT_NE(browser->GetOptions(), viewer->GetOptions());
+    EXPECT_NE(browser->GetColorManager(), viewer->GetColorManager());
+}
+
+TEST_F(AppFixture, ViewersAreReusedAsTheirStartupModeSays)
+{
+    Start();
+    Viewer* first = app->OpenViewer(true);
+    Viewer* second = app->OpenViewer(true);
+    first->Show();
+    second->Show();
+
+    struct Case {
+        const char* name;
+        DWORD mode;
+        bool forceNew;
+        Viewer* expected; // null: a new viewer
+    };
+    const Case cases[] = {
+        {"mode 0 opens a new one", 0, false, nullptr},
+        {"mode 1 reuses the earliest", 1, false, first},
+        {"forceNew always opens one", 1, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteDword("ViewerStartupMode", c.mode);
+        int before = app->GetViewers().GetCount();
+        Viewer* viewer = app->OpenViewer(c.forceNew);
+        if (c.expected) {
+            EXPECT_EQ(viewer, c.expected);
+            EXPECT_EQ(app->GetViewers().GetCount(), before);
+        } else {
+            EXPECT_NE(viewer, first);
+            EXPECT_NE(viewer, second);
+            EXPECT_EQ(app->GetViewers().GetCount(), before + 1);
+        }
+    }
+
+    // A hidden or disabled viewer is not reused; the next one in the table is.
+    ShowWindow(first->Handle(), SW_HIDE);
+    EXPECT_EQ(app->OpenViewer(false), second);
+}
+
+TEST_F(AppFixture, TheCatalogueIsConnectedOnceAsItAnswers)
+{
+    struct Case {
+        const char* name;
+        int started;
+        int answer;
+        bool opens;
+        std::vector<std::string> calls; // after CreateCatalog
+        const char* message;            // the start of the message shown, if any
+    };
+    const Case cases[] = {
+        {"created", 1, ICatalogueService::kCreated, true, {"Exclusions", "ReloadFolderRoots"}, nullptr},
+        {"opened", 1, ICatalogueService::kOpened, true, {"ReloadFolderRoots"}, nullptr},
+        {"no catalogue service", 1, ICatalogueService::kNoCatalogue, true, {}, nullptr},
+        {"refused", 1, 700, false, {}, "Lumvex 無法連線到型錄"},
+        {"no client layer", 0, ICatalogueService::kOpened, true, {}, "Can't load CDBCommunicationLayer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalogue = {};
+        catalogue.started = c.started;
+        catalogue.answer = c.answer;
+        messageBoxes.clear();
+        Start();
+        std::string path;
+        app->GetDatabasePath(&path);
+        CBrowser* browser = app->OpenBrowser(nullptr);
+        EXPECT_EQ(browser != nullptr, c.opens);
+        std::vector<std::string> calls = {"StartClientLayer"};
+        if (c.started) {
+            calls.push_back("CreateCatalog " + path);
+            calls.insert(calls.end(), c.calls.begin(), c.calls.end());
+        }
+        EXPECT_EQ(catalogue.calls, calls);
+        if (c.message) {
+            ASSERT_EQ(messageBoxes.size(), 1u);
+            EXPECT_EQ(messageBoxes[0].rfind(c.message, 0), 0u) << messageBoxes[0];
+            if (!c.opens) {
+                EXPECT_NE(messageBoxes[0].find(path), std::string::npos);
+            }
+        } else {
+            EXPECT_TRUE(messageBoxes.empty());
+        }
+        if (browser) {
+            // A client layer that did not start is tried again by the next browser, with the
+            // same receiver of notices.
+            CDBNotificationHandlers* handlers = app->GetNotificationHandlers();
+            app->OpenBrowser(nullptr);
+            std::vector<std::string> expected = calls;
+            if (!c.started)
+                expected.push_back("StartClientLayer");
+            EXPECT_EQ(catalogue.calls, expected);
+            EXPECT_EQ(app->GetNotificationHandlers(), handlers);
+        }
+        Finish();
+    }
+}
+
+TEST_F(AppFixture, TheLastFrameToCloseEndsTheProgram)
+{
+    Start();
+    HWND tray = app->GetTrayWnd().Handle();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    Viewer* viewer = app->OpenViewer(true);
+    viewer->Show();
+    HWND viewerWindow = viewer->Handle();
+
+    SendMessage(browser->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app->GetBrowsers().GetCount(), 0);
+    uitest::RunPending();
+    EXPECT_TRUE(IsWindow(tray)) << "a viewer remains";
+    EXPECT_FALSE(app->IsFirstUserRun());
+
+    SendMessage(viewerWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app->GetViewers().GetCount(), 0);
+    EXPECT_TRUE(Gone(tray));
+}
+
+TEST_F(AppFixture, TheProgramStaysInTheNotificationAreaWhenAsked)
+{
+    apptest::WriteGlobalDword("RunInTray", 1);
+    Start();
+    HWND tray = app->GetTrayWnd().Handle();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    SendMessage(browser->Handle(), WM_CLOSE, 0, 0);
+    uitest::RunPending();
+    uitest::RunPending();
+    EXPECT_TRUE(IsWindow(tray));
+    EXPECT_FALSE(app->IsFirstUserRun());
+}
+
+TEST_F(AppFixture, CloseAllFramesAsksEveryOpenFrame)
+{
+    Start();
+    CBrowser* browsers[2] = {app->OpenBrowser(nullptr), app->OpenBrowser(nullptr)};
+    Viewer* viewers[2] = {app->OpenViewer(true), app->OpenViewer(true)};
+    for (Viewer* viewer : viewers)
+        viewer->Show();
+    EXPECT_EQ(app->CountVisibleFrames(), 4);
+    std::vector<HWND> all;
+    app->CollectFrames(&all);
+    EXPECT_EQ(all, (std::vector<HWND>{viewers[0]->Handle(), viewers[1]->Handle(), browsers[0]->Handle(),
+                                      browsers[1]->Handle()}));
+
+    EXPECT_TRUE(app->CloseAllFrames());
+    EXPECT_EQ(app->GetBrowsers().GetCount(), 0);
+    EXPECT_EQ(app->GetViewers().GetCount(), 0);
+    for (HWND frame : all)
+        EXPECT_FALSE(IsWindow(frame));
+}
+
+TEST_F(AppFixture, IdleTimeReachesEveryFrame)
+{
+    class CountingBrowser : public CBrowser {
+    public:
+        using CBrowser::CBrowser;
+        BOOL OnIdle(LONG) override
+        {
+            ++idles;
+            return FALSE;
+        }
+        int idles = 0;
+    };
+    Start();
+    auto* browser = new CountingBrowser(nullptr, nullptr, nullptr, nullptr);
+    app->RegisterBrowser(browser);
+    app->OnIdle(0);
+    EXPECT_EQ(browser->idles, 1);
+    DestroyWindow(browser->Handle());
+    EXPECT_EQ(app->GetBrowsers().GetCount(), 0);
+    app->OnIdle(1);
+}
+
+TEST_F(AppFixture, CloseAllFramesStopsAtABrowserThatRefuses)
+{
+    class BusyBrowser : public CBrowser {
+    public:
+        using CBrowser::CBrowser;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    Start();
+    CBrowser* first = app->OpenBrowser(nullptr);
+    auto* busy = new BusyBrowser(nullptr, app->GetNotificationHandlers(), nullptr, nullptr);
+    busy->show();
+    app->RegisterBrowser(busy);
+    CBrowser* last = app->OpenBrowser(nullptr);
+    Viewer* viewer = app->OpenViewer(true);
+    viewer->Show();
+
+    EXPECT_FALSE(app->CloseAllFrames());
+    EXPECT_EQ(app->GetViewers().GetCount(), 0);
+    EXPECT_EQ(app->GetBrowsers().GetCount(), 2) << "the browsers after the refusal stay";
+    EXPECT_TRUE(IsWindow(busy->Handle()));
+    EXPECT_TRUE(IsWindow(last->Handle()));
+    (void)first;
+    DestroyWindow(busy->Handle());
+}
+
+TEST_F(AppFixture, CatalogueChangesFromAWorkerReachEveryOpenFrameWhileOthersComeAndGo)
+{
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    Viewer* viewer = app->OpenViewer(true);
+    CDBNotificationHandlers* handlers = app->GetNotificationHandlers();
+    ASSERT_NE(handlers, nullptr);
+    EXPECT_EQ(handlers->GetCount(), 2);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread worker([&] {
+        for (int payload = 1; payload < 20000 && (!stop.load() || payload < 50); ++payload) {
+            handlers->Notify({1, payload});
+            sent = payload;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        CBrowser* passing = app->OpenBrowser(nullptr);
+        Viewer* passingViewer = app->OpenViewer(true);
+        uitest::RunPending();
+        SendMessage(passing->Handle(), WM_CLOSE, 0, 0);
+        DestroyWindow(passingViewer->Handle());
+        uitest::RunPending();
+    }
+    stop = true;
+    worker.join();
+    const WPARAM last = static_cast<WPARAM>(sent.load());
+    ASSERT_TRUE(uitest::RunUntil([&] {
+        return !browser->GetCatalogueChanges().empty() && browser->GetCatalogueChanges().back() == last &&
+               !viewer->GetCatalogueChanges().empty() && viewer->GetCatalogueChanges().back() == last;
+    }));
+    for (CLumvexFrame* frame : {static_cast<CLumvexFrame*>(browser), static_cast<CLumvexFrame*>(viewer)}) {
+        const std::vector<WPARAM>& changes = frame->GetCatalogueChanges();
+        ASSERT_EQ(changes.size(), last);
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            ASSERT_EQ(changes[i], i + 1);
+    }
+    EXPECT_EQ(handlers->GetCount(), 2) << "every passing frame left the list";
+}
