@@ -25,6 +25,7 @@
 
 #include "core/Locks.h"
 #include "core/RegKey.h"
+#include "core/SelectionProperties.h"
 #include "core/Table.h"
 #include "platform/modules/CallJournal.h"
 #include "platform/resources/Resources.h"
@@ -200,6 +201,23 @@ private:
     std::vector<modules::CallJournal::Entry> abandoned_;
     FaultDialog faultDialog_;
     RegisteringWindow registering_;
+};
+
+// The manager's answers to the selection summary's encoder questions.
+class PlugInEncoderQuery : public EncoderQuery {
+public:
+    explicit PlugInEncoderQuery(PlugInManager& manager) : manager_(manager) {}
+    bool HasEncoderForFormat(DWORD formatCode) override
+    {
+        return manager_.FindEncoderByFormat(formatCode, nullptr) != nullptr;
+    }
+    bool HasEncoderForExtension(const char* extension) override
+    {
+        return manager_.FindEncoderByExtension(extension, nullptr) != nullptr;
+    }
+
+private:
+    PlugInManager& manager_;
 };
 
 // The module of the host's plug-in texts (result codes, the fault line).
