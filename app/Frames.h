@@ -37,11 +37,12 @@ public:
 
     virtual BOOL OnIdle(LONG count) { return FALSE; }
     LRESULT WindowProc(Message& message) override;
+    // Leaves the catalogue's notice list for good (before the list itself goes).
+    void LeaveNotices();
 
 protected:
     // The frame's window is going: the application object forgets it.
     virtual void OnClosed(CDataManagerContext* context) = 0;
-    void LeaveNotices();
 
     CDataManagerContext* context_;
     CDBNotificationHandlers* handlers_;

@@ -232,6 +232,11 @@ int CLumvexApp::ExitInstance()
         Step("catalogue service");
         StopCatalogue();
         Step("notification handlers");
+        // Frames still open (hidden ones) must not reach the list once it is gone.
+        for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+            browsers_[i]->LeaveNotices();
+        for (std::int32_t i = 0; i < viewers_.GetCount(); ++i)
+            viewers_[i]->LeaveNotices();
         delete handlers_;
         handlers_ = nullptr;
         Step("thread library");

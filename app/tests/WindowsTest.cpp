@@ -303,3 +303,17 @@ TEST_F(AppFixture, CatalogueChangesFromAWorkerReachEveryOpenFrameWhileOthersCome
     }
     EXPECT_EQ(handlers->GetCount(), 2) << "every passing frame left the list";
 }
+
+TEST_F(AppFixture, AFrameLeftOpenAtShutDownOutlivesTheNoticeList)
+{
+    Start();
+    app->OpenBrowser(nullptr);
+    Viewer* hidden = app->OpenViewer(true);
+    HWND window = hidden->Handle();
+    app->CloseAllFrames();  // the hidden viewer is not asked
+    ASSERT_TRUE(IsWindow(window));
+    Exit();
+    DestroyWindow(window);
+    uitest::RunPending();
+    EXPECT_FALSE(IsWindow(window));
+}
