@@ -129,6 +129,8 @@ public:
     CDBNotificationHandlers* GetNotificationHandlers() const { return handlers_; }
     PlugInManager* GetPlugInManager() const { return plugIns_.get(); }
     CTrayWnd& GetTrayWnd() { return trayWnd_; }
+    // The program-wide lock that the view filters of every browser take around their work.
+    CriticalSection& GetProgramLock() { return programLock_; }
     // The family mask of the last plug-in scan, 0 before the first.
     int GetLastScanMask() const { return lastScanMask_; }
     bool AllPlugInsLoaded() const { return allPlugInsLoaded_ != 0; }
