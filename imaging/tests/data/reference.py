@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes reference.txt: expected results of the pixel conversions, the one-pass quantizer and
-the zoomed renderers on small generated pictures, computed here from the published rules and
+"""Writes reference.txt: expected results of the pixel conversions, the one-pass quantizer, the
+zoomed renderers, the filtered resize and the area-averaging scaler on small generated pictures, computed here from the published rules and
 independently of the library. Run it again only when a rule changes:
 
     python3 reference.py > reference.txt
@@ -265,6 +265,183 @@ def flat(rows):
     return [v for row in rows for p in row for v in p]
 
 
+# ---- Filtered resize: one destination column at a time, as the rules describe it ----------
+
+import math
+
+
+def box(x):
+    return 1.0 if -0.5 < x <= 0.5 else 0.0
+
+
+def triangle(x):
+    a = abs(x)
+    return 1.0 - a if a < 1.0 else 0.0
+
+
+def bicubic(x):
+    a = abs(x)
+    return 2.0 * a * a * a - 3.0 * x * x + 1.0 if a < 1.0 else 0.0
+
+
+def bell(x):
+    a = abs(x)
+    if a < 0.5:
+        return 0.75 - x * x
+    if a < 1.5:
+        return 0.5 * ((a - 1.5) * (a - 1.5))
+    return 0.0
+
+
+def bspline(x):
+    a = abs(x)
+    if a < 1.0:
+        return 0.5 * a * a * a - x * x + 2.0 / 3.0
+    if a < 2.0:
+        t = 2.0 - a
+        return t * t * t / 6.0
+    return 0.0
+
+
+def sinc(t):
+    if t == 0.0:
+        return 1.0
+    p = math.pi * t
+    return math.sin(p) / p
+
+
+def lanczos3(x):
+    return sinc(x) * sinc(x / 3.0) if abs(x) < 3.0 else 0.0
+
+
+def mitchell(x):
+    a = abs(x)
+    if a < 1.0:
+        return (7.0 * a * a * a - 12.0 * x * x + 16.0 / 3.0) / 6.0
+    if a < 2.0:
+        return (-7.0 / 3.0 * a * a * a + 12.0 * x * x - 20.0 * a + 32.0 / 3.0) / 6.0
+    return 0.0
+
+
+FILTERS = [(box, 0.5), (triangle, 1.0), (bicubic, 1.0), (bell, 1.5), (bspline, 2.0), (lanczos3, 3.0), (mitchell, 2.0)]
+
+
+def contributions(i, scale, support, n, f):
+    if scale < 1.0:
+        width, factor = support / scale, scale
+    else:
+        width, factor = support, 1.0
+    centre = i / scale
+    out, total = [], 0.0
+    for j in range(math.ceil(centre - width), math.floor(centre + width) + 1):
+        w = f((centre - j) * factor) * factor
+        k = -j if j < 0 else (2 * n - j - 1 if j >= n else j)
+        out.append([min(max(k, 0), n - 1), int(w * 65536.0 + 0.5)])  # mirrored once, then clamped
+        total += w
+    if total != 0:
+        normal = 1.0 / total
+        for c in out:
+            c[1] = int(c[1] * normal)
+    return out
+
+
+def combine(samples, contribs):
+    first = samples[contribs[0][0]]
+    if all(samples[k] == first for k, _ in contribs):
+        return first
+    return tuple(min(max(sum(samples[k][c] * w for k, w in contribs) >> 16, 0), 255) for c in range(3))
+
+
+def resample(img, W, H, filter_type):
+    f, support = FILTERS[filter_type]
+    if W < support or H < support:
+        f, support = box, 0.5
+    mem = stored(img)
+    h, w = len(mem), len(mem[0])
+    cols = [contributions(x, W / w, support, w, f) for x in range(W)]
+    rows = [contributions(y, H / h, support, h, f) for y in range(H)]
+    out = [[None] * W for _ in range(H)]
+    for x in range(W):
+        column = [combine(mem[r], cols[x]) for r in range(h)]
+        for y in range(H):
+            out[y][x] = combine(column, rows[y])
+    return flat(out[::-1])
+
+
+# ---- Area-averaging scaler in 12-bit fixed point --------------------------------------------
+
+def muldiv(a, b, c):
+    return (a * b + c // 2) // c
+
+
+def reduce_row(pixels, W, step):
+    if W == len(pixels):
+        return [list(p) for p in pixels]
+    remaining, weight, shift, sums, out, i = 2048, step, 11, [0, 0, 0], [], 0
+    while len(out) < W:
+        p = pixels[min(i, len(pixels) - 1)]
+        i += 1
+        if weight >= remaining:
+            out.append([(sums[c] + remaining * p[c]) >> shift for c in range(3)])
+            sums, shift = [2048] * 3, 12
+            weight -= remaining
+            remaining += 4096
+        remaining -= step
+        sums = [sums[c] + weight * p[c] for c in range(3)]
+        weight = step
+    return out
+
+
+def sharpen(rows, W, H):
+    if W <= 2 or H <= 2:
+        return rows
+    out = [rows[0]]
+    for k in range(1, H - 1):
+        a, m, b = rows[k - 1], rows[k], rows[k + 1]
+        row = [m[0]]
+        for x in range(1, W - 1):
+            px = []
+            for c in range(3):
+                s = 28 * m[x][c] - 2 * (m[x - 1][c] + m[x + 1][c] + a[x][c] + b[x][c]) - (
+                    a[x - 1][c] + a[x + 1][c] + b[x - 1][c] + b[x + 1][c])
+                px.append(0 if s < 0 else (s + 7) >> 4 if s <= 4080 else 255)
+            row.append(px)
+        row.append(m[W - 1])
+        out.append(row)
+    out.append(rows[H - 1])
+    return out
+
+
+def scale_average(img, W, H, sharpened):
+    mem = stored(img)
+    h, w = len(mem), len(mem[0])
+    hstep, vstep = max(1, muldiv(W, 4096, w)), max(1, muldiv(H, 4096, h))
+    still, available, emitted, r = 2048, vstep, 0, 0
+    acc = [[0, 0, 0] for _ in range(w)]
+    rows = []
+    while emitted < H:
+        p = mem[min(r, h - 1)]
+        r += 1
+        if available >= still:
+            shift = 11 if emitted == 0 else 12
+            finished = [[(p[x][c] * still + acc[x][c]) >> shift for c in range(3)] for x in range(w)]
+            acc = [[2048, 2048, 2048] for _ in range(w)]
+            emitted += 1
+            rows.append(reduce_row(finished, W, hstep))
+            available -= still
+            still += 4096
+        acc = [[acc[x][c] + p[x][c] * available for c in range(3)] for x in range(w)]
+        still -= vstep
+        available = vstep
+    if sharpened:
+        rows = sharpen(rows, W, H)
+    return flat(rows[::-1])
+
+
+RESIZES = [((7, 5), (3, 2)), ((7, 5), (11, 9)), ((9, 9), (4, 4)), ((2, 2), (9, 7)), ((31, 31), (3, 3))]
+SCALES = [((33, 7), (7, 3)), ((9, 9), (4, 3)), ((20, 13), (20, 5)), ((33, 17), (9, 6)), ((9, 9), (3, 3))]
+
+
 def main():
     for w, h in ((1, 1), (3, 3), (7, 3), (33, 7)):
         img = fixture(w, h)
@@ -284,6 +461,12 @@ def main():
     emit("averaged", 10, 10, averaged(fixture(33, 33), 10, 10))
     emit("averaged", 20, 20, averaged(fixture(64, 64), 20, 20))
     emit("averaged", 7, 3, averaged(fixture(33, 7), 7, 3))
+    for (w, h), (W, H) in RESIZES:
+        for t in range(7):
+            emit(f"resample{t}-{w}x{h}", W, H, resample(fixture(w, h), W, H, t))
+    for (w, h), (W, H) in SCALES:
+        emit(f"scaled-{w}x{h}", W, H, scale_average(fixture(w, h), W, H, False))
+        emit(f"sharpened-{w}x{h}", W, H, scale_average(fixture(w, h), W, H, True))
 
 
 if __name__ == "__main__":
