@@ -247,52 +247,52 @@ private:
                 v[3 * x + 2] = colors_[i].rgbRed;
             }
         };
-        for (int x = 0; x < ws_; ++x) {
-            switch (kind_) {
-            case SourceKind::Index1:
-                index(x, (s[x >> 3] >> (7 - (x & 7))) & 1);
-                break;
-            case SourceKind::Index4:
-                index(x, (x & 1) ? (s[x >> 1] & 15) : (s[x >> 1] >> 4));
-                break;
-            case SourceKind::Index8:
-                index(x, s[x]);
-                break;
-            case SourceKind::Rgb555:
-            case SourceKind::Rgb24:
-                if constexpr (C == 3) {
-                    BYTE b, g, r8;
-                    if (kind_ == SourceKind::Rgb24) {
-                        b = s[3 * x];
-                        g = s[3 * x + 1];
-                        r8 = s[3 * x + 2];
-                    } else {
-                        const unsigned w = s[2 * x] | (s[2 * x + 1] << 8);
-                        b = static_cast<BYTE>((w & 31) * 8);
-                        g = static_cast<BYTE>((w >> 2) & 248);
-                        r8 = static_cast<BYTE>((w >> 7) & 248);
-                    }
-                    v[3 * x] = b;
-                    v[3 * x + 1] = g;
-                    v[3 * x + 2] = r8;
-                    k[x] = b | (g << 8) | (std::uint64_t{r8} << 16);
-                }
-                break;
-            case SourceKind::Grey16:
-                if constexpr (C == 1) {
+        auto each = [this](auto pixel) {
+            for (int x = 0; x < ws_; ++x)
+                pixel(x);
+        };
+        switch (kind_) {
+        case SourceKind::Index1:
+            each([&](int x) { index(x, (s[x >> 3] >> (7 - (x & 7))) & 1); });
+            break;
+        case SourceKind::Index4:
+            each([&](int x) { index(x, (x & 1) ? (s[x >> 1] & 15) : (s[x >> 1] >> 4)); });
+            break;
+        case SourceKind::Index8:
+            each([&](int x) { index(x, s[x]); });
+            break;
+        case SourceKind::Rgb555:
+            if constexpr (C == 3)
+                each([&](int x) {
+                    const unsigned w = s[2 * x] | (s[2 * x + 1] << 8);
+                    v[3 * x] = static_cast<BYTE>((w & 31) * 8);
+                    v[3 * x + 1] = static_cast<BYTE>((w >> 2) & 248);
+                    v[3 * x + 2] = static_cast<BYTE>((w >> 7) & 248);
+                    k[x] = v[3 * x] | (v[3 * x + 1] << 8) | (std::uint64_t{v[3 * x + 2]} << 16);
+                });
+            break;
+        case SourceKind::Rgb24:
+            if constexpr (C == 3) {
+                std::memcpy(v, s, static_cast<std::size_t>(ws_) * 3);
+                each([&](int x) { k[x] = s[3 * x] | (s[3 * x + 1] << 8) | (std::uint64_t{s[3 * x + 2]} << 16); });
+            }
+            break;
+        case SourceKind::Grey16:
+            if constexpr (C == 1)
+                each([&](int x) {
                     v[x] = static_cast<T>(s[2 * x] | (s[2 * x + 1] << 8));
                     k[x] = v[x];
-                }
-                break;
-            case SourceKind::Rgba64:
-                if constexpr (C == 4) {
+                });
+            break;
+        case SourceKind::Rgba64:
+            if constexpr (C == 4)
+                each([&](int x) {
                     const BYTE* p = s + 8 * static_cast<std::size_t>(x);
                     for (int c = 0; c < 4; ++c)
                         v[4 * x + c] = static_cast<T>(p[2 * c] | (p[2 * c + 1] << 8));
                     k[x] = v[4 * x] | (std::uint64_t{v[4 * x + 1]} << 16) | (std::uint64_t{v[4 * x + 2]} << 32);
-                }
-                break;
-            }
+                });
+            break;
         }
     }
 
@@ -310,7 +310,7 @@ private:
             bool same = true;
             Sum sum[C] = {};
             for (const Contribution& c : list) {
-                same = same && keys_[c.index] == key;
+                same &= keys_[c.index] == key;
                 const T* p = v + static_cast<std::size_t>(c.index) * C;
                 for (int ch = 0; ch < C; ++ch)
                     sum[ch] += static_cast<Sum>(p[ch]) * c.weight;
