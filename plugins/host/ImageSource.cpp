@@ -1,0 +1,133 @@
+#include "plugins/host/ImageSource.h"
+
+#include "core/PathUtils.h"
+#include "platform/files/ReadOnlyFile.h"
+#include "platform/shell/Shell.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+int ImageSource::EnsureAvailable(std::uint64_t n)
+{
+    if (available_ >= n)
+        return 1;
+    available_ = size_;
+    return size_ >= n ? 1 : 0;
+}
+
+const char* ImageSource::GetName(int*)
+{
+    return nullptr;
+}
+
+FileImageSource::FileImageSource(const char* path, std::uint64_t offset, std::uint64_t size)
+    : path_(StrDupNew(path ? path : "")), offset_(offset), requestedSize_(size)
+{
+}
+
+FileImageSource::~FileImageSource()
+{
+    Close();
+    delete[] path_;
+}
+
+void FileImageSource::FollowShortcut()
+{
+    const char* dot = std::strrchr(path_, '.');
+    if (!dot || strcasecmp(dot, ".desktop") != 0)
+        return;
+    shell::ShortcutTarget target;
+    if (shell::ReadShortcutFile(path_, &target) == ERROR_SUCCESS && !target.path.empty())
+        SetName(target.path.c_str());
+}
+
+LONG FileImageSource::ReadRange()
+{
+    ReadOnlyFile file;
+    const LONG opened = file.Open(path_);
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    std::uint64_t fileSize = 0;
+    if (!file.GetSize(&fileSize) || fileSize <= offset_)
+        return ERROR_READ_FAULT;
+    std::uint64_t length = fileSize - offset_;
+    if (requestedSize_ != 0 && requestedSize_ < length)
+        length = requestedSize_;
+    if (length > kMaxImageSourceBytes || length > SIZE_MAX)
+        return ERROR_FILE_TOO_LARGE;
+    auto* block = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(length)));
+    if (!block)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    const std::int64_t read = file.ReadAt(offset_, block, static_cast<std::size_t>(length));
+    if (read <= 0) {
+        std::free(block);
+        return ERROR_READ_FAULT;
+    }
+    // A file that shrank since its size was read gives what is still there.
+    block_ = block;
+    data_ = block;
+    size_ = static_cast<std::uint64_t>(read);
+    available_ = size_;
+    return ERROR_SUCCESS;
+}
+
+int FileImageSource::Open()
+{
+    Close();
+    FollowShortcut();
+    openError_ = ReadRange();
+    return openError_ == ERROR_SUCCESS ? 1 : 0;
+}
+
+void FileImageSource::Close()
+{
+    std::free(block_);
+    block_ = nullptr;
+    data_ = nullptr;
+    size_ = 0;
+    available_ = 0;
+}
+
+const char* FileImageSource::GetName(int* nameOnly)
+{
+    if (nameOnly)
+        *nameOnly = 0;
+    return path_;
+}
+
+void FileImageSource::SetName(const char* text)
+{
+    char* copy = StrDupNew(text ? text : "");
+    delete[] path_;
+    path_ = copy;
+}
+
+MemoryImageSource::MemoryImageSource(const char* label, const void* data, std::uint64_t size)
+{
+    if (label) {
+        std::strncpy(label_, label, 259);
+        label_[259] = '\0';
+    }
+    data_ = static_cast<const BYTE*>(data);
+    size_ = data ? size : 0;
+    available_ = size_;
+}
+
+const char* MemoryImageSource::GetName(int* nameOnly)
+{
+    if (nameOnly)
+        *nameOnly = 1;
+    return label_;
+}
+
+int32_t ImageSourceReadCallback(void* context, size_t wantedEnd, size_t* available)
+{
+    auto* source = static_cast<ImageSource*>(context);
+    if (!source)
+        return 0;
+    const int result = source->EnsureAvailable(wantedEnd);
+    if (available)
+        *available = static_cast<size_t>(source->GetAvailable());
+    return result;
+}
