@@ -181,6 +181,15 @@ UINT GetDIBColorTable(HBITMAP section, UINT start, UINT count, RGBQUAD* colors)
     return n;
 }
 
+UINT SetDIBColorTable(HBITMAP section, UINT start, UINT count, const RGBQUAD* colors)
+{
+    if (!section || !colors || start >= section->colors.size())
+        return 0;
+    const UINT n = std::min<UINT>(count, static_cast<UINT>(section->colors.size()) - start);
+    std::memcpy(section->colors.data() + start, colors, n * sizeof(RGBQUAD));
+    return n;
+}
+
 QImage DibSectionImage(HBITMAP section)
 {
     if (!section)

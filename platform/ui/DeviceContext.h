@@ -91,6 +91,8 @@ HBITMAP CreateDIBSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors, 
 bool GetDibSection(HBITMAP section, DIBSECTION* out);
 // Copies up to count colour-table entries from start; answers how many were copied.
 UINT GetDIBColorTable(HBITMAP section, UINT start, UINT count, RGBQUAD* colors);
+// Replaces up to count entries of the section's colour table from start; answers how many.
+UINT SetDIBColorTable(HBITMAP section, UINT start, UINT count, const RGBQUAD* colors);
 // The section's picture right way up, sharing its rows when they are stored top-down and
 // QImage knows their layout, copied otherwise.
 QImage DibSectionImage(HBITMAP section);

@@ -1,0 +1,196 @@
+#pragma once
+// Image: one picture opened through an image-decoder plug-in - its source, the decoder that
+// recognised it, its image information and a table of pages - decoded at once (Decode) or
+// band by band (StartDecode and DecodeStep) through ImageRenderer. The image is opened only
+// while the decoder is needed, so an idle image holds no file and no decoder handle.
+//
+// Operations answer 1 or 0 (or the codes named below) and keep the detailed result as the last
+// result: -2 no source, already open, no decoder or no decode running; -200 the source cannot
+// open; -6 no decoder recognises the picture; -9 no such page; -13 no audio support; -16 no
+// colour-profile support; or the decoder's own code.
+//
+// Threads: one thread drives an image at a time. While a decode thread runs DecodeStep, the
+// user-interface thread may read the page table and the page records (GetPage, the page
+// getters, GetPageCount, the progress); the page table and every change of a page's handles
+// and flags are guarded by the image's page lock, so such a reader always sees a whole table
+// and whole records. A page record stays where it is until the page is freed by Reset or the
+// destructor; the owner stops the decode thread before either.
+
+#include "core/ColorManager.h"
+#include "core/Table.h"
+#include "imaging/Dib.h"
+#include "platform/resources/Resources.h"
+#include "plugins/host/ImageSource.h"
+#include "plugins/host/PageRenderer.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ID_PlugIn;
+class PlugInManager;
+
+enum : DWORD {
+    kPageComplete = 0x1,
+    kPageOwnsBitmap = 0x2,
+    kPageOwnsMetafile = 0x4,
+    kPageOwnsPalette = 0x8,
+    kPageScalable = 0x20,
+    kPageHasMetadata = 0x40,
+    kPageGrey = 0x80,
+    kPageOwnsMetadata = 0x100,
+    kPageHasEmbeddedData = 0x200,
+    kPageOwnsEmbeddedData = 0x400,
+    kPageOwnsDib = 0x800,
+};
+
+struct ImagePage {
+    ImagePage() { std::memset(&info, 0, sizeof(info)); }
+    ImagePage(const ImagePage&) = delete;
+    ImagePage& operator=(const ImagePage&) = delete;
+    ~ImagePage();
+
+    LONG decodedWidth = 0;
+    LONG decodedHeight = 0;
+    LONG decodedBitsPerPixel = 0;
+    HBITMAP bitmap = nullptr;
+    HPALETTE palette = nullptr;
+    DWORD flags = 0;
+    int rotation = 0;
+    IdpPageInfo info;
+    Dib* dib = nullptr;
+};
+void DeleteImagePage(ImagePage* page);
+
+struct DecodeOptions {
+    int targetWidth = 0;
+    int targetHeight = 0;
+    int targetDepth = 24;
+    int dither = 1;
+    double gamma = 1.0;
+    int topDown = 0;
+    int preciseScaling = 0;
+    int forcedReduction = 0;
+    int allPages = 0;
+    int rasterise = 1;
+    int targetArea = 0;
+    int supersample = 1;
+    int decoderOption = 1;
+    IdpProgressCallback progress = nullptr;
+    void* progressContext = nullptr;
+    int decoderRequest = 0;
+};
+
+// A page of (w, h) fitted into the box (a side of 0 takes the page's): never enlarged, each
+// side at least 1.
+void FitPageIntoBox(int boxWidth, int boxHeight, int width, int height, int* outWidth, int* outHeight);
+// A scalable page fitted to about area pixels.
+void FitPageToArea(int area, int width, int height, int* outWidth, int* outHeight);
+
+class Image : public ColorProfileSource {
+public:
+    Image(PlugInManager& manager, const char* path);
+    Image(PlugInManager& manager, ImageSource* source, bool ownsSource);
+    static std::unique_ptr<Image> ImageFromMemory(PlugInManager& manager, const char* label, const void* data,
+                                                  std::uint64_t size);
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image() override;
+
+    int Open();
+    int Close();
+    int CanOpen();
+    int ReadPageInfo(int n);
+    int LoadAllPageInfo();
+    int SetCurrentPage(int n);
+    int GetCurrentPage() const { return currentPage_; }
+    void Reset(bool forget);
+    int GetLastResult() const { return lastResult_; }
+    ID_PlugIn* GetDecoder() const { return decoder_; }
+    bool IsOpen() const { return handle_ != nullptr; }
+
+    DWORD GetFormatCode();
+    DWORD GetInfoFlags();
+    int GetPageCount();
+    bool IsAnimation() { return (GetInfoFlags() & 0x2) != 0; }
+    bool IsPlayable() { return (GetInfoFlags() & 0x1) != 0; }
+    bool HasAudio();
+    bool HasColorProfile() override;
+    LONG GetDisplayWidth(int n);
+    LONG GetDisplayHeight(int n);
+    LONG GetPageWidth(int n);
+    LONG GetPageHeight(int n);
+    int GetPageBitsPerPixel(int n);
+    int GetPageDecodedBitsPerPixel(int n);
+    bool IsPageGrey(int n);
+    bool IsPageDeep(int n);
+
+    // The page records; a page below 0 is the current page. The pointer stays valid while the
+    // page exists (see the class comment).
+    ImagePage* GetPage(int n);
+    HBITMAP GetPageBitmap(int n);
+    HPALETTE GetPagePalette(int n);
+    Dib* GetPageDib(int n);
+    HBITMAP TakePageBitmap(int n);
+    Dib* TakePageDib(int n);
+    bool IsPageReady(int n);
+    bool IsPageAtFullSize(int n);
+    void FreePage(int n);
+    int SetFromDib(Dib* dib, int pageWidth = 0, int pageHeight = 0);
+
+    int Decode(const DecodeOptions& options);
+    int StartDecode(const DecodeOptions& options);
+    int DecodeStep(int n, std::vector<RECT>* rects);
+    bool IsComplete();
+    int GetProgress();
+    RECT GetDecodedRect();
+    int TakeRenderedPage(bool keepIncomplete);
+    bool HasRenderer() const { return renderer_ != nullptr; }
+    DWORD GetDecodeTime() const { return renderer_ ? 0 : decodeTime_; }
+
+    int GetAudio(const char* destination);
+    bool HasSameSource(Image& other);
+    LONG GetLastErrorText(HINSTANCE instance, char* text, int size);
+    std::string GetFormatName();
+    std::string GetColorDescription();
+
+    // ColorProfileSource
+    const char* GetSourceName() override;
+    bool IsPageReady() override { return IsPageReady(-1); }
+    void LoadPageInfo() override;
+    // 1 when the decoder wrote the profile; a decoder without profiles gives last result -16.
+    bool GetColorProfile(const char* targetPath) override;
+
+private:
+    int PageIndex(int n) const { return n < 0 ? currentPage_ : n; }
+    ImagePage* PageLocked(int n) const;
+    void ReadInfoIfNeeded();
+    RenderParams MakeParams(const DecodeOptions& options, int page, bool decoderRequest);
+    void StoreDecodedPage(ImagePage* page, bool own, bool complete);
+    int PreparePage();
+    void FreePageLocked(ImagePage* page);
+    void StartClock();
+    void StopClock();
+
+    PlugInManager& manager_;
+    ImageSource* source_ = nullptr;
+    bool ownsSource_ = false;
+    ID_PlugIn* decoder_ = nullptr;
+    LvxImageHandle handle_ = nullptr;
+    IdpImageInfo info_{};
+    IdpOpenRecord record_{};
+    std::unique_ptr<ImageRenderer> renderer_;
+    bool allPagesRead_ = false;
+    std::unique_ptr<DecodeOptions> progressive_;
+    std::chrono::steady_clock::time_point started_{};
+    bool clockRunning_ = false;
+    DWORD decodeTime_ = 0;
+    int lastResult_ = 0;
+    int currentPage_ = 0;
+
+    mutable std::mutex pagesLock_;
+    Table<ImagePage> pages_;
+};

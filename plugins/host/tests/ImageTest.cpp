@@ -1,0 +1,441 @@
+// The loaded image and the page renderer over the scripted test decoder (IDP_Script, see
+// tests/plugins/ScriptDecoder.cpp): fitting, whole-page and band-by-band decodes, the
+// fallback for decoders without band decoding, colour reduction, error codes, progress and a
+// reader of the page table on another thread.
+
+#include "core/RegKey.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pixel (x, y) of page p of a 24-bit scripted picture as blue | green << 8 | red << 16.
+DWORD Expected24(int x, int y, int page)
+{
+    const DWORD blue = static_cast<BYTE>(37 * x + 50 * page);
+    const DWORD green = static_cast<BYTE>(23 * y);
+    const DWORD red = static_cast<BYTE>(x * y + 11);
+    return blue | green << 8 | red << 16;
+}
+
+// Pixel (x, y from the top) of a 8-, 16- or 24-bit section, as the colour it shows, read from
+// its rows as they lie in memory (bottom-up unless the height is negative).
+DWORD SectionPixel(HBITMAP bitmap, int x, int y)
+{
+    DIBSECTION section{};
+    if (!GetDibSection(bitmap, &section))
+        return 0xFFFFFFFF;
+    const BITMAPINFOHEADER& h = section.dsBmih;
+    const LONG height = std::abs(h.biHeight);
+    const LONG memoryRow = h.biHeight < 0 ? y : height - 1 - y;
+    const BYTE* row = static_cast<const BYTE*>(section.dsBits) + DibStride(h.biWidth, h.biBitCount) * memoryRow;
+    if (h.biBitCount == 24)
+        return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+    if (h.biBitCount == 16) {
+        const int v = row[2 * x] | row[2 * x + 1] << 8;
+        const auto five = [](int f) { return static_cast<DWORD>(f << 3 | f >> 2); };
+        return five(v & 31) | five(v >> 5 & 31) << 8 | five(v >> 10 & 31) << 16;
+    }
+    RGBQUAD color{};
+    GetDIBColorTable(bitmap, row[x], 1, &color);
+    return color.rgbBlue | color.rgbGreen << 8 | color.rgbRed << 16;
+}
+
+struct SectionInfo {
+    LONG width = 0;
+    LONG height = 0;
+    int bits = 0;
+};
+
+SectionInfo Describe(HBITMAP bitmap)
+{
+    DIBSECTION section{};
+    if (!GetDibSection(bitmap, &section))
+        return {};
+    return {section.dsBmih.biWidth, std::abs(section.dsBmih.biHeight), section.dsBmih.biBitCount};
+}
+
+class LoadedImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
+        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
+        key.WriteString("PIFolderV2", folder_.path().c_str());
+        fs::copy_file(std::string(LUMVEX_TEST_PLUGIN_DIR) + "/IDP_Script.zpm", folder_.file("IDP_Script.zpm"));
+        manager_ = std::make_unique<PlugInManager>();
+        manager_->SetJournalFolder(journal_.path());
+        PlugInHostRecord host;
+        host.companyName = "Qor Systems";
+        host.productName = "Lumvex";
+        ASSERT_TRUE(manager_->Init(host));
+        manager_->BeginUnattended();
+        manager_->ScanFolders(PlugInManager::kAllFamilies);
+    }
+
+    // A scripted picture file and an image over it.
+    std::unique_ptr<Image> Picture(const std::string& script, const char* name = "picture.lvs")
+    {
+        const std::string path = files_.file(name);
+        std::ofstream(path, std::ios::binary) << "LVXS " << script;
+        return std::make_unique<Image>(*manager_, path.c_str());
+    }
+
+    // Runs a band decode to its end; answers the number of steps and keeps the progress seen.
+    int RunSteps(Image& image, std::vector<int>* progress = nullptr, std::vector<RECT>* rects = nullptr)
+    {
+        int steps = 0;
+        while (image.HasRenderer() && steps < 10000) {
+            std::vector<RECT> changed;
+            if (!image.DecodeStep(1, &changed))
+                break;
+            ++steps;
+            if (progress && image.HasRenderer())
+                progress->push_back(image.GetProgress());
+            if (rects)
+                rects->insert(rects->end(), changed.begin(), changed.end());
+        }
+        return steps;
+    }
+
+    testsupport::TempDir folder_;
+    testsupport::TempDir journal_;
+    testsupport::TempDir files_;
+    std::unique_ptr<PlugInManager> manager_;
+};
+
+TEST(PageFitting, FitsIntoTheBoxWithoutEnlargingAndScalablePagesToAnArea)
+{
+    struct Case {
+        int boxWidth, boxHeight, width, height, expectedWidth, expectedHeight;
+    } cases[] = {
+        {0, 0, 400, 200, 400, 200},   {100, 100, 400, 200, 100, 50}, {100, 50, 400, 200, 100, 50},
+        {100, 100, 40, 20, 40, 20},   {50, 100, 400, 200, 50, 25},   {100, 10, 400, 200, 20, 10},
+        {1, 1000, 1000, 1, 1, 1},     {0, 50, 400, 200, 100, 50},    {3, 100, 200, 100, 3, 2},
+    };
+    for (const Case& c : cases) {
+        int w = 0;
+        int h = 0;
+        FitPageIntoBox(c.boxWidth, c.boxHeight, c.width, c.height, &w, &h);
+        EXPECT_EQ(w, c.expectedWidth) << c.boxWidth << "x" << c.boxHeight << " " << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.expectedHeight) << c.boxWidth << "x" << c.boxHeight << " " << c.width << "x" << c.height;
+    }
+    int w = 0;
+    int h = 0;
+    FitPageToArea(20000, 100, 50, &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+}
+
+TEST_F(LoadedImage, ReadsItsInformationLazilyAndOnlyOnce)
+{
+    auto image = Picture("w=6 h=5 pages=3");
+    EXPECT_EQ(image->GetPageCount(), 3);
+    EXPECT_FALSE(image->IsOpen());
+    EXPECT_EQ(image->GetFormatCode(), DWORD{'L' | 'V' << 8 | 'X' << 16 | 'S' << 24});
+    EXPECT_EQ(image->GetPageWidth(0), 6);
+    EXPECT_EQ(image->GetPageBitsPerPixel(0), 24);
+    EXPECT_EQ(image->GetColorDescription(), "Truecolor");
+    EXPECT_EQ(image->SetCurrentPage(5), -9);
+    EXPECT_EQ(image->GetCurrentPage(), 0);
+    image->Close();
+    EXPECT_EQ(image->SetCurrentPage(2), 0);
+    EXPECT_EQ(image->GetCurrentPage(), 2);
+    EXPECT_EQ(image->GetPageHeight(2), 5);
+}
+
+TEST_F(LoadedImage, DecodesAWholePageFittedIntoTheBox)
+{
+    auto image = Picture("w=400 h=200");
+    DecodeOptions options;
+    options.targetWidth = 100;
+    options.targetHeight = 100;
+    ASSERT_EQ(image->Decode(options), 1);
+    EXPECT_EQ(image->GetDisplayWidth(-1), 100);
+    EXPECT_EQ(image->GetDisplayHeight(-1), 50);
+    EXPECT_FALSE(image->IsPageAtFullSize(-1));
+    const SectionInfo section = Describe(image->GetPageBitmap(-1));
+    EXPECT_EQ(section.width, 100);
+    EXPECT_EQ(section.height, 50);
+    EXPECT_EQ(section.bits, 24);
+    EXPECT_TRUE(image->IsComplete());
+    EXPECT_EQ(image->GetProgress(), 10000);
+    EXPECT_FALSE(image->IsOpen());
+
+    auto small = Picture("w=40 h=20", "small.lvs");
+    ASSERT_EQ(small->Decode(options), 1);
+    EXPECT_TRUE(small->IsPageAtFullSize(-1));
+    for (int y = 0; y < 20; y += 7)
+        for (int x = 0; x < 40; x += 9)
+            EXPECT_EQ(SectionPixel(small->GetPageBitmap(-1), x, y), Expected24(x, y, 0)) << x << "," << y;
+
+    HBITMAP taken = small->TakePageBitmap(-1);
+    EXPECT_NE(taken, nullptr);
+    EXPECT_EQ(small->TakePageBitmap(-1), nullptr);
+    EXPECT_EQ(small->GetPageBitmap(-1), taken);
+    small.reset();
+    DeleteObject(taken);
+}
+
+// Every delivery order, and the fallback of a decoder without band decoding, gives the same
+// picture as the whole-page decode; the rectangles reported cover the picture.
+TEST_F(LoadedImage, DecodesBandByBandInEveryOrderAndThroughTheWholePageFallback)
+{
+    for (int order : {1, 2, 4, 8, 16, 0}) {
+        for (int topDown : {0, 1}) {
+            SCOPED_TRACE(order);
+            SCOPED_TRACE(topDown);
+            auto image = Picture("w=7 h=5 order=" + std::to_string(order));
+            DecodeOptions options;
+            options.topDown = topDown;
+            ASSERT_EQ(image->StartDecode(options), 1);
+            const HBITMAP painted = image->GetPageBitmap(-1);
+            EXPECT_NE(painted, nullptr);
+            EXPECT_FALSE(image->IsComplete());
+            std::vector<RECT> rects;
+            const int lines = order == 4 || order == 8 ? 7 : 5;
+            EXPECT_EQ(RunSteps(*image, nullptr, &rects), lines);
+            EXPECT_EQ(image->GetLastResult(), 0);
+            EXPECT_TRUE(image->IsComplete());
+            EXPECT_EQ(image->GetPageBitmap(-1), painted);
+            LONG area = 0;
+            for (const RECT& r : rects)
+                area += (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_EQ(area, 35);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    EXPECT_EQ(SectionPixel(image->GetPageBitmap(-1), x, y), Expected24(x, y, 0)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(LoadedImage, ReportsBandProgressInHundredthsOfAPercent)
+{
+    auto image = Picture("w=3 h=8");
+    ASSERT_EQ(image->StartDecode(DecodeOptions{}), 1);
+    EXPECT_EQ(image->GetProgress(), 0);
+    std::vector<int> progress;
+    RunSteps(*image, &progress);
+    EXPECT_EQ(progress, (std::vector<int>{1250, 2500, 3750, 5000, 6250, 7500, 8750}));
+    EXPECT_EQ(image->GetProgress(), 10000);
+}
+
+TEST_F(LoadedImage, ScalesBandsToTheFittedSize)
+{
+    auto image = Picture("w=400 h=200 order=2");
+    DecodeOptions options;
+    options.targetWidth = 100;
+    options.targetHeight = 100;
+    ASSERT_EQ(image->StartDecode(options), 1);
+    RunSteps(*image);
+    ASSERT_TRUE(image->IsComplete());
+    EXPECT_EQ(image->GetDisplayWidth(-1), 100);
+    EXPECT_EQ(image->GetDisplayHeight(-1), 50);
+    // Each output pixel is a pixel of the source: column 4x, row 4y.
+    for (int y = 0; y < 50; y += 7)
+        for (int x = 0; x < 100; x += 13)
+            EXPECT_EQ(SectionPixel(image->GetPageBitmap(-1), x, y), Expected24(4 * x, 4 * y, 0)) << x << "," << y;
+}
+
+TEST_F(LoadedImage, TwoPassReductionMapsToItsOptimisedPaletteAfterHalfway)
+{
+    auto image = Picture("w=16 h=6");
+    DecodeOptions options;
+    options.targetDepth = 8;
+    options.dither = 3;
+    ASSERT_EQ(image->StartDecode(options), 1);
+    EXPECT_EQ(Describe(image->GetPageBitmap(-1)).bits, 8);
+    const HBITMAP bitmap = image->GetPageBitmap(-1);
+    std::vector<int> progress;
+    RGBQUAD preview[256] = {};
+    RGBQUAD final[256] = {};
+    for (int step = 0; step < 6; ++step) {
+        ASSERT_EQ(image->DecodeStep(1, nullptr), 1);
+        progress.push_back(image->GetProgress());
+    }
+    GetDIBColorTable(bitmap, 0, 256, preview);
+    RunSteps(*image, &progress);
+    ASSERT_EQ(progress.size(), 11u); // the step that maps the last row ends the decode
+    EXPECT_EQ(progress[5], 5000); // the last decoded row
+    EXPECT_EQ(progress[6], 5000 + 5000 / 6);
+    EXPECT_EQ(image->GetProgress(), 10000);
+    EXPECT_TRUE(image->IsComplete());
+    GetDIBColorTable(bitmap, 0, 256, final);
+    EXPECT_NE(std::memcmp(preview, final, sizeof(final)), 0);
+    // 96 distinct colours fit the optimised palette: what remains is the diffused error.
+    int error = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const DWORD want = Expected24(x, y, 0);
+            const DWORD got = SectionPixel(bitmap, x, y);
+            for (int shift : {0, 8, 16})
+                error += std::abs(static_cast<int>(got >> shift & 255) - static_cast<int>(want >> shift & 255));
+        }
+    EXPECT_LT(error / (96 * 3), 6);
+}
+
+TEST_F(LoadedImage, ChecksTheDitherModeForTheDepthAndKeepsPalettedPages)
+{
+    struct Case {
+        int depth, dither;
+        int started, result, bits;
+    } cases[] = {
+        {16, 2, 0, -3, 0}, {16, 1, 1, 0, 16}, {16, 0, 1, 0, 16}, {8, 4, 0, -3, 0},
+        {8, 0, 1, 0, 8},   {8, 1, 1, 0, 8},   {8, 2, 1, 0, 8},   {4, 1, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.dither));
+        auto image = Picture("w=9 h=4");
+        DecodeOptions options;
+        options.targetDepth = c.depth;
+        options.dither = c.dither;
+        EXPECT_EQ(image->StartDecode(options), c.started);
+        EXPECT_EQ(image->GetLastResult(), c.result);
+        if (c.started)
+            EXPECT_EQ(Describe(image->GetPageBitmap(-1)).bits, c.bits);
+        else
+            EXPECT_FALSE(image->HasRenderer());
+        RunSteps(*image);
+        EXPECT_FALSE(image->IsOpen());
+    }
+
+    auto paletted = Picture("w=5 h=3 bpp=8");
+    ASSERT_EQ(paletted->Decode(DecodeOptions{}), 1);
+    EXPECT_EQ(Describe(paletted->GetPageBitmap(-1)).bits, 8);
+    EXPECT_NE(paletted->GetPagePalette(-1), nullptr);
+    ASSERT_EQ(paletted->StartDecode(DecodeOptions{}), 1);
+    RunSteps(*paletted);
+    EXPECT_EQ(Describe(paletted->GetPageBitmap(-1)).bits, 8);
+    const int index = 16 * 2 + 1;
+    EXPECT_EQ(SectionPixel(paletted->GetPageBitmap(-1), 2, 1),
+              DWORD(index) | DWORD(255 - index) << 8 | DWORD(index / 2) << 16);
+}
+
+TEST_F(LoadedImage, AnswersTheErrorCodes)
+{
+    auto missing = std::make_unique<Image>(*manager_, files_.file("missing.lvs").c_str());
+    EXPECT_EQ(missing->Decode(DecodeOptions{}), 0);
+    EXPECT_EQ(missing->GetLastResult(), -200);
+
+    const std::string other = files_.file("other.lvs");
+    std::ofstream(other, std::ios::binary) << "not a picture";
+    Image unknown(*manager_, other.c_str());
+    EXPECT_EQ(unknown.Decode(DecodeOptions{}), 0);
+    EXPECT_EQ(unknown.GetLastResult(), -6);
+    EXPECT_EQ(unknown.GetFormatName(), "Unknown");
+
+    auto corrupt = Picture("decodeerr=-7");
+    EXPECT_EQ(corrupt->Decode(DecodeOptions{}), 0);
+    EXPECT_EQ(corrupt->GetLastResult(), -7);
+    EXPECT_TRUE(corrupt->IsComplete());
+
+    auto info = Picture("infoerr=-5", "info.lvs");
+    EXPECT_EQ(info->Decode(DecodeOptions{}), 0);
+    EXPECT_EQ(info->GetLastResult(), -5);
+    EXPECT_FALSE(info->IsOpen());
+
+    auto bad = Picture("w=4 h=6 badband=3", "band.lvs");
+    ASSERT_EQ(bad->StartDecode(DecodeOptions{}), 1);
+    std::vector<RECT> rects;
+    EXPECT_EQ(bad->DecodeStep(1, &rects), 1);
+    EXPECT_EQ(bad->DecodeStep(1, &rects), 1);
+    EXPECT_EQ(bad->DecodeStep(1, &rects), 0);
+    EXPECT_EQ(bad->GetLastResult(), -2);
+    EXPECT_EQ(bad->TakeRenderedPage(true), 1);
+    EXPECT_FALSE(bad->IsComplete());
+    EXPECT_EQ(bad->TakeRenderedPage(true), -2);
+
+    auto plain = Picture("w=2 h=2", "plain.lvs");
+    EXPECT_EQ(plain->GetAudio(files_.file("audio.wav").c_str()), 0);
+    EXPECT_EQ(plain->GetLastResult(), -13);
+    EXPECT_FALSE(plain->GetColorProfile(files_.file("profile.icc").c_str()));
+    EXPECT_EQ(plain->GetLastResult(), -16);
+    EXPECT_EQ(plain->DecodeStep(1, nullptr), 0);
+    EXPECT_EQ(plain->GetLastResult(), -2);
+
+    auto cancelled = Picture("w=3 h=30", "cancel.lvs");
+    DecodeOptions options;
+    options.progress = [](void*, int32_t done, int32_t) -> int32_t { return done < 10 ? 1 : 0; };
+    EXPECT_EQ(cancelled->Decode(options), 0);
+    EXPECT_EQ(cancelled->GetLastResult(), -11);
+}
+
+TEST_F(LoadedImage, DecodesEveryFrameOfAnAnimation)
+{
+    auto image = Picture("w=4 h=3 pages=3 infopages=1 anim");
+    DecodeOptions options;
+    options.allPages = 1;
+    ASSERT_EQ(image->Decode(options), 1);
+    EXPECT_EQ(image->GetLastResult(), 0);
+    EXPECT_EQ(image->GetPageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_NE(image->GetPage(page), nullptr);
+        EXPECT_TRUE(image->GetPage(page)->flags & kPageComplete);
+        EXPECT_EQ(SectionPixel(image->GetPageBitmap(page), 1, 2), Expected24(1, 2, page));
+    }
+}
+
+// The page table grows past its first block while another thread reads it.
+TEST_F(LoadedImage, PagesDecodeWhileAnotherThreadReadsThePageTable)
+{
+    for (bool banded : {false, true}) {
+        SCOPED_TRACE(banded);
+        auto image = Picture("w=3 h=2 pages=70 infopages=1 anim");
+        std::atomic<bool> done{false};
+        std::atomic<int> seen{0};
+        std::thread reader([&] {
+            while (!done.load()) {
+                const int count = image->GetPageCount();
+                for (int i = 0; i < count; ++i)
+                    if (ImagePage* page = image->GetPage(i))
+                        seen += page->info.width == 3 ? 1 : 0;
+                image->GetPageBitmap(count - 1);
+                image->GetProgress();
+            }
+        });
+        DecodeOptions options;
+        options.allPages = 1;
+        if (banded) {
+            ASSERT_EQ(image->StartDecode(options), 1);
+            RunSteps(*image);
+        } else {
+            ASSERT_EQ(image->Decode(options), 1);
+        }
+        done = true;
+        reader.join();
+        EXPECT_EQ(image->GetLastResult(), 0);
+        EXPECT_EQ(image->GetPageCount(), 70);
+        EXPECT_GT(seen.load(), 0);
+        EXPECT_TRUE(image->GetPage(69)->flags & kPageComplete);
+        EXPECT_EQ(SectionPixel(image->GetPageBitmap(69), 2, 1), Expected24(2, 1, 69));
+    }
+}
+
+TEST_F(LoadedImage, TakesItsContentFromADib)
+{
+    Dib* grey = NewDib(6, 4, 16, 0, nullptr, nullptr, true);
+    ASSERT_NE(grey, nullptr);
+    Image image(*manager_, nullptr, false);
+    ASSERT_EQ(image.SetFromDib(grey), 1);
+    EXPECT_EQ(image.GetFormatCode(), 2u);
+    EXPECT_EQ(image.GetPageCount(), 1);
+    EXPECT_EQ(image.GetPage(0)->info.bitsPerChannel, 8);
+    EXPECT_EQ(image.GetPage(0)->info.channels, 1);
+    EXPECT_EQ(Describe(image.GetPageBitmap(0)).bits, 24);
+    EXPECT_EQ(image.GetPageDib(0), grey);
+    DeleteDib(grey);
+}
+
+} // namespace
