@@ -1,5 +1,6 @@
 #include "plugins/host/Image.h"
 
+#include "imaging/Geometry.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugInManager.h"
 
@@ -869,4 +870,91 @@ void Image::LoadPageInfo()
     if (lastResult_ == 0)
         ReadPageInfo(currentPage_);
     Close();
+}
+
+int Image::BuildPageBitmap(int n)
+{
+    Dib* dib;
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        const ImagePage* page = PageLocked(n);
+        if (!page || page->bitmap || !page->dib)
+            return 0;
+        dib = page->dib;
+    }
+    Dib* copy = dib->GetPixelFormat() == PF_GREY16 ? dib->ConvertGrey16To24() : dib->ConvertDeepTo24();
+    HBITMAP bitmap = copy ? copy->CreateDibSection() : nullptr;
+    DeleteDib(copy);
+    if (!bitmap)
+        return 0;
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    ImagePage* page = PageLocked(n);
+    page->bitmap = bitmap;
+    page->flags |= kPageOwnsBitmap;
+    return 1;
+}
+
+int Image::RotatePage(int angle)
+{
+    HBITMAP old;
+    HPALETTE palette;
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        const ImagePage* page = PageLocked(-1);
+        if (!page || !page->bitmap)
+            return 0;
+        old = page->bitmap;
+        palette = page->palette;
+    }
+    HBITMAP turned = RotateDibSection(old, palette, angle);
+    if (!turned)
+        return 0;
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    ImagePage* page = PageLocked(-1);
+    if (page->flags & kPageOwnsBitmap)
+        DeleteObject(old);
+    page->bitmap = turned;
+    page->flags |= kPageOwnsBitmap;
+    if (angle == 90 || angle == 270 || angle == -90)
+        std::swap(page->decodedWidth, page->decodedHeight);
+    page->rotation = (page->rotation + angle + 360) % 360;
+    return 1;
+}
+
+int Image::GetPageRotation()
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    const ImagePage* page = PageLocked(-1);
+    return page && page->bitmap ? page->rotation : 0;
+}
+
+double Image::GetDecodedScale(int n)
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    const ImagePage* page = PageLocked(n);
+    const ImagePage* current = PageLocked(-1);
+    if (!page || !current || current->info.width == 0 || current->info.height == 0)
+        return 1.0;
+    const double w = page->info.width;
+    const double h = page->info.height;
+    const double decodedW = page->decodedWidth ? page->decodedWidth : w;
+    const double decodedH = page->decodedHeight ? page->decodedHeight : h;
+    if (w == 0 || h == 0)
+        return 1.0;
+    if (page->rotation == 90 || page->rotation == 270)
+        return (decodedH / w + decodedW / h) / 2;
+    return (decodedW / w + decodedH / h) / 2;
+}
+
+double Image::GetDecodedScaleX(int n)
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    const ImagePage* page = PageLocked(n);
+    const ImagePage* current = PageLocked(-1);
+    if (!page || !current || current->info.width == 0 || current->info.height == 0 || page->info.width == 0)
+        return 1.0;
+    const double w = page->info.width;
+    if (page->rotation == 90 || page->rotation == 270)
+        return (page->decodedHeight ? page->decodedHeight : page->info.height) / w;
+    return (page->decodedWidth ? page->decodedWidth : w) / w;
 }

@@ -140,6 +140,13 @@ public:
     bool IsPageAtFullSize(int n);
     void FreePage(int n);
     int SetFromDib(Dib* dib, int pageWidth = 0, int pageHeight = 0);
+    // A bitmap made from the page's deep Dib when the page has none; 1 when one was made.
+    int BuildPageBitmap(int n);
+    // Turns the current page's bitmap by 90, 180 or 270 degrees; 1, or 0 without a result.
+    int RotatePage(int angle);
+    int GetPageRotation();
+    double GetDecodedScale(int n);
+    double GetDecodedScaleX(int n);
 
     int Decode(const DecodeOptions& options);
     int StartDecode(const DecodeOptions& options);

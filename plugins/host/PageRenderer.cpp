@@ -1,7 +1,7 @@
 #include "plugins/host/PageRenderer.h"
 
 #include "imaging/Convert.h"
-#include "imaging/ZoomRender.h"
+#include "imaging/Scaler.h"
 #include "plugins/host/DecoderPlugIn.h"
 
 #include <algorithm>
@@ -224,16 +224,19 @@ LONG ImageRenderer::FinishWholePage(Dib& dib)
     if (!params_.decoderRequest) {
         const int width = params_.width > 0 ? params_.width : dib.GetWidth();
         const int height = params_.height > 0 ? params_.height : dib.GetHeight();
-        if ((dib.GetWidth() > width || dib.GetHeight() > height) && !IsDeepDib(dib)) {
-            Dib* rgb = ConvertDibToFormat(&dib, PF_RGB24, nullptr, nullptr, nullptr, 0);
-            Dib scaled;
-            const int done = rgb ? ScaleDibForView(rgb, &scaled, width, height) : 0;
-            if (rgb && rgb != &dib)
-                DeleteDib(rgb);
-            if (!done)
+        if (dib.GetWidth() > width || dib.GetHeight() > height) {
+            const bool greyByte = dib.header->biBitCount == 8 && dib.IsGrey();
+            int filter = kScaleAverage;
+            if ((params_.flags & kRenderPrecise) && (IsDeepDib(dib) || greyByte))
+                filter = kScaleNearest;
+            else if (dib.GetWidth() > 3 * width || dib.GetHeight() > 3 * height)
+                filter = kScaleAverageSharpened;
+            Dib* scaled = ScaleDib(&dib, width, height, filter, nullptr, nullptr);
+            if (!scaled)
                 return -1;
             dib.Free();
-            dib = scaled;
+            dib = *scaled;
+            delete scaled;
         }
         int dither = params_.dither;
         const bool forced = (params_.flags & kRenderForcedReduction) && params_.depth == 8;

@@ -423,6 +423,24 @@ TEST_F(LoadedImage, PagesDecodeWhileAnotherThreadReadsThePageTable)
     }
 }
 
+TEST_F(LoadedImage, TurnsItsPageAndKeepsTheDecodedSizeAndScale)
+{
+    auto image = Picture("w=300 h=200");
+    DecodeOptions options;
+    options.targetWidth = 150;
+    ASSERT_EQ(image->Decode(options), 1);
+    EXPECT_DOUBLE_EQ(image->GetDecodedScale(-1), 0.5);
+    ASSERT_EQ(image->RotatePage(90), 1);
+    EXPECT_EQ(image->GetDisplayWidth(-1), 100);
+    EXPECT_EQ(image->GetDisplayHeight(-1), 150);
+    EXPECT_EQ(image->GetPageRotation(), 90);
+    EXPECT_EQ(Describe(image->GetPageBitmap(-1)).width, 100);
+    EXPECT_DOUBLE_EQ(image->GetDecodedScaleX(-1), 0.5);
+    ASSERT_EQ(image->RotatePage(270), 1);
+    EXPECT_EQ(image->GetPageRotation(), 0);
+    EXPECT_EQ(image->GetDisplayWidth(-1), 150);
+}
+
 TEST_F(LoadedImage, TakesItsContentFromADib)
 {
     Dib* grey = NewDib(6, 4, 16, 0, nullptr, nullptr, true);
