@@ -359,6 +359,12 @@ bool Image::IsPageDeep(int n)
 
 // ---- Page content -------------------------------------------------------------------------
 
+int Image::GetPageTableCount() const
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    return pages_.GetCount();
+}
+
 ImagePage* Image::GetPage(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);

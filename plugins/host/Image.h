@@ -10,10 +10,11 @@
 // colour-profile support; or the decoder's own code.
 //
 // Threads: one thread drives an image at a time. While a decode thread runs DecodeStep, the
-// user-interface thread may read the page table and the page records (GetPage, the page
-// getters, GetPageCount, the progress); the page table and every change of a page's handles
-// and flags are guarded by the image's page lock, so such a reader always sees a whole table
-// and whole records. A page record stays where it is until the page is freed by Reset or the
+// user-interface thread may read the page table and the page records (GetPageTableCount,
+// GetPage, GetPageBitmap, GetPagePalette, GetPageDib); the decode's own state (progress,
+// decoded rectangle) stays with the decoding thread. The page table and every change of a
+// page's handles and flags are guarded by the image's page lock, so such a reader always sees
+// a whole table and whole records. A page record stays where it is until the page is freed by Reset or the
 // destructor; the owner stops the decode thread before either.
 
 #include "core/ColorManager.h"
@@ -128,6 +129,9 @@ public:
     bool IsPageGrey(int n);
     bool IsPageDeep(int n);
 
+    // The records the page table holds now; safe beside a decode on another thread, unlike
+    // GetPageCount, which may open the image.
+    int GetPageTableCount() const;
     // The page records; a page below 0 is the current page. The pointer stays valid while the
     // page exists (see the class comment).
     ImagePage* GetPage(int n);

@@ -395,15 +395,16 @@ TEST_F(LoadedImage, PagesDecodeWhileAnotherThreadReadsThePageTable)
         auto image = Picture("w=3 h=2 pages=70 infopages=1 anim");
         std::atomic<bool> done{false};
         std::atomic<int> seen{0};
+        ASSERT_EQ(image->GetPageCount(), 1);
         std::thread reader([&] {
-            while (!done.load()) {
-                const int count = image->GetPageCount();
+            // At least one pass, also when the decode ends before the thread runs.
+            do {
+                const int count = image->GetPageTableCount();
                 for (int i = 0; i < count; ++i)
                     if (ImagePage* page = image->GetPage(i))
                         seen += page->info.width == 3 ? 1 : 0;
                 image->GetPageBitmap(count - 1);
-                image->GetProgress();
-            }
+            } while (!done.load());
         });
         DecodeOptions options;
         options.allPages = 1;
