@@ -117,6 +117,7 @@ void ImageRenderer::Reset()
     pluginSteps_ = false;
     reducer_.reset();
     paletteBuilder_.reset();
+    rowScaler_.reset();
     gamma_.reset();
     if (bitmap_ && ownsBitmap_)
         DeleteObject(bitmap_);
@@ -423,6 +424,17 @@ LONG ImageRenderer::CreateOutput(int signedDepth)
     scaling_ = outWidth_ < sourceWidth_ || outHeight_ < sourceHeight_;
     greyRows_ = grey;
     rowDepth_ = scaling_ ? (grey ? 8 : 24) : sourceDepth;
+    // Deep rows asked for precisely are sampled; everything else is reduced by area as the
+    // lines arrive, sharpened when the page is more than three times the output.
+    if (scaling_ && !((params_.flags & kRenderPrecise) && sourceDepth > 8)) {
+        const bool strong = sourceWidth_ > 3 * outWidth_ || sourceHeight_ > 3 * outHeight_;
+        rowScaler_ = std::make_unique<ImageScaler>();
+        if (rowScaler_->Init(LineLength(false), LineCount(false), LineLength(true), LineCount(true), sourceDepth,
+                             grey, reinterpret_cast<const RGBQUAD*>(start_.palette), strong))
+            rowDepth_ = rowScaler_->OutputBitCount();
+        else
+            rowScaler_.reset();
+    }
 
     int dither = params_.dither;
     const bool forced = (params_.flags & kRenderForcedReduction) && params_.depth == 8;
@@ -468,10 +480,11 @@ LONG ImageRenderer::CreateOutput(int signedDepth)
     } else if (outputDepth_ <= 8) {
         count = start_.paletteCount > 0 ? start_.paletteCount : 1 << outputDepth_;
         std::memcpy(colors, start_.palette, 4 * static_cast<std::size_t>(std::min(count, start_.paletteCount)));
-        // Rows of 8 bits or fewer reach the output untouched: the gamma goes into their colours.
-        if (gamma_)
-            gamma_->ApplyRgbx(reinterpret_cast<BYTE*>(colors), count);
     }
+    // Rows of 8 bits or fewer reach the output untouched: their gamma goes into the colours
+    // (reduced rows had it applied before the reduction).
+    if (gamma_ && !reducer_ && count > 0)
+        gamma_->ApplyRgbx(reinterpret_cast<BYTE*>(colors), count);
     header_ = BITMAPINFOHEADER{};
     header_.biSize = 40;
     header_.biWidth = outWidth_;
@@ -489,6 +502,7 @@ LONG ImageRenderer::CreateOutput(int signedDepth)
     SetPalette(colors, count);
     const std::size_t buffer = 4 * static_cast<std::size_t>(std::max(sourceWidth_, sourceHeight_)) + 4;
     expanded_.assign(buffer, 0);
+    scaled_.assign(buffer, 0);
     work_.assign(buffer, 0);
     reduced_.assign(buffer, 0);
     return 0;
@@ -549,13 +563,22 @@ void ImageRenderer::ExpandLine(const BYTE* source, BYTE* destination, int pixels
 
 // Takes source line `line` (counted in delivery order) through scaling, gamma and reduction
 // into output line `outputLine`; false when the line has no place in the output.
-const BYTE* ImageRenderer::PrepareLine(const BYTE* source)
+const BYTE* ImageRenderer::PrepareLine(const BYTE* source, bool scaled)
 {
     const int length = LineLength(false);
     const int outLength = LineLength(true);
     const BYTE* line = source;
     int depth = start_.bitsPerPixel;
-    if (scaling_ || reducer_ || to555_ || paletteBuilder_) {
+    if (scaled) {
+        depth = rowScaler_->OutputBitCount();
+        if ((reducer_ || to555_ || paletteBuilder_) && depth == 8) {
+            for (int x = outLength - 1; x >= 0; --x)
+                reduced_[3 * x] = reduced_[3 * x + 1] = reduced_[3 * x + 2] = line[x];
+            std::memcpy(work_.data(), reduced_.data(), 3 * static_cast<std::size_t>(outLength));
+            line = work_.data();
+            depth = 24;
+        }
+    } else if (scaling_ || reducer_ || to555_ || paletteBuilder_) {
         ExpandLine(source, expanded_.data(), length);
         line = expanded_.data();
         depth = greyRows_ ? 8 : 24;
@@ -642,7 +665,7 @@ bool ImageRenderer::StoreBand(const IdpDecodeStep& step, std::vector<RECT>* rect
         const int position = reversed ? inCount - 1 - i : i; // in delivery order
         if (start_.order == kOrderAny) {
             const int row = MulDivDown(i, outCount, inCount);
-            WriteLine(PrepareLine(source), row);
+            WriteLine(PrepareLine(source, false), row);
             rects->push_back(RECT{0, row, outWidth_, row + 1});
             continue;
         }
@@ -652,13 +675,29 @@ bool ImageRenderer::StoreBand(const IdpDecodeStep& step, std::vector<RECT>* rect
             return reversed ? inCount - 1 - MulDivDown(outCount - 1 - stored, inCount, outCount)
                             : MulDivDown(stored, inCount, outCount);
         };
+        if (rowScaler_) {
+            if (rowsStored_ < outCount && rowScaler_->FeedRow(source, scaled_.data()))
+                StoreScaledLine(reversed);
+            // The scaler gives its last lines after the decoder's last one.
+            for (int k = 0; step.rowsDone >= step.rowsInAll && i == last - 1 && k < 4 && rowsStored_ < outCount; ++k)
+                if (rowScaler_->FeedRow(source, scaled_.data()))
+                    StoreScaledLine(reversed);
+            continue;
+        }
         while (rowsStored_ < outCount && needed(rowsStored_) == position) {
             const int index = reversed ? outCount - 1 - rowsStored_ : rowsStored_;
-            WriteLine(PrepareLine(source), index);
+            WriteLine(PrepareLine(source, false), index);
             ++rowsStored_;
         }
     }
     return true;
+}
+
+void ImageRenderer::StoreScaledLine(bool reversed)
+{
+    const int outCount = LineCount(true);
+    WriteLine(PrepareLine(scaled_.data(), true), reversed ? outCount - 1 - rowsStored_ : rowsStored_);
+    ++rowsStored_;
 }
 
 LONG ImageRenderer::Step(int n, std::vector<RECT>* rects)

@@ -12,6 +12,7 @@
 
 #include "imaging/Dib.h"
 #include "imaging/Quantize.h"
+#include "imaging/Scaler.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
 #include <memory>
@@ -77,7 +78,8 @@ private:
     int LineCount(bool output) const;
     bool StoreBand(const IdpDecodeStep& step, std::vector<RECT>* rects);
     void ExpandLine(const BYTE* source, BYTE* destination, int pixels) const;
-    const BYTE* PrepareLine(const BYTE* source);
+    const BYTE* PrepareLine(const BYTE* source, bool scaled);
+    void StoreScaledLine(bool reversed);
     void WriteLine(const BYTE* line, int index);
     BYTE* OutputRow(int pictureRow) const;
     void ReportLines(int firstNew, std::vector<RECT>* rects);
@@ -113,6 +115,8 @@ private:
     bool greyRows_ = false;
     int rowDepth_ = 24;   // bits per pixel of the rows that reach the output stage
     int outputDepth_ = 24;
+    std::unique_ptr<ImageScaler> rowScaler_;
+    std::vector<BYTE> scaled_;
     std::vector<BYTE> expanded_;
     std::vector<BYTE> work_;
     std::vector<BYTE> reduced_;

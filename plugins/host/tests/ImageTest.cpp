@@ -232,21 +232,44 @@ TEST_F(LoadedImage, ReportsBandProgressInHundredthsOfAPercent)
     EXPECT_EQ(image->GetProgress(), 10000);
 }
 
+// Precise scaling samples source lines; otherwise the lines are reduced by area as they
+// arrive, as the whole-page decode reduces the page.
 TEST_F(LoadedImage, ScalesBandsToTheFittedSize)
 {
     auto image = Picture("w=400 h=200 order=2");
     DecodeOptions options;
     options.targetWidth = 100;
     options.targetHeight = 100;
+    options.preciseScaling = 1;
     ASSERT_EQ(image->StartDecode(options), 1);
     RunSteps(*image);
     ASSERT_TRUE(image->IsComplete());
     EXPECT_EQ(image->GetDisplayWidth(-1), 100);
     EXPECT_EQ(image->GetDisplayHeight(-1), 50);
-    // Each output pixel is a pixel of the source: column 4x, row 4y.
     for (int y = 0; y < 50; y += 7)
         for (int x = 0; x < 100; x += 13)
             EXPECT_EQ(SectionPixel(image->GetPageBitmap(-1), x, y), Expected24(4 * x, 4 * y, 0)) << x << "," << y;
+
+    for (const char* script : {"w=400 h=200 order=2", "w=150 h=90 order=2"}) {
+        SCOPED_TRACE(script);
+        auto banded = Picture(script, "banded.lvs");
+        auto whole = Picture(script, "whole.lvs");
+        DecodeOptions fitted;
+        fitted.targetWidth = 100;
+        fitted.targetHeight = 100;
+        ASSERT_EQ(whole->Decode(fitted), 1);
+        ASSERT_EQ(banded->StartDecode(fitted), 1);
+        RunSteps(*banded);
+        ASSERT_TRUE(banded->IsComplete());
+        const LONG w = banded->GetDisplayWidth(-1);
+        const LONG h = banded->GetDisplayHeight(-1);
+        ASSERT_EQ(w, whole->GetDisplayWidth(-1));
+        ASSERT_EQ(h, whole->GetDisplayHeight(-1));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(SectionPixel(banded->GetPageBitmap(-1), x, y), SectionPixel(whole->GetPageBitmap(-1), x, y))
+                    << x << "," << y;
+    }
 }
 
 TEST_F(LoadedImage, TwoPassReductionMapsToItsOptimisedPaletteAfterHalfway)

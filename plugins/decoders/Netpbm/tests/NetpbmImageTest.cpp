@@ -107,9 +107,10 @@ TEST_F(NetpbmImage, RendersAPixmapAtItsFullSizeAndAtHalfSize)
             ASSERT_EQ(RawPixel(image.GetPageBitmap(-1), x, y), DWORD(b | g << 8 | r << 16)) << x << "," << y;
         }
 
-    // Banded and fitted into a box half the size: every output pixel is the source pixel at
-    // twice its coordinates.
+    // Banded, precise and fitted into a box half the size: every output pixel is the source
+    // pixel at twice its coordinates.
     DecodeOptions half;
+    half.preciseScaling = 1;
     half.targetWidth = kWidth / 2;
     half.targetHeight = kHeight / 2;
     ASSERT_EQ(image.StartDecode(half), 1);
