@@ -45,8 +45,8 @@ std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_
         return -1;
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, length - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(fd_, static_cast<char*>(buffer) + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

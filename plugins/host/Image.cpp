@@ -72,10 +72,7 @@ void FitPageToArea(int area, int width, int height, int* outWidth, int* outHeigh
     *outHeight = std::max(1, static_cast<int>(factor * height));
 }
 
-Image::Image(PlugInManager& manager, const char* path)
-    : Image(manager, new FileImageSource(path, 0, 0), true)
-{
-}
+Image::Image(PlugInManager& manager, const char* path) : Image(manager, new FileImageSource(path, 0, 0), true) {}
 
 Image::Image(PlugInManager& manager, ImageSource* source, bool ownsSource)
     : manager_(manager), source_(source), ownsSource_(ownsSource), pages_(32, &DeleteImagePage)
@@ -498,7 +495,8 @@ RenderParams Image::MakeParams(const DecodeOptions& options, int page, bool deco
     params.gamma = options.gamma;
     params.flags = (options.topDown ? DWORD{kRenderTopDown} : 0) |
                    (options.forcedReduction && options.targetDepth == 8 ? DWORD{kRenderForcedReduction} : 0) |
-                   (options.rasterise ? DWORD{kRenderRasterise} : 0) | (options.preciseScaling ? DWORD{kRenderPrecise} : 0) |
+                   (options.rasterise ? DWORD{kRenderRasterise} : 0) |
+                   (options.preciseScaling ? DWORD{kRenderPrecise} : 0) |
                    (options.supersample ? DWORD{kRenderSupersample} : 0);
     params.decoderOption = options.decoderOption;
     params.progress = options.progress;
@@ -844,19 +842,41 @@ std::string Image::GetColorDescription()
         return "Unknown";
     std::string text;
     switch (page->info.bitsPerChannel * page->info.channels) {
-    case 1: text = "2"; break;
-    case 2: text = "4"; break;
-    case 3: text = "8"; break;
-    case 4: text = "16"; break;
-    case 5: text = "32"; break;
-    case 6: text = "64"; break;
-    case 7: text = "128"; break;
-    case 8: text = "256"; break;
+    case 1:
+        text = "2";
+        break;
+    case 2:
+        text = "4";
+        break;
+    case 3:
+        text = "8";
+        break;
+    case 4:
+        text = "16";
+        break;
+    case 5:
+        text = "32";
+        break;
+    case 6:
+        text = "64";
+        break;
+    case 7:
+        text = "128";
+        break;
+    case 8:
+        text = "256";
+        break;
     case 15:
-    case 16: text = "Hicolor"; break;
+    case 16:
+        text = "Hicolor";
+        break;
     case 24:
-    case 32: text = "Truecolor"; break;
-    default: text = "Unknown"; break;
+    case 32:
+        text = "Truecolor";
+        break;
+    default:
+        text = "Unknown";
+        break;
     }
     if (page->flags & kPageGrey)
         text += " grayscale";

@@ -254,8 +254,8 @@ LONG ImageRenderer::FinishWholePage(Dib& dib)
             if (reduction.plain555 || reduction.method == ColorQuantizer::kOrdered555) {
                 reduced = NewDib(rgb->GetWidth(), rgb->GetHeight(), 16);
                 ColorQuantizer quantizer;
-                const bool ordered = !reduction.plain555 &&
-                                     quantizer.Init(0, ColorQuantizer::kOrdered555, rgb->GetWidth(), 24, nullptr);
+                const bool ordered =
+                    !reduction.plain555 && quantizer.Init(0, ColorQuantizer::kOrdered555, rgb->GetWidth(), 24, nullptr);
                 for (LONG y = 0; reduced && y < rgb->GetHeight(); ++y) {
                     if (ordered)
                         quantizer.MapRow(rgb->Row(y), reduced->Row(y), static_cast<int>(y));
@@ -429,8 +429,8 @@ LONG ImageRenderer::CreateOutput(int signedDepth)
     if (scaling_ && !((params_.flags & kRenderPrecise) && sourceDepth > 8)) {
         const bool strong = sourceWidth_ > 3 * outWidth_ || sourceHeight_ > 3 * outHeight_;
         rowScaler_ = std::make_unique<ImageScaler>();
-        if (rowScaler_->Init(LineLength(false), LineCount(false), LineLength(true), LineCount(true), sourceDepth,
-                             grey, reinterpret_cast<const RGBQUAD*>(start_.palette), strong))
+        if (rowScaler_->Init(LineLength(false), LineCount(false), LineLength(true), LineCount(true), sourceDepth, grey,
+                             reinterpret_cast<const RGBQUAD*>(start_.palette), strong))
             rowDepth_ = rowScaler_->OutputBitCount();
         else
             rowScaler_.reset();

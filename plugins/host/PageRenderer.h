@@ -103,17 +103,17 @@ private:
     int colorCount_ = 0;
     DWORD stride_ = 0;
 
-    Dib whole_;        // the fallback's decoded page
+    Dib whole_; // the fallback's decoded page
     int nextWholeRow_ = 0;
 
-    Dib trueColour_;   // the two-pass true-colour copy
+    Dib trueColour_; // the two-pass true-colour copy
     std::unique_ptr<MedianCutQuantizer> paletteBuilder_;
     std::unique_ptr<ColorQuantizer> reducer_;
     bool to555_ = false; // depth 16 without dithering: plain truncation to 5-5-5
     std::unique_ptr<GammaTable> gamma_;
     bool scaling_ = false;
     bool greyRows_ = false;
-    int rowDepth_ = 24;   // bits per pixel of the rows that reach the output stage
+    int rowDepth_ = 24; // bits per pixel of the rows that reach the output stage
     int outputDepth_ = 24;
     std::unique_ptr<ImageScaler> rowScaler_;
     std::vector<BYTE> scaled_;

@@ -1,8 +1,8 @@
 // Image sources: the file source's ranges, 64-bit offsets, shortcuts, reopening and refusals;
 // the memory source and the read callback.
 
-#include "platform/shell/Shell.h"
 #include "plugins/host/ImageSource.h"
+#include "platform/shell/Shell.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

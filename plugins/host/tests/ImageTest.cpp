@@ -3,8 +3,8 @@
 // fallback for decoders without band decoding, colour reduction, error codes, progress and a
 // reader of the page table on another thread.
 
-#include "core/RegKey.h"
 #include "plugins/host/Image.h"
+#include "core/RegKey.h"
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 
@@ -121,9 +121,9 @@ TEST(PageFitting, FitsIntoTheBoxWithoutEnlargingAndScalablePagesToAnArea)
     struct Case {
         int boxWidth, boxHeight, width, height, expectedWidth, expectedHeight;
     } cases[] = {
-        {0, 0, 400, 200, 400, 200},   {100, 100, 400, 200, 100, 50}, {100, 50, 400, 200, 100, 50},
-        {100, 100, 40, 20, 40, 20},   {50, 100, 400, 200, 50, 25},   {100, 10, 400, 200, 20, 10},
-        {1, 1000, 1000, 1, 1, 1},     {0, 50, 400, 200, 100, 50},    {3, 100, 200, 100, 3, 2},
+        {0, 0, 400, 200, 400, 200}, {100, 100, 400, 200, 100, 50}, {100, 50, 400, 200, 100, 50},
+        {100, 100, 40, 20, 40, 20}, {50, 100, 400, 200, 50, 25},   {100, 10, 400, 200, 20, 10},
+        {1, 1000, 1000, 1, 1, 1},   {0, 50, 400, 200, 100, 50},    {3, 100, 200, 100, 3, 2},
     };
     for (const Case& c : cases) {
         int w = 0;
@@ -207,6 +207,12 @@ TEST_F(LoadedImage, DecodesBandByBandInEveryOrderAndThroughTheWholePageFallback)
             std::vector<RECT> rects;
             const int lines = order == 4 || order == 8 ? 7 : 5;
             EXPECT_EQ(RunSteps(*image, nullptr, &rects), lines);
+            if (order == 0 || order == 2) { // the fallback hands out rows from the bottom, one per band
+                ASSERT_EQ(rects.size(), 5u);
+                EXPECT_EQ(rects[0].top, 4);
+                EXPECT_EQ(rects[0].bottom, 5);
+                EXPECT_EQ(rects[4].top, 0);
+            }
             EXPECT_EQ(image->GetLastResult(), 0);
             EXPECT_TRUE(image->IsComplete());
             EXPECT_EQ(image->GetPageBitmap(-1), painted);
@@ -291,7 +297,7 @@ TEST_F(LoadedImage, TwoPassReductionMapsToItsOptimisedPaletteAfterHalfway)
     GetDIBColorTable(bitmap, 0, 256, preview);
     RunSteps(*image, &progress);
     ASSERT_EQ(progress.size(), 11u); // the step that maps the last row ends the decode
-    EXPECT_EQ(progress[5], 5000); // the last decoded row
+    EXPECT_EQ(progress[5], 5000);    // the last decoded row
     EXPECT_EQ(progress[6], 5000 + 5000 / 6);
     EXPECT_EQ(image->GetProgress(), 10000);
     EXPECT_TRUE(image->IsComplete());
@@ -444,6 +450,36 @@ TEST_F(LoadedImage, PagesDecodeWhileAnotherThreadReadsThePageTable)
         EXPECT_GT(seen.load(), 0);
         EXPECT_TRUE(image->GetPage(69)->flags & kPageComplete);
         EXPECT_EQ(SectionPixel(image->GetPageBitmap(69), 2, 1), Expected24(2, 1, 69));
+    }
+}
+
+// The gamma reaches the pixels of true-colour rows and the colours of paletted ones, once.
+TEST_F(LoadedImage, AppliesTheGammaOnceInEitherDecode)
+{
+    GammaTable table(2.2);
+    for (const char* script : {"w=5 h=4", "w=5 h=4 bpp=8"}) {
+        for (bool banded : {false, true}) {
+            SCOPED_TRACE(script);
+            SCOPED_TRACE(banded);
+            auto plain = Picture(script, "plain.lvs");
+            auto corrected = Picture(script, "gamma.lvs");
+            DecodeOptions options;
+            ASSERT_EQ(plain->Decode(options), 1);
+            options.gamma = 2.2;
+            if (banded) {
+                ASSERT_EQ(corrected->StartDecode(options), 1);
+                RunSteps(*corrected);
+            } else {
+                ASSERT_EQ(corrected->Decode(options), 1);
+            }
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const DWORD before = SectionPixel(plain->GetPageBitmap(-1), x, y);
+                    const DWORD after = SectionPixel(corrected->GetPageBitmap(-1), x, y);
+                    for (int shift : {0, 8, 16})
+                        ASSERT_EQ(after >> shift & 255, table.Bytes()[before >> shift & 255]) << x << "," << y;
+                }
+        }
     }
 }
 
