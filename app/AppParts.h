@@ -24,6 +24,8 @@ public:
     virtual void StartupComplete() = 0;
     virtual void Stop() = 0;
     virtual void SetBusy(int busy) = 0;
+    // Runs one mailbox command ("[verb(argument)]"); its result, 0 when it was ignored.
+    virtual int Dispatch(const std::string& text) { return 0; }
 };
 
 // The program's command line; its result is start-up's (0 ends the program).
@@ -86,13 +88,6 @@ public:
     void StartupComplete() override {}
     void Stop() override {}
     void SetBusy(int busy) override {}
-};
-
-// Opens a viewer on the pictures given, a browser on a folder given, or a browser on the
-// starting place when nothing is given. 0 when no window could be opened.
-class SimpleCommandLine : public ICommandLine {
-public:
-    int Run(CLumvexApp& app, const std::vector<std::string>& arguments) override;
 };
 
 // There is no catalogue service yet: the client layer starts and the facade answers

@@ -1,37 +1,378 @@
-// The simple command line that serves until the full one exists.
+#include "app/CommandLine.h"
 
 #include "app/LumvexApp.h"
-
+#include "core/OptionsViewer.h"
+#include "core/PathUtils.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
 
-int appparts::SimpleCommandLine::Run(CLumvexApp& app, const std::vector<std::string>& arguments)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+
+bool Same(const std::string& a, const char* b)
 {
-    std::vector<std::string> pictures;
-    std::vector<std::string> folders;
-    for (const std::string& argument : arguments) {
-        if (argument.empty())
-            continue;
-        // Switches ("/tray", "/kill") belong to the full command line.
-        if (argument[0] == '/' && argument.find('/', 1) == std::string::npos && !files::Exists(argument))
-            continue;
-        std::string path = files::AbsolutePath(argument);
-        files::FileFacts facts;
-        bool folder = files::GetFileFacts(path, &facts) == ERROR_SUCCESS && facts.isFolder; // links followed
-        (folder ? folders : pictures).push_back(path);
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+// The text after prefix when text starts with it (any case).
+bool After(const std::string& text, const char* prefix, std::string* rest)
+{
+    std::size_t length = std::strlen(prefix);
+    if (text.size() < length || strncasecmp(text.c_str(), prefix, length) != 0)
+        return false;
+    *rest = text.substr(length);
+    return true;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsDriveText(const std::string& text)
+{
+    return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+bool IsContainerExtension(const std::string& path)
+{
+    std::string name(files::FileName(path));
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = name.substr(dot);
+    return Same(extension, ".qsx") || Same(extension, ".ddf");
+}
+
+// Folders followed through links.
+bool IsFolderPath(const std::string& path)
+{
+    files::FileFacts facts;
+    return files::GetFileFacts(path, &facts) == ERROR_SUCCESS && facts.isFolder;
+}
+
+// A name with wildcards: the files of its folder that match, sorted by name.
+void AddMatchingFiles(const std::string& pattern, std::vector<std::string>* entries)
+{
+    std::string full = files::AbsolutePath(pattern);
+    std::string folder = files::ParentPath(full);
+    std::string namePattern(files::FileName(full));
+    std::vector<std::string> names;
+    if (files::ListFolder(folder, &names) != ERROR_SUCCESS)
+        return;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string path = files::Join(folder, name);
+        if (MatchWildcardMultibyte(name.c_str(), namePattern.c_str()) && !IsFolderPath(path))
+            entries->push_back(path);
     }
-    bool opened = false;
-    if (!pictures.empty()) {
+}
+
+void BringForward(HWND window)
+{
+    if (window)
+        SetForegroundWindow(window);
+}
+
+// Lets the closing frames finish for a moment without blocking the event loop.
+void RunEventsFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '"') {
+            std::size_t close = text.find('"', i + 1);
+            tokens.push_back(text.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
+            i = close == std::string::npos ? n : close + 1;
+            continue;
+        }
+        std::size_t end = text.find_first_of(" \t\"", i);
+        tokens.push_back(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        // A double quote inside an unquoted token ends it and is dropped.
+        i = end == std::string::npos ? n : (text[end] == '"' ? end + 1 : end);
+    }
+    return tokens;
+}
+
+bool JoinCommandLine(const std::vector<std::string>& arguments, std::string* text, std::string* refused)
+{
+    text->clear();
+    for (const std::string& argument : arguments) {
+        if (argument.find('"') != std::string::npos) {
+            if (refused)
+                *refused = argument;
+            return false;
+        }
+        if (!text->empty())
+            *text += ' ';
+        bool quote = argument.empty() || argument.find_first_of(" \t") != std::string::npos;
+        *text += quote ? "\"" + argument + "\"" : argument;
+    }
+    return true;
+}
+
+int CommandLine::Refuse(UINT textId, const std::string& detail, UINT icon)
+{
+    const char* format = FindResourceString(AppInstance(), textId);
+    std::string pattern = format ? format : "%s";
+    std::vector<char> text(pattern.size() + detail.size() + 1);
+    std::snprintf(text.data(), text.size(), pattern.c_str(), detail.c_str());
+    MessageBox(nullptr, text.data(), kProductName, MB_OK | icon);
+    return 0;
+}
+
+int CommandLine::Run(CLumvexApp& app, const std::vector<std::string>& arguments)
+{
+    std::string text;
+    std::string refused;
+    if (!JoinCommandLine(arguments, &text, &refused))
+        return Refuse(IDS_QUOTE_IN_ARGUMENT, refused, MB_ICONWARNING);
+    return RunText(app, text);
+}
+
+int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
+{
+    const std::string whole = Trimmed(commandLine);
+    if (whole.empty()) {
+        CBrowser* browser = app.OpenBrowser(nullptr);
+        if (!browser)
+            return 0;
+        BringForward(browser->Handle());
+        return 1;
+    }
+    std::vector<std::string> tokens = SplitCommandLine(whole);
+    // Only a token "/v" is the switch: POSIX paths hold "/v" as text ("/var/...").
+    if (std::any_of(tokens.begin(), tokens.end(), [](const std::string& t) { return Same(t, "/v"); })) {
         Viewer* viewer = app.OpenViewer(false);
-        if (viewer && viewer->Open(pictures, 0)) {
-            viewer->Show();
-            OutputDebugString("Lumvex: viewer window opened.\n");
-            opened = true;
+        if (!viewer)
+            return 0;
+        viewer->Show();
+        BringForward(viewer->Handle());
+        return 1;
+    }
+    if (Same(whole, "/tray") || Same(whole, "/dde"))
+        return 1;
+    if (Same(whole, "/kill")) {
+        app.CloseAllFrames();
+        RunEventsFor(500);
+        if (IsWindow(app.GetTrayWnd().Handle()))
+            PostMessage(app.GetTrayWnd().Handle(), WM_CLOSE, 0, 0);
+        return 0;
+    }
+
+    bool print = false;
+    bool printImageList = false;
+    bool forEditor = false;
+    bool syncGiven = false;
+    std::string syncFolder;
+    std::string stillDevice;
+    std::string stillEvent;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        std::string rest;
+        if (Same(token, "/p") || Same(token, "/p!")) {
+            print = true;
+            printImageList = Same(token, "/p!");
+        } else if (After(token, "/detect:", &rest)) {
+            return DetectDevice(app, rest);
+        } else if (After(token, "/StiDevice:", &rest) || After(token, "/StiEvent:", &stillEvent)) {
+            if (After(token, "/StiDevice:", &rest))
+                stillDevice = rest;
+            // The event names what happened; the device is what the browser acquires from.
+            if (!stillDevice.empty() && !stillEvent.empty())
+                return PostToBrowser(app, WM_DEVICE_REQUEST, {1, stillDevice});
+        } else if (After(token, "/createambryx:", &rest)) {
+            return CreateOfflineDisc(app, rest);
+        } else if (Same(token, "/fullscreen")) {
+            fullScreen = 1;
+        } else if (Same(token, "/ss")) {
+            slideShow = 1;
+        } else if (Same(token, "/seq:forward") || Same(token, "/seq:reverse") || Same(token, "/seq:random")) {
+            sequenceGiven = 1;
+            sequence = Same(token, "/seq:forward") ? 0 : Same(token, "/seq:reverse") ? 1 : 2;
+        } else if (Same(token, "/sync")) {
+            if (i + 1 >= tokens.size())
+                return Refuse(IDS_SYNC_NEEDS_FOLDER, "", MB_ICONWARNING);
+            syncGiven = true;
+            syncFolder = tokens[++i];
+            if (syncFolder.size() > kMaxCommandLinePath)
+                return Refuse(IDS_PATH_TOO_LONG, syncFolder.substr(0, 200) + "...", MB_ICONWARNING);
+        } else if (Same(token, "/ee")) {
+            forEditor = true;
+        } else if (!token.empty()) {
+            if (token.size() > kMaxCommandLinePath)
+                return Refuse(IDS_PATH_TOO_LONG, token.substr(0, 200) + "...", MB_ICONWARNING);
+            paths.push_back(token);
         }
     }
-    for (const std::string& folder : folders)
-        opened = app.OpenBrowser(folder.c_str()) != nullptr || opened;
-    if (pictures.empty() && folders.empty())
-        opened = app.OpenBrowser(nullptr) != nullptr;
-    return opened ? 1 : 0;
+
+    std::vector<std::string> fileList;
+    std::vector<std::string> folderList;
+    for (std::string path : paths) {
+        if (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        path = files::AbsolutePath(path);
+        bool wildcard = path.find_first_of("*?") != std::string::npos;
+        if (IsContainerExtension(path) || (!wildcard && IsFolderPath(path))) {
+            if (files::Exists(path))
+                folderList.push_back(path);
+        } else {
+            fileList.push_back(path);
+        }
+    }
+
+    if (print)
+        return Print(app, fileList, printImageList);
+    if (syncGiven)
+        return Synchronise(app, files::AbsolutePath(syncFolder));
+    if (!fileList.empty()) {
+        Viewer* viewer = ViewerWithSwitches(app);
+        if (viewer) {
+            int viewAll = 0;
+            {
+                LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+                LockHolder<CViewerOptions> options(area);
+                viewAll = options->viewAll;
+            }
+            auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+            request->value.paths = fileList;
+            request->value.flags = (fileList.size() == 1 && viewAll ? ViewerOpenRequest::kViewAll : 0) |
+                                   (forEditor ? ViewerOpenRequest::kForEditor : 0);
+            BringForward(viewer->Handle());
+            Message message;
+            message.message = WM_VIEWER_OPEN;
+            message.payload = std::move(request);
+            if (SendMessage(viewer->Handle(), message)) {
+                viewer->Show();
+                OutputDebugString("Lumvex: viewer window opened.\n");
+                return 1;
+            }
+        }
+    } else if (!folderList.empty()) {
+        CBrowser* browser = app.OpenBrowser(nullptr);
+        if (!browser)
+            return 0;
+        browser->NavigateToPath(folderList[0].c_str());
+        BringForward(browser->Handle());
+        return 1;
+    }
+    return Refuse(IDS_CANNOT_OPEN, whole, MB_ICONWARNING);
+}
+
+int CommandLine::PostToBrowser(CLumvexApp& app, UINT message, DeviceRequest request)
+{
+    CBrowser* browser = app.FindActiveBrowser();
+    if (!browser)
+        browser = app.OpenBrowser(nullptr);
+    if (!browser)
+        return 0;
+    PostMessage(browser->Handle(), message, 0, std::make_unique<PayloadOf<DeviceRequest>>(std::move(request)));
+    return 1;
+}
+
+int CommandLine::DetectDevice(CLumvexApp& app, const std::string& text)
+{
+    std::string device;
+    if (After(text, "wia:", &device))
+        return PostToBrowser(app, WM_DEVICE_REQUEST, {1, device});
+    if (IsDriveText(text))
+        return PostToBrowser(app, WM_DEVICE_REQUEST, {0, text});
+    return 0;
+}
+
+int CommandLine::CreateOfflineDisc(CLumvexApp& app, const std::string& text)
+{
+    if (!IsDriveText(text))
+        return 0;
+    return PostToBrowser(app, WM_OFFLINE_DISC_REQUEST, {0, text});
+}
+
+Viewer* CommandLine::ViewerWithSwitches(CLumvexApp& app)
+{
+    Viewer* viewer = app.OpenViewer(false);
+    if (!viewer)
+        return nullptr;
+    LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+    LockHolder<CViewerOptions> options(area);
+    if (slideShow)
+        options->SetSSAuto(2);
+    if (fullScreen)
+        options->fullScreenMode = 1;
+    if (sequenceGiven)
+        options->SetSSSequenceMode(sequence);
+    return viewer;
+}
+
+int CommandLine::Synchronise(CLumvexApp& app, const std::string& folder)
+{
+    Viewer* viewer = ViewerWithSwitches(app);
+    if (!viewer)
+        return 0;
+    if (!viewer->StartFolderSync(folder))
+        return Refuse(IDS_SYNC_FOLDER_MISSING, folder, MB_ICONWARNING);
+    if (!IsWindowVisible(viewer->Handle()))
+        viewer->Show();
+    int ssAuto = 0;
+    {
+        LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+        LockHolder<CViewerOptions> options(area);
+        ssAuto = options->ssAuto;
+    }
+    if (ssAuto == 2)
+        viewer->StartSlideShow();
+    BringForward(viewer->Handle());
+    return 1;
+}
+
+int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, bool imageList)
+{
+    if (files.empty())
+        return Refuse(IDS_PRINT_NEEDS_FILE, "", MB_ICONWARNING);
+    app.LoadPlugIns(CLumvexApp::kAllPlugIns);
+    std::vector<std::string> entries;
+    for (const std::string& name : files) {
+        if (name.find_first_of("*?") == std::string::npos)
+            entries.push_back(name);
+        else
+            AddMatchingFiles(name, &entries);
+    }
+    PrintRequest request;
+    request.module = AppInstance();
+    request.productName = kProductName;
+    request.optionsKey = std::string(kOptionsKeyPath) + "\\PrintOptions";
+    request.helpFile = kHelpFile;
+    request.layoutHelpFile = kPrintHelpFile;
+    if (print_)
+        print_(request, entries, imageList);
+    else
+        OutputDebugString("Lumvex: printing is not available in this build.\n");
+    // A program started only to print ends when the dialog closes.
+    return 0;
 }

@@ -1,6 +1,8 @@
 #include "app/Frames.h"
 
+#include "app/CommandLine.h"
 #include "app/LumvexApp.h"
+#include "platform/files/Paths.h"
 
 #include <QCloseEvent>
 
@@ -78,6 +80,16 @@ BOOL CBrowser::OnIdle(LONG count)
     return FALSE;
 }
 
+LRESULT CBrowser::WindowProc(Message& message)
+{
+    if (message.message == WM_DEVICE_REQUEST || message.message == WM_OFFLINE_DISC_REQUEST) {
+        if (const DeviceRequest* request = message.PayloadAs<DeviceRequest>())
+            deviceRequests_.push_back({message.message, request->kind, request->text});
+        return 0;
+    }
+    return CLumvexFrame::WindowProc(message);
+}
+
 void CBrowser::OnClosed(CDataManagerContext* context)
 {
     if (CLumvexApp* app = TheApp())
@@ -120,6 +132,31 @@ bool Viewer::Open(const std::vector<std::string>& paths, int current)
     if (current >= 0 && current < static_cast<int>(paths.size()))
         setWindowTitle(QString::fromStdString(paths[static_cast<std::size_t>(current)]));
     return true;
+}
+
+bool Viewer::StartFolderSync(const std::string& folder)
+{
+    files::FileFacts facts;
+    if (files::GetFileFacts(folder, &facts) != ERROR_SUCCESS || !facts.isFolder)
+        return false;
+    syncFolder_ = folder;
+    return true;
+}
+
+LRESULT Viewer::WindowProc(Message& message)
+{
+    if (message.message != WM_VIEWER_OPEN)
+        return CLumvexFrame::WindowProc(message);
+    const ViewerOpenRequest* request = message.PayloadAs<ViewerOpenRequest>();
+    if (!request || request->paths.empty())
+        return 0;
+    std::vector<std::string> paths = request->add ? paths_ : std::vector<std::string>();
+    int current = static_cast<int>(paths.size()) + request->current;
+    paths.insert(paths.end(), request->paths.begin(), request->paths.end());
+    if (!Open(paths, current))
+        return 0;
+    openFlags_ = request->flags;
+    return 1;
 }
 
 BOOL Viewer::OnIdle(LONG count)

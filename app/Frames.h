@@ -18,6 +18,23 @@ class CDataManagerContext;
 class COptions;
 class CLumvexColorManager;
 
+// The open request of message 1034, sent to a viewer: the pictures, the index of the first
+// one shown, whether they are added to the current list, and the flags.
+struct ViewerOpenRequest {
+    enum : int { kViewAll = 1, kFromMailbox = 2, kForEditor = 4 };
+    std::vector<std::string> paths;
+    int current = 0;
+    int add = 0;
+    int flags = 0;
+};
+
+// A device or offline-disc request as a browser received it (message and record).
+struct ReceivedDeviceRequest {
+    UINT message = 0;
+    int kind = 0;
+    std::string text;
+};
+
 // The user data that marks the program's frame windows among the top-level windows.
 inline constexpr LONG_PTR kFrameWindowMarker = static_cast<LONG_PTR>(0xDEADBEEF);
 
@@ -64,12 +81,16 @@ public:
     void NavigateToPath(const char* path);
     const std::string& GetPath() const { return path_; }
     BOOL OnIdle(LONG count) override;
+    LRESULT WindowProc(Message& message) override;
+    // The device and offline-disc requests received, oldest first; acquisition takes them.
+    const std::vector<ReceivedDeviceRequest>& GetDeviceRequests() const { return deviceRequests_; }
 
 protected:
     void OnClosed(CDataManagerContext* context) override;
 
 private:
     std::string path_;
+    std::vector<ReceivedDeviceRequest> deviceRequests_;
 };
 
 class Viewer : public CLumvexFrame {
@@ -83,6 +104,14 @@ public:
     // The pictures to show; current is the index of the first one shown.
     bool Open(const std::vector<std::string>& paths, int current);
     const std::vector<std::string>& GetPaths() const { return paths_; }
+    // The flags of the last open request (ViewerOpenRequest).
+    int GetOpenFlags() const { return openFlags_; }
+    // Starts watching the folder for new pictures; false when it is not a folder.
+    bool StartFolderSync(const std::string& folder);
+    const std::string& GetSyncFolder() const { return syncFolder_; }
+    void StartSlideShow() { slideShowRunning_ = true; }
+    bool IsSlideShowRunning() const { return slideShowRunning_; }
+    LRESULT WindowProc(Message& message) override;
     // A hidden viewer pauses its work and wants no more idle time.
     BOOL OnIdle(LONG count) override;
 
@@ -91,4 +120,7 @@ protected:
 
 private:
     std::vector<std::string> paths_;
+    int openFlags_ = 0;
+    std::string syncFolder_;
+    bool slideShowRunning_ = false;
 };

@@ -1,5 +1,8 @@
 #include "app/LumvexApp.h"
 
+#include "app/CommandLine.h"
+#include "app/InstanceGuard.h"
+
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
@@ -27,7 +30,14 @@ CLumvexApp* g_app = nullptr;
 const StringResource kStrings[] = {
     {IDR_BROWSERFRAME, "Lumvex"},
     {IDR_VIEWERFRAME, "Lumvex"},
+    {IDS_MAILBOX_BUSY, "型錄作業進行中，Lumvex 目前無法開啟其他視窗。"},
     {IDS_SYSTEM_ERROR, "Lumvex 發生系統錯誤，必須關閉。"},
+    {IDS_SYNC_NEEDS_FOLDER, "/sync 之後必須指定要同步的資料夾。"},
+    {IDS_PRINT_NEEDS_FILE, "列印時必須指定影像。"},
+    {IDS_CANNOT_OPEN, "無法開啟指定的項目：\n\n%s"},
+    {IDS_SYNC_FOLDER_MISSING, "資料夾不存在，無法同步：\n\n%s"},
+    {IDS_PATH_TOO_LONG, "路徑太長，無法開啟：\n\n%s"},
+    {IDS_QUOTE_IN_ARGUMENT, "命令列上的路徑不可包含雙引號 (\")，無法開啟：\n\n%s"},
     {IDS_CANNOT_CONNECT_CATALOGUE,
      "Lumvex 無法連線到型錄，必須關閉。\n\n請確定這台電腦可以存取下列型錄，然後再啟動 Lumvex。\n\n%s"},
 };
@@ -38,6 +48,9 @@ public:
     {
         if (message.message == WM_CLOSE)
             DestroyWindow(WindowHandle(this));
+        if (message.message == WM_MAILBOX_COMMAND)
+            if (const std::string* text = message.PayloadAs<std::string>(); text && TheApp())
+                TheApp()->DispatchMailboxCommand(*text);
         return 0;
     }
 };
@@ -93,9 +106,9 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
       catalogue_(std::move(parts.catalogue)), restart_(std::move(parts.restart))
 {
     if (!guard_)
-        guard_ = std::make_unique<appparts::LoneInstance>();
+        guard_ = std::make_unique<SingleInstanceGuard>(this);
     if (!commandLine_)
-        commandLine_ = std::make_unique<appparts::SimpleCommandLine>();
+        commandLine_ = std::make_unique<CommandLine>();
     if (!catalogue_)
         catalogue_ = std::make_unique<appparts::NoCatalogue>();
     if (!restart_)

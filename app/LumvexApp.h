@@ -43,9 +43,16 @@ inline constexpr char kStandardImagePlugIn[] = "IDE_QORStd.zpm";
 
 // String ids of the program's own texts.
 enum : UINT {
+    IDS_MAILBOX_BUSY = 11,
     IDR_BROWSERFRAME = 2,
     IDR_VIEWERFRAME = 405,
     IDS_SYSTEM_ERROR = 659,
+    IDS_SYNC_NEEDS_FOLDER = 1078,
+    IDS_PRINT_NEEDS_FILE = 1079,
+    IDS_CANNOT_OPEN = 1080,
+    IDS_SYNC_FOLDER_MISSING = 1081,
+    IDS_PATH_TOO_LONG = 1082,
+    IDS_QUOTE_IN_ARGUMENT = 1083,
     IDS_CANNOT_CONNECT_CATALOGUE = 1537,
 };
 
@@ -103,6 +110,8 @@ public:
     bool IsFirstUserRun();
     void SetRestartFlag(int restart) { restartRequested_ = restart; }
     void SetMailboxBusy(int busy) { guard_->SetBusy(busy); }
+    // A command that a later start or another program left in the mailbox.
+    int DispatchMailboxCommand(const std::string& text) { return guard_->Dispatch(text); }
 
     // ---- Frames ----
     CBrowser* OpenBrowser(const char* startPath);

@@ -34,6 +34,11 @@ public:
     void StartupComplete() override { state_->calls.push_back("StartupComplete"); }
     void Stop() override { state_->calls.push_back("Stop"); }
     void SetBusy(int busy) override { state_->calls.push_back(busy ? "Busy" : "Idle"); }
+    int Dispatch(const std::string& text) override
+    {
+        state_->calls.push_back("Dispatch " + text);
+        return 1;
+    }
 
 private:
     GuardState* state_;

@@ -79,3 +79,112 @@ TEST(Program, EndsWithAMessageWithoutADisplay)
     EXPECT_NE(program.exitCode(), 0);
     EXPECT_NE(program.readAll().toStdString().find("no display found"), std::string::npos);
 }
+
+namespace {
+
+// The first instance, running until it ends or the test ends; its output is collected.
+class RunningProgram {
+public:
+    explicit RunningProgram(const QStringList& arguments)
+    {
+        program_.setProcessEnvironment(ProgramEnvironment());
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        program_.start(LUMVEX7_PROGRAM, arguments);
+    }
+    ~RunningProgram()
+    {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(10000);
+        }
+    }
+
+    // True when the output holds the text before the deadline.
+    bool WaitFor(const std::string& text, int timeoutMs = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (output_.find(text) == std::string::npos && clock.elapsed() < timeoutMs) {
+            program_.waitForReadyRead(100);
+            output_ += program_.readAll().toStdString();
+            if (program_.state() == QProcess::NotRunning) {
+                output_ += program_.readAll().toStdString();
+                break;
+            }
+        }
+        return output_.find(text) != std::string::npos;
+    }
+    bool WaitForEnd(int timeoutMs = 30000)
+    {
+        bool ended = program_.waitForFinished(timeoutMs);
+        output_ += program_.readAll().toStdString();
+        return ended;
+    }
+    const std::string& Output() const { return output_; }
+
+private:
+    QProcess program_;
+    std::string output_;
+};
+
+// A later start: it must end by itself, quickly. Its output.
+std::string SecondStart(const QStringList& arguments, int* exitCode)
+{
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(LUMVEX7_PROGRAM, arguments);
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished(10000);
+        *exitCode = -1;
+        return "(did not end)";
+    }
+    *exitCode = program.exitCode();
+    return program.readAll().toStdString();
+}
+
+} // namespace
+
+TEST(Program, ASecondStartHandsItsCommandLineToTheFirstInOrder)
+{
+    testsupport::TempDir folder;
+    RunningProgram first({});
+    ASSERT_TRUE(first.WaitFor("Startup complete.")) << first.Output();
+    ASSERT_TRUE(first.WaitFor("browser window opened")) << first.Output();
+
+    int exitCode = 0;
+    std::string second = SecondStart({QString::fromStdString(folder.file("picture.ppm"))}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(second.find("window opened"), std::string::npos) << second;
+    EXPECT_EQ(second.find("Startup complete."), std::string::npos) << second;
+    EXPECT_TRUE(first.WaitFor("viewer window opened")) << first.Output();
+
+    // Three quick starts: each ends as soon as its line is written, and the lines run in order.
+    for (const char* name : {"one.ppm", "two words.ppm", "three.ppm"}) {
+        SecondStart({QString::fromStdString(folder.file(name))}, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+    }
+    const std::string last = "[cmd-line(" + folder.file("three.ppm") + ")]";
+    ASSERT_TRUE(first.WaitFor(last)) << first.Output();
+    std::size_t one = first.Output().find("[cmd-line(" + folder.file("one.ppm") + ")]");
+    std::size_t two = first.Output().find("[cmd-line(\"" + folder.file("two words.ppm") + "\")]");
+    std::size_t three = first.Output().find(last);
+    EXPECT_NE(one, std::string::npos);
+    EXPECT_NE(two, std::string::npos);
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+
+    // "/kill" ends the running program.
+    SecondStart({"/kill"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(first.WaitForEnd()) << first.Output();
+}
+
+TEST(Program, KillGivenToTheFirstStartEndsItAtOnce)
+{
+    int exitCode = -1;
+    std::string output = SecondStart({"/kill"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(output.find("window opened"), std::string::npos) << output;
+}
