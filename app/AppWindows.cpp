@@ -6,6 +6,7 @@
 #include "core/OptionsViewer.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
+#include "platform/modules/Module.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 
@@ -329,4 +330,47 @@ CBrowser* CLumvexApp::FindActiveBrowser()
         if (IsOpenForUse(browsers_[i]->Handle()))
             return browsers_[i];
     return nullptr;
+}
+
+void CLumvexApp::FillAboutBoxInfo(HWND parent)
+{
+    AboutBoxInfo info;
+    info.parent = parent;
+    info.instance = AppInstance();
+    info.modeless = 0;
+    info.year = 2004;
+    info.productName = kProductName;
+    info.resourceId = 505;
+    info.resourceFlag = 2;
+    const char* licence = FindResourceString(AppInstance(), IDS_LICENCE_FILE);
+    info.licencePath = files::Join(modules::ProgramFolder(), licence ? licence : "");
+    info.licenceFlag = 1;
+    info.hiddenCode = "q8";
+    info.credits[0] = "Lumvex 2005";
+    info.credits[1] = "was developed by trained monkeys";
+    const char* thanks = FindResourceString(AppInstance(), IDS_ACKNOWLEDGEMENTS);
+    info.acknowledgements = thanks ? thanks : "";
+    info.layout[0] = 24;
+    info.layout[1] = 20;
+    if (aboutBoxHook_) {
+        aboutBoxHook_(info);
+        return;
+    }
+    // The browser tools' about box comes later; until then the description in a message box.
+    std::string text = info.productName + "\n\n(c) " + std::to_string(info.year) + "\n\n" + info.acknowledgements;
+    MessageBox(parent, text.c_str(), kProductName, MB_OK | MB_ICONINFORMATION);
+}
+
+void CLumvexApp::UpdateTrayIcon()
+{
+    int show = 0;
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        show = options->showTrayIcon;
+    }
+    if (show)
+        trayWnd_.AddIcon();
+    else
+        trayWnd_.RemoveIcon();
 }

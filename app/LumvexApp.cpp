@@ -32,6 +32,8 @@ const StringResource kStrings[] = {
     {IDR_VIEWERFRAME, "Lumvex"},
     {IDS_MAILBOX_BUSY, "型錄作業進行中，Lumvex 目前無法開啟其他視窗。"},
     {IDS_SYSTEM_ERROR, "Lumvex 發生系統錯誤，必須關閉。"},
+    {IDS_LICENCE_FILE, "LicenseAgreement.rtf"},
+    {IDS_ACKNOWLEDGEMENTS, "Lumvex 使用了 Qt、SQLite、LittleCMS 及其他開放原始碼元件。"},
     {IDS_SYNC_NEEDS_FOLDER, "/sync 之後必須指定要同步的資料夾。"},
     {IDS_PRINT_NEEDS_FILE, "列印時必須指定影像。"},
     {IDS_CANNOT_OPEN, "無法開啟指定的項目：\n\n%s"},
@@ -40,19 +42,6 @@ const StringResource kStrings[] = {
     {IDS_QUOTE_IN_ARGUMENT, "命令列上的路徑不可包含雙引號 (\")，無法開啟：\n\n%s"},
     {IDS_CANNOT_CONNECT_CATALOGUE,
      "Lumvex 無法連線到型錄，必須關閉。\n\n請確定這台電腦可以存取下列型錄，然後再啟動 Lumvex。\n\n%s"},
-};
-
-class TrayWindow : public QWidget, public MessageHandler {
-public:
-    LRESULT WindowProc(Message& message) override
-    {
-        if (message.message == WM_CLOSE)
-            DestroyWindow(WindowHandle(this));
-        if (message.message == WM_MAILBOX_COMMAND)
-            if (const std::string* text = message.PayloadAs<std::string>(); text && TheApp())
-                TheApp()->DispatchMailboxCommand(*text);
-        return 0;
-    }
 };
 
 // Voice-annotation recordings are named "QOR*.wav".
@@ -74,29 +63,6 @@ HINSTANCE AppInstance()
 CLumvexApp* TheApp()
 {
     return g_app;
-}
-
-// ---- CTrayWnd --------------------------------------------------------------------------------
-
-CTrayWnd::~CTrayWnd()
-{
-    if (IsWindow(handle_))
-        delete WidgetFromHandle(handle_);
-}
-
-bool CTrayWnd::Create()
-{
-    if (IsWindow(handle_))
-        return true;
-    auto* window = new TrayWindow;
-    window->setWindowTitle(kProductName);
-    handle_ = WindowHandle(window);
-    return true;
-}
-
-QWidget* CTrayWnd::Widget() const
-{
-    return WidgetFromHandle(handle_);
 }
 
 // ---- CLumvexApp: construction, start-up and shut-down ------------------------------------------

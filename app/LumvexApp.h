@@ -18,6 +18,7 @@
 
 #include "app/AppParts.h"
 #include "app/Frames.h"
+#include "app/TrayWnd.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Handles.h"
 #include "core/Options.h"
@@ -53,27 +54,30 @@ enum : UINT {
     IDS_SYNC_FOLDER_MISSING = 1081,
     IDS_PATH_TOO_LONG = 1082,
     IDS_QUOTE_IN_ARGUMENT = 1083,
+    IDS_LICENCE_FILE = 636,
+    IDS_ACKNOWLEDGEMENTS = 1049,
     IDS_CANNOT_CONNECT_CATALOGUE = 1537,
 };
 
 // The program's string table ("Lumvex7"), registered on first use.
 HINSTANCE AppInstance();
 
-// The hidden main window. WM_CLOSE ends the program.
-class CTrayWnd {
-public:
-    CTrayWnd() = default;
-    ~CTrayWnd();
-    CTrayWnd(const CTrayWnd&) = delete;
-    CTrayWnd& operator=(const CTrayWnd&) = delete;
-
-    bool Create();
-    void AddIcon() {}
-    HWND Handle() const { return handle_; }
-    QWidget* Widget() const;
-
-private:
-    HWND handle_ = nullptr;
+// The about box's description, as FillAboutBoxInfo fills it.
+struct AboutBoxInfo {
+    HWND parent = nullptr;
+    HINSTANCE instance = nullptr;
+    int modeless = 0;
+    int year = 0;
+    std::string productName;
+    UINT resourceId = 0;
+    int resourceFlag = 0;
+    std::string licencePath;
+    int licenceFlag = 0;
+    std::string hiddenCode;
+    std::string text;
+    std::string credits[2];
+    std::string acknowledgements;
+    int layout[2] = {40, 40};
 };
 
 class CLumvexApp : public IdleClient {
@@ -130,6 +134,12 @@ public:
     void CollectFrames(std::vector<HWND>* windows);
     void CollectRestoredFrames(std::vector<HWND>* windows);
     CBrowser* FindActiveBrowser();
+    // Fills the about box's description and shows the box modally.
+    void FillAboutBoxInfo(HWND parent);
+    // The notification-area icon as ShowTrayIcon says.
+    void UpdateTrayIcon();
+    // Shows the about box (tests look at the description instead).
+    void SetAboutBoxHook(std::function<void(const AboutBoxInfo&)> hook) { aboutBoxHook_ = std::move(hook); }
 
     // ---- Read by the windows ----
     const std::string& GetRootKey() const { return rootKey_; }
@@ -195,6 +205,7 @@ private:
     std::string voiceFolder_;
     std::vector<std::string>* steps_ = nullptr;
     int lastScanMask_ = 0;
+    std::function<void(const AboutBoxInfo&)> aboutBoxHook_;
 };
 
 // The application object of the running program; null before it is made and after it ends.
