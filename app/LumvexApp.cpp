@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InstanceGuard.h"
+#include "app/OnlineServices.h"
 
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
@@ -40,6 +41,10 @@ const StringResource kStrings[] = {
     {IDS_SYNC_FOLDER_MISSING, "資料夾不存在，無法同步：\n\n%s"},
     {IDS_PATH_TOO_LONG, "路徑太長，無法開啟：\n\n%s"},
     {IDS_QUOTE_IN_ARGUMENT, "命令列上的路徑不可包含雙引號 (\")，無法開啟：\n\n%s"},
+    {IDS_VELTORA_FOLDER, "Qor Systems/Lumvex/7.0/QORVeltora"},
+    {IDS_COMPONENT_UPDATE, "線上服務元件有較新的版本。\n\n是否要開啟產品網頁，查看如何透過系統的套件更新？"},
+    {IDS_UPGRADE_OFFER, "Lumvex 有可用的升級版本。\n\n是否要立即檢視詳細資訊？"},
+    {IDS_UPDATE_OFFER, "Lumvex 有可用的更新，通常可修正已知的問題。\n\n是否要立即檢視詳細資訊？"},
     {IDS_CANNOT_CONNECT_CATALOGUE,
      "Lumvex 無法連線到型錄，必須關閉。\n\n請確定這台電腦可以存取下列型錄，然後再啟動 Lumvex。\n\n%s"},
 };
@@ -203,6 +208,7 @@ int CLumvexApp::ExitInstance()
         if (Application* framework = Application::Instance())
             framework->RemoveIdleClient(this);
         Step("online services");
+        veltora_.reset();
         Step("docking globals");
         Step("program lock");
         programLockMade_ = false;

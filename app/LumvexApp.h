@@ -32,6 +32,7 @@
 #include <vector>
 
 class CLumvexColorManager;
+class CLumvexVeltora;
 class PlugInManager;
 class QWidget;
 
@@ -56,6 +57,10 @@ enum : UINT {
     IDS_QUOTE_IN_ARGUMENT = 1083,
     IDS_LICENCE_FILE = 636,
     IDS_ACKNOWLEDGEMENTS = 1049,
+    IDS_VELTORA_FOLDER = 1435,
+    IDS_COMPONENT_UPDATE = 1436,
+    IDS_UPGRADE_OFFER = 1437,
+    IDS_UPDATE_OFFER = 1438,
     IDS_CANNOT_CONNECT_CATALOGUE = 1537,
 };
 
@@ -136,6 +141,8 @@ public:
     CBrowser* FindActiveBrowser();
     // Fills the about box's description and shows the box modally.
     void FillAboutBoxInfo(HWND parent);
+    // The online-services client, made on first demand when create is set; null otherwise.
+    CLumvexVeltora* GetVeltoraClient(bool create);
     // The notification-area icon as ShowTrayIcon says.
     void UpdateTrayIcon();
     // Shows the about box (tests look at the description instead).
@@ -206,6 +213,7 @@ private:
     std::vector<std::string>* steps_ = nullptr;
     int lastScanMask_ = 0;
     std::function<void(const AboutBoxInfo&)> aboutBoxHook_;
+    std::unique_ptr<CLumvexVeltora> veltora_;
 };
 
 // The application object of the running program; null before it is made and after it ends.

@@ -1,0 +1,152 @@
+#include "app/OnlineServices.h"
+
+#include "app/LumvexApp.h"
+#include "core/Options.h"
+#include "core/ProgressDialog.h"
+#include "platform/base/Debug.h"
+#include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+const char kProductPage[] = "https://www.qorsystems.com/lumvex/";
+
+bool Ask(HWND owner, UINT textId)
+{
+    return ResourceMessageBox(AppInstance(), textId, MB_YESNO | MB_ICONQUESTION, owner) == IDYES;
+}
+
+} // namespace
+
+std::string LumvexAppInfo::ProductName() const
+{
+    return kProductName;
+}
+
+std::string LumvexAppInfo::ProductVariant() const
+{
+    return "Lumvex";
+}
+
+std::string LumvexAppInfo::ProductPage() const
+{
+    return kProductPage;
+}
+
+CLumvexVeltora::CLumvexVeltora(IAppInfo* info, const std::string& dataFolder)
+    : CVeltora(info, nullptr, nullptr, dataFolder)
+{
+    SetHelpCallback(&HelpCallback);
+}
+
+std::unique_ptr<CCheckForUpdates> CLumvexVeltora::MakeUpdateChecker()
+{
+    return std::make_unique<CCheckForUpdates>(GetAppInfo());
+}
+
+void CLumvexVeltora::OpenProductPage()
+{
+    std::string page = GetAppInfo() ? GetAppInfo()->ProductPage() : kProductPage;
+    shell::ShellOpen(page);
+}
+
+int CLumvexVeltora::RunServiceRequest(ServiceRequest& request)
+{
+    if (GetLastStatus() == 0 && request.kind == 0 && GetHasConnected() && request.reason != 12)
+        return 0;
+    ProgressDialogCallback progress(request.owner, AppInstance());
+    SetLastStatus(request.kind);
+    std::string text = request.text ? *request.text : "";
+    int result = 0;
+    int* resultOut = request.result ? request.result : &result;
+    BYTE offers = 0;
+    int ok = 1;
+    int done = 0;
+    if (request.kind == 3) {
+        std::unique_ptr<CCheckForUpdates> checker = MakeUpdateChecker();
+        done = checker->CheckForUpdates(&progress, this, &text, request.reason);
+    } else {
+        done = StandardConnection(&progress, request.kind, request.reason, &text, resultOut, &offers, &ok, 0,
+                                  IsOnline());
+    }
+    if (request.text)
+        *request.text = text;
+    if (!done || !ok) {
+        SetHasConnected(0);
+        progress.Destroy();
+        return 0;
+    }
+    if (request.kind == 0) {
+        int detailsKind = 0;
+        UINT question = 0;
+        if (offers & kOfferUpgrade) {
+            detailsKind = 6;
+            question = IDS_UPGRADE_OFFER;
+        } else if (offers & kOfferUpdate) {
+            detailsKind = 3;
+            question = IDS_UPDATE_OFFER;
+        }
+        if (question && Ask(request.owner, question)) {
+            int details = StandardConnection(&progress, detailsKind, 2, &text, resultOut, &offers, &ok, 1, IsOnline());
+            // A newer online-services component is installed with the system's packages:
+            // its page is shown, nothing downloaded is run.
+            if ((!details || !ok) && (offers & kOfferComponentUpdate) && Ask(request.owner, IDS_COMPONENT_UPDATE))
+                OpenProductPage();
+        }
+    }
+    progress.Destroy();
+    return 1;
+}
+
+int CLumvexVeltora::OnBrowserHome(HWND window, std::string* text)
+{
+    std::string answer;
+    int result = 0;
+    ServiceRequest request;
+    request.owner = window;
+    request.kind = 0;
+    request.reason = 12;
+    request.result = &result;
+    request.text = &answer;
+    RunServiceRequest(request);
+    if (text)
+        *text = answer;
+    return 0;
+}
+
+std::string HelpTarget(int kind, int data)
+{
+    switch (kind) {
+    case 0:
+        return "";
+    case 1:
+        return std::string(kHelpFile) + "#context-" + std::to_string(data);
+    case 11:
+        return std::string(kHelpFile) + "#contents";
+    case 12:
+        return std::string(kHelpFile) + "#context-help-" + std::to_string(data);
+    default:
+        return std::string(kHelpFile) + "#topic-" + std::to_string(data);
+    }
+}
+
+int HelpCallback(HWND window, int kind, int data)
+{
+    std::string target = HelpTarget(kind, data);
+    if (!target.empty())
+        OutputDebugString(("Lumvex: help " + target + "\n").c_str());
+    return target.empty() ? 0 : 1;
+}
+
+CLumvexVeltora* CLumvexApp::GetVeltoraClient(bool create)
+{
+    if (!veltora_ && create) {
+        static LumvexAppInfo info;
+        const char* folderName = FindResourceString(AppInstance(), IDS_VELTORA_FOLDER);
+        std::string folder = files::Join(options::AppDataFolder(true), folderName ? folderName : "");
+        files::CreateFolders(folder);
+        veltora_ = std::make_unique<CLumvexVeltora>(&info, folder);
+    }
+    return veltora_.get();
+}
