@@ -2,8 +2,8 @@
 // What the application object asks of the parts that start with it or come later: the
 // single-instance guard, the command line, the catalogue client and the data-manager context
 // of each window. Each is reached through a small interface holding only the operations that
-// start-up, the windows and shut-down call; the simple forms here run until the full parts
-// take their places.
+// start-up, the windows and shut-down call; the simple catalogue form here runs until the
+// catalogue service takes its place.
 //
 // Threads: user-interface thread, except where an operation says otherwise.
 
@@ -79,16 +79,6 @@ public:
 
 // The forms that serve until the full parts exist.
 namespace appparts {
-
-// Every process is the first instance and no command is ever queued.
-class LoneInstance : public IInstanceGuard {
-public:
-    bool SetUp(const char* rootKey, const std::vector<std::string>& arguments) override { return true; }
-    bool IsFirstInstance() const override { return true; }
-    void StartupComplete() override {}
-    void Stop() override {}
-    void SetBusy(int busy) override {}
-};
 
 // There is no catalogue service yet: the client layer starts and the facade answers
 // kNoCatalogue, so windows open without a catalogue.

@@ -25,9 +25,9 @@ class Viewer;
 
 // Messages to the frames.
 enum : UINT {
-    WM_VIEWER_OPEN = 1034,              // sent to a viewer, payload ViewerOpenRequest
-    WM_DEVICE_REQUEST = 0x8000 + 7,     // posted to a browser, payload DeviceRequest
-    WM_OFFLINE_DISC_REQUEST = 0x8000 + 13,  // posted to a browser, payload DeviceRequest
+    WM_VIEWER_OPEN = 1034,                 // sent to a viewer, payload ViewerOpenRequest
+    WM_DEVICE_REQUEST = 0x8000 + 7,        // posted to a browser, payload DeviceRequest
+    WM_OFFLINE_DISC_REQUEST = 0x8000 + 13, // posted to a browser, payload DeviceRequest
 };
 
 // The longest path a command line may name, in bytes.
@@ -49,8 +49,8 @@ struct PrintRequest {
 };
 
 // Runs the print dialog modally on the entries: as an image list or as directory entries.
-using PrintRunner = std::function<void(const PrintRequest& request, const std::vector<std::string>& entries,
-                                       bool imageList)>;
+using PrintRunner =
+    std::function<void(const PrintRequest& request, const std::vector<std::string>& entries, bool imageList)>;
 
 // The tokens of a command-line text.
 std::vector<std::string> SplitCommandLine(const std::string& text);

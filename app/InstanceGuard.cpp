@@ -19,8 +19,8 @@ namespace {
 // The writer's tick count, as the value's name.
 std::string TickName()
 {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     char name[16];
     std::snprintf(name, sizeof name, "%d", static_cast<int>(static_cast<std::uint32_t>(ms.count())));
     return name;

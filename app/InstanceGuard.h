@@ -31,7 +31,7 @@ class CLumvexApp;
 
 inline constexpr char kInstanceMutexName[] = "Lumvex70-Instance";
 inline constexpr char kMailboxSemaphoreName[] = "Lumvex70-AllowWrite";
-inline constexpr UINT WM_MAILBOX_COMMAND = 1124;  // payload: the command text (std::string)
+inline constexpr UINT WM_MAILBOX_COMMAND = 1124; // payload: the command text (std::string)
 
 class SingleInstanceGuard : public IInstanceGuard {
 public:
@@ -72,13 +72,13 @@ private:
     CLumvexApp* app_;
     NamedMutex mutex_;
     NamedSemaphore writeSemaphore_;
-    bool startupComplete_ = false;  // under lock_
+    bool startupComplete_ = false; // under lock_
     bool isFirstInstance_ = false;
     int busy_ = 0;
     std::string mailboxPath_;
     RegistryKeyWatcher watcher_;
     std::mutex lock_;
-    std::deque<std::string> pending_;  // under lock_
-    HWND trayWindow_ = nullptr;        // under lock_, set at start-up completion
+    std::deque<std::string> pending_; // under lock_
+    HWND trayWindow_ = nullptr;       // under lock_, set at start-up completion
     CommandRunner runner_;
 };

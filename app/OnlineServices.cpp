@@ -67,8 +67,8 @@ int CLumvexVeltora::RunServiceRequest(ServiceRequest& request)
         std::unique_ptr<CCheckForUpdates> checker = MakeUpdateChecker();
         done = checker->CheckForUpdates(&progress, this, &text, request.reason);
     } else {
-        done = StandardConnection(&progress, request.kind, request.reason, &text, resultOut, &offers, &ok, 0,
-                                  IsOnline());
+        done =
+            StandardConnection(&progress, request.kind, request.reason, &text, resultOut, &offers, &ok, 0, IsOnline());
     }
     if (request.text)
         *request.text = text;

@@ -89,7 +89,7 @@ enum : BYTE { kOfferComponentUpdate = 0x80, kOfferUpgrade = 0x40, kOfferUpdate =
 // What the caller of RunServiceRequest fills.
 struct ServiceRequest {
     HWND owner = nullptr;
-    int kind = 0;  // 0 standard connection, 3 update check, others passed on as the kind
+    int kind = 0; // 0 standard connection, 3 update check, others passed on as the kind
     int reason = 0;
     int* result = nullptr;
     std::string* text = nullptr;

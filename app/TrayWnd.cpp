@@ -20,7 +20,7 @@ const char kTrayTitle[] = "Lumvex-Tray";
 
 struct TrayMenuItem {
     UINT id;
-    const char* caption;  // null: a separator
+    const char* caption; // null: a separator
 };
 
 const TrayMenuItem kTrayMenu[] = {

@@ -20,9 +20,9 @@ class QMenu;
 class QWidget;
 
 enum : UINT {
-    WM_TRAY_NOTIFY = 1025,     // wParam the icon id, lParam the mouse message
-    WM_TRAY_CLOSE_ALL = 1134,  // close every frame, then end
-    WM_CAPTURE_DONE = 1801,    // payload: the WaitObject to wait on (std::shared_ptr<WaitObject>)
+    WM_TRAY_NOTIFY = 1025,    // wParam the icon id, lParam the mouse message
+    WM_TRAY_CLOSE_ALL = 1134, // close every frame, then end
+    WM_CAPTURE_DONE = 1801,   // payload: the WaitObject to wait on (std::shared_ptr<WaitObject>)
     WM_ACTIVATEAPP = 0x001C,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONDBLCLK = 0x0203,
@@ -44,7 +44,7 @@ inline constexpr UINT kTrayIconId = 1001;
 struct CaptureSettingsRequest {
     HWND owner = nullptr;
     int showTips = 0;
-    std::vector<HWND> windowsToHide;  // the frames that are not minimised
+    std::vector<HWND> windowsToHide; // the frames that are not minimised
     std::string rootKey;
     std::string helpFile;
 };

@@ -31,7 +31,7 @@ TEST(CommandLineTokens, QuotesAndBlanksSplitAsTheProgramExpects)
         {"", {}},
         {"  a   b\t c ", {"a", "b", "c"}},
         {"\"/tmp/a b.jpg\" c", {"/tmp/a b.jpg", "c"}},
-        {"a\"b", {"a", "b"}},                // a quote inside a token ends it and is dropped
+        {"a\"b", {"a", "b"}}, // a quote inside a token ends it and is dropped
         {"\"open to the end", {"open to the end"}},
         {"\"\" x", {"", "x"}},
         {"/sync \"/my pictures\"", {"/sync", "/my pictures"}},
@@ -68,14 +68,8 @@ protected:
         return result;
     }
 
-    Viewer* OnlyViewer()
-    {
-        return app->GetViewers().GetCount() == 1 ? app->GetViewers()[0] : nullptr;
-    }
-    CBrowser* OnlyBrowser()
-    {
-        return app->GetBrowsers().GetCount() == 1 ? app->GetBrowsers()[0] : nullptr;
-    }
+    Viewer* OnlyViewer() { return app->GetViewers().GetCount() == 1 ? app->GetViewers()[0] : nullptr; }
+    CBrowser* OnlyBrowser() { return app->GetBrowsers().GetCount() == 1 ? app->GetBrowsers()[0] : nullptr; }
 
     struct Printed {
         std::vector<std::string> entries;
@@ -119,7 +113,9 @@ TEST_F(CommandLineFixture, EachKindOfLineOpensWhatItNames)
         {"/tray", "/TRAY", 1, [&] { EXPECT_EQ(app->GetBrowsers().GetCount() + app->GetViewers().GetCount(), 0); }},
         {"/dde", " /dde ", 1, [&] { EXPECT_EQ(app->GetBrowsers().GetCount() + app->GetViewers().GetCount(), 0); }},
         {"/tray with a path is a path", "/tray " + picture, 1,
-         [&] { EXPECT_EQ(OnlyViewer()->GetPaths(), (std::vector<std::string>{"/tray", picture})); }},
+         [&] {
+             EXPECT_EQ(OnlyViewer()->GetPaths(), (std::vector<std::string>{"/tray", picture}));
+         }},
         {"one picture views its folder", picture, 1,
          [&] {
              ASSERT_NE(OnlyViewer(), nullptr);
@@ -133,9 +129,7 @@ TEST_F(CommandLineFixture, EachKindOfLineOpensWhatItNames)
              EXPECT_EQ(OnlyViewer()->GetOpenFlags(), 0);
          }},
         {"/ee", "/ee " + picture, 1,
-         [&] {
-             EXPECT_EQ(OnlyViewer()->GetOpenFlags(), ViewerOpenRequest::kViewAll | ViewerOpenRequest::kForEditor);
-         }},
+         [&] { EXPECT_EQ(OnlyViewer()->GetOpenFlags(), ViewerOpenRequest::kViewAll | ViewerOpenRequest::kForEditor); }},
         {"viewer switches", "/ss /fullscreen /seq:random " + picture, 1,
          [&] {
              LockedSharedPtr<CViewerOptions> area = OnlyViewer()->GetOptions()->GetViewerOptions();

@@ -118,8 +118,13 @@ TEST_F(OnlineFixture, OffersAskOneQuestionAndNeverRunDownloadedCode)
         {"no offer", 0, IDYES, 1, {}, 1, 0},
         {"upgrade and update: the upgrade only, No", kOfferUpgrade | kOfferUpdate, IDNO, 1, {IDS_UPGRADE_OFFER}, 1, 0},
         {"update, Yes", kOfferUpdate, IDYES, 1, {IDS_UPDATE_OFFER}, 2, 0},
-        {"upgrade, details fail, newer component: its page", kOfferUpgrade | kOfferComponentUpdate, IDYES, 0,
-         {IDS_UPGRADE_OFFER, IDS_COMPONENT_UPDATE}, 2, 1},
+        {"upgrade, details fail, newer component: its page",
+         kOfferUpgrade | kOfferComponentUpdate,
+         IDYES,
+         0,
+         {IDS_UPGRADE_OFFER, IDS_COMPONENT_UPDATE},
+         2,
+         1},
         {"details fail without a newer component", kOfferUpgrade, IDYES, 0, {IDS_UPGRADE_OFFER}, 2, 0},
     };
     for (const Case& c : cases) {

@@ -85,12 +85,9 @@ TEST(ProgressDialog, SubRangesMapPositionsAndRangesAreSentOnlyWhenTheyChange)
         int range, barPosition;
     };
     const Case cases[] = {
-        {100, 200, 400, 50, 100, 400, 150},
-        {100, 200, 400, 100, 100, 400, 200},
-        {0, 0, 0, 30, 60, 60, 30},
-        {0, 100, 100, 1, 3, 100, 33},    // the multiply-divide rounds
-        {0, 100, 100, 2, 3, 100, 67},
-        {10, 20, 30, 5, 0, 30, 10},      // no total: the start of the sub-range
+        {100, 200, 400, 50, 100, 400, 150}, {100, 200, 400, 100, 100, 400, 200},
+        {0, 0, 0, 30, 60, 60, 30},          {0, 100, 100, 1, 3, 100, 33}, // the multiply-divide rounds
+        {0, 100, 100, 2, 3, 100, 67},       {10, 20, 30, 5, 0, 30, 10},   // no total: the start of the sub-range
     };
     for (const Case& c : cases) {
         progress.SetSubRange(c.from, c.to, c.subTotal);
