@@ -3,6 +3,9 @@
 #include "app/LumvexApp.h"
 #include "core/Options.h"
 #include "core/ProgressDialog.h"
+#include "core/RegKey.h"
+
+#include <memory>
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -10,7 +13,9 @@
 
 namespace {
 
-const char kProductPage[] = "https://www.qorsystems.com/lumvex/";
+// The product page is a setting, not a built-in address: packagers name the page that
+// describes updates for their distribution.
+const char kProductPageValue[] = "ProductPage";
 
 bool Ask(HWND owner, UINT textId)
 {
@@ -31,7 +36,12 @@ std::string LumvexAppInfo::ProductVariant() const
 
 std::string LumvexAppInfo::ProductPage() const
 {
-    return kProductPage;
+    RegKey key;
+    key.OpenReadKey(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.OpenFallbackReadKey(HKEY_LOCAL_MACHINE, kOptionsKeyPath);
+    std::unique_ptr<char[]> page(key.ReadString(kProductPageValue, nullptr));
+    key.Close();
+    return page ? std::string(page.get()) : std::string();
 }
 
 CLumvexVeltora::CLumvexVeltora(IAppInfo* info, const std::string& dataFolder)
@@ -47,8 +57,9 @@ std::unique_ptr<CCheckForUpdates> CLumvexVeltora::MakeUpdateChecker()
 
 void CLumvexVeltora::OpenProductPage()
 {
-    std::string page = GetAppInfo() ? GetAppInfo()->ProductPage() : kProductPage;
-    shell::ShellOpen(page);
+    std::string page = GetAppInfo() ? GetAppInfo()->ProductPage() : std::string();
+    if (!page.empty())
+        shell::ShellOpen(page);
 }
 
 int CLumvexVeltora::RunServiceRequest(ServiceRequest& request)

@@ -26,7 +26,7 @@ public:
     virtual ~IAppInfo() = default;
     virtual std::string ProductName() const = 0;
     virtual std::string ProductVariant() const = 0;
-    // Where the product's page is: updates are described there.
+    // Where the product's page is (updates are described there); empty when not set.
     virtual std::string ProductPage() const = 0;
 };
 
@@ -108,7 +108,7 @@ public:
     virtual std::unique_ptr<CCheckForUpdates> MakeUpdateChecker();
     // Whether the machine has a network connection the library could use.
     virtual int IsOnline() { return 1; }
-    // Opens the product's page in the desktop's browser.
+    // Opens the product's page in the desktop's browser; nothing when none is set.
     virtual void OpenProductPage();
 };
 

@@ -4,6 +4,8 @@
 #include "AppTestSupport.h"
 
 #include "app/OnlineServices.h"
+#include "core/Options.h"
+#include "core/RegKey.h"
 #include "platform/files/Paths.h"
 
 #include <QMessageBox>
@@ -202,4 +204,18 @@ TEST(OnlineHelp, KindsChooseTheHelpPage)
     EXPECT_EQ(HelpTarget(4, 9), "Lumvex7.chm#topic-9");
     EXPECT_EQ(HelpCallback(nullptr, 0, 0), 0);
     EXPECT_EQ(HelpCallback(nullptr, 1, 3), 1);
+}
+
+TEST(LumvexAppInfo, ProductPageIsASettingWithNoBuiltInAddress)
+{
+    LumvexAppInfo info;
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.DeleteValue("ProductPage");
+    EXPECT_EQ(info.ProductPage(), "");
+    const char page[] = "https://example.org/lumvex";
+    ASSERT_EQ(key.WriteString("ProductPage", page), ERROR_SUCCESS);
+    EXPECT_EQ(info.ProductPage(), page);
+    key.DeleteValue("ProductPage");
+    key.Close();
 }
