@@ -299,6 +299,7 @@ void Data::resetMemos()
 int Data::readRecord(long recNo)
 {
     std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+    ++reads_;
     if (!file_.read(offset, record_.data(), record_.size()))
         return e4read;
     disk_ = record_;
@@ -411,6 +412,15 @@ int Data::bottom()
     if (recCount() == 0)
         return skip(1);
     return go(recCount());
+}
+
+int Data::showBlank()
+{
+    int rc = flushCurrent(true);
+    if (rc != r4success)
+        return rc;
+    positionEof();
+    return r4success;
 }
 
 void Data::positionEof()

@@ -12,6 +12,7 @@
 // Everything here is used by the one thread that holds the engine instance.
 
 #include "platform/xbase/Cdx.h"
+#include "platform/xbase/Expr.h"
 #include "platform/xbase/File.h"
 #include "platform/xbase/Format.h"
 #include "platform/xbase/Memo.h"
@@ -33,6 +34,8 @@ struct EngineState {
     bool memoCompress = false;
     std::string dateFormat = "MM/DD/YY";
     std::vector<Data*> open; // every table opened or created through the instance
+    std::vector<std::shared_ptr<Calculation>> calcs;
+    ExprError exprError; // of the last expression parsed through the calls
 };
 
 class DataHook {
@@ -146,6 +149,10 @@ public:
     int seekDouble(double value, bool next);
     // Calls fn with each record's number and bytes, in file order.
     int scan(const std::function<int(long, const char*)>& fn);
+    // Shows a blank record (at the end of the table) without writing anything.
+    int showBlank();
+    // Records read from the data file since the table was opened.
+    std::uint64_t recordReads() const { return reads_; }
     // Only for tests of damaged files: the current record as last written.
     const std::vector<char>& diskRecord() const { return disk_; }
 
@@ -209,6 +216,7 @@ private:
     bool headerDirty_ = false;
     bool autoIncrement_ = true;
     bool timeStamp_ = true;
+    std::uint64_t reads_ = 0;
     std::vector<DataHook*> hooks_;
     std::unique_ptr<Index> index_;
     Tag* selected_ = nullptr;

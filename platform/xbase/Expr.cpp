@@ -1,7 +1,9 @@
 #include "platform/xbase/Expr.h"
 
+#include "platform/xbase/Data.h"
 #include "platform/xbase/XBase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,14 +13,40 @@
 
 namespace xbase {
 
-enum class Op { Column, Text, Number, Join, Add, Not, And, Or, Upper, Left, StrZero, Str, Deleted };
+enum class Op {
+    Column,  // of the record given to evaluate
+    Foreign, // of another table's current record
+    Memo,    // a memo of the parse table's current record
+    Text,
+    Number,
+    Join,
+    Add,
+    Not,
+    And,
+    Or,
+    Compare,
+    Contains,
+    Upper,
+    Trim,
+    Left,
+    Padr,
+    StrZero,
+    Str,
+    DateTime,
+    Deleted,
+    Calc
+};
 
 struct Expr::Node {
     Op op;
     ValueType type = ValueType::Char;
     unsigned width = 0;
-    ColumnLayout column; // Op::Column
-    Value constant;      // Op::Text, Op::Number
+    int compare = 0;     // Op::Compare: '=', '#', '<', 'l', '>', 'g'
+    ColumnLayout column; // Op::Column, Op::Foreign, Op::Memo
+    Data* table = nullptr;
+    Field* field = nullptr;           // Op::Memo
+    Value constant;                   // Op::Text, Op::Number; the decimals of Str and StrZero
+    std::shared_ptr<Calculation> calc; // Op::Calc
     std::vector<std::unique_ptr<Node>> args;
 };
 
@@ -35,21 +63,84 @@ NodePtr MakeNode(Op op, ValueType type, unsigned width = 0)
     return n;
 }
 
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The type of a column's value in expressions; false for columns that give none.
+bool ColumnType(const ColumnLayout& c, bool memoAllowed, ValueType& type)
+{
+    switch (c.diskType) {
+    case 'C':
+        type = ValueType::Char;
+        return true;
+    case 'I':
+    case 'B':
+    case 'N':
+    case 'F':
+    case 'Y':
+        type = ValueType::Number;
+        return true;
+    case 'D':
+        type = ValueType::Date;
+        return true;
+    case 'T':
+        type = ValueType::DateTime;
+        return true;
+    case 'L':
+        type = ValueType::Logical;
+        return true;
+    case 'M':
+        type = ValueType::Char;
+        return memoAllowed;
+    default:
+        return false;
+    }
+}
+
 class Parser {
 public:
-    Parser(const std::string& text, const TableLayout& layout) : s_(text), layout_(layout) {}
+    Parser(const std::string& text, const TableLayout& layout, Data* table) : s_(text), layout_(layout), table_(table)
+    {
+    }
 
     NodePtr parseAll()
     {
+        if (s_.size() > kMaxExprLength)
+            return fail(e4exprLimit, "the expression is longer than allowed");
         NodePtr n = parseOr();
+        if (!n)
+            return nullptr;
         skipBlanks();
-        return n && pos_ == s_.size() ? std::move(n) : nullptr;
+        if (pos_ != s_.size())
+            return fail(e4expr, "unexpected text");
+        return n;
     }
 
+    ExprError error;
+
 private:
+    // Counts one nesting level for as long as it lives.
+    struct Level {
+        explicit Level(Parser& p) : parser(p) { ++parser.depth_; }
+        ~Level() { --parser.depth_; }
+        bool tooDeep() const { return parser.depth_ > kMaxExprDepth; }
+        Parser& parser;
+    };
+
+    NodePtr fail(int code, const char* what)
+    {
+        if (error.code == 0) {
+            error.code = code;
+            error.text = std::string(what) + " at position " + std::to_string(pos_ + 1);
+        }
+        return nullptr;
+    }
+
     void skipBlanks()
     {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t'))
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
             ++pos_;
     }
 
@@ -63,64 +154,111 @@ private:
         return true;
     }
 
-    NodePtr logical(Op op, NodePtr a, NodePtr b)
+    // .OR. and .AND. chains become one node each, so that a long list of alternatives does not
+    // make a deep tree.
+    NodePtr chain(Op op, const char* word, NodePtr (Parser::*next)())
     {
-        if (!a || !b || a->type != ValueType::Logical || b->type != ValueType::Logical)
-            return nullptr;
+        NodePtr left = (this->*next)();
+        if (!left || !take(word))
+            return left;
         NodePtr n = MakeNode(op, ValueType::Logical);
-        n->args.push_back(std::move(a));
-        n->args.push_back(std::move(b));
+        n->args.push_back(std::move(left));
+        do {
+            NodePtr right = (this->*next)();
+            if (!right)
+                return nullptr;
+            n->args.push_back(std::move(right));
+        } while (take(word));
+        for (const auto& a : n->args)
+            if (a->type != ValueType::Logical)
+                return fail(e4typeSub, op == Op::And ? ".AND. needs logical operands" : ".OR. needs logical operands");
         return n;
     }
 
-    NodePtr parseOr()
-    {
-        NodePtr left = parseAnd();
-        while (left && take(".OR."))
-            left = logical(Op::Or, std::move(left), parseAnd());
-        return left;
-    }
-
-    NodePtr parseAnd()
-    {
-        NodePtr left = parseNot();
-        while (left && take(".AND."))
-            left = logical(Op::And, std::move(left), parseNot());
-        return left;
-    }
+    NodePtr parseOr() { return chain(Op::Or, ".OR.", &Parser::parseAnd); }
+    NodePtr parseAnd() { return chain(Op::And, ".AND.", &Parser::parseNot); }
 
     NodePtr parseNot()
     {
         if (take(".NOT.") || take("!")) {
+            Level level(*this);
+            if (level.tooDeep())
+                return fail(e4exprLimit, "the expression is nested too deeply");
             NodePtr inner = parseNot();
-            if (!inner || inner->type != ValueType::Logical)
+            if (!inner)
                 return nullptr;
+            if (inner->type != ValueType::Logical)
+                return fail(e4typeSub, ".NOT. needs a logical operand");
             NodePtr n = MakeNode(Op::Not, ValueType::Logical);
             n->args.push_back(std::move(inner));
             return n;
         }
-        return parseSum();
+        return parseCompare();
+    }
+
+    int compareOperator()
+    {
+        static const struct {
+            const char* text;
+            int code;
+        } kOps[] = {{"<>", '#'}, {"<=", 'l'}, {">=", 'g'}, {"#", '#'}, {"<", '<'}, {">", '>'}, {"=", '='}, {"$", '$'}};
+        for (const auto& o : kOps)
+            if (take(o.text))
+                return o.code;
+        return 0;
+    }
+
+    static bool Comparable(ValueType a, ValueType b)
+    {
+        auto dated = [](ValueType t) { return t == ValueType::Date || t == ValueType::DateTime; };
+        return a == b || (dated(a) && dated(b));
+    }
+
+    NodePtr parseCompare()
+    {
+        NodePtr left = parseSum();
+        if (!left)
+            return nullptr;
+        int op = compareOperator();
+        if (op == 0)
+            return left;
+        NodePtr right = parseSum();
+        if (!right)
+            return nullptr;
+        if (op == '$') {
+            if (left->type != ValueType::Char || right->type != ValueType::Char)
+                return fail(e4typeSub, "$ needs two texts");
+        } else if (!Comparable(left->type, right->type)) {
+            return fail(e4typeSub, "the two sides of a comparison differ in type");
+        } else if (left->type == ValueType::Logical && op != '=' && op != '#') {
+            return fail(e4typeSub, "logical values are only compared for equality");
+        }
+        NodePtr n = MakeNode(op == '$' ? Op::Contains : Op::Compare, ValueType::Logical);
+        n->compare = op;
+        n->args.push_back(std::move(left));
+        n->args.push_back(std::move(right));
+        return n;
     }
 
     NodePtr parseSum()
     {
         NodePtr left = parsePrimary();
-        while (left && take("+")) {
+        if (!left || !take("+"))
+            return left;
+        if (left->type != ValueType::Char && left->type != ValueType::Number)
+            return fail(e4typeSub, "+ needs texts or numbers");
+        NodePtr n = MakeNode(left->type == ValueType::Char ? Op::Join : Op::Add, left->type, left->width);
+        n->args.push_back(std::move(left));
+        do {
             NodePtr right = parsePrimary();
-            if (!right || right->type != left->type)
+            if (!right)
                 return nullptr;
-            NodePtr n;
-            if (left->type == ValueType::Char)
-                n = MakeNode(Op::Join, ValueType::Char, left->width + right->width);
-            else if (left->type == ValueType::Number)
-                n = MakeNode(Op::Add, ValueType::Number);
-            else
-                return nullptr;
-            n->args.push_back(std::move(left));
+            if (right->type != n->type)
+                return fail(e4typeSub, "+ joins values of different types");
+            n->width += right->width;
             n->args.push_back(std::move(right));
-            left = std::move(n);
-        }
-        return left;
+        } while (take("+"));
+        return n;
     }
 
     bool readArgs(std::vector<NodePtr>& args)
@@ -135,131 +273,204 @@ private:
                 return false;
             args.push_back(std::move(a));
         } while (take(","));
-        return take(")");
+        if (!take(")")) {
+            fail(e4rightMissing, "a closing parenthesis is missing");
+            return false;
+        }
+        return true;
     }
 
     // A width argument must be a literal so that the key width is known before any record.
-    static bool LiteralCount(const NodePtr& n, unsigned limit, unsigned& out)
+    bool literalCount(const NodePtr& n, unsigned limit, unsigned& out)
     {
-        if (n->op != Op::Number || n->constant.number < 0 || n->constant.number > limit)
+        if (n->op != Op::Number || n->constant.number < 0 || n->constant.number > limit ||
+            n->constant.number != std::floor(n->constant.number)) {
+            fail(e4argCount, "a width must be a whole number written out");
             return false;
+        }
         out = static_cast<unsigned>(n->constant.number);
         return true;
     }
 
+    static bool Is(const std::string& name, const char* builtIn) { return strcasecmp(name.c_str(), builtIn) == 0; }
+
     NodePtr call(const std::string& name)
     {
+        std::size_t start = pos_;
         std::vector<NodePtr> args;
         if (!readArgs(args))
             return nullptr;
-        auto isType = [&](std::size_t i, ValueType t) { return i < args.size() && args[i]->type == t; };
+        auto typed = [&](std::size_t count, ValueType t0) {
+            return args.size() == count && (count == 0 || args[0]->type == t0);
+        };
         NodePtr n;
         unsigned width = 0;
-        if (strcasecmp(name.c_str(), "DELETED") == 0 && args.empty()) {
+        if (Is(name, "DELETED")) {
+            if (!args.empty())
+                return fail(e4argCount, "DELETED takes no arguments");
             n = MakeNode(Op::Deleted, ValueType::Logical);
-        } else if (strcasecmp(name.c_str(), "UPPER") == 0 && args.size() == 1 && isType(0, ValueType::Char)) {
-            n = MakeNode(Op::Upper, ValueType::Char, args[0]->width);
-        } else if (strcasecmp(name.c_str(), "LEFT") == 0 && args.size() == 2 && isType(0, ValueType::Char) &&
-                   LiteralCount(args[1], 65535, width)) {
-            n = MakeNode(Op::Left, ValueType::Char, std::min(width, args[0]->width));
-        } else if ((strcasecmp(name.c_str(), "STRZERO") == 0 || strcasecmp(name.c_str(), "STR") == 0) &&
-                   args.size() >= 1 && args.size() <= 3 && isType(0, ValueType::Number)) {
+        } else if (Is(name, "UPPER") || Is(name, "TRIM")) {
+            if (!typed(1, ValueType::Char))
+                return fail(e4argCount, "UPPER and TRIM take one text");
+            n = MakeNode(Is(name, "UPPER") ? Op::Upper : Op::Trim, ValueType::Char, args[0]->width);
+        } else if (Is(name, "LEFT") || Is(name, "PADR")) {
+            if (!typed(2, ValueType::Char))
+                return fail(e4argCount, "LEFT and PADR take a text and a width");
+            if (!literalCount(args[1], 65535, width))
+                return nullptr;
+            bool left = Is(name, "LEFT");
+            n = MakeNode(left ? Op::Left : Op::Padr, ValueType::Char, left ? std::min(width, args[0]->width) : width);
+        } else if (Is(name, "STRZERO") || Is(name, "STR")) {
+            if (args.empty() || args.size() > 3 || args[0]->type != ValueType::Number)
+                return fail(e4argCount, "STR and STRZERO take a number, a width and decimals");
             unsigned decimals = 0;
             width = 10;
-            if (args.size() >= 2 && !LiteralCount(args[1], 255, width))
+            if (args.size() >= 2 && !literalCount(args[1], 255, width))
                 return nullptr;
-            if (args.size() == 3 && !LiteralCount(args[2], 18, decimals))
+            if (args.size() == 3 && !literalCount(args[2], 18, decimals))
                 return nullptr;
-            n = MakeNode(strcasecmp(name.c_str(), "STR") == 0 ? Op::Str : Op::StrZero, ValueType::Char, width);
+            n = MakeNode(Is(name, "STR") ? Op::Str : Op::StrZero, ValueType::Char, width);
             n->constant.number = decimals;
+        } else if (Is(name, "DATETIME")) {
+            if (args.size() != 7)
+                return fail(e4argCount, "DATETIME takes seven numbers");
+            for (const auto& a : args)
+                if (a->type != ValueType::Number)
+                    return fail(e4typeSub, "DATETIME takes seven numbers");
+            n = MakeNode(Op::DateTime, ValueType::DateTime);
+        } else if (auto calc = calculation(name)) {
+            if (!args.empty())
+                return fail(e4argCount, "a calculation takes no arguments");
+            n = MakeNode(Op::Calc, calc->expr->type(), calc->expr->width());
+            n->calc = std::move(calc);
         } else {
-            return nullptr;
+            pos_ = start;
+            return fail(e4unrecFunction, "unknown function");
         }
         n->args = std::move(args);
         return n;
     }
 
+    std::shared_ptr<Calculation> calculation(const std::string& name) const
+    {
+        if (!table_)
+            return nullptr;
+        for (const auto& c : table_->code().state()->calcs)
+            if (strcasecmp(c->name.c_str(), name.c_str()) == 0)
+                return c;
+        return nullptr;
+    }
+
     NodePtr parsePrimary()
     {
+        Level level(*this);
+        if (level.tooDeep())
+            return fail(e4exprLimit, "the expression is nested too deeply");
         skipBlanks();
         if (pos_ >= s_.size())
-            return nullptr;
+            return fail(e4expr, "a value is missing");
         char c = s_[pos_];
         if (c == '(') {
             ++pos_;
             NodePtr n = parseOr();
-            return n && take(")") ? std::move(n) : nullptr;
-        }
-        if (c == '"' || c == '\'') {
-            std::size_t end = s_.find(c, pos_ + 1);
-            if (end == std::string::npos)
+            if (!n)
                 return nullptr;
-            NodePtr n = MakeNode(Op::Text, ValueType::Char, static_cast<unsigned>(end - pos_ - 1));
-            n->constant.text = s_.substr(pos_ + 1, end - pos_ - 1);
-            pos_ = end + 1;
-            return n;
+            return take(")") ? std::move(n) : fail(e4rightMissing, "a closing parenthesis is missing");
         }
-        if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
-            double v = 0;
-            auto [end, ec] = std::from_chars(s_.data() + pos_, s_.data() + s_.size(), v);
-            if (ec != std::errc())
-                return nullptr;
-            pos_ = static_cast<std::size_t>(end - s_.data());
-            NodePtr n = MakeNode(Op::Number, ValueType::Number);
-            n->constant.type = ValueType::Number;
-            n->constant.number = v;
-            return n;
-        }
+        if (c == '"' || c == '\'')
+            return text(c);
+        if ((c >= '0' && c <= '9') || c == '-' ||
+            (c == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9'))
+            return number();
         std::size_t start = pos_;
-        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_'))
+        while (pos_ < s_.size() && IsNameChar(s_[pos_]))
             ++pos_;
         if (start == pos_)
-            return nullptr;
+            return fail(e4expr, "a value is missing");
         std::string name = s_.substr(start, pos_ - start);
+        if (take("->")) {
+            skipBlanks();
+            std::size_t columnStart = pos_;
+            while (pos_ < s_.size() && IsNameChar(s_[pos_]))
+                ++pos_;
+            std::string columnName = s_.substr(columnStart, pos_ - columnStart);
+            Data* other = aliased(name);
+            if (!other) {
+                pos_ = start;
+                return fail(e4unrecValue, "no open table has this alias");
+            }
+            return column(columnName, other, start);
+        }
         skipBlanks();
         if (pos_ < s_.size() && s_[pos_] == '(')
             return call(name);
-        return column(name);
+        return column(name, table_, start);
     }
 
-    NodePtr column(const std::string& name)
+    NodePtr text(char quote)
     {
-        for (const auto& c : layout_.columns) {
+        std::size_t end = s_.find(quote, pos_ + 1);
+        if (end == std::string::npos)
+            return fail(e4expr, "a text is not closed");
+        NodePtr n = MakeNode(Op::Text, ValueType::Char, static_cast<unsigned>(end - pos_ - 1));
+        n->constant.text = s_.substr(pos_ + 1, end - pos_ - 1);
+        pos_ = end + 1;
+        return n;
+    }
+
+    NodePtr number()
+    {
+        double v = 0;
+        auto [end, ec] = std::from_chars(s_.data() + pos_, s_.data() + s_.size(), v);
+        if (ec != std::errc() || !std::isfinite(v))
+            return fail(e4expr, "a number is not written right");
+        pos_ = static_cast<std::size_t>(end - s_.data());
+        NodePtr n = MakeNode(Op::Number, ValueType::Number);
+        n->constant.type = ValueType::Number;
+        n->constant.number = v;
+        return n;
+    }
+
+    Data* aliased(const std::string& alias) const
+    {
+        if (!table_)
+            return nullptr;
+        if (strcasecmp(table_->alias().c_str(), alias.c_str()) == 0)
+            return table_;
+        for (Data* d : table_->code().state()->open)
+            if (strcasecmp(d->alias().c_str(), alias.c_str()) == 0)
+                return d;
+        return nullptr;
+    }
+
+    NodePtr column(const std::string& name, Data* owner, std::size_t start)
+    {
+        const TableLayout& layout = owner ? owner->layout() : layout_;
+        for (const auto& c : layout.columns) {
             if ((c.flags & kFieldSystem) || strcasecmp(c.name.c_str(), name.c_str()) != 0)
                 continue;
-            NodePtr n;
-            switch (c.diskType) {
-            case 'C':
-                n = MakeNode(Op::Column, ValueType::Char, c.width);
-                break;
-            case 'I':
-            case 'B':
-            case 'N':
-            case 'F':
-            case 'Y':
-                n = MakeNode(Op::Column, ValueType::Number);
-                break;
-            case 'D':
-                n = MakeNode(Op::Column, ValueType::Date);
-                break;
-            case 'T':
-                n = MakeNode(Op::Column, ValueType::DateTime);
-                break;
-            case 'L':
-                n = MakeNode(Op::Column, ValueType::Logical);
-                break;
-            default:
-                return nullptr; // memos make no keys
+            ValueType type;
+            if (!ColumnType(c, table_ != nullptr, type)) {
+                pos_ = start;
+                return fail(e4typeSub, "this column gives no value here");
             }
+            Op op = c.memo() ? Op::Memo : owner == table_ ? Op::Column : Op::Foreign;
+            NodePtr n = MakeNode(op, type, c.memo() ? 10 : type == ValueType::Char ? c.width : 0);
             n->column = c;
+            n->table = owner;
+            if (c.memo())
+                n->field = owner->field(c.name.c_str());
             return n;
         }
-        return nullptr;
+        pos_ = start;
+        return fail(e4unrecValue, "no column of this name");
     }
 
     const std::string& s_;
     const TableLayout& layout_;
+    Data* table_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 double ColumnNumber(const ColumnLayout& c, const char* p)
@@ -331,29 +542,155 @@ std::string NumberText(double v, unsigned width, unsigned decimals, bool zeros)
     return out;
 }
 
+// Over the right operand's length; a shorter left operand counts as padded with blanks.
+int CompareText(const std::string& left, const std::string& right)
+{
+    for (std::size_t i = 0; i < right.size(); ++i) {
+        auto l = static_cast<unsigned char>(i < left.size() ? left[i] : ' ');
+        auto r = static_cast<unsigned char>(right[i]);
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+bool Holds(int compare, int order)
+{
+    switch (compare) {
+    case '=':
+        return order == 0;
+    case '#':
+        return order != 0;
+    case '<':
+        return order < 0;
+    case 'l':
+        return order <= 0;
+    case '>':
+        return order > 0;
+    default:
+        return order >= 0;
+    }
+}
+
+double DateTimeValue(const double f[7])
+{
+    for (int i = 0; i < 7; ++i)
+        if (f[i] != std::floor(f[i]))
+            return 0;
+    if (f[0] < 1 || f[0] > 9999 || f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] < 0 || f[3] > 23 ||
+        f[4] < 0 || f[4] > 59 || f[5] < 0 || f[5] > 59 || f[6] < 0 || f[6] > 999)
+        return 0;
+    int y = static_cast<int>(f[0]), m = static_cast<int>(f[1]), d = static_cast<int>(f[2]);
+    int cy, cm, cd;
+    FromJulianDay(JulianDay(y, m, d), cy, cm, cd);
+    if (cy != y || cm != m || cd != d)
+        return 0; // 31 February and the like
+    double ms = ((f[3] * 60 + f[4]) * 60 + f[5]) * 1000 + f[6];
+    return static_cast<double>(JulianDay(y, m, d)) + ms / 86400000.0;
+}
+
+void Eval(const Expr::Node& n, const char* record, Value& out);
+
+void ReadColumn(const Expr::Node& n, const char* p, Value& out)
+{
+    switch (n.type) {
+    case ValueType::Char:
+        out.text.assign(p, n.column.width);
+        break;
+    case ValueType::Number:
+        out.number = ColumnNumber(n.column, p);
+        break;
+    case ValueType::Date:
+        out.number = DateNumber(p);
+        break;
+    case ValueType::DateTime:
+        out.number = DateTimeNumber(p);
+        break;
+    case ValueType::Logical:
+        out.logical = *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+        break;
+    }
+}
+
+void EvalCompare(const Expr::Node& n, const char* record, Value& out)
+{
+    Value left, right;
+    Eval(*n.args[0], record, left);
+    Eval(*n.args[1], record, right);
+    int order = 0;
+    switch (left.type) {
+    case ValueType::Char:
+        order = CompareText(left.text, right.text);
+        break;
+    case ValueType::Logical:
+        order = left.logical == right.logical ? 0 : 1;
+        break;
+    default:
+        order = left.number < right.number ? -1 : left.number > right.number ? 1 : 0;
+        break;
+    }
+    out.logical = Holds(n.compare, order);
+}
+
+void EvalFunction(const Expr::Node& n, const char* record, Value& out)
+{
+    switch (n.op) {
+    case Op::Upper:
+        Eval(*n.args[0], record, out);
+        for (char& ch : out.text)
+            if (ch >= 'a' && ch <= 'z')
+                ch = static_cast<char>(ch - 'a' + 'A');
+        break;
+    case Op::Trim: {
+        Eval(*n.args[0], record, out);
+        std::size_t end = out.text.find_last_not_of(' ');
+        out.text.resize(end == std::string::npos ? 0 : end + 1);
+        break;
+    }
+    case Op::Left:
+    case Op::Padr:
+        Eval(*n.args[0], record, out);
+        out.text.resize(n.op == Op::Left ? std::min<std::size_t>(out.text.size(), n.width) : n.width, ' ');
+        break;
+    case Op::StrZero:
+    case Op::Str: {
+        Value v;
+        Eval(*n.args[0], record, v);
+        out.text = NumberText(v.number, n.width, static_cast<unsigned>(n.constant.number), n.op == Op::StrZero);
+        break;
+    }
+    case Op::DateTime: {
+        double f[7];
+        Value v;
+        for (int i = 0; i < 7; ++i) {
+            Eval(*n.args[static_cast<std::size_t>(i)], record, v);
+            f[i] = v.number;
+        }
+        out.number = DateTimeValue(f);
+        break;
+    }
+    default:
+        break;
+    }
+    out.type = n.type;
+}
+
 void Eval(const Expr::Node& n, const char* record, Value& out)
 {
     out.type = n.type;
     switch (n.op) {
-    case Op::Column: {
-        const char* p = record + n.column.offset;
-        switch (n.type) {
-        case ValueType::Char:
-            out.text.assign(p, n.column.width);
-            break;
-        case ValueType::Number:
-            out.number = ColumnNumber(n.column, p);
-            break;
-        case ValueType::Date:
-            out.number = DateNumber(p);
-            break;
-        case ValueType::DateTime:
-            out.number = DateTimeNumber(p);
-            break;
-        case ValueType::Logical:
-            out.logical = *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
-            break;
-        }
+    case Op::Column:
+        ReadColumn(n, record + n.column.offset, out);
+        return;
+    case Op::Foreign:
+        ReadColumn(n, n.table->record() + n.column.offset, out);
+        return;
+    case Op::Memo: {
+        const std::string* memo = nullptr;
+        if (n.field && n.field->memoValue(memo) == r4success && memo)
+            out.text = *memo;
+        else
+            out.text.clear();
         return;
     }
     case Op::Text:
@@ -361,19 +698,18 @@ void Eval(const Expr::Node& n, const char* record, Value& out)
         out = n.constant;
         out.type = n.type;
         return;
-    case Op::Join: {
-        Value right;
-        Eval(*n.args[0], record, out);
-        Eval(*n.args[1], record, right);
-        out.text += right.text;
-        out.type = ValueType::Char;
-        return;
-    }
+    case Op::Join:
     case Op::Add: {
-        Value right;
+        Value part;
         Eval(*n.args[0], record, out);
-        Eval(*n.args[1], record, right);
-        out.number += right.number;
+        for (std::size_t i = 1; i < n.args.size(); ++i) {
+            Eval(*n.args[i], record, part);
+            if (n.op == Op::Join)
+                out.text += part.text;
+            else
+                out.number += part.number;
+        }
+        out.type = n.type;
         return;
     }
     case Op::Not:
@@ -382,34 +718,36 @@ void Eval(const Expr::Node& n, const char* record, Value& out)
         return;
     case Op::And:
     case Op::Or: {
-        Value right;
-        Eval(*n.args[0], record, out);
-        Eval(*n.args[1], record, right);
-        out.logical = n.op == Op::And ? out.logical && right.logical : out.logical || right.logical;
+        // Stops at the first term that decides, as xBase does.
+        bool stopOn = n.op == Op::Or;
+        for (const auto& a : n.args) {
+            Eval(*a, record, out);
+            if (out.logical == stopOn)
+                break;
+        }
         out.type = ValueType::Logical;
         return;
     }
-    case Op::Upper:
-        Eval(*n.args[0], record, out);
-        for (char& ch : out.text)
-            if (ch >= 'a' && ch <= 'z')
-                ch = static_cast<char>(ch - 'a' + 'A');
+    case Op::Compare:
+        EvalCompare(n, record, out);
+        out.type = ValueType::Logical;
         return;
-    case Op::Left:
-        Eval(*n.args[0], record, out);
-        if (out.text.size() > n.width)
-            out.text.resize(n.width);
-        return;
-    case Op::StrZero:
-    case Op::Str: {
-        Value v;
-        Eval(*n.args[0], record, v);
-        out.text = NumberText(v.number, n.width, static_cast<unsigned>(n.constant.number), n.op == Op::StrZero);
-        out.type = ValueType::Char;
+    case Op::Contains: {
+        Value left, right;
+        Eval(*n.args[0], record, left);
+        Eval(*n.args[1], record, right);
+        out.logical = !left.text.empty() && right.text.find(left.text) != std::string::npos;
+        out.type = ValueType::Logical;
         return;
     }
     case Op::Deleted:
         out.logical = record[0] == '*';
+        return;
+    case Op::Calc:
+        n.calc->expr->evaluate(out);
+        return;
+    default:
+        EvalFunction(n, record, out);
         return;
     }
 }
@@ -420,12 +758,29 @@ Expr::~Expr() = default;
 
 int Expr::parse(const std::string& source, const TableLayout& layout, std::unique_ptr<Expr>& out)
 {
-    Parser parser(source, layout);
+    Parser parser(source, layout, nullptr);
     NodePtr root = parser.parseAll();
     if (!root)
         return e4expr;
     std::unique_ptr<Expr> e(new Expr());
     e->source_ = source;
+    e->root_ = std::move(root);
+    out = std::move(e);
+    return r4success;
+}
+
+int Expr::parse(const std::string& source, Data& table, std::unique_ptr<Expr>& out, ExprError* error)
+{
+    Parser parser(source, table.layout(), &table);
+    NodePtr root = parser.parseAll();
+    if (!root) {
+        if (error)
+            *error = parser.error;
+        return parser.error.code ? parser.error.code : e4expr;
+    }
+    std::unique_ptr<Expr> e(new Expr());
+    e->source_ = source;
+    e->table_ = &table;
     e->root_ = std::move(root);
     out = std::move(e);
     return r4success;
@@ -444,6 +799,47 @@ unsigned Expr::width() const
 void Expr::evaluate(const char* record, Value& out) const
 {
     Eval(*root_, record, out);
+}
+
+void Expr::evaluate(Value& out) const
+{
+    Eval(*root_, table_->record(), out);
+}
+
+void Expr::columnTerms(std::vector<ColumnTerm>& out, bool& notDeleted) const
+{
+    notDeleted = false;
+    std::vector<const Node*> terms;
+    if (root_->op == Op::And)
+        for (const auto& a : root_->args)
+            terms.push_back(a.get());
+    else
+        terms.push_back(root_.get());
+    for (const Node* t : terms) {
+        if (t->op == Op::Not && t->args[0]->op == Op::Deleted) {
+            notDeleted = true;
+            continue;
+        }
+        if (t->op != Op::Compare)
+            continue;
+        const Node* a = t->args[0].get();
+        const Node* b = t->args[1].get();
+        int compare = t->compare;
+        auto constant = [](const Node* n) { return n->op == Op::Text || n->op == Op::Number; };
+        if (a->op != Op::Column && b->op == Op::Column) {
+            std::swap(a, b);
+            static const char kFlip[] = {'<', '>', '>', '<', 'l', 'g', 'g', 'l'};
+            for (int i = 0; i < 8; i += 2)
+                if (compare == kFlip[i]) {
+                    compare = kFlip[i + 1];
+                    break;
+                }
+            if (a->type == ValueType::Char)
+                continue; // the prefix rule is not symmetric
+        }
+        if (a->op == Op::Column && constant(b))
+            out.push_back({a->column.name, compare, b->constant});
+    }
 }
 
 double DateTimeNumber(const char* bytes)

@@ -24,12 +24,16 @@ class Field;
 class Index;
 class Tag;
 struct EngineState;
+struct ExprHandle;
+struct Relate;
 } // namespace xbase
 
 using DATA4 = xbase::Data;
 using FIELD4 = xbase::Field;
 using INDEX4 = xbase::Index;
 using TAG4 = xbase::Tag;
+using EXPR4 = xbase::ExprHandle;
+using RELATE4 = xbase::Relate;
 
 // Answers.
 constexpr int r4success = 0;
@@ -43,6 +47,13 @@ constexpr int r4locked = 50;
 constexpr int r4noCreate = 60;
 constexpr int r4noOpen = 70;
 constexpr int r4terminate = 80;
+
+// Relations: how a slave's records are found, and what a master record without one gets.
+constexpr int relate4blank = 105;     // the slave shows a blank record
+constexpr int relate4skipRec = 106;   // the master record is left out
+constexpr int relate4terminate = 107; // the move stops with r4terminate
+constexpr int relate4exact = 108;     // the first slave record whose key is the master's value
+constexpr int relate4scan = 109;      // every slave record whose key is the master's value
 
 // Errors (negative).
 constexpr int e4close = -10;
@@ -69,6 +80,13 @@ constexpr int e4tagName = -330; // no tag of that name, or a tag name that is no
 constexpr int e4unique = -340;  // a duplicate key in a unique tag declared to fail with an error
 constexpr int e4tagInfo = -350; // a key longer than 240 bytes, or of a kind an index cannot hold
 constexpr int e4expr = -400;    // an expression that cannot be parsed or names no column
+constexpr int e4unrecFunction = -410; // a function that is neither built in nor a calculation
+constexpr int e4unrecValue = -420;    // a name that is no column, or an alias of no open table
+constexpr int e4typeSub = -430;       // an operand of the wrong type
+constexpr int e4rightMissing = -440;  // a closing parenthesis missing
+constexpr int e4argCount = -450;      // a function given the wrong arguments
+constexpr int e4exprLimit = -460;     // an expression too long or nested too deeply
+constexpr int e4relate = -470;        // a relation that cannot be set up (slave without a tag, a loop)
 constexpr int e4info = -910;
 constexpr int e4memory = -920;
 constexpr int e4parm = -930; // a missing or out-of-range argument
@@ -328,3 +346,45 @@ const char* f4memoStr(FIELD4* f); // the contents with a terminator added
 const char* f4memoPtr(FIELD4* f);
 unsigned f4memoLen(FIELD4* f);
 unsigned f4memoNcpy(FIELD4* f, char* buffer, unsigned size);
+
+// Expressions on an open table (see Expr.h for what they may hold). expr4parse answers null and
+// sets errorCode to the e4... code when the text is refused; expr4errorText then tells why and
+// where. The evaluation calls read the current records of the tables named.
+EXPR4* expr4parse(DATA4* d4, const char* text);
+void expr4free(EXPR4* expr);
+const char* expr4errorText(CODE4* c4); // "" when the last parse succeeded
+int expr4type(EXPR4* expr);            // r4str, r4num, r4date, r4dateTime or r4log
+int expr4len(EXPR4* expr);             // the width of a character result
+int expr4true(EXPR4* expr);            // 1 or 0; e4typeSub for an expression that is not logical
+double expr4double(EXPR4* expr);
+const char* expr4str(EXPR4* expr); // the text (or the number as text); valid until the next call
+// Registers the expression as a calculation callable as NAME() in expressions parsed later on the
+// same instance; the instance takes the expression over (also on failure). A name given again
+// replaces the old calculation for later parses. Names: letters, digits and underscores, not
+// those of the built-in functions.
+int expr4calcCreate(CODE4* c4, EXPR4* expr, const char* name);
+void expr4calcReset(CODE4* c4);
+
+// Relations. relate4init makes a relation set whose top master is the table and answers it; each
+// relate4createSlave relates a slave table through one of its tags to an expression on its master
+// (slaves may have slaves). The walk visits composite records: each master record (in the order
+// of its selected tag, natural order without one) with its slaves positioned, filtered by the
+// query (over any table of the set) and ordered by the sort expression when one is set. The
+// moves answer 0, r4eof, r4bof, r4terminate or an error. relate4free ends the set (closing its
+// tables when closeFiles is set).
+RELATE4* relate4init(DATA4* master);
+RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExpr, TAG4* slaveTag);
+int relate4type(RELATE4* relate, int type);            // relate4exact (default) or relate4scan
+int relate4errorAction(RELATE4* relate, int action);   // relate4blank (default), relate4skipRec, relate4terminate
+int relate4querySet(RELATE4* relate, const char* query); // null or "": every record
+int relate4sortSet(RELATE4* relate, const char* sort);   // null or "": the master's order
+int relate4retain(RELATE4* relate, int retain);
+int relate4optimizeable(RELATE4* relate); // 1 when the query is answered from an index
+int relate4top(RELATE4* relate);
+int relate4bottom(RELATE4* relate);
+int relate4skip(RELATE4* relate, long n);
+int relate4skipMaster(RELATE4* relate, long n); // to the n-th next (or earlier) master record
+long relate4count(RELATE4* relate);              // composite records, or a negative error
+// Positions this relate's slaves (and theirs) for its table's current record.
+int relate4doOne(RELATE4* relate);
+int relate4free(RELATE4* relate, int closeFiles = 0);

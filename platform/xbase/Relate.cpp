@@ -1,0 +1,715 @@
+#include "platform/xbase/Relate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <numeric>
+#include <strings.h>
+
+namespace xbase {
+
+namespace {
+
+std::string Normalised(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t')
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+int Report(Data& d, int rc, const ExprError* error = nullptr)
+{
+    if (rc < 0) {
+        d.code().errorCode = rc;
+        if (error)
+            d.code().state()->exprError = *error;
+    }
+    return rc;
+}
+
+} // namespace
+
+struct RelationSet::Range {
+    Tag* tag = nullptr;
+    int compare = '=';
+    std::string key;
+    std::size_t partial = 0;
+};
+
+RelationSet::RelationSet(Data& master)
+{
+    top_.set = this;
+    top_.data = &master;
+    relates_.push_back(&top_);
+}
+
+int RelationSet::addSlave(Relate& master, Data& slave, const char* masterExpr, Tag* tag, Relate*& out)
+{
+    if (!masterExpr || !tag || &tag->index().data() != &slave)
+        return Report(slave, e4parm);
+    for (Relate* r : relates_)
+        if (r->data == &slave)
+            return Report(slave, e4relate); // a table appears once in a set
+    auto r = std::make_unique<Relate>();
+    ExprError error;
+    int rc = Expr::parse(masterExpr, *master.data, r->masterExpr, &error);
+    if (rc != r4success)
+        return Report(slave, rc, &error);
+    bool charKey = tag->keyType() == ValueType::Char;
+    if (charKey != (r->masterExpr->type() == ValueType::Char) || r->masterExpr->type() == ValueType::Logical)
+        return Report(slave, e4relate);
+    r->set = this;
+    r->master = &master;
+    r->data = &slave;
+    r->tag = tag;
+    out = r.get();
+    master.slaves.push_back(std::move(r));
+    // Depth-first order: a slave comes after its master and before its master's later slaves.
+    relates_.clear();
+    std::vector<Relate*> stack{&top_};
+    while (!stack.empty()) {
+        Relate* x = stack.back();
+        stack.pop_back();
+        relates_.push_back(x);
+        for (auto it = x->slaves.rbegin(); it != x->slaves.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    for (std::size_t i = 0; i < relates_.size(); ++i)
+        relates_[i]->slot = i;
+    built_ = false;
+    return r4success;
+}
+
+void RelationSet::setQuery(const char* text)
+{
+    query_ = text ? text : "";
+    built_ = false;
+}
+
+void RelationSet::setSort(const char* text)
+{
+    sort_ = text ? text : "";
+    built_ = false;
+}
+
+// Parses the query and sort order now, so that they call the calculations registered by now.
+int RelationSet::prepare()
+{
+    ExprError error;
+    queryExpr_.reset();
+    sortExpr_.reset();
+    Data& master = *top_.data;
+    if (!query_.empty()) {
+        int rc = Expr::parse(query_, master, queryExpr_, &error);
+        if (rc != r4success)
+            return Report(master, rc, &error);
+        if (queryExpr_->type() != ValueType::Logical) {
+            error = {e4typeSub, "a query must be a logical expression"};
+            return Report(master, e4typeSub, &error);
+        }
+    }
+    if (!sort_.empty()) {
+        int rc = Expr::parse(sort_, master, sortExpr_, &error);
+        if (rc != r4success)
+            return Report(master, rc, &error);
+    }
+    return r4success;
+}
+
+bool RelationSet::findRange(Range& range)
+{
+    Data& master = *top_.data;
+    if (!queryExpr_ || !master.index())
+        return false;
+    std::vector<Expr::ColumnTerm> terms;
+    bool notDeleted = false;
+    queryExpr_->columnTerms(terms, notDeleted);
+    for (const auto& term : terms) {
+        for (auto& tag : master.index()->tags()) {
+            const TagSpec& spec = tag->spec();
+            if (spec.descending || spec.unique != 0 || Normalised(spec.expression) != Normalised(term.column))
+                continue;
+            if (!spec.filter.empty() && !(notDeleted && Normalised(spec.filter) == ".NOT.DELETED()"))
+                continue; // the tag would leave out records the query takes
+            int rc;
+            if (tag->keyType() == ValueType::Char && term.constant.type == ValueType::Char && term.compare == '=')
+                rc = tag->seekKey(term.constant.text.data(), term.constant.text.size(), range.key, range.partial);
+            else if (tag->keyType() == ValueType::Number && term.constant.type == ValueType::Number &&
+                     term.compare != '#') {
+                rc = tag->seekKeyDouble(term.constant.number, range.key);
+                range.partial = range.key.size();
+            } else {
+                continue;
+            }
+            if (rc != r4success || (tag->keyType() == ValueType::Char && term.constant.text.size() > tag->keyLength()))
+                continue;
+            range.tag = tag.get();
+            range.compare = term.compare;
+            return true;
+        }
+    }
+    return false;
+}
+
+int RelationSet::readRange(Range& range, std::vector<long>& out)
+{
+    Tag& tag = *range.tag;
+    int rc = tag.index().refresh();
+    if (rc != r4success)
+        return rc;
+    Cursor c;
+    bool below = range.compare == '<' || range.compare == 'l';
+    rc = below ? tag.edge(c, false) : tag.find(range.key, range.partial, c);
+    if (rc < 0)
+        return rc;
+    for (; c.valid(); rc = tag.step(c, true)) {
+        if (rc < 0)
+            return rc;
+        int order = c.entry().key.compare(0, range.partial, range.key, 0, range.partial);
+        if ((range.compare == '=' && order != 0) || (range.compare == '<' && order >= 0) ||
+            (range.compare == 'l' && order > 0))
+            break;
+        if (range.compare == '>' && order == 0)
+            continue;
+        out.push_back(static_cast<long>(c.entry().rec));
+    }
+    return rc < 0 ? rc : r4success;
+}
+
+// Records found through another tag come in the order of the selected one (keys, then record
+// numbers; read backwards for a descending tag), without those its filter leaves out.
+int RelationSet::orderBySelected(std::vector<long>& recs)
+{
+    Data& master = *top_.data;
+    Tag* selected = master.selected();
+    if (!selected) {
+        std::sort(recs.begin(), recs.end());
+        return r4success;
+    }
+    std::vector<std::pair<std::string, long>> keyed;
+    for (long rec : recs) {
+        int rc = master.go(rec);
+        if (rc != r4success)
+            return rc;
+        if (!selected->includes(master.record()))
+            continue;
+        std::string key;
+        selected->key(master.record(), key);
+        keyed.emplace_back(std::move(key), rec);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    if (selected->descending())
+        std::reverse(keyed.begin(), keyed.end());
+    recs.clear();
+    for (auto& k : keyed)
+        recs.push_back(k.second);
+    return r4success;
+}
+
+int RelationSet::optimizeable()
+{
+    if (prepare() != r4success)
+        return 0;
+    Range range;
+    return findRange(range) ? 1 : 0;
+}
+
+int RelationSet::matches(Relate& slave, bool all, std::vector<long>& out)
+{
+    Value v;
+    slave.masterExpr->evaluate(v);
+    Tag& tag = *slave.tag;
+    std::string key;
+    std::size_t partial = 0;
+    int rc = v.type == ValueType::Char ? tag.seekKey(v.text.data(), v.text.size(), key, partial)
+                                       : tag.seekKeyDouble(v.number, key);
+    if (v.type != ValueType::Char)
+        partial = key.size();
+    if (rc == r4success)
+        rc = tag.index().refresh();
+    if (rc != r4success)
+        return rc;
+    Cursor c;
+    rc = tag.find(key, partial, c);
+    while (rc == r4success && c.valid() && c.entry().key.compare(0, partial, key, 0, partial) == 0) {
+        out.push_back(static_cast<long>(c.entry().rec));
+        if (!all)
+            break;
+        rc = tag.step(c, true);
+    }
+    return rc < 0 ? rc : r4success;
+}
+
+// Positions slave i (depth-first order) and those after it for every combination, then keeps the
+// composite records that the query takes.
+int RelationSet::expand(std::size_t i, std::vector<long>& current)
+{
+    if (i == relates_.size()) {
+        if (queryExpr_) {
+            Value v;
+            queryExpr_->evaluate(v);
+            if (!v.logical)
+                return r4success;
+        }
+        rows_.insert(rows_.end(), current.begin(), current.end());
+        return r4success;
+    }
+    Relate& slave = *relates_[i];
+    std::vector<long> recs;
+    if (current[slave.master->slot] != 0) {
+        int rc = matches(slave, slave.type == relate4scan, recs);
+        if (rc != r4success)
+            return rc;
+        if (recs.empty() && slave.errorAction == relate4skipRec)
+            return r4success;
+        if (recs.empty() && slave.errorAction == relate4terminate)
+            return r4terminate;
+    }
+    if (recs.empty())
+        recs.push_back(0); // a blank record, as for the slaves of a blank master
+    for (long rec : recs) {
+        int rc = rec ? slave.data->go(rec) : slave.data->showBlank();
+        if (rc != r4success)
+            return rc;
+        current[i] = rec;
+        if ((rc = expand(i + 1, current)) != r4success)
+            return rc;
+    }
+    return r4success;
+}
+
+int RelationSet::visitMaster()
+{
+    std::vector<long> current(relates_.size(), 0);
+    current[0] = top_.data->recNo();
+    return expand(1, current);
+}
+
+int RelationSet::candidates(std::vector<long>& out, bool& used)
+{
+    Range range;
+    used = findRange(range);
+    if (!used)
+        return r4success;
+    int rc = readRange(range, out);
+    return rc == r4success ? orderBySelected(out) : rc;
+}
+
+int RelationSet::build()
+{
+    rows_.clear();
+    built_ = false;
+    terminated_ = false;
+    current_ = -1;
+    int rc = prepare();
+    if (rc != r4success)
+        return rc;
+    Data& master = *top_.data;
+    std::vector<long> recs;
+    rc = candidates(recs, optimized_);
+    if (rc != r4success)
+        return Report(master, rc);
+    if (optimized_) {
+        for (long rec : recs) {
+            if ((rc = master.go(rec)) != r4success || (rc = visitMaster()) != r4success)
+                break;
+        }
+    } else {
+        for (rc = master.top(); rc == r4success; rc = master.skip(1))
+            if ((rc = visitMaster()) != r4success)
+                break;
+        if (rc == r4eof)
+            rc = r4success;
+    }
+    if (rc == r4terminate) {
+        terminated_ = true;
+        rc = r4success;
+    }
+    if (rc != r4success)
+        return Report(master, rc);
+    if (sortExpr_ && (rc = sortRows()) != r4success)
+        return Report(master, rc);
+    built_ = true;
+    return r4success;
+}
+
+int RelationSet::sortRows()
+{
+    std::size_t width = relates_.size();
+    std::size_t n = rows_.size() / width;
+    std::vector<Value> keys(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        int rc = show(static_cast<long>(r));
+        if (rc != r4success)
+            return rc;
+        sortExpr_->evaluate(keys[r]);
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Value& x = keys[a];
+        const Value& y = keys[b];
+        if (x.type == ValueType::Char)
+            return x.text < y.text;
+        if (x.type == ValueType::Logical)
+            return x.logical < y.logical;
+        return x.number < y.number;
+    });
+    std::vector<long> sorted;
+    sorted.reserve(rows_.size());
+    for (std::size_t r : order)
+        sorted.insert(sorted.end(), rows_.begin() + static_cast<long>(r * width),
+                      rows_.begin() + static_cast<long>((r + 1) * width));
+    rows_ = std::move(sorted);
+    return r4success;
+}
+
+int RelationSet::show(long row)
+{
+    std::size_t width = relates_.size();
+    for (std::size_t i = 0; i < width; ++i) {
+        long rec = rows_[static_cast<std::size_t>(row) * width + i];
+        int rc = rec ? relates_[i]->data->go(rec) : relates_[i]->data->showBlank();
+        if (rc != r4success)
+            return rc;
+    }
+    current_ = row;
+    return r4success;
+}
+
+long RelationSet::count()
+{
+    if (!built_ || !retain_) {
+        int rc = build();
+        if (rc != r4success)
+            return rc;
+        fresh_ = true;
+    }
+    return static_cast<long>(rows_.size() / relates_.size());
+}
+
+int RelationSet::first(bool atEnd)
+{
+    if (!(built_ && (retain_ || fresh_))) {
+        int rc = build();
+        if (rc != r4success)
+            return rc;
+    }
+    fresh_ = false;
+    long n = static_cast<long>(rows_.size() / relates_.size());
+    if (n == 0) {
+        current_ = atEnd ? -1 : 0;
+        top_.data->showBlank();
+        return terminated_ ? r4terminate : r4eof;
+    }
+    return show(atEnd ? n - 1 : 0);
+}
+
+int RelationSet::skip(long n)
+{
+    if (!built_)
+        return Report(*top_.data, e4info);
+    long rows = static_cast<long>(rows_.size() / relates_.size());
+    long to = current_ + n;
+    if (to >= rows) {
+        current_ = rows;
+        top_.data->showBlank();
+        return terminated_ ? r4terminate : r4eof;
+    }
+    if (to < 0) {
+        current_ = -1;
+        top_.data->showBlank();
+        return r4bof;
+    }
+    return show(to);
+}
+
+int RelationSet::skipMaster(long n)
+{
+    if (!built_)
+        return Report(*top_.data, e4info);
+    std::size_t width = relates_.size();
+    long rows = static_cast<long>(rows_.size() / width);
+    long at = current_;
+    for (long step = 0; step < std::labs(n); ++step) {
+        long masterRec = at >= 0 && at < rows ? rows_[static_cast<std::size_t>(at) * width] : 0;
+        do
+            at += n > 0 ? 1 : -1;
+        while (at >= 0 && at < rows && rows_[static_cast<std::size_t>(at) * width] == masterRec);
+    }
+    return skip(at - current_);
+}
+
+int RelationSet::positionSlaves(Relate& relate)
+{
+    for (auto& s : relate.slaves) {
+        std::vector<long> recs;
+        int rc = relate.data->eof() ? r4success : matches(*s, false, recs);
+        if (rc != r4success)
+            return Report(*s->data, rc);
+        if (recs.empty() && s->errorAction == relate4terminate && !relate.data->eof()) {
+            s->data->showBlank();
+            return r4terminate;
+        }
+        rc = recs.empty() ? s->data->showBlank() : s->data->go(recs[0]);
+        if (rc == r4success)
+            rc = positionSlaves(*s);
+        if (rc != r4success)
+            return rc;
+    }
+    return r4success;
+}
+
+int RelationSet::close(bool closeFiles)
+{
+    int result = r4success;
+    if (closeFiles) {
+        for (auto it = relates_.rbegin(); it != relates_.rend(); ++it) {
+            int rc = (*it)->data->close();
+            if (rc < 0 && result == r4success)
+                result = rc;
+        }
+    }
+    return result;
+}
+
+} // namespace xbase
+
+// ---- the calls
+
+using xbase::Data;
+using xbase::Expr;
+using xbase::ExprHandle;
+using xbase::RelationSet;
+using xbase::Value;
+using xbase::ValueType;
+
+EXPR4* expr4parse(DATA4* d4, const char* text)
+{
+    if (!d4 || !text) {
+        if (d4)
+            d4->code().errorCode = e4parm;
+        return nullptr;
+    }
+    auto h = std::make_unique<ExprHandle>();
+    auto& error = d4->code().state()->exprError;
+    error = {};
+    int rc = Expr::parse(text, *d4, h->expr, &error);
+    if (rc != r4success) {
+        d4->code().errorCode = rc;
+        return nullptr;
+    }
+    return h.release();
+}
+
+void expr4free(EXPR4* expr)
+{
+    delete expr;
+}
+
+const char* expr4errorText(CODE4* c4)
+{
+    return c4 && c4->state() ? c4->state()->exprError.text.c_str() : "";
+}
+
+int expr4type(EXPR4* expr)
+{
+    if (!expr)
+        return e4parm;
+    switch (expr->expr->type()) {
+    case ValueType::Char:
+        return r4str;
+    case ValueType::Number:
+        return r4num;
+    case ValueType::Date:
+        return r4date;
+    case ValueType::DateTime:
+        return r4dateTime;
+    default:
+        return r4log;
+    }
+}
+
+int expr4len(EXPR4* expr)
+{
+    return expr ? static_cast<int>(expr->expr->width()) : e4parm;
+}
+
+int expr4true(EXPR4* expr)
+{
+    if (!expr)
+        return e4parm;
+    if (expr->expr->type() != ValueType::Logical)
+        return e4typeSub;
+    Value v;
+    expr->expr->evaluate(v);
+    return v.logical ? 1 : 0;
+}
+
+double expr4double(EXPR4* expr)
+{
+    if (!expr)
+        return 0;
+    Value v;
+    expr->expr->evaluate(v);
+    return v.type == ValueType::Char ? 0 : v.number;
+}
+
+const char* expr4str(EXPR4* expr)
+{
+    if (!expr)
+        return "";
+    Value v;
+    expr->expr->evaluate(v);
+    switch (v.type) {
+    case ValueType::Char:
+        expr->text = v.text;
+        break;
+    case ValueType::Logical:
+        expr->text = v.logical ? "T" : "F";
+        break;
+    default: {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.10g", v.number);
+        expr->text = buffer;
+        break;
+    }
+    }
+    return expr->text.c_str();
+}
+
+int expr4calcCreate(CODE4* c4, EXPR4* expr, const char* name)
+{
+    std::unique_ptr<ExprHandle> owned(expr);
+    if (!c4 || !c4->state() || !expr || !name || !*name)
+        return c4 ? (c4->errorCode = e4parm) : e4parm;
+    for (const char* p = name; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_')
+            return c4->errorCode = e4parm;
+    static const char* const kBuiltIn[] = {"DELETED", "UPPER", "TRIM", "LEFT", "PADR", "STR", "STRZERO", "DATETIME"};
+    for (const char* b : kBuiltIn)
+        if (strcasecmp(b, name) == 0)
+            return c4->errorCode = e4parm;
+    auto calc = std::make_shared<xbase::Calculation>();
+    calc->name = name;
+    calc->expr = std::move(owned->expr);
+    auto& calcs = c4->state()->calcs;
+    calcs.erase(std::remove_if(calcs.begin(), calcs.end(),
+                               [&](const auto& c) { return strcasecmp(c->name.c_str(), name) == 0; }),
+                calcs.end());
+    calcs.push_back(std::move(calc));
+    return r4success;
+}
+
+void expr4calcReset(CODE4* c4)
+{
+    if (c4 && c4->state())
+        c4->state()->calcs.clear();
+}
+
+RELATE4* relate4init(DATA4* master)
+{
+    if (!master)
+        return nullptr;
+    auto* set = new RelationSet(*master);
+    return &set->top();
+}
+
+RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExpr, TAG4* slaveTag)
+{
+    if (!master || !slave)
+        return nullptr;
+    RELATE4* out = nullptr;
+    return master->set->addSlave(*master, *slave, masterExpr, slaveTag, out) == r4success ? out : nullptr;
+}
+
+int relate4type(RELATE4* relate, int type)
+{
+    if (!relate || (type != relate4exact && type != relate4scan))
+        return e4parm;
+    int was = relate->type;
+    relate->type = type;
+    return was;
+}
+
+int relate4errorAction(RELATE4* relate, int action)
+{
+    if (!relate || action < relate4blank || action > relate4terminate)
+        return e4parm;
+    int was = relate->errorAction;
+    relate->errorAction = action;
+    return was;
+}
+
+int relate4querySet(RELATE4* relate, const char* query)
+{
+    if (!relate)
+        return e4parm;
+    relate->set->setQuery(query);
+    return r4success;
+}
+
+int relate4sortSet(RELATE4* relate, const char* sort)
+{
+    if (!relate)
+        return e4parm;
+    relate->set->setSort(sort);
+    return r4success;
+}
+
+int relate4retain(RELATE4* relate, int retain)
+{
+    if (!relate)
+        return e4parm;
+    relate->set->setRetain(retain != 0);
+    return r4success;
+}
+
+int relate4optimizeable(RELATE4* relate)
+{
+    return relate ? relate->set->optimizeable() : 0;
+}
+
+int relate4top(RELATE4* relate)
+{
+    return relate ? relate->set->first(false) : e4parm;
+}
+
+int relate4bottom(RELATE4* relate)
+{
+    return relate ? relate->set->first(true) : e4parm;
+}
+
+int relate4skip(RELATE4* relate, long n)
+{
+    return relate ? relate->set->skip(n) : e4parm;
+}
+
+int relate4skipMaster(RELATE4* relate, long n)
+{
+    return relate ? relate->set->skipMaster(n) : e4parm;
+}
+
+long relate4count(RELATE4* relate)
+{
+    return relate ? relate->set->count() : e4parm;
+}
+
+int relate4doOne(RELATE4* relate)
+{
+    return relate ? relate->set->positionSlaves(*relate) : e4parm;
+}
+
+int relate4free(RELATE4* relate, int closeFiles)
+{
+    if (!relate)
+        return e4parm;
+    if (relate->master)
+        return e4parm; // the set is freed through its top
+    RelationSet* set = relate->set;
+    int rc = set->close(closeFiles != 0);
+    delete set;
+    return rc;
+}

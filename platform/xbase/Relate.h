@@ -1,0 +1,88 @@
+#pragma once
+// Relation sets (RELATE4) and expression handles (EXPR4) behind the calls of XBase.h.
+//
+// A relation set is a tree: the top master table and its slaves, each slave related to its master
+// through a tag of its own and an expression on the master. A walk is worked out as a whole when
+// it starts (relate4top, relate4bottom, relate4count): the master's records in order, each with
+// every combination of its slaves' records, kept when the query holds, then sorted. The moves then
+// position every table of the set on the composite record. A query whose top-level .AND. holds a
+// comparison of an indexed master column with a constant reads only the records in that key range.
+// Used by the one thread that holds the engine instance; the tables must stay open while the set
+// lives.
+
+#include "platform/xbase/Data.h"
+#include "platform/xbase/Expr.h"
+#include "platform/xbase/Index.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+struct ExprHandle {
+    std::unique_ptr<Expr> expr;
+    std::string text; // expr4str's answer
+};
+
+class RelationSet;
+
+struct Relate {
+    RelationSet* set = nullptr;
+    Relate* master = nullptr;
+    Data* data = nullptr;
+    std::unique_ptr<Expr> masterExpr; // on the master's table
+    Tag* tag = nullptr;
+    int type = relate4exact;
+    int errorAction = relate4blank;
+    std::size_t slot = 0; // in the set's composite records
+    std::vector<std::unique_ptr<Relate>> slaves;
+};
+
+class RelationSet {
+public:
+    explicit RelationSet(Data& master);
+
+    Relate& top() { return top_; }
+    int addSlave(Relate& master, Data& slave, const char* masterExpr, Tag* tag, Relate*& out);
+    void setQuery(const char* text);
+    void setSort(const char* text);
+    void setRetain(bool on) { retain_ = on; }
+    int optimizeable();
+
+    int first(bool atEnd);
+    int skip(long n);
+    int skipMaster(long n);
+    long count();
+    // Positions the slaves of one relate for its table's current record (first match of a scan).
+    int positionSlaves(Relate& relate);
+    int close(bool closeFiles);
+
+private:
+    struct Range; // the key range of an indexed query term
+    int prepare();
+    int build();
+    int candidates(std::vector<long>& out, bool& used);
+    bool findRange(Range& range);
+    int readRange(Range& range, std::vector<long>& out);
+    int orderBySelected(std::vector<long>& recs);
+    int visitMaster();
+    int expand(std::size_t i, std::vector<long>& current);
+    int matches(Relate& slave, bool all, std::vector<long>& out);
+    int sortRows();
+    int show(long row);
+
+    Relate top_;
+    std::vector<Relate*> relates_; // top first, then the slaves depth-first
+    std::string query_, sort_;
+    std::unique_ptr<Expr> queryExpr_, sortExpr_;
+    bool retain_ = false;
+    bool built_ = false;
+    bool fresh_ = false;     // built by relate4count and not walked yet
+    bool terminated_ = false; // the walk ends with r4terminate after its rows
+    bool optimized_ = false;
+    std::vector<long> rows_; // relates_.size() record numbers per composite record (0: blank)
+    long current_ = -1;
+};
+
+} // namespace xbase
