@@ -44,8 +44,8 @@ struct Expr::Node {
     int compare = 0;     // Op::Compare: '=', '#', '<', 'l', '>', 'g'
     ColumnLayout column; // Op::Column, Op::Foreign, Op::Memo
     Data* table = nullptr;
-    Field* field = nullptr;           // Op::Memo
-    Value constant;                   // Op::Text, Op::Number; the decimals of Str and StrZero
+    Field* field = nullptr;            // Op::Memo
+    Value constant;                    // Op::Text, Op::Number; the decimals of Str and StrZero
     std::shared_ptr<Calculation> calc; // Op::Calc
     std::vector<std::unique_ptr<Node>> args;
 };

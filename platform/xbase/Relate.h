@@ -78,7 +78,7 @@ private:
     std::unique_ptr<Expr> queryExpr_, sortExpr_;
     bool retain_ = false;
     bool built_ = false;
-    bool fresh_ = false;     // built by relate4count and not walked yet
+    bool fresh_ = false;      // built by relate4count and not walked yet
     bool terminated_ = false; // the walk ends with r4terminate after its rows
     bool optimized_ = false;
     std::vector<long> rows_; // relates_.size() record numbers per composite record (0: blank)

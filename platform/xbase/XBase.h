@@ -75,11 +75,11 @@ constexpr int e4recordLen = -230; // a record longer than a data file can hold
 constexpr int e4append = -240;
 constexpr int e4memo = -250; // a memo file or memo entry that is damaged
 constexpr int e4readOnly = -260;
-constexpr int e4index = -310;   // an index file that is damaged or does not fit its table
-constexpr int e4tagName = -330; // no tag of that name, or a tag name that is not allowed or given twice
-constexpr int e4unique = -340;  // a duplicate key in a unique tag declared to fail with an error
-constexpr int e4tagInfo = -350; // a key longer than 240 bytes, or of a kind an index cannot hold
-constexpr int e4expr = -400;    // an expression that cannot be parsed or names no column
+constexpr int e4index = -310;         // an index file that is damaged or does not fit its table
+constexpr int e4tagName = -330;       // no tag of that name, or a tag name that is not allowed or given twice
+constexpr int e4unique = -340;        // a duplicate key in a unique tag declared to fail with an error
+constexpr int e4tagInfo = -350;       // a key longer than 240 bytes, or of a kind an index cannot hold
+constexpr int e4expr = -400;          // an expression that cannot be parsed or names no column
 constexpr int e4unrecFunction = -410; // a function that is neither built in nor a calculation
 constexpr int e4unrecValue = -420;    // a name that is no column, or an alias of no open table
 constexpr int e4typeSub = -430;       // an operand of the wrong type
@@ -374,8 +374,8 @@ void expr4calcReset(CODE4* c4);
 // tables when closeFiles is set).
 RELATE4* relate4init(DATA4* master);
 RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExpr, TAG4* slaveTag);
-int relate4type(RELATE4* relate, int type);            // relate4exact (default) or relate4scan
-int relate4errorAction(RELATE4* relate, int action);   // relate4blank (default), relate4skipRec, relate4terminate
+int relate4type(RELATE4* relate, int type);              // relate4exact (default) or relate4scan
+int relate4errorAction(RELATE4* relate, int action);     // relate4blank (default), relate4skipRec, relate4terminate
 int relate4querySet(RELATE4* relate, const char* query); // null or "": every record
 int relate4sortSet(RELATE4* relate, const char* sort);   // null or "": the master's order
 int relate4retain(RELATE4* relate, int retain);
@@ -384,7 +384,7 @@ int relate4top(RELATE4* relate);
 int relate4bottom(RELATE4* relate);
 int relate4skip(RELATE4* relate, long n);
 int relate4skipMaster(RELATE4* relate, long n); // to the n-th next (or earlier) master record
-long relate4count(RELATE4* relate);              // composite records, or a negative error
+long relate4count(RELATE4* relate);             // composite records, or a negative error
 // Positions this relate's slaves (and theirs) for its table's current record.
 int relate4doOne(RELATE4* relate);
 int relate4free(RELATE4* relate, int closeFiles = 0);

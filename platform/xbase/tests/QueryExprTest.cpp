@@ -14,9 +14,9 @@ protected:
     void SetUp() override
     {
         XBaseTest::SetUp();
-        FIELD4INFO fields[] = {{"NAME", r4str, 12, 0, 0},  {"KEY", r4str, 6, 0, 0},      {"I", r4int, 4, 0, 0},
-                               {"B", r4double, 8, 2, 0},   {"NUM", r4num, 10, 2, 0},     {"D", r4date, 8, 0, 0},
-                               {"T", r4dateTime, 8, 0, 0}, {"L", r4log, 1, 0, 0},        {"M", r4memo, 10, 0, 0},
+        FIELD4INFO fields[] = {{"NAME", r4str, 12, 0, 0},  {"KEY", r4str, 6, 0, 0},  {"I", r4int, 4, 0, 0},
+                               {"B", r4double, 8, 2, 0},   {"NUM", r4num, 10, 2, 0}, {"D", r4date, 8, 0, 0},
+                               {"T", r4dateTime, 8, 0, 0}, {"L", r4log, 1, 0, 0},    {"M", r4memo, 10, 0, 0},
                                {"EMPTY", r4str, 4, 0, 0},  {nullptr, 0, 0, 0, 0}};
         assets = Create("assets", fields);
         ASSERT_NE(assets, nullptr);
@@ -180,8 +180,10 @@ TEST_F(QueryExprTest, ExpressionsGiveTheirResultsOnFixedRecords)
         {".NOT. (I = 42 .AND. L)", "F"},
         // Functions.
         {"UPPER(NAME)", "RED CAR     "},
-        {"UPPER('\xc3\xa9" "a')", "\xc3\xa9"
-                               "A"},
+        {"UPPER('\xc3\xa9"
+         "a')",
+         "\xc3\xa9"
+         "A"},
         {"TRIM(NAME)", "Red Car"},
         {"TRIM('  a  ')", "  a"},
         {"TRIM(EMPTY)", ""},

@@ -1,0 +1,315 @@
+// Relation walks over random tables, each compared with the same join and filter run by SQLite on
+// the same rows; queries answered from an index read only the records they give.
+
+#include "Fixture.h"
+
+#include "platform/xbase/Data.h"
+
+#include <sqlite3.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<long>>;
+
+class RelateTest : public XBaseTest {
+protected:
+    void SetUp() override
+    {
+        XBaseTest::SetUp();
+        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        Exec("CREATE TABLE a(rid INTEGER PRIMARY KEY, id INTEGER, grp INTEGER, name TEXT, del INTEGER);"
+             "CREATE TABLE s1(rid INTEGER PRIMARY KEY, key INTEGER, val INTEGER, del INTEGER);"
+             "CREATE TABLE s2(rid INTEGER PRIMARY KEY, key2 INTEGER, w INTEGER, del INTEGER);");
+        FIELD4INFO aFields[] = {
+            {"ID", r4double, 8, 0, 0}, {"GRP", r4int, 4, 0, 0}, {"NAME", r4str, 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        TAG4INFO aTags[] = {{"ID_TAG", "ID", nullptr, 0, 0},
+                            {"ID_ND_TAG", "ID", ".NOT. DELETED()", 0, 0},
+                            {"NAME_TAG", "NAME", nullptr, 0, 1},
+                            {nullptr, nullptr, nullptr, 0, 0}};
+        FIELD4INFO s1Fields[] = {{"KEY", r4double, 8, 0, 0}, {"VAL", r4int, 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        TAG4INFO s1Tags[] = {{"K_TAG", "KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+        FIELD4INFO s2Fields[] = {{"KEY2", r4double, 8, 0, 0}, {"W", r4int, 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        TAG4INFO s2Tags[] = {{"K2_TAG", "KEY2", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+        a = d4create(&cb, Path("a").c_str(), aFields, aTags);
+        s1 = d4create(&cb, Path("s1").c_str(), s1Fields, s1Tags);
+        s2 = d4create(&cb, Path("s2").c_str(), s2Fields, s2Tags);
+        ASSERT_TRUE(a && s1 && s2);
+    }
+
+    void TearDown() override
+    {
+        sqlite3_close(db);
+        XBaseTest::TearDown();
+    }
+
+    void Exec(const std::string& sql)
+    {
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+
+    Rows Query(const std::string& sql)
+    {
+        Rows out;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<long> row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row.push_back(static_cast<long>(sqlite3_column_int64(st, i)));
+            out.push_back(row);
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // Appends a row to a table and its copy; values are ints, the first of a being the name's digit.
+    void Add(DATA4* d, const char* table, const std::vector<long>& values, bool deleted)
+    {
+        ASSERT_EQ(d4appendStart(d), r4success);
+        d4blank(d);
+        std::string sql = "INSERT INTO " + std::string(table) + " VALUES(" + std::to_string(d4recCount(d) + 1);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            FIELD4* f = d4fieldJ(d, static_cast<int>(i) + 1);
+            if (f4type(f) == r4str)
+                f4assign(f, ("N" + std::to_string(values[i])).c_str());
+            else
+                f4assignLong(f, values[i]);
+            sql += "," + std::to_string(values[i]);
+        }
+        if (deleted)
+            d4delete(d);
+        ASSERT_EQ(d4append(d), r4success);
+        Exec(sql + "," + std::to_string(deleted ? 1 : 0) + ")");
+    }
+
+    void Fill(unsigned seed, long masters)
+    {
+        std::mt19937 random(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        for (long i = 0; i < masters; ++i)
+            Add(a, "a", {pick(1, 200), pick(0, 4), pick(0, 9)}, pick(0, 9) == 0);
+        for (long i = 0; i < masters * 4 / 3; ++i)
+            Add(s1, "s1", {pick(1, 260), pick(1, 100)}, pick(0, 9) == 0);
+        for (long i = 0; i < masters / 2; ++i)
+            Add(s2, "s2", {pick(1, 120), pick(1, 9)}, false);
+    }
+
+    static long Rec(DATA4* d) { return d4eof(d) ? 0 : d4recNo(d); }
+
+    // The composite records of a walk as (master, slave, slave's slave) record numbers.
+    Rows Walk(RELATE4* r, bool backwards, int& end)
+    {
+        Rows out;
+        int rc = backwards ? relate4bottom(r) : relate4top(r);
+        for (; rc == r4success; rc = relate4skip(r, backwards ? -1 : 1))
+            out.push_back({Rec(a), Rec(s1), Rec(s2)});
+        end = rc;
+        if (backwards)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
+
+    RELATE4* Relation(int type, int action)
+    {
+        RELATE4* r = relate4init(a);
+        RELATE4* slave = relate4createSlave(r, s1, "ID", d4tag(s1, "K_TAG"));
+        EXPECT_NE(slave, nullptr);
+        relate4type(slave, type);
+        relate4errorAction(slave, action);
+        RELATE4* deeper = relate4createSlave(slave, s2, "VAL", d4tag(s2, "K2_TAG"));
+        EXPECT_NE(deeper, nullptr);
+        return r;
+    }
+
+    // The same join in SQL: an exact slave is the first record (in its tag's order) with the key,
+    // a scan slave every one; a missing slave is blank (0) unless the master record is skipped.
+    std::string Joined(int type, int action) const
+    {
+        std::string s1Rid = type == relate4exact ? "(SELECT min(rid) FROM s1 WHERE key = a.id)" : "s1.rid";
+        std::string from = type == relate4exact ? "a" : "a LEFT JOIN s1 ON s1.key = a.id";
+        std::string where = action == relate4skipRec ? " WHERE " + s1Rid + " IS NOT NULL" : "";
+        return "WITH base AS (SELECT a.rid AS arid, COALESCE(" + s1Rid + ", 0) AS srid FROM " + from + where +
+               "), joined AS (SELECT base.arid, base.srid, "
+               "COALESCE((SELECT min(rid) FROM s2 WHERE key2 = s1.val), 0) AS s2rid, "
+               "row_number() OVER (ORDER BY base.arid, base.srid) AS ord, a.id, a.grp, a.name, a.del, "
+               "COALESCE(s1.val, 0) AS val FROM base JOIN a ON a.rid = base.arid LEFT JOIN s1 ON s1.rid = base.srid) ";
+    }
+
+    sqlite3* db = nullptr;
+    DATA4* a = nullptr;
+    DATA4* s1 = nullptr;
+    DATA4* s2 = nullptr;
+};
+
+TEST_F(RelateTest, WalksGiveTheRowsOfTheSameJoinInSql)
+{
+    Fill(7, 300);
+    struct Filter {
+        const char* query;
+        const char* where;
+    } filters[] = {
+        {"", "1"},
+        {".NOT. DELETED()", "del = 0"},
+        {"ID = 17 .AND. .NOT. DELETED()", "id = 17 AND del = 0"},
+        {"S1->VAL > 50 .AND. GRP <> 2", "val > 50 AND grp <> 2"},
+        {"ID >= 150", "id >= 150"},
+        {"ID < 20 .AND. GRP = 1", "id < 20 AND grp = 1"},
+        {"ID <= 20", "id <= 20"},
+        {"(ID > 190) .AND. NAME = 'N3'", "id > 190 AND name = 3"},
+        {"S2->W = 4 .OR. ID = 3", "(SELECT w FROM s2 WHERE rid = s2rid) = 4 OR id = 3"},
+    };
+    for (int type : {relate4exact, relate4scan}) {
+        for (int action : {relate4blank, relate4skipRec}) {
+            for (const auto& f : filters) {
+                for (bool sorted : {false, true}) {
+                    SCOPED_TRACE(std::string(f.query) + " type " + std::to_string(type) + " action " +
+                                 std::to_string(action) + (sorted ? " sorted" : ""));
+                    RELATE4* r = Relation(type, action);
+                    relate4querySet(r, f.query);
+                    if (sorted)
+                        relate4sortSet(r, "S1->VAL");
+                    std::string order = sorted ? "val, ord" : "ord";
+                    Rows expected = Query(Joined(type, action) + "SELECT arid, srid, s2rid FROM joined WHERE " +
+                                          f.where + " ORDER BY " + order);
+                    if (std::string(f.where) == "1") {
+                        EXPECT_GT(expected.size(), 150u); // the data does relate
+                    }
+                    int end = 0;
+                    EXPECT_EQ(Walk(r, false, end), expected);
+                    EXPECT_EQ(end, r4eof);
+                    EXPECT_EQ(relate4count(r), static_cast<long>(expected.size()));
+                    EXPECT_EQ(Walk(r, true, end), expected);
+                    EXPECT_EQ(end, r4bof);
+                    EXPECT_EQ(relate4free(r), r4success);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RelateTest, TerminateStopsAtTheFirstMasterWithoutASlave)
+{
+    Fill(11, 200);
+    RELATE4* r = Relation(relate4exact, relate4terminate);
+    Rows expected =
+        Query(Joined(relate4exact, relate4blank) +
+              "SELECT arid, srid, s2rid FROM joined WHERE arid < (SELECT min(arid) FROM joined WHERE srid = 0)"
+              " ORDER BY ord");
+    ASSERT_FALSE(expected.empty());
+    int end = 0;
+    EXPECT_EQ(Walk(r, false, end), expected);
+    EXPECT_EQ(end, r4terminate);
+    relate4free(r);
+}
+
+TEST_F(RelateTest, SkipMasterPassesTheOtherSlaveRecords)
+{
+    Fill(5, 200);
+    RELATE4* r = Relation(relate4scan, relate4skipRec);
+    Rows expected =
+        Query(Joined(relate4scan, relate4skipRec) + "SELECT arid, min(srid) FROM joined GROUP BY arid ORDER BY arid");
+    Rows got;
+    for (int rc = relate4top(r); rc == r4success; rc = relate4skipMaster(r, 1))
+        got.push_back({Rec(a), Rec(s1)});
+    EXPECT_EQ(got, expected);
+    relate4free(r);
+}
+
+TEST_F(RelateTest, DoOnePositionsTheSlavesOfTheCurrentRecord)
+{
+    Fill(3, 100);
+    RELATE4* r = Relation(relate4exact, relate4terminate);
+    RELATE4* slave = relate4createSlave(r, s1, "ID", d4tag(s1, "K_TAG")); // a table appears once
+    EXPECT_EQ(slave, nullptr);
+    EXPECT_EQ(error4set(&cb, 0), e4relate);
+    Rows ids = Query("SELECT a.rid, COALESCE((SELECT min(rid) FROM s1 WHERE key = a.id), 0) FROM a ORDER BY a.rid");
+    for (const auto& row : ids) {
+        ASSERT_EQ(d4go(a, row[0]), r4success);
+        EXPECT_EQ(relate4doOne(r), row[1] ? r4success : r4terminate);
+        EXPECT_EQ(Rec(s1), row[1]);
+    }
+    relate4free(r);
+}
+
+TEST_F(RelateTest, WalksFollowTheSelectedTag)
+{
+    Fill(9, 300);
+    d4tagSelect(a, d4tag(a, "NAME_TAG")); // descending
+    for (const char* query :
+         {"ID = 17", "ID + 0 = 17", "ID >= 180 .AND. .NOT. DELETED()", "ID + 0 >= 180 .AND. .NOT. DELETED()"}) {
+        SCOPED_TRACE(query);
+        RELATE4* r = relate4init(a);
+        relate4querySet(r, query);
+        std::string where = std::string(query).find("17") != std::string::npos ? "id = 17" : "id >= 180 AND del = 0";
+        Rows expected = Query("SELECT rid FROM a WHERE " + where + " ORDER BY name DESC, rid DESC");
+        Rows got;
+        for (int rc = relate4top(r); rc == r4success; rc = relate4skip(r, 1))
+            got.push_back({d4recNo(a)});
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected);
+        relate4free(r);
+    }
+}
+
+TEST_F(RelateTest, IndexedQueriesReadOnlyTheRecordsTheyGive)
+{
+    std::mt19937 random(3);
+    for (long i = 0; i < 5000; ++i) {
+        ASSERT_EQ(d4appendStart(a), r4success);
+        f4assignLong(d4field(a, "ID"), static_cast<long>(random() % 2000));
+        f4assignLong(d4field(a, "GRP"), i % 5);
+        if (i % 7 == 0)
+            d4delete(a);
+        ASSERT_EQ(d4append(a), r4success);
+    }
+    struct Case {
+        const char* query;
+        int optimizeable;
+    } cases[] = {
+        {"ID = 17 .AND. .NOT. DELETED()", 1},
+        {"(ID = 1234) .AND. GRP = 2", 1},
+        {"17 = ID", 1},
+        {"ID >= 1995", 1},
+        {"ID < 3 .AND. .NOT. DELETED()", 1},
+        {"ID + 0 = 17", 0},
+        {"ID = 17 .OR. GRP = 9", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        RELATE4* r = relate4init(a);
+        relate4querySet(r, c.query);
+        EXPECT_EQ(relate4optimizeable(r), c.optimizeable);
+        std::uint64_t before = a->recordReads();
+        long rows = relate4count(r);
+        ASSERT_GE(rows, 0);
+        std::uint64_t reads = a->recordReads() - before;
+        if (c.optimizeable)
+            EXPECT_LE(reads, 3 * static_cast<std::uint64_t>(rows) + 16); // the key range, not the table
+        else
+            EXPECT_GE(reads, 5000u);
+        relate4free(r);
+    }
+}
+
+TEST_F(RelateTest, QueriesThatCannotBeParsedFailTheWalk)
+{
+    Fill(1, 20);
+    RELATE4* r = relate4init(a);
+    relate4querySet(r, "ID = ");
+    EXPECT_EQ(relate4top(r), e4expr);
+    EXPECT_NE(std::string(expr4errorText(&cb)), "");
+    relate4querySet(r, "NAME");
+    EXPECT_EQ(relate4top(r), e4typeSub);
+    relate4querySet(r, "NOSUCH->ID = 1");
+    EXPECT_EQ(relate4count(r), e4unrecValue);
+    error4set(&cb, 0);
+    EXPECT_EQ(relate4createSlave(r, s1, "NAME", d4tag(s1, "K_TAG")), nullptr); // text to a numeric tag
+    EXPECT_EQ(error4set(&cb, 0), e4relate);
+    relate4free(r);
+}
+
+} // namespace
