@@ -1,6 +1,7 @@
 // Appends rows of the Asset table's shape to an xBase table with the Asset table's tags and reads
-// them back, then seeks rows by name and by id, beside SQLite doing the same inside one
-// transaction with indexes on the same columns.
+// them back, then seeks rows by name and by id, and runs the catalogue search's kinds of filter
+// expressions through relations, beside SQLite doing the same inside one transaction with indexes
+// on the same columns and running the equivalent SQL.
 
 #include "platform/xbase/XBase.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,38 @@ const char* kIntColumns[] = {"WIDTH",    "HEIGHT",     "BPP",        "NUM_PAGES"
 const char* kTimeColumns[] = {"FTMODIFIED", "FTCREATED",  "FTACCESSED", "QORDATE",
                               "EXIFDATE",   "LMTSCNCMPL", "RECCREDATE"};
 
+constexpr long kSeeks = 200000;
+
+// The filters as the search writes them, and the same selections in SQL.
+struct Filter {
+    const char* label;
+    const char* xbase;
+    const char* sql;
+};
+
+const Filter kFilters[] = {
+    {"text contains, type in", "((\"_0012\" $ UPPER(NAME))) .AND. ((FILE_TP_ID = 3).OR.(FILE_TP_ID = 4))",
+     "instr(upper(NAME), '_0012') > 0 AND (FILE_TP_ID = 3 OR FILE_TP_ID = 4)"},
+    {"folder any of", "((FOLDER_ID = 5).OR.(FOLDER_ID = 9))", "FOLDER_ID = 5 OR FOLDER_ID = 9"},
+    {"folder, live (indexed)", "FOLDER_ID = 1234 .AND. .NOT. DELETED()", "FOLDER_ID = 1234"},
+    {"date range",
+     "(FTMODIFIED >= DATETIME( 2004, 3, 1, 0, 0, 0, 0) .AND. FTMODIFIED <= DATETIME( 2004, 3, 31, 23, 59, 59, 999))",
+     "FTMODIFIED BETWEEN '2004030100:00:00.000' AND '2004033123:59:59.999'"},
+    {"name equals", "((UPPER(NAME) = PADR(\"IMG_000777.JPG\",520)))", "upper(NAME) = 'IMG_000777.JPG'"},
+    {"quoted name equals", "((UPPER(NAME) = PADR(\"A\" + '\"' + \"B\",520)))", "upper(NAME) = 'A\"B'"},
+    {"words, all", "UPPER(\"img\") $ UPPER(NAME) .AND. UPPER(\"777\") $ UPPER(NAME) .AND. .NOT. DELETED()",
+     "instr(upper(NAME), 'IMG') > 0 AND instr(upper(NAME), '777') > 0"},
+    {"type and DateExpr()", "((FILE_TP_ID = 3)) .AND. DateExpr()",
+     "FILE_TP_ID = 3 AND FTMODIFIED >= '2004010100:00:00.000'"},
+};
+constexpr const char* kDateExpr = "FTMODIFIED >= DATETIME( 2004, 1, 1, 0, 0, 0, 0)";
+
+struct FilterTime {
+    double seconds = 0;
+    long long rows = 0;
+    long long sum = 0; // of the ids found, to compare the two engines
+};
+
 struct Times {
     double write = 0;
     double read = 0;
@@ -34,9 +68,19 @@ struct Times {
     double byId = 0;
     long long check = 0;
     long long found = 0;
+    std::vector<FilterTime> filters;
 };
 
-constexpr long kSeeks = 200000;
+// The modification time of row r: one day for every 50 rows from 1 January 2000.
+std::string ModifiedText(long r)
+{
+    using namespace std::chrono;
+    year_month_day day{sys_days{year{2000} / January / 1} + days{r / 50}};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u12:34:56.789", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return text;
+}
 
 // The rows sought: the same pseudo-random sequence for both engines.
 long SoughtRow(long i, long rows)
@@ -100,6 +144,7 @@ Times RunXBase(const std::string& folder, long rows)
     FIELD4* name = d4field(d, "NAME");
     FIELD4* folderId = d4field(d, "FOLDER_ID");
     FIELD4* size = d4field(d, "SIZE");
+    FIELD4* fileType = d4field(d, "FILE_TP_ID");
     FIELD4* caption = d4field(d, "CAPTION");
     FIELD4* ints[13];
     for (int i = 0; i < 13; ++i)
@@ -114,11 +159,13 @@ Times RunXBase(const std::string& folder, long rows)
         std::snprintf(text, sizeof text, "IMG_%06ld.JPG", r);
         f4assign(name, text);
         f4assignDouble(folderId, static_cast<double>(r / 100 + 1));
+        f4assignDouble(fileType, static_cast<double>(r % 7));
         f4assignDouble(size, 1000.0 * static_cast<double>(r));
         for (int i = 0; i < 13; ++i)
             f4assignLong(ints[i], r + i);
-        for (int i = 0; i < 7; ++i)
+        for (int i = 1; i < 7; ++i)
             f4assign(times[i], "2024022912:34:56.789");
+        f4assign(times[0], ModifiedText(r).c_str());
         if (r % 10 == 0) {
             std::snprintf(text, sizeof text, "Caption of picture %ld, taken on a long walk by the sea", r);
             f4memoAssign(caption, text);
@@ -158,6 +205,29 @@ Times RunXBase(const std::string& folder, long rows)
         if (d4seekDouble(d, static_cast<double>(SoughtRow(i, rows))) == r4success)
             ++t.found;
     t.byId = Seconds(start);
+
+    // The search's walk: the Asset table as the master, the filter as the query, sorted by id.
+    d4tagSelect(d, nullptr);
+    FIELD4* id = d4field(d, "ASSET_ID");
+    expr4calcCreate(&cb, expr4parse(d, kDateExpr), "DateExpr");
+    for (const Filter& f : kFilters) {
+        FilterTime ft;
+        start = Clock::now();
+        RELATE4* r = relate4init(d);
+        relate4querySet(r, f.xbase);
+        relate4sortSet(r, "ASSET_ID");
+        int rc = relate4top(r);
+        for (; rc == r4success; rc = relate4skip(r, 1)) {
+            ++ft.rows;
+            ft.sum += f4long(id);
+        }
+        if (rc != r4eof)
+            std::fprintf(stderr, "xBase filter %s: %d %s\n", f.label, rc, expr4errorText(&cb));
+        relate4free(r);
+        ft.seconds = Seconds(start);
+        t.filters.push_back(ft);
+    }
+    expr4calcReset(&cb);
     d4close(d);
     code4initUndo(&cb);
     return t;
@@ -183,10 +253,10 @@ Times RunSqlite(const std::string& folder, long rows)
     std::string create =
         "CREATE TABLE Asset(ASSET_ID INTEGER PRIMARY KEY, NAME TEXT, FOLDER_ID INTEGER, "
         "FILE_TP_ID INTEGER, SIZE REAL, IMAGE_TYPE INTEGER, CAPTION TEXT, NOTES TEXT, AUTHOR TEXT, TS TEXT";
-    std::string insert = "INSERT INTO Asset(NAME, FOLDER_ID, SIZE, CAPTION, TS";
+    std::string insert = "INSERT INTO Asset(NAME, FOLDER_ID, SIZE, CAPTION, FILE_TP_ID, TS";
     std::string indexes =
         "CREATE INDEX NAME_IDX ON Asset(NAME COLLATE NOCASE); CREATE INDEX F_ID_IDX ON Asset(FOLDER_ID)";
-    std::string values = "VALUES(?, ?, ?, ?, strftime('%Y%m%d%H:%M:%f','now')";
+    std::string values = "VALUES(?, ?, ?, ?, ?, strftime('%Y%m%d%H:%M:%f','now')";
     for (const char* c : kIntColumns) {
         create += std::string(", ") + c + " INTEGER";
         insert += std::string(", ") + c;
@@ -215,10 +285,12 @@ Times RunSqlite(const std::string& folder, long rows)
         } else {
             sqlite3_bind_null(st, 4);
         }
+        sqlite3_bind_int64(st, 5, r % 7);
         for (int i = 0; i < 13; ++i)
-            sqlite3_bind_int64(st, 5 + i, r + i);
-        for (int i = 0; i < 7; ++i)
-            sqlite3_bind_text(st, 18 + i, "2024022912:34:56.789", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(st, 6 + i, r + i);
+        sqlite3_bind_text(st, 19, ModifiedText(r).c_str(), -1, SQLITE_TRANSIENT);
+        for (int i = 1; i < 7; ++i)
+            sqlite3_bind_text(st, 19 + i, "2024022912:34:56.789", -1, SQLITE_STATIC);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -260,6 +332,20 @@ Times RunSqlite(const std::string& folder, long rows)
     }
     t.byId = Seconds(start);
     sqlite3_finalize(st);
+    for (const Filter& f : kFilters) {
+        FilterTime ft;
+        start = Clock::now();
+        std::string sql = std::string("SELECT ASSET_ID FROM Asset WHERE ") + f.sql + " ORDER BY ASSET_ID";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "SQLite filter %s: %s\n", f.label, sqlite3_errmsg(db));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++ft.rows;
+            ft.sum += sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+        ft.seconds = Seconds(start);
+        t.filters.push_back(ft);
+    }
     sqlite3_close(db);
     return t;
 }
@@ -288,6 +374,15 @@ int main(int argc, char** argv)
                 x.byName / s.byName);
     std::printf("%-28s %10.0f %10.0f %8.2f\n", "seeks by id per second", kSeeks / x.byId, kSeeks / s.byId,
                 x.byId / s.byId);
+    std::printf("filters through relations (rows found; seconds):\n");
+    for (std::size_t i = 0; i < std::size(kFilters); ++i) {
+        const FilterTime& a = x.filters[i];
+        const FilterTime& b = s.filters[i];
+        std::printf("  %-26s %7lld %9.4fs %9.4fs %8.2f\n", kFilters[i].label, a.rows, a.seconds, b.seconds,
+                    a.seconds / b.seconds);
+        if (a.rows != b.rows || a.sum != b.sum)
+            std::printf("  warning: the two engines selected different rows (%lld, %lld)\n", a.rows, b.rows);
+    }
     if (x.found != s.found)
         std::printf("warning: the two engines found different rows (%lld, %lld)\n", x.found, s.found);
     if (x.check != s.check)

@@ -565,15 +565,15 @@ const char* expr4str(EXPR4* expr)
     expr->expr->evaluate(v);
     switch (v.type) {
     case ValueType::Char:
-        expr->text = v.text;
+        expr->text.swap(v.text);
         break;
     case ValueType::Logical:
-        expr->text = v.logical ? "T" : "F";
+        expr->text.assign(1, v.logical ? 'T' : 'F');
         break;
     default: {
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.10g", v.number);
-        expr->text = buffer;
+        int n = std::snprintf(buffer, sizeof buffer, "%.10g", v.number);
+        expr->text.assign(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
         break;
     }
     }
