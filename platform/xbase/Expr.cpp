@@ -343,6 +343,7 @@ private:
                 return fail(e4argCount, "a calculation takes no arguments");
             n = MakeNode(Op::Calc, calc->expr->type(), calc->expr->width());
             n->calc = std::move(calc);
+            n->table = table_;
         } else {
             pos_ = start;
             return fail(e4unrecFunction, "unknown function");
@@ -744,7 +745,11 @@ void Eval(const Expr::Node& n, const char* record, Value& out)
         out.logical = record[0] == '*';
         return;
     case Op::Calc:
-        n.calc->expr->evaluate(out);
+        // A calculation on the same table reads the record given (a scan's bytes).
+        if (n.calc->expr->table() == n.table)
+            n.calc->expr->evaluate(record, out);
+        else
+            n.calc->expr->evaluate(out);
         return;
     default:
         EvalFunction(n, record, out);
@@ -806,6 +811,48 @@ void Expr::evaluate(Value& out) const
     Eval(*root_, table_->record(), out);
 }
 
+namespace {
+
+// A comparison of an own column with a constant, the column put on the left.
+bool SimpleTerm(const Expr::Node* t, Expr::ColumnTerm& out)
+{
+    if (t->op != Op::Compare)
+        return false;
+    const Expr::Node* a = t->args[0].get();
+    const Expr::Node* b = t->args[1].get();
+    int compare = t->compare;
+    auto constant = [](const Expr::Node* n) { return n->op == Op::Text || n->op == Op::Number; };
+    if (a->op != Op::Column && b->op == Op::Column) {
+        if (b->type == ValueType::Char)
+            return false; // the prefix rule is not symmetric
+        std::swap(a, b);
+        static const char kFlip[] = {'<', '>', '>', '<', 'l', 'g', 'g', 'l'};
+        for (int i = 0; i < 8; i += 2)
+            if (compare == kFlip[i]) {
+                compare = kFlip[i + 1];
+                break;
+            }
+    }
+    if (a->op != Op::Column || !constant(b))
+        return false;
+    out.column = a->column.name;
+    out.compare = compare;
+    out.constant = b->constant;
+    return true;
+}
+
+bool ReadsMemo(const Expr::Node& n)
+{
+    if (n.op == Op::Memo || (n.op == Op::Calc && n.calc->expr->readsMemo()))
+        return true;
+    for (const auto& a : n.args)
+        if (ReadsMemo(*a))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void Expr::columnTerms(std::vector<ColumnTerm>& out, bool& notDeleted) const
 {
     notDeleted = false;
@@ -816,30 +863,31 @@ void Expr::columnTerms(std::vector<ColumnTerm>& out, bool& notDeleted) const
     else
         terms.push_back(root_.get());
     for (const Node* t : terms) {
+        ColumnTerm term;
         if (t->op == Op::Not && t->args[0]->op == Op::Deleted) {
             notDeleted = true;
-            continue;
-        }
-        if (t->op != Op::Compare)
-            continue;
-        const Node* a = t->args[0].get();
-        const Node* b = t->args[1].get();
-        int compare = t->compare;
-        auto constant = [](const Node* n) { return n->op == Op::Text || n->op == Op::Number; };
-        if (a->op != Op::Column && b->op == Op::Column) {
-            std::swap(a, b);
-            static const char kFlip[] = {'<', '>', '>', '<', 'l', 'g', 'g', 'l'};
-            for (int i = 0; i < 8; i += 2)
-                if (compare == kFlip[i]) {
-                    compare = kFlip[i + 1];
+        } else if (SimpleTerm(t, term)) {
+            out.push_back(std::move(term));
+        } else if (t->op == Op::Or) {
+            // (C = a).OR.(C = b)...: the keys a, b... of one column.
+            ColumnTerm any;
+            any.compare = 'o';
+            for (const auto& alt : t->args) {
+                if (!SimpleTerm(alt.get(), term) || term.compare != '=' ||
+                    (!any.anyOf.empty() && term.column != any.column))
                     break;
-                }
-            if (a->type == ValueType::Char)
-                continue; // the prefix rule is not symmetric
+                any.column = term.column;
+                any.anyOf.push_back(term.constant);
+            }
+            if (any.anyOf.size() == t->args.size())
+                out.push_back(std::move(any));
         }
-        if (a->op == Op::Column && constant(b))
-            out.push_back({a->column.name, compare, b->constant});
     }
+}
+
+bool Expr::readsMemo() const
+{
+    return ReadsMemo(*root_);
 }
 
 double DateTimeNumber(const char* bytes)

@@ -75,10 +75,13 @@ public:
     // what a tag's key range can answer.
     struct ColumnTerm {
         std::string column; // the column's name as stored
-        int compare = 0;    // '=', '#' (not equal), '<', 'l' (<=), '>', 'g' (>=)
+        int compare = 0;    // '=', '#' (not equal), '<', 'l' (<=), '>', 'g' (>=), 'o' (= any of)
         Value constant;
+        std::vector<Value> anyOf; // 'o': the constants of (C = a).OR.(C = b)...
     };
     void columnTerms(std::vector<ColumnTerm>& out, bool& notDeleted) const;
+    // Whether the expression reads memo columns (which only the current record buffer has).
+    bool readsMemo() const;
 
     struct Node;
 

@@ -118,7 +118,20 @@ int RelationSet::prepare()
     return r4success;
 }
 
-bool RelationSet::findRange(Range& range)
+// The key range of one constant in a tag; false when the tag cannot answer the comparison.
+static bool KeyRange(Tag& tag, int compare, const Value& constant, std::string& key, std::size_t& partial)
+{
+    if (tag.keyType() == ValueType::Char && constant.type == ValueType::Char && compare == '=')
+        return constant.text.size() <= tag.keyLength() &&
+               tag.seekKey(constant.text.data(), constant.text.size(), key, partial) == r4success;
+    if (tag.keyType() == ValueType::Number && constant.type == ValueType::Number && compare != '#') {
+        partial = tag.keyLength();
+        return tag.seekKeyDouble(constant.number, key) == r4success;
+    }
+    return false;
+}
+
+bool RelationSet::findRanges(std::vector<Range>& ranges)
 {
     Data& master = *top_.data;
     if (!queryExpr_ || !master.index())
@@ -133,23 +146,21 @@ bool RelationSet::findRange(Range& range)
                 continue;
             if (!spec.filter.empty() && !(notDeleted && Normalised(spec.filter) == ".NOT.DELETED()"))
                 continue; // the tag would leave out records the query takes
-            int rc;
-            if (tag->keyType() == ValueType::Char && term.constant.type == ValueType::Char && term.compare == '=')
-                rc = tag->seekKey(term.constant.text.data(), term.constant.text.size(), range.key, range.partial);
-            else if (tag->keyType() == ValueType::Number && term.constant.type == ValueType::Number &&
-                     term.compare != '#') {
-                rc = tag->seekKeyDouble(term.constant.number, range.key);
-                range.partial = range.key.size();
-            } else {
-                continue;
+            ranges.clear();
+            bool any = term.compare == 'o';
+            for (const Value& constant : any ? term.anyOf : std::vector<Value>{term.constant}) {
+                Range range;
+                range.tag = tag.get();
+                range.compare = any ? '=' : term.compare;
+                if (!KeyRange(*tag, range.compare, constant, range.key, range.partial))
+                    break;
+                ranges.push_back(std::move(range));
             }
-            if (rc != r4success || (tag->keyType() == ValueType::Char && term.constant.text.size() > tag->keyLength()))
-                continue;
-            range.tag = tag.get();
-            range.compare = term.compare;
-            return true;
+            if (ranges.size() == (any ? term.anyOf.size() : 1))
+                return true;
         }
     }
+    ranges.clear();
     return false;
 }
 
@@ -212,8 +223,8 @@ int RelationSet::optimizeable()
 {
     if (prepare() != r4success)
         return 0;
-    Range range;
-    return findRange(range) ? 1 : 0;
+    std::vector<Range> ranges;
+    return findRanges(ranges) ? 1 : 0;
 }
 
 int RelationSet::matches(Relate& slave, bool all, std::vector<long>& out)
@@ -289,12 +300,42 @@ int RelationSet::visitMaster()
 
 int RelationSet::candidates(std::vector<long>& out, bool& used)
 {
-    Range range;
-    used = findRange(range);
+    std::vector<Range> ranges;
+    used = findRanges(ranges);
     if (!used)
         return r4success;
-    int rc = readRange(range, out);
-    return rc == r4success ? orderBySelected(out) : rc;
+    for (Range& range : ranges) {
+        int rc = readRange(range, out);
+        if (rc != r4success)
+            return rc;
+    }
+    if (ranges.size() > 1) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    return orderBySelected(out);
+}
+
+// Without slaves, a tag or memos, the query reads only the record's bytes: the file is read in
+// large blocks and each record tested where it lies.
+bool RelationSet::scannable() const
+{
+    return relates_.size() == 1 && !top_.data->selected() && queryExpr_ && !queryExpr_->readsMemo();
+}
+
+int RelationSet::scanMaster()
+{
+    Data& master = *top_.data;
+    int rc = master.writePending();
+    if (rc != r4success)
+        return rc;
+    Value v;
+    return master.scan([&](long recNo, const char* record) {
+        queryExpr_->evaluate(record, v);
+        if (v.logical)
+            rows_.push_back(recNo);
+        return r4success;
+    });
 }
 
 int RelationSet::build()
@@ -316,6 +357,8 @@ int RelationSet::build()
             if ((rc = master.go(rec)) != r4success || (rc = visitMaster()) != r4success)
                 break;
         }
+    } else if (scannable()) {
+        rc = scanMaster();
     } else {
         for (rc = master.top(); rc == r4success; rc = master.skip(1))
             if ((rc = visitMaster()) != r4success)

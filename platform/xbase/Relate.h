@@ -6,7 +6,9 @@
 // it starts (relate4top, relate4bottom, relate4count): the master's records in order, each with
 // every combination of its slaves' records, kept when the query holds, then sorted. The moves then
 // position every table of the set on the composite record. A query whose top-level .AND. holds a
-// comparison of an indexed master column with a constant reads only the records in that key range.
+// comparison of an indexed master column with a constant, or (C = a).OR.(C = b)... on one, reads
+// only the records in those key ranges. A set without slaves, tag or memos in its query tests the
+// records where they lie in large blocks of the file.
 // Used by the one thread that holds the engine instance; the tables must stay open while the set
 // lives.
 
@@ -63,9 +65,11 @@ private:
     int prepare();
     int build();
     int candidates(std::vector<long>& out, bool& used);
-    bool findRange(Range& range);
+    bool findRanges(std::vector<Range>& ranges);
     int readRange(Range& range, std::vector<long>& out);
     int orderBySelected(std::vector<long>& recs);
+    bool scannable() const;
+    int scanMaster();
     int visitMaster();
     int expand(std::size_t i, std::vector<long>& current);
     int matches(Relate& slave, bool all, std::vector<long>& out);

@@ -22,6 +22,7 @@ int Data::scan(const std::function<int(long, const char*)>& fn)
         long n = std::min(perRead, count - first + 1);
         in.resize(static_cast<std::size_t>(n) * layout_.recordLength);
         std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * layout_.recordLength;
+        reads_ += static_cast<std::uint64_t>(n);
         if (!file_.read(offset, in.data(), in.size()))
             return e4read;
         for (long i = 0; i < n; ++i) {

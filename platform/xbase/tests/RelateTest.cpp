@@ -161,6 +161,8 @@ TEST_F(RelateTest, WalksGiveTheRowsOfTheSameJoinInSql)
         {"ID <= 20", "id <= 20"},
         {"(ID > 190) .AND. NAME = 'N3'", "id > 190 AND name = 3"},
         {"S2->W = 4 .OR. ID = 3", "(SELECT w FROM s2 WHERE rid = s2rid) = 4 OR id = 3"},
+        {"((ID = 5).OR.(ID = 9).OR.(ID = 5).OR.(ID = 12).OR.(ID = 14).OR.(ID = 25).OR.(ID = 33)) .AND. GRP <> 1",
+         "id IN (5, 9, 12, 14, 25, 33) AND grp <> 1"},
     };
     for (int type : {relate4exact, relate4scan}) {
         for (int action : {relate4blank, relate4skipRec}) {
@@ -183,7 +185,7 @@ TEST_F(RelateTest, WalksGiveTheRowsOfTheSameJoinInSql)
                     EXPECT_EQ(end, r4eof);
                     EXPECT_EQ(relate4count(r), static_cast<long>(expected.size()));
                     EXPECT_EQ(Walk(r, true, end), expected);
-                    EXPECT_EQ(end, r4bof);
+                    EXPECT_EQ(end, expected.empty() ? r4eof : r4bof);
                     EXPECT_EQ(relate4free(r), r4success);
                 }
             }
@@ -275,6 +277,8 @@ TEST_F(RelateTest, IndexedQueriesReadOnlyTheRecordsTheyGive)
         {"17 = ID", 1},
         {"ID >= 1995", 1},
         {"ID < 3 .AND. .NOT. DELETED()", 1},
+        {"((ID = 5).OR.(ID = 9)) .AND. .NOT. DELETED()", 1},
+        {"(ID = 5).OR.(GRP = 9)", 0},
         {"ID + 0 = 17", 0},
         {"ID = 17 .OR. GRP = 9", 0},
     };
@@ -293,6 +297,35 @@ TEST_F(RelateTest, IndexedQueriesReadOnlyTheRecordsTheyGive)
             EXPECT_GE(reads, 5000u);
         relate4free(r);
     }
+}
+
+TEST_F(RelateTest, QueriesOverOneTableGiveTheRowsOfSql)
+{
+    Fill(13, 400);
+    ASSERT_EQ(expr4calcCreate(&cb, expr4parse(a, "GRP = 1 .OR. NAME = 'N3'"), "GRPCALC"), r4success);
+    struct Filter {
+        const char* query;
+        const char* where;
+    } filters[] = {
+        {".NOT. DELETED()", "del = 0"},
+        {"GRPCALC() .AND. ID > 100", "(grp = 1 OR name = 3) AND id > 100"},
+        {"DELETED() .OR. NAME = 'N7'", "del = 1 OR name = 7"},
+        {"((ID = 5).OR.(ID = 9).OR.(ID = 11))", "id IN (5, 9, 11)"},
+        {"ID + GRP > 150 .AND. .NOT. GRPCALC()", "id + grp > 150 AND NOT (grp = 1 OR name = 3)"},
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.query);
+        RELATE4* r = relate4init(a);
+        relate4querySet(r, f.query);
+        Rows expected = Query(std::string("SELECT rid FROM a WHERE ") + f.where + " ORDER BY rid");
+        EXPECT_FALSE(expected.empty());
+        Rows got;
+        for (int rc = relate4top(r); rc == r4success; rc = relate4skip(r, 1))
+            got.push_back({d4recNo(a)});
+        EXPECT_EQ(got, expected);
+        relate4free(r);
+    }
+    expr4calcReset(&cb);
 }
 
 TEST_F(RelateTest, QueriesThatCannotBeParsedFailTheWalk)
