@@ -2,6 +2,7 @@
 
 #include "platform/xbase/Data.h"
 #include "platform/xbase/Index.h"
+#include "platform/xbase/Relate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,6 +95,8 @@ int code4closeAll(CODE4* c4)
     if (!Ready(c4))
         return e4parm;
     int result = r4success;
+    while (!c4->state()->relations.empty())
+        delete c4->state()->relations.back(); // before the tables they position
     while (!c4->state()->open.empty()) {
         int rc = c4->state()->open.back()->close();
         if (rc < 0 && result == r4success)

@@ -26,6 +26,7 @@
 namespace xbase {
 
 class Index;
+class RelationSet;
 class Tag;
 struct TagSpec;
 
@@ -35,7 +36,8 @@ struct EngineState {
     std::string dateFormat = "MM/DD/YY";
     std::vector<Data*> open; // every table opened or created through the instance
     std::vector<std::shared_ptr<Calculation>> calcs;
-    ExprError exprError; // of the last expression parsed through the calls
+    ExprError exprError;                 // of the last expression parsed through the calls
+    std::vector<RelationSet*> relations; // not freed yet
 };
 
 class DataHook {

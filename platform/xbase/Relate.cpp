@@ -38,11 +38,18 @@ struct RelationSet::Range {
     std::size_t partial = 0;
 };
 
-RelationSet::RelationSet(Data& master)
+RelationSet::RelationSet(Data& master) : code_(&master.code())
 {
     top_.set = this;
     top_.data = &master;
     relates_.push_back(&top_);
+    code_->state()->relations.push_back(this);
+}
+
+RelationSet::~RelationSet()
+{
+    auto& list = code_->state()->relations;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 int RelationSet::addSlave(Relate& master, Data& slave, const char* masterExpr, Tag* tag, Relate*& out)
@@ -142,8 +149,11 @@ bool RelationSet::findRanges(std::vector<Range>& ranges)
     for (const auto& term : terms) {
         for (auto& tag : master.index()->tags()) {
             const TagSpec& spec = tag->spec();
-            if (spec.descending || spec.unique != 0 || Normalised(spec.expression) != Normalised(term.column))
+            // A unique tag holds one record of each key: the others would be missed.
+            if (spec.unique != 0 || Normalised(spec.expression) != Normalised(term.column))
                 continue;
+            if (spec.descending && term.compare != '=' && term.compare != 'o')
+                continue; // ranges are read in ascending key order
             if (!spec.filter.empty() && !(notDeleted && Normalised(spec.filter) == ".NOT.DELETED()"))
                 continue; // the tag would leave out records the query takes
             ranges.clear();

@@ -10,7 +10,7 @@
 // only the records in those key ranges. A set without slaves, tag or memos in its query tests the
 // records where they lie in large blocks of the file.
 // Used by the one thread that holds the engine instance; the tables must stay open while the set
-// lives.
+// lives. Sets that were not freed end when the instance closes all its tables.
 
 #include "platform/xbase/Data.h"
 #include "platform/xbase/Expr.h"
@@ -44,6 +44,9 @@ struct Relate {
 class RelationSet {
 public:
     explicit RelationSet(Data& master);
+    ~RelationSet();
+    RelationSet(const RelationSet&) = delete;
+    RelationSet& operator=(const RelationSet&) = delete;
 
     Relate& top() { return top_; }
     int addSlave(Relate& master, Data& slave, const char* masterExpr, Tag* tag, Relate*& out);
@@ -76,6 +79,7 @@ private:
     int sortRows();
     int show(long row);
 
+    CODE4* code_; // outlives the set
     Relate top_;
     std::vector<Relate*> relates_; // top first, then the slaves depth-first
     std::string query_, sort_;

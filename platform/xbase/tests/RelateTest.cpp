@@ -328,6 +328,37 @@ TEST_F(RelateTest, QueriesOverOneTableGiveTheRowsOfSql)
     expr4calcReset(&cb);
 }
 
+TEST_F(RelateTest, SetsLeftOpenEndWithTheInstance)
+{
+    Fill(2, 30);
+    RELATE4* r = Relation(relate4scan, relate4blank);
+    ASSERT_EQ(relate4top(r), r4success);
+    RELATE4* closing = relate4init(s2);
+    ASSERT_EQ(relate4top(closing), r4success);
+    EXPECT_EQ(relate4free(closing, 1), r4success); // closes s2 as well
+    s2 = nullptr;
+    EXPECT_EQ(code4closeAll(&cb), r4success); // frees the set r before closing its tables
+}
+
+TEST_F(RelateTest, DescendingTagsAnswerEqualities)
+{
+    Fill(4, 300);
+    TAG4INFO tags[] = {{"ID_DESC", "ID", nullptr, 0, 1}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(a, nullptr, tags), nullptr);
+    RELATE4* r = relate4init(a);
+    relate4querySet(r, "ID = 17 .OR. ID = 40");
+    EXPECT_EQ(relate4optimizeable(r), 1);
+    Rows expected = Query("SELECT rid FROM a WHERE id IN (17, 40) ORDER BY rid");
+    Rows got;
+    for (int rc = relate4top(r); rc == r4success; rc = relate4skip(r, 1))
+        got.push_back({d4recNo(a)});
+    EXPECT_EQ(got, expected);
+    relate4querySet(r, "ID > 190");
+    EXPECT_EQ(relate4optimizeable(r), 0);
+    EXPECT_EQ(relate4count(r), static_cast<long>(Query("SELECT rid FROM a WHERE id > 190").size()));
+    relate4free(r);
+}
+
 TEST_F(RelateTest, QueriesThatCannotBeParsedFailTheWalk)
 {
     Fill(1, 20);
