@@ -32,11 +32,21 @@ ImagePage::~ImagePage()
         DeleteObject(palette);
     if (flags & kPageOwnsDib)
         DeleteDib(dib);
+    if (flags & kPageOwnsMetadata)
+        delete metadata;
+    if (flags & kPageOwnsEmbeddedData)
+        delete embedded;
 }
 
 void DeleteImagePage(ImagePage* page)
 {
     delete page;
+}
+
+int IsDecodablePath(PlugInManager& manager, const char* path)
+{
+    const std::string extension = PlugInManager::GetFileExtension(path);
+    return extension.empty() ? 0 : manager.IsDecoderExtension(extension.c_str());
 }
 
 void FitPageIntoBox(int boxWidth, int boxHeight, int width, int height, int* outWidth, int* outHeight)
@@ -782,6 +792,116 @@ int Image::SetFromDib(Dib* dib, int pageWidth, int pageHeight)
     currentPage_ = 0;
     allPagesRead_ = true;
     return 1;
+}
+
+// ---- Metadata and embedded data ---------------------------------------------------------------
+
+// What tells the two kinds of page data apart: the page's flags and pointer, and the decoder's
+// Get/Free pair.
+struct MetadataKind {
+    using Object = Metadata;
+    using Item = IdpMetadataItem;
+    static constexpr DWORD kHas = kPageHasMetadata;
+    static constexpr DWORD kOwns = kPageOwnsMetadata;
+    static Object*& Slot(ImagePage& page) { return page.metadata; }
+    static LONG Get(ID_PlugIn& d, LvxImageHandle h, int page, void** list) { return d.GetMetadata(h, page, list); }
+    static void Free(ID_PlugIn& d, void* list) { d.FreeMetadata(list); }
+};
+
+struct EmbeddedDataKind {
+    using Object = EmbeddedDataList;
+    using Item = IdpEmbeddedDataItem;
+    static constexpr DWORD kHas = kPageHasEmbeddedData;
+    static constexpr DWORD kOwns = kPageOwnsEmbeddedData;
+    static Object*& Slot(ImagePage& page) { return page.embedded; }
+    static LONG Get(ID_PlugIn& d, LvxImageHandle h, int page, void** list)
+    {
+        return d.GetEmbeddedData(h, page, list);
+    }
+    static void Free(ID_PlugIn& d, void* list) { d.FreeEmbeddedData(list); }
+};
+
+template <typename Kind> typename Kind::Object* Image::GetPageData(int n)
+{
+    const int index = PageIndex(n);
+    const bool wasOpen = handle_ != nullptr;
+    // Whatever this call opened is closed again on every way out, so an idle image keeps no
+    // file or decoder handle.
+    const auto finish = [&](typename Kind::Object* answer) {
+        if (!wasOpen && handle_)
+            Close();
+        return answer;
+    };
+    ImagePage* page;
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        page = PageLocked(index);
+    }
+    if (!page) {
+        if (!handle_)
+            lastResult_ = Open();
+        if (handle_)
+            ReadPageInfo(index);
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        page = PageLocked(index);
+        if (!page)
+            return finish(nullptr);
+    }
+    if (Kind::Slot(*page))
+        return finish(Kind::Slot(*page));
+    if (!(page->flags & Kind::kHas))
+        return finish(nullptr);
+    if (!handle_ && (lastResult_ = Open()) != 0) {
+        Close();
+        return nullptr;
+    }
+    void* list = nullptr;
+    const LONG result = Kind::Get(*decoder_, handle_, index, &list);
+    if (result == 0 && list) {
+        auto* object = new typename Kind::Object(static_cast<const typename Kind::Item*>(list));
+        Kind::Free(*decoder_, list);
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        Kind::Slot(*page) = object;
+        page->flags |= Kind::kOwns;
+    } else if (list) {
+        // A list handed out with an error still belongs to the decoder until it is freed.
+        Kind::Free(*decoder_, list);
+    }
+    return finish(Kind::Slot(*page));
+}
+
+template <typename Kind> typename Kind::Object* Image::TakePageData(int n)
+{
+    typename Kind::Object* object = GetPageData<Kind>(n);
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    ImagePage* page = PageLocked(n);
+    if (!object || !page || !(page->flags & Kind::kOwns))
+        return nullptr;
+    // The pointer goes with the ownership: the caller may delete the object, and a later Get
+    // asks the decoder again instead of answering a freed one.
+    page->flags &= ~Kind::kOwns;
+    Kind::Slot(*page) = nullptr;
+    return object;
+}
+
+Metadata* Image::GetPageMetadata(int n)
+{
+    return GetPageData<MetadataKind>(n);
+}
+
+Metadata* Image::TakePageMetadata(int n)
+{
+    return TakePageData<MetadataKind>(n);
+}
+
+EmbeddedDataList* Image::GetPageEmbeddedData(int n)
+{
+    return GetPageData<EmbeddedDataKind>(n);
+}
+
+EmbeddedDataList* Image::TakePageEmbeddedData(int n)
+{
+    return TakePageData<EmbeddedDataKind>(n);
 }
 
 int Image::GetAudio(const char* destination)

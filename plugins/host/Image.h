@@ -22,6 +22,7 @@
 #include "imaging/Dib.h"
 #include "platform/resources/Resources.h"
 #include "plugins/host/ImageSource.h"
+#include "plugins/host/PageData.h"
 #include "plugins/host/PageRenderer.h"
 
 #include <chrono>
@@ -32,6 +33,8 @@
 #include <vector>
 
 class ID_PlugIn;
+struct MetadataKind;
+struct EmbeddedDataKind;
 class PlugInManager;
 
 enum : DWORD {
@@ -61,10 +64,15 @@ struct ImagePage {
     HPALETTE palette = nullptr;
     DWORD flags = 0;
     int rotation = 0;
+    Metadata* metadata = nullptr;
+    EmbeddedDataList* embedded = nullptr;
     IdpPageInfo info;
     Dib* dib = nullptr;
 };
 void DeleteImagePage(ImagePage* page);
+
+// 1 when an enabled decoder lists the extension after the path's last "."; 0 without one.
+int IsDecodablePath(PlugInManager& manager, const char* path);
 
 struct DecodeOptions {
     int targetWidth = 0;
@@ -162,6 +170,13 @@ public:
     bool HasRenderer() const { return renderer_ != nullptr; }
     DWORD GetDecodeTime() const { return renderer_ ? 0 : decodeTime_; }
 
+    // The page's copies of what the decoder describes, owned by the page (asked of the decoder
+    // once); null when the page has none. The Take forms leave them to the caller.
+    Metadata* GetPageMetadata(int n);
+    Metadata* TakePageMetadata(int n);
+    EmbeddedDataList* GetPageEmbeddedData(int n);
+    EmbeddedDataList* TakePageEmbeddedData(int n);
+
     int GetAudio(const char* destination);
     bool HasSameSource(Image& other);
     LONG GetLastErrorText(HINSTANCE instance, char* text, int size);
@@ -183,6 +198,8 @@ private:
     void StoreDecodedPage(ImagePage* page, bool own, bool complete);
     int PreparePage();
     void FreePageLocked(ImagePage* page);
+    template <typename Kind> typename Kind::Object* GetPageData(int n);
+    template <typename Kind> typename Kind::Object* TakePageData(int n);
     void StartClock();
     void StopClock();
 

@@ -142,6 +142,24 @@ typedef struct IdpPageInfo {
     uint8_t reserved[40];
 } IdpPageInfo;
 
+/* One item of the chain IDP_GetMetadata answers; the value bytes stay the decoder's until
+   IDP_FreeMetadata, so the host copies them. */
+typedef struct IdpMetadataItem {
+    uint32_t tag;
+    uint32_t size;           /* bytes at value */
+    const void* value;
+    struct IdpMetadataItem* next;
+} IdpMetadataItem;
+
+/* One item of the chain IDP_GetEmbeddeddata answers (same ownership as above). */
+typedef struct IdpEmbeddedDataItem {
+    uint32_t kind;
+    uint32_t size;           /* bytes at data */
+    const void* data;
+    char name[16];           /* zero-terminated label */
+    struct IdpEmbeddedDataItem* next;
+} IdpEmbeddedDataItem;
+
 typedef struct IdpDecodeParams {
     uint32_t flags;
     int32_t page;

@@ -517,3 +517,102 @@ TEST_F(LoadedImage, TakesItsContentFromADib)
 }
 
 } // namespace
+
+TEST_F(LoadedImage, CopiesPageMetadataAndEmbeddedDataOnceAndClosesAgain)
+{
+    auto image = Picture("pages=2 meta=2 embed=1");
+    Metadata* metadata = image->GetPageMetadata(1);
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_FALSE(image->IsOpen());
+    ASSERT_EQ(metadata->GetCount(), 2);
+    EXPECT_EQ(metadata->GetItem(1)->tag, 101u);
+    const std::vector<std::uint8_t>& value = metadata->GetItem(1)->value;
+    EXPECT_EQ(std::string(value.begin(), value.end()), "p1i1");
+    EXPECT_EQ(metadata->GetItem(2), nullptr);
+    EXPECT_EQ(image->GetPageMetadata(1), metadata);
+    EXPECT_TRUE(image->GetPage(1)->flags & kPageOwnsMetadata);
+
+    EmbeddedDataList* embedded = image->GetPageEmbeddedData(0);
+    ASSERT_NE(embedded, nullptr);
+    ASSERT_EQ(embedded->GetCount(), 1);
+    EXPECT_EQ(embedded->GetItem(0)->name, "part0");
+    const std::vector<std::uint8_t>& data = embedded->GetItem(0)->data;
+    EXPECT_EQ(std::string(data.begin(), data.end()), "data00");
+    EXPECT_FALSE(image->IsOpen());
+
+    // A taken object is the caller's; the page forgets it and asks the decoder again.
+    std::unique_ptr<Metadata> taken(image->TakePageMetadata(1));
+    EXPECT_EQ(taken.get(), metadata);
+    EXPECT_FALSE(image->GetPage(1)->flags & kPageOwnsMetadata);
+    Metadata* again = image->GetPageMetadata(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetCount(), 2);
+    std::unique_ptr<EmbeddedDataList> takenData(image->TakePageEmbeddedData(0));
+    EXPECT_EQ(takenData.get(), embedded);
+    EXPECT_EQ(image->GetPage(0)->embedded, nullptr);
+}
+
+TEST_F(LoadedImage, AnswersNoPageDataWhenThePageHasNoneOrTheDecoderRefuses)
+{
+    struct Case {
+        const char* script;
+        int page;
+    } cases[] = {{"pages=2", 0}, {"meta=1 embed=1", 3}, {"meta=1 embed=1 metaerr=-4", 0},
+                 {"meta=1 embed=1 metaerr=-7", 0}};
+    for (const Case& c : cases) {
+        auto image = Picture(c.script);
+        EXPECT_EQ(image->GetPageMetadata(c.page), nullptr) << c.script;
+        EXPECT_EQ(image->GetPageEmbeddedData(c.page), nullptr) << c.script;
+        EXPECT_EQ(image->TakePageMetadata(c.page), nullptr) << c.script;
+        EXPECT_FALSE(image->IsOpen()) << c.script;
+    }
+    // An image left open by its caller stays open.
+    auto image = Picture("meta=1");
+    ASSERT_EQ(image->Open(), 0);
+    EXPECT_NE(image->GetPageMetadata(0), nullptr);
+    EXPECT_TRUE(image->IsOpen());
+}
+
+TEST_F(LoadedImage, TellsWhichPathsAndPicturesCanBeOpened)
+{
+    struct PathCase {
+        const char* path;
+        int decodable;
+    } paths[] = {{"picture.lvs", 1}, {"/a/b.c/x.png.lvs", 1}, {"picture", 0}, {"picture.", 0},
+                 {"dir.lvs/picture", 0}, {"picture.jpg", 0}, {"", 0}};
+    for (const PathCase& c : paths)
+        EXPECT_EQ(IsDecodablePath(*manager_, c.path), c.decodable) << c.path;
+    EXPECT_EQ(IsDecodablePath(*manager_, nullptr), 0);
+
+    std::ofstream(files_.file("text.lvs"), std::ios::binary) << "not a picture";
+    struct OpenCase {
+        std::string path;
+        int canOpen;
+        int lastResult;
+    } opens[] = {
+        {files_.file("missing.lvs"), 0, -200},
+        {files_.file("text.lvs"), 0, -6},
+    };
+    for (const OpenCase& c : opens) {
+        Image image(*manager_, c.path.c_str());
+        EXPECT_EQ(image.CanOpen(), c.canOpen) << c.path;
+        EXPECT_EQ(image.GetLastResult(), c.lastResult) << c.path;
+        EXPECT_FALSE(image.IsOpen()) << c.path;
+    }
+    struct ScriptCase {
+        const char* script;
+        const char* name;
+        int canOpen;
+        int lastResult;
+    } scripts[] = {{"w=3", "picture.lvs", 1, 0}, {"infoerr=-7", "picture.lvs", 0, -7}, {"w=3", "picture.abc", 0, -6}};
+    for (const ScriptCase& c : scripts) {
+        auto image = Picture(c.script, c.name);
+        EXPECT_EQ(image->CanOpen(), c.canOpen) << c.script << " " << c.name;
+        EXPECT_EQ(image->GetLastResult(), c.lastResult) << c.script << " " << c.name;
+        EXPECT_FALSE(image->IsOpen()) << c.script << " " << c.name;
+    }
+    auto image = Picture("w=3");
+    ASSERT_EQ(image->Open(), 0);
+    EXPECT_EQ(image->CanOpen(), 1);
+    EXPECT_TRUE(image->IsOpen());
+}

@@ -8,6 +8,10 @@
 //   scalable    the pages are scalable (page-information flag 0x10)
 //   infoerr, decodeerr   codes answered by IDP_GetImageInfo and IDP_PageDecode
 //   badband     the band of that step reaches below the picture
+//   meta, embed number of metadata / embedded-data items of every page (page flags 0x20, 0x100):
+//               metadata item i of page p has tag 100 + i and the text "p<p>i<i>", embedded
+//               item i kind i, name "part<i>" and the bytes of "data<p><i>"
+//   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11 (bytes); 8-bit pictures use
 // index 16x + y + p into the palette (i, 255 - i, i / 2), grey ones the level of that index.
 // There is no audio or colour-profile export.
@@ -15,6 +19,7 @@
 #include "plugins/interface/LumvexPlugIn.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -185,7 +190,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, Id
     const Picture& picture = *static_cast<Picture*>(image);
     if (page < 0 || page >= picture.Pages())
         return -9;
-    info->flags = (picture.Get("grey", 0) ? 0x2 : 0) | (picture.Get("scalable", 0) ? 0x10 : 0);
+    info->flags = (picture.Get("grey", 0) ? 0x2 : 0) | (picture.Get("scalable", 0) ? 0x10 : 0) |
+                  (picture.Get("meta", 0) ? 0x20 : 0) | (picture.Get("embed", 0) ? 0x100 : 0);
     info->width = picture.Width();
     info->height = picture.Height();
     info->bitsPerChannel = picture.Bits() == 24 ? 8 : picture.Bits();
@@ -285,5 +291,78 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
 
 LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStop(LvxImageHandle)
 {
+    return 0;
+}
+
+namespace {
+
+// The chains own their texts: each item is followed in its allocation by its bytes.
+template <typename Item> Item* NewItem(const std::string& bytes)
+{
+    auto* block = static_cast<uint8_t*>(std::calloc(1, sizeof(Item) + bytes.size()));
+    auto* item = reinterpret_cast<Item*>(block);
+    std::memcpy(block + sizeof(Item), bytes.data(), bytes.size());
+    return item;
+}
+
+template <typename Item> void FreeChain(void* list)
+{
+    for (auto* item = static_cast<Item*>(list); item;) {
+        Item* next = item->next;
+        std::free(item);
+        item = next;
+    }
+}
+
+} // namespace
+
+LVX_PLUGIN_EXPORT int32_t IDP_GetMetadata(LvxImageHandle image, int32_t page, void** list)
+{
+    const Picture& picture = *static_cast<Picture*>(image);
+    *list = nullptr;
+    if (int error = picture.Get("metaerr", 0))
+        return error;
+    IdpMetadataItem** tail = reinterpret_cast<IdpMetadataItem**>(list);
+    for (int i = 0; i < picture.Get("meta", 0); ++i) {
+        const std::string text = "p" + std::to_string(page) + "i" + std::to_string(i);
+        IdpMetadataItem* item = NewItem<IdpMetadataItem>(text);
+        item->tag = static_cast<uint32_t>(100 + i);
+        item->size = static_cast<uint32_t>(text.size());
+        item->value = item + 1;
+        *tail = item;
+        tail = &item->next;
+    }
+    return 0;
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_FreeMetadata(void* list)
+{
+    FreeChain<IdpMetadataItem>(list);
+    return 0;
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_GetEmbeddeddata(LvxImageHandle image, int32_t page, int32_t, void** list)
+{
+    const Picture& picture = *static_cast<Picture*>(image);
+    *list = nullptr;
+    if (int error = picture.Get("metaerr", 0))
+        return error;
+    IdpEmbeddedDataItem** tail = reinterpret_cast<IdpEmbeddedDataItem**>(list);
+    for (int i = 0; i < picture.Get("embed", 0); ++i) {
+        const std::string bytes = "data" + std::to_string(page) + std::to_string(i);
+        IdpEmbeddedDataItem* item = NewItem<IdpEmbeddedDataItem>(bytes);
+        item->kind = static_cast<uint32_t>(i);
+        item->size = static_cast<uint32_t>(bytes.size());
+        item->data = item + 1;
+        std::snprintf(item->name, sizeof(item->name), "part%d", i);
+        *tail = item;
+        tail = &item->next;
+    }
+    return 0;
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_FreeEmbeddeddata(void* list)
+{
+    FreeChain<IdpEmbeddedDataItem>(list);
     return 0;
 }
