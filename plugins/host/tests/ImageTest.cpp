@@ -616,3 +616,49 @@ TEST_F(LoadedImage, TellsWhichPathsAndPicturesCanBeOpened)
     EXPECT_EQ(image->CanOpen(), 1);
     EXPECT_TRUE(image->IsOpen());
 }
+
+TEST_F(LoadedImage, KeepsADeepWholePageResultAsItsDibAndPaintsItFromA24BitCopy)
+{
+    struct Case {
+        const char* script;
+        int bits;
+        PixelFormat format;
+    } cases[] = {{"w=5 h=3 bpp=64", 64, PF_NONE}, {"w=5 h=3 bpp=16 grey", 16, PF_GREY16}};
+    for (const Case& c : cases) {
+        auto image = Picture(c.script);
+        EXPECT_TRUE(image->IsPageDeep(0)) << c.script;
+        ASSERT_EQ(image->Decode(DecodeOptions{}), 1) << c.script;
+        Dib* dib = image->GetPageDib(0);
+        ASSERT_NE(dib, nullptr) << c.script;
+        EXPECT_TRUE(image->GetPage(0)->flags & kPageOwnsDib);
+        EXPECT_TRUE(image->IsPageReady(0));
+        EXPECT_EQ(image->GetPageBitmap(0), nullptr);
+        EXPECT_EQ(image->GetPageDecodedBitsPerPixel(0), c.bits);
+        EXPECT_EQ(dib->GetWidth(), 5);
+        EXPECT_EQ(dib->GetHeight(), 3);
+        if (c.format != PF_NONE) {
+            EXPECT_EQ(dib->GetPixelFormat(), c.format);
+        }
+        ASSERT_EQ(image->BuildPageBitmap(0), 1) << c.script;
+        HBITMAP bitmap = image->GetPageBitmap(0);
+        ASSERT_EQ(Describe(bitmap).bits, 24);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                std::uint16_t word[4] = {};
+                std::memcpy(word, dib->Row(y) + (c.bits / 8) * x, c.bits / 8);
+                if (c.bits == 64) {
+                    EXPECT_EQ(word[0], 257 * static_cast<BYTE>(x * y + 11));
+                    EXPECT_EQ(word[2], 257 * static_cast<BYTE>(37 * x));
+                    EXPECT_EQ(SectionPixel(bitmap, x, y), Expected24(x, y, 0)) << x << "," << y;
+                } else {
+                    EXPECT_EQ(word[0], 1000 * x + 10 * y);
+                    const DWORD level = static_cast<DWORD>((1000 * x + 10 * y) >> 8);
+                    EXPECT_EQ(SectionPixel(bitmap, x, y), level | level << 8 | level << 16) << x << "," << y;
+                }
+            }
+        }
+        std::unique_ptr<Dib, void (*)(Dib*)> taken(image->TakePageDib(0), &DeleteDib);
+        EXPECT_NE(taken.get(), nullptr);
+        EXPECT_EQ(image->GetPageDib(0), nullptr);
+    }
+}

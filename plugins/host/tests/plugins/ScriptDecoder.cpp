@@ -1,6 +1,7 @@
 // A decoder plug-in for the loaded image's and the page renderer's tests, steered by its
 // pictures: a file "LVXS key=value ..." (extension "lvs") describes the pages it decodes.
-//   w, h        page size (4 x 4)           bpp    24 (default), 8 or 1 bits per pixel
+//   w, h        page size (4 x 4)           bpp    24 (default), 8 or 1 bits per pixel; whole-page
+//               decodes also 64 (16 bits per channel) and 16 (16-bit grey)
 //   grey        grey pages, grey palette    pages  pages the decoder describes (1)
 //   infopages   page count of the image information (pages)
 //   anim        the pages are animation frames (image-information flag 0x2)
@@ -12,7 +13,8 @@
 //               metadata item i of page p has tag 100 + i and the text "p<p>i<i>", embedded
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
-// Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11 (bytes); 8-bit pictures use
+// Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11 (bytes; 64-bit pictures have
+// them times 257 in 16-bit channels red, green, blue, 65535, and 16-bit grey 1000x + 10y); 8-bit pictures use
 // index 16x + y + p into the palette (i, 255 - i, i / 2), grey ones the level of that index.
 // There is no audio or colour-profile export.
 
@@ -67,6 +69,8 @@ struct Picture {
     int Height() const { return Get("h", 4); }
     int Bits() const { return Get("bpp", 24); }
     int Pages() const { return Get("pages", 1); }
+    int BitsPerChannel() const { return Bits() == 24 ? 8 : Bits() == 64 ? 16 : Bits(); }
+    int Channels() const { return Bits() == 24 ? 3 : Bits() == 64 ? 4 : 1; }
 };
 
 uint8_t Index(int x, int y, int page)
@@ -102,6 +106,18 @@ void Row(const Picture& picture, int y, uint8_t* out)
         case 8:
             out[x] = Index(x, y, p);
             break;
+        case 64: {
+            const uint16_t channels[] = {static_cast<uint16_t>(257 * static_cast<uint8_t>(x * y + 11)),
+                                         static_cast<uint16_t>(257 * static_cast<uint8_t>(23 * y)),
+                                         static_cast<uint16_t>(257 * static_cast<uint8_t>(37 * x + 50 * p)), 65535};
+            std::memcpy(out + 8 * x, channels, sizeof(channels));
+            break;
+        }
+        case 16: {
+            const uint16_t level = static_cast<uint16_t>(1000 * x + 10 * y);
+            std::memcpy(out + 2 * x, &level, sizeof(level));
+            break;
+        }
         default:
             if ((x + y + p) % 2)
                 out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
@@ -179,8 +195,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* i
     info->formatCode = kFormats[0].formatCode;
     info->width = picture.Width();
     info->height = picture.Height();
-    info->bitsPerChannel = picture.Bits() == 24 ? 8 : picture.Bits();
-    info->channels = picture.Bits() == 24 ? 3 : 1;
+    info->bitsPerChannel = picture.BitsPerChannel();
+    info->channels = picture.Channels();
     info->pageCount = picture.Get("infopages", picture.Pages());
     return 0;
 }
@@ -194,8 +210,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, Id
                   (picture.Get("meta", 0) ? 0x20 : 0) | (picture.Get("embed", 0) ? 0x100 : 0);
     info->width = picture.Width();
     info->height = picture.Height();
-    info->bitsPerChannel = picture.Bits() == 24 ? 8 : picture.Bits();
-    info->channels = picture.Bits() == 24 ? 3 : 1;
+    info->bitsPerChannel = picture.BitsPerChannel();
+    info->channels = picture.Channels();
     return 0;
 }
 
@@ -219,6 +235,10 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodePa
     std::memcpy(dib, header, sizeof(header));
     dib[12] = 1;
     dib[14] = static_cast<uint8_t>(bits);
+    if (bits == 16 || bits == 64) { // the library's grey16 and deep-colour compression codes
+        const uint32_t compression = bits == 16 ? 1000 : 1001;
+        std::memcpy(dib + 16, &compression, sizeof(compression));
+    }
     if (colors)
         Palette(picture, dib + 40);
     uint8_t* rows = dib + 40 + 4 * colors;
