@@ -662,3 +662,14 @@ TEST_F(LoadedImage, KeepsADeepWholePageResultAsItsDibAndPaintsItFromA24BitCopy)
         EXPECT_EQ(image->GetPageDib(0), nullptr);
     }
 }
+
+TEST_F(LoadedImage, RefusesABandDecodeOfDeepRowsAndStillDecodesTheWholePage)
+{
+    auto image = Picture("w=5 h=3 bpp=64");
+    EXPECT_EQ(image->StartDecode(DecodeOptions{}), 0);
+    EXPECT_NE(image->GetLastResult(), 0);
+    EXPECT_FALSE(image->HasRenderer());
+    EXPECT_FALSE(image->IsOpen());
+    ASSERT_EQ(image->Decode(DecodeOptions{}), 1);
+    EXPECT_NE(image->GetPageDib(0), nullptr);
+}
