@@ -23,6 +23,7 @@ enum IdpResult : int32_t {
     kIdpCorrupt = -7,
     kIdpNoSuchPage = -9,
     kIdpNoBitmap = -10,
+    kIdpCancelled = -11,
 };
 
 class IdpDecoder {

@@ -1,0 +1,322 @@
+#include "platform/plugins/IDE_QORStd/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
+// the call that entered the library. The frames it jumps over are libjpeg's own C frames.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void ExitOnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr) {}
+
+// The largest block libjpeg may allocate for one picture: enough for the coefficients of a
+// progressive 100-megapixel photograph; a damaged header asking for more fails cleanly.
+constexpr long kMaxJpegMemory = 1536L * 1024 * 1024;
+// The largest page handed out (bytes of pixel rows), as a DIB's 32-bit size fields allow.
+constexpr std::uint64_t kMaxPageBytes = 0x7FFFFFFFu;
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+} // namespace
+
+struct JpegDecoder::State {
+    jpeg_decompress_struct info;
+    ErrorManager error;
+    jpeg_source_mgr source;
+    JpegDecoder* owner = nullptr;
+    bool created = false;
+    bool decoding = false;
+    bool ended = false; // the data ran out and libjpeg was given an end-of-image marker
+    std::size_t rowBytes = 0;
+    std::unique_ptr<std::uint8_t[]> row;
+    std::unique_ptr<std::uint8_t[]> delivered;
+    IdpProgressCallback progress = nullptr;
+    void* progressUserData = nullptr;
+    int32_t rowsDone = 0;
+};
+
+namespace {
+
+// The source hands libjpeg the picture's bytes as the host makes them available; data that
+// ends early gets an end-of-image marker, as libjpeg's own sources do.
+constexpr std::size_t kChunk = 64 * 1024;
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+} // namespace
+
+JpegDecoder::JpegDecoder(const IdpOpenRecord& source) : IdpDecoder(source) {}
+
+JpegDecoder::~JpegDecoder()
+{
+    if (state_ && state_->created)
+        jpeg_destroy_decompress(&state_->info);
+}
+
+int JpegDecoder::ScaleDenominator(int32_t width, int32_t height, int32_t showWidth, int32_t showHeight)
+{
+    if (showWidth <= 0 || showHeight <= 0)
+        return 1;
+    int denominator = 1;
+    for (int next = 2; next <= 8; next *= 2) {
+        // libjpeg rounds a scaled side up.
+        int64_t w = (static_cast<int64_t>(width) + next - 1) / next;
+        int64_t h = (static_cast<int64_t>(height) + next - 1) / next;
+        if (w < showWidth || h < showHeight)
+            break;
+        denominator = next;
+    }
+    return denominator;
+}
+
+int32_t JpegDecoder::ReadHeader()
+{
+    if (headerRead_)
+        return kIdpOk;
+    int32_t result = StartReading();
+    if (result != kIdpOk)
+        EndDecode();
+    return result;
+}
+
+int32_t JpegDecoder::StartReading()
+{
+    // Start of image and the first marker's lead byte.
+    if (!MakeAvailable(3) || source_.data[0] != 0xFF || source_.data[1] != 0xD8 || source_.data[2] != 0xFF)
+        return kIdpUnknownFormat;
+    state_.reset(new (std::nothrow) State);
+    if (!state_)
+        return kIdpInternal;
+    State* s = state_.get();
+    s->owner = this;
+    s->info.err = jpeg_std_error(&s->error.base);
+    s->error.base.error_exit = ExitOnError;
+    s->error.base.output_message = IgnoreMessage;
+    if (setjmp(s->error.jump))
+        return kIdpCorrupt;
+    jpeg_create_decompress(&s->info);
+    s->created = true;
+    s->info.mem->max_memory_to_use = kMaxJpegMemory;
+    s->info.client_data = s;
+    s->source.init_source = InitSource;
+    s->source.term_source = TermSource;
+    s->source.resync_to_restart = jpeg_resync_to_restart;
+    s->source.next_input_byte = source_.data;
+    s->source.bytes_in_buffer = available_;
+    s->source.fill_input_buffer = [](j_decompress_ptr info) -> boolean {
+        auto* state = static_cast<State*>(info->client_data);
+        JpegDecoder* self = state->owner;
+        if (state->ended) {
+            state->source.next_input_byte = kEndOfImage;
+            state->source.bytes_in_buffer = 2;
+            return TRUE;
+        }
+        const std::size_t consumed = static_cast<std::size_t>(state->source.next_input_byte - self->source_.data);
+        const std::size_t end = self->source_.size - consumed < kChunk ? self->source_.size : consumed + kChunk;
+        if (consumed < self->source_.size && (self->MakeAvailable(end) || self->available_ > consumed)) {
+            state->source.bytes_in_buffer = self->available_ - consumed;
+            return TRUE;
+        }
+        WARNMS(info, JWRN_JPEG_EOF);
+        state->ended = true;
+        state->source.next_input_byte = kEndOfImage;
+        state->source.bytes_in_buffer = 2;
+        return TRUE;
+    };
+    s->source.skip_input_data = [](j_decompress_ptr info, long count) {
+        auto* state = static_cast<State*>(info->client_data);
+        if (count <= 0)
+            return;
+        while (static_cast<std::size_t>(count) > state->source.bytes_in_buffer) {
+            count -= static_cast<long>(state->source.bytes_in_buffer);
+            state->source.next_input_byte += state->source.bytes_in_buffer;
+            state->source.bytes_in_buffer = 0;
+            state->source.fill_input_buffer(info);
+            if (state->ended)
+                return; // skipping stops at the marker that ends the data
+        }
+        state->source.next_input_byte += count;
+        state->source.bytes_in_buffer -= static_cast<std::size_t>(count);
+    };
+    s->info.src = &s->source;
+    if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK)
+        return kIdpCorrupt;
+    width_ = static_cast<int32_t>(s->info.image_width);
+    height_ = static_cast<int32_t>(s->info.image_height);
+    channels_ = s->info.num_components == 1 ? 1 : 3;
+    if (width_ <= 0 || height_ <= 0)
+        return kIdpCorrupt;
+    headerRead_ = true;
+    return kIdpOk;
+}
+
+int32_t JpegDecoder::GetImageInfo(IdpImageInfo* info)
+{
+    int32_t result = ReadHeader();
+    if (result != kIdpOk)
+        return result;
+    std::memset(info, 0, sizeof(*info));
+    std::memcpy(&info->formatCode, "JPG", 4);
+    info->width = width_;
+    info->height = height_;
+    info->bitsPerChannel = 8;
+    info->channels = channels_;
+    info->pageCount = 1;
+    return kIdpOk;
+}
+
+int32_t JpegDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
+{
+    int32_t result = ReadHeader();
+    if (result != kIdpOk)
+        return result;
+    if (page != 0)
+        return kIdpNoSuchPage;
+    std::memset(info, 0, sizeof(*info));
+    info->width = width_;
+    info->height = height_;
+    info->bitsPerChannel = 8;
+    info->channels = channels_;
+    return kIdpOk;
+}
+
+int32_t JpegDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
+{
+    int32_t result = DecodeWholePage(params, output);
+    if (result != kIdpOk) {
+        std::free(output->dib);
+        output->dib = nullptr;
+    }
+    return result;
+}
+
+void JpegDecoder::EndDecode()
+{
+    // The header stays read, but libjpeg cannot decode the same data twice: a later decode
+    // starts over from the first byte.
+    if (state_ && state_->created)
+        jpeg_destroy_decompress(&state_->info);
+    state_.reset();
+    headerRead_ = false;
+}
+
+int32_t JpegDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* start)
+{
+    if (params->page != 0)
+        return kIdpNoSuchPage;
+    if (state_ && state_->decoding)
+        EndDecode();
+    int32_t result = ReadHeader();
+    if (result != kIdpOk)
+        return result;
+    State* s = state_.get();
+    if (setjmp(s->error.jump)) {
+        EndDecode();
+        return kIdpCorrupt;
+    }
+    jpeg_decompress_struct& info = s->info;
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        info.out_color_space = JCS_CMYK;
+    else
+        info.out_color_space = channels_ == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(ScaleDenominator(width_, height_, params->showWidth, params->showHeight));
+    jpeg_calc_output_dimensions(&info);
+    const std::uint64_t rowBytes = DibStride(info.output_width, channels_ * 8);
+    if (rowBytes * info.output_height > kMaxPageBytes) {
+        EndDecode();
+        return kIdpNoBitmap;
+    }
+    s->rowBytes = static_cast<std::size_t>(rowBytes);
+    s->row.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(info.output_width) * 4]);
+    s->delivered.reset(new (std::nothrow) std::uint8_t[s->rowBytes]());
+    if (!s->row || !s->delivered) {
+        EndDecode();
+        return kIdpNoBitmap;
+    }
+    jpeg_start_decompress(&info);
+    s->decoding = true;
+    s->progress = params->progress;
+    s->progressUserData = params->progressUserData;
+    s->rowsDone = 0;
+    start->order = 1;
+    start->width = static_cast<int32_t>(info.output_width);
+    start->height = static_cast<int32_t>(info.output_height);
+    start->bitsPerPixel = channels_ * 8;
+    start->paletteCount = channels_ == 1 ? 256 : 0;
+    if (channels_ == 1) {
+        for (int i = 0; i < 256; ++i)
+            std::memset(start->palette + 4 * i, i, 3);
+    }
+    return kIdpOk;
+}
+
+int32_t JpegDecoder::PageDecodeStep(IdpDecodeStep* step)
+{
+    if (!state_ || !state_->decoding)
+        return kIdpInternal;
+    State* s = state_.get();
+    jpeg_decompress_struct& info = s->info;
+    const auto height = static_cast<int32_t>(info.output_height);
+    if (s->rowsDone >= height)
+        return kIdpInternal;
+    if (setjmp(s->error.jump)) {
+        EndDecode();
+        return kIdpCorrupt;
+    }
+    JSAMPROW row = s->row.get();
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+        EndDecode();
+        return kIdpCorrupt;
+    }
+    const std::size_t width = info.output_width;
+    std::uint8_t* out = s->delivered.get();
+    if (info.out_color_space == JCS_CMYK) {
+        // Adobe's files store the inks inverted: each value is already 255 minus the ink.
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + 4 * x;
+            const unsigned k = p[3];
+            out[3 * x] = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
+            out[3 * x + 1] = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
+            out[3 * x + 2] = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
+        }
+    } else {
+        std::memcpy(out, row, width * static_cast<std::size_t>(channels_));
+    }
+    ++s->rowsDone;
+    step->band = {0, s->rowsDone - 1, static_cast<int32_t>(width), s->rowsDone};
+    step->pixels = out;
+    step->rowsDone = s->rowsDone;
+    step->rowsInAll = height;
+    step->unitsDone = static_cast<int32_t>(static_cast<int64_t>(s->rowsDone) * 10000 / height);
+    step->unitsInAll = 10000;
+    if (s->progress && !s->progress(s->progressUserData, s->rowsDone, height)) {
+        EndDecode();
+        return kIdpCancelled;
+    }
+    return kIdpOk;
+}
+
+int32_t JpegDecoder::PageDecodeStop()
+{
+    if (!state_ || !state_->decoding)
+        return kIdpOk;
+    EndDecode();
+    return kIdpOk;
+}
