@@ -10,6 +10,10 @@
 
 namespace {
 
+// Refills beyond one per two bytes of the file: the end-of-image marker handed out once
+// the data has ended is two bytes long, so an honest read never needs this many.
+constexpr std::uint64_t kMaxExtraRefills = 100000;
+
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
 // the call that entered the library. The frames it jumps over are libjpeg's own C frames.
 struct ErrorManager {
@@ -42,6 +46,9 @@ struct JpegDecoder::State {
     bool created = false;
     bool decoding = false;
     bool ended = false; // the data ran out and libjpeg was given an end-of-image marker
+    // Every buffer refill is counted: a damaged file must never keep the reader asking for
+    // more input for ever, whatever the cause.
+    std::uint64_t refills = 0;
     std::size_t rowBytes = 0;
     std::unique_ptr<std::uint8_t[]> row;
     std::unique_ptr<std::uint8_t[]> delivered;
@@ -122,6 +129,8 @@ int32_t JpegDecoder::StartReading()
     s->source.fill_input_buffer = [](j_decompress_ptr info) -> boolean {
         auto* state = static_cast<State*>(info->client_data);
         JpegDecoder* self = state->owner;
+        if (++state->refills > self->source_.size / 2 + kMaxExtraRefills)
+            ERREXIT(info, JERR_INPUT_EOF);
         if (state->ended) {
             state->source.next_input_byte = kEndOfImage;
             state->source.bytes_in_buffer = 2;

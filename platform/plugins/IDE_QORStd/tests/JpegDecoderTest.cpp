@@ -336,8 +336,7 @@ int32_t DecodeDirectly(const std::string& bytes)
     return result;
 }
 
-// Disabled for now: one damaged file keeps the header reader from returning; being traced.
-TEST_F(QorStdPlugIn, DISABLED_DamagedJpegFilesGiveAnErrorOrAPictureNeverACrash)
+TEST_F(QorStdPlugIn, DamagedJpegFilesGiveAnErrorOrAPictureNeverACrash)
 {
     std::vector<std::string> originals;
     for (int index : {0, 1, 2, 5})
