@@ -62,7 +62,7 @@ int Reap(pid_t pid)
 
 }  // namespace
 
-TEST(SpecialFolders, UserDirsFileAndDefaults)
+TEST(KnownFolders, UserDirsFileAndDefaults)
 {
     const char* text = "# written by xdg-user-dirs-update\n"
                        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"

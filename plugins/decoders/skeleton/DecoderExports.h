@@ -1,0 +1,77 @@
+#pragma once
+// The IDP_ exports that every decoder plug-in forwards to the skeleton in the same way. A
+// plug-in's export file defines its records, its decoder makers and its help topics, then
+// says LVX_DECODER_EXPORTS once; the exports stay in the module itself, as the host binds
+// them there by name.
+
+#include "plugins/decoders/skeleton/DecoderModule.h"
+
+#include <cstdint>
+#include <new>
+
+// A format's three-letter code as the format records keep it.
+constexpr std::uint32_t DecoderFormatCode(char a, char b, char c)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(a)) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b)) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16;
+}
+
+template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
+{
+    return new (std::nothrow) Decoder(source);
+}
+
+// records: a DecoderModuleRecords; makers: an array of IdpDecoderMaker; help topics: the
+// plug-in's topic and the topic of format 0 (format n has first + n).
+#define LVX_DECODER_EXPORTS(records, makers, pluginTopic, firstFormatTopic)                                           \
+    LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init) { return InitDecoderModule(init, records); }    \
+    LVX_PLUGIN_EXPORT int32_t IDP_GetPlugInInfo(const PlugInInfoRecord** info)                                       \
+    {                                                                                                                \
+        if (!IsDecoderModuleInitialised())                                                                           \
+            return kIdpInternal;                                                                                     \
+        *info = GetDecoderModuleInfo();                                                                              \
+        return kIdpOk;                                                                                               \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_OpenImage(const IdpOpenRecord* source, LvxImageHandle* image)                      \
+    {                                                                                                                \
+        return OpenDecoder(source, image, makers, static_cast<int>(sizeof(makers) / sizeof(makers[0])));            \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_CloseImage(LvxImageHandle image) { return CloseDecoder(image); }                   \
+    LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* info)                             \
+    {                                                                                                                \
+        return AsDecoder(image)->GetImageInfo(info);                                                                 \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)                 \
+    {                                                                                                                \
+        return AsDecoder(image)->GetPageInfo(page, info);                                                            \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodeParams* params,                    \
+                                             IdpDecodeOutput* output)                                                \
+    {                                                                                                                \
+        return AsDecoder(image)->PageDecode(params, output);                                                         \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* params,               \
+                                                  IdpDecodeStartInfo* info)                                          \
+    {                                                                                                                \
+        return AsDecoder(image)->PageDecodeStart(params, info);                                                      \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep* step)                          \
+    {                                                                                                                \
+        return AsDecoder(image)->PageDecodeStep(step);                                                               \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStop(LvxImageHandle image) { return AsDecoder(image)->PageDecodeStop(); } \
+    /* Type 1: the plug-in's topic; type 2: the topic of a format, by its index. */                                  \
+    LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t format)                                      \
+    {                                                                                                                \
+        if (type == 1) {                                                                                             \
+            OpenHelpTopic(pluginTopic);                                                                              \
+            return kIdpOk;                                                                                           \
+        }                                                                                                            \
+        if (type != 2)                                                                                               \
+            return -3;                                                                                               \
+        if (format < 0 || format >= static_cast<int32_t>((records).formatCount))                                    \
+            return kIdpNotSupported;                                                                                 \
+        OpenHelpTopic((firstFormatTopic) + format);                                                                  \
+        return kIdpOk;                                                                                               \
+    }
