@@ -10,10 +10,6 @@
 
 namespace {
 
-// Refills beyond one per two bytes of the file: the end-of-image marker handed out once
-// the data has ended is two bytes long, so an honest read never needs this many.
-constexpr std::uint64_t kMaxExtraRefills = 100000;
-
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
 // the call that entered the library. The frames it jumps over are libjpeg's own C frames.
 struct ErrorManager {
@@ -46,9 +42,10 @@ struct JpegDecoder::State {
     bool created = false;
     bool decoding = false;
     bool ended = false; // the data ran out and libjpeg was given an end-of-image marker
-    // Every buffer refill is counted: a damaged file must never keep the reader asking for
-    // more input for ever, whatever the cause.
-    std::uint64_t refills = 0;
+    // The end of the bytes handed to libjpeg so far. libjpeg works on its own copies of the
+    // buffer pointer and count and does not write them back before asking for more, so the
+    // position a refill starts from must be kept here, not read from the source manager.
+    std::size_t handedOut = 0;
     std::size_t rowBytes = 0;
     std::unique_ptr<std::uint8_t[]> row;
     std::unique_ptr<std::uint8_t[]> delivered;
@@ -126,20 +123,21 @@ int32_t JpegDecoder::StartReading()
     s->source.resync_to_restart = jpeg_resync_to_restart;
     s->source.next_input_byte = source_.data;
     s->source.bytes_in_buffer = available_;
+    s->handedOut = available_;
     s->source.fill_input_buffer = [](j_decompress_ptr info) -> boolean {
         auto* state = static_cast<State*>(info->client_data);
         JpegDecoder* self = state->owner;
-        if (++state->refills > self->source_.size / 2 + kMaxExtraRefills)
-            ERREXIT(info, JERR_INPUT_EOF);
         if (state->ended) {
             state->source.next_input_byte = kEndOfImage;
             state->source.bytes_in_buffer = 2;
             return TRUE;
         }
-        const std::size_t consumed = static_cast<std::size_t>(state->source.next_input_byte - self->source_.data);
-        const std::size_t end = self->source_.size - consumed < kChunk ? self->source_.size : consumed + kChunk;
-        if (consumed < self->source_.size && (self->MakeAvailable(end) || self->available_ > consumed)) {
-            state->source.bytes_in_buffer = self->available_ - consumed;
+        const std::size_t from = state->handedOut;
+        const std::size_t end = self->source_.size - from < kChunk ? self->source_.size : from + kChunk;
+        if (from < self->source_.size && (self->MakeAvailable(end) || self->available_ > from)) {
+            state->source.next_input_byte = self->source_.data + from;
+            state->source.bytes_in_buffer = self->available_ - from;
+            state->handedOut = self->available_;
             return TRUE;
         }
         WARNMS(info, JWRN_JPEG_EOF);
