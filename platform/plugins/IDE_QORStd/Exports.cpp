@@ -1,13 +1,17 @@
 // The exports of IDE_QORStd, the standard picture plug-in: the decoder family for the common
 // formats.
 
+#include "platform/plugins/IDE_QORStd/BmpDecoder.h"
 #include "platform/plugins/IDE_QORStd/JpegDecoder.h"
+#include "platform/plugins/IDE_QORStd/PngDecoder.h"
 #include "plugins/decoders/skeleton/DecoderExports.h"
 
 namespace {
 
 const IDP_FormatInfoS kFormats[] = {
     {0, DecoderFormatCode('J', 'P', 'G'), "JPEG - JFIF Compliant", "JPG", "JPG\0JPEG\0JPE\0JFIF\0", "JPG", 0x3C8CE6, 0, nullptr},
+    {0, DecoderFormatCode('P', 'N', 'G'), "PNG - Portable Network Graphics", "PNG", "PNG\0", "PNG", 0x4AA84A, 1, nullptr},
+    {0, DecoderFormatCode('B', 'M', 'P'), "BMP - Windows Bitmap", "BMP", "BMP\0DIB\0RLE\0", "BMP", 0xD08040, 2, nullptr},
 };
 constexpr int kFormatCount = static_cast<int>(sizeof(kFormats) / sizeof(kFormats[0]));
 
@@ -17,7 +21,7 @@ constexpr int kPlugInTopic = 100;
 constexpr int kFirstFormatTopic = 101;
 
 // Each class knows its own signature; the first that reads its header takes the picture.
-const IdpDecoderMaker kMakers[] = {&MakeDecoder<JpegDecoder>};
+const IdpDecoderMaker kMakers[] = {&MakeDecoder<JpegDecoder>, &MakeDecoder<PngDecoder>, &MakeDecoder<BmpDecoder>};
 
 } // namespace
 
