@@ -35,8 +35,8 @@ public:
         bool topDown = false;
         int bits = 0;
         std::uint32_t compression = 0;
-        std::uint32_t masks[3] = {}; // red, green, blue, for 16 and 32 bits
-        int paletteCount = 0;        // the entries read: those declared, at most 256
+        std::uint32_t masks[3] = {};        // red, green, blue, for 16 and 32 bits
+        int paletteCount = 0;               // the entries read: those declared, at most 256
         std::uint8_t palette[256 * 4] = {}; // blue, green, red, 0
     };
     struct State; // the rows under way

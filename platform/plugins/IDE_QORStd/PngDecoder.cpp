@@ -13,13 +13,13 @@ struct PngDecoder::State {
     png_infop info = nullptr;
     bool truncated = false; // the data ended before libpng had what it asked for
     bool decoding = false;
-    std::size_t rawBytes = 0; // one row as libpng gives it
+    std::size_t rawBytes = 0;            // one row as libpng gives it
     std::unique_ptr<std::uint8_t[]> raw; // one row, or every row of an interlaced picture
     std::unique_ptr<std::uint8_t[]> delivered;
     IdpProgressCallback progress = nullptr;
     void* progressUserData = nullptr;
-    int pass = 0;       // interlaced: the pass being read
-    int32_t nextY = 0;  // interlaced: the row libpng is asked for next within the pass
+    int pass = 0;      // interlaced: the pass being read
+    int32_t nextY = 0; // interlaced: the row libpng is asked for next within the pass
     int32_t rowsDone = 0;
     int32_t rowsInAll = 0;
 
@@ -31,6 +31,8 @@ struct PngDecoder::State {
 };
 
 namespace {
+
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // libpng reports a fatal error through this function, which must not return: it jumps back
 // to the setjmp of the call that entered the library, whose frames hold nothing to destroy.
@@ -240,6 +242,11 @@ int32_t PngDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInf
     State* s = state_.get();
     if (!SetUpTransforms(s, interlaced_))
         return FailureCode(*s);
+    // Deflate packs at most 1032 bytes into one: data too short to hold the rows it declares
+    // is refused before anything of that size is allocated.
+    const std::uint64_t declared = s->rawBytes * static_cast<std::uint64_t>(height_);
+    if (declared / kMaxDeflateRatio > source_.size)
+        return kIdpCorrupt;
     const int bits = DeliveredBits();
     const std::uint64_t stride = DibStride(width_, bits);
     const std::uint64_t rawRows = interlaced_ ? static_cast<std::uint64_t>(height_) : 1;

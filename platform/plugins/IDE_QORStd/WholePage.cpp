@@ -62,8 +62,9 @@ int32_t DecodeWholePageByRows(IdpDecoder& decoder, const IdpDecodeParams* params
     if (result != kIdpOk)
         return result;
     const int32_t bits = start.bitsPerPixel;
-    const bool known = compression == 0 ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
-                                        : (bits == (compression == kDibGrey16 ? 16 : 64));
+    const bool known = compression == 0
+                           ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
+                           : (bits == (compression == kDibGrey16 ? 16 : 64));
     if (start.width <= 0 || start.height <= 0 || !known) {
         decoder.PageDecodeStop();
         return kIdpInternal;

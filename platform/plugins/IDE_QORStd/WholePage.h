@@ -27,4 +27,5 @@ int32_t DecodeWholePageByRows(IdpDecoder& decoder, const IdpDecodeParams* params
 
 // The step fields of one delivered row y (from the top) of a page of the given width, after
 // done rows of inAll; the units run to 10000.
-void FillRowStep(IdpDecodeStep* step, const std::uint8_t* pixels, int32_t y, int32_t width, int32_t done, int32_t inAll);
+void FillRowStep(IdpDecodeStep* step, const std::uint8_t* pixels, int32_t y, int32_t width, int32_t done,
+                 int32_t inAll);

@@ -27,8 +27,9 @@ void RowColours(const std::uint8_t* row, int32_t width, int32_t bits, std::uint3
     for (int32_t x = 0; x < width; ++x) {
         std::uint16_t* c = out + 3 * x;
         if (bits <= 8) {
-            unsigned index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15
-                                                            : (row[x / 8] >> (7 - x % 8)) & 1;
+            unsigned index = bits == 8   ? row[x]
+                             : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15
+                                         : (row[x / 8] >> (7 - x % 8)) & 1;
             c[0] = palette[4 * index + 2];
             c[1] = palette[4 * index + 1];
             c[2] = palette[4 * index];
@@ -225,8 +226,8 @@ void QorStdModuleTest::TearDown()
     manager_.reset();
 }
 
-void QorStdModuleTest::DecodeBothWays(const std::string& name, const std::string& bytes, Colours* whole,
-                                      Colours* bands, std::uint32_t flags)
+void QorStdModuleTest::DecodeBothWays(const std::string& name, const std::string& bytes, Colours* whole, Colours* bands,
+                                      std::uint32_t flags)
 {
     pnmtest::MemoryPicture picture(name, bytes);
     LvxImageHandle image = nullptr;

@@ -2,8 +2,8 @@
 // bit depth and with Adam7 interlacing, as pngtopnm decodes them (and pnmdepth rounds 16-bit
 // samples to 8 bits); the PNG decoder class fed damaged files.
 
-#include "PictureTestSupport.h"
 #include "platform/plugins/IDE_QORStd/PngDecoder.h"
+#include "PictureTestSupport.h"
 #include "platform/plugins/IDE_QORStd/WholePage.h"
 
 #include "testsupport/Tools.h"
@@ -41,32 +41,62 @@ const PngCase kCases[] = {
     {"palette2", {PLASMA("37x23"), "-colors", "4", "-depth", "8", "ppm:-"}, {"pnmtopng"}, 2, 3, false, 8},
     {"palette4", {PLASMA("37x23"), "-colors", "12", "-depth", "8", "ppm:-"}, {"pnmtopng"}, 4, 3, false, 4},
     {"palette8", {PLASMA("37x23"), "-colors", "200", "-depth", "8", "ppm:-"}, {"pnmtopng"}, 8, 3, false, 8},
-    {"palette2-trns", {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "13", "9"},
-     {"pnmtopng", "-transparent=rgb:ff/20/00"}, 2, 3, false, 8},
+    {"palette2-trns",
+     {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "13", "9"},
+     {"pnmtopng", "-transparent=rgb:ff/20/00"},
+     2,
+     3,
+     false,
+     8},
     {"grey1", {"pbmmake", "-g", "13", "9"}, {"pnmtopng"}, 1, 0, false, 1},
     {"grey2", {"sh", "-c", "pgmramp -diagonal 64 40 | pnmdepth 3"}, {"pnmtopng"}, 2, 0, false, 8},
     {"grey4", {"sh", "-c", "pgmramp -diagonal 64 40 | pnmdepth 15"}, {"pnmtopng"}, 4, 0, false, 4},
     {"grey8", {"pgmramp", "-diagonal", "64", "40"}, {"pnmtopng"}, 8, 0, false, 8},
     {"grey8-trns", {"pgmramp", "-lr", "9", "5"}, {"pnmtopng", "-force", "-transparent=rgb:80/80/80"}, 8, 0, false, 8},
     {"grey16", {PLASMA("37x23"), "-type", "Grayscale", "-depth", "16", "png:-"}, {}, 16, 0, false, 8},
-    {"grey-alpha8", {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "8", "png:-"}, {}, 8, 4, false, 8},
-    {"grey-alpha16", {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "16", "png:-"}, {}, 16, 4, false,
+    {"grey-alpha8",
+     {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "8", "png:-"},
+     {},
+     8,
+     4,
+     false,
+     8},
+    {"grey-alpha16",
+     {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "16", "png:-"},
+     {},
+     16,
+     4,
+     false,
      8},
     {"rgb8", {PLASMA("37x23"), "-depth", "8", "PNG24:-"}, {}, 8, 2, false, 24},
-    {"rgb8-trns", {PLASMA("37x23"), "-colors", "300", "-depth", "8", "ppm:-"},
-     {"pnmtopng", "-force", "-transparent=rgb:ff/20/00"}, 8, 2, false, 24},
+    {"rgb8-trns",
+     {PLASMA("37x23"), "-colors", "300", "-depth", "8", "ppm:-"},
+     {"pnmtopng", "-force", "-transparent=rgb:ff/20/00"},
+     8,
+     2,
+     false,
+     24},
     {"rgb16", {PLASMA("37x23"), "-depth", "16", "png:-"}, {}, 16, 2, false, 24},
     {"rgba8", {PLASMA("37x23"), ALPHA_RAMP, "-depth", "8", "PNG32:-"}, {}, 8, 6, false, 24},
     {"rgba16", {PLASMA("37x23"), ALPHA_RAMP, "-depth", "16", "png:-"}, {}, 16, 6, false, 24},
     // Interlaced, some too small for every pass to have pixels.
-    {"adam7-palette4", {PLASMA("37x23"), "-colors", "12", "-depth", "8", "ppm:-"}, {"pnmtopng", "-interlace"}, 4, 3,
-     true, 4},
+    {"adam7-palette4",
+     {PLASMA("37x23"), "-colors", "12", "-depth", "8", "ppm:-"},
+     {"pnmtopng", "-interlace"},
+     4,
+     3,
+     true,
+     4},
     {"adam7-grey1", {"pbmmake", "-g", "13", "9"}, {"pnmtopng", "-interlace"}, 1, 0, true, 1},
     {"adam7-grey2", {"sh", "-c", "pgmramp -diagonal 64 40 | pnmdepth 3"}, {"pnmtopng", "-interlace"}, 2, 0, true, 8},
     {"adam7-rgb16", {PLASMA("37x23"), "-depth", "16", "-interlace", "PNG", "png:-"}, {}, 16, 2, true, 24},
-    {"adam7-grey-alpha16", {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "16", "-interlace", "PNG",
-                            "png:-"},
-     {}, 16, 4, true, 8},
+    {"adam7-grey-alpha16",
+     {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "16", "-interlace", "PNG", "png:-"},
+     {},
+     16,
+     4,
+     true,
+     8},
     {"adam7-rgba8-7x9", {PLASMA("7x9"), ALPHA_RAMP, "-depth", "8", "-interlace", "PNG", "PNG32:-"}, {}, 8, 6, true, 24},
     {"adam7-rgb8-1x1", {"convert", "-size", "1x1", "xc:#102030", "-interlace", "PNG", "PNG24:-"}, {}, 8, 2, true, 24},
     {"adam7-rgb8-4x1", {PLASMA("4x1"), "-interlace", "PNG", "PNG24:-"}, {}, 8, 2, true, 24},
@@ -188,7 +218,7 @@ TEST_F(PngDecoding, InformationDescribesWhatThePageDelivers)
         int32_t bitsPerChannel, channels, pageFlags;
     };
     const Info infos[] = {
-        {"palette4", 4, 1, 0}, {"palette2", 8, 1, 0}, {"grey1", 1, 1, 2}, {"grey-alpha8", 8, 1, 2},
+        {"palette4", 4, 1, 0}, {"palette2", 8, 1, 0}, {"grey1", 1, 1, 2},  {"grey-alpha8", 8, 1, 2},
         {"grey16", 16, 1, 2},  {"rgba8", 8, 3, 0},    {"rgb16", 16, 3, 0}, {"rgba16", 16, 3, 0},
     };
     for (const Info& expected : infos) {
@@ -281,6 +311,44 @@ TEST_F(PngDecoding, DataThatIsNoPngIsRefused)
         EXPECT_EQ(decoder_->OpenImage(&picture.record, &image), -6);
         EXPECT_EQ(image, nullptr);
     }
+}
+
+// The CRC of a chunk's type and data, as PNG computes it.
+std::uint32_t ChunkCrc(const std::string& bytes, std::size_t from, std::size_t count)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = from; i < from + count; ++i) {
+        crc ^= static_cast<std::uint8_t>(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBig32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+TEST_F(PngDecoding, ASizeTheDataCannotHoldIsRefusedBeforeItsPageIsAllocated)
+{
+    // 64 x 40 grey levels declared as 30000 x 30000 (900 megabytes), with an honest CRC.
+    std::string bytes = ReadFile(MakePng(Case("grey8")));
+    PutBig32(bytes, 16, 30000);
+    PutBig32(bytes, 20, 30000);
+    PutBig32(bytes, 29, ChunkCrc(bytes, 12, 17));
+    pnmtest::MemoryPicture picture("/p/large.png", bytes);
+    PngDecoder decoder(picture.record);
+    IdpImageInfo info{};
+    ASSERT_EQ(decoder.GetImageInfo(&info), 0);
+    EXPECT_EQ(info.width, 30000);
+    IdpDecodeParams params{};
+    IdpDecodeStartInfo start{};
+    EXPECT_EQ(decoder.PageDecodeStart(&params, &start), -7);
+    IdpDecodeOutput output{};
+    EXPECT_EQ(decoder.PageDecode(&params, &output), -7);
+    EXPECT_EQ(output.dib, nullptr);
 }
 
 TEST_F(PngDecoding, DamagedPngFilesGiveAnErrorOrAPictureNeverACrash)
