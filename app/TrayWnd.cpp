@@ -5,6 +5,7 @@
 #include "platform/base/Debug.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
@@ -49,7 +50,7 @@ QIcon TrayIcon()
 
 class TrayWindow : public QWidget, public MessageHandler {
 public:
-    TrayWindow() { taskbarCreated_ = RegisterWindowMessage("TaskbarCreated"); }
+    TrayWindow();
 
     LRESULT WindowProc(Message& message) override;
 
@@ -65,12 +66,22 @@ private:
     void ShowMenu();
     void OnCommand(UINT id);
     void OnCaptureDone(const Message& message);
+    void OnActivateApp(bool active);
     void RunCaptureSettings();
 
     UINT taskbarCreated_ = 0;
     QSystemTrayIcon* icon_ = nullptr;
     QPointer<QMenu> menu_;
 };
+
+TrayWindow::TrayWindow()
+{
+    taskbarCreated_ = RegisterWindowMessage("TaskbarCreated");
+    // The desktop tells the application as a whole when it becomes active or not.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        PostMessage(Self(), WM_ACTIVATEAPP, state == Qt::ApplicationActive ? TRUE : FALSE, 0);
+    });
+}
 
 LRESULT TrayWindow::WindowProc(Message& message)
 {
@@ -97,6 +108,9 @@ LRESULT TrayWindow::WindowProc(Message& message)
         OnCaptureDone(message);
         return 0;
     case WM_USER:
+        return 0;
+    case WM_ACTIVATEAPP:
+        OnActivateApp(message.wParam != 0);
         return 0;
     case WM_COMMAND:
         OnCommand(static_cast<UINT>(message.wParam & 0xFFFF));
@@ -146,6 +160,30 @@ void TrayWindow::OnIconNotify(WPARAM id, LPARAM mouse)
         PostMessage(Self(), WM_COMMAND, ID_TRAY_NEW_BROWSER, 0);
     else if (mouse == WM_RBUTTONDOWN)
         ShowMenu();
+}
+
+void TrayWindow::OnActivateApp(bool active)
+{
+    CLumvexApp* app = TheApp();
+    if (!active || !app)
+        return;
+    // A dialog of a frame came forward: the frame comes up with it, so that it is not left
+    // behind other programs' windows.
+    QWidget* foreground = WidgetFromHandle(GetForegroundWindow());
+    if (!foreground)
+        return;
+    std::vector<HWND> frames;
+    app->CollectFrames(&frames);
+    for (HWND frame : frames) {
+        QWidget* widget = WidgetFromHandle(frame);
+        if (!widget || !widget->isVisible())
+            continue;
+        for (QWidget* w = foreground; w; w = w->parentWidget())
+            if (w == widget) {
+                widget->raise();
+                break;
+            }
+    }
 }
 
 void TrayWindow::ShowMenu()

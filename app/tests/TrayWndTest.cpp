@@ -195,3 +195,60 @@ TEST_F(TrayFixture, TheCaptureDoneMessageWaitsOnlyWithADeadline)
     EXPECT_LT(clock.elapsed(), 4 * static_cast<qint64>(CTrayWnd::kCaptureWaitMilliseconds));
     EXPECT_TRUE(IsWindow(Tray()));
 }
+
+namespace {
+
+// Counts how often a window is moved to the top.
+class RaiseCounter : public QObject {
+public:
+    int raised = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raised;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(TrayFixture, ActivationBringsUpTheFrameThatOwnsTheForegroundWindow)
+{
+    Start();
+    CBrowser* owner = app->OpenBrowser(nullptr);
+    CBrowser* other = app->OpenBrowser(nullptr);
+    Viewer* hidden = app->OpenViewer(true); // never shown
+    RaiseCounter ownerRaised, otherRaised, hiddenRaised;
+    owner->installEventFilter(&ownerRaised);
+    other->installEventFilter(&otherRaised);
+    WidgetFromHandle(hidden->Handle())->installEventFilter(&hiddenRaised);
+
+    QWidget dialog(owner, Qt::Dialog);
+    dialog.show();
+    SetForegroundWindow(WindowHandle(&dialog));
+    ASSERT_TRUE(uitest::RunUntil([&] { return GetForegroundWindow() == WindowHandle(&dialog); }));
+    ownerRaised.raised = otherRaised.raised = hiddenRaised.raised = 0;
+
+    // The desktop says the program was activated: the tray window hears it as WM_ACTIVATEAPP.
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    uitest::RunPending();
+    EXPECT_EQ(ownerRaised.raised, 1);
+    EXPECT_EQ(otherRaised.raised, 0) << "only the foreground window's own frame";
+    EXPECT_EQ(hiddenRaised.raised, 0);
+
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    Post(WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(ownerRaised.raised, 1) << "deactivation moves nothing";
+
+    // The frame itself in the foreground is its own ancestor.
+    SetForegroundWindow(other->Handle());
+    ASSERT_TRUE(uitest::RunUntil([&] { return GetForegroundWindow() == other->Handle(); }));
+    otherRaised.raised = 0;
+    Post(WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(otherRaised.raised, 1);
+    owner->removeEventFilter(&ownerRaised);
+    other->removeEventFilter(&otherRaised);
+    WidgetFromHandle(hidden->Handle())->removeEventFilter(&hiddenRaised);
+}
