@@ -1,9 +1,9 @@
 #pragma once
 // What the application object asks of the parts that start with it or come later: the
-// single-instance guard, the command line, the catalogue client and the data-manager context
-// of each window. Each is reached through a small interface holding only the operations that
-// start-up, the windows and shut-down call; the simple catalogue form here runs until the
-// catalogue service takes its place.
+// single-instance guard, the command line, the catalogue client, the data-manager context
+// of each window and the archive plug-ins' claims on file extensions. Each is reached
+// through a small interface holding only the operations that start-up, the windows and
+// shut-down call; the simple forms here run until the full parts take their places.
 //
 // Threads: user-interface thread, except where an operation says otherwise.
 
@@ -77,8 +77,23 @@ public:
     virtual void Stop() = 0;
 };
 
+// Which file extensions the archive plug-ins claim: a path with such an extension is a
+// container that a browser opens, not a picture for the viewer.
+class IArchiveClaims {
+public:
+    virtual ~IArchiveClaims() = default;
+    // The extension without its dot, in any case.
+    virtual bool ClaimsExtension(const std::string& extension) = 0;
+};
+
 // The forms that serve until the full parts exist.
 namespace appparts {
+
+// No archive plug-in is installed yet: no extension is claimed.
+class NoArchivePlugIns : public IArchiveClaims {
+public:
+    bool ClaimsExtension(const std::string& extension) override { return false; }
+};
 
 // There is no catalogue service yet: the client layer starts and the facade answers
 // kNoCatalogue, so windows open without a catalogue.

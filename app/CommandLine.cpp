@@ -45,14 +45,15 @@ bool IsDriveText(const std::string& text)
     return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
 }
 
-bool IsContainerExtension(const std::string& path)
+// Archives that a plug-in opens, saved searches and offline-disc catalogues are browsed.
+bool IsContainerExtension(CLumvexApp& app, const std::string& path)
 {
     std::string name(files::FileName(path));
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
     std::string extension = name.substr(dot);
-    return Same(extension, ".qsx") || Same(extension, ".ddf");
+    return Same(extension, ".qsx") || Same(extension, ".ddf") || app.IsArchiveExtension(extension.substr(1));
 }
 
 // Folders followed through links.
@@ -240,7 +241,7 @@ int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
             path.pop_back();
         path = files::AbsolutePath(path);
         bool wildcard = path.find_first_of("*?") != std::string::npos;
-        if (IsContainerExtension(path) || (!wildcard && IsFolderPath(path))) {
+        if (IsContainerExtension(app, path) || (!wildcard && IsFolderPath(path))) {
             if (files::Exists(path))
                 folderList.push_back(path);
         } else {

@@ -74,7 +74,7 @@ CLumvexApp* TheApp()
 
 CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     : arguments_(std::move(arguments)), guard_(std::move(parts.guard)), commandLine_(std::move(parts.commandLine)),
-      catalogue_(std::move(parts.catalogue)), restart_(std::move(parts.restart))
+      catalogue_(std::move(parts.catalogue)), archives_(std::move(parts.archives)), restart_(std::move(parts.restart))
 {
     if (!guard_)
         guard_ = std::make_unique<SingleInstanceGuard>(this);
@@ -82,6 +82,8 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
         commandLine_ = std::make_unique<CommandLine>();
     if (!catalogue_)
         catalogue_ = std::make_unique<appparts::NoCatalogue>();
+    if (!archives_)
+        archives_ = std::make_unique<appparts::NoArchivePlugIns>();
     if (!restart_)
         restart_ = [] { shell::StartProcess({shell::RunningProgramPath()}); };
     optionsSets_.SetOwnsItems(true);

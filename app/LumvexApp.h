@@ -98,6 +98,7 @@ public:
         std::unique_ptr<IInstanceGuard> guard;
         std::unique_ptr<ICommandLine> commandLine;
         std::unique_ptr<ICatalogueService> catalogue;
+        std::unique_ptr<IArchiveClaims> archives;
         // Starts the program again (default: the running program file, no arguments, detached).
         std::function<void()> restart;
     };
@@ -139,6 +140,8 @@ public:
     void CollectFrames(std::vector<HWND>* windows);
     void CollectRestoredFrames(std::vector<HWND>* windows);
     CBrowser* FindActiveBrowser();
+    // True when an archive plug-in claims the extension (without its dot, any case).
+    bool IsArchiveExtension(const std::string& extension) { return archives_->ClaimsExtension(extension); }
     // Fills the about box's description and shows the box modally.
     void FillAboutBoxInfo(HWND parent);
     // The online-services client, made on first demand when create is set; null otherwise.
@@ -204,6 +207,7 @@ private:
     std::unique_ptr<IInstanceGuard> guard_;
     std::unique_ptr<ICommandLine> commandLine_;
     std::unique_ptr<ICatalogueService> catalogue_;
+    std::unique_ptr<IArchiveClaims> archives_;
     std::function<void()> restart_;
     std::unique_ptr<PlugInManager> plugIns_;
     CriticalSection programLock_;

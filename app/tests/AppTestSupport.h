@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,22 @@ private:
     CatalogueState* state_;
 };
 
+// Claims the listed extensions, compared without case.
+class ListedArchives : public IArchiveClaims {
+public:
+    explicit ListedArchives(const std::vector<std::string>* extensions) : extensions_(extensions) {}
+    bool ClaimsExtension(const std::string& extension) override
+    {
+        for (const std::string& listed : *extensions_)
+            if (strcasecmp(listed.c_str(), extension.c_str()) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    const std::vector<std::string>* extensions_;
+};
+
 inline void WriteGlobalDword(const char* name, DWORD value)
 {
     RegKey key;
@@ -143,6 +160,7 @@ protected:
         parts.guard = std::make_unique<RecordingGuard>(&guard);
         parts.commandLine = std::move(commandLine);
         parts.catalogue = std::make_unique<RecordingCatalogue>(&catalogue);
+        parts.archives = std::make_unique<ListedArchives>(&archiveExtensions);
         parts.restart = [this] { ++restarts; };
         app = std::make_unique<CLumvexApp>(std::move(arguments), std::move(parts));
         app->SetStepRecorder(&steps);
@@ -159,6 +177,7 @@ protected:
     CatalogueState catalogue;
     std::vector<std::string> steps;
     std::vector<std::string> messageBoxes;
+    std::vector<std::string> archiveExtensions; // what the archive plug-ins claim
     int restarts = 0;
     bool exited = false;
     std::unique_ptr<CLumvexApp> app;

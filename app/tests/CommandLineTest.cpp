@@ -88,6 +88,11 @@ TEST_F(CommandLineFixture, EachKindOfLineOpensWhatItNames)
     Touch(second);
     const std::string other = dir.file("other");
     files::CreateFolders(other);
+    archiveExtensions = {"zip"};
+    const std::string archive = dir.file("pictures.ZIP");
+    const std::string unclaimed = dir.file("pictures.7z");
+    Touch(archive);
+    Touch(unclaimed);
 
     struct Case {
         std::string name;
@@ -177,6 +182,16 @@ TEST_F(CommandLineFixture, EachKindOfLineOpensWhatItNames)
          }},
         {"a missing container is skipped", dir.file("gone.qsx"), 0,
          [&] { EXPECT_NE(messageBoxes.back().find("gone.qsx"), std::string::npos); }},
+        {"an archive a plug-in claims is browsed", archive, 1,
+         [&] {
+             EXPECT_EQ(app->GetViewers().GetCount(), 0);
+             ASSERT_NE(OnlyBrowser(), nullptr);
+             EXPECT_EQ(OnlyBrowser()->GetPath(), archive);
+         }},
+        {"a missing archive is skipped", dir.file("gone.zip"), 0,
+         [&] { EXPECT_EQ(app->GetBrowsers().GetCount() + app->GetViewers().GetCount(), 0); }},
+        {"an unclaimed extension is a picture", unclaimed, 1,
+         [&] { EXPECT_EQ(OnlyViewer()->GetPaths(), std::vector<std::string>{unclaimed}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
