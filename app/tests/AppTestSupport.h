@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace apptest {
