@@ -65,6 +65,15 @@ HINSTANCE AppInstance()
     return instance;
 }
 
+std::string HelpFolderOf(const std::string& helpFile)
+{
+    std::string name(files::FileName(helpFile));
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return files::Join(files::Join(modules::ProgramFolder(), "help"), name);
+}
+
 CLumvexApp* TheApp()
 {
     return g_app;

@@ -64,6 +64,10 @@ enum : UINT {
     IDS_CANNOT_CONNECT_CATALOGUE = 1537,
 };
 
+// The folder of HTML pages that stands for a help file ("Lumvex7.chm"): "help/Lumvex7"
+// beside the program.
+std::string HelpFolderOf(const std::string& helpFile);
+
 // The program's string table ("Lumvex7"), registered on first use.
 HINSTANCE AppInstance();
 

@@ -5,11 +5,12 @@
 #include "core/ProgressDialog.h"
 #include "core/RegKey.h"
 
-#include <memory>
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
+#include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
+#include <memory>
 
 namespace {
 
@@ -126,28 +127,24 @@ int CLumvexVeltora::OnBrowserHome(HWND window, std::string* text)
     return 0;
 }
 
-std::string HelpTarget(int kind, int data)
+int HelpTopic(int kind, int data)
 {
     switch (kind) {
     case 0:
-        return "";
-    case 1:
-        return std::string(kHelpFile) + "#context-" + std::to_string(data);
+        return kNoHelp;
     case 11:
-        return std::string(kHelpFile) + "#contents";
-    case 12:
-        return std::string(kHelpFile) + "#context-help-" + std::to_string(data);
+        return shell::kHelpContents;
     default:
-        return std::string(kHelpFile) + "#topic-" + std::to_string(data);
+        return data; // a topic, or the context help of a control, by its context id
     }
 }
 
 int HelpCallback(HWND window, int kind, int data)
 {
-    std::string target = HelpTarget(kind, data);
-    if (!target.empty())
-        OutputDebugString(("Lumvex: help " + target + "\n").c_str());
-    return target.empty() ? 0 : 1;
+    int topic = HelpTopic(kind, data);
+    if (topic == kNoHelp)
+        return 0;
+    return shell::OpenHelpPage(HelpFolderOf(kHelpFile), topic) == ERROR_SUCCESS ? 1 : 0;
 }
 
 CLumvexVeltora* CLumvexApp::GetVeltoraClient(bool create)

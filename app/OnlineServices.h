@@ -113,9 +113,11 @@ public:
 };
 
 // The library's help call-back: kind 1 a topic, 11 the contents, 12 context help, any other
-// non-zero kind the help file's first page; kind 0 nothing. The page opened, "" for none.
+// non-zero kind the topic's page; kind 0 nothing. 1 when a page was opened.
 int HelpCallback(HWND window, int kind, int data);
-std::string HelpTarget(int kind, int data);
+// The topic a call-back asks for: a context id, shell::kHelpContents, or kNoHelp.
+inline constexpr int kNoHelp = -2;
+int HelpTopic(int kind, int data);
 
 // The program's product information.
 class LumvexAppInfo : public IAppInfo {

@@ -7,6 +7,8 @@
 #include "core/Options.h"
 #include "core/RegKey.h"
 #include "platform/files/Paths.h"
+#include "platform/modules/Module.h"
+#include "platform/shell/Help.h"
 
 #include <QMessageBox>
 
@@ -197,13 +199,14 @@ TEST_F(OnlineFixture, TheApplicationMakesOneClientOnDemand)
 
 TEST(OnlineHelp, KindsChooseTheHelpPage)
 {
-    EXPECT_EQ(HelpTarget(0, 5), "");
-    EXPECT_EQ(HelpTarget(1, 5), "Lumvex7.chm#context-5");
-    EXPECT_EQ(HelpTarget(11, 0), "Lumvex7.chm#contents");
-    EXPECT_EQ(HelpTarget(12, 9), "Lumvex7.chm#context-help-9");
-    EXPECT_EQ(HelpTarget(4, 9), "Lumvex7.chm#topic-9");
+    EXPECT_EQ(HelpTopic(0, 5), kNoHelp);
+    EXPECT_EQ(HelpTopic(1, 5), 5);
+    EXPECT_EQ(HelpTopic(11, 5), shell::kHelpContents);
+    EXPECT_EQ(HelpTopic(12, 9), 9);
+    EXPECT_EQ(HelpTopic(4, 9), 9);
     EXPECT_EQ(HelpCallback(nullptr, 0, 0), 0);
-    EXPECT_EQ(HelpCallback(nullptr, 1, 3), 1);
+    EXPECT_EQ(HelpFolderOf("Lumvex7.chm"), files::Join(modules::ProgramFolder(), "help/Lumvex7"));
+    EXPECT_EQ(HelpFolderOf("Tessaline3_CS.chm"), files::Join(modules::ProgramFolder(), "help/Tessaline3_CS"));
 }
 
 TEST(LumvexAppInfo, ProductPageIsASettingWithNoBuiltInAddress)

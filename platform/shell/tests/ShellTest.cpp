@@ -1,7 +1,8 @@
+#include "platform/shell/Shell.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Trash.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/Help.h"
 
 #include "testsupport/TempDir.h"
 
@@ -223,4 +224,32 @@ TEST(FileTypes, NamesAndIcons)
     EXPECT_FALSE(shell::FileTypeIcon(dir.file("a.jpg")).isNull());
     EXPECT_FALSE(shell::FileTypeIcon(dir.file("a.unknown-type")).isNull());
     EXPECT_FALSE(shell::FileTypeIcon(dir.path()).isNull());
+}
+
+TEST(HelpPages, TopicsOpenTheirPagesOrTheContents)
+{
+    testsupport::TempDir dir;
+    const std::string help = dir.file("help pages");
+    ASSERT_EQ(files::CreateFolders(help), ERROR_SUCCESS);
+    EXPECT_EQ(shell::HelpPagePath(help, 7), "") << "nothing installed";
+    EXPECT_EQ(shell::OpenHelpPage(help, 7), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(files::AtomicWriteFile(help + "/index.html", "<html></html>"), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(help + "/7.html", "<html></html>"), ERROR_SUCCESS);
+    EXPECT_EQ(shell::HelpPagePath(help, 7), help + "/7.html");
+    EXPECT_EQ(shell::HelpPagePath(help, 8), help + "/index.html");
+    EXPECT_EQ(shell::HelpPagePath(help, shell::kHelpContents), help + "/index.html");
+    EXPECT_EQ(shell::HelpPagePath("", 7), "");
+
+    ScopedEnv program("LUMVEX_OPEN_PROGRAM", MakeStub(dir));
+    ScopedEnv out("STUB_OUT", dir.file("args"));
+    ASSERT_EQ(shell::OpenHelpPage(help, 7), ERROR_SUCCESS);
+    // The browser runs detached; it writes its arguments when it has started.
+    const std::string expected = "file://" + dir.path() + "/help%20pages/7.html" + std::string(1, '\0');
+    std::string args;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (args != expected && std::chrono::steady_clock::now() < deadline) {
+        files::ReadWholeFile(dir.file("args"), &args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(args, expected);
 }
