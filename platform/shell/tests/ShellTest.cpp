@@ -2,6 +2,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Trash.h"
+#include "platform/shell/Associations.h"
 #include "platform/shell/Help.h"
 
 #include "testsupport/TempDir.h"
@@ -252,4 +253,80 @@ TEST(HelpPages, TopicsOpenTheirPagesOrTheContents)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(args, expected);
+}
+
+TEST(Associations, DefaultsAreReadInTheDesktopsOrderAndChangedOnlyInTheUsersFile)
+{
+    testsupport::TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    ScopedEnv data("XDG_DATA_HOME", dir.file("data"));
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", dir.file("etc"));
+    ScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("usr") + ":" + dir.file("usr2"));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+    for (const char* folder : {"config", "etc", "usr/applications", "usr2/applications"})
+        ASSERT_EQ(files::CreateFolders(dir.file(folder)), ERROR_SUCCESS);
+
+    EXPECT_EQ(shell::DefaultApplicationFor("image/png"), "");
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("usr2/applications/mimeapps.list"),
+                                     "[Default Applications]\nimage/png=system.desktop;\nimage/gif=system.desktop\n"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(shell::DefaultApplicationFor("image/png"), "system.desktop");
+    const std::string user = "# mine\n[Added Associations]\nimage/png=added.desktop;\n\n"
+                             "[Default Applications]\nimage/png = ;mine.desktop;other.desktop;\nimage/tiff=t.desktop;\n"
+                             "\n[Removed Associations]\nimage/bmp=x.desktop;\n";
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("config/mimeapps.list"), user), ERROR_SUCCESS);
+    EXPECT_EQ(shell::DefaultApplicationFor("image/png"), "mine.desktop") << "the user's file first";
+    EXPECT_EQ(shell::DefaultApplicationFor("image/bmp"), "");
+    ASSERT_EQ(
+        files::AtomicWriteFile(dir.file("etc/kde-mimeapps.list"), "[Default Applications]\nimage/gif=k.desktop\n"),
+        ERROR_SUCCESS);
+    EXPECT_EQ(shell::DefaultApplicationFor("image/gif"), "k.desktop") << "the desktop's own file first";
+
+    // Only the named types change; every other line stays.
+    ASSERT_EQ(shell::SetDefaultApplication("lumvex7.desktop", {"image/png", "image/jpeg"}), ERROR_SUCCESS);
+    EXPECT_EQ(shell::DefaultApplicationFor("image/png"), "lumvex7.desktop");
+    EXPECT_EQ(shell::DefaultApplicationFor("image/jpeg"), "lumvex7.desktop");
+    EXPECT_EQ(shell::DefaultApplicationFor("image/tiff"), "t.desktop");
+    std::string text;
+    ASSERT_EQ(files::ReadWholeFile(dir.file("config/mimeapps.list"), &text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "# mine\n[Added Associations]\nimage/png=added.desktop;\n\n"
+                    "[Default Applications]\nimage/tiff=t.desktop;\n\nimage/png=lumvex7.desktop;\n"
+                    "image/jpeg=lumvex7.desktop;\n[Removed Associations]\nimage/bmp=x.desktop;\n");
+
+    // Names that would add lines or groups are refused, and nothing is written.
+    EXPECT_EQ(shell::SetDefaultApplication("a.desktop\n[x]", {"image/png"}), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(shell::SetDefaultApplication("a.desktop", {"image/png\nimage/gif=evil.desktop"}),
+              ERROR_INVALID_PARAMETER);
+    std::string after;
+    ASSERT_EQ(files::ReadWholeFile(dir.file("config/mimeapps.list"), &after), ERROR_SUCCESS);
+    EXPECT_EQ(after, text);
+
+    // A user without a defaults file gets one.
+    ASSERT_EQ(unlink(dir.file("config/mimeapps.list").c_str()), 0);
+    ASSERT_EQ(shell::SetDefaultApplication("lumvex7.desktop", {"image/webp"}), ERROR_SUCCESS);
+    ASSERT_EQ(files::ReadWholeFile(dir.file("config/mimeapps.list"), &text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "[Default Applications]\nimage/webp=lumvex7.desktop;\n");
+}
+
+TEST(Associations, ApplicationEntriesOfTheUserAndTheSystem)
+{
+    testsupport::TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir.file("data"));
+    ScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("usr"));
+    EXPECT_FALSE(shell::HasApplicationEntry("lumvex7.desktop"));
+    ASSERT_EQ(files::CreateFolders(dir.file("usr/applications")), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("usr/applications/packaged.desktop"), "[Desktop Entry]\n"),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(shell::HasApplicationEntry("packaged.desktop"));
+
+    ASSERT_EQ(
+        shell::WriteApplicationEntry("lumvex7.desktop", "Lumvex", "/opt/my apps/Lumvex7", {"image/png", "image/jpeg"}),
+        ERROR_SUCCESS);
+    EXPECT_TRUE(shell::HasApplicationEntry("lumvex7.desktop"));
+    std::string text;
+    ASSERT_EQ(files::ReadWholeFile(dir.file("data/applications/lumvex7.desktop"), &text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=Lumvex\nExec=\"/opt/my apps/Lumvex7\" %F\n"
+                    "MimeType=image/png;image/jpeg;\nTerminal=false\n");
+    EXPECT_EQ(shell::WriteApplicationEntry("../x.desktop", "Lumvex", "/bin/true", {}), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(shell::WriteApplicationEntry("x.desktop", "Lumvex", "/bin/true\nExec=evil", {}), ERROR_INVALID_PARAMETER);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// Which program the desktop opens a file type with: the freedesktop MIME application
+// defaults ("mimeapps.list" files, group [Default Applications], a type's value listing
+// desktop entry ids, the first one being the default) and the application entries
+// ("<id>.desktop" below the "applications" data folders).
+//
+// Looked up in the user's configuration folder, the configuration folders of the system,
+// then the "applications" folders of the user's and the system's data folders; in each
+// folder the files of the current desktops ("<desktop>-mimeapps.list") come before the
+// common one. Changes are made to the user's own files only, each written to a temporary
+// file and renamed over the old one.
+//
+// Every function may be called from any thread; none keeps state. Results are Win32 status
+// codes.
+
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The desktop entry id that opens the MIME type by default ("org.example.Viewer.desktop");
+// "" when no defaults file names one.
+std::string DefaultApplicationFor(const std::string& mimeType);
+
+// Makes the entry the user's default for each type, keeping every other line of the user's
+// defaults file. ERROR_INVALID_PARAMETER for an id or type that is not a plain name.
+LONG SetDefaultApplication(const std::string& desktopId, const std::vector<std::string>& mimeTypes);
+
+// True when an application entry with the id is installed for the user or the system.
+bool HasApplicationEntry(const std::string& desktopId);
+
+// Writes the user's application entry "<id>" (Type=Application, Name, Exec= the quoted
+// program followed by %F, MimeType= the types).
+LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
+                           const std::vector<std::string>& mimeTypes);
+
+} // namespace shell
