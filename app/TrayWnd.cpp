@@ -1,8 +1,11 @@
 #include "app/TrayWnd.h"
 
+#include "app/FileAssociations.h"
 #include "app/InstanceGuard.h"
 #include "app/LumvexApp.h"
 #include "platform/base/Debug.h"
+#include "platform/shell/Autostart.h"
+#include "platform/sync/SystemThread.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +17,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <thread>
 
 namespace {
 
@@ -51,7 +56,15 @@ QIcon TrayIcon()
 class TrayWindow : public QWidget, public MessageHandler {
 public:
     TrayWindow();
+    ~TrayWindow() override;
 
+    // Starts the association check when the options ask for it.
+    void StartAssociationCheck();
+    void WaitForAssociationCheck()
+    {
+        if (associationCheck_.joinable())
+            associationCheck_.join();
+    }
     LRESULT WindowProc(Message& message) override;
 
     BOOL AddIcon();
@@ -67,11 +80,13 @@ private:
     void OnCommand(UINT id);
     void OnCaptureDone(const Message& message);
     void OnActivateApp(bool active);
+    void OnAssociationQuestion(const Message& message);
     void RunCaptureSettings();
 
     UINT taskbarCreated_ = 0;
     QSystemTrayIcon* icon_ = nullptr;
     QPointer<QMenu> menu_;
+    std::thread associationCheck_;
 };
 
 TrayWindow::TrayWindow()
@@ -80,6 +95,38 @@ TrayWindow::TrayWindow()
     // The desktop tells the application as a whole when it becomes active or not.
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         PostMessage(Self(), WM_ACTIVATEAPP, state == Qt::ApplicationActive ? TRUE : FALSE, 0);
+    });
+}
+
+TrayWindow::~TrayWindow()
+{
+    // The check only reads files; it ends soon on its own.
+    WaitForAssociationCheck();
+}
+
+void TrayWindow::StartAssociationCheck()
+{
+    CLumvexApp* app = TheApp();
+    if (!app || associationCheck_.joinable())
+        return;
+    LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
+    {
+        LockHolder<CGlobalOptions> options(global);
+        if (!options->verifyFileAssocs)
+            return;
+    }
+    std::string file = CLumvexApp::GetAssociationFile();
+    std::string program = shell::RunningProgramPath();
+    HWND self = Self();
+    associationCheck_ = std::thread([global, file, program, self] {
+        SetThreadNiceValue(GetCurrentThreadId(), 19); // idle priority
+        int verify = 0;
+        {
+            LockedSharedPtr<CGlobalOptions> shared(global);
+            LockHolder<CGlobalOptions> options(shared);
+            verify = options->verifyFileAssocs;
+        }
+        CheckFileAssociations(file, 0, program, &verify, self);
     });
 }
 
@@ -111,6 +158,9 @@ LRESULT TrayWindow::WindowProc(Message& message)
         return 0;
     case WM_ACTIVATEAPP:
         OnActivateApp(message.wParam != 0);
+        return 0;
+    case WM_ASSOCIATION_QUESTION:
+        OnAssociationQuestion(message);
         return 0;
     case WM_COMMAND:
         OnCommand(static_cast<UINT>(message.wParam & 0xFFFF));
@@ -183,6 +233,21 @@ void TrayWindow::OnActivateApp(bool active)
                 widget->raise();
                 break;
             }
+    }
+}
+
+void TrayWindow::OnAssociationQuestion(const Message& message)
+{
+    CLumvexApp* app = TheApp();
+    const AssociationQuestion* question = message.PayloadAs<AssociationQuestion>();
+    if (!app || !question)
+        return;
+    AssociationAnswer answer = AskAboutAssociations(Self(), *question);
+    if (!answer.askAgain) {
+        LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        options->verifyFileAssocs = 0;
+        options->Save();
     }
 }
 
@@ -289,6 +354,7 @@ bool CTrayWnd::Create()
     auto* window = new TrayWindow;
     window->setWindowTitle(kTrayTitle);
     handle_ = WindowHandle(window);
+    window->StartAssociationCheck();
     return true;
 }
 
@@ -319,6 +385,12 @@ QMenu* CTrayWnd::Menu() const
 {
     TrayWindow* window = TrayOf(handle_);
     return window ? window->Menu() : nullptr;
+}
+
+void CTrayWnd::WaitForAssociationCheck()
+{
+    if (TrayWindow* window = TrayOf(handle_))
+        window->WaitForAssociationCheck();
 }
 
 void CTrayWnd::SetCaptureRunner(CaptureRunner runner)

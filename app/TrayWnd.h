@@ -70,6 +70,8 @@ public:
     QWidget* Widget() const;
     // The menu last shown from the icon, null before.
     QMenu* Menu() const;
+    // Until the association check that the window started has ended (it posts its question).
+    void WaitForAssociationCheck();
     // The capture settings dialog (the acquire subsystem's); without one the command says so.
     void SetCaptureRunner(CaptureRunner runner);
 

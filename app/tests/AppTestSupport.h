@@ -121,6 +121,8 @@ protected:
         key.DeleteValue("UseExceptionFilter");
         key.DeleteValue("ViewerStartupMode");
         key.DeleteValue("UserRun");
+        // The association check asks its question only in the tests about it.
+        key.WriteDword("VerifyFileAssocs", 0);
     }
 
     void TearDown() override

@@ -1,6 +1,8 @@
 // The program itself: started with an argument vector on the offscreen platform, it opens a
 // browser window, or a viewer window for a picture, and says so on its debug output.
 
+#include "core/Options.h"
+#include "core/RegKey.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>
@@ -39,6 +41,11 @@ std::string RunUntilLine(const QStringList& arguments, const std::string& line, 
 
 QProcessEnvironment ProgramEnvironment()
 {
+    // The programs share the run's settings; the association question would wait for a user.
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.WriteDword("VerifyFileAssocs", 0);
+    key.Close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the run's private folders
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("LUMVEX_DEBUG_OUTPUT", "1");

@@ -531,10 +531,15 @@ std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, cons
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     std::unique_ptr<QMessageBox> box = CreateMessageBox(owner, text, caption, type);
+    return RunMessageBox(*box, type);
+}
+
+int RunMessageBox(QMessageBox& box, UINT type)
+{
     if (Hook())
-        return Hook()(*box);
-    box->exec();
-    return AnswerOf(*box, type);
+        return Hook()(box);
+    box.exec();
+    return AnswerOf(box, type);
 }
 
 int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner)

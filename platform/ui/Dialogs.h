@@ -218,6 +218,10 @@ std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, cons
 // A null caption shows "Error", as the system does.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
+// Shows a box made by CreateMessageBox (perhaps given more, such as a check box) as
+// MessageBox does, through the tests' hook when one is set.
+int RunMessageBox(QMessageBox& box, UINT type);
+
 // The text is the module's string textId; the caption is the application's name.
 int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner = nullptr);
 
