@@ -3,6 +3,7 @@
 
 #include "core/Options.h"
 #include "core/RegKey.h"
+#include "platform/sync/NamedSync.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>
@@ -11,6 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -128,6 +136,13 @@ public:
         return ended;
     }
     const std::string& Output() const { return output_; }
+    qint64 ProcessId() const { return program_.processId(); }
+    // Collects what the program wrote so far.
+    void Read()
+    {
+        program_.waitForReadyRead(50);
+        output_ += program_.readAll().toStdString();
+    }
 
 private:
     QProcess program_;
@@ -194,4 +209,77 @@ TEST(Program, KillGivenToTheFirstStartEndsItAtOnce)
     std::string output = SecondStart({"/kill"}, &exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(output.find("window opened"), std::string::npos) << output;
+}
+
+namespace {
+
+// True once the running instance has set up its mailbox and lets a writer in.
+bool MailboxOpen()
+{
+    NamedSemaphore permission;
+    if (permission.Open("Lumvex70-AllowWrite") != ERROR_SUCCESS || permission.Wait(20) != WAIT_OBJECT_0)
+        return false;
+    permission.Release();
+    return true;
+}
+
+// True when nobody holds the settings store's write lock (a stopped process must not).
+bool SettingsStoreWritable()
+{
+    sqlite3* db = nullptr;
+    bool free = false;
+    if (sqlite3_open_v2(std::getenv("LUMVEX_USER_SETTINGS"), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 0);
+        free = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return free;
+}
+
+} // namespace
+
+TEST(Program, AStartWhileTheFirstIsStillStartingRunsAfterTheFirstsOwnCommandLine)
+{
+    testsupport::TempDir folder;
+    RunningProgram first({});
+    QElapsedTimer clock;
+    clock.start();
+    while (!MailboxOpen() && clock.elapsed() < 60000)
+        first.Read();
+    ASSERT_TRUE(MailboxOpen()) << first.Output();
+
+    // Hold the first program inside its start-up (outside any write to the settings store).
+    const pid_t pid = static_cast<pid_t>(first.ProcessId());
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    for (int tries = 0; tries < 100 && !SettingsStoreWritable(); ++tries) {
+        kill(pid, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        kill(pid, SIGSTOP);
+    }
+    first.Read();
+    if (first.Output().find("Startup complete.") != std::string::npos) {
+        kill(pid, SIGCONT);
+        GTEST_SKIP() << "the first start completed before it could be held";
+    }
+
+    // The later start hands its line over and ends while the first is still held.
+    int exitCode = -1;
+    const std::string picture = folder.file("picture.ppm");
+    std::string second = SecondStart({QString::fromStdString(picture)}, &exitCode);
+    kill(pid, SIGCONT);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(second.find("window opened"), std::string::npos) << second;
+
+    ASSERT_TRUE(first.WaitFor("viewer window opened")) << first.Output();
+    ASSERT_TRUE(first.WaitFor("Startup complete.")) << first.Output();
+    const std::string& output = first.Output();
+    std::size_t own = output.find("browser window opened");
+    std::size_t handed = output.find("mailbox command [cmd-line(" + picture + ")]");
+    ASSERT_NE(own, std::string::npos) << output;
+    ASSERT_NE(handed, std::string::npos) << output;
+    EXPECT_LT(own, handed) << "the first's own command line runs first";
+    EXPECT_LT(handed, output.find("viewer window opened"));
+    // Read while the first was starting, it waited in the queue; a watcher that saw it only
+    // later hands it to the tray window, and it runs after the first's own line all the same.
+    ::testing::Test::RecordProperty("queued", handed < output.find("Startup complete.") ? 1 : 0);
 }
