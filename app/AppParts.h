@@ -1,7 +1,8 @@
 #pragma once
 // What the application object asks of the parts that start with it or come later: the
 // single-instance guard, the command line, the catalogue client, the data-manager context
-// of each window and the archive plug-ins' claims on file extensions. Each is reached
+// of each window, the archive plug-ins' claims on file extensions, and the print, screen
+// capture and about dialogs. Each is reached
 // through a small interface holding only the operations that start-up, the windows and
 // shut-down call; the simple forms here run until the full parts take their places.
 //
@@ -12,6 +13,9 @@
 
 class CLumvexApp;
 class CDBNotificationHandlers;
+struct AboutBoxInfo;
+struct CaptureSettingsRequest;
+struct PrintRequest;
 
 // Keeps the program to one instance per user.
 class IInstanceGuard {
@@ -86,8 +90,52 @@ public:
     virtual bool ClaimsExtension(const std::string& extension) = 0;
 };
 
+// The print dialog of the printing subsystem, run modally on directory entries or on an
+// image list.
+class IPrintDialogs {
+public:
+    virtual ~IPrintDialogs() = default;
+    virtual void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) = 0;
+    virtual void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) = 0;
+};
+
+// The screen capture's settings dialog, run modally.
+class ICaptureSettingsDialog {
+public:
+    virtual ~ICaptureSettingsDialog() = default;
+    virtual void Run(const CaptureSettingsRequest& request) = 0;
+};
+
+// The about box, shown modally from its description.
+class IAboutBox {
+public:
+    virtual ~IAboutBox() = default;
+    virtual void Show(const AboutBoxInfo& info) = 0;
+};
+
 // The forms that serve until the full parts exist.
 namespace appparts {
+
+// The least print dialog: the system's printer choice, then each picture on a page of its
+// own, fitted to the page.
+class SimplePrintDialogs : public IPrintDialogs {
+public:
+    void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) override;
+    void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) override;
+};
+
+// The least capture dialog: Capture hides the frames, takes the whole screen into a PNG file
+// in the user's pictures folder and tells the owner that the capture is done (message 1801).
+class SimpleCaptureSettingsDialog : public ICaptureSettingsDialog {
+public:
+    void Run(const CaptureSettingsRequest& request) override;
+};
+
+// The least about box: the product's name, its version and the acknowledgements.
+class SimpleAboutBox : public IAboutBox {
+public:
+    void Show(const AboutBoxInfo& info) override;
+};
 
 // No archive plug-in is installed yet: no extension is claimed.
 class NoArchivePlugIns : public IArchiveClaims {

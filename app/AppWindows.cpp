@@ -340,6 +340,7 @@ void CLumvexApp::FillAboutBoxInfo(HWND parent)
     info.modeless = 0;
     info.year = 2004;
     info.productName = kProductName;
+    info.version = kProductVersion;
     info.resourceId = 505;
     info.resourceFlag = 2;
     const char* licence = FindResourceString(AppInstance(), IDS_LICENCE_FILE);
@@ -352,13 +353,10 @@ void CLumvexApp::FillAboutBoxInfo(HWND parent)
     info.acknowledgements = thanks ? thanks : "";
     info.layout[0] = 24;
     info.layout[1] = 20;
-    if (aboutBoxHook_) {
+    if (aboutBoxHook_)
         aboutBoxHook_(info);
-        return;
-    }
-    // The browser tools' about box comes later; until then the description in a message box.
-    std::string text = info.productName + "\n\n(c) " + std::to_string(info.year) + "\n\n" + info.acknowledgements;
-    MessageBox(parent, text.c_str(), kProductName, MB_OK | MB_ICONINFORMATION);
+    else
+        aboutBox_->Show(info);
 }
 
 void CLumvexApp::UpdateTrayIcon()

@@ -372,8 +372,10 @@ int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, b
     request.layoutHelpFile = kPrintHelpFile;
     if (print_)
         print_(request, entries, imageList);
+    else if (imageList)
+        app.GetPrintDialogs().PrintImageList(request, entries);
     else
-        OutputDebugString("Lumvex: printing is not available in this build.\n");
+        app.GetPrintDialogs().PrintDirEntries(request, entries);
     // A program started only to print ends when the dialog closes.
     return 0;
 }

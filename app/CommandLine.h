@@ -48,7 +48,8 @@ struct PrintRequest {
     std::string layoutHelpFile;
 };
 
-// Runs the print dialog modally on the entries: as an image list or as directory entries.
+// Runs the print dialog modally on the entries: as an image list or as directory entries
+// (by default the application's print dialogs).
 using PrintRunner =
     std::function<void(const PrintRequest& request, const std::vector<std::string>& entries, bool imageList)>;
 

@@ -86,7 +86,9 @@ CLumvexApp* TheApp()
 
 CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     : arguments_(std::move(arguments)), guard_(std::move(parts.guard)), commandLine_(std::move(parts.commandLine)),
-      catalogue_(std::move(parts.catalogue)), archives_(std::move(parts.archives)), restart_(std::move(parts.restart))
+      catalogue_(std::move(parts.catalogue)), archives_(std::move(parts.archives)),
+      printDialogs_(std::move(parts.printDialogs)), captureDialog_(std::move(parts.captureDialog)),
+      aboutBox_(std::move(parts.aboutBox)), restart_(std::move(parts.restart))
 {
     if (!guard_)
         guard_ = std::make_unique<SingleInstanceGuard>(this);
@@ -96,6 +98,12 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
         catalogue_ = std::make_unique<appparts::NoCatalogue>();
     if (!archives_)
         archives_ = std::make_unique<appparts::NoArchivePlugIns>();
+    if (!printDialogs_)
+        printDialogs_ = std::make_unique<appparts::SimplePrintDialogs>();
+    if (!captureDialog_)
+        captureDialog_ = std::make_unique<appparts::SimpleCaptureSettingsDialog>();
+    if (!aboutBox_)
+        aboutBox_ = std::make_unique<appparts::SimpleAboutBox>();
     if (!restart_)
         restart_ = [] { shell::StartProcess({shell::RunningProgramPath()}); };
     optionsSets_.SetOwnsItems(true);

@@ -38,6 +38,7 @@ class QWidget;
 
 // Program-wide names.
 inline constexpr char kProductName[] = "Lumvex";
+inline constexpr char kProductVersion[] = "7.0";
 inline constexpr char kHelpFile[] = "Lumvex7.chm";
 inline constexpr char kPrintHelpFile[] = "Tessaline3_CS.chm";
 inline constexpr char kAssociationFileName[] = "Lumvex.sip";
@@ -81,6 +82,7 @@ struct AboutBoxInfo {
     int modeless = 0;
     int year = 0;
     std::string productName;
+    std::string version;
     UINT resourceId = 0;
     int resourceFlag = 0;
     std::string licencePath;
@@ -106,6 +108,9 @@ public:
         std::unique_ptr<ICommandLine> commandLine;
         std::unique_ptr<ICatalogueService> catalogue;
         std::unique_ptr<IArchiveClaims> archives;
+        std::unique_ptr<IPrintDialogs> printDialogs;
+        std::unique_ptr<ICaptureSettingsDialog> captureDialog;
+        std::unique_ptr<IAboutBox> aboutBox;
         // Starts the program again (default: the running program file, no arguments, detached).
         std::function<void()> restart;
     };
@@ -147,6 +152,8 @@ public:
     void CollectFrames(std::vector<HWND>* windows);
     void CollectRestoredFrames(std::vector<HWND>* windows);
     CBrowser* FindActiveBrowser();
+    IPrintDialogs& GetPrintDialogs() { return *printDialogs_; }
+    ICaptureSettingsDialog& GetCaptureSettingsDialog() { return *captureDialog_; }
     // True when an archive plug-in claims the extension (without its dot, any case).
     bool IsArchiveExtension(const std::string& extension) { return archives_->ClaimsExtension(extension); }
     // Fills the about box's description and shows the box modally.
@@ -155,7 +162,7 @@ public:
     CLumvexVeltora* GetVeltoraClient(bool create);
     // The notification-area icon as ShowTrayIcon says.
     void UpdateTrayIcon();
-    // Shows the about box (tests look at the description instead).
+    // Takes the about box's description in place of the box (tests look at it).
     void SetAboutBoxHook(std::function<void(const AboutBoxInfo&)> hook) { aboutBoxHook_ = std::move(hook); }
 
     // ---- Read by the windows ----
@@ -215,6 +222,9 @@ private:
     std::unique_ptr<ICommandLine> commandLine_;
     std::unique_ptr<ICatalogueService> catalogue_;
     std::unique_ptr<IArchiveClaims> archives_;
+    std::unique_ptr<IPrintDialogs> printDialogs_;
+    std::unique_ptr<ICaptureSettingsDialog> captureDialog_;
+    std::unique_ptr<IAboutBox> aboutBox_;
     std::function<void()> restart_;
     std::unique_ptr<PlugInManager> plugIns_;
     CriticalSection programLock_;

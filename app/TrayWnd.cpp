@@ -318,7 +318,7 @@ void TrayWindow::RunCaptureSettings()
     if (captureRunner)
         captureRunner(request);
     else
-        OutputDebugString("Lumvex: screen capture is not available in this build.\n");
+        app->GetCaptureSettingsDialog().Run(request);
 }
 
 void TrayWindow::OnCaptureDone(const Message& message)

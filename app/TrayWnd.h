@@ -42,7 +42,7 @@ inline constexpr UINT kTrayIconId = 1001;
 
 // What the screen capture's settings dialog is given.
 struct CaptureSettingsRequest {
-    HWND owner = nullptr;
+    HWND owner = nullptr; // also the window told when a capture is done
     int showTips = 0;
     std::vector<HWND> windowsToHide; // the frames that are not minimised
     std::string rootKey;
@@ -72,7 +72,7 @@ public:
     QMenu* Menu() const;
     // Until the association check that the window started has ended (it posts its question).
     void WaitForAssociationCheck();
-    // The capture settings dialog (the acquire subsystem's); without one the command says so.
+    // Takes the capture settings request in place of the application's dialog (tests).
     void SetCaptureRunner(CaptureRunner runner);
 
 private:

@@ -98,6 +98,28 @@ private:
     const std::vector<std::string>* extensions_;
 };
 
+// Records what the print dialogs were asked to print.
+struct Printed {
+    bool imageList = false;
+    std::vector<std::string> entries;
+};
+
+class RecordingPrintDialogs : public IPrintDialogs {
+public:
+    explicit RecordingPrintDialogs(std::vector<Printed>* printed) : printed_(printed) {}
+    void PrintDirEntries(const PrintRequest&, const std::vector<std::string>& entries) override
+    {
+        printed_->push_back({false, entries});
+    }
+    void PrintImageList(const PrintRequest&, const std::vector<std::string>& entries) override
+    {
+        printed_->push_back({true, entries});
+    }
+
+private:
+    std::vector<Printed>* printed_;
+};
+
 inline void WriteGlobalDword(const char* name, DWORD value)
 {
     RegKey key;
@@ -163,6 +185,7 @@ protected:
         parts.commandLine = std::move(commandLine);
         parts.catalogue = std::make_unique<RecordingCatalogue>(&catalogue);
         parts.archives = std::make_unique<ListedArchives>(&archiveExtensions);
+        parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
         parts.restart = [this] { ++restarts; };
         app = std::make_unique<CLumvexApp>(std::move(arguments), std::move(parts));
         app->SetStepRecorder(&steps);
@@ -180,6 +203,7 @@ protected:
     std::vector<std::string> steps;
     std::vector<std::string> messageBoxes;
     std::vector<std::string> archiveExtensions; // what the archive plug-ins claim
+    std::vector<Printed> printDialogsUsed;
     int restarts = 0;
     bool exited = false;
     std::unique_ptr<CLumvexApp> app;

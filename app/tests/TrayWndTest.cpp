@@ -110,6 +110,7 @@ TEST_F(TrayFixture, CommandsOfTheMenu)
     EXPECT_EQ(about[0].parent, Tray());
     EXPECT_EQ(about[0].year, 2004);
     EXPECT_EQ(about[0].productName, "Lumvex");
+    EXPECT_EQ(about[0].version, "7.0");
     EXPECT_EQ(about[0].hiddenCode, "q8");
     EXPECT_EQ(about[0].layout[0], 24);
     EXPECT_EQ(about[0].layout[1], 20);

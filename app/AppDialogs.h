@@ -1,0 +1,26 @@
+#pragma once
+// The working pieces of the least print, capture and about dialogs (AppParts.h), apart from
+// their modal runs.
+//
+// Threads: user-interface thread only.
+
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QPrinter;
+struct AboutBoxInfo;
+
+// Prints each picture that can be read on a page of its own, fitted to the page and centred;
+// the pages printed.
+int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries);
+
+// Hides the windows, takes the whole screen into a new PNG file in the folder and shows the
+// windows again; the file's path, "" when nothing could be written.
+std::string CaptureScreen(const std::string& folder, const std::vector<HWND>& windowsToHide);
+
+// The about box, not yet shown.
+std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info);

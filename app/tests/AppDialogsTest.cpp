@@ -1,0 +1,94 @@
+// The least print, capture and about dialogs, and the roads that reach them.
+
+#include "AppTestSupport.h"
+
+#include "app/AppDialogs.h"
+#include "app/CommandLine.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+#include "testsupport/TempDir.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+
+namespace {
+
+std::string SavePicture(const testsupport::TempDir& dir, const char* name, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    std::string path = dir.file(name);
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+}
+
+} // namespace
+
+TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
+{
+    uitest::TestApplication();
+    testsupport::TempDir dir;
+    const std::vector<std::string> entries = {SavePicture(dir, "wide.png", 300, 100), dir.file("missing.png"),
+                                              SavePicture(dir, "tall.png", 50, 200)};
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("out.pdf")));
+    EXPECT_EQ(PrintPictures(printer, entries), 2);
+    std::string pdf;
+    ASSERT_EQ(files::ReadWholeFile(dir.file("out.pdf"), &pdf), ERROR_SUCCESS);
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+
+    QPrinter nothing;
+    nothing.setOutputFormat(QPrinter::PdfFormat);
+    nothing.setOutputFileName(QString::fromStdString(dir.file("none.pdf")));
+    EXPECT_EQ(PrintPictures(nothing, {dir.file("missing.png")}), 0);
+    EXPECT_FALSE(files::Exists(dir.file("none.pdf"))) << "no empty document";
+}
+
+TEST(AppDialogs, ACaptureHidesTheFramesAndSavesTheScreen)
+{
+    uitest::TestApplication();
+    testsupport::TempDir dir;
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    QWidget hidden;
+    std::string path = CaptureScreen(dir.file("Pictures"), {WindowHandle(&shown), WindowHandle(&hidden)});
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(files::ParentPath(path), dir.file("Pictures"));
+    QImage image(QString::fromStdString(path));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(shown.isVisible()) << "shown again after the capture";
+    EXPECT_FALSE(hidden.isVisible()) << "a hidden window stays hidden";
+}
+
+TEST(AppDialogs, TheAboutBoxShowsTheProductAndItsVersion)
+{
+    uitest::TestApplication();
+    AboutBoxInfo info;
+    info.productName = "Lumvex";
+    info.version = "7.0";
+    info.year = 2004;
+    std::unique_ptr<QDialog> box = MakeAboutBox(info);
+    EXPECT_EQ(box->findChild<QLabel*>("productName")->text().toStdString(), "Lumvex");
+    EXPECT_EQ(box->findChild<QLabel*>("version")->text().toStdString(), "版本 7.0");
+    EXPECT_NE(box->windowTitle().toStdString().find("Lumvex"), std::string::npos);
+}
+
+using apptest::AppFixture;
+
+TEST_F(AppFixture, ThePrintSwitchesReachTheApplicationsPrintDialogs)
+{
+    Start();
+    testsupport::TempDir dir;
+    const std::string picture = SavePicture(dir, "a.png", 10, 10);
+    CommandLine parser;
+    EXPECT_EQ(parser.RunText(*app, "/p! " + picture), 0);
+    EXPECT_EQ(parser.RunText(*app, "/p " + picture), 0);
+    ASSERT_EQ(printDialogsUsed.size(), 2u);
+    EXPECT_TRUE(printDialogsUsed[0].imageList);
+    EXPECT_FALSE(printDialogsUsed[1].imageList);
+    EXPECT_EQ(printDialogsUsed[1].entries, std::vector<std::string>{picture});
+}
