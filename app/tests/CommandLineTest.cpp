@@ -143,6 +143,18 @@ TEST_F(CommandLineFixture, EachKindOfLineOpensWhatItNames)
              EXPECT_EQ(options->fullScreenMode, 1);
              EXPECT_EQ(options->ssSequenceMode, 2);
          }},
+        {"sequence switches, any case", "/SEQ:Reverse " + picture, 1,
+         [&] {
+             LockedSharedPtr<CViewerOptions> area = OnlyViewer()->GetOptions()->GetViewerOptions();
+             LockHolder<CViewerOptions> options(area);
+             EXPECT_EQ(options->ssSequenceMode, 1);
+         }},
+        {"the last sequence switch counts", "/seq:random /seq:forward " + picture, 1,
+         [&] {
+             LockedSharedPtr<CViewerOptions> area = OnlyViewer()->GetOptions()->GetViewerOptions();
+             LockHolder<CViewerOptions> options(area);
+             EXPECT_EQ(options->ssSequenceMode, 0);
+         }},
         {"a folder, with a trailing slash", dir.path() + "/", 1,
          [&] {
              ASSERT_NE(OnlyBrowser(), nullptr);
