@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <thread>
@@ -238,17 +239,21 @@ void TrayWindow::OnActivateApp(bool active)
 
 void TrayWindow::OnAssociationQuestion(const Message& message)
 {
-    CLumvexApp* app = TheApp();
-    const AssociationQuestion* question = message.PayloadAs<AssociationQuestion>();
-    if (!app || !question)
+    const AssociationQuestion* posted = message.PayloadAs<AssociationQuestion>();
+    if (!posted)
         return;
-    AssociationAnswer answer = AskAboutAssociations(Self(), *question);
-    if (!answer.askAgain) {
-        LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
-        LockHolder<CGlobalOptions> options(global);
-        options->verifyFileAssocs = 0;
-        options->Save();
-    }
+    // Asked outside this window's handler and not owned by it: a "/kill" that arrives while
+    // the question is open may end the window, never the question under it.
+    QTimer::singleShot(0, qApp, [question = *posted] {
+        AssociationAnswer answer = AskAboutAssociations(nullptr, question);
+        CLumvexApp* app = TheApp();
+        if (!answer.askAgain && app) {
+            LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
+            LockHolder<CGlobalOptions> options(global);
+            options->verifyFileAssocs = 0;
+            options->Save();
+        }
+    });
 }
 
 void TrayWindow::ShowMenu()
