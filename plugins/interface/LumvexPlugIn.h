@@ -146,9 +146,13 @@ typedef struct IdpPageInfo {
    IDP_FreeMetadata, so the host copies them. */
 typedef struct IdpMetadataItem {
     uint32_t tag;
-    uint32_t size;           /* bytes at value */
-    const void* value;
+    uint32_t size;           /* bytes at value: count times the element size of the type */
+    const void* value;       /* the elements, little-endian; ASCII text ends in its zero */
     struct IdpMetadataItem* next;
+    uint16_t type;           /* TIFF type 1-12: BYTE, ASCII, SHORT, LONG, RATIONAL, SBYTE,
+                                UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE; 0 unknown */
+    uint16_t reserved;
+    uint32_t count;          /* number of elements */
 } IdpMetadataItem;
 
 /* One item of the chain IDP_GetEmbeddeddata answers (same ownership as above). */
@@ -158,6 +162,8 @@ typedef struct IdpEmbeddedDataItem {
     const void* data;
     char name[16];           /* zero-terminated label */
     struct IdpEmbeddedDataItem* next;
+    uint8_t key[16];         /* the block's GUID, in the byte order of its text form's fields
+                                (Data1-Data3 little-endian); all zero when it has none */
 } IdpEmbeddedDataItem;
 
 typedef struct IdpDecodeParams {
@@ -253,6 +259,16 @@ typedef int32_t (*IdpGetColorProfileFn)(LvxImageHandle image, const IdpProfileRe
 typedef int32_t (*IdpCreateViewFn)(IdpCreateViewRecord* request);
 typedef int32_t (*IdpPreTranslateMessageFn)(LvxWindow view, const void* message);
 
+/* Optional exports found by name. ReloadOptions (decoders): re-read the plug-in's settings.
+ * JPEGTrans (the standard picture plug-in): the lossless JPEG transform of a file into another
+ * by a code of the jpegtran table (0 none, 1 mirror left to right, 2 mirror top to bottom,
+ * 3 transpose, 4 transverse, 5/6/7 turn 90/180/270 degrees clockwise); non-zero when the
+ * target was written whole, 0 with a text of at most 128 bytes (zero included) in the error
+ * buffer when it was not. */
+typedef void (*LvxReloadOptionsFn)(void);
+typedef int32_t (*LvxJpegTransFn)(const char* source, const char* target, int32_t code, IdpProgressCallback progress,
+                                  void* context, char* errorText);
+
 /* ---- The handshake ---------------------------------------------------------------------- */
 
 /* The keyed string hash both sides compute: 0 for an empty text or one longer than 80
@@ -339,6 +355,11 @@ LVX_STATIC_ASSERT(sizeof(IdpImageInfo) == 28, "image information");
 LVX_STATIC_ASSERT(offsetof(IdpImageInfo, pageCount) == 24, "image information");
 LVX_STATIC_ASSERT(sizeof(IdpPageInfo) == 64, "page information");
 LVX_STATIC_ASSERT(offsetof(IdpPageInfo, frameDelay) == 20, "page information");
+
+LVX_STATIC_ASSERT(offsetof(IdpMetadataItem, value) == 8, "metadata item");
+LVX_STATIC_ASSERT(offsetof(IdpMetadataItem, type) == 8 + 2 * LVX_P, "metadata item");
+LVX_STATIC_ASSERT(offsetof(IdpMetadataItem, count) == 12 + 2 * LVX_P, "metadata item");
+LVX_STATIC_ASSERT(offsetof(IdpEmbeddedDataItem, key) == 24 + 2 * LVX_P, "embedded-data item");
 
 LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, showWidth) == 24, "decode parameters");
 LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, option) == 32, "decode parameters");

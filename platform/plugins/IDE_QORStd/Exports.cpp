@@ -3,6 +3,8 @@
 
 #include "platform/plugins/IDE_QORStd/BmpDecoder.h"
 #include "platform/plugins/IDE_QORStd/JpegDecoder.h"
+#include "platform/plugins/IDE_QORStd/JpegTransform.h"
+#include "platform/plugins/IDE_QORStd/MetadataDecoder.h"
 #include "platform/plugins/IDE_QORStd/PngDecoder.h"
 #include "plugins/decoders/skeleton/DecoderExports.h"
 
@@ -21,8 +23,27 @@ constexpr int kPlugInTopic = 100;
 constexpr int kFirstFormatTopic = 101;
 
 // Each class knows its own signature; the first that reads its header takes the picture.
-const IdpDecoderMaker kMakers[] = {&MakeDecoder<JpegDecoder>, &MakeDecoder<PngDecoder>, &MakeDecoder<BmpDecoder>};
+const IdpDecoderMaker kMakers[] = {&MakeDecoder<WithPictureMetadata<JpegDecoder>>,
+                                   &MakeDecoder<WithPictureMetadata<PngDecoder>>, &MakeDecoder<BmpDecoder>};
 
 } // namespace
 
 LVX_DECODER_EXPORTS(kRecords, kMakers, kPlugInTopic, kFirstFormatTopic)
+
+// The lossless JPEG transform the rotate commands look up by name: 1 when the target was
+// written, 0 with a text in the caller's buffer otherwise.
+LVX_PLUGIN_EXPORT int32_t JPEGTrans(const char* source, const char* target, int32_t code, IdpProgressCallback progress,
+                                    void* context, char* errorText)
+{
+    try {
+        return qorstd::TransformJpegFile(source, target, code, progress, context, errorText);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Called after the options pages wrote the user's settings.
+LVX_PLUGIN_EXPORT void ReloadOptions()
+{
+    qorstd::ReloadExifRotateSetting();
+}

@@ -61,6 +61,28 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
         return AsDecoder(image)->PageDecodeStep(step);                                                               \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStop(LvxImageHandle image) { return AsDecoder(image)->PageDecodeStop(); } \
+    LVX_PLUGIN_EXPORT int32_t IDP_GetMetadata(LvxImageHandle image, int32_t page, void** list)                       \
+    {                                                                                                                \
+        return AsDecoder(image)->GetMetadata(page, reinterpret_cast<IdpMetadataItem**>(list));                      \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_FreeMetadata(void* list)                                                           \
+    {                                                                                                                \
+        FreeMetadataChain(list);                                                                                     \
+        return kIdpOk;                                                                                               \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_GetEmbeddeddata(LvxImageHandle image, int32_t page, int32_t, void** list)          \
+    {                                                                                                                \
+        return AsDecoder(image)->GetEmbeddedData(page, reinterpret_cast<IdpEmbeddedDataItem**>(list));              \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_FreeEmbeddeddata(void* list)                                                       \
+    {                                                                                                                \
+        FreeEmbeddedDataChain(list);                                                                                 \
+        return kIdpOk;                                                                                               \
+    }                                                                                                                \
+    LVX_PLUGIN_EXPORT int32_t IDP_GetColorProfile(LvxImageHandle image, const IdpProfileRequest* request)            \
+    {                                                                                                                \
+        return AsDecoder(image)->GetColorProfile(request);                                                           \
+    }                                                                                                                \
     /* Type 1: the plug-in's topic; type 2: the topic of a format, by its index. */                                  \
     LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t format)                                      \
     {                                                                                                                \

@@ -129,3 +129,70 @@ int32_t IdpDecoder::DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutp
             return PageDecodeStop();
     }
 }
+
+namespace {
+
+// An item and its bytes in one block; the bytes start on an 8-byte boundary after the item.
+template <class Item> Item* NewChainItem(const void* bytes, std::size_t size, const void** at)
+{
+    constexpr std::size_t head = (sizeof(Item) + 7) / 8 * 8;
+    if (size > 0xFFFFFFFFu - head)
+        return nullptr;
+    auto* block = static_cast<std::uint8_t*>(std::calloc(1, head + size));
+    if (!block)
+        return nullptr;
+    if (size)
+        std::memcpy(block + head, bytes, size);
+    *at = size ? block + head : nullptr;
+    return reinterpret_cast<Item*>(block);
+}
+
+template <class Item> void FreeChain(void* list)
+{
+    for (auto* item = static_cast<Item*>(list); item;) {
+        Item* next = item->next;
+        std::free(item);
+        item = next;
+    }
+}
+
+} // namespace
+
+IdpMetadataItem* NewMetadataItem(uint32_t tag, uint16_t type, uint32_t count, const void* bytes, std::size_t size)
+{
+    const void* at = nullptr;
+    auto* item = NewChainItem<IdpMetadataItem>(bytes, size, &at);
+    if (!item)
+        return nullptr;
+    item->tag = tag;
+    item->type = type;
+    item->count = count;
+    item->size = static_cast<uint32_t>(size);
+    item->value = at;
+    return item;
+}
+
+IdpEmbeddedDataItem* NewEmbeddedDataItem(const std::uint8_t (&key)[16], uint32_t kind, const char* name,
+                                         const void* bytes, std::size_t size)
+{
+    const void* at = nullptr;
+    auto* item = NewChainItem<IdpEmbeddedDataItem>(bytes, size, &at);
+    if (!item)
+        return nullptr;
+    std::memcpy(item->key, key, sizeof(item->key));
+    item->kind = kind;
+    std::strncpy(item->name, name ? name : "", sizeof(item->name) - 1);
+    item->size = static_cast<uint32_t>(size);
+    item->data = at;
+    return item;
+}
+
+void FreeMetadataChain(void* list)
+{
+    FreeChain<IdpMetadataItem>(list);
+}
+
+void FreeEmbeddedDataChain(void* list)
+{
+    FreeChain<IdpEmbeddedDataItem>(list);
+}

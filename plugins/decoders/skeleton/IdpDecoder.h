@@ -43,6 +43,20 @@ public:
     virtual int32_t PageDecodeStep(IdpDecodeStep* step);
     virtual int32_t PageDecodeStop();
     virtual int32_t Reserved9(void*) { return kIdpNotSupported; }
+    // The page's metadata and embedded blocks as chains made with NewMetadataItem and
+    // NewEmbeddedDataItem (freed by the module's free calls), and its colour profile written to
+    // the requested file; a decoder without them answers -4.
+    virtual int32_t GetMetadata(int32_t, IdpMetadataItem** list)
+    {
+        *list = nullptr;
+        return kIdpNotSupported;
+    }
+    virtual int32_t GetEmbeddedData(int32_t, IdpEmbeddedDataItem** list)
+    {
+        *list = nullptr;
+        return kIdpNotSupported;
+    }
+    virtual int32_t GetColorProfile(const IdpProfileRequest*) { return kIdpNotSupported; }
 
     // The whole-page routine of a decoder that decodes band by band: runs Start, every Step
     // and Stop and gathers the rows into one packed DIB (malloc'd, the host's once stored in
@@ -76,3 +90,12 @@ inline std::uint64_t DibStride(std::int64_t width, std::int64_t bitsPerPixel)
 {
     return static_cast<std::uint64_t>((width * bitsPerPixel + 31) / 32) * 4;
 }
+
+// Chain items for GetMetadata and GetEmbeddedData: one malloc'd block each, holding a copy of
+// the bytes; null when out of memory. FreeMetadataChain and FreeEmbeddedDataChain free a whole
+// chain (null is ignored).
+IdpMetadataItem* NewMetadataItem(uint32_t tag, uint16_t type, uint32_t count, const void* bytes, std::size_t size);
+IdpEmbeddedDataItem* NewEmbeddedDataItem(const std::uint8_t (&key)[16], uint32_t kind, const char* name,
+                                         const void* bytes, std::size_t size);
+void FreeMetadataChain(void* list);
+void FreeEmbeddedDataChain(void* list);

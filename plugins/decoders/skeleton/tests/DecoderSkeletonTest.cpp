@@ -241,3 +241,41 @@ TEST(DecoderSkeleton, ImagesOpenOnlyAfterAPassedHandshakeAndAValidation)
 }
 
 } // namespace
+
+TEST(DecoderSkeleton, PageDataDefaultsToNoneAndChainItemsOwnCopiesOfTheirBytes)
+{
+    Source source(4, 4);
+    RowDecoder decoder(source.record, 1, 1, 8, 1);
+    IdpMetadataItem* metadata = reinterpret_cast<IdpMetadataItem*>(1);
+    IdpEmbeddedDataItem* embedded = reinterpret_cast<IdpEmbeddedDataItem*>(1);
+    EXPECT_EQ(decoder.GetMetadata(0, &metadata), -4);
+    EXPECT_EQ(metadata, nullptr);
+    EXPECT_EQ(decoder.GetEmbeddedData(0, &embedded), -4);
+    EXPECT_EQ(embedded, nullptr);
+    IdpProfileRequest request{0, "/nowhere", 0};
+    EXPECT_EQ(decoder.GetColorProfile(&request), -4);
+
+    std::uint8_t rational[8] = {1, 0, 0, 0, 60, 0, 0, 0};
+    IdpMetadataItem* item = NewMetadataItem(33434, 5, 1, rational, sizeof(rational));
+    ASSERT_NE(item, nullptr);
+    rational[0] = 9; // the item keeps its own copy
+    EXPECT_EQ(item->tag, 33434u);
+    EXPECT_EQ(item->type, 5);
+    EXPECT_EQ(item->count, 1u);
+    EXPECT_EQ(item->size, 8u);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(item->value)[0], 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(item->value) % 8, 0u);
+    item->next = NewMetadataItem(271, 2, 0, nullptr, 0);
+    ASSERT_NE(item->next, nullptr);
+    EXPECT_EQ(item->next->value, nullptr);
+    FreeMetadataChain(item);
+
+    const std::uint8_t key[16] = {0xEB, 0xA9, 0x86, 0x2C};
+    IdpEmbeddedDataItem* block = NewEmbeddedDataItem(key, 1, "a label longer than sixteen", "\x10\0\0\0", 4);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::memcmp(block->key, key, 16), 0);
+    EXPECT_STREQ(block->name, "a label longer ");
+    EXPECT_EQ(block->size, 4u);
+    FreeEmbeddedDataChain(block);
+    FreeMetadataChain(nullptr);
+}

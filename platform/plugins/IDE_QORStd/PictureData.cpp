@@ -1,0 +1,469 @@
+#include "platform/plugins/IDE_QORStd/PictureData.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace qorstd {
+
+namespace {
+
+// No embedded profile or EXIF block comes near this; a length above it is damage.
+constexpr std::uint64_t kMaxBlock = 64u << 20;
+
+std::uint16_t Be16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+std::uint32_t Be32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
+           static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+}
+
+ByteBlock Copy(const PictureBytes& bytes, std::uint64_t offset, std::uint64_t count)
+{
+    if (count > kMaxBlock || !bytes.Has(offset, count))
+        return {};
+    const std::uint8_t* from = bytes.data + offset;
+    return ByteBlock(from, from + count);
+}
+
+bool StartsWith(const PictureBytes& bytes, std::uint64_t offset, std::uint64_t length, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    return length >= n && bytes.Has(offset, n) && std::memcmp(bytes.data + offset, text, n) == 0;
+}
+
+// Calls visit(marker, data offset, data length) for each segment before the first scan; stops
+// when visit answers false or the structure breaks.
+template <class Visit> void WalkJpeg(const PictureBytes& bytes, Visit visit)
+{
+    std::uint64_t at = 2;
+    for (;;) {
+        if (!bytes.Has(at, 2) || bytes.data[at] != 0xFF)
+            return;
+        std::uint8_t marker = bytes.data[at + 1];
+        while (marker == 0xFF) { // fill bytes
+            ++at;
+            if (!bytes.Has(at, 2))
+                return;
+            marker = bytes.data[at + 1];
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || !bytes.Has(at + 2, 2))
+            return;
+        const std::uint16_t length = Be16(bytes.data + at + 2);
+        if (length < 2)
+            return;
+        if (!visit(marker, at + 4, static_cast<std::uint64_t>(length) - 2))
+            return;
+        at += 2 + static_cast<std::uint64_t>(length);
+    }
+}
+
+// Calls visit(type, data offset, data length) for each chunk; stops at IEND, when visit answers
+// false or the structure breaks.
+template <class Visit> void WalkPng(const PictureBytes& bytes, Visit visit)
+{
+    std::uint64_t at = 8;
+    while (bytes.Has(at, 8)) {
+        const std::uint64_t length = Be32(bytes.data + at);
+        char type[5] = {};
+        std::memcpy(type, bytes.data + at + 4, 4);
+        if (length > 0x7FFFFFFFu || std::strcmp(type, "IEND") == 0)
+            return;
+        if (!visit(type, at + 8, length))
+            return;
+        at += 12 + length;
+    }
+}
+
+// Calls visit(fourcc, data offset, data length) for each chunk of a WebP file.
+template <class Visit> void WalkWebp(const PictureBytes& bytes, Visit visit)
+{
+    if (!bytes.Has(4, 4))
+        return;
+    const std::uint64_t end = std::min<std::uint64_t>(8 + static_cast<std::uint64_t>(Le32(bytes.data + 4)), bytes.size);
+    std::uint64_t at = 12;
+    while (at + 8 <= end && bytes.Has(at, 8)) {
+        char type[5] = {};
+        std::memcpy(type, bytes.data + at, 4);
+        const std::uint64_t length = Le32(bytes.data + at + 4);
+        if (at + 8 + length > end)
+            return;
+        if (!visit(type, at + 8, length))
+            return;
+        at += 8 + length + (length & 1);
+    }
+}
+
+bool IsJpegExif(const PictureBytes& bytes, int marker, std::uint64_t offset, std::uint64_t length)
+{
+    return marker == 0xE1 && length > 6 && StartsWith(bytes, offset, length, "Exif") && bytes.Has(offset, 6) &&
+           bytes.data[offset + 4] == 0 && bytes.data[offset + 5] == 0;
+}
+
+bool IsJpegIcc(const PictureBytes& bytes, int marker, std::uint64_t offset, std::uint64_t length)
+{
+    return marker == 0xE2 && length >= 14 && bytes.Has(offset, 14) && StartsWith(bytes, offset, length, "ICC_PROFILE") &&
+           bytes.data[offset + 11] == 0;
+}
+
+ByteBlock JoinJpegIccChunks(const PictureBytes& bytes)
+{
+    std::map<int, std::pair<std::uint64_t, std::uint64_t>> chunks; // sequence -> data range
+    int declared = -1;
+    bool broken = false;
+    WalkJpeg(bytes, [&](int marker, std::uint64_t offset, std::uint64_t length) {
+        if (!IsJpegIcc(bytes, marker, offset, length))
+            return true;
+        const int sequence = bytes.data[offset + 12];
+        const int count = bytes.data[offset + 13];
+        if (sequence < 1 || sequence > count || (declared >= 0 && count != declared) ||
+            !chunks.emplace(sequence, std::make_pair(offset + 14, length - 14)).second) {
+            broken = true;
+            return false;
+        }
+        declared = count;
+        return true;
+    });
+    if (broken || declared < 1 || static_cast<int>(chunks.size()) != declared)
+        return {};
+    ByteBlock profile;
+    for (const auto& [sequence, range] : chunks) {
+        ByteBlock part = Copy(bytes, range.first, range.second);
+        if (part.size() != range.second || profile.size() + part.size() > kMaxBlock)
+            return {};
+        profile.insert(profile.end(), part.begin(), part.end());
+    }
+    return profile;
+}
+
+ByteBlock Inflate(const std::uint8_t* data, std::size_t size)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    ByteBlock out;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (out.size() >= kMaxBlock)
+            break;
+        const std::size_t used = out.size();
+        out.resize(std::min<std::size_t>(kMaxBlock, used + 64 * 1024));
+        stream.next_out = out.data() + used;
+        stream.avail_out = static_cast<uInt>(out.size() - used);
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+        if (result == Z_BUF_ERROR && stream.avail_in == 0)
+            break; // cut short
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : ByteBlock{};
+}
+
+ByteBlock PngIccProfile(const PictureBytes& bytes)
+{
+    ByteBlock profile;
+    WalkPng(bytes, [&](const char* type, std::uint64_t offset, std::uint64_t length) {
+        if (std::strcmp(type, "IDAT") == 0)
+            return false; // the profile comes before the pixels
+        if (std::strcmp(type, "iCCP") != 0)
+            return true;
+        ByteBlock chunk = Copy(bytes, offset, length);
+        // A name of 1-79 bytes, its zero, the compression method 0, the zlib stream.
+        auto zero = std::find(chunk.begin(), chunk.begin() + std::min<std::size_t>(chunk.size(), 80), 0);
+        const std::size_t nameLength = static_cast<std::size_t>(zero - chunk.begin());
+        if (nameLength >= 1 && nameLength < 80 && nameLength + 2 <= chunk.size() && chunk[nameLength + 1] == 0)
+            profile = Inflate(chunk.data() + nameLength + 2, chunk.size() - nameLength - 2);
+        return false;
+    });
+    return profile;
+}
+
+ByteBlock WebpChunk(const PictureBytes& bytes, const char* wanted)
+{
+    ByteBlock block;
+    WalkWebp(bytes, [&](const char* type, std::uint64_t offset, std::uint64_t length) {
+        if (std::strcmp(type, wanted) != 0)
+            return true;
+        block = Copy(bytes, offset, length);
+        return false;
+    });
+    return block;
+}
+
+// The whole picture, for the formats whose structure may lie anywhere in the file.
+ByteBlock Whole(const PictureBytes& bytes)
+{
+    return bytes.Has(0, bytes.size) ? ByteBlock(bytes.data, bytes.data + bytes.size) : ByteBlock{};
+}
+
+ByteBlock TiffTagBytes(const std::uint8_t* data, std::size_t size, std::uint16_t tag)
+{
+    TiffReader tiff(data, size);
+    TiffReader::Field field;
+    if (!tiff.Valid() || !tiff.Find(tiff.FirstIfd(), tag, &field) || field.size > kMaxBlock)
+        return {};
+    if (field.type != 1 && field.type != 7)
+        return {};
+    return ByteBlock(data + field.offset, data + field.offset + field.size);
+}
+
+int OrientationOfTiff(const std::uint8_t* data, std::size_t size)
+{
+    TiffReader tiff(data, size);
+    TiffReader::Field field;
+    std::uint32_t value = 0;
+    if (!tiff.Valid() || !tiff.Find(tiff.FirstIfd(), 274, &field) || field.type != 3 ||
+        !tiff.ReadNumber(field, &value) || value < 1 || value > 8)
+        return 0;
+    return static_cast<int>(value);
+}
+
+// An EXIF block may keep the "Exif\0\0" of a JPEG segment in front of its TIFF header.
+ByteBlock WithoutExifPrefix(ByteBlock block)
+{
+    if (block.size() >= 6 && std::memcmp(block.data(), "Exif\0\0", 6) == 0)
+        block.erase(block.begin(), block.begin() + 6);
+    return block;
+}
+
+} // namespace
+
+bool PictureBytes::Has(std::uint64_t offset, std::uint64_t count) const
+{
+    if (offset > size || count > size - offset)
+        return false;
+    const std::uint64_t end = offset + count;
+    return !ensure || ensure(static_cast<std::size_t>(end));
+}
+
+PictureFormat SniffFormat(const PictureBytes& bytes)
+{
+    if (!bytes.Has(0, 4))
+        return PictureFormat::kUnknown;
+    const std::uint8_t* p = bytes.data;
+    if (p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
+        return PictureFormat::kJpeg;
+    if ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) || (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42))
+        return PictureFormat::kTiff;
+    if (bytes.Has(0, 8) && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return PictureFormat::kPng;
+    if (bytes.Has(0, 12) && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0)
+        return PictureFormat::kWebp;
+    return PictureFormat::kUnknown;
+}
+
+PictureSummary SummarisePicture(const PictureBytes& bytes, PictureFormat format)
+{
+    PictureSummary summary;
+    switch (format) {
+    case PictureFormat::kJpeg:
+        WalkJpeg(bytes, [&](int marker, std::uint64_t offset, std::uint64_t length) {
+            if (IsJpegExif(bytes, marker, offset, length))
+                summary.exif = true;
+            else if (IsJpegIcc(bytes, marker, offset, length))
+                summary.profile = true;
+            else if (marker == 0xE1 || marker == 0xED || marker == 0xFE)
+                summary.metadata = true; // XMP, IPTC, comment
+            return true;
+        });
+        summary.profile = summary.profile && !JoinJpegIccChunks(bytes).empty();
+        break;
+    case PictureFormat::kPng:
+        WalkPng(bytes, [&](const char* type, std::uint64_t, std::uint64_t) {
+            if (std::strcmp(type, "eXIf") == 0)
+                summary.exif = true;
+            else if (std::strcmp(type, "iCCP") == 0)
+                summary.profile = true;
+            else if (!std::strcmp(type, "tEXt") || !std::strcmp(type, "zTXt") || !std::strcmp(type, "iTXt"))
+                summary.metadata = true;
+            return true;
+        });
+        break;
+    case PictureFormat::kWebp:
+        WalkWebp(bytes, [&](const char* type, std::uint64_t, std::uint64_t) {
+            if (std::strcmp(type, "EXIF") == 0)
+                summary.exif = true;
+            else if (std::strcmp(type, "ICCP") == 0)
+                summary.profile = true;
+            else if (std::strcmp(type, "XMP ") == 0)
+                summary.metadata = true;
+            return true;
+        });
+        break;
+    case PictureFormat::kTiff:
+        if (bytes.Has(0, bytes.size)) {
+            summary.exif = TiffReader(bytes.data, bytes.size).Valid();
+            summary.profile = !TiffTagBytes(bytes.data, bytes.size, 34675).empty();
+        }
+        break;
+    case PictureFormat::kUnknown:
+        break;
+    }
+    summary.metadata = summary.metadata || summary.exif;
+    return summary;
+}
+
+ByteBlock ExtractExifBlock(const PictureBytes& bytes, PictureFormat format)
+{
+    ByteBlock block;
+    switch (format) {
+    case PictureFormat::kJpeg:
+        WalkJpeg(bytes, [&](int marker, std::uint64_t offset, std::uint64_t length) {
+            if (!IsJpegExif(bytes, marker, offset, length))
+                return true;
+            block = Copy(bytes, offset + 6, length - 6);
+            return false;
+        });
+        break;
+    case PictureFormat::kPng:
+        WalkPng(bytes, [&](const char* type, std::uint64_t offset, std::uint64_t length) {
+            if (std::strcmp(type, "eXIf") != 0)
+                return true;
+            block = WithoutExifPrefix(Copy(bytes, offset, length));
+            return false;
+        });
+        break;
+    case PictureFormat::kWebp:
+        block = WithoutExifPrefix(WebpChunk(bytes, "EXIF"));
+        break;
+    case PictureFormat::kTiff:
+        block = Whole(bytes);
+        break;
+    case PictureFormat::kUnknown:
+        break;
+    }
+    return TiffReader(block.data(), block.size()).Valid() ? block : ByteBlock{};
+}
+
+ByteBlock ExtractColorProfile(const PictureBytes& bytes, PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::kJpeg:
+        return JoinJpegIccChunks(bytes);
+    case PictureFormat::kPng:
+        return PngIccProfile(bytes);
+    case PictureFormat::kWebp:
+        return WebpChunk(bytes, "ICCP");
+    case PictureFormat::kTiff:
+        return bytes.Has(0, bytes.size) ? TiffTagBytes(bytes.data, bytes.size, 34675) : ByteBlock{};
+    case PictureFormat::kUnknown:
+        break;
+    }
+    return {};
+}
+
+int ReadOrientation(const PictureBytes& bytes, PictureFormat format)
+{
+    if (format == PictureFormat::kTiff)
+        return bytes.Has(0, bytes.size) ? OrientationOfTiff(bytes.data, bytes.size) : 0;
+    ByteBlock exif = ExtractExifBlock(bytes, format);
+    return OrientationOfTiff(exif.data(), exif.size());
+}
+
+bool FindJpegOrientationField(const std::uint8_t* data, std::size_t size, std::size_t* offset, bool* little)
+{
+    PictureBytes bytes{data, size, {}};
+    bool found = false;
+    WalkJpeg(bytes, [&](int marker, std::uint64_t start, std::uint64_t length) {
+        if (!IsJpegExif(bytes, marker, start, length))
+            return true;
+        TiffReader tiff(data + start + 6, static_cast<std::size_t>(length - 6));
+        TiffReader::Field field;
+        if (tiff.Valid() && tiff.Find(tiff.FirstIfd(), 274, &field) && field.type == 3) {
+            *offset = static_cast<std::size_t>(start + 6 + field.offset);
+            *little = tiff.LittleEndian();
+            found = true;
+        }
+        return false;
+    });
+    return found;
+}
+
+unsigned TiffTypeSize(unsigned type)
+{
+    static const unsigned kSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < 13 ? kSizes[type] : 0;
+}
+
+TiffReader::TiffReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size)
+{
+    if (!data || size < 8)
+        return;
+    if (data[0] == 'I' && data[1] == 'I')
+        little_ = true;
+    else if (data[0] == 'M' && data[1] == 'M')
+        little_ = false;
+    else
+        return;
+    if (Read16(2) != 42)
+        return;
+    const std::uint32_t ifd = Read32(4);
+    if (ifd >= 8 && static_cast<std::uint64_t>(ifd) + 2 <= size)
+        firstIfd_ = ifd;
+}
+
+std::uint16_t TiffReader::Read16(std::uint64_t offset) const
+{
+    if (offset + 2 > size_)
+        return 0;
+    const std::uint8_t* p = data_ + offset;
+    return little_ ? static_cast<std::uint16_t>(p[1] << 8 | p[0]) : Be16(p);
+}
+
+std::uint32_t TiffReader::Read32(std::uint64_t offset) const
+{
+    if (offset + 4 > size_)
+        return 0;
+    return little_ ? Le32(data_ + offset) : Be32(data_ + offset);
+}
+
+bool TiffReader::Find(std::uint32_t ifd, std::uint16_t tag, Field* field) const
+{
+    if (ifd == 0 || static_cast<std::uint64_t>(ifd) + 2 > size_)
+        return false;
+    const std::uint16_t entries = Read16(ifd);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint64_t entry = static_cast<std::uint64_t>(ifd) + 2 + 12ull * i;
+        if (entry + 12 > size_)
+            return false;
+        if (Read16(entry) != tag)
+            continue;
+        field->type = Read16(entry + 2);
+        field->count = Read32(entry + 4);
+        field->size = static_cast<std::uint64_t>(field->count) * TiffTypeSize(field->type);
+        field->offset = field->size <= 4 ? entry + 8 : Read32(entry + 8);
+        return field->size > 0 && field->offset + field->size <= size_;
+    }
+    return false;
+}
+
+bool TiffReader::ReadNumber(const Field& field, std::uint32_t* value) const
+{
+    if (field.type == 3)
+        *value = Read16(field.offset);
+    else if (field.type == 4)
+        *value = Read32(field.offset);
+    else
+        return false;
+    return true;
+}
+
+} // namespace qorstd
