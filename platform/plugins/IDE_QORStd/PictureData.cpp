@@ -244,6 +244,59 @@ ByteBlock WithoutExifPrefix(ByteBlock block)
     return block;
 }
 
+// One resource of a Photoshop segment ("Photoshop 3.0", then "8BIM" resources: id, a Pascal
+// name padded to an even length, a size and the data padded to an even length).
+ByteBlock PhotoshopResource(const ByteBlock& segment, std::uint16_t wanted)
+{
+    std::uint64_t at = 14;
+    while (at + 7 <= segment.size() && std::memcmp(segment.data() + at, "8BIM", 4) == 0) {
+        const std::uint16_t id = Be16(segment.data() + at + 4);
+        const std::uint64_t nameLength = segment[at + 6];
+        at += 6 + ((nameLength + 2) & ~std::uint64_t(1));
+        if (at + 4 > segment.size())
+            return {};
+        const std::uint64_t size = Be32(segment.data() + at);
+        at += 4;
+        if (size > segment.size() - at)
+            return {};
+        if (id == wanted)
+            return ByteBlock(segment.begin() + static_cast<std::ptrdiff_t>(at),
+                             segment.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += (size + 1) & ~std::uint64_t(1);
+    }
+    return {};
+}
+
+std::string Latin1ToUtf8(const ByteBlock& chunk, std::size_t from)
+{
+    std::string text;
+    for (std::size_t i = from; i < chunk.size() && chunk[i] != 0; ++i) {
+        const std::uint8_t c = chunk[i];
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | c >> 6);
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+// iTXt after its keyword: compression flag, method, language tag, translated keyword, text.
+std::string UncompressedInternationalText(const ByteBlock& chunk, std::size_t from)
+{
+    if (from + 2 > chunk.size() || chunk[from] != 0)
+        return {};
+    auto at = chunk.begin() + static_cast<std::ptrdiff_t>(from + 2);
+    for (int skip = 0; skip < 2; ++skip) {
+        at = std::find(at, chunk.end(), 0);
+        if (at == chunk.end())
+            return {};
+        ++at;
+    }
+    return std::string(at, chunk.end());
+}
+
 } // namespace
 
 bool PictureBytes::Has(std::uint64_t offset, std::uint64_t count) const
@@ -351,6 +404,55 @@ ByteBlock ExtractExifBlock(const PictureBytes& bytes, PictureFormat format)
         break;
     }
     return TiffReader(block.data(), block.size()).Valid() ? block : ByteBlock{};
+}
+
+ByteBlock ExtractIptcBlock(const PictureBytes& bytes, PictureFormat format)
+{
+    if (format == PictureFormat::kTiff) {
+        if (!bytes.Has(0, bytes.size))
+            return {};
+        TiffReader tiff(bytes.data, bytes.size);
+        TiffReader::Field field;
+        if (!tiff.Valid() || !tiff.Find(tiff.FirstIfd(), 33723, &field) || field.size > kMaxBlock)
+            return {};
+        return ByteBlock(bytes.data + field.offset, bytes.data + field.offset + field.size);
+    }
+    if (format != PictureFormat::kJpeg)
+        return {};
+    ByteBlock block;
+    WalkJpeg(bytes, [&](int marker, std::uint64_t offset, std::uint64_t length) {
+        if (marker != 0xED || !StartsWith(bytes, offset, length, "Photoshop 3.0"))
+            return true;
+        block = PhotoshopResource(Copy(bytes, offset, length), 0x0404);
+        return block.empty();
+    });
+    return block;
+}
+
+std::string ReadComment(const PictureBytes& bytes, PictureFormat format)
+{
+    std::string comment;
+    if (format == PictureFormat::kJpeg) {
+        WalkJpeg(bytes, [&](int marker, std::uint64_t offset, std::uint64_t length) {
+            if (marker != 0xFE)
+                return true;
+            const ByteBlock text = Copy(bytes, offset, length);
+            comment.assign(text.begin(), std::find(text.begin(), text.end(), 0));
+            return false;
+        });
+    } else if (format == PictureFormat::kPng) {
+        WalkPng(bytes, [&](const char* type, std::uint64_t offset, std::uint64_t length) {
+            const bool latin = std::strcmp(type, "tEXt") == 0;
+            if ((!latin && std::strcmp(type, "iTXt") != 0) || !StartsWith(bytes, offset, length, "Comment"))
+                return true;
+            const ByteBlock chunk = Copy(bytes, offset, length);
+            if (chunk.size() < 8 || chunk[7] != 0)
+                return true;
+            comment = latin ? Latin1ToUtf8(chunk, 8) : UncompressedInternationalText(chunk, 8);
+            return comment.empty();
+        });
+    }
+    return comment;
 }
 
 ByteBlock ExtractColorProfile(const PictureBytes& bytes, PictureFormat format)

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qorstd {
@@ -46,6 +47,13 @@ PictureSummary SummarisePicture(const PictureBytes& bytes, PictureFormat format)
 // The EXIF block as a TIFF structure (byte-order mark first): JPEG APP1 "Exif", PNG eXIf, WebP
 // EXIF; a TIFF file is its own. Empty when there is none.
 ByteBlock ExtractExifBlock(const PictureBytes& bytes, PictureFormat format);
+
+// The IPTC-NAA records: the IPTC resource of a JPEG file's Photoshop segment, TIFF tag 33723.
+ByteBlock ExtractIptcBlock(const PictureBytes& bytes, PictureFormat format);
+
+// The picture's comment in UTF-8: a JPEG comment segment, a PNG text chunk named "Comment"
+// (tEXt in Latin-1, or iTXt uncompressed). Empty when there is none.
+std::string ReadComment(const PictureBytes& bytes, PictureFormat format);
 
 // The embedded ICC profile: JPEG APP2 "ICC_PROFILE" chunks joined in their sequence order (a
 // chunk missing or given twice spoils the profile), PNG iCCP inflated, TIFF tag 34675 of the

@@ -18,15 +18,11 @@ const std::uint8_t kMakerNoteOffsetKey[16] = {0xEB, 0xA9, 0x86, 0x2C, 0x6E, 0xF9
 
 namespace {
 
-// exiv2's XMP parser must be set up once before threads read pictures, and its warnings about
-// damaged files are of no use to anyone here.
+// exiv2's warnings about damaged files are of no use to anyone here.
 void SetUpExiv2()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
+    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
 }
 
 // Tags whose values are positions inside the file the picture came from.
@@ -93,22 +89,8 @@ std::string Joined(const std::vector<std::string>& parts)
     return text;
 }
 
-// An XMP language alternative or bag as plain text: exiv2 puts "lang=..." before the first.
-std::string XmpText(const Exiv2::XmpData& xmp, const char* key)
+void AddFileFields(const Exiv2::IptcData& iptc, const std::string& comment, std::vector<MetadataEntry>* items)
 {
-    auto found = xmp.findKey(Exiv2::XmpKey(key));
-    if (found == xmp.end())
-        return {};
-    std::vector<std::string> parts;
-    for (long i = 0; i < found->count(); ++i)
-        parts.push_back(found->toString(i));
-    return Joined(parts);
-}
-
-void AddFileFields(Exiv2::Image& image, std::vector<MetadataEntry>* items)
-{
-    const Exiv2::IptcData& iptc = image.iptcData();
-    const Exiv2::XmpData& xmp = image.xmpData();
     std::string title;
     std::vector<std::string> keywords;
     for (const Exiv2::Iptcdatum& datum : iptc) {
@@ -117,12 +99,7 @@ void AddFileFields(Exiv2::Image& image, std::vector<MetadataEntry>* items)
         else if (datum.key() == "Iptc.Application2.Keywords")
             keywords.push_back(datum.toString());
     }
-    if (title.empty())
-        title = XmpText(xmp, "Xmp.dc.title");
-    std::string keywordText = Joined(keywords);
-    if (keywordText.empty())
-        keywordText = XmpText(xmp, "Xmp.dc.subject");
-    const std::string comment = image.comment();
+    const std::string keywordText = Joined(keywords);
     if (!title.empty())
         AddAscii(items, kTitleTag, title);
     if (!keywordText.empty())
@@ -142,13 +119,13 @@ void AddBlock(std::vector<EmbeddedBlock>* blocks, const std::uint8_t (&key)[16],
     blocks->push_back(std::move(block));
 }
 
-void AddEmbeddedBlocks(const Exiv2::ExifData& exif, ByteBlock exifBlock, std::vector<EmbeddedBlock>* blocks)
+// exifSize: the size of the TIFF structure the EXIF data was read from (which a TIFF file does
+// not hand out as a block).
+void AddEmbeddedBlocks(const Exiv2::ExifData& exif, ByteBlock exifBlock, std::size_t exifSize,
+                       std::vector<EmbeddedBlock>* blocks)
 {
-    if (exifBlock.empty())
-        return;
-    // A TIFF file's block is the file itself: the pixels are not embedded data.
-    const std::size_t exifSize = exifBlock.size();
-    AddBlock(blocks, kExifBlockKey, kEmbeddedBlock, "Exif", std::move(exifBlock));
+    if (!exifBlock.empty())
+        AddBlock(blocks, kExifBlockKey, kEmbeddedBlock, "Exif", std::move(exifBlock));
     Exiv2::ExifThumbC thumbnail(exif);
     Exiv2::DataBuf jpeg = thumbnail.copy();
     if (jpeg.size_ > 0 && jpeg.pData_)
@@ -171,18 +148,29 @@ bool ReadPictureMetadata(const PictureBytes& bytes, PictureFormat format, Pictur
 {
     metadata->items.clear();
     metadata->blocks.clear();
-    if (format == PictureFormat::kUnknown || !bytes.Has(0, bytes.size) || bytes.size > 0x7FFFFFFFu)
+    if (format == PictureFormat::kUnknown)
         return false;
+    // exiv2 is given only the EXIF and IPTC blocks, never the whole file: less of it is exposed
+    // to damaged data, and it registers nothing process-wide (as it does for XMP namespaces).
+    ByteBlock exifBlock = ExtractExifBlock(bytes, format);
+    const ByteBlock iptcBlock = ExtractIptcBlock(bytes, format);
+    const std::string comment = ReadComment(bytes, format);
     SetUpExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.data, static_cast<long>(bytes.size));
-        if (!image.get())
-            return false;
-        image->readMetadata();
-        AddExif(image->exifData(), &metadata->items);
-        AddFileFields(*image, &metadata->items);
-        ByteBlock exifBlock = format == PictureFormat::kTiff ? ByteBlock{} : ExtractExifBlock(bytes, format);
-        AddEmbeddedBlocks(image->exifData(), std::move(exifBlock), &metadata->blocks);
+        Exiv2::ExifData exif;
+        if (!exifBlock.empty())
+            Exiv2::ExifParser::decode(exif, exifBlock.data(), static_cast<std::uint32_t>(exifBlock.size()));
+        Exiv2::IptcData iptc;
+        if (!iptcBlock.empty() &&
+            Exiv2::IptcParser::decode(iptc, iptcBlock.data(), static_cast<std::uint32_t>(iptcBlock.size())) != 0)
+            iptc.clear();
+        AddExif(exif, &metadata->items);
+        AddFileFields(iptc, comment, &metadata->items);
+        // A TIFF file's block is the file itself: the pixels are not embedded data.
+        const std::size_t exifSize = exifBlock.size();
+        if (format == PictureFormat::kTiff)
+            exifBlock.clear();
+        AddEmbeddedBlocks(exif, std::move(exifBlock), exifSize, &metadata->blocks);
         return true;
     } catch (...) {
         // exiv2 reports damage with exceptions, and memory may run out: either way the picture

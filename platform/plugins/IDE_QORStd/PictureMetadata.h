@@ -1,20 +1,20 @@
 #pragma once
 // The metadata of a picture as the host's metadata items and embedded blocks, read with exiv2
-// from the picture's bytes:
+// from the picture's EXIF and IPTC blocks:
 //   - the EXIF tags of the first image (IFD0) and of the EXIF directory under their own
 //     numbers, the GPS tags as 0xB000 + their number, each with its TIFF type, count and
 //     little-endian values; directory pointers and strip or tile offsets are left out, as
 //     they mean nothing outside the file;
-//   - the file fields: 0x0001 title (IPTC object name, else XMP dc:title), 0x0005 keywords
-//     (IPTC keywords, else XMP dc:subject, joined by "; "), 0x000B comment (the JPEG comment or
-//     PNG text comment), as ASCII items in UTF-8.
-// Embedded blocks: the raw EXIF block (TIFF header first), the EXIF thumbnail (JPEG bytes), and
-// the maker note's offset from the EXIF TIFF header (4 bytes, little-endian), which the
-// maker-note reader needs.
+//   - the file fields: 0x0001 title (the IPTC object name), 0x0005 keywords (the IPTC keywords
+//     joined by "; "), 0x000B comment (the JPEG comment or PNG text comment), as ASCII items
+//     in UTF-8.
+// Embedded blocks: the raw EXIF block (TIFF header first; not for TIFF files, whose block is the
+// file), the EXIF thumbnail (JPEG bytes), and the maker note's offset from the EXIF TIFF header
+// (4 bytes, little-endian), which the maker-note reader needs.
 //
-// exiv2's exceptions stop here: a picture it cannot read gives no items.
+// exiv2's exceptions stop here: a block it cannot read gives no items.
 //
-// Threads: any thread; exiv2's one-time set-up is made thread-safe here.
+// Threads: any thread.
 
 #include "platform/plugins/IDE_QORStd/PictureData.h"
 #include "plugins/interface/LumvexPlugIn.h"
@@ -58,7 +58,7 @@ struct PictureMetadata {
     std::vector<EmbeddedBlock> blocks;
 };
 
-// Reads the whole picture (every byte must be available); false when exiv2 could not read it.
+// False when exiv2 could not read the blocks (the picture then has no items).
 bool ReadPictureMetadata(const PictureBytes& bytes, PictureFormat format, PictureMetadata* metadata);
 
 // The chains handed to the host; null when empty or out of memory.

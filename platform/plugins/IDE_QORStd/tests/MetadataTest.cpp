@@ -295,6 +295,48 @@ TEST_F(QorStdMetadata, TitleKeywordsAndCommentBecomeTheFileFields)
     }
 }
 
+TEST_F(QorStdMetadata, PngAndTiffFilesGiveTheirOwnBlocksMetadata)
+{
+    RunTool({"ppmpat", "-camo", "-randomseed=3", "12", "9"}, "", work_.file("p.ppm"));
+    const std::string png = work_.file("p.png");
+    const std::string tiff = work_.file("p.tif");
+    RunTool({"pnmtopng"}, work_.file("p.ppm"), png);
+    RunTool({"pnmtotiff"}, work_.file("p.ppm"), tiff);
+    Exiftool({"-EXIF:Make=QorCam", "-EXIF:Orientation#=5", "-PNG:Comment=caf\xc3\xa9"}, png);
+    Exiftool({"-Make=QorCam", "-Orientation#=5", "-IPTC:Keywords=dock", "-ExposureTime=1/8"}, tiff);
+    struct Case {
+        std::string path;
+        PictureFormat format;
+        std::uint32_t tag;
+        std::string text;
+    };
+    const Case cases[] = {{png, PictureFormat::kPng, kCommentTag, "caf\xc3\xa9"},
+                          {tiff, PictureFormat::kTiff, kKeywordsTag, "dock"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string bytes = ReadFile(c.path);
+        ASSERT_EQ(SniffFormat(BytesOf(bytes)), c.format);
+        EXPECT_EQ(ReadOrientation(BytesOf(bytes), c.format), 5);
+        const PictureSummary summary = SummarisePicture(BytesOf(bytes), c.format);
+        EXPECT_TRUE(summary.metadata && summary.exif);
+        PictureMetadata metadata;
+        ASSERT_TRUE(ReadPictureMetadata(BytesOf(bytes), c.format, &metadata));
+        const MetadataEntry* make = FindItem(metadata, 271);
+        ASSERT_NE(make, nullptr);
+        EXPECT_EQ(Str(make->bytes), std::string("QorCam\0", 7));
+        const MetadataEntry* text = FindItem(metadata, c.tag);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(Str(text->bytes), c.text + std::string(1, '\0'));
+    }
+    // The TIFF file's own structure is not handed out as a block, nor are its strip offsets.
+    PictureMetadata metadata;
+    ASSERT_TRUE(ReadPictureMetadata(BytesOf(ReadFile(tiff)), PictureFormat::kTiff, &metadata));
+    EXPECT_EQ(FindItem(metadata, 273), nullptr);
+    EXPECT_NE(FindItem(metadata, 33434), nullptr);
+    for (const EmbeddedBlock& block : metadata.blocks)
+        EXPECT_NE(block.name, "Exif");
+}
+
 TEST_F(QorStdMetadata, TheChainCarriesTypesCountsAndValuesAndComesBackThroughFree)
 {
     const std::string jpeg = MakeJpeg("chain.jpg", 16, 16);
