@@ -295,15 +295,18 @@ TEST_F(QorStdMetadata, TitleKeywordsAndCommentBecomeTheFileFields)
     }
 }
 
-TEST_F(QorStdMetadata, PngAndTiffFilesGiveTheirOwnBlocksMetadata)
+TEST_F(QorStdMetadata, PngTiffAndWebpFilesGiveTheirOwnBlocksMetadata)
 {
     RunTool({"ppmpat", "-camo", "-randomseed=3", "12", "9"}, "", work_.file("p.ppm"));
     const std::string png = work_.file("p.png");
     const std::string tiff = work_.file("p.tif");
     RunTool({"pnmtopng"}, work_.file("p.ppm"), png);
     RunTool({"pnmtotiff"}, work_.file("p.ppm"), tiff);
+    const std::string webp = work_.file("p.webp");
+    RunTool({"cwebp", "-quiet", "-lossless", png, "-o", webp}, "", work_.file("c.out"));
     Exiftool({"-EXIF:Make=QorCam", "-EXIF:Orientation#=5", "-PNG:Comment=caf\xc3\xa9"}, png);
     Exiftool({"-Make=QorCam", "-Orientation#=5", "-IPTC:Keywords=dock", "-ExposureTime=1/8"}, tiff);
+    Exiftool({"-Make=QorCam", "-Orientation#=5", "-Artist=Lin"}, webp);
     struct Case {
         std::string path;
         PictureFormat format;
@@ -311,7 +314,8 @@ TEST_F(QorStdMetadata, PngAndTiffFilesGiveTheirOwnBlocksMetadata)
         std::string text;
     };
     const Case cases[] = {{png, PictureFormat::kPng, kCommentTag, "caf\xc3\xa9"},
-                          {tiff, PictureFormat::kTiff, kKeywordsTag, "dock"}};
+                          {tiff, PictureFormat::kTiff, kKeywordsTag, "dock"},
+                          {webp, PictureFormat::kWebp, 315, "Lin"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string bytes = ReadFile(c.path);
@@ -406,6 +410,8 @@ TEST_F(QorStdMetadata, TheEmbeddedProfileIsExtractedFromJpegPngAndTiff)
     const std::string tiff = work_.file("p.tif");
     RunTool({"convert", work_.file("p.ppm"), "-profile", profilePath, png}, "", work_.file("c.out"));
     RunTool({"convert", work_.file("p.ppm"), "-profile", profilePath, tiff}, "", work_.file("c.out"));
+    const std::string webp = work_.file("p.webp");
+    RunTool({"cwebp", "-quiet", "-metadata", "icc", png, "-o", webp}, "", work_.file("c.out"));
 
     struct Case {
         std::string path;
@@ -415,7 +421,8 @@ TEST_F(QorStdMetadata, TheEmbeddedProfileIsExtractedFromJpegPngAndTiff)
     const Case cases[] = {{oneChunk, PictureFormat::kJpeg, &profile},
                           {chunks, PictureFormat::kJpeg, &large},
                           {png, PictureFormat::kPng, &profile},
-                          {tiff, PictureFormat::kTiff, &profile}};
+                          {tiff, PictureFormat::kTiff, &profile},
+                          {webp, PictureFormat::kWebp, &profile}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string bytes = ReadFile(c.path);
@@ -765,12 +772,15 @@ TEST_F(QorStdMetadata, DamagedMetadataBlocksNeverHarmTheReader)
     RunTool({"convert", work_.file("p.ppm"), "-profile", profilePath, png}, "", work_.file("c.out"));
     RunTool({"convert", work_.file("p.ppm"), "-profile", profilePath, tiff}, "", work_.file("c.out"));
     Exiftool({"-Make=QorCam", "-Orientation#=3"}, tiff);
-    const std::string originals[] = {ReadFile(jpeg), ReadFile(png), ReadFile(tiff)};
+    const std::string webp = work_.file("d.webp");
+    RunTool({"cwebp", "-quiet", "-metadata", "icc", png, "-o", webp}, "", work_.file("c.out"));
+    Exiftool({"-Make=QorCam", "-GPSLatitude=2.5"}, webp);
+    const std::string originals[] = {ReadFile(jpeg), ReadFile(png), ReadFile(tiff), ReadFile(webp)};
 
     std::mt19937 random(20261214);
     const int count = MutationCount();
     for (int n = 0; n < count; ++n) {
-        std::string bytes = originals[n % 3];
+        std::string bytes = originals[n % 4];
         // The metadata lies in the first part of these files; damage lands there mostly.
         const std::size_t span = std::min<std::size_t>(bytes.size(), 4096);
         switch (random() % 3) {
@@ -800,7 +810,7 @@ TEST_F(QorStdMetadata, DamagedMetadataBlocksNeverHarmTheReader)
         FreeEmbeddedDataChain(MakeEmbeddedChain(metadata.blocks));
         for (const MetadataEntry& item : metadata.items)
             EXPECT_EQ(item.bytes.size(), static_cast<std::size_t>(item.count) * TiffTypeSize(item.type));
-        if (n % 3 == 0) {
+        if (n % 4 == 0) {
             MemoryPicture picture("damaged.jpg", bytes);
             WithPictureMetadata<JpegDecoder> decoder(picture.record);
             IdpPageInfo page{};
