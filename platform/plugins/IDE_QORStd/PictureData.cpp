@@ -326,51 +326,11 @@ PictureFormat SniffFormat(const PictureBytes& bytes)
 PictureSummary SummarisePicture(const PictureBytes& bytes, PictureFormat format)
 {
     PictureSummary summary;
-    switch (format) {
-    case PictureFormat::kJpeg:
-        WalkJpeg(bytes, [&](int marker, std::uint64_t offset, std::uint64_t length) {
-            if (IsJpegExif(bytes, marker, offset, length))
-                summary.exif = true;
-            else if (IsJpegIcc(bytes, marker, offset, length))
-                summary.profile = true;
-            else if (marker == 0xE1 || marker == 0xED || marker == 0xFE)
-                summary.metadata = true; // XMP, IPTC, comment
-            return true;
-        });
-        summary.profile = summary.profile && !JoinJpegIccChunks(bytes).empty();
-        break;
-    case PictureFormat::kPng:
-        WalkPng(bytes, [&](const char* type, std::uint64_t, std::uint64_t) {
-            if (std::strcmp(type, "eXIf") == 0)
-                summary.exif = true;
-            else if (std::strcmp(type, "iCCP") == 0)
-                summary.profile = true;
-            else if (!std::strcmp(type, "tEXt") || !std::strcmp(type, "zTXt") || !std::strcmp(type, "iTXt"))
-                summary.metadata = true;
-            return true;
-        });
-        break;
-    case PictureFormat::kWebp:
-        WalkWebp(bytes, [&](const char* type, std::uint64_t, std::uint64_t) {
-            if (std::strcmp(type, "EXIF") == 0)
-                summary.exif = true;
-            else if (std::strcmp(type, "ICCP") == 0)
-                summary.profile = true;
-            else if (std::strcmp(type, "XMP ") == 0)
-                summary.metadata = true;
-            return true;
-        });
-        break;
-    case PictureFormat::kTiff:
-        if (bytes.Has(0, bytes.size)) {
-            summary.exif = TiffReader(bytes.data, bytes.size).Valid();
-            summary.profile = !TiffTagBytes(bytes.data, bytes.size, 34675).empty();
-        }
-        break;
-    case PictureFormat::kUnknown:
-        break;
-    }
-    summary.metadata = summary.metadata || summary.exif;
+    // A TIFF file is its own EXIF block: no need to copy it to know.
+    summary.exif = format == PictureFormat::kTiff ? bytes.Has(0, bytes.size) && TiffReader(bytes.data, bytes.size).Valid()
+                                                  : !ExtractExifBlock(bytes, format).empty();
+    summary.profile = !ExtractColorProfile(bytes, format).empty();
+    summary.metadata = summary.exif || !ExtractIptcBlock(bytes, format).empty() || !ReadComment(bytes, format).empty();
     return summary;
 }
 

@@ -38,9 +38,9 @@ PictureFormat SniffFormat(const PictureBytes& bytes);
 
 // What a picture carries besides its pixels.
 struct PictureSummary {
-    bool metadata = false; // EXIF, XMP, IPTC, comments or text chunks (a TIFF always has tags)
+    bool metadata = false; // EXIF, IPTC records or a comment: what becomes metadata items
     bool exif = false;     // an EXIF block (or, for TIFF, the file's own tags)
-    bool profile = false;  // an embedded ICC profile
+    bool profile = false;  // an embedded ICC profile that reads whole
 };
 PictureSummary SummarisePicture(const PictureBytes& bytes, PictureFormat format);
 

@@ -746,6 +746,27 @@ TEST_F(QorStdMetadata, TheHostReadsMetadataAndProfileThroughTheModulesExports)
     EXPECT_EQ(decoder->GetColorProfile(image, &request), 0);
     EXPECT_EQ(ReadFile(written), ReadFile(profilePath));
     EXPECT_EQ(decoder->CloseImage(image), 0);
+
+    // The PNG decoder carries the same metadata.
+    RunTool({"ppmpat", "-camo", "-randomseed=6", "12", "9"}, "", work_.file("h.ppm"));
+    const std::string png = work_.file("host.png");
+    RunTool({"convert", work_.file("h.ppm"), "-profile", profilePath, png}, "", work_.file("c.out"));
+    Exiftool({"-EXIF:Make=QorCam"}, png);
+    MemoryPicture pngPicture("host.png", ReadFile(png));
+    decoder = manager->OpenWithDecoder(&pngPicture.record, nullptr, &image, 1);
+    ASSERT_NE(decoder, nullptr);
+    page = {};
+    ASSERT_EQ(decoder->GetPageInfo(image, 0, &page), 0);
+    EXPECT_EQ(page.flags & 0x520u, 0x520u);
+    ASSERT_EQ(decoder->GetMetadata(image, 0, &list), 0);
+    bool sawMake = false;
+    for (auto* item = static_cast<IdpMetadataItem*>(list); item; item = item->next)
+        sawMake = sawMake || (item->tag == 271 && item->type == 2);
+    EXPECT_TRUE(sawMake);
+    EXPECT_EQ(decoder->FreeMetadata(list), 0);
+    EXPECT_EQ(decoder->GetColorProfile(image, &request), 0);
+    EXPECT_EQ(ReadFile(written), ReadFile(profilePath));
+    EXPECT_EQ(decoder->CloseImage(image), 0);
     manager.reset();
 }
 
