@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -46,9 +47,13 @@ struct JpegDecoder::State {
     // buffer pointer and count and does not write them back before asking for more, so the
     // position a refill starts from must be kept here, not read from the source manager.
     std::size_t handedOut = 0;
-    std::size_t rowBytes = 0;
-    std::unique_ptr<std::uint8_t[]> row;
-    std::unique_ptr<std::uint8_t[]> delivered;
+    // Rows come from libjpeg a band at a time (fewer calls into the library) and are handed
+    // out one per step straight from the band; only inks need a converted copy.
+    std::size_t bandRowBytes = 0;
+    std::unique_ptr<std::uint8_t[]> band;
+    int32_t bandRows = 0;
+    int32_t bandNext = 0;
+    std::unique_ptr<std::uint8_t[]> converted;
     IdpProgressCallback progress = nullptr;
     void* progressUserData = nullptr;
     int32_t rowsDone = 0;
@@ -62,6 +67,51 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
+
+// Rows asked of libjpeg at once: one iMCU row of a 4:2:0 picture at full size.
+constexpr int32_t kBandRows = 16;
+
+// Reads count rows into the row pointers; false when libjpeg gives up on the data.
+bool ReadRows(JpegDecoder::State* s, JSAMPROW* rows, int32_t count)
+{
+    if (setjmp(s->error.jump))
+        return false;
+    for (int32_t done = 0; done < count;) {
+        const JDIMENSION got = jpeg_read_scanlines(&s->info, rows + done, static_cast<JDIMENSION>(count - done));
+        if (got == 0)
+            return false;
+        done += static_cast<int32_t>(got);
+    }
+    return true;
+}
+
+// The next rows of the page into the band; false when libjpeg gives up on the data.
+bool FillBand(JpegDecoder::State* s)
+{
+    const auto left = static_cast<int32_t>(s->info.output_height - s->info.output_scanline);
+    const int32_t count = left < kBandRows ? left : kBandRows;
+    JSAMPROW rows[kBandRows];
+    for (int32_t k = 0; k < count; ++k)
+        rows[k] = s->band.get() + s->bandRowBytes * static_cast<std::size_t>(k);
+    s->bandRows = 0;
+    s->bandNext = 0;
+    if (count <= 0 || !ReadRows(s, rows, count))
+        return false;
+    s->bandRows = count;
+    return true;
+}
+
+// Adobe's files store the inks inverted: each value is already 255 minus the ink.
+void InksToBgr(const std::uint8_t* inks, std::uint8_t* out, std::size_t width)
+{
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::uint8_t* p = inks + 4 * x;
+        const unsigned k = p[3];
+        out[3 * x] = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
+        out[3 * x + 1] = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
+        out[3 * x + 2] = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
+    }
+}
 
 } // namespace
 
@@ -205,12 +255,60 @@ int32_t JpegDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
 
 int32_t JpegDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
-    int32_t result = DecodeWholePage(params, output);
+    int32_t result = DecodeIntoBlock(params, output);
     if (result != kIdpOk) {
         std::free(output->dib);
         output->dib = nullptr;
     }
     return result;
+}
+
+// The whole page as one packed DIB, as the skeleton's whole-page routine makes it, but libjpeg
+// writes the rows straight into their places in the block (bottom-up) instead of each row being
+// delivered and copied; the progress callback still sees every row.
+int32_t JpegDecoder::DecodeIntoBlock(const IdpDecodeParams* params, IdpDecodeOutput* output)
+{
+    IdpDecodeStartInfo start;
+    std::memset(&start, 0, sizeof(start));
+    int32_t result = PageDecodeStart(params, &start);
+    if (result != kIdpOk)
+        return result;
+    State* s = state_.get();
+    const std::uint64_t stride = DibStride(start.width, start.bitsPerPixel);
+    const std::size_t paletteBytes = start.paletteCount != 0 ? 4 * 256 : 0;
+    const std::uint64_t size = stride * static_cast<std::uint64_t>(start.height) + paletteBytes + 40;
+    auto* block = size <= kMaxPageBytes ? static_cast<std::uint8_t*>(std::calloc(1, size)) : nullptr;
+    if (!block) {
+        EndDecode();
+        return kIdpNoBitmap;
+    }
+    output->dib = block;
+    output->metafile = nullptr;
+    WriteDibHeader(block, start.width, start.height, start.bitsPerPixel);
+    std::memcpy(block + 40, start.palette, paletteBytes);
+    std::uint8_t* last = block + 40 + paletteBytes + stride * static_cast<std::uint64_t>(start.height - 1);
+    const bool inks = s->info.out_color_space == JCS_CMYK;
+    for (int32_t y = 0; y < start.height;) {
+        const int32_t count = start.height - y < kBandRows ? start.height - y : kBandRows;
+        JSAMPROW rows[kBandRows];
+        for (int32_t k = 0; k < count; ++k)
+            rows[k] = inks ? s->band.get() + s->bandRowBytes * static_cast<std::size_t>(k) : last - stride * (y + k);
+        if (!ReadRows(s, rows, count)) {
+            EndDecode();
+            return kIdpCorrupt;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            if (inks)
+                InksToBgr(rows[k], last - stride * (y + k), static_cast<std::size_t>(start.width));
+            ++s->rowsDone;
+            if (s->progress && !s->progress(s->progressUserData, s->rowsDone, start.height)) {
+                EndDecode();
+                return kIdpCancelled;
+            }
+        }
+        y += count;
+    }
+    return PageDecodeStop();
 }
 
 void JpegDecoder::EndDecode()
@@ -250,10 +348,16 @@ int32_t JpegDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeSta
         EndDecode();
         return kIdpNoBitmap;
     }
-    s->rowBytes = static_cast<std::size_t>(rowBytes);
-    s->row.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(info.output_width) * 4]);
-    s->delivered.reset(new (std::nothrow) std::uint8_t[s->rowBytes]());
-    if (!s->row || !s->delivered) {
+    // A band row of colour or grey is as long as a DIB row, so that whoever copies whole DIB
+    // rows from a delivered row reads only the band's own (zeroed) padding.
+    const bool inks = info.out_color_space == JCS_CMYK;
+    s->bandRowBytes = inks ? static_cast<std::size_t>(info.output_width) * 4 : static_cast<std::size_t>(rowBytes);
+    s->band.reset(new (std::nothrow) std::uint8_t[s->bandRowBytes * kBandRows]());
+    if (inks)
+        s->converted.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rowBytes)]());
+    s->bandRows = 0;
+    s->bandNext = 0;
+    if (!s->band || (inks && !s->converted)) {
         EndDecode();
         return kIdpNoBitmap;
     }
@@ -283,28 +387,15 @@ int32_t JpegDecoder::PageDecodeStep(IdpDecodeStep* step)
     const auto height = static_cast<int32_t>(info.output_height);
     if (s->rowsDone >= height)
         return kIdpInternal;
-    if (setjmp(s->error.jump)) {
-        EndDecode();
-        return kIdpCorrupt;
-    }
-    JSAMPROW row = s->row.get();
-    if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+    if (s->bandNext == s->bandRows && !FillBand(s)) {
         EndDecode();
         return kIdpCorrupt;
     }
     const std::size_t width = info.output_width;
-    std::uint8_t* out = s->delivered.get();
+    std::uint8_t* out = s->band.get() + s->bandRowBytes * static_cast<std::size_t>(s->bandNext++);
     if (info.out_color_space == JCS_CMYK) {
-        // Adobe's files store the inks inverted: each value is already 255 minus the ink.
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = row + 4 * x;
-            const unsigned k = p[3];
-            out[3 * x] = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
-            out[3 * x + 1] = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
-            out[3 * x + 2] = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
-        }
-    } else {
-        std::memcpy(out, row, width * static_cast<std::size_t>(channels_));
+        InksToBgr(out, s->converted.get(), width);
+        out = s->converted.get();
     }
     ++s->rowsDone;
     step->band = {0, s->rowsDone - 1, static_cast<int32_t>(width), s->rowsDone};

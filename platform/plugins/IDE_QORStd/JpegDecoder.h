@@ -32,6 +32,7 @@ public:
 private:
     int32_t ReadHeader();
     int32_t StartReading();
+    int32_t DecodeIntoBlock(const IdpDecodeParams* params, IdpDecodeOutput* output);
     void EndDecode();
 
     std::unique_ptr<State> state_;

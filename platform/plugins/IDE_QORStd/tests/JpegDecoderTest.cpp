@@ -56,6 +56,8 @@ const JpegCase kCases[] = {
     {"ramp9x70gp.jpg", {"pgmramp", "-lr", "9", "70"}, {"cjpeg", "-progressive"}},
     {"gingham1x1.jpg", {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "1", "1"}, {"cjpeg"}},
     {"camo300x17.jpg", {"ppmpat", "-camo", "-randomseed=3", "300", "17"}, {"cjpeg", "-sample", "1x1", "-restart", "2"}},
+    // Inks (Adobe's inverted CMYK), which djpeg turns into colour as the decoder does.
+    {"camo37x23cmyk.jpg", {"ppmpat", "-camo", "-randomseed=5", "37", "23"}, {"convert", "ppm:-", "-colorspace", "CMYK", "jpg:-"}},
 };
 
 class QorStdPlugIn : public ::testing::Test {
