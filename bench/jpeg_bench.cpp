@@ -15,7 +15,7 @@
 // are both shown.
 //
 // LUMVEX_BENCH_DJPEG, LUMVEX_BENCH_VIPSTHUMBNAIL, LUMVEX_BENCH_CJPEG and LUMVEX_BENCH_CONVERT name
-// other programs for the tools.
+// other programs for the tools; LUMVEX_BENCH_MODULE another build of the plug-in to measure.
 
 #include "core/RegKey.h"
 #include "plugins/host/DecoderPlugIn.h"
@@ -186,7 +186,7 @@ struct PrivateSetup {
         setenv("LUMVEX_USER_SETTINGS", (root / "user-settings.db").c_str(), 1);
         setenv("LUMVEX_MACHINE_SETTINGS", (root / "machine-settings.db").c_str(), 1);
         std::error_code error;
-        fs::copy_file(LUMVEX_QORSTD_MODULE, root / "plugins" / "IDE_QORStd.zpm", error);
+        fs::copy_file(Tool("LUMVEX_BENCH_MODULE", LUMVEX_QORSTD_MODULE), root / "plugins" / "IDE_QORStd.zpm", error);
         return !error;
     }
 
@@ -444,7 +444,8 @@ int main(int argc, char** argv)
     PlugInManager manager;
     ID_PlugIn* decoder = LoadDecoder(manager, setup);
     if (!decoder) {
-        std::fprintf(stderr, "the plug-in manager did not load %s\n", LUMVEX_QORSTD_MODULE);
+        std::fprintf(stderr, "the plug-in manager did not load %s\n",
+                     Tool("LUMVEX_BENCH_MODULE", LUMVEX_QORSTD_MODULE).c_str());
         return 1;
     }
     const std::string djpeg = Tool("LUMVEX_BENCH_DJPEG", "djpeg");
