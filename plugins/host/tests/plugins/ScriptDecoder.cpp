@@ -13,6 +13,7 @@
 //               metadata item i of page p has tag 100 + i and the text "p<p>i<i>", embedded
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
+//   delay       milliseconds each band step takes (a slow decoder)
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11 (bytes; 64-bit pictures have
 // them times 257 in 16-bit channels red, green, blue, 65535, and 16-bit grey 1000x + 10y); 8-bit pictures use
 // index 16x + y + p into the palette (i, 255 - i, i / 2), grey ones the level of that index.
@@ -28,6 +29,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -285,6 +287,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
     const int total = columns ? w : h;
     if (picture.next >= total)
         return -2;
+    if (const int delay = picture.Get("delay", 0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const int k = picture.next++;
     ++picture.steps;
     int index = k;

@@ -1,0 +1,293 @@
+// Painting the image view. Every paint works on the paint rectangle alone: the source
+// rectangle is derived from it, so the cost follows the painted area at any zoom, and a scale
+// within half a percent of 1:1 is a plain copy.
+
+#include "imageview/ImageView.h"
+#include "imaging/ZoomRender.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using I64 = std::int64_t;
+
+I64 FloorDiv(I64 a, I64 b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+I64 CeilDiv(I64 a, I64 b)
+{
+    return -FloorDiv(-a, b);
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// A palette of the section's own colours, for sections whose page carries none.
+HPALETTE PaletteOfSection(HBITMAP bitmap)
+{
+    RGBQUAD colors[256];
+    const UINT n = GetDIBColorTable(bitmap, 0, 256, colors);
+    if (n == 0)
+        return nullptr;
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+    auto* record = reinterpret_cast<LOGPALETTE*>(block.data());
+    record->palVersion = 0x300;
+    record->palNumEntries = static_cast<WORD>(n);
+    for (UINT i = 0; i < n; ++i)
+        record->palPalEntry[i] = PALETTEENTRY{colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
+    return CreatePalette(record);
+}
+
+} // namespace
+
+// The effective scale of the shown page's bitmap in ten-thousandths, and the area of the
+// window that holds decoded pixels.
+RECT ImageView::ValidArea(double* scale)
+{
+    I64 s = std::llround(zoom_ / image_->GetDecodedScaleX(shownPage_) * 10000);
+    if (std::llabs(s - 10000) <= 50)
+        s = 10000;
+    if (s <= 0)
+        s = 1;
+    *scale = static_cast<double>(s);
+    RECT valid{0, 0, image_->GetDisplayWidth(shownPage_), image_->GetDisplayHeight(shownPage_)};
+    if (!image_->IsPageReady(shownPage_)) {
+        if (loading_) {
+            std::lock_guard<std::mutex> lock(validLock_);
+            valid = validKnown_ ? valid_ : RECT{0, 0, 0, 0};
+        } else if (image_->HasRenderer()) {
+            valid = image_->GetDecodedRect();
+        }
+    }
+    return RECT{static_cast<LONG>(FloorDiv(valid.left * s, 10000) - origin_.x),
+                static_cast<LONG>(FloorDiv(valid.top * s, 10000) - origin_.y),
+                static_cast<LONG>(CeilDiv(valid.right * s, 10000) - origin_.x),
+                static_cast<LONG>(CeilDiv(valid.bottom * s, 10000) - origin_.y)};
+}
+
+void ImageView::DrawImage(QPainter& painter, const QRect& paint)
+{
+    if (!drawing_)
+        return;
+    unpaintedPosts_ = 0;
+    paintEvent_.Set();
+    HBITMAP bitmap = nullptr;
+    if (image_) {
+        if (!loading_)
+            image_->BuildPageBitmap(shownPage_);
+        bitmap = image_->GetPageBitmap(shownPage_);
+    }
+    if (!bitmap && !(image_ && overlay_)) {
+        DrawBackground(painter, paint);
+        if (!RectIsEmpty(selection_))
+            DrawSelection(painter, nullptr);
+        return;
+    }
+    QRegion rest(paint);
+    QRect valid;
+    if (bitmap) {
+        double scale = 10000;
+        valid = ToQRect(ValidArea(&scale)) & paint;
+        if (!valid.isEmpty()) {
+            painter.save();
+            painter.setClipRect(valid);
+            DrawBitmapPage(painter, valid, bitmap, image_->GetPagePalette(shownPage_));
+            painter.restore();
+            rest -= valid;
+        }
+    }
+    if (!rest.isEmpty() && overlay_)
+        DrawOverlay(painter, paint, valid, &rest);
+    if (!rest.isEmpty()) {
+        painter.save();
+        painter.setClipRegion(rest);
+        DrawBackground(painter, rest.boundingRect());
+        painter.restore();
+    }
+    if (selecting_ && !RectIsEmpty(drawnFrame_))
+        DrawSelection(painter, &drawnFrame_);
+    else if (!RectIsEmpty(selection_))
+        DrawSelection(painter, nullptr);
+}
+
+void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, HBITMAP bitmap, HPALETTE palette)
+{
+    DIBSECTION section{};
+    if (!GetDibSection(bitmap, &section))
+        return;
+    double scaleValue = 10000;
+    ValidArea(&scaleValue);
+    const I64 s = static_cast<I64>(scaleValue);
+    const I64 width = section.dsBmih.biWidth;
+    const I64 height = std::llabs(section.dsBmih.biHeight);
+    const I64 ox = origin_.x;
+    const I64 oy = origin_.y;
+    RECT source{static_cast<LONG>(std::max<I64>(0, FloorDiv((ox + paint.left()) * 10000, s))),
+                static_cast<LONG>(std::max<I64>(0, FloorDiv((oy + paint.top()) * 10000, s))),
+                static_cast<LONG>(std::min<I64>(width, CeilDiv((ox + paint.right() + 1) * 10000, s))),
+                static_cast<LONG>(std::min<I64>(height, CeilDiv((oy + paint.bottom() + 1) * 10000, s)))};
+    if (source.right <= source.left || source.bottom <= source.top)
+        return;
+    const RECT target{static_cast<LONG>(FloorDiv(source.left * s, 10000) - ox),
+                      static_cast<LONG>(FloorDiv(source.top * s, 10000) - oy),
+                      static_cast<LONG>(CeilDiv(source.right * s, 10000) - ox),
+                      static_cast<LONG>(CeilDiv(source.bottom * s, 10000) - oy)};
+    const int sw = source.right - source.left;
+    const int sh = source.bottom - source.top;
+    const int dw = target.right - target.left;
+    const int dh = target.bottom - target.top;
+    const bool warnings = underWarning_ || overWarning_;
+    const GammaTable* gamma = gamma_ != 1.0 ? gammaTable_.get() : nullptr;
+    if (sw == dw && sh == dh && !warnings && !gamma) {
+        DrawPlain(painter, bitmap, source, target);
+        return;
+    }
+    DeviceContext dc(painter);
+    HPALETTE own = nullptr;
+    if (section.dsBmih.biBitCount <= 8) {
+        if (!palette)
+            palette = own = PaletteOfSection(bitmap);
+        dc.SelectPalette(palette);
+    }
+    // The drawing routines count source rows from the bottom of the picture; the flag tells
+    // them the rows are stored top-down.
+    const int flip = section.dsBmih.biHeight < 0 ? 1 : 0;
+    const RECT stored{source.left, static_cast<LONG>(height - source.bottom), source.right,
+                      static_cast<LONG>(height - source.top)};
+    const int under = underWarning_ ? 1 : 0;
+    const int over = overWarning_ ? 1 : 0;
+    const bool enlarging = (dw > sw && dh >= sh) || (dh > sh && dw >= sw);
+    if (enlarging) {
+        if (s > 30000 && !warnings) {
+            if (layoutMode_ == 0)
+                DrawBitmapCubic(&dc, target, stored, flip, bitmap, gamma);
+            else if (layoutMode_ == 1)
+                DrawBitmapLinear(&dc, target, stored, flip, bitmap, gamma);
+            else
+                DrawBitmapReplicated(&dc, target, stored, flip, bitmap, 0, 0, underThreshold_, overThreshold_, gamma);
+        } else if (layoutMode_ == 2 || warnings) {
+            DrawBitmapReplicated(&dc, target, stored, flip, bitmap, under, over, underThreshold_, overThreshold_,
+                                 gamma);
+        } else {
+            DrawBitmapLinear(&dc, target, stored, flip, bitmap, gamma);
+        }
+    } else {
+        // Reducing, or 1:1 with gamma or warnings: averaging blocks of one pixel is a copy.
+        DrawBitmapAveraged(&dc, target, stored, flip, bitmap, under, over, underThreshold_, overThreshold_, gamma);
+    }
+    if (own)
+        DeleteObject(own);
+}
+
+// A 1:1 copy of the source rectangle; only that rectangle is read.
+void ImageView::DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target)
+{
+    DIBSECTION section{};
+    if (!GetDibSection(bitmap, &section))
+        return;
+    RGBQUAD colors[256];
+    const UINT count = GetDIBColorTable(bitmap, 0, 256, colors);
+    const QImage rows = DibRowsImage(section.dsBmih, count ? colors : nullptr, section.dsBits);
+    if (rows.isNull())
+        return;
+    const int w = source.right - source.left;
+    const int h = source.bottom - source.top;
+    if (section.dsBmih.biHeight > 0) {
+        const QRect stored(source.left, rows.height() - source.bottom, w, h);
+        painter.drawImage(QPoint(target.left, target.top), rows.copy(stored).mirrored(false, true));
+    } else {
+        painter.drawImage(QPoint(target.left, target.top), rows, QRect(source.left, source.top, w, h));
+    }
+}
+
+// Fills the part of the paint rectangle that the decode has not reached from the overlay,
+// stretched over the whole page; what it drew leaves the rest.
+void ImageView::DrawOverlay(QPainter& painter, const QRect& paint, const QRect& valid, QRegion* rest)
+{
+    const LONG pageWidth = image_->GetDisplayWidth(shownPage_);
+    const LONG pageHeight = image_->GetDisplayHeight(shownPage_);
+    if (!overlay_ || pageWidth <= 0 || pageHeight <= 0)
+        return;
+    const int ow = overlay_->GetWidth();
+    const int oh = overlay_->GetHeight();
+    const GammaTable* gamma = gamma_ != 1.0 ? gammaTable_.get() : nullptr;
+    if (overlayMode_ == kOverlayCentred && !gamma) {
+        const QPoint at = owner_ ? QPoint((owner_->width() - ow) / 2, (owner_->height() - oh) / 2) - window_->pos()
+                                 : QPoint(0, 0);
+        const QRect drawn = QRect(at, QSize(ow, oh)) & rest->boundingRect();
+        painter.save();
+        painter.setClipRegion(*rest);
+        DeviceContext dc(painter);
+        SetDIBitsToDevice(&dc, at.x(), at.y(), ow, oh, 0, 0, 0, oh, overlay_->bits, overlay_->header, nullptr);
+        painter.restore();
+        *rest -= drawn;
+        return;
+    }
+    // The zoomed page size the overlay stands for.
+    const double zx = zoom_ / image_->GetDecodedScaleX(shownPage_) * pageWidth / ow;
+    const double zy = zoom_ / image_->GetDecodedScaleX(shownPage_) * pageHeight / oh;
+    const QRegion parts = *rest;
+    for (const QRect& part : parts) {
+        const int sl = std::max(0, static_cast<int>((part.left() + origin_.x) / zx));
+        const int st = std::max(0, static_cast<int>((part.top() + origin_.y) / zy));
+        const int sr = std::min(ow, static_cast<int>((part.right() + 1 + origin_.x) / zx + 0.9));
+        const int sb = std::min(oh, static_cast<int>((part.bottom() + 1 + origin_.y) / zy + 0.9));
+        if (sr <= sl || sb <= st)
+            continue;
+        const int dl = static_cast<int>(std::floor(sl * zx)) - origin_.x;
+        const int dt = static_cast<int>(std::floor(st * zy)) - origin_.y;
+        const int dr = static_cast<int>(std::ceil(sr * zx)) - origin_.x;
+        const int db = static_cast<int>(std::ceil(sb * zy)) - origin_.y;
+        painter.save();
+        painter.setClipRect(part);
+        DeviceContext dc(painter);
+        const bool enlarge = dr - dl >= sr - sl && db - dt >= sb - st;
+        if (!enlarge)
+            DrawDibAveraged(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb, sr - sl,
+                            sb - st, 0, 0, 0, 1, 254, gamma);
+        else if (overlayMode_ == kOverlayReplicated)
+            DrawDibReplicated(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb,
+                              sr - sl, sb - st, 0, 0, 0, 1, 254, gamma);
+        else if (overlayMode_ == kOverlayCubic)
+            DrawDibCubic(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb, sr - sl,
+                         sb - st, 0, gamma);
+        else
+            DrawDibLinear(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb, sr - sl,
+                          sb - st, 0, gamma);
+        painter.restore();
+        *rest -= QRect(QPoint(dl, dt), QPoint(dr - 1, db - 1)) & part;
+    }
+    (void)paint;
+    (void)valid;
+}
+
+void ImageView::DrawBackground(QPainter& painter, const QRect& rect)
+{
+    const QPoint tiling = window_->pos() + QPoint(origin_.x, origin_.y);
+    if (backgroundImage_) {
+        if (!backgroundImage_->IsPageReady(-1) || !backgroundImage_->GetPageBitmap(-1)) {
+            DecodeOptions options;
+            options.targetDepth = 24;
+            backgroundImage_->Decode(options);
+        }
+        const QImage tile = DibSectionImage(backgroundImage_->GetPageBitmap(-1));
+        if (!tile.isNull()) {
+            painter.save();
+            painter.setBrushOrigin(-tiling);
+            painter.fillRect(rect, QBrush(tile));
+            painter.restore();
+            return;
+        }
+    }
+    painter.fillRect(rect, background_);
+}

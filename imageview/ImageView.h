@@ -1,0 +1,328 @@
+#pragma once
+// ImageView: shows one page of an Image in a child window of an owner window, with zoom,
+// scrolling, gamma, exposure warnings, a placeholder picture (the overlay) for the part not yet
+// decoded, a plain or tiled background, animation, the pointer tools with the selection frame,
+// and the magnifier and overview windows. Loading is progressive: a decode thread fills the
+// shown page band by band while the window paints what is there.
+//
+// The view is not a widget itself: it owns one plain child widget (its image window) inside the
+// owner, which it sizes and centres to the zoomed picture. Derived views override the virtual
+// operations below.
+//
+// Threads: every public operation belongs to the user-interface thread. The decode thread runs
+// only the image's decode steps; it never touches a widget, and hands what it finished to the
+// image window as posted messages (the band rectangles with WM_USER, completion with 1025, an
+// arrived animation frame with WM_TIMER 1). The image is used by the decode thread until the
+// thread has ended: StopLoading asks it to stop and waits for it, without giving up, before the
+// image is changed or released.
+
+#include "imaging/Dib.h"
+#include "platform/base/Types.h"
+#include "platform/sync/Sync.h"
+#include "platform/ui/Window.h"
+#include "plugins/host/Image.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ImageView;
+class QPainter;
+
+inline bool RectIsEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Messages of the image window (besides WM_USER and WM_TIMER).
+enum : UINT {
+    kViewLoadEnded = WM_USER + 1,  // wParam 1 = the page is complete, 0 = the load ended otherwise
+    kViewScrollTo = WM_USER + 22,  // lParam: POINT* of the new origin (clamped)
+    kViewGetOrigin = WM_USER + 26, // lParam: POINT* that receives the origin
+    kViewFrameArrived = WM_USER + 30, // the loading finished a frame a waiting animation may need
+};
+
+// Timer ids of the image window.
+enum : UINT_PTR {
+    kAnimationTimer = 1,
+    kAutoScrollTimer = 2,
+    kLayoutTimer = 3,
+};
+
+// Key flags of the pointer handlers.
+enum : DWORD {
+    MK_LBUTTON = 0x1,
+    MK_RBUTTON = 0x2,
+    MK_SHIFT = 0x4,
+    MK_CONTROL = 0x8,
+    MK_MBUTTON = 0x10,
+};
+
+// SetImage flags.
+enum : DWORD {
+    kSetImageKeepPages = 0x1,
+    kSetImageNoRepaint = 0x2,
+    kSetImageOwned = 0x4,
+    kSetImageResetPages = 0x8,
+};
+
+enum : int {
+    kOverlayCentred = 0,
+    kOverlayReplicated = 1,
+    kOverlayLinear = 2,
+    kOverlayCubic = 3,
+};
+
+enum : int {
+    kRowsTimeSliced = -1,
+    kRowsWholePage = -2,
+};
+
+// What the magnifier shows and how (SetMagnifierSettings).
+struct MagnifierSettings {
+    int round = 1;
+    int smooth = 1;
+    int docked = 0;
+    double magnification = 1.0;
+    int size = 200;
+};
+
+// The image window: paints, takes the pointer and receives the view's messages.
+// Threads: user-interface thread.
+class ImageViewWindow : public QWidget, public MessageHandler {
+public:
+    ImageViewWindow(ImageView* view, QWidget* owner);
+    LRESULT WindowProc(Message& message) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    ImageView* view_;
+};
+
+class ImageView {
+public:
+    explicit ImageView(QWidget* owner);
+    ImageView(const ImageView&) = delete;
+    ImageView& operator=(const ImageView&) = delete;
+    virtual ~ImageView();
+
+    // ---- Showing ----
+    int SetImage(Image* image, DWORD flags, int page);
+    void GoToPage(int page);
+    Image* GetImage() const { return image_; }
+    int GetShownPage() const { return shownPage_; }
+    void SetDisplaySize(int width, int height);
+    int SetZoom(double zoom);
+    double GetZoom() const { return zoom_; }
+    int GetZoomPercent();
+    SIZE GetZoomedSize();
+    void CenterImageWindow();
+    void UpdateScrollLimits();
+    POINT GetOrigin() const { return origin_; }
+    POINT GetScrollLimits() const { return limits_; }
+    void SetGamma(double gamma);
+    double GetGamma() const { return gamma_; }
+    void SetBackgroundColor(QColor color) { background_ = color; }
+    // The picture tiled behind a small page; the caller keeps it, null for the colour.
+    void SetBackgroundImage(Image* image) { backgroundImage_ = image; }
+    void SetOverlayDib(const Dib* dib, int mode);
+    void SetLayoutOption(int mode);
+    void SetDecodeFlag(bool bottomUp) { bottomUp_ = bottomUp; }
+    void SetNotifyWindow(HWND window, UINT message);
+    void SetExposureWarnings(bool under, bool over, int underThreshold = 1, int overThreshold = 254);
+    void SetAnimate(bool on) { animate_ = on; }
+    void SetMatchScreenDepth(bool on) { matchScreenDepth_ = on; }
+    void EnableDrawing(bool on) { drawing_ = on; }
+    int StartAnimation();
+    void StopAnimation();
+    void RefreshCursor();
+    POINT ClampScrollDelta(int dx, int dy) const;
+    void OnImageChanged();
+    QWidget* GetImageWindow() const { return window_; }
+    HWND GetImageWindowHandle() const { return windowHandle_; }
+
+    // ---- Progressive loading ----
+    int PrepareDecode(bool invalidate);
+    void StartLoading(int priority, int rowsPerStep);
+    void StopLoading();
+    bool IsLoading() const { return loading_.load(); }
+    int DecodeRows(int rows, bool invalidate);
+    int DecodeForTime(DWORD budgetMs, bool invalidate);
+    void InvalidateImageRect(const RECT& band);
+    void SetLoadTiming(DWORD firstSliceMs, DWORD laterSliceMs, DWORD targetStepMs);
+    static int ContinueDecodeCallback(void* context, int, int);
+
+    // ---- Pointer tools and selection ----
+    void SetScrollTool();
+    void SetSelectTool();
+    void SetZoomTool();
+    bool IsScrollTool() const { return !selectTool_ && !zoomTool_; }
+    bool IsSelectTool() const { return selectTool_ && !zoomTool_; }
+    bool IsZoomTool() const { return zoomTool_ && !selectTool_; }
+    void AllowSelection(bool on) { selectionAllowed_ = on; }
+    void ForceSelection(bool on) { forcedSelection_ = on; }
+    void EnableSelectionHandles(bool on) { handles_ = on; }
+    void SetHideCursor(bool on) { hideCursor_ = on; }
+    bool IsSelecting() const { return selecting_; }
+    bool IsPanning() const { return panning_; }
+    int GetActiveHandle() const { return activeHandle_; }
+    void GetSelectionRect(RECT* out, int mode);
+    void GetDragRect(RECT* out, int mode);
+    bool IsPointInSelection(int x, int y);
+    void ResetPointerState();
+    void DrawSelection(QPainter& painter, const RECT* rect);
+    void DrawSelectionAt(int x1, int y1, int x2, int y2);
+    void InvalidateSelection(bool useDrawnFrame);
+    RECT GetHandleRect(const RECT& frame, int handle) const;
+    int HitTestHandle(const RECT& frame, int x, int y) const;
+    int DragSelectionHandle(RECT* frame, int x, int y);
+    void AdjustSelectionHandle(RECT* frame);
+    int SetHandleFromPoint(int x, int y);
+
+    // ---- Magnifier and overview ----
+    void SetMagnifierParent(QWidget* parent) { magnifierParent_ = parent; }
+    void SetMagnifierSettings(const MagnifierSettings& settings) { magnifier_ = settings; }
+    void EnableMagnifier(bool on);
+    void ShowMagnifier();
+    void UpdateMagnifier(int x, int y);
+    QWidget* GetMagnifierWindow() const;
+    void SetOverviewParent(QWidget* parent) { overviewParent_ = parent; }
+    void ShowOverviewWindow(int extraHeight);
+    void UpdateOverviewWindow();
+    QWidget* GetOverviewWindow() const;
+
+    // ---- Virtual operations (the slots derived views override) ----
+    virtual POINT ScrollBy(int dx, int dy);
+    virtual void AfterDecodeStep(const std::vector<RECT>& bands) {}
+    virtual int Hook3() { return 0; }
+    virtual LRESULT WindowProc(Message& message);
+    virtual void DrawImage(QPainter& painter, const QRect& paint);
+    virtual void DrawBackground(QPainter& painter, const QRect& rect);
+    virtual LRESULT OnMouseMove(int x, int y, DWORD keys);
+    virtual LRESULT OnButtonDown(int x, int y, DWORD keys);
+    virtual LRESULT OnButtonUp(int x, int y, DWORD keys);
+    virtual LRESULT OnTimer(UINT_PTR id);
+    virtual void OnSelectionMade() {}
+    virtual void OnClickInSelection() {}
+
+    // The image window's pointer input (the magnifier first, then OnMouseMove).
+    void HandleMouseMove(int x, int y, DWORD keys);
+
+protected:
+    friend class ImageViewWindow;
+
+    // ---- Painting helpers ----
+    RECT ValidArea(double* scale);
+    void DrawBitmapPage(QPainter& painter, const QRect& paint, HBITMAP bitmap, HPALETTE palette);
+    void DrawOverlay(QPainter& painter, const QRect& paint, const QRect& valid, QRegion* rest);
+    void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
+
+    // ---- Loading helpers ----
+    static void DecodeThread(ImageView* view);
+    int PrepareStep();
+    void FinishPortion(const std::vector<RECT>& bands, int stepResult, bool invalidate);
+    void OnBandsPosted(Message& message);
+
+    // ---- Pointer helpers ----
+    void SetCursorShape(const QCursor* cursor);
+    bool IsScrollable() const { return limits_.x != 0 || limits_.y != 0; }
+    void AutoScroll();
+    POINT PointerInWindow() const;
+
+    QWidget* owner_;
+    QPointer<ImageViewWindow> window_;
+    HWND windowHandle_ = nullptr;
+
+    POINT limits_{0, 0};
+    POINT origin_{0, 0};
+    MagnifierSettings magnifier_;
+    QWidget* magnifierParent_ = nullptr;
+    QWidget* overviewParent_ = nullptr;
+    QCursor scrollCursor_;
+    QCursor grabCursor_;
+    QCursor arrowCursor_;
+    QCursor busyCursor_;
+    QCursor selectCursor_;
+    QCursor zoomCursor_;
+    const QCursor* shownCursor_ = nullptr;
+
+    Image* image_ = nullptr;
+    bool ownsImage_ = false;
+    bool panning_ = false;
+    bool selecting_ = false;
+    POINT lastPoint_{0x7fff, 0x7fff};
+    QColor background_{Qt::black};
+    Image* backgroundImage_ = nullptr;
+    double zoom_ = 1.0;
+    SIZE displaySize_{0, 0};
+    double gamma_ = 1.0;
+    bool forcedReduction_ = false;
+    bool bottomUp_ = true;
+    bool animationWaiting_ = false; // changed only here; the loading asks through a message
+    bool animate_ = true;
+    bool animationTimer_ = false;
+    bool hideCursor_ = false;
+    int shownPage_ = 0;
+    int layoutMode_ = 2;
+    int bandDirection_ = -1;
+    bool firstBand_ = true;
+    bool precise_ = false;
+    int rowsPerStep_ = kRowsTimeSliced;
+    bool selectionAllowed_ = false;
+    bool forcedSelection_ = false;
+    POINT downPoint_{0x7fff, 0x7fff};
+    RECT selection_{0, 0, 0, 0};
+    bool autoScrollTimer_ = false;
+    bool fixedZoom_ = false;
+    bool matchScreenDepth_ = true;
+    HWND notifyWindow_ = nullptr;
+    UINT notifyMessage_ = 0;
+    Dib* overlay_ = nullptr;
+    int overlayMode_ = kOverlayLinear;
+    bool selectTool_ = false;
+    bool zoomTool_ = false;
+    bool scrolledInTool_ = false;
+    bool magnifierOn_ = false;
+    DWORD firstSliceMs_ = 100;
+    DWORD laterSliceMs_ = 20;
+    DWORD targetStepMs_ = 10;
+    bool handles_ = false;
+    int activeHandle_ = 0;
+    RECT drawnFrame_{0, 0, 0, 0};
+    HWND magnifierWindow_ = nullptr;
+    HWND overviewWindow_ = nullptr;
+    bool underWarning_ = false;
+    bool overWarning_ = false;
+    int overThreshold_ = 254;
+    int underThreshold_ = 1;
+    bool drawing_ = true;
+    std::unique_ptr<GammaTable> gammaTable_;
+
+    // Loading. The decode thread uses the image, the step state below and these members; the
+    // view waits for it to end (StopLoading) before anything it uses changes or goes.
+    std::thread thread_;
+    std::atomic<bool> loading_{false};
+    std::atomic<bool> stopRequested_{false};
+    Event paintEvent_{false, true};
+    Event stopEvent_{false, false};
+    std::atomic<int> unpaintedPosts_{0}; // band messages posted and not yet painted
+    std::mutex validLock_;
+    RECT valid_{0, 0, 0, 0}; // the decoded area after the last portion, in bitmap pixels
+    bool validKnown_ = false;
+    unsigned generation_ = 0; // tells the bands of an earlier load or image from the current ones
+};

@@ -1,0 +1,152 @@
+// The image view's painting, zoom, fitting, scrolling and gamma against pictures whose pixels
+// the tests know.
+
+#include "imageview/tests/ViewFixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace viewtest;
+
+TEST_F(ViewTest, PnmPageAtOneHundredPercentIsThePicturesPixels)
+{
+    ASSERT_TRUE(ShowAndLoad(Pnm(64, 48)));
+    EXPECT_EQ(view_->GetZoomPercent(), 100);
+    const QImage shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(64, 48));
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ViewTest, ScrolledPageShowsThePartAtTheOrigin)
+{
+    owner_->resize(40, 30);
+    ASSERT_TRUE(ShowAndLoad(Pnm(64, 48)));
+    ASSERT_EQ(view_->GetImageWindow()->size(), QSize(40, 30));
+    EXPECT_EQ(view_->GetScrollLimits().x, 24);
+    EXPECT_EQ(view_->GetScrollLimits().y, 18);
+    // Past the limits the scroll stops there and answers the part applied.
+    const POINT applied = view_->ScrollBy(100, 5);
+    EXPECT_EQ(applied.x, 24);
+    EXPECT_EQ(applied.y, 5);
+    EXPECT_EQ(view_->ScrollBy(-30, 0).x, -24);
+    view_->ScrollBy(7, 0);
+    uitest::RunPending();
+    const QImage shown = GrabView();
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(x + 7, y + 5) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ViewTest, ZoomedPagesAreReplicatedOrAveragedTheRightWayUp)
+{
+    ASSERT_TRUE(ShowAndLoad(Pnm(64, 48)));
+    view_->SetZoom(2.0);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    QImage shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(128, 96));
+    int wrong = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 128; ++x)
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(x / 2, y / 2) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+
+    view_->SetZoom(0.5);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(32, 24));
+    int far = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int sum[3] = {};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const QRgb c = FixtureColour(2 * x + dx, 2 * y + dy);
+                    sum[0] += qRed(c);
+                    sum[1] += qGreen(c);
+                    sum[2] += qBlue(c);
+                }
+            const QRgb got = shown.pixel(x, y);
+            far += std::abs(qRed(got) - sum[0] / 4) > 1 || std::abs(qGreen(got) - sum[1] / 4) > 1 ||
+                   std::abs(qBlue(got) - sum[2] / 4) > 1;
+        }
+    EXPECT_EQ(far, 0);
+}
+
+TEST_F(ViewTest, GammaIsAppliedWhenPainting)
+{
+    ASSERT_TRUE(ShowAndLoad(Pnm(64, 48)));
+    view_->SetGamma(2.2);
+    view_->GetImageWindow()->update();
+    uitest::RunPending();
+    const GammaTable table(2.2);
+    const QImage shown = GrabView();
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb c = FixtureColour(x, y);
+            const QRgb expected = qRgb(table.Bytes()[qRed(c)], table.Bytes()[qGreen(c)], table.Bytes()[qBlue(c)]);
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(table.Bytes()[100], 100);
+}
+
+TEST_F(ViewTest, FittingTakesThePageSizeOrTheBoxNeverEnlarging)
+{
+    view_->SetImage(Script("w=2000 h=1000"), kSetImageOwned, 0);
+    struct Case {
+        int width, height;
+        double zoom;
+    } cases[] = {{0, 0, 1.0}, {500, 500, 0.25}, {4000, 4000, 1.0}, {1000, 0, 0.5}};
+    for (const Case& c : cases) {
+        view_->SetDisplaySize(c.width, c.height);
+        EXPECT_DOUBLE_EQ(view_->GetZoom(), c.zoom) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(ViewTest, ChangingTheZoomKeepsTheCentreOnTheSamePicturePoint)
+{
+    view_->SetImage(Script("w=2000 h=1000"), kSetImageOwned, 0);
+    view_->SetZoom(1.0);
+    view_->CenterImageWindow();
+    ASSERT_EQ(view_->GetImageWindow()->size(), QSize(200, 150));
+    view_->ScrollBy(500, 300);
+    // Each change keeps the centre within a pixel of the coarser of the two zooms.
+    double previous = 1.0;
+    double centreX = (view_->GetOrigin().x + 100) / previous;
+    double centreY = (view_->GetOrigin().y + 75) / previous;
+    for (const double zoom : {2.0, 0.5, 3.0, 1.0, 7.0}) {
+        view_->SetZoom(zoom);
+        const double x = (view_->GetOrigin().x + 100) / zoom;
+        const double y = (view_->GetOrigin().y + 75) / zoom;
+        const double tolerance = 1.0 / std::min(zoom, previous);
+        EXPECT_NEAR(x, centreX, tolerance) << zoom;
+        EXPECT_NEAR(y, centreY, tolerance) << zoom;
+        centreX = x;
+        centreY = y;
+        previous = zoom;
+    }
+}
+
+TEST_F(ViewTest, ShowingTheShownImageAgainChangesOnlyItsOwnership)
+{
+    Image* image = Script("w=40 h=30");
+    view_->SetImage(image, 0, 0);
+    view_->ScrollBy(0, 0);
+    view_->SetImage(image, kSetImageOwned, -1);
+    EXPECT_EQ(view_->GetImage(), image);
+    view_->SetImage(nullptr, 0, 0); // the view owned it and deletes it here (the sanitizer sees leaks)
+    EXPECT_EQ(view_->GetImage(), nullptr);
+}
+
+} // namespace
