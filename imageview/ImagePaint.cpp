@@ -203,8 +203,12 @@ void ImageView::DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source,
     const int w = source.right - source.left;
     const int h = source.bottom - source.top;
     if (section.dsBmih.biHeight > 0) {
+        // The stored rows are upside down: drawn through a flip, without a copy.
         const QRect stored(source.left, rows.height() - source.bottom, w, h);
-        painter.drawImage(QPoint(target.left, target.top), rows.copy(stored).mirrored(false, true));
+        painter.save();
+        painter.setTransform(QTransform(1, 0, 0, -1, 0, target.top + target.bottom), true);
+        painter.drawImage(QPoint(target.left, target.top), rows, stored);
+        painter.restore();
     } else {
         painter.drawImage(QPoint(target.left, target.top), rows, QRect(source.left, source.top, w, h));
     }

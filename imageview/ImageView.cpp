@@ -93,19 +93,37 @@ void ImageViewWindow::mousePressEvent(QMouseEvent* event)
     const DWORD keys = KeyFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton) {
         view_->OnButtonDown(p.x(), p.y(), keys);
-    } else if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+    } else if (event->button() == Qt::RightButton) {
+        NotifyOwner(kViewRightClick);
+        view_->HandleMouseMove(p.x(), p.y(), keys);
+    } else if (event->button() == Qt::MiddleButton) {
         view_->HandleMouseMove(p.x(), p.y(), keys);
     }
+}
+
+void ImageViewWindow::NotifyOwner(int code)
+{
+    if (!parentWidget())
+        return;
+    ViewNotifyHeader header{WindowHandle(this), 0, code};
+    SendMessage(WindowHandle(parentWidget()), kViewNotify, 0, reinterpret_cast<LPARAM>(&header));
 }
 
 void ImageViewWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     const DWORD keys = KeyFlags(event->buttons(), event->modifiers());
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         view_->OnButtonUp(p.x(), p.y(), keys);
-    else
-        view_->HandleMouseMove(p.x(), p.y(), keys);
+        return;
+    }
+    if (event->button() == Qt::RightButton && parentWidget()) {
+        const QPoint screen = event->globalPosition().toPoint();
+        const LPARAM point = (screen.x() & 0xFFFF) | (static_cast<LPARAM>(screen.y() & 0xFFFF) << 16);
+        SendMessage(WindowHandle(parentWidget()), kViewContextMenu, reinterpret_cast<WPARAM>(WindowHandle(this)),
+                    point);
+    }
+    view_->HandleMouseMove(p.x(), p.y(), keys);
 }
 
 void ImageViewWindow::mouseMoveEvent(QMouseEvent* event)
@@ -116,9 +134,10 @@ void ImageViewWindow::mouseMoveEvent(QMouseEvent* event)
 
 void ImageViewWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The owner hears of double clicks as the framework's notification; the press itself is
-    // handled as a press.
-    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        NotifyOwner(kViewDoubleClick);
+    else
+        mousePressEvent(event);
 }
 
 void ImageViewWindow::leaveEvent(QEvent*)
@@ -465,7 +484,7 @@ LRESULT ImageView::WindowProc(Message& message)
         return 0;
     case kViewFrameArrived:
         if (animationWaiting_ && image_) {
-            const int next = (shownPage_ + 1) % std::max(1, image_->GetPageTableCount());
+            const int next = (shownPage_ + 1) % std::max(1, image_->GetPageCount());
             if (image_->IsPageReady(next) || next < image_->GetCurrentPage())
                 OnTimer(kAnimationTimer);
         }
@@ -509,7 +528,7 @@ LRESULT ImageView::OnTimer(UINT_PTR id)
     }
     if (id != kAnimationTimer)
         return 0;
-    const int count = image_ ? image_->GetPageTableCount() : 0;
+    const int count = image_ ? image_->GetPageCount() : 0;
     if (count <= 1) {
         StopAnimation();
         return 0;

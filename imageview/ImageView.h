@@ -49,6 +49,23 @@ enum : UINT {
     kViewFrameArrived = WM_USER + 30, // the loading finished a frame a waiting animation may need
 };
 
+// What the image window tells its owner of clicks (the numbers of the system's notification
+// and context-menu messages): kViewNotify with lParam a ViewNotifyHeader*, kViewContextMenu
+// with wParam the image window and lParam the screen point (x in the low 16 bits).
+enum : UINT {
+    kViewNotify = 0x004E,
+    kViewContextMenu = 0x007B,
+};
+enum : int {
+    kViewDoubleClick = -3,
+    kViewRightClick = -5,
+};
+struct ViewNotifyHeader {
+    HWND window;
+    UINT_PTR id;
+    int code;
+};
+
 // Timer ids of the image window.
 enum : UINT_PTR {
     kAnimationTimer = 1,
@@ -111,6 +128,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void NotifyOwner(int code);
+
     ImageView* view_;
 };
 

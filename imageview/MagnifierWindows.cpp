@@ -186,6 +186,12 @@ void MagnifyWindow::DrawBitmap(QPainter& painter, int sourceWidth, int sourceHei
 // One reduction in the whole program. Threads: started and stopped on the user-interface
 // thread; the worker reads only its own arguments and the run flag.
 struct Reduction {
+    ~Reduction()
+    {
+        run = false;
+        if (thread.joinable())
+            thread.join();
+    }
     std::thread thread;
     std::atomic<bool> run{false};
 };

@@ -1,0 +1,218 @@
+// Progressive loading over a slow scripted decoder: bands appear while the page loads, every
+// posted band is painted, a stop ends the load within one portion, and the owner hears how
+// each load ended.
+
+#include "imageview/tests/ViewFixture.h"
+
+#include <QObject>
+
+#include <algorithm>
+
+namespace {
+
+using namespace viewtest;
+
+// Pixel (x, y) of a 24-bit scripted page 0 (see the scripted decoder).
+QRgb ScriptColour(int x, int y)
+{
+    return qRgb((x * y + 11) & 255, (23 * y) & 255, (37 * x) & 255);
+}
+
+// Rows of the page's bitmap that hold decoded pixels (the scripted rows are never black, since
+// their red is at least 11); read while the thread may still write other rows.
+int DecodedRows(Image& image)
+{
+    DIBSECTION section{};
+    if (!GetDibSection(image.GetPageBitmap(0), &section) || section.dsBmih.biBitCount != 24)
+        return -1;
+    const int height = std::abs(section.dsBmih.biHeight);
+    const DWORD stride = DibRowBytes(section.dsBmih.biWidth, 24);
+    int rows = 0;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(section.dsBits) + static_cast<std::size_t>(stride) * y;
+        rows += row[2] != 0;
+    }
+    return rows;
+}
+
+class LoadingTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        notify_ = std::make_unique<QObject>();
+        SetMessageProc(WindowHandle(notify_.get()), [this](Message& message) {
+            if (message.message == kNotify)
+                ended_.push_back(static_cast<int>(message.wParam));
+            return LRESULT{0};
+        });
+        view_->SetNotifyWindow(WindowHandle(notify_.get()), kNotify);
+    }
+
+    // Waits for the owner's notification of the end of a load.
+    bool WaitForEnd() { return uitest::RunUntil([&] { return !ended_.empty(); }, 30000); }
+
+    static constexpr UINT kNotify = WM_USER + 2;
+    std::unique_ptr<QObject> notify_;
+    std::vector<int> ended_;
+};
+
+TEST_F(LoadingTest, BandsAppearWhileThePageLoadsAndEveryPostedBandIsPainted)
+{
+    Image* image = Script("w=60 h=80 delay=15");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->CenterImageWindow();
+    view_->PrepareDecode(true);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    view_->StartLoading(0, 2);
+    // Part of the page is there while the rest still shows the background.
+    ASSERT_TRUE(uitest::RunUntil([&] { return view_->posted.size() >= 10; }, 30000));
+    ASSERT_TRUE(view_->IsLoading());
+    uitest::RunPending();
+    const QImage partial = GrabView();
+    EXPECT_EQ(partial.pixel(5, 1) & 0xFFFFFF, ScriptColour(5, 1) & 0xFFFFFF);
+    EXPECT_EQ(partial.pixel(5, 79) & 0xFFFFFF, qRgb(255, 0, 255) & 0xFFFFFF);
+
+    ASSERT_TRUE(WaitForEnd());
+    uitest::RunPending();
+    EXPECT_EQ(ended_, std::vector<int>{1});
+    ASSERT_GE(view_->portions, 20);
+    // Every band reached the screen: it lies inside what the window painted.
+    int unpainted = 0;
+    for (const RECT& band : view_->posted) {
+        const QRect area(QPoint(band.left, band.top), QPoint(band.right - 1, band.bottom - 1));
+        unpainted += !QRegion(area).subtracted(view_->painted).isEmpty();
+    }
+    EXPECT_EQ(unpainted, 0);
+    const QImage complete = GrabView();
+    int wrong = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 60; ++x)
+            wrong += (complete.pixel(x, y) & 0xFFFFFF) != (ScriptColour(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)
+{
+    for (const int rowsPerStep : {1, int{kRowsTimeSliced}}) {
+        SCOPED_TRACE(rowsPerStep);
+        ended_.clear();
+        Image* image = Script("w=16 h=400 delay=40");
+        view_->SetImage(image, kSetImageOwned, 0);
+        view_->StartLoading(0, rowsPerStep);
+        ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 3; }, 30000));
+        const int before = DecodedRows(*image);
+        view_->StopLoading();
+        EXPECT_FALSE(view_->IsLoading());
+        const int after = DecodedRows(*image);
+        // The step under way when the stop came, and at most one begun just before it.
+        EXPECT_LE(after - before, 2);
+        EXPECT_LT(after, 400);
+        // The page keeps what was decoded and is not decoded again.
+        EXPECT_TRUE(image->IsPageReady(0));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(ended_.front(), 0);
+    }
+}
+
+TEST_F(LoadingTest, AWholePageStepAndACompletePageEachEndTheLoad)
+{
+    Image* image = Script("w=30 h=20");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->StartLoading(0, kRowsWholePage);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ended_, std::vector<int>{1});
+    // Every row came in one portion.
+    uitest::RunPending();
+    EXPECT_EQ(view_->portions, 1);
+    QRegion bands;
+    for (const RECT& band : view_->posted)
+        bands += QRect(QPoint(band.left, band.top), QPoint(band.right - 1, band.bottom - 1));
+    EXPECT_EQ(bands, QRegion(0, 0, 30, 20));
+
+    // Loading a page that is complete decodes nothing and tells the owner so.
+    ended_.clear();
+    view_->StartLoading(0, kRowsTimeSliced);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ended_, std::vector<int>{0});
+    EXPECT_EQ(view_->portions, 1);
+}
+
+TEST_F(LoadingTest, ChangingTheImageWhileLoadingStopsTheThreadFirst)
+{
+    Image* slow = Script("w=16 h=400 delay=20");
+    view_->SetImage(slow, kSetImageOwned, 0);
+    view_->StartLoading(0, kRowsTimeSliced);
+    ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*slow) >= 2; }, 30000));
+    // The old image is deleted by the view as soon as the thread has ended.
+    ASSERT_TRUE(ShowAndLoad(Pnm(20, 10)));
+    EXPECT_EQ(GrabView().pixel(3, 4) & 0xFFFFFF, FixtureColour(3, 4) & 0xFFFFFF);
+}
+
+TEST_F(LoadingTest, ADecodeErrorEndsTheLoadKeepingWhatWasDecoded)
+{
+    for (const int rowsPerStep : {1, int{kRowsTimeSliced}}) {
+        SCOPED_TRACE(rowsPerStep);
+        ended_.clear();
+        Image* image = Script("w=16 h=40 badband=5");
+        view_->SetImage(image, kSetImageOwned, 0);
+        view_->StartLoading(0, rowsPerStep);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(ended_, std::vector<int>{0});
+        EXPECT_TRUE(uitest::RunUntil([&] { return !view_->IsLoading(); }));
+        EXPECT_TRUE(image->IsPageReady(0));
+        EXPECT_EQ(DecodedRows(*image), 4);
+    }
+}
+
+TEST_F(LoadingTest, ZoomingPastTheDecodedSizeDecodesAgainOverTheLowerResolution)
+{
+    Image* image = Script("w=400 h=300 delay=5");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->SetDisplaySize(100, 75);
+    view_->StartLoading(0, kRowsWholePage);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(image->GetDisplayWidth(0), 100);
+    EXPECT_DOUBLE_EQ(view_->GetZoom(), 0.25);
+
+    ended_.clear();
+    view_->SetZoom(1.0);
+    ASSERT_TRUE(view_->IsLoading());
+    view_->CenterImageWindow();
+    ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 20; }, 30000));
+    uitest::RunPending();
+    // Below the rows decoded so far the lower resolution shows, not the background.
+    const QImage partial = GrabView();
+    if (DecodedRows(*image) < 140) {
+        EXPECT_NE(partial.pixel(50, 140) & 0xFFFFFF, qRgb(255, 0, 255) & 0xFFFFFF);
+    }
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ended_, std::vector<int>{1});
+    EXPECT_EQ(image->GetDisplayWidth(0), 400);
+    EXPECT_EQ(view_->GetZoomPercent(), 100);
+}
+
+TEST_F(LoadingTest, AnAnimationWaitsForFramesNotYetDecodedAndGoesOnWhenTheyArrive)
+{
+    Image* image = Script("w=8 h=6 pages=5 anim delay=40");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->StartLoading(0, 1);
+    int shownBeforeDecoded = 0;
+    std::vector<int> shown;
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            const int page = view_->GetShownPage();
+            if (shown.empty() || shown.back() != page)
+                shown.push_back(page);
+            shownBeforeDecoded += page > 0 && !image->GetPageBitmap(page);
+            return page == 4;
+        },
+        30000));
+    EXPECT_EQ(shownBeforeDecoded, 0);
+    // Every frame came in its turn.
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
+    view_->StopLoading();
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The pointer tools driven by mouse events on the image window: what a drag does with each
+// tool, the selection's states and handles, and the magnifier and overview windows.
+
+#include "imageview/MagnifierWindows.h"
+#include "imageview/tests/ViewFixture.h"
+
+#include <QApplication>
+
+namespace {
+
+using namespace viewtest;
+
+class PointerTest : public ViewTest {
+protected:
+    // A picture that fits in the window (80 x 60) or one larger than it (400 x 300).
+    void ShowPicture(bool large)
+    {
+        view_->SetImage(large ? Script("w=400 h=300") : Script("w=80 h=60"), kSetImageOwned, 0);
+        view_->SetZoom(1.0);
+        view_->CenterImageWindow();
+        view_->AllowSelection(true);
+        uitest::RunPending();
+    }
+
+    RECT Selection()
+    {
+        RECT r{};
+        view_->GetSelectionRect(&r, 1);
+        return r;
+    }
+
+    static bool Same(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+
+    // Far enough for a drag to start (twice the drag distance).
+    int far_ = 0;
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        far_ = 2 * QApplication::startDragDistance() + 5;
+    }
+};
+
+TEST_F(PointerTest, WithTheScrollToolADragSelectsOnAFittingPictureAndPansALargeOne)
+{
+    ShowPicture(false);
+    Drag(10, 5, 10 + far_, 5 + far_);
+    EXPECT_TRUE(Same(Selection(), RECT{10, 5, 10 + far_, 5 + far_}));
+    EXPECT_EQ(view_->selectionsMade, 1);
+    EXPECT_FALSE(view_->IsSelecting());
+
+    ShowPicture(true);
+    EXPECT_TRUE(RectIsEmpty(Selection()));
+    Drag(100, 100, 100 - far_, 100 - 10);
+    EXPECT_EQ(view_->GetOrigin().x, far_);
+    EXPECT_EQ(view_->GetOrigin().y, 10);
+    EXPECT_TRUE(RectIsEmpty(Selection()));
+    EXPECT_FALSE(view_->IsPanning());
+
+    // With Shift the same drag selects, in page coordinates past the scrolled origin.
+    Drag(20, 20, 20 + far_, 20 + far_, Qt::ShiftModifier);
+    EXPECT_TRUE(Same(Selection(), RECT{20 + far_, 30, 20 + 2 * far_, 30 + far_}));
+    EXPECT_EQ(view_->GetOrigin().x, far_);
+}
+
+TEST_F(PointerTest, TheZoomToolNeitherPansNorSelectsWithTheLeftButtonButPansWithTheRight)
+{
+    ShowPicture(true);
+    view_->SetZoomTool();
+    ASSERT_TRUE(view_->IsZoomTool());
+    Drag(100, 100, 100 - far_, 100 - far_);
+    EXPECT_EQ(view_->GetOrigin().x, 0);
+    EXPECT_TRUE(RectIsEmpty(Selection()));
+    Drag(100, 100, 100 - far_, 100 - 7, Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(view_->GetOrigin().x, far_);
+    EXPECT_EQ(view_->GetOrigin().y, 7);
+    Drag(10, 10, 10 + far_, 10 + far_, Qt::ShiftModifier);
+    EXPECT_FALSE(RectIsEmpty(Selection()));
+}
+
+TEST_F(PointerTest, ClicksInsideKeepTheSelectionAndOutsideRemoveIt)
+{
+    ShowPicture(false);
+    view_->SetSelectTool();
+    Drag(10, 10, 10 + far_, 10 + far_);
+    const RECT made = Selection();
+    ASSERT_FALSE(RectIsEmpty(made));
+    QWidget* window = view_->GetImageWindow();
+    Mouse(window, QEvent::MouseButtonPress, 15, 15, Qt::LeftButton, Qt::LeftButton);
+    Mouse(window, QEvent::MouseButtonRelease, 15, 15, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_->clicksInSelection, 1);
+    EXPECT_TRUE(Same(Selection(), made));
+    Mouse(window, QEvent::MouseButtonPress, 75, 55, Qt::LeftButton, Qt::LeftButton);
+    Mouse(window, QEvent::MouseButtonRelease, 75, 55, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_->clicksInSelection, 1);
+    EXPECT_TRUE(RectIsEmpty(Selection()));
+}
+
+TEST_F(PointerTest, ADragThatEndsTwoPixelsWideOrLessLeavesNoSelection)
+{
+    ShowPicture(false);
+    // Clamped into the page, a drag along its right edge is at most two pixels wide.
+    Drag(78, 10, 78 + far_, 11);
+    EXPECT_TRUE(RectIsEmpty(Selection()));
+    EXPECT_EQ(view_->selectionsMade, 0);
+    EXPECT_FALSE(view_->IsSelecting());
+}
+
+TEST_F(PointerTest, AHandleDraggedPastTheOppositeEdgeBecomesTheMirroredHandle)
+{
+    ShowPicture(false);
+    view_->SetSelectTool();
+    view_->EnableSelectionHandles(true);
+    Drag(20, 20, 20 + far_, 20 + far_);
+    ASSERT_TRUE(Same(Selection(), RECT{20, 20, 20 + far_, 20 + far_}));
+    RECT frame{};
+    view_->GetSelectionRect(&frame, 0);
+    EXPECT_EQ(view_->HitTestHandle(frame, 20, 20), 1);
+    EXPECT_EQ(view_->HitTestHandle(frame, 20 + far_, 20 + far_), 8);
+    EXPECT_EQ(view_->HitTestHandle(frame, 20 + far_ / 2, 20), 2);
+
+    // Handle 1 taken past the right edge turns the frame: the pointer now holds handle 3.
+    QWidget* window = view_->GetImageWindow();
+    const int x1 = 20 + 2 * far_ + 4;
+    Mouse(window, QEvent::MouseButtonPress, 20, 20, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 20; x <= x1; x += 4)
+        Mouse(window, QEvent::MouseMove, std::min(x, 79), 20, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(view_->GetActiveHandle(), 3);
+    Mouse(window, QEvent::MouseButtonRelease, 79, 20, Qt::LeftButton, Qt::NoButton);
+    const RECT turned = Selection();
+    EXPECT_EQ(turned.left, 20 + far_);
+    EXPECT_EQ(turned.top, 20);
+    EXPECT_EQ(turned.bottom, 20 + far_);
+    EXPECT_GT(turned.right, turned.left);
+}
+
+TEST_F(PointerTest, TheDragRectangleKeepsItsPressPointOnThePictureAndGrowsWithAScroll)
+{
+    ShowPicture(true);
+    QWidget* window = view_->GetImageWindow();
+    Mouse(window, QEvent::MouseButtonPress, 30, 30, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(window, QEvent::MouseMove, 30 + far_, 30 + far_, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_TRUE(view_->IsSelecting());
+    RECT before{};
+    view_->GetDragRect(&before, 1);
+    view_->ScrollBy(10, 5);
+    RECT after{};
+    view_->GetDragRect(&after, 1);
+    // The press point stays on its picture point; the pointer's end follows the scroll.
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right + 10);
+    EXPECT_EQ(after.bottom, before.bottom + 5);
+    Mouse(window, QEvent::MouseButtonRelease, 30 + far_, 30 + far_, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+}
+
+TEST_F(PointerTest, TheMagnifierShowsTheAreaUnderThePointerAtTwiceTheSize)
+{
+    ASSERT_TRUE(ShowAndLoad(Pnm(64, 48)));
+    MagnifierSettings settings;
+    settings.round = 0;
+    settings.smooth = 0;
+    settings.magnification = 2.0;
+    settings.size = 40;
+    view_->SetMagnifierSettings(settings);
+    view_->EnableMagnifier(true);
+    QWidget* window = view_->GetImageWindow();
+    Mouse(window, QEvent::MouseMove, 30, 25, Qt::NoButton, Qt::NoButton);
+    uitest::RunPending();
+    QWidget* lens = view_->GetMagnifierWindow();
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->size(), QSize(40, 40));
+    // The lens sits centred on the pointer and shows the 20 x 20 pixels around it.
+    EXPECT_EQ(lens->pos(), QPoint(30 - 20, 25 - 20));
+    const QImage shown = uitest::Grab(lens);
+    int wrong = 0;
+    for (int y = 1; y < 39; ++y)
+        for (int x = 1; x < 39; ++x)
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(20 + x / 2, 15 + y / 2) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+
+    view_->EnableMagnifier(false);
+    EXPECT_EQ(view_->GetMagnifierWindow(), nullptr);
+}
+
+TEST_F(PointerTest, TheOverviewShowsOnlyTheLastOfTwoQuickBitmaps)
+{
+    Dib red;
+    Dib blue;
+    ASSERT_TRUE(red.Create(300, 200, 24));
+    ASSERT_TRUE(blue.Create(300, 200, 24));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            red.SetPixel24(x, y, 0xFF0000);
+            blue.SetPixel24(x, y, 0x0000FF);
+        }
+    HBITMAP first = red.CreateDibSection();
+    HBITMAP second = blue.CreateDibSection();
+    view_->SetImage(Script("w=300 h=200"), kSetImageOwned, 0);
+    view_->ShowOverviewWindow(0);
+    QWidget* overview = view_->GetOverviewWindow();
+    ASSERT_NE(overview, nullptr);
+    const HWND handle = WindowHandle(overview);
+    SendMessage(handle, kOverviewBitmapAsync, 0, reinterpret_cast<LPARAM>(first));
+    SendMessage(handle, kOverviewBitmapAsync, 0, reinterpret_cast<LPARAM>(second));
+    const auto centre = [&] { return uitest::Grab(overview).pixel(overview->width() / 2, overview->height() / 2); };
+    EXPECT_TRUE(uitest::RunUntil([&] { return (centre() & 0xFFFFFF) == 0x0000FF; }, 20000));
+    DeleteObject(first);
+    DeleteObject(second);
+    red.Free();
+    blue.Free();
+}
+
+TEST_F(PointerTest, TheOwnerHearsOfDoubleClicksRightClicksAndContextMenus)
+{
+    ShowPicture(false);
+    std::vector<std::pair<UINT, int>> heard;
+    SetMessageProc(WindowHandle(owner_.get()), [&](Message& message) {
+        if (message.message == kViewNotify)
+            heard.emplace_back(message.message, reinterpret_cast<const ViewNotifyHeader*>(message.lParam)->code);
+        else if (message.message == kViewContextMenu)
+            heard.emplace_back(message.message, static_cast<int>(message.wParam == reinterpret_cast<WPARAM>(
+                                                                     view_->GetImageWindowHandle())));
+        return LRESULT{0};
+    });
+    QWidget* window = view_->GetImageWindow();
+    Mouse(window, QEvent::MouseButtonDblClick, 10, 10, Qt::LeftButton, Qt::LeftButton);
+    Mouse(window, QEvent::MouseButtonRelease, 10, 10, Qt::LeftButton, Qt::NoButton);
+    Mouse(window, QEvent::MouseButtonPress, 10, 10, Qt::RightButton, Qt::RightButton);
+    Mouse(window, QEvent::MouseButtonRelease, 10, 10, Qt::RightButton, Qt::NoButton);
+    const std::vector<std::pair<UINT, int>> expected = {
+        {kViewNotify, kViewDoubleClick}, {kViewNotify, kViewRightClick}, {kViewContextMenu, 1}};
+    EXPECT_EQ(heard, expected);
+}
+
+} // namespace
