@@ -205,14 +205,16 @@ int ImageView::DecodeForTime(DWORD budgetMs, bool invalidate)
         std::vector<RECT> part;
         ok = image_->DecodeStep(rows, &part);
         collected.insert(collected.end(), part.begin(),
-                         part.begin() + static_cast<std::ptrdiff_t>(std::min(part.size(), kMaxBands - collected.size())));
+                         part.begin() +
+                             static_cast<std::ptrdiff_t>(std::min(part.size(), kMaxBands - collected.size())));
         if (!ok || collected.size() >= kMaxBands)
             break;
         const DWORD t1 = NowMs();
         if (t1 == t0)
             rowsPerStep_ = std::min(rowsPerStep_ * 10, 1 << 20);
         else
-            rowsPerStep_ = std::max(1, MulDiv(rowsPerStep_, static_cast<int>(targetStepMs_), static_cast<int>(t1 - t0)));
+            rowsPerStep_ =
+                std::max(1, MulDiv(rowsPerStep_, static_cast<int>(targetStepMs_), static_cast<int>(t1 - t0)));
         if (static_cast<int>(NowMs() - deadline) >= 0 || image_->IsComplete())
             break;
     }

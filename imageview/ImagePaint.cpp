@@ -101,13 +101,13 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
         if (!valid.isEmpty()) {
             painter.save();
             painter.setClipRect(valid);
-            DrawBitmapPage(painter, valid, bitmap, image_->GetPagePalette(shownPage_));
+            DrawBitmapPage(painter, valid, scale, bitmap, image_->GetPagePalette(shownPage_));
             painter.restore();
             rest -= valid;
         }
     }
     if (!rest.isEmpty() && overlay_)
-        DrawOverlay(painter, paint, valid, &rest);
+        DrawOverlay(painter, &rest);
     if (!rest.isEmpty()) {
         painter.save();
         painter.setClipRegion(rest);
@@ -120,14 +120,12 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
         DrawSelection(painter, nullptr);
 }
 
-void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, HBITMAP bitmap, HPALETTE palette)
+void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette)
 {
     DIBSECTION section{};
     if (!GetDibSection(bitmap, &section))
         return;
-    double scaleValue = 10000;
-    ValidArea(&scaleValue);
-    const I64 s = static_cast<I64>(scaleValue);
+    const I64 s = static_cast<I64>(scale);
     const I64 width = section.dsBmih.biWidth;
     const I64 height = std::llabs(section.dsBmih.biHeight);
     const I64 ox = origin_.x;
@@ -216,7 +214,7 @@ void ImageView::DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source,
 
 // Fills the part of the paint rectangle that the decode has not reached from the overlay,
 // stretched over the whole page; what it drew leaves the rest.
-void ImageView::DrawOverlay(QPainter& painter, const QRect& paint, const QRect& valid, QRegion* rest)
+void ImageView::DrawOverlay(QPainter& painter, QRegion* rest)
 {
     const LONG pageWidth = image_->GetDisplayWidth(shownPage_);
     const LONG pageHeight = image_->GetDisplayHeight(shownPage_);
@@ -226,8 +224,8 @@ void ImageView::DrawOverlay(QPainter& painter, const QRect& paint, const QRect& 
     const int oh = overlay_->GetHeight();
     const GammaTable* gamma = gamma_ != 1.0 ? gammaTable_.get() : nullptr;
     if (overlayMode_ == kOverlayCentred && !gamma) {
-        const QPoint at = owner_ ? QPoint((owner_->width() - ow) / 2, (owner_->height() - oh) / 2) - window_->pos()
-                                 : QPoint(0, 0);
+        const QPoint at =
+            owner_ ? QPoint((owner_->width() - ow) / 2, (owner_->height() - oh) / 2) - window_->pos() : QPoint(0, 0);
         const QRect drawn = QRect(at, QSize(ow, oh)) & rest->boundingRect();
         painter.save();
         painter.setClipRegion(*rest);
@@ -257,8 +255,8 @@ void ImageView::DrawOverlay(QPainter& painter, const QRect& paint, const QRect& 
         DeviceContext dc(painter);
         const bool enlarge = dr - dl >= sr - sl && db - dt >= sb - st;
         if (!enlarge)
-            DrawDibAveraged(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb, sr - sl,
-                            sb - st, 0, 0, 0, 1, 254, gamma);
+            DrawDibAveraged(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb,
+                            sr - sl, sb - st, 0, 0, 0, 1, 254, gamma);
         else if (overlayMode_ == kOverlayReplicated)
             DrawDibReplicated(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb,
                               sr - sl, sb - st, 0, 0, 0, 1, 254, gamma);
@@ -266,13 +264,11 @@ void ImageView::DrawOverlay(QPainter& painter, const QRect& paint, const QRect& 
             DrawDibCubic(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb, sr - sl,
                          sb - st, 0, gamma);
         else
-            DrawDibLinear(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb, sr - sl,
-                          sb - st, 0, gamma);
+            DrawDibLinear(&dc, dl, dt, dr - dl, db - dt, overlay_->header, overlay_->bits, nullptr, sl, oh - sb,
+                          sr - sl, sb - st, 0, gamma);
         painter.restore();
         *rest -= QRect(QPoint(dl, dt), QPoint(dr - 1, db - 1)) & part;
     }
-    (void)paint;
-    (void)valid;
 }
 
 void ImageView::DrawBackground(QPainter& painter, const QRect& rect)

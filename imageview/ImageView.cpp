@@ -292,7 +292,8 @@ int ImageView::SetZoom(double zoom)
     if (magnifierOn_ && magnifierWindow_) {
         SendMessage(magnifierWindow_, kMagnifierZoom, 0, reinterpret_cast<LPARAM>(&zoom_));
         const POINT pointer = PointerInWindow();
-        POINT centre{static_cast<LONG>((pointer.x + origin_.x) / zoom_), static_cast<LONG>((pointer.y + origin_.y) / zoom_)};
+        POINT centre{static_cast<LONG>((pointer.x + origin_.x) / zoom_),
+                     static_cast<LONG>((pointer.y + origin_.y) / zoom_)};
         SendMessage(magnifierWindow_, kMagnifierCentre, 0, reinterpret_cast<LPARAM>(&centre));
     }
     return 1;

@@ -43,9 +43,9 @@ inline bool RectIsEmpty(const RECT& r)
 
 // Messages of the image window (besides WM_USER and WM_TIMER).
 enum : UINT {
-    kViewLoadEnded = WM_USER + 1,  // wParam 1 = the page is complete, 0 = the load ended otherwise
-    kViewScrollTo = WM_USER + 22,  // lParam: POINT* of the new origin (clamped)
-    kViewGetOrigin = WM_USER + 26, // lParam: POINT* that receives the origin
+    kViewLoadEnded = WM_USER + 1,     // wParam 1 = the page is complete, 0 = the load ended otherwise
+    kViewScrollTo = WM_USER + 22,     // lParam: POINT* of the new origin (clamped)
+    kViewGetOrigin = WM_USER + 26,    // lParam: POINT* that receives the origin
     kViewFrameArrived = WM_USER + 30, // the loading finished a frame a waiting animation may need
 };
 
@@ -166,6 +166,8 @@ public:
     void SetExposureWarnings(bool under, bool over, int underThreshold = 1, int overThreshold = 254);
     void SetAnimate(bool on) { animate_ = on; }
     void SetMatchScreenDepth(bool on) { matchScreenDepth_ = on; }
+    void SetForcedReduction(bool on) { forcedReduction_ = on; }
+    void SetPreciseScaling(bool on) { precise_ = on; }
     void EnableDrawing(bool on) { drawing_ = on; }
     int StartAnimation();
     void StopAnimation();
@@ -199,6 +201,9 @@ public:
     void SetHideCursor(bool on) { hideCursor_ = on; }
     bool IsSelecting() const { return selecting_; }
     bool IsPanning() const { return panning_; }
+    // Whether the select or zoom tool has scrolled the picture (derived views reset it).
+    bool ScrolledInTool() const { return scrolledInTool_; }
+    void ClearScrolledInTool() { scrolledInTool_ = false; }
     int GetActiveHandle() const { return activeHandle_; }
     void GetSelectionRect(RECT* out, int mode);
     void GetDragRect(RECT* out, int mode);
@@ -228,7 +233,6 @@ public:
     // ---- Virtual operations (the slots derived views override) ----
     virtual POINT ScrollBy(int dx, int dy);
     virtual void AfterDecodeStep(const std::vector<RECT>& bands) {}
-    virtual int Hook3() { return 0; }
     virtual LRESULT WindowProc(Message& message);
     virtual void DrawImage(QPainter& painter, const QRect& paint);
     virtual void DrawBackground(QPainter& painter, const QRect& rect);
@@ -247,8 +251,8 @@ protected:
 
     // ---- Painting helpers ----
     RECT ValidArea(double* scale);
-    void DrawBitmapPage(QPainter& painter, const QRect& paint, HBITMAP bitmap, HPALETTE palette);
-    void DrawOverlay(QPainter& painter, const QRect& paint, const QRect& valid, QRegion* rest);
+    void DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
+    void DrawOverlay(QPainter& painter, QRegion* rest);
     void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
 
     // ---- Loading helpers ----

@@ -7,10 +7,12 @@
 #include "plugins/host/Image.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -237,8 +239,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override { buffer_ = QImage(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        buffer_ = QImage();
+        KeepAspect();
+    }
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (parentWidget())
+            QApplication::sendEvent(parentWidget(), event);
+    }
+    void keyPressEvent(QKeyEvent*) override
+    {
+        if (parentWidget())
+            parentWidget()->setFocus();
+    }
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
 
@@ -246,6 +262,7 @@ private:
     void SetBitmapNow(HBITMAP bitmap);
     void SetBitmapLater(HBITMAP bitmap);
     bool ComputeFrame();
+    void KeepAspect();
     void MoveView(int x, int y);
     QRect FrameRect() const;
 
@@ -262,6 +279,7 @@ private:
     POINT limits_{0, 0};
     bool liveScroll_ = true;
     int extraHeight_ = 0;
+    bool adjusting_ = false;
 };
 
 LRESULT SurveyWindow::WindowProc(Message& message)
@@ -297,6 +315,7 @@ LRESULT SurveyWindow::WindowProc(Message& message)
         picture_ = reinterpret_cast<const Dib*>(l);
         pageWidth_ = picture_ ? picture_->GetWidth() : 0;
         pageHeight_ = picture_ ? picture_->GetHeight() : 0;
+        KeepAspect();
         update();
         return 0;
     case kOverviewLiveScroll:
@@ -330,6 +349,7 @@ void SurveyWindow::SetBitmapNow(HBITMAP bitmap)
         return;
     pageWidth_ = page.GetWidth();
     pageHeight_ = page.GetHeight();
+    KeepAspect();
     scaled_.reset(ResampleDibOrNull(&page, std::max(1, width()), std::max(1, height()), 5, nullptr, nullptr));
     page.Free();
     buffer_ = QImage();
@@ -346,6 +366,7 @@ void SurveyWindow::SetBitmapLater(HBITMAP bitmap)
         if (copy->FromBitmap(bitmap)) {
             pageWidth_ = copy->GetWidth();
             pageHeight_ = copy->GetHeight();
+            KeepAspect();
             StartReduction(std::move(copy), std::max(1, width()), std::max(1, height()), WindowHandle(this));
         }
     }
@@ -361,6 +382,30 @@ bool SurveyWindow::ComputeFrame()
     right_ = left_ + (pageWidth_ - limits_.x / zoom_) / pageWidth_;
     bottom_ = top_ + (pageHeight_ - limits_.y / zoom_) / pageHeight_;
     return true;
+}
+
+// The window takes the page's aspect ratio inside the size it was given, centred in its
+// parent (above the owner's extra height).
+void SurveyWindow::KeepAspect()
+{
+    if (adjusting_ || pageWidth_ <= 0 || pageHeight_ <= 0 || width() <= 0 || height() <= 0 || !parentWidget() ||
+        isWindow())
+        return;
+    const double aspect = static_cast<double>(pageWidth_) / pageHeight_;
+    QRect geometry = this->geometry();
+    if (static_cast<double>(width()) / height() > aspect) {
+        const int w = std::max(1, static_cast<int>(aspect * height()));
+        geometry = QRect(parentWidget()->width() / 2 - w / 2, geometry.y(), w, height());
+    } else {
+        const int h = std::max(1, static_cast<int>(width() / aspect));
+        geometry = QRect(geometry.x(), (parentWidget()->height() - extraHeight_) / 2 - h / 2, width(), h);
+    }
+    if (geometry == this->geometry())
+        return;
+    adjusting_ = true;
+    setGeometry(geometry);
+    adjusting_ = false;
+    buffer_ = QImage();
 }
 
 QRect SurveyWindow::FrameRect() const

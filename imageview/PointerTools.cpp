@@ -339,7 +339,9 @@ LRESULT ImageView::OnMouseMove(int x, int y, DWORD keys)
         if (handles_) {
             RECT frame;
             GetSelectionRect(&frame, 0);
-            const int handle = activeHandle_ ? activeHandle_ : !RectIsEmpty(selection_) ? HitTestHandle(frame, x, y) : 0;
+            const int handle = activeHandle_              ? activeHandle_
+                               : !RectIsEmpty(selection_) ? HitTestHandle(frame, x, y)
+                                                          : 0;
             if (handle)
                 cursor = &SizingCursor(handle);
         }

@@ -50,7 +50,10 @@ protected:
     }
 
     // Waits for the owner's notification of the end of a load.
-    bool WaitForEnd() { return uitest::RunUntil([&] { return !ended_.empty(); }, 30000); }
+    bool WaitForEnd()
+    {
+        return uitest::RunUntil([&] { return !ended_.empty(); }, 30000);
+    }
 
     static constexpr UINT kNotify = WM_USER + 2;
     std::unique_ptr<QObject> notify_;

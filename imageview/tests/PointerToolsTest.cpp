@@ -213,6 +213,60 @@ TEST_F(PointerTest, TheOverviewShowsOnlyTheLastOfTwoQuickBitmaps)
     blue.Free();
 }
 
+TEST_F(PointerTest, TheOverviewTakesThePicturesShapeAndScrollsTheView)
+{
+    QWidget pane(owner_.get());
+    pane.setGeometry(0, 0, 200, 200);
+    pane.show();
+    view_->SetOverviewParent(&pane);
+    ShowPicture(true);
+    Dib page;
+    ASSERT_TRUE(page.Create(300, 200, 24));
+    HBITMAP bitmap = page.CreateDibSection();
+    view_->ShowOverviewWindow(0);
+    QWidget* overview = view_->GetOverviewWindow();
+    ASSERT_NE(overview, nullptr);
+    const HWND handle = WindowHandle(overview);
+    SendMessage(handle, kOverviewBitmapAsync, 0, reinterpret_cast<LPARAM>(bitmap));
+    // 3:2 in a square pane: full width, centred vertically.
+    EXPECT_EQ(overview->geometry(), QRect(0, 100 - 133 / 2, 200, 133));
+
+    // The view shows 200 x 150 of 400 x 300: a click in the overview centres the frame there.
+    uitest::RunPending();
+    Mouse(overview, QEvent::MouseButtonPress, 100, 66, Qt::LeftButton, Qt::LeftButton);
+    Mouse(overview, QEvent::MouseButtonRelease, 100, 66, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_->GetOrigin().x, 100);
+    EXPECT_NEAR(view_->GetOrigin().y, 74, 2);
+
+    // Without live scrolling only the frame moves.
+    SendMessage(handle, kOverviewLiveScroll, 0, 0);
+    Mouse(overview, QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton);
+    Mouse(overview, QEvent::MouseButtonRelease, 10, 10, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_->GetOrigin().x, 100);
+    SurveyStopScaling();
+    DeleteObject(bitmap);
+    page.Free();
+}
+
+TEST_F(PointerTest, AnOverviewClosedWhileItsPictureIsReducedLeavesNothingBehind)
+{
+    Dib page;
+    ASSERT_TRUE(page.Create(3000, 2000, 24));
+    HBITMAP bitmap = page.CreateDibSection();
+    for (int round = 0; round < 3; ++round) {
+        const HWND overview = CreateSurveyWindow(owner_.get(), true);
+        SendMessage(overview, kOverviewBitmapAsync, 0, reinterpret_cast<LPARAM>(bitmap));
+        // The result, when it comes, is posted to a window that is gone, and freed unseen.
+        DestroyWindow(overview);
+        uitest::RunPending();
+        EXPECT_FALSE(IsWindow(overview));
+    }
+    SurveyStopScaling();
+    uitest::RunPending();
+    DeleteObject(bitmap);
+    page.Free();
+}
+
 TEST_F(PointerTest, TheOwnerHearsOfDoubleClicksRightClicksAndContextMenus)
 {
     ShowPicture(false);
@@ -222,7 +276,7 @@ TEST_F(PointerTest, TheOwnerHearsOfDoubleClicksRightClicksAndContextMenus)
             heard.emplace_back(message.message, reinterpret_cast<const ViewNotifyHeader*>(message.lParam)->code);
         else if (message.message == kViewContextMenu)
             heard.emplace_back(message.message, static_cast<int>(message.wParam == reinterpret_cast<WPARAM>(
-                                                                     view_->GetImageWindowHandle())));
+                                                                                       view_->GetImageWindowHandle())));
         return LRESULT{0};
     });
     QWidget* window = view_->GetImageWindow();
