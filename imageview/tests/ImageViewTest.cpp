@@ -149,4 +149,24 @@ TEST_F(ViewTest, ShowingTheShownImageAgainChangesOnlyItsOwnership)
     EXPECT_EQ(view_->GetImage(), nullptr);
 }
 
+TEST_F(ViewTest, ExposureWarningsMarkDarkAndBrightPixels)
+{
+    // Scripted pixel (x, y) is blue 37x, green 23y, red xy + 11: (0, 0) is dark in all three
+    // channels below 12, (20, 10) bright in all three above 200.
+    ASSERT_TRUE(ShowAndLoad(Script("w=24 h=12")));
+    view_->SetExposureWarnings(true, true, 12, 200);
+    view_->SetZoom(2.0);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    const QImage marked = GrabView();
+    EXPECT_EQ(marked.pixel(1, 1) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF);
+    EXPECT_EQ(marked.pixel(41, 21) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(marked.pixel(3, 1) & 0xFFFFFF, qRgb(11, 0, 37) & 0xFFFFFF);
+
+    view_->SetExposureWarnings(false, false);
+    view_->GetImageWindow()->update();
+    uitest::RunPending();
+    EXPECT_EQ(GrabView().pixel(1, 1) & 0xFFFFFF, qRgb(11, 0, 0) & 0xFFFFFF);
+}
+
 } // namespace

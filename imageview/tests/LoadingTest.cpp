@@ -218,4 +218,25 @@ TEST_F(LoadingTest, AnAnimationWaitsForFramesNotYetDecodedAndGoesOnWhenTheyArriv
     view_->StopLoading();
 }
 
+TEST_F(LoadingTest, ChangingThePageWhileLoadingLeavesThePartlyDecodedPageComplete)
+{
+    Image* image = Script("w=16 h=300 pages=2 delay=10");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->StartLoading(0, 1);
+    ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 3; }, 30000));
+    view_->GoToPage(1);
+    EXPECT_FALSE(view_->IsLoading());
+    EXPECT_EQ(view_->GetShownPage(), 1);
+    const ImagePage* first = image->GetPage(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->flags & kPageComplete);
+    const int kept = DecodedRows(*image);
+    EXPECT_LT(kept, 300);
+    // Going back shows what was kept, without decoding it again.
+    ended_.clear();
+    view_->GoToPage(0);
+    EXPECT_TRUE(image->IsPageReady(0));
+    EXPECT_EQ(DecodedRows(*image), kept);
+}
+
 } // namespace
