@@ -193,14 +193,31 @@ void ImageView::DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source,
     DIBSECTION section{};
     if (!GetDibSection(bitmap, &section))
         return;
-    RGBQUAD colors[256];
-    const UINT count = GetDIBColorTable(bitmap, 0, 256, colors);
-    const QImage rows = DibRowsImage(section.dsBmih, count ? colors : nullptr, section.dsBits);
-    if (rows.isNull())
-        return;
     const int w = source.right - source.left;
     const int h = source.bottom - source.top;
-    if (section.dsBmih.biHeight > 0) {
+    const BITMAPINFOHEADER& header = section.dsBmih;
+    if (header.biBitCount == 24 && header.biCompression == BI_RGB) {
+        // The common case: the rectangle's rows turned into the screen's own pixel layout in
+        // one pass, which draws without any further conversion.
+        const LONG height = std::abs(header.biHeight);
+        const std::size_t stride = DibRowBytes(header.biWidth, 24);
+        QImage part(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            const LONG row = header.biHeight > 0 ? height - 1 - (source.top + y) : source.top + y;
+            const BYTE* in = static_cast<const BYTE*>(section.dsBits) + stride * row + 3 * std::size_t(source.left);
+            auto* out = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < w; ++x, in += 3)
+                out[x] = 0xFF000000u | QRgb(in[2]) << 16 | QRgb(in[1]) << 8 | in[0];
+        }
+        painter.drawImage(QPoint(target.left, target.top), part);
+        return;
+    }
+    RGBQUAD colors[256];
+    const UINT count = GetDIBColorTable(bitmap, 0, 256, colors);
+    const QImage rows = DibRowsImage(header, count ? colors : nullptr, section.dsBits);
+    if (rows.isNull())
+        return;
+    if (header.biHeight > 0) {
         // The stored rows are upside down: drawn through a flip, without a copy.
         const QRect stored(source.left, rows.height() - source.bottom, w, h);
         painter.save();

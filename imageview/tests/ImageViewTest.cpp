@@ -169,4 +169,36 @@ TEST_F(ViewTest, ExposureWarningsMarkDarkAndBrightPixels)
     EXPECT_EQ(GrabView().pixel(1, 1) & 0xFFFFFF, qRgb(11, 0, 0) & 0xFFFFFF);
 }
 
+TEST_F(ViewTest, PalettePagesAreDrawnThroughTheirColours)
+{
+    RGBQUAD colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+    Dib indexed;
+    ASSERT_TRUE(indexed.Create(16, 12, 8, 256, colours));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            indexed.Row(y)[x] = static_cast<BYTE>(16 * y + x);
+    Image* image = Script("w=16 h=12");
+    ASSERT_EQ(image->SetFromDib(&indexed), 1);
+    indexed.Free();
+    view_->SetImage(image, kSetImageOwned, 0);
+    const auto expected = [](int x, int y) {
+        const int i = 16 * y + x;
+        return qRgb(i / 2, 255 - i, i);
+    };
+    for (const int zoom : {1, 3}) {
+        view_->SetZoom(zoom);
+        view_->CenterImageWindow();
+        uitest::RunPending();
+        const QImage shown = GrabView();
+        ASSERT_EQ(shown.size(), QSize(16 * zoom, 12 * zoom));
+        int wrong = 0;
+        for (int y = 0; y < 12 * zoom; ++y)
+            for (int x = 0; x < 16 * zoom; ++x)
+                wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expected(x / zoom, y / zoom) & 0xFFFFFF);
+        EXPECT_EQ(wrong, 0) << zoom;
+    }
+}
+
 } // namespace
