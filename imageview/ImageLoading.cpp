@@ -21,6 +21,9 @@ DWORD NowMs()
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The view whose decode thread this is (null on every other thread).
+thread_local const ImageView* tDecodingView = nullptr;
+
 // What one portion of decoding finished, for the image window.
 struct BandsPosted {
     unsigned generation = 0;
@@ -126,6 +129,7 @@ void ImageView::StopLoading()
 
 void ImageView::DecodeThread(ImageView* view)
 {
+    tDecodingView = view;
     Image* image = view->image_;
     const bool timeSliced = view->rowsPerStep_ == kRowsTimeSliced;
     if (image->GetDisplayWidth(-1)) {
@@ -170,6 +174,9 @@ void ImageView::DecodeThread(ImageView* view)
 // it is prepared here.
 int ImageView::PrepareStep()
 {
+    // While the decode thread runs, the image is its own: a step from elsewhere is refused.
+    if (loading_ && tDecodingView != this)
+        return 0;
     if (image_->HasRenderer() || image_->IsPageReady(-1))
         return 1;
     if (loading_)
@@ -191,11 +198,9 @@ int ImageView::DecodeRows(int rows, bool invalidate)
 
 int ImageView::DecodeForTime(DWORD budgetMs, bool invalidate)
 {
-    if (!image_)
+    if (!image_ || !PrepareStep())
         return 0;
     const DWORD deadline = NowMs() + budgetMs;
-    if (!PrepareStep())
-        return 0;
     std::vector<RECT> collected;
     int ok = 1;
     rowsPerStep_ = std::max(1, rowsPerStep_);

@@ -105,6 +105,9 @@ TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)
         view_->SetImage(image, kSetImageOwned, 0);
         view_->StartLoading(0, rowsPerStep);
         ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 3; }, 30000));
+        // While the thread decodes, the image is not stepped from here.
+        EXPECT_EQ(view_->DecodeRows(5, true), 0);
+        EXPECT_EQ(view_->DecodeForTime(50, true), 0);
         const int before = DecodedRows(*image);
         view_->StopLoading();
         EXPECT_FALSE(view_->IsLoading());
