@@ -15,16 +15,19 @@ using xbase::Field;
 
 namespace {
 
-int Report(CODE4* c4, int rc)
+int Report(CODE4* c4, int rc, const char* file = "")
 {
-    if (c4 && rc < 0)
+    if (c4 && rc < 0) {
         c4->errorCode = rc;
+        if (c4->errorHook)
+            c4->errorHook(c4, rc, 0, file, error4text(c4, rc), nullptr);
+    }
     return rc;
 }
 
 int Report(DATA4* d4, int rc)
 {
-    return Report(d4 ? &d4->code() : nullptr, rc);
+    return Report(d4 ? &d4->code() : nullptr, rc, d4 ? d4->path().c_str() : "");
 }
 
 int Report(FIELD4* f, int rc)
@@ -157,6 +160,10 @@ const char* error4text(CODE4*, int code)
         return "Renaming File";
     case e4write:
         return "Writing to File";
+    case e4lock:
+        return "Locking a File";
+    case e4unlock:
+        return "Unlocking a File";
     case e4data:
         return "File is not a Data File";
     case e4fieldName:
@@ -261,9 +268,12 @@ DATA4* d4open(CODE4* c4, const char* name)
         return nullptr;
     }
     int rc = r4success;
-    Data* d = Data::open(*c4, WithExtension(name), rc);
-    if (!d)
+    std::string path = WithExtension(name);
+    Data* d = Data::open(*c4, path, rc);
+    if (!d) {
         c4->errorCode = rc; // r4noOpen included: the quiet answer is read from here
+        Report(c4, rc, path.c_str());
+    }
     return d;
 }
 
@@ -357,7 +367,7 @@ long d4recNo(DATA4* d4)
 }
 long d4recCount(DATA4* d4)
 {
-    return d4 ? d4->recCount() : 0;
+    return d4 ? d4->currentCount() : 0;
 }
 int d4appendStart(DATA4* d4, int useMemoEntries)
 {
@@ -381,7 +391,108 @@ int d4flush(DATA4* d4)
 }
 int d4unlock(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->writePending()) : e4parm;
+    return d4 ? Report(d4, d4->unlock()) : e4parm;
+}
+
+int d4lock(DATA4* d4, long recNo)
+{
+    return d4 ? Report(d4, d4->lockRecord(recNo)) : e4parm;
+}
+
+int d4lockAddFile(DATA4* d4)
+{
+    if (!d4)
+        return e4parm;
+    d4->queueFileLock(true);
+    return r4success;
+}
+
+int code4lock(CODE4* c4)
+{
+    if (!Ready(c4))
+        return e4parm;
+    std::vector<Data*> taken;
+    int rc = r4success;
+    for (Data* d : c4->state()->open) {
+        if (!d->fileLockQueued() || d->fileLocked())
+            continue;
+        if ((rc = d->lockFile()) != r4success)
+            break;
+        taken.push_back(d);
+    }
+    if (rc != r4success) {
+        // All or nothing: what this call took goes back.
+        for (Data* d : taken)
+            d->unlock();
+        return Report(c4, rc);
+    }
+    return code4lockClear(c4);
+}
+
+int code4lockClear(CODE4* c4)
+{
+    if (!Ready(c4))
+        return e4parm;
+    for (Data* d : c4->state()->open)
+        d->queueFileLock(false);
+    return r4success;
+}
+
+int code4unlock(CODE4* c4)
+{
+    if (!Ready(c4))
+        return e4parm;
+    int result = r4success;
+    for (Data* d : c4->state()->open) {
+        int rc = d->unlock();
+        if (rc < 0 && result == r4success)
+            result = rc;
+    }
+    return Report(c4, result);
+}
+
+int code4optStart(CODE4* c4)
+{
+    if (!Ready(c4))
+        return e4parm;
+    c4->state()->optimizing = true;
+    return r4success;
+}
+
+int code4optSuspend(CODE4* c4)
+{
+    if (!Ready(c4))
+        return e4parm;
+    int result = r4success;
+    for (Data* d : c4->state()->open) {
+        int rc = d->flushBuffers();
+        if (rc < 0 && result == r4success)
+            result = rc;
+    }
+    c4->state()->optimizing = false;
+    return Report(c4, result);
+}
+
+int d4optimize(DATA4* d4, int mode)
+{
+    if (!d4 || mode < -1 || mode > 1)
+        return Report(d4, e4parm);
+    d4->setOptimize(mode);
+    return r4success;
+}
+
+int d4optimizeWrite(DATA4* d4, int mode)
+{
+    if (!d4 || mode < -1 || mode > 1)
+        return Report(d4, e4parm);
+    int rc = d4->flushBuffers(); // what was buffered under the old setting
+    d4->setOptimizeWrite(mode);
+    return Report(d4, rc);
+}
+
+long long d4changeCount(DATA4* d4)
+{
+    return d4 ? static_cast<long long>(d4->changeCount()) : 0;
 }
 int d4pack(DATA4* d4)
 {
@@ -741,6 +852,7 @@ namespace {
 int TagOnlySeek(TAG4* tag, const std::string& key, std::size_t partial)
 {
     xbase::Cursor c;
+    xbase::Index::ReadGuard guard(&tag->index());
     int rc = tag->index().refresh();
     return Report(&tag->index().data(), rc != r4success ? rc : tag->find(key, partial, c));
 }

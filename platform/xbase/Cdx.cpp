@@ -18,7 +18,6 @@ constexpr std::uint16_t kAttrRoot = 1;
 constexpr std::uint16_t kAttrLeaf = 2;
 constexpr std::uint16_t kFreeMark = 0xFFFF;
 constexpr int kMaxDepth = 64;
-constexpr std::size_t kCachePages = 16384;
 
 unsigned BitsFor(std::uint64_t v)
 {
@@ -196,7 +195,7 @@ int CdxFile::countChange()
 // The cache is emptied when it is full; pages not yet written go to the file first.
 int CdxFile::trimCache()
 {
-    if (cache_.size() < kCachePages)
+    if (cache_.size() < cacheLimit_)
         return r4success;
     int rc = flushPages();
     cache_.clear();

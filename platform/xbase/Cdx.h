@@ -39,6 +39,8 @@ constexpr unsigned kPageSize = 512;
 constexpr unsigned kMaxKeyLength = 240;
 constexpr unsigned kTagNameLength = 10;
 constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
+// The byte FoxPro locks in an index file, far past any page.
+constexpr std::uint64_t kIndexLockByte = 0x7FFFFFFE;
 
 struct KeyEntry {
     std::string key; // always the tag's key length
@@ -76,6 +78,14 @@ public:
     // tells whether they were dropped.
     int refresh(bool& changed);
     int countChange();
+    bool holding() const { return !dirty_.empty(); }
+    // The update lock of a shared index: writers hold it exclusively while they change the
+    // trees and write the pages, readers shared while they walk them, so that no one reads a tree
+    // half written.
+    bool lockUpdate(bool exclusive) { return file_.lock(kIndexLockByte, 1, exclusive, true); }
+    void unlockUpdate() { file_.unlock(kIndexLockByte, 1); }
+    // The most pages kept in memory (the instance's memory limit).
+    void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
     int readPage(std::uint32_t offset, char* out);
     int writePage(std::uint32_t offset, const char* data);
@@ -94,6 +104,7 @@ private:
     std::unordered_map<std::uint32_t, std::string> cache_;
     std::unordered_set<std::uint32_t> dirty_;
     bool hold_ = false;
+    std::size_t cacheLimit_ = 16384;
     std::uint32_t counter_ = 0; // the change count last seen in the directory header
     int trimCache();
 };

@@ -49,16 +49,26 @@ int Data::load(const std::string& path, bool writable)
         return c4_->errOpen ? e4open : r4noOpen;
     readOnly_ = !writable;
     path_ = path;
+    std::uint64_t device = 0, inode = 0;
+    if (file_.identity(device, inode))
+        shared_ = AttachSharedFile(device, inode);
+    // An append of another opener writes its record before the count: while one may be under
+    // way (its header lock is held) records past the count are that append's, not damage.
+    bool settled = exclusive() || file_.lock(kLockBase, 1, false, false);
     std::uint64_t size = 0;
     char prefix[kHeaderPrefix];
     unsigned headerLength = 0;
-    if (!file_.size(size) || size < kHeaderPrefix || !file_.read(0, prefix, kHeaderPrefix))
+    bool read = file_.size(size) && size >= kHeaderPrefix && file_.read(0, prefix, kHeaderPrefix) &&
+                CheckPrefix(prefix, size, headerLength) == r4success;
+    std::vector<char> header(read ? headerLength : 0);
+    read = read && file_.read(0, header.data(), header.size());
+    if (!exclusive() && settled)
+        file_.unlock(kLockBase, 1);
+    if (!read)
         return e4data;
-    if (CheckPrefix(prefix, size, headerLength) != r4success)
-        return e4data;
-    std::vector<char> header(headerLength);
-    if (!file_.read(0, header.data(), header.size()))
-        return e4data;
+    std::uint64_t counted = headerLength + std::uint64_t{GetLE32(prefix + 4)} * GetLE16(prefix + 10);
+    if (!settled && size > counted + 1)
+        size = counted + 1;
     TableLayout layout;
     if (ParseHeader(header, size, layout) != r4success)
         return e4data;
@@ -69,6 +79,7 @@ int Data::load(const std::string& path, bool writable)
             return c4_->errOpen ? e4open : r4noOpen;
         if (rc != r4success)
             return rc;
+        memo_.setShared(!exclusive());
     }
     std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     std::string ext = LowerExt(base);
@@ -160,16 +171,10 @@ Data::~Data()
 int Data::close()
 {
     int rc = readOnly_ ? r4success : flushCurrent(true);
-    if (!readOnly_ && headerDirty_) {
-        int hrc = writeHeader();
-        if (rc == r4success)
-            rc = hrc;
-    }
-    if (index_) {
-        int irc = index_->flush(false);
-        if (rc == r4success)
-            rc = irc;
-    }
+    appending_ = false;
+    int urc = unlock(); // writes the header and index pages still held, then the locks go
+    if (rc == r4success)
+        rc = urc;
     selected_ = nullptr;
     index_.reset();
     file_.close();
@@ -207,10 +212,27 @@ int Data::setIndexFlag(bool on)
         static_cast<std::uint8_t>(on ? layout_.tableFlags | kTableHasIndex : layout_.tableFlags & ~kTableHasIndex);
     if (flags == layout_.tableFlags)
         return r4success;
-    layout_.tableFlags = flags;
-    if (layout_.header.size() > 28)
-        layout_.header[28] = static_cast<char>(flags);
-    return writeHeader();
+    return changeHeader([&] {
+        layout_.tableFlags = flags;
+        if (layout_.header.size() > 28)
+            layout_.header[28] = static_cast<char>(flags);
+    });
+}
+
+// A change of the header by itself: with others appending, it starts from the count and numbers
+// as they stand in the file, under the header lock.
+int Data::changeHeader(const std::function<void()>& change)
+{
+    int rc = lockAppend();
+    if (rc != r4success)
+        return rc;
+    rc = loadHeaderValues();
+    if (rc == r4success) {
+        change();
+        rc = writeHeader();
+    }
+    unlockAppend();
+    return rc;
 }
 
 int Data::createIndex(const std::vector<TagSpec>& specs)
@@ -296,20 +318,6 @@ void Data::resetMemos()
     }
 }
 
-int Data::readRecord(long recNo)
-{
-    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
-    ++reads_;
-    if (!file_.read(offset, record_.data(), record_.size()))
-        return e4read;
-    disk_ = record_;
-    resetMemos();
-    recNo_ = recNo;
-    eof_ = bof_ = false;
-    changed_ = false;
-    return r4success;
-}
-
 int Data::flushCurrent(bool discardAppend)
 {
     if (appending_) {
@@ -323,7 +331,14 @@ int Data::flushCurrent(bool discardAppend)
     }
     if (!changed_ || recNo_ < 1 || recNo_ > recCount())
         return r4success;
-    return writeRecord(recNo_, false);
+    int rc = writeRecord(recNo_, false);
+    if (rc == e4lock && discardAppend) {
+        // Refused for want of a lock: the change goes, so that the table can still move.
+        record_ = disk_;
+        changed_ = false;
+        resetMemos();
+    }
+    return rc;
 }
 
 void Data::stamp()
@@ -349,6 +364,20 @@ int Data::writeRecord(long recNo, bool isNew)
 {
     if (readOnly_)
         return e4readOnly;
+    // Where the instance asks for it, a record is changed only under its lock (a new record is
+    // under the header lock of its append).
+    if (!isNew && c4_->lockEnforce && othersMayWrite() && !recordLocked(recNo))
+        return e4lock;
+    int rc = beginUpdate();
+    if (rc == r4success)
+        rc = writeLocked(recNo, isNew);
+    if (!isNew || rc != r4success)
+        endUpdate();
+    return rc;
+}
+
+int Data::writeLocked(long recNo, bool isNew)
+{
     stamp();
     for (auto* hook : hooks_) {
         if (skipIndex_ && hook == index_.get())
@@ -381,9 +410,14 @@ int Data::writeRecord(long recNo, bool isNew)
         return e4write;
     for (auto& f : fields_)
         f->memoChanged_ = false;
+    if (recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_)
+        std::memcpy(readCache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * layout_.recordLength,
+                    record_.data(), layout_.recordLength);
     disk_ = record_;
     changed_ = false;
-    headerDirty_ = true;
+    // The header's update date follows; with others appending, only an append writes the header.
+    headerDirty_ = headerDirty_ || exclusive();
+    countChange();
     return r4success;
 }
 
@@ -402,14 +436,14 @@ int Data::top()
 {
     if (selected_)
         return tagEdge(false);
-    return recCount() == 0 ? skip(1) : go(1);
+    return currentCount() == 0 ? skip(1) : go(1);
 }
 
 int Data::bottom()
 {
     if (selected_)
         return tagEdge(true);
-    if (recCount() == 0)
+    if (currentCount() == 0)
         return skip(1);
     return go(recCount());
 }
@@ -441,6 +475,8 @@ int Data::skip(long n)
     if (rc != r4success)
         return rc;
     long count = recCount();
+    if (n > 0 && recNo_ + n > count)
+        count = currentCount();
     long from = recNo_ < 1 ? 0 : std::min(recNo_, count + 1);
     // Clamped rather than added, so that no distance overflows.
     long target = n > count + 1 - from ? count + 1 : n < -from ? 0 : from + n;
@@ -463,7 +499,7 @@ int Data::go(long recNo)
     int rc = flushCurrent(true);
     if (rc != r4success)
         return rc;
-    if (recNo < 1 || recNo > recCount())
+    if (recNo < 1 || recNo > currentCount())
         return r4entry;
     return readRecord(recNo);
 }
@@ -517,7 +553,21 @@ int Data::append()
         return e4readOnly;
     if (!appending_)
         return e4append;
-    if (layout_.recordCount == 0xFFFFFFFFu)
+    int rc = lockAppend();
+    if (rc != r4success)
+        return rc;
+    rc = appendLocked();
+    unlockAppend();
+    return rc;
+}
+
+int Data::appendLocked()
+{
+    // Another opener may have appended since this one last looked.
+    int rc = loadHeaderValues();
+    if (rc != r4success)
+        return rc;
+    if (layout_.recordCount >= 0xFFFFFFFEu)
         return e4append;
     std::vector<std::int64_t> savedNext;
     for (auto& c : layout_.columns) {
@@ -539,7 +589,7 @@ int Data::append()
         }
     }
     long recNo = recCount() + 1;
-    int rc = writeRecord(recNo, true);
+    rc = writeRecord(recNo, true);
     if (rc != r4success) {
         for (std::size_t i = 0; i < layout_.columns.size(); ++i)
             layout_.columns[i].autoNext = savedNext[i];
@@ -549,7 +599,11 @@ int Data::append()
     appending_ = false;
     recNo_ = recNo;
     eof_ = bof_ = false;
-    return writeHeader();
+    // With write buffering the count is written by flush, unlock and close; a process that dies
+    // first leaves a count behind the records, which the header repair puts right.
+    rc = writeBuffered() ? r4success : writeHeader();
+    endUpdate();
+    return rc;
 }
 
 int Data::write(long recNo)
@@ -563,7 +617,7 @@ int Data::write(long recNo)
             return e4parm;
         return changed_ ? writeRecord(recNo_, false) : r4success;
     }
-    if (recNo < 1 || recNo > recCount())
+    if (recNo < 1 || recNo > currentCount())
         return e4parm;
     // The buffer replaces another record: the hooks see that record's old contents.
     std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
@@ -623,13 +677,15 @@ int Data::setAutoNext(std::int64_t next)
     if (readOnly_)
         return e4readOnly;
     bool any = false;
-    for (auto& c : layout_.columns) {
-        if (c.attribute == r4autoIncrement) {
-            c.autoNext = next;
-            any = true;
-        }
-    }
-    return any ? writeHeader() : e4parm;
+    for (auto& c : layout_.columns)
+        any = any || c.attribute == r4autoIncrement;
+    if (!any)
+        return e4parm;
+    return changeHeader([&] {
+        for (auto& c : layout_.columns)
+            if (c.attribute == r4autoIncrement)
+                c.autoNext = next;
+    });
 }
 
 // ---- rewrites
@@ -718,15 +774,26 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
     if (newMemo)
         RemoveFile(memoBackup);
     // The replaced files are this table's from now on.
+    bool wasLocked = fileLocked_;
     file_.close();
+    fileLocked_ = false;
+    lockedRecords_.clear();
+    dropReadCache();
     if (!file_.open(path_, true) || !file_.share(true, denyRead_, denyWrite_))
         return e4open;
+    std::uint64_t device = 0, inode = 0;
+    if (file_.identity(device, inode))
+        shared_ = AttachSharedFile(device, inode);
+    countChange();
+    if (wasLocked && !exclusive())
+        fileLocked_ = file_.lock(kLockBase - (kFileLockLength - 1), kFileLockLength, true, false);
     layout_ = std::move(layout);
     headerDirty_ = false;
     if (layout_.hasMemo() && (newMemo || !memo_.isOpen())) {
         int rc = memo_.open(memoPath(), true);
         if (rc != r4success)
             return rc;
+        memo_.setShared(!exclusive());
     }
     record_.assign(layout_.recordLength, ' ');
     disk_ = record_;

@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct TagSpec;
 
 struct EngineState {
     bool initialised = false;
+    bool optimizing = false; // between code4optStart and code4optSuspend
     bool memoCompress = false;
     std::string dateFormat = "MM/DD/YY";
     std::vector<Data*> open; // every table opened or created through the instance
@@ -39,6 +42,22 @@ struct EngineState {
     ExprError exprError;                 // of the last expression parsed through the calls
     std::vector<RelationSet*> relations; // not freed yet
 };
+
+// One entry of the process-wide registry of open table files (by device and inode), shared by
+// every instance that has the file open: the file's change count. Any thread; the mutex guards
+// the members.
+struct SharedFile {
+    std::mutex mutex;
+    std::uint64_t changes = 0;
+    std::int64_t seenModified = 0; // the last-write time after the last change counted
+};
+std::shared_ptr<SharedFile> AttachSharedFile(std::uint64_t device, std::uint64_t inode);
+
+// The byte ranges locked in a data file, where FoxPro puts them: record n at kLockBase - n, the
+// header (held while appending) at kLockBase; a lock of the whole file covers both.
+constexpr std::uint64_t kLockBase = 0x7FFFFFFE;
+constexpr std::uint64_t kFileLockLength = 0x40000000; // up to and including kLockBase
+constexpr long kMaxLockRecord = 0x3FFFFFFF;
 
 class DataHook {
 public:
@@ -101,6 +120,7 @@ public:
     int close(); // deletes this object
     CODE4& code() const { return *c4_; }
     const std::string& alias() const { return alias_; }
+    const std::string& path() const { return path_; }
     const TableLayout& layout() const { return layout_; }
     std::vector<std::unique_ptr<Field>>& fields() { return fields_; }
     Field* field(const char* name);
@@ -124,6 +144,31 @@ public:
     bool deleted() const { return record_[0] == '*'; }
     int flush();
     int writePending(); // the record buffer and the index pages held in memory
+
+    // Locks (kept apart between instances and processes). r4success, r4locked when another
+    // opener keeps the lock through every attempt the instance allows, or an error. A table
+    // opened exclusively needs none and answers r4success.
+    int lockRecord(long recNo);
+    int lockFile();
+    // Writes what is pending, then lets every lock of the table go.
+    int unlock();
+    // Writes what buffering holds in memory (the record count, index pages).
+    int flushBuffers();
+    bool recordLocked(long recNo) const;
+    bool fileLocked() const { return fileLocked_; }
+    void queueFileLock(bool on) { fileLockQueued_ = on; }
+    bool fileLockQueued() const { return fileLockQueued_; }
+    // The record count as the file now has it (other openers may have appended).
+    long currentCount();
+    // Grows on every write through this process and whenever the file's last-write time moved
+    // since it was last looked at (a write by another process).
+    std::uint64_t changeCount();
+    // Buffering: -1 for exclusively opened tables (the default), 0 off, 1 on. Buffered writes and
+    // reads are used only where no other opener can write (pages and records kept in memory could
+    // not be checked against writes of others).
+    void setOptimize(int mode) { optimize_ = mode; dropReadCache(); }
+    void setOptimizeWrite(int mode) { optimizeWrite_ = mode; }
+    bool writeBuffered() const;
 
     int pack();
     int zap(long first, long count);
@@ -169,6 +214,7 @@ public:
     MemoFile* memoFile() { return memo_.isOpen() ? &memo_ : nullptr; }
     int writable() const { return readOnly_ ? e4readOnly : r4success; }
     bool exclusive() const { return denyRead_ && denyWrite_; }
+    bool othersMayWrite() const { return !denyWrite_; }
 
 private:
     explicit Data(CODE4& c4);
@@ -177,8 +223,20 @@ private:
     void blankBuffer();
     void resetMemos();
     int readRecord(long recNo);
+    bool readBuffered() const;
+    void dropReadCache() { cacheCount_ = 0; }
+    int retryLock(std::uint64_t start, std::uint64_t length);
+    int lockAppend();
+    void unlockAppend();
+    int beginUpdate();
+    void endUpdate();
+    int loadHeaderValues();
+    int changeHeader(const std::function<void()>& change);
+    void countChange();
     int flushCurrent(bool discardAppend);
     int writeRecord(long recNo, bool isNew);
+    int writeLocked(long recNo, bool isNew);
+    int appendLocked();
     int writeHeader();
     void stamp();
     // Writes a new data file (layout, then each record that keep() passes, as it leaves it) and
@@ -219,6 +277,16 @@ private:
     bool autoIncrement_ = true;
     bool timeStamp_ = true;
     std::uint64_t reads_ = 0;
+    std::shared_ptr<SharedFile> shared_;
+    bool fileLocked_ = false;
+    bool fileLockQueued_ = false;
+    bool appendLocked_ = false;
+    std::set<long> lockedRecords_;
+    int optimize_ = -1;
+    int optimizeWrite_ = -1;
+    std::vector<char> readCache_; // records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1
+    long cacheFirst_ = 0;
+    long cacheCount_ = 0;
     std::vector<DataHook*> hooks_;
     std::unique_ptr<Index> index_;
     Tag* selected_ = nullptr;

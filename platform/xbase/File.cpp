@@ -113,6 +113,50 @@ bool File::share(bool write, bool denyRead, bool denyWrite)
     return ok;
 }
 
+bool File::lock(std::uint64_t start, std::uint64_t length, bool exclusive, bool wait)
+{
+    struct flock fl = {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(length);
+    for (;;) {
+        if (fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void File::unlock(std::uint64_t start, std::uint64_t length)
+{
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(length);
+    fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+bool File::identity(std::uint64_t& device, std::uint64_t& inode) const
+{
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0)
+        return false;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+bool File::modified(std::int64_t& out) const
+{
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0)
+        return false;
+    out = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
 long long File::readSome(std::uint64_t offset, void* buffer, std::size_t size) const
 {
     auto* p = static_cast<char*>(buffer);

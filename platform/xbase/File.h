@@ -32,6 +32,16 @@ public:
     // data, released when the file is closed.
     bool share(bool write, bool denyRead, bool denyWrite);
 
+    // Byte-range locks of this open file description: they keep engine instances apart whether
+    // they live in one process or several, and end when the file is closed. wait: block until
+    // the range is free; otherwise false at once when another opener holds it.
+    bool lock(std::uint64_t start, std::uint64_t length, bool exclusive, bool wait);
+    void unlock(std::uint64_t start, std::uint64_t length);
+    // The device and inode that identify the file while it is open.
+    bool identity(std::uint64_t& device, std::uint64_t& inode) const;
+    // The last-write time, in nanoseconds since 1970.
+    bool modified(std::int64_t& out) const;
+
     // All or nothing: false when fewer bytes than asked were read or written.
     bool read(std::uint64_t offset, void* buffer, std::size_t size) const;
     // Up to size bytes (fewer at the end of the file); -1 on failure.

@@ -203,6 +203,9 @@ int Tag::find(const std::string& key, std::size_t partial, Cursor& c)
 // index that was replaced never passes for a current one.
 Index::Index(Data& data) : data_(&data)
 {
+    // The instance's memory for buffering, in pages (a floor keeps a seek's path in memory).
+    if (long limit = data.code().memStartMax; limit > 0)
+        file_.setCacheLimit(std::max<std::size_t>(256, static_cast<std::size_t>(limit) / kPageSize));
     static std::atomic<std::uint64_t> next{0};
     version_ = (next.fetch_add(1) + 1) << 32;
 }
@@ -359,9 +362,43 @@ int Index::flush(bool sync)
     if (!file_.isOpen())
         return r4success;
     int rc = file_.flushPages();
+    file_.hold(false);
     if (rc == r4success && sync && !file_.sync())
         rc = e4write;
+    releaseUpdate();
     return rc;
+}
+
+int Index::lockForUpdate()
+{
+    if (updateLocked_ || !file_.isOpen() || data_->exclusive())
+        return r4success;
+    if (!file_.lockUpdate(true))
+        return e4lock;
+    updateLocked_ = true;
+    return r4success;
+}
+
+void Index::releaseUpdate()
+{
+    if (!updateLocked_ || file_.holding())
+        return;
+    file_.unlockUpdate();
+    updateLocked_ = false;
+}
+
+Index::ReadGuard::ReadGuard(Index* index) : index_(index)
+{
+    if (!index_ || index_->updateLocked_ || !index_->data_->othersMayWrite() || !index_->file_.isOpen())
+        index_ = nullptr;
+    else if (index_->readers_++ == 0 && !index_->file_.lockUpdate(false))
+        index_->readers_ = 0, index_ = nullptr;
+}
+
+Index::ReadGuard::~ReadGuard()
+{
+    if (index_ && --index_->readers_ == 0)
+        index_->file_.unlockUpdate();
 }
 
 int Index::rebuild(const std::vector<TagSpec>& specs)
@@ -503,11 +540,10 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
     }
     if (rc == r4success)
         rc = file_.countChange();
-    // Pages stay in memory between writes only while no one else can read the file, or when the
-    // instance asks for write buffering; they are written by flush, unlock and close.
-    const CODE4& c4 = data_->code();
-    bool keep = c4.optimizeWrite > 0 || (c4.optimizeWrite < 0 && data_->exclusive());
-    if (!keep) {
+    // Pages stay in memory between writes only while write buffering is on, which it is only
+    // while no one else can open the file: another opener would change or read the trees under
+    // them. They are written by flush, unlock and close.
+    if (!data_->writeBuffered()) {
         int frc = file_.flushPages();
         file_.hold(false);
         if (rc == r4success)

@@ -94,6 +94,24 @@ public:
     // Before a move, seek or change: drops what other openers of a shared index made stale.
     int refresh();
 
+    // The update lock of an index that others may open: taken before a record's keys change and
+    // held until its record and the table's header are written (releaseUpdate), or on while
+    // changed pages stay in memory (until flush).
+    int lockForUpdate();
+    void releaseUpdate();
+    // Holds the shared side of the update lock while a tree is walked; nests, and takes nothing
+    // while this opener holds the update lock or no one else can write.
+    class ReadGuard {
+    public:
+        explicit ReadGuard(Index* index);
+        ~ReadGuard();
+        ReadGuard(const ReadGuard&) = delete;
+        ReadGuard& operator=(const ReadGuard&) = delete;
+
+    private:
+        Index* index_;
+    };
+
     int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) override;
     int afterRewrite(Data& data) override;
 
@@ -108,6 +126,8 @@ private:
     CdxFile file_;
     std::vector<std::unique_ptr<Tag>> tags_; // in the order declared
     std::uint64_t version_ = 0;
+    bool updateLocked_ = false;
+    int readers_ = 0;
 };
 
 // Eight bytes whose byte order is the numeric order of doubles.

@@ -142,14 +142,18 @@ int MemoFile::readRaw(std::uint32_t block, std::uint32_t& type, std::string& byt
     if (block == 0)
         return r4success;
     std::uint64_t offset = std::uint64_t{block} * blockSize_;
-    if (block < FirstBlock(blockSize_) || offset + 8 > size_)
+    std::uint64_t size = size_;
+    // Entries that other openers added lie past the size this one knew.
+    if (shared_ && offset + 8 > size && !file_.size(size))
+        return e4memo;
+    if (block < FirstBlock(blockSize_) || offset + 8 > size)
         return e4memo;
     char head[8];
     if (!file_.read(offset, head, 8))
         return e4memo;
     type = GetBE32(head);
     std::uint64_t length = GetBE32(head + 4);
-    if (length > size_ - offset - 8)
+    if (length > size - offset - 8)
         return e4memo;
     bytes.resize(length);
     if (length > 0 && !file_.read(offset + 8, bytes.data(), length))
@@ -207,6 +211,26 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
         block = 0;
         return r4success;
     }
+    if (!shared_)
+        return append(type, bytes, block);
+    // Other openers add entries too: the next free block is read again under the file's lock.
+    if (!file_.lock(kMemoLockByte, 1, true, true))
+        return e4lock;
+    char next[4];
+    std::uint64_t size = 0;
+    int rc = file_.read(0, next, 4) && file_.size(size) ? r4success : e4read;
+    if (rc == r4success) {
+        size_ = size;
+        nextBlock_ = std::max({std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_,
+                               FirstBlock(blockSize_)});
+        rc = append(type, bytes, block);
+    }
+    file_.unlock(kMemoLockByte, 1);
+    return rc;
+}
+
+int MemoFile::append(std::uint32_t type, const std::string& bytes, std::uint32_t& block)
+{
     std::uint64_t blocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
     if (nextBlock_ + blocks > 0xFFFFFFFFull)
         return e4memo; // block numbers are 32-bit

@@ -50,12 +50,16 @@ public:
     int writeRaw(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
     bool sync() { return file_.sync(); }
 
+    // Set while other openers may add entries too.
+    void setShared(bool on) { shared_ = on; }
     unsigned blockSize() const { return blockSize_; }
     bool compress() const { return compress_; }
     const std::string& path() const { return file_.path(); }
 
 private:
+    static constexpr std::uint64_t kMemoLockByte = 0x7FFFFFFE;
     int writeHeader();
+    int append(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
 
     File file_;
     // One deflate and one inflate state per file, reset for each entry: making them anew for
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<ZlibStreams> zlib_;
     unsigned blockSize_ = 512;
     bool compress_ = false;
+    bool shared_ = false;
     std::uint64_t nextBlock_ = 0;
     std::uint64_t size_ = 0;
 };

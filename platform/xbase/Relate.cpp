@@ -177,6 +177,7 @@ bool RelationSet::findRanges(std::vector<Range>& ranges)
 int RelationSet::readRange(Range& range, std::vector<long>& out)
 {
     Tag& tag = *range.tag;
+    Index::ReadGuard guard(&tag.index());
     int rc = tag.index().refresh();
     if (rc != r4success)
         return rc;
@@ -248,6 +249,7 @@ int RelationSet::matches(Relate& slave, bool all, std::vector<long>& out)
                                        : tag.seekKeyDouble(v.number, key);
     if (v.type != ValueType::Char)
         partial = key.size();
+    Index::ReadGuard guard(&tag.index());
     if (rc == r4success)
         rc = tag.index().refresh();
     if (rc != r4success)

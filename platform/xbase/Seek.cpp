@@ -37,7 +37,8 @@ int Data::scan(const std::function<int(long, const char*)>& fn)
 // A record number taken from an index is one more thing read from a file: checked first.
 int Data::readKeyed(std::uint32_t recNo)
 {
-    if (recNo < 1 || recNo > static_cast<std::uint32_t>(recCount()))
+    if (recNo < 1 || (recNo > static_cast<std::uint32_t>(recCount()) &&
+                      recNo > static_cast<std::uint32_t>(currentCount())))
         return e4index;
     return readRecord(static_cast<long>(recNo));
 }
@@ -55,6 +56,7 @@ int Data::landOn(Tag& tag, const Cursor& c)
 int Data::tagEdge(bool atEnd)
 {
     int rc = flushCurrent(true);
+    Index::ReadGuard guard(index_.get());
     if (rc == r4success)
         rc = index_->refresh();
     if (rc != r4success)
@@ -72,6 +74,7 @@ int Data::tagEdge(bool atEnd)
 int Data::tagSkip(long n)
 {
     int rc = flushCurrent(true);
+    Index::ReadGuard guard(index_.get());
     if (rc == r4success)
         rc = index_->refresh();
     if (rc != r4success)
@@ -139,6 +142,7 @@ int Data::tagSkip(long n)
 int Data::seekTo(Tag& tag, const std::string& key, std::size_t partial, bool next)
 {
     int rc = flushCurrent(true);
+    Index::ReadGuard guard(index_.get());
     if (rc == r4success)
         rc = index_->refresh();
     if (rc != r4success)

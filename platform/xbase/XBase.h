@@ -155,12 +155,17 @@ public:
     int codePage = 3;                // code-page byte of new data files (3: Windows ANSI)
     int compatibility = 30;          // table-format level of new data files
     int errDefaultUnique = r4uniqueContinue;
-    int lockAttempts = -1;
-    int lockEnforce = 0;
-    int optimize = -1;
-    int optimizeWrite = -1;
-    long memStartMax = 0;
+    int lockAttempts = -1;  // tries of a lock before r4locked, 100 ms apart; -1 or 0: wait until free
+    int lockEnforce = 0;    // 1: a record is changed only while locked (e4lock otherwise)
+    int optimize = -1;      // read buffering of tables opened later: -1 exclusive ones, 0 none, 1 all
+    int optimizeWrite = -1; // write buffering, the same way
+    long memStartMax = 0;   // memory for buffering, in bytes (0: the engine's own limits)
     int errorCode = 0; // the last error (negative) or quiet open answer, until cleared
+    // Called on the instance's thread with every error the instance records (not with quiet
+    // answers): the code, an extra code (0), the file concerned (or ""), and the engine's text
+    // for the code; the fifth argument is null.
+    void (*errorHook)(CODE4* c4, int errorCode, long extraCode, const char* desc1, const char* desc2,
+                      const char* desc3) = nullptr;
 
     xbase::EngineState* state() const { return state_.get(); }
 
@@ -199,6 +204,30 @@ int code4dateFormatSet(CODE4* c4, const char* format);
 // Switches zlib compression of new memo files' entries on (1) or off (0); a memo file keeps the
 // setting it was made with.
 int code4memoCompress(CODE4* c4, int on);
+// Locks. Another instance or process that holds a lock makes a lock answer r4locked once the
+// instance's lockAttempts are spent. code4lock takes every lock queued by d4lockAddFile at once:
+// all of them, or none (r4locked) with the queue kept until code4lockClear. d4unlock writes the
+// table's pending changes and lets its locks go; code4unlock does so for every open table. An
+// append locks the table's header by itself while it numbers and writes its record.
+int d4lock(DATA4* d4, long recNo);
+int d4lockAddFile(DATA4* d4);
+int code4lock(CODE4* c4);
+int code4lockClear(CODE4* c4);
+int code4unlock(CODE4* c4);
+
+// Buffering. code4optStart switches on the buffering that the tables' settings (d4optimize,
+// d4optimizeWrite: -1 exclusively opened tables, 0 off, 1 on) ask for; code4optSuspend writes
+// everything buffered and switches it off. Buffers are used only where no other opener can write
+// the table, so no instance reads what another has replaced.
+int code4optStart(CODE4* c4);
+int code4optSuspend(CODE4* c4);
+int d4optimize(DATA4* d4, int mode);
+int d4optimizeWrite(DATA4* d4, int mode);
+
+// A count per table file that grows with every write through this process and whenever the file
+// was written by another process since it was last read.
+long long d4changeCount(DATA4* d4);
+
 int error4code(CODE4* c4);
 int error4set(CODE4* c4, int code); // sets the error code, returns the one it replaces
 const char* error4text(CODE4* c4, int code);
@@ -235,7 +264,7 @@ int d4go(DATA4* d4, long recNo);
 int d4eof(DATA4* d4);
 int d4bof(DATA4* d4);
 long d4recNo(DATA4* d4); // 0 before the first move, d4recCount + 1 at the end
-long d4recCount(DATA4* d4);
+long d4recCount(DATA4* d4); // as the file has it now, with the appends of other openers
 
 // A new record starts as a copy of the current buffer (with its memos when useMemoEntries is
 // set, else with empty memos) and is added by d4append, which numbers and stamps it.

@@ -1,0 +1,276 @@
+// Locks between engine instances and processes, the process-wide registry of open table files,
+// change counts and buffering of a table.
+
+#include "platform/xbase/Data.h"
+#include "platform/xbase/Index.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace xbase {
+
+namespace {
+
+// Between two attempts at a lock that another opener holds.
+constexpr auto kLockRetryDelay = std::chrono::milliseconds(100);
+// The largest read-ahead block of a buffered table.
+constexpr std::size_t kReadAhead = 64 * 1024;
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<SharedFile>> files;
+};
+
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry; // never destroyed: tables may close during exit
+    return *registry;
+}
+
+} // namespace
+
+std::shared_ptr<SharedFile> AttachSharedFile(std::uint64_t device, std::uint64_t inode)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    for (auto it = r.files.begin(); it != r.files.end();)
+        it = it->second.expired() ? r.files.erase(it) : std::next(it);
+    auto& slot = r.files[{device, inode}];
+    std::shared_ptr<SharedFile> file = slot.lock();
+    if (!file) {
+        file = std::make_shared<SharedFile>();
+        slot = file;
+    }
+    return file;
+}
+
+// ---- locks
+
+// Tries the range as often as the instance allows (lockAttempts; -1 or 0: until it is free).
+int Data::retryLock(std::uint64_t start, std::uint64_t length)
+{
+    int attempts = c4_->lockAttempts;
+    if (attempts <= 0)
+        return file_.lock(start, length, true, true) ? r4success : e4lock;
+    for (int i = 0; i < attempts; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(kLockRetryDelay);
+        if (file_.lock(start, length, true, false))
+            return r4success;
+    }
+    return r4locked;
+}
+
+int Data::lockRecord(long recNo)
+{
+    if (recNo < 1 || recNo > kMaxLockRecord)
+        return e4parm;
+    if (exclusive() || fileLocked_ || lockedRecords_.count(recNo))
+        return r4success;
+    int rc = retryLock(kLockBase - static_cast<std::uint64_t>(recNo), 1);
+    if (rc != r4success)
+        return rc;
+    lockedRecords_.insert(recNo);
+    // The buffer was read before the lock: what another opener wrote in between is read now, so
+    // that a change made under the lock starts from the record as it stands.
+    if (recNo == recNo_ && !changed_ && !appending_ && recNo <= currentCount())
+        return readRecord(recNo);
+    return r4success;
+}
+
+int Data::lockFile()
+{
+    if (exclusive() || fileLocked_)
+        return r4success;
+    int rc = retryLock(kLockBase - (kFileLockLength - 1), kFileLockLength);
+    if (rc != r4success)
+        return rc;
+    fileLocked_ = true;
+    lockedRecords_.clear(); // inside the range now
+    if (recNo_ >= 1 && !changed_ && !appending_ && recNo_ <= currentCount())
+        return readRecord(recNo_);
+    return r4success;
+}
+
+bool Data::recordLocked(long recNo) const
+{
+    return exclusive() || fileLocked_ || lockedRecords_.count(recNo) != 0;
+}
+
+int Data::flushBuffers()
+{
+    int rc = r4success;
+    if (!readOnly_ && headerDirty_ && !appending_)
+        rc = writeHeader();
+    if (index_) {
+        int irc = index_->flush(false);
+        if (rc == r4success)
+            rc = irc;
+    }
+    return rc;
+}
+
+int Data::unlock()
+{
+    int rc = readOnly_ ? r4success : flushCurrent(false);
+    int brc = flushBuffers();
+    if (rc == r4success)
+        rc = brc;
+    if (fileLocked_)
+        file_.unlock(kLockBase - (kFileLockLength - 1), kFileLockLength);
+    for (long recNo : lockedRecords_)
+        file_.unlock(kLockBase - static_cast<std::uint64_t>(recNo), 1);
+    fileLocked_ = false;
+    lockedRecords_.clear();
+    dropReadCache();
+    return rc;
+}
+
+// The header byte, held from reading the record count until the count with the new record is
+// written, so that two openers never take the same record number or automatic number.
+int Data::lockAppend()
+{
+    if (exclusive() || fileLocked_)
+        return r4success;
+    int rc = retryLock(kLockBase, 1);
+    if (rc != r4success)
+        return rc;
+    appendLocked_ = true;
+    return r4success;
+}
+
+void Data::unlockAppend()
+{
+    if (appendLocked_)
+        file_.unlock(kLockBase, 1);
+    appendLocked_ = false;
+}
+
+int Data::beginUpdate()
+{
+    return index_ && !skipIndex_ ? index_->lockForUpdate() : r4success;
+}
+
+void Data::endUpdate()
+{
+    if (index_)
+        index_->releaseUpdate();
+}
+
+// ---- what others wrote
+
+// Re-reads the record count and the automatic numbers from the header (under the append lock,
+// before a record is added).
+int Data::loadHeaderValues()
+{
+    if (exclusive())
+        return r4success;
+    std::vector<char> header(layout_.headerLength);
+    if (!file_.read(0, header.data(), header.size()))
+        return e4read;
+    layout_.recordCount = GetLE32(header.data() + 4);
+    for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+        auto& c = layout_.columns[i];
+        if (c.attribute != r4autoIncrement)
+            continue;
+        const char* d = header.data() + kHeaderPrefix + kDescriptorSize * i + 24;
+        std::uint64_t v = 0;
+        for (int b = 7; b >= 0; --b)
+            v = (v << 8) | static_cast<unsigned char>(d[b]);
+        c.autoNext = static_cast<std::int64_t>(v);
+    }
+    return r4success;
+}
+
+long Data::currentCount()
+{
+    if (othersMayWrite() && !appending_) {
+        // Only ever grows here: records go away only through rewrites, which need the table
+        // to themselves.
+        char count[4];
+        if (file_.read(4, count, 4) && GetLE32(count) > layout_.recordCount) {
+            std::uint64_t size = 0;
+            std::uint64_t need = layout_.headerLength + std::uint64_t{GetLE32(count)} * layout_.recordLength;
+            if (file_.size(size) && size >= need)
+                layout_.recordCount = GetLE32(count);
+        }
+    }
+    return recCount();
+}
+
+void Data::countChange()
+{
+    if (!shared_)
+        return;
+    std::int64_t modified = 0;
+    file_.modified(modified);
+    std::lock_guard<std::mutex> hold(shared_->mutex);
+    ++shared_->changes;
+    shared_->seenModified = modified;
+}
+
+std::uint64_t Data::changeCount()
+{
+    if (!shared_)
+        return 0;
+    std::int64_t modified = 0;
+    bool known = file_.modified(modified);
+    std::lock_guard<std::mutex> hold(shared_->mutex);
+    if (known && modified != shared_->seenModified) {
+        ++shared_->changes;
+        shared_->seenModified = modified;
+    }
+    return shared_->changes;
+}
+
+// ---- buffering
+
+bool Data::writeBuffered() const
+{
+    return c4_->state()->optimizing && exclusive() && optimizeWrite_ != 0 && !readOnly_;
+}
+
+bool Data::readBuffered() const
+{
+    if (!c4_->state()->optimizing || optimize_ == 0)
+        return false;
+    return optimize_ > 0 ? !othersMayWrite() : exclusive();
+}
+
+int Data::readRecord(long recNo)
+{
+    ++reads_;
+    const std::size_t length = layout_.recordLength;
+    if (readBuffered()) {
+        if (recNo < cacheFirst_ || recNo >= cacheFirst_ + cacheCount_) {
+            std::size_t limit = kReadAhead;
+            if (c4_->memStartMax > 0)
+                limit = std::min<std::size_t>(limit, static_cast<std::size_t>(c4_->memStartMax) / 16);
+            long n = std::max<long>(1, static_cast<long>(limit / length));
+            n = std::min(n, recCount() - recNo + 1);
+            readCache_.resize(static_cast<std::size_t>(n) * length);
+            cacheCount_ = 0;
+            std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * length;
+            if (n < 1 || !file_.read(offset, readCache_.data(), readCache_.size()))
+                return e4read;
+            cacheFirst_ = recNo;
+            cacheCount_ = n;
+        }
+        std::memcpy(record_.data(), readCache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * length, length);
+    } else {
+        std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * length;
+        if (!file_.read(offset, record_.data(), record_.size()))
+            return e4read;
+    }
+    disk_ = record_;
+    resetMemos();
+    recNo_ = recNo;
+    eof_ = bof_ = false;
+    changed_ = false;
+    return r4success;
+}
+
+} // namespace xbase
