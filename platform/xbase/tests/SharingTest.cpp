@@ -1,0 +1,523 @@
+// Tables shared between engine instances of one process and between processes: record, file and
+// header locks, what one instance's appends and changes show to the others, change counts,
+// buffering, the error hook, and tables left by a writer that was killed.
+
+#include "platform/xbase/tests/Fixture.h"
+
+#include "platform/xbase/Format.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const FIELD4INFO kFields[] = {{"ID", r4double, 8, 0, r4autoIncrement},
+                              {"NAME", r4str, 12, 0, 0},
+                              {"VER", r4int, 4, 0, 0},
+                              {"NOTE", r4memo, 0, 0, 0},
+                              {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0}, {"NAME_TAG", "NAME", nullptr, 0, 0}, {}};
+
+std::string Name(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "K%06d", i);
+    return text;
+}
+
+class Sharing : public XBaseTest {
+protected:
+    void SetUp() override
+    {
+        XBaseTest::SetUp();
+        ASSERT_EQ(code4init(&other), r4success);
+        DATA4* d = d4create(&cb, Path("t").c_str(), kFields, kTags);
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(Append(d, i), r4success);
+        ASSERT_EQ(d4close(d), r4success);
+    }
+
+    static int Append(DATA4* d, int i)
+    {
+        int rc = d4appendStart(d);
+        if (rc != r4success)
+            return rc;
+        d4blank(d);
+        f4assign(d4field(d, "NAME"), Name(i).c_str());
+        f4assignLong(d4field(d, "VER"), 0);
+        f4memoAssign(d4field(d, "NOTE"), ("note of " + Name(i)).c_str());
+        return d4append(d);
+    }
+
+    // Opens the table through an instance of its own (shared, as the catalogue opens it).
+    DATA4* OpenWith(CODE4& c4)
+    {
+        c4.lockAttempts = 2;
+        DATA4* d = d4open(&c4, Path("t").c_str());
+        EXPECT_NE(d, nullptr) << c4.errorCode;
+        return d;
+    }
+
+    // What the catalogue's header repair does with a count that disagrees with the file's length.
+    static void RepairCount(const std::string& path)
+    {
+        std::string bytes = ReadFile(path);
+        unsigned headerLength = xbase::GetLE16(&bytes[8]);
+        unsigned recordLength = xbase::GetLE16(&bytes[10]);
+        std::uint32_t computed = static_cast<std::uint32_t>((bytes.size() - headerLength) / recordLength);
+        if (computed == xbase::GetLE32(&bytes[4]))
+            return;
+        xbase::PutLE32(&bytes[4], computed);
+        bytes.resize(headerLength + std::size_t{computed} * recordLength);
+        WriteFile(path, bytes);
+    }
+
+    CODE4 other;
+};
+
+TEST_F(Sharing, RecordAndFileLocksKeepInstancesApart)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+
+    EXPECT_EQ(d4lock(a, 1), r4success);
+    EXPECT_EQ(d4lock(a, 1), r4success); // held already
+    EXPECT_EQ(d4lock(b, 1), r4locked);
+    EXPECT_EQ(d4lock(b, 2), r4success);
+    EXPECT_EQ(d4lock(a, 2), r4locked);
+    EXPECT_EQ(d4unlock(a), r4success);
+    EXPECT_EQ(d4lock(b, 1), r4success);
+    EXPECT_EQ(d4unlock(b), r4success);
+
+    // A file lock keeps others from every record and from appending, not its holder.
+    EXPECT_EQ(d4lockAddFile(a), r4success);
+    EXPECT_EQ(code4lock(&cb), r4success);
+    EXPECT_EQ(d4lock(b, 3), r4locked);
+    EXPECT_EQ(Append(b, 50), r4locked);
+    EXPECT_EQ(d4lock(a, 3), r4success);
+    EXPECT_EQ(Append(a, 51), r4success);
+    EXPECT_EQ(code4unlock(&cb), r4success);
+    EXPECT_EQ(d4lock(b, 3), r4success);
+    EXPECT_EQ(Append(b, 52), r4success);
+    EXPECT_EQ(d4recCount(a), 7);
+
+    // A file lock cannot be had while another instance holds a record lock.
+    EXPECT_EQ(d4lockAddFile(a), r4success);
+    EXPECT_EQ(code4lock(&cb), r4locked);
+    EXPECT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(code4lockClear(&cb), r4success);
+    EXPECT_EQ(code4lock(&cb), r4success); // nothing queued
+    EXPECT_EQ(d4lock(b, 4), r4success);   // and nothing taken
+}
+
+TEST_F(Sharing, QueuedFileLocksAreTakenAllOrNone)
+{
+    DATA4* a1 = OpenWith(cb);
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(d4create(&cb, Path("u").c_str(), kFields, kTags), nullptr);
+    DATA4* b1 = OpenWith(other);
+    DATA4* b2 = d4open(&other, Path("u").c_str());
+    ASSERT_TRUE(b1 && b2);
+    DATA4* a2 = d4open(&cb, Path("u").c_str());
+    ASSERT_NE(a2, nullptr);
+
+    ASSERT_EQ(d4lock(a2, 1), r4success); // no record 1 yet: the lock is taken all the same
+    EXPECT_EQ(d4lockAddFile(b1), r4success);
+    EXPECT_EQ(d4lockAddFile(b2), r4success);
+    EXPECT_EQ(code4lock(&other), r4locked);
+    EXPECT_EQ(d4lock(a1, 1), r4success) << "the first table's lock went back with the failure";
+    EXPECT_EQ(d4unlock(a1), r4success);
+    EXPECT_EQ(d4unlock(a2), r4success);
+    EXPECT_EQ(code4lock(&other), r4success) << "the queue stays until cleared";
+    EXPECT_EQ(d4lock(a1, 1), r4locked);
+    EXPECT_EQ(d4lock(a2, 1), r4locked);
+    EXPECT_EQ(code4unlock(&other), r4success);
+    EXPECT_EQ(d4lock(a1, 1), r4success);
+}
+
+TEST_F(Sharing, AppendsAndChangesOfOneInstanceAreSeenByTheNextMoveOfAnother)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(d4tagSelect(b, d4tag(b, "NAME_TAG")), r4success);
+    EXPECT_EQ(d4seek(b, Name(5).c_str()), r4eof);
+
+    // Appends from both sides number their records and automatic ids without a clash.
+    for (int i = 5; i < 25; ++i)
+        ASSERT_EQ(Append(i % 2 ? a : b, i), r4success);
+    EXPECT_EQ(d4recCount(a), 25);
+    EXPECT_EQ(d4recCount(b), 25);
+    for (int i = 0; i < 25; ++i) {
+        DATA4* reader = i % 2 ? b : a;
+        ASSERT_EQ(d4tagSelect(reader, d4tag(reader, "NAME_TAG")), r4success);
+        ASSERT_EQ(d4seek(reader, Name(i).c_str()), r4success) << i;
+        EXPECT_STREQ(f4memoStr(d4field(reader, "NOTE")), ("note of " + Name(i)).c_str());
+    }
+    ASSERT_EQ(d4tagSelect(a, d4tag(a, "ID_TAG")), r4success);
+    long count = 0;
+    double last = 0;
+    for (int rc = d4top(a); rc == r4success; rc = d4skip(a, 1), ++count) {
+        EXPECT_GT(f4double(d4field(a, "ID")), last);
+        last = f4double(d4field(a, "ID"));
+    }
+    EXPECT_EQ(count, 25);
+    EXPECT_EQ(d4bottom(b), r4success);
+    EXPECT_EQ(d4go(b, 25), r4success);
+
+    // A change written under a lock is read by the other's next seek and by its next lock.
+    ASSERT_EQ(d4seek(b, Name(3).c_str()), r4success);
+    ASSERT_EQ(d4tagSelect(a, d4tag(a, "NAME_TAG")), r4success);
+    ASSERT_EQ(d4seek(a, Name(3).c_str()), r4success);
+    ASSERT_EQ(d4lock(a, d4recNo(a)), r4success);
+    f4assignLong(d4field(a, "VER"), 7);
+    f4assign(d4field(a, "NAME"), "RENAMED");
+    ASSERT_EQ(d4unlock(a), r4success);
+    EXPECT_EQ(d4lock(b, d4recNo(b)), r4success);
+    EXPECT_EQ(f4long(d4field(b, "VER")), 7) << "the lock reads the record as it now stands";
+    EXPECT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(d4seek(b, "RENAMED"), r4success);
+    EXPECT_NE(d4seek(b, Name(3).c_str()), r4success);
+}
+
+TEST_F(Sharing, EnforcedLocksRefuseChangesToRecordsNotLocked)
+{
+    other.lockEnforce = 1;
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(d4go(b, 2), r4success);
+    f4assignLong(d4field(b, "VER"), 9);
+    EXPECT_EQ(d4write(b), e4lock);
+    EXPECT_EQ(d4skip(b, 1), e4lock) << "the refused change is dropped";
+    EXPECT_EQ(d4skip(b, 1), r4success);
+    ASSERT_EQ(d4go(b, 2), r4success);
+    EXPECT_EQ(f4long(d4field(b, "VER")), 0);
+    ASSERT_EQ(d4lock(b, 2), r4success);
+    f4assignLong(d4field(b, "VER"), 9);
+    EXPECT_EQ(d4write(b), r4success);
+    EXPECT_EQ(Append(b, 60), r4success) << "an append locks by itself";
+    EXPECT_EQ(d4unlock(b), r4success);
+    ASSERT_EQ(d4go(a, 2), r4success);
+    EXPECT_EQ(f4long(d4field(a, "VER")), 9);
+    error4set(&other, 0);
+}
+
+TEST_F(Sharing, ChangeCountsGrowWithWritesOfAnyInstance)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    long long before = d4changeCount(a);
+    EXPECT_EQ(d4changeCount(a), before) << "nothing written";
+    ASSERT_EQ(Append(b, 70), r4success);
+    long long afterAppend = d4changeCount(a);
+    EXPECT_GT(afterAppend, before);
+    EXPECT_EQ(d4changeCount(b), afterAppend) << "one count per file";
+    ASSERT_EQ(d4go(b, 1), r4success);
+    ASSERT_EQ(d4lock(b, 1), r4success);
+    f4assignLong(d4field(b, "VER"), 3);
+    ASSERT_EQ(d4unlock(b), r4success);
+    EXPECT_GT(d4changeCount(a), afterAppend);
+}
+
+TEST_F(Sharing, WriteBufferingHoldsTheCountOnlyForExclusiveTables)
+{
+    cb.accessMode = OPEN4DENY_RW;
+    DATA4* a = OpenWith(cb);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(code4optStart(&cb), r4success);
+    ASSERT_EQ(d4optimize(a, 1), r4success);
+    for (int i = 5; i < 15; ++i)
+        ASSERT_EQ(Append(a, i), r4success);
+    EXPECT_EQ(xbase::GetLE32(ReadFile(Path("t.dbf")).data() + 4), 5u) << "the count waits in memory";
+    ASSERT_EQ(d4go(a, 7), r4success);
+    f4assignLong(d4field(a, "VER"), 4);
+    long n = 0;
+    for (int rc = d4top(a); rc == r4success; rc = d4skip(a, 1))
+        n += f4long(d4field(a, "VER"));
+    EXPECT_EQ(n, 4) << "buffered reads see the buffer's own change";
+    ASSERT_EQ(code4optSuspend(&cb), r4success);
+    EXPECT_EQ(xbase::GetLE32(ReadFile(Path("t.dbf")).data() + 4), 15u);
+    ASSERT_EQ(d4close(a), r4success);
+
+    // Shared tables are never buffered: the other instance sees each append at once.
+    cb.accessMode = OPEN4DENY_NONE;
+    a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(code4optStart(&cb), r4success);
+    ASSERT_EQ(d4optimizeWrite(a, 1), r4success);
+    ASSERT_EQ(d4optimize(a, 1), r4success);
+    ASSERT_EQ(Append(a, 15), r4success);
+    ASSERT_EQ(d4tagSelect(b, d4tag(b, "NAME_TAG")), r4success);
+    EXPECT_EQ(d4seek(b, Name(15).c_str()), r4success);
+    ASSERT_EQ(d4go(a, 1), r4success);
+    ASSERT_EQ(d4go(b, 1), r4success);
+    ASSERT_EQ(d4lock(b, 1), r4success);
+    f4assignLong(d4field(b, "VER"), 8);
+    ASSERT_EQ(d4unlock(b), r4success);
+    ASSERT_EQ(d4go(a, 1), r4success);
+    EXPECT_EQ(f4long(d4field(a, "VER")), 8);
+}
+
+TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
+{
+    struct Seen {
+        int code = 0;
+        std::string file, text;
+        int calls = 0;
+    };
+    static Seen seen;
+    seen = {};
+    cb.errorHook = [](CODE4*, int code, long, const char* file, const char* text, const char*) {
+        seen.code = code;
+        seen.file = file ? file : "";
+        seen.text = text ? text : "";
+        ++seen.calls;
+    };
+    cb.errOpen = 1;
+    EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.code, e4open);
+    EXPECT_EQ(seen.file, Path("missing.dbf"));
+    EXPECT_EQ(seen.text, "Opening File");
+    cb.errOpen = 0;
+    EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), r4noOpen);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(error4set(&cb, 0), r4noOpen);
+}
+
+// ---- between processes
+
+// A child process that runs fn and ends without running anything of the test's own.
+template <typename Fn>
+pid_t Spawn(Fn fn)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = fn();
+        _exit(rc);
+    }
+    return pid;
+}
+
+bool ReadAll(int fd, void* buffer, std::size_t size)
+{
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        ssize_t n = read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Sharing, LocksAndAppendsReachAnotherProcess)
+{
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const std::string path = Path("t");
+    pid_t child = Spawn([&] {
+        CODE4 c4;
+        code4init(&c4);
+        DATA4* d = d4open(&c4, path.c_str());
+        char step = 0;
+        if (!d || d4lock(d, 1) != r4success || write(toParent[1], "L", 1) != 1 || !ReadAll(toChild[0], &step, 1))
+            return 1;
+        if (Append(d, 99) != r4success || d4unlock(d) != r4success || write(toParent[1], "A", 1) != 1)
+            return 2;
+        return ReadAll(toChild[0], &step, 1) && d4close(d) == r4success ? 0 : 3;
+    });
+    ASSERT_GT(child, 0);
+    char step = 0;
+    ASSERT_TRUE(ReadAll(toParent[0], &step, 1));
+    DATA4* d = OpenWith(cb);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d4lock(d, 1), r4locked);
+    EXPECT_EQ(d4lock(d, 2), r4success);
+    other.accessMode = OPEN4DENY_RW;
+    other.errOpen = 0;
+    EXPECT_EQ(d4open(&other, path.c_str()), nullptr) << "exclusive while another process has it open";
+    EXPECT_EQ(error4code(&other), r4noOpen);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+    EXPECT_EQ(d4seek(d, Name(99).c_str()), r4eof);
+    ASSERT_EQ(write(toChild[1], "1", 1), 1);
+    ASSERT_TRUE(ReadAll(toParent[0], &step, 1));
+    EXPECT_EQ(d4seek(d, Name(99).c_str()), r4success);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), ("note of " + Name(99)).c_str());
+    EXPECT_EQ(d4lock(d, 1), r4success);
+    ASSERT_EQ(write(toChild[1], "2", 1), 1);
+    EXPECT_EQ(ExitCode(child), 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+}
+
+// ---- many instances at once
+
+TEST_F(Sharing, ReadersNeverSeeLessThanTheWriterHasReturned)
+{
+    constexpr int kAppends = 150;
+    constexpr int kReaderOps = 400;
+    std::vector<std::atomic<int>> versions(kAppends + 5);
+    std::atomic<int> published{5};
+    std::atomic<bool> failed{false};
+    std::string problem;
+    std::mutex problemMutex;
+    auto fail = [&](const std::string& what) {
+        std::lock_guard<std::mutex> hold(problemMutex);
+        if (!failed.exchange(true))
+            problem = what;
+    };
+    const std::string path = Path("t");
+
+    std::thread writer([&] {
+        CODE4 c4;
+        code4init(&c4);
+        c4.lockEnforce = 1;
+        DATA4* d = d4open(&c4, path.c_str());
+        if (!d)
+            return fail("writer open");
+        d4tagSelect(d, d4tag(d, "NAME_TAG"));
+        for (int i = 5; i < kAppends + 5 && !failed; ++i) {
+            if (Append(d, i) != r4success)
+                return fail("append " + std::to_string(i));
+            published = i + 1;
+            // Every third append, a change of an older record.
+            int k = i / 3;
+            if (i % 3 == 0) {
+                int v = versions[k] + 1;
+                if (d4seek(d, Name(k).c_str()) != r4success || d4lock(d, d4recNo(d)) != r4success)
+                    return fail("lock " + std::to_string(k));
+                f4assignLong(d4field(d, "VER"), v);
+                if (d4unlock(d) != r4success)
+                    return fail("write " + std::to_string(k));
+                versions[k] = v;
+            }
+        }
+        d4close(d);
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&, r] {
+            CODE4 c4;
+            code4init(&c4);
+            DATA4* d = d4open(&c4, path.c_str());
+            if (!d)
+                return fail("reader open");
+            d4tagSelect(d, d4tag(d, "NAME_TAG"));
+            unsigned seed = 17u * (r + 1);
+            for (int op = 0; op < kReaderOps && !failed; ++op) {
+                seed = seed * 1103515245u + 12345u;
+                int known = published;
+                int k = static_cast<int>((seed >> 8) % static_cast<unsigned>(known));
+                int version = versions[k];
+                if (d4seek(d, Name(k).c_str()) != r4success)
+                    return fail("seek " + Name(k));
+                if (f4long(d4field(d, "VER")) < version)
+                    return fail("stale " + Name(k));
+                if (std::string(f4memoStr(d4field(d, "NOTE"))) != "note of " + Name(k))
+                    return fail("memo " + Name(k));
+                if (d4recCount(d) < known)
+                    return fail("count");
+            }
+            if (error4code(&c4) != 0)
+                fail("reader error " + std::to_string(error4code(&c4)));
+            d4close(d);
+        });
+    }
+    writer.join();
+    for (auto& t : readers)
+        t.join();
+    EXPECT_FALSE(failed) << problem;
+}
+
+// ---- a writer killed in the middle
+
+TEST_F(Sharing, AWriterKilledInTheMiddleLeavesEveryReturnedAppend)
+{
+    struct Case {
+        const char* what;
+        bool buffered; // exclusive, with write buffering
+    } cases[] = {{"shared", false}, {"exclusive and buffered", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int ids[2];
+        ASSERT_EQ(pipe(ids), 0);
+        const std::string path = Path("t");
+        const bool buffered = c.buffered;
+        pid_t child = Spawn([&] {
+            CODE4 c4;
+            code4init(&c4);
+            if (buffered) {
+                c4.accessMode = OPEN4DENY_RW;
+                code4optStart(&c4);
+            }
+            DATA4* d = d4open(&c4, path.c_str());
+            for (int i = 1000; d; ++i) {
+                if (Append(d, i) != r4success)
+                    return 1;
+                if (write(ids[1], &i, sizeof i) != sizeof i)
+                    return 2;
+            }
+            return 3;
+        });
+        ASSERT_GT(child, 0);
+        close(ids[1]);
+        std::vector<int> returned;
+        int id = 0;
+        while (returned.size() < 300 && ReadAll(ids[0], &id, sizeof id))
+            returned.push_back(id);
+        kill(child, SIGKILL);
+        while (ReadAll(ids[0], &id, sizeof id))
+            returned.push_back(id);
+        close(ids[0]);
+        waitpid(child, nullptr, 0);
+        ASSERT_GE(returned.size(), 300u);
+
+        // The repairs the catalogue runs: the header's count, then the index when it cannot be
+        // used (a writer that dies in the middle of writing index pages can leave a tree torn;
+        // with buffering they were still in memory).
+        RepairCount(Path("t.dbf"));
+        error4set(&cb, 0);
+        DATA4* d = d4open(&cb, Path("t").c_str());
+        ASSERT_NE(d, nullptr) << error4code(&cb);
+        EXPECT_GE(d4recCount(d), static_cast<long>(returned.size() + 5));
+        std::set<std::string> names;
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1))
+            names.insert(std::string(f4str(d4field(d, "NAME")), 7)); // the names are 7 letters
+        for (int i : returned)
+            ASSERT_TRUE(names.count(Name(i))) << i;
+        ASSERT_EQ(d4reindex(d), r4success);
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        for (int i : returned) {
+            ASSERT_EQ(d4seek(d, Name(i).c_str()), r4success) << i;
+            ASSERT_STREQ(f4memoStr(d4field(d, "NOTE")), ("note of " + Name(i)).c_str());
+        }
+        EXPECT_EQ(error4code(&cb), 0);
+        ASSERT_EQ(d4close(d), r4success);
+    }
+}
+
+} // namespace
