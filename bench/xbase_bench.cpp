@@ -97,6 +97,7 @@ Times RunXBase(const std::string& folder, long rows)
     cb.safety = 0;
     cb.memSizeMemo = 64;
     cb.accessMode = OPEN4DENY_RW; // as the catalogue's exclusive connections open tables
+    code4optStart(&cb);           // as every connection but a bare upgrade one does
     code4memoCompress(&cb, 1);
     FIELD4INFO fields[] = {{"NAME", r4str, 261, 0, 0},
                            {"FOLDER_ID", r4double, 8, 0, 0},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -18,6 +19,7 @@ namespace {
 constexpr auto kLockRetryDelay = std::chrono::milliseconds(100);
 // The largest read-ahead block of a buffered table.
 constexpr std::size_t kReadAhead = 64 * 1024;
+constexpr std::int64_t kModifiedUnknown = INT64_MIN;
 
 struct Registry {
     std::mutex mutex;
@@ -205,8 +207,11 @@ void Data::countChange()
 {
     if (!shared_)
         return;
-    std::int64_t modified = 0;
-    file_.modified(modified);
+    // With the file to itself, no other process can have written since: the time of this write
+    // is taken when the count is next asked for, saving a system call per write.
+    std::int64_t modified = kModifiedUnknown;
+    if (!exclusive())
+        file_.modified(modified);
     std::lock_guard<std::mutex> hold(shared_->mutex);
     ++shared_->changes;
     shared_->seenModified = modified;
@@ -219,7 +224,9 @@ std::uint64_t Data::changeCount()
     std::int64_t modified = 0;
     bool known = file_.modified(modified);
     std::lock_guard<std::mutex> hold(shared_->mutex);
-    if (known && modified != shared_->seenModified) {
+    if (known && shared_->seenModified == kModifiedUnknown)
+        shared_->seenModified = modified;
+    else if (known && modified != shared_->seenModified) {
         ++shared_->changes;
         shared_->seenModified = modified;
     }
@@ -244,8 +251,11 @@ int Data::readRecord(long recNo)
 {
     ++reads_;
     const std::size_t length = layout_.recordLength;
-    if (readBuffered()) {
-        if (recNo < cacheFirst_ || recNo >= cacheFirst_ + cacheCount_) {
+    const bool cached = recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_;
+    // Records ahead are read with one only while the table is read in order: a seek that lands
+    // anywhere reads its record alone.
+    if (readBuffered() && (cached || recNo == recNo_ + 1)) {
+        if (!cached) {
             std::size_t limit = kReadAhead;
             if (c4_->memStartMax > 0)
                 limit = std::min<std::size_t>(limit, static_cast<std::size_t>(c4_->memStartMax) / 16);
