@@ -294,6 +294,7 @@ int CdxFile::readHeader(std::uint32_t offset, TagHeader& out)
     out.keyLength = GetLE16(a + 12);
     out.options = static_cast<std::uint8_t>(a[14]);
     out.descending = GetLE16(a + 502) != 0;
+    out.complete = a[16] == 'C';
     unsigned keyLen = GetLE16(a + 510);
     unsigned forLen = GetLE16(a + 506);
     if (out.keyLength < 1 || out.keyLength > kMaxKeyLength || out.root % kPageSize != 0 || out.root == 0 ||
@@ -316,6 +317,7 @@ int CdxFile::writeHeader(std::uint32_t offset, const TagHeader& h)
     PutLE16(a + 12, static_cast<std::uint16_t>(h.keyLength));
     a[14] = static_cast<char>(h.options);
     a[15] = 1;
+    a[16] = h.complete ? 'C' : 0;
     PutLE16(a + 502, h.descending ? 1 : 0);
     PutLE16(a + 504, static_cast<std::uint16_t>(keyLen + forLen));
     PutLE16(a + 506, static_cast<std::uint16_t>(forLen));
@@ -325,6 +327,16 @@ int CdxFile::writeHeader(std::uint32_t offset, const TagHeader& h)
         std::memcpy(b + keyLen, h.filter.c_str(), forLen);
     int rc = writePage(offset, a);
     return rc == r4success ? writePage(offset + kPageSize, b) : rc;
+}
+
+int CdxFile::setComplete(std::uint32_t headerOffset, bool complete)
+{
+    char a[kPageSize];
+    int rc = readPage(headerOffset, a);
+    if (rc != r4success || (a[16] == 'C') == complete)
+        return rc;
+    a[16] = complete ? 'C' : 0;
+    return writePage(headerOffset, a);
 }
 
 int CdxFile::setRoot(std::uint32_t headerOffset, std::uint32_t root)

@@ -57,6 +57,9 @@ struct TagHeader {
     bool descending = false;
     std::string expression;
     std::string filter;
+    // Kept by this engine in byte 16 ('C'): a unique tag that has never left a record's key out,
+    // so that it holds every record its filter takes and can answer queries.
+    bool complete = false;
 };
 
 class CdxFile {
@@ -96,6 +99,7 @@ public:
     int readHeader(std::uint32_t offset, TagHeader& out);
     int writeHeader(std::uint32_t offset, const TagHeader& header);
     int setRoot(std::uint32_t headerOffset, std::uint32_t root);
+    int setComplete(std::uint32_t headerOffset, bool complete);
 
 private:
     File file_;

@@ -293,6 +293,7 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
         h.descending = t.spec_.descending;
         h.expression = t.spec_.expression;
         h.filter = t.spec_.filter;
+        h.complete = t.spec_.unique != 0;
         if ((rc = file.writeHeader(header, h)) != r4success)
             return rc;
         char pad = t.keyType() == ValueType::Char ? ' ' : '\0';
@@ -321,10 +322,14 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
         std::sort(list.begin(), list.end(),
                   [](const KeyEntry& a, const KeyEntry& b) { return CompareEntry(a, b.key, b.rec) < 0; });
         // A unique tag keeps the first record of each key.
-        if (tags[i]->spec_.unique)
+        if (tags[i]->spec_.unique) {
+            std::size_t all = list.size();
             list.erase(std::unique(list.begin(), list.end(),
                                    [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
                        list.end());
+            if (list.size() != all && (rc = file.setComplete(tags[i]->tree_->headerOffset(), false)) != r4success)
+                return rc;
+        }
         if ((rc = tags[i]->tree_->build(list)) != r4success)
             return rc;
         std::vector<KeyEntry>().swap(list);
@@ -366,6 +371,17 @@ int Index::flush(bool sync)
     if (rc == r4success && sync && !file_.sync())
         rc = e4write;
     releaseUpdate();
+    return rc;
+}
+
+int Index::complete(Tag& tag, bool& out)
+{
+    out = false;
+    ReadGuard guard(this);
+    TagHeader h;
+    int rc = refresh();
+    if (rc == r4success && (rc = file_.readHeader(tag.tree().headerOffset(), h)) == r4success)
+        out = h.complete;
     return rc;
 }
 
@@ -517,10 +533,11 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
             if (rc != r4success)
                 return rc;
             if (cur.valid() && cur.entry().key == c.newKey && cur.entry().rec != rec) {
-                if (t->spec_.unique == r4uniqueContinue)
-                    c.has = false; // the record is written, its key stays out of the tag
-                else
+                if (t->spec_.unique != r4uniqueContinue)
                     return t->spec_.unique;
+                c.has = false; // the record is written, its key stays out of the tag
+                if (int rc = file_.setComplete(t->tree_->headerOffset(), false); rc != r4success)
+                    return rc;
             }
         }
         changes.push_back(std::move(c));

@@ -89,6 +89,9 @@ public:
     int reindex();
     int rebuild(const std::vector<TagSpec>& specs);
 
+    // Whether a unique tag holds every record its filter takes (it never left a duplicate out).
+    int complete(Tag& tag, bool& out);
+
     // Counts the changes of any tag, so that a position kept in a tag can tell it still holds.
     std::uint64_t version() const { return version_; }
     // Before a move, seek or change: drops what other openers of a shared index made stale.

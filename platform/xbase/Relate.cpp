@@ -149,8 +149,11 @@ bool RelationSet::findRanges(std::vector<Range>& ranges)
     for (const auto& term : terms) {
         for (auto& tag : master.index()->tags()) {
             const TagSpec& spec = tag->spec();
-            // A unique tag holds one record of each key: the others would be missed.
-            if (spec.unique != 0 || Normalised(spec.expression) != Normalised(term.column))
+            if (Normalised(spec.expression) != Normalised(term.column))
+                continue;
+            // A unique tag that left a duplicate key out would miss that record.
+            bool complete = false;
+            if (spec.unique != 0 && (master.index()->complete(*tag, complete) != r4success || !complete))
                 continue;
             if (spec.descending && term.compare != '=' && term.compare != 'o')
                 continue; // ranges are read in ascending key order

@@ -377,3 +377,52 @@ TEST_F(RelateTest, QueriesThatCannotBeParsedFailTheWalk)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RelateTest, UniqueTagsAnswerQueriesUntilTheyLeaveADuplicateOut)
+{
+    for (long i = 0; i < 300; ++i)
+        Add(a, "a", {static_cast<int>(i), static_cast<int>(i % 5), 0}, i % 7 == 0);
+    TAG4INFO tags[] = {{"ID_U", "ID", nullptr, r4uniqueContinue, 0},
+                       {"ID_LIVE", "ID", ".NOT. DELETED()", r4unique, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(a, nullptr, tags), nullptr);
+    auto count = [&](const char* query, int& optimizeable) {
+        RELATE4* r = relate4init(a);
+        relate4querySet(r, query);
+        optimizeable = relate4optimizeable(r);
+        long rows = relate4count(r);
+        relate4free(r);
+        return rows;
+    };
+    int optimizeable = 0;
+    EXPECT_EQ(count("ID = 17", optimizeable), 1);
+    EXPECT_EQ(optimizeable, 1);
+    EXPECT_EQ(count("ID = 14 .AND. .NOT. DELETED()", optimizeable), 0);
+    EXPECT_EQ(optimizeable, 1);
+
+    // A second record with key 17 is refused by the second tag; without it, the record is
+    // written and its key stays out of the first.
+    auto addSeventeen = [&] {
+        d4appendStart(a);
+        d4blank(a);
+        f4assignLong(d4field(a, "ID"), 17);
+        return d4append(a);
+    };
+    EXPECT_EQ(addSeventeen(), r4unique);
+    EXPECT_EQ(d4recCount(a), 300);
+    TAG4INFO loose[] = {{"ID_U", "ID", nullptr, r4uniqueContinue, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(a, nullptr, loose), nullptr);
+    EXPECT_EQ(count("ID = 17", optimizeable), 1);
+    EXPECT_EQ(optimizeable, 1);
+    EXPECT_EQ(addSeventeen(), r4success);
+    EXPECT_EQ(d4recCount(a), 301);
+    EXPECT_EQ(count("ID = 17", optimizeable), 2) << "the tag misses the duplicate: the query reads the table";
+    EXPECT_EQ(optimizeable, 0);
+    ASSERT_EQ(d4reindex(a), r4success);
+    EXPECT_EQ(count("ID = 17", optimizeable), 2) << "a rebuild leaves the duplicate out again";
+    EXPECT_EQ(optimizeable, 0);
+}
+
+} // namespace
