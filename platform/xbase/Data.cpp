@@ -235,10 +235,19 @@ int Data::changeHeader(const std::function<void()>& change)
     return rc;
 }
 
+// A rewrite puts new files in place of the old ones: another opener would go on with the old
+// files and its changes would be lost, so rewrites wait until no one else has the table open.
+int Data::ownsFiles() const
+{
+    return exclusive() || !file_.othersOpen() ? r4success : r4locked;
+}
+
 int Data::createIndex(const std::vector<TagSpec>& specs)
 {
     if (readOnly_)
         return e4readOnly;
+    if (int rc = ownsFiles(); rc != r4success)
+        return rc;
     int rc = flushCurrent(true);
     if (rc != r4success)
         return rc;
@@ -261,6 +270,8 @@ int Data::reindex()
         return r4success;
     if (readOnly_)
         return e4readOnly;
+    if (int rc = ownsFiles(); rc != r4success)
+        return rc;
     int rc = flushCurrent(true);
     if (rc == e4index) {
         // The index that refused the pending record is the one about to be rebuilt from the
@@ -695,6 +706,8 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
 {
     if (readOnly_)
         return e4readOnly;
+    if (int rc = ownsFiles(); rc != r4success)
+        return rc;
     File out;
     std::string temp;
     if (!CreateTempBeside(path_, out, temp))

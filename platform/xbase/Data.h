@@ -231,6 +231,7 @@ private:
     int beginUpdate();
     void endUpdate();
     int loadHeaderValues();
+    int ownsFiles() const;
     int changeHeader(const std::function<void()>& change);
     void countChange();
     int flushCurrent(bool discardAppend);

@@ -113,6 +113,11 @@ bool File::share(bool write, bool denyRead, bool denyWrite)
     return ok;
 }
 
+bool File::othersOpen() const
+{
+    return fd_ >= 0 && OthersHold(fd_, kHasRead);
+}
+
 bool File::lock(std::uint64_t start, std::uint64_t length, bool exclusive, bool wait)
 {
     struct flock fl = {};

@@ -32,6 +32,9 @@ public:
     // data, released when the file is closed.
     bool share(bool write, bool denyRead, bool denyWrite);
 
+    // Whether another opener (this process or another) has the file open through share().
+    bool othersOpen() const;
+
     // Byte-range locks of this open file description: they keep engine instances apart whether
     // they live in one process or several, and end when the file is closed. wait: block until
     // the range is free; otherwise false at once when another opener holds it.

@@ -271,6 +271,34 @@ TEST_F(Sharing, WriteBufferingHoldsTheCountOnlyForExclusiveTables)
     EXPECT_EQ(f4long(d4field(a, "VER")), 8);
 }
 
+TEST_F(Sharing, RewritesWaitUntilNoOneElseHasTheTableOpen)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(d4go(a, 2), r4success);
+    ASSERT_EQ(d4lock(a, 2), r4success);
+    ASSERT_EQ(d4delete(a), r4success);
+    ASSERT_EQ(d4unlock(a), r4success);
+    FIELD4INFO added[] = {{"MORE", r4int, 4, 0, 0}};
+    const char* removed[] = {"VER"};
+    // Each would put new files in place of those the other instance goes on using.
+    EXPECT_EQ(d4pack(a), r4locked);
+    EXPECT_EQ(d4zap(a, 1, 1), r4locked);
+    EXPECT_EQ(d4memoCompress(a), r4locked);
+    EXPECT_EQ(d4reindex(a), r4locked);
+    EXPECT_EQ(d4fieldsAdd(a, 1, added), r4locked);
+    EXPECT_EQ(d4fieldsRemove(a, 1, removed), r4locked);
+    EXPECT_EQ(i4create(a, nullptr, kTags), nullptr);
+    EXPECT_EQ(Append(b, 80), r4success);
+    EXPECT_EQ(d4recCount(a), 6);
+    ASSERT_EQ(d4close(b), r4success);
+    EXPECT_EQ(d4pack(a), r4success);
+    EXPECT_EQ(d4recCount(a), 5);
+    ASSERT_EQ(d4tagSelect(a, d4tag(a, "NAME_TAG")), r4success);
+    EXPECT_EQ(d4seek(a, Name(80).c_str()), r4success);
+}
+
 TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
 {
     struct Seen {
