@@ -423,7 +423,7 @@ int code4lock(CODE4* c4)
     if (rc != r4success) {
         // All or nothing: what this call took goes back.
         for (Data* d : taken)
-            d->unlock();
+            d->unlockFile();
         return Report(c4, rc);
     }
     return code4lockClear(c4);

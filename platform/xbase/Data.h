@@ -150,6 +150,7 @@ public:
     // opened exclusively needs none and answers r4success.
     int lockRecord(long recNo);
     int lockFile();
+    void unlockFile(); // the record locks held before it stay
     // Writes what is pending, then lets every lock of the table go.
     int unlock();
     // Writes what buffering holds in memory (the record count, index pages).

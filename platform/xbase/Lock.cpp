@@ -91,10 +91,28 @@ int Data::lockFile()
     if (rc != r4success)
         return rc;
     fileLocked_ = true;
-    lockedRecords_.clear(); // inside the range now
     if (recNo_ >= 1 && !changed_ && !appending_ && recNo_ <= currentCount())
         return readRecord(recNo_);
     return r4success;
+}
+
+// Lets the file lock go but keeps the record locks held before it: only the bytes between them
+// are unlocked, so that no other opener can take one of them in between.
+void Data::unlockFile()
+{
+    if (!fileLocked_)
+        return;
+    std::uint64_t end = kLockBase + 1; // one past the range still to unlock, going down
+    for (auto it = lockedRecords_.begin(); it != lockedRecords_.end(); ++it) {
+        std::uint64_t byte = kLockBase - static_cast<std::uint64_t>(*it);
+        if (byte + 1 < end)
+            file_.unlock(byte + 1, end - byte - 1);
+        end = byte;
+    }
+    std::uint64_t start = kLockBase - (kFileLockLength - 1);
+    if (end > start)
+        file_.unlock(start, end - start);
+    fileLocked_ = false;
 }
 
 bool Data::recordLocked(long recNo) const

@@ -132,10 +132,12 @@ TEST_F(Sharing, QueuedFileLocksAreTakenAllOrNone)
     ASSERT_NE(a2, nullptr);
 
     ASSERT_EQ(d4lock(a2, 1), r4success); // no record 1 yet: the lock is taken all the same
+    ASSERT_EQ(d4lock(b1, 3), r4success);
     EXPECT_EQ(d4lockAddFile(b1), r4success);
     EXPECT_EQ(d4lockAddFile(b2), r4success);
     EXPECT_EQ(code4lock(&other), r4locked);
     EXPECT_EQ(d4lock(a1, 1), r4success) << "the first table's lock went back with the failure";
+    EXPECT_EQ(d4lock(a1, 3), r4locked) << "a record lock held before it stays";
     EXPECT_EQ(d4unlock(a1), r4success);
     EXPECT_EQ(d4unlock(a2), r4success);
     EXPECT_EQ(code4lock(&other), r4success) << "the queue stays until cleared";
