@@ -92,11 +92,15 @@ int CdxFile::open(const std::string& path, bool writable)
         close();
         return e4index;
     }
+    // Another opener may be writing pages: they are read while it cannot.
+    bool locked = lockUpdate(false);
     TagHeader directory;
-    int rc = readHeader(0, directory);
+    int rc = file_.size(size_) ? readHeader(0, directory) : e4index;
     char head[kPageSize];
     if (rc == r4success && (rc = readPage(0, head)) == r4success)
         counter_ = GetLE32(head + 8);
+    if (locked)
+        unlockUpdate();
     if (rc != r4success || directory.keyLength != kTagNameLength) {
         close();
         return e4index;

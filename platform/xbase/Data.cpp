@@ -55,18 +55,23 @@ int Data::load(const std::string& path, bool writable)
     // An append of another opener writes its record before the count: while one may be under
     // way (its header lock is held) records past the count are that append's, not damage.
     bool settled = exclusive() || file_.lock(kLockBase, 1, false, false);
+    // The header before the length: an append that comes between makes the file longer, never
+    // shorter, than the header's count says.
     std::uint64_t size = 0;
     char prefix[kHeaderPrefix];
     unsigned headerLength = 0;
-    bool read = file_.size(size) && size >= kHeaderPrefix && file_.read(0, prefix, kHeaderPrefix) &&
-                CheckPrefix(prefix, size, headerLength) == r4success;
-    std::vector<char> header(read ? headerLength : 0);
-    read = read && file_.read(0, header.data(), header.size());
+    std::vector<char> header;
+    bool read = file_.read(0, prefix, kHeaderPrefix);
+    if (read) {
+        header.resize(std::max<unsigned>(GetLE16(prefix + 8), kHeaderPrefix));
+        read = file_.read(0, header.data(), header.size()) && file_.size(size) &&
+               CheckPrefix(header.data(), size, headerLength) == r4success && headerLength == header.size();
+    }
     if (!exclusive() && settled)
         file_.unlock(kLockBase, 1);
     if (!read)
         return e4data;
-    std::uint64_t counted = headerLength + std::uint64_t{GetLE32(prefix + 4)} * GetLE16(prefix + 10);
+    std::uint64_t counted = headerLength + std::uint64_t{GetLE32(header.data() + 4)} * GetLE16(header.data() + 10);
     if (!settled && size > counted + 1)
         size = counted + 1;
     TableLayout layout;

@@ -440,6 +440,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
         return e4rename;
     }
     file_.close();
+    updateLocked_ = false; // the locks went with the old file
     if ((rc = file_.open(path_, true)) != r4success)
         return rc == e4open ? e4open : e4index;
     for (auto& t : tags)
@@ -469,6 +470,9 @@ int Index::load(const std::string& path)
 {
     int rc = file_.open(path, data_->writable() == r4success);
     if (rc != r4success)
+        return rc;
+    ReadGuard guard(this);
+    if ((rc = refresh()) != r4success)
         return rc;
     CdxTree directory(file_, 0, kTagNameLength, ' ');
     std::vector<KeyEntry> entries;

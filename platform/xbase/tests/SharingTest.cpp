@@ -428,7 +428,7 @@ TEST_F(Sharing, ReadersNeverSeeLessThanTheWriterHasReturned)
         c4.lockEnforce = 1;
         DATA4* d = d4open(&c4, path.c_str());
         if (!d)
-            return fail("writer open");
+            return fail("writer open: " + std::to_string(c4.errorCode));
         d4tagSelect(d, d4tag(d, "NAME_TAG"));
         for (int i = 5; i < kAppends + 5 && !failed; ++i) {
             if (Append(d, i) != r4success)
@@ -455,7 +455,7 @@ TEST_F(Sharing, ReadersNeverSeeLessThanTheWriterHasReturned)
             code4init(&c4);
             DATA4* d = d4open(&c4, path.c_str());
             if (!d)
-                return fail("reader open");
+                return fail("reader open: " + std::to_string(c4.errorCode));
             d4tagSelect(d, d4tag(d, "NAME_TAG"));
             unsigned seed = 17u * (r + 1);
             for (int op = 0; op < kReaderOps && !failed; ++op) {
