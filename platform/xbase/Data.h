@@ -167,7 +167,11 @@ public:
     // Buffering: -1 for exclusively opened tables (the default), 0 off, 1 on. Buffered writes and
     // reads are used only where no other opener can write (pages and records kept in memory could
     // not be checked against writes of others).
-    void setOptimize(int mode) { optimize_ = mode; dropReadCache(); }
+    void setOptimize(int mode)
+    {
+        optimize_ = mode;
+        dropReadCache();
+    }
     void setOptimizeWrite(int mode) { optimizeWrite_ = mode; }
     bool writeBuffered() const;
 

@@ -221,8 +221,8 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
     int rc = file_.read(0, next, 4) && file_.size(size) ? r4success : e4read;
     if (rc == r4success) {
         size_ = size;
-        nextBlock_ = std::max({std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_,
-                               FirstBlock(blockSize_)});
+        nextBlock_ =
+            std::max({std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_, FirstBlock(blockSize_)});
         rc = append(type, bytes, block);
     }
     file_.unlock(kMemoLockByte, 1);

@@ -37,8 +37,8 @@ int Data::scan(const std::function<int(long, const char*)>& fn)
 // A record number taken from an index is one more thing read from a file: checked first.
 int Data::readKeyed(std::uint32_t recNo)
 {
-    if (recNo < 1 || (recNo > static_cast<std::uint32_t>(recCount()) &&
-                      recNo > static_cast<std::uint32_t>(currentCount())))
+    if (recNo < 1 ||
+        (recNo > static_cast<std::uint32_t>(recCount()) && recNo > static_cast<std::uint32_t>(currentCount())))
         return e4index;
     return readRecord(static_cast<long>(recNo));
 }

@@ -332,8 +332,7 @@ TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
 // ---- between processes
 
 // A child process that runs fn and ends without running anything of the test's own.
-template <typename Fn>
-pid_t Spawn(Fn fn)
+template <typename Fn> pid_t Spawn(Fn fn)
 {
     pid_t pid = fork();
     if (pid == 0) {
