@@ -1,0 +1,333 @@
+#include "DecoderTestSupport.h"
+
+#include "core/RegKey.h"
+#include "plugins/decoders/skeleton/IdpDecoder.h"
+#include "testsupport/Tools.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace qorstd {
+
+namespace {
+
+// The next whitespace-separated word of a netpbm header, skipping comments.
+std::string Word(const std::string& bytes, std::size_t* at)
+{
+    std::size_t& i = *at;
+    for (;;) {
+        while (i < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[i])))
+            ++i;
+        if (i < bytes.size() && bytes[i] == '#') {
+            while (i < bytes.size() && bytes[i] != '\n')
+                ++i;
+            continue;
+        }
+        break;
+    }
+    std::size_t from = i;
+    while (i < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[i])))
+        ++i;
+    return bytes.substr(from, i - from);
+}
+
+unsigned Load16(const std::uint8_t* p)
+{
+    return static_cast<unsigned>(p[0] | p[1] << 8);
+}
+
+} // namespace
+
+Pixels ReadNetpbm(const std::string& bytes)
+{
+    Pixels pixels;
+    std::size_t at = 0;
+    const std::string magic = Word(bytes, &at);
+    int depth = 0;
+    if (magic == "P7") {
+        for (std::string key = Word(bytes, &at); key != "ENDHDR" && !key.empty(); key = Word(bytes, &at)) {
+            if (key == "WIDTH")
+                pixels.width = std::stoi(Word(bytes, &at));
+            else if (key == "HEIGHT")
+                pixels.height = std::stoi(Word(bytes, &at));
+            else if (key == "DEPTH")
+                depth = std::stoi(Word(bytes, &at));
+            else if (key == "MAXVAL")
+                pixels.maxValue = static_cast<unsigned>(std::stoul(Word(bytes, &at)));
+            else
+                Word(bytes, &at);
+        }
+    } else if (magic == "P4" || magic == "P5" || magic == "P6") {
+        pixels.width = std::stoi(Word(bytes, &at));
+        pixels.height = std::stoi(Word(bytes, &at));
+        pixels.maxValue = magic == "P4" ? 1 : static_cast<unsigned>(std::stoul(Word(bytes, &at)));
+        depth = magic == "P6" ? 3 : 1;
+    } else {
+        return pixels;
+    }
+    ++at; // the single whitespace after the header
+    pixels.alpha = depth == 2 || depth == 4;
+    const std::size_t count = static_cast<std::size_t>(pixels.width) * pixels.height;
+    pixels.samples.assign(count * 4, pixels.maxValue);
+    const int wide = pixels.maxValue > 255 ? 2 : 1;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t p = 0; p < count; ++p) {
+        const int x = static_cast<int>(p % pixels.width);
+        const int y = static_cast<int>(p / pixels.width);
+        unsigned v[4] = {0, 0, 0, pixels.maxValue};
+        if (magic == "P4") {
+            const std::size_t rowBytes = (static_cast<std::size_t>(pixels.width) + 7) / 8;
+            const std::size_t i = at + y * rowBytes + x / 8;
+            if (i >= bytes.size())
+                return Pixels{};
+            v[0] = ((data[i] >> (7 - x % 8)) & 1) ? 0 : 1; // 1 is black
+        } else {
+            for (int c = 0; c < depth; ++c) {
+                const std::size_t i = at + (p * depth + c) * wide;
+                if (i + wide > bytes.size())
+                    return Pixels{};
+                v[c] = wide == 2 ? static_cast<unsigned>(data[i] << 8 | data[i + 1]) : data[i];
+            }
+        }
+        const bool grey = depth <= 2;
+        unsigned* s = &pixels.samples[p * 4];
+        s[0] = v[0];
+        s[1] = grey ? v[0] : v[1];
+        s[2] = grey ? v[0] : v[2];
+        s[3] = depth == 2 ? v[1] : depth == 4 ? v[3] : pixels.maxValue;
+    }
+    return pixels;
+}
+
+Pixels FromDib(const void* dib, int32_t result)
+{
+    Pixels pixels;
+    pixels.result = result;
+    if (!dib)
+        return pixels;
+    const auto* block = static_cast<const std::uint8_t*>(dib);
+    std::int32_t width, height;
+    std::uint16_t bits;
+    std::memcpy(&width, block + 4, 4);
+    std::memcpy(&height, block + 8, 4);
+    std::memcpy(&bits, block + 14, 2);
+    pixels.width = width;
+    pixels.height = height;
+    pixels.maxValue = bits == 16 || bits == 64 ? 65535 : 255;
+    const std::size_t entries = bits == 8 ? 256 : 0;
+    const std::uint8_t* palette = block + 40;
+    const std::uint8_t* rows = block + 40 + 4 * entries;
+    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+    pixels.samples.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows + (height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            unsigned* s = &pixels.samples[(static_cast<std::size_t>(y) * width + x) * 4];
+            s[3] = pixels.maxValue;
+            switch (bits) {
+            case 8:
+                s[0] = palette[4 * row[x] + 2];
+                s[1] = palette[4 * row[x] + 1];
+                s[2] = palette[4 * row[x]];
+                break;
+            case 16:
+                s[0] = s[1] = s[2] = Load16(row + 2 * x);
+                break;
+            case 24:
+            case 32: {
+                const std::uint8_t* p = row + x * (bits / 8);
+                s[0] = p[2];
+                s[1] = p[1];
+                s[2] = p[0];
+                if (bits == 32)
+                    s[3] = p[3];
+                break;
+            }
+            case 64:
+                for (int c = 0; c < 4; ++c)
+                    s[c] = Load16(row + 8 * x + 2 * c);
+                break;
+            default:
+                return Pixels{};
+            }
+        }
+    }
+    return pixels;
+}
+
+std::string Diff(const Pixels& got, const Pixels& want, unsigned tolerance)
+{
+    std::ostringstream out;
+    if (got.result != 0 || got.width != want.width || got.height != want.height || want.samples.empty())
+        return "result " + std::to_string(got.result) + ", " + std::to_string(got.width) + "x" +
+               std::to_string(got.height) + " for " + std::to_string(want.width) + "x" + std::to_string(want.height);
+    auto scale = [&](unsigned v) {
+        if (want.maxValue == got.maxValue)
+            return v;
+        if (want.maxValue == 65535 && got.maxValue == 255)
+            return v >> 8;
+        return v * got.maxValue / want.maxValue;
+    };
+    int shown = 0;
+    for (int y = 0; y < want.height; ++y) {
+        for (int x = 0; x < want.width; ++x) {
+            const bool clear = want.alpha && want.At(x, y, 3) == 0;
+            for (int c = clear ? 3 : 0; c < 4; ++c) {
+                const unsigned a = got.At(x, y, c);
+                const unsigned b = scale(want.At(x, y, c));
+                if ((a > b ? a - b : b - a) > tolerance && shown++ < 8)
+                    out << "(" << x << "," << y << "," << c << ") " << a << " != " << b << "; ";
+            }
+        }
+    }
+    if (shown > 8)
+        out << shown << " samples differ";
+    return out.str();
+}
+
+Pixels Crop(const Pixels& pixels, int width, int height)
+{
+    Pixels part = pixels;
+    part.width = width;
+    part.height = height;
+    part.samples.clear();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                part.samples.push_back(pixels.At(x, y, c));
+    return part;
+}
+
+int MutationCount()
+{
+    const char* text = std::getenv("LUMVEX_MUTATIONS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : 300;
+}
+
+std::string Mutate(const std::string& original, std::mt19937& random, std::size_t headerBytes)
+{
+    std::string bytes = original;
+    switch (random() % 3) {
+    case 0: // a few bytes changed
+        for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        break;
+    case 1: // cut short
+        bytes.resize(random() % bytes.size());
+        break;
+    default: // a header byte changed, where the sizes and tables are
+        bytes[random() % std::min(bytes.size(), headerBytes)] = static_cast<char>(random());
+        break;
+    }
+    return bytes;
+}
+
+void PlugInTest::SetUp()
+{
+    DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
+    DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
+    std::filesystem::copy_file(LUMVEX_QORSTD_MODULE, plugIns_.file("IDE_QORStd.zpm"));
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
+    key.WriteString("PIFolderV2", plugIns_.path().c_str());
+    manager_ = std::make_unique<PlugInManager>();
+    manager_->SetJournalFolder(journal_.path());
+    PlugInHostRecord host;
+    host.companyName = "Qor Systems";
+    host.productName = "Lumvex";
+    ASSERT_TRUE(manager_->Init(host));
+    manager_->BeginUnattended();
+    ASSERT_EQ(manager_->ScanFolders(LVX_FAMILY_DECODER), 1);
+    Table<ID_PlugIn> decoders;
+    manager_->GetDecoders(decoders);
+    decoder_ = decoders[0];
+}
+
+void PlugInTest::TearDown()
+{
+    manager_.reset();
+}
+
+void PlugInTest::Run(const std::vector<std::string>& tool)
+{
+    testsupport::RunTool(tool, "", work_.file("tool.log"));
+}
+
+std::string PlugInTest::Output(const std::vector<std::string>& tool, const std::string& input)
+{
+    return testsupport::RunTool(tool, input, work_.file("output"));
+}
+
+LvxImageHandle PlugInTest::Open(pnmtest::MemoryPicture& picture)
+{
+    LvxImageHandle image = nullptr;
+    ID_PlugIn* chosen = manager_->OpenWithDecoder(&picture.record, nullptr, &image, 1);
+    EXPECT_EQ(chosen, decoder_) << picture.name;
+    return chosen == decoder_ ? image : nullptr;
+}
+
+Pixels PlugInTest::DecodeWhole(LvxImageHandle image, int32_t page, uint32_t flags)
+{
+    IdpDecodeParams params{};
+    params.page = page;
+    params.flags = flags;
+    IdpDecodeOutput output{};
+    const int32_t result = decoder_->PageDecode(image, &params, &output);
+    if (result != 0) {
+        EXPECT_EQ(output.dib, nullptr) << "a failed decode leaves no block behind";
+    }
+    Pixels pixels = FromDib(output.dib, result);
+    std::free(output.dib);
+    return pixels;
+}
+
+Pixels PlugInTest::DecodeByRows(LvxImageHandle image, int32_t page)
+{
+    IdpDecodeParams params{};
+    params.page = page;
+    IdpDecodeStartInfo start{};
+    Pixels pixels;
+    pixels.result = decoder_->PageDecodeStart(image, &params, &start);
+    if (pixels.result != 0)
+        return pixels;
+    EXPECT_EQ(start.order, 1u);
+    const int bits = start.bitsPerPixel;
+    // The rows go into a packed DIB, so that both ways are read alike.
+    const std::size_t stride = (static_cast<std::size_t>(start.width) * bits + 31) / 32 * 4;
+    const std::size_t used = (static_cast<std::size_t>(start.width) * bits + 7) / 8;
+    const std::size_t entries = start.paletteCount ? 256 : 0;
+    std::vector<std::uint8_t> block(40 + 4 * entries + stride * start.height);
+    WriteDibHeader(block.data(), start.width, start.height, bits);
+    std::memcpy(block.data() + 40, start.palette, 4 * entries);
+    for (int r = 0; r < start.height; ++r) {
+        IdpDecodeStep step{};
+        pixels.result = decoder_->PageDecodeStep(image, &step);
+        if (pixels.result != 0)
+            return pixels;
+        EXPECT_EQ(step.band.top, r);
+        EXPECT_EQ(step.band.bottom, r + 1);
+        EXPECT_EQ(step.rowsDone, r + 1);
+        EXPECT_EQ(step.rowsInAll, start.height);
+        std::memcpy(block.data() + 40 + 4 * entries + (start.height - 1 - r) * stride, step.pixels, used);
+    }
+    IdpDecodeStep after{};
+    EXPECT_EQ(decoder_->PageDecodeStep(image, &after), -1) << "a step after the last row";
+    EXPECT_EQ(decoder_->PageDecodeStop(image), 0);
+    return FromDib(block.data(), 0);
+}
+
+Pixels PlugInTest::DecodeBoth(LvxImageHandle image, int32_t page)
+{
+    Pixels whole = DecodeWhole(image, page);
+    Pixels rows = DecodeByRows(image, page);
+    EXPECT_EQ(whole.result, rows.result);
+    EXPECT_EQ(whole.width, rows.width);
+    EXPECT_TRUE(whole.samples == rows.samples) << "row by row differs from the whole page " << page;
+    return whole;
+}
+
+} // namespace qorstd

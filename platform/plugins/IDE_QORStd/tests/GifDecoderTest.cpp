@@ -1,0 +1,255 @@
+// GIF pictures made by netpbm and ImageMagick, decoded through IDE_QORStd.zpm exactly as
+// giftopnm and ImageMagick's coalescing decode them, frame by frame; and damaged GIF files.
+
+#include "DecoderTestSupport.h"
+#include "platform/plugins/IDE_QORStd/GifDecoder.h"
+
+#include "testsupport/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qorstd;
+using pnmtest::MemoryPicture;
+using testsupport::ReadFile;
+
+class GifDecoding : public PlugInTest {
+protected:
+    // A still picture made by the netpbm tools, written by ppmtogif with the given options.
+    std::string NetpbmGif(const std::string& name, const std::vector<std::string>& make,
+                          std::vector<std::string> ppmtogif = {})
+    {
+        std::string pnm = work_.file(name + ".pnm");
+        testsupport::RunTool(make, "", pnm);
+        ppmtogif.insert(ppmtogif.begin(), "ppmtogif");
+        std::string gif = work_.file(name);
+        testsupport::RunTool(ppmtogif, pnm, gif);
+        return gif;
+    }
+
+    // Every frame of a GIF as ImageMagick composes it on the screen.
+    std::vector<Pixels> Coalesced(const std::string& gif)
+    {
+        const std::string folder = work_.file("frames-" + std::filesystem::path(gif).filename().string());
+        std::filesystem::create_directory(folder);
+        testsupport::RunTool({"convert", gif, "-coalesce", folder + "/%03d.pam"}, "", work_.file("convert.log"));
+        std::vector<Pixels> frames;
+        for (int i = 0;; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "/%03d.pam", i);
+            const std::string bytes = ReadFile(folder + name);
+            if (bytes.empty())
+                break;
+            frames.push_back(ReadNetpbm(bytes));
+        }
+        return frames;
+    }
+
+    // Every page of the bytes decoded both ways, with the delays from the page information.
+    std::vector<Pixels> DecodePages(const std::string& name, const std::string& bytes, std::vector<int>* delays = nullptr)
+    {
+        MemoryPicture picture(name, bytes);
+        LvxImageHandle image = Open(picture);
+        std::vector<Pixels> pages;
+        if (!image)
+            return pages;
+        IdpImageInfo info{};
+        EXPECT_EQ(decoder_->GetImageInfo(image, &info), 0);
+        EXPECT_EQ(std::memcmp(&info.formatCode, "GIF", 4), 0);
+        EXPECT_EQ(info.flags, info.pageCount > 1 ? 2u : 0u) << "the pages of an animation are its frames";
+        for (int32_t page = 0; page < info.pageCount; ++page) {
+            IdpPageInfo pageInfo{};
+            EXPECT_EQ(decoder_->GetPageInfo(image, page, &pageInfo), 0);
+            EXPECT_EQ(pageInfo.width, info.width);
+            if (delays)
+                delays->push_back(pageInfo.frameDelay);
+            pages.push_back(DecodeBoth(image, page));
+        }
+        IdpPageInfo none{};
+        EXPECT_EQ(decoder_->GetPageInfo(image, info.pageCount, &none), -9);
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+        return pages;
+    }
+};
+
+TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> make;
+        std::vector<std::string> ppmtogif;
+    };
+    const Case cases[] = {
+        {"camo.gif", {"ppmpat", "-camo", "-randomseed=7", "37", "23"}, {}},
+        {"camo-interlaced.gif", {"ppmpat", "-camo", "-randomseed=5", "41", "29"}, {"-interlace"}},
+        {"interlaced-short.gif", {"ppmpat", "-gingham3", "-randomseed=2", "13", "3"}, {"-interlace"}},
+        {"ramp.gif", {"pgmramp", "-diagonal", "64", "40"}, {}},
+        {"one.gif", {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "1", "1"}, {}},
+        {"bilevel.gif", {"pbmmake", "-g", "19", "7"}, {}},
+        {"transparent.gif", {"ppmpat", "-gingham2", "-color=rgb:ff/00/00,rgb:00/00/ff", "16", "9"},
+         {"-transparent=rgb:ff/00/00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Large camouflage pictures have more colours than a GIF holds: pnmquant first.
+        std::vector<std::string> make = c.make;
+        std::string gif = NetpbmGif(c.name, make, c.ppmtogif);
+        std::string bytes = ReadFile(gif);
+        ASSERT_FALSE(bytes.empty());
+        Pixels expected = ReadNetpbm(Output({"giftopnm", gif}));
+        if (std::string(c.name) == "transparent.gif") {
+            Pixels alpha = ReadNetpbm(Output({"giftopnm", "-alphaout=-", gif}));
+            for (std::size_t p = 0; p < alpha.samples.size() / 4; ++p)
+                expected.samples[4 * p + 3] = alpha.samples[4 * p] ? 255 : 0;
+            expected.alpha = true;
+        }
+        std::vector<Pixels> pages = DecodePages(gif, bytes);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(Diff(pages[0], expected), "");
+    }
+}
+
+// Frames of different sizes and places, with each disposal after the first frame, a transparent
+// colour, local colour maps and interlaced frames, made by ImageMagick.
+std::vector<std::string> AnimationCommand(const std::string& dispose, const std::string& out,
+                                          const std::string& firstDispose = "None")
+{
+    return {"convert", "-dispose", firstDispose, "-delay", "7", "-size", "48x32", "gradient:yellow-navy",
+            "-dispose", dispose, "-delay", "25", "-page", "+5+6", "-size", "20x12", "gradient:red-green",
+            "-delay", "0", "-page", "+20+10", "-size", "16x16", "xc:none", "-fill", "blue", "-draw",
+            "circle 8,8 8,3", "-page", "+30+2", "-size", "18x28", "pattern:checkerboard",
+            "-page", "+0+0", "-size", "9x5", "xc:white", "-interlace", "GIF", out};
+}
+
+TEST_F(GifDecoding, AnimationFramesAreComposedAsTheirDisposalSays)
+{
+    for (const char* dispose : {"None", "Background", "Previous"}) {
+        SCOPED_TRACE(dispose);
+        const std::string gif = work_.file(std::string("anim-") + dispose + ".gif");
+        Run(AnimationCommand(dispose, gif));
+        std::vector<Pixels> expected = Coalesced(gif);
+        ASSERT_EQ(expected.size(), 5u);
+        std::vector<int> delays;
+        std::vector<Pixels> pages = DecodePages(gif, ReadFile(gif), &delays);
+        ASSERT_EQ(pages.size(), expected.size());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(Diff(pages[i], expected[i]), "") << "frame " << i;
+        EXPECT_EQ(delays, (std::vector<int>{70, 250, 0, 0, 0}));
+    }
+}
+
+TEST_F(GifDecoding, AFirstFrameRestoredToPreviousLeavesTheEmptyScreen)
+{
+    // What was there before the first frame is nothing: the screen is transparent again
+    // (ImageMagick keeps the frame, which is why the table above starts with "None").
+    const std::string gif = work_.file("first-previous.gif");
+    Run(AnimationCommand("None", gif, "Previous"));
+    std::vector<Pixels> pages = DecodePages(gif, ReadFile(gif));
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0].At(0, 0, 3), 255u);
+    EXPECT_EQ(pages[1].At(0, 0, 3), 0u);
+    EXPECT_EQ(pages[1].At(6, 7, 3), 255u) << "inside the second frame";
+}
+
+TEST_F(GifDecoding, PagesInAnyOrderAndAStoppedPageDecodeAlike)
+{
+    const std::string gif = work_.file("anim.gif");
+    Run(AnimationCommand("Previous", gif));
+    std::vector<Pixels> expected = Coalesced(gif);
+    MemoryPicture picture(gif, ReadFile(gif));
+    LvxImageHandle image = Open(picture);
+    ASSERT_NE(image, nullptr);
+    for (int page : {3, 1, 4, 4, 0, 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(Diff(DecodeWhole(image, page), expected[static_cast<std::size_t>(page)]), "");
+    }
+    // Stopped by the progress callback after 5 rows, page 2 then decodes in full, as does page 3.
+    struct Seen {
+        int calls = 0;
+        int inAll = 0;
+    } seen;
+    IdpDecodeParams params{};
+    params.page = 2;
+    params.progressUserData = &seen;
+    params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
+        auto* s = static_cast<Seen*>(user);
+        ++s->calls;
+        s->inAll = inAll;
+        return done < 5;
+    };
+    IdpDecodeOutput output{};
+    EXPECT_EQ(decoder_->PageDecode(image, &params, &output), -11);
+    EXPECT_EQ(output.dib, nullptr);
+    EXPECT_EQ(seen.calls, 5);
+    EXPECT_EQ(seen.inAll, 32);
+    EXPECT_EQ(Diff(DecodeByRows(image, 2), expected[2]), "");
+    EXPECT_EQ(Diff(DecodeByRows(image, 3), expected[3]), "");
+    EXPECT_EQ(decoder_->CloseImage(image), 0);
+}
+
+// Writes a GIF's logical screen size.
+void SetScreen(std::string* bytes, int width, int height)
+{
+    (*bytes)[6] = static_cast<char>(width & 0xFF);
+    (*bytes)[7] = static_cast<char>(width >> 8);
+    (*bytes)[8] = static_cast<char>(height & 0xFF);
+    (*bytes)[9] = static_cast<char>(height >> 8);
+}
+
+TEST_F(GifDecoding, FramesReachingPastTheScreenAreClippedToIt)
+{
+    const std::string gif = work_.file("anim.gif");
+    Run(AnimationCommand("None", gif));
+    std::vector<Pixels> expected = Coalesced(gif);
+    // Drawing is local: a smaller screen shows the top-left part of the larger one's frames.
+    std::string bytes = ReadFile(gif);
+    SetScreen(&bytes, 25, 11);
+    std::vector<Pixels> pages = DecodePages("/p/small.gif", bytes);
+    ASSERT_EQ(pages.size(), expected.size());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(Diff(pages[i], Crop(expected[i], 25, 11)), "") << "frame " << i;
+    // A screen of no size holds every frame.
+    SetScreen(&bytes, 0, 0);
+    pages = DecodePages("/p/none.gif", bytes);
+    ASSERT_EQ(pages.size(), expected.size());
+    EXPECT_EQ(pages[0].width, 48);
+    EXPECT_EQ(pages[0].height, 32);
+    EXPECT_EQ(Diff(pages[4], expected[4]), "");
+}
+
+TEST_F(GifDecoding, DataThatIsNoGifOrNoFrameIsRefused)
+{
+    for (const std::string& bytes : {std::string(""), std::string("GIF89a"), std::string("GIF88a\x01\x00\x01\x00", 10),
+                                    std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14)}) {
+        MemoryPicture picture("", bytes);
+        GifDecoder decoder(picture.record);
+        IdpImageInfo info{};
+        EXPECT_NE(decoder.GetImageInfo(&info), 0);
+    }
+}
+
+TEST_F(GifDecoding, DamagedGifFilesGiveAnErrorOrAPictureNeverACrash)
+{
+    std::vector<std::string> originals;
+    const std::string animation = work_.file("anim.gif");
+    Run(AnimationCommand("Previous", animation));
+    originals.push_back(ReadFile(animation));
+    originals.push_back(ReadFile(NetpbmGif("camo.gif", {"ppmpat", "-camo", "-randomseed=7", "37", "23"})));
+    originals.push_back(ReadFile(NetpbmGif("i.gif", {"ppmpat", "-camo", "-randomseed=5", "41", "29"}, {"-interlace"})));
+    std::mt19937 random(20261214);
+    int failed = 0;
+    const int count = MutationCount();
+    for (int n = 0; n < count; ++n) {
+        const int32_t result = DecodeDirectly<GifDecoder>(Mutate(originals[n % originals.size()], random, 800));
+        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10) << n << ": " << result;
+        failed += result != 0;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+} // namespace
