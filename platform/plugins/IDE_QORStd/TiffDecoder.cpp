@@ -71,6 +71,7 @@ struct TiffDecoder::State {
     std::uint32_t bandFirst = 0;
     std::uint32_t bandRows = 0;     // rows the band holds now
     std::uint32_t bandCapacity = 0; // rows the band can hold
+    std::uint32_t nextScanline = 0; // the row libtiff reads next from a stripped page
 
     ~State()
     {
@@ -155,11 +156,11 @@ unsigned SampleAt(const std::uint8_t* row, std::size_t i, int bits)
     return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
 }
 
-// A sample as 8 bits: the high byte of 16-bit samples, smaller ones stretched to 0..255.
+// A sample as 8 bits: 16-bit samples rounded to the nearest level, smaller ones stretched.
 unsigned To8(unsigned value, int bits)
 {
     if (bits == 16)
-        return value >> 8;
+        return (value * 255 + 32767) / 65535;
     if (bits == 8)
         return value;
     return value * 255 / ((1u << bits) - 1);
@@ -184,11 +185,22 @@ const std::uint8_t* TiffDecoder::State::RawRow(std::uint32_t y)
     if (y >= bandFirst && y < bandFirst + bandRows)
         return band.data() + (y - bandFirst) * rowBytes;
     if (!tiled) {
-        // One scanline at a time: libtiff restarts a strip itself when a decode starts over.
+        // One scanline at a time. libtiff goes back to a strip's start itself, but most codecs
+        // cannot skip forward: a row out of sequence is reached from its strip's first row.
         bandFirst = y;
         bandRows = 0;
+        if (y != nextScanline) {
+            std::uint32_t rowsPerStrip = 0;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            const std::uint32_t first = rowsPerStrip ? y / rowsPerStrip * rowsPerStrip : 0;
+            for (std::uint32_t r = first; r < y; ++r) {
+                if (TIFFReadScanline(tif, band.data(), r, 0) < 0)
+                    return nullptr;
+            }
+        }
         if (TIFFReadScanline(tif, band.data(), y, 0) < 0)
             return nullptr;
+        nextScanline = y + 1;
         bandRows = 1;
         return band.data();
     }
@@ -380,6 +392,7 @@ int32_t TiffDecoder::StartReading()
     s.StopRgba();
     s.bandFirst = 0;
     s.bandRows = 0;
+    s.nextScanline = 0;
     if (s.Direct()) {
         s.rowBytes = static_cast<std::uint64_t>(TIFFScanlineSize64(s.tif));
         const std::uint64_t least = (static_cast<std::uint64_t>(s.width) * s.samples * s.bits + 7) / 8;

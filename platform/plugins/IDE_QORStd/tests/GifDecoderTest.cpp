@@ -85,8 +85,8 @@ TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
         std::vector<std::string> ppmtogif;
     };
     const Case cases[] = {
-        {"camo.gif", {"ppmpat", "-camo", "-randomseed=7", "37", "23"}, {}},
-        {"camo-interlaced.gif", {"ppmpat", "-camo", "-randomseed=5", "41", "29"}, {"-interlace"}},
+        {"camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"}, {}},
+        {"camo-interlaced.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"}},
         {"interlaced-short.gif", {"ppmpat", "-gingham3", "-randomseed=2", "13", "3"}, {"-interlace"}},
         {"ramp.gif", {"pgmramp", "-diagonal", "64", "40"}, {}},
         {"one.gif", {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "1", "1"}, {}},
@@ -96,9 +96,7 @@ TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Large camouflage pictures have more colours than a GIF holds: pnmquant first.
-        std::vector<std::string> make = c.make;
-        std::string gif = NetpbmGif(c.name, make, c.ppmtogif);
+        std::string gif = NetpbmGif(c.name, c.make, c.ppmtogif);
         std::string bytes = ReadFile(gif);
         ASSERT_FALSE(bytes.empty());
         Pixels expected = ReadNetpbm(Output({"giftopnm", gif}));
@@ -239,8 +237,8 @@ TEST_F(GifDecoding, DamagedGifFilesGiveAnErrorOrAPictureNeverACrash)
     const std::string animation = work_.file("anim.gif");
     Run(AnimationCommand("Previous", animation));
     originals.push_back(ReadFile(animation));
-    originals.push_back(ReadFile(NetpbmGif("camo.gif", {"ppmpat", "-camo", "-randomseed=7", "37", "23"})));
-    originals.push_back(ReadFile(NetpbmGif("i.gif", {"ppmpat", "-camo", "-randomseed=5", "41", "29"}, {"-interlace"})));
+    originals.push_back(ReadFile(NetpbmGif("camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"})));
+    originals.push_back(ReadFile(NetpbmGif("i.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"})));
     std::mt19937 random(20261214);
     int failed = 0;
     const int count = MutationCount();
