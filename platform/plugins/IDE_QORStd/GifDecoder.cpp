@@ -210,7 +210,8 @@ void GifDecoder::ClearScreen()
 
 // Calls visit(screen row, first screen column, columns) for each row of the frame's rectangle
 // that lies on the screen.
-template <class Visit> static void ForEachVisibleRow(const GifDecoder::Frame& f, int32_t width, int32_t height, Visit visit)
+template <class Visit>
+static void ForEachVisibleRow(const GifDecoder::Frame& f, int32_t width, int32_t height, Visit visit)
 {
     if (f.left >= width || f.top >= height)
         return;

@@ -49,7 +49,8 @@ int32_t RowDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStar
         return result;
     }
     const std::uint64_t rowBytes = DibStride(start->width, start->bitsPerPixel);
-    if (start->width <= 0 || start->height <= 0 || rowBytes * static_cast<std::uint64_t>(start->height) > kMaxPageBytes) {
+    if (start->width <= 0 || start->height <= 0 ||
+        rowBytes * static_cast<std::uint64_t>(start->height) > kMaxPageBytes) {
         EndRows(false);
         return kIdpNoBitmap;
     }

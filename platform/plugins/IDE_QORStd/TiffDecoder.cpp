@@ -67,7 +67,7 @@ struct TiffDecoder::State {
     TIFFRGBAImage rgba{};
     std::vector<std::uint8_t> band; // raw rows, or RGBA pixels
     std::vector<std::uint8_t> tile;
-    std::uint64_t rowBytes = 0;     // bytes of one raw row of the band
+    std::uint64_t rowBytes = 0; // bytes of one raw row of the band
     std::uint32_t bandFirst = 0;
     std::uint32_t bandRows = 0;     // rows the band holds now
     std::uint32_t bandCapacity = 0; // rows the band can hold
@@ -103,7 +103,8 @@ tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
     auto* s = static_cast<TiffDecoder::State*>(handle);
     if (size <= 0)
         return 0;
-    const std::size_t got = s->owner->ReadAt(static_cast<std::size_t>(s->offset), buffer, static_cast<std::size_t>(size));
+    const std::size_t got =
+        s->owner->ReadAt(static_cast<std::size_t>(s->offset), buffer, static_cast<std::size_t>(size));
     s->offset += got;
     return static_cast<tmsize_t>(got);
 }
@@ -309,7 +310,8 @@ int32_t TiffDecoder::SelectPage(int32_t page)
     const bool simple = (planar == PLANARCONFIG_CONTIG || s.samples == 1) && compression != COMPRESSION_OJPEG &&
                         (s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16);
     s.kind = Kind::Rgba;
-    if (simple && (s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE) && s.samples >= 1)
+    if (simple && (s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE) &&
+        s.samples >= 1)
         s.kind = Kind::Grey;
     else if (simple && s.photometric == PHOTOMETRIC_RGB && s.samples >= 3)
         s.kind = Kind::Rgb;
@@ -427,7 +429,8 @@ int32_t TiffDecoder::StartReading()
         else
             TIFFGetFieldDefaulted(s.tif, TIFFTAG_ROWSPERSTRIP, &rows);
         const std::uint64_t rowPixels = static_cast<std::uint64_t>(s.width) * 4;
-        rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(rows, 1, std::max<std::uint64_t>(1, kRgbaBandBytes / rowPixels)));
+        rows = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(rows, 1, std::max<std::uint64_t>(1, kRgbaBandBytes / rowPixels)));
         rows = std::min(rows, s.height);
         if (rowPixels * rows > kMaxBandBytes)
             return kIdpNoBitmap;

@@ -5,9 +5,12 @@
 #include "testsupport/Tools.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 namespace qorstd {
@@ -201,6 +204,61 @@ Pixels Crop(const Pixels& pixels, int width, int height)
     return part;
 }
 
+std::string PlugInTest::Animation(const std::string& dispose, const std::string& firstDispose)
+{
+    static std::map<std::string, std::string> made;
+    const std::string name = "anim-" + firstDispose + "-" + dispose + ".gif";
+    const std::string out = work_.file(name);
+    auto found = made.find(name);
+    if (found != made.end()) {
+        std::ofstream(out, std::ios::binary) << found->second;
+        return out;
+    }
+    Run({"convert",
+         "-dispose",
+         firstDispose,
+         "-delay",
+         "7",
+         "-size",
+         "48x32",
+         "gradient:yellow-navy",
+         "-dispose",
+         dispose,
+         "-delay",
+         "25",
+         "-page",
+         "+5+6",
+         "-size",
+         "20x12",
+         "gradient:red-green",
+         "-delay",
+         "0",
+         "-page",
+         "+20+10",
+         "-size",
+         "16x16",
+         "xc:none",
+         "-fill",
+         "blue",
+         "-draw",
+         "circle 8,8 8,3",
+         "-page",
+         "+30+2",
+         "-size",
+         "18x28",
+         "pattern:checkerboard",
+         "-page",
+         "+0+0",
+         "-size",
+         "9x5",
+         "xc:white",
+         "-interlace",
+         "GIF",
+         out});
+    made[name] = testsupport::ReadFile(out);
+    return out;
+}
+
 int MutationCount()
 {
     const char* text = std::getenv("LUMVEX_MUTATIONS");
@@ -255,6 +313,23 @@ void PlugInTest::TearDown()
 void PlugInTest::Run(const std::vector<std::string>& tool)
 {
     testsupport::RunTool(tool, "", work_.file("tool.log"));
+}
+
+std::vector<Pixels> PlugInTest::Coalesced(const std::string& gif)
+{
+    const std::string folder = work_.file("frames-" + std::filesystem::path(gif).filename().string());
+    std::filesystem::create_directory(folder);
+    Run({"convert", gif, "-coalesce", folder + "/%03d.pam"});
+    std::vector<Pixels> frames;
+    for (int i = 0;; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "/%03d.pam", i);
+        const std::string bytes = testsupport::ReadFile(folder + name);
+        if (bytes.empty())
+            break;
+        frames.push_back(ReadNetpbm(bytes));
+    }
+    return frames;
 }
 
 std::string PlugInTest::Output(const std::vector<std::string>& tool, const std::string& input)

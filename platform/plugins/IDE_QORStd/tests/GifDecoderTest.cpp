@@ -1,14 +1,13 @@
 // GIF pictures made by netpbm and ImageMagick, decoded through IDE_QORStd.zpm exactly as
 // giftopnm and ImageMagick's coalescing decode them, frame by frame; and damaged GIF files.
 
-#include "DecoderTestSupport.h"
 #include "platform/plugins/IDE_QORStd/GifDecoder.h"
+#include "DecoderTestSupport.h"
 
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,26 +31,9 @@ protected:
         return gif;
     }
 
-    // Every frame of a GIF as ImageMagick composes it on the screen.
-    std::vector<Pixels> Coalesced(const std::string& gif)
-    {
-        const std::string folder = work_.file("frames-" + std::filesystem::path(gif).filename().string());
-        std::filesystem::create_directory(folder);
-        testsupport::RunTool({"convert", gif, "-coalesce", folder + "/%03d.pam"}, "", work_.file("convert.log"));
-        std::vector<Pixels> frames;
-        for (int i = 0;; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof(name), "/%03d.pam", i);
-            const std::string bytes = ReadFile(folder + name);
-            if (bytes.empty())
-                break;
-            frames.push_back(ReadNetpbm(bytes));
-        }
-        return frames;
-    }
-
     // Every page of the bytes decoded both ways, with the delays from the page information.
-    std::vector<Pixels> DecodePages(const std::string& name, const std::string& bytes, std::vector<int>* delays = nullptr)
+    std::vector<Pixels> DecodePages(const std::string& name, const std::string& bytes,
+                                    std::vector<int>* delays = nullptr)
     {
         MemoryPicture picture(name, bytes);
         LvxImageHandle image = Open(picture);
@@ -86,12 +68,15 @@ TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
     };
     const Case cases[] = {
         {"camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"}, {}},
-        {"camo-interlaced.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"}},
+        {"camo-interlaced.gif",
+         {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"},
+         {"-interlace"}},
         {"interlaced-short.gif", {"ppmpat", "-gingham3", "-randomseed=2", "13", "3"}, {"-interlace"}},
         {"ramp.gif", {"pgmramp", "-diagonal", "64", "40"}, {}},
         {"one.gif", {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "1", "1"}, {}},
         {"bilevel.gif", {"pbmmake", "-g", "19", "7"}, {}},
-        {"transparent.gif", {"ppmpat", "-gingham2", "-color=rgb:ff/00/00,rgb:00/00/ff", "16", "9"},
+        {"transparent.gif",
+         {"ppmpat", "-gingham2", "-color=rgb:ff/00/00,rgb:00/00/ff", "16", "9"},
          {"-transparent=rgb:ff/00/00"}},
     };
     for (const Case& c : cases) {
@@ -112,24 +97,11 @@ TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
     }
 }
 
-// Frames of different sizes and places, with each disposal after the first frame, a transparent
-// colour, local colour maps and interlaced frames, made by ImageMagick.
-std::vector<std::string> AnimationCommand(const std::string& dispose, const std::string& out,
-                                          const std::string& firstDispose = "None")
-{
-    return {"convert", "-dispose", firstDispose, "-delay", "7", "-size", "48x32", "gradient:yellow-navy",
-            "-dispose", dispose, "-delay", "25", "-page", "+5+6", "-size", "20x12", "gradient:red-green",
-            "-delay", "0", "-page", "+20+10", "-size", "16x16", "xc:none", "-fill", "blue", "-draw",
-            "circle 8,8 8,3", "-page", "+30+2", "-size", "18x28", "pattern:checkerboard",
-            "-page", "+0+0", "-size", "9x5", "xc:white", "-interlace", "GIF", out};
-}
-
 TEST_F(GifDecoding, AnimationFramesAreComposedAsTheirDisposalSays)
 {
     for (const char* dispose : {"None", "Background", "Previous"}) {
         SCOPED_TRACE(dispose);
-        const std::string gif = work_.file(std::string("anim-") + dispose + ".gif");
-        Run(AnimationCommand(dispose, gif));
+        const std::string gif = Animation(dispose);
         std::vector<Pixels> expected = Coalesced(gif);
         ASSERT_EQ(expected.size(), 5u);
         std::vector<int> delays;
@@ -145,8 +117,7 @@ TEST_F(GifDecoding, AFirstFrameRestoredToPreviousLeavesTheEmptyScreen)
 {
     // What was there before the first frame is nothing: the screen is transparent again
     // (ImageMagick keeps the frame, which is why the table above starts with "None").
-    const std::string gif = work_.file("first-previous.gif");
-    Run(AnimationCommand("None", gif, "Previous"));
+    const std::string gif = Animation("None", "Previous");
     std::vector<Pixels> pages = DecodePages(gif, ReadFile(gif));
     ASSERT_EQ(pages.size(), 5u);
     EXPECT_EQ(pages[0].At(0, 0, 3), 255u);
@@ -156,8 +127,7 @@ TEST_F(GifDecoding, AFirstFrameRestoredToPreviousLeavesTheEmptyScreen)
 
 TEST_F(GifDecoding, PagesInAnyOrderAndAStoppedPageDecodeAlike)
 {
-    const std::string gif = work_.file("anim.gif");
-    Run(AnimationCommand("Previous", gif));
+    const std::string gif = Animation("Previous");
     std::vector<Pixels> expected = Coalesced(gif);
     MemoryPicture picture(gif, ReadFile(gif));
     LvxImageHandle image = Open(picture);
@@ -201,8 +171,7 @@ void SetScreen(std::string* bytes, int width, int height)
 
 TEST_F(GifDecoding, FramesReachingPastTheScreenAreClippedToIt)
 {
-    const std::string gif = work_.file("anim.gif");
-    Run(AnimationCommand("None", gif));
+    const std::string gif = Animation("None");
     std::vector<Pixels> expected = Coalesced(gif);
     // Drawing is local: a smaller screen shows the top-left part of the larger one's frames.
     std::string bytes = ReadFile(gif);
@@ -223,7 +192,7 @@ TEST_F(GifDecoding, FramesReachingPastTheScreenAreClippedToIt)
 TEST_F(GifDecoding, DataThatIsNoGifOrNoFrameIsRefused)
 {
     for (const std::string& bytes : {std::string(""), std::string("GIF89a"), std::string("GIF88a\x01\x00\x01\x00", 10),
-                                    std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14)}) {
+                                     std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14)}) {
         MemoryPicture picture("", bytes);
         GifDecoder decoder(picture.record);
         IdpImageInfo info{};
@@ -234,17 +203,19 @@ TEST_F(GifDecoding, DataThatIsNoGifOrNoFrameIsRefused)
 TEST_F(GifDecoding, DamagedGifFilesGiveAnErrorOrAPictureNeverACrash)
 {
     std::vector<std::string> originals;
-    const std::string animation = work_.file("anim.gif");
-    Run(AnimationCommand("Previous", animation));
+    const std::string animation = Animation("Previous");
     originals.push_back(ReadFile(animation));
-    originals.push_back(ReadFile(NetpbmGif("camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"})));
-    originals.push_back(ReadFile(NetpbmGif("i.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"})));
+    originals.push_back(ReadFile(
+        NetpbmGif("camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"})));
+    originals.push_back(ReadFile(NetpbmGif(
+        "i.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"})));
     std::mt19937 random(20261214);
     int failed = 0;
     const int count = MutationCount();
     for (int n = 0; n < count; ++n) {
         const int32_t result = DecodeDirectly<GifDecoder>(Mutate(originals[n % originals.size()], random, 800));
-        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10) << n << ": " << result;
+        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10)
+            << n << ": " << result;
         failed += result != 0;
     }
     EXPECT_GT(failed, 0);

@@ -2,8 +2,8 @@
 // layout, decoded through IDE_QORStd.zpm as tifftopnm decodes them; 16-bit samples at their
 // own depth; pages; and damaged TIFF files.
 
-#include "DecoderTestSupport.h"
 #include "platform/plugins/IDE_QORStd/TiffDecoder.h"
+#include "DecoderTestSupport.h"
 
 #include "testsupport/Tools.h"
 

@@ -2,8 +2,8 @@
 // (animations), decoded through IDE_QORStd.zpm exactly as dwebp decodes them; and damaged
 // WebP files.
 
-#include "DecoderTestSupport.h"
 #include "platform/plugins/IDE_QORStd/WebpDecoder.h"
+#include "DecoderTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -155,8 +155,8 @@ TEST_F(WebpDecoding, TheProgressCallbackCanStopTheDecode)
 TEST_F(WebpDecoding, DataThatIsNoWebpOrCutShortIsRefused)
 {
     const std::string whole = ReadFile(Write(kCases[0]));
-    for (const std::string& bytes : {std::string(""), std::string("RIFF\0\0\0\0WEBP", 12), std::string("RIFF"),
-                                     whole.substr(0, 20)}) {
+    for (const std::string& bytes :
+         {std::string(""), std::string("RIFF\0\0\0\0WEBP", 12), std::string("RIFF"), whole.substr(0, 20)}) {
         MemoryPicture picture("", bytes);
         WebpDecoder decoder(picture.record);
         IdpImageInfo info{};
@@ -183,7 +183,8 @@ TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
     const int count = MutationCount();
     for (int n = 0; n < count; ++n) {
         const int32_t result = DecodeDirectly<WebpDecoder>(Mutate(originals[n % originals.size()], random, 64));
-        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10) << n << ": " << result;
+        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10)
+            << n << ": " << result;
         failed += result != 0;
     }
     EXPECT_GT(failed, 0);
