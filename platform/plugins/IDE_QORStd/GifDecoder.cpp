@@ -97,7 +97,7 @@ int32_t GifDecoder::ReadStructure()
         (std::memcmp(signature, "GIF87a", 6) != 0 && std::memcmp(signature, "GIF89a", 6) != 0))
         return kIdpUnknownFormat;
     if (!OpenStream())
-        return ReadAt(0, signature, 6) == DataSize() ? kIdpTruncated : kIdpCorrupt;
+        return kIdpCorrupt; // the screen descriptor or the global colour map is cut short
     frames_.clear();
     GraphicsControlBlock control{};
     bool haveControl = false;

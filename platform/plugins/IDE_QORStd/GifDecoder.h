@@ -73,5 +73,4 @@ private:
     std::uint32_t colors_[256] = {};   // the current frame's colours (BGRA, opaque)
     std::vector<std::uint8_t> line_;
     int32_t linesRead_ = 0;
-    int32_t lastRow_ = 0; // rows of the screen that must be drawn before the step's row is final
 };

@@ -31,17 +31,16 @@ int32_t RowDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* o
     return result;
 }
 
-void RowDecoder::Finish(bool complete)
+void RowDecoder::Abandon()
 {
     delivering_ = false;
     row_.reset();
-    EndRows(complete);
+    EndRows(false);
 }
 
 int32_t RowDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* start)
 {
-    if (delivering_)
-        Finish(false);
+    PageDecodeStop();
     std::memset(start, 0, sizeof(*start));
     int32_t result = BeginRows(*params, start);
     if (result != kIdpOk) {
@@ -75,7 +74,7 @@ int32_t RowDecoder::PageDecodeStep(IdpDecodeStep* step)
         return kIdpInternal;
     int32_t result = ProduceRow(rowsDone_, row_.get());
     if (result != kIdpOk) {
-        Finish(false);
+        Abandon();
         return result;
     }
     ++rowsDone_;
@@ -86,7 +85,7 @@ int32_t RowDecoder::PageDecodeStep(IdpDecodeStep* step)
     step->unitsDone = static_cast<int32_t>(static_cast<int64_t>(rowsDone_) * 10000 / height_);
     step->unitsInAll = 10000;
     if (progress_ && !progress_(progressUserData_, rowsDone_, height_)) {
-        Finish(false);
+        Abandon();
         return kIdpCancelled;
     }
     if (rowsDone_ == height_)

@@ -44,10 +44,8 @@ protected:
     // The delivery ended, after the last row (complete) or early.
     virtual void EndRows(bool complete) = 0;
 
-    bool Delivering() const { return delivering_; }
-
 private:
-    void Finish(bool complete);
+    void Abandon();
 
     bool delivering_ = false;
     int32_t width_ = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,31 @@ protected:
         return pages;
     }
 };
+
+TEST_F(GifDecoding, ThePlugInListsGifTiffAndWebpWithTheirCodesAndExtensions)
+{
+    struct Listed {
+        const char* shortName;
+        const char* code; // four bytes
+        std::vector<std::string> extensions;
+    };
+    const Listed wanted[] = {{"GIF", "GIF\0", {"GIF"}}, {"TIFF", "TIFF", {"TIF", "TIFF"}}, {"WEBP", "WEBP", {"WEBP"}}};
+    int count = 0;
+    const IDP_FormatInfoS* formats = decoder_->GetFormats(&count);
+    for (const Listed& w : wanted) {
+        SCOPED_TRACE(w.shortName);
+        const IDP_FormatInfoS* found = nullptr;
+        for (int i = 0; i < count; ++i)
+            if (std::string(formats[i].shortName) == w.shortName)
+                found = &formats[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::memcmp(&found->formatCode, w.code, 4), 0);
+        std::vector<std::string> extensions;
+        for (const char* e = found->extensions; *e; e += std::strlen(e) + 1)
+            extensions.push_back(e);
+        EXPECT_EQ(extensions, w.extensions);
+    }
+}
 
 TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
 {
@@ -198,6 +224,24 @@ TEST_F(GifDecoding, DataThatIsNoGifOrNoFrameIsRefused)
         IdpImageInfo info{};
         EXPECT_NE(decoder.GetImageInfo(&info), 0);
     }
+}
+
+TEST_F(GifDecoding, AGifCutShortShowsTheRowsThatArrived)
+{
+    // As a picture still downloading is shown: the rows decoded so far, the rest the screen's
+    // background colour.
+    const std::string gif =
+        NetpbmGif("cut.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"});
+    const Pixels expected = ReadNetpbm(Output({"giftopnm", gif}));
+    const std::string whole = ReadFile(gif);
+    std::vector<Pixels> pages = DecodePages("/p/cut.gif", whole.substr(0, whole.size() * 2 / 3));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].result, 0);
+    EXPECT_EQ(Diff(Crop(pages[0], 37, 5), Crop(expected, 37, 5)), "") << "the first rows arrived";
+    EXPECT_NE(Diff(pages[0], expected), "");
+    for (int x = 0; x < 37; ++x)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(pages[0].At(x, 22, c), pages[0].At(0, 22, c)) << "the last row did not arrive";
 }
 
 TEST_F(GifDecoding, DamagedGifFilesGiveAnErrorOrAPictureNeverACrash)
