@@ -1,6 +1,5 @@
 #include "platform/plugins/IDE_QORStd/RowDecoder.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -23,12 +22,7 @@ std::size_t RowDecoder::ReadAt(std::size_t offset, void* destination, std::size_
 
 int32_t RowDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
-    int32_t result = DecodeWholePage(params, output);
-    if (result != kIdpOk) {
-        std::free(output->dib);
-        output->dib = nullptr;
-    }
-    return result;
+    return DecodeWholePageByRows(*this, params, output);
 }
 
 void RowDecoder::Abandon()
@@ -78,12 +72,7 @@ int32_t RowDecoder::PageDecodeStep(IdpDecodeStep* step)
         return result;
     }
     ++rowsDone_;
-    step->band = {0, rowsDone_ - 1, width_, rowsDone_};
-    step->pixels = row_.get();
-    step->rowsDone = rowsDone_;
-    step->rowsInAll = height_;
-    step->unitsDone = static_cast<int32_t>(static_cast<int64_t>(rowsDone_) * 10000 / height_);
-    step->unitsInAll = 10000;
+    FillRowStep(step, row_.get(), rowsDone_ - 1, width_, rowsDone_, height_);
     if (progress_ && !progress_(progressUserData_, rowsDone_, height_)) {
         Abandon();
         return kIdpCancelled;

@@ -7,6 +7,7 @@
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
+#include "platform/plugins/IDE_QORStd/WholePage.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include <cstddef>
@@ -15,9 +16,6 @@
 
 // The family's code for a picture whose pixels are too many to decode.
 constexpr int32_t kIdpTooManyPixels = -8;
-
-// The largest page handed out (bytes of pixel rows), as a DIB's 32-bit size fields allow.
-constexpr std::uint64_t kMaxPageBytes = 0x7FFFFFFFu;
 
 class RowDecoder : public IdpDecoder {
 public:

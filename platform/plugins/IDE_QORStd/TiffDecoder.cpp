@@ -19,11 +19,6 @@ constexpr std::uint64_t kMaxBandBytes = 256u * 1024 * 1024;
 // RGBA bands are cut to this many bytes when a strip is larger.
 constexpr std::uint64_t kRgbaBandBytes = 64u * 1024 * 1024;
 
-// The DIB markers of 16-bit grey rows and of rows of four 16-bit words (red, green, blue,
-// fourth) that the host's deep pictures use.
-constexpr std::uint32_t kDibGrey16 = 1000;
-constexpr std::uint32_t kDibDeepRgb = 1001;
-
 int Silence(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1; // handled: nothing reaches the process's error output

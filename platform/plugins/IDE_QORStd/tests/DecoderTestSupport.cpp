@@ -259,31 +259,6 @@ std::string PlugInTest::Animation(const std::string& dispose, const std::string&
     return out;
 }
 
-int MutationCount()
-{
-    const char* text = std::getenv("LUMVEX_MUTATIONS");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 300;
-}
-
-std::string Mutate(const std::string& original, std::mt19937& random, std::size_t headerBytes)
-{
-    std::string bytes = original;
-    switch (random() % 3) {
-    case 0: // a few bytes changed
-        for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
-            bytes[random() % bytes.size()] = static_cast<char>(random());
-        break;
-    case 1: // cut short
-        bytes.resize(random() % bytes.size());
-        break;
-    default: // a header byte changed, where the sizes and tables are
-        bytes[random() % std::min(bytes.size(), headerBytes)] = static_cast<char>(random());
-        break;
-    }
-    return bytes;
-}
-
 void PlugInTest::SetUp()
 {
     DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");

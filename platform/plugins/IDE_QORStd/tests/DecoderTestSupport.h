@@ -1,7 +1,7 @@
 #pragma once
 // What the GIF, TIFF and WebP tests share: the plug-in loaded through the manager, a decoded
 // page and a netpbm file taken apart into the same form, their comparison, and the damaged
-// files of the mutation tests.
+// files' decoding for the mutation runs.
 
 #include "PnmTestSupport.h"
 
@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,11 +39,6 @@ Pixels FromDib(const void* dib, int32_t result);
 std::string Diff(const Pixels& got, const Pixels& want, unsigned tolerance = 0);
 // The top-left part of a picture.
 Pixels Crop(const Pixels& pixels, int width, int height);
-
-// The number of damaged files per format: a few hundred, or LUMVEX_MUTATIONS.
-int MutationCount();
-// A copy of bytes with a few bytes changed, cut short, or a header byte changed.
-std::string Mutate(const std::string& bytes, std::mt19937& random, std::size_t headerBytes);
 
 // IDE_QORStd.zpm found and loaded by the plug-in manager.
 class PlugInTest : public ::testing::Test {
@@ -80,7 +74,7 @@ protected:
 };
 
 // Opens the bytes with the decoder class and decodes up to a few pages at once and one by
-// rows, as damaged files are fed; answers the first failure, or 0.
+// rows, as damaged files are fed (qorstdtest::RunMutations); answers the first failure, or 0.
 template <class Decoder> int32_t DecodeDirectly(const std::string& bytes)
 {
     pnmtest::MemoryPicture picture("/p/damaged", bytes);

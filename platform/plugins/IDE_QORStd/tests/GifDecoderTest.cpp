@@ -3,6 +3,7 @@
 
 #include "platform/plugins/IDE_QORStd/GifDecoder.h"
 #include "DecoderTestSupport.h"
+#include "PictureTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -253,15 +254,7 @@ TEST_F(GifDecoding, DamagedGifFilesGiveAnErrorOrAPictureNeverACrash)
         NetpbmGif("camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"})));
     originals.push_back(ReadFile(NetpbmGif(
         "i.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"})));
-    std::mt19937 random(20261214);
-    int failed = 0;
-    const int count = MutationCount();
-    for (int n = 0; n < count; ++n) {
-        const int32_t result = DecodeDirectly<GifDecoder>(Mutate(originals[n % originals.size()], random, 800));
-        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10)
-            << n << ": " << result;
-        failed += result != 0;
-    }
+    const int failed = qorstdtest::RunMutations(originals, 800, DecodeDirectly<GifDecoder>);
     EXPECT_GT(failed, 0);
 }
 

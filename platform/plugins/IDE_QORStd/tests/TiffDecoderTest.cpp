@@ -4,11 +4,13 @@
 
 #include "platform/plugins/IDE_QORStd/TiffDecoder.h"
 #include "DecoderTestSupport.h"
+#include "PictureTestSupport.h"
 
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -233,17 +235,11 @@ TEST_F(TiffDecoding, DamagedTiffFilesGiveAnErrorOrAPictureNeverACrash)
     std::vector<std::string> originals;
     for (int index : {1, 4, 8, 11, 13, 16})
         originals.push_back(ReadFile(Write(kCases[index])));
-    std::mt19937 random(20261214);
-    int failed = 0;
-    const int count = MutationCount();
-    for (int n = 0; n < count; ++n) {
-        // The directories of ImageMagick's files sit at their end: header bytes are anywhere.
-        const std::string& original = originals[n % originals.size()];
-        const int32_t result = DecodeDirectly<TiffDecoder>(Mutate(original, random, original.size()));
-        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -9 || result == -10)
-            << n << ": " << result;
-        failed += result != 0;
-    }
+    // The directories of ImageMagick's files sit at their end: header bytes are anywhere.
+    std::size_t longest = 0;
+    for (const std::string& original : originals)
+        longest = std::max(longest, original.size());
+    const int failed = qorstdtest::RunMutations(originals, longest, DecodeDirectly<TiffDecoder>);
     EXPECT_GT(failed, 0);
 }
 

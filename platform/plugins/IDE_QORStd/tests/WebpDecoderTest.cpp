@@ -4,6 +4,7 @@
 
 #include "platform/plugins/IDE_QORStd/WebpDecoder.h"
 #include "DecoderTestSupport.h"
+#include "PictureTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -178,15 +179,7 @@ TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
     std::vector<std::string> originals;
     for (const WebpCase& c : kCases)
         originals.push_back(ReadFile(Write(c)));
-    std::mt19937 random(20261214);
-    int failed = 0;
-    const int count = MutationCount();
-    for (int n = 0; n < count; ++n) {
-        const int32_t result = DecodeDirectly<WebpDecoder>(Mutate(originals[n % originals.size()], random, 64));
-        EXPECT_TRUE(result == 0 || result == -5 || result == -6 || result == -7 || result == -10)
-            << n << ": " << result;
-        failed += result != 0;
-    }
+    const int failed = qorstdtest::RunMutations(originals, 64, DecodeDirectly<WebpDecoder>);
     EXPECT_GT(failed, 0);
 }
 
