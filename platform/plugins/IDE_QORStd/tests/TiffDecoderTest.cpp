@@ -230,6 +230,34 @@ TEST_F(TiffDecoding, DataThatIsNoTiffIsRefused)
     }
 }
 
+TEST_F(TiffDecoding, LibtiffComplainsToNoOne)
+{
+    // Cut short inside the strips, and with the directory damaged: libtiff has errors and
+    // warnings to report, and none of them reaches the error output.
+    const std::string whole = ReadFile(Write(kCases[1]));
+    std::vector<std::string> damaged = {whole.substr(0, whole.size() / 2)};
+    for (std::size_t at = whole.size() - 160; at < whole.size(); at += 7) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        damaged.push_back(bytes);
+    }
+    int failed = 0;
+    ::testing::internal::CaptureStderr();
+    for (const std::string& bytes : damaged) {
+        MemoryPicture picture("/p/damaged.tif", bytes);
+        LvxImageHandle image = nullptr;
+        if (decoder_->OpenImage(&picture.record, &image) != 0) {
+            ++failed;
+            continue;
+        }
+        failed += DecodeWhole(image, 0).result != 0;
+        decoder_->CloseImage(image);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(said, "");
+}
+
 TEST_F(TiffDecoding, DamagedTiffFilesGiveAnErrorOrAPictureNeverACrash)
 {
     std::vector<std::string> originals;
