@@ -204,10 +204,11 @@ Pixels Crop(const Pixels& pixels, int width, int height)
     return part;
 }
 
-std::string PlugInTest::Animation(const std::string& dispose, const std::string& firstDispose)
+std::string PlugInTest::Animation(const std::string& dispose, const std::string& firstDispose,
+                                  const std::string& interlace)
 {
     static std::map<std::string, std::string> made;
-    const std::string name = "anim-" + firstDispose + "-" + dispose + ".gif";
+    const std::string name = "anim-" + firstDispose + "-" + dispose + "-" + interlace + ".gif";
     const std::string out = work_.file(name);
     auto found = made.find(name);
     if (found != made.end()) {

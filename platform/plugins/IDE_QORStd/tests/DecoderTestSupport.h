@@ -50,9 +50,10 @@ protected:
     void Run(const std::vector<std::string>& tool);
     // Writes an animated GIF of five frames of different sizes and places into the work folder
     // and answers its path: the disposal of the first frame and of the others, a transparent
-    // colour, local colour maps and interlaced frames; the delays are 70, 250, 0, 0 and 0 ms.
-    // ImageMagick takes seconds to write one, so each is made once per run.
-    std::string Animation(const std::string& dispose, const std::string& firstDispose = "None");
+    // colour, local colour maps, frames interlaced ("GIF") or not ("None"); the delays are 70,
+    // 250, 0, 0 and 0 ms. ImageMagick takes seconds to write one, so each is made once per run.
+    std::string Animation(const std::string& dispose, const std::string& firstDispose = "None",
+                          const std::string& interlace = "GIF");
     // Every frame of a GIF as ImageMagick composes it on the screen.
     std::vector<Pixels> Coalesced(const std::string& gif);
     // Runs a tool whose output goes to stdout and answers what it wrote.

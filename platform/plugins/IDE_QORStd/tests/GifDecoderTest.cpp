@@ -126,9 +126,14 @@ TEST_F(GifDecoding, StillPicturesDecodeAsGiftopnmDecodesThem)
 
 TEST_F(GifDecoding, AnimationFramesAreComposedAsTheirDisposalSays)
 {
-    for (const char* dispose : {"None", "Background", "Previous"}) {
-        SCOPED_TRACE(dispose);
-        const std::string gif = Animation(dispose);
+    struct Case {
+        const char* dispose;
+        const char* interlace;
+    };
+    for (const Case& c :
+         {Case{"None", "GIF"}, Case{"Background", "None"}, Case{"Previous", "GIF"}, Case{"Previous", "None"}}) {
+        SCOPED_TRACE(std::string(c.dispose) + " " + c.interlace);
+        const std::string gif = Animation(c.dispose, "None", c.interlace);
         std::vector<Pixels> expected = Coalesced(gif);
         ASSERT_EQ(expected.size(), 5u);
         std::vector<int> delays;
