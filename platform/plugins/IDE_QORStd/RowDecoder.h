@@ -14,9 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-// The family's code for a picture whose pixels are too many to decode.
-constexpr int32_t kIdpTooManyPixels = -8;
-
 class RowDecoder : public IdpDecoder {
 public:
     explicit RowDecoder(const IdpOpenRecord& source);

@@ -2,11 +2,12 @@
 // TiffDecoder: the TIFF decoder of the standard picture plug-in (format code "TIFF"), through
 // libtiff reading the host's input stream. Every directory is a page. Grey, palette, RGB and
 // RGBA pages of 1, 2, 4, 8 or 16 bits per sample, in strips or tiles, are read sample by
-// sample: grey pages come as 8-bit grey with a grey palette, the others as 24-bit colour or
-// 32-bit colour with alpha; 16-bit samples are rounded to 8 bits, or, in a whole-page decode
-// that asks for the decoder's own depth, 16-bit grey or 64-bit colour. Every other kind of
-// page (CMYK, YCbCr, Lab, separate planes, other depths) goes through libtiff's RGBA reader.
-// libtiff's messages go nowhere.
+// sample: grey pages come as 8-bit grey with a grey palette, palette pages as 8-bit indices
+// with their colours, the others as 24-bit colour or 32-bit colour with alpha. 16-bit samples
+// are rounded to 8 bits, or, in a whole-page decode that asks for the decoder's own depth,
+// come whole as 16-bit grey or 64-bit colour. Every other kind of page (CMYK, YCbCr, Lab,
+// separate planes, other depths) goes through libtiff's RGBA reader. libtiff's messages go
+// nowhere.
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
