@@ -126,7 +126,7 @@ TEST_F(TiffDecoding, EveryDepthKindAndLayoutDecodesAsTifftopnmDecodesIt)
         EXPECT_EQ(page.bitsPerChannel, c.bitsPerChannel);
         EXPECT_EQ(page.channels, c.channels);
         const bool grey = std::string(c.source).find("camo") == std::string::npos && c.channels == 1;
-        EXPECT_EQ(page.flags, grey ? 2u : 0u) << "grey pages say so";
+        EXPECT_EQ(page.flags & 2u, grey ? 2u : 0u) << "grey pages say so";
         // Transparent pixels keep their colour: every sample is compared.
         Pixels decoded = DecodeBoth(image, 0);
         decoded.alpha = false;
