@@ -347,11 +347,18 @@ int32_t JpegDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeSta
     int32_t result = ReadHeader();
     if (result != kIdpOk)
         return result;
-    State* s = state_.get();
-    if (setjmp(s->error.jump)) {
+    // libjpeg's errors jump back here, over StartOutput's frame, which holds nothing to
+    // destroy; no local of this frame changes after setjmp, so none can be clobbered.
+    if (setjmp(state_->error.jump)) {
         EndDecode();
         return kIdpCorrupt;
     }
+    return StartOutput(params, start);
+}
+
+int32_t JpegDecoder::StartOutput(const IdpDecodeParams* params, IdpDecodeStartInfo* start)
+{
+    State* s = state_.get();
     jpeg_decompress_struct& info = s->info;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         info.out_color_space = JCS_CMYK;

@@ -32,6 +32,7 @@ public:
 private:
     int32_t ReadHeader();
     int32_t StartReading();
+    int32_t StartOutput(const IdpDecodeParams* params, IdpDecodeStartInfo* start);
     int32_t DecodeIntoBlock(const IdpDecodeParams* params, IdpDecodeOutput* output);
     void EndDecode();
 

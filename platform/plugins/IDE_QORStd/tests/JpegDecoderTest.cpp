@@ -50,14 +50,14 @@ struct JpegCase {
 };
 
 const JpegCase kCases[] = {
-    {"camo37x23.jpg", {"ppmpat", "-camo", "-randomseed=7", "37", "23"}, {"cjpeg", "-quality", "90"}},
-    {"camo37x23p.jpg", {"ppmpat", "-camo", "-randomseed=7", "37", "23"}, {"cjpeg", "-progressive"}},
+    {"poles37x23.jpg", {"ppmpat", "-poles", "-randomseed=7", "37", "23"}, {"cjpeg", "-quality", "90"}},
+    {"poles37x23p.jpg", {"ppmpat", "-poles", "-randomseed=7", "37", "23"}, {"cjpeg", "-progressive"}},
     {"ramp64x40g.jpg", {"pgmramp", "-diagonal", "64", "40"}, {"cjpeg", "-grayscale"}},
     {"ramp9x70gp.jpg", {"pgmramp", "-lr", "9", "70"}, {"cjpeg", "-progressive"}},
     {"gingham1x1.jpg", {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "1", "1"}, {"cjpeg"}},
-    {"camo300x17.jpg", {"ppmpat", "-camo", "-randomseed=3", "300", "17"}, {"cjpeg", "-sample", "1x1", "-restart", "2"}},
+    {"poles300x17.jpg", {"ppmpat", "-poles", "-randomseed=3", "300", "17"}, {"cjpeg", "-sample", "1x1", "-restart", "2"}},
     // Inks (Adobe's inverted CMYK), which djpeg turns into colour as the decoder does.
-    {"camo37x23cmyk.jpg", {"ppmpat", "-camo", "-randomseed=5", "37", "23"}, {"convert", "ppm:-", "-colorspace", "CMYK", "jpg:-"}},
+    {"poles37x23cmyk.jpg", {"ppmpat", "-poles", "-randomseed=5", "37", "23"}, {"convert", "ppm:-", "-colorspace", "CMYK", "jpg:-"}},
 };
 
 class QorStdPlugIn : public ::testing::Test {

@@ -84,11 +84,11 @@ protected:
         ReloadExifRotateSetting();
     }
 
-    // A cjpeg file of a camouflage pattern.
+    // A cjpeg file of a pattern of coloured poles (many colours, smooth and sharp edges).
     std::string MakeJpeg(const std::string& name, int width, int height, std::vector<std::string> options = {})
     {
         const std::string made = work_.file(name + ".ppm");
-        RunTool({"ppmpat", "-camo", "-randomseed=5", std::to_string(width), std::to_string(height)}, "", made);
+        RunTool({"ppmpat", "-poles", "-randomseed=5", std::to_string(width), std::to_string(height)}, "", made);
         options.insert(options.begin(), "cjpeg");
         const std::string jpeg = work_.file(name);
         RunTool(options, made, jpeg);
@@ -297,7 +297,7 @@ TEST_F(QorStdMetadata, TitleKeywordsAndCommentBecomeTheFileFields)
 
 TEST_F(QorStdMetadata, PngTiffAndWebpFilesGiveTheirOwnBlocksMetadata)
 {
-    RunTool({"ppmpat", "-camo", "-randomseed=3", "12", "9"}, "", work_.file("p.ppm"));
+    RunTool({"ppmpat", "-poles", "-randomseed=3", "12", "9"}, "", work_.file("p.ppm"));
     const std::string png = work_.file("p.png");
     const std::string tiff = work_.file("p.tif");
     RunTool({"pnmtopng"}, work_.file("p.ppm"), png);
@@ -405,7 +405,7 @@ TEST_F(QorStdMetadata, TheEmbeddedProfileIsExtractedFromJpegPngAndTiff)
     Exiftool({"-ICC_Profile<=" + profilePath}, oneChunk);
     const std::string chunks = MakeJpeg("many.jpg", 24, 16);
     Exiftool({"-ICC_Profile<=" + largePath}, chunks);
-    RunTool({"ppmpat", "-camo", "-randomseed=2", "24", "16"}, "", work_.file("p.ppm"));
+    RunTool({"ppmpat", "-poles", "-randomseed=2", "24", "16"}, "", work_.file("p.ppm"));
     const std::string png = work_.file("p.png");
     const std::string tiff = work_.file("p.tif");
     RunTool({"convert", work_.file("p.ppm"), "-profile", profilePath, png}, "", work_.file("c.out"));
@@ -536,7 +536,7 @@ TEST_F(QorStdMetadata, TheSwitchIsOnWhenItsValueIsMissing)
 
 TEST_F(QorStdMetadata, OrientationFromTiffAndTurnsOfSubBytePixels)
 {
-    RunTool({"ppmpat", "-camo", "-randomseed=4", "5", "3"}, "", work_.file("t.ppm"));
+    RunTool({"ppmpat", "-poles", "-randomseed=4", "5", "3"}, "", work_.file("t.ppm"));
     const std::string tiff = work_.file("t.tif");
     RunTool({"convert", work_.file("t.ppm"), "-orient", "RightTop", tiff}, "", work_.file("c.out"));
     EXPECT_EQ(ReadOrientation(BytesOf(ReadFile(tiff)), PictureFormat::kTiff), 6);
@@ -748,7 +748,7 @@ TEST_F(QorStdMetadata, TheHostReadsMetadataAndProfileThroughTheModulesExports)
     EXPECT_EQ(decoder->CloseImage(image), 0);
 
     // The PNG decoder carries the same metadata.
-    RunTool({"ppmpat", "-camo", "-randomseed=6", "12", "9"}, "", work_.file("h.ppm"));
+    RunTool({"ppmpat", "-poles", "-randomseed=6", "12", "9"}, "", work_.file("h.ppm"));
     const std::string png = work_.file("host.png");
     RunTool({"convert", work_.file("h.ppm"), "-profile", profilePath, png}, "", work_.file("c.out"));
     Exiftool({"-EXIF:Make=QorCam"}, png);
@@ -787,7 +787,7 @@ TEST_F(QorStdMetadata, DamagedMetadataBlocksNeverHarmTheReader)
     Exiftool({"-Make=QorCam", "-Orientation#=6", "-GPSLatitude=1.5", "-UserComment=x", "-ICC_Profile<=" + profilePath,
               "-ThumbnailImage<=" + MakeJpeg("t.jpg", 8, 8), "-IPTC:Keywords=k", "-XMP:Title=t"},
              jpeg);
-    RunTool({"ppmpat", "-camo", "-randomseed=2", "8", "8"}, "", work_.file("p.ppm"));
+    RunTool({"ppmpat", "-poles", "-randomseed=2", "8", "8"}, "", work_.file("p.ppm"));
     const std::string png = work_.file("d.png");
     const std::string tiff = work_.file("d.tif");
     RunTool({"convert", work_.file("p.ppm"), "-profile", profilePath, png}, "", work_.file("c.out"));
