@@ -626,7 +626,7 @@ TEST_F(QorStdMetadata, WithTheSwitchOnTheTransformStartsFromTheUprightPicture)
         int code;
         std::vector<std::string> jpegtran; // the same result from the stored picture
     };
-    const Case cases[] = {{0, {"-rotate", "90"}}, {5, {"-rotate", "180"}}, {7, {}}, {1, {"-transverse"}}};
+    const Case cases[] = {{0, {"-rotate", "90"}}, {5, {"-rotate", "180"}}, {7, {}}, {1, {"-transpose"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::string ours = work_.file("ours.jpg");
