@@ -349,6 +349,71 @@ void ID_PlugIn::GetListText(PlugInListText& request)
     lock.Leave();
 }
 
+// ---- Encoder calls -----------------------------------------------------------------------
+// No encoder call blames a file: the quarantine is for pictures that are read.
+
+LONG IE_PlugIn::GetDefaultEncodeParams(DWORD formatCode, uint32_t* size, void* params)
+{
+    return Call<IepGetDefaultEncodeParamsFn>(kGetDefaultEncodeParams, Blame::None, nullptr, formatCode, size, params);
+}
+
+LONG IE_PlugIn::ShowEncodeParamsDialog(DWORD formatCode, LvxWindow parent, void* params)
+{
+    return Call<IepShowEncodeParamsDialogFn>(kShowEncodeParamsDialog, Blame::None, nullptr, formatCode, parent,
+                                             params);
+}
+
+LONG IE_PlugIn::GetValidPixelFormats(DWORD formatCode, const void* params, int32_t* count, int32_t* formats)
+{
+    return Call<IepGetValidPixelFormatsFn>(kGetValidPixelFormats, Blame::None, nullptr, formatCode, params, count,
+                                           formats);
+}
+
+LONG IE_PlugIn::ImageEncode(const IepDestination* destination, const void* params, const IepEncodeOptions* options,
+                            const IepImageRecord* image, const IepProgress* progress)
+{
+    return Call<IepImageEncodeFn>(kImageEncode, Blame::None, nullptr, destination, params, options, image, progress);
+}
+
+LONG IE_PlugIn::ImageEncodeStart(int32_t kind, const IepDestination* destination, const IepEncodeOptions* options,
+                                 LvxEncodeHandle* handle)
+{
+    return Call<IepImageEncodeStartFn>(kImageEncodeStart, Blame::None, nullptr, kind, destination, options, handle);
+}
+
+LONG IE_PlugIn::ImageEncodePage(LvxEncodeHandle handle, int32_t page, const void* params, const IepImageRecord* image,
+                                const IepProgress* progress)
+{
+    return Call<IepImageEncodePageFn>(kImageEncodePage, Blame::None, nullptr, handle, page, params, image, progress);
+}
+
+LONG IE_PlugIn::ImageEncodeFinish(LvxEncodeHandle handle, const IepProgress* progress)
+{
+    return Call<IepImageEncodeFinishFn>(kImageEncodeFinish, Blame::None, nullptr, handle, progress);
+}
+
+LONG IE_PlugIn::SetAudio(const char* path, int32_t reserved, const char* audioPath, const IepProgress* progress)
+{
+    return Call<IepSetAudioFn>(kSetAudio, Blame::None, nullptr, path, reserved, audioPath, progress);
+}
+
+LONG IE_PlugIn::SetMetadata(const char* path, int32_t reserved, const LvxMetadataItem* metadata,
+                            const IepProgress* progress)
+{
+    return Call<IepSetMetadataFn>(kSetMetadata, Blame::None, nullptr, path, reserved, metadata, progress);
+}
+
+bool IE_PlugIn::IsMultiPageFormat(int formatIndex)
+{
+    int count = 0;
+    const IEP_FormatInfoS* formats = GetFormats(&count);
+    if (formatIndex < 0 || formatIndex >= count || !(formats[formatIndex].flags & LVX_IEP_MULTI_PAGE))
+        return false;
+    if (!IsEnabled() || (!IsLoaded() && Load() != kLoaded))
+        return false;
+    return IsBound(kImageEncodeStart) && IsBound(kImageEncodePage) && IsBound(kImageEncodeFinish);
+}
+
 // ---- Encoder description -------------------------------------------------------------------
 
 namespace {

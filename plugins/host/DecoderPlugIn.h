@@ -1,9 +1,8 @@
 #pragma once
 // The wrappers of the image-decoder family (ID_PlugIn) and of the image-encoder family
-// (IE_PlugIn, its binding and description only; the encoding calls come with the encoder
-// host). Both follow the common call rule of PlugIn: decoders answer -14 when disabled,
+// (IE_PlugIn). Both follow the common call rule of PlugIn: decoders answer -14 when disabled,
 // unloadable or faulting, -4 for a missing export and -7 for a quarantined file; encoders
-// -12 and -4.
+// -12 and -4. Every other answer is the plug-in's own, passed through unchanged.
 //
 // Threads: as PlugIn. Calls on one image handle come from one thread at a time.
 
@@ -107,6 +106,27 @@ public:
     static constexpr LONG kMissing = -4;
 
     explicit IE_PlugIn(PlugInManager& manager) : PlugIn(manager, kEncoderFamily) {}
+
+    // A null block asks for the size of the format's block (0: the format has none); a block
+    // of that size is filled.
+    LONG GetDefaultEncodeParams(DWORD formatCode, uint32_t* size, void* params);
+    LONG ShowEncodeParamsDialog(DWORD formatCode, LvxWindow parent, void* params);
+    // count: in, the room in formats; out, the pixel-format codes the encoder accepts.
+    LONG GetValidPixelFormats(DWORD formatCode, const void* params, int32_t* count, int32_t* formats);
+    LONG ImageEncode(const IepDestination* destination, const void* params, const IepEncodeOptions* options,
+                     const IepImageRecord* image, const IepProgress* progress);
+    // -4 (no multi-page encoding) asks the caller to write the pages one at a time.
+    LONG ImageEncodeStart(int32_t kind, const IepDestination* destination, const IepEncodeOptions* options,
+                          LvxEncodeHandle* handle);
+    LONG ImageEncodePage(LvxEncodeHandle handle, int32_t page, const void* params, const IepImageRecord* image,
+                         const IepProgress* progress);
+    LONG ImageEncodeFinish(LvxEncodeHandle handle, const IepProgress* progress);
+    LONG SetAudio(const char* path, int32_t reserved, const char* audioPath, const IepProgress* progress);
+    LONG SetMetadata(const char* path, int32_t reserved, const LvxMetadataItem* metadata, const IepProgress* progress);
+
+    // Whether the format at the index writes several pages into one file: its flag 0x002 and
+    // all three multi-page exports (the module is loaded to find out). False for a bad index.
+    bool IsMultiPageFormat(int formatIndex);
 
     const IEP_FormatInfoS* GetFormats(int* count) const;
     void GetListText(PlugInListText& request) override;

@@ -139,6 +139,9 @@ protected:
     // Appends texts while they fit the request's buffer (column 3).
     static void AppendListNames(PlugInListText& request, const std::vector<std::string>& names);
 
+    // Whether the export at the index is bound (false while the module is not loaded).
+    bool IsBound(int index) const { return index >= 0 && index < family_.exportCount && entries_[index].load(); }
+
     // Which file a fault inside a call blames.
     enum class Blame { None, File, Handle };
 

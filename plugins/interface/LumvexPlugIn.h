@@ -230,6 +230,98 @@ typedef struct IdpProfileRequest {
     int32_t reserved;
 } IdpProfileRequest;
 
+/* ---- Image encoders --------------------------------------------------------------------- */
+
+/* Format flags of IEP_FormatInfoS as the host reads them. */
+enum {
+    LVX_IEP_HAS_PARAMS = 0x001,     /* an encode-parameters block and IEP_ShowEncodeParamsDialog */
+    LVX_IEP_MULTI_PAGE = 0x002,     /* IEP_ImageEncodeStart/Page/Finish */
+    LVX_IEP_KEEPS_AUDIO = 0x010,
+    LVX_IEP_KEEPS_METADATA = 0x020,
+    LVX_IEP_SETS_AUDIO = 0x040,     /* IEP_SetAudio on an existing file */
+    LVX_IEP_SETS_METADATA = 0x080,  /* IEP_SetMetadata on an existing file */
+    LVX_IEP_KEEPS_PROFILE = 0x100
+};
+
+/* Encoder result codes; the texts are the host's. Plug-ins may add their own from -1000 down. */
+enum {
+    LVX_IEP_OK = 0,
+    LVX_IEP_INTERNAL = -1,
+    LVX_IEP_NOT_NOW = -2,
+    LVX_IEP_BAD_PARAMETER = -3,
+    LVX_IEP_NOT_IMPLEMENTED = -4,
+    LVX_IEP_WRITE_FAILED = -5,      /* the target cannot be written (no room, write protected) */
+    LVX_IEP_TOO_LARGE = -6,         /* the bitmap has too many pixels */
+    LVX_IEP_CANCELLED = -7,
+    LVX_IEP_BAD_PIXEL_FORMAT = -8,
+    LVX_IEP_NO_MULTI_PAGE = -9,
+    LVX_IEP_UNKNOWN_FORMAT = -10,
+    LVX_IEP_BAD_PARAMS_SIZE = -11,  /* the encode-parameters block's size is not the format's */
+    LVX_IEP_DISABLED = -12,         /* answered by the host's wrapper only */
+    LVX_IEP_BAD_AUDIO = -13
+};
+
+typedef void* LvxEncodeHandle; /* a multi-page file, from IEP_ImageEncodeStart to IEP_ImageEncodeFinish */
+
+/* Answering 0 asks the encoder to stop; it then answers LVX_IEP_CANCELLED. */
+typedef int32_t (*IepProgressCallback)(void* userData, int32_t done, int32_t total);
+
+typedef struct IepProgress {
+    IepProgressCallback callback; /* or null */
+    void* userData;
+} IepProgress;
+
+typedef struct IepDestination {
+    uint32_t kind;           /* 0: a file */
+    uint32_t formatCode;     /* the format to write */
+    const char* path;        /* the output file's full path */
+} IepDestination;
+
+/* Passed as {0, 1}; encoders do not depend on them. */
+typedef struct IepEncodeOptions {
+    int32_t first;
+    int32_t second;
+} IepEncodeOptions;
+
+/* One TIFF-style item of a metadata list, as decoders hand lists out and encoders receive
+ * them: the value is inline (left-aligned) when count x element size is at most 4 bytes, else
+ * it points to that many bytes. Types are the TIFF 6.0 codes 1-12 (element sizes 1 BYTE,
+ * 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 6 SBYTE, 7 UNDEFINED, 8 SSHORT, 9 SLONG, 10 SRATIONAL,
+ * 11 FLOAT, 12 DOUBLE). Tags 0xB000-0xB0FF are the GPS tags 0-255; tags from 0xF000 up are the
+ * program's own values, never stored in a file. Lists and their data stay their maker's. */
+typedef struct LvxMetadataItem {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    union {
+        uint8_t inlineBytes[4];
+        const void* data;
+    } value;
+    const struct LvxMetadataItem* next;
+} LvxMetadataItem;
+
+/* One picture or page to encode; zero except where said. */
+typedef struct IepImageRecord {
+    uint32_t flags;              /* 1 audioPath set, 2 embeddedData set, 4 profilePath set */
+    const void* header;          /* BITMAPINFOHEADER and its colour table */
+    const void* bits;            /* rows bottom-up, each padded to 4 bytes */
+    int32_t pixelFormat;         /* one of the codes IEP_GetValidPixelFormats answered */
+    const LvxMetadataItem* metadata; /* or null */
+    uint8_t reserved[8];
+    int32_t bareBitmap;          /* -1 for a single bare bitmap through IEP_ImageEncode, else 0 */
+    int32_t reserved2;
+    const char* audioPath;       /* a temporary file with the page's audio (flag 1) */
+    const void* embeddedData;    /* head of the page's embedded-data list (flag 2) */
+    const char* profilePath;     /* a temporary file with the colour profile (flag 4) */
+} IepImageRecord;
+
+/* The common head of every encode-parameters block; the rest belongs to the plug-in and the
+ * format. */
+typedef struct IepParamsHead {
+    uint32_t size;           /* of the whole block in bytes */
+    uint32_t flags;          /* bit 0: the user confirmed the dialog, the host stores the block */
+} IepParamsHead;
+
 /* ---- Export signatures ------------------------------------------------------------------ */
 
 /* Shared by every family (XXP_ stands for the prefix). */
@@ -268,6 +360,27 @@ typedef int32_t (*IdpPreTranslateMessageFn)(LvxWindow view, const void* message)
 typedef void (*LvxReloadOptionsFn)(void);
 typedef int32_t (*LvxJpegTransFn)(const char* source, const char* target, int32_t code, IdpProgressCallback progress,
                                   void* context, char* errorText);
+
+/* Image encoders. */
+typedef int32_t (*IepGetDefaultEncodeParamsFn)(uint32_t formatCode, uint32_t* size, void* params);
+typedef int32_t (*IepShowEncodeParamsDialogFn)(uint32_t formatCode, LvxWindow parent, void* params);
+/* count: in, the room in formats (30); out, the codes stored. */
+typedef int32_t (*IepGetValidPixelFormatsFn)(uint32_t formatCode, const void* params, int32_t* count, int32_t* formats);
+typedef int32_t (*IepImageEncodeFn)(const IepDestination* destination, const void* params,
+                                    const IepEncodeOptions* options, const IepImageRecord* image,
+                                    const IepProgress* progress);
+/* kind is 1. */
+typedef int32_t (*IepImageEncodeStartFn)(int32_t kind, const IepDestination* destination,
+                                         const IepEncodeOptions* options, LvxEncodeHandle* handle);
+typedef int32_t (*IepImageEncodePageFn)(LvxEncodeHandle handle, int32_t page, const void* params,
+                                        const IepImageRecord* image, const IepProgress* progress);
+/* The handle is gone afterwards, whatever the answer. */
+typedef int32_t (*IepImageEncodeFinishFn)(LvxEncodeHandle handle, const IepProgress* progress);
+/* audioPath null removes the audio. */
+typedef int32_t (*IepSetAudioFn)(const char* path, int32_t reserved, const char* audioPath, const IepProgress* progress);
+/* metadata null removes the metadata. */
+typedef int32_t (*IepSetMetadataFn)(const char* path, int32_t reserved, const LvxMetadataItem* metadata,
+                                    const IepProgress* progress);
 
 /* ---- The handshake ---------------------------------------------------------------------- */
 
@@ -386,6 +499,28 @@ LVX_STATIC_ASSERT(offsetof(IdpCreateViewRecord, parent) == LVX_ALIGN(8), "view r
 LVX_STATIC_ASSERT(offsetof(IdpCreateViewRecord, view) == LVX_ALIGN(8) + LVX_P, "view request");
 LVX_STATIC_ASSERT(sizeof(IdpAudioRequest) == LVX_ALIGN(2 * LVX_P + 4), "audio request");
 LVX_STATIC_ASSERT(sizeof(IdpProfileRequest) == LVX_ALIGN(2 * LVX_P + 4), "profile request");
+
+LVX_STATIC_ASSERT(sizeof(IepProgress) == 2 * LVX_P, "encoder progress");
+LVX_STATIC_ASSERT(offsetof(IepDestination, formatCode) == 4, "encoder destination");
+LVX_STATIC_ASSERT(offsetof(IepDestination, path) == 8, "encoder destination");
+LVX_STATIC_ASSERT(sizeof(IepDestination) == 8 + LVX_P, "encoder destination");
+LVX_STATIC_ASSERT(sizeof(IepEncodeOptions) == 8, "encoder options");
+LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, type) == 2, "metadata item");
+LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, count) == 4, "metadata item");
+LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, value) == 8, "metadata item");
+LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, next) == 8 + LVX_P, "metadata item");
+LVX_STATIC_ASSERT(sizeof(LvxMetadataItem) == 8 + 2 * LVX_P, "metadata item");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, header) == LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, bits) == 2 * LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, pixelFormat) == 3 * LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, metadata) == 4 * LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, reserved) == 5 * LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, bareBitmap) == 5 * LVX_P + 8, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, audioPath) == LVX_ALIGN(5 * LVX_P + 16), "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, embeddedData) == LVX_ALIGN(5 * LVX_P + 16) + LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(offsetof(IepImageRecord, profilePath) == LVX_ALIGN(5 * LVX_P + 16) + 2 * LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(sizeof(IepImageRecord) == LVX_ALIGN(5 * LVX_P + 16) + 3 * LVX_P, "encoder image record");
+LVX_STATIC_ASSERT(sizeof(IepParamsHead) == 8, "encode-parameters head");
 
 #undef LVX_ALIGN
 #undef LVX_P
