@@ -246,7 +246,8 @@ TEST_F(EncoderPlugIns, ResultCodesAndTheirTexts)
         LONG expected;
         const char* text;
     } cases[] = {
-        {LVX_IEP_WRITE_FAILED, sizeof(Params), -5, "在試圖寫到目的地時發生一個錯誤。目的地可能已沒有多餘空間或帶有寫保護屬性。"},
+        {LVX_IEP_WRITE_FAILED, sizeof(Params), -5,
+         "在試圖寫到目的地時發生一個錯誤。目的地可能已沒有多餘空間或帶有寫保護屬性。"},
         {LVX_IEP_BAD_PIXEL_FORMAT, sizeof(Params), -8, "源點陣圖資料的畫素格式無效。"},
         {LVX_IEP_BAD_PARAMETER, sizeof(Params), -3, "參數無效。"},
         {0, 12, -11, "參數結構大小不正確。"},

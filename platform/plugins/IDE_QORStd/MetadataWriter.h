@@ -1,0 +1,54 @@
+#pragma once
+// Writing a picture's EXIF items (the host's TIFF-style metadata list) into JPEG, TIFF and PNG
+// files with exiv2: when a picture is encoded with its metadata, and when IEP_SetMetadata
+// rewrites the metadata of an existing file.
+//
+// The list replaces the file's EXIF items as a whole. Items that describe the file's own
+// structure (image size, strips, IFD pointers, thumbnails' offsets) are the encoder's and are
+// never taken from a list; tags from 0xF000 up are the program's own values and are not
+// stored; tags 0xB000-0xB0FF are the GPS tags 0-255.
+//
+// Threads: any thread; calls share nothing.
+
+#include "plugins/interface/LumvexPlugIn.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An own copy of a list, checked item by item: an item whose type is unknown or whose data
+// is missing is left out; counts are bounded so that no copy grows beyond kMaxItemBytes.
+class MetadataCopy {
+public:
+    static constexpr std::size_t kMaxItems = 4096;
+    static constexpr std::size_t kMaxItemBytes = 1 << 20;
+
+    struct Item {
+        std::uint16_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+        std::vector<std::uint8_t> bytes; // count x element size, little-endian as given
+    };
+
+    MetadataCopy() = default;
+    explicit MetadataCopy(const LvxMetadataItem* head);
+    const std::vector<Item>& GetItems() const { return items_; }
+    bool IsEmpty() const { return items_.empty(); }
+
+private:
+    std::vector<Item> items_;
+};
+
+// Element size of a TIFF type; 0 for an unknown type.
+std::size_t MetadataElementSize(std::uint16_t type);
+
+// Replaces the EXIF items of the file at path (JPEG, TIFF or PNG) in place (a TIFF file grows
+// by new directories, keeping all its pages): 0, or
+// LVX_IEP_WRITE_FAILED when the file cannot be read or written, LVX_IEP_UNKNOWN_FORMAT when it
+// is none of the three.
+std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadata);
+
+// IEP_SetMetadata: the file is copied to a temporary file beside it, the items are written
+// there and the copy replaces the file. LVX_IEP_WRITE_FAILED when the file does not exist or
+// its folder takes no file.
+std::int32_t SetFileMetadata(const char* path, const LvxMetadataItem* metadata, const IepProgress* progress);
