@@ -266,7 +266,7 @@ std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& metadata)
     if (!tiff.ReadHeader())
         return LVX_IEP_UNKNOWN_FORMAT;
     if (!tiff.ReadFirstDirectory(&old, &next))
-        return LVX_IEP_WRITE_FAILED;
+        return LVX_IEP_UNKNOWN_FORMAT;
     std::vector<const MetadataCopy::Item*> first, exif, gps;
     for (const MetadataCopy::Item& item : metadata.GetItems()) {
         switch (DirectoryOf(item.tag)) {

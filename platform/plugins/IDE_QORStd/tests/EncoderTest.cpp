@@ -12,6 +12,7 @@
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -794,6 +796,161 @@ TEST_F(QorStdEncoders, ACancelledWriteLeavesTheOldFileAsItWas)
     }
     for (const auto& entry : fs::directory_iterator(work_.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".lvxenc", 0), std::string::npos) << entry.path();
+}
+
+// ---- Colour profiles ----------------------------------------------------------------------
+
+TEST_F(QorStdEncoders, AColourProfileGivenWithThePictureIsEmbeddedWhole)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    ASSERT_NE(srgb, nullptr);
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
+    std::string profile(size, '\0');
+    ASSERT_TRUE(cmsSaveProfileToMem(srgb, profile.data(), &size));
+    cmsCloseProfile(srgb);
+    const std::string profilePath = work_.file("profile.icc");
+    std::ofstream(profilePath, std::ios::binary) << profile;
+
+    Samples samples;
+    DibPtr dib = MakePicture(Kind::Rgb24, 16, 16, 2, &samples);
+    ASSERT_NE(dib, nullptr);
+    for (std::uint32_t code : {kJpegCode, kPngCode, kTiffCode}) {
+        SCOPED_TRACE(code);
+        IE_PlugIn* encoder = Encoder(code);
+        ASSERT_NE(encoder, nullptr);
+        const std::string path = work_.file("profiled-" + std::to_string(code));
+        IepDestination destination{0, code, path.c_str()};
+        IepEncodeOptions options{0, 1};
+        IepImageRecord record = Record(*dib, PF_RGB24);
+        record.flags = 4;
+        record.profilePath = profilePath.c_str();
+        ASSERT_EQ(encoder->ImageEncode(&destination, nullptr, &options, &record, nullptr), 0);
+        ToolRun extracted = RunChecked({"exiftool", "-b", "-ICC_Profile", path}, work_.path());
+        EXPECT_EQ(extracted.out, profile);
+        ExpectToolsReadCleanly(path, code);
+
+        const std::string missing = work_.file("no-profile.icc");
+        record.profilePath = missing.c_str();
+        EXPECT_EQ(encoder->ImageEncode(&destination, nullptr, &options, &record, nullptr), LVX_IEP_BAD_PARAMETER);
+    }
+}
+
+// ---- The page the host hands over -----------------------------------------------------------
+
+TEST_F(QorStdEncoders, AHeaderThatDoesNotHoldItsPixelsIsRefused)
+{
+    Samples expected;
+    DibPtr dib = MakePicture(Kind::Rgb24, 9, 7, 4, &expected);
+    ASSERT_NE(dib, nullptr);
+    struct Case {
+        const char* what;
+        std::int32_t offset;
+        std::int32_t value;
+        int width; // of the field: 2 or 4 bytes
+        LONG expected;
+    } cases[] = {
+        {"short header", 0, 12, 4, LVX_IEP_BAD_PARAMETER}, {"two planes", 12, 2, 2, LVX_IEP_BAD_PARAMETER},
+        {"no width", 4, 0, 4, LVX_IEP_BAD_PARAMETER},      {"negative width", 4, -9, 4, LVX_IEP_BAD_PARAMETER},
+        {"no height", 8, 0, 4, LVX_IEP_BAD_PARAMETER},     {"lowest height", 8, INT32_MIN, 4, LVX_IEP_BAD_PARAMETER},
+        {"too wide", 4, 1 << 30, 4, LVX_IEP_TOO_LARGE},    {"too tall", 8, -(1 << 30), 4, LVX_IEP_TOO_LARGE},
+        {"8 bits", 14, 8, 2, LVX_IEP_BAD_PIXEL_FORMAT},    {"grey16 mark", 16, 1000, 4, LVX_IEP_BAD_PIXEL_FORMAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BITMAPINFOHEADER header = *dib->header;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&header) + c.offset, &c.value, c.width);
+        IE_PlugIn* encoder = Encoder(kPngCode);
+        const std::string path = work_.file("refused.png");
+        IepDestination destination{0, kPngCode, path.c_str()};
+        IepEncodeOptions options{0, 1};
+        IepImageRecord record = Record(*dib, PF_RGB24);
+        record.header = &header;
+        EXPECT_EQ(encoder->ImageEncode(&destination, nullptr, &options, &record, nullptr), c.expected);
+        EXPECT_FALSE(fs::exists(path));
+    }
+
+    // A negative height says the rows run top-down.
+    std::vector<BYTE> topDown(dib->GetImageSize());
+    for (int y = 0; y < 7; ++y)
+        std::memcpy(topDown.data() + dib->GetStride() * y, dib->Row(y), dib->GetStride());
+    BITMAPINFOHEADER header = *dib->header;
+    header.biHeight = -7;
+    IepImageRecord record = Record(*dib, PF_RGB24);
+    record.header = &header;
+    record.bits = topDown.data();
+    const std::string path = work_.file("top-down.png");
+    IepDestination destination{0, kPngCode, path.c_str()};
+    IepEncodeOptions options{0, 1};
+    ASSERT_EQ(Encoder(kPngCode)->ImageEncode(&destination, nullptr, &options, &record, nullptr), 0);
+    EXPECT_EQ(LargestDifference(expected, Decode({"pngtopnm"}, path)), 0);
+}
+
+// ---- Damaged TIFF files given to IEP_SetMetadata ----------------------------------------------
+
+int MutationCount()
+{
+    const char* wanted = std::getenv("LUMVEX_MUTATIONS");
+    return wanted && std::atoi(wanted) > 0 ? std::atoi(wanted) : 300;
+}
+
+TEST_F(QorStdEncoders, DamagedTiffFilesGetACodeAndStayAsTheyWere)
+{
+    Samples samples;
+    DibPtr dib = MakePicture(Kind::Palette4, 11, 6, 1, &samples);
+    ASSERT_NE(dib, nullptr);
+    const std::string good = work_.file("good.tif");
+    ASSERT_EQ(Encode(kTiffCode, *dib, PF_PALETTE4, good), 0);
+    const std::string original = ReadFile(good);
+    TestMetadata items;
+    CameraItems(&items);
+    IE_PlugIn* encoder = Encoder(kTiffCode);
+    const std::string path = work_.file("damaged.tif");
+    auto attempt = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        LONG result = encoder->SetMetadata(path.c_str(), 0, items.Head(), nullptr);
+        if (result != 0) {
+            EXPECT_EQ(ReadFile(path), bytes) << "a refused file is left alone";
+        }
+        return result;
+    };
+
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::string bytes;
+    } cases[] = {
+        {"first directory past the end", 4, std::string("\xff\xff\x00\x00", 4)},
+        {"first directory at the header", 4, std::string("\x02\x00\x00\x00", 4)},
+        {"big TIFF", 2, std::string("\x2b\x00", 2)},
+        {"not TIFF", 0, "XX"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = original;
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        EXPECT_EQ(attempt(bytes), LVX_IEP_UNKNOWN_FORMAT) << c.what;
+    }
+    EXPECT_EQ(attempt(original.substr(0, 8)), LVX_IEP_UNKNOWN_FORMAT) << "header alone";
+
+    std::mt19937 random(20261214);
+    const int count = MutationCount();
+    for (int i = 0; i < count; ++i) {
+        std::string bytes = original;
+        switch (i % 3) {
+        case 0:
+            for (int n = 0; n < 4; ++n)
+                bytes[random() % bytes.size()] = static_cast<char>(random());
+            break;
+        case 1:
+            bytes.resize(random() % bytes.size());
+            break;
+        default:
+            bytes[random() % std::min<std::size_t>(16, bytes.size())] = static_cast<char>(random());
+            break;
+        }
+        const LONG result = attempt(bytes);
+        EXPECT_TRUE(result == 0 || result == LVX_IEP_UNKNOWN_FORMAT || result == LVX_IEP_WRITE_FAILED) << result;
+    }
 }
 
 } // namespace
