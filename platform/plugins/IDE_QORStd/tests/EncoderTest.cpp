@@ -7,12 +7,20 @@
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
 #include "platform/plugins/IDE_QORStd/EncodeParams.h"
+#include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +31,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -951,6 +960,88 @@ TEST_F(QorStdEncoders, DamagedTiffFilesGetACodeAndStayAsTheyWere)
         const LONG result = attempt(bytes);
         EXPECT_TRUE(result == 0 || result == LVX_IEP_UNKNOWN_FORMAT || result == LVX_IEP_WRITE_FAILED) << result;
     }
+}
+
+// ---- The options dialog ---------------------------------------------------------------------
+
+// Acts on the next modal dialog once it is up, as a user would, then accepts or rejects it.
+void AnswerNextDialog(std::function<void(QDialog&)> edit, bool accept)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, edit, accept] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        edit(*dialog);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    poll->start();
+}
+
+TEST_F(QorStdEncoders, TheOptionsDialogChangesTheBlockOnlyWhenConfirmed)
+{
+    uitest::TestApplication();
+    IE_PlugIn* encoder = Encoder(kJpegCode);
+    ASSERT_NE(encoder, nullptr);
+    JpegEncodeParams jpeg{};
+    uint32_t size = sizeof(jpeg);
+    ASSERT_EQ(encoder->GetDefaultEncodeParams(kJpegCode, &size, &jpeg), 0);
+    AnswerNextDialog(
+        [](QDialog& dialog) {
+            dialog.findChild<QSpinBox*>("quality")->setValue(40);
+            dialog.findChild<QComboBox*>("subsampling")->setCurrentIndex(kJpegSubsample444);
+            dialog.findChild<QCheckBox*>("progressive")->setChecked(true);
+        },
+        true);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg), 0);
+    EXPECT_EQ(jpeg.head.flags & 1, 1u) << "the host keeps a confirmed block";
+    EXPECT_EQ(jpeg.quality, 40);
+    EXPECT_EQ(jpeg.subsampling, kJpegSubsample444);
+    EXPECT_EQ(jpeg.progressive, 1);
+
+    AnswerNextDialog([](QDialog& dialog) { dialog.findChild<QSpinBox*>("quality")->setValue(99); }, false);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg), 0);
+    EXPECT_EQ(jpeg.head.flags & 1, 0u) << "a cancelled dialog stores nothing";
+    EXPECT_EQ(jpeg.quality, 40);
+
+    TiffEncodeParams tiff{};
+    size = sizeof(tiff);
+    ASSERT_EQ(encoder->GetDefaultEncodeParams(kTiffCode, &size, &tiff), 0);
+    tiff.jpegQuality = 0; // out of range: the dialog starts from the defaults
+    AnswerNextDialog(
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.findChild<QSpinBox*>("quality")->value(), 85);
+            dialog.findChild<QComboBox*>("compression")->setCurrentIndex(kTiffCcittG4);
+        },
+        true);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kTiffCode, nullptr, &tiff), 0);
+    EXPECT_EQ(tiff.compression, kTiffCcittG4);
+    EXPECT_EQ(tiff.jpegQuality, 85);
+    int32_t formats[30];
+    int32_t count = 30;
+    ASSERT_EQ(encoder->GetValidPixelFormats(kTiffCode, &tiff, &count, formats), 0);
+    EXPECT_EQ(count, 1) << "the edited block steers the pixel formats";
+
+    PngEncodeParams png{};
+    size = sizeof(png);
+    ASSERT_EQ(encoder->GetDefaultEncodeParams(kPngCode, &size, &png), 0);
+    AnswerNextDialog([](QDialog& dialog) { dialog.findChild<QCheckBox*>("interlace")->setChecked(true); }, true);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kPngCode, nullptr, &png), 0);
+    EXPECT_EQ(png.interlace, 1);
+
+    EXPECT_EQ(encoder->ShowEncodeParamsDialog(kBmpCode, nullptr, &png), LVX_IEP_NOT_IMPLEMENTED);
+    JpegEncodeParams wrongSize = jpeg;
+    wrongSize.head.size = 8;
+    EXPECT_EQ(encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &wrongSize), LVX_IEP_BAD_PARAMS_SIZE);
+    LONG elsewhere = 0;
+    std::thread([&] { elsewhere = encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg); }).join();
+    EXPECT_EQ(elsewhere, LVX_IEP_NOT_NOW) << "dialogs belong to the user-interface thread";
 }
 
 } // namespace
