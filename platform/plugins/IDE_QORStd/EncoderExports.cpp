@@ -66,6 +66,8 @@ public:
     std::int32_t AddPage(std::int32_t index, const void* params, const IepImageRecord* image,
                          const IepProgress* progress)
     {
+        if (failure_ != 0)
+            return failure_;
         if (index != nextPage_ || (!multiPage_ && index > 0))
             return LVX_IEP_BAD_PARAMETER;
         std::vector<std::uint8_t> block;
@@ -84,11 +86,17 @@ public:
         std::int32_t result = writer_->AddPage(page, block.empty() ? nullptr : block.data(), EncodeProgress(progress));
         if (result == 0)
             ++nextPage_;
+        else
+            failure_ = result;
         return result;
     }
 
     std::int32_t Finish()
     {
+        // A page that failed half-way may have left part of itself in the file: the target is
+        // not replaced by such a file.
+        if (failure_ != 0)
+            return failure_;
         if (nextPage_ == 0)
             return LVX_IEP_BAD_PARAMETER;
         if (std::int32_t result = writer_->End())
@@ -106,6 +114,7 @@ private:
     std::unique_ptr<FormatWriter> writer_;
     MetadataCopy metadata_;
     std::int32_t nextPage_ = 0;
+    std::int32_t failure_ = 0; // of a page that the writer began
 };
 
 std::int32_t EncodeOnePicture(const IepDestination* destination, const void* params, const IepImageRecord* image,

@@ -787,6 +787,37 @@ TEST_F(QorStdEncoders, BadRequestsGetTheFamilysCodesAndLeaveNoFile)
     EXPECT_EQ(ReadFile(bmp), before);
 }
 
+TEST_F(QorStdEncoders, APageThatFailsHalfWayKeepsTheMultiPageFileFromReplacingTheTarget)
+{
+    Samples samples;
+    DibPtr picture = MakePicture(Kind::Rgb24, 12, 40, 0, &samples);
+    ASSERT_NE(picture, nullptr);
+    for (std::uint32_t code : {kTiffCode, kGifCode}) {
+        SCOPED_TRACE(code);
+        IE_PlugIn* encoder = Encoder(code);
+        const std::string path = work_.file("half-" + std::to_string(code));
+        std::ofstream(path) << "the old file";
+        IepDestination destination{0, code, path.c_str()};
+        IepEncodeOptions options{0, 1};
+        LvxEncodeHandle handle = nullptr;
+        ASSERT_EQ(encoder->ImageEncodeStart(1, &destination, &options, &handle), 0);
+        IepImageRecord record = Record(*picture, PF_RGB24);
+        ASSERT_EQ(encoder->ImageEncodePage(handle, 0, nullptr, &record, nullptr), 0);
+        EXPECT_EQ(encoder->ImageEncodePage(handle, 1, nullptr, &record, nullptr), 0);
+        EXPECT_EQ(encoder->ImageEncodePage(handle, 5, nullptr, &record, nullptr), LVX_IEP_BAD_PARAMETER)
+            << "a page out of order is refused before anything is written";
+        int calls = 0;
+        IepProgress stop{[](void* user, int32_t, int32_t) -> int32_t { return ++*static_cast<int*>(user) < 10; },
+                         &calls};
+        EXPECT_EQ(encoder->ImageEncodePage(handle, 2, nullptr, &record, &stop), LVX_IEP_CANCELLED);
+        EXPECT_EQ(encoder->ImageEncodePage(handle, 3, nullptr, &record, nullptr), LVX_IEP_CANCELLED);
+        EXPECT_EQ(encoder->ImageEncodeFinish(handle, nullptr), LVX_IEP_CANCELLED);
+        EXPECT_EQ(ReadFile(path), "the old file");
+    }
+    for (const auto& entry : fs::directory_iterator(work_.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".lvxenc", 0), std::string::npos) << entry.path();
+}
+
 TEST_F(QorStdEncoders, ACancelledWriteLeavesTheOldFileAsItWas)
 {
     Samples samples;
