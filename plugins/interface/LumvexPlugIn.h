@@ -14,6 +14,9 @@
  * an out pointer stays the plug-in's: a description until the module is unloaded, a handle
  * until its close call, a list until its matching free call. A decoded page (IdpDecodeOutput's
  * DIB) becomes the host's, which frees it with free(); the plug-in allocates it with malloc().
+ * Encoders: the destination, image records, encode-parameters blocks and metadata lists stay
+ * the host's during the call; an encoding handle is the plug-in's from IEP_ImageEncodeStart
+ * until IEP_ImageEncodeFinish, which ends it whatever it answers.
  *
  * Threads: the host may call one plug-in on several threads at once, never two calls on the
  * same handle at once; Init, GetPlugInInfo and Free are never called concurrently with anything

@@ -542,26 +542,30 @@ TEST_F(QorStdEncoders, JpegFollowsItsBlockAndStaysCloseToTheSource)
         {"q85-420.jpg", Kind::Rgb24, {{sizeof(JpegEncodeParams), 0}, 85, 0, kJpegSubsample420}, "2x2,1x1,1x1", false},
         {"grey.jpg", Kind::Grey8, {{sizeof(JpegEncodeParams), 0}, 95, 1, kJpegSubsample420}, "1x1", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Samples expected;
-        // A smooth picture: JPEG is made for those.
-        DibPtr dib = MakePicture(c.kind, 64, 48, 0, &expected);
-        ASSERT_NE(dib, nullptr);
-        for (int y = 0; y < 48; ++y)
+    // A smooth picture: JPEG is made for those.
+    auto smooth = [](Kind kind, Samples* expected) {
+        DibPtr dib = MakePicture(kind, 64, 48, 0, expected);
+        for (int y = 0; dib && y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
                 const unsigned r = x * 4, g = y * 5, b = (x + y) * 2;
                 BYTE* row = dib->Row(y);
                 const std::size_t at = 3 * static_cast<std::size_t>(64 * y + x);
-                if (c.kind == Kind::Rgb24) {
+                if (kind == Kind::Rgb24) {
                     row[3 * x] = static_cast<BYTE>(b), row[3 * x + 1] = static_cast<BYTE>(g),
                             row[3 * x + 2] = static_cast<BYTE>(r);
-                    expected.rgb[at] = r, expected.rgb[at + 1] = g, expected.rgb[at + 2] = b;
+                    expected->rgb[at] = r, expected->rgb[at + 1] = g, expected->rgb[at + 2] = b;
                 } else {
                     row[x] = static_cast<BYTE>(r);
-                    expected.rgb[at] = expected.rgb[at + 1] = expected.rgb[at + 2] = r;
+                    expected->rgb[at] = expected->rgb[at + 1] = expected->rgb[at + 2] = r;
                 }
             }
+        return dib;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Samples expected;
+        DibPtr dib = smooth(c.kind, &expected);
+        ASSERT_NE(dib, nullptr);
         const std::string path = work_.file(c.name);
         ASSERT_EQ(Encode(kJpegCode, *dib, FormatOf(c.kind), path, &c.params), 0);
         ExpectToolsReadCleanly(path, kJpegCode);
@@ -574,6 +578,24 @@ TEST_F(QorStdEncoders, JpegFollowsItsBlockAndStaysCloseToTheSource)
             RunChecked({"identify", "-format", "%[jpeg:sampling-factor] %[interlace]", path}, work_.path());
         EXPECT_EQ(format.err, "");
         EXPECT_EQ(format.out, std::string(c.sampling) + (c.progressive ? " JPEG" : " None"));
+    }
+
+    // The same pictures in TIFF's JPEG compression.
+    for (Kind kind : {Kind::Rgb24, Kind::Grey8}) {
+        SCOPED_TRACE(KindName(kind));
+        Samples expected;
+        DibPtr dib = smooth(kind, &expected);
+        ASSERT_NE(dib, nullptr);
+        TiffEncodeParams params{{sizeof(TiffEncodeParams), 0}, kTiffJpeg, 90};
+        const std::string path = work_.file(std::string("jpeg-") + KindName(kind) + ".tif");
+        ASSERT_EQ(Encode(kTiffCode, *dib, FormatOf(kind), path, &params), 0);
+        ExpectToolsReadCleanly(path, kTiffCode);
+        double mean = 0;
+        const double largest = LargestDifference(expected, Decode({"tifftopnm", "-byrow"}, path), &mean);
+        EXPECT_GE(largest, 0);
+        EXPECT_LT(largest, 24);
+        EXPECT_LT(mean, 2.0);
+        EXPECT_NE(RunChecked({"tiffinfo", path}, work_.path()).out.find("Compression Scheme: JPEG"), std::string::npos);
     }
 }
 
