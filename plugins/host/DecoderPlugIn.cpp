@@ -397,7 +397,7 @@ LONG IE_PlugIn::SetAudio(const char* path, int32_t reserved, const char* audioPa
     return Call<IepSetAudioFn>(kSetAudio, Blame::None, nullptr, path, reserved, audioPath, progress);
 }
 
-LONG IE_PlugIn::SetMetadata(const char* path, int32_t reserved, const LvxMetadataItem* metadata,
+LONG IE_PlugIn::SetMetadata(const char* path, int32_t reserved, const IdpMetadataItem* metadata,
                             const IepProgress* progress)
 {
     return Call<IepSetMetadataFn>(kSetMetadata, Blame::None, nullptr, path, reserved, metadata, progress);

@@ -122,7 +122,7 @@ public:
                          const IepProgress* progress);
     LONG ImageEncodeFinish(LvxEncodeHandle handle, const IepProgress* progress);
     LONG SetAudio(const char* path, int32_t reserved, const char* audioPath, const IepProgress* progress);
-    LONG SetMetadata(const char* path, int32_t reserved, const LvxMetadataItem* metadata, const IepProgress* progress);
+    LONG SetMetadata(const char* path, int32_t reserved, const IdpMetadataItem* metadata, const IepProgress* progress);
 
     // Whether the format at the index writes several pages into one file: its flag 0x002 and
     // all three multi-page exports (the module is loaded to find out). False for a bad index.

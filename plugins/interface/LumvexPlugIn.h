@@ -286,30 +286,15 @@ typedef struct IepEncodeOptions {
     int32_t second;
 } IepEncodeOptions;
 
-/* One TIFF-style item of a metadata list, as decoders hand lists out and encoders receive
- * them: the value is inline (left-aligned) when count x element size is at most 4 bytes, else
- * it points to that many bytes. Types are the TIFF 6.0 codes 1-12 (element sizes 1 BYTE,
- * 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 6 SBYTE, 7 UNDEFINED, 8 SSHORT, 9 SLONG, 10 SRATIONAL,
- * 11 FLOAT, 12 DOUBLE). Tags 0xB000-0xB0FF are the GPS tags 0-255; tags from 0xF000 up are the
- * program's own values, never stored in a file. Lists and their data stay their maker's. */
-typedef struct LvxMetadataItem {
-    uint16_t tag;
-    uint16_t type;
-    uint32_t count;
-    union {
-        uint8_t inlineBytes[4];
-        const void* data;
-    } value;
-    const struct LvxMetadataItem* next;
-} LvxMetadataItem;
-
 /* One picture or page to encode; zero except where said. */
 typedef struct IepImageRecord {
     uint32_t flags;              /* 1 audioPath set, 2 embeddedData set, 4 profilePath set */
     const void* header;          /* BITMAPINFOHEADER and its colour table */
     const void* bits;            /* rows bottom-up, each padded to 4 bytes */
     int32_t pixelFormat;         /* one of the codes IEP_GetValidPixelFormats answered */
-    const LvxMetadataItem* metadata; /* or null */
+    const IdpMetadataItem* metadata; /* or null: the same items as decoders hand out; tags
+                                        0xB000-0xB0FF are the GPS tags, tags below 254 and from
+                                        0xF000 up the program's own fields, never stored as EXIF */
     uint8_t reserved[8];
     int32_t bareBitmap;          /* -1 for a single bare bitmap through IEP_ImageEncode, else 0 */
     int32_t reserved2;
@@ -382,7 +367,7 @@ typedef int32_t (*IepImageEncodeFinishFn)(LvxEncodeHandle handle, const IepProgr
 /* audioPath null removes the audio. */
 typedef int32_t (*IepSetAudioFn)(const char* path, int32_t reserved, const char* audioPath, const IepProgress* progress);
 /* metadata null removes the metadata. */
-typedef int32_t (*IepSetMetadataFn)(const char* path, int32_t reserved, const LvxMetadataItem* metadata,
+typedef int32_t (*IepSetMetadataFn)(const char* path, int32_t reserved, const IdpMetadataItem* metadata,
                                     const IepProgress* progress);
 
 /* ---- The handshake ---------------------------------------------------------------------- */
@@ -508,11 +493,6 @@ LVX_STATIC_ASSERT(offsetof(IepDestination, formatCode) == 4, "encoder destinatio
 LVX_STATIC_ASSERT(offsetof(IepDestination, path) == 8, "encoder destination");
 LVX_STATIC_ASSERT(sizeof(IepDestination) == 8 + LVX_P, "encoder destination");
 LVX_STATIC_ASSERT(sizeof(IepEncodeOptions) == 8, "encoder options");
-LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, type) == 2, "metadata item");
-LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, count) == 4, "metadata item");
-LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, value) == 8, "metadata item");
-LVX_STATIC_ASSERT(offsetof(LvxMetadataItem, next) == 8 + LVX_P, "metadata item");
-LVX_STATIC_ASSERT(sizeof(LvxMetadataItem) == 8 + 2 * LVX_P, "metadata item");
 LVX_STATIC_ASSERT(offsetof(IepImageRecord, header) == LVX_P, "encoder image record");
 LVX_STATIC_ASSERT(offsetof(IepImageRecord, bits) == 2 * LVX_P, "encoder image record");
 LVX_STATIC_ASSERT(offsetof(IepImageRecord, pixelFormat) == 3 * LVX_P, "encoder image record");

@@ -275,7 +275,7 @@ LVX_PLUGIN_EXPORT int32_t IEP_ImageEncodeFinish(LvxEncodeHandle handle, const Ie
     }
 }
 
-LVX_PLUGIN_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t, const LvxMetadataItem* metadata,
+LVX_PLUGIN_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t, const IdpMetadataItem* metadata,
                                           const IepProgress* progress)
 {
     if (!Module().initialised.load())

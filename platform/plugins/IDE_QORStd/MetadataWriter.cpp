@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint16_t kFirstGpsTag = 0xB000;
 constexpr std::uint16_t kLastGpsTag = 0xB0FF;
 constexpr std::uint16_t kFirstOwnTag = 0xF000;
+constexpr std::uint16_t kFirstTiffTag = 254;
 
 // Tags that say where and how the file stores its pixels, thumbnails and sub-directories:
 // the file's own encoder wrote them, and a value from another file would break this one.
@@ -43,7 +44,7 @@ enum class Directory { None, First, Exif, Gps };
 // else the first directory. None for the program's own values and the file's structure.
 Directory DirectoryOf(std::uint16_t tag)
 {
-    if (tag >= kFirstOwnTag || IsStructureTag(tag))
+    if (tag < kFirstTiffTag || tag >= kFirstOwnTag || IsStructureTag(tag))
         return Directory::None;
     if (tag >= kFirstGpsTag && tag <= kLastGpsTag)
         return Directory::Gps;
@@ -341,18 +342,16 @@ std::size_t MetadataElementSize(std::uint16_t type)
     return type < sizeof(kSizes) ? kSizes[type] : 0;
 }
 
-MetadataCopy::MetadataCopy(const LvxMetadataItem* head)
+MetadataCopy::MetadataCopy(const IdpMetadataItem* head)
 {
-    for (const LvxMetadataItem* item = head; item && items_.size() < kMaxItems; item = item->next) {
+    for (const IdpMetadataItem* item = head; item && items_.size() < kMaxItems; item = item->next) {
         const std::size_t element = MetadataElementSize(item->type);
-        if (element == 0 || item->count == 0 || item->count > kMaxItemBytes / element)
+        if (element == 0 || item->count == 0 || item->count > kMaxItemBytes / element || item->tag > 0xFFFF ||
+            item->size != element * item->count || !item->value)
             continue;
-        const std::size_t size = element * item->count;
-        const std::uint8_t* data =
-            size <= 4 ? item->value.inlineBytes : static_cast<const std::uint8_t*>(item->value.data);
-        if (!data)
-            continue;
-        items_.push_back(Item{item->tag, item->type, item->count, std::vector<std::uint8_t>(data, data + size)});
+        const auto* data = static_cast<const std::uint8_t*>(item->value);
+        items_.push_back(Item{static_cast<std::uint16_t>(item->tag), item->type, item->count,
+                              std::vector<std::uint8_t>(data, data + item->size)});
     }
 }
 
@@ -390,7 +389,7 @@ std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadat
     }
 }
 
-std::int32_t SetFileMetadata(const char* path, const LvxMetadataItem* metadata, const IepProgress* progress)
+std::int32_t SetFileMetadata(const char* path, const IdpMetadataItem* metadata, const IepProgress* progress)
 {
     if (!path || !*path)
         return LVX_IEP_BAD_PARAMETER;

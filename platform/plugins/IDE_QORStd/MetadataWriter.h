@@ -5,8 +5,9 @@
 //
 // The list replaces the file's EXIF items as a whole. Items that describe the file's own
 // structure (image size, strips, IFD pointers, thumbnails' offsets) are the encoder's and are
-// never taken from a list; tags from 0xF000 up are the program's own values and are not
-// stored; tags 0xB000-0xB0FF are the GPS tags 0-255.
+// never taken from a list; tags below 254 and from 0xF000 up are the program's own fields
+// (title, keywords, comment, ...) and are not stored as EXIF; tags 0xB000-0xB0FF are the GPS
+// tags 0-255.
 //
 // Threads: any thread; calls share nothing.
 
@@ -16,8 +17,9 @@
 #include <string>
 #include <vector>
 
-// An own copy of a list, checked item by item: an item whose type is unknown or whose data
-// is missing is left out; counts are bounded so that no copy grows beyond kMaxItemBytes.
+// An own copy of a list, checked item by item: an item whose type is unknown, whose size is
+// not its count of elements or whose data is missing is left out; no copy grows beyond
+// kMaxItemBytes.
 class MetadataCopy {
 public:
     static constexpr std::size_t kMaxItems = 4096;
@@ -31,7 +33,7 @@ public:
     };
 
     MetadataCopy() = default;
-    explicit MetadataCopy(const LvxMetadataItem* head);
+    explicit MetadataCopy(const IdpMetadataItem* head);
     const std::vector<Item>& GetItems() const { return items_; }
     bool IsEmpty() const { return items_.empty(); }
 
@@ -51,4 +53,4 @@ std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadat
 // IEP_SetMetadata: the file is copied to a temporary file beside it, the items are written
 // there and the copy replaces the file. LVX_IEP_WRITE_FAILED when the file does not exist or
 // its folder takes no file.
-std::int32_t SetFileMetadata(const char* path, const LvxMetadataItem* metadata, const IepProgress* progress);
+std::int32_t SetFileMetadata(const char* path, const IdpMetadataItem* metadata, const IepProgress* progress);

@@ -83,7 +83,7 @@ protected:
         return nullptr;
     }
 
-    IepImageRecord Record(const LvxMetadataItem* metadata = nullptr) const
+    IepImageRecord Record(const IdpMetadataItem* metadata = nullptr) const
     {
         IepImageRecord record{};
         record.header = picture_->header;
@@ -179,9 +179,9 @@ TEST_F(EncoderPlugIns, OnePictureArrivesWithItsHeaderPixelFormatAndMetadata)
 {
     IE_PlugIn* script = Encoder("IEP_Script.zpm");
     ASSERT_NE(script, nullptr);
-    LvxMetadataItem second{271, 2, 5, {}, nullptr};
-    second.value.data = "Qor\0";
-    LvxMetadataItem first{274, 3, 1, {{6, 0, 0, 0}}, &second};
+    const uint16_t orientation = 6;
+    IdpMetadataItem second{271, 5, "Qor\0", nullptr, 2, 0, 5};
+    IdpMetadataItem first{274, 2, &orientation, &second, 3, 0, 1};
     IepImageRecord record = Record(&first);
     std::string path = output_.file("one.lve");
     IepDestination destination{0, kMulti, path.c_str()};
@@ -223,8 +223,7 @@ TEST_F(EncoderPlugIns, MetadataOfAnExistingFileIsRewritten)
     ASSERT_NE(script, nullptr);
     std::string path = output_.file("meta.lve");
     std::ofstream(path) << "picture\n";
-    LvxMetadataItem item{306, 2, 20, {}, nullptr};
-    item.value.data = "2026:12:14 11:00:00";
+    IdpMetadataItem item{306, 20, "2026:12:14 11:00:00", nullptr, 2, 0, 20};
     ASSERT_EQ(script->SetMetadata(path.c_str(), 0, &item, nullptr), 0);
     EXPECT_EQ(ReadText(path), "picture\nset meta=306:2:20\n");
     LONG missing = script->SetMetadata(output_.file("absent.lve").c_str(), 0, &item, nullptr);

@@ -267,12 +267,11 @@ public:
         Add(tag, 7, static_cast<std::uint32_t>(bytes.size()), bytes.data(), bytes.size());
     }
 
-    const LvxMetadataItem* Head()
+    const IdpMetadataItem* Head()
     {
         for (std::size_t i = 0; i < items_.size(); ++i) {
+            items_[i].value = data_[i].data();
             items_[i].next = i + 1 < items_.size() ? &items_[i + 1] : nullptr;
-            if (data_[i].size() > 4)
-                items_[i].value.data = data_[i].data();
         }
         return items_.empty() ? nullptr : &items_[0];
     }
@@ -280,20 +279,18 @@ public:
 private:
     void Add(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* bytes, std::size_t size)
     {
-        LvxMetadataItem item{tag, type, count, {}, nullptr};
-        if (size <= 4)
-            std::memcpy(item.value.inlineBytes, bytes, size);
-        items_.push_back(item);
+        items_.push_back(IdpMetadataItem{tag, static_cast<uint32_t>(size), nullptr, nullptr, type, 0, count});
         const auto* b = static_cast<const std::uint8_t*>(bytes);
         data_.emplace_back(b, b + size);
     }
 
-    std::vector<LvxMetadataItem> items_;
+    std::vector<IdpMetadataItem> items_;
     std::vector<std::vector<std::uint8_t>> data_;
 };
 
-// A picture's EXIF items as a camera would give them, with two the file must not take: one
-// of the program's own values (61440) and the image width of another picture (256).
+// A picture's EXIF items as a camera would give them, with three the file must not take: two
+// of the program's own fields (61440, and the comment 11) and the image width of another
+// picture (256).
 void CameraItems(TestMetadata* items)
 {
     items->Ascii(271, "Qor Test Camera");
@@ -307,6 +304,7 @@ void CameraItems(TestMetadata* items)
     items->Ascii(0xB001, "N");
     items->Rationals(0xB002, {48, 1, 51, 1, 2400, 100});
     items->Long(61440, 2);
+    items->Ascii(11, "a comment of the catalogue");
     items->Long(256, 9999);
 }
 
@@ -315,7 +313,7 @@ std::vector<std::string> ExifToolReads(const std::string& path, const std::strin
 {
     ToolRun run = RunChecked({"exiftool", "-s3", "-f", "-n", "-Make", "-Model", "-Orientation", "-ExposureTime",
                               "-FNumber", "-ISO", "-DateTimeOriginal", "-UserComment", "-GPSLatitudeRef",
-                              "-GPSLatitude", "-ImageWidth", path},
+                              "-GPSLatitude", "-ImageWidth", "-ProcessingSoftware", path},
                              folder);
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines;
@@ -364,7 +362,7 @@ protected:
         return encoder;
     }
 
-    static IepImageRecord Record(const Dib& dib, PixelFormat format, const LvxMetadataItem* metadata = nullptr)
+    static IepImageRecord Record(const Dib& dib, PixelFormat format, const IdpMetadataItem* metadata = nullptr)
     {
         IepImageRecord record{};
         record.header = dib.header;
@@ -377,7 +375,7 @@ protected:
 
     // One picture through IEP_ImageEncode, after asking which pixel formats the encoder takes.
     LONG Encode(std::uint32_t code, const Dib& dib, PixelFormat format, const std::string& path,
-                const void* params = nullptr, const LvxMetadataItem* metadata = nullptr,
+                const void* params = nullptr, const IdpMetadataItem* metadata = nullptr,
                 const IepProgress* progress = nullptr)
     {
         IE_PlugIn* encoder = Encoder(code);
@@ -691,11 +689,12 @@ TEST_F(QorStdEncoders, ExifItemsGivenWithThePictureOrSetLaterReadBackInExifTool)
                 ASSERT_EQ(Encoder(c.code)->SetMetadata(path.c_str(), 0, items.Head(), nullptr), 0);
             }
             std::vector<std::string> read = ExifToolReads(path, work_.path());
-            ASSERT_EQ(read.size(), 11u);
+            ASSERT_EQ(read.size(), 12u);
             for (std::size_t i = 0; i < wanted.size(); ++i)
                 EXPECT_EQ(read[i], wanted[i]) << i;
             EXPECT_EQ(read[9].substr(0, 9), "48.856666");
             EXPECT_EQ(read[10], "30") << "the file keeps its own width";
+            EXPECT_EQ(read[11], "-") << "the program's own fields stay out of the file";
             ExpectToolsReadCleanly(path, c.code);
             if (!c.reader.empty()) {
                 EXPECT_EQ(LargestDifference(expected, Decode(c.reader, path)), 0);

@@ -84,7 +84,7 @@ int32_t Scripted(const void* params)
     return block->answer;
 }
 
-std::string Describe(const LvxMetadataItem* item)
+std::string Describe(const IdpMetadataItem* item)
 {
     std::string text;
     for (; item; item = item->next) {
@@ -267,7 +267,7 @@ LVX_PLUGIN_EXPORT int32_t IEP_ImageEncodeFinish(LvxEncodeHandle handle, const Ie
 }
 #endif
 
-LVX_PLUGIN_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t, const LvxMetadataItem* metadata,
+LVX_PLUGIN_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t, const IdpMetadataItem* metadata,
                                           const IepProgress*)
 {
     FILE* existing = path ? std::fopen(path, "rb") : nullptr;
