@@ -4,6 +4,7 @@
 // (JPEG: close to them); several pages make one TIFF or GIF; EXIF items given with a picture
 // or set afterwards read back in exiftool; and bad requests get the family's codes.
 
+#include "PnmTestSupport.h"
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
 #include "platform/plugins/IDE_QORStd/EncodeParams.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -1094,6 +1096,44 @@ TEST_F(QorStdEncoders, TheOptionsDialogChangesTheBlockOnlyWhenConfirmed)
     LONG elsewhere = 0;
     std::thread([&] { elsewhere = encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg); }).join();
     EXPECT_EQ(elsewhere, LVX_IEP_NOT_NOW) << "dialogs belong to the user-interface thread";
+}
+
+// ---- Written, then read by the plug-in's own decoders -------------------------------------
+
+TEST_F(QorStdEncoders, ItemsWrittenComeBackFromThePlugInsOwnDecoders)
+{
+    ASSERT_EQ(manager_->AddPlugInFile(LVX_FAMILY_DECODER, plugIns_.file("IDE_QORStd.zpm")), 1);
+    TestMetadata items;
+    CameraItems(&items);
+    Samples samples;
+    DibPtr dib = MakePicture(Kind::Rgb24, 16, 16, 3, &samples);
+    ASSERT_NE(dib, nullptr);
+    // JPEG only: exiv2 0.27 keeps a PNG file's EXIF in a "Raw profile type exif" text chunk,
+    // which exiftool reads but the module's PNG reader does not, and there is no TIFF reader.
+    const std::pair<std::uint32_t, const char*> formats[] = {{kJpegCode, "jpg"}};
+    for (const auto& [code, extension] : formats) {
+        SCOPED_TRACE(extension);
+        const std::string path = work_.file(std::string("round-trip.") + extension);
+        ASSERT_EQ(Encode(code, *dib, PF_RGB24, path, nullptr, items.Head()), 0);
+        pnmtest::MemoryPicture picture(path, ReadFile(path));
+        LvxImageHandle image = nullptr;
+        ID_PlugIn* decoder = manager_->OpenWithDecoder(&picture.record, nullptr, &image, 0);
+        if (!decoder) {
+            ADD_FAILURE() << "no decoder takes the file";
+            continue;
+        }
+        void* list = nullptr;
+        ASSERT_EQ(decoder->GetMetadata(image, 0, &list), 0);
+        std::map<std::uint32_t, std::string> read;
+        for (auto* item = static_cast<const IdpMetadataItem*>(list); item; item = item->next)
+            read[item->tag] = std::string(static_cast<const char*>(item->value), item->size);
+        decoder->FreeMetadata(list);
+        decoder->CloseImage(image);
+        EXPECT_EQ(read[271], std::string("Qor Test Camera", 16));
+        EXPECT_EQ(read[36867], std::string("2026:12:14 10:20:30", 20));
+        EXPECT_EQ(read[0xB001], std::string("N", 2));
+        EXPECT_EQ(read.count(61440), 0u);
+    }
 }
 
 } // namespace
