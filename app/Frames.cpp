@@ -4,7 +4,12 @@
 #include "app/LumvexApp.h"
 #include "platform/files/Paths.h"
 
+#include "core/OptionsViewer.h"
+#include "platform/files/Paths.h"
+#include "plugins/host/PlugInManager.h"
+
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 CLumvexFrame::CLumvexFrame(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
                            CLumvexColorManager* colorManager)
@@ -116,7 +121,89 @@ bool Viewer::Create()
 {
     LoadFrame(IDR_VIEWERFRAME);
     resize(800, 600);
+    CLumvexApp* app = TheApp();
+    if (app && app->GetPlugInManager() && !pictures_) {
+        pictures_ = std::make_unique<ViewerPictures>(*app->GetPlugInManager(), options_, this, Handle());
+        setCentralWidget(pictures_->GetImageWindow());
+        pictures_->onCurrentChanged = [this] { OnCurrentChanged(); };
+    }
     return true;
+}
+
+void Viewer::UpdateTitle()
+{
+    std::string title;
+    const std::string path = pictures_ ? pictures_->GetCurrentPath() : std::string();
+    if (!path.empty()) {
+        int fullPath = 0;
+        {
+            LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+            LockHolder<CViewerOptions> options(area);
+            fullPath = options->showFullPath;
+        }
+        title = fullPath ? path : std::string(files::FileName(path));
+        title += " - ";
+    }
+    title += "Lumvex 7.0";
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void Viewer::OnCurrentChanged()
+{
+    UpdateTitle();
+}
+
+// The other plug-ins and the catalogue come after the first picture is complete. A catalogue
+// that cannot be reached is reported once (by the connection itself) and the viewer goes on
+// without it: windows that may hold unsaved work are never closed for it.
+void Viewer::ConnectCatalogue()
+{
+    CLumvexApp* app = TheApp();
+    if (!app || catalogueConnected_ || catalogueWarned_)
+        return;
+    if (!app->AllPlugInsLoaded())
+        app->LoadPlugIns(CLumvexApp::kAllButDecoders);
+    if (app->ConnectDatabase(context_))
+        catalogueConnected_ = true;
+    else
+        catalogueWarned_ = true;
+}
+
+void Viewer::keyPressEvent(QKeyEvent* event)
+{
+    UINT id = 0;
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        id = plain ? UINT{ID_VIEWER_NEXT} : 0u;
+        break;
+    case Qt::Key_PageUp:
+        id = plain ? UINT{ID_VIEWER_PREVIOUS} : 0u;
+        break;
+    case Qt::Key_Home:
+        id = plain ? UINT{ID_VIEWER_FIRST} : 0u;
+        break;
+    case Qt::Key_End:
+        id = plain ? UINT{ID_VIEWER_LAST} : 0u;
+        break;
+    case Qt::Key_F5:
+        id = ID_VIEWER_RELOAD;
+        break;
+    case Qt::Key_Asterisk:
+        id = ID_VIEWER_FIT_PICTURE;
+        break;
+    case Qt::Key_Right:
+        id = (event->modifiers() & Qt::AltModifier) ? UINT{ID_VIEWER_FIT_WIDTH} : 0u;
+        break;
+    case Qt::Key_Down:
+        id = (event->modifiers() & Qt::AltModifier) ? UINT{ID_VIEWER_FIT_HEIGHT} : 0u;
+        break;
+    default:
+        break;
+    }
+    if (id && pictures_ && pictures_->RunCommand(id))
+        return;
+    CLumvexFrame::keyPressEvent(event);
 }
 
 void Viewer::Show()
@@ -129,7 +216,7 @@ bool Viewer::Open(const std::vector<std::string>& paths, int current)
     if (paths.empty())
         return false;
     paths_ = paths;
-    if (current >= 0 && current < static_cast<int>(paths.size()))
+    if (!pictures_ && current >= 0 && current < static_cast<int>(paths.size()))
         setWindowTitle(QString::fromStdString(paths[static_cast<std::size_t>(current)]));
     return true;
 }
@@ -145,6 +232,18 @@ bool Viewer::StartFolderSync(const std::string& folder)
 
 LRESULT Viewer::WindowProc(Message& message)
 {
+    if (message.message == WM_VIEWER_LOAD_COMPLETE) {
+        if (pictures_) {
+            ConnectCatalogue();
+            pictures_->OnLoadComplete();
+        }
+        return 0;
+    }
+    if (message.message == WM_VIEWER_FOLDER_ENTRIES) {
+        if (pictures_)
+            pictures_->OnFolderEntries(reinterpret_cast<const std::vector<std::string>*>(message.lParam));
+        return 0;
+    }
     if (message.message != WM_VIEWER_OPEN)
         return CLumvexFrame::WindowProc(message);
     const ViewerOpenRequest* request = message.PayloadAs<ViewerOpenRequest>();
@@ -156,12 +255,20 @@ LRESULT Viewer::WindowProc(Message& message)
     if (!Open(paths, current))
         return 0;
     openFlags_ = request->flags;
+    if (pictures_) {
+        // The frame is shown before the first picture is fitted into it.
+        if (!isVisible())
+            Show();
+        pictures_->OpenPaths(*request);
+    }
     return 1;
 }
 
 BOOL Viewer::OnIdle(LONG count)
 {
-    return FALSE;
+    if (!pictures_)
+        return FALSE;
+    return pictures_->OnIdle(isVisible()) ? TRUE : FALSE;
 }
 
 void Viewer::OnClosed(CDataManagerContext* context)

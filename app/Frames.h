@@ -10,6 +10,9 @@
 
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
+#include "viewer/Viewer.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -17,16 +20,6 @@
 class CDataManagerContext;
 class COptions;
 class CLumvexColorManager;
-
-// The open request of message 1034, sent to a viewer: the pictures, the index of the first
-// one shown, whether they are added to the current list, and the flags.
-struct ViewerOpenRequest {
-    enum : int { kViewAll = 1, kFromMailbox = 2, kForEditor = 4 };
-    std::vector<std::string> paths;
-    int current = 0;
-    int add = 0;
-    int flags = 0;
-};
 
 // A device or offline-disc request as a browser received it (message and record).
 struct ReceivedDeviceRequest {
@@ -103,7 +96,12 @@ public:
     void Show();
     // The pictures to show; current is the index of the first one shown.
     bool Open(const std::vector<std::string>& paths, int current);
+    // The paths of the open requests received (the picture list itself is GetPictures's).
     const std::vector<std::string>& GetPaths() const { return paths_; }
+    // The picture list and the picture area; null when the program has no plug-in manager.
+    ViewerPictures* GetPictures() const { return pictures_.get(); }
+    // The caption: the current picture's name (or full path), then the product.
+    void UpdateTitle();
     // The flags of the last open request (ViewerOpenRequest).
     int GetOpenFlags() const { return openFlags_; }
     // Starts watching the folder for new pictures; false when it is not a folder.
@@ -117,8 +115,15 @@ public:
 
 protected:
     void OnClosed(CDataManagerContext* context) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void OnCurrentChanged();
+    void ConnectCatalogue();
+
+    std::unique_ptr<ViewerPictures> pictures_;
+    bool catalogueWarned_ = false;
+    bool catalogueConnected_ = false;
     std::vector<std::string> paths_;
     int openFlags_ = 0;
     std::string syncFolder_;
