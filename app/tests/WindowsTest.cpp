@@ -161,6 +161,26 @@ TEST_F(AppFixture, TheCatalogueIsConnectedOnceAsItAnswers)
     }
 }
 
+TEST_F(AppFixture, AViewerWithoutItsCatalogueWarnsOnceAndStaysOpen)
+{
+    catalogue.answer = 700; // the catalogue refuses the connection
+    Start();
+    HWND tray = app->GetTrayWnd().Handle();
+    Viewer* viewer = app->OpenViewer(true);
+    viewer->Show();
+    HWND window = viewer->Handle();
+    // Each finished load of a picture would connect the catalogue.
+    for (int i = 0; i < 3; ++i)
+        SendMessage(window, WM_VIEWER_LOAD_COMPLETE, 1, 0);
+    uitest::RunPending();
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].rfind("Lumvex 無法連線到型錄", 0), 0u) << messageBoxes[0];
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(IsWindow(tray));
+    EXPECT_EQ(app->GetViewers().GetCount(), 1);
+}
+
 TEST_F(AppFixture, TheLastFrameToCloseEndsTheProgram)
 {
     Start();
@@ -310,7 +330,7 @@ TEST_F(AppFixture, AFrameLeftOpenAtShutDownOutlivesTheNoticeList)
     app->OpenBrowser(nullptr);
     Viewer* hidden = app->OpenViewer(true);
     HWND window = hidden->Handle();
-    app->CloseAllFrames();  // the hidden viewer is not asked
+    app->CloseAllFrames(); // the hidden viewer is not asked
     ASSERT_TRUE(IsWindow(window));
     Exit();
     DestroyWindow(window);
