@@ -701,6 +701,11 @@ int ViewerPictures::DisplayCurrentPicture()
     if (!currentImage_)
         return 0;
     inDisplay_ = true;
+    if (options_) {
+        LockedSharedPtr<CDisplayOptions> area = options_->GetDisplayOptions();
+        LockHolder<CDisplayOptions> d(area);
+        imageView_->SetGamma(d->useGamma ? d->gammaVal : 1.0);
+    }
     imageView_->SetImage(currentImage_, kSetImageNoRepaint,
                          currentImage_->IsAnimation() ? -1 : currentImage_->GetCurrentPage());
     if (!s.panLock && s.autoShrink && IsFitting(zoomMode_)) {

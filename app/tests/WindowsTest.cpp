@@ -2,12 +2,18 @@
 // catalogue connection, the reuse of viewers and the end of the program with its last frame.
 
 #include "AppTestSupport.h"
+#include "app/CommandLine.h"
 
 #include "core/OptionsViewer.h"
 
+#include "testsupport/TempDir.h"
+
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <atomic>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 using apptest::AppFixture;
@@ -159,6 +165,56 @@ TEST_F(AppFixture, TheCatalogueIsConnectedOnceAsItAnswers)
         }
         Finish();
     }
+}
+
+// A 24-bit BMP file of one colour.
+void WriteBmp(const std::string& path, int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
+    unsigned char header[54] = {'B', 'M'};
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(header + at, &v, 4); };
+    put32(2, 54 + imageSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, imageSize);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    out << std::string(imageSize, static_cast<char>(0x80));
+}
+
+TEST_F(AppFixture, AViewerOpensThePicturesOfTheFolderAndPageDownMovesOn)
+{
+    testsupport::TempDir folder;
+    WriteBmp(folder.file("a.bmp"), 40, 30);
+    WriteBmp(folder.file("b.bmp"), 40, 30);
+    std::ofstream(folder.file("c.txt")) << "text";
+    Start();
+    Viewer* viewer = app->OpenViewer(true);
+    ASSERT_NE(viewer->GetPictures(), nullptr);
+    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+    request->value.paths = {folder.file("a.bmp")};
+    request->value.flags = ViewerOpenRequest::kViewAll;
+    Message message;
+    message.message = WM_VIEWER_OPEN;
+    message.payload = std::move(request);
+    EXPECT_EQ(SendMessage(viewer->Handle(), message), 1);
+    ViewerPictures* pictures = viewer->GetPictures();
+    EXPECT_EQ(pictures->GetPictures(), (std::vector<std::string>{folder.file("a.bmp"), folder.file("b.bmp")}));
+    EXPECT_EQ(pictures->GetCurrentIndex(), 0);
+    EXPECT_TRUE(IsWindowVisible(viewer->Handle()));
+    EXPECT_EQ(viewer->windowTitle().toStdString(), "a.bmp - Lumvex 7.0");
+    ASSERT_TRUE(uitest::RunUntil([&] { return !pictures->GetImageView()->IsLoading(); }));
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(viewer, &pageDown);
+    EXPECT_EQ(pictures->GetCurrentIndex(), 1);
+    EXPECT_EQ(viewer->windowTitle().toStdString(), "b.bmp - Lumvex 7.0");
+    ASSERT_TRUE(uitest::RunUntil([&] { return !pictures->GetImageView()->IsLoading(); }));
+    EXPECT_TRUE(messageBoxes.empty());
 }
 
 TEST_F(AppFixture, AViewerWithoutItsCatalogueWarnsOnceAndStaysOpen)
