@@ -801,27 +801,61 @@ void ViewerPictures::OnFolderEntries(const std::vector<std::string>* entries)
             --currentIndex_;
     }
     const int pruned = GetCount();
+    int showNew = 1;
+    int sortByName = 1;
+    if (options_) {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        showNew = o->syncShowNewImmed;
+        sortByName = o->syncSort;
+    }
     int target = -1;
+    std::string firstAdded;
     for (const std::string& path : *entries) {
-        if (std::find(pictures_.begin(), pictures_.end(), path) != pictures_.end())
-            continue;
-        if (!Decodable(path))
+        if (std::find(pictures_.begin(), pictures_.end(), path) != pictures_.end() || !Decodable(path))
             continue;
         pictures_.push_back(path);
-        if (target < 0)
+        if (target < 0) {
             target = GetCount() - 1;
+            firstAdded = path;
+        }
+    }
+    if (sortByName && target >= 0) {
+        // The slots follow their pictures to their sorted places.
+        const std::string current = GetCurrentPath();
+        const std::string behind = cacheBehindIndex_ >= 0 ? pictures_[static_cast<std::size_t>(cacheBehindIndex_)] : "";
+        const std::string ahead = readAheadIndex_ >= 0 ? pictures_[static_cast<std::size_t>(readAheadIndex_)] : "";
+        std::stable_sort(pictures_.begin(), pictures_.end(), [](const std::string& a, const std::string& b) {
+            const auto na = files::FileName(a);
+            const auto nb = files::FileName(b);
+            return strcasecmp(std::string(na).c_str(), std::string(nb).c_str()) < 0;
+        });
+        auto indexOf = [this](const std::string& path) {
+            const auto at = std::find(pictures_.begin(), pictures_.end(), path);
+            return at == pictures_.end() ? -1 : static_cast<int>(at - pictures_.begin());
+        };
+        if (!current.empty())
+            currentIndex_ = indexOf(current);
+        if (!behind.empty())
+            cacheBehindIndex_ = indexOf(behind);
+        if (!ahead.empty())
+            readAheadIndex_ = indexOf(ahead);
+        target = indexOf(firstAdded);
     }
     currentIndex_ = pictures_.empty() ? 0 : std::clamp(currentIndex_, 0, GetCount() - 1);
     if (GetCount() != before) {
         randomOrder_.clear();
         randomPosition_.clear();
     }
-    if (target >= 0 && (pruned == 0 || !currentImage_))
-        ShowPicture(target, true);
-    else if (target >= 0) {
-        // Neighbours may have changed: they are read again when needed.
+    if ((!showNew && pruned != 0) || target < 0) {
+        // Stale neighbours are read again when they are needed.
         ReleaseReadAheadImage();
         readAheadIndex_ = -1;
+        ReleaseCacheBehindImage();
+        cacheBehindIndex_ = -1;
+        if (onCurrentChanged)
+            onCurrentChanged();
+    } else {
         ShowPicture(target, true);
     }
 }

@@ -316,4 +316,28 @@ TEST_F(ViewerTest, NewFilesOfTheWatchedFolderJoinTheListAndGonePicturesLeaveIt)
     EXPECT_EQ(pictures_->GetCurrentPath(), c);
 }
 
+TEST_F(ViewerTest, WithoutShowingNewFilesAtOnceTheyAreSortedIntoTheListAndTheCurrentPictureStays)
+{
+    {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        o->syncShowNewImmed = 0;
+    }
+    MakeViewer();
+    const std::string b = Ppm("b.ppm", 16, 16), d = Ppm("d.ppm", 16, 16);
+    Open({b, d}, 1);
+    ASSERT_TRUE(WaitForLoad());
+    const std::string a = Ppm("a.ppm", 16, 16), c = Ppm("c.ppm", 16, 16);
+    const std::vector<std::string> entries{c, a, b, d};
+    pictures_->OnFolderEntries(&entries);
+    EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{a, b, c, d}));
+    EXPECT_EQ(pictures_->GetCurrentPath(), d);
+    EXPECT_EQ(pictures_->GetCurrentIndex(), 3);
+    EXPECT_EQ(pictures_->GetReadAheadIndex(), -1); // neighbours are read again
+    EXPECT_EQ(pictures_->GetCacheBehindIndex(), -1);
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_PREVIOUS));
+    EXPECT_EQ(pictures_->GetCurrentPath(), c);
+    ASSERT_TRUE(WaitForLoad());
+}
+
 } // namespace
