@@ -263,6 +263,7 @@ private:
     void SetBitmapLater(HBITMAP bitmap);
     bool ComputeFrame();
     void KeepAspect();
+    void FitWindow(int pageWidth, int pageHeight);
     void MoveView(int x, int y);
     QRect FrameRect() const;
 
@@ -385,11 +386,16 @@ bool SurveyWindow::ComputeFrame()
 }
 
 // The window takes the page's aspect ratio inside the size it was given, centred in its
-// parent (above the owner's extra height).
+// parent (above the owner's extra height). A pop-up keeps its place and is fitted instead.
 void SurveyWindow::KeepAspect()
 {
-    if (adjusting_ || pageWidth_ <= 0 || pageHeight_ <= 0 || width() <= 0 || height() <= 0 || !parentWidget() ||
-        isWindow())
+    if (adjusting_ || pageWidth_ <= 0 || pageHeight_ <= 0 || width() <= 0 || height() <= 0)
+        return;
+    if (isWindow()) {
+        FitWindow(pageWidth_, pageHeight_);
+        return;
+    }
+    if (!parentWidget())
         return;
     const double aspect = static_cast<double>(pageWidth_) / pageHeight_;
     QRect geometry = this->geometry();
@@ -404,6 +410,24 @@ void SurveyWindow::KeepAspect()
         return;
     adjusting_ = true;
     setGeometry(geometry);
+    adjusting_ = false;
+    buffer_ = QImage();
+}
+
+// A pop-up keeps the larger side of its picture area and takes the page's aspect ratio on the
+// other; the window system adds its frame and caption around the area, and the place is kept.
+void SurveyWindow::FitWindow(int pageWidth, int pageHeight)
+{
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return;
+    const int side = std::max(width(), height());
+    const double aspect = static_cast<double>(pageWidth) / pageHeight;
+    const QSize fitted = pageWidth > pageHeight ? QSize(side, std::max(1, static_cast<int>(side / aspect)))
+                                                : QSize(std::max(1, static_cast<int>(aspect * side)), side);
+    if (fitted == size())
+        return;
+    adjusting_ = true;
+    resize(fitted);
     adjusting_ = false;
     buffer_ = QImage();
 }

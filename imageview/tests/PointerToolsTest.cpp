@@ -248,6 +248,42 @@ TEST_F(PointerTest, TheOverviewTakesThePicturesShapeAndScrollsTheView)
     page.Free();
 }
 
+TEST_F(PointerTest, APopUpOverviewKeepsItsLargerSideAndTakesThePicturesShape)
+{
+    struct Case {
+        QSize window;
+        QSize picture;
+        QSize fitted;
+    };
+    const Case cases[] = {
+        {{200, 200}, {300, 200}, {200, 133}},
+        {{200, 200}, {200, 300}, {133, 200}},
+        {{100, 250}, {300, 200}, {250, 166}},
+        {{250, 100}, {100, 100}, {250, 250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height() << " with "
+                                        << c.picture.width() << "x" << c.picture.height());
+        const HWND handle = CreateSurveyWindow(owner_.get(), false);
+        QWidget* overview = WidgetFromHandle(handle);
+        ASSERT_NE(overview, nullptr);
+        ASSERT_TRUE(overview->isWindow());
+        overview->setGeometry(30, 40, c.window.width(), c.window.height());
+        const QPoint place = overview->pos();
+        Dib picture;
+        ASSERT_TRUE(picture.Create(c.picture.width(), c.picture.height(), 24));
+        SendMessage(handle, kOverviewPicture, 0, reinterpret_cast<LPARAM>(&picture));
+        EXPECT_EQ(overview->size(), c.fitted);
+        EXPECT_EQ(overview->pos(), place);
+        // Fitted once, it stays as it is.
+        SendMessage(handle, kOverviewPicture, 0, reinterpret_cast<LPARAM>(&picture));
+        EXPECT_EQ(overview->size(), c.fitted);
+        DestroyWindow(handle);
+        uitest::RunPending();
+        picture.Free();
+    }
+}
+
 TEST_F(PointerTest, AnOverviewClosedWhileItsPictureIsReducedLeavesNothingBehind)
 {
     Dib page;
