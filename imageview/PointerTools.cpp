@@ -207,6 +207,37 @@ void ImageView::AdjustSelectionHandle(RECT* frame)
 
 // ---- Drawing the frame --------------------------------------------------------------------
 
+namespace {
+
+// Inverts every other pixel along the outline, so the frame stays visible on any picture.
+void InvertFocusRect(QPainter& painter, const QRect& outline)
+{
+    if (outline.width() <= 0 || outline.height() <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::NoPen);
+    // Each outline pixel once, in a checkerboard, so no pixel is inverted twice at the corners.
+    const auto invert = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            painter.fillRect(x, y, 1, 1, Qt::white);
+    };
+    for (int x = outline.left(); x <= outline.right(); ++x) {
+        invert(x, outline.top());
+        if (outline.bottom() != outline.top())
+            invert(x, outline.bottom());
+    }
+    for (int y = outline.top() + 1; y < outline.bottom(); ++y) {
+        invert(outline.left(), y);
+        if (outline.right() != outline.left())
+            invert(outline.right(), y);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void ImageView::DrawSelection(QPainter& painter, const RECT* rect)
 {
     RECT frame;
@@ -220,15 +251,19 @@ void ImageView::DrawSelection(QPainter& painter, const RECT* rect)
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::black);
     painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    painter.drawRect(QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1)));
+    // The outline covers the frame's edge pixels, right and bottom ones included; a stroked
+    // rectangle reaches one pixel past its size, so it is drawn one pixel smaller.
+    const QRect outline(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    painter.drawRect(outline.adjusted(0, 0, -1, -1));
+    InvertFocusRect(painter, outline);
     if (handles_) {
         painter.setBackgroundMode(Qt::TransparentMode);
         for (int handle = 1; handle <= 8; ++handle) {
             const RECT r = GetHandleRect(frame, handle);
             const QRect square(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
             painter.setPen(QPen(Qt::black, 1));
-            painter.drawRect(square);
-            painter.fillRect(square.adjusted(1, 1, 0, 0), QColor(255, 200, 0));
+            painter.drawRect(square.adjusted(0, 0, -1, -1));
+            painter.fillRect(square.adjusted(1, 1, -1, -1), QColor(255, 200, 0));
         }
     }
     painter.restore();

@@ -108,6 +108,77 @@ TEST_F(PointerTest, ADragThatEndsTwoPixelsWideOrLessLeavesNoSelection)
     EXPECT_FALSE(view_->IsSelecting());
 }
 
+// The pixels along the frame's outline, clockwise from the top-left corner.
+std::vector<QRgb> Outline(const QImage& image, const RECT& frame)
+{
+    std::vector<QRgb> pixels;
+    const auto add = [&](int x, int y) { pixels.push_back(image.pixel(x, y) & 0xFFFFFF); };
+    for (int x = frame.left; x < frame.right; ++x)
+        add(x, frame.top);
+    for (int y = frame.top + 1; y < frame.bottom; ++y)
+        add(frame.right - 1, y);
+    for (int x = frame.right - 2; x >= frame.left; --x)
+        add(x, frame.bottom - 1);
+    for (int y = frame.bottom - 2; y > frame.top; --y)
+        add(frame.left, y);
+    return pixels;
+}
+
+TEST_F(PointerTest, TheSelectionFrameIsTheSameBlackAndWhiteOutlineOnAnyPicture)
+{
+    std::vector<std::vector<QRgb>> outlines;
+    for (const bool decoded : {false, true}) {
+        SCOPED_TRACE(decoded ? "on a decoded picture" : "on the background");
+        if (decoded) {
+            ASSERT_TRUE(ShowAndLoad(Pnm(80, 60)));
+            view_->SetZoom(1.0);
+            view_->CenterImageWindow();
+        } else {
+            ShowPicture(false);
+        }
+        view_->AllowSelection(true);
+        uitest::RunPending();
+        const QImage before = GrabView();
+        Drag(10, 8, 10 + far_ + 20, 8 + far_ + 10);
+        RECT frame{};
+        view_->GetSelectionRect(&frame, 0);
+        ASSERT_FALSE(RectIsEmpty(frame));
+        const QImage after = GrabView();
+        outlines.push_back(Outline(after, frame));
+        const std::vector<QRgb>& outline = outlines.back();
+        EXPECT_TRUE(std::all_of(outline.begin(), outline.end(), [](QRgb c) { return c == 0 || c == 0xFFFFFF; }));
+        EXPECT_NE(std::count(outline.begin(), outline.end(), 0u), 0);
+        EXPECT_NE(std::count(outline.begin(), outline.end(), 0xFFFFFFu), 0);
+        // Only the outline changes: the pixels just inside and just outside it are the picture's.
+        const RECT inside{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+        const RECT outside{frame.left - 1, frame.top - 1, frame.right + 1, frame.bottom + 1};
+        EXPECT_EQ(Outline(after, inside), Outline(before, inside));
+        EXPECT_EQ(Outline(after, outside), Outline(before, outside));
+        if (decoded) {
+            // The handles are 8 x 8 squares centred on the corners: a black outline around yellow.
+            view_->EnableSelectionHandles(true);
+            view_->GetImageWindow()->repaint();
+            const QImage handles = GrabView();
+            const RECT square{frame.right - 4, frame.bottom - 4, frame.right + 4, frame.bottom + 4};
+            const std::vector<QRgb> border = Outline(handles, square);
+            EXPECT_TRUE(std::all_of(border.begin(), border.end(), [](QRgb c) { return c == 0; }));
+            for (const QRgb c :
+                 Outline(handles, RECT{square.left + 1, square.top + 1, square.right - 1, square.bottom - 1}))
+                EXPECT_EQ(c, 0xFFC800u);
+            // Around the square only the frame's own edges pass.
+            for (int y = square.top - 1; y <= square.bottom; ++y)
+                for (int x = square.left - 1; x <= square.right; ++x) {
+                    const bool ring =
+                        x == square.left - 1 || x == square.right || y == square.top - 1 || y == square.bottom;
+                    if (ring && x != frame.right - 1 && y != frame.bottom - 1) {
+                        EXPECT_EQ(handles.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(outlines[0], outlines[1]);
+}
+
 TEST_F(PointerTest, AHandleDraggedPastTheOppositeEdgeBecomesTheMirroredHandle)
 {
     ShowPicture(false);
@@ -262,8 +333,8 @@ TEST_F(PointerTest, APopUpOverviewKeepsItsLargerSideAndTakesThePicturesShape)
         {{250, 100}, {100, 100}, {250, 250}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height() << " with "
-                                        << c.picture.width() << "x" << c.picture.height());
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height() << " with " << c.picture.width()
+                                        << "x" << c.picture.height());
         const HWND handle = CreateSurveyWindow(owner_.get(), false);
         QWidget* overview = WidgetFromHandle(handle);
         ASSERT_NE(overview, nullptr);
