@@ -4,6 +4,7 @@
 #include "core/WindowUtils.h"
 #include "imageview/ImageView.h"
 #include "imageview/MagnifierWindows.h"
+#include "platform/sync/SystemThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,25 @@ namespace {
 constexpr std::size_t kMaxBands = 1000;
 // A portion waits at most this long for the window to paint what the last one posted.
 constexpr DWORD kPaintWaitMs = 30;
+
+// The decode thread keeps the nice value it inherits.
+constexpr int kInheritedNice = 100;
+
+// The nice value for a thread priority on the usual scale, relative to the calling thread's
+// (five nice steps a level, as the program's thread library does); kInheritedNice for normal
+// and for a value outside the scale.
+int NiceForPriority(int priority)
+{
+    // Idle and time-critical are the lowest and highest there are.
+    static const struct {
+        int priority;
+        int step;
+    } kSteps[] = {{-15, 39}, {-2, 10}, {-1, 5}, {1, -5}, {2, -10}, {15, -39}};
+    for (const auto& entry : kSteps)
+        if (entry.priority == priority)
+            return std::clamp(GetThreadNiceValue(GetCurrentThreadId()) + entry.step, -20, 19);
+    return kInheritedNice;
+}
 
 DWORD NowMs()
 {
@@ -92,7 +112,6 @@ int ImageView::PrepareDecode(bool invalidate)
 
 void ImageView::StartLoading(int priority, int rowsPerStep)
 {
-    (void)priority; // the decode thread runs at the program's priority
     if (loading_ || !image_)
         return;
     if (thread_.joinable())
@@ -110,7 +129,7 @@ void ImageView::StartLoading(int priority, int rowsPerStep)
         std::lock_guard<std::mutex> lock(validLock_);
         validKnown_ = false;
     }
-    thread_ = std::thread(&ImageView::DecodeThread, this);
+    thread_ = std::thread(&ImageView::DecodeThread, this, NiceForPriority(priority));
 }
 
 // Waits for the decode thread to end, however long its current step takes: the thread uses
@@ -127,8 +146,11 @@ void ImageView::StopLoading()
     loading_ = false;
 }
 
-void ImageView::DecodeThread(ImageView* view)
+void ImageView::DecodeThread(ImageView* view, int nice)
 {
+    // Before any decoding, as if the thread had been made suspended and given its priority.
+    if (nice != kInheritedNice)
+        SetThreadNiceValue(GetCurrentThreadId(), nice);
     tDecodingView = view;
     Image* image = view->image_;
     const bool timeSliced = view->rowsPerStep_ == kRowsTimeSliced;

@@ -179,6 +179,9 @@ public:
 
     // ---- Progressive loading ----
     int PrepareDecode(bool invalidate);
+    // priority: the decode thread's, on the usual scale: 0 normal (as the calling thread), -1 and
+    // -2 below, 1 and 2 above, -15 idle, 15 time-critical; another value leaves it normal.
+    // Raising it needs privileges; without them the thread runs at normal priority.
     void StartLoading(int priority, int rowsPerStep);
     void StopLoading();
     bool IsLoading() const { return loading_.load(); }
@@ -256,7 +259,7 @@ protected:
     void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
 
     // ---- Loading helpers ----
-    static void DecodeThread(ImageView* view);
+    static void DecodeThread(ImageView* view, int nice);
     int PrepareStep();
     void FinishPortion(const std::vector<RECT>& bands, int stepResult, bool invalidate);
     void OnBandsPosted(Message& message);

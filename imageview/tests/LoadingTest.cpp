@@ -3,10 +3,13 @@
 // each load ended.
 
 #include "imageview/tests/ViewFixture.h"
+#include "platform/sync/SystemThread.h"
 
 #include <QObject>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 namespace {
 
@@ -33,6 +36,15 @@ int DecodedRows(Image& image)
         rows += row[2] != 0;
     }
     return rows;
+}
+
+// The kernel's ids of this process's threads.
+std::set<DWORD> ProcessThreads()
+{
+    std::set<DWORD> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(static_cast<DWORD>(std::stoul(entry.path().filename().string())));
+    return ids;
 }
 
 class LoadingTest : public ViewTest {
@@ -119,6 +131,36 @@ TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)
         EXPECT_TRUE(image->IsPageReady(0));
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(ended_.front(), 0);
+    }
+}
+
+TEST_F(LoadingTest, TheDecodeThreadRunsAtTheGivenPriority)
+{
+    const int base = GetThreadNiceValue(GetCurrentThreadId());
+    struct Case {
+        int priority;
+        int nice;
+    };
+    // Lowering needs no privileges; an unknown value leaves the thread at normal priority.
+    const Case cases[] = {{0, base}, {-1, std::min(base + 5, 19)}, {-2, std::min(base + 10, 19)}, {-15, 19}, {7, base}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority);
+        Image* image = Script("w=16 h=400 delay=20");
+        view_->SetImage(image, kSetImageOwned, 0);
+        const std::set<DWORD> before = ProcessThreads();
+        view_->StartLoading(c.priority, 1);
+        ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 2; }, 30000));
+        std::vector<int> nices;
+        for (const DWORD id : ProcessThreads())
+            if (!before.count(id))
+                nices.push_back(GetThreadNiceValue(id));
+        view_->StopLoading();
+        // The decode thread is among the new ones; any other new thread keeps the caller's value.
+        EXPECT_NE(std::find(nices.begin(), nices.end(), c.nice), nices.end());
+        for (const int nice : nices)
+            EXPECT_TRUE(nice == c.nice || nice == base) << nice;
+        // The caller's own priority is left as it was.
+        EXPECT_EQ(GetThreadNiceValue(GetCurrentThreadId()), base);
     }
 }
 
