@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -199,6 +200,124 @@ TEST_F(ViewTest, PalettePagesAreDrawnThroughTheirColours)
                 wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expected(x / zoom, y / zoom) & 0xFFFFFF);
         EXPECT_EQ(wrong, 0) << zoom;
     }
+}
+
+// The background picture is tiled from the image window's place in the owner plus the scroll
+// origin, so the pattern stays put on the owner while the picture scrolls.
+TEST_F(ViewTest, TheBackgroundPictureIsTiledFromTheWindowsPlaceAndTheOrigin)
+{
+    std::unique_ptr<Image> tile(Pnm(7, 5));
+    view_->SetBackgroundImage(tile.get());
+    struct Case {
+        const char* page; // scripted, never decoded: the window shows only background
+        int scrollX;
+        int scrollY;
+    };
+    const Case cases[] = {{"w=80 h=60", 0, 0}, {"w=400 h=300", 13, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        view_->SetImage(Script(c.page), kSetImageOwned, 0);
+        view_->SetZoom(1.0);
+        view_->CenterImageWindow();
+        view_->ScrollBy(c.scrollX, c.scrollY);
+        uitest::RunPending();
+        const QImage shown = GrabView();
+        const QPoint tiling = view_->GetImageWindow()->pos() + QPoint(view_->GetOrigin().x, view_->GetOrigin().y);
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const int tx = ((tiling.x() + x) % 7 + 7) % 7;
+                const int ty = ((tiling.y() + y) % 5 + 5) % 5;
+                wrong += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(tx, ty) & 0xFFFFFF);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A background picture that cannot be decoded leaves the plain colour.
+    std::unique_ptr<Image> broken(Script("w=8 h=8 decodeerr=3"));
+    view_->SetBackgroundImage(broken.get());
+    view_->GetImageWindow()->repaint();
+    const QImage shown = GrabView();
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1) & 0xFFFFFF, 0xFF00FFu);
+    view_->SetBackgroundImage(nullptr);
+}
+
+// An overlay of 20 x 10 whose pixels tell where they come from.
+void MakeOverlay(Dib* overlay, bool halves)
+{
+    ASSERT_TRUE(overlay->Create(20, 10, 24));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            overlay->SetPixel24(x, y,
+                                halves ? (x < 10 ? 0xFF0000 : 0x0000FF) : ((10 * x) << 16) | ((20 * y) << 8) | 99);
+}
+
+TEST_F(ViewTest, TheCentredOverlayIsCopiedUnscaledInTheMiddleOfTheOwnerUnlessThereIsAGamma)
+{
+    Dib overlay;
+    MakeOverlay(&overlay, false);
+    view_->SetImage(Script("w=80 h=60"), kSetImageOwned, 0);
+    view_->SetZoom(1.0);
+    view_->CenterImageWindow();
+    view_->SetOverlayDib(&overlay, kOverlayCentred);
+    view_->GetImageWindow()->repaint();
+    QImage shown = GrabView();
+    // The owner is 200 x 150: the overlay's corner is at (90, 70) there.
+    const QPoint at = QPoint(90, 70) - view_->GetImageWindow()->pos();
+    int wrong = 0;
+    int background = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPoint p = QPoint(x, y) - at;
+            const QRgb c = shown.pixel(x, y) & 0xFFFFFF;
+            if (p.x() >= 0 && p.x() < 20 && p.y() >= 0 && p.y() < 10)
+                wrong += c != static_cast<QRgb>(((10 * p.x()) << 16) | ((20 * p.y()) << 8) | 99);
+            else
+                background += c == 0xFF00FF;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(background, shown.width() * shown.height() - 200);
+
+    // With a gamma the overlay is stretched over the whole page instead.
+    view_->SetGamma(1.5);
+    view_->GetImageWindow()->repaint();
+    shown = GrabView();
+    int uncovered = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            uncovered += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+    EXPECT_EQ(uncovered, 0);
+    view_->SetOverlayDib(nullptr, kOverlayLinear);
+    overlay.Free();
+}
+
+TEST_F(ViewTest, TheCubicOverlayCoversThePageWithEachOverlayPixelInItsPlace)
+{
+    Dib overlay;
+    MakeOverlay(&overlay, true);
+    view_->SetImage(Script("w=80 h=60"), kSetImageOwned, 0);
+    view_->SetZoom(1.0);
+    view_->CenterImageWindow();
+    view_->SetOverlayDib(&overlay, kOverlayCubic);
+    view_->GetImageWindow()->repaint();
+    const QImage shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(80, 60));
+    // Each overlay pixel stands for 4 x 6 page pixels: red on the left half, blue on the right,
+    // blended only next to the middle, and no background anywhere.
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const QRgb c = shown.pixel(x, y);
+            if (x < 36)
+                wrong += !(qRed(c) > 200 && qBlue(c) < 55);
+            else if (x >= 44)
+                wrong += !(qBlue(c) > 200 && qRed(c) < 55);
+            else
+                wrong += qGreen(c) > 55;
+        }
+    EXPECT_EQ(wrong, 0);
+    view_->SetOverlayDib(nullptr, kOverlayLinear);
+    overlay.Free();
 }
 
 } // namespace

@@ -396,4 +396,139 @@ TEST_F(PointerTest, TheOwnerHearsOfDoubleClicksRightClicksAndContextMenus)
     EXPECT_EQ(heard, expected);
 }
 
+TEST_F(PointerTest, TheCursorFollowsTheToolThePictureAndTheKeys)
+{
+    enum Tool { kScroll, kSelect, kZoom };
+    struct Case {
+        const char* name;
+        bool large;
+        Tool tool;
+        bool hide;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {"scroll tool, picture that fits", false, kScroll, false, Qt::NoButton, Qt::NoModifier, Qt::ArrowCursor},
+        {"scroll tool, larger picture", true, kScroll, false, Qt::NoButton, Qt::NoModifier, Qt::OpenHandCursor},
+        {"scroll tool with Shift", true, kScroll, false, Qt::NoButton, Qt::ShiftModifier, Qt::CrossCursor},
+        {"select tool", true, kSelect, false, Qt::NoButton, Qt::NoModifier, Qt::CrossCursor},
+        {"zoom tool", true, kZoom, false, Qt::NoButton, Qt::NoModifier, Qt::BitmapCursor},
+        {"hidden, fitting", false, kScroll, true, Qt::NoButton, Qt::NoModifier, Qt::BlankCursor},
+        {"hidden, larger", true, kScroll, true, Qt::NoButton, Qt::NoModifier, Qt::BlankCursor},
+        {"hidden, button held", false, kScroll, true, Qt::RightButton, Qt::NoModifier, Qt::ArrowCursor},
+        {"hidden, Ctrl held on a larger picture", true, kScroll, true, Qt::NoButton, Qt::ControlModifier,
+         Qt::OpenHandCursor},
+    };
+    QWidget* window = view_->GetImageWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPicture(c.large);
+        if (c.tool == kSelect)
+            view_->SetSelectTool();
+        else if (c.tool == kZoom)
+            view_->SetZoomTool();
+        else
+            view_->SetScrollTool();
+        view_->SetHideCursor(c.hide);
+        Mouse(window, QEvent::MouseMove, 30, 30, Qt::NoButton, c.buttons, c.modifiers);
+        EXPECT_EQ(window->cursor().shape(), c.shape);
+    }
+}
+
+TEST_F(PointerTest, PanningGrabsAndTheSelectionsInsideAndHandlesHaveTheirOwnCursors)
+{
+    QWidget* window = view_->GetImageWindow();
+    ShowPicture(true);
+    Mouse(window, QEvent::MouseButtonPress, 50, 50, Qt::LeftButton, Qt::LeftButton);
+    Mouse(window, QEvent::MouseMove, 45, 48, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::ClosedHandCursor);
+    Mouse(window, QEvent::MouseButtonRelease, 45, 48, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::OpenHandCursor);
+
+    // A selection on a fitting picture: the zoom cursor inside it.
+    ShowPicture(false);
+    Drag(10, 10, 10 + far_ + 20, 10 + far_ + 10);
+    const RECT frame = Selection();
+    ASSERT_FALSE(RectIsEmpty(frame));
+    const int midX = (frame.left + frame.right) / 2;
+    const int midY = (frame.top + frame.bottom) / 2;
+    Mouse(window, QEvent::MouseMove, midX, midY, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor);
+
+    // With the handles on and the select tool, each handle shows its sizing direction.
+    view_->EnableSelectionHandles(true);
+    view_->SetSelectTool();
+    const struct {
+        int x;
+        int y;
+        Qt::CursorShape shape;
+    } handles[] = {
+        {frame.left, frame.top, Qt::SizeFDiagCursor},
+        {midX, frame.top, Qt::SizeVerCursor},
+        {frame.right, frame.top, Qt::SizeBDiagCursor},
+        {frame.left, midY, Qt::SizeHorCursor},
+        {frame.right, midY, Qt::SizeHorCursor},
+        {frame.left, frame.bottom, Qt::SizeBDiagCursor},
+        {midX, frame.bottom, Qt::SizeVerCursor},
+        {frame.right, frame.bottom, Qt::SizeFDiagCursor},
+        {midX, midY, Qt::CrossCursor},
+    };
+    for (const auto& h : handles) {
+        Mouse(window, QEvent::MouseMove, h.x, h.y, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(window->cursor().shape(), h.shape) << h.x << "," << h.y;
+    }
+}
+
+// The auto-scroll step is driven by hand with the pointer placed where the test says (the
+// event loop does not run meanwhile, so the view's own timer never steps in).
+TEST_F(PointerTest, SelectingAtTheWindowsEdgeScrollsAFortiethOfTheWindowAStepUntilTheLimit)
+{
+    ShowPicture(true);
+    view_->SetSelectTool();
+    QWidget* window = view_->GetImageWindow();
+    ASSERT_EQ(window->size(), QSize(200, 150));
+    ASSERT_EQ(view_->GetScrollLimits().x, 200);
+    view_->ScrollBy(100, 0);
+    const auto pointerAt = [&](int x, int y) {
+        QCursor::setPos(window->mapToGlobal(QPoint(x, y)));
+        ASSERT_EQ(window->mapFromGlobal(QCursor::pos()), QPoint(x, y));
+    };
+    const auto step = [&] { view_->OnTimer(kAutoScrollTimer); };
+    Mouse(window, QEvent::MouseButtonPress, 100, 70, Qt::LeftButton, Qt::LeftButton);
+    Mouse(window, QEvent::MouseMove, 199, 149, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(view_->IsSelecting());
+    RECT before{};
+    view_->GetDragRect(&before, 1);
+
+    pointerAt(199, 149);
+    step();
+    EXPECT_EQ(view_->GetOrigin().x, 105);
+    EXPECT_EQ(view_->GetOrigin().y, 3);
+    // The rectangle being dragged keeps its press point on the picture and grows with the scroll.
+    RECT after{};
+    view_->GetDragRect(&after, 1);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 5);
+
+    for (int i = 0; i < 100; ++i)
+        step();
+    EXPECT_EQ(view_->GetOrigin().x, 200);
+    EXPECT_EQ(view_->GetOrigin().y, 150);
+
+    pointerAt(0, 70);
+    step();
+    EXPECT_EQ(view_->GetOrigin().x, 195);
+    EXPECT_EQ(view_->GetOrigin().y, 150);
+
+    // Away from the edges the step scrolls nothing and ends the automatic scrolling.
+    pointerAt(100, 70);
+    step();
+    EXPECT_EQ(view_->GetOrigin().x, 195);
+    Mouse(window, QEvent::MouseButtonRelease, 100, 70, Qt::LeftButton, Qt::NoButton);
+    pointerAt(0, 70);
+    uitest::RunUntil([] { return false; }, 100);
+    EXPECT_EQ(view_->GetOrigin().x, 195);
+}
+
 } // namespace
