@@ -1,6 +1,7 @@
 #include "platform/plugins/IDE_QORStd/MetadataWriter.h"
 
 #include "platform/plugins/IDE_QORStd/EncodeSupport.h"
+#include "platform/plugins/IDE_QORStd/PngExifChunk.h"
 
 #include <algorithm>
 #include <array>
@@ -314,6 +315,33 @@ std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& metadata)
     return 0;
 }
 
+// ---- PNG: an eXIf chunk ----------------------------------------------------------------------
+
+// No PNG file the plug-in rewrites comes near this; reading more would only exhaust memory.
+constexpr std::size_t kMaxPngFile = std::size_t{1} << 31;
+
+std::int32_t WritePngItems(const std::string& path, const MetadataCopy& metadata)
+{
+    std::vector<std::uint8_t> png;
+    if (!ReadSmallFile(path.c_str(), kMaxPngFile, &png))
+        return LVX_IEP_WRITE_FAILED;
+    Exiv2::ExifData exif;
+    FillExifData(metadata, &exif);
+    Exiv2::Blob block;
+    if (!exif.empty())
+        Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
+    std::vector<std::uint8_t> out;
+    if (!ReplacePngExifChunk(png, block, &out))
+        return LVX_IEP_UNKNOWN_FORMAT;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return LVX_IEP_WRITE_FAILED;
+    bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (std::fclose(file) != 0)
+        written = false;
+    return written ? 0 : LVX_IEP_WRITE_FAILED;
+}
+
 enum class FileKind { Unknown, Jpeg, Png, Tiff };
 
 FileKind KindOf(const std::string& path)
@@ -370,9 +398,11 @@ std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadat
         return result;
     }
     try {
+        if (kind == FileKind::Png)
+            return WritePngItems(path, metadata);
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
         const int type = image.get() ? image->imageType() : Exiv2::ImageType::none;
-        if (type != Exiv2::ImageType::jpeg && type != Exiv2::ImageType::png)
+        if (type != Exiv2::ImageType::jpeg)
             return LVX_IEP_UNKNOWN_FORMAT;
         image->readMetadata();
         Exiv2::ExifData exif;

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a picture's EXIF items (the host's TIFF-style metadata list) into JPEG, TIFF and PNG
-// files with exiv2: when a picture is encoded with its metadata, and when IEP_SetMetadata
-// rewrites the metadata of an existing file.
+// files: when a picture is encoded with its metadata, and when IEP_SetMetadata rewrites the
+// metadata of an existing file. exiv2 builds the EXIF block and writes it into JPEG files; a PNG
+// file gets it in a standard eXIf chunk, a TIFF file in appended directories.
 //
 // The list replaces the file's EXIF items as a whole. Items that describe the file's own
 // structure (image size, strips, IFD pointers, thumbnails' offsets) are the encoder's and are

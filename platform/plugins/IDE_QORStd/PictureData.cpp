@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include <strings.h>
+
 namespace qorstd {
 
 namespace {
@@ -297,6 +299,124 @@ std::string UncompressedInternationalText(const ByteBlock& chunk, std::size_t fr
     return std::string(at, chunk.end());
 }
 
+// ---- PNG raw profiles ------------------------------------------------------------------------
+// ImageMagick and exiv2 0.27 keep a PNG file's EXIF block in a text chunk named "Raw profile type
+// exif" (or "APP1"): a line break, the profile's name, its length in bytes, then the bytes as
+// hexadecimal digits in lines.
+
+// ImageMagick spells the profile's name in small letters, exiv2 "APP1" in capitals.
+bool IsRawExifKeyword(const ByteBlock& chunk, std::size_t* textStart)
+{
+    for (const char* keyword : {"Raw profile type exif", "Raw profile type app1"}) {
+        const std::size_t n = std::strlen(keyword) + 1; // with its zero
+        if (chunk.size() >= n && strncasecmp(reinterpret_cast<const char*>(chunk.data()), keyword, n) == 0) {
+            *textStart = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk after its keyword (at from), inflated when compressed.
+ByteBlock PngChunkText(const char* type, const ByteBlock& chunk, std::size_t from)
+{
+    if (std::strcmp(type, "tEXt") == 0)
+        return ByteBlock(chunk.begin() + static_cast<std::ptrdiff_t>(from), chunk.end());
+    if (std::strcmp(type, "zTXt") == 0)
+        return from < chunk.size() && chunk[from] == 0 ? Inflate(chunk.data() + from + 1, chunk.size() - from - 1)
+                                                      : ByteBlock{};
+    // iTXt: compression flag, method, language tag, translated keyword, text.
+    if (from + 2 > chunk.size() || chunk[from] > 1 || chunk[from + 1] != 0)
+        return {};
+    const bool compressed = chunk[from] == 1;
+    auto at = chunk.begin() + static_cast<std::ptrdiff_t>(from + 2);
+    for (int skip = 0; skip < 2; ++skip) {
+        at = std::find(at, chunk.end(), 0);
+        if (at == chunk.end())
+            return {};
+        ++at;
+    }
+    const std::size_t start = static_cast<std::size_t>(at - chunk.begin());
+    return compressed ? Inflate(chunk.data() + start, chunk.size() - start) : ByteBlock(at, chunk.end());
+}
+
+int HexDigit(std::uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsBlank(std::uint8_t c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The bytes of a raw profile's text; empty when a line is missing, the length is not a number,
+// larger than the digits that follow, or a character is no digit.
+ByteBlock DecodeRawProfile(const ByteBlock& text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    while (at < text.size() && text[at] != '\n') // the profile's name
+        ++at;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    std::uint64_t length = 0;
+    const std::size_t digits = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        length = length * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        if (length > kMaxBlock)
+            return {};
+    }
+    if (at == digits || length == 0 || length > (text.size() - at) / 2)
+        return {};
+    ByteBlock block;
+    block.reserve(static_cast<std::size_t>(length));
+    int high = -1;
+    for (; at < text.size() && block.size() < length; ++at) {
+        if (IsBlank(text[at]))
+            continue;
+        const int digit = HexDigit(text[at]);
+        if (digit < 0)
+            return {};
+        if (high < 0) {
+            high = digit;
+        } else {
+            block.push_back(static_cast<std::uint8_t>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    return block.size() == length ? block : ByteBlock{};
+}
+
+// A PNG file's EXIF block: its eXIf chunk, else a raw profile in a text chunk.
+ByteBlock PngExifBlock(const PictureBytes& bytes)
+{
+    ByteBlock block;
+    ByteBlock profile;
+    WalkPng(bytes, [&](const char* type, std::uint64_t offset, std::uint64_t length) {
+        if (std::strcmp(type, "eXIf") == 0) {
+            block = WithoutExifPrefix(Copy(bytes, offset, length));
+            return false;
+        }
+        const bool text = std::strcmp(type, "tEXt") == 0 || std::strcmp(type, "zTXt") == 0 || std::strcmp(type, "iTXt") == 0;
+        std::size_t from = 0;
+        if (!text || !profile.empty() || !StartsWith(bytes, offset, length, "Raw profile type "))
+            return true;
+        ByteBlock chunk = Copy(bytes, offset, length);
+        if (IsRawExifKeyword(chunk, &from))
+            profile = WithoutExifPrefix(DecodeRawProfile(PngChunkText(type, chunk, from)));
+        return true;
+    });
+    return block.empty() ? profile : block;
+}
+
 } // namespace
 
 bool PictureBytes::Has(std::uint64_t offset, std::uint64_t count) const
@@ -347,12 +467,7 @@ ByteBlock ExtractExifBlock(const PictureBytes& bytes, PictureFormat format)
         });
         break;
     case PictureFormat::kPng:
-        WalkPng(bytes, [&](const char* type, std::uint64_t offset, std::uint64_t length) {
-            if (std::strcmp(type, "eXIf") != 0)
-                return true;
-            block = WithoutExifPrefix(Copy(bytes, offset, length));
-            return false;
-        });
+        block = PngExifBlock(bytes);
         break;
     case PictureFormat::kWebp:
         block = WithoutExifPrefix(WebpChunk(bytes, "EXIF"));

@@ -44,7 +44,8 @@ struct PictureSummary {
 };
 PictureSummary SummarisePicture(const PictureBytes& bytes, PictureFormat format);
 
-// The EXIF block as a TIFF structure (byte-order mark first): JPEG APP1 "Exif", PNG eXIf, WebP
+// The EXIF block as a TIFF structure (byte-order mark first): JPEG APP1 "Exif", PNG eXIf (else
+// a hex-coded "Raw profile type exif" or "APP1" text chunk, as older writers left it), WebP
 // EXIF; a TIFF file is its own. Empty when there is none.
 ByteBlock ExtractExifBlock(const PictureBytes& bytes, PictureFormat format);
 

@@ -13,6 +13,7 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -1100,21 +1101,81 @@ TEST_F(QorStdEncoders, TheOptionsDialogChangesTheBlockOnlyWhenConfirmed)
 
 // ---- Written, then read by the plug-in's own decoders -------------------------------------
 
+// An item as a decoder hands it out: type, count and bytes.
+struct ReadItem {
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    std::string bytes;
+    bool operator==(const ReadItem& other) const
+    {
+        return type == other.type && count == other.count && bytes == other.bytes;
+    }
+};
+
+std::map<std::uint32_t, ReadItem> ItemsOf(const IdpMetadataItem* head)
+{
+    std::map<std::uint32_t, ReadItem> items;
+    for (const IdpMetadataItem* item = head; item; item = item->next)
+        items[item->tag] = ReadItem{item->type, item->count,
+                                    std::string(static_cast<const char*>(item->value), item->size)};
+    return items;
+}
+
+// The way exiv2 0.27 stores a PNG file's EXIF: a "Raw profile type exif" zTXt chunk.
+void CopyExifWithExiv2(const std::string& from, const std::string& to)
+{
+    Exiv2::Image::AutoPtr source = Exiv2::ImageFactory::open(from);
+    source->readMetadata();
+    Exiv2::Image::AutoPtr target = Exiv2::ImageFactory::open(to);
+    target->readMetadata();
+    target->setExifData(source->exifData());
+    target->writeMetadata();
+}
+
 TEST_F(QorStdEncoders, ItemsWrittenComeBackFromThePlugInsOwnDecoders)
 {
     ASSERT_EQ(manager_->AddPlugInFile(LVX_FAMILY_DECODER, plugIns_.file("IDE_QORStd.zpm")), 1);
     TestMetadata items;
     CameraItems(&items);
+    std::map<std::uint32_t, ReadItem> wanted = ItemsOf(items.Head());
+    for (std::uint32_t own : {11u, 256u, 61440u}) // the program's own and the file's structure
+        wanted.erase(own);
     Samples samples;
     DibPtr dib = MakePicture(Kind::Rgb24, 16, 16, 3, &samples);
     ASSERT_NE(dib, nullptr);
-    // JPEG only: exiv2 0.27 keeps a PNG file's EXIF in a "Raw profile type exif" text chunk,
-    // which exiftool reads but the module's PNG reader does not, and there is no TIFF reader.
-    const std::pair<std::uint32_t, const char*> formats[] = {{kJpegCode, "jpg"}};
-    for (const auto& [code, extension] : formats) {
-        SCOPED_TRACE(extension);
-        const std::string path = work_.file(std::string("round-trip.") + extension);
-        ASSERT_EQ(Encode(code, *dib, PF_RGB24, path, nullptr, items.Head()), 0);
+    const std::string camera = work_.file("camera.jpg");
+    ASSERT_EQ(Encode(kJpegCode, *dib, PF_RGB24, camera, nullptr, items.Head()), 0);
+    const std::string exifProfile = work_.file("camera.exif");
+    RunTool({"convert", camera, exifProfile}, "", work_.file("profile.out"));
+
+    // How each file gets its items after it was written bare (or with them).
+    enum class How { Given, SetLater, Exiv2, ImageMagickApp1 };
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        How how;
+    } cases[] = {{"given.jpg", kJpegCode, How::Given},          {"given.png", kPngCode, How::Given},
+                 {"set.png", kPngCode, How::SetLater},          {"exiv2.png", kPngCode, How::Exiv2},
+                 {"magick.png", kPngCode, How::ImageMagickApp1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bare = work_.file(std::string("bare-") + c.name);
+        const std::string path = work_.file(c.name);
+        ASSERT_EQ(Encode(c.code, *dib, PF_RGB24, c.how == How::ImageMagickApp1 ? bare : path, nullptr,
+                         c.how == How::Given ? items.Head() : nullptr),
+                  0);
+        if (c.how == How::SetLater) {
+            ASSERT_EQ(Encoder(c.code)->SetMetadata(path.c_str(), 0, items.Head(), nullptr), 0);
+            ExpectToolsReadCleanly(path, c.code);
+        } else if (c.how == How::Exiv2) {
+            CopyExifWithExiv2(camera, path);
+            ASSERT_NE(ReadFile(path).find("Raw profile type exif"), std::string::npos);
+            ASSERT_EQ(ReadFile(path).find("eXIf"), std::string::npos);
+        } else if (c.how == How::ImageMagickApp1) {
+            RunTool({"convert", bare, "-profile", "APP1:" + exifProfile, path}, "", work_.file("magick.out"));
+            ASSERT_NE(ReadFile(path).find("Raw profile type app1"), std::string::npos);
+            ASSERT_EQ(ReadFile(path).find("eXIf"), std::string::npos);
+        }
         pnmtest::MemoryPicture picture(path, ReadFile(path));
         LvxImageHandle image = nullptr;
         ID_PlugIn* decoder = manager_->OpenWithDecoder(&picture.record, nullptr, &image, 0);
@@ -1124,16 +1185,41 @@ TEST_F(QorStdEncoders, ItemsWrittenComeBackFromThePlugInsOwnDecoders)
         }
         void* list = nullptr;
         ASSERT_EQ(decoder->GetMetadata(image, 0, &list), 0);
-        std::map<std::uint32_t, std::string> read;
-        for (auto* item = static_cast<const IdpMetadataItem*>(list); item; item = item->next)
-            read[item->tag] = std::string(static_cast<const char*>(item->value), item->size);
+        const std::map<std::uint32_t, ReadItem> read = ItemsOf(static_cast<const IdpMetadataItem*>(list));
         decoder->FreeMetadata(list);
         decoder->CloseImage(image);
-        EXPECT_EQ(read[271], std::string("Qor Test Camera", 16));
-        EXPECT_EQ(read[36867], std::string("2026:12:14 10:20:30", 20));
-        EXPECT_EQ(read[0xB001], std::string("N", 2));
+        for (const auto& [tag, item] : wanted) {
+            auto found = read.find(tag);
+            ASSERT_NE(found, read.end()) << tag;
+            EXPECT_TRUE(found->second == item) << tag << ": type " << found->second.type << " count "
+                                               << found->second.count;
+        }
         EXPECT_EQ(read.count(61440), 0u);
     }
+}
+
+TEST_F(QorStdEncoders, SettingPngMetadataTwiceKeepsOneExifChunkAndNullRemovesIt)
+{
+    TestMetadata first;
+    first.Ascii(271, "First Camera");
+    TestMetadata second;
+    second.Ascii(271, "Second");
+    Samples samples;
+    DibPtr dib = MakePicture(Kind::Rgb24, 8, 8, 1, &samples);
+    const std::string path = work_.file("twice.png");
+    ASSERT_EQ(Encode(kPngCode, *dib, PF_RGB24, path, nullptr, first.Head()), 0);
+    ASSERT_EQ(Encoder(kPngCode)->SetMetadata(path.c_str(), 0, second.Head(), nullptr), 0);
+    ExpectToolsReadCleanly(path, kPngCode);
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(CountOf(bytes, "eXIf"), 1);
+    EXPECT_LT(bytes.find("eXIf"), bytes.find("IDAT"));
+    EXPECT_EQ(ExifToolReads(path, work_.path())[0], "Second");
+    EXPECT_EQ(LargestDifference(samples, Decode({"pngtopnm"}, path)), 0);
+
+    ASSERT_EQ(Encoder(kPngCode)->SetMetadata(path.c_str(), 0, nullptr, nullptr), 0);
+    EXPECT_EQ(CountOf(ReadFile(path), "eXIf"), 0);
+    EXPECT_EQ(ExifToolReads(path, work_.path())[0], "-");
+    ExpectToolsReadCleanly(path, kPngCode);
 }
 
 } // namespace

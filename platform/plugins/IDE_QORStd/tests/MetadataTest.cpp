@@ -843,4 +843,53 @@ TEST_F(QorStdMetadata, DamagedMetadataBlocksNeverHarmTheReader)
     }
 }
 
+// ---- PNG raw profiles ------------------------------------------------------------------------
+
+// A PNG file of a signature, one text chunk and IEND; the reader checks no CRC.
+std::string PngWithTextChunk(const std::string& type, const std::string& data)
+{
+    auto be32 = [](std::size_t n) {
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)};
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(data.size()) + type + data + be32(0) + be32(0) + "IEND" +
+           be32(0);
+}
+
+TEST(QorStdPngRawProfile, HexProfilesInTextChunksReadAndDamagedOnesReadAsNone)
+{
+    const std::string tiff("II*\0\x08\0\0\0\0\0\0\0\0\0", 14); // an empty first directory
+    std::string hex;
+    for (unsigned char c : std::string("Exif\0\0", 6) + tiff) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 15];
+    }
+    const std::string body = "\nexif\n      20\n" + hex.substr(0, 24) + "\n" + hex.substr(24) + "\n";
+    struct Case {
+        const char* name;
+        std::string type;
+        std::string data;
+        bool reads;
+    } cases[] = {
+        {"tEXt", "tEXt", std::string("Raw profile type exif\0", 22) + body, true},
+        {"iTXt", "iTXt", std::string("Raw profile type APP1\0\0\0\0\0", 26) + body, true},
+        {"another profile", "tEXt", std::string("Raw profile type xmp\0", 21) + body, false},
+        {"length beyond the digits", "tEXt",
+         std::string("Raw profile type exif\0", 22) + "\nexif\n      21\n" + hex + "\n", false},
+        {"no length", "tEXt", std::string("Raw profile type exif\0", 22) + "\nexif\n\n" + hex, false},
+        {"huge length", "tEXt", std::string("Raw profile type exif\0", 22) + "\nexif\n99999999999999999999\n" + hex,
+         false},
+        {"not a digit", "tEXt", std::string("Raw profile type exif\0", 22) + "\nexif\n20\n" + hex.substr(0, 10) + "zz",
+         false},
+        {"zTXt not compressed", "zTXt", std::string("Raw profile type exif\0\0", 23) + body, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = PngWithTextChunk(c.type, c.data);
+        PictureBytes bytes{reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), {}};
+        const ByteBlock block = ExtractExifBlock(bytes, PictureFormat::kPng);
+        EXPECT_EQ(std::string(block.begin(), block.end()), c.reads ? tiff : "");
+    }
+}
+
 } // namespace
