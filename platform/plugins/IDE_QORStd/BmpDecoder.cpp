@@ -1,6 +1,6 @@
 #include "platform/plugins/IDE_QORStd/BmpDecoder.h"
 
-#include "platform/plugins/IDE_QORStd/WholePage.h"
+#include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include <bit>
 #include <climits>
@@ -203,7 +203,7 @@ int32_t BmpDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
 
 int32_t BmpDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
-    return DecodeWholePageByRows(*this, params, output);
+    return DecodeWholePage(params, output);
 }
 
 int32_t BmpDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInfo* start)

@@ -31,8 +31,6 @@ void IgnoreMessage(j_common_ptr) {}
 // The largest block libjpeg may allocate for one picture: enough for the coefficients of a
 // progressive 100-megapixel photograph; a damaged header asking for more fails cleanly.
 constexpr long kMaxJpegMemory = 1536L * 1024 * 1024;
-// The largest page handed out (bytes of pixel rows), as a DIB's 32-bit size fields allow.
-constexpr std::uint64_t kMaxPageBytes = 0x7FFFFFFFu;
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 

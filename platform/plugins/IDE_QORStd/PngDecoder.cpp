@@ -1,6 +1,6 @@
 #include "platform/plugins/IDE_QORStd/PngDecoder.h"
 
-#include "platform/plugins/IDE_QORStd/WholePage.h"
+#include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include <cstring>
 #include <new>
@@ -224,7 +224,7 @@ int32_t PngDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* o
     deep_ = (params->flags & 2) != 0;
     const bool grey = colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_GRAY_ALPHA;
     const std::uint32_t compression = IsDeep() ? (grey ? kDibGrey16 : kDibDeepRgb) : 0;
-    const int32_t decoded = DecodeWholePageByRows(*this, params, output, compression);
+    const int32_t decoded = DecodeWholePage(params, output, compression);
     deep_ = false;
     return decoded;
 }

@@ -22,7 +22,7 @@ std::size_t RowDecoder::ReadAt(std::size_t offset, void* destination, std::size_
 
 int32_t RowDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
-    return DecodeWholePageByRows(*this, params, output);
+    return DecodeWholePage(params, output);
 }
 
 void RowDecoder::Abandon()

@@ -7,7 +7,6 @@
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
-#include "platform/plugins/IDE_QORStd/WholePage.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include <cstddef>

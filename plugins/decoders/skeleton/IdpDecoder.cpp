@@ -17,9 +17,6 @@ void Put32(std::uint8_t* to, std::uint32_t value)
     Put16(to + 2, value >> 16);
 }
 
-// The largest DIB a decoder hands out: its size must fit the header's 32-bit fields.
-constexpr std::uint64_t kMaxDibBytes = 0x7FFFFFFFu;
-
 } // namespace
 
 IdpDecoder::IdpDecoder(const IdpOpenRecord& source) : source_(source), position_(source.data) {}
@@ -81,53 +78,90 @@ void WriteDibHeader(std::uint8_t* block, int32_t width, int32_t height, int32_t 
     Put16(block + 14, static_cast<std::uint32_t>(bitsPerPixel));
 }
 
-int32_t IdpDecoder::DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output)
+namespace {
+
+// A band is usable when it is one row inside the page with its pixels.
+bool IsRow(const IdpDecodeStep& step, int32_t width, int32_t height)
 {
+    return step.pixels && step.band.left == 0 && step.band.right == width && step.band.top >= 0 &&
+           step.band.bottom == step.band.top + 1 && step.band.bottom <= height;
+}
+
+int32_t GatherRows(IdpDecoder& decoder, const IdpDecodeStartInfo& start, std::uint8_t* rows, std::uint64_t stride)
+{
+    // A delivered row holds only the row's pixels, which may be up to 3 bytes fewer than the
+    // DIB's stride: the rest of each destination row is padding.
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(start.width) * start.bitsPerPixel + 7) / 8;
+    for (;;) {
+        IdpDecodeStep step;
+        std::memset(&step, 0, sizeof(step));
+        const int32_t result = decoder.PageDecodeStep(&step);
+        if (result != kIdpOk)
+            return result;
+        if (step.pixels) {
+            if (!IsRow(step, start.width, start.height))
+                return kIdpInternal;
+            // The block is bottom-up: picture row y is memory row height - 1 - y.
+            const auto memoryRow = static_cast<std::uint64_t>(start.height - 1 - step.band.top);
+            std::memcpy(rows + memoryRow * stride, step.pixels, rowBytes);
+        }
+        if (step.rowsDone >= step.rowsInAll)
+            return kIdpOk;
+    }
+}
+
+} // namespace
+
+void FillRowStep(IdpDecodeStep* step, const std::uint8_t* pixels, int32_t y, int32_t width, int32_t done, int32_t inAll)
+{
+    step->band = {0, y, width, y + 1};
+    step->pixels = const_cast<std::uint8_t*>(pixels);
+    step->rowsDone = done;
+    step->rowsInAll = inAll;
+    step->unitsDone = static_cast<int32_t>(static_cast<int64_t>(done) * 10000 / inAll);
+    step->unitsInAll = 10000;
+}
+
+int32_t IdpDecoder::DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output, std::uint32_t compression)
+{
+    output->dib = nullptr;
+    output->metafile = nullptr;
     IdpDecodeStartInfo start;
     std::memset(&start, 0, sizeof(start));
     int32_t result = PageDecodeStart(params, &start);
     if (result != kIdpOk)
         return result;
     const int32_t bits = start.bitsPerPixel;
-    if (start.width <= 0 || start.height <= 0 ||
-        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+    const bool known = compression == 0
+                           ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
+                           : (bits == (compression == kDibGrey16 ? 16 : 64));
+    if (start.width <= 0 || start.height <= 0 || !known) {
         PageDecodeStop();
         return kIdpInternal;
     }
     const std::uint64_t stride = DibStride(start.width, bits);
-    // A delivered row holds only the row's pixels, which may be up to 3 bytes fewer than the
-    // DIB's stride: the rest of each destination row is padding.
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(start.width) * bits + 7) / 8;
-    const std::size_t paletteEntries = start.paletteCount != 0 ? 256 : 0;
-    const std::uint64_t size = stride * static_cast<std::uint64_t>(start.height) + 4 * paletteEntries + 40;
-    auto* block = size <= kMaxDibBytes ? static_cast<std::uint8_t*>(std::calloc(1, size)) : nullptr;
+    const std::size_t entries = bits <= 8 ? std::size_t{1} << bits : 0;
+    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(start.height);
+    auto* block = pixelBytes <= kMaxPageBytes
+                      ? static_cast<std::uint8_t*>(std::calloc(1, pixelBytes + 4 * entries + 40))
+                      : nullptr;
     if (!block) {
         PageDecodeStop();
         return kIdpNoBitmap;
     }
-    output->dib = block;
-    output->metafile = nullptr;
     WriteDibHeader(block, start.width, start.height, bits);
-    std::memcpy(block + 40, start.palette, 4 * paletteEntries);
-
-    std::uint8_t* rows = block + 40 + 4 * paletteEntries;
-    const bool topDown = (start.order & 1) != 0;
-    int32_t placed = 0;
-    for (;;) {
-        IdpDecodeStep step;
-        std::memset(&step, 0, sizeof(step));
-        result = PageDecodeStep(&step);
-        if (result != kIdpOk)
-            return result;
-        // Rows past the picture's height have no place in the block and are dropped.
-        if (step.pixels && placed < start.height) {
-            int32_t index = topDown ? start.height - 1 - placed : placed;
-            std::memcpy(rows + static_cast<std::uint64_t>(index) * stride, step.pixels, rowBytes);
-            ++placed;
-        }
-        if (step.rowsDone == step.rowsInAll)
-            return PageDecodeStop();
+    Put32(block + 16, compression);
+    std::memcpy(block + 40, start.palette, 4 * entries);
+    result = GatherRows(*this, start, block + 40 + 4 * entries, stride);
+    const int32_t stopped = PageDecodeStop();
+    if (result == kIdpOk)
+        result = stopped;
+    if (result != kIdpOk) {
+        std::free(block);
+        return result;
     }
+    output->dib = block;
+    return kIdpOk;
 }
 
 namespace {

@@ -58,10 +58,15 @@ public:
     }
     virtual int32_t GetColorProfile(const IdpProfileRequest*) { return kIdpNotSupported; }
 
-    // The whole-page routine of a decoder that decodes band by band: runs Start, every Step
-    // and Stop and gathers the rows into one packed DIB (malloc'd, the host's once stored in
-    // the output). A step that fails leaves the block in the output for the host to free.
-    int32_t DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output);
+    // The whole-page routine of a decoder that decodes row by row: runs Start, every Step and
+    // Stop and gathers the rows into one packed bottom-up DIB (malloc'd, the host's once stored
+    // in the output), placing each row where its band says, so that rows delivered bottom-up
+    // or in any order (interlaced pictures) land in their place. A step whose band is not one
+    // whole row of the page is the decoder's fault (kIdpInternal). Pages of 8 bits or fewer
+    // carry the colour table their depth implies (2, 16 or 256 entries), as DIB readers expect
+    // of a header whose biClrUsed is 0. compression goes into the header: 0, or a deep value
+    // below, which needs 16 or 64 bits per pixel. On failure nothing is left in the output.
+    int32_t DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output, std::uint32_t compression = 0);
 
     // The input stream, public for the decoders' helpers and the tests.
     // 1 when count more bytes from the position are (or could be made) available, else 0.
@@ -90,6 +95,19 @@ inline std::uint64_t DibStride(std::int64_t width, std::int64_t bitsPerPixel)
 {
     return static_cast<std::uint64_t>((width * bitsPerPixel + 31) / 32) * 4;
 }
+
+// The biCompression values of the deep pages: one 16-bit grey sample per pixel, and four
+// 16-bit words per pixel (red, green, blue, fourth).
+constexpr std::uint32_t kDibGrey16 = 1000;
+constexpr std::uint32_t kDibDeepRgb = 1001;
+
+// The largest block of pixel rows a page may take: a DIB's size fields are 32-bit.
+constexpr std::uint64_t kMaxPageBytes = 0x7FFFFFFFu;
+
+// The step fields of one delivered row y (from the top) of a page of the given width, after
+// done rows of inAll; the units run to 10000.
+void FillRowStep(IdpDecodeStep* step, const std::uint8_t* pixels, int32_t y, int32_t width, int32_t done,
+                 int32_t inAll);
 
 // Chain items for GetMetadata and GetEmbeddedData: one malloc'd block each, holding a copy of
 // the bytes; null when out of memory. FreeMetadataChain and FreeEmbeddedDataChain free a whole

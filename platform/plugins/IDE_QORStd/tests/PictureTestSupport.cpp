@@ -1,7 +1,6 @@
 #include "PictureTestSupport.h"
 
 #include "core/RegKey.h"
-#include "platform/plugins/IDE_QORStd/WholePage.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 #include "testsupport/Tools.h"
 

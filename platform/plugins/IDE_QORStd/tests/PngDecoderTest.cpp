@@ -4,7 +4,7 @@
 
 #include "platform/plugins/IDE_QORStd/PngDecoder.h"
 #include "PictureTestSupport.h"
-#include "platform/plugins/IDE_QORStd/WholePage.h"
+#include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include "testsupport/Tools.h"
 

@@ -65,9 +65,10 @@ public:
         std::size_t length = (static_cast<std::size_t>(width_) * bits_ + 7) / 8;
         row_ = std::make_unique<std::uint8_t[]>(length);
         std::memset(row_.get(), 0x10 + done_, length);
-        step->pixels = row_.get();
-        step->rowsDone = ++done_;
-        step->rowsInAll = height_;
+        // order 1: top-down; otherwise bottom-up. The band says where the row goes.
+        const int y = order_ == 1 ? done_ : height_ - 1 - done_;
+        ++done_;
+        FillRowStep(step, row_.get(), y, width_, done_, height_);
         return 0;
     }
     int32_t PageDecodeStop() override
@@ -121,13 +122,17 @@ TEST(DecoderSkeleton, AHostThatClaimsSuccessWithoutTheBytesFailsTheRead)
     EXPECT_EQ(decoder.GetOffset(), 0u);
 }
 
-TEST(DecoderSkeleton, TheWholePageCopiesEachRowsRealLengthAndPadsTheStride)
+TEST(DecoderSkeleton, TheWholePagePlacesEachRowWhereItsBandSaysAndPadsTheStride)
 {
     struct Case {
         int width, bits;
         uint32_t order;
     };
-    for (const Case& c : {Case{5, 24, 1}, Case{5, 24, 2}, Case{3, 8, 1}, Case{9, 1, 2}, Case{1, 24, 1}}) {
+    // 1- and 4-bit pages delivered bottom-up were once given 256 colours with biClrUsed 0 and
+    // their rows stacked in delivery order.
+    for (const Case& c : {Case{5, 24, 1}, Case{5, 24, 2}, Case{3, 8, 1}, Case{9, 1, 2}, Case{1, 24, 1}, Case{7, 4, 2},
+                          Case{13, 1, 1}, Case{3, 4, 1}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.bits) + " order " + std::to_string(c.order));
         Source source(4, 4);
         RowDecoder decoder(source.record, c.width, 3, c.bits, c.order);
         IdpDecodeOutput output{};
@@ -137,33 +142,37 @@ TEST(DecoderSkeleton, TheWholePageCopiesEachRowsRealLengthAndPadsTheStride)
         auto* block = static_cast<std::uint8_t*>(output.dib);
         std::size_t stride = DibStride(c.width, c.bits);
         std::size_t length = (static_cast<std::size_t>(c.width) * c.bits + 7) / 8;
-        std::size_t palette = c.bits <= 8 ? 1024 : 0;
+        // biClrUsed 0: the table holds as many colours as the depth can index.
+        std::size_t palette = c.bits <= 8 ? 4u << c.bits : 0;
         EXPECT_EQ(block[0], 40);
         EXPECT_EQ(block[4], c.width);
         EXPECT_EQ(block[8], 3);
         EXPECT_EQ(block[14], c.bits);
+        EXPECT_EQ(block[32], 0) << "biClrUsed";
         if (palette) {
             EXPECT_EQ(block[40 + 4], 0x11);
         }
         for (int r = 0; r < 3; ++r) {
-            // Top-down delivery puts the first row last in the bottom-up block.
-            int delivered = c.order == 1 ? 2 - r : r;
+            // The block is bottom-up: memory row r is picture row 2 - r, delivered in the
+            // decoder's order.
+            const int y = 2 - r;
+            const int delivered = c.order == 1 ? y : 2 - y;
             const std::uint8_t* row = block + 40 + palette + r * stride;
             for (std::size_t i = 0; i < stride; ++i)
-                EXPECT_EQ(row[i], i < length ? 0x10 + delivered : 0) << c.width << " " << r << " " << i;
+                EXPECT_EQ(row[i], i < length ? 0x10 + delivered : 0) << r << " " << i;
         }
         std::free(output.dib);
     }
 }
 
-TEST(DecoderSkeleton, AFailingStepLeavesTheBlockForTheHostAndAnswersItsError)
+TEST(DecoderSkeleton, AFailingStepAnswersItsErrorAndLeavesNoBlock)
 {
     Source source(4, 4);
     RowDecoder decoder(source.record, 4, 3, 24, 1, 1);
     IdpDecodeOutput output{};
     EXPECT_EQ(decoder.PageDecode(nullptr, &output), -5);
-    EXPECT_NE(output.dib, nullptr);
-    std::free(output.dib);
+    EXPECT_EQ(output.dib, nullptr);
+    EXPECT_TRUE(decoder.stopped_);
 }
 
 TEST(DecoderSkeleton, TheHelpFileReplacesTheModuleFilesExtension)
