@@ -19,6 +19,7 @@
 // changes one in place (ApplyGamma) needs it alone. The clipboard calls belong to the
 // user-interface thread.
 
+#include "platform/base/DibLayout.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Types.h"
 #include "platform/ui/DeviceContext.h"
@@ -53,13 +54,6 @@ using ProgressCallback = int (*)(void* context, int done, int total);
 
 // Pixel blocks larger than this are refused rather than attempted.
 constexpr std::uint64_t kMaxDibImageBytes = std::uint64_t{1} << 32;
-
-// Bytes of one row of that width and depth, padded to 4, in 64 bits.
-constexpr std::uint64_t DibStride(std::int64_t width, std::int64_t bitCount)
-{
-    const std::uint64_t w = static_cast<std::uint64_t>(width < 0 ? -width : width);
-    return (w * static_cast<std::uint64_t>(bitCount) + 31) / 32 * 4;
-}
 
 // |biWidth| and |biHeight| (0 for the one value whose magnitude does not fit).
 LONG HeaderWidth(const BITMAPINFOHEADER& header);

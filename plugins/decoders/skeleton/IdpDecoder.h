@@ -8,6 +8,7 @@
 // Threads: the host serialises calls on one handle, so an object is used by one thread at a
 // time; objects are independent of each other.
 
+#include "platform/base/DibLayout.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
 #include <cstddef>
@@ -89,12 +90,6 @@ protected:
 // Writes a 40-byte bottom-up BITMAPINFOHEADER (size 40, planes 1, no compression, every
 // other field 0) at the start of a DIB block.
 void WriteDibHeader(std::uint8_t* block, int32_t width, int32_t height, int32_t bitsPerPixel);
-
-// The size of a DIB row in bytes (rows end on 32-bit boundaries), in 64-bit arithmetic.
-inline std::uint64_t DibStride(std::int64_t width, std::int64_t bitsPerPixel)
-{
-    return static_cast<std::uint64_t>((width * bitsPerPixel + 31) / 32) * 4;
-}
 
 // The biCompression values of the deep pages: one 16-bit grey sample per pixel, and four
 // 16-bit words per pixel (red, green, blue, fourth).
