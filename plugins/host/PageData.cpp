@@ -20,7 +20,7 @@ std::vector<std::uint8_t> CopyBytes(const void* bytes, std::uint32_t size)
 Metadata::Metadata(const IdpMetadataItem* list)
 {
     for (int n = 0; list && n < kMostItems; list = list->next, ++n)
-        items_.push_back(MetadataItem{list->tag, CopyBytes(list->value, list->size)});
+        items_.push_back(MetadataItem{list->tag, list->type, list->count, CopyBytes(list->value, list->size)});
 }
 
 const MetadataItem* Metadata::GetItem(int index) const

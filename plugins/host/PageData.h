@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+// An item as the decoder gave it: its TIFF type (1-12, 0 unknown) and count of elements say how
+// to read the bytes, which are little-endian.
 struct MetadataItem {
     std::uint32_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
     std::vector<std::uint8_t> value;
 };
 

@@ -526,6 +526,8 @@ TEST_F(LoadedImage, CopiesPageMetadataAndEmbeddedDataOnceAndClosesAgain)
     EXPECT_FALSE(image->IsOpen());
     ASSERT_EQ(metadata->GetCount(), 2);
     EXPECT_EQ(metadata->GetItem(1)->tag, 101u);
+    EXPECT_EQ(metadata->GetItem(1)->type, 3u) << "the item's type comes with it";
+    EXPECT_EQ(metadata->GetItem(1)->count, 2u) << "two SHORTs in four bytes";
     const std::vector<std::uint8_t>& value = metadata->GetItem(1)->value;
     EXPECT_EQ(std::string(value.begin(), value.end()), "p1i1");
     EXPECT_EQ(metadata->GetItem(2), nullptr);

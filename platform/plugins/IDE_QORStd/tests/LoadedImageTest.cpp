@@ -1,6 +1,6 @@
 // GIF and TIFF pictures opened as the programs open them, through a loaded image: an animation
 // decoded page after page with its frame delays, a TIFF page decoded in bands as the viewer does
-// and at its own depth.
+// and at its own depth; a JPEG page's EXIF items copied with their types and counts.
 
 #include "DecoderTestSupport.h"
 
@@ -107,6 +107,34 @@ TEST_F(LoadedImage, ATiffPageDecodesInBandsOrAtItsOwnDepth)
         ASSERT_EQ(image->DecodeStep(10, nullptr), 1);
     EXPECT_TRUE(image->IsComplete());
     EXPECT_EQ(Diff(FromBitmap(image->GetPageBitmap(0)), ReadNetpbm(Output({"tifftopnm", "-quiet", tiff}))), "");
+}
+
+TEST_F(LoadedImage, APagesMetadataKeepsEachItemsTypeAndCount)
+{
+    const std::string jpeg = work_.file("camera.jpg");
+    Run({"convert", "-size", "8x8", "xc:gray", jpeg});
+    Run({"exiftool", "-q", "-overwrite_original", "-Make=Cam", "-ExposureTime=1/60", "-ISO=200", jpeg});
+    const std::string bytes = ReadFile(jpeg);
+    auto image = Image::ImageFromMemory(*manager_, "camera.jpg", bytes.data(), bytes.size());
+    Metadata* metadata = image->GetPageMetadata(0);
+    ASSERT_NE(metadata, nullptr);
+    struct Want {
+        std::uint32_t tag;
+        std::uint16_t type;
+        std::uint32_t count;
+        std::size_t size;
+    } wanted[] = {{271, 2, 4, 4}, {33434, 5, 1, 8}, {34855, 3, 1, 2}};
+    for (const Want& want : wanted) {
+        SCOPED_TRACE(want.tag);
+        const MetadataItem* found = nullptr;
+        for (int i = 0; i < metadata->GetCount(); ++i)
+            if (metadata->GetItem(i)->tag == want.tag)
+                found = metadata->GetItem(i);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->type, want.type);
+        EXPECT_EQ(found->count, want.count);
+        EXPECT_EQ(found->value.size(), want.size);
+    }
 }
 
 } // namespace

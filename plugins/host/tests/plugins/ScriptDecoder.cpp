@@ -348,11 +348,16 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetMetadata(LvxImageHandle image, int32_t page, vo
         return error;
     IdpMetadataItem** tail = reinterpret_cast<IdpMetadataItem**>(list);
     for (int i = 0; i < picture.Get("meta", 0); ++i) {
-        const std::string text = "p" + std::to_string(page) + "i" + std::to_string(i);
+        std::string text = "p" + std::to_string(page) + "i" + std::to_string(i);
+        if (text.size() % 2)
+            text += '\0';
         IdpMetadataItem* item = NewItem<IdpMetadataItem>(text);
         item->tag = static_cast<uint32_t>(100 + i);
         item->size = static_cast<uint32_t>(text.size());
         item->value = item + 1;
+        // SHORT elements: the count differs from the size, so a copy that mixes them up shows.
+        item->type = 3;
+        item->count = item->size / 2;
         *tail = item;
         tail = &item->next;
     }
