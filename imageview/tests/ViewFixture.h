@@ -3,10 +3,10 @@
 // Netpbm decoder, a shown owner window, pictures written by the tests, and a view that records
 // what it painted and what the loading posted.
 
-#include "core/RegKey.h"
 #include "imageview/ImageView.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <QMouseEvent>
@@ -57,20 +57,9 @@ protected:
     void SetUp() override
     {
         uitest::TestApplication();
-        DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
-        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
-        std::filesystem::copy_file(LUMVEX_SCRIPT_MODULE, plugIns_.file("IDP_Script.zpm"));
-        std::filesystem::copy_file(LUMVEX_NETPBM_MODULE, plugIns_.file("ID_Netpbm.zpm"));
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-        key.WriteString("PIFolderV2", plugIns_.path().c_str());
-        manager_ = std::make_unique<PlugInManager>();
-        manager_->SetJournalFolder(journal_.path());
-        PlugInHostRecord host;
-        host.companyName = "Qor Systems";
-        host.productName = "Lumvex";
-        ASSERT_TRUE(manager_->Init(host));
-        manager_->BeginUnattended();
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(),
+                                                  {LUMVEX_SCRIPT_MODULE, LUMVEX_NETPBM_MODULE});
+        ASSERT_NE(manager_, nullptr);
         manager_->ScanFolders(PlugInManager::kAllFamilies);
         owner_ = std::make_unique<QWidget>();
         owner_->resize(200, 150);

@@ -4,9 +4,9 @@
 #include "viewer/Viewer.h"
 #include "core/Options.h"
 #include "core/OptionsViewer.h"
-#include "core/RegKey.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +38,8 @@ protected:
     void SetUp() override
     {
         uitest::TestApplication();
-        DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
-        std::filesystem::copy_file(LUMVEX_NETPBM_MODULE, plugIns_.file("ID_Netpbm.zpm"));
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-        key.WriteString("PIFolderV2", plugIns_.path().c_str());
-        manager_ = std::make_unique<PlugInManager>();
-        manager_->SetJournalFolder(journal_.path());
-        PlugInHostRecord host;
-        host.companyName = "Qor Systems";
-        host.productName = "Lumvex";
-        ASSERT_TRUE(manager_->Init(host));
-        manager_->BeginUnattended();
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
+        ASSERT_NE(manager_, nullptr);
         manager_->ScanFolders(PlugInManager::kAllFamilies);
         options_ = std::make_unique<COptions>("Software\\Qor Systems\\Lumvex\\70");
         frame_ = std::make_unique<QWidget>();

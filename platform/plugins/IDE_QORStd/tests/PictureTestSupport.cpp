@@ -1,7 +1,7 @@
 #include "PictureTestSupport.h"
 
-#include "core/RegKey.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/Tools.h"
 
 #include <cstdlib>
@@ -201,19 +201,8 @@ std::string CompareColours(const Colours& decoded, const Colours& expected)
 
 void QorStdModuleTest::SetUp()
 {
-    DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
-    DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
-    std::filesystem::copy_file(LUMVEX_QORSTD_MODULE, plugIns_.file("IDE_QORStd.zpm"));
-    RegKey key;
-    key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-    key.WriteString("PIFolderV2", plugIns_.path().c_str());
-    manager_ = std::make_unique<PlugInManager>();
-    manager_->SetJournalFolder(journal_.path());
-    PlugInHostRecord host;
-    host.companyName = "Qor Systems";
-    host.productName = "Lumvex";
-    ASSERT_TRUE(manager_->Init(host));
-    manager_->BeginUnattended();
+    manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_QORSTD_MODULE});
+    ASSERT_NE(manager_, nullptr);
     ASSERT_EQ(manager_->ScanFolders(LVX_FAMILY_DECODER), 1);
     Table<ID_PlugIn> decoders;
     manager_->GetDecoders(decoders);

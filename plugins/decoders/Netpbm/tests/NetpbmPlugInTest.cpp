@@ -2,8 +2,8 @@
 
 #include "PnmTestSupport.h"
 
-#include "core/RegKey.h"
 #include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include "testsupport/Tools.h"
@@ -29,19 +29,8 @@ class NetpbmPlugIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
-        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems");
-        fs::copy_file(LUMVEX_NETPBM_MODULE, plugIns_.file("ID_Netpbm.zpm"));
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-        key.WriteString("PIFolderV2", plugIns_.path().c_str());
-        manager_ = std::make_unique<PlugInManager>();
-        manager_->SetJournalFolder(journal_.path());
-        PlugInHostRecord host;
-        host.companyName = "Qor Systems";
-        host.productName = "Lumvex";
-        ASSERT_TRUE(manager_->Init(host));
-        manager_->BeginUnattended();
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
+        ASSERT_NE(manager_, nullptr);
         ASSERT_EQ(manager_->ScanFolders(LVX_FAMILY_DECODER), 1);
         Table<ID_PlugIn> decoders;
         manager_->GetDecoders(decoders);
