@@ -5,7 +5,7 @@
 // file, and the BMP decoder class fed damaged files.
 
 #include "platform/plugins/IDE_QORStd/BmpDecoder.h"
-#include "PictureTestSupport.h"
+#include "DecoderTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -173,11 +173,11 @@ std::string ToRle4(const std::string& bmp)
 
 std::pair<int32_t, int32_t> InfoAndDecode(const std::string& bytes);
 
-class BmpDecoding : public QorStdModuleTest {
+class BmpDecoding : public PlugInTest {
 protected:
     void SetUp() override
     {
-        QorStdModuleTest::SetUp();
+        PlugInTest::SetUp();
         source_ = work_.file("plasma.ppm");
         RunTool({"convert", "-seed", "5", "-size", "37x23", "plasma:", "-depth", "8", "ppm:-"}, "", source_);
     }

@@ -3,7 +3,6 @@
 
 #include "platform/plugins/IDE_QORStd/GifDecoder.h"
 #include "DecoderTestSupport.h"
-#include "PictureTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -15,7 +14,7 @@
 
 namespace {
 
-using namespace qorstd;
+using namespace qorstdtest;
 using pnmtest::MemoryPicture;
 using testsupport::ReadFile;
 
@@ -259,7 +258,7 @@ TEST_F(GifDecoding, DamagedGifFilesGiveAnErrorOrAPictureNeverACrash)
         NetpbmGif("camo.gif", {"convert", "-seed", "7", "-size", "37x23", "plasma:", "-colors", "200", "ppm:-"})));
     originals.push_back(ReadFile(NetpbmGif(
         "i.gif", {"convert", "-seed", "5", "-size", "41x29", "plasma:", "-colors", "256", "ppm:-"}, {"-interlace"})));
-    const int failed = qorstdtest::RunMutations(originals, 800, DecodeDirectly<GifDecoder>);
+    const int failed = RunMutations(originals, 800, DecodeDirectly<GifDecoder>);
     EXPECT_GT(failed, 0);
 }
 

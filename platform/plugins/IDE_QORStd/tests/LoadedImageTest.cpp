@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace qorstd;
+using namespace qorstdtest;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 

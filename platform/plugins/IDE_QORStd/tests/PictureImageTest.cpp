@@ -2,7 +2,7 @@
 // and bottom-up rows land where they belong in the shown bitmap, and a full-depth decode keeps
 // 16-bit samples as the page's deep Dib.
 
-#include "PictureTestSupport.h"
+#include "DecoderTestSupport.h"
 
 #include "imaging/Dib.h"
 #include "plugins/host/Image.h"
@@ -18,7 +18,7 @@ namespace {
 using namespace qorstdtest;
 using testsupport::RunTool;
 
-class PictureImage : public QorStdModuleTest {
+class PictureImage : public PlugInTest {
 protected:
     // Decodes band by band as the viewer does and compares the shown bitmap with the colours.
     void ExpectShownBandByBand(const std::string& path, const Colours& expected)

@@ -3,7 +3,7 @@
 // samples to 8 bits); the PNG decoder class fed damaged files.
 
 #include "platform/plugins/IDE_QORStd/PngDecoder.h"
-#include "PictureTestSupport.h"
+#include "DecoderTestSupport.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include "testsupport/Tools.h"
@@ -111,7 +111,7 @@ const PngCase& Case(const char* name)
     std::abort();
 }
 
-class PngDecoding : public QorStdModuleTest {
+class PngDecoding : public PlugInTest {
 protected:
     std::string MakePng(const PngCase& c)
     {

@@ -4,7 +4,6 @@
 
 #include "platform/plugins/IDE_QORStd/TiffDecoder.h"
 #include "DecoderTestSupport.h"
-#include "PictureTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -17,7 +16,7 @@
 
 namespace {
 
-using namespace qorstd;
+using namespace qorstdtest;
 using pnmtest::MemoryPicture;
 using testsupport::ReadFile;
 using testsupport::RunTool;
@@ -267,7 +266,7 @@ TEST_F(TiffDecoding, DamagedTiffFilesGiveAnErrorOrAPictureNeverACrash)
     std::size_t longest = 0;
     for (const std::string& original : originals)
         longest = std::max(longest, original.size());
-    const int failed = qorstdtest::RunMutations(originals, longest, DecodeDirectly<TiffDecoder>);
+    const int failed = RunMutations(originals, longest, DecodeDirectly<TiffDecoder>);
     EXPECT_GT(failed, 0);
 }
 

@@ -4,7 +4,6 @@
 
 #include "platform/plugins/IDE_QORStd/WebpDecoder.h"
 #include "DecoderTestSupport.h"
-#include "PictureTestSupport.h"
 
 #include "testsupport/Tools.h"
 
@@ -16,7 +15,7 @@
 
 namespace {
 
-using namespace qorstd;
+using namespace qorstdtest;
 using pnmtest::MemoryPicture;
 using testsupport::ReadFile;
 using testsupport::RunTool;
@@ -179,7 +178,7 @@ TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
     std::vector<std::string> originals;
     for (const WebpCase& c : kCases)
         originals.push_back(ReadFile(Write(c)));
-    const int failed = qorstdtest::RunMutations(originals, 64, DecodeDirectly<WebpDecoder>);
+    const int failed = RunMutations(originals, 64, DecodeDirectly<WebpDecoder>);
     EXPECT_GT(failed, 0);
 }
 
