@@ -426,6 +426,58 @@ pnmtest::Plain PlugInTest::PlainOf(const std::vector<std::string>& tool, const s
     return pnmtest::ReadPlain(testsupport::RunTool({"pnmtoplainpnm"}, raw, work_.file("reference-plain.pnm")));
 }
 
+Progress DecodeWithProgress(ID_PlugIn* decoder, LvxImageHandle image, int32_t page, int stopAt, std::uint32_t flags)
+{
+    struct Seen {
+        Progress progress;
+        int stopAt = 0;
+    } seen;
+    seen.stopAt = stopAt;
+    IdpDecodeParams params{};
+    params.page = page;
+    params.flags = flags;
+    params.progressUserData = &seen;
+    params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
+        auto* s = static_cast<Seen*>(user);
+        ++s->progress.calls;
+        s->progress.lastDone = done;
+        s->progress.inAll = s->progress.calls == 1 || s->progress.inAll == inAll ? inAll : -1;
+        return s->stopAt == 0 || done < s->stopAt;
+    };
+    IdpDecodeOutput output{};
+    seen.progress.result = decoder->PageDecode(image, &params, &output);
+    seen.progress.block = output.dib != nullptr;
+    std::free(output.dib);
+    return seen.progress;
+}
+
+void CheckProgressAndStop(ID_PlugIn* decoder, const std::string& name, const std::string& bytes, int inAll)
+{
+    for (int stopAt : {0, 5}) {
+        SCOPED_TRACE(stopAt);
+        pnmtest::MemoryPicture picture(name, bytes);
+        LvxImageHandle image = nullptr;
+        ASSERT_EQ(decoder->OpenImage(&picture.record, &image), 0);
+        const Progress seen = DecodeWithProgress(decoder, image, 0, stopAt);
+        EXPECT_EQ(seen.inAll, inAll);
+        if (stopAt == 0) {
+            EXPECT_EQ(seen.result, 0);
+            EXPECT_EQ(seen.calls, inAll);
+            EXPECT_EQ(seen.lastDone, inAll);
+            EXPECT_TRUE(seen.block);
+        } else {
+            EXPECT_EQ(seen.result, -11);
+            EXPECT_EQ(seen.calls, 5);
+            EXPECT_FALSE(seen.block) << "a stopped decode leaves no block behind";
+        }
+        IdpDecodeParams plain{};
+        IdpDecodeOutput again{};
+        EXPECT_EQ(decoder->PageDecode(image, &plain, &again), 0) << "the handle decodes again after a stop";
+        std::free(again.dib);
+        EXPECT_EQ(decoder->CloseImage(image), 0);
+    }
+}
+
 int MutationCount()
 {
     const char* value = std::getenv("LUMVEX_MUTATIONS");

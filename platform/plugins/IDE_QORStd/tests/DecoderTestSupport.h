@@ -112,6 +112,23 @@ protected:
     ID_PlugIn* decoder_ = nullptr;
 };
 
+// What a progress callback saw during one whole-page decode.
+struct Progress {
+    int32_t result = -100;
+    int calls = 0;
+    int lastDone = 0;
+    int inAll = 0;      // the rows in all every call gave; -1 when the calls differed
+    bool block = false; // the decode left a DIB block
+};
+// Decodes a page of an open picture at once (with the request flags) with a progress callback
+// that asks to stop once stopAt rows are done (0: never), frees the block and answers what the
+// callback saw.
+Progress DecodeWithProgress(ID_PlugIn* decoder, LvxImageHandle image, int32_t page, int stopAt,
+                            std::uint32_t flags = 0);
+// Opens the bytes with the decoder and checks page 0's progress: a full decode reports each of
+// inAll rows; one stopped after 5 rows answers -11 and leaves no block; the handle decodes again.
+void CheckProgressAndStop(ID_PlugIn* decoder, const std::string& name, const std::string& bytes, int inAll);
+
 // How many damaged files each format's test decodes: a few hundred, or LUMVEX_MUTATIONS.
 int MutationCount();
 // Damages originals in turn (bytes changed, cut short, header bytes changed) and decodes each

@@ -168,22 +168,9 @@ TEST_F(GifDecoding, PagesInAnyOrderAndAStoppedPageDecodeAlike)
         EXPECT_EQ(Diff(DecodeWhole(image, page), expected[static_cast<std::size_t>(page)]), "");
     }
     // Stopped by the progress callback after 5 rows, page 2 then decodes in full, as does page 3.
-    struct Seen {
-        int calls = 0;
-        int inAll = 0;
-    } seen;
-    IdpDecodeParams params{};
-    params.page = 2;
-    params.progressUserData = &seen;
-    params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
-        auto* s = static_cast<Seen*>(user);
-        ++s->calls;
-        s->inAll = inAll;
-        return done < 5;
-    };
-    IdpDecodeOutput output{};
-    EXPECT_EQ(decoder_->PageDecode(image, &params, &output), -11);
-    EXPECT_EQ(output.dib, nullptr);
+    const Progress seen = DecodeWithProgress(decoder_, image, 2, 5);
+    EXPECT_EQ(seen.result, -11);
+    EXPECT_FALSE(seen.block);
     EXPECT_EQ(seen.calls, 5);
     EXPECT_EQ(seen.inAll, 32);
     EXPECT_EQ(Diff(DecodeByRows(image, 2), expected[2]), "");

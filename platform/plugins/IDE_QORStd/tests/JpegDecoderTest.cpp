@@ -1,6 +1,7 @@
 // IDE_QORStd.zpm loaded by the plug-in manager, decoding JPEG files that cjpeg writes exactly as
 // djpeg does, and the JPEG decoder class fed damaged files.
 
+#include "DecoderTestSupport.h"
 #include "PnmTestSupport.h"
 #include "platform/plugins/IDE_QORStd/JpegDecoder.h"
 
@@ -189,49 +190,7 @@ TEST_F(QorStdPlugIn, APageShownSmallerIsScaledInTheTransformAsDjpegScales)
 TEST_F(QorStdPlugIn, TheProgressCallbackSeesEveryRowAndCanStopTheDecode)
 {
     std::string jpeg = MakeJpeg(kCases[0]);
-    std::string bytes = ReadFile(jpeg);
-    struct Seen {
-        int calls = 0;
-        int lastDone = 0;
-        int inAll = 0;
-        int stopAt = 0;
-    };
-    for (int stopAt : {0, 5}) {
-        MemoryPicture picture(jpeg, bytes);
-        LvxImageHandle image = nullptr;
-        ASSERT_EQ(decoder_->OpenImage(&picture.record, &image), 0);
-        Seen seen;
-        seen.stopAt = stopAt;
-        IdpDecodeParams params{};
-        params.progressUserData = &seen;
-        params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
-            auto* s = static_cast<Seen*>(user);
-            ++s->calls;
-            s->lastDone = done;
-            s->inAll = inAll;
-            return s->stopAt == 0 || done < s->stopAt;
-        };
-        IdpDecodeOutput output{};
-        int32_t result = decoder_->PageDecode(image, &params, &output);
-        if (stopAt == 0) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(seen.calls, 23);
-            EXPECT_EQ(seen.lastDone, 23);
-            EXPECT_NE(output.dib, nullptr);
-        } else {
-            EXPECT_EQ(result, -11);
-            EXPECT_EQ(seen.calls, 5);
-            EXPECT_EQ(output.dib, nullptr) << "a stopped decode leaves no block behind";
-        }
-        EXPECT_EQ(seen.inAll, 23);
-        std::free(output.dib);
-        // The handle decodes again after a stop.
-        IdpDecodeParams plain{};
-        IdpDecodeOutput again{};
-        EXPECT_EQ(decoder_->PageDecode(image, &plain, &again), 0);
-        std::free(again.dib);
-        EXPECT_EQ(decoder_->CloseImage(image), 0);
-    }
+    qorstdtest::CheckProgressAndStop(decoder_, jpeg, ReadFile(jpeg), 23);
 }
 
 TEST_F(QorStdPlugIn, InformationAndPagesOfAJpeg)

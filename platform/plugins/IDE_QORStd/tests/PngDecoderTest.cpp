@@ -262,42 +262,7 @@ TEST_F(PngDecoding, TheProgressCallbackCountsEveryRowAndCanStopTheDecode)
         SCOPED_TRACE(c.name);
         const std::string png = MakePng(Case(c.name));
         const std::string bytes = ReadFile(png);
-        for (int stopAt : {0, 5}) {
-            pnmtest::MemoryPicture picture(png, bytes);
-            LvxImageHandle image = nullptr;
-            ASSERT_EQ(decoder_->OpenImage(&picture.record, &image), 0);
-            struct Seen {
-                int calls = 0, lastDone = 0, inAll = 0, stopAt = 0;
-            } seen;
-            seen.stopAt = stopAt;
-            IdpDecodeParams params{};
-            params.progressUserData = &seen;
-            params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
-                auto* s = static_cast<Seen*>(user);
-                ++s->calls;
-                s->lastDone = done;
-                s->inAll = inAll;
-                return s->stopAt == 0 || done < s->stopAt;
-            };
-            IdpDecodeOutput output{};
-            const int32_t result = decoder_->PageDecode(image, &params, &output);
-            EXPECT_EQ(seen.inAll, c.inAll);
-            if (stopAt == 0) {
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(seen.calls, c.inAll);
-                EXPECT_NE(output.dib, nullptr);
-            } else {
-                EXPECT_EQ(result, -11);
-                EXPECT_EQ(seen.calls, 5);
-                EXPECT_EQ(output.dib, nullptr) << "a stopped decode leaves no block behind";
-            }
-            std::free(output.dib);
-            IdpDecodeParams plain{};
-            IdpDecodeOutput again{};
-            EXPECT_EQ(decoder_->PageDecode(image, &plain, &again), 0) << "the handle decodes again after a stop";
-            std::free(again.dib);
-            EXPECT_EQ(decoder_->CloseImage(image), 0);
-        }
+        CheckProgressAndStop(decoder_, png, bytes, c.inAll);
     }
 }
 

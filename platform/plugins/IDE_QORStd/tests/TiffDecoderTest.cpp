@@ -200,18 +200,11 @@ TEST_F(TiffDecoding, TheProgressCallbackCanStopAnyDecode)
         LvxImageHandle image = Open(picture);
         ASSERT_NE(image, nullptr);
         for (uint32_t flags : {0u, 2u}) {
-            int calls = 0;
-            IdpDecodeParams params{};
-            params.flags = flags;
-            params.progressUserData = &calls;
-            params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
-                ++*static_cast<int*>(user);
-                return done < 5 && inAll == 23;
-            };
-            IdpDecodeOutput output{};
-            EXPECT_EQ(decoder_->PageDecode(image, &params, &output), -11);
-            EXPECT_EQ(output.dib, nullptr);
-            EXPECT_EQ(calls, 5);
+            const Progress seen = DecodeWithProgress(decoder_, image, 0, 5, flags);
+            EXPECT_EQ(seen.result, -11);
+            EXPECT_FALSE(seen.block);
+            EXPECT_EQ(seen.calls, 5);
+            EXPECT_EQ(seen.inAll, 23);
         }
         EXPECT_EQ(Diff(DecodeBoth(image, 0), Tifftopnm(tiff, false), c->tolerance), "");
         EXPECT_EQ(decoder_->CloseImage(image), 0);

@@ -136,17 +136,11 @@ TEST_F(WebpDecoding, TheProgressCallbackCanStopTheDecode)
     MemoryPicture picture(webp, ReadFile(webp));
     LvxImageHandle image = Open(picture);
     ASSERT_NE(image, nullptr);
-    int calls = 0;
-    IdpDecodeParams params{};
-    params.progressUserData = &calls;
-    params.progress = [](void* user, int32_t done, int32_t inAll) -> int32_t {
-        ++*static_cast<int*>(user);
-        return done < 5 && inAll == 31;
-    };
-    IdpDecodeOutput output{};
-    EXPECT_EQ(decoder_->PageDecode(image, &params, &output), -11);
-    EXPECT_EQ(output.dib, nullptr);
-    EXPECT_EQ(calls, 5);
+    const Progress seen = DecodeWithProgress(decoder_, image, 0, 5);
+    EXPECT_EQ(seen.result, -11);
+    EXPECT_FALSE(seen.block);
+    EXPECT_EQ(seen.calls, 5);
+    EXPECT_EQ(seen.inAll, 31);
     Pixels expected = Dwebp(webp);
     EXPECT_EQ(Diff(DecodeBoth(image, 0), expected), "");
     EXPECT_EQ(decoder_->CloseImage(image), 0);
