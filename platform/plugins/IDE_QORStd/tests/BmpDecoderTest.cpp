@@ -226,10 +226,7 @@ TEST_F(BmpDecoding, EveryHeaderDepthAndCompressionDecodesAsTheToolsDecodeIt)
         Colours whole, bands;
         DecodeBothWays(std::string(c.name) + ".bmp", bytes, &whole, &bands);
         EXPECT_EQ(whole.bits, c.deliveredBits);
-        EXPECT_EQ(CompareColours(whole, expected), "") << "at once";
-        EXPECT_EQ(CompareColours(bands, expected), "") << "band by band";
-        EXPECT_EQ(bands.order, 2u) << "stored bottom-up, delivered bottom-up";
-        EXPECT_EQ(whole.rows, bands.rows);
+        ExpectBothWays(whole, bands, expected, 2u); // stored bottom-up, delivered bottom-up
     }
 }
 
@@ -255,10 +252,7 @@ TEST_F(BmpDecoding, RewrittenFilesDecodeAsBmptopnmDecodesThem)
         const Colours expected = Reference(bytes, false);
         Colours whole, bands;
         DecodeBothWays(std::string(c.name) + ".bmp", bytes, &whole, &bands);
-        EXPECT_EQ(CompareColours(whole, expected), "") << "at once";
-        EXPECT_EQ(CompareColours(bands, expected), "") << "band by band";
-        EXPECT_EQ(bands.order, c.order);
-        EXPECT_EQ(whole.rows, bands.rows);
+        ExpectBothWays(whole, bands, expected, c.order);
     }
 }
 

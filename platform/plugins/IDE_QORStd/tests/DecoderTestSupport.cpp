@@ -228,6 +228,14 @@ std::string CompareColours(const Colours& decoded, const Colours& expected)
     return out.str();
 }
 
+void ExpectBothWays(const Colours& whole, const Colours& bands, const Colours& expected, std::uint32_t order)
+{
+    EXPECT_EQ(CompareColours(whole, expected), "") << "at once";
+    EXPECT_EQ(CompareColours(bands, expected), "") << "band by band";
+    EXPECT_EQ(bands.order, order);
+    EXPECT_EQ(whole.rows, bands.rows);
+}
+
 Pixels ReadNetpbm(const std::string& bytes)
 {
     Pixels pixels;

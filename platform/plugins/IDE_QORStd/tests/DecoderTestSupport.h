@@ -47,6 +47,9 @@ Colours DecodeBandsToColours(const pnmtest::DecoderCalls& calls);
 Colours ColoursFromPlain(const pnmtest::Plain& plain, bool keep16 = false);
 // Empty when the samples agree, else the first differences.
 std::string CompareColours(const Colours& decoded, const Colours& expected);
+// A page decoded at once and band by band: both have the expected colours and the same row
+// bytes, and the bands came in the given order.
+void ExpectBothWays(const Colours& whole, const Colours& bands, const Colours& expected, std::uint32_t order);
 
 // Pixels as red, green, blue and alpha samples of up to 16 bits.
 struct Pixels {

@@ -162,10 +162,7 @@ TEST_F(PngDecoding, EveryColourTypeAndDepthDecodesAsTheToolsDecodeIt)
         DecodeBothWays(png, bytes, &whole, &bands);
         EXPECT_EQ(whole.bits, c.deliveredBits);
         EXPECT_EQ(whole.compression, 0u);
-        EXPECT_EQ(CompareColours(whole, expected), "") << "at once";
-        EXPECT_EQ(CompareColours(bands, expected), "") << "band by band";
-        EXPECT_EQ(bands.order, c.interlaced ? 0x10u : 1u);
-        EXPECT_EQ(whole.rows, bands.rows);
+        ExpectBothWays(whole, bands, expected, c.interlaced ? 0x10u : 1u);
     }
 }
 
