@@ -20,20 +20,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
     Put16(out, value >> 16);
 }
 
-class BmpWriter : public FormatWriter {
+class BmpWriter : public StdioFormatWriter {
 public:
-    ~BmpWriter() override
-    {
-        if (file_)
-            std::fclose(file_);
-    }
-
-    std::int32_t Begin(const std::string& path) override
-    {
-        file_ = std::fopen(path.c_str(), "wb");
-        return file_ ? 0 : LVX_IEP_WRITE_FAILED;
-    }
-
     std::int32_t AddPage(const EncodePage& page, const void*, const EncodeProgress& progress) override
     {
         const std::uint64_t imageSize = static_cast<std::uint64_t>(page.stride) * page.height;
@@ -75,16 +63,6 @@ public:
         }
         return 0;
     }
-
-    std::int32_t End() override
-    {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return closed ? 0 : LVX_IEP_WRITE_FAILED;
-    }
-
-private:
-    FILE* file_ = nullptr;
 };
 
 std::vector<std::int32_t> BmpPixelFormats(const void*)

@@ -11,6 +11,7 @@
 #include "platform/plugins/IDE_QORStd/EncodeSupport.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,33 @@ public:
     // params: a checked block of the format, or null for a format without one.
     virtual std::int32_t AddPage(const EncodePage& page, const void* params, const EncodeProgress& progress) = 0;
     virtual std::int32_t End() = 0;
+};
+
+// A writer whose format library writes to a stdio stream: Begin opens the temporary file, End
+// closes it, and a writer abandoned between them closes it on destruction.
+class StdioFormatWriter : public FormatWriter {
+public:
+    ~StdioFormatWriter() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+
+    std::int32_t Begin(const std::string& path) override
+    {
+        file_ = std::fopen(path.c_str(), "wb");
+        return file_ ? 0 : LVX_IEP_WRITE_FAILED;
+    }
+
+    std::int32_t End() override
+    {
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed ? 0 : LVX_IEP_WRITE_FAILED;
+    }
+
+protected:
+    FILE* file_ = nullptr;
 };
 
 struct EncoderFormat {

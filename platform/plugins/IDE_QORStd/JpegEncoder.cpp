@@ -44,20 +44,8 @@ struct ErrorManager {
 
 void NoJpegMessage(j_common_ptr) {}
 
-class JpegWriter : public FormatWriter {
+class JpegWriter : public StdioFormatWriter {
 public:
-    ~JpegWriter() override
-    {
-        if (file_)
-            std::fclose(file_);
-    }
-
-    std::int32_t Begin(const std::string& path) override
-    {
-        file_ = std::fopen(path.c_str(), "wb");
-        return file_ ? 0 : LVX_IEP_WRITE_FAILED;
-    }
-
     std::int32_t AddPage(const EncodePage& page, const void* params, const EncodeProgress& progress) override
     {
         const auto& settings = *static_cast<const JpegEncodeParams*>(params);
@@ -111,16 +99,6 @@ public:
         jpeg_destroy_compress(&info);
         return std::ferror(file_) ? LVX_IEP_WRITE_FAILED : 0;
     }
-
-    std::int32_t End() override
-    {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return closed ? 0 : LVX_IEP_WRITE_FAILED;
-    }
-
-private:
-    FILE* file_ = nullptr;
 };
 
 std::unique_ptr<FormatWriter> MakeJpegWriter()

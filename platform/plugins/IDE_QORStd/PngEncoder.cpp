@@ -105,20 +105,8 @@ void OnRowWritten(png_structp png, png_uint_32, int)
     }
 }
 
-class PngWriter : public FormatWriter {
+class PngWriter : public StdioFormatWriter {
 public:
-    ~PngWriter() override
-    {
-        if (file_)
-            std::fclose(file_);
-    }
-
-    std::int32_t Begin(const std::string& path) override
-    {
-        file_ = std::fopen(path.c_str(), "wb");
-        return file_ ? 0 : LVX_IEP_WRITE_FAILED;
-    }
-
     std::int32_t AddPage(const EncodePage& page, const void* params, const EncodeProgress& progress) override
     {
         const auto& settings = *static_cast<const PngEncodeParams*>(params);
@@ -162,16 +150,6 @@ public:
         png_destroy_write_struct(&png, &info);
         return std::ferror(file_) ? LVX_IEP_WRITE_FAILED : 0;
     }
-
-    std::int32_t End() override
-    {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return closed ? 0 : LVX_IEP_WRITE_FAILED;
-    }
-
-private:
-    FILE* file_ = nullptr;
 };
 
 std::unique_ptr<FormatWriter> MakePngWriter()
