@@ -338,15 +338,7 @@ void ID_PlugIn::GetListText(PlugInListText& request)
         PlugIn::GetListText(request);
         return;
     }
-    CriticalSection& lock = GetLock();
-    lock.Enter();
-    std::vector<std::string> names;
-    int count = 0;
-    const IDP_FormatInfoS* formats = GetFormats(&count);
-    for (int i = 0; i < count; ++i)
-        names.emplace_back(formats[i].shortName);
-    AppendListNames(request, names);
-    lock.Leave();
+    AppendFormatNames(*this, request);
 }
 
 // ---- Encoder calls -----------------------------------------------------------------------
@@ -501,13 +493,5 @@ void IE_PlugIn::GetListText(PlugInListText& request)
         PlugIn::GetListText(request);
         return;
     }
-    CriticalSection& lock = GetLock();
-    lock.Enter();
-    std::vector<std::string> names;
-    int count = 0;
-    const IEP_FormatInfoS* formats = GetFormats(&count);
-    for (int i = 0; i < count; ++i)
-        names.emplace_back(formats[i].shortName);
-    AppendListNames(request, names);
-    lock.Leave();
+    AppendFormatNames(*this, request);
 }

@@ -138,6 +138,20 @@ protected:
     static void CopyText(char* to, const char* from, std::size_t size);
     // Appends texts while they fit the request's buffer (column 3).
     static void AppendListNames(PlugInListText& request, const std::vector<std::string>& names);
+    // List column 3 of a decoder or encoder: the short names of its formats, read under the
+    // plug-in's lock because the description may be replaced while the list asks.
+    template <class Family> static void AppendFormatNames(Family& plugIn, PlugInListText& request)
+    {
+        CriticalSection& lock = plugIn.GetLock();
+        lock.Enter();
+        std::vector<std::string> names;
+        int count = 0;
+        const auto* formats = plugIn.GetFormats(&count);
+        for (int i = 0; i < count; ++i)
+            names.emplace_back(formats[i].shortName);
+        AppendListNames(request, names);
+        lock.Leave();
+    }
 
     // Whether the export at the index is bound (false while the module is not loaded).
     bool IsBound(int index) const { return index >= 0 && index < family_.exportCount && entries_[index].load(); }
