@@ -86,7 +86,7 @@ private:
     std::vector<ReceivedDeviceRequest> deviceRequests_;
 };
 
-class Viewer : public CLumvexFrame {
+class Viewer : public CLumvexFrame, public ViewerHost {
 public:
     using CLumvexFrame::CLumvexFrame;
     ~Viewer() override;
@@ -101,7 +101,9 @@ public:
     // The picture list and the picture area; null when the program has no plug-in manager.
     ViewerPictures* GetPictures() const { return pictures_.get(); }
     // The caption: the current picture's name (or full path), then the product.
-    void UpdateTitle();
+    void UpdateTitle() override;
+    void OnCurrentChanged() override;
+    bool ConnectCatalogue() override;
     // The flags of the last open request (ViewerOpenRequest).
     int GetOpenFlags() const { return openFlags_; }
     // Starts watching the folder for new pictures; false when it is not a folder.
@@ -118,8 +120,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnCurrentChanged();
-    void ConnectCatalogue();
 
     std::unique_ptr<ViewerPictures> pictures_;
     bool catalogueWarned_ = false;

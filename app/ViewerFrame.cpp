@@ -26,7 +26,7 @@ bool Viewer::Create()
     if (app && app->GetPlugInManager() && !pictures_) {
         pictures_ = std::make_unique<ViewerPictures>(*app->GetPlugInManager(), options_, this, Handle());
         setCentralWidget(pictures_->GetImageWindow());
-        pictures_->onCurrentChanged = [this] { OnCurrentChanged(); };
+        pictures_->SetHost(this);
     }
     return true;
 }
@@ -57,17 +57,18 @@ void Viewer::OnCurrentChanged()
 // The other plug-ins and the catalogue come after the first picture is complete. A catalogue
 // that cannot be reached is reported once (by the connection itself) and the viewer goes on
 // without it: windows that may hold unsaved work are never closed for it.
-void Viewer::ConnectCatalogue()
+bool Viewer::ConnectCatalogue()
 {
     CLumvexApp* app = TheApp();
     if (!app || catalogueConnected_ || catalogueWarned_)
-        return;
+        return catalogueConnected_;
     if (!app->AllPlugInsLoaded())
         app->LoadPlugIns(CLumvexApp::kAllButDecoders);
     if (app->ConnectDatabase(context_))
         catalogueConnected_ = true;
     else
         catalogueWarned_ = true;
+    return catalogueConnected_;
 }
 
 void Viewer::keyPressEvent(QKeyEvent* event)

@@ -255,8 +255,8 @@ void ViewerPictures::RemoveCurrentPicture(bool clearWhenEmpty)
         ShowPicture(std::max(0, currentIndex_), false);
     else if (clearWhenEmpty)
         CloseAllPictures();
-    else if (onCurrentChanged)
-        onCurrentChanged();
+    else
+        Host().OnCurrentChanged();
 }
 
 // ---- Commands ---------------------------------------------------------------------------------

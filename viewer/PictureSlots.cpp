@@ -185,6 +185,5 @@ void ViewerPictures::CloseAllPictures()
     currentIndex_ = 0;
     cacheBehindIndex_ = -1;
     readAheadIndex_ = -1;
-    if (onCurrentChanged)
-        onCurrentChanged();
+    Host().OnCurrentChanged();
 }

@@ -105,6 +105,26 @@ private:
     bool eraseEnabled_ = true;
 };
 
+// What the picture area asks of the frame window that holds it: the title and status texts, its
+// observers, its panes, and the window itself (full screen, placement, size). The defaults do
+// nothing, so the picture area also works without a frame (tests).
+class ViewerHost {
+public:
+    virtual ~ViewerHost() = default;
+    // The current picture changed or finished loading: title, status texts, observers (hint 11).
+    virtual void OnCurrentChanged() {}
+    virtual void UpdateTitle() {}
+    virtual void RefreshStatusTexts() {}
+    // Whether a docking pane (by its control id) is visible.
+    virtual bool IsPaneVisible(UINT paneId) const { return false; }
+    // Connects the catalogue once the first picture is shown; false when it cannot be reached.
+    virtual bool ConnectCatalogue() { return true; }
+    // Full screen is a frame without caption.
+    virtual bool IsFullScreen() const { return false; }
+    virtual void SetFullScreen(bool on) {}
+    virtual bool IsMaximized() const { return false; }
+};
+
 class ViewerPictures {
 public:
     // frame: the viewer's frame window (the image window is its child; finished loads are sent
@@ -167,9 +187,9 @@ public:
     bool OnIdle(bool visible);
     void ReadAheadIdleStep();
 
-    // Called after each display and each finished load (the frame refreshes its title and
-    // tells its observers); the frame also connects the catalogue from here.
-    std::function<void()> onCurrentChanged;
+    // The frame that holds the picture area; null gives the do-nothing host.
+    void SetHost(ViewerHost* host) { host_ = host ? host : &noHost_; }
+    ViewerHost& Host() const { return *host_; }
 
 protected:
     // Opens the entry's picture; null when no decoder can open it. Tests count the opens.
@@ -184,6 +204,8 @@ private:
     bool Decodable(const std::string& path) const;
     void ReadOptions();
 
+    ViewerHost noHost_;
+    ViewerHost* host_ = &noHost_;
     PlugInManager& manager_;
     COptions* options_;
     QWidget* frame_;

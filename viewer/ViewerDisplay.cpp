@@ -66,8 +66,7 @@ int ViewerPictures::DisplayCurrentPicture()
     // The load runs on the view's decode thread; a page already decoded (read ahead) only
     // reports its completion.
     imageView_->StartLoading(0, kRowsTimeSliced);
-    if (onCurrentChanged)
-        onCurrentChanged();
+    Host().OnCurrentChanged();
     return 1;
 }
 

@@ -14,8 +14,7 @@ void ViewerPictures::OnLoadComplete()
     if (readAheadImage_ && !PageComplete(readAheadImage_) && !readAheadImage_->HasRenderer() && currentImage_ &&
         !currentImage_->IsPlayable())
         StartReadAheadDecode(1);
-    if (onCurrentChanged)
-        onCurrentChanged();
+    Host().OnCurrentChanged();
 }
 
 void ViewerPictures::OnFolderEntries(const std::vector<std::string>* entries)
@@ -99,8 +98,7 @@ void ViewerPictures::OnFolderEntries(const std::vector<std::string>* entries)
         readAheadIndex_ = -1;
         ReleaseCacheBehindImage();
         cacheBehindIndex_ = -1;
-        if (onCurrentChanged)
-            onCurrentChanged();
+        Host().OnCurrentChanged();
     } else {
         ShowPicture(target, true);
     }
