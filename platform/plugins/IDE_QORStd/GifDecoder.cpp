@@ -172,14 +172,7 @@ int32_t GifDecoder::GetImageInfo(IdpImageInfo* info)
     int32_t result = ReadStructure();
     if (result != kIdpOk)
         return result;
-    std::memset(info, 0, sizeof(*info));
-    info->flags = frames_.size() > 1 ? 0x2 : 0;
-    std::memcpy(&info->formatCode, "GIF", 4);
-    info->width = width_;
-    info->height = height_;
-    info->bitsPerChannel = 8;
-    info->channels = alpha_ ? 4 : 3;
-    info->pageCount = static_cast<int32_t>(frames_.size());
+    DescribeCanvas(info, "GIF", width_, height_, alpha_, static_cast<int32_t>(frames_.size()));
     return kIdpOk;
 }
 
@@ -190,12 +183,7 @@ int32_t GifDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
         return result;
     if (page < 0 || page >= static_cast<int32_t>(frames_.size()))
         return kIdpNoSuchPage;
-    std::memset(info, 0, sizeof(*info));
-    info->width = width_;
-    info->height = height_;
-    info->bitsPerChannel = 8;
-    info->channels = alpha_ ? 4 : 3;
-    info->frameDelay = frames_[static_cast<std::size_t>(page)].delay;
+    DescribeCanvasPage(info, width_, height_, alpha_, frames_[static_cast<std::size_t>(page)].delay);
     return kIdpOk;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/plugins/IDE_QORStd/RowDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -92,4 +93,27 @@ int32_t RowDecoder::PageDecodeStop()
             EndRows(false);
     }
     return kIdpOk;
+}
+
+void RowDecoder::DescribeCanvas(IdpImageInfo* info, const char* formatCode, int32_t width, int32_t height, bool alpha,
+                                int32_t pageCount)
+{
+    std::memset(info, 0, sizeof(*info));
+    info->flags = pageCount > 1 ? 0x2 : 0;
+    std::memcpy(&info->formatCode, formatCode, std::min<std::size_t>(std::strlen(formatCode) + 1, 4));
+    info->width = width;
+    info->height = height;
+    info->bitsPerChannel = 8;
+    info->channels = alpha ? 4 : 3;
+    info->pageCount = pageCount;
+}
+
+void RowDecoder::DescribeCanvasPage(IdpPageInfo* info, int32_t width, int32_t height, bool alpha, int32_t frameDelay)
+{
+    std::memset(info, 0, sizeof(*info));
+    info->width = width;
+    info->height = height;
+    info->bitsPerChannel = 8;
+    info->channels = alpha ? 4 : 3;
+    info->frameDelay = frameDelay;
 }

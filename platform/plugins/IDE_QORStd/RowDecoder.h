@@ -38,6 +38,12 @@ protected:
     // The delivery ended, after the last row (complete) or early.
     virtual void EndRows(bool complete) = 0;
 
+    // The information of an 8-bit RGB (or RGBA with alpha) canvas whose pages all share one
+    // size, as animations are: more than one page marks the picture animated.
+    static void DescribeCanvas(IdpImageInfo* info, const char* formatCode, int32_t width, int32_t height, bool alpha,
+                               int32_t pageCount);
+    static void DescribeCanvasPage(IdpPageInfo* info, int32_t width, int32_t height, bool alpha, int32_t frameDelay);
+
 private:
     void Abandon();
 

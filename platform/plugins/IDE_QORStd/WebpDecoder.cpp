@@ -120,14 +120,7 @@ int32_t WebpDecoder::GetImageInfo(IdpImageInfo* info)
     int32_t result = ReadStructure();
     if (result != kIdpOk)
         return result;
-    std::memset(info, 0, sizeof(*info));
-    info->flags = delays_.size() > 1 ? 0x2 : 0;
-    std::memcpy(&info->formatCode, "WEBP", 4);
-    info->width = width_;
-    info->height = height_;
-    info->bitsPerChannel = 8;
-    info->channels = alpha_ ? 4 : 3;
-    info->pageCount = static_cast<int32_t>(delays_.size());
+    DescribeCanvas(info, "WEBP", width_, height_, alpha_, static_cast<int32_t>(delays_.size()));
     return kIdpOk;
 }
 
@@ -138,12 +131,7 @@ int32_t WebpDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
         return result;
     if (page < 0 || page >= static_cast<int32_t>(delays_.size()))
         return kIdpNoSuchPage;
-    std::memset(info, 0, sizeof(*info));
-    info->width = width_;
-    info->height = height_;
-    info->bitsPerChannel = 8;
-    info->channels = alpha_ ? 4 : 3;
-    info->frameDelay = animated_ ? delays_[static_cast<std::size_t>(page)] : 0;
+    DescribeCanvasPage(info, width_, height_, alpha_, animated_ ? delays_[static_cast<std::size_t>(page)] : 0);
     return kIdpOk;
 }
 
