@@ -149,7 +149,7 @@ int Image::Open()
 int Image::Close()
 {
     if (renderer_) {
-        renderer_.reset();
+        DropRenderer();
         decodeTime_ = 0;
     }
     progressive_.reset();
@@ -220,7 +220,7 @@ int Image::LoadAllPageInfo()
 
 int Image::SetCurrentPage(int n)
 {
-    renderer_.reset();
+    DropRenderer();
     Close();
     std::int32_t count;
     {
@@ -455,6 +455,25 @@ void Image::FreePageLocked(ImagePage* page)
     page->palette = nullptr;
     page->dib = nullptr;
     page->flags &= ~(kPageComplete | kPageOwnsBitmap | kPageOwnsMetafile | kPageOwnsPalette | kPageOwnsDib);
+}
+
+// A page still being decoded shows the renderer's bitmap without owning it; the page lets go
+// of it before the renderer frees it, so nobody paints from a freed bitmap.
+void Image::DropRenderer()
+{
+    if (!renderer_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        for (std::int32_t i = 0; i < pages_.GetCount(); ++i) {
+            ImagePage* page = pages_[i];
+            if (!(page->flags & kPageOwnsBitmap))
+                page->bitmap = nullptr;
+            if (!(page->flags & kPageOwnsPalette))
+                page->palette = nullptr;
+        }
+    }
+    renderer_.reset();
 }
 
 void Image::FreePage(int n)

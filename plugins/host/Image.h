@@ -198,6 +198,7 @@ private:
     void StoreDecodedPage(ImagePage* page, bool own, bool complete);
     int PreparePage();
     void FreePageLocked(ImagePage* page);
+    void DropRenderer();
     template <typename Kind> typename Kind::Object* GetPageData(int n);
     template <typename Kind> typename Kind::Object* TakePageData(int n);
     void StartClock();

@@ -227,6 +227,30 @@ TEST_F(LoadedImage, DecodesBandByBandInEveryOrderAndThroughTheWholePageFallback)
     }
 }
 
+// A page shows the bitmap of a decode still running; dropping the decode (another page, or
+// closing) must not leave the page pointing at the freed bitmap.
+TEST_F(LoadedImage, AnUnfinishedDecodeLeavesNoBitmapBehindWhenDropped)
+{
+    for (bool closeInstead : {false, true}) {
+        SCOPED_TRACE(closeInstead ? "Close" : "SetCurrentPage");
+        auto image = Picture("w=7 h=5 order=1");
+        ASSERT_EQ(image->StartDecode(DecodeOptions{}), 1);
+        std::vector<RECT> changed;
+        ASSERT_TRUE(image->DecodeStep(1, &changed));
+        ASSERT_NE(image->GetPageBitmap(-1), nullptr);
+        if (closeInstead)
+            image->Close();
+        else
+            image->SetCurrentPage(0);
+        EXPECT_FALSE(image->HasRenderer());
+        EXPECT_EQ(image->GetPageBitmap(-1), nullptr);
+        EXPECT_FALSE(image->IsPageReady(-1));
+        // The page decodes again in full.
+        ASSERT_EQ(image->Decode(DecodeOptions{}), 1);
+        EXPECT_EQ(SectionPixel(image->GetPageBitmap(-1), 6, 4), Expected24(6, 4, 0));
+    }
+}
+
 TEST_F(LoadedImage, ReportsBandProgressInHundredthsOfAPercent)
 {
     auto image = Picture("w=3 h=8");
