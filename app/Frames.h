@@ -115,9 +115,27 @@ public:
     // A hidden viewer pauses its work and wants no more idle time.
     BOOL OnIdle(LONG count) override;
 
+    // ---- Placement, full screen and sizing to the picture (ViewerWindow.cpp) ----
+    // Full screen is a frame without caption over the whole monitor, without menu, main tool
+    // bar and status bar; leaving it brings back the windowed placement and the bars.
+    bool IsFullScreen() const override;
+    void SetFullScreen(bool on) override;
+    bool IsMaximized() const override;
+    bool IsMinimized() const override;
+    void ShowFrame(int showCmd) override;
+    int RestorePlacement() override;
+    void SavePlacement() override;
+    void SetAlwaysOnTop(bool on) override;
+    bool GetAvailableArea(bool whole, SIZE* area) const override;
+    void SizeWindowToPicture() override;
+    void ApplyColorProfile(Image* picture) override;
+
 protected:
     void OnClosed(CDataManagerContext* context) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // WM_SIZE: the picture area follows the frame's size and state.
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
 
@@ -128,4 +146,11 @@ private:
     int openFlags_ = 0;
     std::string syncFolder_;
     bool slideShowRunning_ = false;
+
+    void OnSize();
+    void ShowBars(bool menu, bool toolBar, bool statusBar);
+    // The frame's parts around the picture: bars, docked panes and the window frame.
+    QSize ChromeSize() const;
+    // Set while the frame changes its own size or state, which the system did not ask for.
+    int ownSizing_ = 0;
 };

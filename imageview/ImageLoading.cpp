@@ -83,7 +83,7 @@ int ImageView::PrepareDecode(bool invalidate)
     if (matchScreenDepth_) {
         const int depth = GetScreenColorDepth();
         options.targetDepth = depth > 0 ? depth : 24;
-        options.dither = options.targetDepth == 8 || options.targetDepth == 16 ? 1 : 0;
+        options.dither = options.targetDepth == 8 ? dither8_ : options.targetDepth == 16 ? dither16_ : 0;
     } else {
         options.targetDepth = 24;
         options.dither = 0;

@@ -166,6 +166,12 @@ public:
     void SetExposureWarnings(bool under, bool over, int underThreshold = 1, int overThreshold = 254);
     void SetAnimate(bool on) { animate_ = on; }
     void SetMatchScreenDepth(bool on) { matchScreenDepth_ = on; }
+    // How later loads dither to an 8-bit or a 16-bit screen (0 none, else the decoders' mode).
+    void SetDitherModes(int for8Bit, int for16Bit)
+    {
+        dither8_ = for8Bit;
+        dither16_ = for16Bit;
+    }
     void SetForcedReduction(bool on) { forcedReduction_ = on; }
     void SetPreciseScaling(bool on) { precise_ = on; }
     void EnableDrawing(bool on) { drawing_ = on; }
@@ -316,6 +322,8 @@ protected:
     bool autoScrollTimer_ = false;
     bool fixedZoom_ = false;
     bool matchScreenDepth_ = true;
+    int dither8_ = 1;
+    int dither16_ = 1;
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
     Dib* overlay_ = nullptr;

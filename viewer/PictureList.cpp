@@ -131,6 +131,7 @@ int ViewerPictures::ShowPicture(int index, bool reload)
 {
     if (index < 0 || index >= GetCount())
         return 0;
+    RememberPanCentre();
     if (currentImage_)
         imageView_->SetImage(nullptr, PageComplete(currentImage_) ? 3 : 2, 0);
     if (reload) {
@@ -275,12 +276,8 @@ bool ViewerPictures::IsCommandEnabled(UINT id) const
         return n > 0 && currentIndex_ != -1 && currentIndex_ != n - 1;
     case ID_VIEWER_RELOAD:
         return currentImage_ != nullptr;
-    case ID_VIEWER_FIT_PICTURE:
-    case ID_VIEWER_FIT_WIDTH:
-    case ID_VIEWER_FIT_HEIGHT:
-        return true;
     default:
-        return false;
+        return IsDisplayCommandEnabled(id);
     }
 }
 
@@ -322,21 +319,7 @@ bool ViewerPictures::RunCommand(UINT id)
         if (currentImage_ && !editMode_)
             ShowPicture(currentIndex_, true);
         return true;
-    case ID_VIEWER_FIT_PICTURE:
-    case ID_VIEWER_FIT_WIDTH:
-    case ID_VIEWER_FIT_HEIGHT:
-        if (options_) {
-            LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-            LockHolder<CViewerOptions> o(area);
-            o->panLock = 0;
-        }
-        zoomMode_ = id == ID_VIEWER_FIT_PICTURE ? kZoomFitPicture
-                    : id == ID_VIEWER_FIT_WIDTH ? kZoomFitWidth
-                                                : kZoomFitHeight;
-        ApplyZoomMode();
-        zoomChangedByUser_ = false;
-        return true;
     default:
-        return false;
+        return RunDisplayCommand(id);
     }
 }

@@ -22,6 +22,7 @@
 class COptions;
 class PlugInManager;
 class ViewerPictures;
+struct ZoomToChoice;
 
 // Messages that reach the viewer.
 enum : UINT {
@@ -39,6 +40,22 @@ enum : UINT {
     ID_VIEWER_FIT_PICTURE = 2253,
     ID_VIEWER_FIT_WIDTH = 2300,
     ID_VIEWER_FIT_HEIGHT = 2301,
+    ID_VIEWER_FULL_SCREEN = 2242,
+    ID_VIEWER_ZOOM_TO = 2302,
+};
+
+// The frame's docking panes that the display asks about, by control id.
+enum : UINT {
+    kHistogramPaneId = 2088,
+    kMagnifierPaneId = 2313,
+    kNavigatorPaneId = 2314,
+};
+
+// The kinds of WM_SIZE that the frame passes to ViewerPictures::OnFrameSize.
+enum : UINT {
+    SIZE_RESTORED = 0,
+    SIZE_MINIMIZED = 1,
+    SIZE_MAXIMIZED = 2,
 };
 
 // Zoom modes.
@@ -123,6 +140,29 @@ public:
     virtual bool IsFullScreen() const { return false; }
     virtual void SetFullScreen(bool on) {}
     virtual bool IsMaximized() const { return false; }
+    virtual bool IsMinimized() const { return false; }
+    // Shows, restores or maximises the frame (SW_SHOW, SW_RESTORE, ...).
+    virtual void ShowFrame(int showCmd) {}
+    // Applies the saved "ViewerWndPos" placement and answers the show command it implies
+    // (SW_SHOW when nothing is stored).
+    virtual int RestorePlacement() { return SW_SHOW; }
+    // Writes the frame's placement as "ViewerWndPos".
+    virtual void SavePlacement() {}
+    virtual void SetAlwaysOnTop(bool on) {}
+    // The area the picture may take. whole: as if the frame grew to the screen's work area.
+    // False leaves it to the image window's client size.
+    virtual bool GetAvailableArea(bool whole, SIZE* area) const { return false; }
+    // Sizes and places the frame around the zoomed picture.
+    virtual void SizeWindowToPicture() {}
+    // The frame's colour manager, when enabled, takes the shown picture's profile.
+    virtual void ApplyColorProfile(Image* picture) {}
+    // A decoder's own view shows the current entry in place of the image view.
+    virtual bool IsPlugInViewActive() const { return false; }
+    // The editing mode's own display set-up for a new current picture.
+    virtual void SetUpEditingDisplay() {}
+    // The entry's catalogue thumbnail, shown scaled while the picture loads; false when the
+    // catalogue has none.
+    virtual bool GetCatalogueThumbnail(const std::string& path, Dib* thumbnail) { return false; }
 };
 
 class ViewerPictures {
@@ -173,12 +213,36 @@ public:
     bool IsCommandEnabled(UINT id) const;
 
     // ---- Display and zoom ----
+    // 1 when the picture was shown, 0 without a current picture.
     int DisplayCurrentPicture();
     void ApplyZoomMode();
     // The image window's size changed: the fitting mode is applied again (1) or nothing (0).
     int RefitOnViewSize();
-    // The area the picture may take: the image window's client size.
-    SIZE GetAvailableArea() const;
+    // The area the picture may take: the frame's answer, else the image window's client size.
+    SIZE GetAvailableArea(bool whole = false) const;
+    // The one road of a new zoom factor to the view; refit lets the frame follow the picture.
+    void SetZoom(double zoom, bool refit);
+    // WM_SIZE of the frame (SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED).
+    void OnFrameSize(UINT type);
+    bool IsCommandChecked(UINT id) const;
+    // Pan lock: the view centre in picture coordinates is remembered before a picture is
+    // left, and the same point of the next picture comes to the centre.
+    void RememberPanCentre();
+    void RecentreOnPanMemory();
+    // Window-state flags shared with the frame: the frame was sized to the picture; the size
+    // came from the system (maximise, restore, display change); the saved placement was
+    // applied once; full screen is to be entered again once the frame is restored.
+    bool IsAutoSized() const { return autoSized_; }
+    void SetAutoSized(bool on) { autoSized_ = on; }
+    bool IsSysSized() const { return sysSized_; }
+    void SetSysSized(bool on) { sysSized_ = on; }
+    bool IsPlacementRestored() const { return placementRestored_; }
+    void SetPlacementRestored(bool on) { placementRestored_ = on; }
+    bool IsFullScreenRefitPending() const { return fullScreenRefitPending_; }
+    void SetFullScreenRefitPending(bool on) { fullScreenRefitPending_ = on; }
+    void SetUpdateOnDisplay(bool on) { updateOnDisplay_ = on; }
+    void SetOpenForEditing(bool on) { openForEditing_ = on; }
+    bool IsEditMode() const { return editMode_; }
 
     // ---- Notices and idle time ----
     void OnLoadComplete();
@@ -196,6 +260,8 @@ protected:
     virtual Image* OpenPicture(const std::string& path, int flag);
     // Shows the message of a picture that cannot be opened.
     virtual void ShowOpenFailure(const std::string& path);
+    // Runs the zoom-to dialog on the choice; IDOK when it was confirmed.
+    virtual int RunZoomToDialog(ZoomToChoice* choice);
 
 private:
     void MoveCurrentBehind();
@@ -203,6 +269,13 @@ private:
     void ListFolderOf(const std::string& path, std::vector<std::string>* out);
     bool Decodable(const std::string& path) const;
     void ReadOptions();
+    bool RunDisplayCommand(UINT id);
+    bool IsDisplayCommandEnabled(UINT id) const;
+    void RunFitCommand(int mode);
+    void RunZoomTo();
+    void ToggleFullScreen();
+    void ShowPlaceholder();
+    void FollowFrameOptions(bool fullScreen, bool alwaysOnTop);
 
     ViewerHost noHost_;
     ViewerHost* host_ = &noHost_;
@@ -228,4 +301,18 @@ private:
     bool zoomChangedByUser_ = false;
     bool editMode_ = false;
     bool inDisplay_ = false;
+
+    struct PanMemory {
+        bool set = false;
+        POINT centre{0, 0}; // picture coordinates at the page's display size
+        SIZE size{0, 0};
+    };
+    PanMemory panMemory_;
+    bool autoSized_ = false;
+    bool sysSized_ = false;
+    bool placementRestored_ = false;
+    bool fullScreenRefitPending_ = false;
+    bool openForEditing_ = false;
+    bool showsEditedPicture_ = false;
+    bool updateOnDisplay_ = true;
 };

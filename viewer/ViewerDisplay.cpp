@@ -1,5 +1,12 @@
 #include "viewer/Viewer.h"
 #include "viewer/ViewerSettings.h"
+#include "viewer/ZoomToDlg.h"
+
+#include "core/WindowUtils.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace viewer_detail;
 
@@ -24,69 +31,181 @@ double FittingZoom(int mode, int w, int h, int W, int H, double c, bool autoShri
     return z;
 }
 
+namespace {
+
+// What the display step reads besides the shared settings, read when it is needed.
+struct DisplaySettings {
+    int fullScreenMode = 0;
+    int alwaysOnTop = 0;
+    int autoSaveWindowPosition = 1;
+    int showPlaceHolder = 0;
+    int dither8 = 1;
+    int dither16 = 1;
+    double gamma = 1.0;
+};
+
+DisplaySettings ReadDisplaySettings(COptions* options)
+{
+    DisplaySettings s;
+    if (!options)
+        return s;
+    {
+        LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        s.fullScreenMode = o->fullScreenMode;
+        s.alwaysOnTop = o->alwaysOnTop;
+        s.autoSaveWindowPosition = o->autoSaveWindowPosition;
+        s.showPlaceHolder = o->showPlaceHolder;
+    }
+    LockedSharedPtr<CDisplayOptions> area = options->GetDisplayOptions();
+    LockHolder<CDisplayOptions> d(area);
+    s.dither8 = d->dither8;
+    s.dither16 = d->dither16;
+    s.gamma = d->useGamma ? d->gammaVal : 1.0;
+    return s;
+}
+
+void ClearPanLock(COptions* options)
+{
+    if (!options)
+        return;
+    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+    LockHolder<CViewerOptions> o(area);
+    o->panLock = 0;
+}
+
+void ScrollViewTo(ImageView* view, POINT origin)
+{
+    SendMessage(view->GetImageWindowHandle(), kViewScrollTo, 0, reinterpret_cast<LPARAM>(&origin));
+}
+
+// The zoom dialog's percentages stay within the view's range.
+constexpr double kMinZoomPercent = 1.0;
+constexpr double kMaxZoomPercent = 10000.0;
+
+} // namespace
+
 // ---- Display ----------------------------------------------------------------------------------
 
-SIZE ViewerPictures::GetAvailableArea() const
+SIZE ViewerPictures::GetAvailableArea(bool whole) const
 {
+    SIZE area{0, 0};
+    if (Host().GetAvailableArea(whole, &area))
+        return area;
     return SIZE{std::max(1, imageViewWnd_->width()), std::max(1, imageViewWnd_->height())};
 }
 
 int ViewerPictures::DisplayCurrentPicture()
 {
+    autoSized_ = false;
+    sysSized_ = false;
+    Host().UpdateTitle();
+    if (editMode_) {
+        Host().SetUpEditingDisplay();
+        Host().RefreshStatusTexts();
+        return 1;
+    }
     const Settings s = ReadSettings(options_);
+    const DisplaySettings d = ReadDisplaySettings(options_);
+    imageView_->SetDitherModes(d.dither8, d.dither16);
+    imageView_->SetGamma(d.gamma);
+    int showCmd = SW_SHOW;
+    if (!placementRestored_ && !d.fullScreenMode) {
+        showCmd = Host().RestorePlacement();
+        placementRestored_ = true;
+    }
     if (!s.panLock && imageView_->GetImage())
-        imageView_->UpdateScrollLimits();
+        ScrollViewTo(imageView_, POINT{0, 0});
     if (!currentImage_)
         return 0;
     inDisplay_ = true;
-    if (options_) {
-        LockedSharedPtr<CDisplayOptions> area = options_->GetDisplayOptions();
-        LockHolder<CDisplayOptions> d(area);
-        imageView_->SetGamma(d->useGamma ? d->gammaVal : 1.0);
-    }
+    if (!openForEditing_ && d.showPlaceHolder && currentImage_->GetCurrentPage() == 0)
+        ShowPlaceholder();
     imageView_->SetImage(currentImage_, kSetImageNoRepaint,
                          currentImage_->IsAnimation() ? -1 : currentImage_->GetCurrentPage());
+    if (s.panLock)
+        RecentreOnPanMemory();
+    const bool growable = s.autoSizeWindow && !Host().IsMaximized();
     if (!s.panLock && s.autoShrink && IsFitting(zoomMode_)) {
-        const SIZE area = GetAvailableArea();
+        const SIZE area = GetAvailableArea(growable);
         imageView_->SetDisplaySize(area.cx, area.cy);
     }
+    if (Host().IsMinimized())
+        Host().ShowFrame(SW_RESTORE);
+    FollowFrameOptions(d.fullScreenMode != 0, d.alwaysOnTop != 0);
     if (!s.panLock) {
         if (IsFitting(zoomMode_))
             ApplyZoomMode();
         else if (zoomMode_ == kZoomActualSize)
             imageView_->SetZoom(1.0);
     }
-    imageView_->SetMatchScreenDepth(true);
+    // The histogram and the navigator need the picture's own depth.
+    imageView_->SetMatchScreenDepth(!Host().IsPaneVisible(kHistogramPaneId) &&
+                                    !Host().IsPaneVisible(kNavigatorPaneId));
     imageView_->UpdateScrollLimits();
-    imageView_->CenterImageWindow();
-    imageViewWnd_->show();
     if (QWidget* window = imageView_->GetImageWindow())
         window->update();
+    if (growable && !Host().IsFullScreen() && showCmd != SW_SHOWMAXIMIZED)
+        Host().SizeWindowToPicture();
+    else
+        Host().ShowFrame(showCmd);
+    imageView_->CenterImageWindow();
+    imageViewWnd_->show();
+    if (updateOnDisplay_) {
+        if (imageViewWnd_->isVisible())
+            imageViewWnd_->repaint();
+        updateOnDisplay_ = false;
+    }
+    Host().ApplyColorProfile(currentImage_);
     inDisplay_ = false;
     // The load runs on the view's decode thread; a page already decoded (read ahead) only
     // reports its completion.
     imageView_->StartLoading(0, kRowsTimeSliced);
-    Host().OnCurrentChanged();
+    Host().RefreshStatusTexts();
     return 1;
+}
+
+// A catalogue that cannot be reached costs only the placeholder: the picture itself is shown.
+void ViewerPictures::ShowPlaceholder()
+{
+    if (!Host().ConnectCatalogue())
+        return;
+    Dib thumbnail;
+    if (Host().GetCatalogueThumbnail(GetCurrentPath(), &thumbnail))
+        imageView_->SetOverlayDib(&thumbnail, kOverlayLinear);
+    thumbnail.Free();
+}
+
+// Full screen follows the option (entered again after a display change), and so does the
+// frame's place above other windows.
+void ViewerPictures::FollowFrameOptions(bool fullScreen, bool alwaysOnTop)
+{
+    if (fullScreenRefitPending_ && fullScreen)
+        Host().SetFullScreen(true);
+    else if (Host().IsFullScreen() != fullScreen)
+        Host().SetFullScreen(fullScreen);
+    fullScreenRefitPending_ = false;
+    Host().SetAlwaysOnTop(alwaysOnTop);
 }
 
 void ViewerPictures::ApplyZoomMode()
 {
-    Image* image = currentImage_;
+    Image* image = showsEditedPicture_ && imageView_->GetImage() ? imageView_->GetImage() : currentImage_;
     if (!image)
         return;
+    const Settings s = ReadSettings(options_);
+    const SIZE area = GetAvailableArea(s.autoSizeWindow && !Host().IsMaximized() && !sysSized_);
     const int w = image->GetPageWidth(-1);
     const int h = image->GetPageHeight(-1);
     if (w <= 0 || h <= 0)
         return;
-    const Settings s = ReadSettings(options_);
-    const SIZE area = GetAvailableArea();
-    const double z =
+    double z =
         FittingZoom(zoomMode_, w, h, area.cx, area.cy, imageView_->GetZoom(), s.autoShrink != 0, s.autoZoom != 0);
-    imageView_->SetZoom(z);
+    if (GetPlatformId() != VER_PLATFORM_WIN32_NT)
+        z = std::min(z, 20.0);
+    SetZoom(z, false);
     imageView_->UpdateScrollLimits();
-    POINT origin{0, 0};
-    SendMessage(imageView_->GetImageWindowHandle(), kViewScrollTo, 0, reinterpret_cast<LPARAM>(&origin));
+    ScrollViewTo(imageView_, POINT{0, 0});
     imageView_->CenterImageWindow();
 }
 
@@ -96,4 +215,190 @@ int ViewerPictures::RefitOnViewSize()
         return 0;
     ApplyZoomMode();
     return 1;
+}
+
+void ViewerPictures::SetZoom(double zoom, bool refit)
+{
+    if (editMode_) {
+        Host().RefreshStatusTexts();
+        return;
+    }
+    imageView_->SetZoom(zoom);
+    imageView_->CenterImageWindow();
+    Host().RefreshStatusTexts();
+    if (!refit)
+        return;
+    if (ReadSettings(options_).autoSizeWindow && !Host().IsFullScreen() && !Host().IsMaximized())
+        Host().SizeWindowToPicture();
+    else
+        autoSized_ = false;
+}
+
+// ---- Pan lock ---------------------------------------------------------------------------------
+
+void ViewerPictures::RememberPanCentre()
+{
+    QWidget* window = imageView_->GetImageWindow();
+    const double zoom = imageView_->GetZoom();
+    if (!currentImage_ || imageView_->GetImage() != currentImage_ || !window || zoom <= 0)
+        return;
+    const POINT origin = imageView_->GetOrigin();
+    panMemory_.centre.x = static_cast<LONG>(std::trunc((window->width() / 2 + origin.x) / zoom));
+    panMemory_.centre.y = static_cast<LONG>(std::trunc((window->height() / 2 + origin.y) / zoom));
+    panMemory_.size = SIZE{currentImage_->GetPageWidth(-1), currentImage_->GetPageHeight(-1)};
+    panMemory_.set = panMemory_.size.cx > 0 && panMemory_.size.cy > 0;
+}
+
+// The remembered point moves with the picture's size: the same place of a picture of another
+// size comes to the centre.
+void ViewerPictures::RecentreOnPanMemory()
+{
+    if (!currentImage_ || !panMemory_.set)
+        return;
+    const LONG w = currentImage_->GetPageWidth(-1);
+    const LONG h = currentImage_->GetPageHeight(-1);
+    const double zoom = imageView_->GetZoom();
+    imageView_->CenterImageWindow();
+    QWidget* window = imageView_->GetImageWindow();
+    if (w <= 0 || h <= 0 || !window)
+        return;
+    const double x = static_cast<double>(panMemory_.centre.x) * w / panMemory_.size.cx;
+    const double y = static_cast<double>(panMemory_.centre.y) * h / panMemory_.size.cy;
+    ScrollViewTo(imageView_, POINT{static_cast<LONG>(std::floor(x * zoom)) - window->width() / 2,
+                                   static_cast<LONG>(std::floor(y * zoom)) - window->height() / 2});
+}
+
+// ---- The frame's size ---------------------------------------------------------------------------
+
+void ViewerPictures::OnFrameSize(UINT type)
+{
+    if (Host().IsPlugInViewActive())
+        return;
+    if (type == SIZE_MINIMIZED) {
+        StopAutoPlay();
+        return;
+    }
+    if (sysSized_) {
+        if (ReadDisplaySettings(options_).autoSaveWindowPosition)
+            Host().SavePlacement();
+        if (IsFitting(zoomMode_))
+            ApplyZoomMode();
+        sysSized_ = false;
+    }
+    if (!editMode_ && type == SIZE_RESTORED && Host().IsFullScreen() && fullScreenRefitPending_) {
+        fullScreenRefitPending_ = false;
+        Host().SetFullScreen(true);
+    }
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+bool ViewerPictures::IsDisplayCommandEnabled(UINT id) const
+{
+    switch (id) {
+    case ID_VIEWER_FIT_PICTURE:
+    case ID_VIEWER_FIT_WIDTH:
+    case ID_VIEWER_FIT_HEIGHT:
+        return !Host().IsPlugInViewActive();
+    case ID_VIEWER_ZOOM_TO:
+        return !Host().IsPlugInViewActive() && currentImage_ && currentImage_->GetFormatCode() != 0;
+    case ID_VIEWER_FULL_SCREEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ViewerPictures::IsCommandChecked(UINT id) const
+{
+    switch (id) {
+    case ID_VIEWER_FIT_PICTURE:
+        return zoomMode_ == kZoomFitPicture;
+    case ID_VIEWER_FIT_WIDTH:
+        return zoomMode_ == kZoomFitWidth;
+    case ID_VIEWER_FIT_HEIGHT:
+        return zoomMode_ == kZoomFitHeight;
+    case ID_VIEWER_FULL_SCREEN:
+        return Host().IsFullScreen();
+    default:
+        return false;
+    }
+}
+
+bool ViewerPictures::RunDisplayCommand(UINT id)
+{
+    switch (id) {
+    case ID_VIEWER_FIT_PICTURE:
+        RunFitCommand(kZoomFitPicture);
+        return true;
+    case ID_VIEWER_FIT_WIDTH:
+        RunFitCommand(kZoomFitWidth);
+        return true;
+    case ID_VIEWER_FIT_HEIGHT:
+        RunFitCommand(kZoomFitHeight);
+        return true;
+    case ID_VIEWER_ZOOM_TO:
+        if (IsDisplayCommandEnabled(id))
+            RunZoomTo();
+        return true;
+    case ID_VIEWER_FULL_SCREEN:
+        ToggleFullScreen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewerPictures::RunFitCommand(int mode)
+{
+    ClearPanLock(options_);
+    zoomMode_ = mode;
+    sysSized_ = false;
+    ApplyZoomMode();
+    if (!Host().IsFullScreen() && ReadSettings(options_).autoSizeWindow && !Host().IsMaximized())
+        Host().SizeWindowToPicture();
+    zoomChangedByUser_ = false;
+}
+
+int ViewerPictures::RunZoomToDialog(ZoomToChoice* choice)
+{
+    CZoomToDlg dialog(frame_, choice);
+    return dialog.DoModal();
+}
+
+void ViewerPictures::RunZoomTo()
+{
+    ZoomToChoice choice;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", imageView_->GetZoom() * 100);
+    choice.percentText = text;
+    choice.selection = 5;
+    choice.lock = zoomMode_ == kZoomLock;
+    if (RunZoomToDialog(&choice) == IDOK) {
+        if (choice.selection == 5) {
+            const double percent = std::atof(choice.percentText.c_str());
+            if (percent != 0 && std::isfinite(percent)) {
+                SetZoom(std::clamp(percent, kMinZoomPercent, kMaxZoomPercent) * 0.01, true);
+                zoomMode_ = choice.lock ? kZoomLock : kZoomFitPicture;
+            }
+        } else if (choice.selection >= kZoomActualSize && choice.selection <= kZoomFitPicture) {
+            zoomMode_ = choice.selection;
+            ApplyZoomMode();
+            if (choice.lock)
+                zoomMode_ = kZoomLock;
+        }
+    }
+    Host().RefreshStatusTexts();
+}
+
+void ViewerPictures::ToggleFullScreen()
+{
+    if (editMode_)
+        return;
+    Host().SetFullScreen(!Host().IsFullScreen());
+    if (IsFitting(zoomMode_)) {
+        sysSized_ = true;
+        ApplyZoomMode();
+        sysSized_ = false;
+    }
 }
