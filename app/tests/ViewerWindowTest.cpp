@@ -1,0 +1,292 @@
+// The viewer frame's own window: full screen on and off, the windowed placement kept across it,
+// sizing the frame around the picture, the first placement restored with the first picture,
+// the placement saved when the system maximises the frame, and always on top.
+
+#include "AppTestSupport.h"
+#include "app/CommandLine.h"
+
+#include "core/OptionsViewer.h"
+#include "core/RegKey.h"
+#include "core/WindowUtils.h"
+#include "testsupport/TempDir.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <fstream>
+
+using apptest::AppFixture;
+
+namespace {
+
+class ViewerWindowTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.DeleteValue("ViewerWndPos");
+        Start();
+    }
+
+    // The options the tests change go back to their defaults, so later tests of this run
+    // start from them.
+    void TearDown() override
+    {
+        if (app)
+            for (std::int32_t i = 0; i < app->GetViewers().GetCount(); ++i)
+                SetViewerOptions(app->GetViewers()[i], [](CViewerOptions& o) { o.SetDefaults(); });
+        AppFixture::TearDown();
+    }
+
+    void CloseViewer(Viewer* viewer)
+    {
+        SetViewerOptions(viewer, [](CViewerOptions& o) { o.SetDefaults(); });
+        DestroyWindow(viewer->Handle());
+        uitest::RunPending();
+    }
+
+    // A shown viewer with a main tool bar and a status bar, as the frame builds them.
+    Viewer* MakeViewer()
+    {
+        Viewer* viewer = app->OpenViewer(true);
+        viewer->menuBar()->addMenu("File");
+        viewer->addToolBar("Main");
+        viewer->addToolBar("Mode");
+        viewer->statusBar()->showMessage("ready");
+        viewer->setGeometry(100, 80, 500, 400);
+        viewer->Show();
+        uitest::RunPending();
+        return viewer;
+    }
+
+    template <class Change>
+    void SetViewerOptions(Viewer* viewer, Change change)
+    {
+        LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        change(*o.Get());
+    }
+
+    int FullScreenMode(Viewer* viewer)
+    {
+        LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        return o->fullScreenMode;
+    }
+
+    std::string Ppm(const std::string& name, int width, int height)
+    {
+        const std::string path = files_.file(name);
+        std::ofstream file(path, std::ios::binary);
+        file << "P6\n" << width << " " << height << "\n255\n";
+        for (int i = 0; i < width * height; ++i)
+            file << static_cast<char>(i & 255) << static_cast<char>(90) << static_cast<char>(20);
+        return path;
+    }
+
+    // Opens the picture as the command line does and waits until it is decoded.
+    bool OpenPicture(Viewer* viewer, const std::string& path)
+    {
+        ViewerOpenRequest request;
+        request.paths = {path};
+        Message message;
+        message.message = WM_VIEWER_OPEN;
+        message.payload = std::make_unique<PayloadOf<ViewerOpenRequest>>(request);
+        SendMessage(viewer->Handle(), message);
+        ViewerPictures* pictures = viewer->GetPictures();
+        return uitest::RunUntil([&] {
+            return pictures && pictures->GetCurrentImage() && pictures->GetCurrentImage()->IsPageReady(-1) &&
+                   !pictures->GetImageView()->IsLoading();
+        });
+    }
+
+    static bool BarsVisible(Viewer* viewer)
+    {
+        return viewer->menuWidget()->isVisible() && viewer->findChildren<QToolBar*>().front()->isVisible() &&
+               viewer->statusBar()->isVisible();
+    }
+
+    static QRect Work(Viewer* viewer) { return viewer->screen()->availableGeometry(); }
+
+    testsupport::TempDir files_;
+};
+
+TEST_F(ViewerWindowTest, FullScreenIsAFramelessWindowOverTheMonitorWithoutBarsAndLeavingItRestoresAll)
+{
+    Viewer* viewer = MakeViewer();
+    viewer->GetPictures()->SetPlacementRestored(true);
+    const QRect windowed = viewer->geometry();
+    ASSERT_TRUE(BarsVisible(viewer));
+    QToolBar* second = viewer->findChildren<QToolBar*>().back();
+
+    ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_FULL_SCREEN));
+    uitest::RunPending();
+    EXPECT_TRUE(viewer->IsFullScreen());
+    EXPECT_TRUE(viewer->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(viewer->GetPictures()->IsCommandChecked(ID_VIEWER_FULL_SCREEN));
+    EXPECT_FALSE(viewer->menuWidget()->isVisible());
+    EXPECT_FALSE(viewer->findChildren<QToolBar*>().front()->isVisible());
+    EXPECT_FALSE(viewer->statusBar()->isVisible());
+    EXPECT_TRUE(second->isVisible()) << "only the main tool bar goes";
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->geometry().contains(viewer->screen()->geometry()));
+    EXPECT_EQ(FullScreenMode(viewer), 1);
+
+    ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_FULL_SCREEN));
+    uitest::RunPending();
+    EXPECT_FALSE(viewer->IsFullScreen());
+    EXPECT_FALSE(viewer->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(BarsVisible(viewer));
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->geometry(), windowed);
+    EXPECT_EQ(FullScreenMode(viewer), 0);
+}
+
+TEST_F(ViewerWindowTest, LeavingFullScreenPullsTheSavedWindowIntoTheWorkAreaOrMaximisesItAgain)
+{
+    Viewer* viewer = MakeViewer();
+    viewer->GetPictures()->SetPlacementRestored(true);
+    const QRect work = Work(viewer);
+    viewer->setGeometry(work.right() - 199, work.bottom() - 149, 300, 250);
+    viewer->SetFullScreen(true);
+    viewer->SetFullScreen(false);
+    EXPECT_EQ(viewer->geometry(), QRect(QPoint(work.right() - 199, work.bottom() - 149), work.bottomRight()));
+
+    viewer->showMaximized();
+    uitest::RunPending();
+    viewer->SetFullScreen(true);
+    viewer->SetFullScreen(false);
+    uitest::RunPending();
+    EXPECT_TRUE(viewer->isMaximized());
+}
+
+TEST_F(ViewerWindowTest, AWindowSizedToItsPictureIsSizedAgainWhenFullScreenEnds)
+{
+    Viewer* viewer = MakeViewer();
+    SetViewerOptions(viewer, [](CViewerOptions& o) {
+        o.autoSizeWindow = 1;
+        o.autoCenterWindow = 0;
+    });
+    viewer->GetPictures()->SetPlacementRestored(true);
+    viewer->SizeWindowToPicture(); // no picture: 460 by 200
+    EXPECT_EQ(viewer->frameGeometry().size(), QSize(460, 200));
+    viewer->setGeometry(50, 60, 600, 500); // the user's size, which is not saved
+    viewer->GetPictures()->SetAutoSized(true);
+    viewer->SetFullScreen(true);
+    viewer->SetFullScreen(false);
+    EXPECT_EQ(viewer->frameGeometry().size(), QSize(460, 200));
+}
+
+TEST_F(ViewerWindowTest, TheFrameIsSizedAroundASmallPictureAndCentredInTheWorkArea)
+{
+    Viewer* viewer = MakeViewer();
+    SetViewerOptions(viewer, [](CViewerOptions& o) { o.autoSizeWindow = 1; });
+    ASSERT_TRUE(OpenPicture(viewer, Ppm("small.ppm", 520, 300)));
+    uitest::RunPending();
+    EXPECT_TRUE(viewer->GetPictures()->IsAutoSized());
+    EXPECT_DOUBLE_EQ(viewer->GetPictures()->GetImageView()->GetZoom(), 1.0);
+    EXPECT_EQ(viewer->centralWidget()->size(), QSize(520, 300));
+    const QRect work = Work(viewer);
+    const QRect frame = viewer->frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - work.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - work.center().y()), 1);
+}
+
+TEST_F(ViewerWindowTest, SizingToThePictureKeepsToTheMinimumAndTheWorkArea)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        int showToolbar, showStatusbar, showMenu;
+        bool workSized;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"a tiny picture with bars", 10, 10, 1, 1, 1, false, {460, 200}},
+        {"a tiny picture with only the menu", 10, 10, 0, 0, 1, false, {335, 64}},
+        {"a picture larger than the work area", 3000, 2000, 1, 1, 1, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Viewer* viewer = MakeViewer();
+        SetViewerOptions(viewer, [&](CViewerOptions& o) {
+            o.showToolbar = c.showToolbar;
+            o.showStatusbar = c.showStatusbar;
+            o.showMenu = c.showMenu;
+        });
+        viewer->findChildren<QToolBar*>().front()->setVisible(c.showToolbar);
+        viewer->findChildren<QToolBar*>().back()->setVisible(c.showToolbar);
+        viewer->statusBar()->setVisible(c.showStatusbar);
+        ASSERT_TRUE(OpenPicture(viewer, Ppm("p.ppm", c.width, c.height)));
+        viewer->GetPictures()->SetZoom(1.0, false);
+        viewer->SizeWindowToPicture();
+        const QRect work = Work(viewer);
+        if (c.workSized) {
+            EXPECT_EQ(viewer->frameGeometry(), work);
+        } else {
+            EXPECT_EQ(viewer->frameGeometry().size(), c.size);
+        }
+        CloseViewer(viewer);
+    }
+}
+
+TEST_F(ViewerWindowTest, TheFirstPictureRestoresTheSavedPlacementUnlessTheViewerOpensInFullScreen)
+{
+    Viewer* first = MakeViewer();
+    first->setGeometry(120, 90, 420, 330);
+    first->SavePlacement();
+    CloseViewer(first);
+    const std::string picture = Ppm("a.ppm", 40, 30);
+
+    for (int fullScreenMode : {0, 1}) {
+        SCOPED_TRACE(fullScreenMode);
+        Viewer* viewer = MakeViewer();
+        SetViewerOptions(viewer, [&](CViewerOptions& o) { o.fullScreenMode = fullScreenMode; });
+        ASSERT_TRUE(OpenPicture(viewer, picture));
+        uitest::RunPending();
+        if (fullScreenMode) {
+            EXPECT_TRUE(viewer->IsFullScreen());
+            EXPECT_FALSE(viewer->GetPictures()->IsPlacementRestored());
+        } else {
+            EXPECT_EQ(viewer->geometry(), QRect(120, 90, 420, 330));
+            EXPECT_TRUE(viewer->GetPictures()->IsPlacementRestored());
+        }
+        CloseViewer(viewer);
+    }
+}
+
+TEST_F(ViewerWindowTest, AMaximiseFromTheSystemSavesThePlacementAndTheFrameSizeDoesNot)
+{
+    Viewer* viewer = MakeViewer();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    viewer->resize(450, 350); // the frame's own size: not saved
+    uitest::RunPending();
+    DWORD size = 0;
+    EXPECT_NE(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+
+    viewer->showMaximized();
+    uitest::RunPending();
+    EXPECT_FALSE(viewer->GetPictures()->IsSysSized());
+    WINDOWPLACEMENT placement{};
+    size = sizeof placement;
+    ASSERT_EQ(key.ReadBinary("ViewerWndPos", &placement, &size), ERROR_SUCCESS);
+    EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+}
+
+TEST_F(ViewerWindowTest, AlwaysOnTopKeepsTheFrameShown)
+{
+    Viewer* viewer = MakeViewer();
+    viewer->SetAlwaysOnTop(true);
+    EXPECT_TRUE(viewer->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(viewer->isVisible());
+    viewer->SetAlwaysOnTop(false);
+    EXPECT_FALSE(viewer->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(viewer->isVisible());
+}
+
+} // namespace
