@@ -107,6 +107,8 @@ int ViewerPictures::DisplayCurrentPicture()
     }
     const Settings s = ReadSettings(options_);
     const DisplaySettings d = ReadDisplaySettings(options_);
+    // The frame's own size changes below must not refit a picture that is not shown yet.
+    inDisplay_ = true;
     imageView_->SetDitherModes(d.dither8, d.dither16);
     imageView_->SetGamma(d.gamma);
     int showCmd = SW_SHOW;
@@ -116,18 +118,18 @@ int ViewerPictures::DisplayCurrentPicture()
     }
     if (!s.panLock && imageView_->GetImage())
         ScrollViewTo(imageView_, POINT{0, 0});
-    if (!currentImage_)
+    if (!currentImage_) {
+        inDisplay_ = false;
         return 0;
-    inDisplay_ = true;
+    }
     if (!openForEditing_ && d.showPlaceHolder && currentImage_->GetCurrentPage() == 0)
         ShowPlaceholder();
     imageView_->SetImage(currentImage_, kSetImageNoRepaint,
                          currentImage_->IsAnimation() ? -1 : currentImage_->GetCurrentPage());
     if (s.panLock)
         RecentreOnPanMemory();
-    const bool growable = s.autoSizeWindow && !Host().IsMaximized();
     if (!s.panLock && s.autoShrink && IsFitting(zoomMode_)) {
-        const SIZE area = GetAvailableArea(growable);
+        const SIZE area = GetAvailableArea(s.autoSizeWindow && !Host().IsMaximized());
         imageView_->SetDisplaySize(area.cx, area.cy);
     }
     if (Host().IsMinimized())
@@ -145,7 +147,7 @@ int ViewerPictures::DisplayCurrentPicture()
     imageView_->UpdateScrollLimits();
     if (QWidget* window = imageView_->GetImageWindow())
         window->update();
-    if (growable && !Host().IsFullScreen() && showCmd != SW_SHOWMAXIMIZED)
+    if (s.autoSizeWindow && !Host().IsMaximized() && !Host().IsFullScreen() && showCmd != SW_SHOWMAXIMIZED)
         Host().SizeWindowToPicture();
     else
         Host().ShowFrame(showCmd);
