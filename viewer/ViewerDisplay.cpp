@@ -142,8 +142,7 @@ int ViewerPictures::DisplayCurrentPicture()
             imageView_->SetZoom(1.0);
     }
     // The histogram and the navigator need the picture's own depth.
-    imageView_->SetMatchScreenDepth(!Host().IsPaneVisible(kHistogramPaneId) &&
-                                    !Host().IsPaneVisible(kNavigatorPaneId));
+    imageView_->SetMatchScreenDepth(!Host().IsPaneVisible(kHistogramPaneId) && !Host().IsPaneVisible(kNavigatorPaneId));
     imageView_->UpdateScrollLimits();
     if (QWidget* window = imageView_->GetImageWindow())
         window->update();

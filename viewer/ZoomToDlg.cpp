@@ -13,12 +13,13 @@ struct ChoiceButton {
     int selection;
 };
 constexpr ChoiceButton kChoices[] = {
-    {IDC_ZOOM_ACTUAL, 0},     {IDC_ZOOM_FIT_WIDTH, 1},  {IDC_ZOOM_FIT_HEIGHT, 2},
+    {IDC_ZOOM_ACTUAL, 0},      {IDC_ZOOM_FIT_WIDTH, 1},  {IDC_ZOOM_FIT_HEIGHT, 2},
     {IDC_ZOOM_FIT_PICTURE, 3}, {IDC_ZOOM_BY_PERCENT, 5},
 };
 
 const DialogItemResource kItems[] = {
-    {"Button", "實際大小", IDC_ZOOM_ACTUAL, 7, 7, 110, 10, DWORD{WS_VISIBLE} | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "實際大小", IDC_ZOOM_ACTUAL, 7, 7, 110, 10,
+     DWORD{WS_VISIBLE} | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
     {"Button", "適應寬度", IDC_ZOOM_FIT_WIDTH, 7, 20, 110, 10, DWORD{WS_VISIBLE} | BS_AUTORADIOBUTTON},
     {"Button", "適應高度", IDC_ZOOM_FIT_HEIGHT, 7, 33, 110, 10, DWORD{WS_VISIBLE} | BS_AUTORADIOBUTTON},
     {"Button", "適應圖像", IDC_ZOOM_FIT_PICTURE, 7, 46, 110, 10, DWORD{WS_VISIBLE} | BS_AUTORADIOBUTTON},

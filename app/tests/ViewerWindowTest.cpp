@@ -63,8 +63,7 @@ protected:
         return viewer;
     }
 
-    template <class Change>
-    void SetViewerOptions(Viewer* viewer, Change change)
+    template <class Change> void SetViewerOptions(Viewer* viewer, Change change)
     {
         LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
         LockHolder<CViewerOptions> o(area);

@@ -2,14 +2,14 @@
 // the first placement, the frame's full screen, always-on-top and size to the picture, the
 // frame's size notices, the zoom-to dialog and the rules that enable and check the commands.
 
-#include "viewer/Viewer.h"
-#include "viewer/ZoomToDlg.h"
 #include "core/Options.h"
 #include "core/OptionsViewer.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
+#include "viewer/Viewer.h"
+#include "viewer/ZoomToDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +113,7 @@ protected:
         uitest::RunPending();
     }
 
-    template <class Change>
-    void SetViewerOptions(Change change)
+    template <class Change> void SetViewerOptions(Change change)
     {
         LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
         LockHolder<CViewerOptions> o(area);
@@ -298,7 +297,13 @@ TEST_F(DisplayTest, TheFrameFollowsTheOptionsWhenAPictureIsShown)
     const Case cases[] = {
         {"shown with the stored command", 0, 1, false, SW_SHOWMAXIMIZED, {"restore placement"}, {SW_SHOWMAXIMIZED}},
         {"sized to the picture", 1, 0, false, SW_SHOW, {"restore placement", "size to picture"}, {}},
-        {"a stored maximised window is not sized", 1, 0, false, SW_SHOWMAXIMIZED, {"restore placement"}, {SW_SHOWMAXIMIZED}},
+        {"a stored maximised window is not sized",
+         1,
+         0,
+         false,
+         SW_SHOWMAXIMIZED,
+         {"restore placement"},
+         {SW_SHOWMAXIMIZED}},
         {"a maximised frame is not sized", 1, 0, true, SW_SHOW, {"restore placement"}, {SW_SHOW}},
     };
     for (const Case& c : cases) {
