@@ -296,8 +296,8 @@ void Viewer::resizeEvent(QResizeEvent* event)
     OnSize();
 }
 
-// A maximise, and a restore from it, come from the system: the placement is saved and the
-// fitting zoom follows the new size.
+// A maximise, and a restore from it, come from the system: once the new size has arrived the
+// placement is saved and the fitting zoom follows it. A minimised frame keeps its size.
 void Viewer::changeEvent(QEvent* event)
 {
     CLumvexFrame::changeEvent(event);
@@ -307,5 +307,6 @@ void Viewer::changeEvent(QEvent* event)
     const bool fromMaximized = (change->oldState() & Qt::WindowMaximized) != 0;
     if (!ownSizing_ && !isMinimized() && (isMaximized() || fromMaximized))
         pictures_->SetSysSized(true);
-    OnSize();
+    if (isMinimized())
+        OnSize();
 }

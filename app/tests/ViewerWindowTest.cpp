@@ -277,6 +277,21 @@ TEST_F(ViewerWindowTest, AMaximiseFromTheSystemSavesThePlacementAndTheFrameSizeD
     EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
 }
 
+// With auto size the image window's own size changes do not refit; the maximise does, on the
+// size the frame has once maximised.
+TEST_F(ViewerWindowTest, AMaximisedFrameRefitsThePictureToItsNewSize)
+{
+    Viewer* viewer = MakeViewer();
+    SetViewerOptions(viewer, [](CViewerOptions& o) { o.autoSizeWindow = 1; });
+    ASSERT_TRUE(OpenPicture(viewer, Ppm("large.ppm", 2000, 1600)));
+    viewer->showMaximized();
+    uitest::RunPending();
+    ASSERT_TRUE(viewer->isMaximized());
+    const QSize area = viewer->centralWidget()->size();
+    EXPECT_NEAR(viewer->GetPictures()->GetImageView()->GetZoom(),
+                std::min(area.width() / 2000.0, area.height() / 1600.0), 1e-9);
+}
+
 TEST_F(ViewerWindowTest, AlwaysOnTopKeepsTheFrameShown)
 {
     Viewer* viewer = MakeViewer();
