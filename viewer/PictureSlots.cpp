@@ -260,7 +260,8 @@ int ViewerPictures::ReloadPicture(bool refit, bool keepZoom)
         return 0;
     // Everything is read again, the information too: the file may have changed.
     currentImage_->Reset(true);
-    currentImage_->Open();
+    if (currentImage_->Open() != 0)
+        currentImage_->Close(); // stays attached without pages
     imageView_->SetImage(currentImage_, kSetImageNoRepaint, currentImage_->IsAnimation() ? 0 : page);
     imageView_->UpdateScrollLimits();
     const POINT limits = imageView_->GetScrollLimits();
