@@ -328,7 +328,7 @@ int ViewerPictures::PreparePage(Image* image, int page, bool matchDepth, bool fu
     options.gamma = 1.0;
     options.topDown = 0;
     options.preciseScaling = 0;
-    options.decoderOption = 0;
+    options.forcedReduction = 0;
     options.allPages = 0;
     options.rasterise = 1;
     options.supersample = 0;
