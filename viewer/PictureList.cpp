@@ -230,7 +230,6 @@ int ViewerPictures::ShowPicture(int index, bool reload)
         return 0;
     if (!ConfirmSaveChanges(nullptr))
         return 0;
-    RememberPan();
     if (currentImage_)
         imageView_->SetImage(nullptr, PageComplete(currentImage_) ? 3 : 2, 0);
     if (reload) {
@@ -287,20 +286,6 @@ int ViewerPictures::ShowPicture(int index, bool reload)
     const int shown = DisplayCurrentPicture() & 1;
     AfterDisplay();
     return shown;
-}
-
-void ViewerPictures::RememberPan()
-{
-    if (!currentImage_)
-        return;
-    const double zoom = imageView_->GetZoom();
-    if (zoom > 0) {
-        const POINT origin = imageView_->GetOrigin();
-        panMemory_.centreX = (imageViewWnd_->width() / 2 + origin.x) / zoom;
-        panMemory_.centreY = (imageViewWnd_->height() / 2 + origin.y) / zoom;
-    }
-    panMemory_.width = currentImage_->GetDisplayWidth(-1);
-    panMemory_.height = currentImage_->GetDisplayHeight(-1);
 }
 
 // What follows every display: the end of an auto-play sequence, the flip timer, the sticky

@@ -77,15 +77,6 @@ enum : int {
     kPlayRandomBackward = 3,
 };
 
-// What a picture that is left leaves behind for the pan and zoom locks: the centre of the view
-// in picture pixels, and the display size of its page.
-struct PanMemory {
-    double centreX = 0;
-    double centreY = 0;
-    LONG width = 0;
-    LONG height = 0;
-};
-
 // The open request of message 1034: the pictures, the index of the one shown first, how they
 // join the list (0 replace, 1 append, 2 insert before the current picture, 3 after it), and
 // the flags.
@@ -253,7 +244,6 @@ public:
     bool IsAutoPlayRunning() const { return autoPlayRunning_; }
     void SetAutoPlayRunning(bool on) { autoPlayRunning_ = on; }
     bool IsOpenForEditing() const { return openForEditing_; }
-    const PanMemory& GetPanMemory() const { return panMemory_; }
     // Set while the first picture of an entry hand-over is shown: the page strip stays hidden.
     bool HidesPageView() const { return hidePageView_; }
     // Set when the window sent itself a size change to refit; the size handler clears it.
@@ -308,7 +298,6 @@ private:
     bool PageCommandAllowed(int* page, int* count) const;
     int PageForCommand(UINT id) const;
     void AfterDisplay();
-    void RememberPan();
     void RemoveEntry(int index);
     void ListFolderOf(const std::string& path, std::vector<std::string>* out);
     bool Decodable(const std::string& path) const;
@@ -347,5 +336,4 @@ private:
     bool openForEditing_ = false;
     bool hidePageView_ = false;
     bool sysSized_ = false;
-    PanMemory panMemory_;
 };
