@@ -197,7 +197,7 @@ int ViewerPictures::StartReadAheadDecode(int value)
     options.targetWidth = area.cx;
     options.targetHeight = area.cy;
     // The histogram and the navigator show the real colours of the picture.
-    if (!Host().IsPaneVisible(ID_VIEWER_HISTOGRAM_PANE) && !Host().IsPaneVisible(ID_VIEWER_NAVIGATOR_PANE)) {
+    if (!Host().IsPaneVisible(kHistogramPaneId) && !Host().IsPaneVisible(kNavigatorPaneId)) {
         const int depth = ScreenBitsPerPixel();
         options.targetDepth = depth == 15 ? 16 : (depth > 24 || depth <= 0 ? 24 : depth);
     }
@@ -269,8 +269,7 @@ int ViewerPictures::ReloadPicture(bool refit, bool keepZoom)
     SendMessage(imageView_->GetImageWindowHandle(), kViewScrollTo, 0, reinterpret_cast<LPARAM>(&back));
     if (keepZoom)
         imageView_->SetZoom(zoom);
-    imageView_->SetMatchScreenDepth(!Host().IsPaneVisible(ID_VIEWER_HISTOGRAM_PANE) &&
-                                    !Host().IsPaneVisible(ID_VIEWER_NAVIGATOR_PANE));
+    imageView_->SetMatchScreenDepth(!Host().IsPaneVisible(kHistogramPaneId) && !Host().IsPaneVisible(kNavigatorPaneId));
     if (refit && keepZoom) {
         ApplyZoomMode();
         if (ReadSettings(options_).autoSizeWindow && !Host().IsMaximized())

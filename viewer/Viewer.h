@@ -47,8 +47,7 @@ enum : UINT {
     ID_VIEWER_FIT_HEIGHT = 2301,
 };
 
-// Page commands, the zoom commands that the sticky zoom applies, and the panes whose presence
-// changes the depth of a decode (by the ids of the commands that show them).
+// Page commands, and the zoom commands that the sticky zoom applies.
 enum : UINT {
     ID_VIEWER_FIRST_PAGE = 2248,
     ID_VIEWER_NEXT_PAGE = 2249,
@@ -56,8 +55,12 @@ enum : UINT {
     ID_VIEWER_LAST_PAGE = 2251,
     ID_VIEWER_ACTUAL_SIZE = 2254,
     ID_VIEWER_ZOOM_LOCK = 2277,
-    ID_VIEWER_HISTOGRAM_PANE = 2088,
-    ID_VIEWER_NAVIGATOR_PANE = 2314,
+};
+
+// The frame's docking panes whose presence changes the depth of a decode, by control id.
+enum : UINT {
+    kHistogramPaneId = 2088,
+    kNavigatorPaneId = 2314,
 };
 
 // Zoom modes.
@@ -247,12 +250,8 @@ public:
     // Set while the first picture of an entry hand-over is shown: the page strip stays hidden.
     bool HidesPageView() const { return hidePageView_; }
     // Set when the window sent itself a size change to refit; the size handler clears it.
-    bool TakeSysSized()
-    {
-        const bool was = sysSized_;
-        sysSized_ = false;
-        return was;
-    }
+    bool IsSysSized() const { return sysSized_; }
+    void SetSysSized(bool on) { sysSized_ = on; }
     // Runs a command of the enum above; false when it is not one of them.
     bool RunCommand(UINT id);
     bool IsCommandEnabled(UINT id) const;
