@@ -271,7 +271,11 @@ int ViewerPictures::ReloadPicture(bool refit, bool keepZoom)
         imageView_->SetZoom(zoom);
     imageView_->SetMatchScreenDepth(!Host().IsPaneVisible(kHistogramPaneId) && !Host().IsPaneVisible(kNavigatorPaneId));
     if (refit && keepZoom) {
-        ApplyZoomMode();
+        // Zoom lock keeps the zoom of the moment.
+        if (IsFitting(zoomMode_))
+            ApplyZoomMode();
+        else if (zoomMode_ == kZoomActualSize)
+            imageView_->SetZoom(1.0);
         if (ReadSettings(options_).autoSizeWindow && !Host().IsMaximized())
             Host().SizeWindowToPicture();
     }

@@ -386,6 +386,37 @@ TEST_F(PictureListTest, AutoPlayStopsAtTheEndOfItsSequenceWithoutWrap)
     ASSERT_TRUE(WaitForLoad());
 }
 
+TEST_F(PictureListTest, AShownPictureTakesTheStickyZoomAndTheFrameLaysItselfOutAgain)
+{
+    SetViewerOption(&CViewerOptions::stickyZoom, 1);
+    SetViewerOption(&CViewerOptions::zoomMode, kZoomFitHeight);
+    MakeViewer();
+    std::vector<bool> sysSizedOnSize;
+    SetMessageProc(WindowHandle(frame_.get()), [&](Message& message) -> LRESULT {
+        if (message.message == WM_VIEWER_SIZE)
+            sysSizedOnSize.push_back(pictures_->IsSysSized() && message.wParam == kSizeRestored &&
+                                     (message.lParam & 0xFFFF) == frame_->width());
+        else if (message.message == WM_VIEWER_LOAD_COMPLETE)
+            pictures_->OnLoadComplete();
+        return 0;
+    });
+    ASSERT_EQ(pictures_->RunCommand(ID_VIEWER_FIT_WIDTH), true);
+    ASSERT_EQ(Open({Ppm("wide.ppm", 400, 100)}, 0), 1);
+    EXPECT_EQ(pictures_->GetZoomMode(), kZoomFitHeight); // the stored mode, not the last command
+    EXPECT_EQ(sysSizedOnSize, std::vector<bool>{true});
+    ASSERT_TRUE(WaitForLoad());
+
+    // Zoom lock keeps the zoom of the moment.
+    pictures_->GetImageView()->SetZoom(0.3);
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_ZOOM_LOCK));
+    const double zoom = pictures_->GetImageView()->GetZoom();
+    ASSERT_EQ(pictures_->ReloadPicture(true, true), 1);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(pictures_->GetZoomMode(), kZoomLock);
+    EXPECT_DOUBLE_EQ(pictures_->GetImageView()->GetZoom(), zoom);
+}
+
 // ---- Navigation commands --------------------------------------------------------------------------
 
 TEST_F(PictureListTest, NextAndPreviousDoNothingWhileBusyOrLocked)
