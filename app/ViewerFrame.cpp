@@ -141,6 +141,11 @@ LRESULT Viewer::WindowProc(Message& message)
         }
         return 0;
     }
+    if (message.message == WM_VIEWER_SIZE) {
+        // The picture area asks for the layout and the fit to be computed again.
+        OnSize();
+        return 0;
+    }
     if (message.message == WM_VIEWER_FOLDER_ENTRIES) {
         if (pictures_)
             pictures_->OnFolderEntries(reinterpret_cast<const std::vector<std::string>*>(message.lParam));

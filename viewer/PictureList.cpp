@@ -5,18 +5,51 @@
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <strings.h>
 
 using namespace viewer_detail;
 
+namespace {
+
+// The wait cursor for the length of a scope; the cursor before it comes back at the end.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A read-ahead picture that idle time has not reached yet is opened now, as a fresh one
+// would be; its handle stays open for the view's decode.
+bool EnsureOpened(Image* image)
+{
+    if (image->IsOpen() || image->HasRenderer() || image->GetPageTableCount() > 0)
+        return true;
+    return image->Open() == 0;
+}
+
+} // namespace
+
 // ---- Opening pictures -------------------------------------------------------------------------
 
+Image* ViewerPictures::NewImage(const std::string& path)
+{
+    return new Image(manager_, path.c_str());
+}
+
+// A picture to be shown is opened once and stays open, so that its first decode reads the
+// file no second time. One read ahead is only made: its decode opens it in idle time, after
+// the current picture has reached the screen.
 Image* ViewerPictures::OpenPicture(const std::string& path, int flag)
 {
-    auto* image = new Image(manager_, path.c_str());
-    if (!image->CanOpen()) {
+    Image* image = NewImage(path);
+    if (flag & kOpenReadAhead)
+        return image;
+    if (image->Open() != 0) {
         delete image;
         return nullptr;
     }
@@ -30,6 +63,11 @@ void ViewerPictures::ShowOpenFailure(const std::string& path)
     const HWND owner = frameHandle_;
     QTimer::singleShot(0, frame_,
                        [owner] { MessageBox(owner, kPictureMissingText, kErrorCaption, MB_OK | MB_ICONERROR); });
+}
+
+int ViewerPictures::AskSaveChanges()
+{
+    return MessageBox(frameHandle_, kSaveChangesText, kSaveChangesCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
 bool ViewerPictures::Decodable(const std::string& path) const
@@ -66,6 +104,7 @@ void ViewerPictures::ListFolderOf(const std::string& path, std::vector<std::stri
 
 int ViewerPictures::OpenPaths(const ViewerOpenRequest& request)
 {
+    WaitCursor wait;
     if (request.add == 0)
         CloseAllPictures();
     std::vector<std::string> collected;
@@ -104,18 +143,50 @@ int ViewerPictures::OpenPaths(const ViewerOpenRequest& request)
         pictures_.insert(pictures_.end(), collected.begin(), collected.end());
         start = start < 0 ? 0 : start + base;
     }
-    randomOrder_.clear();
-    randomPosition_.clear();
+    DropRandomOrder();
     playDirection_ = 0;
-    if (pictures_.empty())
-        return 0;
-    const int result = ShowPicture(std::clamp(start, 0, GetCount() - 1), true);
+    const int result = pictures_.empty() ? 0 : ShowPicture(std::clamp(start, 0, GetCount() - 1), true);
+    if (request.flags & ViewerOpenRequest::kForEditor)
+        Host().EnterEditMode();
     if (result && frame_)
         frame_->setFocus();
+    if (ReadSettings(options_).autoPlay == 2 && GetCount() > 1) {
+        autoPlayRunning_ = true;
+        Host().StartAutoPlay();
+    }
+    if (frame_)
+        frame_->update();
+    return result;
+}
+
+int ViewerPictures::OpenEntries(const std::vector<std::string>& entries, int startIndex, bool forEditing, bool replace)
+{
+    if (replace)
+        CloseAllPictures();
+    pictures_.insert(pictures_.end(), entries.begin(), entries.end());
+    DropRandomOrder();
+    openForEditing_ = forEditing;
+    if (pictures_.empty())
+        return 1;
+    // The start is passed to the move rather than stored first: a picture shown before must
+    // not pass for the one at the start index.
+    const int start = std::clamp(startIndex, 0, GetCount() - 1);
+    hidePageView_ = true;
+    const int result = ShowPicture(start, false);
+    hidePageView_ = false;
+    if (result && forEditing)
+        Host().EnterEditMode();
     return result;
 }
 
 // ---- Moving -----------------------------------------------------------------------------------
+
+void ViewerPictures::StopAutoPlay()
+{
+    autoPlayRunning_ = false;
+    flipPending_ = false;
+    Host().SetFlipTimer(0);
+}
 
 void ViewerPictures::MoveCurrentBehind()
 {
@@ -127,9 +198,37 @@ void ViewerPictures::MoveCurrentBehind()
     }
 }
 
+int ViewerPictures::ConfirmSaveChanges(int* cancelled)
+{
+    if (cancelled)
+        *cancelled = 0;
+    if (!Host().GetEditedPicture() || skipSavePrompt_) {
+        Host().ClearEditHistory();
+        return 1;
+    }
+    switch (AskSaveChanges()) {
+    case IDYES:
+        if (!Host().SaveEditedPicture())
+            return 0;
+        showsEditedPicture_ = false;
+        Host().ClearEditHistory();
+        return 1;
+    case IDNO:
+        Host().ClearEditHistory();
+        showsEditedPicture_ = false;
+        return 1;
+    default:
+        if (cancelled)
+            *cancelled = 1;
+        return 0;
+    }
+}
+
 int ViewerPictures::ShowPicture(int index, bool reload)
 {
     if (index < 0 || index >= GetCount())
+        return 0;
+    if (!ConfirmSaveChanges(nullptr))
         return 0;
     RememberPanCentre();
     if (currentImage_)
@@ -168,6 +267,8 @@ int ViewerPictures::ShowPicture(int index, bool reload)
         // A read-ahead picture still being decoded on this thread finishes on the view's thread.
         if (currentImage_->HasRenderer() && PageComplete(currentImage_))
             currentImage_->TakeRenderedPage(true);
+        if (!EnsureOpened(currentImage_))
+            ReleaseCurrentImage();
     } else if (index != currentIndex_ || !currentImage_) {
         ReleaseReadAheadImage();
         readAheadIndex_ = -1;
@@ -183,7 +284,41 @@ int ViewerPictures::ShowPicture(int index, bool reload)
         return 0;
     }
     PrepareReadAhead();
-    return DisplayCurrentPicture() & 1;
+    const int shown = DisplayCurrentPicture() & 1;
+    AfterDisplay();
+    return shown;
+}
+
+// What follows every display: the end of an auto-play sequence, the flip timer, the sticky
+// zoom, the page strip, and the layout of a fitting mode.
+void ViewerPictures::AfterDisplay()
+{
+    const Settings s = ReadSettings(options_);
+    const int n = GetCount();
+    if (autoPlayRunning_ && !s.wrap) {
+        const bool atEnd = (s.sequenceMode == 0 && currentIndex_ == n - 1) ||
+                           (s.sequenceMode == 1 && currentIndex_ == 0) ||
+                           (s.sequenceMode == 2 && static_cast<std::size_t>(currentIndex_) < randomPosition_.size() &&
+                            randomPosition_[static_cast<std::size_t>(currentIndex_)] == n - 1);
+        if (atEnd)
+            StopAutoPlay();
+    }
+    // A picture still loading starts the timer when its load completes.
+    if (currentImage_ && !currentImage_->HasRenderer() && autoPlayRunning_)
+        Host().SetFlipTimer(s.flipDelay);
+    if (zoomMode_ != kZoomLock && s.stickyZoom && !s.panLock) {
+        static const UINT kZoomCommands[] = {ID_VIEWER_ACTUAL_SIZE, ID_VIEWER_FIT_WIDTH, ID_VIEWER_FIT_HEIGHT,
+                                             ID_VIEWER_FIT_PICTURE, ID_VIEWER_ZOOM_LOCK};
+        if (s.zoomMode >= 0 && s.zoomMode <= 4)
+            RunCommand(kZoomCommands[s.zoomMode]);
+    }
+    if (s.showPageView)
+        Host().UpdatePageStrip();
+    if (IsFitting(s.zoomMode) && frame_) {
+        sysSized_ = true;
+        const LPARAM size = static_cast<LPARAM>((frame_->width() & 0xFFFF) | ((frame_->height() & 0xFFFF) << 16));
+        SendMessage(frameHandle_, WM_VIEWER_SIZE, kSizeRestored, size);
+    }
 }
 
 int ViewerPictures::PrepareReadAhead()
@@ -215,7 +350,7 @@ int ViewerPictures::PrepareReadAhead()
     if (candidate == cacheBehindIndex_ && cacheBehindImage_) {
         image = cacheBehindImage_;
     } else {
-        image = OpenPicture(pictures_[static_cast<std::size_t>(candidate)], 2);
+        image = OpenPicture(pictures_[static_cast<std::size_t>(candidate)], 2 | kOpenReadAhead);
         if (image && cacheBehindImage_ && image->HasSameSource(*cacheBehindImage_)) {
             delete image;
             image = cacheBehindImage_;
@@ -227,6 +362,82 @@ int ViewerPictures::PrepareReadAhead()
         PageComplete(currentImage_))
         StartReadAheadDecode(1);
     return 1;
+}
+
+// ---- Pages ------------------------------------------------------------------------------------
+
+void ViewerPictures::GoToPage(int page)
+{
+    if (!currentImage_ || currentImage_->IsAnimation())
+        return;
+    if (page < 0 || page >= currentImage_->GetPageCount() || page == imageView_->GetShownPage())
+        return;
+    imageView_->StopLoading();
+    currentImage_->FreePage(-1);
+    if (page != 0)
+        imageView_->SetOverlayDib(nullptr, kOverlayLinear);
+    imageView_->GoToPage(page);
+    POINT origin{0, 0};
+    SendMessage(imageView_->GetImageWindowHandle(), kViewScrollTo, 0, reinterpret_cast<LPARAM>(&origin));
+    ShowPicture(currentIndex_, false);
+}
+
+// The page commands need a picture of two pages or more that is not an animation.
+bool ViewerPictures::PageCommandAllowed(int* page, int* count) const
+{
+    if (!currentImage_ || imageView_->GetImage() != currentImage_ || currentImage_->IsAnimation())
+        return false;
+    *count = currentImage_->GetPageCount();
+    *page = imageView_->GetShownPage();
+    return *count >= 2;
+}
+
+// The page a page command goes to; -1 when it has none.
+int ViewerPictures::PageForCommand(UINT id) const
+{
+    int page = 0;
+    int count = 0;
+    if (!PageCommandAllowed(&page, &count))
+        return -1;
+    int target = -1;
+    switch (id) {
+    case ID_VIEWER_FIRST_PAGE:
+        target = 0;
+        break;
+    case ID_VIEWER_NEXT_PAGE:
+        target = page + 1;
+        break;
+    case ID_VIEWER_PREVIOUS_PAGE:
+        target = page - 1;
+        break;
+    default:
+        target = count - 1;
+        break;
+    }
+    return target >= 0 && target < count && target != page ? target : -1;
+}
+
+// ---- Removing pictures ------------------------------------------------------------------------
+
+// Takes an entry other than the current one out of the list; the slots follow their pictures.
+void ViewerPictures::RemoveEntry(int index)
+{
+    pictures_.erase(pictures_.begin() + index);
+    if (cacheBehindIndex_ == index) {
+        ReleaseCacheBehindImage();
+        cacheBehindIndex_ = -1;
+    }
+    if (readAheadIndex_ == index) {
+        ReleaseReadAheadImage();
+        readAheadIndex_ = -1;
+    }
+    if (cacheBehindIndex_ > index)
+        --cacheBehindIndex_;
+    if (readAheadIndex_ > index)
+        --readAheadIndex_;
+    if (currentIndex_ > index)
+        --currentIndex_;
+    DropRandomOrder();
 }
 
 void ViewerPictures::RemoveCurrentPicture(bool clearWhenEmpty)
@@ -250,14 +461,47 @@ void ViewerPictures::RemoveCurrentPicture(bool clearWhenEmpty)
     if (readAheadIndex_ > removed)
         --readAheadIndex_;
     currentIndex_ = std::min(removed, GetCount() - 1);
-    randomOrder_.clear();
-    randomPosition_.clear();
-    if (!pictures_.empty())
+    DropRandomOrder();
+    Host().RefreshStatusTexts();
+    Host().UpdateTitle();
+    if (!pictures_.empty()) {
         ShowPicture(std::max(0, currentIndex_), false);
-    else if (clearWhenEmpty)
+        return;
+    }
+    currentIndex_ = 0;
+    if (clearWhenEmpty)
         CloseAllPictures();
-    else
-        Host().OnCurrentChanged();
+    if (Host().HasCaption()) {
+        if (!Host().IsMaximized() && ReadSettings(options_).autoSizeWindow)
+            Host().SizeWindowToPicture();
+        return;
+    }
+    // Leaving full screen records the windowed mode; a viewer that was emptied in full screen
+    // still opens the next pictures in full screen.
+    Host().SetFullScreen(false);
+    if (options_) {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        o->fullScreenMode = 1;
+    }
+}
+
+void ViewerPictures::DropMissingPictures()
+{
+    if (frame_ && !frame_->isVisible())
+        return;
+    if (readAheadImage_ && readAheadIndex_ >= 0 && readAheadIndex_ < GetCount() &&
+        !files::Exists(pictures_[static_cast<std::size_t>(readAheadIndex_)])) {
+        if (readAheadIndex_ != currentIndex_)
+            RemoveEntry(readAheadIndex_);
+        DropRandomOrder();
+        ReleaseReadAheadImage();
+        readAheadIndex_ = -1;
+    }
+    currentIndex_ = std::max(0, currentIndex_);
+    if (currentIndex_ < GetCount() && !files::Exists(GetCurrentPath()))
+        RemoveCurrentPicture(true);
+    Host().RefreshStatusTexts();
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
@@ -267,8 +511,12 @@ bool ViewerPictures::IsCommandEnabled(UINT id) const
     const int n = GetCount();
     switch (id) {
     case ID_VIEWER_NEXT:
+        if (editMode_)
+            return !navigationLocked_ && currentIndex_ >= 0 && StepOverMedia(currentIndex_ + 1, 1) < n;
         return n > 0 && currentIndex_ < n - 1;
     case ID_VIEWER_PREVIOUS:
+        if (editMode_)
+            return !navigationLocked_ && currentIndex_ > 0 && StepOverMedia(currentIndex_ - 1, -1) >= 0;
         return n > 0 && currentIndex_ > 0;
     case ID_VIEWER_FIRST:
         return n > 0 && currentIndex_ != 0 && currentIndex_ != -1;
@@ -276,6 +524,14 @@ bool ViewerPictures::IsCommandEnabled(UINT id) const
         return n > 0 && currentIndex_ != -1 && currentIndex_ != n - 1;
     case ID_VIEWER_RELOAD:
         return currentImage_ != nullptr;
+    case ID_VIEWER_FIRST_PAGE:
+    case ID_VIEWER_NEXT_PAGE:
+    case ID_VIEWER_PREVIOUS_PAGE:
+    case ID_VIEWER_LAST_PAGE:
+        return PageForCommand(id) >= 0;
+    case ID_VIEWER_ACTUAL_SIZE:
+    case ID_VIEWER_ZOOM_LOCK:
+        return true;
     default:
         return IsDisplayCommandEnabled(id);
     }
@@ -286,19 +542,27 @@ bool ViewerPictures::RunCommand(UINT id)
     const int n = GetCount();
     switch (id) {
     case ID_VIEWER_NEXT:
+        if (busy_ || navigationLocked_)
+            return true;
         StopAutoPlay();
         if (currentIndex_ < n - 1) {
             const int next = GetNextIndex(kPlayForward, false);
-            playDirection_ = next == n - 1 ? kPlayBackward : kPlayForward;
-            ShowPicture(next, false);
+            if (next != currentIndex_) {
+                playDirection_ = next == n - 1 ? kPlayBackward : kPlayForward;
+                ShowPicture(next, false);
+            }
         }
         return true;
     case ID_VIEWER_PREVIOUS:
+        if (busy_ || navigationLocked_)
+            return true;
         StopAutoPlay();
         if (currentIndex_ > 0) {
             const int previous = GetNextIndex(kPlayBackward, false);
-            playDirection_ = previous == 0 ? kPlayForward : kPlayBackward;
-            ShowPicture(previous, false);
+            if (previous != currentIndex_) {
+                playDirection_ = previous == 0 ? kPlayForward : kPlayBackward;
+                ShowPicture(previous, false);
+            }
         }
         return true;
     case ID_VIEWER_FIRST:
@@ -317,7 +581,27 @@ bool ViewerPictures::RunCommand(UINT id)
         return true;
     case ID_VIEWER_RELOAD:
         if (currentImage_ && !editMode_)
-            ShowPicture(currentIndex_, true);
+            ReloadPicture(false, true);
+        return true;
+    case ID_VIEWER_FIRST_PAGE:
+    case ID_VIEWER_NEXT_PAGE:
+    case ID_VIEWER_PREVIOUS_PAGE:
+    case ID_VIEWER_LAST_PAGE: {
+        const int page = PageForCommand(id);
+        if (page >= 0) {
+            GoToPage(page);
+            Host().SelectStripPage(page);
+        }
+        return true;
+    }
+    case ID_VIEWER_ACTUAL_SIZE:
+        zoomMode_ = kZoomActualSize;
+        if (currentImage_)
+            imageView_->SetZoom(1.0);
+        return true;
+    case ID_VIEWER_ZOOM_LOCK:
+        // The zoom of the moment is kept for the next pictures.
+        zoomMode_ = kZoomLock;
         return true;
     default:
         return RunDisplayCommand(id);

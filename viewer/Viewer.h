@@ -30,6 +30,12 @@ enum : UINT {
     WM_VIEWER_LOAD_COMPLETE = WM_USER + 2,  // forwarded by the image view
 };
 
+// The size change that the frame sends itself after a picture is shown in a fitting mode, so
+// that the layout and the fit are computed again: wParam kSizeRestored, lParam the client
+// width | height << 16.
+enum : UINT { WM_VIEWER_SIZE = 0x0005 };
+enum : WPARAM { kSizeRestored = 0 };
+
 // Viewer commands handled here.
 enum : UINT {
     ID_VIEWER_NEXT = 2153,
@@ -56,6 +62,16 @@ enum : UINT {
     SIZE_RESTORED = 0,
     SIZE_MINIMIZED = 1,
     SIZE_MAXIMIZED = 2,
+};
+
+// Page commands, and the zoom commands that the sticky zoom applies.
+enum : UINT {
+    ID_VIEWER_FIRST_PAGE = 2248,
+    ID_VIEWER_NEXT_PAGE = 2249,
+    ID_VIEWER_PREVIOUS_PAGE = 2250,
+    ID_VIEWER_LAST_PAGE = 2251,
+    ID_VIEWER_ACTUAL_SIZE = 2254,
+    ID_VIEWER_ZOOM_LOCK = 2277,
 };
 
 // Zoom modes.
@@ -91,6 +107,9 @@ inline constexpr char kPictureMissingText[] =
     "圖像已不在指定的位置，或其路徑已經無效。\n若圖像存在於可卸除式媒體中，請重新插入該媒體。"
     "若路徑已被變更，請確認其是否還是一個有效的路徑。";
 inline constexpr char kErrorCaption[] = "錯誤";
+// The question asked before an edited picture is left, and its caption.
+inline constexpr char kSaveChangesText[] = "需要儲存您對這幅圖像所做的修改嗎?";
+inline constexpr char kSaveChangesCaption[] = "儲存改變結果";
 
 // The zoom that a fitting mode gives a w x h page in a W x H area, from the view's zoom c
 // before: fit width, fit height or fit picture, limited to 1 % .. 10000 %, enlarging only
@@ -163,6 +182,25 @@ public:
     // The entry's catalogue thumbnail, shown scaled while the picture loads; false when the
     // catalogue has none.
     virtual bool GetCatalogueThumbnail(const std::string& path, Dib* thumbnail) { return false; }
+
+    // ---- The picture list and its moves ----
+    // The editing mode is entered (an open request asked for it).
+    virtual void EnterEditMode() {}
+    // Auto-play: started by the open, its flip timer set (delay in ms) or killed (0).
+    virtual void StartAutoPlay() {}
+    virtual void SetFlipTimer(int delayMs) {}
+    // The page strip follows the current picture, or selects one of its pages.
+    virtual void UpdatePageStrip() {}
+    virtual void SelectStripPage(int page) {}
+    virtual bool HasCaption() const { return !IsFullScreen(); }
+    // The status bar's progress pane goes back to 0; an edit's progress begins.
+    virtual void ResetProgress() {}
+    virtual void BeginEditProgress() {}
+    // The edit history of the current picture: its top picture (null while it is empty), its
+    // emptying, and the saving of the edited picture (true when saved).
+    virtual Dib* GetEditedPicture() { return nullptr; }
+    virtual void ClearEditHistory() {}
+    virtual bool SaveEditedPicture() { return false; }
 };
 
 class ViewerPictures {
@@ -191,6 +229,7 @@ public:
     int GetZoomMode() const { return zoomMode_; }
     int GetPlayDirection() const { return playDirection_; }
     void SetEditMode(bool on) { editMode_ = on; }
+    bool IsEditMode() const { return editMode_; }
 
     void ReleaseCurrentImage();
     void ReleaseCacheBehindImage();
@@ -202,12 +241,46 @@ public:
     const std::vector<int>& GetRandomOrder() const { return randomOrder_; }
     int StartReadAheadDecode(int value);
     void CloseAllPictures();
+    // Decodes the current picture again; 0 when the save question was cancelled or there is
+    // no current picture.
+    int ReloadPicture(bool refit, bool keepZoom);
+    // Makes sure the page holds its full-size pixels (at 16 bits a channel with fullDepth; of
+    // the page's own depth with matchDepth); 1 when it does.
+    int PreparePage(Image* image, int page, bool matchDepth, bool fullDepth);
+    // The pixels of the current picture (the edited one while edits exist); null without one.
+    // The Dib stays the picture's unless it was made here to share the page's bitmap: the
+    // caller deletes that one (DeleteDib) when *owned is set.
+    Dib* GetCurrentDib(bool* owned);
+    // The pixels of the selection, or of the whole page without one; *owned says whether the
+    // caller deletes the Dib.
+    Dib* GetSelectionDib(bool* owned);
 
     // ---- Filling the list and moving ----
     int OpenPaths(const ViewerOpenRequest& request);
+    // The browser's hand-over: full paths that join (or replace) the list.
+    int OpenEntries(const std::vector<std::string>& entries, int startIndex, bool forEditing, bool replace);
     int ShowPicture(int index, bool reload);
     int PrepareReadAhead();
     void RemoveCurrentPicture(bool clearWhenEmpty);
+    // Drops the read-ahead and current pictures whose files are gone (after a file operation).
+    void DropMissingPictures();
+    // Asked before an edited picture is left; 1 when the viewer may go on. *cancelled (when
+    // given) becomes 1 when the user cancelled.
+    int ConfirmSaveChanges(int* cancelled);
+    // Another page of the current picture.
+    void GoToPage(int page);
+
+    // While busy (saving) or locked by an editing tool, next and previous do nothing.
+    void SetBusy(bool on) { busy_ = on; }
+    void SetNavigationLocked(bool on) { navigationLocked_ = on; }
+    void SetSkipSavePrompt(bool on) { skipSavePrompt_ = on; }
+    void SetShowsEditedPicture(bool on) { showsEditedPicture_ = on; }
+    bool ShowsEditedPicture() const { return showsEditedPicture_; }
+    bool IsAutoPlayRunning() const { return autoPlayRunning_; }
+    void SetAutoPlayRunning(bool on) { autoPlayRunning_ = on; }
+    bool IsOpenForEditing() const { return openForEditing_; }
+    // Set while the first picture of an entry hand-over is shown: the page strip stays hidden.
+    bool HidesPageView() const { return hidePageView_; }
     // Runs a command of the enum above; false when it is not one of them.
     bool RunCommand(UINT id);
     bool IsCommandEnabled(UINT id) const;
@@ -242,7 +315,6 @@ public:
     void SetFullScreenRefitPending(bool on) { fullScreenRefitPending_ = on; }
     void SetUpdateOnDisplay(bool on) { updateOnDisplay_ = on; }
     void SetOpenForEditing(bool on) { openForEditing_ = on; }
-    bool IsEditMode() const { return editMode_; }
 
     // ---- Notices and idle time ----
     void OnLoadComplete();
@@ -256,16 +328,30 @@ public:
     ViewerHost& Host() const { return *host_; }
 
 protected:
-    // Opens the entry's picture; null when no decoder can open it. Tests count the opens.
+    // Opens the entry's picture; null when no decoder can open it. Flag 0 (a reload or a
+    // retry) and the current picture's flag 2 open it at once and keep it open for its first
+    // decode; kOpenReadAhead only makes it, to be opened when its decode starts in idle time.
+    enum : int { kOpenReadAhead = 0x100 };
     virtual Image* OpenPicture(const std::string& path, int flag);
+    // A new, unopened picture of the file (tests count what it reads).
+    virtual Image* NewImage(const std::string& path);
     // Shows the message of a picture that cannot be opened.
     virtual void ShowOpenFailure(const std::string& path);
     // Runs the zoom-to dialog on the choice; IDOK when it was confirmed.
     virtual int RunZoomToDialog(ZoomToChoice* choice);
+    // The Yes/No/Cancel question before edits are left: IDYES, IDNO or IDCANCEL.
+    virtual int AskSaveChanges();
 
 private:
     void MoveCurrentBehind();
-    void StopAutoPlay() {}
+    void StopAutoPlay();
+    void DropRandomOrder();
+    bool IsMediaEntry(int index) const;
+    int StepOverMedia(int from, int step) const;
+    bool PageCommandAllowed(int* page, int* count) const;
+    int PageForCommand(UINT id) const;
+    void AfterDisplay();
+    void RemoveEntry(int index);
     void ListFolderOf(const std::string& path, std::vector<std::string>* out);
     bool Decodable(const std::string& path) const;
     void ReadOptions();
@@ -315,4 +401,10 @@ private:
     bool openForEditing_ = false;
     bool showsEditedPicture_ = false;
     bool updateOnDisplay_ = true;
+    bool busy_ = false;
+    bool navigationLocked_ = false;
+    bool skipSavePrompt_ = false;
+    bool autoPlayRunning_ = false;
+    bool flipPending_ = false;
+    bool hidePageView_ = false;
 };

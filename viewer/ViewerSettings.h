@@ -25,25 +25,48 @@ struct Settings {
     int backgroundStyle = 0;
     COLORREF backgroundColour = 0;
     int zoomMode = kZoomFitPicture;
+    // Play, sticky zoom, page strip and dithering (from the display options).
+    int sequenceMode = 0;
+    int autoPlay = 1;
+    int flipDelay = 2000;
+    int stickyZoom = 0;
+    int showPageView = 1;
+    int dither8 = 1;
+    int dither16 = 1;
 };
+
+// Background style 2: a picture tiled behind the page, which forces the colour reduction.
+constexpr int kBackgroundImage = 2;
 
 inline Settings ReadSettings(COptions* options)
 {
     Settings s;
     if (!options)
         return s;
-    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
-    LockHolder<CViewerOptions> o(area);
-    s.readAhead = o->ssReadAhead;
-    s.cacheBehind = o->ssCacheBehind;
-    s.wrap = o->ssWrap;
-    s.autoShrink = o->autoShrink;
-    s.autoZoom = o->autoZoom;
-    s.autoSizeWindow = o->autoSizeWindow;
-    s.panLock = o->panLock;
-    s.backgroundStyle = o->backgroundStyle;
-    s.backgroundColour = o->backgroundColour;
-    s.zoomMode = o->zoomMode;
+    {
+        LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        s.readAhead = o->ssReadAhead;
+        s.cacheBehind = o->ssCacheBehind;
+        s.wrap = o->ssWrap;
+        s.autoShrink = o->autoShrink;
+        s.autoZoom = o->autoZoom;
+        s.autoSizeWindow = o->autoSizeWindow;
+        s.panLock = o->panLock;
+        s.backgroundStyle = o->backgroundStyle;
+        s.backgroundColour = o->backgroundColour;
+        s.zoomMode = o->zoomMode;
+        s.sequenceMode = o->ssSequenceMode;
+        s.autoPlay = o->ssAuto;
+        s.flipDelay = o->ssFlipDelay;
+        s.stickyZoom = o->stickyZoom;
+        s.showPageView = o->showPageView;
+    }
+    // One area at a time: the display options are never locked inside the viewer options.
+    LockedSharedPtr<CDisplayOptions> displayArea = options->GetDisplayOptions();
+    LockHolder<CDisplayOptions> d(displayArea);
+    s.dither8 = d->dither8;
+    s.dither16 = d->dither16;
     return s;
 }
 

@@ -186,6 +186,21 @@ ID_PlugIn* PlugInManager::FindDecoderFormatByExtension(const char* extension, in
     return decoder;
 }
 
+DWORD PlugInManager::GetDecoderFormatFlagsByExtension(const char* extension)
+{
+    DWORD flags = 0;
+    extension = WithoutDot(extension);
+    if (extension && *extension) {
+        WalkDecoderFormats([&](const IDP_FormatInfoS& format, int) {
+            if (!Lists(format, extension))
+                return false;
+            flags = format.flags;
+            return true;
+        });
+    }
+    return flags;
+}
+
 ID_PlugIn* PlugInManager::FindDecoderByFormat(DWORD formatCode, int* formatIndex)
 {
     int found = -1;

@@ -220,13 +220,16 @@ int Image::LoadAllPageInfo()
 
 int Image::SetCurrentPage(int n)
 {
-    DropRenderer();
-    Close();
     std::int32_t count;
     {
         std::lock_guard<std::mutex> lock(pagesLock_);
         count = pages_.GetCount();
     }
+    // Staying on the page leaves an open image open for its decode.
+    if (n == currentPage_ && n < count && !renderer_)
+        return 0;
+    DropRenderer();
+    Close();
     if (n < 0)
         return -9;
     if (n >= count) {
@@ -582,7 +585,7 @@ int Image::Decode(const DecodeOptions& options)
     }
     lastResult_ = 0;
     StartClock();
-    lastResult_ = Open();
+    lastResult_ = handle_ ? 0 : Open();
     if (lastResult_ != 0) {
         Close();
         clockRunning_ = false;
@@ -630,7 +633,8 @@ int Image::StartDecode(const DecodeOptions& options)
     }
     lastResult_ = 0;
     StartClock();
-    lastResult_ = Open();
+    // An image opened to be checked is decoded on the same handle: the file is read once.
+    lastResult_ = handle_ ? 0 : Open();
     if (lastResult_ != 0) {
         const auto kept = std::move(progressive_);
         Close();

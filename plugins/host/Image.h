@@ -109,6 +109,9 @@ public:
     Image& operator=(const Image&) = delete;
     ~Image() override;
 
+    // Opens the source and its decoder and reads the information; 0 or the result code. The
+    // handle stays open until Close: a decode started meanwhile uses it instead of reading the
+    // file again.
     int Open();
     int Close();
     int CanOpen();

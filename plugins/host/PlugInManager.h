@@ -111,6 +111,8 @@ public:
     // Null (index untouched) when none.
     ID_PlugIn* FindDecoderByFormat(DWORD formatCode, int* formatIndex);
     int IsDecoderExtension(const char* extension);
+    // The flags of the first enabled decoder format that lists the extension; 0 when none.
+    DWORD GetDecoderFormatFlagsByExtension(const char* extension);
     int IsDecodableFile(const char* fileName);
     // 1 when no decoder lists the extension.
     DWORD GetFormatCodeByExtension(const char* extension);

@@ -1,125 +1,14 @@
 // The viewer's picture list, its three loaded pictures, navigation, idle read-ahead, fitting
 // and the folder notice, on pictures decoded by the Netpbm decoder.
 
-#include "viewer/Viewer.h"
-#include "core/Options.h"
-#include "core/OptionsViewer.h"
-#include "platform/ui/TestHarness.h"
-#include "plugins/host/PlugInManager.h"
-#include "plugins/host/testing/TestPlugInManager.h"
-#include "testsupport/TempDir.h"
-
-#include <gtest/gtest.h>
+#include "ViewerFixture.h"
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace {
 
-// Counts the pictures opened and keeps the failure messages instead of showing them.
-class CountingPictures : public ViewerPictures {
-public:
-    using ViewerPictures::ViewerPictures;
-    int opens = 0;
-    std::vector<std::string> failures;
-
-protected:
-    Image* OpenPicture(const std::string& path, int flag) override
-    {
-        ++opens;
-        return ViewerPictures::OpenPicture(path, flag);
-    }
-    void ShowOpenFailure(const std::string& path) override { failures.push_back(path); }
-};
-
-class ViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
-        ASSERT_NE(manager_, nullptr);
-        manager_->ScanFolders(PlugInManager::kAllFamilies);
-        options_ = std::make_unique<COptions>("Software\\Qor Systems\\Lumvex\\70");
-        frame_ = std::make_unique<QWidget>();
-        frame_->resize(200, 150);
-        frame_->show();
-    }
-
-    void TearDown() override
-    {
-        pictures_.reset();
-        frame_.reset();
-        uitest::RunPending();
-    }
-
-    void MakeViewer()
-    {
-        const HWND handle = WindowHandle(frame_.get());
-        pictures_ = std::make_unique<CountingPictures>(*manager_, options_.get(), frame_.get(), handle);
-        pictures_->GetImageWindow()->setGeometry(0, 0, 200, 150);
-        pictures_->GetImageWindow()->show();
-        SetMessageProc(handle, [this](Message& message) -> LRESULT {
-            if (message.message == WM_VIEWER_LOAD_COMPLETE) {
-                ++loadsCompleted_;
-                pictures_->OnLoadComplete();
-            }
-            return 0;
-        });
-    }
-
-    std::string Ppm(const std::string& name, int width, int height)
-    {
-        const std::string path = files_.file(name);
-        std::ofstream file(path, std::ios::binary);
-        file << "P6\n" << width << " " << height << "\n255\n";
-        for (int i = 0; i < width * height; ++i)
-            file << static_cast<char>(i & 255) << static_cast<char>(40) << static_cast<char>(200);
-        return path;
-    }
-
-    // Waits for the shown picture's load to end.
-    bool WaitForLoad()
-    {
-        const bool done = uitest::RunUntil([&] {
-            return pictures_->GetCurrentImage() && !pictures_->GetImageView()->IsLoading() &&
-                   pictures_->GetCurrentImage()->IsPageReady(-1);
-        });
-        uitest::RunPending();
-        return done;
-    }
-
-    // Gives idle time until the read-ahead picture is complete.
-    bool IdleUntilReadAhead()
-    {
-        for (int i = 0; i < 1000; ++i) {
-            Image* ahead = pictures_->GetReadAheadImage();
-            if (ahead && ahead->IsPageReady(-1) && !ahead->HasRenderer())
-                return true;
-            pictures_->OnIdle(true);
-        }
-        return false;
-    }
-
-    int Open(const std::vector<std::string>& paths, int current, int flags = 0)
-    {
-        ViewerOpenRequest request;
-        request.paths = paths;
-        request.current = current;
-        request.flags = flags;
-        return pictures_->OpenPaths(request);
-    }
-
-    testsupport::TempDir plugIns_;
-    testsupport::TempDir journal_;
-    testsupport::TempDir files_;
-    std::unique_ptr<PlugInManager> manager_;
-    std::unique_ptr<COptions> options_;
-    std::unique_ptr<QWidget> frame_;
-    std::unique_ptr<CountingPictures> pictures_;
-    int loadsCompleted_ = 0;
-};
+class ViewerTest : public viewertest::ViewerFixture {};
 
 TEST_F(ViewerTest, ViewAllListsTheFolderPicturesByNameAndShowsTheRequestedOne)
 {
