@@ -385,6 +385,8 @@ bool ViewerPictures::OnIdle(bool visible)
 
 void ViewerPictures::ReadAheadIdleStep()
 {
+    if (!readAheadImage_)
+        return;
     const std::int64_t t0 = NowMs();
     for (;;) {
         const std::int64_t before = NowMs();
