@@ -30,7 +30,10 @@ int FlipDelay(COptions* options)
 // the flags go when the frame loses the activation or is hidden.
 class HeldKeys : public QObject {
 public:
-    HeldKeys(QObject* frame, ViewerPictures* viewer) : frame_(frame), viewer_(viewer) { frame->installEventFilter(this); }
+    HeldKeys(QObject* frame, ViewerPictures* viewer) : frame_(frame), viewer_(viewer)
+    {
+        frame->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -306,7 +309,7 @@ int ViewerPictures::SortPicturesByName(int keep)
     // The slots follow their pictures.
     auto follow = [&newIndex](int index) {
         return index >= 0 && index < static_cast<int>(newIndex.size()) ? newIndex[static_cast<std::size_t>(index)]
-                                                                        : index;
+                                                                       : index;
     };
     currentIndex_ = follow(currentIndex_);
     cacheBehindIndex_ = follow(cacheBehindIndex_);
@@ -402,8 +405,8 @@ void ViewerPictures::ReadAheadIdleStep()
         if (elapsed <= 0)
             readAheadQuanta_ = std::min(readAheadQuanta_ * 10, 1 << 24);
         else
-            readAheadQuanta_ = std::max(1, MulDiv(readAheadQuanta_, 100, static_cast<int>(std::min<std::int64_t>(
-                                                                             elapsed, 1 << 30))));
+            readAheadQuanta_ =
+                std::max(1, MulDiv(readAheadQuanta_, 100, static_cast<int>(std::min<std::int64_t>(elapsed, 1 << 30))));
         if (readAheadImage_->IsComplete()) {
             readAheadImage_->TakeRenderedPage(true);
             Host().HideLoadProgress();
