@@ -141,7 +141,7 @@ void ViewerPictures::InitNotices()
         heldKeys_ = std::make_unique<HeldKeys>(frame_, this);
 }
 
-// ---- Auto-play -----------------------------------------------------------------
+// ---- Auto-play ----------------------------------------------------------------------------------
 
 void ViewerPictures::StartAutoPlay()
 {
