@@ -320,14 +320,15 @@ Viewer* CommandLine::ViewerWithSwitches(CLumvexApp& app)
     Viewer* viewer = app.OpenViewer(false);
     if (!viewer)
         return nullptr;
+    // The switches hold for this viewer only: what the user chose in the options stays stored.
     LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
     LockHolder<CViewerOptions> options(area);
     if (slideShow)
-        options->SetSSAuto(2);
+        options->SetOneOff(&CViewerOptions::ssAuto, 2);
     if (fullScreen)
-        options->fullScreenMode = 1;
+        options->SetOneOff(&CViewerOptions::fullScreenMode, 1);
     if (sequenceGiven)
-        options->SetSSSequenceMode(sequence);
+        options->SetOneOff(&CViewerOptions::ssSequenceMode, sequence);
     return viewer;
 }
 

@@ -104,6 +104,8 @@ public:
     void UpdateTitle() override;
     void OnCurrentChanged() override;
     bool ConnectCatalogue() override;
+    // Observers of the viewer hear of its current picture (hint 11) and changed entries.
+    void NotifyObservers(void* hint) override { Notify(hint); }
     // The flags of the last open request (ViewerOpenRequest).
     int GetOpenFlags() const { return openFlags_; }
     // Starts watching the folder for new pictures; false when it is not a folder.

@@ -135,10 +135,10 @@ bool Viewer::StartFolderSync(const std::string& folder)
 LRESULT Viewer::WindowProc(Message& message)
 {
     if (message.message == WM_VIEWER_LOAD_COMPLETE) {
-        if (pictures_) {
-            ConnectCatalogue();
+        if (pictures_)
             pictures_->OnLoadComplete();
-        }
+        else
+            ConnectCatalogue();
         return 0;
     }
     if (message.message == WM_VIEWER_SIZE) {

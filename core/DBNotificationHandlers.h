@@ -7,6 +7,7 @@
 // frame handles under it and posts to a copy after leaving it, so a window that removed itself
 // is never asked again, and posting never waits for a window.
 
+#include "core/Observer.h"
 #include "platform/sync/Sync.h"
 #include "platform/ui/Window.h"
 
@@ -15,8 +16,9 @@
 // The catalogue change message: wParam the notice's payload, lParam 0; always posted.
 inline constexpr UINT WM_CATALOGCHANGE = 20147;
 
-// A browser or viewer as the catalogue's notices see it.
-class IBrowser {
+// A browser or viewer as the catalogue's notices see it; its observers hear of its changes
+// (the current picture, changed entries).
+class IBrowser : public Observable {
 public:
     virtual ~IBrowser() = default;
     // The frame window that contains this part. Called on any thread under the handler list's

@@ -1,5 +1,6 @@
 #include "core/OptionsViewer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -87,15 +88,38 @@ void CViewerOptions::Load()
     options::LoadDwords(key, *this, kViewerValues);
     options::LoadDwords(key, *this, kViewerColours);
     options::LoadTexts(key, *this, kViewerTexts);
+    for (OneOff& oneOff : oneOffs_) {
+        oneOff.stored = this->*oneOff.member;
+        this->*oneOff.member = oneOff.value;
+    }
 }
 
 void CViewerOptions::Save()
 {
+    // A one-off still in force is written as it was stored; one changed since is the user's.
+    std::erase_if(oneOffs_, [this](const OneOff& oneOff) { return this->*oneOff.member != oneOff.value; });
+    for (const OneOff& oneOff : oneOffs_)
+        this->*oneOff.member = oneOff.stored;
     RegKey key;
     key.Open(root_, keyPath_.c_str());
     options::SaveDwords(key, *this, kViewerValues);
     options::SaveDwords(key, *this, kViewerColours);
     options::SaveTexts(key, *this, kViewerTexts);
+    for (const OneOff& oneOff : oneOffs_)
+        this->*oneOff.member = oneOff.value;
+}
+
+void CViewerOptions::SetOneOff(int CViewerOptions::*member, int value)
+{
+    auto found = std::find_if(oneOffs_.begin(), oneOffs_.end(),
+                              [member](const OneOff& oneOff) { return oneOff.member == member; });
+    if (found == oneOffs_.end())
+        oneOffs_.push_back({member, this->*member, value});
+    else if (this->*member != found->value)
+        *found = {member, this->*member, value};  // the user's change since is what is stored
+    else
+        found->value = value;
+    this->*member = value;
 }
 
 void CViewerOptions::SetDefaults()

@@ -46,6 +46,11 @@ public:
     void SetSSSequenceMode(int value) { ssSequenceMode = value; }
     void SetShowPlaceHolder(int value) { showPlaceHolder = value; }
 
+    // A value for this window's life only (a one-off command-line switch): readers see it,
+    // but Save writes the value stored before it, and Load keeps it over the stored value.
+    // Changing the member to another value ends the one-off: that change is saved.
+    void SetOneOff(int CViewerOptions::*member, int value);
+
     int alwaysOnTop = 0;
     int autoShrink = 1;
     int autoZoom = 0;
@@ -91,6 +96,14 @@ public:
     int decodeThreadPaintQuanta = 10;
     int decodeThreadStepQuanta = 10;
     int viewTool = 0;
+
+private:
+    struct OneOff {
+        int CViewerOptions::*member;
+        int stored;
+        int value;
+    };
+    std::vector<OneOff> oneOffs_;
 };
 
 class CDisplayOptions final : public COptionsTemplate {

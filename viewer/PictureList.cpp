@@ -152,7 +152,7 @@ int ViewerPictures::OpenPaths(const ViewerOpenRequest& request)
         frame_->setFocus();
     if (ReadSettings(options_).autoPlay == 2 && GetCount() > 1) {
         autoPlayRunning_ = true;
-        Host().StartAutoPlay();
+        StartAutoPlay();
     }
     if (frame_)
         frame_->update();
@@ -180,13 +180,6 @@ int ViewerPictures::OpenEntries(const std::vector<std::string>& entries, int sta
 }
 
 // ---- Moving -----------------------------------------------------------------------------------
-
-void ViewerPictures::StopAutoPlay()
-{
-    autoPlayRunning_ = false;
-    flipPending_ = false;
-    Host().SetFlipTimer(0);
-}
 
 void ViewerPictures::MoveCurrentBehind()
 {
@@ -305,7 +298,7 @@ void ViewerPictures::AfterDisplay()
     }
     // A picture still loading starts the timer when its load completes.
     if (currentImage_ && !currentImage_->HasRenderer() && autoPlayRunning_)
-        Host().SetFlipTimer(s.flipDelay);
+        Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, s.flipDelay)));
     if (zoomMode_ != kZoomLock && s.stickyZoom && !s.panLock) {
         static const UINT kZoomCommands[] = {ID_VIEWER_ACTUAL_SIZE, ID_VIEWER_FIT_WIDTH, ID_VIEWER_FIT_HEIGHT,
                                              ID_VIEWER_FIT_PICTURE, ID_VIEWER_ZOOM_LOCK};

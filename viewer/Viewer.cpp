@@ -34,10 +34,12 @@ ViewerPictures::ViewerPictures(PlugInManager& manager, COptions* options, QWidge
     QPalette palette = imageViewWnd_->palette();
     palette.setColor(QPalette::Window, background);
     imageViewWnd_->setPalette(palette);
+    InitNotices();
 }
 
 ViewerPictures::~ViewerPictures()
 {
+    heldKeys_.reset();
     imageView_->SetImage(nullptr, 0, 0);
     ReleaseReadAheadImage();
     ReleaseCacheBehindImage();

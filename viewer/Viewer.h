@@ -14,6 +14,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +74,32 @@ enum : UINT {
     ID_VIEWER_ACTUAL_SIZE = 2254,
     ID_VIEWER_ZOOM_LOCK = 2277,
 };
+
+// The frame's timers that the notices start (their handlers belong to the frame).
+enum : UINT {
+    kAutoPlayTimer = 100,
+    kCaptionTimer = 104,
+    kNavigatorTimer = 68547,
+};
+
+// Observer hints of the viewer: a record whose first field is its code.
+enum : std::int32_t { kHintCurrentPicture = 11 };
+struct CurrentPictureHint {
+    std::int32_t code = kHintCurrentPicture;
+    const char* entry = nullptr; // the current picture's path; valid during the notification
+};
+
+// The folder watcher's switches; their defaults are the options "ViewerSyncShowNewImmed",
+// "ViewerSyncIgnoreOpen" and "ViewerSyncSort".
+struct SyncSwitches {
+    int showNewImmediately = 1;
+    int ignoreOpenFiles = 1;
+    int sortByName = 1;
+};
+
+// The distance that one idle step of held-key scrolling moves, from the view's client size,
+// the running average of the time between steps and the Shift and Ctrl keys.
+SIZE HeldKeyScrollStep(int width, int height, int intervalMs, bool shift, bool ctrl);
 
 // Zoom modes.
 enum : int {
@@ -186,9 +213,6 @@ public:
     // ---- The picture list and its moves ----
     // The editing mode is entered (an open request asked for it).
     virtual void EnterEditMode() {}
-    // Auto-play: started by the open, its flip timer set (delay in ms) or killed (0).
-    virtual void StartAutoPlay() {}
-    virtual void SetFlipTimer(int delayMs) {}
     // The page strip follows the current picture, or selects one of its pages.
     virtual void UpdatePageStrip() {}
     virtual void SelectStripPage(int page) {}
@@ -201,6 +225,23 @@ public:
     virtual Dib* GetEditedPicture() { return nullptr; }
     virtual void ClearEditHistory() {}
     virtual bool SaveEditedPicture() { return false; }
+    // ---- Load completion, folder notices and idle work ----
+    // Hands hint (a record whose first field is its int32 code) to the frame's observers.
+    virtual void NotifyObservers(void* hint) {}
+    // The status bar's progress pane is switched off.
+    virtual void HideLoadProgress() {}
+    // The histogram pane shows the current page of image.
+    virtual void ShowHistogramOf(Image* image) {}
+    // The magnifier takes image (null: none) at its current page and is repainted.
+    virtual void RefreshMagnifier(Image* image) {}
+    // Timers of the frame by id (kAutoPlayTimer, kCaptionTimer, kNavigatorTimer).
+    virtual void SetViewerTimer(UINT id, UINT elapseMs) {}
+    virtual void KillViewerTimer(UINT id) {}
+    // The auto-play flip that waited for the read-ahead picture runs now.
+    virtual void FlipNow() {}
+    // The page strip's worker pauses while the viewer is hidden, and follows the strip's scrolling.
+    virtual void StopPageStripWorker() {}
+    virtual void UpdatePageStripFirstVisible() {}
 };
 
 class ViewerPictures {
@@ -276,7 +317,6 @@ public:
     void SetSkipSavePrompt(bool on) { skipSavePrompt_ = on; }
     void SetShowsEditedPicture(bool on) { showsEditedPicture_ = on; }
     bool ShowsEditedPicture() const { return showsEditedPicture_; }
-    bool IsAutoPlayRunning() const { return autoPlayRunning_; }
     void SetAutoPlayRunning(bool on) { autoPlayRunning_ = on; }
     bool IsOpenForEditing() const { return openForEditing_; }
     // Set while the first picture of an entry hand-over is shown: the page strip stays hidden.
@@ -322,6 +362,19 @@ public:
     // True while more idle time is wanted.
     bool OnIdle(bool visible);
     void ReadAheadIdleStep();
+    // A held arrow key (or keypad 8, 2, 4, 6) scrolls the picture from idle time until released.
+    void SetScrollKey(int dx, int dy, bool held);
+    bool IsScrolling() const { return scrollUp_ || scrollDown_ || scrollLeft_ || scrollRight_; }
+    void ClearScrollKeys();
+    // Auto-play as the notices see it: its timer, and the flip that waits for the read-ahead
+    // picture.
+    bool IsAutoPlayRunning() const { return autoPlayRunning_; }
+    void StartAutoPlay();
+    void StopAutoPlay();
+    bool IsFlipPending() const { return flipPending_; }
+    void SetFlipPending(bool on) { flipPending_ = on; }
+    void SetMagnifierRefreshPending() { magnifierRefreshPending_ = true; }
+    SyncSwitches& GetSyncSwitches() { return syncSwitches_; }
 
     // The frame that holds the picture area; null gives the do-nothing host.
     void SetHost(ViewerHost* host) { host_ = host ? host : &noHost_; }
@@ -344,7 +397,6 @@ protected:
 
 private:
     void MoveCurrentBehind();
-    void StopAutoPlay();
     void DropRandomOrder();
     bool IsMediaEntry(int index) const;
     int StepOverMedia(int from, int step) const;
@@ -352,6 +404,11 @@ private:
     int PageForCommand(UINT id) const;
     void AfterDisplay();
     void RemoveEntry(int index);
+    void InitNotices();
+    void PruneGoneFiles();
+    // Sorts the list by file name; answers the new index of the entry at keep.
+    int SortPicturesByName(int keep);
+    void HeldKeyScroll();
     void ListFolderOf(const std::string& path, std::vector<std::string>* out);
     bool Decodable(const std::string& path) const;
     void ReadOptions();
@@ -407,4 +464,15 @@ private:
     bool autoPlayRunning_ = false;
     bool flipPending_ = false;
     bool hidePageView_ = false;
+    // Load completion, folder notices and idle work.
+    SyncSwitches syncSwitches_;
+    bool captionTimerStarted_ = false;
+    bool magnifierRefreshPending_ = false;
+    bool scrollUp_ = false;
+    bool scrollDown_ = false;
+    bool scrollLeft_ = false;
+    bool scrollRight_ = false;
+    std::int64_t scrollLastTick_ = 0;
+    int scrollInterval_ = 0;
+    std::unique_ptr<QObject> heldKeys_;
 };

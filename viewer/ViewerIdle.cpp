@@ -3,30 +3,213 @@
 
 #include "platform/files/Paths.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <cmath>
+#include <numeric>
 #include <strings.h>
+#include <unordered_set>
 
 using namespace viewer_detail;
 
-// ---- Notices and idle time ----------------------------------------------------------------------
+namespace {
+
+int FlipDelay(COptions* options)
+{
+    if (!options)
+        return 2000;
+    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+    LockHolder<CViewerOptions> o(area);
+    return o->ssFlipDelay;
+}
+
+// Watches the frame's keys: the arrows (and keypad 8, 2, 4, 6 without Num Lock) scroll while
+// they are held. A key released while another window is active never reaches the frame, so
+// the flags go when the frame loses the activation or is hidden.
+class HeldKeys : public QObject {
+public:
+    HeldKeys(QObject* frame, ViewerPictures* viewer) : frame_(frame), viewer_(viewer)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != frame_)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            OnKey(static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::WindowDeactivate:
+        case QEvent::Hide:
+            viewer_->ClearScrollKeys();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void OnKey(QKeyEvent* key)
+    {
+        const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
+        int dx = 0;
+        int dy = 0;
+        switch (key->key()) {
+        case Qt::Key_Left:
+            dx = -1;
+            break;
+        case Qt::Key_Right:
+            dx = 1;
+            break;
+        case Qt::Key_Up:
+            dy = -1;
+            break;
+        case Qt::Key_Down:
+            dy = 1;
+            break;
+        case Qt::Key_4:
+            dx = keypad ? -1 : 0;
+            break;
+        case Qt::Key_6:
+            dx = keypad ? 1 : 0;
+            break;
+        case Qt::Key_8:
+            dy = keypad ? -1 : 0;
+            break;
+        case Qt::Key_2:
+            dy = keypad ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+        if (!dx && !dy)
+            return;
+        if (key->type() == QEvent::KeyRelease) {
+            // The repeats of a held key come as release and press pairs.
+            if (!key->isAutoRepeat())
+                viewer_->SetScrollKey(dx, dy, false);
+            return;
+        }
+        // Alt with an arrow is a menu accelerator, not a scroll.
+        auto* widget = qobject_cast<QWidget*>(frame_);
+        if (!(key->modifiers() & Qt::AltModifier) && widget && widget->isVisible())
+            viewer_->SetScrollKey(dx, dy, true);
+    }
+
+    QObject* frame_;
+    ViewerPictures* viewer_;
+};
+
+} // namespace
+
+SIZE HeldKeyScrollStep(int width, int height, int intervalMs, bool shift, bool ctrl)
+{
+    std::int64_t h = width / 10 + 1;
+    std::int64_t v = height / 10 + 1;
+    if (shift) {
+        h /= 16;
+        v /= 16;
+    }
+    if (ctrl) {
+        h *= 4;
+        v *= 4;
+    }
+    const std::int64_t interval = std::max(0, intervalMs);
+    return SIZE{static_cast<LONG>(std::clamp<std::int64_t>(h * interval / 50, 1, 1000)),
+                static_cast<LONG>(std::clamp<std::int64_t>(v * interval / 50, 1, 1000))};
+}
+
+// ---- Set-up -------------------------------------------------------------------------------------
+
+void ViewerPictures::InitNotices()
+{
+    if (options_) {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        syncSwitches_.showNewImmediately = o->syncShowNewImmed;
+        syncSwitches_.ignoreOpenFiles = o->syncIgnoreOpen;
+        syncSwitches_.sortByName = o->syncSort;
+    }
+    if (frame_)
+        heldKeys_ = std::make_unique<HeldKeys>(frame_, this);
+}
+
+// ---- Auto-play ----------------------------------------------------------------------------------
+
+void ViewerPictures::StartAutoPlay()
+{
+    autoPlayRunning_ = true;
+    Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
+}
+
+void ViewerPictures::StopAutoPlay()
+{
+    if (!autoPlayRunning_ && !flipPending_)
+        return;
+    Host().KillViewerTimer(kAutoPlayTimer);
+    autoPlayRunning_ = false;
+    flipPending_ = false;
+}
+
+// ---- Load complete ------------------------------------------------------------------------------
 
 void ViewerPictures::OnLoadComplete()
 {
+    if (ReadSettings(options_).panLock) {
+        RecentreOnPanMemory();
+        if (QWidget* window = imageView_->GetImageWindow())
+            window->update();
+    }
+    // The delay counts from the moment the picture is complete.
+    if (autoPlayRunning_)
+        Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
     if (readAheadImage_ && !PageComplete(readAheadImage_) && !readAheadImage_->HasRenderer() && currentImage_ &&
         !currentImage_->IsPlayable())
         StartReadAheadDecode(1);
-    Host().OnCurrentChanged();
+    Host().HideLoadProgress();
+    Host().RefreshStatusTexts();
+    // The other plug-ins and the catalogue come once the first picture is complete; without
+    // the catalogue the rest waits for a later load.
+    if (!Host().ConnectCatalogue())
+        return;
+    if (!captionTimerStarted_) {
+        captionTimerStarted_ = true;
+        Host().SetViewerTimer(kCaptionTimer, 300);
+    }
+    const std::string path = GetCurrentPath();
+    CurrentPictureHint hint;
+    hint.entry = path.c_str();
+    Host().NotifyObservers(&hint);
+    if (Host().IsPaneVisible(kNavigatorPaneId))
+        Host().SetViewerTimer(kNavigatorTimer, 100);
+    Image* shown = imageView_->GetImage();
+    if (shown && Host().IsPaneVisible(kHistogramPaneId))
+        Host().ShowHistogramOf(shown);
+    if (magnifierRefreshPending_) {
+        magnifierRefreshPending_ = false;
+        Host().RefreshMagnifier(shown);
+    }
 }
 
-void ViewerPictures::OnFolderEntries(const std::vector<std::string>* entries)
+// ---- Folder notice ------------------------------------------------------------------------------
+
+// Pictures whose files are gone leave the list, the slots' indices following their pictures.
+// The current picture goes last, so that the neighbour it hands over to is one that exists.
+void ViewerPictures::PruneGoneFiles()
 {
-    if (!entries)
-        return;
-    const int before = GetCount();
+    bool currentGone = false;
     for (int i = GetCount() - 1; i >= 0; --i) {
         if (files::Exists(pictures_[static_cast<std::size_t>(i)]))
             continue;
         if (i == currentIndex_) {
-            RemoveCurrentPicture(false);
+            currentGone = true;
             continue;
         }
         if (i == readAheadIndex_) {
@@ -45,69 +228,147 @@ void ViewerPictures::OnFolderEntries(const std::vector<std::string>* entries)
         if (currentIndex_ > i)
             --currentIndex_;
     }
+    if (currentGone)
+        RemoveCurrentPicture(false);
+}
+
+void ViewerPictures::OnFolderEntries(const std::vector<std::string>* entries)
+{
+    if (!entries)
+        return;
+    const bool wasPlaying = autoPlayRunning_;
+    StopAutoPlay();
+    const int before = GetCount();
+    PruneGoneFiles();
     const int pruned = GetCount();
-    int showNew = 1;
-    int sortByName = 1;
-    if (options_) {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> o(area);
-        showNew = o->syncShowNewImmed;
-        sortByName = o->syncSort;
-    }
+
+    std::unordered_set<std::string> listed(pictures_.begin(), pictures_.end());
     int target = -1;
-    std::string firstAdded;
     for (const std::string& path : *entries) {
-        if (std::find(pictures_.begin(), pictures_.end(), path) != pictures_.end() || !Decodable(path))
+        if (listed.count(path) || !Decodable(path))
             continue;
+        // A file still being written is taken by a later notice.
+        if (syncSwitches_.ignoreOpenFiles && files::IsOpenForWritingElsewhere(path))
+            continue;
+        listed.insert(path);
         pictures_.push_back(path);
-        if (target < 0) {
+        if (target < 0)
             target = GetCount() - 1;
-            firstAdded = path;
-        }
     }
-    if (sortByName && target >= 0) {
-        // The slots follow their pictures to their sorted places.
-        const std::string current = GetCurrentPath();
-        const std::string behind = cacheBehindIndex_ >= 0 ? pictures_[static_cast<std::size_t>(cacheBehindIndex_)] : "";
-        const std::string ahead = readAheadIndex_ >= 0 ? pictures_[static_cast<std::size_t>(readAheadIndex_)] : "";
-        std::stable_sort(pictures_.begin(), pictures_.end(), [](const std::string& a, const std::string& b) {
-            const auto na = files::FileName(a);
-            const auto nb = files::FileName(b);
-            return strcasecmp(std::string(na).c_str(), std::string(nb).c_str()) < 0;
-        });
-        auto indexOf = [this](const std::string& path) {
-            const auto at = std::find(pictures_.begin(), pictures_.end(), path);
-            return at == pictures_.end() ? -1 : static_cast<int>(at - pictures_.begin());
-        };
-        if (!current.empty())
-            currentIndex_ = indexOf(current);
-        if (!behind.empty())
-            cacheBehindIndex_ = indexOf(behind);
-        if (!ahead.empty())
-            readAheadIndex_ = indexOf(ahead);
-        target = indexOf(firstAdded);
-    }
+    const bool added = target >= 0;
+    if (syncSwitches_.sortByName && added)
+        target = SortPicturesByName(target);
     currentIndex_ = pictures_.empty() ? 0 : std::clamp(currentIndex_, 0, GetCount() - 1);
+    if (target >= 0)
+        target = std::min(target, GetCount() - 1);
     if (GetCount() != before) {
         randomOrder_.clear();
         randomPosition_.clear();
     }
-    if ((!showNew && pruned != 0) || target < 0) {
-        // Stale neighbours are read again when they are needed.
-        ReleaseReadAheadImage();
-        readAheadIndex_ = -1;
-        ReleaseCacheBehindImage();
-        cacheBehindIndex_ = -1;
-        Host().OnCurrentChanged();
+
+    if ((!syncSwitches_.showNewImmediately && pruned != 0) || target < 0) {
+        // Neighbours of a changed list are read again when they are needed; a notice that
+        // changed nothing keeps them.
+        const Settings s = ReadSettings(options_);
+        if (added || pruned != before) {
+            if (s.readAhead) {
+                ReleaseReadAheadImage();
+                readAheadIndex_ = -1;
+            }
+            if (s.cacheBehind) {
+                ReleaseCacheBehindImage();
+                cacheBehindIndex_ = -1;
+            }
+        }
     } else {
         ShowPicture(target, true);
     }
+    Host().RefreshStatusTexts();
+    if (wasPlaying)
+        StartAutoPlay();
+}
+
+int ViewerPictures::SortPicturesByName(int keep)
+{
+    std::vector<int> order(pictures_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const std::string na(files::FileName(pictures_[static_cast<std::size_t>(a)]));
+        const std::string nb(files::FileName(pictures_[static_cast<std::size_t>(b)]));
+        const int c = strcasecmp(na.c_str(), nb.c_str());
+        return c != 0 ? c < 0 : na < nb;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(order.size());
+    std::vector<int> newIndex(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(pictures_[static_cast<std::size_t>(order[i])]));
+        newIndex[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    }
+    pictures_ = std::move(sorted);
+    // The slots follow their pictures.
+    auto follow = [&newIndex](int index) {
+        return index >= 0 && index < static_cast<int>(newIndex.size()) ? newIndex[static_cast<std::size_t>(index)]
+                                                                       : index;
+    };
+    currentIndex_ = follow(currentIndex_);
+    cacheBehindIndex_ = follow(cacheBehindIndex_);
+    readAheadIndex_ = follow(readAheadIndex_);
+    return follow(keep);
+}
+
+// ---- Idle time ----------------------------------------------------------------------------------
+
+void ViewerPictures::SetScrollKey(int dx, int dy, bool held)
+{
+    if (dx < 0)
+        scrollLeft_ = held;
+    if (dx > 0)
+        scrollRight_ = held;
+    if (dy < 0)
+        scrollUp_ = held;
+    if (dy > 0)
+        scrollDown_ = held;
+}
+
+void ViewerPictures::ClearScrollKeys()
+{
+    scrollUp_ = scrollDown_ = scrollLeft_ = scrollRight_ = false;
+}
+
+void ViewerPictures::HeldKeyScroll()
+{
+    const int dx = static_cast<int>(scrollRight_) - static_cast<int>(scrollLeft_);
+    const int dy = static_cast<int>(scrollDown_) - static_cast<int>(scrollUp_);
+    if (!dx && !dy) {
+        scrollLastTick_ = 0;
+        scrollInterval_ = 0;
+        return;
+    }
+    // The step grows with the time between idle calls, so the speed stays even on a busy loop.
+    const std::int64_t now = NowMs();
+    if (scrollLastTick_ != 0)
+        scrollInterval_ = static_cast<int>(
+            std::min<std::int64_t>((std::int64_t{scrollInterval_} * 7 + now - scrollLastTick_) / 8, 1 << 20));
+    else
+        scrollInterval_ = 2;
+    scrollLastTick_ = now;
+    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+    const SIZE area = GetAvailableArea();
+    const SIZE step = HeldKeyScrollStep(area.cx, area.cy, scrollInterval_, (keys & Qt::ShiftModifier) != 0,
+                                        (keys & Qt::ControlModifier) != 0);
+    imageView_->ScrollBy(dx * step.cx, dy * step.cy);
 }
 
 bool ViewerPictures::OnIdle(bool visible)
 {
-    if (!visible)
+    if (!visible || (frame_ && !frame_->isVisible())) {
+        Host().StopPageStripWorker();
         return false;
+    }
+    Host().UpdatePageStripFirstVisible();
+    if (currentImage_)
+        HeldKeyScroll();
     if (readAheadImage_) {
         if (!PageComplete(readAheadImage_) && readAheadImage_->GetLastResult() >= 0 &&
             (!currentImage_ || !imageView_->IsLoading())) {
@@ -119,11 +380,16 @@ bool ViewerPictures::OnIdle(bool visible)
             readAheadImage_->TakeRenderedPage(true);
         }
     }
-    return readAheadImage_ && !PageComplete(readAheadImage_) && readAheadImage_->GetLastResult() >= 0;
+    if (frame_ && !frame_->isVisible())
+        return false;
+    const bool decoding = readAheadImage_ && !PageComplete(readAheadImage_) && readAheadImage_->GetLastResult() >= 0;
+    return IsScrolling() || decoding;
 }
 
 void ViewerPictures::ReadAheadIdleStep()
 {
+    if (!readAheadImage_)
+        return;
     const std::int64_t t0 = NowMs();
     for (;;) {
         const std::int64_t before = NowMs();
@@ -131,18 +397,27 @@ void ViewerPictures::ReadAheadIdleStep()
         if (!more) {
             if (readAheadImage_->HasRenderer())
                 readAheadImage_->TakeRenderedPage(true);
-            return;
+            break;
         }
+        // About 100 ms per step: ten times more after a step too quick to measure, else in
+        // proportion to the time the last one took.
         const std::int64_t elapsed = NowMs() - before;
         if (elapsed <= 0)
             readAheadQuanta_ = std::min(readAheadQuanta_ * 10, 1 << 24);
         else
-            readAheadQuanta_ = std::max<int>(1, static_cast<int>(std::int64_t{readAheadQuanta_} * 100 / elapsed));
+            readAheadQuanta_ =
+                std::max(1, MulDiv(readAheadQuanta_, 100, static_cast<int>(std::min<std::int64_t>(elapsed, 1 << 30))));
         if (readAheadImage_->IsComplete()) {
             readAheadImage_->TakeRenderedPage(true);
-            return;
+            Host().HideLoadProgress();
+            break;
         }
         if (NowMs() - t0 >= 100)
             return;
+    }
+    // A flip that waited for this picture happens the moment it is complete.
+    if (flipPending_) {
+        flipPending_ = false;
+        Host().FlipNow();
     }
 }

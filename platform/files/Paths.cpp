@@ -172,6 +172,25 @@ LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading
     return ERROR_SUCCESS;
 }
 
+bool IsOpenForWritingElsewhere(const std::string& path)
+{
+    // Non-blocking: a FIFO in a watched folder must not hang the caller, and an open that a
+    // writer's own lease would delay answers EWOULDBLOCK at once.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == EWOULDBLOCK;
+    struct stat st;
+    bool held = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+            fcntl(fd, F_SETLEASE, F_UNLCK);
+        else
+            held = errno == EAGAIN;
+    }
+    close(fd);
+    return held;
+}
+
 LONG DeleteFile(const std::string& path)
 {
     if (IsFolder(path))

@@ -51,6 +51,13 @@ struct FileFacts {
 // come from the file opened for reading, so a file that cannot be read fails.
 LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading = false);
 
+// Whether some descriptor (of any process, this one included) holds the file open for
+// writing: a file still being written is left alone until its writer closes it. Told by
+// asking for a read lease, which the kernel refuses while the file has a writer; where no
+// lease can be had (a file of another user, a file system without leases, a file that
+// cannot be opened) the answer is false, as if nobody held it.
+bool IsOpenForWritingElsewhere(const std::string& path);
+
 // The names in a folder, without "." and "..", in no particular order.
 LONG ListFolder(const std::string& folder, std::vector<std::string>* names);
 

@@ -48,7 +48,11 @@ public:
         return saveSucceeds;
     }
     void EnterEditMode() override { ++editModeEntered; }
-    void StartAutoPlay() override { ++autoPlayStarted; }
+    void SetViewerTimer(UINT id, UINT elapseMs) override
+    {
+        if (id == kAutoPlayTimer)
+            ++autoPlayStarted;
+    }
     void SelectStripPage(int page) override { stripPages.push_back(page); }
 
 private:

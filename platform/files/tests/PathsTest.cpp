@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(Paths, JoinParentAndFileName)
@@ -109,4 +111,58 @@ TEST(Paths, FileFactsFollowLinks)
     EXPECT_FALSE(facts.isFolder);
     EXPECT_NE(facts.lastWrite.dwHighDateTime, 0u);
     EXPECT_EQ(files::GetFileFacts(dir.file("none"), &facts), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Paths, AFileOpenForWritingIsToldFromOneOnlyRead)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("growing.ppm");
+    ASSERT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(path));
+
+    const int reader = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(path)); // readers do not count
+
+    const int writer = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(files::IsOpenForWritingElsewhere(path));
+    close(writer);
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(path)); // once closed it is free again
+    close(reader);
+
+    // Neither a missing file nor a folder is held.
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(dir.file("missing")));
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(dir.path()));
+}
+
+TEST(Paths, AWriterInAnotherProcessHoldsTheFile)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("copying.jpg");
+    ASSERT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
+    int opened[2];
+    int release[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds the file open for writing until the parent has looked.
+        const int fd = open(path.c_str(), O_WRONLY);
+        char c = fd >= 0 ? 'y' : 'n';
+        (void)!write(opened[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(opened[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_TRUE(files::IsOpenForWritingElsewhere(path));
+    ASSERT_EQ(write(release[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(path));
+    for (int fd : {opened[0], opened[1], release[0], release[1]})
+        close(fd);
 }

@@ -1,0 +1,493 @@
+// What reaches the viewer between commands: the load-complete notice, the watched folder's
+// entries and idle time (held-key scrolling, the read-ahead picture and the flip that waits
+// for it), on pictures decoded by the Netpbm decoder.
+
+#include "core/Options.h"
+#include "core/OptionsViewer.h"
+#include "platform/ui/TestHarness.h"
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
+#include "testsupport/TempDir.h"
+#include "viewer/Viewer.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+// The frame as the picture area sees it, writing down what it is asked.
+class RecordingHost : public ViewerHost {
+public:
+    bool catalogue = true;
+    std::set<UINT> visiblePanes;
+    std::vector<std::pair<int, std::string>> hints;
+    std::vector<std::string> calls;
+    int statusRefreshes = 0;
+    int flips = 0;
+    std::function<void()> onFlip;
+
+    void RefreshStatusTexts() override { ++statusRefreshes; }
+    bool IsPaneVisible(UINT paneId) const override { return visiblePanes.count(paneId) != 0; }
+    bool ConnectCatalogue() override
+    {
+        calls.push_back("catalogue");
+        return catalogue;
+    }
+    void NotifyObservers(void* hint) override
+    {
+        const auto* record = static_cast<const CurrentPictureHint*>(hint);
+        hints.emplace_back(record->code, record->entry ? record->entry : "");
+    }
+    void ShowHistogramOf(Image* image) override { calls.push_back(image ? "histogram" : "histogram of nothing"); }
+    void RefreshMagnifier(Image* image) override { calls.push_back(image ? "magnifier" : "magnifier of nothing"); }
+    void SetViewerTimer(UINT id, UINT elapseMs) override
+    {
+        calls.push_back("timer " + std::to_string(id) + " " + std::to_string(elapseMs));
+    }
+    void KillViewerTimer(UINT id) override { calls.push_back("kill " + std::to_string(id)); }
+    void FlipNow() override
+    {
+        ++flips;
+        if (onFlip)
+            onFlip();
+    }
+
+    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+};
+
+class CountingPictures : public ViewerPictures {
+public:
+    using ViewerPictures::ViewerPictures;
+    int opens = 0;
+    std::vector<std::string> failures;
+
+protected:
+    Image* OpenPicture(const std::string& path, int flag) override
+    {
+        ++opens;
+        return ViewerPictures::OpenPicture(path, flag);
+    }
+    void ShowOpenFailure(const std::string& path) override { failures.push_back(path); }
+};
+
+class Notices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
+        ASSERT_NE(manager_, nullptr);
+        manager_->ScanFolders(PlugInManager::kAllFamilies);
+        options_ = std::make_unique<COptions>("Software\\Qor Systems\\Lumvex\\70");
+        frame_ = std::make_unique<QWidget>();
+        frame_->resize(200, 150);
+        frame_->show();
+    }
+
+    void TearDown() override
+    {
+        pictures_.reset();
+        frame_.reset();
+        uitest::RunPending();
+    }
+
+    // Changes viewer options in memory, before the viewer is made.
+    void SetViewerOptions(const std::function<void(CViewerOptions*)>& change)
+    {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        change(o.Get());
+    }
+
+    void MakeViewer()
+    {
+        const HWND handle = WindowHandle(frame_.get());
+        pictures_ = std::make_unique<CountingPictures>(*manager_, options_.get(), frame_.get(), handle);
+        pictures_->SetHost(&host_);
+        pictures_->GetImageWindow()->setGeometry(0, 0, 200, 150);
+        pictures_->GetImageWindow()->show();
+        SetMessageProc(handle, [this](Message& message) -> LRESULT {
+            if (message.message == WM_VIEWER_LOAD_COMPLETE)
+                pictures_->OnLoadComplete();
+            return 0;
+        });
+    }
+
+    std::string Ppm(const std::string& name, int width, int height)
+    {
+        const std::string path = files_.file(name);
+        std::ofstream file(path, std::ios::binary);
+        file << "P6\n" << width << " " << height << "\n255\n";
+        std::string row(static_cast<std::size_t>(width) * 3, '\x40');
+        for (int y = 0; y < height; ++y)
+            file << row;
+        return path;
+    }
+
+    bool WaitForLoad()
+    {
+        const bool done = uitest::RunUntil([&] {
+            return pictures_->GetCurrentImage() && !pictures_->GetImageView()->IsLoading() &&
+                   pictures_->GetCurrentImage()->IsPageReady(-1);
+        });
+        uitest::RunPending();
+        return done;
+    }
+
+    bool IdleUntilReadAhead()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            Image* ahead = pictures_->GetReadAheadImage();
+            if (ahead && ahead->IsPageReady(-1) && !ahead->HasRenderer())
+                return true;
+            pictures_->OnIdle(true);
+        }
+        return false;
+    }
+
+    int Open(const std::vector<std::string>& paths, int current, int add = 0)
+    {
+        ViewerOpenRequest request;
+        request.paths = paths;
+        request.current = current;
+        request.add = add;
+        return pictures_->OpenPaths(request);
+    }
+
+    void Notice(const std::vector<std::string>& entries) { pictures_->OnFolderEntries(&entries); }
+
+    void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(frame_.get(), &event);
+    }
+
+    testsupport::TempDir plugIns_;
+    testsupport::TempDir journal_;
+    testsupport::TempDir files_;
+    std::unique_ptr<PlugInManager> manager_;
+    std::unique_ptr<COptions> options_;
+    std::unique_ptr<QWidget> frame_;
+    RecordingHost host_;
+    std::unique_ptr<CountingPictures> pictures_;
+};
+
+// ---- Load complete ------------------------------------------------------------------------------
+
+TEST_F(Notices, AFinishedLoadTellsTheObserversAndStartsTheCaptionTimerOnce)
+{
+    host_.visiblePanes = {kNavigatorPaneId, kHistogramPaneId};
+    MakeViewer();
+    const std::string a = Ppm("a.ppm", 16, 16), b = Ppm("b.ppm", 16, 16);
+    Open({a, b}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_EQ(host_.hints.size(), 1u);
+    EXPECT_EQ(host_.hints[0], std::make_pair(11, a));
+    pictures_->SetMagnifierRefreshPending();
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_NEXT));
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_EQ(host_.hints.size(), 2u);
+    EXPECT_EQ(host_.hints[1], std::make_pair(11, b));
+    EXPECT_EQ(host_.Count("timer 104 300"), 1);
+    EXPECT_EQ(host_.Count("timer 68547 100"), 2);
+    EXPECT_EQ(host_.Count("histogram"), 2);
+    EXPECT_EQ(host_.Count("magnifier"), 1);      // only when asked for
+    EXPECT_EQ(host_.Count("timer 100 2000"), 0); // no auto-play
+}
+
+TEST_F(Notices, WithoutTheCatalogueALoadRefreshesTheStatusAndStops)
+{
+    host_.catalogue = false;
+    host_.visiblePanes = {kNavigatorPaneId};
+    MakeViewer();
+    Open({Ppm("a.ppm", 16, 16)}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_GE(host_.statusRefreshes, 1);
+    EXPECT_EQ(host_.Count("catalogue"), 1);
+    EXPECT_TRUE(host_.hints.empty());
+    EXPECT_EQ(host_.Count("timer 104 300"), 0);
+    EXPECT_EQ(host_.Count("timer 68547 100"), 0);
+}
+
+TEST_F(Notices, TheAutoPlayDelayCountsFromTheFinishedLoad)
+{
+    SetViewerOptions([](CViewerOptions* o) { o->ssFlipDelay = 750; });
+    MakeViewer();
+    pictures_->StartAutoPlay();
+    EXPECT_EQ(host_.Count("timer 100 750"), 1);
+    // Appended: an open that replaces the list stops auto-play.
+    Open({Ppm("a.ppm", 16, 16)}, 0, 1);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(host_.Count("timer 100 750"), 2);
+}
+
+TEST_F(Notices, PanLockKeepsThePointAtTheCentreFromOnePictureToTheNext)
+{
+    SetViewerOptions([](CViewerOptions* o) {
+        o->panLock = 1;
+        o->zoomMode = kZoomActualSize;
+    });
+    MakeViewer();
+    const std::string a = Ppm("a.ppm", 400, 300), b = Ppm("b.ppm", 800, 600);
+    Open({a, b}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    ImageView* view = pictures_->GetImageView();
+    view->ScrollBy(100 - view->GetOrigin().x, 80 - view->GetOrigin().y);
+    ASSERT_EQ(view->GetOrigin().x, 100);
+    ASSERT_EQ(view->GetOrigin().y, 80);
+    // The centre (200, 155) of 400 x 300 is the point (400, 310) of 800 x 600.
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_NEXT));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(view->GetOrigin().x, 300);
+    EXPECT_EQ(view->GetOrigin().y, 235);
+}
+
+// ---- Folder notice ------------------------------------------------------------------------------
+
+TEST_F(Notices, ANoticeOfListedFilesOnlyRefreshesTheStatus)
+{
+    MakeViewer();
+    const std::string a = Ppm("a.ppm", 16, 16), b = Ppm("b.ppm", 16, 16), c = Ppm("c.ppm", 16, 16);
+    Open({a, b, c}, 1);
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_TRUE(IdleUntilReadAhead());
+    Image* current = pictures_->GetCurrentImage();
+    Image* ahead = pictures_->GetReadAheadImage();
+    const int opens = pictures_->opens;
+    const int refreshes = host_.statusRefreshes;
+    Notice({c, a, b});
+    EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{a, b, c}));
+    EXPECT_EQ(pictures_->GetCurrentIndex(), 1);
+    EXPECT_EQ(pictures_->GetCurrentImage(), current);
+    EXPECT_EQ(pictures_->GetReadAheadImage(), ahead); // its neighbours stay ready
+    EXPECT_EQ(pictures_->opens, opens);
+    EXPECT_EQ(host_.statusRefreshes, refreshes + 1);
+    pictures_->OnFolderEntries(nullptr);
+    EXPECT_EQ(host_.statusRefreshes, refreshes + 1);
+}
+
+TEST_F(Notices, AFileStillBeingWrittenWaitsForALaterNotice)
+{
+    for (const int ignoreOpen : {1, 0}) {
+        SCOPED_TRACE(ignoreOpen);
+        MakeViewer();
+        pictures_->GetSyncSwitches().ignoreOpenFiles = ignoreOpen;
+        const std::string a = Ppm("a.ppm", 16, 16);
+        Open({a}, 0);
+        ASSERT_TRUE(WaitForLoad());
+        const std::string copying = Ppm("copying" + std::to_string(ignoreOpen) + ".ppm", 16, 16);
+        const int writer = open(copying.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(writer, 0);
+        Notice({a, copying});
+        EXPECT_EQ(pictures_->GetCount(), ignoreOpen ? 1 : 2);
+        close(writer);
+        Notice({a, copying});
+        EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{a, copying}));
+        EXPECT_EQ(pictures_->GetCurrentPath(), copying);
+        ASSERT_TRUE(WaitForLoad());
+        std::filesystem::remove(copying);
+    }
+}
+
+TEST_F(Notices, WithoutShowingAtOnceNewFilesAreAppendedUnlessTheListWasEmpty)
+{
+    MakeViewer();
+    pictures_->GetSyncSwitches() = SyncSwitches{0, 1, 0};
+    const std::string b = Ppm("b.ppm", 16, 16), a = Ppm("a.ppm", 16, 16);
+    // An empty list shows the first new file.
+    Notice({b, a});
+    EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(pictures_->GetCurrentPath(), b);
+    ASSERT_TRUE(WaitForLoad());
+    Image* current = pictures_->GetCurrentImage();
+    const std::string d = Ppm("d.ppm", 16, 16), c = Ppm("c.ppm", 16, 16);
+    Notice({a, b, d, c});
+    EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{b, a, d, c}));
+    EXPECT_EQ(pictures_->GetCurrentIndex(), 0);
+    EXPECT_EQ(pictures_->GetCurrentImage(), current);
+    EXPECT_EQ(pictures_->GetReadAheadIndex(), -1); // the neighbours changed
+}
+
+TEST_F(Notices, SortedByNameTheFirstNewFileIsShownInItsPlace)
+{
+    MakeViewer();
+    const std::string b = Ppm("b.ppm", 16, 16), d = Ppm("d.ppm", 16, 16);
+    Open({d, b}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    const std::string c = Ppm("c.ppm", 16, 16), a = Ppm("A.ppm", 16, 16);
+    Notice({c, a, b, d});
+    EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{a, b, c, d}));
+    EXPECT_EQ(pictures_->GetCurrentPath(), c);
+    ASSERT_TRUE(WaitForLoad());
+}
+
+TEST_F(Notices, SortedWithoutShowingTheSlotsFollowTheirPictures)
+{
+    MakeViewer();
+    pictures_->GetSyncSwitches().showNewImmediately = 0;
+    const std::string b = Ppm("b.ppm", 16, 16), d = Ppm("d.ppm", 16, 16);
+    Open({d, b}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    Image* current = pictures_->GetCurrentImage();
+    const std::string c = Ppm("c.ppm", 16, 16);
+    Notice({b, c, d});
+    EXPECT_EQ(pictures_->GetPictures(), (std::vector<std::string>{b, c, d}));
+    EXPECT_EQ(pictures_->GetCurrentIndex(), 2);
+    EXPECT_EQ(pictures_->GetCurrentImage(), current);
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_PREVIOUS));
+    EXPECT_EQ(pictures_->GetCurrentPath(), c);
+    ASSERT_TRUE(WaitForLoad());
+}
+
+TEST_F(Notices, ACurrentFileDeletedOutsideGivesWayToItsNeighbour)
+{
+    struct Case {
+        const char* name;
+        int current;
+        std::vector<int> deleted;
+        std::vector<int> left;
+        int shown;
+    };
+    const Case cases[] = {
+        {"the next one moves up", 1, {1}, {0, 2, 3}, 2},
+        {"the last gives way to the one before", 3, {3}, {0, 1, 2}, 2},
+        {"a gone neighbour is passed over", 3, {2, 3}, {0, 1}, 1},
+        {"the read-ahead picture goes with its file", 1, {1, 2}, {0, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeViewer();
+        std::vector<std::string> paths;
+        for (int i = 0; i < 4; ++i)
+            paths.push_back(Ppm(std::string(c.name) + std::to_string(i) + ".ppm", 16, 16));
+        Open(paths, c.current);
+        ASSERT_TRUE(WaitForLoad());
+        for (int i : c.deleted)
+            std::filesystem::remove(paths[static_cast<std::size_t>(i)]);
+        Notice({});
+        std::vector<std::string> left;
+        for (int i : c.left)
+            left.push_back(paths[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(pictures_->GetPictures(), left);
+        EXPECT_EQ(pictures_->GetCurrentPath(), paths[static_cast<std::size_t>(c.shown)]);
+        ASSERT_TRUE(WaitForLoad());
+        EXPECT_TRUE(pictures_->failures.empty());
+        for (const std::string& path : paths)
+            std::filesystem::remove(path);
+    }
+}
+
+TEST_F(Notices, AutoPlayPausesForTheNoticeAndGoesOn)
+{
+    MakeViewer();
+    const std::string a = Ppm("a.ppm", 16, 16);
+    Open({a}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    pictures_->StartAutoPlay();
+    pictures_->SetFlipPending(true);
+    host_.calls.clear();
+    Notice({a});
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"kill 100", "timer 100 2000"}));
+    EXPECT_TRUE(pictures_->IsAutoPlayRunning());
+    EXPECT_FALSE(pictures_->IsFlipPending());
+}
+
+// ---- Idle time ----------------------------------------------------------------------------------
+
+TEST_F(Notices, TheReadAheadPictureIsDecodedInSlicesAndTheWaitingFlipFollowsItsLastSlice)
+{
+    MakeViewer();
+    const std::string a = Ppm("a.ppm", 16, 16), big = Ppm("big.ppm", 3000, 3000);
+    Open({a, big}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    Image* ahead = pictures_->GetReadAheadImage();
+    ASSERT_NE(ahead, nullptr);
+    pictures_->SetFlipPending(true);
+    int flipsAtCompletion = -1;
+    host_.onFlip = [&] { flipsAtCompletion = ahead->IsPageReady(-1) ? 1 : 0; };
+
+    EXPECT_FALSE(pictures_->OnIdle(false)); // hidden: nothing decoded
+    EXPECT_EQ(ahead->GetProgress(), 0);
+    int slices = 0;
+    while (pictures_->OnIdle(true)) {
+        ++slices;
+        ASSERT_LT(slices, 10000);
+        EXPECT_EQ(host_.flips, 0) << "the flip waits for the whole picture";
+    }
+    EXPECT_GE(slices, 1) << "one idle call decoded the whole picture";
+    EXPECT_TRUE(ahead->IsPageReady(-1));
+    EXPECT_EQ(host_.flips, 1);
+    EXPECT_EQ(flipsAtCompletion, 1);
+    EXPECT_FALSE(pictures_->IsFlipPending());
+}
+
+TEST_F(Notices, TheHeldKeyStepGrowsWithTheWindowAndTheTimeBetweenSteps)
+{
+    struct Case {
+        int width, height, interval;
+        bool shift, ctrl;
+        LONG cx, cy;
+    };
+    const Case cases[] = {
+        {1000, 500, 50, false, false, 101, 51},
+        {1000, 500, 100, false, false, 202, 102}, // twice the time, twice the way
+        {1000, 500, 50, false, true, 404, 204},
+        {1000, 500, 50, true, false, 6, 3},
+        {100, 100, 2, true, false, 1, 1}, // at least a pixel
+        {5000, 5000, 500, false, true, 1000, 1000},
+        {100, 100, 0, false, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const SIZE step = HeldKeyScrollStep(c.width, c.height, c.interval, c.shift, c.ctrl);
+        EXPECT_EQ(step.cx, c.cx) << c.width << "x" << c.height << " " << c.interval;
+        EXPECT_EQ(step.cy, c.cy) << c.width << "x" << c.height << " " << c.interval;
+    }
+}
+
+TEST_F(Notices, AHeldArrowScrollsFromIdleTimeUntilReleased)
+{
+    SetViewerOptions([](CViewerOptions* o) { o->zoomMode = kZoomActualSize; });
+    MakeViewer();
+    Open({Ppm("wide.ppm", 2000, 1000)}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    ImageView* view = pictures_->GetImageView();
+    ASSERT_EQ(view->GetOrigin().x, 0);
+    EXPECT_FALSE(pictures_->OnIdle(true));
+
+    Key(QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_TRUE(pictures_->OnIdle(true));
+    const LONG first = view->GetOrigin().x;
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(pictures_->OnIdle(true));
+    EXPECT_GT(view->GetOrigin().x, first);
+    Key(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_FALSE(pictures_->OnIdle(true));
+    const LONG stopped = view->GetOrigin().x;
+    pictures_->OnIdle(true);
+    EXPECT_EQ(view->GetOrigin().x, stopped);
+
+    // Keypad 2 scrolls down; a deactivated frame forgets the held key.
+    Key(QEvent::KeyPress, Qt::Key_2, Qt::KeypadModifier);
+    EXPECT_TRUE(pictures_->OnIdle(true));
+    EXPECT_GT(view->GetOrigin().y, 0);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(frame_.get(), &deactivate);
+    EXPECT_FALSE(pictures_->IsScrolling());
+
+    // The digit row is not the keypad, and Alt with an arrow is a command.
+    Key(QEvent::KeyPress, Qt::Key_2);
+    Key(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_FALSE(pictures_->IsScrolling());
+}
+
+} // namespace
