@@ -241,7 +241,7 @@ void Viewer::SaveBarState()
     if (QDockWidget* strip = GetPane(ID_VIEWER_PAGE_STRIP_PANE); strip && !strip->isHidden())
         strip->hide();
     const BinaryValueStore& store = UserValueStore();
-    const std::vector<BYTE> bars = {static_cast<BYTE>(!menuBar()->isHidden()), static_cast<BYTE>(!statusBar()->isHidden())};
+    const std::vector<BYTE> bars = {static_cast<BYTE>(!statusBar()->isHidden())};
     store.Save(BarStateKeyPath(), kLayoutValue, Bytes(saveState(kLayoutVersion)));
     store.Save(BarStateKeyPath(), kBarsValue, bars);
 }
@@ -256,10 +256,19 @@ bool Viewer::LoadBarState()
     if (!restoreState(data, kLayoutVersion))
         return false;
     std::vector<BYTE> bars;
-    if (store.Load(BarStateKeyPath(), kBarsValue, bars) && bars.size() >= 2) {
-        menuBar()->setVisible(bars[0] != 0);
-        statusBar()->setVisible(bars[1] != 0);
+    if (store.Load(BarStateKeyPath(), kBarsValue, bars) && !bars.empty())
+        statusBar()->setVisible(bars[0] != 0);
+    // The menu bar and the main tool bar have options of their own, which win over the layout.
+    int showMenu = 1;
+    int showToolbar = 1;
+    {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> viewerOptions(area);
+        showMenu = viewerOptions->showMenu;
+        showToolbar = viewerOptions->showToolbar;
     }
+    menuBar()->setVisible(showMenu != 0);
+    mainToolBar_->setVisible(showToolbar != 0);
     return true;
 }
 
@@ -447,7 +456,7 @@ void Viewer::UpdateTitle()
         title = fullPath ? path : std::string(files::FileName(path));
         title += " - ";
     }
-    title += "Lumvex 7.0";
+    title += FindResourceString(ViewerResources(), IDS_VIEWER_PRODUCT_TITLE);
     setWindowTitle(QString::fromStdString(title));
 }
 
