@@ -304,10 +304,15 @@ bool Viewer::PreTranslateMessage(const QKeyEvent& event)
     return true;
 }
 
+// The frame's keys are those of its own window and of its floating panes, never those of a
+// dialog it owns.
 bool Viewer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return CLumvexFrame::eventFilter(watched, event);
+    QWidget* top = static_cast<QWidget*>(watched)->window();
+    const bool ours = top == this || (qobject_cast<QDockWidget*>(top) && top->parentWidget() == this);
+    if (ours && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
         return true;
     return CLumvexFrame::eventFilter(watched, event);
 }

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -228,6 +229,27 @@ TEST_F(ViewerFrameTest, KeysAreNotTranslatedWhileHiddenOrWhileThePageStripHasThe
     viewer->GetPictures()->GetImageWindow()->setFocus();
     Press(viewer, Qt::Key_PageDown, Qt::NoModifier);
     EXPECT_EQ(recorder->ids, std::vector<UINT>{2153});
+}
+
+TEST_F(ViewerFrameTest, KeysOfFloatingPanesAreTheFramesButNotThoseOfItsDialogs)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    auto* recorder = new RecordingView(viewer);
+    viewer->SetActiveView(recorder);
+    QDockWidget* navigator = viewer->GetPane(ID_VIEWER_NAVIGATOR_PANE);
+    navigator->show();
+    ASSERT_TRUE(navigator->isFloating());
+    QKeyEvent inPane(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(navigator->widget(), &inPane);
+    EXPECT_EQ(recorder->ids, std::vector<UINT>{2153});
+
+    recorder->ids.clear();
+    QDialog dialog(viewer);
+    dialog.show();
+    QKeyEvent inDialog(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &inDialog);
+    EXPECT_TRUE(recorder->ids.empty());
 }
 
 TEST_F(ViewerFrameTest, OptionsShapeTheWindowAndItsBars)
