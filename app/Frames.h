@@ -183,6 +183,7 @@ private:
     STable_PhotoEditor photoEditors_;
     int photoEditorInstalled_ = 0;
     Image* backgroundImage_ = nullptr;
+    bool backgroundMissing_ = false;
     AcceleratorTable accelerators_;
     bool barsCreated_ = false;
 

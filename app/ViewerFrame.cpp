@@ -363,6 +363,7 @@ void Viewer::LoadBackgroundImage()
             backgroundImage_ = nullptr;
         }
     }
+    backgroundMissing_ = !path.empty() && !backgroundImage_;
     if (pictures_)
         pictures_->GetImageView()->SetBackgroundImage(backgroundImage_);
 }
@@ -376,7 +377,9 @@ bool Viewer::IsBackgroundImage() const
 
 Image* Viewer::GetBackgroundImage()
 {
-    if (!backgroundImage_ && IsBackgroundImage())
+    // Painting asks often: a picture that could not be opened is tried again only when the
+    // background is loaded anew.
+    if (!backgroundImage_ && !backgroundMissing_ && IsBackgroundImage())
         LoadBackgroundImage();
     return backgroundImage_;
 }

@@ -439,6 +439,42 @@ TEST_F(ViewerFrameTest, TheAreaAroundASmallPictureTakesTheBackgroundColour)
     }
 }
 
+TEST_F(ViewerFrameTest, TheStoredToolAndBackgroundPictureReachTheImageView)
+{
+    WriteBmp(folder.file("tile.bmp"), 4, 4);
+    struct Case {
+        DWORD tool;
+        DWORD style;
+        std::string background;
+        bool scroll, select, zoom;
+        bool hasBackground;
+    };
+    const Case cases[] = {
+        {0, 2, folder.file("tile.bmp"), true, false, false, true},
+        {1, 2, folder.file("missing.bmp"), false, true, false, false},
+        {2, 1, folder.file("tile.bmp"), false, false, true, false},
+        {7, 0, "", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        WriteGlobalDword("ViewTool", c.tool);
+        WriteGlobalDword("ViewerBackgroundStyle", c.style);
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteString("ViewerBackgroundImage", c.background.c_str());
+        Viewer* viewer = OpenViewer();
+        ImageView* view = viewer->GetPictures()->GetImageView();
+        EXPECT_EQ(view->IsScrollTool(), c.scroll);
+        EXPECT_EQ(view->IsSelectTool(), c.select);
+        EXPECT_EQ(view->IsZoomTool(), c.zoom);
+        EXPECT_EQ(viewer->IsBackgroundImage(), c.style == 2);
+        EXPECT_EQ(viewer->GetBackgroundImage() != nullptr, c.hasBackground);
+        Finish();
+        key.DeleteValue("ViewerBackgroundImage");
+        ForgetTouchedValues();
+    }
+}
+
 TEST_F(ViewerFrameTest, DroppedPicturesAreOpenedAsTheDropModeSays)
 {
     WriteBmp(folder.file("a.bmp"), 8, 8);
