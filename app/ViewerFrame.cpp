@@ -72,6 +72,14 @@ std::vector<BYTE> Bytes(const QByteArray& data)
     return std::vector<BYTE>(data.begin(), data.end());
 }
 
+// One viewer setting, read through the locked handle when it is used.
+template <class M> M ViewerOption(COptions* options, M CViewerOptions::*member)
+{
+    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+    LockHolder<CViewerOptions> viewerOptions(area);
+    return viewerOptions.Get()->*member;
+}
+
 } // namespace
 
 Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
@@ -115,17 +123,9 @@ bool Viewer::OnCreate()
     if (!CreateBars())
         return false;
     CreateDockingPanes();
-    int alwaysOnTop = 0;
-    int showMenu = 1;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        alwaysOnTop = viewerOptions->alwaysOnTop;
-        showMenu = viewerOptions->showMenu;
-    }
-    setWindowFlag(Qt::WindowStaysOnTopHint, alwaysOnTop != 0);
+    setWindowFlag(Qt::WindowStaysOnTopHint, ViewerOption(options_, &CViewerOptions::alwaysOnTop) != 0);
     UpdateTitle();
-    if (!showMenu)
+    if (!ViewerOption(options_, &CViewerOptions::showMenu))
         menuBar()->hide();
     qApp->installEventFilter(this);
     return true;
@@ -134,12 +134,6 @@ bool Viewer::OnCreate()
 bool Viewer::CreateBars()
 {
     const HINSTANCE module = Instance();
-    int showToolbar = 1;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        showToolbar = viewerOptions->showToolbar;
-    }
     const bool menu = !menuBar()->actions().isEmpty();
 
     mainToolBar_ = AddToolBar(FindResourceString(module, IDS_VIEWER_MAIN_TOOLBAR), IDR_VIEWER_MAIN_TOOLBAR);
@@ -150,7 +144,7 @@ bool Viewer::CreateBars()
         customize->setText(Text(module, IDS_VIEWER_CUSTOMIZE));
         mainToolBar_->addAction(customize);
         mainToolBar_->setMovable(false);
-        mainToolBar_->setVisible(showToolbar != 0);
+        mainToolBar_->setVisible(ViewerOption(options_, &CViewerOptions::showToolbar) != 0);
     }
     viewModeToolBar_ = AddToolBar(FindResourceString(module, IDS_VIEWER_VIEWMODE_TOOLBAR), IDR_VIEWER_VIEWMODE_TOOLBAR);
     if (viewModeToolBar_)
@@ -187,8 +181,8 @@ void Viewer::CreateDockingPanes()
 {
     const HINSTANCE module = Instance();
     for (const PaneSpec& spec : kPanes) {
-        QDockWidget* pane = AddPane(spec.name, FindResourceString(module, spec.caption), new QWidget,
-                                    Qt::RightDockWidgetArea);
+        QDockWidget* pane =
+            AddPane(spec.name, FindResourceString(module, spec.caption), new QWidget, Qt::RightDockWidgetArea);
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->hide();
         panes_.emplace_back(spec.id, pane);
@@ -196,16 +190,10 @@ void Viewer::CreateDockingPanes()
     GetPane(ID_VIEWER_PROPERTIES_PANE)->resize(200, 400);
     GetPane(ID_VIEWER_PAGE_STRIP_PANE)->resize(200, 400);
 
-    int showMenu = 1;
-    int showToolbar = 1;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        showMenu = viewerOptions->showMenu;
-        showToolbar = viewerOptions->showToolbar;
-    }
-    QPoint corner = mapToGlobal(QPoint(0, 0)) +
-                    QPoint(kStairRight, VisibleBarHeight(mainToolBar_, showToolbar) + VisibleBarHeight(menuBar(), showMenu));
+    const int showMenu = ViewerOption(options_, &CViewerOptions::showMenu);
+    const int showToolbar = ViewerOption(options_, &CViewerOptions::showToolbar);
+    QPoint corner = mapToGlobal(QPoint(0, 0)) + QPoint(kStairRight, VisibleBarHeight(mainToolBar_, showToolbar) +
+                                                                        VisibleBarHeight(menuBar(), showMenu));
     for (UINT id : kFloatingPanes) {
         QDockWidget* pane = GetPane(id);
         pane->setFloating(true);
@@ -259,16 +247,8 @@ bool Viewer::LoadBarState()
     if (store.Load(BarStateKeyPath(), kBarsValue, bars) && !bars.empty())
         statusBar()->setVisible(bars[0] != 0);
     // The menu bar and the main tool bar have options of their own, which win over the layout.
-    int showMenu = 1;
-    int showToolbar = 1;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        showMenu = viewerOptions->showMenu;
-        showToolbar = viewerOptions->showToolbar;
-    }
-    menuBar()->setVisible(showMenu != 0);
-    mainToolBar_->setVisible(showToolbar != 0);
+    menuBar()->setVisible(ViewerOption(options_, &CViewerOptions::showMenu) != 0);
+    mainToolBar_->setVisible(ViewerOption(options_, &CViewerOptions::showToolbar) != 0);
     return true;
 }
 
@@ -347,13 +327,8 @@ void Viewer::LoadBackgroundImage()
         pictures_->GetImageView()->SetBackgroundImage(nullptr);
     delete backgroundImage_;
     backgroundImage_ = nullptr;
-    std::string path;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        if (viewerOptions->backgroundStyle == 2)
-            path = viewerOptions->GetBackgroundImage();
-    }
+    const std::string path =
+        IsBackgroundImage() ? ViewerOption(options_, &CViewerOptions::backgroundImage) : std::string();
     CLumvexApp* app = TheApp();
     if (!path.empty() && app && app->GetPlugInManager()) {
         backgroundImage_ = new Image(*app->GetPlugInManager(), path.c_str());
@@ -370,9 +345,7 @@ void Viewer::LoadBackgroundImage()
 
 bool Viewer::IsBackgroundImage() const
 {
-    LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-    LockHolder<CViewerOptions> viewerOptions(area);
-    return viewerOptions->backgroundStyle == 2;
+    return ViewerOption(options_, &CViewerOptions::backgroundStyle) == 2;
 }
 
 Image* Viewer::GetBackgroundImage()
@@ -400,12 +373,7 @@ void Viewer::AttachImageView()
         return;
     view->SetForcedReduction(IsBackgroundImage());
     view->SetBackgroundImage(backgroundImage_);
-    int tool = 0;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        tool = viewerOptions->viewTool;
-    }
+    const int tool = ViewerOption(options_, &CViewerOptions::viewTool);
     if (tool == 2)
         view->SetZoomTool();
     else if (tool == 1)
@@ -436,15 +404,9 @@ void Viewer::OnDropFiles(const std::vector<std::string>& paths)
 {
     if (!pictures_ || paths.empty())
         return;
-    int mode = 2;
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> viewerOptions(area);
-        mode = viewerOptions->dropTargetMode;
-    }
     ViewerOpenRequest request;
     request.paths = paths;
-    request.add = mode == 1 ? 0 : 3;
+    request.add = ViewerOption(options_, &CViewerOptions::dropTargetMode) == 1 ? 0 : 3;
     if (pictures_->OpenPaths(request) == 0)
         MessageBox(Handle(), FindResourceString(Instance(), IDS_VIEWER_NOTHING_DROPPED_READABLE), kProductName,
                    MB_OK | MB_ICONWARNING);
@@ -455,12 +417,7 @@ void Viewer::UpdateTitle()
     std::string title;
     const std::string path = pictures_ ? pictures_->GetCurrentPath() : std::string();
     if (!path.empty()) {
-        int fullPath = 0;
-        {
-            LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-            LockHolder<CViewerOptions> options(area);
-            fullPath = options->showFullPath;
-        }
+        const int fullPath = ViewerOption(options_, &CViewerOptions::showFullPath);
         title = fullPath ? path : std::string(files::FileName(path));
         title += " - ";
     }
@@ -517,7 +474,7 @@ bool Viewer::StartFolderSync(const std::string& folder)
 LRESULT Viewer::WindowProc(Message& message)
 {
     if (message.message == WM_CONTEXTMENU)
-        return 0;  // the picture and selection menus are not built yet
+        return 0; // the picture and selection menus are not built yet
     if (message.message == WM_DESTROY)
         SaveBarState();
     if (message.message == WM_VIEWER_LOAD_COMPLETE) {
