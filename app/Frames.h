@@ -171,6 +171,8 @@ public:
 protected:
     void OnClosed(CDataManagerContext* context) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The desktop's colours changed: the thumbnail colour schemes follow them.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool OnCreate();

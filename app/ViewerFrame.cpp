@@ -297,6 +297,19 @@ bool Viewer::eventFilter(QObject* watched, QEvent* event)
     return CLumvexFrame::eventFilter(watched, event);
 }
 
+void Viewer::changeEvent(QEvent* event)
+{
+    CLumvexFrame::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::ApplicationPaletteChange)
+        return;
+    {
+        LockedSharedPtr<CThumbnailOptions> area = options_->GetThumbnailOptions();
+        LockHolder<CThumbnailOptions> thumbnails(area);
+        thumbnails->InitColorSchemes();
+    }
+    ApplyBackgroundColour();
+}
+
 bool Viewer::OnCommand(UINT id)
 {
     if (Commands().Run(id))

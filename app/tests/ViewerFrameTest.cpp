@@ -439,6 +439,24 @@ TEST_F(ViewerFrameTest, TheAreaAroundASmallPictureTakesTheBackgroundColour)
     }
 }
 
+TEST_F(ViewerFrameTest, TheSchemeColourFollowsAChangeOfTheDesktopColours)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    uitest::RunPending();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(changed);
+    uitest::RunPending();
+    CImageViewWnd* window = viewer->GetPictures()->GetImageWindow();
+    viewer->GetPictures()->GetImageView()->CenterImageWindow(); // no picture: all background
+    EXPECT_EQ(window->GetBackgroundColour(), 0x563412u);
+    EXPECT_EQ(uitest::Grab(window).pixelColor(2, 2), QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(before);
+    uitest::RunPending();
+}
+
 TEST_F(ViewerFrameTest, TheStoredToolAndBackgroundPictureReachTheImageView)
 {
     WriteBmp(folder.file("tile.bmp"), 4, 4);
