@@ -290,6 +290,10 @@ TEST_F(ViewerFrameTest, BarsCarryTheirTitlesAndTheStatusBarEightPanesOfWhichTheL
     ASSERT_NE(customize, nullptr);
     EXPECT_TRUE(viewer->GetMainToolBar()->actions().contains(customize));
     EXPECT_EQ(customize->text().toStdString(), "自訂");
+    // A button's tip is the second line of its prompt, without what follows it.
+    EXPECT_EQ(viewer->FindAction(2238)->toolTip().toStdString(), "放大");
+    EXPECT_EQ(viewer->FindAction(2238)->statusTip().toStdString(), "放大");
+    EXPECT_EQ(viewer->FindAction(2264)->toolTip().toStdString(), "設定桌布");
     for (int i = 0; i < static_cast<int>(kViewerIndicatorCount); ++i)
         ASSERT_NE(viewer->PaneLabel(i), nullptr);
     EXPECT_EQ(viewer->PaneLabel(kViewerIndicatorCount), nullptr);
