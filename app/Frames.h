@@ -8,6 +8,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "app/PhotoEditors.h"
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
 #include "viewer/Viewer.h"
@@ -15,11 +16,15 @@
 #include <memory>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDataManagerContext;
 class COptions;
 class CLumvexColorManager;
+class QDockWidget;
+class QKeyEvent;
+class QToolBar;
 
 // A device or offline-disc request as a browser received it (message and record).
 struct ReceivedDeviceRequest {
@@ -86,13 +91,61 @@ private:
     std::vector<ReceivedDeviceRequest> deviceRequests_;
 };
 
+// The viewer frame: the picture area in its client area, the menu bar (menu 405), the main
+// and view-mode tool bars, the status bar and five docking panes (navigator, histogram,
+// magnifier, properties, page strip), with their layout kept in the "Viewer" section. Keys
+// are translated through accelerator table 552 before the focused window sees them; every
+// command routes through the frame to its own handlers (Commands()) and then to the picture
+// area's (ViewerPictures::Commands()).
 class Viewer : public CLumvexFrame, public ViewerHost {
 public:
-    using CLumvexFrame::CLumvexFrame;
+    Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
+           CLumvexColorManager* colorManager);
     ~Viewer() override;
 
-    // Loads the frame from its resource; the caller shows it.
+    // Loads the frame from its resource: window, bars, panes, accelerators and the saved bar
+    // state; the caller shows it. False when the bars or the picture area could not be made.
     bool Create();
+
+    // ---- Bars and panes ----
+    // True when the menu bar, both tool bars, the status bar and the picture area were made.
+    bool CreateBars();
+    void CreateDockingPanes();
+    // Stores the layout of the bars and panes in the "Viewer" section (the page strip hidden).
+    void SaveBarState();
+    // Applies the stored layout; false when there is none.
+    bool LoadBarState();
+    QToolBar* GetMainToolBar() const { return mainToolBar_; }
+    QToolBar* GetViewModeToolBar() const { return viewModeToolBar_; }
+    // A docking pane by its control id (2088, 2310, 2313, 2314, 2351); null for another id.
+    QDockWidget* GetPane(UINT paneId) const;
+    bool IsPaneVisible(UINT paneId) const override;
+    // The registry key of the viewer's bar state.
+    static std::string BarStateKeyPath();
+
+    // Translates a key press through the accelerators when the frame may (visible, no menu
+    // open, the page strip and the properties pane not holding the focus); true when the key
+    // was consumed.
+    bool PreTranslateMessage(const QKeyEvent& event);
+
+    // ---- Background and image view ----
+    void LoadBackgroundImage();
+    bool IsBackgroundImage() const;
+    Image* GetBackgroundImage() override;
+    void ApplyBackgroundColour();
+    void AttachImageView();
+
+    // ---- Photo editors ----
+    // Whether the maker's photo editor is installed (its App Paths key names a program).
+    static bool IsPhotoEditorInstalled();
+    bool GetPhotoEditorInstalled() const { return photoEditorInstalled_; }
+    const STable_PhotoEditor& GetPhotoEditors() const { return photoEditors_; }
+    void OnDropFiles(const std::vector<std::string>& paths) override;
+
+    // ---- Commands ----
+    bool OnCommand(UINT id) override;
+    bool OnUpdateCommand(CmdUI& ui) override;
+    bool HasCommandHandler(UINT id) const override;
     void Show();
     // The pictures to show; current is the index of the first one shown.
     bool Open(const std::vector<std::string>& paths, int current);
@@ -134,12 +187,28 @@ public:
 
 protected:
     void OnClosed(CDataManagerContext* context) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // WM_SIZE: the picture area follows the frame's size and state.
     void resizeEvent(QResizeEvent* event) override;
+    // The desktop's colours changed (the thumbnail colour schemes follow them), or the
+    // window's state did (WindowStateChanged).
     void changeEvent(QEvent* event) override;
+    void WindowStateChanged(QEvent* event);
 
 private:
+    bool OnCreate();
+    int VisibleBarHeight(QWidget* bar, int shown) const;
+    bool FocusIn(UINT paneId) const;
+
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* viewModeToolBar_ = nullptr;
+    std::vector<std::pair<UINT, QDockWidget*>> panes_;
+    STable_PhotoEditor photoEditors_;
+    int photoEditorInstalled_ = 0;
+    Image* backgroundImage_ = nullptr;
+    bool backgroundMissing_ = false;
+    AcceleratorTable accelerators_;
+    bool barsCreated_ = false;
 
     std::unique_ptr<ViewerPictures> pictures_;
     bool catalogueWarned_ = false;

@@ -2,11 +2,96 @@
 
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
+#include "app/ViewerResources.h"
+#include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
 #include "platform/files/Paths.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/Accelerators.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ValueStore.h"
 #include "plugins/host/PlugInManager.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The docking kit's workspace section for the program's language, and the frame's part of it.
+constexpr UINT WM_CONTEXTMENU = kViewContextMenu;
+constexpr char kWorkspaceLanguage[] = "CHT";
+constexpr char kLayoutValue[] = "Layout";
+constexpr char kBarsValue[] = "Bars";
+constexpr int kLayoutVersion = 0;
+
+struct PaneSpec {
+    UINT id;
+    UINT caption;
+    const char* name;
+};
+
+// In creation order.
+const PaneSpec kPanes[] = {
+    {ID_VIEWER_HISTOGRAM_PANE, IDS_VIEWER_HISTOGRAM, "Histogram"},
+    {ID_VIEWER_NAVIGATOR_PANE, IDS_VIEWER_NAVIGATOR, "Navigator"},
+    {ID_VIEWER_MAGNIFIER_PANE, IDS_VIEWER_MAGNIFIER, "Magnifier"},
+    {ID_VIEWER_PROPERTIES_PANE, IDS_VIEWER_PROPERTIES, "Properties"},
+    {ID_VIEWER_PAGE_STRIP_PANE, IDS_VIEWER_PAGE_STRIP, "PageStrip"},
+};
+
+// The panes that float on a first start, in their staircase order.
+const UINT kFloatingPanes[] = {ID_VIEWER_MAGNIFIER_PANE, ID_VIEWER_NAVIGATOR_PANE, ID_VIEWER_HISTOGRAM_PANE};
+constexpr int kFloatingSize = 200;
+constexpr int kStairRight = 25;
+constexpr int kStairDown = 225;
+
+const char* const kPhotoEditorKeys[] = {
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quendral3.exe",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\QORPhotoEditor3.exe",
+};
+
+QString Text(HINSTANCE module, UINT id)
+{
+    return QString::fromUtf8(FindResourceString(module, id) ? FindResourceString(module, id) : "");
+}
+
+QColor ColourOf(COLORREF colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+std::vector<BYTE> Bytes(const QByteArray& data)
+{
+    return std::vector<BYTE>(data.begin(), data.end());
+}
+
+// One viewer setting, read through the locked handle when it is used.
+template <class M> M ViewerOption(COptions* options, M CViewerOptions::*member)
+{
+    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+    LockHolder<CViewerOptions> viewerOptions(area);
+    return viewerOptions.Get()->*member;
+}
+
+} // namespace
+
+Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
+               CLumvexColorManager* colorManager)
+    : CLumvexFrame(context, handlers, options, colorManager)
+{
+    photoEditors_.Load(kPhotoEditorsKeyPath);
+    photoEditorInstalled_ = IsPhotoEditorInstalled() ? 1 : 0;
+}
 
 Viewer::~Viewer()
 {
@@ -16,19 +101,340 @@ Viewer::~Viewer()
         OnClosed(context_);
         context_ = nullptr;
     }
+    if (pictures_)
+        pictures_->GetImageView()->SetBackgroundImage(nullptr);
+    delete backgroundImage_;
+    backgroundImage_ = nullptr;
 }
 
 bool Viewer::Create()
 {
+    ViewerResources();
     LoadFrame(IDR_VIEWERFRAME);
     resize(800, 600);
+    if (!OnCreate())
+        return false;
+    accelerators_ = FindAccelerators(Instance(), IDR_VIEWER_ACCELERATORS);
+    LoadBarState();
+    return true;
+}
+
+// Keys reach the frame before the focused window: an application-wide filter hands the key
+// presses aimed at this frame's windows to PreTranslateMessage.
+bool Viewer::OnCreate()
+{
+    if (!CreateBars())
+        return false;
+    CreateDockingPanes();
+    setWindowFlag(Qt::WindowStaysOnTopHint, ViewerOption(options_, &CViewerOptions::alwaysOnTop) != 0);
+    UpdateTitle();
+    if (!ViewerOption(options_, &CViewerOptions::showMenu))
+        menuBar()->hide();
+    qApp->installEventFilter(this);
+    return true;
+}
+
+bool Viewer::CreateBars()
+{
+    const HINSTANCE module = Instance();
+    const bool menu = !menuBar()->actions().isEmpty();
+
+    mainToolBar_ = AddToolBar(FindResourceString(module, IDS_VIEWER_MAIN_TOOLBAR), IDR_VIEWER_MAIN_TOOLBAR);
+    if (mainToolBar_) {
+        mainToolBar_->setObjectName("ViewerMainToolBar");
+        mainToolBar_->addSeparator();
+        QAction* customize = Action(ID_VIEWER_CUSTOMIZE);
+        customize->setText(Text(module, IDS_VIEWER_CUSTOMIZE));
+        mainToolBar_->addAction(customize);
+        mainToolBar_->setMovable(false);
+        mainToolBar_->setVisible(ViewerOption(options_, &CViewerOptions::showToolbar) != 0);
+    }
+    viewModeToolBar_ = AddToolBar(FindResourceString(module, IDS_VIEWER_VIEWMODE_TOOLBAR), IDR_VIEWER_VIEWMODE_TOOLBAR);
+    if (viewModeToolBar_)
+        viewModeToolBar_->setObjectName("ViewerViewModeToolBar");
+
+    UINT indicators[kViewerIndicatorCount];
+    for (UINT i = 0; i < kViewerIndicatorCount; ++i)
+        indicators[i] = ID_VIEWER_FIRST_INDICATOR + i;
+    SetIndicators(indicators, kViewerIndicatorCount, kViewerStretchingIndicator);
+    PaneLabel(kViewerStretchingIndicator)->setFrameShape(QFrame::NoFrame);
+
     CLumvexApp* app = TheApp();
     if (app && app->GetPlugInManager() && !pictures_) {
         pictures_ = std::make_unique<ViewerPictures>(*app->GetPlugInManager(), options_, this, Handle());
         setCentralWidget(pictures_->GetImageWindow());
         pictures_->SetHost(this);
+        AttachImageView();
+        // The image tool bar is never shown: its images serve the menus.
+        ToolBarTable images = FindToolBar(module, IDR_VIEWER_IMAGE_TOOLBAR);
+        for (std::size_t i = 0; i < images.count; ++i)
+            if (QAction* action = FindAction(images.items[i].id); action && action->icon().isNull())
+                action->setIcon(QIcon::fromTheme(QString::fromUtf8(images.items[i].icon)));
     }
+    barsCreated_ = menu && mainToolBar_ && viewModeToolBar_ && pictures_;
+    return barsCreated_;
+}
+
+int Viewer::VisibleBarHeight(QWidget* bar, int shown) const
+{
+    return bar && shown ? bar->sizeHint().height() + 2 : 0;
+}
+
+void Viewer::CreateDockingPanes()
+{
+    const HINSTANCE module = Instance();
+    for (const PaneSpec& spec : kPanes) {
+        QDockWidget* pane =
+            AddPane(spec.name, FindResourceString(module, spec.caption), new QWidget, Qt::RightDockWidgetArea);
+        pane->setAllowedAreas(Qt::AllDockWidgetAreas);
+        pane->hide();
+        panes_.emplace_back(spec.id, pane);
+    }
+    GetPane(ID_VIEWER_PROPERTIES_PANE)->resize(200, 400);
+    GetPane(ID_VIEWER_PAGE_STRIP_PANE)->resize(200, 400);
+
+    const int showMenu = ViewerOption(options_, &CViewerOptions::showMenu);
+    const int showToolbar = ViewerOption(options_, &CViewerOptions::showToolbar);
+    QPoint corner = mapToGlobal(QPoint(0, 0)) + QPoint(kStairRight, VisibleBarHeight(mainToolBar_, showToolbar) +
+                                                                        VisibleBarHeight(menuBar(), showMenu));
+    for (UINT id : kFloatingPanes) {
+        QDockWidget* pane = GetPane(id);
+        pane->setFloating(true);
+        pane->setGeometry(QRect(corner, QSize(kFloatingSize, kFloatingSize)));
+        corner += QPoint(kStairRight, kStairDown);
+    }
+}
+
+QDockWidget* Viewer::GetPane(UINT paneId) const
+{
+    for (const auto& [id, pane] : panes_)
+        if (id == paneId)
+            return pane;
+    return nullptr;
+}
+
+bool Viewer::IsPaneVisible(UINT paneId) const
+{
+    QDockWidget* pane = GetPane(paneId);
+    return pane && pane->isVisible();
+}
+
+std::string Viewer::BarStateKeyPath()
+{
+    return std::string(kOptionsKeyPath) + "\\" + kWorkspaceLanguage + "\\Settings2\\Viewer";
+}
+
+// The page strip is stored hidden: it shows itself again only for a picture with pages.
+void Viewer::SaveBarState()
+{
+    if (!barsCreated_)
+        return;
+    if (QDockWidget* strip = GetPane(ID_VIEWER_PAGE_STRIP_PANE); strip && !strip->isHidden())
+        strip->hide();
+    const BinaryValueStore& store = UserValueStore();
+    // Full screen hides the status bar for a while only: the windowed state is what is kept.
+    const bool statusShown = IsFullScreen() ? ViewerOption(options_, &CViewerOptions::showStatusbar) != 0
+                                            : !statusBar()->isHidden();
+    const std::vector<BYTE> bars = {static_cast<BYTE>(statusShown)};
+    store.Save(BarStateKeyPath(), kLayoutValue, Bytes(saveState(kLayoutVersion)));
+    store.Save(BarStateKeyPath(), kBarsValue, bars);
+}
+
+bool Viewer::LoadBarState()
+{
+    const BinaryValueStore& store = UserValueStore();
+    std::vector<BYTE> layout;
+    if (!store.Load(BarStateKeyPath(), kLayoutValue, layout))
+        return false;
+    const QByteArray data(reinterpret_cast<const char*>(layout.data()), static_cast<qsizetype>(layout.size()));
+    if (!restoreState(data, kLayoutVersion))
+        return false;
+    std::vector<BYTE> bars;
+    if (store.Load(BarStateKeyPath(), kBarsValue, bars) && !bars.empty())
+        statusBar()->setVisible(bars[0] != 0);
+    // The menu bar and the main tool bar have options of their own, which win over the layout.
+    menuBar()->setVisible(ViewerOption(options_, &CViewerOptions::showMenu) != 0);
+    mainToolBar_->setVisible(ViewerOption(options_, &CViewerOptions::showToolbar) != 0);
     return true;
+}
+
+bool Viewer::FocusIn(UINT paneId) const
+{
+    QWidget* pane = GetPane(paneId);
+    QWidget* focus = QApplication::focusWidget();
+    return pane && focus && (focus == pane || pane->isAncestorOf(focus));
+}
+
+bool Viewer::PreTranslateMessage(const QKeyEvent& event)
+{
+    if (!isVisible() || !accelerators_.count)
+        return false;
+    // The page strip and the properties pane keep their own keys.
+    if (FocusIn(ID_VIEWER_PAGE_STRIP_PANE))
+        return false;
+    if (IsPaneVisible(ID_VIEWER_PROPERTIES_PANE) && FocusIn(ID_VIEWER_PROPERTIES_PANE))
+        return false;
+    if (QApplication::activePopupWidget())
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == menuBar() || menuBar()->isAncestorOf(focus)))
+        return false;
+    const WORD id = TranslateAccelerator(accelerators_, event);
+    if (!id)
+        return false;
+    // A disabled command is swallowed with its key, as from a disabled menu item.
+    CmdUI ui(id);
+    RouteUpdate(ui);
+    if (ui.IsEnabled())
+        RouteCommand(id);
+    return true;
+}
+
+// The frame's keys are those of its own window and of its floating panes, never those of a
+// dialog it owns.
+bool Viewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return CLumvexFrame::eventFilter(watched, event);
+    QWidget* top = static_cast<QWidget*>(watched)->window();
+    const bool ours = top == this || (qobject_cast<QDockWidget*>(top) && top->parentWidget() == this);
+    if (ours && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return CLumvexFrame::eventFilter(watched, event);
+}
+
+void Viewer::changeEvent(QEvent* event)
+{
+    CLumvexFrame::changeEvent(event);
+    WindowStateChanged(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::ApplicationPaletteChange)
+        return;
+    {
+        LockedSharedPtr<CThumbnailOptions> area = options_->GetThumbnailOptions();
+        LockHolder<CThumbnailOptions> thumbnails(area);
+        thumbnails->InitColorSchemes();
+    }
+    ApplyBackgroundColour();
+}
+
+bool Viewer::OnCommand(UINT id)
+{
+    if (Commands().Run(id))
+        return true;
+    return pictures_ && pictures_->HandlesCommand(id) && pictures_->RunCommand(id);
+}
+
+bool Viewer::OnUpdateCommand(CmdUI& ui)
+{
+    if (Commands().Update(ui))
+        return true;
+    if (!pictures_ || !pictures_->HandlesCommand(ui.Id()))
+        return false;
+    ui.Enable(pictures_->IsCommandEnabled(ui.Id()));
+    // The zoom modes and full screen show whether they are on.
+    static const UINT kCheckable[] = {ID_VIEWER_FIT_PICTURE, ID_VIEWER_FIT_WIDTH, ID_VIEWER_FIT_HEIGHT,
+                                      ID_VIEWER_FULL_SCREEN};
+    if (std::find(std::begin(kCheckable), std::end(kCheckable), ui.Id()) != std::end(kCheckable))
+        ui.SetCheck(pictures_->IsCommandChecked(ui.Id()) ? 1 : 0);
+    return true;
+}
+
+bool Viewer::HasCommandHandler(UINT id) const
+{
+    return Commands().Handles(id) || (pictures_ && pictures_->HandlesCommand(id));
+}
+
+// ---- Background and image view ----
+
+void Viewer::LoadBackgroundImage()
+{
+    if (pictures_)
+        pictures_->GetImageView()->SetBackgroundImage(nullptr);
+    delete backgroundImage_;
+    backgroundImage_ = nullptr;
+    const std::string path =
+        IsBackgroundImage() ? ViewerOption(options_, &CViewerOptions::backgroundImage) : std::string();
+    CLumvexApp* app = TheApp();
+    if (!path.empty() && app && app->GetPlugInManager()) {
+        backgroundImage_ = new Image(*app->GetPlugInManager(), path.c_str());
+        // A missing or unreadable picture leaves the colour background.
+        if (!backgroundImage_->CanOpen()) {
+            delete backgroundImage_;
+            backgroundImage_ = nullptr;
+        }
+    }
+    backgroundMissing_ = !path.empty() && !backgroundImage_;
+    if (pictures_)
+        pictures_->GetImageView()->SetBackgroundImage(backgroundImage_);
+}
+
+bool Viewer::IsBackgroundImage() const
+{
+    return ViewerOption(options_, &CViewerOptions::backgroundStyle) == 2;
+}
+
+Image* Viewer::GetBackgroundImage()
+{
+    // Painting asks often: a picture that could not be opened is tried again only when the
+    // background is loaded anew.
+    if (!backgroundImage_ && !backgroundMissing_ && IsBackgroundImage())
+        LoadBackgroundImage();
+    return backgroundImage_;
+}
+
+void Viewer::ApplyBackgroundColour()
+{
+    if (!pictures_)
+        return;
+    pictures_->GetImageView()->SetBackgroundColor(ColourOf(pictures_->GetImageWindow()->GetBackgroundColour()));
+    pictures_->GetImageWindow()->update();
+}
+
+void Viewer::AttachImageView()
+{
+    LoadBackgroundImage();
+    ImageView* view = pictures_ ? pictures_->GetImageView() : nullptr;
+    if (!view)
+        return;
+    view->SetForcedReduction(IsBackgroundImage());
+    view->SetBackgroundImage(backgroundImage_);
+    const int tool = ViewerOption(options_, &CViewerOptions::viewTool);
+    if (tool == 2)
+        view->SetZoomTool();
+    else if (tool == 1)
+        view->SetSelectTool();
+    else
+        view->SetScrollTool();
+    ApplyBackgroundColour();
+}
+
+bool Viewer::IsPhotoEditorInstalled()
+{
+    for (const char* path : kPhotoEditorKeys) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, KEY_READ, &key) != ERROR_SUCCESS)
+            continue;
+        char program[261] = {};
+        DWORD type = 0;
+        DWORD size = sizeof program - 1;
+        const LONG status = RegQueryValueEx(key, "", &type, reinterpret_cast<BYTE*>(program), &size);
+        RegCloseKey(key);
+        if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && program[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+void Viewer::OnDropFiles(const std::vector<std::string>& paths)
+{
+    if (!pictures_ || paths.empty())
+        return;
+    ViewerOpenRequest request;
+    request.paths = paths;
+    request.add = ViewerOption(options_, &CViewerOptions::dropTargetMode) == 1 ? 0 : 3;
+    if (pictures_->OpenPaths(request) == 0)
+        MessageBox(Handle(), FindResourceString(Instance(), IDS_VIEWER_NOTHING_DROPPED_READABLE), kProductName,
+                   MB_OK | MB_ICONWARNING);
 }
 
 void Viewer::UpdateTitle()
@@ -36,16 +442,11 @@ void Viewer::UpdateTitle()
     std::string title;
     const std::string path = pictures_ ? pictures_->GetCurrentPath() : std::string();
     if (!path.empty()) {
-        int fullPath = 0;
-        {
-            LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-            LockHolder<CViewerOptions> options(area);
-            fullPath = options->showFullPath;
-        }
+        const int fullPath = ViewerOption(options_, &CViewerOptions::showFullPath);
         title = fullPath ? path : std::string(files::FileName(path));
         title += " - ";
     }
-    title += "Lumvex 7.0";
+    title += FindResourceString(ViewerResources(), IDS_VIEWER_PRODUCT_TITLE);
     setWindowTitle(QString::fromStdString(title));
 }
 
@@ -69,43 +470,6 @@ bool Viewer::ConnectCatalogue()
     else
         catalogueWarned_ = true;
     return catalogueConnected_;
-}
-
-void Viewer::keyPressEvent(QKeyEvent* event)
-{
-    UINT id = 0;
-    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-    switch (event->key()) {
-    case Qt::Key_PageDown:
-        id = plain ? UINT{ID_VIEWER_NEXT} : 0u;
-        break;
-    case Qt::Key_PageUp:
-        id = plain ? UINT{ID_VIEWER_PREVIOUS} : 0u;
-        break;
-    case Qt::Key_Home:
-        id = plain ? UINT{ID_VIEWER_FIRST} : 0u;
-        break;
-    case Qt::Key_End:
-        id = plain ? UINT{ID_VIEWER_LAST} : 0u;
-        break;
-    case Qt::Key_F5:
-        id = ID_VIEWER_RELOAD;
-        break;
-    case Qt::Key_Asterisk:
-        id = ID_VIEWER_FIT_PICTURE;
-        break;
-    case Qt::Key_Right:
-        id = (event->modifiers() & Qt::AltModifier) ? UINT{ID_VIEWER_FIT_WIDTH} : 0u;
-        break;
-    case Qt::Key_Down:
-        id = (event->modifiers() & Qt::AltModifier) ? UINT{ID_VIEWER_FIT_HEIGHT} : 0u;
-        break;
-    default:
-        break;
-    }
-    if (id && pictures_ && pictures_->RunCommand(id))
-        return;
-    CLumvexFrame::keyPressEvent(event);
 }
 
 void Viewer::Show()
@@ -134,6 +498,10 @@ bool Viewer::StartFolderSync(const std::string& folder)
 
 LRESULT Viewer::WindowProc(Message& message)
 {
+    if (message.message == WM_CONTEXTMENU)
+        return 0; // the picture and selection menus are not built yet
+    if (message.message == WM_DESTROY)
+        SaveBarState();
     if (message.message == WM_VIEWER_LOAD_COMPLETE) {
         if (pictures_)
             pictures_->OnLoadComplete();

@@ -146,10 +146,8 @@ void Viewer::ShowBars(bool menu, bool toolBar, bool statusBar)
 {
     if (QWidget* bar = menuWidget())
         bar->setVisible(menu);
-    // The main tool bar is the first one the frame made.
-    const QList<QToolBar*> toolBars = findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
-    if (!toolBars.isEmpty())
-        toolBars.front()->setVisible(toolBar);
+    if (mainToolBar_)
+        mainToolBar_->setVisible(toolBar);
     if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
         bar->setVisible(statusBar);
 }
@@ -298,9 +296,8 @@ void Viewer::resizeEvent(QResizeEvent* event)
 
 // A maximise, and a restore from it, come from the system: once the new size has arrived the
 // placement is saved and the fitting zoom follows it. A minimised frame keeps its size.
-void Viewer::changeEvent(QEvent* event)
+void Viewer::WindowStateChanged(QEvent* event)
 {
-    CLumvexFrame::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !pictures_)
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);

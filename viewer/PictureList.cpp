@@ -499,8 +499,38 @@ void ViewerPictures::DropMissingPictures()
 
 // ---- Commands ---------------------------------------------------------------------------------
 
+bool ViewerPictures::HandlesCommand(UINT id) const
+{
+    switch (id) {
+    case ID_VIEWER_NEXT:
+    case ID_VIEWER_PREVIOUS:
+    case ID_VIEWER_FIRST:
+    case ID_VIEWER_LAST:
+    case ID_VIEWER_RELOAD:
+    case ID_VIEWER_FIRST_PAGE:
+    case ID_VIEWER_NEXT_PAGE:
+    case ID_VIEWER_PREVIOUS_PAGE:
+    case ID_VIEWER_LAST_PAGE:
+    case ID_VIEWER_ACTUAL_SIZE:
+    case ID_VIEWER_ZOOM_LOCK:
+    case ID_VIEWER_FIT_PICTURE:
+    case ID_VIEWER_FIT_WIDTH:
+    case ID_VIEWER_FIT_HEIGHT:
+    case ID_VIEWER_FULL_SCREEN:
+    case ID_VIEWER_ZOOM_TO:
+        return true;
+    default:
+        return commands_.Handles(id);
+    }
+}
+
 bool ViewerPictures::IsCommandEnabled(UINT id) const
 {
+    CmdUI ui(id);
+    if (commands_.Update(ui))
+        return ui.IsEnabled();
+    if (commands_.Handles(id))
+        return true;
     const int n = GetCount();
     switch (id) {
     case ID_VIEWER_NEXT:
@@ -532,6 +562,8 @@ bool ViewerPictures::IsCommandEnabled(UINT id) const
 
 bool ViewerPictures::RunCommand(UINT id)
 {
+    if (commands_.Run(id))
+        return true;
     const int n = GetCount();
     switch (id) {
     case ID_VIEWER_NEXT:

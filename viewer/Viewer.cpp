@@ -2,6 +2,7 @@
 #include "viewer/ViewerSettings.h"
 
 #include "core/Options.h"
+#include "core/OptionsBrowser.h"
 
 using namespace viewer_detail;
 
@@ -13,6 +14,11 @@ ViewerPictures::ViewerPictures(PlugInManager& manager, COptions* options, QWidge
     const Settings s = ReadSettings(options_);
     zoomMode_ = s.zoomMode;
     imageViewWnd_ = new CImageViewWnd(frame, this);
+    if (options_) {
+        imageViewWnd_->SetViewerOptions(options_->GetViewerOptions());
+        imageViewWnd_->SetThumbnailOptions(options_->GetThumbnailOptions());
+        imageViewWnd_->SetDisplayOptions(options_->GetDisplayOptions());
+    }
     imageView_ = imageViewWnd_->GetImageView();
     imageView_->SetNotifyWindow(frameHandle_, WM_VIEWER_LOAD_COMPLETE);
     int animate = 1;

@@ -9,7 +9,9 @@
 // Threads: user-interface thread only. The image view's decode thread reaches it only through
 // the load-complete message that the view sends to the notify window.
 
+#include "core/Handles.h"
 #include "imageview/ImageView.h"
+#include "platform/ui/Commands.h"
 #include "plugins/host/Image.h"
 
 #include <QWidget>
@@ -20,7 +22,10 @@
 #include <string>
 #include <vector>
 
+class CDisplayOptions;
 class COptions;
+class CThumbnailOptions;
+class CViewerOptions;
 class PlugInManager;
 class ViewerPictures;
 struct ZoomToChoice;
@@ -150,22 +155,47 @@ public:
 };
 
 // The child window that fills the viewer's picture area and holds its image view; it paints
-// the area around the picture and passes size changes to the viewer.
-class CImageViewWnd : public QWidget {
+// the area around the picture (the chosen colour, the thumbnail scheme's background or the
+// tiled background picture), passes size changes, clicks and dropped files to the viewer, and
+// sends the viewer's frame (its top-level window) WM_COMMAND and WM_CONTEXTMENU.
+class CImageViewWnd : public QWidget, public MessageHandler {
 public:
     CImageViewWnd(QWidget* parent, ViewerPictures* viewer);
     ~CImageViewWnd() override;
     VImageView* GetImageView() const { return imageView_.get(); }
     void EnableErase(bool on) { eraseEnabled_ = on; }
+    bool IsEraseEnabled() const { return eraseEnabled_; }
+
+    // The option areas it paints from; each keeps its own reference.
+    void SetViewerOptions(const LockedSharedPtr<CViewerOptions>& options);
+    void SetThumbnailOptions(const LockedSharedPtr<CThumbnailOptions>& options);
+    void SetDisplayOptions(const LockedSharedPtr<CDisplayOptions>& options);
+    // The colour around the picture: "ViewerBackgroundColour" with style 1, else colour 0 of
+    // the current thumbnail colour scheme.
+    COLORREF GetBackgroundColour() const;
+
+    LRESULT WindowProc(Message& message) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SendToFrame(UINT message, WPARAM wParam, LPARAM lParam);
+    void RightButtonUp(bool leftHeld, const QPoint& screenPoint);
+
     ViewerPictures* viewer_;
     std::unique_ptr<VImageView> imageView_;
     bool eraseEnabled_ = true;
+    LockedSharedPtr<CViewerOptions> viewerOptions_;
+    LockedSharedPtr<CThumbnailOptions> thumbnailOptions_;
+    LockedSharedPtr<CDisplayOptions> displayOptions_;
 };
 
 // What the picture area asks of the frame window that holds it: the title and status texts, its
@@ -242,6 +272,12 @@ public:
     // The page strip's worker pauses while the viewer is hidden, and follows the strip's scrolling.
     virtual void StopPageStripWorker() {}
     virtual void UpdatePageStripFirstVisible() {}
+    // The picture tiled around the shown one when the background style is 2; null otherwise.
+    virtual Image* GetBackgroundImage() { return nullptr; }
+    // A double click on the picture area (Shift reported as not held).
+    virtual void OnImageDoubleClick(bool shift) {}
+    // Files dropped on the picture area, as local paths.
+    virtual void OnDropFiles(const std::vector<std::string>& paths) {}
 };
 
 class ViewerPictures {
@@ -321,8 +357,15 @@ public:
     bool IsOpenForEditing() const { return openForEditing_; }
     // Set while the first picture of an entry hand-over is shown: the page strip stays hidden.
     bool HidesPageView() const { return hidePageView_; }
-    // Runs a command of the enum above; false when it is not one of them.
+    // The picture area's commands. Each concern adds its handlers and update handlers to
+    // Commands(); RunCommand and IsCommandEnabled ask it before the navigation and fitting
+    // commands of the enum above, and the frame routes every viewer command through them.
+    CommandMap& Commands() { return commands_; }
+    // Whether RunCommand knows the id.
+    bool HandlesCommand(UINT id) const;
+    // Runs a command; false when it is not one of them.
     bool RunCommand(UINT id);
+    // An id with a handler but no update handler is enabled; an unknown id is not.
     bool IsCommandEnabled(UINT id) const;
 
     // ---- Display and zoom ----
@@ -422,6 +465,7 @@ private:
 
     ViewerHost noHost_;
     ViewerHost* host_ = &noHost_;
+    CommandMap commands_;
     PlugInManager& manager_;
     COptions* options_;
     QWidget* frame_;

@@ -8,6 +8,7 @@
 #include "core/OptionsViewer.h"
 #include "core/RegKey.h"
 #include "core/WindowUtils.h"
+#include "platform/settings/Registry.h"
 #include "testsupport/TempDir.h"
 
 #include <QMenuBar>
@@ -29,6 +30,8 @@ protected:
         RegKey key;
         key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
         key.DeleteValue("ViewerWndPos");
+        // Bars as a first start shows them, whatever layout earlier tests saved.
+        RegDeleteTree(HKEY_CURRENT_USER, Viewer::BarStateKeyPath().c_str());
         Start();
     }
 
@@ -49,14 +52,10 @@ protected:
         uitest::RunPending();
     }
 
-    // A shown viewer with a main tool bar and a status bar, as the frame builds them.
+    // A shown viewer with the frame's menu bar, tool bars and status bar.
     Viewer* MakeViewer()
     {
         Viewer* viewer = app->OpenViewer(true);
-        viewer->menuBar()->addMenu("File");
-        viewer->addToolBar("Main");
-        viewer->addToolBar("Mode");
-        viewer->statusBar()->showMessage("ready");
         viewer->setGeometry(100, 80, 500, 400);
         viewer->Show();
         uitest::RunPending();
@@ -105,9 +104,12 @@ protected:
 
     static bool BarsVisible(Viewer* viewer)
     {
-        return viewer->menuWidget()->isVisible() && viewer->findChildren<QToolBar*>().front()->isVisible() &&
+        return viewer->menuWidget()->isVisible() && MainToolBar(viewer)->isVisible() &&
                viewer->statusBar()->isVisible();
     }
+
+    static QToolBar* MainToolBar(Viewer* viewer) { return viewer->GetMainToolBar(); }
+    static QToolBar* ViewModeToolBar(Viewer* viewer) { return viewer->GetViewModeToolBar(); }
 
     static QRect Work(Viewer* viewer) { return viewer->screen()->availableGeometry(); }
 
@@ -120,7 +122,7 @@ TEST_F(ViewerWindowTest, FullScreenIsAFramelessWindowOverTheMonitorWithoutBarsAn
     viewer->GetPictures()->SetPlacementRestored(true);
     const QRect windowed = viewer->geometry();
     ASSERT_TRUE(BarsVisible(viewer));
-    QToolBar* second = viewer->findChildren<QToolBar*>().back();
+    QToolBar* second = ViewModeToolBar(viewer);
 
     ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_FULL_SCREEN));
     uitest::RunPending();
@@ -128,7 +130,7 @@ TEST_F(ViewerWindowTest, FullScreenIsAFramelessWindowOverTheMonitorWithoutBarsAn
     EXPECT_TRUE(viewer->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(viewer->GetPictures()->IsCommandChecked(ID_VIEWER_FULL_SCREEN));
     EXPECT_FALSE(viewer->menuWidget()->isVisible());
-    EXPECT_FALSE(viewer->findChildren<QToolBar*>().front()->isVisible());
+    EXPECT_FALSE(MainToolBar(viewer)->isVisible());
     EXPECT_FALSE(viewer->statusBar()->isVisible());
     EXPECT_TRUE(second->isVisible()) << "only the main tool bar goes";
     EXPECT_TRUE(viewer->isVisible());
@@ -150,10 +152,11 @@ TEST_F(ViewerWindowTest, LeavingFullScreenPullsTheSavedWindowIntoTheWorkAreaOrMa
     Viewer* viewer = MakeViewer();
     viewer->GetPictures()->SetPlacementRestored(true);
     const QRect work = Work(viewer);
-    viewer->setGeometry(work.right() - 199, work.bottom() - 149, 300, 250);
+    // Wider than the frame's smallest width (its bars) even once it is cut at the work area.
+    viewer->setGeometry(work.right() - 399, work.bottom() - 299, 600, 500);
     viewer->SetFullScreen(true);
     viewer->SetFullScreen(false);
-    EXPECT_EQ(viewer->geometry(), QRect(QPoint(work.right() - 199, work.bottom() - 149), work.bottomRight()));
+    EXPECT_EQ(viewer->geometry(), QRect(QPoint(work.right() - 399, work.bottom() - 299), work.bottomRight()));
 
     viewer->showMaximized();
     uitest::RunPending();
@@ -217,8 +220,8 @@ TEST_F(ViewerWindowTest, SizingToThePictureKeepsToTheMinimumAndTheWorkArea)
             o.showStatusbar = c.showStatusbar;
             o.showMenu = c.showMenu;
         });
-        viewer->findChildren<QToolBar*>().front()->setVisible(c.showToolbar);
-        viewer->findChildren<QToolBar*>().back()->setVisible(c.showToolbar);
+        MainToolBar(viewer)->setVisible(c.showToolbar);
+        ViewModeToolBar(viewer)->setVisible(c.showToolbar);
         viewer->statusBar()->setVisible(c.showStatusbar);
         ASSERT_TRUE(OpenPicture(viewer, Ppm("p.ppm", c.width, c.height)));
         viewer->GetPictures()->SetZoom(1.0, false);
@@ -304,3 +307,16 @@ TEST_F(ViewerWindowTest, AlwaysOnTopKeepsTheFrameShown)
 }
 
 } // namespace
+
+TEST_F(ViewerWindowTest, BarsSavedInFullScreenAreTheWindowedBars)
+{
+    Viewer* viewer = MakeViewer();
+    viewer->GetPictures()->SetPlacementRestored(true);
+    viewer->SetFullScreen(true);
+    ASSERT_FALSE(viewer->statusBar()->isVisible());
+    viewer->SaveBarState();
+    viewer->SetFullScreen(false);
+    viewer->statusBar()->hide();
+    ASSERT_TRUE(viewer->LoadBarState());
+    EXPECT_FALSE(viewer->statusBar()->isHidden());
+}

@@ -70,8 +70,11 @@ QAction* CommandFrame::Action(UINT id)
         int lineBreak = prompt.indexOf('\n');
         action->setStatusTip(lineBreak < 0 ? prompt : prompt.left(lineBreak));
         if (lineBreak >= 0) {
-            action->setToolTip(prompt.mid(lineBreak + 1));
-            action->setText(prompt.mid(lineBreak + 1));
+            // "prompt\ntip", possibly followed by more lines that are not the tip's.
+            QString tip = prompt.mid(lineBreak + 1);
+            tip.truncate(tip.indexOf('\n') < 0 ? tip.size() : tip.indexOf('\n'));
+            action->setToolTip(tip);
+            action->setText(tip);
         }
     }
     action->setData(id);
@@ -178,15 +181,18 @@ QToolBar* CommandFrame::AddToolBar(const char* name, UINT toolBarId, Qt::ToolBar
     return bar;
 }
 
-void CommandFrame::SetIndicators(const UINT* ids, int count)
+void CommandFrame::SetIndicators(const UINT* ids, int count, int stretchIndex)
 {
     for (auto& pane : panes_)
         delete pane.second;
     panes_.clear();
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
-        if (ids[i] != ID_SEPARATOR) {
+        if (ids[i] != ID_SEPARATOR)
             label->setText(Utf8(FindResourceString(instance_, ids[i])));
+        if (stretchIndex >= 0) {
+            statusBar()->addWidget(label, i == stretchIndex ? 1 : 0);
+        } else if (ids[i] != ID_SEPARATOR) {
             statusBar()->addPermanentWidget(label);
         } else {
             statusBar()->addWidget(label, 1);

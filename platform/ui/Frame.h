@@ -49,8 +49,9 @@ public:
     bool LoadAccelerators(UINT tableId);
     QToolBar* AddToolBar(const char* name, UINT toolBarId, Qt::ToolBarArea area = Qt::TopToolBarArea);
     // Status-bar panes by indicator id; ID_SEPARATOR is the stretching message pane. A pane's
-    // first text is the id's string, when the module has one.
-    void SetIndicators(const UINT* ids, int count);
+    // first text is the id's string, when the module has one. With stretchIndex the panes
+    // stand in their order from the left and the pane at that index takes the spare width.
+    void SetIndicators(const UINT* ids, int count, int stretchIndex = -1);
     bool SetPaneText(int index, const char* text);
     QLabel* PaneLabel(int index) const;
     // A docking pane; name identifies it in saved layouts.

@@ -1,0 +1,50 @@
+#pragma once
+// The viewer frame's resources in the program's module: its menu (405), tool bars (479, 480,
+// 481), accelerator table (552) and the strings of its bars, panes and system-menu items.
+//
+// Threads: ViewerResources may be called from any thread; the tables are static.
+
+#include "platform/resources/Resources.h"
+
+enum : UINT {
+    IDR_VIEWER_MAIN_TOOLBAR = 479,
+    IDR_VIEWER_IMAGE_TOOLBAR = 480,
+    IDR_VIEWER_VIEWMODE_TOOLBAR = 481,
+    IDR_VIEWER_ACCELERATORS = 552,
+
+    IDS_VIEWER_PRODUCT_TITLE = 1034,
+    IDS_VIEWER_CUSTOMIZE = 1043,
+    IDS_VIEWER_MAIN_TOOLBAR = 1044,
+    IDS_VIEWER_VIEWMODE_TOOLBAR = 602,
+    IDS_VIEWER_PROPERTIES = 988,
+    IDS_VIEWER_MAGNIFIER = 999,
+    IDS_VIEWER_HISTOGRAM = 1000,
+    IDS_VIEWER_NAVIGATOR = 1001,
+    IDS_VIEWER_PAGE_STRIP = 603,
+    IDS_VIEWER_ALWAYS_ON_TOP = 954,
+    IDS_VIEWER_SHOW_MENU = 1483,
+    IDS_VIEWER_NOTHING_DROPPED_READABLE = 656,
+
+    // Control ids of the bars and panes (the pane ids are also their commands).
+    ID_VIEWER_MAIN_TOOLBAR = 0xE810,
+    ID_VIEWER_VIEWMODE_TOOLBAR = 0xE811,
+    ID_VIEWER_STATUS_BAR = 0xE801,
+    ID_VIEWER_HISTOGRAM_PANE = 2088,
+    ID_VIEWER_PAGE_STRIP_PANE = 2310,
+    ID_VIEWER_MAGNIFIER_PANE = 2313,
+    ID_VIEWER_NAVIGATOR_PANE = 2314,
+    ID_VIEWER_PROPERTIES_PANE = 2351,
+    ID_VIEWER_FIRST_INDICATOR = 2341,
+    kViewerIndicatorCount = 8,
+    kViewerStretchingIndicator = 7,
+
+    ID_VIEWER_ALWAYS_ON_TOP = 200,
+    ID_VIEWER_TOGGLE_MENU = 2325,
+    ID_VIEWER_CUSTOMIZE = 2349,
+    ID_VIEWER_SCROLL_TOOL = 2371,
+    ID_VIEWER_SELECT_TOOL = 2372,
+    ID_VIEWER_ZOOM_TOOL = 2373,
+};
+
+// Registers the viewer's tables in the program's module (once) and returns the module.
+HINSTANCE ViewerResources();

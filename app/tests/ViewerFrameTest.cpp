@@ -1,0 +1,619 @@
+// The viewer frame: its accelerators and when they are translated, its bars and panes and
+// their saved layout, the options that shape the window, the command routing into the picture
+// area, the colour around the picture, dropped files and the external editors table.
+
+#include "AppTestSupport.h"
+#include "app/CommandLine.h"
+#include "app/Frames.h"
+#include "app/PhotoEditors.h"
+#include "app/ViewerResources.h"
+
+#include "core/OptionsBrowser.h"
+#include "core/OptionsViewer.h"
+#include "platform/ui/ValueStore.h"
+
+#include "testsupport/TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cstring>
+#include <fstream>
+
+using apptest::AppFixture;
+using apptest::WriteGlobalDword;
+
+namespace {
+
+// The viewer options these tests change, put back after each test.
+const char* const kTouchedValues[] = {
+    "ViewerShowMenu",         "ViewerShowToolbar",    "ViewerAlwaysOnTop",  "ViewerBackgroundStyle",
+    "ViewerBackgroundColour", "ViewerDropTargetMode", "ViewerShowFullPath", "ViewTool"};
+
+void ForgetTouchedValues()
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    for (const char* name : kTouchedValues)
+        key.DeleteValue(name);
+}
+
+// A 24-bit BMP of one grey.
+void WriteBmp(const std::string& path, int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
+    unsigned char header[54] = {'B', 'M'};
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(header + at, &v, 4); };
+    put32(2, 54 + imageSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, imageSize);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    out << std::string(imageSize, static_cast<char>(0x80));
+}
+
+// A view in the frame's routing chain that takes every command and records it.
+class RecordingView : public QWidget, public CommandTarget {
+public:
+    explicit RecordingView(QWidget* parent) : QWidget(parent)
+    {
+        Commands().OnRange(1, 0xFFFF, [this](UINT id) { ids.push_back(id); });
+        Commands().OnUpdateRange(1, 0xFFFF, [](CmdUI& ui) { ui.Enable(); });
+    }
+    std::vector<UINT> ids;
+};
+
+class ViewerFrameTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        SetUserValueStore(MakeMemoryValueStore());
+        ForgetTouchedValues();
+    }
+
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        ForgetTouchedValues();
+        SetUserValueStore({});
+    }
+
+    Viewer* OpenViewer()
+    {
+        if (!app)
+            Start();
+        Viewer* viewer = app->OpenViewer(true);
+        EXPECT_NE(viewer->GetPictures(), nullptr);
+        return viewer;
+    }
+
+    static void Open(Viewer* viewer, const std::vector<std::string>& paths)
+    {
+        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+        request->value.paths = paths;
+        Message message;
+        message.message = WM_VIEWER_OPEN;
+        message.payload = std::move(request);
+        SendMessage(viewer->Handle(), message);
+        ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+        uitest::RunPending();
+    }
+
+    // Key presses reach the frame through the picture area, as a user's would.
+    static void Press(Viewer* viewer, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(viewer->GetPictures()->GetImageWindow(), &press);
+    }
+
+    static void Drop(Viewer* viewer, const std::vector<std::string>& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+        data.setUrls(urls);
+        QWidget* target = viewer->GetPictures()->GetImageWindow();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+
+    testsupport::TempDir folder;
+};
+
+TEST_F(ViewerFrameTest, AcceleratorsRunTheirCommands)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        UINT expected; // 0: the key is not an accelerator
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    const Case cases[] = {
+        {Qt::Key_PageDown, none, "", 2153},
+        {Qt::Key_3, pad, "3", 2153},
+        {Qt::Key_9, pad, "9", 2154},
+        {Qt::Key_Slash, pad | Qt::ControlModifier, "/", 2277},
+        {Qt::Key_Backslash, Qt::AltModifier, "\\", 2277},
+        {Qt::Key_Slash, pad, "/", 2254},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", 2324},
+        {Qt::Key_Tab, none, "\t", 2324},
+        {Qt::Key_BracketLeft, none, "[", 2862},
+        {Qt::Key_QuoteLeft, none, "`", 2293},
+        {Qt::Key_Semicolon, none, ";", 2340},
+        {Qt::Key_Asterisk, none, "*", 2253},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", 2315}, // Shift+1 as the keyboard reports it
+        {Qt::Key_Plus, Qt::ShiftModifier, "+", 2238},
+        {Qt::Key_Equal, none, "=", 2238},
+        {Qt::Key_Equal, Qt::ControlModifier, "", 2432},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "", 2432},
+        {Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier, "", 2431},
+        {Qt::Key_Minus, pad | Qt::ControlModifier, "-", 2431},
+        {Qt::Key_0, pad | Qt::ControlModifier, "", 2114},
+        {Qt::Key_5, Qt::ControlModifier, "", 2119},
+        {Qt::Key_Period, Qt::AltModifier, ".", 2533},
+        {Qt::Key_Comma, Qt::AltModifier, ",", 2534},
+        {Qt::Key_Return, none, "\r", 2240},
+        {Qt::Key_Return, Qt::AltModifier, "", 2351},
+        {Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier, "", 2256},
+        {Qt::Key_Right, Qt::AltModifier, "", 2300},
+        {Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier, "", 2328},
+        {Qt::Key_Z, none, "z", 2302},
+        {Qt::Key_Z, Qt::ShiftModifier, "Z", 2331},
+        {Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier, "", 2154},
+        {Qt::Key_Delete, Qt::ShiftModifier, "", 2261},
+        {Qt::Key_Space, Qt::ShiftModifier, " ", 2249},
+        {Qt::Key_Escape, none, "", 2326},
+        {Qt::Key_Pause, none, "", 2243},
+        {Qt::Key_F3, Qt::ShiftModifier, "", 2373},
+        {Qt::Key_K, Qt::ControlModifier, "", 0},
+        {Qt::Key_Up, none, "", 0}, // the picture scrolls; not a command
+        {Qt::Key_BracketLeft, Qt::ControlModifier, "", 0},
+    };
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    auto* recorder = new RecordingView(viewer);
+    viewer->SetActiveView(recorder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        recorder->ids.clear();
+        Press(viewer, c.key, c.modifiers, QString::fromUtf8(c.text));
+        EXPECT_EQ(recorder->ids, c.expected ? std::vector<UINT>{c.expected} : std::vector<UINT>{});
+    }
+}
+
+TEST_F(ViewerFrameTest, KeysAreNotTranslatedWhileHiddenOrWhileThePageStripHasTheFocus)
+{
+    Viewer* viewer = OpenViewer();
+    auto* recorder = new RecordingView(viewer);
+    viewer->SetActiveView(recorder);
+    Press(viewer, Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_TRUE(recorder->ids.empty());
+
+    viewer->show();
+    viewer->activateWindow();
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isActiveWindow(); }));
+    QDockWidget* strip = viewer->GetPane(ID_VIEWER_PAGE_STRIP_PANE);
+    strip->setFloating(false);
+    strip->show();
+    QWidget* list = strip->widget();
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setFocus();
+    ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::focusWidget() == list; }));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    EXPECT_TRUE(recorder->ids.empty());
+
+    viewer->GetPictures()->GetImageWindow()->setFocus();
+    Press(viewer, Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_EQ(recorder->ids, std::vector<UINT>{2153});
+}
+
+TEST_F(ViewerFrameTest, KeysOfFloatingPanesAreTheFramesButNotThoseOfItsDialogs)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    auto* recorder = new RecordingView(viewer);
+    viewer->SetActiveView(recorder);
+    QDockWidget* navigator = viewer->GetPane(ID_VIEWER_NAVIGATOR_PANE);
+    navigator->show();
+    ASSERT_TRUE(navigator->isFloating());
+    QKeyEvent inPane(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(navigator->widget(), &inPane);
+    EXPECT_EQ(recorder->ids, std::vector<UINT>{2153});
+
+    recorder->ids.clear();
+    QDialog dialog(viewer);
+    dialog.show();
+    QKeyEvent inDialog(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &inDialog);
+    EXPECT_TRUE(recorder->ids.empty());
+}
+
+TEST_F(ViewerFrameTest, OptionsShapeTheWindowAndItsBars)
+{
+    struct Case {
+        DWORD showMenu;
+        DWORD showToolbar;
+        DWORD alwaysOnTop;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{0, 1, 1}, Case{1, 0, 0}}) {
+        // Each viewer finds the layout that the one before stored: the options still decide.
+        SCOPED_TRACE(testing::Message() << c.showMenu << c.showToolbar << c.alwaysOnTop);
+        WriteGlobalDword("ViewerShowMenu", c.showMenu);
+        WriteGlobalDword("ViewerShowToolbar", c.showToolbar);
+        WriteGlobalDword("ViewerAlwaysOnTop", c.alwaysOnTop);
+        Viewer* viewer = OpenViewer();
+        viewer->show();
+        uitest::RunPending();
+        EXPECT_EQ(viewer->menuBar()->isVisible(), c.showMenu != 0);
+        ASSERT_NE(viewer->GetMainToolBar(), nullptr);
+        EXPECT_EQ(viewer->GetMainToolBar()->isVisible(), c.showToolbar != 0);
+        EXPECT_TRUE(viewer->GetViewModeToolBar()->isVisible());
+        EXPECT_EQ((viewer->windowFlags() & Qt::WindowStaysOnTopHint) != 0, c.alwaysOnTop != 0);
+        Finish();
+        ForgetTouchedValues();
+    }
+}
+
+TEST_F(ViewerFrameTest, BarsCarryTheirTitlesAndTheStatusBarEightPanesOfWhichTheLastStretches)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->resize(900, 600);
+    viewer->show();
+    uitest::RunPending();
+    EXPECT_EQ(viewer->GetMainToolBar()->windowTitle().toStdString(), "主工具列");
+    EXPECT_EQ(viewer->GetViewModeToolBar()->windowTitle().toStdString(), "檢視模式");
+    QAction* customize = viewer->FindAction(ID_VIEWER_CUSTOMIZE);
+    ASSERT_NE(customize, nullptr);
+    EXPECT_TRUE(viewer->GetMainToolBar()->actions().contains(customize));
+    EXPECT_EQ(customize->text().toStdString(), "自訂");
+    // A button's tip is the second line of its prompt, without what follows it.
+    EXPECT_EQ(viewer->FindAction(2238)->toolTip().toStdString(), "放大");
+    EXPECT_EQ(viewer->FindAction(2238)->statusTip().toStdString(), "放大");
+    EXPECT_EQ(viewer->FindAction(2264)->toolTip().toStdString(), "設定桌布");
+    for (int i = 0; i < static_cast<int>(kViewerIndicatorCount); ++i)
+        ASSERT_NE(viewer->PaneLabel(i), nullptr);
+    EXPECT_EQ(viewer->PaneLabel(kViewerIndicatorCount), nullptr);
+    EXPECT_GT(viewer->PaneLabel(kViewerStretchingIndicator)->width(), viewer->width() / 2);
+}
+
+TEST_F(ViewerFrameTest, PanesStartHiddenAndTheFloatingOnesInAStaircaseBelowTheBars)
+{
+    struct PaneCase {
+        UINT id;
+        const char* caption;
+    };
+    const PaneCase panes[] = {{2314, "導覽器"}, {2088, "統計圖"}, {2313, "放大鏡"}, {2351, "內容"}, {2310, "頁面檢視"}};
+    for (DWORD bars : {1u, 0u}) {
+        SCOPED_TRACE(bars);
+        SetUserValueStore(MakeMemoryValueStore()); // a first start
+        WriteGlobalDword("ViewerShowMenu", bars);
+        WriteGlobalDword("ViewerShowToolbar", bars);
+        Viewer* viewer = OpenViewer();
+        for (const PaneCase& pane : panes) {
+            QDockWidget* dock = viewer->GetPane(pane.id);
+            ASSERT_NE(dock, nullptr);
+            EXPECT_EQ(dock->windowTitle().toStdString(), pane.caption);
+            EXPECT_TRUE(dock->isHidden());
+            EXPECT_FALSE(viewer->IsPaneVisible(pane.id));
+        }
+        const QPoint origin = viewer->mapToGlobal(QPoint(0, 0));
+        const QRect magnifier = viewer->GetPane(ID_VIEWER_MAGNIFIER_PANE)->geometry();
+        const QRect navigator = viewer->GetPane(ID_VIEWER_NAVIGATOR_PANE)->geometry();
+        const QRect histogram = viewer->GetPane(ID_VIEWER_HISTOGRAM_PANE)->geometry();
+        EXPECT_EQ(magnifier.size(), QSize(200, 200));
+        EXPECT_EQ(magnifier.left(), origin.x() + 25);
+        if (bars)
+            EXPECT_GT(magnifier.top(), origin.y() + 20);
+        else
+            EXPECT_EQ(magnifier.top(), origin.y());
+        EXPECT_EQ(navigator.topLeft() - magnifier.topLeft(), QPoint(25, 225));
+        EXPECT_EQ(histogram.topLeft() - navigator.topLeft(), QPoint(25, 225));
+        EXPECT_TRUE(viewer->GetPane(ID_VIEWER_HISTOGRAM_PANE)->isFloating());
+        EXPECT_FALSE(viewer->GetPane(ID_VIEWER_PAGE_STRIP_PANE)->isFloating());
+        Finish();
+        ForgetTouchedValues();
+    }
+}
+
+TEST_F(ViewerFrameTest, TheBarStateIsRestoredWithThePageStripHidden)
+{
+    Viewer* first = OpenViewer();
+    first->show();
+    first->GetPane(ID_VIEWER_MAGNIFIER_PANE)->show();
+    first->GetPane(ID_VIEWER_PAGE_STRIP_PANE)->show();
+    first->GetViewModeToolBar()->hide();
+    first->statusBar()->hide();
+    EXPECT_TRUE(first->IsPaneVisible(ID_VIEWER_MAGNIFIER_PANE));
+    first->SaveBarState();
+    EXPECT_TRUE(first->GetPane(ID_VIEWER_PAGE_STRIP_PANE)->isHidden());
+    // Shown again: closing the window stores the layout once more, the strip still hidden.
+    first->GetPane(ID_VIEWER_PAGE_STRIP_PANE)->show();
+    const HWND handle = first->Handle();
+    DestroyWindow(handle);
+    uitest::RunPending();
+
+    Viewer* second = OpenViewer();
+    second->show();
+    uitest::RunPending();
+    EXPECT_TRUE(second->IsPaneVisible(ID_VIEWER_MAGNIFIER_PANE));
+    EXPECT_FALSE(second->IsPaneVisible(ID_VIEWER_PAGE_STRIP_PANE));
+    EXPECT_FALSE(second->IsPaneVisible(ID_VIEWER_NAVIGATOR_PANE));
+    EXPECT_FALSE(second->GetViewModeToolBar()->isVisible());
+    EXPECT_TRUE(second->GetMainToolBar()->isVisible());
+    EXPECT_FALSE(second->statusBar()->isVisible());
+}
+
+TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRouting)
+{
+    WriteBmp(folder.file("a.bmp"), 8, 8);
+    WriteBmp(folder.file("b.bmp"), 8, 8);
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
+    QAction* next = viewer->FindAction(ID_VIEWER_NEXT);
+    QAction* slideShow = viewer->FindAction(2276);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(slideShow, nullptr);
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : viewer->menuBar()->findChildren<QMenu*>())
+        if (candidate->actions().contains(slideShow))
+            menu = candidate;
+    ASSERT_NE(menu, nullptr);
+    viewer->UpdateMenu(menu);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(slideShow->isEnabled());
+
+    int runs = 0;
+    viewer->GetPictures()->Commands().On(2276, [&runs] { ++runs; });
+    viewer->UpdateMenu(menu);
+    EXPECT_TRUE(slideShow->isEnabled());
+    SendMessage(viewer->Handle(), WM_COMMAND, 2276, 0);
+    EXPECT_EQ(runs, 1);
+
+    // At the last picture the key is swallowed and nothing moves.
+    SendMessage(viewer->Handle(), WM_COMMAND, ID_VIEWER_NEXT, 0);
+    EXPECT_EQ(viewer->GetPictures()->GetCurrentIndex(), 1);
+    viewer->UpdateMenu(menu);
+    EXPECT_FALSE(next->isEnabled());
+}
+
+TEST_F(ViewerFrameTest, TheTitleNamesThePictureThenTheProduct)
+{
+    WriteBmp(folder.file("a.bmp"), 8, 8);
+    for (DWORD fullPath : {0u, 1u}) {
+        WriteGlobalDword("ViewerShowFullPath", fullPath);
+        Viewer* viewer = OpenViewer();
+        EXPECT_EQ(viewer->windowTitle().toStdString(), "Lumvex 7.0");
+        Open(viewer, {folder.file("a.bmp")});
+        EXPECT_EQ(viewer->windowTitle().toStdString(),
+                  (fullPath ? folder.file("a.bmp") : std::string("a.bmp")) + " - Lumvex 7.0");
+        Finish();
+    }
+}
+
+TEST_F(ViewerFrameTest, TheAreaAroundASmallPictureTakesTheBackgroundColour)
+{
+    WriteBmp(folder.file("small.bmp"), 8, 8);
+    for (DWORD style : {1u, 0u}) {
+        SCOPED_TRACE(style);
+        WriteGlobalDword("ViewerBackgroundStyle", style);
+        WriteGlobalDword("ViewerBackgroundColour", 0x0000FF); // red
+        Viewer* viewer = OpenViewer();
+        viewer->show();
+        Open(viewer, {folder.file("small.bmp")});
+        COLORREF expected = 0x0000FF;
+        if (style == 0) {
+            LockedSharedPtr<CThumbnailOptions> area = viewer->GetOptions()->GetThumbnailOptions();
+            LockHolder<CThumbnailOptions> thumbnails(area);
+            expected = thumbnails->GetSchemeBackColor();
+        }
+        CImageViewWnd* window = viewer->GetPictures()->GetImageWindow();
+        ASSERT_GT(window->width(), 40);
+        const QImage image = uitest::Grab(window);
+        const QColor corner = image.pixelColor(2, 2);
+        EXPECT_EQ(corner, QColor(expected & 0xFF, (expected >> 8) & 0xFF, (expected >> 16) & 0xFF));
+        // The picture itself is not painted over.
+        EXPECT_EQ(image.pixelColor(window->width() / 2, window->height() / 2), QColor(0x80, 0x80, 0x80));
+        Finish();
+        ForgetTouchedValues();
+    }
+}
+
+TEST_F(ViewerFrameTest, TheSchemeColourFollowsAChangeOfTheDesktopColours)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    uitest::RunPending();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(changed);
+    uitest::RunPending();
+    CImageViewWnd* window = viewer->GetPictures()->GetImageWindow();
+    viewer->GetPictures()->GetImageView()->CenterImageWindow(); // no picture: all background
+    EXPECT_EQ(window->GetBackgroundColour(), 0x563412u);
+    EXPECT_EQ(uitest::Grab(window).pixelColor(2, 2), QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(before);
+    uitest::RunPending();
+}
+
+TEST_F(ViewerFrameTest, TheStoredToolAndBackgroundPictureReachTheImageView)
+{
+    WriteBmp(folder.file("tile.bmp"), 4, 4);
+    struct Case {
+        DWORD tool;
+        DWORD style;
+        std::string background;
+        bool scroll, select, zoom;
+        bool hasBackground;
+    };
+    const Case cases[] = {
+        {0, 2, folder.file("tile.bmp"), true, false, false, true},
+        {1, 2, folder.file("missing.bmp"), false, true, false, false},
+        {2, 1, folder.file("tile.bmp"), false, false, true, false},
+        {7, 0, "", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        WriteGlobalDword("ViewTool", c.tool);
+        WriteGlobalDword("ViewerBackgroundStyle", c.style);
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteString("ViewerBackgroundImage", c.background.c_str());
+        Viewer* viewer = OpenViewer();
+        ImageView* view = viewer->GetPictures()->GetImageView();
+        EXPECT_EQ(view->IsScrollTool(), c.scroll);
+        EXPECT_EQ(view->IsSelectTool(), c.select);
+        EXPECT_EQ(view->IsZoomTool(), c.zoom);
+        EXPECT_EQ(viewer->IsBackgroundImage(), c.style == 2);
+        EXPECT_EQ(viewer->GetBackgroundImage() != nullptr, c.hasBackground);
+        Finish();
+        key.DeleteValue("ViewerBackgroundImage");
+        ForgetTouchedValues();
+    }
+}
+
+TEST_F(ViewerFrameTest, DroppedPicturesAreOpenedAsTheDropModeSays)
+{
+    WriteBmp(folder.file("a.bmp"), 8, 8);
+    WriteBmp(folder.file("b.bmp"), 8, 8);
+    WriteBmp(folder.file("dropped.bmp"), 8, 8);
+    struct Case {
+        DWORD mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {2, {folder.file("a.bmp"), folder.file("dropped.bmp"), folder.file("b.bmp")}},
+        {1, {folder.file("dropped.bmp")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteGlobalDword("ViewerDropTargetMode", c.mode);
+        Viewer* viewer = OpenViewer();
+        viewer->show();
+        Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
+        Drop(viewer, {folder.file("dropped.bmp")});
+        EXPECT_EQ(viewer->GetPictures()->GetPictures(), c.expected);
+        EXPECT_EQ(viewer->GetPictures()->GetCurrentPath(), folder.file("dropped.bmp"));
+        EXPECT_TRUE(messageBoxes.empty());
+        Finish();
+        ForgetTouchedValues();
+    }
+}
+
+TEST_F(ViewerFrameTest, ADropOfNothingReadableSaysSo)
+{
+    std::ofstream(folder.file("notes.txt")) << "not a picture";
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    Drop(viewer, {folder.file("notes.txt")});
+    EXPECT_EQ(messageBoxes, std::vector<std::string>{"沒有一個被拖放的檔案可被讀取。"});
+}
+
+class PhotoEditorsTest : public ::testing::Test {
+protected:
+    static constexpr char kEditorKey[] = "Software\\Qor Systems\\Lumvex\\70\\Test\\Editors";
+    static constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+
+    static void Clean()
+    {
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kEditorKey);
+        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths");
+    }
+
+    static void Put(HKEY root, const std::string& key, const char* name, const std::string& text)
+    {
+        RegKey k;
+        k.Open(root, key.c_str());
+        k.WriteString(name, text.c_str());
+    }
+
+    std::string Program(const char* name)
+    {
+        const std::string path = folder.file(name);
+        std::ofstream(path) << "#!/bin/sh\n";
+        return path;
+    }
+
+    testsupport::TempDir folder;
+};
+
+TEST_F(PhotoEditorsTest, TheProgramItselfComesFirstAndTheKeyNamesTheDefault)
+{
+    STable_PhotoEditor editors;
+    editors.Load(kEditorKey);
+    ASSERT_EQ(editors.GetCount(), 1);
+    EXPECT_EQ(editors[0]->self, 1);
+    EXPECT_EQ(editors[0]->builtIn, 1);
+    EXPECT_EQ(editors.GetDefaultIndex(), 0);
+    EXPECT_FALSE(Viewer::IsPhotoEditorInstalled());
+
+    const std::string gimp = Program("gimp");
+    Put(HKEY_CURRENT_USER, kEditorKey, "GIMP", gimp);
+    Put(HKEY_CURRENT_USER, kEditorKey, "Gone", folder.file("missing"));
+    Put(HKEY_CURRENT_USER, kEditorKey, "", "gimp"); // names are compared without case
+    editors.Reload();
+    ASSERT_EQ(editors.GetCount(), 2);
+    EXPECT_EQ(editors[1]->path, gimp);
+    EXPECT_EQ(editors[1]->name, "GIMP");
+    EXPECT_EQ(editors[1]->builtIn, 0);
+    EXPECT_EQ(editors.GetDefaultIndex(), 1);
+    EXPECT_EQ(editors.GetByCommandId(33001), editors[1]);
+    EXPECT_EQ(editors.GetByCommandId(33002), nullptr);
+    EXPECT_EQ(editors.GetByCommandId(2138), nullptr);
+}
+
+TEST_F(PhotoEditorsTest, TheMakersPhotoEditorBecomesTheDefaultUnlessTheUserChoseAnother)
+{
+    const std::string old = Program("Quendral3");
+    Put(HKEY_LOCAL_MACHINE, std::string(kAppPaths) + "Quendral3.exe", "", "");
+    EXPECT_FALSE(Viewer::IsPhotoEditorInstalled()); // a key that names no program
+    Put(HKEY_LOCAL_MACHINE, std::string(kAppPaths) + "Quendral3.exe", "", old);
+    EXPECT_TRUE(Viewer::IsPhotoEditorInstalled());
+    DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, (std::string(kAppPaths) + "Quendral3.exe").c_str());
+
+    const std::string editor = Program("QORPhotoEditor3");
+    Put(HKEY_LOCAL_MACHINE, std::string(kAppPaths) + "QORPhotoEditor3.exe", "", editor);
+    EXPECT_TRUE(Viewer::IsPhotoEditorInstalled());
+    STable_PhotoEditor editors;
+    editors.Load(kEditorKey);
+    ASSERT_EQ(editors.GetCount(), 2);
+    EXPECT_EQ(editors[1]->path, editor);
+    EXPECT_EQ(editors[1]->name, "QORPhotoEditor3");
+    EXPECT_EQ(editors[1]->builtIn, 1);
+    EXPECT_EQ(editors[1]->multipleFiles, 1);
+    EXPECT_EQ(editors.GetDefaultIndex(), 1);
+
+    Put(HKEY_CURRENT_USER, kEditorKey, "", kProductName);
+    editors.Reload();
+    EXPECT_EQ(editors.GetDefaultIndex(), 0);
+}
+
+} // namespace
