@@ -140,6 +140,9 @@ public:
     static bool IsPhotoEditorInstalled();
     bool GetPhotoEditorInstalled() const { return photoEditorInstalled_; }
     const STable_PhotoEditor& GetPhotoEditors() const { return photoEditors_; }
+    // A browser opened pictures in this viewer: it is no longer busy, comes to the front with
+    // the focus, and reads the external editors again (the browser may have changed them).
+    void ResumeAfterHandOver();
     void OnDropFiles(const std::vector<std::string>& paths) override;
 
     // ---- Commands ----
@@ -194,6 +197,9 @@ protected:
     // window's state did (WindowStateChanged).
     void changeEvent(QEvent* event) override;
     void WindowStateChanged(QEvent* event);
+    // Floating panes are windows of their own: they hide with the frame, and a hand-over
+    // brings them back.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool OnCreate();
@@ -204,6 +210,7 @@ private:
     QToolBar* viewModeToolBar_ = nullptr;
     std::vector<std::pair<UINT, QDockWidget*>> panes_;
     STable_PhotoEditor photoEditors_;
+    std::vector<QPointer<QDockWidget>> panesHiddenWithFrame_;
     int photoEditorInstalled_ = 0;
     Image* backgroundImage_ = nullptr;
     bool backgroundMissing_ = false;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -406,6 +407,33 @@ void Viewer::AttachImageView()
     else
         view->SetScrollTool();
     ApplyBackgroundColour();
+}
+
+void Viewer::hideEvent(QHideEvent* event)
+{
+    CLumvexFrame::hideEvent(event);
+    if (event->spontaneous())
+        return; // minimised: the window manager keeps the panes' windows as they are
+    for (QDockWidget* pane : findChildren<QDockWidget*>())
+        if (pane->isFloating() && pane->isVisible()) {
+            panesHiddenWithFrame_.push_back(pane);
+            pane->hide();
+        }
+}
+
+void Viewer::ResumeAfterHandOver()
+{
+    if (pictures_)
+        pictures_->SetBusy(false);
+    show();
+    for (const QPointer<QDockWidget>& pane : panesHiddenWithFrame_)
+        if (pane)
+            pane->show();
+    panesHiddenWithFrame_.clear();
+    raise();
+    activateWindow();
+    setFocus();
+    photoEditors_.Reload();
 }
 
 bool Viewer::IsPhotoEditorInstalled()

@@ -223,6 +223,7 @@ int ViewerPictures::ShowPicture(int index, bool reload)
         return 0;
     if (!ConfirmSaveChanges(nullptr))
         return 0;
+    Host().KillViewerTimer(kNavigatorTimer);
     RememberPanCentre();
     if (currentImage_)
         imageView_->SetImage(nullptr, PageComplete(currentImage_) ? 3 : 2, 0);
@@ -605,7 +606,11 @@ bool ViewerPictures::RunCommand(UINT id)
         }
         return true;
     case ID_VIEWER_RELOAD:
-        if (currentImage_ && !editMode_)
+        if (editMode_)
+            return true;
+        if (Host().IsPaneVisible(kMagnifierPaneId))
+            magnifierRefreshPending_ = true;
+        if (currentImage_)
             ReloadPicture(false, true);
         return true;
     case ID_VIEWER_FIRST_PAGE:

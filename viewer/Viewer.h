@@ -349,6 +349,7 @@ public:
 
     // While busy (saving) or locked by an editing tool, next and previous do nothing.
     void SetBusy(bool on) { busy_ = on; }
+    bool IsBusy() const { return busy_; }
     void SetNavigationLocked(bool on) { navigationLocked_ = on; }
     void SetSkipSavePrompt(bool on) { skipSavePrompt_ = on; }
     void SetShowsEditedPicture(bool on) { showsEditedPicture_ = on; }

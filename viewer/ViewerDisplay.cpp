@@ -124,6 +124,9 @@ int ViewerPictures::DisplayCurrentPicture()
     }
     if (!openForEditing_ && d.showPlaceHolder && currentImage_->GetCurrentPage() == 0)
         ShowPlaceholder();
+    // The magnifier shows real pixels, so its page is decoded at full size.
+    if (Host().IsPaneVisible(kMagnifierPaneId))
+        PreparePage(currentImage_, currentImage_->GetCurrentPage(), false, false);
     imageView_->SetImage(currentImage_, kSetImageNoRepaint,
                          currentImage_->IsAnimation() ? -1 : currentImage_->GetCurrentPage());
     if (s.panLock)

@@ -339,6 +339,25 @@ TEST_F(ViewerFrameTest, PanesStartHiddenAndTheFloatingOnesInAStaircaseBelowTheBa
     }
 }
 
+TEST_F(ViewerFrameTest, AHandOverBringsTheHiddenViewerBackWithItsFloatingPanesAndNotBusy)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->Show();
+    QDockWidget* magnifier = viewer->GetPane(ID_VIEWER_MAGNIFIER_PANE);
+    magnifier->show();
+    ASSERT_TRUE(magnifier->isFloating());
+    viewer->GetPictures()->SetBusy(true);
+    viewer->hide(); // the user went back to the browser
+    uitest::RunPending();
+    ASSERT_FALSE(magnifier->isVisible());
+
+    viewer->ResumeAfterHandOver();
+    uitest::RunPending();
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(magnifier->isVisible());
+    EXPECT_FALSE(viewer->GetPictures()->IsBusy());
+}
+
 TEST_F(ViewerFrameTest, TheBarStateIsRestoredWithThePageStripHidden)
 {
     Viewer* first = OpenViewer();
