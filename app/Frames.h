@@ -140,6 +140,8 @@ public:
     static bool IsPhotoEditorInstalled();
     bool GetPhotoEditorInstalled() const { return photoEditorInstalled_; }
     const STable_PhotoEditor& GetPhotoEditors() const { return photoEditors_; }
+    bool IsCursorOverButton(UINT id) const override;
+    void MoveCursorToButton(UINT id) override;
     // A browser opened pictures in this viewer: it is no longer busy, comes to the front with
     // the focus, and reads the external editors again (the browser may have changed them).
     void ResumeAfterHandOver();

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QHideEvent>
 #include <QIcon>
@@ -407,6 +408,27 @@ void Viewer::AttachImageView()
     else
         view->SetScrollTool();
     ApplyBackgroundColour();
+}
+
+// The visible button of the command on the main tool bar, null when it has none.
+static QWidget* MainToolBarButton(QToolBar* bar, QAction* action)
+{
+    if (!bar || !action || !bar->isVisible())
+        return nullptr;
+    QWidget* button = bar->widgetForAction(action);
+    return button && button->isVisible() ? button : nullptr;
+}
+
+bool Viewer::IsCursorOverButton(UINT id) const
+{
+    QWidget* button = MainToolBarButton(mainToolBar_, FindAction(id));
+    return button && button->rect().contains(button->mapFromGlobal(QCursor::pos()));
+}
+
+void Viewer::MoveCursorToButton(UINT id)
+{
+    if (QWidget* button = MainToolBarButton(mainToolBar_, FindAction(id)))
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
 }
 
 void Viewer::hideEvent(QHideEvent* event)

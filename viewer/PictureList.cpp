@@ -561,6 +561,14 @@ bool ViewerPictures::IsCommandEnabled(UINT id) const
     }
 }
 
+void ViewerPictures::StepKeepingCursorOnButton(UINT id, int index)
+{
+    const bool wasOver = Host().IsCursorOverButton(id);
+    ShowPicture(index, false);
+    if (wasOver && !Host().IsCursorOverButton(id))
+        Host().MoveCursorToButton(id);
+}
+
 bool ViewerPictures::RunCommand(UINT id)
 {
     if (commands_.Run(id))
@@ -575,7 +583,7 @@ bool ViewerPictures::RunCommand(UINT id)
             const int next = GetNextIndex(kPlayForward, false);
             if (next != currentIndex_) {
                 playDirection_ = next == n - 1 ? kPlayBackward : kPlayForward;
-                ShowPicture(next, false);
+                StepKeepingCursorOnButton(id, next);
             }
         }
         return true;
@@ -587,7 +595,7 @@ bool ViewerPictures::RunCommand(UINT id)
             const int previous = GetNextIndex(kPlayBackward, false);
             if (previous != currentIndex_) {
                 playDirection_ = previous == 0 ? kPlayForward : kPlayBackward;
-                ShowPicture(previous, false);
+                StepKeepingCursorOnButton(id, previous);
             }
         }
         return true;

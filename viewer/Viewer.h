@@ -241,6 +241,10 @@ public:
     virtual bool GetCatalogueThumbnail(const std::string& path, Dib* thumbnail) { return false; }
 
     // ---- The picture list and its moves ----
+    // Whether the mouse cursor lies over the command's button of the main tool bar, and
+    // putting it on the button's centre.
+    virtual bool IsCursorOverButton(UINT id) const { return false; }
+    virtual void MoveCursorToButton(UINT id) {}
     // The editing mode is entered (an open request asked for it).
     virtual void EnterEditMode() {}
     // The page strip follows the current picture, or selects one of its pages.
@@ -441,6 +445,9 @@ protected:
 
 private:
     void MoveCurrentBehind();
+    // Next and previous: a window sized to the new picture may move the tool bar away from
+    // the cursor that clicked its button; the cursor follows the button.
+    void StepKeepingCursorOnButton(UINT id, int index);
     void DropRandomOrder();
     bool IsMediaEntry(int index) const;
     int StepOverMedia(int from, int step) const;

@@ -358,6 +358,19 @@ TEST_F(ViewerFrameTest, AHandOverBringsTheHiddenViewerBackWithItsFloatingPanesAn
     EXPECT_FALSE(viewer->GetPictures()->IsBusy());
 }
 
+TEST_F(ViewerFrameTest, TheCursorIsPutOnTheCentreOfAToolBarButton)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->resize(1800, 600); // wide enough for every button of the main tool bar
+    viewer->Show();
+    uitest::RunPending();
+    viewer->MoveCursorToButton(ID_VIEWER_NEXT);
+    EXPECT_TRUE(viewer->IsCursorOverButton(ID_VIEWER_NEXT));
+    EXPECT_FALSE(viewer->IsCursorOverButton(ID_VIEWER_PREVIOUS));
+    viewer->GetMainToolBar()->hide(); // no button to follow
+    EXPECT_FALSE(viewer->IsCursorOverButton(ID_VIEWER_NEXT));
+}
+
 TEST_F(ViewerFrameTest, TheBarStateIsRestoredWithThePageStripHidden)
 {
     Viewer* first = OpenViewer();

@@ -26,8 +26,17 @@ public:
     int editModeEntered = 0;
     int autoPlayStarted = 0;
     std::vector<int> stripPages;
+    // Where the cursor is asked about: over the button before a step, and after it.
+    std::vector<bool> cursorOver;
+    mutable std::size_t cursorAsked = 0;
+    std::vector<UINT> cursorMovedTo;
 
     bool IsFullScreen() const override { return fullScreen; }
+    bool IsCursorOverButton(UINT id) const override
+    {
+        return cursorAsked < cursorOver.size() && cursorOver[cursorAsked++];
+    }
+    void MoveCursorToButton(UINT id) override { cursorMovedTo.push_back(id); }
     // Leaving full screen records the windowed mode, as the frame does.
     void SetFullScreen(bool on) override
     {
@@ -639,6 +648,32 @@ TEST_F(PictureListTest, AReadAheadPictureThatCannotBeOpenedIsReportedWhenShown)
     EXPECT_EQ(pictures_->failures[0], bad);
     EXPECT_EQ(pictures_->GetCurrentImage(), nullptr);
     EXPECT_EQ(pictures_->GetCount(), 2);
+}
+
+TEST_F(PictureListTest, TheCursorFollowsTheNextAndPreviousButtonsWhenTheWindowMovedThemAway)
+{
+    MakeHostedViewer();
+    ASSERT_EQ(Open(Pictures(3), 0), 1);
+    ASSERT_TRUE(WaitForLoad());
+    struct Case {
+        UINT id;
+        std::vector<bool> over; // before the step, after it
+        std::vector<UINT> moved;
+    };
+    const Case cases[] = {
+        {ID_VIEWER_NEXT, {true, false}, {ID_VIEWER_NEXT}},
+        {ID_VIEWER_PREVIOUS, {true, false}, {ID_VIEWER_PREVIOUS}},
+        {ID_VIEWER_NEXT, {true, true}, {}},
+        {ID_VIEWER_NEXT, {false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        host_.cursorOver = c.over;
+        host_.cursorAsked = 0;
+        host_.cursorMovedTo.clear();
+        ASSERT_TRUE(pictures_->RunCommand(c.id));
+        ASSERT_TRUE(WaitForLoad());
+        EXPECT_EQ(host_.cursorMovedTo, c.moved);
+    }
 }
 
 } // namespace
