@@ -286,6 +286,9 @@ void Viewer::OnSize()
     if (!pictures_)
         return;
     pictures_->OnFrameSize(isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    // A maximised window cannot be sized from its corner.
+    if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setSizeGripEnabled(!isMaximized());
 }
 
 void Viewer::resizeEvent(QResizeEvent* event)

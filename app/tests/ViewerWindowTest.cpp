@@ -320,3 +320,15 @@ TEST_F(ViewerWindowTest, BarsSavedInFullScreenAreTheWindowedBars)
     ASSERT_TRUE(viewer->LoadBarState());
     EXPECT_FALSE(viewer->statusBar()->isHidden());
 }
+
+TEST_F(ViewerWindowTest, AMaximisedWindowHasNoSizeGrip)
+{
+    Viewer* viewer = MakeViewer();
+    EXPECT_TRUE(viewer->statusBar()->isSizeGripEnabled());
+    viewer->showMaximized();
+    uitest::RunPending();
+    EXPECT_FALSE(viewer->statusBar()->isSizeGripEnabled());
+    viewer->showNormal();
+    uitest::RunPending();
+    EXPECT_TRUE(viewer->statusBar()->isSizeGripEnabled());
+}
