@@ -2,13 +2,7 @@
 // entries and idle time (held-key scrolling, the read-ahead picture and the flip that waits
 // for it), on pictures decoded by the Netpbm decoder.
 
-#include "core/Options.h"
-#include "core/OptionsViewer.h"
-#include "platform/ui/TestHarness.h"
-#include "plugins/host/PlugInManager.h"
-#include "plugins/host/testing/TestPlugInManager.h"
-#include "testsupport/TempDir.h"
-#include "viewer/Viewer.h"
+#include "ViewerFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,42 +59,8 @@ public:
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
-class CountingPictures : public ViewerPictures {
-public:
-    using ViewerPictures::ViewerPictures;
-    int opens = 0;
-    std::vector<std::string> failures;
-
+class Notices : public viewertest::ViewerFixture {
 protected:
-    Image* OpenPicture(const std::string& path, int flag) override
-    {
-        ++opens;
-        return ViewerPictures::OpenPicture(path, flag);
-    }
-    void ShowOpenFailure(const std::string& path) override { failures.push_back(path); }
-};
-
-class Notices : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
-        ASSERT_NE(manager_, nullptr);
-        manager_->ScanFolders(PlugInManager::kAllFamilies);
-        options_ = std::make_unique<COptions>("Software\\Qor Systems\\Lumvex\\70");
-        frame_ = std::make_unique<QWidget>();
-        frame_->resize(200, 150);
-        frame_->show();
-    }
-
-    void TearDown() override
-    {
-        pictures_.reset();
-        frame_.reset();
-        uitest::RunPending();
-    }
-
     // Changes viewer options in memory, before the viewer is made.
     void SetViewerOptions(const std::function<void(CViewerOptions*)>& change)
     {
@@ -111,57 +71,8 @@ protected:
 
     void MakeViewer()
     {
-        const HWND handle = WindowHandle(frame_.get());
-        pictures_ = std::make_unique<CountingPictures>(*manager_, options_.get(), frame_.get(), handle);
+        ViewerFixture::MakeViewer();
         pictures_->SetHost(&host_);
-        pictures_->GetImageWindow()->setGeometry(0, 0, 200, 150);
-        pictures_->GetImageWindow()->show();
-        SetMessageProc(handle, [this](Message& message) -> LRESULT {
-            if (message.message == WM_VIEWER_LOAD_COMPLETE)
-                pictures_->OnLoadComplete();
-            return 0;
-        });
-    }
-
-    std::string Ppm(const std::string& name, int width, int height)
-    {
-        const std::string path = files_.file(name);
-        std::ofstream file(path, std::ios::binary);
-        file << "P6\n" << width << " " << height << "\n255\n";
-        std::string row(static_cast<std::size_t>(width) * 3, '\x40');
-        for (int y = 0; y < height; ++y)
-            file << row;
-        return path;
-    }
-
-    bool WaitForLoad()
-    {
-        const bool done = uitest::RunUntil([&] {
-            return pictures_->GetCurrentImage() && !pictures_->GetImageView()->IsLoading() &&
-                   pictures_->GetCurrentImage()->IsPageReady(-1);
-        });
-        uitest::RunPending();
-        return done;
-    }
-
-    bool IdleUntilReadAhead()
-    {
-        for (int i = 0; i < 1000; ++i) {
-            Image* ahead = pictures_->GetReadAheadImage();
-            if (ahead && ahead->IsPageReady(-1) && !ahead->HasRenderer())
-                return true;
-            pictures_->OnIdle(true);
-        }
-        return false;
-    }
-
-    int Open(const std::vector<std::string>& paths, int current, int add = 0)
-    {
-        ViewerOpenRequest request;
-        request.paths = paths;
-        request.current = current;
-        request.add = add;
-        return pictures_->OpenPaths(request);
     }
 
     void Notice(const std::vector<std::string>& entries) { pictures_->OnFolderEntries(&entries); }
@@ -172,14 +83,7 @@ protected:
         QApplication::sendEvent(frame_.get(), &event);
     }
 
-    testsupport::TempDir plugIns_;
-    testsupport::TempDir journal_;
-    testsupport::TempDir files_;
-    std::unique_ptr<PlugInManager> manager_;
-    std::unique_ptr<COptions> options_;
-    std::unique_ptr<QWidget> frame_;
     RecordingHost host_;
-    std::unique_ptr<CountingPictures> pictures_;
 };
 
 // ---- Load complete ------------------------------------------------------------------------------
@@ -226,7 +130,7 @@ TEST_F(Notices, TheAutoPlayDelayCountsFromTheFinishedLoad)
     pictures_->StartAutoPlay();
     EXPECT_EQ(host_.Count("timer 100 750"), 1);
     // Appended: an open that replaces the list stops auto-play.
-    Open({Ppm("a.ppm", 16, 16)}, 0, 1);
+    Open({Ppm("a.ppm", 16, 16)}, 0, 0, 1);
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(host_.Count("timer 100 750"), 2);
 }

@@ -113,8 +113,13 @@ protected:
         const std::string path = files_.file(name);
         std::ofstream file(path, std::ios::binary);
         file << "P6\n" << width << " " << height << "\n255\n";
-        for (int i = 0; i < width * height; ++i)
-            file << static_cast<char>(i & 255) << static_cast<char>(40) << static_cast<char>(200);
+        std::string pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, '\0');
+        for (std::size_t i = 0; i < pixels.size() / 3; ++i) {
+            pixels[3 * i] = static_cast<char>(i & 255);
+            pixels[3 * i + 1] = static_cast<char>(40);
+            pixels[3 * i + 2] = static_cast<char>(200);
+        }
+        file << pixels;
         return path;
     }
 
