@@ -2,14 +2,7 @@
 // the first placement, the frame's full screen, always-on-top and size to the picture, the
 // frame's size notices, the zoom-to dialog and the rules that enable and check the commands.
 
-#include "core/Options.h"
-#include "core/OptionsViewer.h"
-#include "platform/ui/TestHarness.h"
-#include "plugins/host/PlugInManager.h"
-#include "plugins/host/testing/TestPlugInManager.h"
-#include "testsupport/TempDir.h"
-#include "viewer/Viewer.h"
-#include "viewer/ZoomToDlg.h"
+#include "ViewerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,46 +64,13 @@ public:
     std::vector<Image*> profiles;
 };
 
-// Answers the zoom-to dialog with a prepared choice and keeps what it was shown.
-class ScriptedPictures : public ViewerPictures {
-public:
-    using ViewerPictures::ViewerPictures;
-    std::optional<ZoomToChoice> answer;
-    ZoomToChoice shown;
-
+class DisplayTest : public viewertest::ViewerFixture {
 protected:
-    void ShowOpenFailure(const std::string&) override {}
-    int RunZoomToDialog(ZoomToChoice* choice) override
-    {
-        shown = *choice;
-        if (!answer)
-            return IDCANCEL;
-        *choice = *answer;
-        return IDOK;
-    }
-};
-
-class DisplayTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
-        ASSERT_NE(manager_, nullptr);
-        manager_->ScanFolders(PlugInManager::kAllFamilies);
-        options_ = std::make_unique<COptions>("Software\\Qor Systems\\Lumvex\\70");
-        frame_ = std::make_unique<QWidget>();
-        frame_->resize(200, 150);
-        frame_->show();
-    }
-
     void TearDown() override
     {
         // Later tests of this run start from the default options.
         SetViewerOptions([](CViewerOptions& o) { o.SetDefaults(); });
-        pictures_.reset();
-        frame_.reset();
-        uitest::RunPending();
+        ViewerFixture::TearDown();
     }
 
     template <class Change> void SetViewerOptions(Change change)
@@ -122,36 +82,8 @@ protected:
 
     void MakeViewer()
     {
-        const HWND handle = WindowHandle(frame_.get());
-        pictures_ = std::make_unique<ScriptedPictures>(*manager_, options_.get(), frame_.get(), handle);
-        pictures_->GetImageWindow()->setGeometry(0, 0, 200, 150);
-        pictures_->GetImageWindow()->show();
+        ViewerFixture::MakeViewer();
         pictures_->SetHost(&host_);
-        SetMessageProc(handle, [this](Message& message) -> LRESULT {
-            if (message.message == WM_VIEWER_LOAD_COMPLETE)
-                pictures_->OnLoadComplete();
-            return 0;
-        });
-    }
-
-    std::string Ppm(const std::string& name, int width, int height)
-    {
-        const std::string path = files_.file(name);
-        std::ofstream file(path, std::ios::binary);
-        file << "P6\n" << width << " " << height << "\n255\n";
-        for (int i = 0; i < width * height; ++i)
-            file << static_cast<char>(i & 255) << static_cast<char>(40) << static_cast<char>(200);
-        return path;
-    }
-
-    bool WaitForLoad()
-    {
-        const bool done = uitest::RunUntil([&] {
-            return pictures_->GetCurrentImage() && !pictures_->GetImageView()->IsLoading() &&
-                   pictures_->GetCurrentImage()->IsPageReady(-1);
-        });
-        uitest::RunPending();
-        return done;
     }
 
     // Opens the pictures and waits for the first one.
@@ -165,14 +97,7 @@ protected:
 
     double Zoom() const { return pictures_->GetImageView()->GetZoom(); }
 
-    testsupport::TempDir plugIns_;
-    testsupport::TempDir journal_;
-    testsupport::TempDir files_;
-    std::unique_ptr<PlugInManager> manager_;
-    std::unique_ptr<COptions> options_;
-    std::unique_ptr<QWidget> frame_;
     RecordingHost host_;
-    std::unique_ptr<ScriptedPictures> pictures_;
 };
 
 TEST_F(DisplayTest, FitPictureEnlargesOnlyWithAutoZoomAndStaysWithinOneToTenThousandPercent)
@@ -389,11 +314,11 @@ TEST_F(DisplayTest, ZoomToSetsThePercentageOrAModeAndTheLock)
         SetViewerOptions([&](CViewerOptions& o) { o.zoomMode = c.startMode; });
         MakeViewer();
         Show({Ppm("wide.ppm", 400, 100)});
-        pictures_->answer = c.answer;
+        pictures_->zoomAnswer = c.answer;
         const int refreshes = host_.statusRefreshes;
         ASSERT_TRUE(pictures_->IsCommandEnabled(ID_VIEWER_ZOOM_TO));
         ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_ZOOM_TO));
-        EXPECT_EQ(pictures_->shown.selection, 5);
+        EXPECT_EQ(pictures_->zoomShown.selection, 5);
         EXPECT_DOUBLE_EQ(Zoom(), c.zoom);
         EXPECT_EQ(pictures_->GetZoomMode(), c.mode);
         EXPECT_GT(host_.statusRefreshes, refreshes);
@@ -411,8 +336,8 @@ TEST_F(DisplayTest, ZoomToStartsFromTheCurrentZoomAndLock)
     Show({Ppm("a.ppm", 40, 40)});
     pictures_->SetZoom(2.5, false);
     ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_ZOOM_TO)); // cancelled
-    EXPECT_EQ(pictures_->shown.percentText, "250");
-    EXPECT_TRUE(pictures_->shown.lock);
+    EXPECT_EQ(pictures_->zoomShown.percentText, "250");
+    EXPECT_TRUE(pictures_->zoomShown.lock);
     EXPECT_EQ(pictures_->GetZoomMode(), kZoomLock);
     EXPECT_DOUBLE_EQ(Zoom(), 2.5);
     WaitForLoad();

@@ -12,11 +12,13 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 #include "viewer/Viewer.h"
+#include "viewer/ZoomToDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ public:
     int questions = 0;
     int saveAnswer = IDCANCEL;
     std::vector<std::string> failures;
+    // The zoom-to dialog's answer (none: cancelled) and the choice it was shown.
+    std::optional<ZoomToChoice> zoomAnswer;
+    ZoomToChoice zoomShown;
 
 protected:
     Image* OpenPicture(const std::string& path, int flag) override
@@ -65,6 +70,14 @@ protected:
     {
         ++questions;
         return saveAnswer;
+    }
+    int RunZoomToDialog(ZoomToChoice* choice) override
+    {
+        zoomShown = *choice;
+        if (!zoomAnswer)
+            return IDCANCEL;
+        *choice = *zoomAnswer;
+        return IDOK;
     }
 
 private:
