@@ -1,5 +1,7 @@
 #include "platform/ui/DeviceContext.h"
 
+#include "platform/base/LargeBlock.h"
+
 #include <QPainter>
 #include <QRect>
 
@@ -17,7 +19,10 @@ struct DibSectionObject {
     BITMAPINFOHEADER header{};
     DWORD masks[3] = {0, 0, 0};
     std::vector<RGBQUAD> colors;
-    std::unique_ptr<BYTE[]> bits;
+    struct FreeBits {
+        void operator()(BYTE* bits) const { FreeLargeBlock(bits); }
+    };
+    std::unique_ptr<BYTE, FreeBits> bits;
 };
 
 namespace {
@@ -142,9 +147,12 @@ HBITMAP CreateDIBSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors, 
     auto section = std::unique_ptr<DibSectionObject>(new (std::nothrow) DibSectionObject);
     if (!section)
         return nullptr;
-    section->bits.reset(new (std::nothrow) BYTE[size]());
+    // A picture's pixels are written through at once, and a page fault per 4 KB of them can cost
+    // more than the writing.
+    section->bits.reset(static_cast<BYTE*>(AllocateLargeBlock(static_cast<std::size_t>(size))));
     if (!section->bits)
         return nullptr;
+    std::memset(section->bits.get(), 0, static_cast<std::size_t>(size));
     section->header = *header;
     section->header.biSize = sizeof(BITMAPINFOHEADER);
     section->header.biSizeImage = static_cast<DWORD>(size);

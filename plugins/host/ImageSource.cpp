@@ -1,6 +1,7 @@
 #include "plugins/host/ImageSource.h"
 
 #include "core/PathUtils.h"
+#include "platform/base/LargeBlock.h"
 #include "platform/files/ReadOnlyFile.h"
 #include "platform/shell/Shell.h"
 
@@ -56,12 +57,12 @@ LONG FileImageSource::ReadRange()
         length = requestedSize_;
     if (length > kMaxImageSourceBytes || length > SIZE_MAX)
         return ERROR_FILE_TOO_LARGE;
-    auto* block = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(length)));
+    auto* block = static_cast<BYTE*>(AllocateLargeBlock(static_cast<std::size_t>(length)));
     if (!block)
         return ERROR_NOT_ENOUGH_MEMORY;
     const std::int64_t read = file.ReadAt(offset_, block, static_cast<std::size_t>(length));
     if (read <= 0) {
-        std::free(block);
+        FreeLargeBlock(block);
         return ERROR_READ_FAULT;
     }
     // A file that shrank since its size was read gives what is still there.
@@ -82,7 +83,7 @@ int FileImageSource::Open()
 
 void FileImageSource::Close()
 {
-    std::free(block_);
+    FreeLargeBlock(block_);
     block_ = nullptr;
     data_ = nullptr;
     size_ = 0;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -128,6 +130,28 @@ TEST(DeviceContext, SectionsAndPalettes)
     EXPECT_TRUE(DeleteObject(palette));
     log->palNumEntries = 0;
     EXPECT_EQ(CreatePalette(log), nullptr);
+}
+
+// Sections of a few megabytes come from memory that may have held an earlier section's pixels;
+// a new one is black all the same, as the system's sections are.
+TEST(DeviceContext, ANewSectionIsZeroedWhateverMemoryItReuses)
+{
+    const LONG widths[] = {9, 1200, 2000};
+    for (const LONG width : widths) {
+        SCOPED_TRACE(width);
+        const BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width, 800, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP first = CreateDIBSection(&h, nullptr, &bits);
+        ASSERT_TRUE(first);
+        const std::size_t size = DibRowBytes(width, 24) * 800;
+        std::memset(bits, 0xFF, size);
+        DeleteObject(first);
+        HBITMAP second = CreateDIBSection(&h, nullptr, &bits);
+        ASSERT_TRUE(second);
+        const auto* bytes = static_cast<const BYTE*>(bits);
+        EXPECT_EQ(std::count(bytes, bytes + size, 0), static_cast<std::ptrdiff_t>(size));
+        DeleteObject(second);
+    }
 }
 
 } // namespace

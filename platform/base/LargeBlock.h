@@ -1,0 +1,15 @@
+#pragma once
+// Blocks of some megabytes that are written through soon after they are made: a file read
+// whole, the pixels of a picture. Where the system gives huge pages only to memory that asks
+// for them, such a block asks, so that its first touch costs a few page faults instead of one
+// per 4 KB page; on some virtual machines those faults cost more than the work done with the
+// block. A block smaller than a huge page is an ordinary allocation.
+//
+// Threads: any thread; a block may be freed on another thread than the one that made it.
+
+#include <cstddef>
+
+// Uninitialised; null when the memory cannot be had. Freed with FreeLargeBlock (which is
+// std::free, so a block may also be handed to code that frees it that way).
+void* AllocateLargeBlock(std::size_t size);
+void FreeLargeBlock(void* block);
