@@ -493,6 +493,9 @@ LRESULT ImageView::WindowProc(Message& message)
     case kViewLoadEnded:
         if (thread_.joinable() && !loading_)
             thread_.join();
+        // The last rows are on the screen before the owner hears of the end: what it starts
+        // then (such as reading the next picture ahead) must not hold them back.
+        UpdateWindow(windowHandle_);
         if (notifyWindow_)
             SendMessage(notifyWindow_, notifyMessage_, message.wParam, message.lParam);
         RefreshCursor();

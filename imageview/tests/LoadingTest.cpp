@@ -8,8 +8,10 @@
 #include <QObject>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -106,6 +108,42 @@ TEST_F(LoadingTest, BandsAppearWhileThePageLoadsAndEveryPostedBandIsPainted)
         for (int x = 0; x < 60; ++x)
             wrong += (complete.pixel(x, y) & 0xFFFFFF) != (ScriptColour(x, y) & 0xFFFFFF);
     EXPECT_EQ(wrong, 0);
+}
+
+// The owner may start slow work when it hears of the end (the viewer reads the next picture
+// ahead): by then the last rows are already on the screen.
+TEST_F(LoadingTest, TheLastBandsArePaintedBeforeTheOwnerHearsOfTheEnd)
+{
+    int unpaintedAtEnd = -1;
+    SetMessageProc(WindowHandle(notify_.get()), [this, &unpaintedAtEnd](Message& message) {
+        if (message.message != kNotify)
+            return LRESULT{0};
+        ended_.push_back(static_cast<int>(message.wParam));
+        unpaintedAtEnd = 0;
+        for (const RECT& band : view_->posted) {
+            const QRect area(QPoint(band.left, band.top), QPoint(band.right - 1, band.bottom - 1));
+            unpaintedAtEnd += !QRegion(area).subtracted(view_->painted).isEmpty();
+        }
+        return LRESULT{0};
+    });
+    Image* image = Script("w=60 h=80 delay=1");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->CenterImageWindow();
+    view_->PrepareDecode(true);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    // One portion decodes the whole page while this thread is busy, so that the bands and the
+    // end wait together in the queue, as they do behind a slow paint.
+    view_->SetLoadTiming(20000, 20000, 10);
+    view_->painted = QRegion();
+    view_->StartLoading(0, kRowsTimeSliced);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (view_->IsLoading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ended_, std::vector<int>{1});
+    ASSERT_FALSE(view_->posted.empty());
+    EXPECT_EQ(unpaintedAtEnd, 0);
 }
 
 TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)

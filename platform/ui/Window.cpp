@@ -660,6 +660,16 @@ BOOL IsIconic(HWND window)
     return widget && widget->isMinimized() ? TRUE : FALSE;
 }
 
+BOOL UpdateWindow(HWND window)
+{
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget)
+        return FALSE;
+    // A widget's repaint is a request queued on its top-level window.
+    QCoreApplication::sendPostedEvents(widget->window(), QEvent::UpdateRequest);
+    return TRUE;
+}
+
 HWND GetForegroundWindow()
 {
     QWidget* active = QApplication::activeWindow();

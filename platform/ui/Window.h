@@ -180,6 +180,10 @@ BOOL ShowWindow(HWND window, int showCmd);
 BOOL IsWindowVisible(HWND window);
 BOOL IsWindowEnabled(HWND window);
 BOOL IsIconic(HWND window);
+// Paints at once what has been marked for repainting in the window's top-level window, as the
+// system's UpdateWindow does, instead of when the event loop comes to it; FALSE for a stale
+// handle. Window's thread only.
+BOOL UpdateWindow(HWND window);
 // The active top-level window of this program (null when none is active).
 HWND GetForegroundWindow();
 // Raises and activates the window (restoring it when minimised).

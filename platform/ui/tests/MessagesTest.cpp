@@ -356,6 +356,38 @@ TEST_F(Messages, ShowingFindingAndMarkingWindows)
 
 namespace {
 
+// A widget that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST_F(Messages, UpdateWindowPaintsWhatIsMarkedWithoutWaitingForTheEventLoop)
+{
+    QWidget frame;
+    frame.resize(80, 60);
+    auto* child = new PaintCounter(&frame);
+    child->setGeometry(0, 0, 40, 30);
+    frame.show();
+    ASSERT_TRUE(RunUntil([&] { return child->paints > 0; }, 5000));
+    const HWND handle = WindowHandle(child);
+
+    const int before = child->paints;
+    EXPECT_TRUE(UpdateWindow(handle)); // nothing marked: nothing painted
+    EXPECT_EQ(child->paints, before);
+    child->update(QRect(0, 0, 5, 5));
+    EXPECT_TRUE(UpdateWindow(handle));
+    EXPECT_EQ(child->paints, before + 1);
+
+    DestroyWindow(handle);
+    EXPECT_FALSE(UpdateWindow(handle));
+    uitest::RunPending();
+}
+
 TEST_F(Messages, TheProgramEndsWithItsMainWindowNotWithTheLastVisibleOne)
 {
     Application& app = uitest::TestApplication();
