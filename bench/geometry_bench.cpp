@@ -10,12 +10,11 @@
 //
 // LUMVEX_BENCH_VIPS and LUMVEX_BENCH_CONVERT name other programs for the two tools.
 
+#include "BenchTools.h"
 #include "imaging/Geometry.h"
 #include "imaging/Resize.h"
 #include "imaging/Scaler.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,37 +28,16 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using benchtools::Run;
+using benchtools::Tool;
 
 double Seconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs the program with its arguments and waits; false when it could not run or failed.
-bool Run(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string Tool(const char* variable, const char* fallback)
-{
-    const char* v = std::getenv(variable);
-    return v && *v ? v : fallback;
 }
 
 // A photograph-like picture: smooth gradients with some fine detail and noise.

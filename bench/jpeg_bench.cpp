@@ -17,15 +17,12 @@
 // LUMVEX_BENCH_DJPEG, LUMVEX_BENCH_VIPSTHUMBNAIL, LUMVEX_BENCH_CJPEG and LUMVEX_BENCH_CONVERT name
 // other programs for the tools; LUMVEX_BENCH_MODULE another build of the plug-in to measure.
 
+#include "BenchTools.h"
 #include "core/RegKey.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +38,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using benchtools::Run;
+using benchtools::Tool;
 
 namespace fs = std::filesystem;
 
@@ -52,39 +50,6 @@ constexpr int kHeight = 3000;
 constexpr int kBases = 4;
 constexpr int kThumbBox = 160;
 constexpr std::size_t kBatch = 25;
-
-// Runs the program with its arguments and waits, its output (unless it writes to a file it is
-// told of) thrown away; false when it could not run or failed. The child's processor time
-// (user and system, all its threads) is added to *cpu when given.
-bool Run(const std::vector<std::string>& arguments, double* cpu = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    if (cpu)
-        *cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string Tool(const char* variable, const char* fallback)
-{
-    const char* v = std::getenv(variable);
-    return v && *v ? v : fallback;
-}
 
 bool IsProgressive(int index)
 {

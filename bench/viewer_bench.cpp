@@ -12,6 +12,7 @@
 // quality 90. The window is 1280 x 800 on the offscreen platform. LUMVEX_BENCH_DJPEG,
 // LUMVEX_BENCH_CJPEG and LUMVEX_BENCH_CONVERT name other programs for the tools.
 
+#include "BenchTools.h"
 #include "core/Options.h"
 #include "core/RegKey.h"
 #include "platform/ui/Application.h"
@@ -20,9 +21,6 @@
 
 #include <QWidget>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +33,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
+
+using benchtools::Run;
+using benchtools::Tool;
 
 namespace fs = std::filesystem;
 
@@ -48,32 +47,6 @@ double Now()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool Run(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string Tool(const char* variable, const char* fallback)
-{
-    const char* v = std::getenv(variable);
-    return v && *v ? v : fallback;
 }
 
 std::string FileName(const fs::path& folder, int index)
