@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -208,5 +211,25 @@ protected:
     bool exited = false;
     std::unique_ptr<CLumvexApp> app;
 };
+
+// A 24-bit BMP file of one grey.
+inline void WriteBmp(const std::string& path, int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
+    unsigned char header[54] = {'B', 'M'};
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(header + at, &v, 4); };
+    put32(2, 54 + imageSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, imageSize);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    out << std::string(imageSize, static_cast<char>(0x80));
+}
 
 } // namespace apptest

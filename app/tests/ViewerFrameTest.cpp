@@ -31,6 +31,7 @@
 #include <fstream>
 
 using apptest::AppFixture;
+using apptest::WriteBmp;
 using apptest::WriteGlobalDword;
 
 namespace {
@@ -46,26 +47,6 @@ void ForgetTouchedValues()
     key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
     for (const char* name : kTouchedValues)
         key.DeleteValue(name);
-}
-
-// A 24-bit BMP of one grey.
-void WriteBmp(const std::string& path, int width, int height)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
-    unsigned char header[54] = {'B', 'M'};
-    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(header + at, &v, 4); };
-    put32(2, 54 + imageSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    header[26] = 1;
-    header[28] = 24;
-    put32(34, imageSize);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(header), sizeof(header));
-    out << std::string(imageSize, static_cast<char>(0x80));
 }
 
 // A view in the frame's routing chain that takes every command and records it.

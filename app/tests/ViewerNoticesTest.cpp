@@ -11,9 +11,7 @@
 #include <QKeyEvent>
 
 using apptest::AppFixture;
-
-// A 24-bit BMP file of one colour (WindowsTest.cpp).
-void WriteBmp(const std::string& path, int width, int height);
+using apptest::WriteBmp;
 
 namespace {
 
