@@ -1,4 +1,5 @@
 #include "app/Frames.h"
+#include "viewer/ViewerSettings.h"
 
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
@@ -30,29 +31,6 @@ WindowedPlacement& SavedWindowedPlacement()
 {
     static WindowedPlacement placement;
     return placement;
-}
-
-struct WindowOptions {
-    int autoSizeWindow = 0;
-    int autoCenterWindow = 1;
-    int showMenu = 1;
-    int showToolbar = 1;
-    int showStatusbar = 1;
-};
-
-WindowOptions ReadWindowOptions(COptions* options)
-{
-    WindowOptions w;
-    if (!options)
-        return w;
-    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
-    LockHolder<CViewerOptions> o(area);
-    w.autoSizeWindow = o->autoSizeWindow;
-    w.autoCenterWindow = o->autoCenterWindow;
-    w.showMenu = o->showMenu;
-    w.showToolbar = o->showToolbar;
-    w.showStatusbar = o->showStatusbar;
-    return w;
 }
 
 void WriteFullScreenMode(COptions* options, bool on)
@@ -166,7 +144,7 @@ void Viewer::SetFullScreen(bool on)
 {
     OwnSizing own(&ownSizing_);
     WriteFullScreenMode(options_, on);
-    const WindowOptions w = ReadWindowOptions(options_);
+    const viewer_detail::Settings w = viewer_detail::ReadSettings(options_);
     QScreen* monitor = screen();
     const QRect work = monitor ? monitor->availableGeometry() : geometry();
     const bool placementRestored = pictures_ && pictures_->IsPlacementRestored();
@@ -219,7 +197,7 @@ void Viewer::SizeWindowToPicture()
         SetFullScreen(false);
     if (isMaximized())
         showNormal();
-    const WindowOptions w = ReadWindowOptions(options_);
+    const viewer_detail::Settings w = viewer_detail::ReadSettings(options_);
     QScreen* monitor = screen();
     const QRect work = monitor ? monitor->availableGeometry() : geometry();
     QSize minimum(0, 0);

@@ -33,38 +33,6 @@ double FittingZoom(int mode, int w, int h, int W, int H, double c, bool autoShri
 
 namespace {
 
-// What the display step reads besides the shared settings, read when it is needed.
-struct DisplaySettings {
-    int fullScreenMode = 0;
-    int alwaysOnTop = 0;
-    int autoSaveWindowPosition = 1;
-    int showPlaceHolder = 0;
-    int dither8 = 1;
-    int dither16 = 1;
-    double gamma = 1.0;
-};
-
-DisplaySettings ReadDisplaySettings(COptions* options)
-{
-    DisplaySettings s;
-    if (!options)
-        return s;
-    {
-        LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
-        LockHolder<CViewerOptions> o(area);
-        s.fullScreenMode = o->fullScreenMode;
-        s.alwaysOnTop = o->alwaysOnTop;
-        s.autoSaveWindowPosition = o->autoSaveWindowPosition;
-        s.showPlaceHolder = o->showPlaceHolder;
-    }
-    LockedSharedPtr<CDisplayOptions> area = options->GetDisplayOptions();
-    LockHolder<CDisplayOptions> d(area);
-    s.dither8 = d->dither8;
-    s.dither16 = d->dither16;
-    s.gamma = d->useGamma ? d->gammaVal : 1.0;
-    return s;
-}
-
 void ClearPanLock(COptions* options)
 {
     if (!options)
@@ -106,13 +74,12 @@ int ViewerPictures::DisplayCurrentPicture()
         return 1;
     }
     const Settings s = ReadSettings(options_);
-    const DisplaySettings d = ReadDisplaySettings(options_);
     // The frame's own size changes below must not refit a picture that is not shown yet.
     inDisplay_ = true;
-    imageView_->SetDitherModes(d.dither8, d.dither16);
-    imageView_->SetGamma(d.gamma);
+    imageView_->SetDitherModes(s.dither8, s.dither16);
+    imageView_->SetGamma(s.gamma);
     int showCmd = SW_SHOW;
-    if (!placementRestored_ && !d.fullScreenMode) {
+    if (!placementRestored_ && !s.fullScreenMode) {
         showCmd = Host().RestorePlacement();
         placementRestored_ = true;
     }
@@ -122,7 +89,7 @@ int ViewerPictures::DisplayCurrentPicture()
         inDisplay_ = false;
         return 0;
     }
-    if (!openForEditing_ && d.showPlaceHolder && currentImage_->GetCurrentPage() == 0)
+    if (!openForEditing_ && s.showPlaceHolder && currentImage_->GetCurrentPage() == 0)
         ShowPlaceholder();
     // The magnifier shows real pixels, so its page is decoded at full size.
     if (Host().IsPaneVisible(kMagnifierPaneId))
@@ -137,7 +104,7 @@ int ViewerPictures::DisplayCurrentPicture()
     }
     if (Host().IsMinimized())
         Host().ShowFrame(SW_RESTORE);
-    FollowFrameOptions(d.fullScreenMode != 0, d.alwaysOnTop != 0);
+    FollowFrameOptions(s.fullScreenMode != 0, s.alwaysOnTop != 0);
     if (!s.panLock) {
         if (IsFitting(zoomMode_))
             ApplyZoomMode();
@@ -283,7 +250,7 @@ void ViewerPictures::OnFrameSize(UINT type)
         return;
     }
     if (sysSized_) {
-        if (ReadDisplaySettings(options_).autoSaveWindowPosition)
+        if (ReadSettings(options_).autoSaveWindowPosition)
             Host().SavePlacement();
         if (IsFitting(zoomMode_))
             ApplyZoomMode();

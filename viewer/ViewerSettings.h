@@ -33,6 +33,17 @@ struct Settings {
     int showPageView = 1;
     int dither8 = 1;
     int dither16 = 1;
+    // The window: full screen, always on top, placement, sizing and its bars.
+    int fullScreenMode = 0;
+    int alwaysOnTop = 0;
+    int autoSaveWindowPosition = 1;
+    int autoCenterWindow = 1;
+    int showPlaceHolder = 0;
+    int showMenu = 1;
+    int showToolbar = 1;
+    int showStatusbar = 1;
+    // The display gamma when gamma is used, else 1.
+    double gamma = 1.0;
 };
 
 // Background style 2: a picture tiled behind the page, which forces the colour reduction.
@@ -61,12 +72,21 @@ inline Settings ReadSettings(COptions* options)
         s.flipDelay = o->ssFlipDelay;
         s.stickyZoom = o->stickyZoom;
         s.showPageView = o->showPageView;
+        s.fullScreenMode = o->fullScreenMode;
+        s.alwaysOnTop = o->alwaysOnTop;
+        s.autoSaveWindowPosition = o->autoSaveWindowPosition;
+        s.autoCenterWindow = o->autoCenterWindow;
+        s.showPlaceHolder = o->showPlaceHolder;
+        s.showMenu = o->showMenu;
+        s.showToolbar = o->showToolbar;
+        s.showStatusbar = o->showStatusbar;
     }
     // One area at a time: the display options are never locked inside the viewer options.
     LockedSharedPtr<CDisplayOptions> displayArea = options->GetDisplayOptions();
     LockHolder<CDisplayOptions> d(displayArea);
     s.dither8 = d->dither8;
     s.dither16 = d->dither16;
+    s.gamma = d->useGamma ? d->gammaVal : 1.0;
     return s;
 }
 
