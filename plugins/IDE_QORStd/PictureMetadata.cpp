@@ -1,0 +1,217 @@
+#include "plugins/IDE_QORStd/PictureMetadata.h"
+
+#include "plugins/decoders/skeleton/IdpDecoder.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <cstring>
+#include <mutex>
+
+namespace qorstd {
+
+const std::uint8_t kExifBlockKey[16] = {0x52, 0x0F, 0x3C, 0x6B, 0x1E, 0x9D, 0x55, 0x4C,
+                                        0xA9, 0xB4, 0x1E, 0x2F, 0x7A, 0x6D, 0x3C, 0x81};
+const std::uint8_t kExifThumbnailKey[16] = {0xA7, 0xD2, 0xE4, 0xB1, 0xC8, 0x35, 0x19, 0x4F,
+                                            0x8E, 0x6A, 0x0C, 0x9D, 0x5F, 0x3B, 0x7A, 0x24};
+const std::uint8_t kMakerNoteOffsetKey[16] = {0xEB, 0xA9, 0x86, 0x2C, 0x6E, 0xF9, 0x2C, 0x46,
+                                              0xB2, 0x07, 0x64, 0xC2, 0xB5, 0x77, 0x15, 0x8B};
+
+namespace {
+
+// exiv2's warnings about damaged files are of no use to anyone here.
+void SetUpExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+}
+
+// Tags whose values are positions inside the file the picture came from.
+bool IsFileStructureTag(std::uint16_t tag)
+{
+    switch (tag) {
+    case 273: case 279: case 288: case 289: case 324: case 325: case 330: case 513: case 514:
+    case 34665: case 34853: case 40965:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AddAscii(std::vector<MetadataEntry>* items, std::uint32_t tag, const std::string& text)
+{
+    MetadataEntry item;
+    item.tag = tag;
+    item.type = 2;
+    item.bytes.assign(text.begin(), text.end());
+    item.bytes.push_back(0);
+    item.count = static_cast<std::uint32_t>(item.bytes.size());
+    items->push_back(std::move(item));
+}
+
+void AddExif(const Exiv2::ExifData& exif, std::vector<MetadataEntry>* items)
+{
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::string group = datum.groupName();
+        std::uint32_t base = 0;
+        if (group == "GPSInfo")
+            base = kGpsTagBase;
+        else if (group != "Image" && group != "Photo")
+            continue;
+        const auto type = static_cast<unsigned>(datum.typeId());
+        const unsigned elementSize = TiffTypeSize(type);
+        if (elementSize == 0 || IsFileStructureTag(datum.tag()))
+            continue;
+        MetadataEntry item;
+        item.tag = base + datum.tag();
+        item.type = static_cast<std::uint16_t>(type);
+        item.bytes.resize(datum.size());
+        if (!item.bytes.empty())
+            datum.copy(item.bytes.data(), Exiv2::littleEndian);
+        if (type == 2 && (item.bytes.empty() || item.bytes.back() != 0))
+            item.bytes.push_back(0);
+        item.bytes.resize(item.bytes.size() / elementSize * elementSize);
+        item.count = static_cast<std::uint32_t>(item.bytes.size() / elementSize);
+        if (item.count > 0)
+            items->push_back(std::move(item));
+    }
+}
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += "; ";
+        text += part;
+    }
+    return text;
+}
+
+void AddFileFields(const Exiv2::IptcData& iptc, const std::string& comment, std::vector<MetadataEntry>* items)
+{
+    std::string title;
+    std::vector<std::string> keywords;
+    for (const Exiv2::Iptcdatum& datum : iptc) {
+        if (datum.key() == "Iptc.Application2.ObjectName")
+            title = datum.toString();
+        else if (datum.key() == "Iptc.Application2.Keywords")
+            keywords.push_back(datum.toString());
+    }
+    const std::string keywordText = Joined(keywords);
+    if (!title.empty())
+        AddAscii(items, kTitleTag, title);
+    if (!keywordText.empty())
+        AddAscii(items, kKeywordsTag, keywordText);
+    if (!comment.empty())
+        AddAscii(items, kCommentTag, comment);
+}
+
+void AddBlock(std::vector<EmbeddedBlock>* blocks, const std::uint8_t (&key)[16], std::uint32_t kind,
+              const char* name, ByteBlock bytes)
+{
+    EmbeddedBlock block;
+    std::memcpy(block.key, key, sizeof(block.key));
+    block.kind = kind;
+    block.name = name;
+    block.bytes = std::move(bytes);
+    blocks->push_back(std::move(block));
+}
+
+// exifSize: the size of the TIFF structure the EXIF data was read from (which a TIFF file does
+// not hand out as a block).
+void AddEmbeddedBlocks(const Exiv2::ExifData& exif, ByteBlock exifBlock, std::size_t exifSize,
+                       std::vector<EmbeddedBlock>* blocks)
+{
+    if (!exifBlock.empty())
+        AddBlock(blocks, kExifBlockKey, kEmbeddedBlock, "Exif", std::move(exifBlock));
+    Exiv2::ExifThumbC thumbnail(exif);
+    Exiv2::DataBuf jpeg = thumbnail.copy();
+    if (jpeg.size_ > 0 && jpeg.pData_)
+        AddBlock(blocks, kExifThumbnailKey, kEmbeddedBlock, "ExifThumbnail", ByteBlock(jpeg.pData_, jpeg.pData_ + jpeg.size_));
+    auto offset = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+    if (offset != exif.end() && offset->count() == 1) {
+        const long value = offset->toLong();
+        if (value > 0 && static_cast<std::uint64_t>(value) < exifSize) {
+            const auto v = static_cast<std::uint32_t>(value);
+            ByteBlock bytes = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+            AddBlock(blocks, kMakerNoteOffsetKey, kEmbeddedValue, "MakerNoteOffset", std::move(bytes));
+        }
+    }
+}
+
+} // namespace
+
+bool ReadPictureMetadata(const PictureBytes& bytes, PictureFormat format, PictureMetadata* metadata)
+{
+    metadata->items.clear();
+    metadata->blocks.clear();
+    if (format == PictureFormat::kUnknown)
+        return false;
+    // exiv2 is given only the EXIF and IPTC blocks, never the whole file: less of it is exposed
+    // to damaged data, and it registers nothing process-wide (as it does for XMP namespaces).
+    ByteBlock exifBlock = ExtractExifBlock(bytes, format);
+    const ByteBlock iptcBlock = ExtractIptcBlock(bytes, format);
+    const std::string comment = ReadComment(bytes, format);
+    SetUpExiv2();
+    try {
+        Exiv2::ExifData exif;
+        if (!exifBlock.empty())
+            Exiv2::ExifParser::decode(exif, exifBlock.data(), static_cast<std::uint32_t>(exifBlock.size()));
+        Exiv2::IptcData iptc;
+        if (!iptcBlock.empty() &&
+            Exiv2::IptcParser::decode(iptc, iptcBlock.data(), static_cast<std::uint32_t>(iptcBlock.size())) != 0)
+            iptc.clear();
+        AddExif(exif, &metadata->items);
+        AddFileFields(iptc, comment, &metadata->items);
+        // A TIFF file's block is the file itself: the pixels are not embedded data.
+        const std::size_t exifSize = exifBlock.size();
+        if (format == PictureFormat::kTiff)
+            exifBlock.clear();
+        AddEmbeddedBlocks(exif, std::move(exifBlock), exifSize, &metadata->blocks);
+        return true;
+    } catch (...) {
+        // exiv2 reports damage with exceptions, and memory may run out: either way the picture
+        // has no metadata that can be trusted.
+        metadata->items.clear();
+        metadata->blocks.clear();
+        return false;
+    }
+}
+
+IdpMetadataItem* MakeMetadataChain(const std::vector<MetadataEntry>& items)
+{
+    IdpMetadataItem* head = nullptr;
+    IdpMetadataItem** tail = &head;
+    for (const MetadataEntry& entry : items) {
+        IdpMetadataItem* item = NewMetadataItem(entry.tag, entry.type, entry.count, entry.bytes.data(), entry.bytes.size());
+        if (!item) {
+            FreeMetadataChain(head);
+            return nullptr;
+        }
+        *tail = item;
+        tail = &item->next;
+    }
+    return head;
+}
+
+IdpEmbeddedDataItem* MakeEmbeddedChain(const std::vector<EmbeddedBlock>& blocks)
+{
+    IdpEmbeddedDataItem* head = nullptr;
+    IdpEmbeddedDataItem** tail = &head;
+    for (const EmbeddedBlock& block : blocks) {
+        IdpEmbeddedDataItem* item =
+            NewEmbeddedDataItem(block.key, block.kind, block.name.c_str(), block.bytes.data(), block.bytes.size());
+        if (!item) {
+            FreeEmbeddedDataChain(head);
+            return nullptr;
+        }
+        *tail = item;
+        tail = &item->next;
+    }
+    return head;
+}
+
+} // namespace qorstd

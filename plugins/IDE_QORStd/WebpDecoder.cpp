@@ -1,0 +1,221 @@
+#include "plugins/IDE_QORStd/WebpDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace {
+
+// The host's data is handed to the incremental decoder in pieces of this size.
+constexpr std::size_t kChunk = 64 * 1024;
+
+} // namespace
+
+struct WebpDecoder::State {
+    // A still picture being decoded.
+    WebPIDecoder* still = nullptr;
+    std::size_t fed = 0; // bytes handed to the incremental decoder
+    // An animation.
+    WebPAnimDecoder* animation = nullptr;
+    int frame = -1; // the frame on the canvas; -1 before the first
+    const std::uint8_t* canvas = nullptr;
+
+    ~State()
+    {
+        StopStill();
+        if (animation)
+            WebPAnimDecoderDelete(animation);
+    }
+
+    void StopStill()
+    {
+        if (still)
+            WebPIDelete(still);
+        still = nullptr;
+        fed = 0;
+    }
+};
+
+WebpDecoder::WebpDecoder(const IdpOpenRecord& source) : RowDecoder(source) {}
+
+WebpDecoder::~WebpDecoder() = default;
+
+int32_t WebpDecoder::ReadStructure()
+{
+    if (structureRead_)
+        return kIdpOk;
+    std::uint8_t head[12];
+    if (ReadAt(0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WEBP", 4) != 0)
+        return kIdpUnknownFormat;
+    // The features sit in the first chunks; more data is asked for only while they do not fit.
+    WebPBitstreamFeatures features;
+    VP8StatusCode status = VP8_STATUS_NOT_ENOUGH_DATA;
+    for (std::size_t want = 64; status == VP8_STATUS_NOT_ENOUGH_DATA; want *= 2) {
+        want = std::min(want, DataSize());
+        MakeAvailable(want);
+        status = WebPGetFeatures(source_.data, std::min(want, GetAvailable()), &features);
+        if (want == DataSize() || GetAvailable() < want)
+            break;
+    }
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA)
+        return kIdpTruncated;
+    if (status != VP8_STATUS_OK || features.width <= 0 || features.height <= 0)
+        return kIdpCorrupt;
+    width_ = features.width;
+    height_ = features.height;
+    alpha_ = features.has_alpha != 0;
+    animated_ = features.has_animation != 0;
+    if (animated_) {
+        int32_t result = OpenAnimation();
+        if (result != kIdpOk)
+            return result;
+    } else {
+        delays_.assign(1, 0);
+    }
+    structureRead_ = true;
+    return kIdpOk;
+}
+
+int32_t WebpDecoder::OpenAnimation()
+{
+    // The animation decoder wants the whole file.
+    if (!MakeAvailable(DataSize()))
+        return kIdpTruncated;
+    if (!state_)
+        state_.reset(new (std::nothrow) State);
+    if (!state_)
+        return kIdpInternal;
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return kIdpInternal;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    WebPData data = {source_.data, DataSize()};
+    state_->animation = WebPAnimDecoderNew(&data, &options);
+    if (!state_->animation)
+        return kIdpCorrupt;
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(state_->animation, &info) || info.frame_count == 0)
+        return kIdpCorrupt;
+    width_ = static_cast<int32_t>(info.canvas_width);
+    height_ = static_cast<int32_t>(info.canvas_height);
+    const WebPDemuxer* demuxer = WebPAnimDecoderGetDemuxer(state_->animation);
+    const int frames = static_cast<int>(std::min<std::uint32_t>(info.frame_count, kMaxFrames));
+    delays_.assign(static_cast<std::size_t>(frames), 0);
+    for (int i = 0; i < frames; ++i) {
+        WebPIterator frame;
+        if (WebPDemuxGetFrame(demuxer, i + 1, &frame)) {
+            delays_[static_cast<std::size_t>(i)] = std::max(0, frame.duration);
+            WebPDemuxReleaseIterator(&frame);
+        }
+    }
+    return kIdpOk;
+}
+
+int32_t WebpDecoder::GetImageInfo(IdpImageInfo* info)
+{
+    int32_t result = ReadStructure();
+    if (result != kIdpOk)
+        return result;
+    DescribeCanvas(info, "WEBP", width_, height_, alpha_, static_cast<int32_t>(delays_.size()));
+    return kIdpOk;
+}
+
+int32_t WebpDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
+{
+    int32_t result = ReadStructure();
+    if (result != kIdpOk)
+        return result;
+    if (page < 0 || page >= static_cast<int32_t>(delays_.size()))
+        return kIdpNoSuchPage;
+    DescribeCanvasPage(info, width_, height_, alpha_, animated_ ? delays_[static_cast<std::size_t>(page)] : 0);
+    return kIdpOk;
+}
+
+int32_t WebpDecoder::BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo* start)
+{
+    int32_t result = ReadStructure();
+    if (result != kIdpOk)
+        return result;
+    if (params.page < 0 || params.page >= static_cast<int32_t>(delays_.size()))
+        return kIdpNoSuchPage;
+    if (!state_)
+        state_.reset(new (std::nothrow) State);
+    if (!state_)
+        return kIdpInternal;
+    State& s = *state_;
+    if (animated_) {
+        // Frames are composed in order: an earlier page starts the animation over.
+        if (s.frame > params.page) {
+            WebPAnimDecoderReset(s.animation);
+            s.frame = -1;
+        }
+        while (s.frame < params.page) {
+            std::uint8_t* canvas = nullptr;
+            int timestamp = 0;
+            if (!WebPAnimDecoderGetNext(s.animation, &canvas, &timestamp)) {
+                WebPAnimDecoderReset(s.animation);
+                s.frame = -1;
+                return kIdpCorrupt;
+            }
+            s.canvas = canvas;
+            ++s.frame;
+        }
+    } else {
+        s.StopStill();
+        s.still = WebPINewRGB(alpha_ ? MODE_BGRA : MODE_BGR, nullptr, 0, 0);
+        if (!s.still)
+            return kIdpNoBitmap;
+    }
+    start->width = width_;
+    start->height = height_;
+    start->bitsPerPixel = alpha_ ? 32 : 24;
+    return kIdpOk;
+}
+
+int32_t WebpDecoder::ProduceRow(int32_t y, std::uint8_t* row)
+{
+    State& s = *state_;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * (alpha_ ? 4 : 3);
+    if (animated_) {
+        const std::uint8_t* from = s.canvas + static_cast<std::size_t>(y) * width_ * 4;
+        if (alpha_) {
+            std::memcpy(row, from, rowBytes);
+        } else {
+            for (int32_t x = 0; x < width_; ++x, from += 4, row += 3)
+                std::memcpy(row, from, 3);
+        }
+        return kIdpOk;
+    }
+    // More data goes in until row y is final.
+    for (;;) {
+        int lastY = 0;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        const std::uint8_t* pixels = WebPIDecGetRGB(s.still, &lastY, &width, &height, &stride);
+        if (pixels && lastY > y && width == width_ && height == height_) {
+            std::memcpy(row, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), rowBytes);
+            return kIdpOk;
+        }
+        if (s.fed >= DataSize())
+            return kIdpTruncated;
+        const std::size_t want = std::min(DataSize(), s.fed + kChunk);
+        MakeAvailable(want);
+        if (GetAvailable() <= s.fed)
+            return kIdpTruncated;
+        s.fed = GetAvailable();
+        const VP8StatusCode status = WebPIUpdate(s.still, source_.data, s.fed);
+        if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
+            return kIdpCorrupt;
+    }
+}
+
+void WebpDecoder::EndRows(bool)
+{
+    if (state_)
+        state_->StopStill();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// WebpDecoder: the WebP decoder of the standard picture plug-in (format code "WEBP"), through
+// libwebp. A still picture, lossy or lossless, is decoded as the host's data arrives and its
+// rows are delivered as soon as they are final; an animation is read whole, and each frame is
+// a page, composed on the canvas as libwebp's animation decoder composes it, with its duration
+// as the page's frame delay. Pages are 24-bit colour, or 32-bit colour with alpha when the
+// picture says it has alpha.
+//
+// Threads: as IdpDecoder (one thread at a time per object).
+
+#include "plugins/IDE_QORStd/RowDecoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class WebpDecoder : public RowDecoder {
+public:
+    explicit WebpDecoder(const IdpOpenRecord& source);
+    ~WebpDecoder() override;
+
+    int32_t GetImageInfo(IdpImageInfo* info) override;
+    int32_t GetPageInfo(int32_t page, IdpPageInfo* info) override;
+
+    // Frames of an animation beyond this many are not pages.
+    static constexpr int kMaxFrames = 10000;
+
+    struct State; // libwebp's objects, kept out of this header
+
+protected:
+    int32_t BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo* start) override;
+    int32_t ProduceRow(int32_t y, std::uint8_t* row) override;
+    void EndRows(bool complete) override;
+
+private:
+    int32_t ReadStructure();
+    int32_t OpenAnimation();
+
+    std::unique_ptr<State> state_;
+    bool structureRead_ = false;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    bool alpha_ = false;
+    bool animated_ = false;
+    std::vector<int32_t> delays_; // per frame, milliseconds
+};

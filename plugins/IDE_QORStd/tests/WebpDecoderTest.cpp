@@ -1,0 +1,179 @@
+// WebP pictures made by cwebp (lossless and lossy, with and without alpha) and img2webp
+// (animations), decoded through IDE_QORStd.zpm exactly as dwebp decodes them; and damaged
+// WebP files.
+
+#include "plugins/IDE_QORStd/WebpDecoder.h"
+#include "DecoderTestSupport.h"
+
+#include "testsupport/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qorstdtest;
+using pnmtest::MemoryPicture;
+using testsupport::ReadFile;
+using testsupport::RunTool;
+
+struct WebpCase {
+    const char* name;
+    const char* source; // "plasma" or "plasma+alpha"
+    std::vector<std::string> cwebp;
+    int channels;
+};
+
+const WebpCase kCases[] = {
+    {"lossless.webp", "plasma", {"-lossless"}, 3},
+    {"lossy.webp", "plasma", {"-q", "80"}, 3},
+    {"lossless-alpha.webp", "plasma+alpha", {"-lossless", "-exact"}, 4},
+    {"lossy-alpha.webp", "plasma+alpha", {"-q", "60", "-alpha_q", "100"}, 4},
+    {"lossy-sharp.webp", "plasma", {"-q", "95", "-sharp_yuv", "-m", "6"}, 3},
+};
+
+class WebpDecoding : public PlugInTest {
+protected:
+    std::string Source(const std::string& kind, const std::string& seed = "7")
+    {
+        const std::string path = work_.file(kind + seed + ".pam");
+        if (kind == "plasma")
+            Run({"convert", "-seed", seed, "-size", "45x31", "plasma:", "-depth", "8", "ppm:" + path});
+        else
+            Run({"convert", "-seed", seed, "-size", "45x31", "plasma:", "(", "-size", "45x31", "gradient:", ")",
+                 "-alpha", "off", "-compose", "CopyOpacity", "-composite", "-depth", "8", "pam:" + path});
+        return path;
+    }
+
+    std::string Write(const WebpCase& c)
+    {
+        std::vector<std::string> cwebp = {"cwebp", "-quiet"};
+        cwebp.insert(cwebp.end(), c.cwebp.begin(), c.cwebp.end());
+        const std::string webp = work_.file(c.name);
+        cwebp.insert(cwebp.end(), {Source(c.source), "-o", webp});
+        Run(cwebp);
+        return webp;
+    }
+
+    Pixels Dwebp(const std::string& webp)
+    {
+        Pixels pixels = ReadNetpbm(Output({"dwebp", "-quiet", webp, "-pam", "-o", "-"}));
+        return pixels;
+    }
+};
+
+TEST_F(WebpDecoding, StillPicturesDecodeAsDwebpDecodesThem)
+{
+    for (const WebpCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string webp = Write(c);
+        Pixels expected = Dwebp(webp);
+        MemoryPicture picture(webp, ReadFile(webp));
+        LvxImageHandle image = Open(picture);
+        ASSERT_NE(image, nullptr);
+        IdpImageInfo info{};
+        EXPECT_EQ(decoder_->GetImageInfo(image, &info), 0);
+        EXPECT_EQ(std::memcmp(&info.formatCode, "WEBP", 4), 0);
+        EXPECT_EQ(info.pageCount, 1);
+        EXPECT_EQ(info.channels, c.channels);
+        IdpPageInfo page{};
+        EXPECT_EQ(decoder_->GetPageInfo(image, 0, &page), 0);
+        EXPECT_EQ(page.frameDelay, 0);
+        EXPECT_EQ(decoder_->GetPageInfo(image, 1, &page), -9);
+        // Every sample, also of transparent pixels.
+        expected.alpha = false;
+        EXPECT_EQ(Diff(DecodeBoth(image, 0), expected), "");
+        if (std::string(c.cwebp[0]) == "-lossless") {
+            Pixels source = ReadNetpbm(ReadFile(work_.file(std::string(c.source) + "7.pam")));
+            EXPECT_EQ(Diff(DecodeWhole(image, 0), source), "") << "lossless";
+        }
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+    }
+}
+
+TEST_F(WebpDecoding, AnimationFramesArePagesWithTheirDurations)
+{
+    const std::string webp = work_.file("anim.webp");
+    std::vector<Pixels> frames;
+    std::vector<std::string> command = {"img2webp", "-lossless"};
+    const char* seeds[] = {"1", "2", "3"};
+    const char* durations[] = {"80", "150", "40"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string source = Source("plasma", seeds[i]);
+        frames.push_back(ReadNetpbm(ReadFile(source)));
+        command.insert(command.end(), {"-d", durations[i], source});
+    }
+    command.insert(command.end(), {"-o", webp});
+    Run(command);
+    MemoryPicture picture(webp, ReadFile(webp));
+    LvxImageHandle image = Open(picture);
+    ASSERT_NE(image, nullptr);
+    IdpImageInfo info{};
+    EXPECT_EQ(decoder_->GetImageInfo(image, &info), 0);
+    EXPECT_EQ(info.pageCount, 3);
+    EXPECT_EQ(info.flags, 2u);
+    std::vector<int> delays;
+    for (int page = 0; page < 3; ++page) {
+        IdpPageInfo pageInfo{};
+        EXPECT_EQ(decoder_->GetPageInfo(image, page, &pageInfo), 0);
+        delays.push_back(pageInfo.frameDelay);
+    }
+    EXPECT_EQ(delays, (std::vector<int>{80, 150, 40}));
+    // Whole opaque frames: each page is its frame, in any order.
+    for (int page : {0, 1, 2, 1, 0, 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(Diff(DecodeBoth(image, page), frames[static_cast<std::size_t>(page)]), "");
+    }
+    EXPECT_EQ(decoder_->CloseImage(image), 0);
+}
+
+TEST_F(WebpDecoding, TheProgressCallbackCanStopTheDecode)
+{
+    const std::string webp = Write(kCases[1]);
+    MemoryPicture picture(webp, ReadFile(webp));
+    LvxImageHandle image = Open(picture);
+    ASSERT_NE(image, nullptr);
+    const Progress seen = DecodeWithProgress(decoder_, image, 0, 5);
+    EXPECT_EQ(seen.result, -11);
+    EXPECT_FALSE(seen.block);
+    EXPECT_EQ(seen.calls, 5);
+    EXPECT_EQ(seen.inAll, 31);
+    Pixels expected = Dwebp(webp);
+    EXPECT_EQ(Diff(DecodeBoth(image, 0), expected), "");
+    EXPECT_EQ(decoder_->CloseImage(image), 0);
+}
+
+TEST_F(WebpDecoding, DataThatIsNoWebpOrCutShortIsRefused)
+{
+    const std::string whole = ReadFile(Write(kCases[0]));
+    for (const std::string& bytes :
+         {std::string(""), std::string("RIFF\0\0\0\0WEBP", 12), std::string("RIFF"), whole.substr(0, 20)}) {
+        MemoryPicture picture("", bytes);
+        WebpDecoder decoder(picture.record);
+        IdpImageInfo info{};
+        EXPECT_NE(decoder.GetImageInfo(&info), 0);
+    }
+    // A picture cut inside its data opens, and its decode says the data ended.
+    MemoryPicture picture("", whole.substr(0, whole.size() / 2));
+    WebpDecoder decoder(picture.record);
+    IdpImageInfo info{};
+    EXPECT_EQ(decoder.GetImageInfo(&info), 0);
+    IdpDecodeParams params{};
+    IdpDecodeOutput output{};
+    EXPECT_EQ(decoder.PageDecode(&params, &output), -5);
+    EXPECT_EQ(output.dib, nullptr);
+}
+
+TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
+{
+    std::vector<std::string> originals;
+    for (const WebpCase& c : kCases)
+        originals.push_back(ReadFile(Write(c)));
+    const int failed = RunMutations(originals, 64, DecodeDirectly<WebpDecoder>);
+    EXPECT_GT(failed, 0);
+}
+
+} // namespace
