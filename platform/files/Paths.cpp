@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -149,27 +150,57 @@ bool IsSymlink(const std::string& path)
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+namespace {
+
+FILETIME FileTimeOfStatx(const struct statx_timestamp& t)
+{
+    struct timespec ts {};
+    ts.tv_sec = static_cast<time_t>(t.tv_sec);
+    ts.tv_nsec = static_cast<long>(t.tv_nsec);
+    return FileTimeFromTimespec(ts);
+}
+
+// The facts of path, read with statx from fd and name as statx takes them (an open file
+// with an empty name, or the path itself).
+LONG StatxFacts(const std::string& path, int fd, const char* name, int flags, FileFacts* facts)
+{
+    struct statx st {};
+    if (statx(fd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return ErrorFromErrno(errno);
+    facts->size = st.stx_size;
+    facts->lastWrite = FileTimeOfStatx(st.stx_mtime);
+    facts->lastAccess = FileTimeOfStatx(st.stx_atime);
+    facts->created = (st.stx_mask & STATX_BTIME) ? FileTimeOfStatx(st.stx_btime) : FILETIME{};
+    facts->isFolder = S_ISDIR(st.stx_mode);
+    facts->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    facts->inode = st.stx_ino;
+    // A link's own mode grants everything; what may be written through it is its target's.
+    bool writable = (st.stx_mode & 0222) != 0;
+    if (writable && !S_ISLNK(st.stx_mode))
+        writable = faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    facts->readOnly = !writable;
+    std::string_view fileName = FileName(path);
+    facts->hidden = !fileName.empty() && fileName.front() == '.' && fileName != "." && fileName != "..";
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading)
 {
-    struct stat st;
-    if (openForReading) {
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return ErrorFromErrno(errno);
-        int rc = fstat(fd, &st);
-        int error = errno;
-        close(fd);
-        if (rc != 0)
-            return ErrorFromErrno(error);
-    } else if (stat(path.c_str(), &st) != 0) {
+    if (!openForReading)
+        return StatxFacts(path, AT_FDCWD, path.c_str(), 0, facts);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return ErrorFromErrno(errno);
-    }
-    facts->size = static_cast<std::uint64_t>(st.st_size);
-    facts->lastWrite = FileTimeFromTimespec(st.st_mtim);
-    facts->isFolder = S_ISDIR(st.st_mode);
-    facts->device = static_cast<std::uint64_t>(st.st_dev);
-    facts->inode = static_cast<std::uint64_t>(st.st_ino);
-    return ERROR_SUCCESS;
+    LONG rc = StatxFacts(path, fd, "", AT_EMPTY_PATH, facts);
+    close(fd);
+    return rc;
+}
+
+LONG GetLinkFacts(const std::string& path, FileFacts* facts)
+{
+    return StatxFacts(path, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, facts);
 }
 
 bool IsOpenForWritingElsewhere(const std::string& path)

@@ -38,10 +38,18 @@ bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);      // a real folder, not a link to one
 bool IsSymlink(const std::string& path);
 
+// What a folder listing tells of one file. Times are UTC; a time the file system does not
+// keep (many keep no creation time) is zero.
 struct FileFacts {
     std::uint64_t size = 0;
     FILETIME lastWrite{};
+    FILETIME created{};     // the birth time
+    FILETIME lastAccess{};
     bool isFolder = false;
+    // The user may not write it: the system refuses, or its mode gives no one write access
+    // (which holds for root too, as the read-only mark of other systems does).
+    bool readOnly = false;
+    bool hidden = false;  // the name begins with '.'
     // The file's identity on this machine: with size and lastWrite it tells one version of
     // one file from every other.
     std::uint64_t device = 0;
@@ -50,6 +58,8 @@ struct FileFacts {
 // Follows symbolic links, as opening the file would. With openForReading the facts
 // come from the file opened for reading, so a file that cannot be read fails.
 LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading = false);
+// The facts of the name itself: a symbolic link's own, not its target's.
+LONG GetLinkFacts(const std::string& path, FileFacts* facts);
 
 // Whether some descriptor (of any process, this one included) holds the file open for
 // writing: a file still being written is left alone until its writer closes it. Told by

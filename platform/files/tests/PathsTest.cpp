@@ -1,10 +1,12 @@
 #include "platform/files/Paths.h"
+#include "platform/base/Time.h"
 
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +113,36 @@ TEST(Paths, FileFactsFollowLinks)
     EXPECT_FALSE(facts.isFolder);
     EXPECT_NE(facts.lastWrite.dwHighDateTime, 0u);
     EXPECT_EQ(files::GetFileFacts(dir.file("none"), &facts), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Paths, FileFactsTellTimesReadOnlyAndHiddenAndALinkItsOwn)
+{
+    testsupport::TempDir dir;
+    const std::string plain = dir.file("plain"), hidden = dir.file(".hidden"), locked = dir.file("locked");
+    for (const std::string& path : {plain, hidden, locked})
+        ASSERT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    struct timespec times[2] = {{1000000000, 0}, {1200000000, 500}};  // access, write
+    ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), times, 0), 0);
+
+    files::FileFacts facts;
+    ASSERT_EQ(files::GetFileFacts(plain, &facts), ERROR_SUCCESS);
+    EXPECT_EQ(FileTimeToU64(facts.lastWrite), FileTimeToU64(FileTimeFromTimespec(times[1])));
+    EXPECT_EQ(FileTimeToU64(facts.lastAccess), FileTimeToU64(FileTimeFromTimespec(times[0])));
+    EXPECT_FALSE(facts.readOnly);
+    EXPECT_FALSE(facts.hidden);
+    ASSERT_EQ(files::GetFileFacts(hidden, &facts), ERROR_SUCCESS);
+    EXPECT_TRUE(facts.hidden);
+    ASSERT_EQ(files::GetFileFacts(locked, &facts), ERROR_SUCCESS);
+    EXPECT_TRUE(facts.readOnly) << "no write bit is read-only for every user, root too";
+
+    const std::string link = dir.file("link"), dead = dir.file("dead");
+    ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("gone").c_str(), dead.c_str()), 0);
+    ASSERT_EQ(files::GetLinkFacts(link, &facts), ERROR_SUCCESS);
+    EXPECT_EQ(facts.size, plain.size()) << "a link's own size is its target's text";
+    EXPECT_EQ(files::GetFileFacts(dead, &facts), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(files::GetLinkFacts(dead, &facts), ERROR_SUCCESS);
 }
 
 TEST(Paths, AFileOpenForWritingIsToldFromOneOnlyRead)
