@@ -8,6 +8,8 @@
 //
 // Threads: user-interface thread, except where an operation says otherwise.
 
+#include "model/DataManagerContext.h"
+
 #include <string>
 #include <vector>
 
@@ -37,27 +39,6 @@ class ICommandLine {
 public:
     virtual ~ICommandLine() = default;
     virtual int Run(CLumvexApp& app, const std::vector<std::string>& arguments) = 0;
-};
-
-// One window's view of the catalogue and its entries.
-class CDataManagerContext {
-public:
-    CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath)
-        : cataloguePath_(cataloguePath)
-    {
-    }
-    virtual ~CDataManagerContext() = default;
-    CDataManagerContext(const CDataManagerContext&) = delete;
-    CDataManagerContext& operator=(const CDataManagerContext&) = delete;
-
-    // Tears the context down; the caller deletes it afterwards.
-    virtual void Shutdown() {}
-    // Sizes the in-memory thumbnail cache from the machine's memory.
-    virtual void SizeThumbnailCacheFromMemory() {}
-    const std::string& GetCataloguePath() const { return cataloguePath_; }
-
-private:
-    std::string cataloguePath_;
 };
 
 // The catalogue client and its facade.

@@ -1,0 +1,43 @@
+#include "model/DataManagerContext.h"
+
+#include "model/DirEntry.h"
+#include "model/FolderFactory.h"
+#include "model/VirtualFolder.h"
+
+CDataManagerContext::CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath)
+    : cataloguePath_(cataloguePath)
+{
+    GlobalEntryLock();
+}
+
+DirEntryRefCountPtr CDataManagerContext::GetEntry(const std::string& path, LPCITEMIDLIST idList,
+                                                  const RefCountPtr<CVirtualFolder>& folder)
+{
+    return {};
+}
+
+void CDataManagerContext::CreateFolder(RefCountPtr<CVirtualFolder>& out, const std::string& path,
+                                       ItemIDListHolder* idList, RefCountPtr<CVirtualFolder> parent, int verifyDisc)
+{
+    GetFolderForPath(out, path, idList, this, std::move(parent), verifyDisc);
+}
+
+void CDataManagerContext::OnFolderExcludedChanged(RefCountPtr<CVirtualFolder> folder, int excluded)
+{
+    SetExcludedOnCachedSubfolders(std::move(folder), excluded);
+}
+
+CriticalSection& GlobalEntryLock()
+{
+    // Handles are released until the very end of the process, after static objects go.
+    static CriticalSection* lock = new CriticalSection;
+    return *lock;
+}
+
+std::string NormalizeRootPath(const std::string& path)
+{
+    std::string key = path;
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}

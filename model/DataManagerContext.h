@@ -1,0 +1,103 @@
+#pragma once
+// What the folder model asks of the window's data-manager context and, through it, of the
+// catalogue: CDataManagerContext, one per browser or viewer window, which creates the shared
+// directory entries and wraps the folder factory; CDBFSAccess, the catalogue access object
+// of a context; the global entry lock under which entry handles are released and entry
+// caches are changed; and NormalizeRootPath, the form of a path that caches key by.
+//
+// The base context keeps no entries and has no catalogue: GetEntry answers an empty handle
+// and GetDBFSAccess none, as a window without catalogue expects. The data manager's context
+// derives from it. Folders and entries treat a missing catalogue as a catalogue failure.
+//
+// Threads: entries and folders call a context from any thread (the user-interface thread,
+// the browse and scan workers, the thumbnail fetcher); a context guards its own caches.
+
+#include "core/Handles.h"
+#include "core/Table.h"
+#include "platform/shell/ItemIdList.h"
+#include "platform/sync/Sync.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDBFolderRec;
+class CDirEntry;
+class CVirtualFolder;
+class DirEntryRefCountPtr;
+class ItemIDListHolder;
+
+// The catalogue operations of a context that folders and entries call. Each answers whether
+// the catalogue reported success; callers leave their records and caches as they were on
+// failure.
+class CDBFSAccess {
+public:
+    virtual ~CDBFSAccess() = default;
+
+    // Stores the folder's exclusion from the catalogue (IS_EXCLUDE 1, else 255).
+    virtual bool SetFolderExclusionState(std::int64_t folderId, bool excluded) = 0;
+    // Reads the folder record with that FOLDER_ID; false for id 0.
+    virtual bool GetFolderInfoByID(std::int64_t folderId, CDBFolderRec* record) = 0;
+    // Writes the folder record back.
+    virtual bool EditFolder(const CDBFolderRec& record) = 0;
+    // The NAME, DISC_ID and id of every folder root whose ROOT_TYPE is the kind (exact
+    // compare), appended in catalogue order; serials and ids may be null.
+    virtual bool GetFolderRootsOfKind(const std::string& kind, std::vector<std::string>* names,
+                                      std::vector<std::string>* serials, std::vector<std::int64_t>* ids) = 0;
+};
+
+// One window's view of the catalogue and its entries.
+class CDataManagerContext {
+public:
+    CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath);
+    virtual ~CDataManagerContext() = default;
+    CDataManagerContext(const CDataManagerContext&) = delete;
+    CDataManagerContext& operator=(const CDataManagerContext&) = delete;
+
+    // Tears the context down; the caller deletes it afterwards.
+    virtual void Shutdown() {}
+    // Sizes the in-memory thumbnail cache from the machine's memory.
+    virtual void SizeThumbnailCacheFromMemory() {}
+    const std::string& GetCataloguePath() const { return cataloguePath_; }
+
+    // The context's shared entry for a path, made when missing (with the ID list and the
+    // owning folder when given); an empty handle for a path longer than PATH_MAX allows.
+    virtual DirEntryRefCountPtr GetEntry(const std::string& path, LPCITEMIDLIST idList = nullptr,
+                                         const RefCountPtr<CVirtualFolder>& folder = {});
+    // Called under the global entry lock when the last handle besides the cache's is
+    // released: removes the cache slot that holds this very entry and releases its handle.
+    // A slot of the same path that holds another entry (the entry was renamed away or its
+    // slot replaced) stays.
+    virtual void DropCachedEntry(CDirEntry* entry) {}
+
+    // The folder factory's folder for the path, with this context.
+    void CreateFolder(RefCountPtr<CVirtualFolder>& out, const std::string& path, ItemIDListHolder* idList = nullptr,
+                      RefCountPtr<CVirtualFolder> parent = {}, int verifyDisc = 0);
+    // A folder's exclusion changed: the cached folders below it follow.
+    virtual void OnFolderExcludedChanged(RefCountPtr<CVirtualFolder> folder, int excluded);
+
+    // The context's catalogue access; null without catalogue.
+    virtual CDBFSAccess* GetDBFSAccess() { return nullptr; }
+
+private:
+    std::string cataloguePath_;
+};
+
+// The process-wide lock of entry handles and entry caches (re-entrant; never deleted).
+// Under it nothing takes the lock of an existing entry.
+CriticalSection& GlobalEntryLock();
+
+// Holds a critical section for a scope.
+class CriticalSectionScope {
+public:
+    explicit CriticalSectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~CriticalSectionScope() { section_.Leave(); }
+    CriticalSectionScope(const CriticalSectionScope&) = delete;
+    CriticalSectionScope& operator=(const CriticalSectionScope&) = delete;
+
+private:
+    CriticalSection& section_;
+};
+
+// The key form of a path: "/" stays; any other path loses its trailing '/'s.
+std::string NormalizeRootPath(const std::string& path);
