@@ -63,7 +63,7 @@ std::string ResolveShortcutChain(const std::string& path)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 // ---- Handles
 
@@ -131,10 +131,7 @@ LONG DirEntryRefCountPtr::LiveBlockCount()
 
 // ---- Construction
 
-CDirEntry::CDirEntry(CDataManagerContext* context)
-    : serial_(InterlockedIncrement(&g_entrySerial)), context_(context)
-{
-}
+CDirEntry::CDirEntry(CDataManagerContext* context) : serial_(InterlockedIncrement(&g_entrySerial)), context_(context) {}
 
 CDirEntry::CDirEntry(const std::string& path, CDataManagerContext* context, RefCountPtr<CVirtualFolder> folder,
                      ItemIDListHolder* idList, const FILETIME* modified)
@@ -357,8 +354,8 @@ bool CDirEntry::IsContainer(bool includeArchives, bool follow)
             path = item_->path;
             idList.Set(CopyItemIDList(idList_.Get()), false);
         }
-        answer = folder_ ? Answer(folder_->IsContainer(path, idList.Get(), context_) != 0)
-                         : Answer(path == kRootFolderPath);
+        answer =
+            folder_ ? Answer(folder_->IsContainer(path, idList.Get(), context_) != 0) : Answer(path == kRootFolderPath);
         isContainerAnswer_.store(answer);
     }
     return answer == kAnswerYes || (includeArchives && IsArchive());
@@ -508,9 +505,9 @@ void CDirEntry::Rename(const std::string& newPath)
         // What the extension decided is asked again: the picture, its decoder and archive
         // classes, and whether the item is a shortcut at all.
         image_.reset();
-        for (std::atomic<std::uint8_t>* answer : {&isArchiveAnswer_, &decoderAnyAnswer_, &decoderFlag4Answer_,
-                                                   &decoderFlag8Answer_, &isImageAnswer_, &exifCapableAnswer_,
-                                                   &mediaFormatAnswer_, &isShortcutAnswer_})
+        for (std::atomic<std::uint8_t>* answer :
+             {&isArchiveAnswer_, &decoderAnyAnswer_, &decoderFlag4Answer_, &decoderFlag8Answer_, &isImageAnswer_,
+              &exifCapableAnswer_, &mediaFormatAnswer_, &isShortcutAnswer_})
             answer->store(kAnswerUnknown);
         iconIndex_.store(-1);
         targetPending_.store(1);
@@ -524,39 +521,63 @@ void CDirEntry::MergeItemRecord(const CDBAssetRec& record)
 {
     CriticalSectionScope scope(lock_);
     CDBAssetRec& own = *item_;
-    constexpr std::uint32_t kIdentity = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME |
-                                        ASSET_FIELD_FROM_PATH;
+    constexpr std::uint32_t kIdentity =
+        ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_FROM_PATH;
     if (((own.loadedMask ^ record.loadedMask) & ~kIdentity) != 0) {
         auto take = [&](std::uint32_t bit) { return !(own.loadedMask & bit) && (record.loadedMask & bit); };
-        if (take(ASSET_FIELD_CRC)) own.crc = record.crc;
-        if (take(ASSET_FIELD_SORT_ORDER)) own.sortOrder = record.sortOrder;
-        if (take(ASSET_FIELD_READ_ONLY)) own.isReadOnly = record.isReadOnly;
-        if (take(ASSET_FIELD_HIDDEN)) own.isHidden = record.isHidden;
-        if (take(ASSET_FIELD_HAS_AUDIO)) own.hasAudio = record.hasAudio;
-        if (take(ASSET_FIELD_HAS_COLOUR_PROFILE)) own.hasColourProfile = record.hasColourProfile;
-        if (take(ASSET_FIELD_ATTRIBUTES)) own.attributes = record.attributes;
-        if (take(ASSET_FIELD_MODIFIED)) own.modified = record.modified;
-        if (take(ASSET_FIELD_CREATED)) own.created = record.created;
-        if (take(ASSET_FIELD_ACCESSED)) own.accessed = record.accessed;
-        if (take(ASSET_FIELD_DATABASE_DATE)) own.databaseDate = record.databaseDate;
-        if (take(ASSET_FIELD_EXIF_DATE)) own.exifDate = record.exifDate;
-        if (take(ASSET_FIELD_SIZE)) own.size = record.size;
-        if (take(ASSET_FIELD_WIDTH)) own.width = record.width;
-        if (take(ASSET_FIELD_HEIGHT)) own.height = record.height;
-        if (take(ASSET_FIELD_BITS_PER_PIXEL)) own.bitsPerPixel = record.bitsPerPixel;
-        if (take(ASSET_FIELD_PAGES)) own.pages = record.pages;
+        if (take(ASSET_FIELD_CRC))
+            own.crc = record.crc;
+        if (take(ASSET_FIELD_SORT_ORDER))
+            own.sortOrder = record.sortOrder;
+        if (take(ASSET_FIELD_READ_ONLY))
+            own.isReadOnly = record.isReadOnly;
+        if (take(ASSET_FIELD_HIDDEN))
+            own.isHidden = record.isHidden;
+        if (take(ASSET_FIELD_HAS_AUDIO))
+            own.hasAudio = record.hasAudio;
+        if (take(ASSET_FIELD_HAS_COLOUR_PROFILE))
+            own.hasColourProfile = record.hasColourProfile;
+        if (take(ASSET_FIELD_ATTRIBUTES))
+            own.attributes = record.attributes;
+        if (take(ASSET_FIELD_MODIFIED))
+            own.modified = record.modified;
+        if (take(ASSET_FIELD_CREATED))
+            own.created = record.created;
+        if (take(ASSET_FIELD_ACCESSED))
+            own.accessed = record.accessed;
+        if (take(ASSET_FIELD_DATABASE_DATE))
+            own.databaseDate = record.databaseDate;
+        if (take(ASSET_FIELD_EXIF_DATE))
+            own.exifDate = record.exifDate;
+        if (take(ASSET_FIELD_SIZE))
+            own.size = record.size;
+        if (take(ASSET_FIELD_WIDTH))
+            own.width = record.width;
+        if (take(ASSET_FIELD_HEIGHT))
+            own.height = record.height;
+        if (take(ASSET_FIELD_BITS_PER_PIXEL))
+            own.bitsPerPixel = record.bitsPerPixel;
+        if (take(ASSET_FIELD_PAGES))
+            own.pages = record.pages;
         if (take(ASSET_FIELD_IMAGE_TYPE)) {
             own.imageType = record.imageType;
             exifCapableAnswer_.store(kAnswerUnknown);
             mediaFormatAnswer_.store(kAnswerUnknown);
         }
-        if (take(ASSET_FIELD_CAPTION)) own.caption = record.caption;
-        if (take(ASSET_FIELD_AUTHOR)) own.author = record.author;
-        if (take(ASSET_FIELD_NOTES)) own.notes = record.notes;
-        if (take(ASSET_FIELD_RATING)) own.rating = record.rating;
-        if (take(ASSET_FIELD_CATEGORISED)) own.categorised = record.categorised;
-        if (take(ASSET_FIELD_HAS_TEXT)) own.hasText = record.hasText;
-        if (take(ASSET_FIELD_SPARE_VALUE)) own.spareValue = record.spareValue;
+        if (take(ASSET_FIELD_CAPTION))
+            own.caption = record.caption;
+        if (take(ASSET_FIELD_AUTHOR))
+            own.author = record.author;
+        if (take(ASSET_FIELD_NOTES))
+            own.notes = record.notes;
+        if (take(ASSET_FIELD_RATING))
+            own.rating = record.rating;
+        if (take(ASSET_FIELD_CATEGORISED))
+            own.categorised = record.categorised;
+        if (take(ASSET_FIELD_HAS_TEXT))
+            own.hasText = record.hasText;
+        if (take(ASSET_FIELD_SPARE_VALUE))
+            own.spareValue = record.spareValue;
     }
     if (!record.fieldValues)
         return;

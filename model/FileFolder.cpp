@@ -12,7 +12,7 @@ std::string NameOfList(LPCITEMIDLIST list)
     return desktop.DisplayNameOf(list, shell::SHGDN_NORMAL);
 }
 
-}  // namespace
+} // namespace
 
 CFileFolder::CFileFolder(RefCountPtr<CVirtualFolder> parent, const ItemIDListHolder& idList)
     : CVirtualFolder(std::move(parent), ItemIDListPathOrName(idList.Get()), NameOfList(idList.Get()), kFileSystem)

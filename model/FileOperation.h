@@ -26,13 +26,13 @@ enum FileOperationCode : std::int32_t {
 };
 
 enum FileOperationFlags : std::uint32_t {
-    FILEOP_PERMANENT = 0x02,            // delete without the recycle bin
-    FILEOP_NO_CONFIRM_FILES = 0x04,     // delete
-    FILEOP_NO_CONFIRM_FOLDERS = 0x08,   // delete
-    FILEOP_NO_CONFIRM_READONLY = 0x10,  // delete, rename
-    FILEOP_NO_NOTIFY = 0x20,            // the caller updates its own view
-    FILEOP_INTERACTIVE = 0x40,          // rename from in-place editing
-    FILEOP_FROM_TEMPORARY = 0x80,       // copied folders are temporary copies of dropped files
+    FILEOP_PERMANENT = 0x02,           // delete without the recycle bin
+    FILEOP_NO_CONFIRM_FILES = 0x04,    // delete
+    FILEOP_NO_CONFIRM_FOLDERS = 0x08,  // delete
+    FILEOP_NO_CONFIRM_READONLY = 0x10, // delete, rename
+    FILEOP_NO_NOTIFY = 0x20,           // the caller updates its own view
+    FILEOP_INTERACTIVE = 0x40,         // rename from in-place editing
+    FILEOP_FROM_TEMPORARY = 0x80,      // copied folders are temporary copies of dropped files
 };
 
 // Results shared by every file operation.
@@ -60,14 +60,14 @@ struct FileOperationRequest {
     FileOperationRequest(const FileOperationRequest&) = delete;
     FileOperationRequest& operator=(const FileOperationRequest&) = delete;
 
-    HWND owner = nullptr;  // parent of every question; null keeps silent where allowed
+    HWND owner = nullptr; // parent of every question; null keeps silent where allowed
     std::uint32_t flags = 0;
     std::int32_t operation = 0;
     // The entries to work on; an operation leaves in it the entries it did not process.
     std::unique_ptr<CDirRefTable> entries;
     TransferProgressCallback progressCallback = nullptr;
     void* progressContext = nullptr;
-    std::string text;  // the new name of a single entry
+    std::string text; // the new name of a single entry
     StringTable createdPaths;
     StringTable replacedPaths;
     RefCountPtr<CVirtualFolder> target;

@@ -23,7 +23,7 @@ using FolderArray = std::vector<RefCountPtr<CVirtualFolder>>;
 struct FolderModel {
     CriticalSection factoryLock;
     CriticalSection folderRootMapLock;
-    bool initialised = false;  // under the factory lock
+    bool initialised = false; // under the factory lock
     std::unique_ptr<shell::ShellFolder> desktop;
     ItemIDListHolder desktopIdList;
     // Exact folder path -> the folders of that path (they differ in their ID lists).
@@ -101,8 +101,7 @@ void CreateFileFolder(RefCountPtr<CVirtualFolder>& out, RefCountPtr<CVirtualFold
         AddToCache(new CFileFolder(std::move(parent), idList), out);
 }
 
-void CreateArchiveFolder(RefCountPtr<CVirtualFolder>& out, RefCountPtr<CVirtualFolder> parent,
-                         const std::string& path)
+void CreateArchiveFolder(RefCountPtr<CVirtualFolder>& out, RefCountPtr<CVirtualFolder> parent, const std::string& path)
 {
     if (LookupCachedFolder(out, path, nullptr))
         return;
@@ -160,15 +159,14 @@ bool TryArchiveFolder(RefCountPtr<CVirtualFolder>& out, const std::string& key,
 }
 
 // Runs body over every cached folder under the factory lock.
-template <class Body>
-void ForEachCachedFolder(Body body)
+template <class Body> void ForEachCachedFolder(Body body)
 {
     for (auto& [key, folders] : Model().cache)
         for (RefCountPtr<CVirtualFolder>& folder : folders)
             body(folder);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Plug-in answers
 
@@ -312,7 +310,7 @@ void RenameCachedFolders(RefCountPtr<CVirtualFolder> folder, const std::string& 
         return;
     CriticalSectionScope scope(Model().factoryLock);
     auto& cache = Model().cache;
-    std::vector<std::pair<std::string, std::string>> moves;  // old key, new key
+    std::vector<std::pair<std::string, std::string>> moves; // old key, new key
     for (auto& [key, folders] : cache) {
         std::string newKey;
         for (RefCountPtr<CVirtualFolder>& cached : folders) {

@@ -105,7 +105,7 @@ void WarnFavoritesMissing(const std::string& name, const std::string& path)
         OutputDebugString(text);
 }
 
-}  // namespace
+} // namespace
 
 bool EnsureFavoritesFolder(std::string* path)
 {

@@ -11,7 +11,7 @@ const StringResource kStrings[] = {
     {IDS_DISC_CATALOGUE_TYPE, ".kzr"},
 };
 
-}  // namespace
+} // namespace
 
 HINSTANCE ModelInstance()
 {

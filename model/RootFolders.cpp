@@ -37,7 +37,7 @@ bool RenameDisc(CDirEntry* entry, FileOperationRequest* request, CDataManagerCon
     return false;
 }
 
-}  // namespace
+} // namespace
 
 CRootFolder::CRootFolder() : CVirtualFolder({}, kRootFolderPath, kRootFolderPath, kRoot) {}
 
@@ -61,8 +61,8 @@ COfflineFolder::COfflineFolder(RefCountPtr<CVirtualFolder> root)
 {
 }
 
-int COfflineFolder::EnumerateChildren(AssetRecordTable& items, ItemIDListTable& idLists,
-                                      CDataManagerContext* context, int flag)
+int COfflineFolder::EnumerateChildren(AssetRecordTable& items, ItemIDListTable& idLists, CDataManagerContext* context,
+                                      int flag)
 {
     CDBFSAccess* catalogue = context ? context->GetDBFSAccess() : nullptr;
     std::vector<std::string> names;
@@ -114,7 +114,7 @@ std::string PlaceholderName(const std::string& path)
     return slash == std::string::npos ? "?" : path.substr(slash + 1);
 }
 
-}  // namespace
+} // namespace
 
 CNullFolder::CNullFolder(RefCountPtr<CVirtualFolder> parent, const std::string& path)
     : CVirtualFolder(std::move(parent), path, PlaceholderName(path), kPlaceholder)

@@ -17,7 +17,7 @@ void FreeListItem(LPITEMIDLIST list)
     FreeItemIDList(list);
 }
 
-}  // namespace
+} // namespace
 
 ItemIDListTable::ItemIDListTable() : Table<ITEMIDLIST>(kDefaultCapacity, &FreeListItem)
 {

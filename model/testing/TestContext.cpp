@@ -186,4 +186,4 @@ DWORD TestPlugIns::GetDecoderFormatFlags(const std::string& name)
     return found == decoders_.end() ? 0 : found->second;
 }
 
-}  // namespace modeltest
+} // namespace modeltest

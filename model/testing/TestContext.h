@@ -68,7 +68,7 @@ public:
     TestCatalogueAccess& Catalogue() { return catalogue_; }
 
 private:
-    std::unordered_map<std::string, DirEntryRefCountPtr> cache_;  // under the global entry lock
+    std::unordered_map<std::string, DirEntryRefCountPtr> cache_; // under the global entry lock
     std::unordered_map<CDirEntry*, std::string> keys_;
     std::atomic<int> drops_{0};
     TestCatalogueAccess catalogue_;
@@ -101,4 +101,4 @@ public:
     FolderModelScope& operator=(const FolderModelScope&) = delete;
 };
 
-}  // namespace modeltest
+} // namespace modeltest

@@ -57,7 +57,7 @@ TEST_F(EntryHandle, AnEntryWhoseSlotWasRemovedDiesAtZeroAndLeavesTheNewSlotOfIts
     EXPECT_FALSE(old->IsSame(fresh)) << "a forgotten path gets a new entry";
     const LONG blocks = DirEntryRefCountPtr::LiveBlockCount();
 
-    old.Release();  // count 1, but the slot of the path holds the new entry
+    old.Release(); // count 1, but the slot of the path holds the new entry
     EXPECT_TRUE(Context().IsCached(path));
     EXPECT_EQ(fresh.GetCount(), 2);
     EXPECT_EQ(oldCopy.GetCount(), 1);
