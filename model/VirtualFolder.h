@@ -6,9 +6,9 @@
 // made and shared only by the folder factory and deleted through the virtual destructor
 // when the last handle goes.
 //
-// The virtual operations stand in a fixed order (the slot numbers in the comments). The base
-// answers "no" for what a kind does not support: 0, null, an empty handle, -1 for an icon
-// index and -5 from DoFileOperation.
+// The operations are declared in their fixed slot order, 0 to 62; those that no kind replaces
+// are not virtual. The base answers "no" for what a kind does not support: 0, null, an empty
+// handle, -1 for an icon index and -5 from DoFileOperation.
 //
 // Threads: folders are used from every thread. The folder's lock serialises its catalogue
 // look-ups (GetDatabaseIDs, ResolveFolderRootID) and is taken child first, then parent, then
@@ -66,7 +66,7 @@ public:
     };
 
     CVirtualFolder(RefCountPtr<CVirtualFolder> parent, const std::string& path, const std::string& name, int kind);
-    virtual ~CVirtualFolder(); // 0
+    virtual ~CVirtualFolder();
     CVirtualFolder(const CVirtualFolder&) = delete;
     CVirtualFolder& operator=(const CVirtualFolder&) = delete;
 
@@ -84,95 +84,91 @@ public:
     // A copy of the folder's catalogue record.
     CDBFolderRec GetFolderRecord();
 
-    virtual std::string GetDisplayName();          // 1
-    virtual void GetPath(std::string& out);        // 2
-    virtual void SetPath(const std::string& path); // 3
-    virtual void SetName(const std::string& name); // 4
-    virtual void Invalidate() {}                   // 5
+    virtual std::string GetDisplayName();
+    virtual void GetPath(std::string& out);
+    virtual void SetPath(const std::string& path);
+    virtual void SetName(const std::string& name);
+    virtual void Invalidate() {}
     // Appends one record per child (and, where the kind has them, the children's absolute
     // ID lists); false when the folder could not be listed.
     virtual int EnumerateChildren(AssetRecordTable& items, ItemIDListTable& idLists, CDataManagerContext* context,
-                                  int flag) = 0; // 6
+                                  int flag) = 0;
     // Whether a child can be opened as a folder.
-    virtual int IsContainer(const std::string& path, LPCITEMIDLIST idList, CDataManagerContext* context)
-    {
-        return 0;
-    } // 7
+    virtual int IsContainer(const std::string& path, LPCITEMIDLIST idList, CDataManagerContext* context) { return 0; }
     int IsContainerByName(std::string path, LPCITEMIDLIST idList, CDataManagerContext* context)
     {
         return IsContainer(path, idList, context);
-    }                                                                // 8
-    virtual int IsOfflineItem(const std::string& path) { return 0; } // 9
+    }
+    virtual int IsOfflineItem(const std::string& path) { return 0; }
     // The shell folder of the folder's list, shared; kept for later calls with keep set.
-    virtual std::shared_ptr<shell::ShellFolder> GetShellFolder(int keep) { return nullptr; }                       // 10
-    virtual void ReleaseShellFolder() {}                                                                           // 11
-    virtual int IsOrIsUnderDesktop() { return 0; }                                                                 // 12
-    virtual int IsOrIsUnderMyDocuments() { return 0; }                                                             // 13
-    virtual int IsOrIsUnderMyComputer() { return 0; }                                                              // 14
-    virtual int IsOrIsUnderNetwork() { return 0; }                                                                 // 15
-    virtual int IsDesktop() { return 0; }                                                                          // 16
-    virtual int IsMyDocuments() { return 0; }                                                                      // 17
-    virtual int IsMyComputer() { return 0; }                                                                       // 18
-    virtual int IsNetwork() { return 0; }                                                                          // 19
-    virtual int GetIconIndex(int open, int isFolder, LPCITEMIDLIST idList, const std::string& path) { return -1; } // 20
-    virtual QIcon GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const std::string& path);                 // 21
-    virtual int Reserved22() { return 0; }                                                                         // 22
-    virtual int DoFileOperation(FileOperationRequest* request, CDataManagerContext* context);                      // 23
-    virtual int AcceptEntry(int, DirEntryRefCountPtr entry, int) { return 0; }                                     // 24
-    virtual int Reserved25() { return 0; }                                                                         // 25
+    virtual std::shared_ptr<shell::ShellFolder> GetShellFolder(int keep) { return nullptr; }
+    virtual void ReleaseShellFolder() {}
+    virtual int IsOrIsUnderDesktop() { return 0; }
+    virtual int IsOrIsUnderMyDocuments() { return 0; }
+    virtual int IsOrIsUnderMyComputer() { return 0; }
+    virtual int IsOrIsUnderNetwork() { return 0; }
+    virtual int IsDesktop() { return 0; }
+    virtual int IsMyDocuments() { return 0; }
+    virtual int IsMyComputer() { return 0; }
+    virtual int IsNetwork() { return 0; }
+    virtual int GetIconIndex(int open, int isFolder, LPCITEMIDLIST idList, const std::string& path) { return -1; }
+    virtual QIcon GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const std::string& path);
+    virtual int Reserved22() { return 0; }
+    virtual int DoFileOperation(FileOperationRequest* request, CDataManagerContext* context);
+    virtual int AcceptEntry(int, DirEntryRefCountPtr entry, int) { return 0; }
+    virtual int Reserved25() { return 0; }
     // False with the reason in the message buffer.
-    virtual int IsWritable(char* message, int size) { return 0; }                             // 26
-    virtual int AcceptsShortcuts(char* message, int size) { return 0; }                       // 27
-    virtual int CanRename(const std::string& path, LPCITEMIDLIST idList) { return 0; }        // 28
-    virtual int CanDelete(const std::string& path, LPCITEMIDLIST idList) { return 0; }        // 29
-    virtual int IsFileSystemFolder() { return 0; }                                            // 30
-    virtual int CanCopy(const std::string& path, LPCITEMIDLIST idList) { return 0; }          // 31
-    virtual int CanMove(const std::string& path, LPCITEMIDLIST idList) { return 0; }          // 32
-    virtual int CanExclude() { return 0; }                                                    // 33
-    virtual int IsFileSystemItem(const std::string& path, LPCITEMIDLIST idList) { return 0; } // 34
-    virtual int IsExcludedRecursive(CDataManagerContext* context, int cachedOnly);            // 35
+    virtual int IsWritable(char* message, int size) { return 0; }
+    virtual int AcceptsShortcuts(char* message, int size) { return 0; }
+    virtual int CanRename(const std::string& path, LPCITEMIDLIST idList) { return 0; }
+    virtual int CanDelete(const std::string& path, LPCITEMIDLIST idList) { return 0; }
+    virtual int IsFileSystemFolder() { return 0; }
+    virtual int CanCopy(const std::string& path, LPCITEMIDLIST idList) { return 0; }
+    virtual int CanMove(const std::string& path, LPCITEMIDLIST idList) { return 0; }
+    virtual int CanExclude() { return 0; }
+    virtual int IsFileSystemItem(const std::string& path, LPCITEMIDLIST idList) { return 0; }
+    virtual int IsExcludedRecursive(CDataManagerContext* context, int cachedOnly);
     virtual void GetCapabilities(const std::string& path, LPCITEMIDLIST idList, int* canDelete, int* canRename,
-                                 int* canMove, int* canCopy, int* isFileSystemItem); // 36
-    virtual DWORD GetDropEffects() { return 0; }                                     // 37
-    virtual int IsSpecialShellFolder() { return 0; }                                 // 38
-    virtual int IsShortcutFolder(LPCITEMIDLIST idList) { return 0; }                 // 39
+                                 int* canMove, int* canCopy, int* isFileSystemItem);
+    virtual DWORD GetDropEffects() { return 0; }
+    virtual int IsSpecialShellFolder() { return 0; }
+    virtual int IsShortcutFolder(LPCITEMIDLIST idList) { return 0; }
     virtual void GetShortcutTargetFolder(RefCountPtr<CVirtualFolder>& out, LPCITEMIDLIST idList,
-                                         CDataManagerContext* context); // 40
+                                         CDataManagerContext* context);
     virtual SharedDib* CreateThumbnail(const std::string& path, CDataManagerContext* context, int isFolder,
                                        int folderPicture, int, int quality)
     {
         return nullptr;
-    }                                                                                                 // 41
-    virtual Image* CreateImageSourceForEntry(DirEntryRefCountPtr entry, int flag) { return nullptr; } // 42
+    }
+    virtual Image* CreateImageSourceForEntry(DirEntryRefCountPtr entry, int flag) { return nullptr; }
     // A new image opened on the path through the plug-in manager; null without one.
-    virtual Image* CreateImageSourceForPath(const std::string& path, int flag); // 43
+    virtual Image* CreateImageSourceForPath(const std::string& path, int flag);
     // The folder record's FOLDER_ID and the folder's own asset id; 1 when both are known
     // (they may be 0), 0 when they could not be had.
-    virtual int GetDatabaseIDs(std::int64_t* folderId, std::int64_t* assetId, CDataManagerContext* context,
-                               int create);                                             // 44
-    virtual void ResolveFolderRootID(CDataManagerContext* context);                     // 45
-    int GetFolderRootID(std::int64_t* out, CDataManagerContext* context);               // 46
-    virtual int HasItems(CDataManagerContext* context, int includeHidden) { return 0; } // 47
+    virtual int GetDatabaseIDs(std::int64_t* folderId, std::int64_t* assetId, CDataManagerContext* context, int create);
+    virtual void ResolveFolderRootID(CDataManagerContext* context);
+    int GetFolderRootID(std::int64_t* out, CDataManagerContext* context);
+    virtual int HasItems(CDataManagerContext* context, int includeHidden) { return 0; }
     virtual int HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden)
     {
         return 0;
-    }                                                                                     // 48
-    virtual int IsRealFolder() { return 1; }                                              // 49
-    virtual UINT GetDriveType() { return 0; }                                             // 50
-    virtual int GetDisplayPath(const std::string& path, std::string& out, int, int, int); // 51
-    virtual int IsArchiveFolder() { return 0; }                                           // 52
-    virtual int IsOfflineMedia() { return 0; }                                            // 53
+    }
+    virtual int IsRealFolder() { return 1; }
+    virtual UINT GetDriveType() { return 0; }
+    virtual int GetDisplayPath(const std::string& path, std::string& out, int, int, int);
+    virtual int IsArchiveFolder() { return 0; }
+    virtual int IsOfflineMedia() { return 0; }
     // Stores the exclusion in the catalogue, then in the folder and the cached folders
     // below it; 0, changing nothing, when the catalogue refuses.
-    int SetExcluded(RefCountPtr<CVirtualFolder> self, CDataManagerContext* context, int excluded); // 54
-    BYTE GetExcludedCache();                                                                       // 55
-    BYTE SetExcludedCache(int excluded);                                                           // 56
-    int SetCustomSortOrder(int on, CDataManagerContext* context);                                  // 57
-    int HasCustomSortOrder(CDataManagerContext* context);                                          // 58
-    int IsVolumeRootFolder() { return volumeRoot_.load(); }                                        // 59
-    std::int64_t GetShareDefinitionID();                                                           // 60
-    void SetShareDefinitionID(std::int64_t id);                                                    // 61
-    int IsExcluded(CDataManagerContext* context);                                                  // 62
+    int SetExcluded(RefCountPtr<CVirtualFolder> self, CDataManagerContext* context, int excluded);
+    BYTE GetExcludedCache();
+    BYTE SetExcludedCache(int excluded);
+    int SetCustomSortOrder(int on, CDataManagerContext* context);
+    int HasCustomSortOrder(CDataManagerContext* context);
+    int IsVolumeRootFolder() { return volumeRoot_.load(); }
+    std::int64_t GetShareDefinitionID();
+    void SetShareDefinitionID(std::int64_t id);
+    int IsExcluded(CDataManagerContext* context);
 
 protected:
     // The record as the catalogue gave it (the kinds' catalogue look-ups store it here).
