@@ -67,7 +67,7 @@ public:
 
 std::vector<std::int32_t> BmpPixelFormats(const void*)
 {
-    return {kPfRgb24, kPfPalette8, kPfPalette4, kPfPalette1, kPfGrey8, kPfGrey4, kPfGrey1, kPfRgb555};
+    return {LVX_PF_RGB24, LVX_PF_PALETTE8, LVX_PF_PALETTE4, LVX_PF_PALETTE1, LVX_PF_GREY8, LVX_PF_GREY4, LVX_PF_GREY1, LVX_PF_RGB555};
 }
 
 std::unique_ptr<FormatWriter> MakeBmpWriter()
@@ -78,5 +78,5 @@ std::unique_ptr<FormatWriter> MakeBmpWriter()
 } // namespace
 
 const EncoderFormat kBmpEncoderFormat = {
-    {0, kBmpCode, "Windows Bitmap", "BMP", "bmp"}, 0, nullptr, nullptr, &BmpPixelFormats, &MakeBmpWriter,
+    {0, QORSTD_FORMAT_BMP, "Windows Bitmap", "BMP", "bmp"}, 0, nullptr, nullptr, &BmpPixelFormats, &MakeBmpWriter,
 };

@@ -62,7 +62,7 @@ bool Run(QDialog& dialog, QFormLayout& form)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool EditJpeg(QDialog& dialog, QFormLayout& form, JpegEncodeParams* params)
+bool EditJpeg(QDialog& dialog, QFormLayout& form, QorStdJpegParams* params)
 {
     dialog.setWindowTitle(QStringLiteral("JPEG"));
     QSpinBox* quality = AddNumber(dialog, form, "quality", QStringLiteral("品質"), 1, 100, params->quality);
@@ -78,7 +78,7 @@ bool EditJpeg(QDialog& dialog, QFormLayout& form, JpegEncodeParams* params)
     return true;
 }
 
-bool EditPng(QDialog& dialog, QFormLayout& form, PngEncodeParams* params)
+bool EditPng(QDialog& dialog, QFormLayout& form, QorStdPngParams* params)
 {
     dialog.setWindowTitle(QStringLiteral("PNG"));
     QSpinBox* level = AddNumber(dialog, form, "compression", QStringLiteral("壓縮等級"), 0, 9, params->compression);
@@ -90,7 +90,7 @@ bool EditPng(QDialog& dialog, QFormLayout& form, PngEncodeParams* params)
     return true;
 }
 
-bool EditTiff(QDialog& dialog, QFormLayout& form, TiffEncodeParams* params)
+bool EditTiff(QDialog& dialog, QFormLayout& form, QorStdTiffParams* params)
 {
     dialog.setWindowTitle(QStringLiteral("TIFF"));
     QComboBox* compression =
@@ -132,12 +132,12 @@ LVX_PLUGIN_EXPORT int32_t IEP_ShowEncodeParamsDialog(uint32_t formatCode, LvxWin
         QDialog dialog(QApplication::activeWindow());
         auto* form = new QFormLayout(&dialog);
         bool accepted = false;
-        if (formatCode == kJpegCode)
-            accepted = EditJpeg(dialog, *form, reinterpret_cast<JpegEncodeParams*>(copy.data()));
-        else if (formatCode == kPngCode)
-            accepted = EditPng(dialog, *form, reinterpret_cast<PngEncodeParams*>(copy.data()));
+        if (formatCode == QORSTD_FORMAT_JPEG)
+            accepted = EditJpeg(dialog, *form, reinterpret_cast<QorStdJpegParams*>(copy.data()));
+        else if (formatCode == QORSTD_FORMAT_PNG)
+            accepted = EditPng(dialog, *form, reinterpret_cast<QorStdPngParams*>(copy.data()));
         else
-            accepted = EditTiff(dialog, *form, reinterpret_cast<TiffEncodeParams*>(copy.data()));
+            accepted = EditTiff(dialog, *form, reinterpret_cast<QorStdTiffParams*>(copy.data()));
         // Bit 0 tells the host whether to keep the block: a stored block comes back with it set.
         if (accepted) {
             std::memcpy(params, copy.data(), copy.size());

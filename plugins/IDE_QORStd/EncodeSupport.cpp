@@ -31,29 +31,29 @@ bool Layout(std::int32_t format, int* bitCount, std::uint32_t* compression)
 {
     *compression = 0;
     switch (format) {
-    case kPfGrey1:
-    case kPfPalette1:
+    case LVX_PF_GREY1:
+    case LVX_PF_PALETTE1:
         *bitCount = 1;
         return true;
-    case kPfGrey4:
-    case kPfPalette4:
+    case LVX_PF_GREY4:
+    case LVX_PF_PALETTE4:
         *bitCount = 4;
         return true;
-    case kPfGrey8:
-    case kPfPalette8:
+    case LVX_PF_GREY8:
+    case LVX_PF_PALETTE8:
         *bitCount = 8;
         return true;
-    case kPfRgb555:
+    case LVX_PF_RGB555:
         *bitCount = 16;
         return true;
-    case kPfRgb24:
+    case LVX_PF_RGB24:
         *bitCount = 24;
         return true;
-    case kPfGrey16:
+    case LVX_PF_GREY16:
         *bitCount = 16;
         *compression = 1000;
         return true;
-    case kPfRgb48:
+    case LVX_PF_RGB48:
         *bitCount = 64;
         *compression = 1001;
         return true;

@@ -13,21 +13,6 @@
 #include <string>
 #include <vector>
 
-// Pixel-format codes of the host's bitmaps: bit 128 indexed colour, 64 grey, 32 RGB; the low
-// bits the bits per index, grey sample or channel.
-enum EncodePixelFormat : std::int32_t {
-    kPfRgb555 = 37,
-    kPfRgb24 = 40,
-    kPfRgb48 = 48,
-    kPfGrey1 = 65,
-    kPfGrey4 = 68,
-    kPfGrey8 = 72,
-    kPfGrey16 = 80,
-    kPfPalette1 = 129,
-    kPfPalette4 = 132,
-    kPfPalette8 = 136,
-};
-
 struct PaletteEntry {
     std::uint8_t blue, green, red, unused;
 };

@@ -14,12 +14,12 @@
 namespace {
 
 const IDP_FormatInfoS kFormats[] = {
-    {0, DecoderFormatCode('J', 'P', 'G'), "JPEG - JFIF Compliant", "JPG", "JPG\0JPEG\0JPE\0JFIF\0", "JPG", 0x3C8CE6, 0, nullptr},
-    {0, DecoderFormatCode('P', 'N', 'G'), "PNG - Portable Network Graphics", "PNG", "PNG\0", "PNG", 0x4AA84A, 1, nullptr},
-    {0, DecoderFormatCode('B', 'M', 'P'), "BMP - Windows Bitmap", "BMP", "BMP\0DIB\0RLE\0", "BMP", 0xD08040, 2, nullptr},
-    {0, DecoderFormatCode('G', 'I', 'F'), "CompuServe GIF", "GIF", "GIF\0", "GIF", 0x50B43C, 3, nullptr},
-    {0, DecoderFormatCode('T', 'I', 'F') | std::uint32_t{'F'} << 24, "TIFF - Tagged Image File Format", "TIFF", "TIF\0TIFF\0", "TIF", 0x2878C8, 4, nullptr},
-    {0, DecoderFormatCode('W', 'E', 'B') | std::uint32_t{'P'} << 24, "WebP", "WEBP", "WEBP\0", "WEBP", 0xB45A28, 5, nullptr},
+    {0, QORSTD_FORMAT_JPEG, "JPEG - JFIF Compliant", "JPG", "JPG\0JPEG\0JPE\0JFIF\0", "JPG", 0x3C8CE6, 0, nullptr},
+    {0, QORSTD_FORMAT_PNG, "PNG - Portable Network Graphics", "PNG", "PNG\0", "PNG", 0x4AA84A, 1, nullptr},
+    {0, QORSTD_FORMAT_BMP, "BMP - Windows Bitmap", "BMP", "BMP\0DIB\0RLE\0", "BMP", 0xD08040, 2, nullptr},
+    {0, QORSTD_FORMAT_GIF, "CompuServe GIF", "GIF", "GIF\0", "GIF", 0x50B43C, 3, nullptr},
+    {0, QORSTD_FORMAT_TIFF, "TIFF - Tagged Image File Format", "TIFF", "TIF\0TIFF\0", "TIF", 0x2878C8, 4, nullptr},
+    {0, QORSTD_FORMAT_WEBP, "WebP", "WEBP", "WEBP\0", "WEBP", 0xB45A28, 5, nullptr},
 };
 constexpr int kFormatCount = static_cast<int>(sizeof(kFormats) / sizeof(kFormats[0]));
 

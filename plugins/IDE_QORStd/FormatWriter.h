@@ -7,7 +7,6 @@
 // temporary file, AddPage for each page (single-page formats refuse a second), End to
 // complete the file. Every method answers 0 or an encoder result code.
 
-#include "plugins/IDE_QORStd/EncodeParams.h"
 #include "plugins/IDE_QORStd/EncodeSupport.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::int32_t> GifPixelFormats(const void*)
 {
-    return {kPfPalette8, kPfPalette4, kPfPalette1, kPfGrey8, kPfGrey4, kPfGrey1, kPfRgb24};
+    return {LVX_PF_PALETTE8, LVX_PF_PALETTE4, LVX_PF_PALETTE1, LVX_PF_GREY8, LVX_PF_GREY4, LVX_PF_GREY1, LVX_PF_RGB24};
 }
 
 struct GifFrame {
@@ -95,7 +95,7 @@ public:
         GifFrame frame;
         frame.width = page.width;
         frame.height = page.height;
-        if (page.pixelFormat == kPfRgb24) {
+        if (page.pixelFormat == LVX_PF_RGB24) {
             if (!QuantizedFrame(page, &frame))
                 return LVX_IEP_INTERNAL;
         } else {
@@ -167,7 +167,7 @@ std::unique_ptr<FormatWriter> MakeGifWriter()
 } // namespace
 
 const EncoderFormat kGifEncoderFormat = {
-    {LVX_IEP_MULTI_PAGE, kGifCode, "CompuServe Graphics Interchange", "GIF", "gif"},
+    {LVX_IEP_MULTI_PAGE, QORSTD_FORMAT_GIF, "CompuServe Graphics Interchange", "GIF", "gif"},
     0,
     nullptr,
     nullptr,

@@ -14,22 +14,22 @@ namespace {
 
 void JpegDefaults(void* params)
 {
-    JpegEncodeParams defaults{{sizeof(JpegEncodeParams), 0}, 85, 0, kJpegSubsample420};
+    QorStdJpegParams defaults{{sizeof(QorStdJpegParams), 0}, 85, 0, QORSTD_JPEG_SUBSAMPLE_420};
     std::memcpy(params, &defaults, sizeof(defaults));
 }
 
 std::int32_t JpegCheck(const void* params)
 {
-    const auto* p = static_cast<const JpegEncodeParams*>(params);
+    const auto* p = static_cast<const QorStdJpegParams*>(params);
     if (p->quality < 1 || p->quality > 100 || (p->progressive != 0 && p->progressive != 1) ||
-        p->subsampling < kJpegSubsample420 || p->subsampling > kJpegSubsample444)
+        p->subsampling < QORSTD_JPEG_SUBSAMPLE_420 || p->subsampling > QORSTD_JPEG_SUBSAMPLE_444)
         return LVX_IEP_BAD_PARAMETER;
     return 0;
 }
 
 std::vector<std::int32_t> JpegPixelFormats(const void*)
 {
-    return {kPfRgb24, kPfGrey8};
+    return {LVX_PF_RGB24, LVX_PF_GREY8};
 }
 
 struct ErrorManager {
@@ -48,7 +48,7 @@ class JpegWriter : public StdioFormatWriter {
 public:
     std::int32_t AddPage(const EncodePage& page, const void* params, const EncodeProgress& progress) override
     {
-        const auto& settings = *static_cast<const JpegEncodeParams*>(params);
+        const auto& settings = *static_cast<const QorStdJpegParams*>(params);
         std::vector<JSAMPLE> line(static_cast<std::size_t>(page.width) * 3);
         jpeg_compress_struct info{};
         ErrorManager errors{};
@@ -64,7 +64,7 @@ public:
         }
         jpeg_create_compress(&info);
         jpeg_stdio_dest(&info, file_);
-        const bool grey = page.pixelFormat == kPfGrey8;
+        const bool grey = page.pixelFormat == LVX_PF_GREY8;
         info.image_width = static_cast<JDIMENSION>(page.width);
         info.image_height = static_cast<JDIMENSION>(page.height);
         info.input_components = grey ? 1 : 3;
@@ -72,8 +72,8 @@ public:
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, settings.quality, TRUE);
         if (!grey) {
-            info.comp_info[0].h_samp_factor = settings.subsampling == kJpegSubsample444 ? 1 : 2;
-            info.comp_info[0].v_samp_factor = settings.subsampling == kJpegSubsample420 ? 2 : 1;
+            info.comp_info[0].h_samp_factor = settings.subsampling == QORSTD_JPEG_SUBSAMPLE_444 ? 1 : 2;
+            info.comp_info[0].v_samp_factor = settings.subsampling == QORSTD_JPEG_SUBSAMPLE_420 ? 2 : 1;
         }
         if (settings.progressive)
             jpeg_simple_progression(&info);
@@ -109,9 +109,9 @@ std::unique_ptr<FormatWriter> MakeJpegWriter()
 } // namespace
 
 const EncoderFormat kJpegEncoderFormat = {
-    {LVX_IEP_HAS_PARAMS | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA | LVX_IEP_KEEPS_PROFILE, kJpegCode,
+    {LVX_IEP_HAS_PARAMS | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA | LVX_IEP_KEEPS_PROFILE, QORSTD_FORMAT_JPEG,
      "JPEG File Interchange Format", "JPG", "jpg"},
-    sizeof(JpegEncodeParams),
+    sizeof(QorStdJpegParams),
     &JpegDefaults,
     &JpegCheck,
     &JpegPixelFormats,

@@ -221,17 +221,13 @@ int32_t PngDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* o
     const int32_t result = ReadHeader();
     if (result != kIdpOk)
         return result;
-    deep_ = (params->flags & 2) != 0;
-    const bool grey = colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_GRAY_ALPHA;
-    const std::uint32_t compression = IsDeep() ? (grey ? kDibGrey16 : kDibDeepRgb) : 0;
-    const int32_t decoded = DecodeWholePage(params, output, compression);
-    deep_ = false;
-    return decoded;
+    return DecodeWholePage(params, output);
 }
 
 void PngDecoder::EndDecode()
 {
     state_.reset();
+    deep_ = false;
 }
 
 int32_t PngDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInfo* start)
@@ -239,6 +235,7 @@ int32_t PngDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInf
     int32_t result = BeginReading();
     if (result != kIdpOk)
         return result;
+    deep_ = (params->flags & LVX_IDP_FULL_DEPTH) != 0;
     State* s = state_.get();
     if (!SetUpTransforms(s, interlaced_))
         return FailureCode(*s);
@@ -270,6 +267,8 @@ int32_t PngDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInf
     start->width = width_;
     start->height = height_;
     start->bitsPerPixel = bits;
+    const bool grey = colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_GRAY_ALPHA;
+    start->compression = IsDeep() ? (grey ? kDibGrey16 : kDibDeepRgb) : 0;
     start->paletteCount = bits <= 8 ? 1 << bits : 0;
     std::uint8_t* palette = start->palette;
     if (colourType_ == PNG_COLOR_TYPE_PALETTE) {

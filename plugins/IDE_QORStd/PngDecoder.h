@@ -5,8 +5,9 @@
 // 8), grey as 1-, 4- or 8-bit levels with a grey palette (2-bit widened to 8), colour as
 // 24-bit. Alpha (an alpha channel or tRNS) is not delivered: the host's pages have none, so
 // the colour samples go out as stored. 16-bit samples go out rounded to 8 bits, except in a
-// whole-page decode with request flag 2 (full depth), which gets them whole: 16-bit grey, or
-// four 16-bit words per pixel with the fourth 65535. Gamma and colour chunks are left alone.
+// decode that asks for full depth (at once or band by band), which gets them whole: 16-bit
+// grey, or four 16-bit words per pixel with the fourth 65535. Gamma and colour chunks are left
+// alone.
 //
 // Interlaced (Adam7) pictures are delivered pass by pass as single rows in any order, each
 // row as far as the passes so far have filled it; non-interlaced pictures top-down.

@@ -15,13 +15,13 @@ namespace {
 
 void PngDefaults(void* params)
 {
-    PngEncodeParams defaults{{sizeof(PngEncodeParams), 0}, 0, 6};
+    QorStdPngParams defaults{{sizeof(QorStdPngParams), 0}, 0, 6};
     std::memcpy(params, &defaults, sizeof(defaults));
 }
 
 std::int32_t PngCheck(const void* params)
 {
-    const auto* p = static_cast<const PngEncodeParams*>(params);
+    const auto* p = static_cast<const QorStdPngParams*>(params);
     if ((p->interlace != 0 && p->interlace != 1) || p->compression < 0 || p->compression > 9)
         return LVX_IEP_BAD_PARAMETER;
     return 0;
@@ -29,7 +29,7 @@ std::int32_t PngCheck(const void* params)
 
 std::vector<std::int32_t> PngPixelFormats(const void*)
 {
-    return {kPfRgb24, kPfRgb48, kPfPalette8, kPfPalette4, kPfPalette1, kPfGrey8, kPfGrey16, kPfGrey4, kPfGrey1};
+    return {LVX_PF_RGB24, LVX_PF_RGB48, LVX_PF_PALETTE8, LVX_PF_PALETTE4, LVX_PF_PALETTE1, LVX_PF_GREY8, LVX_PF_GREY16, LVX_PF_GREY4, LVX_PF_GREY1};
 }
 
 // The rows as PNG wants them, top-down; rows that need no change point into the page.
@@ -43,11 +43,11 @@ void ConvertRows(const EncodePage& page, PngRows* rows)
     rows->pointers.resize(static_cast<std::size_t>(page.height));
     std::size_t width = static_cast<std::size_t>(page.width);
     std::size_t outStride = 0;
-    if (page.pixelFormat == kPfRgb24)
+    if (page.pixelFormat == LVX_PF_RGB24)
         outStride = width * 3;
-    else if (page.pixelFormat == kPfGrey16)
+    else if (page.pixelFormat == LVX_PF_GREY16)
         outStride = width * 2;
-    else if (page.pixelFormat == kPfRgb48)
+    else if (page.pixelFormat == LVX_PF_RGB48)
         outStride = width * 6;
     if (outStride == 0) {
         for (int y = 0; y < page.height; ++y)
@@ -59,13 +59,13 @@ void ConvertRows(const EncodePage& page, PngRows* rows)
         const std::uint8_t* in = page.Row(y);
         std::uint8_t* out = rows->converted.data() + outStride * y;
         rows->pointers[y] = out;
-        if (page.pixelFormat == kPfRgb24) {
+        if (page.pixelFormat == LVX_PF_RGB24) {
             for (std::size_t x = 0; x < width; ++x) {
                 out[3 * x] = in[3 * x + 2];
                 out[3 * x + 1] = in[3 * x + 1];
                 out[3 * x + 2] = in[3 * x];
             }
-        } else if (page.pixelFormat == kPfGrey16) {
+        } else if (page.pixelFormat == LVX_PF_GREY16) {
             // Little-endian words in, big-endian samples out.
             for (std::size_t x = 0; x < width; ++x) {
                 out[2 * x] = in[2 * x + 1];
@@ -109,7 +109,7 @@ class PngWriter : public StdioFormatWriter {
 public:
     std::int32_t AddPage(const EncodePage& page, const void* params, const EncodeProgress& progress) override
     {
-        const auto& settings = *static_cast<const PngEncodeParams*>(params);
+        const auto& settings = *static_cast<const QorStdPngParams*>(params);
         PngRows rows;
         ConvertRows(page, &rows);
         std::vector<png_color> palette;
@@ -117,10 +117,10 @@ public:
             palette.push_back(png_color{entry.red, entry.green, entry.blue});
         int colourType = PNG_COLOR_TYPE_PALETTE;
         int depth = page.bitCount;
-        if (page.pixelFormat == kPfRgb24 || page.pixelFormat == kPfRgb48) {
+        if (page.pixelFormat == LVX_PF_RGB24 || page.pixelFormat == LVX_PF_RGB48) {
             colourType = PNG_COLOR_TYPE_RGB;
-            depth = page.pixelFormat == kPfRgb24 ? 8 : 16;
-        } else if (page.pixelFormat == kPfGrey16 || (page.IsGrey() && page.HasGreyRamp())) {
+            depth = page.pixelFormat == LVX_PF_RGB24 ? 8 : 16;
+        } else if (page.pixelFormat == LVX_PF_GREY16 || (page.IsGrey() && page.HasGreyRamp())) {
             colourType = PNG_COLOR_TYPE_GRAY;
         }
         WriteState state{&progress, page.height * (settings.interlace ? 7 : 1), 0, false};
@@ -160,9 +160,9 @@ std::unique_ptr<FormatWriter> MakePngWriter()
 } // namespace
 
 const EncoderFormat kPngEncoderFormat = {
-    {LVX_IEP_HAS_PARAMS | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA | LVX_IEP_KEEPS_PROFILE, kPngCode,
+    {LVX_IEP_HAS_PARAMS | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA | LVX_IEP_KEEPS_PROFILE, QORSTD_FORMAT_PNG,
      "Portable Network Graphics", "PNG", "png"},
-    sizeof(PngEncodeParams),
+    sizeof(QorStdPngParams),
     &PngDefaults,
     &PngCheck,
     &PngPixelFormats,

@@ -15,26 +15,26 @@ namespace {
 
 void TiffDefaults(void* params)
 {
-    TiffEncodeParams defaults{{sizeof(TiffEncodeParams), 0}, kTiffLzw, 85};
+    QorStdTiffParams defaults{{sizeof(QorStdTiffParams), 0}, QORSTD_TIFF_LZW, 85};
     std::memcpy(params, &defaults, sizeof(defaults));
 }
 
 std::int32_t TiffCheck(const void* params)
 {
-    const auto* p = static_cast<const TiffEncodeParams*>(params);
-    if (p->compression < kTiffNone || p->compression > kTiffCcittG4 || p->jpegQuality < 1 || p->jpegQuality > 100)
+    const auto* p = static_cast<const QorStdTiffParams*>(params);
+    if (p->compression < QORSTD_TIFF_NONE || p->compression > QORSTD_TIFF_CCITT_G4 || p->jpegQuality < 1 || p->jpegQuality > 100)
         return LVX_IEP_BAD_PARAMETER;
     return 0;
 }
 
 std::vector<std::int32_t> TiffPixelFormats(const void* params)
 {
-    const std::int32_t compression = params ? static_cast<const TiffEncodeParams*>(params)->compression : kTiffLzw;
-    if (compression == kTiffJpeg)
-        return {kPfRgb24, kPfGrey8};
-    if (compression == kTiffCcittG4)
-        return {kPfGrey1};
-    return {kPfRgb24, kPfRgb48, kPfPalette8, kPfPalette4, kPfPalette1, kPfGrey8, kPfGrey16, kPfGrey4, kPfGrey1};
+    const std::int32_t compression = params ? static_cast<const QorStdTiffParams*>(params)->compression : QORSTD_TIFF_LZW;
+    if (compression == QORSTD_TIFF_JPEG)
+        return {LVX_PF_RGB24, LVX_PF_GREY8};
+    if (compression == QORSTD_TIFF_CCITT_G4)
+        return {LVX_PF_GREY1};
+    return {LVX_PF_RGB24, LVX_PF_RGB48, LVX_PF_PALETTE8, LVX_PF_PALETTE4, LVX_PF_PALETTE1, LVX_PF_GREY8, LVX_PF_GREY16, LVX_PF_GREY4, LVX_PF_GREY1};
 }
 
 bool IsWhiteThenBlack(const EncodePage& page)
@@ -60,26 +60,26 @@ public:
 
     std::int32_t AddPage(const EncodePage& page, const void* params, const EncodeProgress& progress) override
     {
-        const auto& settings = *static_cast<const TiffEncodeParams*>(params);
-        const bool g4 = settings.compression == kTiffCcittG4;
+        const auto& settings = *static_cast<const QorStdTiffParams*>(params);
+        const bool g4 = settings.compression == QORSTD_TIFF_CCITT_G4;
         const bool minIsWhite = IsWhiteThenBlack(page);
         if (g4 && !page.HasGreyRamp() && !minIsWhite)
             return LVX_IEP_BAD_PIXEL_FORMAT;
         std::uint16_t photometric = PHOTOMETRIC_PALETTE;
         std::uint16_t samples = 1;
         std::uint16_t bits = static_cast<std::uint16_t>(page.bitCount);
-        if (page.pixelFormat == kPfRgb24 || page.pixelFormat == kPfRgb48) {
+        if (page.pixelFormat == LVX_PF_RGB24 || page.pixelFormat == LVX_PF_RGB48) {
             photometric = PHOTOMETRIC_RGB;
             samples = 3;
-            bits = page.pixelFormat == kPfRgb24 ? 8 : 16;
-        } else if (page.pixelFormat == kPfGrey16 || (page.IsGrey() && page.HasGreyRamp())) {
+            bits = page.pixelFormat == LVX_PF_RGB24 ? 8 : 16;
+        } else if (page.pixelFormat == LVX_PF_GREY16 || (page.IsGrey() && page.HasGreyRamp())) {
             photometric = PHOTOMETRIC_MINISBLACK;
         } else if (minIsWhite) {
             photometric = PHOTOMETRIC_MINISWHITE;
         }
         // JPEG compression works on samples, not on indices: an 8-bit grey page with another
         // table is written as the levels of its table.
-        const bool levels = settings.compression == kTiffJpeg && page.pixelFormat == kPfGrey8;
+        const bool levels = settings.compression == QORSTD_TIFF_JPEG && page.pixelFormat == LVX_PF_GREY8;
         if (levels)
             photometric = PHOTOMETRIC_MINISBLACK;
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(page.width));
@@ -106,7 +106,7 @@ public:
             TIFFSetField(tiff_, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(page.profile.size()),
                          page.profile.data());
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP,
-                     settings.compression == kTiffJpeg ? 64u : TIFFDefaultStripSize(tiff_, 0));
+                     settings.compression == QORSTD_TIFF_JPEG ? 64u : TIFFDefaultStripSize(tiff_, 0));
         if (std::int32_t result = WriteRows(page, levels, progress))
             return result;
         if (!TIFFWriteDirectory(tiff_))
@@ -124,25 +124,25 @@ public:
     }
 
 private:
-    void SetCompression(const TiffEncodeParams& settings, std::uint16_t bits)
+    void SetCompression(const QorStdTiffParams& settings, std::uint16_t bits)
     {
         switch (settings.compression) {
-        case kTiffLzw:
-        case kTiffDeflate:
+        case QORSTD_TIFF_LZW:
+        case QORSTD_TIFF_DEFLATE:
             TIFFSetField(tiff_, TIFFTAG_COMPRESSION,
-                         settings.compression == kTiffLzw ? COMPRESSION_LZW : COMPRESSION_ADOBE_DEFLATE);
+                         settings.compression == QORSTD_TIFF_LZW ? COMPRESSION_LZW : COMPRESSION_ADOBE_DEFLATE);
             // Differencing helps photographs; it is defined for 8 and 16-bit samples only.
             if (bits == 8 || bits == 16)
                 TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
             break;
-        case kTiffPackBits:
+        case QORSTD_TIFF_PACKBITS:
             TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
             break;
-        case kTiffJpeg:
+        case QORSTD_TIFF_JPEG:
             TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
             TIFFSetField(tiff_, TIFFTAG_JPEGQUALITY, settings.jpegQuality);
             break;
-        case kTiffCcittG4:
+        case QORSTD_TIFF_CCITT_G4:
             TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
             break;
         default:
@@ -158,20 +158,20 @@ private:
         for (int y = 0; y < page.height; ++y) {
             const std::uint8_t* in = page.Row(y);
             std::uint8_t* out = line.data();
-            if (page.pixelFormat == kPfRgb24) {
+            if (page.pixelFormat == LVX_PF_RGB24) {
                 for (std::size_t x = 0; x < width; ++x) {
                     out[3 * x] = in[3 * x + 2];
                     out[3 * x + 1] = in[3 * x + 1];
                     out[3 * x + 2] = in[3 * x];
                 }
-            } else if (page.pixelFormat == kPfRgb48) {
+            } else if (page.pixelFormat == LVX_PF_RGB48) {
                 for (std::size_t x = 0; x < width; ++x)
                     for (int c = 0; c < 3; ++c) {
                         const std::uint16_t value =
                             static_cast<std::uint16_t>(in[8 * x + 2 * c] | in[8 * x + 2 * c + 1] << 8);
                         std::memcpy(out + 6 * x + 2 * c, &value, 2);
                     }
-            } else if (page.pixelFormat == kPfGrey16) {
+            } else if (page.pixelFormat == LVX_PF_GREY16) {
                 for (std::size_t x = 0; x < width; ++x) {
                     const std::uint16_t value = static_cast<std::uint16_t>(in[2 * x] | in[2 * x + 1] << 8);
                     std::memcpy(out + 2 * x, &value, 2);
@@ -202,8 +202,8 @@ std::unique_ptr<FormatWriter> MakeTiffWriter()
 
 const EncoderFormat kTiffEncoderFormat = {
     {LVX_IEP_HAS_PARAMS | LVX_IEP_MULTI_PAGE | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA | LVX_IEP_KEEPS_PROFILE,
-     kTiffCode, "Tagged Image File Format", "TIFF", "tif"},
-    sizeof(TiffEncodeParams),
+     QORSTD_FORMAT_TIFF, "Tagged Image File Format", "TIFF", "tif"},
+    sizeof(QorStdTiffParams),
     &TiffDefaults,
     &TiffCheck,
     &TiffPixelFormats,

@@ -43,9 +43,9 @@ public:
         kErrorHandler,
         kExportCount
     };
-    static constexpr LONG kDisabled = -14;
-    static constexpr LONG kMissing = -4;
-    static constexpr LONG kQuarantined = -7;
+    static constexpr LONG kDisabled = LVX_IDP_DISABLED;
+    static constexpr LONG kMissing = LVX_IDP_NOT_IMPLEMENTED;
+    static constexpr LONG kQuarantined = LVX_IDP_CORRUPT;
 
     explicit ID_PlugIn(PlugInManager& manager) : PlugIn(manager, kDecoderFamily) {}
 
@@ -102,8 +102,8 @@ public:
         kSetColorProfile,
         kExportCount
     };
-    static constexpr LONG kDisabled = -12;
-    static constexpr LONG kMissing = -4;
+    static constexpr LONG kDisabled = LVX_IEP_DISABLED;
+    static constexpr LONG kMissing = LVX_IEP_NOT_IMPLEMENTED;
 
     explicit IE_PlugIn(PlugInManager& manager) : PlugIn(manager, kEncoderFamily) {}
 

@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr int kComplete = 10000;
-constexpr DWORD kOrderTopDown = 0x1;
-constexpr DWORD kOrderBottomUp = 0x2;
-constexpr DWORD kOrderLeftRight = 0x4;
-constexpr DWORD kOrderRightLeft = 0x8;
-constexpr DWORD kOrderAny = 0x10;
+constexpr int kComplete = LVX_IDP_UNITS_IN_ALL;
+constexpr DWORD kOrderTopDown = LVX_IDP_ORDER_TOP_DOWN;
+constexpr DWORD kOrderBottomUp = LVX_IDP_ORDER_BOTTOM_UP;
+constexpr DWORD kOrderLeftRight = LVX_IDP_ORDER_LEFT_RIGHT;
+constexpr DWORD kOrderRightLeft = LVX_IDP_ORDER_RIGHT_LEFT;
+constexpr DWORD kOrderAny = LVX_IDP_ORDER_ANY_ROW;
 
 int Measure(std::int64_t done, std::int64_t total)
 {

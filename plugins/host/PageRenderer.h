@@ -20,6 +20,19 @@
 
 class ID_PlugIn;
 
+// The decoders' deep pages are read as the imaging library's deep DIBs.
+static_assert(BI_GREY16 == LVX_DIB_GREY16 && BI_DEEP_RGB == LVX_DIB_DEEP_RGB);
+// The imaging library's pixel-format codes are the encoders'.
+constexpr bool SamePixelFormat(PixelFormat ours, int theirs)
+{
+    return ours == theirs;
+}
+static_assert(SamePixelFormat(PF_RGB555, LVX_PF_RGB555) && SamePixelFormat(PF_RGB24, LVX_PF_RGB24) &&
+              SamePixelFormat(PF_RGB48, LVX_PF_RGB48) && SamePixelFormat(PF_GREY1, LVX_PF_GREY1) &&
+              SamePixelFormat(PF_GREY4, LVX_PF_GREY4) && SamePixelFormat(PF_GREY8, LVX_PF_GREY8) &&
+              SamePixelFormat(PF_GREY16, LVX_PF_GREY16) && SamePixelFormat(PF_PALETTE1, LVX_PF_PALETTE1) &&
+              SamePixelFormat(PF_PALETTE4, LVX_PF_PALETTE4) && SamePixelFormat(PF_PALETTE8, LVX_PF_PALETTE8));
+
 enum : DWORD {
     kRenderTopDown = 0x1,
     kRenderForcedReduction = 0x2,

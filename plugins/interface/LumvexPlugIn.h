@@ -1,4 +1,5 @@
-/* The plug-in interface: the records and exports shared by the host and every plug-in module.
+/* The plug-in interface: the records, codes and exports shared by the host and every plug-in
+ * module. A host can be written from this header alone.
  *
  * A plug-in is a shared object named "*.zpm" that exports, as plain C symbols, the functions of
  * one or more families: archive managers (AMP_), cameras (DCP_), image decoders (IDP_), image
@@ -9,14 +10,34 @@
  * while pointers, handles and sizes are pointer-sized, so records grow on 64-bit systems. The
  * static assertions below fix every offset for both widths.
  *
- * Ownership: records the host passes in (the init record, requests) stay the host's and are
- * valid during the call (the init record for the whole run). What a plug-in hands out through
- * an out pointer stays the plug-in's: a description until the module is unloaded, a handle
- * until its close call, a list until its matching free call. A decoded page (IdpDecodeOutput's
- * DIB) becomes the host's, which frees it with free(); the plug-in allocates it with malloc().
- * Encoders: the destination, image records, encode-parameters blocks and metadata lists stay
- * the host's during the call; an encoding handle is the plug-in's from IEP_ImageEncodeStart
- * until IEP_ImageEncodeFinish, which ends it whatever it answers.
+ * Who frees what:
+ * - Records the host passes in (the init record, open and decode requests, start and step
+ *   records, destinations, image records, encode-parameters blocks, metadata lists handed to
+ *   encoders, text buffers) stay the host's; a plug-in reads or fills them during the call only,
+ *   except the init record (valid for the whole run) and the open record with its data (valid
+ *   until IDP_CloseImage).
+ * - The information record and its format records stay the plug-in's until the module is
+ *   unloaded; the host copies what it keeps.
+ * - An image handle is the plug-in's from IDP_OpenImage until IDP_CloseImage; an encoding
+ *   handle from IEP_ImageEncodeStart until IEP_ImageEncodeFinish, which ends it whatever it
+ *   answers.
+ * - A metadata chain from IDP_GetMetadata and an embedded-data chain from IDP_GetEmbeddeddata
+ *   stay the plug-in's: the host copies them and hands them back at once through
+ *   IDP_FreeMetadata and IDP_FreeEmbeddeddata.
+ * - The packed DIB of IDP_PageDecode (IdpDecodeOutput.dib) becomes the host's, which frees it
+ *   with free(); the plug-in allocates it with malloc() or calloc().
+ * - The pixels of a decode step stay the decoder's, valid until the next step or the stop.
+ * - Files a plug-in is asked to write (audio, colour profiles, encoded pictures) are the host's.
+ *
+ * Pixels: a packed DIB is a 40-byte BITMAPINFOHEADER (little-endian: size 40, width, height,
+ * planes 1, bits per pixel, compression, then six fields the decoders leave 0), the colour table
+ * (2^bits entries of blue, green, red, 0 for 1, 4 and 8 bits per pixel), and the rows bottom-up
+ * (the first row in memory is the picture's bottom row), each padded to 4 bytes. 24-bit pixels
+ * are blue, green, red; 32-bit pixels are blue, green, red and straight (unassociated) alpha,
+ * 255 opaque: colours are never multiplied by their alpha, and a page without transparency is
+ * delivered in 24 bits. Two compression codes mark the deep layouts (below): 16-bit grey, one
+ * little-endian word per pixel; and 64 bits per pixel, four little-endian words red, green,
+ * blue, straight alpha (65535 opaque).
  *
  * Threads: the host may call one plug-in on several threads at once, never two calls on the
  * same handle at once; Init, GetPlugInInfo and Free are never called concurrently with anything
@@ -40,6 +61,12 @@
 /* The interface version a plug-in reports in its information record; the host uses no plug-in
  * that reports another. */
 #define LVX_PLUGIN_INTERFACE_VERSION 100
+
+/* A format code: four characters in memory order, e.g. LVX_FORMAT_CODE('P','I','C','T'); shorter
+ * names end in zero bytes. */
+#define LVX_FORMAT_CODE(a, b, c, d)                                                                 \
+    ((uint32_t)(uint8_t)(a) | (uint32_t)(uint8_t)(b) << 8 | (uint32_t)(uint8_t)(c) << 16 |          \
+     (uint32_t)(uint8_t)(d) << 24)
 
 /* Family flags: the bits of a kind mask. */
 enum {
@@ -110,6 +137,64 @@ typedef struct IEP_FormatInfoS {
 
 /* ---- Image decoders --------------------------------------------------------------------- */
 
+/* Decoder result codes; the texts are the host's. Plug-ins may add their own from -1000 down. */
+enum {
+    LVX_IDP_OK = 0,
+    LVX_IDP_INTERNAL = -1,
+    LVX_IDP_NOT_NOW = -2,
+    LVX_IDP_BAD_PARAMETER = -3,
+    LVX_IDP_NOT_IMPLEMENTED = -4,   /* also the host's answer for a missing export */
+    LVX_IDP_TRUNCATED = -5,         /* the data ends early */
+    LVX_IDP_UNKNOWN_FORMAT = -6,    /* IDP_OpenImage: not this decoder's data; the host tries the next */
+    LVX_IDP_CORRUPT = -7,           /* also the host's answer for a quarantined file */
+    LVX_IDP_TOO_LARGE = -8,         /* the bitmap has too many pixels */
+    LVX_IDP_NO_SUCH_PAGE = -9,
+    LVX_IDP_NO_BITMAP = -10,        /* the bitmap cannot be made (no memory for it) */
+    LVX_IDP_CANCELLED = -11,        /* the progress callback answered 0 */
+    LVX_IDP_DISABLED = -14          /* answered by the host's wrapper only */
+};
+
+/* IdpImageInfo flags. */
+enum {
+    LVX_IDP_IMAGE_PLAYABLE = 0x01,  /* a movie */
+    LVX_IDP_IMAGE_ANIMATION = 0x02, /* the pages are frames of an animation */
+    LVX_IDP_IMAGE_AUDIO = 0x04,
+    LVX_IDP_IMAGE_PROFILE = 0x20
+};
+
+/* IdpPageInfo flags. */
+enum {
+    LVX_IDP_PAGE_GREY = 0x002,
+    LVX_IDP_PAGE_AT_ONCE = 0x010,   /* decoded with IDP_PageDecode only; may give a metafile */
+    LVX_IDP_PAGE_METADATA = 0x020,
+    LVX_IDP_PAGE_AUDIO = 0x080,
+    LVX_IDP_PAGE_EMBEDDED = 0x100,
+    LVX_IDP_PAGE_PROFILE = 0x400
+};
+
+/* IdpDecodeParams flags. Full depth: the page comes at the decoder's own depth, 16-bit samples
+ * whole in a deep layout (the DIB's or the start record's compression says which); without it,
+ * and for pages of 8 bits per sample or fewer, the usual 1 to 32 bits per pixel. */
+enum {
+    LVX_IDP_FULL_DEPTH = 0x2
+};
+
+/* IdpDecodeStartInfo.order: exactly one of these. */
+enum {
+    LVX_IDP_ORDER_TOP_DOWN = 0x01,
+    LVX_IDP_ORDER_BOTTOM_UP = 0x02,
+    LVX_IDP_ORDER_LEFT_RIGHT = 0x04,   /* columns */
+    LVX_IDP_ORDER_RIGHT_LEFT = 0x08,   /* columns */
+    LVX_IDP_ORDER_ANY_ROW = 0x10       /* single rows in any order; each step's band says which */
+};
+
+/* The compression field of a DIB header (and of the start record) for the deep layouts. */
+#define LVX_DIB_GREY16 1000u   /* 16 bits per pixel: one little-endian grey word */
+#define LVX_DIB_DEEP_RGB 1001u /* 64 bits per pixel: red, green, blue, alpha little-endian words */
+
+/* The progress of a decode step counts to this many units. */
+#define LVX_IDP_UNITS_IN_ALL 10000
+
 /* Makes the bytes up to wantedEnd available if it can and stores the new available count;
  * non-zero on success, 0 when it cannot. */
 typedef int32_t (*IdpReadCallback)(void* userData, size_t wantedEnd, size_t* available);
@@ -126,7 +211,7 @@ typedef struct IdpOpenRecord {
 } IdpOpenRecord;
 
 typedef struct IdpImageInfo {
-    uint32_t flags;          /* bit 0 playable, bit 2 audio, bit 5 colour profile */
+    uint32_t flags;          /* LVX_IDP_IMAGE_ */
     uint32_t formatCode;
     int32_t width;
     int32_t height;
@@ -136,7 +221,7 @@ typedef struct IdpImageInfo {
 } IdpImageInfo;
 
 typedef struct IdpPageInfo {
-    uint32_t flags;          /* 0x02, 0x10 decode at once, 0x20 metadata, 0x80 audio, 0x100 embedded data, 0x400 profile */
+    uint32_t flags;          /* LVX_IDP_PAGE_ */
     int32_t width;
     int32_t height;
     int32_t bitsPerChannel;
@@ -170,7 +255,7 @@ typedef struct IdpEmbeddedDataItem {
 } IdpEmbeddedDataItem;
 
 typedef struct IdpDecodeParams {
-    uint32_t flags;
+    uint32_t flags;          /* LVX_IDP_FULL_DEPTH, or 0 */
     int32_t page;
     uint8_t reserved[16];
     int32_t showWidth;
@@ -180,12 +265,15 @@ typedef struct IdpDecodeParams {
     void* progressUserData;
 } IdpDecodeParams;
 
+/* The host passes it zeroed. */
 typedef struct IdpDecodeStartInfo {
-    uint32_t order;          /* exactly one of: 1 top-down, 2 bottom-up, 4 left-right, 8 right-left, 16 rows in any order */
-    uint8_t reserved[16];
+    uint32_t order;          /* one LVX_IDP_ORDER_ value */
+    uint32_t compression;    /* 0, or with LVX_IDP_FULL_DEPTH asked for, LVX_DIB_GREY16 (16 bits per
+                                pixel) or LVX_DIB_DEEP_RGB (64) when the rows come in a deep layout */
+    uint8_t reserved[12];
     int32_t width;
     int32_t height;
-    int32_t bitsPerPixel;
+    int32_t bitsPerPixel;    /* 1, 4, 8, 16 (5-5-5, or deep grey), 24, 32 (with alpha) or 64 */
     int32_t paletteCount;    /* 0 .. 256 */
     uint8_t palette[1024];   /* 256 entries of blue, green, red, 0 */
 } IdpDecodeStartInfo;
@@ -197,10 +285,15 @@ typedef struct IdpRect {
     int32_t bottom;
 } IdpRect;
 
+/* One step of a band-by-band decode; the host passes it zeroed. A band is one or more whole
+ * lines (rows, or columns for the column orders): its lines lie one after another in delivery
+ * order (a bottom-up band starts with its bottom row), each in the start record's pixel format
+ * and padded to 4 bytes as a DIB row is. The host stops stepping when unitsDone reaches
+ * unitsInAll (LVX_IDP_UNITS_IN_ALL), or rowsDone reaches rowsInAll. */
 typedef struct IdpDecodeStep {
     uint32_t reserved;
     IdpRect band;            /* empty when the step delivered nothing */
-    const uint8_t* pixels;   /* the decoder's, valid until the next step */
+    const uint8_t* pixels;   /* the decoder's, valid until the next step or the stop */
     int32_t unitsDone;
     int32_t unitsInAll;
     int32_t rowsDone;
@@ -209,7 +302,8 @@ typedef struct IdpDecodeStep {
 
 typedef struct IdpDecodeOutput {
     uint32_t reserved;
-    void* dib;               /* malloc'd packed DIB (header, palette, rows); becomes the host's */
+    void* dib;               /* malloc'd packed DIB (header, palette, rows); becomes the host's,
+                                which frees it with free() */
     void* metafile;          /* a vector page, or null */
     uint32_t reserved2[3];
 } IdpDecodeOutput;
@@ -264,6 +358,23 @@ enum {
     LVX_IEP_BAD_AUDIO = -13
 };
 
+/* Pixel-format codes of the pages handed to encoders (IepImageRecord.pixelFormat and
+ * IEP_GetValidPixelFormats): bit 128 indexed colour, 64 grey, 32 RGB; the low five bits the bits
+ * per index, grey sample or colour channel. A 48-bit page is held in 64 bits per pixel
+ * (LVX_DIB_DEEP_RGB), a 16-bit grey page in LVX_DIB_GREY16 rows. */
+enum {
+    LVX_PF_RGB555 = 37,
+    LVX_PF_RGB24 = 40,
+    LVX_PF_RGB48 = 48,
+    LVX_PF_GREY1 = 65,
+    LVX_PF_GREY4 = 68,
+    LVX_PF_GREY8 = 72,
+    LVX_PF_GREY16 = 80,
+    LVX_PF_PALETTE1 = 129,
+    LVX_PF_PALETTE4 = 132,
+    LVX_PF_PALETTE8 = 136
+};
+
 typedef void* LvxEncodeHandle; /* a multi-page file, from IEP_ImageEncodeStart to IEP_ImageEncodeFinish */
 
 /* Answering 0 asks the encoder to stop; it then answers LVX_IEP_CANCELLED. */
@@ -309,6 +420,52 @@ typedef struct IepParamsHead {
     uint32_t size;           /* of the whole block in bytes */
     uint32_t flags;          /* bit 0: the user confirmed the dialog, the host stores the block */
 } IepParamsHead;
+
+/* ---- The standard picture plug-in (IDE_QORStd.zpm) ---------------------------------------- */
+
+/* Its format codes. It decodes all six and encodes all but WebP. */
+#define QORSTD_FORMAT_JPEG LVX_FORMAT_CODE('J', 'P', 'G', 0)
+#define QORSTD_FORMAT_PNG LVX_FORMAT_CODE('P', 'N', 'G', 0)
+#define QORSTD_FORMAT_BMP LVX_FORMAT_CODE('B', 'M', 'P', 0)
+#define QORSTD_FORMAT_GIF LVX_FORMAT_CODE('G', 'I', 'F', 0)
+#define QORSTD_FORMAT_TIFF LVX_FORMAT_CODE('T', 'I', 'F', 'F')
+#define QORSTD_FORMAT_WEBP LVX_FORMAT_CODE('W', 'E', 'B', 'P')
+
+/* Its encode-parameters blocks (the defaults in brackets). A stored block is handed back only
+ * while its size equals the default's, so fields are only ever appended. BMP and GIF have none. */
+enum {
+    QORSTD_JPEG_SUBSAMPLE_420 = 0, /* chroma halved both ways */
+    QORSTD_JPEG_SUBSAMPLE_422 = 1, /* chroma halved across */
+    QORSTD_JPEG_SUBSAMPLE_444 = 2  /* full chroma */
+};
+
+typedef struct QorStdJpegParams {
+    IepParamsHead head;
+    int32_t quality;         /* 1 .. 100 (85) */
+    int32_t progressive;     /* 0 baseline, 1 progressive (0) */
+    int32_t subsampling;     /* QORSTD_JPEG_SUBSAMPLE_ (420) */
+} QorStdJpegParams;
+
+typedef struct QorStdPngParams {
+    IepParamsHead head;
+    int32_t interlace;       /* 0 none, 1 Adam7 (0) */
+    int32_t compression;     /* zlib level 0 .. 9 (6) */
+} QorStdPngParams;
+
+enum {
+    QORSTD_TIFF_NONE = 0,
+    QORSTD_TIFF_LZW = 1,
+    QORSTD_TIFF_DEFLATE = 2,
+    QORSTD_TIFF_PACKBITS = 3,
+    QORSTD_TIFF_JPEG = 4,    /* 8-bit grey and 24-bit colour pages only */
+    QORSTD_TIFF_CCITT_G4 = 5 /* 1-bit pages only */
+};
+
+typedef struct QorStdTiffParams {
+    IepParamsHead head;
+    int32_t compression;     /* QORSTD_TIFF_ (LZW) */
+    int32_t jpegQuality;     /* 1 .. 100 for QORSTD_TIFF_JPEG (85) */
+} QorStdTiffParams;
 
 /* ---- Export signatures ------------------------------------------------------------------ */
 
@@ -468,6 +625,7 @@ LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, progress) == LVX_ALIGN(36), "decode 
 LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, progressUserData) == LVX_ALIGN(36) + LVX_P, "decode parameters");
 LVX_STATIC_ASSERT(sizeof(IdpDecodeParams) == LVX_ALIGN(36) + 2 * LVX_P, "decode parameters");
 
+LVX_STATIC_ASSERT(offsetof(IdpDecodeStartInfo, compression) == 4, "decode start information");
 LVX_STATIC_ASSERT(offsetof(IdpDecodeStartInfo, width) == 20, "decode start information");
 LVX_STATIC_ASSERT(offsetof(IdpDecodeStartInfo, palette) == 36, "decode start information");
 LVX_STATIC_ASSERT(sizeof(IdpDecodeStartInfo) == 1060, "decode start information");
@@ -504,6 +662,9 @@ LVX_STATIC_ASSERT(offsetof(IepImageRecord, embeddedData) == LVX_ALIGN(5 * LVX_P 
 LVX_STATIC_ASSERT(offsetof(IepImageRecord, profilePath) == LVX_ALIGN(5 * LVX_P + 16) + 2 * LVX_P, "encoder image record");
 LVX_STATIC_ASSERT(sizeof(IepImageRecord) == LVX_ALIGN(5 * LVX_P + 16) + 3 * LVX_P, "encoder image record");
 LVX_STATIC_ASSERT(sizeof(IepParamsHead) == 8, "encode-parameters head");
+LVX_STATIC_ASSERT(sizeof(QorStdJpegParams) == 20, "JPEG parameters");
+LVX_STATIC_ASSERT(sizeof(QorStdPngParams) == 16, "PNG parameters");
+LVX_STATIC_ASSERT(sizeof(QorStdTiffParams) == 16, "TIFF parameters");
 
 #undef LVX_ALIGN
 #undef LVX_P

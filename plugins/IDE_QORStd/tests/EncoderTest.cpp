@@ -6,7 +6,6 @@
 
 #include "PnmTestSupport.h"
 #include "imaging/Dib.h"
-#include "plugins/IDE_QORStd/EncodeParams.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -400,11 +399,11 @@ protected:
         EXPECT_EQ(run.status, 0) << path << ": " << run.err;
         EXPECT_EQ(run.err, "") << path;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), pages) << run.out;
-        if (code == kPngCode) {
+        if (code == QORSTD_FORMAT_PNG) {
             ToolRun check = RunChecked({"pngcheck", path}, work_.path());
             EXPECT_EQ(check.status, 0) << check.out;
         }
-        if (code == kTiffCode) {
+        if (code == QORSTD_FORMAT_TIFF) {
             ToolRun info = RunChecked({"tiffinfo", path}, work_.path());
             EXPECT_EQ(info.status, 0);
             EXPECT_EQ(info.err, "");
@@ -442,19 +441,19 @@ TEST_F(QorStdEncoders, DescribesTheFiveFormatsWithTheirFlags)
     struct Block {
         std::uint32_t code;
         std::uint32_t size;
-    } blocks[] = {{kJpegCode, sizeof(JpegEncodeParams)},
-                  {kPngCode, sizeof(PngEncodeParams)},
-                  {kTiffCode, sizeof(TiffEncodeParams)},
-                  {kBmpCode, 0},
-                  {kGifCode, 0}};
+    } blocks[] = {{QORSTD_FORMAT_JPEG, sizeof(QorStdJpegParams)},
+                  {QORSTD_FORMAT_PNG, sizeof(QorStdPngParams)},
+                  {QORSTD_FORMAT_TIFF, sizeof(QorStdTiffParams)},
+                  {QORSTD_FORMAT_BMP, 0},
+                  {QORSTD_FORMAT_GIF, 0}};
     for (const Block& b : blocks) {
         uint32_t size = 99;
         EXPECT_EQ(encoders[0]->GetDefaultEncodeParams(b.code, &size, nullptr), 0);
         EXPECT_EQ(size, b.size);
     }
-    JpegEncodeParams jpeg{};
+    QorStdJpegParams jpeg{};
     uint32_t size = sizeof(jpeg);
-    ASSERT_EQ(encoders[0]->GetDefaultEncodeParams(kJpegCode, &size, &jpeg), 0);
+    ASSERT_EQ(encoders[0]->GetDefaultEncodeParams(QORSTD_FORMAT_JPEG, &size, &jpeg), 0);
     EXPECT_EQ(jpeg.head.size, sizeof(jpeg));
     EXPECT_EQ(jpeg.quality, 85);
 }
@@ -470,33 +469,33 @@ struct LosslessCase {
 };
 
 const LosslessCase kLossless[] = {
-    {"a.png", kPngCode, Kind::Rgb24, {"pngtopnm"}, -1},
-    {"b.png", kPngCode, Kind::Rgb48, {"pngtopnm"}, 1 + 2 * 9},
-    {"c.png", kPngCode, Kind::Grey8, {"pngtopnm"}, 0},
-    {"d.png", kPngCode, Kind::Grey16, {"pngtopnm"}, 1 + 2 * 6},
-    {"e.png", kPngCode, Kind::Grey4, {"pngtopnm"}, -1},
-    {"f.png", kPngCode, Kind::Grey1, {"pngtopnm"}, 1},
-    {"g.png", kPngCode, Kind::Palette8, {"pngtopnm"}, -1},
-    {"h.png", kPngCode, Kind::Palette4, {"pngtopnm"}, 1 + 2 * 3},
-    {"i.png", kPngCode, Kind::WhiteBlack1, {"pngtopnm"}, -1},
-    {"a.tif", kTiffCode, Kind::Rgb24, {"tifftopnm", "-byrow"}, kTiffLzw},
-    {"b.tif", kTiffCode, Kind::Rgb48, {"tifftopnm", "-byrow"}, kTiffDeflate},
-    {"c.tif", kTiffCode, Kind::Grey8, {"tifftopnm", "-byrow"}, kTiffPackBits},
-    {"d.tif", kTiffCode, Kind::Grey16, {"tifftopnm", "-byrow"}, kTiffNone},
-    {"e.tif", kTiffCode, Kind::Palette8, {"tifftopnm", "-byrow"}, kTiffLzw},
-    {"f.tif", kTiffCode, Kind::Palette4, {"tifftopnm", "-byrow"}, kTiffDeflate},
-    {"g.tif", kTiffCode, Kind::Grey1, {"tifftopnm", "-byrow"}, kTiffCcittG4},
-    {"h.tif", kTiffCode, Kind::WhiteBlack1, {"tifftopnm", "-byrow"}, kTiffCcittG4},
-    {"i.tif", kTiffCode, Kind::Grey4, {"tifftopnm", "-byrow"}, kTiffPackBits},
-    {"a.bmp", kBmpCode, Kind::Rgb24, {"bmptopnm"}, -1},
-    {"b.bmp", kBmpCode, Kind::Palette8, {"bmptopnm"}, -1},
-    {"c.bmp", kBmpCode, Kind::Palette4, {"bmptopnm"}, -1},
-    {"d.bmp", kBmpCode, Kind::Grey1, {"bmptopnm"}, -1},
-    {"e.bmp", kBmpCode, Kind::Grey8, {"bmptopnm"}, -1},
-    {"a.gif", kGifCode, Kind::Palette8, {"giftopnm"}, -1},
-    {"b.gif", kGifCode, Kind::Palette4, {"giftopnm"}, -1},
-    {"c.gif", kGifCode, Kind::Grey1, {"giftopnm"}, -1},
-    {"d.gif", kGifCode, Kind::Grey8, {"giftopnm"}, -1},
+    {"a.png", QORSTD_FORMAT_PNG, Kind::Rgb24, {"pngtopnm"}, -1},
+    {"b.png", QORSTD_FORMAT_PNG, Kind::Rgb48, {"pngtopnm"}, 1 + 2 * 9},
+    {"c.png", QORSTD_FORMAT_PNG, Kind::Grey8, {"pngtopnm"}, 0},
+    {"d.png", QORSTD_FORMAT_PNG, Kind::Grey16, {"pngtopnm"}, 1 + 2 * 6},
+    {"e.png", QORSTD_FORMAT_PNG, Kind::Grey4, {"pngtopnm"}, -1},
+    {"f.png", QORSTD_FORMAT_PNG, Kind::Grey1, {"pngtopnm"}, 1},
+    {"g.png", QORSTD_FORMAT_PNG, Kind::Palette8, {"pngtopnm"}, -1},
+    {"h.png", QORSTD_FORMAT_PNG, Kind::Palette4, {"pngtopnm"}, 1 + 2 * 3},
+    {"i.png", QORSTD_FORMAT_PNG, Kind::WhiteBlack1, {"pngtopnm"}, -1},
+    {"a.tif", QORSTD_FORMAT_TIFF, Kind::Rgb24, {"tifftopnm", "-byrow"}, QORSTD_TIFF_LZW},
+    {"b.tif", QORSTD_FORMAT_TIFF, Kind::Rgb48, {"tifftopnm", "-byrow"}, QORSTD_TIFF_DEFLATE},
+    {"c.tif", QORSTD_FORMAT_TIFF, Kind::Grey8, {"tifftopnm", "-byrow"}, QORSTD_TIFF_PACKBITS},
+    {"d.tif", QORSTD_FORMAT_TIFF, Kind::Grey16, {"tifftopnm", "-byrow"}, QORSTD_TIFF_NONE},
+    {"e.tif", QORSTD_FORMAT_TIFF, Kind::Palette8, {"tifftopnm", "-byrow"}, QORSTD_TIFF_LZW},
+    {"f.tif", QORSTD_FORMAT_TIFF, Kind::Palette4, {"tifftopnm", "-byrow"}, QORSTD_TIFF_DEFLATE},
+    {"g.tif", QORSTD_FORMAT_TIFF, Kind::Grey1, {"tifftopnm", "-byrow"}, QORSTD_TIFF_CCITT_G4},
+    {"h.tif", QORSTD_FORMAT_TIFF, Kind::WhiteBlack1, {"tifftopnm", "-byrow"}, QORSTD_TIFF_CCITT_G4},
+    {"i.tif", QORSTD_FORMAT_TIFF, Kind::Grey4, {"tifftopnm", "-byrow"}, QORSTD_TIFF_PACKBITS},
+    {"a.bmp", QORSTD_FORMAT_BMP, Kind::Rgb24, {"bmptopnm"}, -1},
+    {"b.bmp", QORSTD_FORMAT_BMP, Kind::Palette8, {"bmptopnm"}, -1},
+    {"c.bmp", QORSTD_FORMAT_BMP, Kind::Palette4, {"bmptopnm"}, -1},
+    {"d.bmp", QORSTD_FORMAT_BMP, Kind::Grey1, {"bmptopnm"}, -1},
+    {"e.bmp", QORSTD_FORMAT_BMP, Kind::Grey8, {"bmptopnm"}, -1},
+    {"a.gif", QORSTD_FORMAT_GIF, Kind::Palette8, {"giftopnm"}, -1},
+    {"b.gif", QORSTD_FORMAT_GIF, Kind::Palette4, {"giftopnm"}, -1},
+    {"c.gif", QORSTD_FORMAT_GIF, Kind::Grey1, {"giftopnm"}, -1},
+    {"d.gif", QORSTD_FORMAT_GIF, Kind::Grey8, {"giftopnm"}, -1},
 };
 
 TEST_F(QorStdEncoders, LosslessFormatsDecodeToThePixelsWrittenAndToolsReadThemCleanly)
@@ -506,9 +505,9 @@ TEST_F(QorStdEncoders, LosslessFormatsDecodeToThePixelsWrittenAndToolsReadThemCl
         Samples expected;
         DibPtr dib = MakePicture(c.kind, 37, 23, 5, &expected);
         ASSERT_NE(dib, nullptr);
-        PngEncodeParams png{{sizeof(png), 0}, c.option & 1, c.option >> 1};
-        TiffEncodeParams tiff{{sizeof(tiff), 0}, c.option, 85};
-        const void* params = c.option < 0 ? nullptr : c.code == kPngCode ? static_cast<const void*>(&png) : &tiff;
+        QorStdPngParams png{{sizeof(png), 0}, c.option & 1, c.option >> 1};
+        QorStdTiffParams tiff{{sizeof(tiff), 0}, c.option, 85};
+        const void* params = c.option < 0 ? nullptr : c.code == QORSTD_FORMAT_PNG ? static_cast<const void*>(&png) : &tiff;
         const std::string path = work_.file(c.name);
         ASSERT_EQ(Encode(c.code, *dib, FormatOf(c.kind), path, params), 0);
         EXPECT_EQ(LargestDifference(expected, Decode(c.reader, path)), 0);
@@ -523,14 +522,14 @@ TEST_F(QorStdEncoders, JpegFollowsItsBlockAndStaysCloseToTheSource)
     struct Case {
         const char* name;
         Kind kind;
-        JpegEncodeParams params;
+        QorStdJpegParams params;
         const char* sampling; // what identify reports
         bool progressive;
     } cases[] = {
-        {"q95-444.jpg", Kind::Rgb24, {{sizeof(JpegEncodeParams), 0}, 95, 0, kJpegSubsample444}, "1x1,1x1,1x1", false},
-        {"q90-422p.jpg", Kind::Rgb24, {{sizeof(JpegEncodeParams), 0}, 90, 1, kJpegSubsample422}, "2x1,1x1,1x1", true},
-        {"q85-420.jpg", Kind::Rgb24, {{sizeof(JpegEncodeParams), 0}, 85, 0, kJpegSubsample420}, "2x2,1x1,1x1", false},
-        {"grey.jpg", Kind::Grey8, {{sizeof(JpegEncodeParams), 0}, 95, 1, kJpegSubsample420}, "1x1", true},
+        {"q95-444.jpg", Kind::Rgb24, {{sizeof(QorStdJpegParams), 0}, 95, 0, QORSTD_JPEG_SUBSAMPLE_444}, "1x1,1x1,1x1", false},
+        {"q90-422p.jpg", Kind::Rgb24, {{sizeof(QorStdJpegParams), 0}, 90, 1, QORSTD_JPEG_SUBSAMPLE_422}, "2x1,1x1,1x1", true},
+        {"q85-420.jpg", Kind::Rgb24, {{sizeof(QorStdJpegParams), 0}, 85, 0, QORSTD_JPEG_SUBSAMPLE_420}, "2x2,1x1,1x1", false},
+        {"grey.jpg", Kind::Grey8, {{sizeof(QorStdJpegParams), 0}, 95, 1, QORSTD_JPEG_SUBSAMPLE_420}, "1x1", true},
     };
     // A smooth picture: JPEG is made for those.
     auto smooth = [](Kind kind, Samples* expected) {
@@ -557,8 +556,8 @@ TEST_F(QorStdEncoders, JpegFollowsItsBlockAndStaysCloseToTheSource)
         DibPtr dib = smooth(c.kind, &expected);
         ASSERT_NE(dib, nullptr);
         const std::string path = work_.file(c.name);
-        ASSERT_EQ(Encode(kJpegCode, *dib, FormatOf(c.kind), path, &c.params), 0);
-        ExpectToolsReadCleanly(path, kJpegCode);
+        ASSERT_EQ(Encode(QORSTD_FORMAT_JPEG, *dib, FormatOf(c.kind), path, &c.params), 0);
+        ExpectToolsReadCleanly(path, QORSTD_FORMAT_JPEG);
         double mean = 0;
         const double largest = LargestDifference(expected, Decode({"djpeg"}, path), &mean);
         EXPECT_GE(largest, 0);
@@ -576,10 +575,10 @@ TEST_F(QorStdEncoders, JpegFollowsItsBlockAndStaysCloseToTheSource)
         Samples expected;
         DibPtr dib = smooth(kind, &expected);
         ASSERT_NE(dib, nullptr);
-        TiffEncodeParams params{{sizeof(TiffEncodeParams), 0}, kTiffJpeg, 90};
+        QorStdTiffParams params{{sizeof(QorStdTiffParams), 0}, QORSTD_TIFF_JPEG, 90};
         const std::string path = work_.file(std::string("jpeg-") + KindName(kind) + ".tif");
-        ASSERT_EQ(Encode(kTiffCode, *dib, FormatOf(kind), path, &params), 0);
-        ExpectToolsReadCleanly(path, kTiffCode);
+        ASSERT_EQ(Encode(QORSTD_FORMAT_TIFF, *dib, FormatOf(kind), path, &params), 0);
+        ExpectToolsReadCleanly(path, QORSTD_FORMAT_TIFF);
         double mean = 0;
         const double largest = LargestDifference(expected, Decode({"tifftopnm", "-byrow"}, path), &mean);
         EXPECT_GE(largest, 0);
@@ -594,8 +593,8 @@ TEST_F(QorStdEncoders, JpegFollowsItsBlockAndStaysCloseToTheSource)
 TEST_F(QorStdEncoders, SeveralPagesMakeOneTiffOrGifWithEveryPage)
 {
     const Kind kinds[] = {Kind::Rgb24, Kind::Palette8, Kind::Grey16};
-    for (std::uint32_t code : {kTiffCode, kGifCode}) {
-        const bool tiff = code == kTiffCode;
+    for (std::uint32_t code : {QORSTD_FORMAT_TIFF, QORSTD_FORMAT_GIF}) {
+        const bool tiff = code == QORSTD_FORMAT_TIFF;
         SCOPED_TRACE(tiff ? "TIFF" : "GIF");
         IE_PlugIn* encoder = Encoder(code);
         ASSERT_NE(encoder, nullptr);
@@ -648,8 +647,8 @@ TEST_F(QorStdEncoders, ATrueColourGifPageIsReducedToItsPalette)
             expected.rgb[at] = 200, expected.rgb[at + 1] = level, expected.rgb[at + 2] = blue;
         }
     const std::string path = work_.file("true.gif");
-    ASSERT_EQ(Encode(kGifCode, *dib, PF_RGB24, path), 0);
-    ExpectToolsReadCleanly(path, kGifCode);
+    ASSERT_EQ(Encode(QORSTD_FORMAT_GIF, *dib, PF_RGB24, path), 0);
+    ExpectToolsReadCleanly(path, QORSTD_FORMAT_GIF);
     EXPECT_LE(LargestDifference(expected, Decode({"giftopnm"}, path)), 8);
 }
 
@@ -663,9 +662,9 @@ TEST_F(QorStdEncoders, ExifItemsGivenWithThePictureOrSetLaterReadBackInExifTool)
         const char* name;
         std::uint32_t code;
         std::vector<std::string> reader; // empty: lossy
-    } cases[] = {{"meta.jpg", kJpegCode, {}},
-                 {"meta.png", kPngCode, {"pngtopnm"}},
-                 {"meta.tif", kTiffCode, {"tifftopnm", "-byrow"}}};
+    } cases[] = {{"meta.jpg", QORSTD_FORMAT_JPEG, {}},
+                 {"meta.png", QORSTD_FORMAT_PNG, {"pngtopnm"}},
+                 {"meta.tif", QORSTD_FORMAT_TIFF, {"tifftopnm", "-byrow"}}};
     TestMetadata items;
     CameraItems(&items);
     for (const Case& c : cases) {
@@ -697,10 +696,10 @@ TEST_F(QorStdEncoders, ExifItemsGivenWithThePictureOrSetLaterReadBackInExifTool)
 
 TEST_F(QorStdEncoders, SettingMetadataKeepsEveryPageOfATiffAndNullRemovesIt)
 {
-    IE_PlugIn* encoder = Encoder(kTiffCode);
+    IE_PlugIn* encoder = Encoder(QORSTD_FORMAT_TIFF);
     ASSERT_NE(encoder, nullptr);
     const std::string path = work_.file("pages-meta.tif");
-    IepDestination destination{0, kTiffCode, path.c_str()};
+    IepDestination destination{0, QORSTD_FORMAT_TIFF, path.c_str()};
     IepEncodeOptions options{0, 1};
     LvxEncodeHandle handle = nullptr;
     ASSERT_EQ(encoder->ImageEncodeStart(1, &destination, &options, &handle), 0);
@@ -714,7 +713,7 @@ TEST_F(QorStdEncoders, SettingMetadataKeepsEveryPageOfATiffAndNullRemovesIt)
     TestMetadata items;
     CameraItems(&items);
     ASSERT_EQ(encoder->SetMetadata(path.c_str(), 0, items.Head(), nullptr), 0);
-    ExpectToolsReadCleanly(path, kTiffCode, 5);
+    ExpectToolsReadCleanly(path, QORSTD_FORMAT_TIFF, 5);
     EXPECT_EQ(ExifToolReads(path, work_.path())[0], "Qor Test Camera");
     const std::string prefix = work_.file("meta-page-");
     RunTool({"tiffsplit", path, prefix}, "", work_.file("split.out"));
@@ -724,7 +723,7 @@ TEST_F(QorStdEncoders, SettingMetadataKeepsEveryPageOfATiffAndNullRemovesIt)
 
     ASSERT_EQ(encoder->SetMetadata(path.c_str(), 0, nullptr, nullptr), 0);
     EXPECT_EQ(ExifToolReads(path, work_.path())[0], "-");
-    ExpectToolsReadCleanly(path, kTiffCode, 5);
+    ExpectToolsReadCleanly(path, QORSTD_FORMAT_TIFF, 5);
 }
 
 // ---- Errors -----------------------------------------------------------------------------
@@ -736,11 +735,11 @@ TEST_F(QorStdEncoders, BadRequestsGetTheFamilysCodesAndLeaveNoFile)
     DibPtr deep = MakePicture(Kind::Rgb48, 8, 8, 0, &samples);
     DibPtr grey16 = MakePicture(Kind::Grey16, 8, 8, 0, &samples);
     ASSERT_TRUE(rgb && deep && grey16);
-    JpegEncodeParams quality0{{sizeof(JpegEncodeParams), 0}, 0, 0, 0};
-    JpegEncodeParams short_{{12, 0}, 85, 0, 0};
-    PngEncodeParams level12{{sizeof(PngEncodeParams), 0}, 0, 12};
-    TiffEncodeParams g4{{sizeof(TiffEncodeParams), 0}, kTiffCcittG4, 85};
-    TiffEncodeParams unknown{{sizeof(TiffEncodeParams), 0}, 9, 85};
+    QorStdJpegParams quality0{{sizeof(QorStdJpegParams), 0}, 0, 0, 0};
+    QorStdJpegParams short_{{12, 0}, 85, 0, 0};
+    QorStdPngParams level12{{sizeof(QorStdPngParams), 0}, 0, 12};
+    QorStdTiffParams g4{{sizeof(QorStdTiffParams), 0}, QORSTD_TIFF_CCITT_G4, 85};
+    QorStdTiffParams unknown{{sizeof(QorStdTiffParams), 0}, 9, 85};
     const std::string missingFolder = work_.file("no-such-folder/out.jpg");
     const std::string folderTarget = work_.file("a-folder");
     fs::create_directory(folderTarget);
@@ -753,18 +752,18 @@ TEST_F(QorStdEncoders, BadRequestsGetTheFamilysCodesAndLeaveNoFile)
         const void* params;
         LONG expected;
     } cases[] = {
-        {"folder missing", kJpegCode, rgb.get(), PF_RGB24, missingFolder, nullptr, LVX_IEP_WRITE_FAILED},
-        {"target is a folder", kPngCode, rgb.get(), PF_RGB24, folderTarget, nullptr, LVX_IEP_WRITE_FAILED},
-        {"quality 0", kJpegCode, rgb.get(), PF_RGB24, work_.file("q0.jpg"), &quality0, LVX_IEP_BAD_PARAMETER},
-        {"short block", kJpegCode, rgb.get(), PF_RGB24, work_.file("short.jpg"), &short_, LVX_IEP_BAD_PARAMS_SIZE},
-        {"level 12", kPngCode, rgb.get(), PF_RGB24, work_.file("l12.png"), &level12, LVX_IEP_BAD_PARAMETER},
-        {"unknown compression", kTiffCode, rgb.get(), PF_RGB24, work_.file("c9.tif"), &unknown, LVX_IEP_BAD_PARAMETER},
-        {"48-bit JPEG", kJpegCode, deep.get(), PF_RGB48, work_.file("deep.jpg"), nullptr, LVX_IEP_BAD_PIXEL_FORMAT},
-        {"16-bit grey GIF", kGifCode, grey16.get(), PF_GREY16, work_.file("g16.gif"), nullptr,
+        {"folder missing", QORSTD_FORMAT_JPEG, rgb.get(), PF_RGB24, missingFolder, nullptr, LVX_IEP_WRITE_FAILED},
+        {"target is a folder", QORSTD_FORMAT_PNG, rgb.get(), PF_RGB24, folderTarget, nullptr, LVX_IEP_WRITE_FAILED},
+        {"quality 0", QORSTD_FORMAT_JPEG, rgb.get(), PF_RGB24, work_.file("q0.jpg"), &quality0, LVX_IEP_BAD_PARAMETER},
+        {"short block", QORSTD_FORMAT_JPEG, rgb.get(), PF_RGB24, work_.file("short.jpg"), &short_, LVX_IEP_BAD_PARAMS_SIZE},
+        {"level 12", QORSTD_FORMAT_PNG, rgb.get(), PF_RGB24, work_.file("l12.png"), &level12, LVX_IEP_BAD_PARAMETER},
+        {"unknown compression", QORSTD_FORMAT_TIFF, rgb.get(), PF_RGB24, work_.file("c9.tif"), &unknown, LVX_IEP_BAD_PARAMETER},
+        {"48-bit JPEG", QORSTD_FORMAT_JPEG, deep.get(), PF_RGB48, work_.file("deep.jpg"), nullptr, LVX_IEP_BAD_PIXEL_FORMAT},
+        {"16-bit grey GIF", QORSTD_FORMAT_GIF, grey16.get(), PF_GREY16, work_.file("g16.gif"), nullptr,
          LVX_IEP_BAD_PIXEL_FORMAT},
-        {"colour G4", kTiffCode, rgb.get(), PF_RGB24, work_.file("g4.tif"), &g4, LVX_IEP_BAD_PIXEL_FORMAT},
-        {"48-bit BMP", kBmpCode, deep.get(), PF_RGB48, work_.file("deep.bmp"), nullptr, LVX_IEP_BAD_PIXEL_FORMAT},
-        {"header says 24", kPngCode, rgb.get(), PF_GREY8, work_.file("lie.png"), nullptr, LVX_IEP_BAD_PIXEL_FORMAT},
+        {"colour G4", QORSTD_FORMAT_TIFF, rgb.get(), PF_RGB24, work_.file("g4.tif"), &g4, LVX_IEP_BAD_PIXEL_FORMAT},
+        {"48-bit BMP", QORSTD_FORMAT_BMP, deep.get(), PF_RGB48, work_.file("deep.bmp"), nullptr, LVX_IEP_BAD_PIXEL_FORMAT},
+        {"header says 24", QORSTD_FORMAT_PNG, rgb.get(), PF_GREY8, work_.file("lie.png"), nullptr, LVX_IEP_BAD_PIXEL_FORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -781,20 +780,20 @@ TEST_F(QorStdEncoders, BadRequestsGetTheFamilysCodesAndLeaveNoFile)
     for (const auto& entry : fs::directory_iterator(work_.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".lvxenc", 0), std::string::npos) << entry.path();
 
-    IE_PlugIn* encoder = Encoder(kJpegCode);
+    IE_PlugIn* encoder = Encoder(QORSTD_FORMAT_JPEG);
     int32_t formats[30];
     int32_t count = 30;
-    EXPECT_EQ(encoder->GetValidPixelFormats(kTiffCode, &g4, &count, formats), 0);
+    EXPECT_EQ(encoder->GetValidPixelFormats(QORSTD_FORMAT_TIFF, &g4, &count, formats), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(formats[0], PF_GREY1);
     count = 30;
-    EXPECT_EQ(encoder->GetValidPixelFormats(EncoderFormatCode("WEBP"), nullptr, &count, formats),
+    EXPECT_EQ(encoder->GetValidPixelFormats(QORSTD_FORMAT_WEBP, nullptr, &count, formats),
               LVX_IEP_UNKNOWN_FORMAT);
     TestMetadata items;
     CameraItems(&items);
     EXPECT_EQ(encoder->SetMetadata(work_.file("absent.jpg").c_str(), 0, items.Head(), nullptr), LVX_IEP_WRITE_FAILED);
     const std::string bmp = work_.file("plain.bmp");
-    ASSERT_EQ(Encode(kBmpCode, *rgb, PF_RGB24, bmp), 0);
+    ASSERT_EQ(Encode(QORSTD_FORMAT_BMP, *rgb, PF_RGB24, bmp), 0);
     const std::string before = ReadFile(bmp);
     EXPECT_EQ(encoder->SetMetadata(bmp.c_str(), 0, items.Head(), nullptr), LVX_IEP_UNKNOWN_FORMAT);
     EXPECT_EQ(ReadFile(bmp), before);
@@ -805,7 +804,7 @@ TEST_F(QorStdEncoders, APageThatFailsHalfWayKeepsTheMultiPageFileFromReplacingTh
     Samples samples;
     DibPtr picture = MakePicture(Kind::Rgb24, 12, 40, 0, &samples);
     ASSERT_NE(picture, nullptr);
-    for (std::uint32_t code : {kTiffCode, kGifCode}) {
+    for (std::uint32_t code : {QORSTD_FORMAT_TIFF, QORSTD_FORMAT_GIF}) {
         SCOPED_TRACE(code);
         IE_PlugIn* encoder = Encoder(code);
         const std::string path = work_.file("half-" + std::to_string(code));
@@ -837,7 +836,7 @@ TEST_F(QorStdEncoders, ACancelledWriteLeavesTheOldFileAsItWas)
     DibPtr first = MakePicture(Kind::Rgb24, 10, 10, 0, &samples);
     DibPtr second = MakePicture(Kind::Rgb24, 40, 30, 3, &samples);
     ASSERT_TRUE(first && second);
-    for (std::uint32_t code : {kJpegCode, kPngCode, kTiffCode, kBmpCode, kGifCode}) {
+    for (std::uint32_t code : {QORSTD_FORMAT_JPEG, QORSTD_FORMAT_PNG, QORSTD_FORMAT_TIFF, QORSTD_FORMAT_BMP, QORSTD_FORMAT_GIF}) {
         const std::string path = work_.file("keep-" + std::to_string(code));
         ASSERT_EQ(Encode(code, *first, PF_RGB24, path), 0);
         const std::string before = ReadFile(path);
@@ -868,7 +867,7 @@ TEST_F(QorStdEncoders, AColourProfileGivenWithThePictureIsEmbeddedWhole)
     Samples samples;
     DibPtr dib = MakePicture(Kind::Rgb24, 16, 16, 2, &samples);
     ASSERT_NE(dib, nullptr);
-    for (std::uint32_t code : {kJpegCode, kPngCode, kTiffCode}) {
+    for (std::uint32_t code : {QORSTD_FORMAT_JPEG, QORSTD_FORMAT_PNG, QORSTD_FORMAT_TIFF}) {
         SCOPED_TRACE(code);
         IE_PlugIn* encoder = Encoder(code);
         ASSERT_NE(encoder, nullptr);
@@ -913,9 +912,9 @@ TEST_F(QorStdEncoders, AHeaderThatDoesNotHoldItsPixelsIsRefused)
         SCOPED_TRACE(c.what);
         BITMAPINFOHEADER header = *dib->header;
         std::memcpy(reinterpret_cast<std::uint8_t*>(&header) + c.offset, &c.value, c.width);
-        IE_PlugIn* encoder = Encoder(kPngCode);
+        IE_PlugIn* encoder = Encoder(QORSTD_FORMAT_PNG);
         const std::string path = work_.file("refused.png");
-        IepDestination destination{0, kPngCode, path.c_str()};
+        IepDestination destination{0, QORSTD_FORMAT_PNG, path.c_str()};
         IepEncodeOptions options{0, 1};
         IepImageRecord record = Record(*dib, PF_RGB24);
         record.header = &header;
@@ -933,9 +932,9 @@ TEST_F(QorStdEncoders, AHeaderThatDoesNotHoldItsPixelsIsRefused)
     record.header = &header;
     record.bits = topDown.data();
     const std::string path = work_.file("top-down.png");
-    IepDestination destination{0, kPngCode, path.c_str()};
+    IepDestination destination{0, QORSTD_FORMAT_PNG, path.c_str()};
     IepEncodeOptions options{0, 1};
-    ASSERT_EQ(Encoder(kPngCode)->ImageEncode(&destination, nullptr, &options, &record, nullptr), 0);
+    ASSERT_EQ(Encoder(QORSTD_FORMAT_PNG)->ImageEncode(&destination, nullptr, &options, &record, nullptr), 0);
     EXPECT_EQ(LargestDifference(expected, Decode({"pngtopnm"}, path)), 0);
 }
 
@@ -953,11 +952,11 @@ TEST_F(QorStdEncoders, DamagedTiffFilesGetACodeAndStayAsTheyWere)
     DibPtr dib = MakePicture(Kind::Palette4, 11, 6, 1, &samples);
     ASSERT_NE(dib, nullptr);
     const std::string good = work_.file("good.tif");
-    ASSERT_EQ(Encode(kTiffCode, *dib, PF_PALETTE4, good), 0);
+    ASSERT_EQ(Encode(QORSTD_FORMAT_TIFF, *dib, PF_PALETTE4, good), 0);
     const std::string original = ReadFile(good);
     TestMetadata items;
     CameraItems(&items);
-    IE_PlugIn* encoder = Encoder(kTiffCode);
+    IE_PlugIn* encoder = Encoder(QORSTD_FORMAT_TIFF);
     const std::string path = work_.file("damaged.tif");
     auto attempt = [&](const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -1031,60 +1030,60 @@ void AnswerNextDialog(std::function<void(QDialog&)> edit, bool accept)
 TEST_F(QorStdEncoders, TheOptionsDialogChangesTheBlockOnlyWhenConfirmed)
 {
     uitest::TestApplication();
-    IE_PlugIn* encoder = Encoder(kJpegCode);
+    IE_PlugIn* encoder = Encoder(QORSTD_FORMAT_JPEG);
     ASSERT_NE(encoder, nullptr);
-    JpegEncodeParams jpeg{};
+    QorStdJpegParams jpeg{};
     uint32_t size = sizeof(jpeg);
-    ASSERT_EQ(encoder->GetDefaultEncodeParams(kJpegCode, &size, &jpeg), 0);
+    ASSERT_EQ(encoder->GetDefaultEncodeParams(QORSTD_FORMAT_JPEG, &size, &jpeg), 0);
     AnswerNextDialog(
         [](QDialog& dialog) {
             dialog.findChild<QSpinBox*>("quality")->setValue(40);
-            dialog.findChild<QComboBox*>("subsampling")->setCurrentIndex(kJpegSubsample444);
+            dialog.findChild<QComboBox*>("subsampling")->setCurrentIndex(QORSTD_JPEG_SUBSAMPLE_444);
             dialog.findChild<QCheckBox*>("progressive")->setChecked(true);
         },
         true);
-    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg), 0);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_JPEG, nullptr, &jpeg), 0);
     EXPECT_EQ(jpeg.head.flags & 1, 1u) << "the host keeps a confirmed block";
     EXPECT_EQ(jpeg.quality, 40);
-    EXPECT_EQ(jpeg.subsampling, kJpegSubsample444);
+    EXPECT_EQ(jpeg.subsampling, QORSTD_JPEG_SUBSAMPLE_444);
     EXPECT_EQ(jpeg.progressive, 1);
 
     AnswerNextDialog([](QDialog& dialog) { dialog.findChild<QSpinBox*>("quality")->setValue(99); }, false);
-    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg), 0);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_JPEG, nullptr, &jpeg), 0);
     EXPECT_EQ(jpeg.head.flags & 1, 0u) << "a cancelled dialog stores nothing";
     EXPECT_EQ(jpeg.quality, 40);
 
-    TiffEncodeParams tiff{};
+    QorStdTiffParams tiff{};
     size = sizeof(tiff);
-    ASSERT_EQ(encoder->GetDefaultEncodeParams(kTiffCode, &size, &tiff), 0);
+    ASSERT_EQ(encoder->GetDefaultEncodeParams(QORSTD_FORMAT_TIFF, &size, &tiff), 0);
     tiff.jpegQuality = 0; // out of range: the dialog starts from the defaults
     AnswerNextDialog(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.findChild<QSpinBox*>("quality")->value(), 85);
-            dialog.findChild<QComboBox*>("compression")->setCurrentIndex(kTiffCcittG4);
+            dialog.findChild<QComboBox*>("compression")->setCurrentIndex(QORSTD_TIFF_CCITT_G4);
         },
         true);
-    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kTiffCode, nullptr, &tiff), 0);
-    EXPECT_EQ(tiff.compression, kTiffCcittG4);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_TIFF, nullptr, &tiff), 0);
+    EXPECT_EQ(tiff.compression, QORSTD_TIFF_CCITT_G4);
     EXPECT_EQ(tiff.jpegQuality, 85);
     int32_t formats[30];
     int32_t count = 30;
-    ASSERT_EQ(encoder->GetValidPixelFormats(kTiffCode, &tiff, &count, formats), 0);
+    ASSERT_EQ(encoder->GetValidPixelFormats(QORSTD_FORMAT_TIFF, &tiff, &count, formats), 0);
     EXPECT_EQ(count, 1) << "the edited block steers the pixel formats";
 
-    PngEncodeParams png{};
+    QorStdPngParams png{};
     size = sizeof(png);
-    ASSERT_EQ(encoder->GetDefaultEncodeParams(kPngCode, &size, &png), 0);
+    ASSERT_EQ(encoder->GetDefaultEncodeParams(QORSTD_FORMAT_PNG, &size, &png), 0);
     AnswerNextDialog([](QDialog& dialog) { dialog.findChild<QCheckBox*>("interlace")->setChecked(true); }, true);
-    ASSERT_EQ(encoder->ShowEncodeParamsDialog(kPngCode, nullptr, &png), 0);
+    ASSERT_EQ(encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_PNG, nullptr, &png), 0);
     EXPECT_EQ(png.interlace, 1);
 
-    EXPECT_EQ(encoder->ShowEncodeParamsDialog(kBmpCode, nullptr, &png), LVX_IEP_NOT_IMPLEMENTED);
-    JpegEncodeParams wrongSize = jpeg;
+    EXPECT_EQ(encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_BMP, nullptr, &png), LVX_IEP_NOT_IMPLEMENTED);
+    QorStdJpegParams wrongSize = jpeg;
     wrongSize.head.size = 8;
-    EXPECT_EQ(encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &wrongSize), LVX_IEP_BAD_PARAMS_SIZE);
+    EXPECT_EQ(encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_JPEG, nullptr, &wrongSize), LVX_IEP_BAD_PARAMS_SIZE);
     LONG elsewhere = 0;
-    std::thread([&] { elsewhere = encoder->ShowEncodeParamsDialog(kJpegCode, nullptr, &jpeg); }).join();
+    std::thread([&] { elsewhere = encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_JPEG, nullptr, &jpeg); }).join();
     EXPECT_EQ(elsewhere, LVX_IEP_NOT_NOW) << "dialogs belong to the user-interface thread";
 }
 
@@ -1133,7 +1132,7 @@ TEST_F(QorStdEncoders, ItemsWrittenComeBackFromThePlugInsOwnDecoders)
     DibPtr dib = MakePicture(Kind::Rgb24, 16, 16, 3, &samples);
     ASSERT_NE(dib, nullptr);
     const std::string camera = work_.file("camera.jpg");
-    ASSERT_EQ(Encode(kJpegCode, *dib, PF_RGB24, camera, nullptr, items.Head()), 0);
+    ASSERT_EQ(Encode(QORSTD_FORMAT_JPEG, *dib, PF_RGB24, camera, nullptr, items.Head()), 0);
     const std::string exifProfile = work_.file("camera.exif");
     RunTool({"convert", camera, exifProfile}, "", work_.file("profile.out"));
 
@@ -1143,9 +1142,9 @@ TEST_F(QorStdEncoders, ItemsWrittenComeBackFromThePlugInsOwnDecoders)
         const char* name;
         std::uint32_t code;
         How how;
-    } cases[] = {{"given.jpg", kJpegCode, How::Given},          {"given.png", kPngCode, How::Given},
-                 {"set.png", kPngCode, How::SetLater},          {"exiv2.png", kPngCode, How::Exiv2},
-                 {"magick.png", kPngCode, How::ImageMagickApp1}};
+    } cases[] = {{"given.jpg", QORSTD_FORMAT_JPEG, How::Given},          {"given.png", QORSTD_FORMAT_PNG, How::Given},
+                 {"set.png", QORSTD_FORMAT_PNG, How::SetLater},          {"exiv2.png", QORSTD_FORMAT_PNG, How::Exiv2},
+                 {"magick.png", QORSTD_FORMAT_PNG, How::ImageMagickApp1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bare = work_.file(std::string("bare-") + c.name);
@@ -1196,19 +1195,19 @@ TEST_F(QorStdEncoders, SettingPngMetadataTwiceKeepsOneExifChunkAndNullRemovesIt)
     Samples samples;
     DibPtr dib = MakePicture(Kind::Rgb24, 8, 8, 1, &samples);
     const std::string path = work_.file("twice.png");
-    ASSERT_EQ(Encode(kPngCode, *dib, PF_RGB24, path, nullptr, first.Head()), 0);
-    ASSERT_EQ(Encoder(kPngCode)->SetMetadata(path.c_str(), 0, second.Head(), nullptr), 0);
-    ExpectToolsReadCleanly(path, kPngCode);
+    ASSERT_EQ(Encode(QORSTD_FORMAT_PNG, *dib, PF_RGB24, path, nullptr, first.Head()), 0);
+    ASSERT_EQ(Encoder(QORSTD_FORMAT_PNG)->SetMetadata(path.c_str(), 0, second.Head(), nullptr), 0);
+    ExpectToolsReadCleanly(path, QORSTD_FORMAT_PNG);
     const std::string bytes = ReadFile(path);
     EXPECT_EQ(CountOf(bytes, "eXIf"), 1);
     EXPECT_LT(bytes.find("eXIf"), bytes.find("IDAT"));
     EXPECT_EQ(ExifToolReads(path, work_.path())[0], "Second");
     EXPECT_EQ(LargestDifference(samples, Decode({"pngtopnm"}, path)), 0);
 
-    ASSERT_EQ(Encoder(kPngCode)->SetMetadata(path.c_str(), 0, nullptr, nullptr), 0);
+    ASSERT_EQ(Encoder(QORSTD_FORMAT_PNG)->SetMetadata(path.c_str(), 0, nullptr, nullptr), 0);
     EXPECT_EQ(CountOf(ReadFile(path), "eXIf"), 0);
     EXPECT_EQ(ExifToolReads(path, work_.path())[0], "-");
-    ExpectToolsReadCleanly(path, kPngCode);
+    ExpectToolsReadCleanly(path, QORSTD_FORMAT_PNG);
 }
 
 } // namespace

@@ -122,7 +122,46 @@ void FillRowStep(IdpDecodeStep* step, const std::uint8_t* pixels, int32_t y, int
     step->unitsInAll = 10000;
 }
 
-int32_t IdpDecoder::DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output, std::uint32_t compression)
+bool IsDeliveredLayout(int32_t bits, std::uint32_t compression)
+{
+    if (compression == 0)
+        return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    return (compression == kDibGrey16 && bits == 16) || (compression == kDibDeepRgb && bits == 64);
+}
+
+namespace {
+
+std::size_t PaletteEntries(const IdpDecodeStartInfo& start)
+{
+    return start.bitsPerPixel <= 8 ? std::size_t{1} << start.bitsPerPixel : 0;
+}
+
+} // namespace
+
+std::uint8_t* NewPageDib(const IdpDecodeStartInfo& start)
+{
+    if (start.width <= 0 || start.height <= 0)
+        return nullptr;
+    const std::uint64_t pixelBytes = DibStride(start.width, start.bitsPerPixel) * static_cast<std::uint64_t>(start.height);
+    if (pixelBytes > kMaxPageBytes)
+        return nullptr;
+    // calloc hands large blocks over as fresh zero pages, which costs no clearing.
+    const std::size_t entries = PaletteEntries(start);
+    auto* block = static_cast<std::uint8_t*>(std::calloc(1, pixelBytes + 4 * entries + 40));
+    if (!block)
+        return nullptr;
+    WriteDibHeader(block, start.width, start.height, start.bitsPerPixel);
+    Put32(block + 16, start.compression);
+    std::memcpy(block + 40, start.palette, 4 * entries);
+    return block;
+}
+
+std::uint8_t* PageDibRows(std::uint8_t* block, const IdpDecodeStartInfo& start)
+{
+    return block + 40 + 4 * PaletteEntries(start);
+}
+
+int32_t IdpDecoder::DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
     output->dib = nullptr;
     output->metafile = nullptr;
@@ -131,28 +170,16 @@ int32_t IdpDecoder::DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutp
     int32_t result = PageDecodeStart(params, &start);
     if (result != kIdpOk)
         return result;
-    const int32_t bits = start.bitsPerPixel;
-    const bool known = compression == 0
-                           ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
-                           : (bits == (compression == kDibGrey16 ? 16 : 64));
-    if (start.width <= 0 || start.height <= 0 || !known) {
+    if (start.width <= 0 || start.height <= 0 || !IsDeliveredLayout(start.bitsPerPixel, start.compression)) {
         PageDecodeStop();
         return kIdpInternal;
     }
-    const std::uint64_t stride = DibStride(start.width, bits);
-    const std::size_t entries = bits <= 8 ? std::size_t{1} << bits : 0;
-    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(start.height);
-    auto* block = pixelBytes <= kMaxPageBytes
-                      ? static_cast<std::uint8_t*>(std::calloc(1, pixelBytes + 4 * entries + 40))
-                      : nullptr;
+    std::uint8_t* block = NewPageDib(start);
     if (!block) {
         PageDecodeStop();
         return kIdpNoBitmap;
     }
-    WriteDibHeader(block, start.width, start.height, bits);
-    Put32(block + 16, compression);
-    std::memcpy(block + 40, start.palette, 4 * entries);
-    result = GatherRows(*this, start, block + 40 + 4 * entries, stride);
+    result = GatherRows(*this, start, PageDibRows(block, start), DibStride(start.width, start.bitsPerPixel));
     const int32_t stopped = PageDecodeStop();
     if (result == kIdpOk)
         result = stopped;

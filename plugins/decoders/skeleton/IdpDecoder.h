@@ -16,15 +16,15 @@
 
 // The decoder family's result codes that the decoders produce.
 enum IdpResult : int32_t {
-    kIdpOk = 0,
-    kIdpInternal = -1,
-    kIdpNotSupported = -4,
-    kIdpTruncated = -5,
-    kIdpUnknownFormat = -6,
-    kIdpCorrupt = -7,
-    kIdpNoSuchPage = -9,
-    kIdpNoBitmap = -10,
-    kIdpCancelled = -11,
+    kIdpOk = LVX_IDP_OK,
+    kIdpInternal = LVX_IDP_INTERNAL,
+    kIdpNotSupported = LVX_IDP_NOT_IMPLEMENTED,
+    kIdpTruncated = LVX_IDP_TRUNCATED,
+    kIdpUnknownFormat = LVX_IDP_UNKNOWN_FORMAT,
+    kIdpCorrupt = LVX_IDP_CORRUPT,
+    kIdpNoSuchPage = LVX_IDP_NO_SUCH_PAGE,
+    kIdpNoBitmap = LVX_IDP_NO_BITMAP,
+    kIdpCancelled = LVX_IDP_CANCELLED,
 };
 
 class IdpDecoder {
@@ -65,9 +65,10 @@ public:
     // or in any order (interlaced pictures) land in their place. A step whose band is not one
     // whole row of the page is the decoder's fault (kIdpInternal). Pages of 8 bits or fewer
     // carry the colour table their depth implies (2, 16 or 256 entries), as DIB readers expect
-    // of a header whose biClrUsed is 0. compression goes into the header: 0, or a deep value
-    // below, which needs 16 or 64 bits per pixel. On failure nothing is left in the output.
-    int32_t DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output, std::uint32_t compression = 0);
+    // of a header whose biClrUsed is 0. The start record's compression goes into the header:
+    // 0, or a deep value below, which needs 16 or 64 bits per pixel. On failure nothing is left
+    // in the output.
+    int32_t DecodeWholePage(const IdpDecodeParams* params, IdpDecodeOutput* output);
 
     // The input stream, public for the decoders' helpers and the tests.
     // 1 when count more bytes from the position are (or could be made) available, else 0.
@@ -92,9 +93,20 @@ protected:
 void WriteDibHeader(std::uint8_t* block, int32_t width, int32_t height, int32_t bitsPerPixel);
 
 // The biCompression values of the deep pages: one 16-bit grey sample per pixel, and four
-// 16-bit words per pixel (red, green, blue, fourth).
-constexpr std::uint32_t kDibGrey16 = 1000;
-constexpr std::uint32_t kDibDeepRgb = 1001;
+// 16-bit words per pixel (red, green, blue, alpha).
+constexpr std::uint32_t kDibGrey16 = LVX_DIB_GREY16;
+constexpr std::uint32_t kDibDeepRgb = LVX_DIB_DEEP_RGB;
+
+// Whether a DIB of these bits per pixel and compression is one the decoders may hand out.
+bool IsDeliveredLayout(int32_t bitsPerPixel, std::uint32_t compression);
+
+// A packed bottom-up DIB of the page's size, its header written (with the compression) and its
+// colour table copied from the start record for 8 bits or fewer; the rows are zeroed. Null
+// when the page is larger than kMaxPageBytes or memory is short. The caller frees it with
+// free(), or hands it to the host.
+std::uint8_t* NewPageDib(const IdpDecodeStartInfo& start);
+// The first (bottom) row of a block made by NewPageDib.
+std::uint8_t* PageDibRows(std::uint8_t* block, const IdpDecodeStartInfo& start);
 
 // The largest block of pixel rows a page may take: a DIB's size fields are 32-bit.
 constexpr std::uint64_t kMaxPageBytes = 0x7FFFFFFFu;
