@@ -1,6 +1,7 @@
 #include "plugins/IDE_QORStd/RowDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -21,9 +22,52 @@ std::size_t RowDecoder::ReadAt(std::size_t offset, void* destination, std::size_
     return have;
 }
 
+int32_t RowDecoder::Prepare(const IdpDecodeParams& params, IdpDecodeStartInfo* start)
+{
+    PageDecodeStop();
+    std::memset(start, 0, sizeof(*start));
+    int32_t result = BeginRows(params, start);
+    if (result == kIdpOk &&
+        (start->width <= 0 || start->height <= 0 || !IsDeliveredLayout(start->bitsPerPixel, start->compression) ||
+         DibStride(start->width, start->bitsPerPixel) * static_cast<std::uint64_t>(start->height) > kMaxPageBytes))
+        result = kIdpNoBitmap;
+    if (result != kIdpOk)
+        EndRows(false);
+    start->order = LVX_IDP_ORDER_TOP_DOWN;
+    return result;
+}
+
 int32_t RowDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
-    return DecodeWholePage(params, output);
+    output->dib = nullptr;
+    output->metafile = nullptr;
+    IdpDecodeStartInfo start;
+    int32_t result = Prepare(*params, &start);
+    if (result != kIdpOk)
+        return result;
+    std::uint8_t* block = NewPageDib(start);
+    result = block ? DecodeRowsInto(*params, start, PageDibRows(block, start)) : kIdpNoBitmap;
+    EndRows(result == kIdpOk);
+    if (result != kIdpOk) {
+        std::free(block);
+        return result;
+    }
+    output->dib = block;
+    return kIdpOk;
+}
+
+int32_t RowDecoder::DecodeRowsInto(const IdpDecodeParams& params, const IdpDecodeStartInfo& start, std::uint8_t* rows)
+{
+    const std::uint64_t stride = DibStride(start.width, start.bitsPerPixel);
+    for (int32_t y = 0; y < start.height; ++y) {
+        // The block is bottom-up: picture row y is memory row height - 1 - y.
+        const int32_t result = ProduceRow(y, rows + static_cast<std::uint64_t>(start.height - 1 - y) * stride);
+        if (result != kIdpOk)
+            return result;
+        if (params.progress && !params.progress(params.progressUserData, y + 1, start.height))
+            return kIdpCancelled;
+    }
+    return kIdpOk;
 }
 
 void RowDecoder::Abandon()
@@ -35,25 +79,14 @@ void RowDecoder::Abandon()
 
 int32_t RowDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* start)
 {
-    PageDecodeStop();
-    std::memset(start, 0, sizeof(*start));
-    int32_t result = BeginRows(*params, start);
-    if (result != kIdpOk) {
-        EndRows(false);
+    const int32_t result = Prepare(*params, start);
+    if (result != kIdpOk)
         return result;
-    }
-    const std::uint64_t rowBytes = DibStride(start->width, start->bitsPerPixel);
-    if (start->width <= 0 || start->height <= 0 ||
-        rowBytes * static_cast<std::uint64_t>(start->height) > kMaxPageBytes) {
-        EndRows(false);
-        return kIdpNoBitmap;
-    }
-    row_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rowBytes)]());
+    row_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(DibStride(start->width, start->bitsPerPixel))]());
     if (!row_) {
         EndRows(false);
         return kIdpNoBitmap;
     }
-    start->order = 1;
     width_ = start->width;
     height_ = start->height;
     rowsDone_ = 0;

@@ -3,7 +3,8 @@
 // picture plug-in share. A decoder prepares a page (BeginRows), then writes its rows top-down
 // one at a time (ProduceRow); this class hands each row to the host with the step's band and
 // counts, calls the host's progress callback after every row and stops with the cancelled
-// code when it answers 0. The whole-page decode runs the same steps into one packed DIB.
+// code when it answers 0. The whole-page decode has the rows written straight into the page's
+// packed DIB, with the same progress.
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
@@ -30,7 +31,8 @@ public:
 
 protected:
     // Prepares the page of params for delivery and fills the start block's width, height,
-    // bits per pixel (8, 24 or 32) and palette; anything but kIdpOk ends the decode.
+    // bits per pixel (8, 24 or 32; 16 or 64 with its compression when full depth is asked for)
+    // and palette; anything but kIdpOk ends the decode.
     virtual int32_t BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo* start) = 0;
     // Writes top-down row y into row (the row's pixels, without padding); called for every row
     // in order.
@@ -45,6 +47,9 @@ protected:
     static void DescribeCanvasPage(IdpPageInfo* info, int32_t width, int32_t height, bool alpha, int32_t frameDelay);
 
 private:
+    // BeginRows and the checks that both ways of decoding need.
+    int32_t Prepare(const IdpDecodeParams& params, IdpDecodeStartInfo* start);
+    int32_t DecodeRowsInto(const IdpDecodeParams& params, const IdpDecodeStartInfo& start, std::uint8_t* rows);
     void Abandon();
 
     bool delivering_ = false;

@@ -1,6 +1,7 @@
 #include "plugins/IDE_QORStd/TiffDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,15 @@
 
 namespace {
 
-// The largest single block libtiff may allocate for one picture, and the largest band of rows
-// this decoder keeps: a damaged header asking for more fails cleanly.
+// The largest single block libtiff may allocate for one picture: a damaged header asking for
+// more fails cleanly.
 constexpr tmsize_t kMaxTiffAllocation = 512 * 1024 * 1024;
+// The largest band of rows (a strip, a row of tiles) this decoder keeps.
 constexpr std::uint64_t kMaxBandBytes = 256u * 1024 * 1024;
+// Contiguous strips larger than this are decoded a row at a time instead of whole.
+constexpr std::uint64_t kMaxStripBytes = 16u * 1024 * 1024;
+// A tile may reach past a small page, but not by more than this.
+constexpr std::uint64_t kLeastTileRoom = 4u * 1024 * 1024;
 // RGBA bands are cut to this many bytes when a strip is larger.
 constexpr std::uint64_t kRgbaBandBytes = 64u * 1024 * 1024;
 
@@ -35,6 +41,10 @@ void SilenceGlobally()
 }
 
 enum class Kind { Grey, Palette, Rgb, Rgba };
+enum class Alpha { None, Straight, Associated };
+// Where the raw rows of a page read sample by sample come from: the host's data itself
+// (uncompressed strips), whole strips, single rows of large strips, or rows of tiles.
+enum class Layout { Data, Strips, Scanlines, Tiles };
 
 } // namespace
 
@@ -50,7 +60,9 @@ struct TiffDecoder::State {
     std::uint16_t bits = 0;
     std::uint16_t samples = 0;
     std::uint16_t photometric = 0;
-    bool alpha = false;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    bool separate = false; // samples in planes of their own
+    Alpha alpha = Alpha::None;
     bool tiled = false;
     Kind kind = Kind::Rgba; // Rgba: libtiff's RGBA reader
     std::uint8_t palette[256][3] = {};
@@ -58,14 +70,19 @@ struct TiffDecoder::State {
     // The rows of the decode in progress.
     bool reading = false;
     int32_t readingPage = -1; // the page the rows come from, while reading
+    bool deep = false;        // 16-bit samples go out whole
     bool rgbaStarted = false;
     TIFFRGBAImage rgba{};
-    std::vector<std::uint8_t> band; // raw rows, or RGBA pixels
-    std::vector<std::uint8_t> tile;
-    std::uint64_t rowBytes = 0; // bytes of one raw row of the band
+    Layout layout = Layout::Strips;
+    std::vector<std::uint8_t> band; // raw rows with their samples side by side, or RGBA pixels
+    std::vector<std::uint8_t> part; // one tile, or one plane of a strip
+    std::uint64_t rowBytes = 0;     // bytes of one raw row of the band
     std::uint32_t bandFirst = 0;
     std::uint32_t bandRows = 0;     // rows the band holds now
     std::uint32_t bandCapacity = 0; // rows the band can hold
+    std::uint32_t rowsPerStrip = 0;
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileLength = 0;
     std::uint32_t nextScanline = 0; // the row libtiff reads next from a stripped page
 
     ~State()
@@ -84,9 +101,27 @@ struct TiffDecoder::State {
 
     bool Direct() const { return kind != Kind::Rgba; }
     int ColourSamples() const { return kind == Kind::Rgb ? 3 : 1; }
+    bool Float() const { return sampleFormat == SAMPLEFORMAT_IEEEFP; }
+    // Whether the page has more than 8 bits per sample to give.
+    bool Wide() const { return bits == 16 || Float(); }
+    std::uint64_t SampleBytes() const { return bits / 8; }
+    std::uint64_t PageRawBytes() const { return rowBytes * height; }
+
+    // The host's whole data for libtiff to read in place, or null while not all of it is there.
+    const std::uint8_t* WholeData() const
+    {
+        return owner->MakeAvailable(owner->DataSize()) ? owner->source_.data : nullptr;
+    }
 
     // The raw row y of a directory read sample by sample; rows are asked for in order.
     const std::uint8_t* RawRow(std::uint32_t y);
+    const std::uint8_t* DataRow(std::uint32_t y);
+    bool LoadScanline(std::uint32_t y);
+    bool LoadStrip(std::uint32_t y);
+    bool LoadTiles(std::uint32_t y);
+    // Samples of one plane (rows of width samples) put into their place in the band's rows.
+    void Scatter(const std::uint8_t* plane, std::uint64_t planeRowBytes, std::uint32_t rows, std::uint64_t firstPixel,
+                 std::uint32_t pixels, std::uint16_t sample);
     // Row y of libtiff's RGBA reader as packed A-B-G-R words.
     const std::uint32_t* RgbaRow(std::uint32_t y);
 };
@@ -130,9 +165,17 @@ toff_t SizeProc(thandle_t handle)
     return static_cast<TiffDecoder::State*>(handle)->owner->DataSize();
 }
 
-int MapProc(thandle_t, void**, toff_t*)
+// libtiff reads tags and compressed strips in place from the host's data, which also bounds
+// every length it reads by the data's size.
+int MapProc(thandle_t handle, void** base, toff_t* size)
 {
-    return 0;
+    auto* s = static_cast<TiffDecoder::State*>(handle);
+    const std::uint8_t* data = s->WholeData();
+    if (!data)
+        return 0;
+    *base = const_cast<std::uint8_t*>(data); // read only: the file is opened for reading
+    *size = s->owner->DataSize();
+    return 1;
 }
 
 void UnmapProc(thandle_t, void*, toff_t) {}
@@ -152,20 +195,67 @@ unsigned SampleAt(const std::uint8_t* row, std::size_t i, int bits)
     return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
 }
 
-// A sample as 8 bits: 16-bit samples rounded to the nearest level, smaller ones stretched.
-unsigned To8(unsigned value, int bits)
+// A floating-point sample as 16 bits: 0.0 to 1.0 span the levels; beyond them (and NaN) it is
+// clamped.
+unsigned FloatTo16(double value)
 {
-    if (bits == 16)
-        return (value * 255 + 32767) / 65535;
-    if (bits == 8)
-        return value;
-    return value * 255 / ((1u << bits) - 1);
+    if (!(value > 0.0))
+        return 0;
+    return value >= 1.0 ? 65535u : static_cast<unsigned>(value * 65535.0 + 0.5);
 }
 
-void Put32(std::uint8_t* to, std::uint32_t value)
+double HalfToDouble(std::uint16_t half)
 {
-    for (int i = 0; i < 4; ++i)
-        to[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    const int exponent = (half >> 10) & 0x1F;
+    const int fraction = half & 0x3FF;
+    const double sign = (half & 0x8000) ? -1.0 : 1.0;
+    if (exponent == 0)
+        return sign * std::ldexp(fraction, -24);
+    if (exponent == 31)
+        return fraction ? std::nan("") : sign * HUGE_VAL;
+    return sign * std::ldexp(fraction + 1024, exponent - 25);
+}
+
+// Sample i of a raw row as 16 bits: integer samples stretched to 0 .. 65535, floating-point
+// ones mapped from 0.0 .. 1.0.
+unsigned Sample16(const std::uint8_t* row, std::size_t i, int bits, bool floating)
+{
+    if (floating) {
+        if (bits == 32) {
+            float f;
+            std::memcpy(&f, row + 4 * i, 4);
+            return FloatTo16(f);
+        }
+        if (bits == 64) {
+            double d;
+            std::memcpy(&d, row + 8 * i, 8);
+            return FloatTo16(d);
+        }
+        std::uint16_t h;
+        std::memcpy(&h, row + 2 * i, 2);
+        return FloatTo16(HalfToDouble(h));
+    }
+    const unsigned v = SampleAt(row, i, bits);
+    return bits == 16 ? v : v * (65535u / ((1u << bits) - 1));
+}
+
+// A 16-bit level rounded to 8 bits.
+std::uint8_t To8(unsigned value)
+{
+    return static_cast<std::uint8_t>((value * 255 + 32767) / 65535);
+}
+
+// A colour multiplied by its alpha brought back to the colour itself.
+unsigned Unassociate(unsigned colour, unsigned alpha)
+{
+    if (alpha == 0)
+        return 0;
+    return static_cast<unsigned>(std::min<std::uint64_t>(65535, (std::uint64_t{colour} * 65535 + alpha / 2) / alpha));
+}
+
+std::uint8_t Unassociate8(unsigned colour, unsigned alpha)
+{
+    return alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (colour * 255 + alpha / 2) / alpha));
 }
 
 void Put16(std::uint8_t* to, unsigned value)
@@ -174,50 +264,117 @@ void Put16(std::uint8_t* to, unsigned value)
     to[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+// One pixel's colour and alpha as 16-bit levels.
+struct Pixel16 {
+    unsigned red, green, blue, alpha;
+};
+
 } // namespace
 
 const std::uint8_t* TiffDecoder::State::RawRow(std::uint32_t y)
 {
-    if (y >= bandFirst && y < bandFirst + bandRows)
-        return band.data() + (y - bandFirst) * rowBytes;
-    if (!tiled) {
-        // One scanline at a time. libtiff goes back to a strip's start itself, but most codecs
-        // cannot skip forward: a row out of sequence is reached from its strip's first row.
+    if (layout == Layout::Data)
+        return DataRow(y);
+    if (y < bandFirst || y >= bandFirst + bandRows) {
         bandFirst = y;
         bandRows = 0;
-        if (y != nextScanline) {
-            std::uint32_t rowsPerStrip = 0;
-            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-            const std::uint32_t first = rowsPerStrip ? y / rowsPerStrip * rowsPerStrip : 0;
-            for (std::uint32_t r = first; r < y; ++r) {
-                if (TIFFReadScanline(tif, band.data(), r, 0) < 0)
-                    return nullptr;
-            }
-        }
-        if (TIFFReadScanline(tif, band.data(), y, 0) < 0)
+        const bool loaded = layout == Layout::Scanlines ? LoadScanline(y)
+                            : layout == Layout::Strips  ? LoadStrip(y)
+                                                        : LoadTiles(y);
+        if (!loaded)
             return nullptr;
-        nextScanline = y + 1;
-        bandRows = 1;
-        return band.data();
     }
-    std::uint32_t tileWidth = 0;
-    std::uint32_t tileLength = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    return band.data() + (y - bandFirst) * rowBytes;
+}
+
+const std::uint8_t* TiffDecoder::State::DataRow(std::uint32_t y)
+{
+    const std::uint32_t strip = y / rowsPerStrip;
+    const std::uint64_t within = static_cast<std::uint64_t>(y % rowsPerStrip) * rowBytes;
+    const std::uint64_t start = TIFFGetStrileOffset(tif, strip);
+    const std::uint64_t stored = TIFFGetStrileByteCount(tif, strip);
+    if (within + rowBytes > stored || start > owner->DataSize() || within + rowBytes > owner->DataSize() - start)
+        return nullptr;
+    if (!owner->MakeAvailable(start + within + rowBytes))
+        return nullptr;
+    return owner->source_.data + start + within;
+}
+
+bool TiffDecoder::State::LoadScanline(std::uint32_t y)
+{
+    // libtiff goes back to a strip's start itself, but most codecs cannot skip forward: a row
+    // out of sequence is reached from its strip's first row.
+    if (y != nextScanline) {
+        for (std::uint32_t r = y / rowsPerStrip * rowsPerStrip; r < y; ++r)
+            if (TIFFReadScanline(tif, band.data(), r, 0) < 0)
+                return false;
+    }
+    if (TIFFReadScanline(tif, band.data(), y, 0) < 0)
+        return false;
+    nextScanline = y + 1;
+    bandRows = 1;
+    return true;
+}
+
+bool TiffDecoder::State::LoadStrip(std::uint32_t y)
+{
+    const std::uint32_t first = y / rowsPerStrip * rowsPerStrip;
+    const std::uint32_t rows = std::min(rowsPerStrip, height - first);
+    const std::uint32_t strip = TIFFComputeStrip(tif, first, 0);
+    bandFirst = first;
+    if (!separate) {
+        const tmsize_t wanted = static_cast<tmsize_t>(rows * rowBytes);
+        if (TIFFReadEncodedStrip(tif, strip, band.data(), wanted) != wanted)
+            return false;
+    } else {
+        const std::uint64_t planeRowBytes = width * SampleBytes();
+        const tmsize_t wanted = static_cast<tmsize_t>(rows * planeRowBytes);
+        const std::uint32_t stripsPerPlane = TIFFNumberOfStrips(tif) / samples;
+        for (std::uint16_t sample = 0; sample < samples; ++sample) {
+            if (TIFFReadEncodedStrip(tif, strip + sample * stripsPerPlane, part.data(), wanted) != wanted)
+                return false;
+            Scatter(part.data(), planeRowBytes, rows, 0, width, sample);
+        }
+    }
+    bandRows = rows;
+    return true;
+}
+
+bool TiffDecoder::State::LoadTiles(std::uint32_t y)
+{
     const std::uint32_t top = y / tileLength * tileLength;
+    const std::uint32_t rows = std::min(tileLength, height - top);
     const std::uint64_t tileRowBytes = static_cast<std::uint64_t>(TIFFTileRowSize64(tif));
     bandFirst = top;
-    bandRows = 0;
     for (std::uint32_t x = 0; x < width; x += tileWidth) {
-        if (TIFFReadTile(tif, tile.data(), x, top, 0, 0) < 0)
-            return nullptr;
-        const std::uint64_t at = static_cast<std::uint64_t>(x) * samples * bits / 8;
-        const std::uint64_t n = std::min<std::uint64_t>(tileRowBytes, rowBytes - at);
-        for (std::uint32_t r = 0; r < tileLength && top + r < height; ++r)
-            std::memcpy(band.data() + r * rowBytes + at, tile.data() + r * tileRowBytes, n);
+        const std::uint32_t pixels = std::min(tileWidth, width - x);
+        for (std::uint16_t sample = 0; sample < (separate ? samples : 1); ++sample) {
+            if (TIFFReadTile(tif, part.data(), x, top, 0, sample) < 0)
+                return false;
+            if (separate) {
+                Scatter(part.data(), tileRowBytes, rows, x, pixels, sample);
+                continue;
+            }
+            const std::uint64_t at = static_cast<std::uint64_t>(x) * samples * bits / 8;
+            const std::uint64_t n = std::min<std::uint64_t>(tileRowBytes, rowBytes - at);
+            for (std::uint32_t r = 0; r < rows; ++r)
+                std::memcpy(band.data() + r * rowBytes + at, part.data() + r * tileRowBytes, n);
+        }
     }
-    bandRows = std::min(tileLength, height - top);
-    return band.data() + (y - top) * rowBytes;
+    bandRows = rows;
+    return true;
+}
+
+void TiffDecoder::State::Scatter(const std::uint8_t* plane, std::uint64_t planeRowBytes, std::uint32_t rows,
+                                 std::uint64_t firstPixel, std::uint32_t pixels, std::uint16_t sample)
+{
+    const std::uint64_t size = SampleBytes();
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* from = plane + r * planeRowBytes;
+        std::uint8_t* to = band.data() + r * rowBytes + (firstPixel * samples + sample) * size;
+        for (std::uint32_t x = 0; x < pixels; ++x, from += size, to += samples * size)
+            std::memcpy(to, from, size);
+    }
 }
 
 const std::uint32_t* TiffDecoder::State::RgbaRow(std::uint32_t y)
@@ -260,12 +417,13 @@ int32_t TiffDecoder::Open()
     TIFFOpenOptionsSetErrorHandlerExtR(options, Silence, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, Silence, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
-    state->tif = TIFFClientOpenExt("picture", "rm", state.get(), ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+    // "O": the tables of strip and tile offsets are read entry by entry as they are used, so
+    // a table that claims millions of entries costs nothing until they are read.
+    state->tif = TIFFClientOpenExt("picture", "rO", state.get(), ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                                    MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!state->tif)
         return kIdpCorrupt;
-    state->page = static_cast<int32_t>(TIFFCurrentDirectory(state->tif));
     const tdir_t directories = TIFFNumberOfDirectories(state->tif);
     pageCount_ = static_cast<int32_t>(std::min<tdir_t>(directories, kMaxPages));
     state_ = std::move(state);
@@ -274,6 +432,25 @@ int32_t TiffDecoder::Open()
         return kIdpCorrupt;
     return SelectPage(0);
 }
+
+namespace {
+
+Kind KindOf(std::uint16_t photometric, std::uint16_t samples, std::uint16_t bits, bool floating, bool simple)
+{
+    const bool integer = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    const bool real = floating && (bits == 16 || bits == 32 || bits == 64);
+    if (!simple || !(integer || real))
+        return Kind::Rgba;
+    if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples >= 1)
+        return Kind::Grey;
+    if (photometric == PHOTOMETRIC_RGB && samples >= 3)
+        return Kind::Rgb;
+    if (photometric == PHOTOMETRIC_PALETTE && samples == 1 && bits <= 8 && !floating)
+        return Kind::Palette;
+    return Kind::Rgba;
+}
+
+} // namespace
 
 int32_t TiffDecoder::SelectPage(int32_t page)
 {
@@ -295,24 +472,25 @@ int32_t TiffDecoder::SelectPage(int32_t page)
         return kIdpCorrupt;
     TIFFGetFieldDefaulted(s.tif, TIFFTAG_BITSPERSAMPLE, &s.bits);
     TIFFGetFieldDefaulted(s.tif, TIFFTAG_SAMPLESPERPIXEL, &s.samples);
+    TIFFGetFieldDefaulted(s.tif, TIFFTAG_SAMPLEFORMAT, &s.sampleFormat);
     TIFFGetFieldDefaulted(s.tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(s.tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     TIFFGetFieldDefaulted(s.tif, TIFFTAG_COMPRESSION, &compression);
     if (!TIFFGetField(s.tif, TIFFTAG_PHOTOMETRIC, &s.photometric))
         s.photometric = s.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     s.tiled = TIFFIsTiled(s.tif) != 0;
-    s.alpha = extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-    const bool simple = (planar == PLANARCONFIG_CONTIG || s.samples == 1) && compression != COMPRESSION_OJPEG &&
-                        (s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16);
-    s.kind = Kind::Rgba;
-    if (simple && (s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE) &&
-        s.samples >= 1)
-        s.kind = Kind::Grey;
-    else if (simple && s.photometric == PHOTOMETRIC_RGB && s.samples >= 3)
-        s.kind = Kind::Rgb;
-    else if (simple && s.photometric == PHOTOMETRIC_PALETTE && s.samples == 1 && s.bits <= 8)
-        s.kind = Kind::Palette;
-    s.alpha = s.alpha && s.samples > (s.kind == Kind::Rgb ? 3 : 1);
+    s.separate = planar == PLANARCONFIG_SEPARATE && s.samples > 1;
+    // Planes are read sample by sample only when their samples are whole bytes.
+    const bool simple = (!s.separate || s.bits % 8 == 0) && compression != COMPRESSION_OJPEG &&
+                        (s.sampleFormat == SAMPLEFORMAT_UINT || s.Float());
+    s.kind = KindOf(s.photometric, s.samples, s.bits, s.Float(), simple);
+    s.alpha = Alpha::None;
+    if (extraCount > 0 && extra && s.samples > s.ColourSamples()) {
+        if (extra[0] == EXTRASAMPLE_UNASSALPHA)
+            s.alpha = Alpha::Straight;
+        else if (extra[0] == EXTRASAMPLE_ASSOCALPHA)
+            s.alpha = Alpha::Associated;
+    }
     if (s.kind == Kind::Palette) {
         std::uint16_t* red = nullptr;
         std::uint16_t* green = nullptr;
@@ -335,7 +513,8 @@ int32_t TiffDecoder::SelectPage(int32_t page)
         char message[1024];
         if (!TIFFRGBAImageOK(s.tif, message))
             return kIdpCorrupt;
-        s.alpha = extraCount > 0;
+        // The reader multiplies the colours by any extra sample it takes for alpha.
+        s.alpha = extraCount > 0 ? Alpha::Associated : Alpha::None;
     }
     s.page = page;
     return kIdpOk;
@@ -373,12 +552,12 @@ int32_t TiffDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
     info->height = static_cast<int32_t>(s.height);
     if (s.kind == Kind::Rgba) {
         info->bitsPerChannel = 8;
-        info->channels = s.alpha ? 4 : 3;
+        info->channels = s.alpha != Alpha::None ? 4 : 3;
     } else {
-        info->bitsPerChannel = s.bits;
-        info->channels = s.ColourSamples() + (s.alpha ? 1 : 0);
-        if (s.kind == Kind::Grey && !s.alpha)
-            info->flags = 0x2;
+        info->bitsPerChannel = s.Wide() ? 16 : s.bits;
+        info->channels = s.ColourSamples() + (s.alpha != Alpha::None ? 1 : 0);
+        if (s.kind == Kind::Grey && s.alpha == Alpha::None)
+            info->flags = LVX_IDP_PAGE_GREY;
     }
     return kIdpOk;
 }
@@ -390,50 +569,86 @@ int32_t TiffDecoder::StartReading()
     s.bandFirst = 0;
     s.bandRows = 0;
     s.nextScanline = 0;
-    if (s.Direct()) {
-        s.rowBytes = static_cast<std::uint64_t>(TIFFScanlineSize64(s.tif));
-        const std::uint64_t least = (static_cast<std::uint64_t>(s.width) * s.samples * s.bits + 7) / 8;
-        if (s.rowBytes < least)
-            return kIdpCorrupt;
-        std::uint64_t rows = 1;
-        std::uint64_t tileBytes = 0;
-        if (s.tiled) {
-            std::uint32_t tileWidth = 0;
-            std::uint32_t tileLength = 0;
-            TIFFGetField(s.tif, TIFFTAG_TILEWIDTH, &tileWidth);
-            TIFFGetField(s.tif, TIFFTAG_TILELENGTH, &tileLength);
-            tileBytes = static_cast<std::uint64_t>(TIFFTileSize64(s.tif));
-            rows = tileLength;
-            if (tileWidth == 0 || tileLength == 0 || tileBytes == 0 ||
-                static_cast<std::uint64_t>(TIFFTileRowSize64(s.tif)) * tileLength > tileBytes)
-                return kIdpCorrupt;
-        }
-        if (s.rowBytes * rows > kMaxBandBytes || tileBytes > kMaxBandBytes)
-            return kIdpNoBitmap;
-        s.band.assign(static_cast<std::size_t>(s.rowBytes * rows), 0);
-        s.tile.assign(static_cast<std::size_t>(tileBytes), 0);
-    } else {
-        char message[1024];
-        if (!TIFFRGBAImageBegin(&s.rgba, s.tif, 0, message))
-            return kIdpCorrupt;
-        s.rgbaStarted = true;
-        s.rgba.req_orientation = s.rgba.orientation; // rows in the file's order
-        std::uint32_t rows = 1;
-        if (s.tiled)
-            TIFFGetField(s.tif, TIFFTAG_TILELENGTH, &rows);
-        else
-            TIFFGetFieldDefaulted(s.tif, TIFFTAG_ROWSPERSTRIP, &rows);
-        const std::uint64_t rowPixels = static_cast<std::uint64_t>(s.width) * 4;
-        rows = static_cast<std::uint32_t>(
-            std::clamp<std::uint64_t>(rows, 1, std::max<std::uint64_t>(1, kRgbaBandBytes / rowPixels)));
-        rows = std::min(rows, s.height);
-        if (rowPixels * rows > kMaxBandBytes)
-            return kIdpNoBitmap;
-        s.bandCapacity = rows;
-        s.band.assign(static_cast<std::size_t>(rowPixels * rows), 0);
-    }
+    const int32_t result = s.Direct() ? StartDirect() : StartRgba();
+    if (result != kIdpOk)
+        return result;
     s.reading = true;
     s.readingPage = s.page;
+    return kIdpOk;
+}
+
+int32_t TiffDecoder::StartDirect()
+{
+    State& s = *state_;
+    const std::uint64_t pixelBits = static_cast<std::uint64_t>(s.samples) * s.bits;
+    s.rowBytes = s.separate ? s.width * pixelBits / 8 : static_cast<std::uint64_t>(TIFFScanlineSize64(s.tif));
+    if (s.rowBytes < (s.width * pixelBits + 7) / 8)
+        return kIdpCorrupt;
+    std::uint64_t rows = 1;
+    std::uint64_t partBytes = 0;
+    if (s.tiled) {
+        TIFFGetField(s.tif, TIFFTAG_TILEWIDTH, &s.tileWidth);
+        TIFFGetField(s.tif, TIFFTAG_TILELENGTH, &s.tileLength);
+        partBytes = static_cast<std::uint64_t>(TIFFTileSize64(s.tif));
+        if (s.tileWidth == 0 || s.tileLength == 0 || partBytes == 0 ||
+            static_cast<std::uint64_t>(TIFFTileRowSize64(s.tif)) * s.tileLength > partBytes)
+            return kIdpCorrupt;
+        if (partBytes > std::max(kLeastTileRoom, s.PageRawBytes()))
+            return kIdpCorrupt;
+        s.layout = Layout::Tiles;
+        rows = s.tileLength;
+    } else {
+        s.rowsPerStrip = s.height;
+        TIFFGetFieldDefaulted(s.tif, TIFFTAG_ROWSPERSTRIP, &s.rowsPerStrip);
+        s.rowsPerStrip = std::clamp<std::uint32_t>(s.rowsPerStrip, 1, s.height);
+        std::uint16_t compression = COMPRESSION_NONE;
+        std::uint16_t fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(s.tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(s.tif, TIFFTAG_FILLORDER, &fillOrder);
+        // Rows of an uncompressed strip are read where they lie, when libtiff would not have
+        // to turn their bits or bytes around.
+        const bool asStored = compression == COMPRESSION_NONE && !s.separate &&
+                              (s.bits < 8 ? fillOrder == FILLORDER_MSB2LSB : s.bits == 8 || !TIFFIsByteSwapped(s.tif));
+        rows = s.rowsPerStrip;
+        if (asStored) {
+            s.layout = Layout::Data;
+            rows = 0;
+        } else if (!s.separate && rows * s.rowBytes > kMaxStripBytes) {
+            s.layout = Layout::Scanlines;
+            rows = 1;
+        } else {
+            s.layout = Layout::Strips;
+            partBytes = s.separate ? rows * s.width * s.SampleBytes() : 0;
+        }
+    }
+    if (s.rowBytes * rows > kMaxBandBytes || partBytes > kMaxBandBytes)
+        return kIdpNoBitmap;
+    s.band.assign(static_cast<std::size_t>(s.rowBytes * rows), 0);
+    s.part.assign(static_cast<std::size_t>(partBytes), 0);
+    return kIdpOk;
+}
+
+int32_t TiffDecoder::StartRgba()
+{
+    State& s = *state_;
+    char message[1024];
+    if (!TIFFRGBAImageBegin(&s.rgba, s.tif, 0, message))
+        return kIdpCorrupt;
+    s.rgbaStarted = true;
+    s.rgba.req_orientation = s.rgba.orientation; // rows in the file's order
+    std::uint32_t rows = 1;
+    if (s.tiled)
+        TIFFGetField(s.tif, TIFFTAG_TILELENGTH, &rows);
+    else
+        TIFFGetFieldDefaulted(s.tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    const std::uint64_t rowPixels = static_cast<std::uint64_t>(s.width) * 4;
+    rows = static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(rows, 1, std::max<std::uint64_t>(1, kRgbaBandBytes / rowPixels)));
+    rows = std::min(rows, s.height);
+    if (rowPixels * rows > kMaxBandBytes)
+        return kIdpNoBitmap;
+    s.bandCapacity = rows;
+    s.band.assign(static_cast<std::size_t>(rowPixels * rows), 0);
     return kIdpOk;
 }
 
@@ -444,8 +659,14 @@ int32_t TiffDecoder::BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo
         result = SelectPage(params.page);
     if (result != kIdpOk)
         return result;
-    const State& s = *state_;
-    const int bits = s.kind == Kind::Grey && !s.alpha ? 8 : s.kind == Kind::Palette ? 8 : s.alpha ? 32 : 24;
+    State& s = *state_;
+    const bool grey = s.kind == Kind::Grey && s.alpha == Alpha::None;
+    s.deep = (params.flags & LVX_IDP_FULL_DEPTH) && s.Wide() && s.kind != Kind::Rgba;
+    int bits = grey || s.kind == Kind::Palette ? 8 : s.alpha != Alpha::None ? 32 : 24;
+    if (s.deep) {
+        bits = grey ? 16 : 64;
+        start->compression = grey ? kDibGrey16 : kDibDeepRgb;
+    }
     if (DibStride(s.width, bits) * s.height > kMaxPageBytes)
         return kIdpNoBitmap;
     result = StartReading();
@@ -470,6 +691,101 @@ int32_t TiffDecoder::BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo
     return kIdpOk;
 }
 
+namespace {
+
+// The rows of the most common pages, converted without the general path's per-sample work.
+bool ConvertPlainRow(const TiffDecoder::State& s, const std::uint8_t* raw, std::uint8_t* out)
+{
+    if (s.bits != 8 || s.Float() || s.alpha == Alpha::Associated)
+        return false;
+    const std::size_t step = s.samples;
+    if (s.kind == Kind::Palette || (s.kind == Kind::Grey && s.alpha == Alpha::None && step == 1)) {
+        if (s.photometric != PHOTOMETRIC_MINISWHITE) {
+            std::memcpy(out, raw, s.width);
+        } else {
+            for (std::uint32_t x = 0; x < s.width; ++x)
+                out[x] = static_cast<std::uint8_t>(255 - raw[x]);
+        }
+        return true;
+    }
+    if (s.kind != Kind::Rgb)
+        return false;
+    if (s.alpha == Alpha::Straight) {
+        for (std::uint32_t x = 0; x < s.width; ++x, raw += step, out += 4) {
+            out[0] = raw[2];
+            out[1] = raw[1];
+            out[2] = raw[0];
+            out[3] = raw[3];
+        }
+    } else {
+        for (std::uint32_t x = 0; x < s.width; ++x, raw += step, out += 3) {
+            out[0] = raw[2];
+            out[1] = raw[1];
+            out[2] = raw[0];
+        }
+    }
+    return true;
+}
+
+Pixel16 PixelAt(const TiffDecoder::State& s, const std::uint8_t* raw, std::size_t x)
+{
+    const std::size_t i = x * s.samples;
+    const bool floating = s.Float();
+    const bool withAlpha = s.alpha != Alpha::None;
+    Pixel16 p{};
+    if (s.kind == Kind::Grey) {
+        p.red = Sample16(raw, i, s.bits, floating);
+        if (s.photometric == PHOTOMETRIC_MINISWHITE)
+            p.red = 65535 - p.red;
+        p.green = p.blue = p.red;
+        p.alpha = withAlpha ? Sample16(raw, i + 1, s.bits, floating) : 65535;
+    } else {
+        p.red = Sample16(raw, i, s.bits, floating);
+        p.green = Sample16(raw, i + 1, s.bits, floating);
+        p.blue = Sample16(raw, i + 2, s.bits, floating);
+        p.alpha = withAlpha ? Sample16(raw, i + 3, s.bits, floating) : 65535;
+    }
+    if (s.alpha == Alpha::Associated) {
+        p.red = Unassociate(p.red, p.alpha);
+        p.green = Unassociate(p.green, p.alpha);
+        p.blue = Unassociate(p.blue, p.alpha);
+    }
+    return p;
+}
+
+// Any page read sample by sample: the samples as 16 bits, then as the delivered pixels.
+void ConvertRow(const TiffDecoder::State& s, const std::uint8_t* raw, std::uint8_t* out)
+{
+    if (s.kind == Kind::Palette) {
+        for (std::uint32_t x = 0; x < s.width; ++x)
+            out[x] = static_cast<std::uint8_t>(SampleAt(raw, x, s.bits));
+        return;
+    }
+    const bool grey = s.kind == Kind::Grey && s.alpha == Alpha::None;
+    for (std::uint32_t x = 0; x < s.width; ++x) {
+        const Pixel16 p = PixelAt(s, raw, x);
+        if (s.deep && grey) {
+            Put16(out + 2 * x, p.red);
+        } else if (s.deep) {
+            std::uint8_t* at = out + 8 * static_cast<std::size_t>(x);
+            Put16(at, p.red);
+            Put16(at + 2, p.green);
+            Put16(at + 4, p.blue);
+            Put16(at + 6, p.alpha);
+        } else if (grey) {
+            out[x] = To8(p.red);
+        } else {
+            *out++ = To8(p.blue);
+            *out++ = To8(p.green);
+            *out++ = To8(p.red);
+            if (s.alpha != Alpha::None)
+                *out++ = To8(p.alpha);
+        }
+    }
+}
+
+} // namespace
+
 int32_t TiffDecoder::ProduceRow(int32_t y, std::uint8_t* out)
 {
     State& s = *state_;
@@ -490,42 +806,21 @@ int32_t TiffDecoder::ProduceRow(int32_t y, std::uint8_t* out)
             return kIdpCorrupt;
         for (std::uint32_t x = 0; x < s.width; ++x) {
             const std::uint32_t p = pixels[x];
-            *out++ = static_cast<std::uint8_t>(TIFFGetB(p));
-            *out++ = static_cast<std::uint8_t>(TIFFGetG(p));
-            *out++ = static_cast<std::uint8_t>(TIFFGetR(p));
-            if (s.alpha)
-                *out++ = static_cast<std::uint8_t>(TIFFGetA(p));
+            const unsigned alpha = TIFFGetA(p);
+            const bool withAlpha = s.alpha != Alpha::None;
+            *out++ = withAlpha ? Unassociate8(TIFFGetB(p), alpha) : static_cast<std::uint8_t>(TIFFGetB(p));
+            *out++ = withAlpha ? Unassociate8(TIFFGetG(p), alpha) : static_cast<std::uint8_t>(TIFFGetG(p));
+            *out++ = withAlpha ? Unassociate8(TIFFGetR(p), alpha) : static_cast<std::uint8_t>(TIFFGetR(p));
+            if (withAlpha)
+                *out++ = static_cast<std::uint8_t>(alpha);
         }
         return kIdpOk;
     }
     const std::uint8_t* raw = s.RawRow(row);
     if (!raw)
         return kIdpCorrupt;
-    const bool invert = s.photometric == PHOTOMETRIC_MINISWHITE;
-    const std::size_t step = s.samples;
-    for (std::size_t x = 0; x < s.width; ++x) {
-        const std::size_t i = x * step;
-        if (s.kind == Kind::Palette) {
-            *out++ = static_cast<std::uint8_t>(SampleAt(raw, i, s.bits));
-        } else if (s.kind == Kind::Grey) {
-            unsigned grey = To8(SampleAt(raw, i, s.bits), s.bits);
-            if (invert)
-                grey = 255 - grey;
-            *out++ = static_cast<std::uint8_t>(grey);
-            if (s.alpha) {
-                out[0] = out[-1];
-                out[1] = out[-1];
-                out[2] = static_cast<std::uint8_t>(To8(SampleAt(raw, i + 1, s.bits), s.bits));
-                out += 3;
-            }
-        } else {
-            *out++ = static_cast<std::uint8_t>(To8(SampleAt(raw, i + 2, s.bits), s.bits));
-            *out++ = static_cast<std::uint8_t>(To8(SampleAt(raw, i + 1, s.bits), s.bits));
-            *out++ = static_cast<std::uint8_t>(To8(SampleAt(raw, i, s.bits), s.bits));
-            if (s.alpha)
-                *out++ = static_cast<std::uint8_t>(To8(SampleAt(raw, i + 3, s.bits), s.bits));
-        }
-    }
+    if (s.deep || !ConvertPlainRow(s, raw, out))
+        ConvertRow(s, raw, out);
     return kIdpOk;
 }
 
@@ -536,68 +831,7 @@ void TiffDecoder::EndRows(bool)
     state_->StopRgba();
     state_->reading = false;
     state_->readingPage = -1;
+    state_->deep = false;
     state_->band = std::vector<std::uint8_t>();
-    state_->tile = std::vector<std::uint8_t>();
-}
-
-int32_t TiffDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
-{
-    // The decoder's own depth is asked for with request flag 2; only 16-bit samples have more
-    // than the rows can carry.
-    if ((params->flags & 2) && Open() == kIdpOk && SelectPage(params->page) == kIdpOk && state_->bits == 16 &&
-        (state_->kind == Kind::Grey || state_->kind == Kind::Rgb))
-        return DecodeDeep(*params, output);
-    return RowDecoder::PageDecode(params, output);
-}
-
-int32_t TiffDecoder::DecodeDeep(const IdpDecodeParams& params, IdpDecodeOutput* output)
-{
-    State& s = *state_;
-    const bool grey = s.kind == Kind::Grey;
-    const int bits = grey ? 16 : 64;
-    const std::uint64_t stride = DibStride(s.width, bits);
-    const std::uint64_t size = 40 + stride * s.height;
-    if (size - 40 > kMaxPageBytes)
-        return kIdpNoBitmap;
-    int32_t result = StartReading();
-    if (result != kIdpOk)
-        return result;
-    auto* block = static_cast<std::uint8_t*>(std::calloc(1, static_cast<std::size_t>(size)));
-    if (!block) {
-        EndRows(false);
-        return kIdpNoBitmap;
-    }
-    WriteDibHeader(block, static_cast<int32_t>(s.width), static_cast<int32_t>(s.height), bits);
-    Put32(block + 16, grey ? kDibGrey16 : kDibDeepRgb);
-    const bool invert = s.photometric == PHOTOMETRIC_MINISWHITE;
-    const auto height = static_cast<int32_t>(s.height);
-    for (int32_t y = 0; y < height && result == kIdpOk; ++y) {
-        const std::uint8_t* raw = s.RawRow(static_cast<std::uint32_t>(y));
-        if (!raw) {
-            result = kIdpCorrupt;
-            break;
-        }
-        std::uint8_t* out = block + 40 + static_cast<std::uint64_t>(height - 1 - y) * stride;
-        for (std::size_t x = 0; x < s.width; ++x) {
-            const std::size_t i = x * s.samples;
-            if (grey) {
-                const unsigned v = SampleAt(raw, i, 16);
-                Put16(out + 2 * x, invert ? 65535 - v : v);
-            } else {
-                for (std::size_t c = 0; c < 3; ++c)
-                    Put16(out + 8 * x + 2 * c, SampleAt(raw, i + c, 16));
-                Put16(out + 8 * x + 6, s.alpha ? SampleAt(raw, i + 3, 16) : 65535);
-            }
-        }
-        if (params.progress && !params.progress(params.progressUserData, y + 1, height))
-            result = kIdpCancelled;
-    }
-    EndRows(result == kIdpOk);
-    if (result != kIdpOk) {
-        std::free(block);
-        return result;
-    }
-    output->dib = block;
-    output->metafile = nullptr;
-    return kIdpOk;
+    state_->part = std::vector<std::uint8_t>();
 }

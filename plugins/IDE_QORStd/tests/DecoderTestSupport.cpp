@@ -1,9 +1,17 @@
 #include "DecoderTestSupport.h"
 
+#include "platform/base/Sanitizer.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/Tools.h"
 
+#ifdef LUMVEX_ASAN
+// The runtime's hooks; GCC ships no header that declares them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
+
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -486,6 +494,43 @@ void CheckProgressAndStop(ID_PlugIn* decoder, const std::string& name, const std
     }
 }
 
+#ifdef LUMVEX_ASAN
+namespace {
+
+std::atomic<bool> g_watching{false};
+std::atomic<unsigned long long> g_largest{0};
+
+void NoteAllocation(const volatile void*, std::size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    unsigned long long seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+}
+
+void NoteFree(const volatile void*) {}
+
+} // namespace
+#endif
+
+long long LargestAllocationDuring(const std::function<void()>& fn)
+{
+#ifdef LUMVEX_ASAN
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    if (!installed)
+        return -1;
+    g_largest = 0;
+    g_watching = true;
+    fn();
+    g_watching = false;
+    return static_cast<long long>(g_largest.load());
+#else
+    fn();
+    return -1;
+#endif
+}
+
 int MutationCount()
 {
     const char* value = std::getenv("LUMVEX_MUTATIONS");
@@ -661,10 +706,11 @@ Pixels PlugInTest::DecodeWhole(LvxImageHandle image, int32_t page, uint32_t flag
     return pixels;
 }
 
-Pixels PlugInTest::DecodeByRows(LvxImageHandle image, int32_t page)
+Pixels PlugInTest::DecodeByRows(LvxImageHandle image, int32_t page, uint32_t flags)
 {
     IdpDecodeParams params{};
     params.page = page;
+    params.flags = flags;
     IdpDecodeStartInfo start{};
     Pixels pixels;
     pixels.result = decoder_->PageDecodeStart(image, &params, &start);
@@ -672,6 +718,9 @@ Pixels PlugInTest::DecodeByRows(LvxImageHandle image, int32_t page)
         return pixels;
     EXPECT_EQ(start.order, 1u);
     const int bits = start.bitsPerPixel;
+    EXPECT_TRUE(bits == 16 || bits == 64 ? start.compression == (bits == 16 ? LVX_DIB_GREY16 : LVX_DIB_DEEP_RGB)
+                                         : start.compression == 0)
+        << bits << " bits, compression " << start.compression;
     // The rows go into a packed DIB, so that both ways are read alike.
     const std::size_t stride = (static_cast<std::size_t>(start.width) * bits + 31) / 32 * 4;
     const std::size_t used = (static_cast<std::size_t>(start.width) * bits + 7) / 8;
@@ -696,10 +745,10 @@ Pixels PlugInTest::DecodeByRows(LvxImageHandle image, int32_t page)
     return FromDib(block.data(), 0);
 }
 
-Pixels PlugInTest::DecodeBoth(LvxImageHandle image, int32_t page)
+Pixels PlugInTest::DecodeBoth(LvxImageHandle image, int32_t page, uint32_t flags)
 {
-    Pixels whole = DecodeWhole(image, page);
-    Pixels rows = DecodeByRows(image, page);
+    Pixels whole = DecodeWhole(image, page, flags);
+    Pixels rows = DecodeByRows(image, page, flags);
     EXPECT_EQ(whole.result, rows.result);
     EXPECT_EQ(whole.width, rows.width);
     EXPECT_TRUE(whole.samples == rows.samples) << "row by row differs from the whole page " << page;

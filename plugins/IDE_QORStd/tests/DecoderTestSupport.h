@@ -102,11 +102,12 @@ protected:
 
     // Opens the bytes through the manager's choice of decoder (it must be the plug-in).
     LvxImageHandle Open(pnmtest::MemoryPicture& picture);
-    // Page of an open picture decoded at once (with the request flags) or row by row.
+    // Page of an open picture decoded at once or row by row (with the request flags; rows
+    // of a deep layout must say so in the start record).
     Pixels DecodeWhole(LvxImageHandle image, int32_t page, uint32_t flags = 0);
-    Pixels DecodeByRows(LvxImageHandle image, int32_t page);
+    Pixels DecodeByRows(LvxImageHandle image, int32_t page, uint32_t flags = 0);
     // Both ways, checked to be equal; the whole-page result.
-    Pixels DecodeBoth(LvxImageHandle image, int32_t page);
+    Pixels DecodeBoth(LvxImageHandle image, int32_t page, uint32_t flags = 0);
 
     testsupport::TempDir plugIns_;
     testsupport::TempDir journal_;
@@ -131,6 +132,10 @@ Progress DecodeWithProgress(ID_PlugIn* decoder, LvxImageHandle image, int32_t pa
 // Opens the bytes with the decoder and checks page 0's progress: a full decode reports each of
 // inAll rows; one stopped after 5 rows answers -11 and leaves no block; the handle decodes again.
 void CheckProgressAndStop(ID_PlugIn* decoder, const std::string& name, const std::string& bytes, int inAll);
+
+// The largest single block allocated on any thread while fn runs; -1 in a build without
+// AddressSanitizer, whose allocator tells.
+long long LargestAllocationDuring(const std::function<void()>& fn);
 
 // How many damaged files each format's test decodes: a few hundred, or LUMVEX_MUTATIONS.
 int MutationCount();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,6 +213,204 @@ TEST_F(TiffDecoding, TheProgressCallbackCanStopAnyDecode)
     }
 }
 
+// ImageMagick writes straight or associated alpha, in one plane or in planes of their own,
+// compressed or not; what it reads back is the straight colours, and so is what the decoder
+// delivers. ImageMagick reads its JPEG-compressed pages with alpha multiplied by it: they are
+// compared with the picture written, less what JPEG loses.
+TEST_F(TiffDecoding, AlphaComesOutStraightWhateverTheFileKeeps)
+{
+    struct AlphaCase {
+        const char* name;
+        std::vector<std::string> write;
+        unsigned tolerance; // dividing by the alpha rounds
+        bool againstSource = false;
+    };
+    const std::string associated = "tiff:alpha=associated";
+    const AlphaCase cases[] = {
+        {"straight.tif", {}, 0},
+        {"associated.tif", {"-define", associated}, 1},
+        {"straight-planes.tif", {"-interlace", "Plane"}, 0},
+        {"associated-planes-lzw.tif", {"-define", associated, "-interlace", "Plane", "-compress", "lzw"}, 1},
+        {"straight-lzw.tif", {"-compress", "lzw"}, 0},
+        {"straight-jpeg.tif", {"-compress", "jpeg", "-quality", "90"}, 32, true},
+        {"associated16-tiles.tif", {"-depth", "16", "-define", associated, "-define", "tiff:tile-geometry=16x16"}, 1},
+    };
+    const std::string source = Source("camo+alpha");
+    for (const AlphaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tiff = work_.file(c.name);
+        std::vector<std::string> convert = {"convert", source};
+        convert.insert(convert.end(), c.write.begin(), c.write.end());
+        convert.push_back(tiff);
+        Run(convert);
+        const Pixels expected =
+            ReadNetpbm(c.againstSource ? ReadFile(source) : Output({"convert", tiff, "-depth", "8", "pam:-"}));
+        ASSERT_TRUE(expected.alpha);
+        MemoryPicture picture(tiff, ReadFile(tiff));
+        LvxImageHandle image = Open(picture);
+        ASSERT_NE(image, nullptr);
+        IdpPageInfo page{};
+        EXPECT_EQ(decoder_->GetPageInfo(image, 0, &page), 0);
+        EXPECT_EQ(page.channels, 4);
+        EXPECT_EQ(Diff(DecodeBoth(image, 0), expected, c.tolerance), "");
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+    }
+}
+
+// Floating-point samples as scanners and HDR tools write them: 0.0 to 1.0 span the levels,
+// at 8 bits and, at full depth, at 16, within a level of what ImageMagick reads.
+TEST_F(TiffDecoding, FloatingPointSamplesSpanTheLevelsAsImageMagickReadsThem)
+{
+    struct FloatCase {
+        const char* name;
+        const char* source;
+        std::vector<std::string> write;
+        int channels;
+    };
+    const std::string floating = "quantum:format=floating-point";
+    const FloatCase cases[] = {
+        {"float32-lzw.tif", "camo16", {"-define", floating, "-depth", "32", "-compress", "lzw"}, 3},
+        {"float32-none.tif", "camo16", {}, 3}, // the LZW file copied by tiffcp without compression
+        {"float32-alpha-zip.tif", "camo+alpha", {"-define", floating, "-depth", "32", "-compress", "zip"}, 4},
+        {"float16-zip.tif", "camo", {"-define", floating, "-depth", "16", "-compress", "zip"}, 3},
+        {"float64-grey-lzw.tif", "ramp", {"-define", floating, "-depth", "64", "-compress", "lzw"}, 1},
+    };
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tiff = work_.file(c.name);
+        if (c.write.empty()) {
+            Run({"tiffcp", "-c", "none", work_.file(cases[0].name), tiff});
+        } else {
+            std::vector<std::string> convert = {"convert", Source(c.source)};
+            convert.insert(convert.end(), c.write.begin(), c.write.end());
+            convert.push_back(tiff);
+            Run(convert);
+        }
+        Pixels expected = ReadNetpbm(Output({"convert", tiff, "-depth", "8", "pam:-"}));
+        Pixels expectedDeep = ReadNetpbm(Output({"convert", tiff, "-depth", "16", "pam:-"}));
+        ASSERT_EQ(expectedDeep.maxValue, 65535u);
+        MemoryPicture picture(tiff, ReadFile(tiff));
+        LvxImageHandle image = Open(picture);
+        ASSERT_NE(image, nullptr);
+        IdpPageInfo page{};
+        EXPECT_EQ(decoder_->GetPageInfo(image, 0, &page), 0);
+        EXPECT_EQ(page.bitsPerChannel, 16);
+        EXPECT_EQ(page.channels, c.channels);
+        EXPECT_EQ(Diff(DecodeBoth(image, 0), expected, 1), "");
+        EXPECT_EQ(Diff(DecodeBoth(image, 0, LVX_IDP_FULL_DEPTH), expectedDeep, 1), "") << "full depth";
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+    }
+}
+
+// Band by band, full depth is asked for in the decode request and the start record says which
+// deep layout the rows have; they are the rows of the whole page.
+TEST_F(TiffDecoding, FullDepthComesBandByBandToo)
+{
+    for (const TiffCase* c : {&kCases[8], &kCases[9], &kCases[14]}) {
+        SCOPED_TRACE(c->name);
+        const std::string tiff = Write(*c);
+        MemoryPicture picture(tiff, ReadFile(tiff));
+        LvxImageHandle image = Open(picture);
+        ASSERT_NE(image, nullptr);
+        const Pixels deep = DecodeBoth(image, 0, LVX_IDP_FULL_DEPTH);
+        EXPECT_EQ(deep.maxValue, 65535u);
+        IdpDecodeParams params{};
+        IdpDecodeStartInfo start{};
+        ASSERT_EQ(decoder_->PageDecodeStart(image, &params, &start), 0);
+        EXPECT_EQ(start.compression, 0u) << "without the request, 8 bits a sample";
+        EXPECT_LE(start.bitsPerPixel, 32);
+        EXPECT_EQ(decoder_->PageDecodeStop(image), 0);
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+    }
+}
+
+namespace {
+
+// A little-endian TIFF of one directory at offset 8; each entry is tag, type, count and the
+// value field (a SHORT or LONG value, or an offset).
+std::string TinyTiff(const std::vector<std::array<std::uint32_t, 4>>& entries)
+{
+    std::string bytes("II*\0\x08\0\0\0", 8);
+    auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+        put(entry[3], 4);
+    }
+    put(0, 4);
+    bytes.append(64, '\x55');
+    return bytes;
+}
+
+constexpr std::uint32_t kShort = 3;
+constexpr std::uint32_t kLong = 4;
+
+} // namespace
+
+// Files of a few hundred bytes whose tables, tiles and strips claim far more than the page
+// needs: opening them allocates next to nothing, and decoding no more than the page's bitmap.
+TEST_F(TiffDecoding, ASmallFileAllocatesNoMoreThanItsPageNeeds)
+{
+    struct Claim {
+        const char* name;
+        std::vector<std::array<std::uint32_t, 4>> entries;
+        long long pageBytes; // the bitmap of the page
+    };
+    const Claim claims[] = {
+        // Four million strips of one row: their tables would take 64 MB.
+        {"strips",
+         {{256, kLong, 1, 1}, {257, kLong, 1, 4000000}, {258, kShort, 1, 8}, {259, kShort, 1, 5},
+          {262, kShort, 1, 1}, {273, kLong, 4000000, 8}, {277, kShort, 1, 1}, {278, kLong, 1, 1},
+          {279, kLong, 4000000, 8}},
+         4 * 4000000 + 1064},
+        // One tile of 4096 x 4096 colour pixels (48 MB) on a page of 8 x 8.
+        {"tile",
+         {{256, kLong, 1, 8}, {257, kLong, 1, 8}, {258, kShort, 1, 8}, {259, kShort, 1, 1}, {262, kShort, 1, 2},
+          {277, kShort, 1, 3}, {322, kLong, 1, 4096}, {323, kLong, 1, 4096}, {324, kLong, 1, 8},
+          {325, kLong, 1, 100}},
+         32 * 8 + 40},
+        // A strip that claims two gigabytes.
+        {"strip bytes",
+         {{256, kLong, 1, 64}, {257, kLong, 1, 64}, {258, kShort, 1, 8}, {259, kShort, 1, 5}, {262, kShort, 1, 1},
+          {273, kLong, 1, 8}, {277, kShort, 1, 1}, {278, kLong, 1, 64}, {279, kLong, 1, 0x7FFFFFFF}},
+         64 * 64 + 1064},
+        // A description of a gigabyte.
+        {"text",
+         {{256, kLong, 1, 64}, {257, kLong, 1, 64}, {258, kShort, 1, 8}, {259, kShort, 1, 1}, {262, kShort, 1, 1},
+          {270, 2, 0x40000000, 8}, {273, kLong, 1, 8}, {277, kShort, 1, 1}, {278, kLong, 1, 64},
+          {279, kLong, 1, 4096}},
+         64 * 64 + 1064},
+    };
+    for (const Claim& claim : claims) {
+        SCOPED_TRACE(claim.name);
+        const std::string bytes = TinyTiff(claim.entries);
+        MemoryPicture picture("/p/claims.tif", bytes);
+        TiffDecoder decoder(picture.record);
+        int32_t opened = -100;
+        const long long opening = LargestAllocationDuring([&] {
+            IdpImageInfo info{};
+            opened = decoder.GetImageInfo(&info);
+        });
+        if (opening < 0)
+            GTEST_SKIP() << "only an AddressSanitizer build counts allocations";
+        EXPECT_LE(opening, 1 << 20) << "opening answered " << opened;
+        int32_t decoded = -100;
+        const long long decoding = LargestAllocationDuring([&] {
+            IdpDecodeParams params{};
+            IdpDecodeOutput output{};
+            decoded = decoder.PageDecode(&params, &output);
+            std::free(output.dib);
+        });
+        EXPECT_NE(decoded, 0);
+        EXPECT_LE(decoding, std::max<long long>(claim.pageBytes, 1 << 20)) << "decoding answered " << decoded;
+    }
+}
+
 TEST_F(TiffDecoding, DataThatIsNoTiffIsRefused)
 {
     for (const std::string& bytes : {std::string(""), std::string("II*"), std::string("MM\0*\0\0\0\0", 8),
@@ -253,7 +453,7 @@ TEST_F(TiffDecoding, LibtiffComplainsToNoOne)
 TEST_F(TiffDecoding, DamagedTiffFilesGiveAnErrorOrAPictureNeverACrash)
 {
     std::vector<std::string> originals;
-    for (int index : {1, 4, 8, 11, 13, 16})
+    for (int index : {0, 1, 4, 8, 11, 13, 15, 16})
         originals.push_back(ReadFile(Write(kCases[index])));
     // The directories of ImageMagick's files sit at their end: header bytes are anywhere.
     std::size_t longest = 0;
