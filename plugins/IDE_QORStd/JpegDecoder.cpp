@@ -9,9 +9,6 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
 
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
@@ -100,19 +97,6 @@ bool FillBand(JpegDecoder::State* s)
         return false;
     s->bandRows = count;
     return true;
-}
-
-// A whole page is one large block written once, top to bottom. Where the system gives huge
-// pages only to memory that asks for them, asking makes the first touch of a 12-megapixel page
-// cost a few dozen page faults instead of one per 4 KB, which on some virtual machines costs more
-// than the decoding.
-void PreferHugePages(void* block, std::size_t size)
-{
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) / page * page;
-    if (end > begin + (4u << 20))
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Adobe's files store the inks inverted: each value is already 255 minus the ink.

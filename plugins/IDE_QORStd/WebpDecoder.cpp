@@ -1,6 +1,7 @@
 #include "plugins/IDE_QORStd/WebpDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -133,6 +134,70 @@ int32_t WebpDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
         return kIdpNoSuchPage;
     DescribeCanvasPage(info, width_, height_, alpha_, animated_ ? delays_[static_cast<std::size_t>(page)] : 0);
     return kIdpOk;
+}
+
+int32_t WebpDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
+{
+    int32_t result = ReadStructure();
+    if (result != kIdpOk || animated_)
+        return result != kIdpOk ? result : RowDecoder::PageDecode(params, output);
+    output->dib = nullptr;
+    output->metafile = nullptr;
+    if (params->page != 0)
+        return kIdpNoSuchPage;
+    IdpDecodeStartInfo start{};
+    start.width = width_;
+    start.height = height_;
+    start.bitsPerPixel = alpha_ ? 32 : 24;
+    std::uint8_t* block = NewPageDib(start);
+    if (!block)
+        return kIdpNoBitmap;
+    // libwebp writes the rows into the block, bottom row first as a DIB keeps them.
+    WebPDecoderConfig config;
+    WebPInitDecoderConfig(&config);
+    config.options.flip = 1;
+    config.output.colorspace = alpha_ ? MODE_BGRA : MODE_BGR;
+    config.output.is_external_memory = 1;
+    const std::uint64_t stride = DibStride(width_, start.bitsPerPixel);
+    config.output.u.RGBA.rgba = PageDibRows(block, start);
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = static_cast<std::size_t>(stride * static_cast<std::uint64_t>(height_));
+    WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
+    result = decoder ? FeedStill(decoder, *params) : kIdpNoBitmap;
+    if (decoder)
+        WebPIDelete(decoder);
+    WebPFreeDecBuffer(&config.output);
+    if (result != kIdpOk) {
+        std::free(block);
+        return result;
+    }
+    output->dib = block;
+    return kIdpOk;
+}
+
+int32_t WebpDecoder::FeedStill(WebPIDecoder* decoder, const IdpDecodeParams& params)
+{
+    std::size_t fed = 0;
+    int rowsDone = 0;
+    for (;;) {
+        const std::size_t want = std::min(DataSize(), fed + kChunk);
+        MakeAvailable(want);
+        if (GetAvailable() <= fed)
+            return kIdpTruncated;
+        fed = GetAvailable();
+        const VP8StatusCode status = WebPIUpdate(decoder, source_.data, fed);
+        if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
+            return kIdpCorrupt;
+        int lastY = 0;
+        WebPIDecGetRGB(decoder, &lastY, nullptr, nullptr, nullptr);
+        for (; rowsDone < lastY; ++rowsDone)
+            if (params.progress && !params.progress(params.progressUserData, rowsDone + 1, height_))
+                return kIdpCancelled;
+        if (status == VP8_STATUS_OK)
+            return rowsDone == height_ ? kIdpOk : kIdpCorrupt;
+        if (fed >= DataSize())
+            return kIdpTruncated;
+    }
 }
 
 int32_t WebpDecoder::BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo* start)

@@ -4,7 +4,8 @@
 // rows are delivered as soon as they are final; an animation is read whole, and each frame is
 // a page, composed on the canvas as libwebp's animation decoder composes it, with its duration
 // as the page's frame delay. Pages are 24-bit colour, or 32-bit colour with alpha when the
-// picture says it has alpha.
+// picture says it has alpha. A still picture decoded at once is written by libwebp straight
+// into the page's DIB, which is then the only copy of its pixels.
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
@@ -14,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+struct WebPIDecoder;
+
 class WebpDecoder : public RowDecoder {
 public:
     explicit WebpDecoder(const IdpOpenRecord& source);
@@ -21,6 +24,7 @@ public:
 
     int32_t GetImageInfo(IdpImageInfo* info) override;
     int32_t GetPageInfo(int32_t page, IdpPageInfo* info) override;
+    int32_t PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output) override;
 
     // Frames of an animation beyond this many are not pages.
     static constexpr int kMaxFrames = 10000;
@@ -35,6 +39,9 @@ protected:
 private:
     int32_t ReadStructure();
     int32_t OpenAnimation();
+    // Feeds the host's data to an incremental decoder until the picture is whole, telling the
+    // progress callback of every row as it becomes final.
+    int32_t FeedStill(WebPIDecoder* decoder, const IdpDecodeParams& params);
 
     std::unique_ptr<State> state_;
     bool structureRead_ = false;

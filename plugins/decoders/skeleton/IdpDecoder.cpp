@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 void Put16(std::uint8_t* to, std::uint32_t value)
@@ -138,6 +141,15 @@ std::size_t PaletteEntries(const IdpDecodeStartInfo& start)
 
 } // namespace
 
+void PreferHugePages(void* block, std::size_t size)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) / page * page;
+    if (end > begin + (4u << 20))
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::uint8_t* NewPageDib(const IdpDecodeStartInfo& start)
 {
     if (start.width <= 0 || start.height <= 0)
@@ -147,9 +159,11 @@ std::uint8_t* NewPageDib(const IdpDecodeStartInfo& start)
         return nullptr;
     // calloc hands large blocks over as fresh zero pages, which costs no clearing.
     const std::size_t entries = PaletteEntries(start);
-    auto* block = static_cast<std::uint8_t*>(std::calloc(1, pixelBytes + 4 * entries + 40));
+    const std::size_t size = pixelBytes + 4 * entries + 40;
+    auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
     if (!block)
         return nullptr;
+    PreferHugePages(block, size);
     WriteDibHeader(block, start.width, start.height, start.bitsPerPixel);
     Put32(block + 16, start.compression);
     std::memcpy(block + 40, start.palette, 4 * entries);

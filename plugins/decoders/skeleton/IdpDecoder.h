@@ -100,10 +100,15 @@ constexpr std::uint32_t kDibDeepRgb = LVX_DIB_DEEP_RGB;
 // Whether a DIB of these bits per pixel and compression is one the decoders may hand out.
 bool IsDeliveredLayout(int32_t bitsPerPixel, std::uint32_t compression);
 
+// Asks for huge pages for a large block about to be written once: where the system gives them
+// only to memory that asks, the first touch of a 12-megapixel page then costs a few dozen page
+// faults instead of one per 4 KB, which on some virtual machines costs more than the decoding.
+void PreferHugePages(void* block, std::size_t size);
+
 // A packed bottom-up DIB of the page's size, its header written (with the compression) and its
-// colour table copied from the start record for 8 bits or fewer; the rows are zeroed. Null
-// when the page is larger than kMaxPageBytes or memory is short. The caller frees it with
-// free(), or hands it to the host.
+// colour table copied from the start record for 8 bits or fewer; the rows are zeroed, and large
+// blocks prefer huge pages. Null when the page is larger than kMaxPageBytes or memory is short.
+// The caller frees it with free(), or hands it to the host.
 std::uint8_t* NewPageDib(const IdpDecodeStartInfo& start);
 // The first (bottom) row of a block made by NewPageDib.
 std::uint8_t* PageDibRows(std::uint8_t* block, const IdpDecodeStartInfo& start);
