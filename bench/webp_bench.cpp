@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         // The two take turns, so that other work on the machine weighs on both alike.
         for (int round = 0; round < rounds; ++round) {
             Measure ours, theirs;
-            // dwebp writes a PPM picture (a PAM one for alpha), as our page is 24-bit (32-bit).
+            // dwebp writes a PPM picture, as our page is one 24-bit buffer.
             if (!Measured({self, "--decode", path}, &ours) ||
                 !Measured({Tool("LUMVEX_BENCH_DWEBP", "dwebp"), "-quiet", path, "-ppm", "-o", "/dev/null"}, &theirs)) {
                 std::fprintf(stderr, "webp_bench: %s could not be decoded both ways\n", path.c_str());

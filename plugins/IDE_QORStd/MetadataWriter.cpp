@@ -77,6 +77,161 @@ void FillExifData(const MetadataCopy& metadata, Exiv2::ExifData* exif)
     }
 }
 
+// ---- What the standard requires ------------------------------------------------------------
+
+enum class FileKind { Unknown, Jpeg, Png, Tiff };
+
+constexpr std::uint16_t kXResolution = 282;
+constexpr std::uint16_t kYResolution = 283;
+constexpr std::uint16_t kResolutionUnit = 296;
+constexpr std::uint16_t kChromaPositioning = 531;
+constexpr std::uint16_t kProfileTag = 34675;
+constexpr std::uint16_t kExifVersion = 0x9000;
+constexpr std::uint16_t kComponents = 0x9101;
+constexpr std::uint16_t kCompressedBits = 0x9102;
+constexpr std::uint16_t kFlashpixVersion = 0xA000;
+constexpr std::uint16_t kColourSpace = 0xA001;
+constexpr std::uint16_t kPixelWidth = 0xA002;
+constexpr std::uint16_t kPixelHeight = 0xA003;
+constexpr std::uint16_t kGpsVersion = kFirstGpsTag;
+constexpr std::uint16_t kGpsMethod = kFirstGpsTag + 0x1B;
+
+// What a writer knows of the file beside the list.
+struct FileFacts {
+    FileKind kind = FileKind::Unknown;
+    bool profile = false;        // it embeds a colour profile
+    bool ownResolution = false;  // a TIFF file's first directory has its resolution
+    std::uint32_t xDensity = 72; // the resolution, per unit
+    std::uint32_t yDensity = 72;
+    std::uint32_t densityScale = 1; // the densities are divided by this
+    std::uint16_t unit = 2;         // 2 inch, 3 centimetre
+    std::uint32_t width = 0;        // the picture's size, where the writer read it
+    std::uint32_t height = 0;
+};
+
+MetadataCopy::Item ItemOf(std::uint16_t tag, std::uint16_t type, const std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t element = MetadataElementSize(type);
+    return MetadataCopy::Item{tag, type, static_cast<std::uint32_t>(bytes.size() / element), bytes};
+}
+
+std::vector<std::uint8_t> LittleEndian(std::uint32_t value, int size)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return bytes;
+}
+
+MetadataCopy::Item ShortItem(std::uint16_t tag, std::uint32_t value)
+{
+    return ItemOf(tag, 3, LittleEndian(value, 2));
+}
+
+MetadataCopy::Item LongItem(std::uint16_t tag, std::uint32_t value)
+{
+    return ItemOf(tag, 4, LittleEndian(value, 4));
+}
+
+MetadataCopy::Item RationalItem(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator)
+{
+    std::vector<std::uint8_t> bytes = LittleEndian(numerator, 4);
+    const std::vector<std::uint8_t> below = LittleEndian(denominator, 4);
+    bytes.insert(bytes.end(), below.begin(), below.end());
+    return ItemOf(tag, 5, bytes);
+}
+
+MetadataCopy::Item UndefinedItem(std::uint16_t tag, const std::string& bytes)
+{
+    return ItemOf(tag, 7, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// The list with what EXIF readers require of the kind of file and the list lacks; a list with
+// nothing to store as EXIF stays as it is.
+MetadataCopy WithRequiredItems(const MetadataCopy& list, const FileFacts& facts)
+{
+    const auto& given = list.GetItems();
+    const auto stored = [&](bool gps) {
+        return std::any_of(given.begin(), given.end(), [gps](const MetadataCopy::Item& item) {
+            const Directory directory = DirectoryOf(item.tag);
+            return gps ? directory == Directory::Gps : directory != Directory::None;
+        });
+    };
+    if (!stored(false))
+        return list;
+    MetadataCopy items = list;
+    items.AddIfMissing(UndefinedItem(kExifVersion, "0232"));
+    items.AddIfMissing(UndefinedItem(kFlashpixVersion, "0100"));
+    items.AddIfMissing(ShortItem(kColourSpace, facts.profile ? 0xFFFF : 1));
+    if (!facts.ownResolution) {
+        items.AddIfMissing(RationalItem(kXResolution, facts.xDensity, facts.densityScale));
+        items.AddIfMissing(RationalItem(kYResolution, facts.yDensity, facts.densityScale));
+        items.AddIfMissing(ShortItem(kResolutionUnit, facts.unit));
+    }
+    if (stored(true))
+        items.AddIfMissing(ItemOf(kGpsVersion, 1, {2, 3, 0, 0}));
+    if (facts.kind == FileKind::Jpeg) {
+        items.AddIfMissing(UndefinedItem(kComponents, std::string("\1\2\3\0", 4)));
+        items.AddIfMissing(ShortItem(kChromaPositioning, 1)); // centred, as libjpeg samples
+        if (facts.width && facts.height) {
+            items.Set(LongItem(kPixelWidth, facts.width));
+            items.Set(LongItem(kPixelHeight, facts.height));
+        }
+    } else if (facts.kind == FileKind::Tiff) {
+        // They describe compressed pictures, which a TIFF file's directory describes itself.
+        for (std::uint16_t tag : {kComponents, kCompressedBits, kPixelWidth, kPixelHeight})
+            items.Remove(tag);
+        // Readers of TIFF files ask GPS items to say how the position was found; a position
+        // handed over without a word on it came from a satellite receiver.
+        if (stored(true))
+            items.AddIfMissing(UndefinedItem(kGpsMethod, std::string("ASCII\0\0\0GPS", 11)));
+    }
+    return items;
+}
+
+std::uint16_t Be16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+// A JPEG file's resolution from its JFIF segment, when it gives one in dots per inch or per
+// centimetre.
+void ReadJfifDensity(const std::string& path, FileFacts* facts)
+{
+    std::uint8_t head[20] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    const bool read = file && std::fread(head, 1, sizeof(head), file) == sizeof(head);
+    if (file)
+        std::fclose(file);
+    if (!read || head[2] != 0xFF || head[3] != 0xE0 || std::memcmp(head + 6, "JFIF\0", 5) != 0)
+        return;
+    const std::uint8_t unit = head[13];
+    if ((unit != 1 && unit != 2) || Be16(head + 14) == 0 || Be16(head + 16) == 0)
+        return;
+    facts->unit = unit == 1 ? 2 : 3;
+    facts->xDensity = Be16(head + 14);
+    facts->yDensity = Be16(head + 16);
+}
+
+// A PNG file's profile and resolution (its pHYs chunk in pixels per metre).
+void ReadPngFacts(const std::vector<std::uint8_t>& png, FileFacts* facts)
+{
+    std::uint32_t length = 0;
+    facts->profile = FindPngChunk(png, "iCCP", &length) != nullptr;
+    const std::uint8_t* physical = FindPngChunk(png, "pHYs", &length);
+    if (!physical || length != 9 || physical[8] != 1)
+        return;
+    const auto be32 = [](const std::uint8_t* p) {
+        return static_cast<std::uint32_t>(Be16(p)) << 16 | Be16(p + 2);
+    };
+    if (be32(physical) == 0 || be32(physical + 4) == 0)
+        return;
+    facts->unit = 3;
+    facts->xDensity = be32(physical);
+    facts->yDensity = be32(physical + 4);
+    facts->densityScale = 100;
+}
+
 bool CopyFile(const std::string& from, const std::string& to)
 {
     FILE* in = std::fopen(from.c_str(), "rb");
@@ -260,7 +415,7 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& metadata)
+std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& list)
 {
     TiffFile tiff(file);
     std::vector<std::array<std::uint8_t, 12>> old;
@@ -269,6 +424,14 @@ std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& metadata)
         return LVX_IEP_UNKNOWN_FORMAT;
     if (!tiff.ReadFirstDirectory(&old, &next))
         return LVX_IEP_UNKNOWN_FORMAT;
+    FileFacts facts;
+    facts.kind = FileKind::Tiff;
+    const auto has = [&](std::uint16_t tag) {
+        return std::any_of(old.begin(), old.end(), [&](const auto& entry) { return tiff.U16(entry.data()) == tag; });
+    };
+    facts.profile = has(kProfileTag);
+    facts.ownResolution = has(kXResolution) && has(kYResolution);
+    const MetadataCopy metadata = WithRequiredItems(list, facts);
     std::vector<const MetadataCopy::Item*> first, exif, gps;
     for (const MetadataCopy::Item& item : metadata.GetItems()) {
         switch (DirectoryOf(item.tag)) {
@@ -325,8 +488,11 @@ std::int32_t WritePngItems(const std::string& path, const MetadataCopy& metadata
     std::vector<std::uint8_t> png;
     if (!ReadSmallFile(path.c_str(), kMaxPngFile, &png))
         return LVX_IEP_WRITE_FAILED;
+    FileFacts facts;
+    facts.kind = FileKind::Png;
+    ReadPngFacts(png, &facts);
     Exiv2::ExifData exif;
-    FillExifData(metadata, &exif);
+    FillExifData(WithRequiredItems(metadata, facts), &exif);
     Exiv2::Blob block;
     if (!exif.empty())
         Exiv2::ExifParser::encode(block, Exiv2::littleEndian, exif);
@@ -341,8 +507,6 @@ std::int32_t WritePngItems(const std::string& path, const MetadataCopy& metadata
         written = false;
     return written ? 0 : LVX_IEP_WRITE_FAILED;
 }
-
-enum class FileKind { Unknown, Jpeg, Png, Tiff };
 
 FileKind KindOf(const std::string& path)
 {
@@ -383,6 +547,32 @@ MetadataCopy::MetadataCopy(const IdpMetadataItem* head)
     }
 }
 
+const MetadataCopy::Item* MetadataCopy::Find(std::uint16_t tag) const
+{
+    for (const Item& item : items_)
+        if (item.tag == tag)
+            return &item;
+    return nullptr;
+}
+
+void MetadataCopy::AddIfMissing(Item item)
+{
+    if (!Find(item.tag))
+        items_.push_back(std::move(item));
+}
+
+void MetadataCopy::Set(Item item)
+{
+    Remove(item.tag);
+    items_.push_back(std::move(item));
+}
+
+void MetadataCopy::Remove(std::uint16_t tag)
+{
+    items_.erase(std::remove_if(items_.begin(), items_.end(), [tag](const Item& item) { return item.tag == tag; }),
+                 items_.end());
+}
+
 std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadata)
 {
     const FileKind kind = KindOf(path);
@@ -405,8 +595,14 @@ std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadat
         if (type != Exiv2::ImageType::jpeg)
             return LVX_IEP_UNKNOWN_FORMAT;
         image->readMetadata();
+        FileFacts facts;
+        facts.kind = FileKind::Jpeg;
+        facts.profile = image->iccProfileDefined();
+        facts.width = static_cast<std::uint32_t>(image->pixelWidth());
+        facts.height = static_cast<std::uint32_t>(image->pixelHeight());
+        ReadJfifDensity(path, &facts);
         Exiv2::ExifData exif;
-        FillExifData(metadata, &exif);
+        FillExifData(WithRequiredItems(metadata, facts), &exif);
         image->setExifData(exif);
         image->writeMetadata();
         return 0;

@@ -8,7 +8,12 @@
 // structure (image size, strips, IFD pointers, thumbnails' offsets) are the encoder's and are
 // never taken from a list; tags below 254 and from 0xF000 up are the program's own fields
 // (title, keywords, comment, ...) and are not stored as EXIF; tags 0xB000-0xB0FF are the GPS
-// tags 0-255.
+// tags 0-255. What the EXIF standard requires and a list lacks is added as other writers add
+// it, from what the file itself says: the EXIF and Flashpix versions, the colour space (sRGB,
+// or uncalibrated beside an embedded profile), the resolution and its unit (the file's own, else
+// 72 dots per inch), the GPS version beside GPS items; in JPEG files also the components'
+// order, the chroma positioning and the picture's size. Tags the standard forbids in a kind of
+// file are left out of it.
 //
 // Threads: any thread; calls share nothing.
 
@@ -37,6 +42,12 @@ public:
     explicit MetadataCopy(const IdpMetadataItem* head);
     const std::vector<Item>& GetItems() const { return items_; }
     bool IsEmpty() const { return items_.empty(); }
+    // The item of a tag, or null.
+    const Item* Find(std::uint16_t tag) const;
+    // Adds the item unless one of its tag is there; Set replaces one.
+    void AddIfMissing(Item item);
+    void Set(Item item);
+    void Remove(std::uint16_t tag);
 
 private:
     std::vector<Item> items_;

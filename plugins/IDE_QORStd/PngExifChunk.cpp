@@ -56,6 +56,22 @@ void AppendExifChunk(const std::vector<std::uint8_t>& exif, std::vector<std::uin
 
 } // namespace
 
+const std::uint8_t* FindPngChunk(const std::vector<std::uint8_t>& png, const char* type, std::uint32_t* length)
+{
+    if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0)
+        return nullptr;
+    for (std::size_t at = 8; png.size() - at >= 12;) {
+        const std::uint8_t* chunk = png.data() + at;
+        *length = Be32(chunk);
+        if (*length > kMaxChunk || *length > png.size() - at - 12 || IsType(chunk, "IDAT"))
+            return nullptr;
+        if (IsType(chunk, type))
+            return chunk + 8;
+        at += 12 + static_cast<std::size_t>(*length);
+    }
+    return nullptr;
+}
+
 bool ReplacePngExifChunk(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& exif,
                          std::vector<std::uint8_t>* out)
 {

@@ -15,3 +15,7 @@
 // large for a chunk.
 bool ReplacePngExifChunk(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& exif,
                          std::vector<std::uint8_t>* out);
+
+// The data of the first chunk of the type (four letters) before the pixels, with its length;
+// null when there is none or the file breaks off before it.
+const std::uint8_t* FindPngChunk(const std::vector<std::uint8_t>& png, const char* type, std::uint32_t* length);

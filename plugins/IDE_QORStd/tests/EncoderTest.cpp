@@ -414,6 +414,14 @@ protected:
         EXPECT_EQ(warnings.out, "") << path;
     }
 
+    // exiftool's validation finds nothing missing or misplaced in the file's EXIF.
+    void ExpectValidExif(const std::string& path)
+    {
+        ToolRun run = RunChecked({"exiftool", "-validate", "-warning", "-a", "-s3", path}, work_.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "OK\n") << path;
+    }
+
     testsupport::TempDir plugIns_;
     testsupport::TempDir journal_;
     testsupport::TempDir work_;
@@ -687,10 +695,73 @@ TEST_F(QorStdEncoders, ExifItemsGivenWithThePictureOrSetLaterReadBackInExifTool)
             EXPECT_EQ(read[10], "30") << "the file keeps its own width";
             EXPECT_EQ(read[11], "-") << "the program's own fields stay out of the file";
             ExpectToolsReadCleanly(path, c.code);
+            ExpectValidExif(path);
             if (!c.reader.empty()) {
                 EXPECT_EQ(LargestDifference(expected, Decode(c.reader, path)), 0);
             }
         }
+    }
+}
+
+// What the EXIF standard requires and a list lacks comes from the file itself (its resolution,
+// its size) or from what other writers put; what the list gives stays.
+TEST_F(QorStdEncoders, RequiredExifItemsComeFromTheFileWhereTheListLacksThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> make; // ImageMagick's options for a file given its items later;
+                                       // empty: our encoder writes the file with its items
+        std::uint32_t code;
+        bool gps;
+        std::vector<std::string> expected; // exiftool -n: the tags below
+    };
+    const std::vector<std::string> tags = {"-ExifVersion",       "-FlashpixVersion", "-ColorSpace",
+                                           "-XResolution",       "-YResolution",     "-ResolutionUnit",
+                                           "-YCbCrPositioning",  "-ComponentsConfiguration",
+                                           "-ExifImageWidth",    "-GPSVersionID",    "-GPSProcessingMethod"};
+    const Case cases[] = {
+        {"ours.jpg", {}, QORSTD_FORMAT_JPEG, false,
+         {"0232", "0100", "1", "72", "72", "2", "1", "1 2 3 0", "30", "-", "-"}},
+        {"ours.tif", {}, QORSTD_FORMAT_TIFF, true, {"0232", "0100", "1", "72", "72", "2", "-", "-", "-", "2 3 0 0", "GPS"}},
+        {"300dpi.jpg", {"-density", "300", "-units", "PixelsPerInch"}, QORSTD_FORMAT_JPEG, true,
+         {"0221", "0100", "1", "300", "300", "2", "1", "1 2 3 0", "30", "2 3 0 0", "-"}},
+        {"150dpi.tif", {"-density", "150", "-units", "PixelsPerInch"}, QORSTD_FORMAT_TIFF, false,
+         {"0221", "0100", "1", "150", "150", "2", "-", "-", "-", "-", "-"}},
+        // (without ImageMagick's time stamps, which it writes after the pixels)
+        {"100dpcm.png", {"-density", "100", "-units", "PixelsPerCentimeter", "-define", "png:exclude-chunk=date,time"},
+         QORSTD_FORMAT_PNG, true,
+         {"0221", "0100", "1", "100", "100", "3", "-", "-", "-", "2 3 0 0", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMetadata items;
+        items.Ascii(271, "Qor Test Camera");
+        if (!c.make.empty())
+            items.Undefined(0x9000, "0221"); // the list's own version stays
+        if (c.gps)
+            items.Ascii(0xB001, "N");
+        const std::string path = work_.file(c.name);
+        if (c.make.empty()) {
+            Samples samples;
+            DibPtr dib = MakePicture(Kind::Rgb24, 30, 20, 1, &samples);
+            ASSERT_NE(dib, nullptr);
+            ASSERT_EQ(Encode(c.code, *dib, PF_RGB24, path, nullptr, items.Head()), 0);
+        } else {
+            std::vector<std::string> convert = {"convert", "-size", "30x20", "gradient:"};
+            convert.insert(convert.end(), c.make.begin(), c.make.end());
+            convert.push_back(path);
+            RunTool(convert, "", work_.file("convert.out"));
+            ASSERT_EQ(Encoder(c.code)->SetMetadata(path.c_str(), 0, items.Head(), nullptr), 0);
+        }
+        std::vector<std::string> exiftool = {"exiftool", "-n", "-s3", "-f"};
+        exiftool.insert(exiftool.end(), tags.begin(), tags.end());
+        exiftool.push_back(path);
+        std::istringstream read(RunChecked(exiftool, work_.path()).out);
+        std::vector<std::string> values;
+        for (std::string line; std::getline(read, line);)
+            values.push_back(line);
+        EXPECT_EQ(values, c.expected);
+        ExpectValidExif(path);
     }
 }
 
@@ -867,6 +938,8 @@ TEST_F(QorStdEncoders, AColourProfileGivenWithThePictureIsEmbeddedWhole)
     Samples samples;
     DibPtr dib = MakePicture(Kind::Rgb24, 16, 16, 2, &samples);
     ASSERT_NE(dib, nullptr);
+    TestMetadata items;
+    items.Ascii(271, "Qor Test Camera");
     for (std::uint32_t code : {QORSTD_FORMAT_JPEG, QORSTD_FORMAT_PNG, QORSTD_FORMAT_TIFF}) {
         SCOPED_TRACE(code);
         IE_PlugIn* encoder = Encoder(code);
@@ -874,13 +947,16 @@ TEST_F(QorStdEncoders, AColourProfileGivenWithThePictureIsEmbeddedWhole)
         const std::string path = work_.file("profiled-" + std::to_string(code));
         IepDestination destination{0, code, path.c_str()};
         IepEncodeOptions options{0, 1};
-        IepImageRecord record = Record(*dib, PF_RGB24);
+        IepImageRecord record = Record(*dib, PF_RGB24, items.Head());
         record.flags = 4;
         record.profilePath = profilePath.c_str();
         ASSERT_EQ(encoder->ImageEncode(&destination, nullptr, &options, &record, nullptr), 0);
         ToolRun extracted = RunChecked({"exiftool", "-b", "-ICC_Profile", path}, work_.path());
         EXPECT_EQ(extracted.out, profile);
         ExpectToolsReadCleanly(path, code);
+        ExpectValidExif(path);
+        EXPECT_EQ(RunChecked({"exiftool", "-n", "-s3", "-ColorSpace", path}, work_.path()).out, "65535\n")
+            << "beside a profile the colours are uncalibrated";
 
         const std::string missing = work_.file("no-profile.icc");
         record.profilePath = missing.c_str();
