@@ -14,6 +14,7 @@
 // Threads: the DIB helpers are safe on any thread (QImage is); the clipboard calls belong
 // to the user-interface thread.
 
+#include "platform/base/DibLayout.h"
 #include "platform/base/Types.h"
 
 #include <QImage>
@@ -24,54 +25,6 @@
 
 class QPainter;
 class QRect;
-
-#pragma pack(push, 2)
-struct BITMAPFILEHEADER {
-    WORD bfType;
-    DWORD bfSize;
-    WORD bfReserved1;
-    WORD bfReserved2;
-    DWORD bfOffBits;
-};
-#pragma pack(pop)
-
-struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-
-struct BITMAPCOREHEADER {
-    DWORD bcSize;
-    WORD bcWidth;
-    WORD bcHeight;
-    WORD bcPlanes;
-    WORD bcBitCount;
-};
-
-struct RGBQUAD {
-    BYTE rgbBlue;
-    BYTE rgbGreen;
-    BYTE rgbRed;
-    BYTE rgbReserved;
-};
-
-static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40 && sizeof(BITMAPCOREHEADER) == 12 &&
-              sizeof(RGBQUAD) == 4);
-
-enum : DWORD {
-    BI_RGB = 0,
-    BI_BITFIELDS = 3,
-    BI_GREY16 = 1000,  // the imaging library's 16-bit grey rows
-};
 
 // Bytes of one row, padded to 4; 0 when the row would not fit in 32 bits.
 DWORD DibRowBytes(LONG width, WORD bitCount);

@@ -5,12 +5,16 @@
 
 #include "plugins/IDE_QORStd/FormatWriter.h"
 #include "plugins/IDE_QORStd/MetadataWriter.h"
+#include "plugins/IDE_QORStd/dialogs/EncodeParamsDialog.h"
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -193,6 +197,64 @@ LVX_PLUGIN_EXPORT int32_t IEP_GetDefaultEncodeParams(uint32_t formatCode, uint32
     if (format->paramsSize > 0)
         format->defaults(params);
     return 0;
+}
+
+namespace {
+
+// The dialogs' module beside this one, loaded once and kept; null when it cannot be.
+QorStdEditEncodeParamsFn DialogsEntry()
+{
+    static std::once_flag once;
+    static QorStdEditEncodeParamsFn entry = nullptr;
+    std::call_once(once, [] {
+        const std::string module = ThisModulePath();
+        const std::size_t slash = module.rfind('/');
+        const std::string path = (slash == std::string::npos ? std::string() : module.substr(0, slash + 1)) +
+                                 kQorStdDialogsModule;
+        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+            entry = reinterpret_cast<QorStdEditEncodeParamsFn>(dlsym(handle, kEditEncodeParamsExport));
+    });
+    return entry;
+}
+
+} // namespace
+
+// A modal dialog edits the block in place. OK writes the fields and sets bit 0 of the block's
+// flags, which asks the host to keep the block; Cancel leaves the block as it was and clears it.
+LVX_PLUGIN_EXPORT int32_t IEP_ShowEncodeParamsDialog(uint32_t formatCode, LvxWindow, void* params)
+{
+    const EncoderFormat* format = FindEncoderFormat(formatCode);
+    if (!format)
+        return LVX_IEP_UNKNOWN_FORMAT;
+    if (format->paramsSize == 0)
+        return LVX_IEP_NOT_IMPLEMENTED;
+    if (!params)
+        return LVX_IEP_BAD_PARAMETER;
+    auto* head = static_cast<IepParamsHead*>(params);
+    if (head->size != format->paramsSize)
+        return LVX_IEP_BAD_PARAMS_SIZE;
+    try {
+        const QorStdEditEncodeParamsFn edit = DialogsEntry();
+        if (!edit)
+            return LVX_IEP_NOT_NOW;
+        // The dialog edits a copy; a block with values out of range starts from the defaults.
+        std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(params),
+                                       static_cast<const std::uint8_t*>(params) + format->paramsSize);
+        if (format->check(copy.data()) != 0)
+            format->defaults(copy.data());
+        const int32_t answer = edit(formatCode, copy.data());
+        if (answer < 0)
+            return answer;
+        if (answer == 1) {
+            std::memcpy(params, copy.data(), copy.size());
+            head->flags |= 1u;
+        } else {
+            head->flags &= ~1u;
+        }
+        return 0;
+    } catch (...) {
+        return LVX_IEP_INTERNAL;
+    }
 }
 
 LVX_PLUGIN_EXPORT int32_t IEP_GetValidPixelFormats(uint32_t formatCode, const void* params, int32_t* count,

@@ -5,8 +5,7 @@
 
 #include "plugins/IDE_QORStd/FormatWriter.h"
 
-#include "imaging/Dib.h"
-#include "imaging/Quantize.h"
+#include "imaging/quantize/Quantizers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,26 +38,25 @@ std::vector<GifColorType> GifColours(const std::vector<PaletteEntry>& palette)
     return colours;
 }
 
-// A 24-bit page reduced to 256 colours; false when the quantizer could not.
+// A 24-bit page reduced to 256 colours by median cut with error diffusion, its rows taken
+// bottom row first as a DIB holds them; false when the quantizer could not.
 bool QuantizedFrame(const EncodePage& page, GifFrame* frame)
 {
-    std::vector<std::uint8_t> bottomUp(page.stride * page.height);
-    for (int y = 0; y < page.height; ++y)
-        std::memcpy(bottomUp.data() + page.stride * (page.height - 1 - y), page.Row(y), page.stride);
-    std::unique_ptr<Dib, void (*)(Dib*)> source(NewDib(page.width, page.height, 24, 0, nullptr, bottomUp.data()),
-                                                &DeleteDib);
-    if (!source)
+    MedianCutQuantizer quantizer;
+    if (!quantizer.Init(256, true, page.width, nullptr))
         return false;
-    std::unique_ptr<Dib, void (*)(Dib*)> reduced(QuantizeDib(source.get(), 3, 8, 256, 0, 0, nullptr), &DeleteDib);
-    if (!reduced)
-        return false;
-    const RGBQUAD* table = reduced->GetColorTable();
+    for (int y = page.height - 1; y >= 0; --y)
+        quantizer.AddRow(page.Row(y));
+    quantizer.SelectColors();
+    RGBQUAD table[256] = {};
+    quantizer.GetPalette(table);
     std::vector<PaletteEntry> palette;
-    for (DWORD i = 0; i < GetDibColorCount(reduced->header); ++i)
-        palette.push_back(PaletteEntry{table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed, 0});
+    for (const RGBQUAD& colour : table)
+        palette.push_back(PaletteEntry{colour.rgbBlue, colour.rgbGreen, colour.rgbRed, 0});
     frame->colours = GifColours(palette);
-    for (int y = 0; y < page.height; ++y)
-        frame->indices.insert(frame->indices.end(), reduced->Row(y), reduced->Row(y) + page.width);
+    frame->indices.resize(static_cast<std::size_t>(page.width) * page.height);
+    for (int y = page.height - 1; y >= 0; --y)
+        quantizer.MapRow(page.Row(y), frame->indices.data() + static_cast<std::size_t>(page.width) * y, page.width);
     return true;
 }
 

@@ -339,7 +339,8 @@ class QorStdEncoders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_QORSTD_MODULE});
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(),
+                                                  {LUMVEX_QORSTD_MODULE, LUMVEX_QORSTD_DIALOGS});
         ASSERT_NE(manager_, nullptr);
         ASSERT_EQ(manager_->ScanFolders(LVX_FAMILY_ENCODER), 1);
     }
@@ -1101,6 +1102,19 @@ void AnswerNextDialog(std::function<void(QDialog&)> edit, bool accept)
             dialog->reject();
     });
     poll->start();
+}
+
+// The plug-in links the picture libraries and no user-interface library; its options dialogs
+// are a module of their own, loaded when a host asks for one.
+TEST_F(QorStdEncoders, ThePlugInLinksNoUserInterfaceLibrary)
+{
+    ToolRun linked = RunChecked({"ldd", LUMVEX_QORSTD_MODULE}, work_.path());
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    EXPECT_NE(linked.out.find("libtiff"), std::string::npos) << linked.out;
+    for (const char* library : {"libQt6Widgets", "libQt6Gui", "libQt6DBus", "libX11", "libGL"})
+        EXPECT_EQ(linked.out.find(library), std::string::npos) << library;
+    ToolRun dialogs = RunChecked({"ldd", LUMVEX_QORSTD_DIALOGS}, work_.path());
+    EXPECT_NE(dialogs.out.find("libQt6Widgets"), std::string::npos) << dialogs.out;
 }
 
 TEST_F(QorStdEncoders, TheOptionsDialogChangesTheBlockOnlyWhenConfirmed)

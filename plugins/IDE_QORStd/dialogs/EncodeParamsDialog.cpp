@@ -1,12 +1,12 @@
-// IEP_ShowEncodeParamsDialog: a small modal dialog that edits a JPEG, PNG or TIFF block in
-// place. OK writes the fields and sets bit 0 of the block's flags, which asks the host to keep
-// the block; Cancel leaves the block as it was. The host's window handles mean nothing to this
-// module, so the dialog belongs to the application's active window.
+// The encoders' options dialog: a small modal dialog that edits a JPEG, PNG or TIFF block in
+// place. The host's window handles mean nothing to this module, so the dialog belongs to the
+// application's active window.
 //
 // Threads: the application's user-interface thread only; another thread gets
 // LVX_IEP_NOT_NOW, and so does a process without a widget application.
 
-#include "plugins/IDE_QORStd/FormatWriter.h"
+#include "plugins/IDE_QORStd/dialogs/EncodeParamsDialog.h"
+#include "plugins/interface/LumvexPlugIn.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +17,6 @@
 #include <QSpinBox>
 #include <QThread>
 
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -108,44 +106,19 @@ bool EditTiff(QDialog& dialog, QFormLayout& form, QorStdTiffParams* params)
 
 } // namespace
 
-LVX_PLUGIN_EXPORT int32_t IEP_ShowEncodeParamsDialog(uint32_t formatCode, LvxWindow, void* params)
+extern "C" __attribute__((visibility("default"))) int32_t QorStdEditEncodeParams(uint32_t formatCode, void* block)
 {
-    const EncoderFormat* format = FindEncoderFormat(formatCode);
-    if (!format)
-        return LVX_IEP_UNKNOWN_FORMAT;
-    if (format->paramsSize == 0)
-        return LVX_IEP_NOT_IMPLEMENTED;
-    if (!params)
-        return LVX_IEP_BAD_PARAMETER;
-    auto* head = static_cast<IepParamsHead*>(params);
-    if (head->size != format->paramsSize)
-        return LVX_IEP_BAD_PARAMS_SIZE;
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application || QThread::currentThread() != application->thread())
         return LVX_IEP_NOT_NOW;
     try {
-        // The dialog edits a copy; a block with values out of range starts from the defaults.
-        std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(params),
-                                       static_cast<const std::uint8_t*>(params) + format->paramsSize);
-        if (format->check(copy.data()) != 0)
-            format->defaults(copy.data());
         QDialog dialog(QApplication::activeWindow());
         auto* form = new QFormLayout(&dialog);
-        bool accepted = false;
         if (formatCode == QORSTD_FORMAT_JPEG)
-            accepted = EditJpeg(dialog, *form, reinterpret_cast<QorStdJpegParams*>(copy.data()));
-        else if (formatCode == QORSTD_FORMAT_PNG)
-            accepted = EditPng(dialog, *form, reinterpret_cast<QorStdPngParams*>(copy.data()));
-        else
-            accepted = EditTiff(dialog, *form, reinterpret_cast<QorStdTiffParams*>(copy.data()));
-        // Bit 0 tells the host whether to keep the block: a stored block comes back with it set.
-        if (accepted) {
-            std::memcpy(params, copy.data(), copy.size());
-            head->flags |= 1u;
-        } else {
-            head->flags &= ~1u;
-        }
-        return 0;
+            return EditJpeg(dialog, *form, static_cast<QorStdJpegParams*>(block)) ? 1 : 0;
+        if (formatCode == QORSTD_FORMAT_PNG)
+            return EditPng(dialog, *form, static_cast<QorStdPngParams*>(block)) ? 1 : 0;
+        return EditTiff(dialog, *form, static_cast<QorStdTiffParams*>(block)) ? 1 : 0;
     } catch (...) {
         return LVX_IEP_INTERNAL;
     }
