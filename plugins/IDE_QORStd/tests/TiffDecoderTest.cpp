@@ -45,6 +45,7 @@ const TiffCase kCases[] = {
     {"grey4-tiles.tif", "ramp", {"-depth", "4", "-define", "tiff:tile-geometry=16x16"}, 4, 1},
     {"grey16-tiles.tif", "ramp", {"-depth", "16", "-define", "tiff:tile-geometry=32x16", "-compress", "zip"}, 16, 1},
     {"rgb16-zip.tif", "camo16", {"-depth", "16", "-compress", "zip"}, 16, 3},
+    {"rgb16-msb.tif", "camo16", {"-depth", "16", "-endian", "MSB", "-compress", "none"}, 16, 3},
     {"rgb8-tiles-lzw.tif", "camo", {"-define", "tiff:tile-geometry=16x16", "-compress", "lzw"}, 8, 3},
     {"palette8.tif", "camo", {"-colors", "50", "-type", "Palette", "-compress", "lzw"}, 8, 1},
     {"palette1.tif", "camo", {"-colors", "2", "-type", "Palette"}, 1, 1},
@@ -195,7 +196,7 @@ TEST_F(TiffDecoding, EveryDirectoryIsAPage)
 
 TEST_F(TiffDecoding, TheProgressCallbackCanStopAnyDecode)
 {
-    for (const TiffCase* c : {&kCases[1], &kCases[9], &kCases[16]}) {
+    for (const TiffCase* c : {&kCases[1], &kCases[9], &kCases[17]}) {
         SCOPED_TRACE(c->name);
         const std::string tiff = Write(*c);
         MemoryPicture picture(tiff, ReadFile(tiff));
@@ -273,6 +274,7 @@ TEST_F(TiffDecoding, FloatingPointSamplesSpanTheLevelsAsImageMagickReadsThem)
         {"float32-none.tif", "camo16", {}, 3}, // the LZW file copied by tiffcp without compression
         {"float32-alpha-zip.tif", "camo+alpha", {"-define", floating, "-depth", "32", "-compress", "zip"}, 4},
         {"float16-zip.tif", "camo", {"-define", floating, "-depth", "16", "-compress", "zip"}, 3},
+        {"float32-msb-lzw.tif", "camo16", {"-define", floating, "-depth", "32", "-endian", "MSB", "-compress", "lzw"}, 3},
         {"float64-grey-lzw.tif", "ramp", {"-define", floating, "-depth", "64", "-compress", "lzw"}, 1},
     };
     for (const FloatCase& c : cases) {
@@ -306,7 +308,7 @@ TEST_F(TiffDecoding, FloatingPointSamplesSpanTheLevelsAsImageMagickReadsThem)
 // deep layout the rows have; they are the rows of the whole page.
 TEST_F(TiffDecoding, FullDepthComesBandByBandToo)
 {
-    for (const TiffCase* c : {&kCases[8], &kCases[9], &kCases[14]}) {
+    for (const TiffCase* c : {&kCases[8], &kCases[9], &kCases[10], &kCases[15]}) {
         SCOPED_TRACE(c->name);
         const std::string tiff = Write(*c);
         MemoryPicture picture(tiff, ReadFile(tiff));
@@ -453,7 +455,7 @@ TEST_F(TiffDecoding, LibtiffComplainsToNoOne)
 TEST_F(TiffDecoding, DamagedTiffFilesGiveAnErrorOrAPictureNeverACrash)
 {
     std::vector<std::string> originals;
-    for (int index : {0, 1, 4, 8, 11, 13, 15, 16})
+    for (int index : {0, 1, 4, 8, 10, 12, 14, 16, 17})
         originals.push_back(ReadFile(Write(kCases[index])));
     // The directories of ImageMagick's files sit at their end: header bytes are anywhere.
     std::size_t longest = 0;
