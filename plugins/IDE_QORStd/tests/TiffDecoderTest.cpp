@@ -78,18 +78,24 @@ protected:
         return path;
     }
 
+    // ImageMagick writes the source with the options into the file; answers its path.
+    std::string Convert(const std::string& source, const std::vector<std::string>& options, const std::string& name)
+    {
+        const std::string tiff = work_.file(name);
+        std::vector<std::string> convert = {"convert", source};
+        convert.insert(convert.end(), options.begin(), options.end());
+        convert.push_back(tiff);
+        Run(convert);
+        return tiff;
+    }
+
     std::string Write(const TiffCase& c)
     {
         const std::string source = Source(c.source);
+        if (c.write[0] != "pnmtotiff")
+            return Convert(source, c.write, c.name);
         const std::string tiff = work_.file(c.name);
-        if (c.write[0] == "pnmtotiff") {
-            RunTool(c.write, source, tiff);
-        } else {
-            std::vector<std::string> convert = {"convert", source};
-            convert.insert(convert.end(), c.write.begin(), c.write.end());
-            convert.push_back(tiff);
-            Run(convert);
-        }
+        RunTool(c.write, source, tiff);
         return tiff;
     }
 
@@ -239,11 +245,7 @@ TEST_F(TiffDecoding, AlphaComesOutStraightWhateverTheFileKeeps)
     const std::string source = Source("camo+alpha");
     for (const AlphaCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string tiff = work_.file(c.name);
-        std::vector<std::string> convert = {"convert", source};
-        convert.insert(convert.end(), c.write.begin(), c.write.end());
-        convert.push_back(tiff);
-        Run(convert);
+        const std::string tiff = Convert(source, c.write, c.name);
         const Pixels expected =
             ReadNetpbm(c.againstSource ? ReadFile(source) : Output({"convert", tiff, "-depth", "8", "pam:-"}));
         ASSERT_TRUE(expected.alpha);
@@ -279,15 +281,10 @@ TEST_F(TiffDecoding, FloatingPointSamplesSpanTheLevelsAsImageMagickReadsThem)
     };
     for (const FloatCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string tiff = work_.file(c.name);
-        if (c.write.empty()) {
+        const std::string tiff =
+            c.write.empty() ? work_.file(c.name) : Convert(Source(c.source), c.write, c.name);
+        if (c.write.empty())
             Run({"tiffcp", "-c", "none", work_.file(cases[0].name), tiff});
-        } else {
-            std::vector<std::string> convert = {"convert", Source(c.source)};
-            convert.insert(convert.end(), c.write.begin(), c.write.end());
-            convert.push_back(tiff);
-            Run(convert);
-        }
         Pixels expected = ReadNetpbm(Output({"convert", tiff, "-depth", "8", "pam:-"}));
         Pixels expectedDeep = ReadNetpbm(Output({"convert", tiff, "-depth", "16", "pam:-"}));
         ASSERT_EQ(expectedDeep.maxValue, 65535u);

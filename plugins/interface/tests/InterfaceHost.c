@@ -382,14 +382,20 @@ static void Close(LvxImageHandle image)
     CHECK(EXPORT(IdpCloseImageFn, IDP_CLOSE_IMAGE)(image) == LVX_IDP_OK);
 }
 
-static Decoded DecodeWhole(LvxImageHandle image, int32_t page, uint32_t flags)
+static IdpDecodeParams Request(int32_t page, uint32_t flags)
 {
-    Decoded decoded;
-    memset(&decoded, 0, sizeof(decoded));
     IdpDecodeParams params;
     memset(&params, 0, sizeof(params));
     params.page = page;
     params.flags = flags;
+    return params;
+}
+
+static Decoded DecodeWhole(LvxImageHandle image, int32_t page, uint32_t flags)
+{
+    Decoded decoded;
+    memset(&decoded, 0, sizeof(decoded));
+    IdpDecodeParams params = Request(page, flags);
     IdpDecodeOutput output;
     memset(&output, 0, sizeof(output));
     decoded.result = EXPORT(IdpPageDecodeFn, IDP_PAGE_DECODE)(image, &params, &output);
@@ -410,10 +416,7 @@ static Decoded DecodeBands(LvxImageHandle image, int32_t page, uint32_t flags)
 {
     Decoded decoded;
     memset(&decoded, 0, sizeof(decoded));
-    IdpDecodeParams params;
-    memset(&params, 0, sizeof(params));
-    params.page = page;
-    params.flags = flags;
+    IdpDecodeParams params = Request(page, flags);
     IdpDecodeStartInfo start;
     memset(&start, 0, sizeof(start));
     decoded.result = EXPORT(IdpPageDecodeStartFn, IDP_PAGE_DECODE_START)(image, &params, &start);
