@@ -30,14 +30,14 @@
  * - Files a plug-in is asked to write (audio, colour profiles, encoded pictures) are the host's.
  *
  * Pixels: a packed DIB is a 40-byte BITMAPINFOHEADER (little-endian: size 40, width, height,
- * planes 1, bits per pixel, compression, then six fields the decoders leave 0), the colour table
+ * planes 1, bits per pixel, compression, then five fields the decoders leave 0), the colour table
  * (2^bits entries of blue, green, red, 0 for 1, 4 and 8 bits per pixel), and the rows bottom-up
  * (the first row in memory is the picture's bottom row), each padded to 4 bytes. 24-bit pixels
  * are blue, green, red; 32-bit pixels are blue, green, red and straight (unassociated) alpha,
- * 255 opaque: colours are never multiplied by their alpha, and a page without transparency is
- * delivered in 24 bits. Two compression codes mark the deep layouts (below): 16-bit grey, one
- * little-endian word per pixel; and 64 bits per pixel, four little-endian words red, green,
- * blue, straight alpha (65535 opaque).
+ * 255 opaque: colours are never multiplied by their alpha, and a page whose picture keeps no
+ * alpha is delivered in 24 bits. Two compression codes mark the deep layouts (below): 16-bit
+ * grey, one little-endian word per pixel; and 64 bits per pixel, four little-endian words red,
+ * green, blue, straight alpha (65535 opaque).
  *
  * Threads: the host may call one plug-in on several threads at once, never two calls on the
  * same handle at once; Init, GetPlugInInfo and Free are never called concurrently with anything
