@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 template <class T, class P = T*>
 class Table {
@@ -61,7 +62,7 @@ public:
             return;
         if (count_ == lastIndex_ + 1)
             Grow();
-        items_[count_++] = item;
+        items_[count_++] = std::move(item);
     }
 
     void InsertAt(std::int32_t index, P item)
@@ -70,8 +71,8 @@ public:
             return;
         Add(item);
         for (std::int32_t i = count_ - 1; i > index; --i)
-            items_[i] = items_[i - 1];
-        items_[index] = item;
+            items_[i] = std::move(items_[i - 1]);
+        items_[index] = std::move(item);
     }
 
     // Removes without deleting, even in an owning table.
@@ -80,7 +81,7 @@ public:
         if (index < 0 || index >= count_)
             return;
         for (std::int32_t i = index; i < count_ - 1; ++i)
-            items_[i] = items_[i + 1];
+            items_[i] = std::move(items_[i + 1]);
         items_[count_ - 1] = P();
         --count_;
     }
@@ -158,8 +159,9 @@ private:
     void Grow()
     {
         P* block = new P[static_cast<std::size_t>(lastIndex_) + growthStep_ + 1]();
+        // Moved, so counted handles change hands without touching their counts.
         for (std::int32_t i = 0; i <= lastIndex_; ++i)
-            block[i] = items_[i];
+            block[i] = std::move(items_[i]);
         delete[] items_;
         items_ = block;
         lastIndex_ += growthStep_;

@@ -27,6 +27,18 @@ void CDataManagerContext::OnFolderExcludedChanged(RefCountPtr<CVirtualFolder> fo
     SetExcludedOnCachedSubfolders(std::move(folder), excluded);
 }
 
+void CDataManagerContext::GetDefaultThumbnailSize(SIZE* size)
+{
+    // The thumbnail options' defaults: "ThumbWidth" 100 at the aspect 0.75.
+    size->cx = 100;
+    size->cy = 75;
+}
+
+bool CDataManagerContext::LookupIcon(const std::string& extension, QIcon* icon, bool large)
+{
+    return false;
+}
+
 CriticalSection& GlobalEntryLock()
 {
     // Handles are released until the very end of the process, after static objects go.

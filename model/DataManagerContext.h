@@ -13,6 +13,7 @@
 // the browse and scan workers, the thumbnail fetcher); a context guards its own caches.
 
 #include "core/Handles.h"
+#include "core/Observer.h"
 #include "core/Table.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/sync/Sync.h"
@@ -21,11 +22,35 @@
 #include <string>
 #include <vector>
 
+class CDBAssetRec;
 class CDBFolderRec;
 class CDirEntry;
+class CDirRefTable;
 class CVirtualFolder;
 class DirEntryRefCountPtr;
 class ItemIDListHolder;
+class QIcon;
+class SharedDib;
+
+// What a browse of a folder's contents is asked to do beyond listing: the quit object the
+// listing polls between entries (may be empty), whether archives list as folders, and whether
+// the folder lies in Favorites (where shortcuts are followed).
+struct BrowseSwitches {
+    RefCountPtr<CThreadStore::CQuitThread> quit;
+    int showArchives = 0;
+    int inFavorites = 0;
+};
+
+// The process-wide parameters of the entry comparator.
+struct EntrySortParameters {
+    int group = 0;
+    int field = 0;
+    int direction = 0;
+    int customOrderFirst = 0;
+    int containerArgument = 0;
+    int foldersFirst = 0;
+    int valueType = 0;
+};
 
 // The catalogue operations of a context that folders and entries call. Each answers whether
 // the catalogue reported success; callers leave their records and caches as they were on
@@ -44,6 +69,9 @@ public:
     // compare), appended in catalogue order; serials and ids may be null.
     virtual bool GetFolderRootsOfKind(const std::string& kind, std::vector<std::string>* names,
                                       std::vector<std::string>* serials, std::vector<std::int64_t>* ids) = 0;
+    // Reads the masked fields of each record (found by asset id, else by folder id and name)
+    // in one request and sets the read bits in the records' valid masks.
+    virtual bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask) = 0;
 };
 
 // One window's view of the catalogue and its entries.
@@ -78,6 +106,37 @@ public:
 
     // The context's catalogue access; null without catalogue.
     virtual CDBFSAccess* GetDBFSAccess() { return nullptr; }
+
+    // Lists a folder's entries into the table (which the caller empties first); 0 when the
+    // table was filled, -1 when the folder could not be listed. The base lists nothing.
+    virtual int BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
+                             const BrowseSwitches& switches)
+    {
+        return -1;
+    }
+
+    // The entry sort: the value type of a metadata field (the metadata manager's), the
+    // process-wide parameters and the comparator that reads them (below 0, 0, above 0). The
+    // base knows no fields and keeps every order.
+    virtual int GetFieldValueType(int group, int field) { return 0; }
+    virtual void SetEntrySortParameters(const EntrySortParameters& parameters) {}
+    virtual int CompareEntries(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) { return 0; }
+
+    // The thumbnail size of the window's options; the base answers the default options'.
+    virtual void GetThumbnailSize(SIZE* size) { GetDefaultThumbnailSize(size); }
+    static void GetDefaultThumbnailSize(SIZE* size);
+    // The entry's thumbnail from the in-memory thumbnail cache (mode 0 memory only, 1 and 2
+    // made on a miss); *out receives a reference. The base has no cache.
+    virtual bool LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode)
+    {
+        return false;
+    }
+
+    // The per-extension caches of entry icons; the base keeps nothing.
+    virtual bool LookupIconIndex(const std::string& extension, int* index) { return false; }
+    virtual void StoreIconIndex(const std::string& extension, int index) {}
+    virtual bool LookupIcon(const std::string& extension, QIcon* icon, bool large);
+    virtual void StoreIcon(const std::string& extension, const QIcon& icon, bool large) {}
 
 private:
     std::string cataloguePath_;

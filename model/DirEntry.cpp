@@ -9,6 +9,8 @@
 #include "platform/shell/Shell.h"
 #include "plugins/host/Image.h"
 
+#include <QIcon>
+
 #include <new>
 
 namespace {
@@ -35,7 +37,8 @@ std::string ExtensionOf(const std::string& name)
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-// A shortcut is a symbolic link, a web shortcut (".url") or a desktop Link entry.
+} // namespace
+
 bool IsShortcutPath(const std::string& path)
 {
     if (files::IsSymlink(path) || HasExtension(path.c_str(), "url"))
@@ -43,27 +46,6 @@ bool IsShortcutPath(const std::string& path)
     shell::ShortcutTarget target;
     return HasExtension(path.c_str(), "desktop") && shell::ReadShortcutFile(path, &target) == ERROR_SUCCESS;
 }
-
-// The existing local file or folder that a shortcut leads to through any further shortcuts;
-// "" for a dead, looping or web target.
-std::string ResolveShortcutChain(const std::string& path)
-{
-    constexpr int kMostHops = 8;
-    std::string current = path;
-    for (int hop = 0; hop < kMostHops; ++hop) {
-        shell::ShortcutTarget target;
-        files::FileFacts facts;
-        if (shell::ReadShortcutFile(current, &target) != ERROR_SUCCESS || target.path.empty() ||
-            files::GetFileFacts(target.path, &facts) != ERROR_SUCCESS)
-            return {};
-        if (!IsShortcutPath(target.path))
-            return NormalizeRootPath(target.path);
-        current = target.path;
-    }
-    return {};
-}
-
-} // namespace
 
 // ---- Handles
 
@@ -287,15 +269,10 @@ void CDirEntry::SetTitle(const std::string& title)
     title_ = title;
 }
 
-std::string CDirEntry::GetTitle()
-{
-    CriticalSectionScope scope(lock_);
-    return title_;
-}
-
 CDBAssetRec* CDirEntry::LockItemRecord()
 {
     lock_.Enter();
+    ResolveFolderID();
     return item_.get();
 }
 
@@ -442,20 +419,6 @@ bool CDirEntry::HasDecoderFlag8()
     return DecoderAnswer(&CDirEntry::decoderFlag8Answer_) == kAnswerYes;
 }
 
-DirEntryRefCountPtr CDirEntry::GetShortcutTarget()
-{
-    if (!IsShortcut())
-        return {};
-    CriticalSectionScope scope(lock_);
-    if (targetPending_.load() != kAnswerNo) {
-        targetPending_.store(kAnswerNo);
-        std::string path = ResolveShortcutChain(item_->path);
-        if (!path.empty() && context_)
-            target_ = context_->GetEntry(path);
-    }
-    return target_;
-}
-
 // ---- File system and maintenance
 
 bool CDirEntry::RefreshFromFileSystem()
@@ -493,10 +456,19 @@ void CDirEntry::ApplyFileFacts(const files::FileFacts& facts)
         isContainerAnswer_.store(Answer(facts.isFolder));
 }
 
-void CDirEntry::Rename(const std::string& newPath)
+void CDirEntry::Rename(const std::string& newPath, ItemIDListHolder* newIdList)
 {
+    // The icon lock comes before the main lock.
+    CriticalSectionScope icons(iconLock_);
     CriticalSectionScope scope(lock_);
     const std::string oldExtension = ExtensionOf(item_->name);
+    // The old list names the old path.
+    if (newIdList && newIdList->IsValid()) {
+        TakeIdList(newIdList);
+    } else {
+        idList_.Clear();
+        idListPending_.store(1);
+    }
     item_->path = newPath;
     item_->loadedMask |= ASSET_FIELD_FROM_PATH;
     item_->name = NameOf(newPath);
@@ -510,11 +482,15 @@ void CDirEntry::Rename(const std::string& newPath)
               &exifCapableAnswer_, &mediaFormatAnswer_, &isShortcutAnswer_})
             answer->store(kAnswerUnknown);
         iconIndex_.store(-1);
+        smallIcon_.reset();
+        largeIcon_.reset();
+        typeName_.clear();
         targetPending_.store(1);
         target_.Release();
         item_->fileTypeId = 0;
     }
-    title_ = item_->name;
+    // Computed afresh from the new name, hidden extension and all.
+    title_.clear();
 }
 
 void CDirEntry::MergeItemRecord(const CDBAssetRec& record)

@@ -26,15 +26,22 @@
 #include <memory>
 #include <string>
 
+class CBrowserOptions;
 class CDataManagerContext;
 class CDirEntry;
 class CVirtualFolder;
 class Image;
+class QIcon;
+class SharedDib;
+struct BrowseSwitches;
 
 // The path of the top folder, which has no owning folder.
 inline constexpr const char* kRootFolderPath = "Lumvex Root";
 // The folder of the catalogued offline discs; also the owning folder of a bare name.
 inline constexpr const char* kOfflineMediaPath = "Offline Media";
+
+// A shortcut is a symbolic link, a web shortcut (".url") or a desktop entry of Type=Link.
+bool IsShortcutPath(const std::string& path);
 
 // Cached yes/no answers: 0 not yet asked, 1 yes, 255 no.
 enum : std::uint8_t { kAnswerUnknown = 0, kAnswerYes = 1, kAnswerNo = 255 };
@@ -50,6 +57,17 @@ public:
     DirEntryRefCountPtr& operator=(const DirEntryRefCountPtr& other)
     {
         Assign(other);
+        return *this;
+    }
+    // A move hands the reference over without counting: no lock is taken.
+    DirEntryRefCountPtr(DirEntryRefCountPtr&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    DirEntryRefCountPtr& operator=(DirEntryRefCountPtr&& other) noexcept
+    {
+        if (this != &other && block_ != other.block_) {
+            Release();
+            block_ = other.block_;
+            other.block_ = nullptr;
+        }
         return *this;
     }
     ~DirEntryRefCountPtr() { Release(); }
@@ -84,10 +102,29 @@ private:
     Block* block_ = nullptr;
 };
 
-// The table of entry handles: 32 slots at first, growing by 64; empty handles are refused.
+// The table of entry handles that lists, selections, requests and notifications carry: 32
+// slots at first, growing by 64; empty handles are refused. Every listed handle counts a
+// reference, so the table keeps its entries alive. No lock: its owner guards it.
 class CDirRefTable : public Table<CDirEntry, DirEntryRefCountPtr> {
 public:
-    using Table<CDirEntry, DirEntryRefCountPtr>::Table;
+    using RemovalCallback = void (*)(DirEntryRefCountPtr);
+
+    CDirRefTable();
+
+    // An index outside 0 .. count-1 does nothing and answers 0; otherwise the removal
+    // callback sees the handle, the following handles move down and the answer is 1.
+    int RemoveAt(std::int32_t index);
+    // The custom sort order of every listed entry, in one catalogue request; each entry's
+    // main lock is held for the request, taken in table order.
+    void LoadSortOrder(CDataManagerContext* context);
+    // Sorts the handles in place by the field through the context's entry comparator, whose
+    // parameters are process-wide: the caller keeps two sorts from running at once.
+    void SortByField(CDataManagerContext* context, int group, int field, int direction, int containerArgument,
+                     int foldersFirst, int customOrderFirst);
+
+private:
+    std::int32_t notifyOnRemoval_ = 1;
+    RemovalCallback removalCallback_;
 };
 
 class CDirEntry {
@@ -120,10 +157,10 @@ public:
     std::string GetFolderPath();
     // The context's entry for the owning folder's path.
     bool GetParentEntry(DirEntryRefCountPtr& out, bool follow = false);
+    // Replaces the title (the browser does when it renames an item in place).
     void SetTitle(const std::string& title);
-    std::string GetTitle();
-    // Enters the main lock and answers the record for direct reading; UnlockItemRecord
-    // leaves the lock.
+    // Enters the main lock, makes sure the folder id is resolved and answers the record for
+    // direct reading; UnlockItemRecord leaves the lock.
     CDBAssetRec* LockItemRecord();
     void UnlockItemRecord();
 
@@ -140,15 +177,73 @@ public:
     bool HasDecoderFlag4();
     bool HasDecoderFlag8();
 
-    // The shortcut's target entry: a local file or folder that exists, found through any
-    // further shortcuts; empty when the entry is no shortcut or its target is dead.
-    DirEntryRefCountPtr GetShortcutTarget();
+    // ---- Shell identity and folder services
+    // A copy of the entry's ID list, built once on first use from the owning folder or the
+    // path (empty when the item cannot be named); with follow, a shortcut with a live target
+    // gives the target's list and a dead one its own.
+    void GetIDList(ItemIDListHolder& out, bool follow = false);
+    // The shortcut's target entry, resolved once: a local file or folder that exists, found
+    // through any further shortcuts, or the entry of a web address; empty when the entry is
+    // no shortcut or its target is dead. Link files are only read, never run. With force a
+    // dead target is looked for again; a live one stays.
+    DirEntryRefCountPtr GetShortcutTarget(bool force = false);
+    // The name shown: the file name, without its extension where the extension table hides
+    // it; a place's display name. Computed once.
+    std::string GetTitle();
+    // The owning folder's display path of the entry (of its target with flag 2); the path
+    // and 1 without an owning folder.
+    int GetDisplayName(std::string& out, int flags = 0, int extra1 = 0, int extra2 = 0);
+    // The file type's description, computed once.
+    std::string GetTypeName();
+    // False for the Desktop, Computer and Network, which draw no folder picture.
+    bool HasDistinctTitle();
+    bool IsOffline();
+    // The folder object showing a container's contents, made once; empty for a file (an
+    // archive counts when includeArchives is set).
+    void OpenAsFolder(RefCountPtr<CVirtualFolder>& out, bool follow = false, bool includeArchives = false);
+    // Asked of the own folder for a container, of the owning folder otherwise.
+    bool CanRename();
+    bool CanDelete();
+    bool CanCopy();
+    bool CanMove();
+    // Whether the catalogue leaves the entry's folder out; follows shortcuts (a dead one is
+    // not excluded).
+    bool IsExcluded();
+    bool IsFileSystemItem();
+    void GetCapabilities(int* canDelete, int* canRename, int* canMove, int* canCopy, int* isFileSystemItem);
+    // Questions for the own folder only; 0 without one.
+    bool IsFileSystemFolder();
+    bool HasSubfolders(const CBrowserOptions* options, int includeHidden);
+    bool IsVolumeRootFolder();
+    bool HasCustomSortOrder(bool follow = false);
+    // Lists a container's contents through the context into entries; -1 for a file or
+    // without context.
+    int Browse(CDirRefTable& entries, const BrowseSwitches& switches);
+
+    // ---- Icons: asked of the folders once per entry and, through the context's caches,
+    // once per extension (never shared for programs, containers and, for the index,
+    // shortcuts). User-interface thread.
+    QIcon GetIcon(bool large);
+    // The program-wide image list's index; -1 when none.
+    int GetIconIndex(int flags);
+
+    // ---- The picture
+    // With fresh, a new image that the caller owns; otherwise the entry's cached image, made
+    // on first use. Null without path or when no image can be made.
+    Image* GetImage(bool fresh);
+    // A decoder lists the extension; follows shortcuts.
+    bool IsImage();
+    // The thumbnail from the context's cache (mode 0 memory only, 1 and 2 made on a miss;
+    // always 0 for an excluded entry); self is a handle to this entry. Follows shortcuts;
+    // false for a container unless includeContainers.
+    bool GetThumbnail(const DirEntryRefCountPtr& self, SharedDib** out, int value, int mode, bool includeContainers);
 
     // ---- File system and maintenance
     // Reads the path's facts (a shortcut's own when its target is gone) and applies them.
     bool RefreshFromFileSystem();
-    // Gives the entry a new path after a file operation moved or renamed the item.
-    void Rename(const std::string& newPath);
+    // Gives the entry a new path (and the new ID list, when given; else the list is built
+    // again when asked) after a file operation moved or renamed the item.
+    void Rename(const std::string& newPath, ItemIDListHolder* newIdList = nullptr);
     // Folds a record read from the catalogue into the fields that the entry does not hold.
     void MergeItemRecord(const CDBAssetRec& record);
     // Sets the bits in both the valid and the changed mask.
@@ -165,6 +260,14 @@ private:
     bool IsFileCachedItself(bool refresh);
     std::uint8_t DecoderAnswer(std::atomic<std::uint8_t> CDirEntry::*answer);
     std::string PathCopy();
+    void BuildIDList();
+    std::string ComputeTitle();
+    void ResolveFolderID();
+    // The own folder of a container, the owning folder of anything else.
+    RefCountPtr<CVirtualFolder> AnsweringFolder();
+    bool AskFolder(int (CVirtualFolder::*question)(const std::string&, LPCITEMIDLIST));
+    RefCountPtr<CVirtualFolder> OwnFolder(bool includeArchives);
+    Image* MakeImage();
 
     const LONG serial_;
     std::string title_;
@@ -175,6 +278,7 @@ private:
     std::unique_ptr<Image> image_;
     ItemIDListHolder idList_;
     std::string typeName_;
+    std::unique_ptr<QIcon> smallIcon_, largeIcon_; // under iconLock_; null until known
     std::string dimensionsText_, orientationText_, widthHeightText_, sizeText_, rawSizeText_;
     std::atomic<LONG> tintColour_{-1};
     std::atomic<LONG> iconIndex_{-1};

@@ -4,6 +4,7 @@
 #include "model/DataManagerContext.h"
 #include "model/FileFolder.h"
 #include "model/RootFolders.h"
+#include "model/ShellGlobals.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -37,14 +38,6 @@ FolderModel& Model()
 {
     static FolderModel* model = new FolderModel;
     return *model;
-}
-
-// A folder's path covers itself and the paths below it.
-bool Covers(const std::string& path, const std::string& folder)
-{
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
 std::string LastComponent(const std::string& path)
@@ -215,6 +208,7 @@ void InitializeFolderModel(FolderModelPlugIns* plugIns)
     model.plugIns.store(plugIns);
     model.desktop = std::make_unique<shell::ShellFolder>();
     model.desktopIdList.Set(CopyItemIDList(model.desktop->AbsoluteList()), false);
+    InitShellGlobals();
     model.initialised = true;
 }
 
@@ -230,6 +224,7 @@ void ShutdownFolderModel()
         model.desktop.reset();
         model.desktopIdList.Clear();
         model.plugIns.store(nullptr);
+        ReleaseShellGlobals();
         model.initialised = false;
     }
     // Outside the factory lock: a folder's own locks come before it.
@@ -293,7 +288,7 @@ void RemoveFolderFromCache(RefCountPtr<CVirtualFolder> folder)
     for (auto at = cache.begin(); at != cache.end();) {
         bool covered = false;
         for (RefCountPtr<CVirtualFolder>& cached : at->second)
-            covered = covered || Covers(cached->GetPath(), old);
+            covered = covered || IsPathAtOrBelow(cached->GetPath(), old);
         if (!covered) {
             ++at;
             continue;
@@ -315,7 +310,7 @@ void RenameCachedFolders(RefCountPtr<CVirtualFolder> folder, const std::string& 
         std::string newKey;
         for (RefCountPtr<CVirtualFolder>& cached : folders) {
             const std::string path = cached->GetPath();
-            if (!Covers(path, old))
+            if (!IsPathAtOrBelow(path, old))
                 continue;
             const std::string rest = path.substr(old.size());
             const std::string renamed = rest.empty() ? newPath : files::Join(newPath, rest);
@@ -345,7 +340,7 @@ void SetExcludedOnCachedSubfolders(RefCountPtr<CVirtualFolder> folder, int exclu
     CriticalSectionScope scope(Model().factoryLock);
     ForEachCachedFolder([&](RefCountPtr<CVirtualFolder>& cached) {
         const std::string path = cached->GetPath();
-        if (path != old && Covers(path, old))
+        if (path != old && IsPathAtOrBelow(path, old))
             cached->SetExcludedCache(excluded);
     });
 }

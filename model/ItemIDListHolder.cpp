@@ -83,10 +83,11 @@ std::string ItemIDListPathOrName(LPCITEMIDLIST list)
     if (!list || !shell::IsValidItemIdList(list, shell::ItemIdListBytes(list)) ||
         !shell::ItemIdListToRecord(list, &record))
         return {};
-    if (record.root == shell::ShellRoot::FileSystem)
-        return record.path;
+    std::string path = shell::PathFromItemIdList(list);
+    if (!path.empty())
+        return path;
     shell::ShellFolder desktop;
-    return desktop.DisplayNameOf(list, shell::SHGDN_NORMAL);
+    return desktop.DisplayNameOf(list, shell::SHGDN_FORPARSING);
 }
 
 namespace {

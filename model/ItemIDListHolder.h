@@ -54,8 +54,9 @@ private:
     DWORD valid_ = 0;
 };
 
-// What a list names as a path: a file-system path, else the item's display name ("Computer",
-// "Desktop"); "" for a list that is not well-formed.
+// What a list names as a path: its file-system path (the Desktop's is the user's desktop
+// folder), else its parsing name ("Computer", "Network"); "" for a list that is not
+// well-formed. Folders are cached under it and looked up by it alike.
 std::string ItemIDListPathOrName(LPCITEMIDLIST list);
 
 // The path of the program's Favorites folder below the user's settings folder

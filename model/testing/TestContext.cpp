@@ -1,5 +1,6 @@
 #include "model/testing/TestContext.h"
 
+#include "model/SharedDib.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <algorithm>
@@ -70,6 +71,28 @@ bool TestCatalogueAccess::GetFolderRootsOfKind(const std::string& kind, std::vec
     return true;
 }
 
+bool TestCatalogueAccess::GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask)
+{
+    lastRequestRecords_.store(count);
+    if (!Call())
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto found = sortOrders_.find(records[i]->name);
+        if (!(*mask & ASSET_FIELD_SORT_ORDER) || found == sortOrders_.end())
+            continue;
+        records[i]->sortOrder = found->second;
+        records[i]->loadedMask |= ASSET_FIELD_SORT_ORDER;
+    }
+    return true;
+}
+
+void TestCatalogueAccess::SetSortOrder(const std::string& name, std::int32_t order)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    sortOrders_[name] = order;
+}
+
 void TestCatalogueAccess::AddFolder(const CDBFolderRec& record)
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -100,6 +123,95 @@ TestDataManagerContext::~TestDataManagerContext()
         cache.swap(cache_);
         keys_.clear();
     }
+    for (auto& [path, thumbnail] : thumbnails_)
+        thumbnail->Release();
+}
+
+int TestDataManagerContext::BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
+                                         const BrowseSwitches& switches)
+{
+    ItemIDListHolder list(idList);
+    RefCountPtr<CVirtualFolder> folder;
+    CreateFolder(folder, path, &list);
+    AssetRecordTable items;
+    ItemIDListTable lists;
+    if (!folder || !folder->EnumerateChildren(items, lists, this, 0))
+        return -1;
+    for (std::int32_t i = 0; i < items.GetCount(); ++i)
+        entries.Add(GetEntry(items[i]->path, lists[i], folder));
+    return 0;
+}
+
+void TestDataManagerContext::SetEntrySortParameters(const EntrySortParameters& parameters)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    sortParameters_ = parameters;
+}
+
+int TestDataManagerContext::CompareEntries(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
+{
+    const int order = a->GetName().compare(b->GetName());
+    return LastSortParameters().direction == 0 ? order : -order;
+}
+
+EntrySortParameters TestDataManagerContext::LastSortParameters()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return sortParameters_;
+}
+
+bool TestDataManagerContext::LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = thumbnails_.find(entry->GetPath());
+    if (found == thumbnails_.end())
+        return false;
+    found->second->AddRef();
+    *out = found->second;
+    return true;
+}
+
+void TestDataManagerContext::SetThumbnail(const std::string& path, SharedDib* thumbnail)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    SharedDib*& slot = thumbnails_[path];
+    if (slot)
+        slot->Release();
+    slot = thumbnail;
+}
+
+bool TestDataManagerContext::LookupIconIndex(const std::string& extension, int* index)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = iconIndexes_.find(extension);
+    if (found == iconIndexes_.end())
+        return false;
+    iconCacheHits_.fetch_add(1);
+    *index = found->second;
+    return true;
+}
+
+void TestDataManagerContext::StoreIconIndex(const std::string& extension, int index)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    iconIndexes_[extension] = index;
+}
+
+bool TestDataManagerContext::LookupIcon(const std::string& extension, QIcon* icon, bool large)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = icons_.find({extension, large});
+    if (found == icons_.end())
+        return false;
+    iconCacheHits_.fetch_add(1);
+    *icon = found->second;
+    return true;
+}
+
+void TestDataManagerContext::StoreIcon(const std::string& extension, const QIcon& icon, bool large)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    icons_[{extension, large}] = icon;
 }
 
 DirEntryRefCountPtr TestDataManagerContext::GetEntry(const std::string& path, LPCITEMIDLIST idList,

@@ -78,7 +78,7 @@ TEST_F(DirEntryTest, TypeTestsOfPlainFilesAndShortcuts)
         {"loop-a", true, "", false, false, false, false},
         {"link.desktop", true, picture, true, false, true, false},
         {"app.desktop", false, Path("app.desktop"), true, false, false, false},
-        {"web.url", true, "", false, false, false, false},
+        {"web.url", true, "https://example.com", false, false, false, false},
         {"one.desktop", true, "", false, false, false, false},
     };
     for (const auto& c : cases) {

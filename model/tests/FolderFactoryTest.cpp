@@ -1,6 +1,7 @@
 #include "ModelTestSupport.h"
 
 #include "model/RootFolders.h"
+#include "platform/shell/Shell.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -68,7 +69,8 @@ TEST_F(FolderFactory, EveryFolderLeadsUpThroughTheDesktopToTheRoot)
         chain.push_back(at->GetPath());
     ASSERT_GE(chain.size(), 4u);
     EXPECT_EQ(chain[chain.size() - 1], kRootFolderPath);
-    EXPECT_EQ(chain[chain.size() - 2], "Desktop");
+    EXPECT_EQ(chain[chain.size() - 2], shell::GetSpecialFolder(shell::SpecialFolder::Desktop))
+        << "the Desktop goes by its folder's path";
     EXPECT_EQ(chain[chain.size() - 3], "/");
     EXPECT_EQ(chain[1], dir_.path());
     EXPECT_EQ(Folder(kRootFolderPath).Get(), Folder(kRootFolderPath).Get());

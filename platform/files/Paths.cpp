@@ -160,12 +160,14 @@ FILETIME FileTimeOfStatx(const struct statx_timestamp& t)
     return FileTimeFromTimespec(ts);
 }
 
-// The facts of path, read with statx from fd and name as statx takes them (an open file
-// with an empty name, or the path itself).
-LONG StatxFacts(const std::string& path, int fd, const char* name, int flags, FileFacts* facts)
+// The facts of a file read with statx from dirFd and name as statx takes them (an open file
+// with an empty name, a path, or a name in an open folder). Writability is asked of
+// accessDirFd and accessName, which name the file itself; fileName decides whether it is hidden.
+LONG StatxFacts(int dirFd, const char* name, int flags, int accessDirFd, const char* accessName,
+                std::string_view fileName, FileFacts* facts)
 {
     struct statx st {};
-    if (statx(fd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    if (statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return ErrorFromErrno(errno);
     facts->size = st.stx_size;
     facts->lastWrite = FileTimeOfStatx(st.stx_mtime);
@@ -177,11 +179,15 @@ LONG StatxFacts(const std::string& path, int fd, const char* name, int flags, Fi
     // A link's own mode grants everything; what may be written through it is its target's.
     bool writable = (st.stx_mode & 0222) != 0;
     if (writable && !S_ISLNK(st.stx_mode))
-        writable = faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        writable = faccessat(accessDirFd, accessName, W_OK, AT_EACCESS) == 0;
     facts->readOnly = !writable;
-    std::string_view fileName = FileName(path);
     facts->hidden = !fileName.empty() && fileName.front() == '.' && fileName != "." && fileName != "..";
     return ERROR_SUCCESS;
+}
+
+LONG PathFacts(const std::string& path, int flags, FileFacts* facts)
+{
+    return StatxFacts(AT_FDCWD, path.c_str(), flags, AT_FDCWD, path.c_str(), FileName(path), facts);
 }
 
 }  // namespace
@@ -189,18 +195,51 @@ LONG StatxFacts(const std::string& path, int fd, const char* name, int flags, Fi
 LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading)
 {
     if (!openForReading)
-        return StatxFacts(path, AT_FDCWD, path.c_str(), 0, facts);
+        return PathFacts(path, 0, facts);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return ErrorFromErrno(errno);
-    LONG rc = StatxFacts(path, fd, "", AT_EMPTY_PATH, facts);
+    LONG rc = StatxFacts(fd, "", AT_EMPTY_PATH, AT_FDCWD, path.c_str(), FileName(path), facts);
     close(fd);
     return rc;
 }
 
 LONG GetLinkFacts(const std::string& path, FileFacts* facts)
 {
-    return StatxFacts(path, AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, facts);
+    return PathFacts(path, AT_SYMLINK_NOFOLLOW, facts);
+}
+
+LONG ReadChildFacts(const std::string& folder, std::vector<std::string>&& names, std::vector<FolderChild>* children)
+{
+    children->clear();
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    children->reserve(names.size());
+    for (std::string& name : names) {
+        FolderChild child;
+        // A link whose target is gone still lists, with its own facts; a name deleted since
+        // the folder was read lists no more.
+        const char* n = name.c_str();
+        if (StatxFacts(fd, n, 0, fd, n, name, &child.facts) != ERROR_SUCCESS &&
+            StatxFacts(fd, n, AT_SYMLINK_NOFOLLOW, fd, n, name, &child.facts) != ERROR_SUCCESS)
+            continue;
+        child.name = std::move(name);
+        children->push_back(std::move(child));
+    }
+    close(fd);
+    return ERROR_SUCCESS;
+}
+
+LONG ListFolderFacts(const std::string& folder, std::vector<FolderChild>* children)
+{
+    std::vector<std::string> names;
+    const LONG rc = ListFolder(folder, &names);
+    if (rc != ERROR_SUCCESS) {
+        children->clear();
+        return rc;
+    }
+    return ReadChildFacts(folder, std::move(names), children);
 }
 
 bool IsOpenForWritingElsewhere(const std::string& path)

@@ -61,6 +61,18 @@ LONG GetFileFacts(const std::string& path, FileFacts* facts, bool openForReading
 // The facts of the name itself: a symbolic link's own, not its target's.
 LONG GetLinkFacts(const std::string& path, FileFacts* facts);
 
+// One child of a folder with what the folder listing tells of it.
+struct FolderChild {
+    std::string name;
+    FileFacts facts;
+};
+// The children of a folder with their facts: the names are read once, then each name's facts
+// relative to the open folder (following links, as GetFileFacts does; a link whose target is
+// gone gives its own facts). A name that is gone by the time its facts are read is left out.
+LONG ListFolderFacts(const std::string& folder, std::vector<FolderChild>* children);
+// The second half of that: the facts of the given names of the folder (taken over).
+LONG ReadChildFacts(const std::string& folder, std::vector<std::string>&& names, std::vector<FolderChild>* children);
+
 // Whether some descriptor (of any process, this one included) holds the file open for
 // writing: a file still being written is left alone until its writer closes it. Told by
 // asking for a read lease, which the kernel refuses while the file has a writer; where no
@@ -80,7 +92,7 @@ std::string TempFolder();
 LONG CreateNewFile(const std::string& path);
 
 // A new empty file "<prefix>XXXXXX" (six random characters) in the folder, created
-// exclusively; its path goes to *path.
+// exclusively; its path goes to *path. On failure errno still holds the system's reason.
 LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path);
 // The same for a new folder (mode 0700).
 LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::string* path);

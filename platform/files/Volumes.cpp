@@ -131,7 +131,9 @@ std::string FindDeviceLink(const char* folder, const std::vector<dev_t>& devices
     return found;
 }
 
-bool IsNetworkFileSystem(const std::string& type)
+} // namespace
+
+bool IsNetworkFileSystem(std::string_view type)
 {
     static const char* const kTypes[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
                                          "9p",  "ceph", "glusterfs", "fuse.sshfs", "davfs", "fuse.davfs"};
@@ -142,7 +144,29 @@ bool IsNetworkFileSystem(const std::string& type)
     return false;
 }
 
-}  // namespace
+bool IsUserVisibleMount(const MountEntry& mount)
+{
+    // The kernel's own file systems, and those that only hold images of packages or memory.
+    static const char* const kHiddenTypes[] = {
+        "proc",        "sysfs",           "devtmpfs",    "devpts",     "cgroup",    "cgroup2",   "securityfs", "pstore",
+        "debugfs",     "tracefs",         "configfs",    "fusectl",    "mqueue",    "hugetlbfs", "bpf",        "autofs",
+        "binfmt_misc", "efivarfs",        "nsfs",        "rpc_pipefs", "selinuxfs", "squashfs",  "ramfs",      "tmpfs",
+        "overlay",     "fuse.gvfsd-fuse", "fuse.portal", "nfsd"};
+    if (mount.mountPoint == "/")
+        return true;
+    for (const char* type : kHiddenTypes) {
+        if (mount.fsType == type)
+            return false;
+    }
+    static const char* const kSystemFolders[] = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap", "/var/lib"};
+    for (const char* folder : kSystemFolders) {
+        if (IsUnder(mount.mountPoint, folder) && !IsUnder(mount.mountPoint, "/run/media"))
+            return false;
+    }
+    // A single file mounted over another (as containers do with their name files) is no drive.
+    struct stat st;
+    return stat(mount.mountPoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical)
 {

@@ -39,6 +39,15 @@ std::string UnescapeMountField(std::string_view field);
 // The mounts of this process, ERROR_FILE_NOT_FOUND when /proc is not there.
 LONG ReadMountTable(std::vector<MountEntry>* mounts);
 
+// Whether the file-system type is one reached over a network (NFS, SMB, sshfs, ...).
+bool IsNetworkFileSystem(std::string_view fsType);
+
+// Whether a user would call the mount a drive: "/" and real or network file systems mounted
+// on a folder, never the kernel's pseudo file systems, memory file systems, package images,
+// or mounts below the system's own folders (/proc, /sys, /dev, /run but /run/media, /boot,
+// /snap, /var/lib).
+bool IsUserVisibleMount(const MountEntry& mount);
+
 // The mount that holds the absolute path: the longest mount point that is the path or
 // a folder above it; of mounts on the same point the last one (the one on top) wins.
 // Null when none does.

@@ -51,6 +51,15 @@ std::string FileMimeType(const std::string& path)
     return MimeTypeOf(path).name().toStdString();
 }
 
+bool IsKnownExtension(std::string_view extension)
+{
+    static const QMimeDatabase database;
+    if (extension.empty())
+        return false;
+    const QString name = QStringLiteral("x.") + QString::fromUtf8(extension.data(), static_cast<int>(extension.size()));
+    return !database.mimeTypesForFileName(name).isEmpty();
+}
+
 QIcon FileTypeIcon(const std::string& path)
 {
     QMimeType type = MimeTypeOf(path);

@@ -46,8 +46,15 @@ std::map<std::string, std::string> ParseUserDirs(std::string_view text, const st
 
 // ---- Shell folders ----------------------------------------------------------------
 
-// Item attribute bits asked for and answered by ParseDisplayName.
+// Item attribute bits asked for and answered by ParseDisplayName and GetItemAttributes.
+// Rename, delete and move need a folder that may be written and searched (in a sticky folder
+// also the item's or the folder's ownership, unless the caller is root) and an item that is
+// no mount point; copy needs an item that may be read.
 enum : DWORD {
+    SFGAO_CANCOPY = 0x00000001,
+    SFGAO_CANMOVE = 0x00000002,
+    SFGAO_CANRENAME = 0x00000010,
+    SFGAO_CANDELETE = 0x00000020,
     SFGAO_LINK = 0x00010000,
     SFGAO_READONLY = 0x00040000,
     SFGAO_FOLDER = 0x20000000,
@@ -91,6 +98,15 @@ private:
     LPITEMIDLIST absolute_;
 };
 
+// The attributes of the item that an absolute list names, reduced to the asked bits: a path
+// as above (SFGAO_LINK for a symbolic link); the Desktop, Computer and Network are folders
+// and nothing else. False when the list is not well-formed or its path does not exist.
+bool GetItemAttributes(LPCITEMIDLIST absolute, DWORD* attributes);
+
+// The file-system path of a list: its path, or the Desktop's folder for the Desktop; "" for
+// a place without one (Computer, Network) and for a list that is not well-formed.
+std::string PathFromItemIdList(LPCITEMIDLIST list);
+
 // ---- File types --------------------------------------------------------------------
 
 // The file type's description in the user's language ("JPEG image"), by name and,
@@ -98,6 +114,8 @@ private:
 std::string FileTypeName(const std::string& path);
 // The MIME type name ("image/jpeg").
 std::string FileMimeType(const std::string& path);
+// Whether the MIME database knows files of the extension (given without its dot) by name.
+bool IsKnownExtension(std::string_view extension);
 // The type's icon from the icon theme, else its generic icon, else a plain document
 // (or folder) icon that is always there. Needs the application object.
 QIcon FileTypeIcon(const std::string& path);

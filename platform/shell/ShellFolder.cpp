@@ -30,16 +30,40 @@ const char* RootName(ShellRoot root)
     return "";
 }
 
+// Whether the item may leave its folder: the folder may be written and searched, a sticky
+// folder lets only the owner of the item or of the folder (or root) remove it, and a mount
+// point cannot leave at all.
+bool MayLeaveFolder(const std::string& path, const struct stat& item)
+{
+    if (path == "/")
+        return false;
+    const std::string folder = files::ParentPath(path);
+    struct stat parent;
+    if (folder.empty() || stat(folder.c_str(), &parent) != 0 || parent.st_dev != item.st_dev ||
+        access(folder.c_str(), W_OK | X_OK) != 0)
+        return false;
+    const uid_t user = geteuid();
+    return !(parent.st_mode & S_ISVTX) || user == 0 || user == item.st_uid || user == parent.st_uid;
+}
+
+// The attributes of an existing path; 0 when it does not exist.
 DWORD AttributesOf(const std::string& path)
 {
+    struct stat own;
+    if (lstat(path.c_str(), &own) != 0)
+        return 0;
     DWORD bits = SFGAO_FILESYSTEM;
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         bits |= SFGAO_FOLDER;
-    if (files::IsSymlink(path))
+    if (S_ISLNK(own.st_mode))
         bits |= SFGAO_LINK;
     if (access(path.c_str(), W_OK) != 0)
         bits |= SFGAO_READONLY;
+    if (access(path.c_str(), R_OK) == 0)
+        bits |= SFGAO_CANCOPY;
+    if (MayLeaveFolder(path, own))
+        bits |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
     return bits;
 }
 
@@ -100,6 +124,33 @@ LPITEMIDLIST ShellFolder::ParseDisplayName(const std::string& name, DWORD* attri
     if (relative && attributes)
         *attributes &= AttributesOf(path);
     return relative;
+}
+
+bool GetItemAttributes(LPCITEMIDLIST absolute, DWORD* attributes)
+{
+    ItemIdRecord record;
+    if (!RecordOf(absolute, &record))
+        return false;
+    DWORD bits = SFGAO_FOLDER;
+    if (record.root == ShellRoot::FileSystem) {
+        bits = AttributesOf(record.path);
+        if (bits == 0)
+            return false;
+    }
+    *attributes &= bits;
+    return true;
+}
+
+std::string PathFromItemIdList(LPCITEMIDLIST list)
+{
+    ItemIdRecord record;
+    if (!RecordOf(list, &record))
+        return {};
+    if (record.root == ShellRoot::FileSystem)
+        return record.path;
+    if (record.root == ShellRoot::Desktop)
+        return GetSpecialFolder(SpecialFolder::Desktop);
+    return {};
 }
 
 std::string ShellFolder::DisplayNameOf(LPCITEMIDLIST relative, DWORD flags) const

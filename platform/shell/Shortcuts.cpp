@@ -43,12 +43,15 @@ std::string UnescapeDesktopValue(std::string_view value)
     return out;
 }
 
-// The URL= of a Link entry or a web shortcut; false when the file has none.
+// The URL= of a Link entry or a web shortcut; false when the file has none. A desktop entry
+// counts only with Type=Link: an application entry is never a shortcut, so nothing that reads
+// shortcuts can be led to its Exec line.
 bool ReadLinkUrl(const std::string& text, std::string* url)
 {
     std::string_view rest(text);
     std::string group, type;
     bool found = false;
+    bool fromEntry = false;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -74,9 +77,10 @@ bool ReadLinkUrl(const std::string& text, std::string* url)
         if ((entry || group == "[InternetShortcut]") && key == "URL" && !found) {
             *url = entry ? UnescapeDesktopValue(value) : std::string(value);
             found = !url->empty();
+            fromEntry = entry;
         }
     }
-    return found && (type.empty() || type == "Link");
+    return found && (!fromEntry || type == "Link");
 }
 
 // A file:// URL's local path; false for any other URL.
@@ -157,8 +161,11 @@ LONG ReadShortcutFile(const std::string& linkPath, ShortcutTarget* target)
     std::string url;
     if (!ReadLinkUrl(text, &url))
         return ERROR_BAD_PATHNAME;
-    if (!LocalPathOfUrl(url, &target->path))
-        target->url = url;
+    if (LocalPathOfUrl(url, &target->path))
+        return ERROR_SUCCESS;
+    if (!IsUrl(url))
+        return ERROR_BAD_PATHNAME;
+    target->url = url;
     return ERROR_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,4 +198,30 @@ TEST(Paths, AWriterInAnotherProcessHoldsTheFile)
     EXPECT_FALSE(files::IsOpenForWritingElsewhere(path));
     for (int fd : {opened[0], opened[1], release[0], release[1]})
         close(fd);
+}
+
+TEST(Paths, AFolderListsItsChildrenWithFactsAndLeavesOutWhatWentMeanwhile)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(files::CreateNewFile(dir.file("a.jpg")), ERROR_SUCCESS);
+    ASSERT_EQ(files::CreateNewFile(dir.file(".b")), ERROR_SUCCESS);
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.file("nowhere").c_str(), dir.file("dead").c_str()), 0);
+
+    std::vector<std::string> names;
+    ASSERT_EQ(files::ListFolder(dir.path(), &names), ERROR_SUCCESS);
+    ASSERT_EQ(unlink(dir.file("a.jpg").c_str()), 0);
+    std::vector<files::FolderChild> children;
+    ASSERT_EQ(files::ReadChildFacts(dir.path(), std::move(names), &children), ERROR_SUCCESS);
+    std::map<std::string, files::FileFacts> byName;
+    for (const files::FolderChild& child : children)
+        byName[child.name] = child.facts;
+    EXPECT_EQ(byName.size(), 3u) << "the file deleted after the listing is left out";
+    EXPECT_FALSE(byName.count("a.jpg"));
+    EXPECT_TRUE(byName[".b"].hidden);
+    EXPECT_TRUE(byName["sub"].isFolder);
+    EXPECT_TRUE(byName.count("dead")) << "a dead link lists with its own facts";
+
+    EXPECT_EQ(files::ListFolderFacts(dir.file("missing"), &children), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(children.empty());
 }

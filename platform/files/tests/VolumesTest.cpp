@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -180,4 +181,24 @@ TEST(MountInfo, DamagedTextNeverReadsOutside)
         for (const auto& m : files::ParseMountInfo(std::string_view(heap.get(), text.size())))
             EXPECT_FALSE(m.fsType.empty());
     }
+}
+
+TEST(MountInfo, TheDrivesAUserSeesLeaveTheSystemsOwnFileSystemsOut)
+{
+    testsupport::TempDir dir;
+    const std::string text = std::string(kMountInfo) + "70 22 0:70 / " + dir.path() + " rw - ext4 /dev/sdd1 rw\n" +
+                             "71 22 0:71 / /run/user/0 rw - tmpfs tmpfs rw\n" +
+                             "72 22 0:72 / /snap/core/1 ro - squashfs /dev/loop0 ro\n" +
+                             "73 22 8:40 / /etc/hosts rw - ext4 /dev/sda2 rw\n" + "74 22 0:73 / " + dir.path() +
+                             "/net rw - nfs4 server:/export rw\n";
+    ASSERT_EQ(mkdir(dir.file("net").c_str(), 0755), 0);
+    std::vector<std::string> visible;
+    for (const files::MountEntry& mount : files::ParseMountInfo(text))
+        if (files::IsUserVisibleMount(mount))
+            visible.push_back(mount.mountPoint);
+    EXPECT_EQ(visible, (std::vector<std::string>{"/", dir.path(), dir.file("net")}))
+        << "not /proc, memory or package file systems, mounts on missing folders or on files";
+    EXPECT_TRUE(files::IsNetworkFileSystem("nfs4"));
+    EXPECT_TRUE(files::IsNetworkFileSystem("cifs"));
+    EXPECT_FALSE(files::IsNetworkFileSystem("ext4"));
 }

@@ -172,9 +172,21 @@ TEST(Shortcuts, SymbolicLinksAndDesktopLinksReadBack)
     EXPECT_EQ(read.url, "https://example.com/x");
     EXPECT_TRUE(read.path.empty());
 
-    ASSERT_EQ(files::AtomicWriteFile(dir.file("app.desktop"), "[Desktop Entry]\nType=Application\nExec=x\n"),
-              ERROR_SUCCESS);
-    EXPECT_EQ(shell::ReadShortcutFile(dir.file("app.desktop"), &read), ERROR_BAD_PATHNAME);
+    // Only a Link entry with a file or web address is a shortcut.
+    const struct {
+        const char* text;
+        LONG result;
+    } entries[] = {
+        {"[Desktop Entry]\nType=Application\nExec=x\n", ERROR_BAD_PATHNAME},
+        {"[Desktop Entry]\nType=Application\nURL=file:///etc/hosts\nExec=x\n", ERROR_BAD_PATHNAME},
+        {"[Desktop Entry]\nURL=file:///etc/hosts\n", ERROR_BAD_PATHNAME},
+        {"[Desktop Entry]\nType=Link\nURL=not an address\n", ERROR_BAD_PATHNAME},
+        {"[Desktop Entry]\nType=Link\nURL=https://example.com/\n", ERROR_SUCCESS},
+    };
+    for (const auto& entry : entries) {
+        ASSERT_EQ(files::AtomicWriteFile(dir.file("entry.desktop"), entry.text), ERROR_SUCCESS);
+        EXPECT_EQ(shell::ReadShortcutFile(dir.file("entry.desktop"), &read), entry.result) << entry.text;
+    }
 }
 
 TEST(ShellFolders, ParseAndDisplayNames)
@@ -211,12 +223,53 @@ TEST(ShellFolders, ParseAndDisplayNames)
         shell::FreeItemIdList(l);
 }
 
+TEST(ShellFolders, AttributesOfItemsAndPlaces)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(files::CreateFolders(dir.file("album")), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("album/a.jpg"), "x"), ERROR_SUCCESS);
+    ASSERT_EQ(symlink(dir.file("album").c_str(), dir.file("link").c_str()), 0);
+    const DWORD all = shell::SFGAO_CANCOPY | shell::SFGAO_CANMOVE | shell::SFGAO_CANRENAME | shell::SFGAO_CANDELETE |
+                      shell::SFGAO_LINK | shell::SFGAO_FOLDER | shell::SFGAO_FILESYSTEM;
+    const DWORD moves = shell::SFGAO_CANMOVE | shell::SFGAO_CANRENAME | shell::SFGAO_CANDELETE;
+    const struct {
+        LPITEMIDLIST list;
+        DWORD attributes;
+    } cases[] = {
+        {shell::ItemIdListFromPath(dir.file("album/a.jpg")), shell::SFGAO_FILESYSTEM | shell::SFGAO_CANCOPY | moves},
+        {shell::ItemIdListFromPath(dir.file("album")),
+         shell::SFGAO_FILESYSTEM | shell::SFGAO_FOLDER | shell::SFGAO_CANCOPY | moves},
+        {shell::ItemIdListFromPath(dir.file("link")),
+         shell::SFGAO_FILESYSTEM | shell::SFGAO_FOLDER | shell::SFGAO_LINK | shell::SFGAO_CANCOPY | moves},
+        {shell::ItemIdListFromPath("/"), shell::SFGAO_FILESYSTEM | shell::SFGAO_FOLDER | shell::SFGAO_CANCOPY},
+        {shell::ItemIdListFromRecord({shell::ShellRoot::Computer, ""}), shell::SFGAO_FOLDER},
+    };
+    for (const auto& c : cases) {
+        DWORD attributes = all;
+        EXPECT_TRUE(shell::GetItemAttributes(c.list, &attributes));
+        EXPECT_EQ(attributes, c.attributes) << shell::PathFromItemIdList(c.list);
+        shell::FreeItemIdList(c.list);
+    }
+    LPITEMIDLIST missing = shell::ItemIdListFromPath(dir.file("missing"));
+    DWORD attributes = all;
+    EXPECT_FALSE(shell::GetItemAttributes(missing, &attributes));
+    shell::FreeItemIdList(missing);
+
+    LPITEMIDLIST desktop = shell::AllocItemIdList(2);
+    EXPECT_EQ(shell::PathFromItemIdList(desktop), shell::GetSpecialFolder(shell::SpecialFolder::Desktop));
+    shell::FreeItemIdList(desktop);
+}
+
 TEST(FileTypes, NamesAndIcons)
 {
     testsupport::TempDir dir;
     EXPECT_EQ(shell::FileMimeType(dir.file("a.jpg")), "image/jpeg");
     EXPECT_FALSE(shell::FileTypeName(dir.file("a.jpg")).empty());
     EXPECT_EQ(shell::FileMimeType(dir.path()), "inode/directory");
+    EXPECT_TRUE(shell::IsKnownExtension("jpg"));
+    EXPECT_TRUE(shell::IsKnownExtension("PNG"));
+    EXPECT_FALSE(shell::IsKnownExtension("qzxw"));
+    EXPECT_FALSE(shell::IsKnownExtension(""));
 
     int argc = 1;
     char name[] = "shell_tests";
