@@ -86,6 +86,14 @@ public:
         --count_;
     }
 
+    // Makes room for count items at least, so that a caller who knows how many items come
+    // does not pay for growing slot by slot; growth by Add stays 64 slots at a time.
+    void Reserve(std::int32_t count)
+    {
+        if (count > lastIndex_ + 1)
+            Resize(count);
+    }
+
     P GetAtOrNull(std::int32_t index) const
     {
         if (index < 0 || index >= count_)
@@ -156,15 +164,17 @@ private:
         growthStep_ = kGrowthStep;
     }
 
-    void Grow()
+    void Grow() { Resize(lastIndex_ + 1 + growthStep_); }
+
+    void Resize(std::int32_t capacity)
     {
-        P* block = new P[static_cast<std::size_t>(lastIndex_) + growthStep_ + 1]();
+        P* block = new P[static_cast<std::size_t>(capacity)]();
         // Moved, so counted handles change hands without touching their counts.
-        for (std::int32_t i = 0; i <= lastIndex_; ++i)
+        for (std::int32_t i = 0; i < count_; ++i)
             block[i] = std::move(items_[i]);
         delete[] items_;
         items_ = block;
-        lastIndex_ += growthStep_;
+        lastIndex_ = capacity - 1;
     }
 
     P* items_ = nullptr;

@@ -96,14 +96,18 @@ void AddChild(AssetRecordTable& items, ItemIDListTable& idLists, std::string pat
     idLists.Add(list);
 }
 
-bool ListDirectory(const std::string& folder, AssetRecordTable& items, ItemIDListTable& idLists)
+bool ListDirectory(const std::string& folder, LPCITEMIDLIST folderList, AssetRecordTable& items,
+                   ItemIDListTable& idLists)
 {
     std::vector<files::FolderChild> children;
     if (files::ListFolderFacts(folder, &children) != ERROR_SUCCESS)
         return false;
+    const std::int32_t count = static_cast<std::int32_t>(children.size());
+    items.Reserve(items.GetCount() + count);
+    idLists.Reserve(idLists.GetCount() + count);
     for (files::FolderChild& child : children) {
+        LPITEMIDLIST list = shell::AppendItemIdName(folderList, child.name);
         std::string path = files::Join(folder, child.name);
-        LPITEMIDLIST list = shell::ItemIdListFromPath(path);
         AddChild(items, idLists, std::move(path), std::move(child.name), list, &child.facts);
     }
     return true;
@@ -163,7 +167,10 @@ void ListDesktop(AssetRecordTable& items, ItemIDListTable& idLists)
         GetSpecialFolderNames(place, nullptr, &name);
         AddChild(items, idLists, name, name, CopyItemIDList(list.Get()), nullptr);
     }
-    ListDirectory(shell::GetSpecialFolder(shell::SpecialFolder::Desktop), items, idLists);
+    const std::string desktop = shell::GetSpecialFolder(shell::SpecialFolder::Desktop);
+    ItemIDListHolder desktopList;
+    desktopList.Set(shell::ItemIdListFromPath(desktop), false);
+    ListDirectory(desktop, desktopList.Get(), items, idLists);
 }
 
 // The error's text as the system words it.
@@ -212,7 +219,7 @@ int CFileFolder::EnumerateChildren(AssetRecordTable& items, ItemIDListTable& idL
         return 0;
     switch (place.root) {
     case shell::ShellRoot::FileSystem:
-        return ListDirectory(place.path, items, idLists);
+        return ListDirectory(place.path, shellFolder->AbsoluteList(), items, idLists);
     case shell::ShellRoot::Desktop:
         ListDesktop(items, idLists);
         return 1;

@@ -51,6 +51,23 @@ TEST(Table, GrowsLinearlyBy64)
         ASSERT_EQ(t.GetAtOrNull(i)->value, i);
 }
 
+TEST(Table, ReservingKeepsTheItemsAndLaterGrowthStaysLinear)
+{
+    Table<Item> t;
+    t.SetOwnsItems(true);
+    for (int i = 0; i < 40; ++i)
+        t.Add(new Item(i));
+    t.Reserve(50000);
+    EXPECT_EQ(t.GetCapacity(), 50000);
+    t.Reserve(10);
+    EXPECT_EQ(t.GetCapacity(), 50000) << "never shrinks";
+    for (int i = 40; i < 50001; ++i)
+        t.Add(new Item(i));
+    EXPECT_EQ(t.GetCapacity(), 50064);
+    EXPECT_EQ(t.GetAtOrNull(0)->value, 0);
+    EXPECT_EQ(t.GetAtOrNull(50000)->value, 50000);
+}
+
 TEST(Table, RefusesNullAndIgnoresBadIndexes)
 {
     Table<Item> t;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -160,14 +161,44 @@ FILETIME FileTimeOfStatx(const struct statx_timestamp& t)
     return FileTimeFromTimespec(ts);
 }
 
+// What a listing knows once for all the children of a folder: the folder's mount, whether
+// that mount is read-only, and who asks.
+struct FolderWriteCheck {
+    std::uint64_t mountId = 0;
+    bool known = false;
+    bool readOnlyMount = false;
+    uid_t user = 0;
+};
+
+// Whether the user may write the file. A file of the asking user on the folder's own mount
+// is decided by its mode (the owner's bit, any bit for root, who overrides the rest), by the
+// mount and by the immutable mark, as the system decides it; any other file is asked of the
+// system (access lists, groups, other mounts).
+bool IsWritable(const struct statx& st, const FolderWriteCheck* check, int accessDirFd, const char* accessName)
+{
+    if ((st.stx_mode & 0222) == 0)
+        return false;
+    // A link's own mode grants everything; what may be written through it is its target's.
+    if (S_ISLNK(st.stx_mode))
+        return true;
+    if (check && check->known && (st.stx_mask & STATX_MNT_ID) && st.stx_mnt_id == check->mountId &&
+        st.stx_uid == check->user && (st.stx_attributes_mask & STATX_ATTR_IMMUTABLE)) {
+        if (check->readOnlyMount || (st.stx_attributes & STATX_ATTR_IMMUTABLE))
+            return false;
+        return check->user == 0 || (st.stx_mode & S_IWUSR) != 0;
+    }
+    return faccessat(accessDirFd, accessName, W_OK, AT_EACCESS) == 0;
+}
+
 // The facts of a file read with statx from dirFd and name as statx takes them (an open file
 // with an empty name, a path, or a name in an open folder). Writability is asked of
-// accessDirFd and accessName, which name the file itself; fileName decides whether it is hidden.
+// accessDirFd and accessName, which name the file itself, unless the folder's check decides
+// it; fileName decides whether it is hidden.
 LONG StatxFacts(int dirFd, const char* name, int flags, int accessDirFd, const char* accessName,
-                std::string_view fileName, FileFacts* facts)
+                std::string_view fileName, FileFacts* facts, const FolderWriteCheck* check = nullptr)
 {
     struct statx st {};
-    if (statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    if (statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &st) != 0)
         return ErrorFromErrno(errno);
     facts->size = st.stx_size;
     facts->lastWrite = FileTimeOfStatx(st.stx_mtime);
@@ -176,13 +207,24 @@ LONG StatxFacts(int dirFd, const char* name, int flags, int accessDirFd, const c
     facts->isFolder = S_ISDIR(st.stx_mode);
     facts->device = makedev(st.stx_dev_major, st.stx_dev_minor);
     facts->inode = st.stx_ino;
-    // A link's own mode grants everything; what may be written through it is its target's.
-    bool writable = (st.stx_mode & 0222) != 0;
-    if (writable && !S_ISLNK(st.stx_mode))
-        writable = faccessat(accessDirFd, accessName, W_OK, AT_EACCESS) == 0;
-    facts->readOnly = !writable;
+    facts->readOnly = !IsWritable(st, check, accessDirFd, accessName);
     facts->hidden = !fileName.empty() && fileName.front() == '.' && fileName != "." && fileName != "..";
     return ERROR_SUCCESS;
+}
+
+FolderWriteCheck WriteCheckOf(int folderFd)
+{
+    FolderWriteCheck check;
+    struct statx st {};
+    struct statvfs fs {};
+    if (statx(folderFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) == 0 && (st.stx_mask & STATX_MNT_ID) &&
+        fstatvfs(folderFd, &fs) == 0) {
+        check.mountId = st.stx_mnt_id;
+        check.readOnlyMount = (fs.f_flag & ST_RDONLY) != 0;
+        check.user = geteuid();
+        check.known = true;
+    }
+    return check;
 }
 
 LONG PathFacts(const std::string& path, int flags, FileFacts* facts)
@@ -216,13 +258,14 @@ LONG ReadChildFacts(const std::string& folder, std::vector<std::string>&& names,
     if (fd < 0)
         return ErrorFromErrno(errno);
     children->reserve(names.size());
+    const FolderWriteCheck check = WriteCheckOf(fd);
     for (std::string& name : names) {
         FolderChild child;
         // A link whose target is gone still lists, with its own facts; a name deleted since
         // the folder was read lists no more.
         const char* n = name.c_str();
-        if (StatxFacts(fd, n, 0, fd, n, name, &child.facts) != ERROR_SUCCESS &&
-            StatxFacts(fd, n, AT_SYMLINK_NOFOLLOW, fd, n, name, &child.facts) != ERROR_SUCCESS)
+        if (StatxFacts(fd, n, 0, fd, n, name, &child.facts, &check) != ERROR_SUCCESS &&
+            StatxFacts(fd, n, AT_SYMLINK_NOFOLLOW, fd, n, name, &child.facts, &check) != ERROR_SUCCESS)
             continue;
         child.name = std::move(name);
         children->push_back(std::move(child));

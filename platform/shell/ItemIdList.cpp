@@ -254,6 +254,26 @@ bool DeserializeItemIdRecord(const void* bytes, std::size_t size, ItemIdRecord* 
     return true;
 }
 
+LPITEMIDLIST AppendItemIdName(LPCITEMIDLIST folder, std::string_view name)
+{
+    // An item holds its size in 16 bits.
+    if (!folder || !IsPlainName(name) || name.size() > 0xFFFF - 3)
+        return nullptr;
+    const std::size_t head = ItemIdListBytes(folder) - 2;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(folder);
+    if (head < 4 || first[2] != kRootItemKind || first[3] != static_cast<BYTE>(ShellRoot::FileSystem))
+        return nullptr;
+    const std::size_t bytes = head + 3 + name.size() + 2;
+    auto* list = reinterpret_cast<std::uint8_t*>(AllocItemIdList(bytes));
+    if (!list)
+        return nullptr;
+    std::memcpy(list, folder, head);
+    WriteWord(list + head, static_cast<WORD>(3 + name.size()));
+    list[head + 2] = kNameItemKind;
+    std::memcpy(list + head + 3, name.data(), name.size());
+    return reinterpret_cast<LPITEMIDLIST>(list);
+}
+
 LPITEMIDLIST ItemIdListFromRecord(const ItemIdRecord& record)
 {
     return ListFromVector(SerializeItemIdRecord(record));

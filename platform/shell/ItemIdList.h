@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -90,6 +91,9 @@ std::vector<std::uint8_t> ItemIdListToBytes(LPCITEMIDLIST list);
 // component that is not a plain name, the Desktop with a path).
 LPITEMIDLIST ItemIdListFromRecord(const ItemIdRecord& record);
 LPITEMIDLIST ItemIdListFromPath(const std::string& absolutePath);
+// The list of the named item in a file-system folder: the folder's list with one name item
+// appended; null when the folder's list is no file-system list or the name no plain name.
+LPITEMIDLIST AppendItemIdName(LPCITEMIDLIST folder, std::string_view name);
 // False for a list that is not well-formed (checked walk) or not rooted as above.
 bool ItemIdListToRecord(LPCITEMIDLIST list, ItemIdRecord* record);
 

@@ -225,3 +225,33 @@ TEST(Paths, AFolderListsItsChildrenWithFactsAndLeavesOutWhatWentMeanwhile)
     EXPECT_EQ(files::ListFolderFacts(dir.file("missing"), &children), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(children.empty());
 }
+
+TEST(Paths, AListingTellsReadOnlyAsTheSystemDoesForAnyModeAndOwner)
+{
+    testsupport::TempDir dir;
+    const mode_t modes[] = {0644, 0444, 0600, 0200, 0020, 0002, 0000};
+    std::vector<std::string> names;
+    for (mode_t mode : modes) {
+        for (int foreign = 0; foreign < 2; ++foreign) {
+            const std::string name = std::to_string(mode) + (foreign ? "-other" : "-own");
+            ASSERT_EQ(files::CreateNewFile(dir.file(name)), ERROR_SUCCESS);
+            ASSERT_EQ(chmod(dir.file(name).c_str(), mode), 0);
+            // Another owner is possible for root only; elsewhere the file stays the caller's.
+            if (foreign && chown(dir.file(name).c_str(), 12345, 12345) != 0) {
+                ASSERT_NE(geteuid(), 0u);
+            }
+            names.push_back(name);
+        }
+    }
+    std::vector<files::FolderChild> children;
+    ASSERT_EQ(files::ListFolderFacts(dir.path(), &children), ERROR_SUCCESS);
+    ASSERT_EQ(children.size(), names.size());
+    for (const files::FolderChild& child : children) {
+        files::FileFacts single;
+        ASSERT_EQ(files::GetFileFacts(dir.file(child.name), &single), ERROR_SUCCESS);
+        EXPECT_EQ(child.facts.readOnly, single.readOnly) << child.name;
+        EXPECT_EQ(child.facts.readOnly,
+                  access(dir.file(child.name).c_str(), W_OK) != 0 || (std::stoi(child.name) & 0222) == 0)
+            << child.name;
+    }
+}

@@ -144,3 +144,25 @@ TEST(ItemIdList, DamagedBytesNeverReadOutside)
         }
     }
 }
+
+TEST(ItemIdList, AChildOfAFolderIsItsListWithOneNameMore)
+{
+    LPITEMIDLIST folder = shell::ItemIdListFromPath("/photos/2004");
+    LPITEMIDLIST child = shell::AppendItemIdName(folder, "a b.jpg");
+    LPITEMIDLIST expected = shell::ItemIdListFromPath("/photos/2004/a b.jpg");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(shell::ItemIdListToBytes(child), shell::ItemIdListToBytes(expected));
+    LPITEMIDLIST root = shell::ItemIdListFromPath("/");
+    LPITEMIDLIST top = shell::AppendItemIdName(root, "etc");
+    LPITEMIDLIST etc = shell::ItemIdListFromPath("/etc");
+    EXPECT_EQ(shell::ItemIdListToBytes(top), shell::ItemIdListToBytes(etc));
+    LPITEMIDLIST computer = shell::ItemIdListFromRecord({shell::ShellRoot::Computer, ""});
+    LPITEMIDLIST desktop = shell::AllocItemIdList(2);
+    for (const char* bad : {"", ".", "..", "a/b"})
+        EXPECT_EQ(shell::AppendItemIdName(folder, bad), nullptr) << bad;
+    EXPECT_EQ(shell::AppendItemIdName(computer, "x"), nullptr) << "only below the file system";
+    EXPECT_EQ(shell::AppendItemIdName(desktop, "x"), nullptr);
+    EXPECT_EQ(shell::AppendItemIdName(nullptr, "x"), nullptr);
+    for (LPITEMIDLIST list : {folder, child, expected, root, top, etc, computer, desktop})
+        shell::FreeItemIdList(list);
+}
