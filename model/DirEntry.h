@@ -8,7 +8,9 @@
 // its context for the rest.
 //
 // Threads: entries are shared by every thread. The main lock guards the item record, the
-// title, the ID list, the shortcut target and the cached image; the yes/no answers of the
+// title, the type name, the ID list, the shortcut target, the own folder (made under it, so
+// that threads asking at once share one) and the cached image; the icons have locks of their
+// own, taken before the main lock. The yes/no answers of the
 // pure type tests are atomic bytes written without it (computing them twice gives the same
 // answer). Lock order: an entry's icon lock, its main lock, folder locks, the folder factory
 // lock, the global entry lock; under the global entry lock only an entry under
