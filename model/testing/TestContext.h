@@ -110,6 +110,9 @@ private:
 // Archive claims and decoder flags from tables, by extension without its dot (any case).
 class TestPlugIns : public FolderModelPlugIns {
 public:
+    // Pictures open through the manager when one is given.
+    explicit TestPlugIns(PlugInManager* manager = nullptr) : FolderModelPlugIns(manager) {}
+
     bool IsArchiveFile(const std::string& path) override;
     DWORD GetDecoderFormatFlags(const std::string& name) override;
 

@@ -6,6 +6,8 @@
 #include "model/SharedDib.h"
 #include "platform/base/Time.h"
 #include "platform/shell/Shell.h"
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -407,4 +409,49 @@ TEST_F(FileFolder, AFolderPictureDrawsItsPicturesAndLeavesTheOtherCellsToTheGrad
     ASSERT_EQ(mkdir(Path("none").c_str(), 0755), 0);
     WriteFile("none/readme.txt");
     EXPECT_EQ(Folder(Path("none"))->CreateThumbnail(Path("none"), &Context(), 1, 1, 0, 0), nullptr);
+}
+
+namespace {
+
+// A PPM picture of one colour.
+void WritePixmap(const std::string& path, int width, int height, unsigned char red, unsigned char green,
+                 unsigned char blue)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int i = 0; i < width * height; ++i)
+        out << red << green << blue;
+}
+
+} // namespace
+
+TEST_F(FileFolder, ThumbnailsAndFolderPicturesDecodeThePicturesThemselves)
+{
+    testsupport::TempDir plugIns("lumvex-model-plugins"), journal("lumvex-model-journal");
+    std::unique_ptr<PlugInManager> manager =
+        plugintest::StartPlugInManager(plugIns.path(), journal.path(), {LUMVEX_NETPBM_MODULE});
+    ASSERT_TRUE(manager);
+    manager->ScanFolders(PlugInManager::kAllFamilies);
+    modeltest::TestPlugIns decoding(manager.get());
+    decoding.AddDecoderFormat("ppm", 4);
+    ShutdownFolderModel();
+    InitializeFolderModel(&decoding);
+
+    ASSERT_EQ(mkdir(Path("scans").c_str(), 0755), 0);
+    WritePixmap(Path("scans/wide.ppm"), 400, 200, 0, 128, 255);
+    SharedDib* thumbnail = Folder(Path("scans"))->CreateThumbnail(Path("scans/wide.ppm"), &Context(), 0, 0, 0, 1);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->GetDib().GetWidth(), 100) << "fitted into 100 x 75, the aspect kept";
+    EXPECT_EQ(thumbnail->GetDib().GetHeight(), 50);
+    EXPECT_EQ(thumbnail->GetDib().GetPixel(50, 25), 0x0080FFu);
+    thumbnail->Release();
+    EXPECT_EQ(Folder(Path("scans"))->CreateThumbnail(Path("scans/none.ppm"), &Context(), 0, 0, 0, 1), nullptr);
+
+    // Without a thumbnail in memory the folder picture decodes the picture into its cell.
+    SharedDib* picture = Folder(Path("scans"))->CreateThumbnail(Path("scans"), &Context(), 1, 1, 0, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetDib().GetPixel(45 / 2, 29 / 2), 0x0080FFu);
+    picture->Release();
+    ShutdownFolderModel();
+    InitializeFolderModel(&plugIns_);
 }
