@@ -94,6 +94,7 @@ int ImageView::PrepareDecode(bool invalidate)
     options.rasterise = 0;
     options.preciseScaling = precise_ ? 1 : 0;
     options.topDown = bottomUp_ ? 0 : 1;
+    options.background = GetBackgroundColorRef();
     options.progress = &ImageView::ContinueDecodeCallback;
     options.progressContext = this;
     if (!image_->StartDecode(options))

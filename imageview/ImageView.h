@@ -156,7 +156,13 @@ public:
     POINT GetScrollLimits() const { return limits_; }
     void SetGamma(double gamma);
     double GetGamma() const { return gamma_; }
+    // The colour around the picture, and under the transparent parts of pictures loaded later.
     void SetBackgroundColor(QColor color) { background_ = color; }
+    COLORREF GetBackgroundColorRef() const
+    {
+        return RGB(static_cast<BYTE>(background_.red()), static_cast<BYTE>(background_.green()),
+                   static_cast<BYTE>(background_.blue()));
+    }
     // The picture tiled behind a small page; the caller keeps it, null for the colour.
     void SetBackgroundImage(Image* image) { backgroundImage_ = image; }
     void SetOverlayDib(const Dib* dib, int mode);

@@ -70,6 +70,16 @@ void RowRgbxToRgb(const BYTE* s, BYTE* d, int pixels)
     }
 }
 
+void RowBgraOverColor(const BYTE* s, BYTE* d, int pixels, COLORREF background)
+{
+    const unsigned under[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    for (int i = 0; i < pixels; ++i, s += 4, d += 3) {
+        const unsigned alpha = s[3];
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<BYTE>((s[c] * alpha + under[c] * (255 - alpha) + 127) / 255);
+    }
+}
+
 void Row555ToRgb(const BYTE* s, BYTE* d, int pixels)
 {
     for (int i = 0; i < pixels; ++i, s += 2, d += 3) {

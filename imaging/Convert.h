@@ -28,6 +28,9 @@ int ConvertBitsToFormat(PixelFormat sourceCode, const BITMAPINFOHEADER* header, 
 
 // Row converters (source, destination, pixel count).
 void RowRgbxToRgb(const BYTE* source, BYTE* destination, int pixels);
+// Blue, green, red and alpha (not premultiplied) put over a plain colour (0x00BBGGRR), as
+// 24-bit pixels.
+void RowBgraOverColor(const BYTE* source, BYTE* destination, int pixels, COLORREF background);
 void Row555ToRgb(const BYTE* source, BYTE* destination, int pixels);
 // From the end, so source and destination may be the same row.
 void Row1To8(const BYTE* source, BYTE* destination, int pixels, BYTE zero, BYTE one);

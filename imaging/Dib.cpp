@@ -1,5 +1,6 @@
 #include "imaging/Dib.h"
 
+#include "imaging/Convert.h"
 #include "imaging/ZoomRender.h"
 
 #include <algorithm>
@@ -505,7 +506,7 @@ void ConvertBitFields16To555(const DWORD masks[3], const void* source, void* des
 
 // ---- Clipboard -------------------------------------------------------------------------------
 
-Dib* DibFromPackedBlock(const void* block, std::size_t size)
+Dib* DibFromPackedBlock(const void* block, std::size_t size, const COLORREF* alphaOver)
 {
     const auto* base = static_cast<const BYTE*>(block);
     if (!base || size < kHeaderBytes)
@@ -557,11 +558,10 @@ Dib* DibFromPackedBlock(const void* block, std::size_t size)
         for (LONG y = 0; y < height; ++y) {
             const BYTE* s = pixels + sourceStride * y;
             BYTE* d = dib->bits + std::size_t{stride} * y;
-            for (LONG x = 0; x < width; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
+            if (alphaOver && !bitFields)
+                RowBgraOverColor(s, d, width, *alphaOver);
+            else
+                RowRgbxToRgb(s, d, width);
         }
     } else {
         std::memcpy(dib->bits, pixels, dib->GetImageSize());
@@ -740,6 +740,10 @@ void Dib::ApplyGammaTable(const GammaTable& table)
 
 void GammaTable::Build(double gamma)
 {
+    // A value read from the settings may be anything: only a positive finite gamma makes a
+    // table, anything else keeps the identity.
+    if (!(gamma > 0) || !std::isfinite(gamma))
+        gamma = 1.0;
     gamma_ = gamma;
     for (int i = 0; i < 256; ++i)
         bytes_[i] = static_cast<BYTE>(255.0 * std::pow(i / 255.0, 1.0 / gamma));
@@ -749,7 +753,7 @@ void GammaTable::Build(double gamma)
 
 void GammaTable::SetGamma(double gamma)
 {
-    if (gamma == 0)
+    if (!(gamma > 0) || !std::isfinite(gamma))
         gamma = 1.0;
     if (gamma != gamma_)
         Build(gamma);

@@ -137,8 +137,10 @@ void ConvertBitFields16To555(const DWORD masks[3], const void* source, void* des
 HGLOBAL CopyDibSectionToGlobal(HBITMAP bitmap);
 
 // A packed DIB from outside (the clipboard's, another program's) as a new picture: every
-// size checked against the block; null when anything does not fit.
-Dib* DibFromPackedBlock(const void* block, std::size_t size);
+// size checked against the block; null when anything does not fit. 32-bit rows become 24-bit
+// ones: their fourth byte is dropped, or, with alphaOver, read as alpha (not premultiplied)
+// and the pixels put over that colour.
+Dib* DibFromPackedBlock(const void* block, std::size_t size, const COLORREF* alphaOver = nullptr);
 Dib* PasteDibFromClipboard();
 int ClipboardHasImage();
 
@@ -147,12 +149,13 @@ BOOL DrawDibPart(HDC dc, int x, int y, int width, int height, const Dib* dib, in
 BOOL DrawDibBits(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
                  int sourceX, int sourceY, int sourceWidth, int sourceHeight, bool smooth);
 
-// Gamma lookup tables for 8-bit channels and 5-bit fields.
+// Gamma lookup tables for 8-bit channels and 5-bit fields. A gamma that is not a positive
+// finite number (0, negative, NaN, infinite) gives the identity table and reads back as 1.0.
 // Threads: an object is used by one thread at a time.
 class GammaTable {
 public:
     GammaTable() { Build(1.0); }
-    explicit GammaTable(double gamma) { Build(gamma == 0 ? 1.0 : gamma); }
+    explicit GammaTable(double gamma) { Build(gamma); }
 
     void SetGamma(double gamma);
     double GetGamma() const { return gamma_; }

@@ -36,8 +36,8 @@ struct Source {
         if (!header || !pixels || !DibHeaderFits(*header) || header->biCompression == BI_GREY16)
             return false;
         bitCount = header->biBitCount;
-        // 32-bit and deep rows would be misread as 24-bit ones: they are converted before drawing.
-        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24)
+        // Deep rows would be misread as 24-bit ones: they are converted before drawing.
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
             return false;
         if (bitCount <= 8 && !table)
             return false;
@@ -57,6 +57,10 @@ struct Source {
             return row + 3 * static_cast<std::size_t>(x0);
         BYTE* out = scratch;
         for (LONG x = x0; x < x0 + n; ++x, out += 3) {
+            if (bitCount == 32) {
+                std::memcpy(out, row + 4 * static_cast<std::size_t>(x), 3);
+                continue;
+            }
             if (bitCount == 16) {
                 const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
                 out[0] = static_cast<BYTE>((v & 31) << 3);

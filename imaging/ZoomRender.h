@@ -7,8 +7,9 @@
 // dark threshold in all three channels drawn pure green, brighter than the bright threshold
 // pure red). Callers that want no marks pass both flags 0 with thresholds 1 and 254.
 //
-// Sources are 1-, 4- and 8-bit pictures with their colour table, 5-5-5 and 24-bit pictures;
-// 32-bit and deep pictures are refused (convert them to 24 bits first). The visible rectangle
+// Sources are 1-, 4- and 8-bit pictures with their colour table, 5-5-5, 24-bit and 32-bit
+// pictures (the fourth byte is not read, as a 32-bit section draws); deep pictures are refused
+// (convert them to 24 bits first). The visible rectangle
 // must lie inside the picture. Without the flip flag source y counts stored rows from the
 // bottom row and the output is drawn bottom-up; with it source y counts from the top row and
 // the output is drawn top-down.

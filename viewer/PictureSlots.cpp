@@ -208,6 +208,7 @@ int ViewerPictures::StartReadAheadDecode(int value)
     options.forcedReduction = s.backgroundStyle == kBackgroundImage ? 1 : 0;
     options.allPages = readAheadImage_->IsAnimation() ? 1 : 0;
     options.rasterise = 0;
+    options.background = imageView_->GetBackgroundColorRef();
     if (zoomMode_ == kZoomLock || s.panLock) {
         const double zoom = imageView_->GetZoom();
         options.targetWidth = static_cast<int>(readAheadImage_->GetPageWidth(-1) * zoom + 0.5);
@@ -315,7 +316,9 @@ int ViewerPictures::PreparePage(Image* image, int page, bool matchDepth, bool fu
         height = std::abs(dib->GetHeight());
         bitsPerPixel = dib->IsGrey() ? 16 : 48;
     }
-    const bool depthDiffers = matchDepth && bitsPerPixel != image->GetPageBitsPerPixel(-1);
+    // A page with alpha is decoded put over the background: its 24 bits are its full depth.
+    const int pageBits = image->GetPageBitsPerPixel(-1);
+    const bool depthDiffers = matchDepth && bitsPerPixel != (pageBits == 32 ? 24 : pageBits);
     if (width == image->GetPageWidth(-1) && height == image->GetPageHeight(-1) && width > 0 && !depthDiffers)
         return 1;
 
@@ -335,6 +338,7 @@ int ViewerPictures::PreparePage(Image* image, int page, bool matchDepth, bool fu
     options.allPages = 0;
     options.rasterise = 1;
     options.supersample = 0;
+    options.background = imageView_->GetBackgroundColorRef();
     Host().BeginEditProgress();
     const int result = image->Decode(options);
     Host().ResetProgress();

@@ -11,7 +11,9 @@
 #include <QMimeData>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using pictures::DibPtr;
 
@@ -469,6 +471,25 @@ TEST(ClipboardBlocks, PasteReadsTheClipboardAndRefusesBadData)
 }
 
 // ---- Gamma, palettes, drawing ----------------------------------------------------------------
+
+// A gamma that is not a positive number (a damaged setting) keeps the identity: its power
+// would be no number and its cast to a byte undefined.
+TEST(Gamma, RefusesValuesThatAreNotPositiveNumbers)
+{
+    for (double gamma : {-2.2, 0.0, -0.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(gamma);
+        GammaTable built(gamma);
+        GammaTable changed(2.0);
+        changed.SetGamma(gamma);
+        for (const GammaTable* table : {&built, &changed}) {
+            EXPECT_EQ(table->GetGamma(), 1.0);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(table->Bytes()[i], i);
+            for (int j = 0; j < 32; ++j)
+                ASSERT_EQ(table->Fives()[j], j);
+        }
+    }
+}
 
 TEST(Gamma, TablesFollowThePowerRule)
 {

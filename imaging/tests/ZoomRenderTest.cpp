@@ -164,10 +164,9 @@ TEST(ZoomRenderers, UnreadableSourcesAndBadRectanglesAreRefused)
     DibPtr rgb = pictures::Fixture24(4, 4);
     DibPtr deep(rgb->Convert24To64());
     DibPtr grey(rgb->Convert24ToGrey16());
-    DibPtr wide(NewDib(4, 4, 32));
     DibPtr indexed(NewDib(4, 4, 8, 256));
     for (Renderer r : {Renderer::Cubic, Renderer::Linear, Renderer::Replicated}) {
-        for (const Dib* d : {deep.get(), grey.get(), wide.get()}) {
+        for (const Dib* d : {deep.get(), grey.get()}) {
             Canvas canvas(8, 8);
             EXPECT_EQ(Render(r, canvas, 8, 8, *d), 0) << static_cast<int>(r) << " " << d->header->biBitCount;
         }
@@ -183,6 +182,38 @@ TEST(ZoomRenderers, UnreadableSourcesAndBadRectanglesAreRefused)
     EXPECT_EQ(Render(Renderer::Averaged, canvas, 2, 2, *deep), 0);
     EXPECT_EQ(Render(Renderer::Averaged, canvas, 8, 8, *rgb), 0); // the reducer does not enlarge
     EXPECT_EQ(DrawDibCubic(nullptr, 0, 0, 8, 8, rgb->header, rgb->bits, nullptr, 0, 0, 4, 4, 0, nullptr), 0);
+}
+
+// A 32-bit picture draws its colours, whatever its fourth byte holds, as its 24-bit form.
+TEST(ZoomRenderers, ThirtyTwoBitPicturesDrawAsTheirColours)
+{
+    DibPtr rgb = pictures::Fixture24(9, 7);
+    DibPtr wide(NewDib(9, 7, 32));
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 9; ++x) {
+            std::memcpy(wide->Row(y) + 4 * x, rgb->Row(y) + 3 * x, 3);
+            wide->Row(y)[4 * x + 3] = static_cast<BYTE>(x * 29);
+        }
+    const struct {
+        Renderer renderer;
+        int W, H;
+    } cases[] = {{Renderer::Cubic, 20, 15}, {Renderer::Linear, 20, 15}, {Renderer::Replicated, 20, 15},
+                 {Renderer::Averaged, 4, 3}, {Renderer::Averaged, 9, 7}};
+    for (const auto& c : cases) {
+        Canvas expected(c.W, c.H);
+        Canvas drawn(c.W, c.H);
+        ASSERT_EQ(Render(c.renderer, expected, c.W, c.H, *rgb), c.H);
+        EXPECT_EQ(Render(c.renderer, drawn, c.W, c.H, *wide), c.H) << static_cast<int>(c.renderer);
+        EXPECT_EQ(drawn.Values(0, 0, c.W, c.H), expected.Values(0, 0, c.W, c.H)) << static_cast<int>(c.renderer);
+    }
+    HBITMAP section = wide->CreateDibSection();
+    ASSERT_NE(section, nullptr);
+    Canvas expected(20, 15);
+    Canvas drawn(20, 15);
+    ASSERT_EQ(Render(Renderer::Linear, expected, 20, 15, *rgb), 15);
+    EXPECT_EQ(DrawBitmapLinear(drawn.dc(), RECT{0, 0, 20, 15}, RECT{0, 0, 9, 7}, 0, section, nullptr), 15);
+    EXPECT_EQ(drawn.Values(0, 0, 20, 15), expected.Values(0, 0, 20, 15));
+    DeleteObject(section);
 }
 
 TEST(ZoomRenderers, SectionsTakeTheirColoursFromTheSelectedPalette)

@@ -534,6 +534,7 @@ RenderParams Image::MakeParams(const DecodeOptions& options, int page, bool deco
     params.progress = options.progress;
     params.progressContext = options.progressContext;
     params.decoderRequest = decoderRequest ? options.decoderRequest : 0;
+    params.background = options.background;
     return params;
 }
 

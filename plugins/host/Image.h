@@ -91,6 +91,7 @@ struct DecodeOptions {
     IdpProgressCallback progress = nullptr;
     void* progressContext = nullptr;
     int decoderRequest = 0;
+    COLORREF background = RGB(255, 255, 255); // what transparent parts of a page are put over
 };
 
 // A page of (w, h) fitted into the box (a side of 0 takes the page's): never enlarged, each

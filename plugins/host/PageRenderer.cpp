@@ -30,13 +30,14 @@ int MulDivDown(std::int64_t a, std::int64_t b, std::int64_t c)
     return c == 0 ? 0 : static_cast<int>(a * b / c);
 }
 
-// The decoder's packed DIB as a picture of its own; the block is freed in every case. The
-// allocation's usable size bounds what the header may claim.
-Dib* TakePackedDib(void* block)
+// The decoder's packed DIB as a picture of its own, a page with alpha put over the
+// background; the block is freed in every case. The allocation's usable size bounds what the
+// header may claim.
+Dib* TakePackedDib(void* block, COLORREF background)
 {
     if (!block)
         return nullptr;
-    Dib* dib = DibFromPackedBlock(block, malloc_usable_size(block));
+    Dib* dib = DibFromPackedBlock(block, malloc_usable_size(block), &background);
     std::free(block);
     return dib;
 }
@@ -140,6 +141,8 @@ void ImageRenderer::Reset()
     nextWholeRow_ = 0;
     to555_ = scaling_ = greyRows_ = false;
     rowDepth_ = outputDepth_ = 24;
+    lineDepth_ = 24;
+    opaque_.clear();
     expanded_.clear();
     work_.clear();
     reduced_.clear();
@@ -203,7 +206,7 @@ LONG ImageRenderer::Decode(const RenderParams& params)
     std::memset(&output, 0, sizeof(output));
     const LONG result = decoder_->PageDecode(handle_, &decoderParams, &output);
     // Vector pages have no drawing surface on this platform: only raster results are taken.
-    Dib* dib = TakePackedDib(output.dib);
+    Dib* dib = TakePackedDib(output.dib, params_.background);
     if (!dib)
         return result != 0 ? result : -1;
     IdpPageInfo info;
@@ -373,7 +376,7 @@ LONG ImageRenderer::StartFromWholePage()
     IdpDecodeOutput output;
     std::memset(&output, 0, sizeof(output));
     const LONG result = decoder_->PageDecode(handle_, &decoderParams, &output);
-    Dib* dib = TakePackedDib(output.dib);
+    Dib* dib = TakePackedDib(output.dib, params_.background);
     if (result != 0 || !dib) {
         DeleteDib(dib);
         return result != 0 ? result : -1;
@@ -414,7 +417,8 @@ bool ImageRenderer::IsColumns() const
 // signedDepth: the source's bits per pixel, negative for a grey source.
 LONG ImageRenderer::CreateOutput(int signedDepth)
 {
-    const int sourceDepth = std::abs(signedDepth);
+    // Rows with alpha go on as the 24-bit rows they make over the background.
+    const int sourceDepth = std::abs(signedDepth) == 32 ? 24 : std::abs(signedDepth);
     const bool grey = signedDepth < 0;
     const bool columns = IsColumns();
     sourceWidth_ = start_.width;
@@ -423,6 +427,7 @@ LONG ImageRenderer::CreateOutput(int signedDepth)
     outHeight_ = params_.height > 0 && params_.height < sourceHeight_ ? params_.height : sourceHeight_;
     scaling_ = outWidth_ < sourceWidth_ || outHeight_ < sourceHeight_;
     greyRows_ = grey;
+    lineDepth_ = sourceDepth;
     rowDepth_ = scaling_ ? (grey ? 8 : 24) : sourceDepth;
     // Deep rows asked for precisely are sampled; everything else is reduced by area as the
     // lines arrive, sharpened when the page is more than three times the output.
@@ -501,6 +506,7 @@ LONG ImageRenderer::CreateOutput(int signedDepth)
     stride_ = static_cast<DWORD>(DibStride(outWidth_, outputDepth_));
     SetPalette(colors, count);
     const std::size_t buffer = 4 * static_cast<std::size_t>(std::max(sourceWidth_, sourceHeight_)) + 4;
+    opaque_.assign(buffer, 0);
     expanded_.assign(buffer, 0);
     scaled_.assign(buffer, 0);
     work_.assign(buffer, 0);
@@ -526,7 +532,7 @@ int ImageRenderer::LineCount(bool output) const
 void ImageRenderer::ExpandLine(const BYTE* source, BYTE* destination, int pixels) const
 {
     const auto* colors = reinterpret_cast<const RGBQUAD*>(start_.palette);
-    switch (start_.bitsPerPixel) {
+    switch (lineDepth_) {
     case 1:
         if (greyRows_)
             Row1To8(source, destination, pixels, 0, 255);
@@ -552,23 +558,29 @@ void ImageRenderer::ExpandLine(const BYTE* source, BYTE* destination, int pixels
     case 16:
         Row555ToRgb(source, destination, pixels);
         break;
-    case 32:
-        RowRgbxToRgb(source, destination, pixels);
-        break;
     default:
         std::memcpy(destination, source, 3 * static_cast<std::size_t>(pixels));
         break;
     }
 }
 
-// Takes source line `line` (counted in delivery order) through scaling, gamma and reduction
-// into output line `outputLine`; false when the line has no place in the output.
+// A delivered line with alpha put over the background; any other line as it is.
+const BYTE* ImageRenderer::OpaqueLine(const BYTE* source)
+{
+    if (start_.bitsPerPixel != 32)
+        return source;
+    RowBgraOverColor(source, opaque_.data(), LineLength(false), params_.background);
+    return opaque_.data();
+}
+
+// Takes a source line (or, scaled, a line of the row scaler) through scaling, gamma and
+// reduction; the line to write.
 const BYTE* ImageRenderer::PrepareLine(const BYTE* source, bool scaled)
 {
     const int length = LineLength(false);
     const int outLength = LineLength(true);
     const BYTE* line = source;
-    int depth = start_.bitsPerPixel;
+    int depth = lineDepth_;
     if (scaled) {
         depth = rowScaler_->OutputBitCount();
         if ((reducer_ || to555_ || paletteBuilder_) && depth == 8) {
@@ -661,7 +673,8 @@ bool ImageRenderer::StoreBand(const IdpDecodeStep& step, std::vector<RECT>* rect
     for (int i = first; i < last; ++i) {
         const bool reversed = start_.order == kOrderBottomUp || start_.order == kOrderRightLeft;
         // Lines of a band lie in memory in delivery order.
-        const BYTE* source = step.pixels + stride * static_cast<std::size_t>(reversed ? last - 1 - i : i - first);
+        const BYTE* source =
+            OpaqueLine(step.pixels + stride * static_cast<std::size_t>(reversed ? last - 1 - i : i - first));
         const int position = reversed ? inCount - 1 - i : i; // in delivery order
         if (start_.order == kOrderAny) {
             const int row = MulDivDown(i, outCount, inCount);

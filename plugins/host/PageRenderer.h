@@ -6,6 +6,10 @@
 // decoder that cannot decode band by band is served from one whole-page decode whose rows are
 // handed out from the bottom, one per band. Progress counts in hundredths of a percent.
 //
+// A page of 32 bits per pixel carries alpha (blue, green, red, alpha, not premultiplied): its
+// rows are put over the background colour of the request as they arrive, in either decode, so
+// that what follows (scaling, reduction, the output bitmap) works on opaque 24-bit rows.
+//
 // Threads: one thread at a time (the caller of Decode, or the decode thread for Start and
 // Step). Another thread may paint the output bitmap while rows arrive: a row is written
 // completely before a rectangle that contains it is reported.
@@ -53,6 +57,7 @@ struct RenderParams {
     IdpProgressCallback progress = nullptr;
     void* progressContext = nullptr;
     int decoderRequest = 0;
+    COLORREF background = RGB(255, 255, 255); // under the transparent parts of a page
 };
 
 class ImageRenderer {
@@ -91,6 +96,7 @@ private:
     int LineCount(bool output) const;
     bool StoreBand(const IdpDecodeStep& step, std::vector<RECT>* rects);
     void ExpandLine(const BYTE* source, BYTE* destination, int pixels) const;
+    const BYTE* OpaqueLine(const BYTE* source);
     const BYTE* PrepareLine(const BYTE* source, bool scaled);
     void StoreScaledLine(bool reversed);
     void WriteLine(const BYTE* line, int index);
@@ -126,9 +132,11 @@ private:
     std::unique_ptr<GammaTable> gamma_;
     bool scaling_ = false;
     bool greyRows_ = false;
-    int rowDepth_ = 24; // bits per pixel of the rows that reach the output stage
+    int lineDepth_ = 24; // bits per pixel of a delivered line once put over the background
+    int rowDepth_ = 24;  // bits per pixel of the rows that reach the output stage
     int outputDepth_ = 24;
     std::unique_ptr<ImageScaler> rowScaler_;
+    std::vector<BYTE> opaque_;
     std::vector<BYTE> scaled_;
     std::vector<BYTE> expanded_;
     std::vector<BYTE> work_;

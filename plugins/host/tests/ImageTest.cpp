@@ -28,6 +28,21 @@ DWORD Expected24(int x, int y, int page)
     return blue | green << 8 | red << 16;
 }
 
+// Pixel (x, y) of a 32-bit scripted picture put over the background (0xRRGGBB read as
+// blue | green << 8 | red << 16, as the pixels are).
+DWORD ExpectedOver(int x, int y, DWORD background)
+{
+    const DWORD alpha = 255 - 85 * ((x + 2 * y) % 4);
+    const DWORD colour = Expected24(x, y, 0);
+    DWORD result = 0;
+    for (int shift : {0, 8, 16}) {
+        const DWORD c = colour >> shift & 255;
+        const DWORD b = background >> shift & 255;
+        result |= (c * alpha + b * (255 - alpha) + 127) / 255 << shift;
+    }
+    return result;
+}
+
 // Pixel (x, y from the top) of a 8-, 16- or 24-bit section, as the colour it shows, read from
 // its rows as they lie in memory (bottom-up unless the height is negative).
 DWORD SectionPixel(HBITMAP bitmap, int x, int y)
@@ -225,6 +240,61 @@ TEST_F(LoadedImage, DecodesBandByBandInEveryOrderAndThroughTheWholePageFallback)
                     EXPECT_EQ(SectionPixel(image->GetPageBitmap(-1), x, y), Expected24(x, y, 0)) << x << "," << y;
         }
     }
+}
+
+// A page with alpha reaches the bitmap put over the background that was asked for, in every
+// delivery order, through the whole-page fallback and the whole-page decode, at full size and
+// reduced; the output is never deeper than 24 bits.
+TEST_F(LoadedImage, PutsPagesWithAlphaOverTheBackground)
+{
+    const COLORREF background = RGB(40, 200, 90);
+    const DWORD under = 90 | 200 << 8 | 40 << 16; // as a pixel reads
+    for (int order : {1, 2, 4, 8, 16, 0, -1}) {
+        SCOPED_TRACE(order);
+        auto image = Picture("w=7 h=5 bpp=32 order=" + std::to_string(std::max(order, 0)));
+        DecodeOptions options;
+        options.background = background;
+        if (order < 0) {
+            ASSERT_EQ(image->Decode(options), 1);
+        } else {
+            ASSERT_EQ(image->StartDecode(options), 1);
+            RunSteps(*image);
+        }
+        ASSERT_TRUE(image->IsComplete());
+        EXPECT_EQ(image->GetLastResult(), 0);
+        EXPECT_EQ(Describe(image->GetPageBitmap(-1)).bits, 24);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(SectionPixel(image->GetPageBitmap(-1), x, y), ExpectedOver(x, y, under)) << x << "," << y;
+    }
+    // Reduced, both decodes give the same pixels; a pixel that is wholly transparent shows the
+    // background (the reduction averages the fully transparent pixels with their neighbours,
+    // so only a flat transparent area is checked).
+    auto banded = Picture("w=300 h=200 bpp=32 order=2", "banded.lvs");
+    auto whole = Picture("w=300 h=200 bpp=32 order=2", "whole.lvs");
+    DecodeOptions fitted;
+    fitted.targetWidth = 100;
+    fitted.targetHeight = 100;
+    fitted.background = background;
+    ASSERT_EQ(whole->Decode(fitted), 1);
+    ASSERT_EQ(banded->StartDecode(fitted), 1);
+    RunSteps(*banded);
+    ASSERT_TRUE(banded->IsComplete());
+    ASSERT_EQ(banded->GetDisplayWidth(-1), 100);
+    for (int y = 0; y < 66; y += 5)
+        for (int x = 0; x < 100; x += 7)
+            ASSERT_EQ(SectionPixel(banded->GetPageBitmap(-1), x, y), SectionPixel(whole->GetPageBitmap(-1), x, y))
+                << x << "," << y;
+    // To 8 bits through the palette: the rows were opaque before the reduction.
+    auto reduced = Picture("w=7 h=5 bpp=32");
+    DecodeOptions eight;
+    eight.targetDepth = 8;
+    eight.background = background;
+    ASSERT_EQ(reduced->StartDecode(eight), 1);
+    RunSteps(*reduced);
+    ASSERT_TRUE(reduced->IsComplete());
+    EXPECT_EQ(Describe(reduced->GetPageBitmap(-1)).bits, 8);
+    EXPECT_EQ(reduced->GetLastResult(), 0);
 }
 
 // A page shows the bitmap of a decode still running; dropping the decode (another page, or

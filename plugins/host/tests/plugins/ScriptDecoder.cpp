@@ -1,7 +1,7 @@
 // A decoder plug-in for the loaded image's and the page renderer's tests, steered by its
 // pictures: a file "LVXS key=value ..." (extension "lvs") describes the pages it decodes.
-//   w, h        page size (4 x 4)           bpp    24 (default), 8 or 1 bits per pixel; whole-page
-//               decodes also 64 (16 bits per channel) and 16 (16-bit grey)
+//   w, h        page size (4 x 4)           bpp    24 (default), 32 (with alpha), 8 or 1 bits per
+//               pixel; whole-page decodes also 64 (16 bits per channel) and 16 (16-bit grey)
 //   grey        grey pages, grey palette    pages  pages the decoder describes (1)
 //   infopages   page count of the image information (pages)
 //   anim        the pages are animation frames (image-information flag 0x2)
@@ -14,7 +14,8 @@
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
 //   delay       milliseconds each band step takes (a slow decoder)
-// Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11 (bytes; 64-bit pictures have
+// Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11, and in 32-bit pictures alpha
+// 255 - 85 ((x + 2y) mod 4) (bytes; 64-bit pictures have
 // them times 257 in 16-bit channels red, green, blue, 65535, and 16-bit grey 1000x + 10y); 8-bit pictures use
 // index 16x + y + p into the palette (i, 255 - i, i / 2), grey ones the level of that index.
 // There is no audio or colour-profile export.
@@ -71,8 +72,8 @@ struct Picture {
     int Height() const { return Get("h", 4); }
     int Bits() const { return Get("bpp", 24); }
     int Pages() const { return Get("pages", 1); }
-    int BitsPerChannel() const { return Bits() == 24 ? 8 : Bits() == 64 ? 16 : Bits(); }
-    int Channels() const { return Bits() == 24 ? 3 : Bits() == 64 ? 4 : 1; }
+    int BitsPerChannel() const { return Bits() == 24 || Bits() == 32 ? 8 : Bits() == 64 ? 16 : Bits(); }
+    int Channels() const { return Bits() == 24 ? 3 : Bits() == 32 || Bits() == 64 ? 4 : 1; }
 };
 
 uint8_t Index(int x, int y, int page)
@@ -101,10 +102,15 @@ void Row(const Picture& picture, int y, uint8_t* out)
         const int p = picture.page;
         switch (picture.Bits()) {
         case 24:
-            out[3 * x] = static_cast<uint8_t>(37 * x + 50 * p);
-            out[3 * x + 1] = static_cast<uint8_t>(23 * y);
-            out[3 * x + 2] = static_cast<uint8_t>(x * y + 11);
+        case 32: {
+            const int bytes = picture.Bits() / 8;
+            out[bytes * x] = static_cast<uint8_t>(37 * x + 50 * p);
+            out[bytes * x + 1] = static_cast<uint8_t>(23 * y);
+            out[bytes * x + 2] = static_cast<uint8_t>(x * y + 11);
+            if (bytes == 4)
+                out[4 * x + 3] = static_cast<uint8_t>(255 - 85 * ((x + 2 * y) % 4));
             break;
+        }
         case 8:
             out[x] = Index(x, y, p);
             break;
@@ -130,13 +136,14 @@ void Row(const Picture& picture, int y, uint8_t* out)
     }
 }
 
-// Column x (from the top down) of a 24-bit page.
+// Column x (from the top down) of a 24- or 32-bit page.
 void Column(const Picture& picture, int x, uint8_t* out)
 {
-    std::vector<uint8_t> row(3 * static_cast<size_t>(picture.Width()) + 4);
+    const size_t bytes = static_cast<size_t>(picture.Bits() / 8);
+    std::vector<uint8_t> row(bytes * static_cast<size_t>(picture.Width()) + 4);
     for (int y = 0; y < picture.Height(); ++y) {
         Row(picture, y, row.data());
-        std::memcpy(out + 3 * y, row.data() + 3 * x, 3);
+        std::memcpy(out + bytes * static_cast<size_t>(y), row.data() + bytes * static_cast<size_t>(x), bytes);
     }
 }
 
