@@ -2,6 +2,8 @@
 
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -33,6 +35,25 @@ struct PngDecoder::State {
 namespace {
 
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// Beyond the file's size and its rows, what libpng's own blocks may take: its structures,
+// the inflate state and window, a palette.
+constexpr std::uint64_t kLibraryBlockBytes = 256 * 1024;
+
+// libpng's allocations: no block larger than the file (a chunk cannot be longer) or a few rows
+// of the page at the widest pixels libpng makes (16-bit RGBA), so that a length read from a
+// short file is refused (libpng then skips or fails the chunk) before its block exists.
+png_voidp BoundedMalloc(png_structp png, png_alloc_size_t size)
+{
+    const auto* state = static_cast<const PngDecoder::State*>(png_get_mem_ptr(png));
+    const std::uint64_t width = state->info ? png_get_image_width(png, state->info) : 0;
+    const std::uint64_t limit = std::max<std::uint64_t>(state->owner->DataSize(), 4 * 8 * width) + kLibraryBlockBytes;
+    return size <= limit ? std::malloc(size) : nullptr;
+}
+
+void BoundedFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
 
 // libpng reports a fatal error through this function, which must not return: it jumps back
 // to the setjmp of the call that entered the library, whose frames hold nothing to destroy.
@@ -67,14 +88,23 @@ bool ReadInfo(PngDecoder::State* s)
     return true;
 }
 
-bool SetUpTransforms(PngDecoder::State* s, bool interlaced)
+bool SetUpTransforms(PngDecoder::State* s, bool interlaced, bool alpha)
 {
     if (setjmp(png_jmpbuf(s->png)))
         return false;
     if (interlaced)
         png_set_interlace_handling(s->png);
-    // 16-bit samples arrive least significant byte first, as the deep DIBs keep them.
-    png_set_swap(s->png);
+    if (alpha) {
+        // Whatever the colour type, 8-bit blue, green, red and alpha: palettes and grey levels
+        // expanded, a transparent colour made alpha, 16-bit samples rounded.
+        png_set_expand(s->png);
+        png_set_scale_16(s->png);
+        png_set_gray_to_rgb(s->png);
+        png_set_bgr(s->png);
+    } else {
+        // 16-bit samples arrive least significant byte first, as the deep DIBs keep them.
+        png_set_swap(s->png);
+    }
     png_read_update_info(s->png, s->info);
     s->rawBytes = png_get_rowbytes(s->png, s->info);
     return true;
@@ -136,13 +166,16 @@ int32_t PngDecoder::BeginReading()
         return kIdpInternal;
     State* s = state_.get();
     s->owner = this;
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ExitOnError, IgnoreWarning);
+    s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, ExitOnError, IgnoreWarning, s, BoundedMalloc,
+                                      BoundedFree);
     if (!s->png)
         return kIdpInternal;
     s->info = png_create_info_struct(s->png);
     if (!s->info)
         return kIdpInternal;
     png_set_read_fn(s->png, s, ReadData);
+    // Nor does a compressed chunk inflate to more than the file (libpng's own limit).
+    png_set_chunk_malloc_max(s->png, source_.size + kLibraryBlockBytes);
     if (!ReadInfo(s))
         return FailureCode(*s);
     png_uint_32 width = 0, height = 0;
@@ -154,6 +187,7 @@ int32_t PngDecoder::BeginReading()
     depth_ = depth;
     colourType_ = colourType;
     interlaced_ = interlace != PNG_INTERLACE_NONE;
+    alpha_ = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
     if (width_ <= 0 || height_ <= 0)
         return kIdpCorrupt;
     return kIdpOk;
@@ -174,6 +208,8 @@ int PngDecoder::DeliveredBits() const
     const bool grey = colourType_ == PNG_COLOR_TYPE_GRAY || colourType_ == PNG_COLOR_TYPE_GRAY_ALPHA;
     if (IsDeep())
         return grey ? 16 : 64;
+    if (alpha_)
+        return 32;
     if (!grey && colourType_ != PNG_COLOR_TYPE_PALETTE)
         return 24;
     if (colourType_ == PNG_COLOR_TYPE_GRAY_ALPHA || depth_ == 2 || depth_ == 16)
@@ -191,7 +227,7 @@ int32_t PngDecoder::GetImageInfo(IdpImageInfo* info)
     info->width = width_;
     info->height = height_;
     const int bits = DeliveredBits();
-    info->channels = bits == 24 ? 3 : 1;
+    info->channels = alpha_ ? 4 : bits == 24 ? 3 : 1;
     // 16-bit samples are what a full-depth decode delivers, so they are what the page has.
     info->bitsPerChannel = depth_ == 16 ? 16 : bits / info->channels;
     info->pageCount = 1;
@@ -237,7 +273,7 @@ int32_t PngDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInf
         return result;
     deep_ = (params->flags & LVX_IDP_FULL_DEPTH) != 0;
     State* s = state_.get();
-    if (!SetUpTransforms(s, interlaced_))
+    if (!SetUpTransforms(s, interlaced_, alpha_ && !IsDeep()))
         return FailureCode(*s);
     // Deflate packs at most 1032 bytes into one: data too short to hold the rows it declares
     // is refused before anything of that size is allocated.
@@ -271,7 +307,7 @@ int32_t PngDecoder::PrepareRows(const IdpDecodeParams* params, IdpDecodeStartInf
     start->compression = IsDeep() ? (grey ? kDibGrey16 : kDibDeepRgb) : 0;
     start->paletteCount = bits <= 8 ? 1 << bits : 0;
     std::uint8_t* palette = start->palette;
-    if (colourType_ == PNG_COLOR_TYPE_PALETTE) {
+    if (bits <= 8 && colourType_ == PNG_COLOR_TYPE_PALETTE) {
         png_colorp colours = nullptr;
         int count = 0;
         png_get_PLTE(s->png, s->info, &colours, &count);
@@ -387,7 +423,10 @@ int32_t PngDecoder::PageDecodeStep(IdpDecodeStep* step)
         return result;
     }
     const std::uint8_t* raw = interlaced_ ? s->raw.get() + s->rawBytes * static_cast<std::size_t>(y) : s->raw.get();
-    ConvertRow(raw, s->delivered.get(), width_, colourType_, depth_, IsDeep());
+    if (alpha_ && !IsDeep())
+        std::memcpy(s->delivered.get(), raw, 4 * static_cast<std::size_t>(width_));
+    else
+        ConvertRow(raw, s->delivered.get(), width_, colourType_, depth_, IsDeep());
     ++s->rowsDone;
     FillRowStep(step, s->delivered.get(), y, width_, s->rowsDone, s->rowsInAll);
     if (s->progress && !s->progress(s->progressUserData, s->rowsDone, s->rowsInAll)) {

@@ -3,11 +3,12 @@
 // type and bit depth through libpng. A page is delivered as the host's formats allow:
 // palette pictures as 1-, 4- or 8-bit indices with their palette (2-bit indices widened to
 // 8), grey as 1-, 4- or 8-bit levels with a grey palette (2-bit widened to 8), colour as
-// 24-bit. Alpha (an alpha channel or tRNS) is not delivered: the host's pages have none, so
-// the colour samples go out as stored. 16-bit samples go out rounded to 8 bits, except in a
-// decode that asks for full depth (at once or band by band), which gets them whole: 16-bit
-// grey, or four 16-bit words per pixel with the fourth 65535. Gamma and colour chunks are left
-// alone.
+// 24-bit; a picture with transparency (an alpha channel or tRNS) as 32-bit blue, green, red
+// and straight alpha, as the GIF and WebP decoders deliver theirs. 16-bit samples go out
+// rounded to 8 bits, except in a decode that asks for full depth (at once or band by band),
+// which gets them whole: 16-bit grey, or four 16-bit words per pixel with the fourth 65535 (no
+// alpha). Gamma and colour chunks are left alone. No chunk may claim more bytes than the file
+// has.
 //
 // Interlaced (Adam7) pictures are delivered pass by pass as single rows in any order, each
 // row as far as the passes so far have filled it; non-interlaced pictures top-down.
@@ -31,6 +32,8 @@ public:
     int32_t PageDecodeStep(IdpDecodeStep* step) override;
     int32_t PageDecodeStop() override;
 
+    std::size_t DataSize() const { return source_.size; }
+
     struct State; // libpng's objects and the row buffers, kept out of this header
 
 private:
@@ -50,4 +53,5 @@ private:
     int depth_ = 0;
     int colourType_ = 0;
     bool interlaced_ = false;
+    bool alpha_ = false; // an alpha channel or a transparent colour
 };

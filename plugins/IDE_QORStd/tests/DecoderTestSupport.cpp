@@ -49,10 +49,11 @@ void RowColours(const std::uint8_t* row, int32_t width, int32_t bits, std::uint3
         } else if (bits == 64) {
             for (int i = 0; i < 3; ++i)
                 c[i] = static_cast<std::uint16_t>(row[8 * x + 2 * i] | row[8 * x + 2 * i + 1] << 8);
-        } else if (bits == 24) {
-            c[0] = row[3 * x + 2];
-            c[1] = row[3 * x + 1];
-            c[2] = row[3 * x];
+        } else if (bits == 24 || bits == 32) {
+            const int bytes = bits / 8;
+            c[0] = row[bytes * x + 2];
+            c[1] = row[bytes * x + 1];
+            c[2] = row[bytes * x];
         } else {
             c[0] = c[1] = c[2] = 0xFFFF; // not a depth these decoders deliver
         }

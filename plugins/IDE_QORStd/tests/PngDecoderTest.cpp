@@ -6,6 +6,7 @@
 #include "DecoderTestSupport.h"
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 
+#include "testsupport/Allocations.h"
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,12 @@ const PngCase kCases[] = {
      2,
      3,
      false,
-     8},
+     32},
     {"grey1", {"pbmmake", "-g", "13", "9"}, {"pnmtopng"}, 1, 0, false, 1},
     {"grey2", {"sh", "-c", "pgmramp -diagonal 64 40 | pnmdepth 3"}, {"pnmtopng"}, 2, 0, false, 8},
     {"grey4", {"sh", "-c", "pgmramp -diagonal 64 40 | pnmdepth 15"}, {"pnmtopng"}, 4, 0, false, 4},
     {"grey8", {"pgmramp", "-diagonal", "64", "40"}, {"pnmtopng"}, 8, 0, false, 8},
-    {"grey8-trns", {"pgmramp", "-lr", "9", "5"}, {"pnmtopng", "-force", "-transparent=rgb:80/80/80"}, 8, 0, false, 8},
+    {"grey8-trns", {"pgmramp", "-lr", "9", "5"}, {"pnmtopng", "-force", "-transparent=rgb:7f/7f/7f"}, 8, 0, false, 32},
     {"grey16", {PLASMA("37x23"), "-type", "Grayscale", "-depth", "16", "png:-"}, {}, 16, 0, false, 8},
     {"grey-alpha8",
      {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "8", "png:-"},
@@ -60,25 +61,25 @@ const PngCase kCases[] = {
      8,
      4,
      false,
-     8},
+     32},
     {"grey-alpha16",
      {PLASMA("37x23"), ALPHA_RAMP, "-type", "GrayscaleAlpha", "-depth", "16", "png:-"},
      {},
      16,
      4,
      false,
-     8},
+     32},
     {"rgb8", {PLASMA("37x23"), "-depth", "8", "PNG24:-"}, {}, 8, 2, false, 24},
     {"rgb8-trns",
-     {PLASMA("37x23"), "-colors", "300", "-depth", "8", "ppm:-"},
+     {"ppmpat", "-gingham2", "-color=rgb:ff/20/00,rgb:00/80/ff", "13", "9"},
      {"pnmtopng", "-force", "-transparent=rgb:ff/20/00"},
      8,
      2,
      false,
-     24},
+     32},
     {"rgb16", {PLASMA("37x23"), "-depth", "16", "png:-"}, {}, 16, 2, false, 24},
-    {"rgba8", {PLASMA("37x23"), ALPHA_RAMP, "-depth", "8", "PNG32:-"}, {}, 8, 6, false, 24},
-    {"rgba16", {PLASMA("37x23"), ALPHA_RAMP, "-depth", "16", "png:-"}, {}, 16, 6, false, 24},
+    {"rgba8", {PLASMA("37x23"), ALPHA_RAMP, "-depth", "8", "PNG32:-"}, {}, 8, 6, false, 32},
+    {"rgba16", {PLASMA("37x23"), ALPHA_RAMP, "-depth", "16", "png:-"}, {}, 16, 6, false, 32},
     // Interlaced, some too small for every pass to have pixels.
     {"adam7-palette4",
      {PLASMA("37x23"), "-colors", "12", "-depth", "8", "ppm:-"},
@@ -96,8 +97,8 @@ const PngCase kCases[] = {
      16,
      4,
      true,
-     8},
-    {"adam7-rgba8-7x9", {PLASMA("7x9"), ALPHA_RAMP, "-depth", "8", "-interlace", "PNG", "PNG32:-"}, {}, 8, 6, true, 24},
+     32},
+    {"adam7-rgba8-7x9", {PLASMA("7x9"), ALPHA_RAMP, "-depth", "8", "-interlace", "PNG", "PNG32:-"}, {}, 8, 6, true, 32},
     {"adam7-rgb8-1x1", {"convert", "-size", "1x1", "xc:#102030", "-interlace", "PNG", "PNG24:-"}, {}, 8, 2, true, 24},
     {"adam7-rgb8-4x1", {PLASMA("4x1"), "-interlace", "PNG", "PNG24:-"}, {}, 8, 2, true, 24},
     {"adam7-palette8-3x2", {PLASMA("3x2"), "-colors", "200", "-interlace", "PNG", "PNG8:-"}, {}, 8, 3, true, 8},
@@ -166,6 +167,37 @@ TEST_F(PngDecoding, EveryColourTypeAndDepthDecodesAsTheToolsDecodeIt)
     }
 }
 
+// Transparency, whether an alpha channel or a transparent colour, comes as the alpha of a
+// 32-bit page with the colours as stored, as pngtopnm reads them (ImageMagick the alpha:
+// pngtopnm leaves a transparent colour out).
+TEST_F(PngDecoding, TransparencyComesAsTheAlphaOfA32BitPage)
+{
+    for (const PngCase& c : kCases) {
+        if (c.deliveredBits != 32)
+            continue;
+        SCOPED_TRACE(c.name);
+        const std::string png = MakePng(c);
+        Pixels expected = ReadNetpbm(Output({"pngtopnm", png}));
+        const Pixels alpha = ReadNetpbm(Output({"convert", png, "-alpha", "extract", "-depth", "8", "pgm:-"}));
+        ASSERT_EQ(alpha.samples.size(), expected.samples.size());
+        bool someClear = false;
+        for (std::size_t p = 0; p < alpha.samples.size() / 4; ++p) {
+            expected.samples[4 * p + 3] = alpha.samples[4 * p] * expected.maxValue / alpha.maxValue;
+            someClear = someClear || alpha.samples[4 * p] < alpha.maxValue;
+        }
+        ASSERT_TRUE(someClear) << "the tool wrote no transparency";
+        expected.alpha = false; // every sample, also under transparent pixels
+        pnmtest::MemoryPicture picture(png, ReadFile(png));
+        LvxImageHandle image = Open(picture);
+        ASSERT_NE(image, nullptr);
+        // 16-bit samples: the tool keeps the high byte, the decoder rounds. (Interlaced rows come
+        // in any order; that both decodes agree is checked with the colours above.)
+        const Pixels decoded = c.interlaced ? DecodeWhole(image, 0) : DecodeBoth(image, 0);
+        EXPECT_EQ(Diff(decoded, expected, c.depth == 16 ? 1 : 0), "");
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+    }
+}
+
 TEST_F(PngDecoding, SixteenBitSamplesComeWholeWhenTheHostAsksForFullDepth)
 {
     for (const PngCase& c : kCases) {
@@ -215,8 +247,9 @@ TEST_F(PngDecoding, InformationDescribesWhatThePageDelivers)
         int32_t bitsPerChannel, channels, pageFlags;
     };
     const Info infos[] = {
-        {"palette4", 4, 1, 0}, {"palette2", 8, 1, 0}, {"grey1", 1, 1, 2},  {"grey-alpha8", 8, 1, 2},
-        {"grey16", 16, 1, 2},  {"rgba8", 8, 3, 0},    {"rgb16", 16, 3, 0}, {"rgba16", 16, 3, 0},
+        {"palette4", 4, 1, 0}, {"palette2", 8, 1, 0}, {"grey1", 1, 1, 2},  {"grey-alpha8", 8, 4, 2},
+        {"grey16", 16, 1, 2},  {"rgba8", 8, 4, 0},    {"rgb16", 16, 3, 0}, {"rgba16", 16, 4, 0},
+        {"palette2-trns", 8, 4, 0}, {"rgb8-trns", 8, 4, 0},
     };
     for (const Info& expected : infos) {
         SCOPED_TRACE(expected.name);
@@ -311,6 +344,37 @@ TEST_F(PngDecoding, ASizeTheDataCannotHoldIsRefusedBeforeItsPageIsAllocated)
     IdpDecodeOutput output{};
     EXPECT_EQ(decoder.PageDecode(&params, &output), -7);
     EXPECT_EQ(output.dib, nullptr);
+}
+
+// A text chunk that claims 256 megabytes in a file of a few hundred bytes: libpng would
+// allocate the claimed length before it found the file short.
+TEST_F(PngDecoding, AChunkLongerThanTheFileIsRefusedBeforeItIsAllocated)
+{
+    if (!testsupport::AllocationsAvailable())
+        GTEST_SKIP() << "allocations are seen only under the address sanitizer";
+    std::string bytes = ReadFile(MakePng(Case("grey8"))).substr(0, 33); // signature and header
+    std::string chunk("\0\0\0\0tEXtComment\0a few bytes", 4 + 4 + 19);
+    PutBig32(chunk, 0, 0x10000000);
+    bytes += chunk;
+    ASSERT_LT(bytes.size(), 100u);
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        int32_t result = 0;
+        const auto record = testsupport::RecordAllocations([&] {
+            pnmtest::MemoryPicture picture("/p/long-chunk.png", bytes);
+            PngDecoder decoder(picture.record);
+            IdpImageInfo info{};
+            result = decoder.GetImageInfo(&info);
+            if (result == 0 && whole) {
+                IdpDecodeParams params{};
+                IdpDecodeOutput output{};
+                result = decoder.PageDecode(&params, &output);
+                std::free(output.dib);
+            }
+        });
+        EXPECT_NE(result, 0);
+        EXPECT_LT(record.largest, std::size_t{1} << 20);
+    }
 }
 
 TEST_F(PngDecoding, DamagedPngFilesGiveAnErrorOrAPictureNeverACrash)
