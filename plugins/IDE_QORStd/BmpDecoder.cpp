@@ -122,7 +122,10 @@ int32_t BmpDecoder::ReadFileHeader()
         }
         for (int i = 0; i < 3; ++i)
             h.masks[i] = Get32(info + 40 + 4 * i);
-        if (h.bits == 16 && ((h.masks[0] | h.masks[1] | h.masks[2]) >> 16) != 0)
+        // Headers from 56 bytes on carry an alpha mask as well.
+        if (h.headerSize >= 56)
+            h.masks[3] = Get32(info + 52);
+        if (h.bits == 16 && ((h.masks[0] | h.masks[1] | h.masks[2] | h.masks[3]) >> 16) != 0)
             return kIdpCorrupt;
     } else if (h.bits == 16) {
         h.masks[0] = 0x7C00;
@@ -179,7 +182,7 @@ int32_t BmpDecoder::GetImageInfo(IdpImageInfo* info)
     std::memcpy(&info->formatCode, "BMP", 4);
     info->width = header_.width;
     info->height = header_.height;
-    info->channels = header_.bits <= 8 ? 1 : 3;
+    info->channels = header_.bits <= 8 ? 1 : header_.masks[3] != 0 ? 4 : 3;
     info->bitsPerChannel = header_.bits <= 8 ? header_.bits : 8;
     info->pageCount = 1;
     return kIdpOk;
@@ -278,12 +281,15 @@ int32_t BmpDecoder::ReadRawRow(std::uint8_t* row)
         std::memcpy(out, row, 3 * width);
         return kIdpOk;
     }
-    const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
-    for (std::size_t x = 0; x < width; ++x) {
+    const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]);
+    const std::size_t bytes = h.masks[3] != 0 ? 4 : 3;
+    for (std::size_t x = 0; x < width; ++x, out += bytes) {
         const std::uint32_t pixel = h.bits == 16 ? Get16(row + 2 * x) : Get32(row + 4 * x);
-        out[3 * x] = blue.Value(pixel);
-        out[3 * x + 1] = green.Value(pixel);
-        out[3 * x + 2] = red.Value(pixel);
+        out[0] = blue.Value(pixel);
+        out[1] = green.Value(pixel);
+        out[2] = red.Value(pixel);
+        if (bytes == 4)
+            out[3] = alpha.Value(pixel);
     }
     return kIdpOk;
 }

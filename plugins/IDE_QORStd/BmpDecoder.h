@@ -4,9 +4,9 @@
 // 124-byte information headers; 1, 4, 8, 16, 24 and 32 bits per pixel; uncompressed,
 // BI_RLE4, BI_RLE8 and BI_BITFIELDS; rows stored bottom-up or top-down. Indexed pictures are
 // delivered as indices with their palette (the declared entries, the rest black), the others
-// as 24-bit colour; a channel of n bits becomes value * 255 / (2^n - 1), rounded down. An
-// alpha mask is not delivered: the host's pages have none. Rows go out in the file's order,
-// bottom-up or top-down.
+// as 24-bit colour, or as 32-bit colour with alpha when a bit-field header of 56 bytes or more
+// has an alpha mask; a channel of n bits becomes value * 255 / (2^n - 1), rounded down. Rows
+// go out in the file's order, bottom-up or top-down.
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
@@ -35,7 +35,7 @@ public:
         bool topDown = false;
         int bits = 0;
         std::uint32_t compression = 0;
-        std::uint32_t masks[3] = {};        // red, green, blue, for 16 and 32 bits
+        std::uint32_t masks[4] = {};        // red, green, blue, alpha (0: none), for 16 and 32 bits
         int paletteCount = 0;               // the entries read: those declared, at most 256
         std::uint8_t palette[256 * 4] = {}; // blue, green, red, 0
     };
@@ -49,7 +49,7 @@ private:
     int32_t ReadRawRow(std::uint8_t* row);
     int32_t DecodeRunRow(std::uint8_t* row);
     bool NextByte(std::uint8_t* byte);
-    int DeliveredBits() const { return header_.bits <= 8 ? header_.bits : 24; }
+    int DeliveredBits() const { return header_.bits <= 8 ? header_.bits : header_.masks[3] != 0 ? 32 : 24; }
 
     Header header_;
     bool headerRead_ = false;

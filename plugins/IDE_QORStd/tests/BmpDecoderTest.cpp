@@ -70,11 +70,11 @@ const BmpCase kCases[] = {
     {"v5-565", "convert \"$1\" -define bmp:subtype=RGB565 bmp:-", 124, 16, 3, 24, false},
     {"v5-555", "convert \"$1\" -define bmp:subtype=RGB555 bmp:-", 124, 16, 3, 24, false},
     {"v5-argb4444", "convert \"$1\" -alpha set -channel A -fx i/w +channel -define bmp:subtype=ARGB4444 bmp:-", 124, 16,
-     3, 24, false},
+     3, 32, false},
     {"v5-argb1555", "convert \"$1\" -alpha set -channel A -fx i/w +channel -define bmp:subtype=ARGB1555 bmp:-", 124, 16,
-     3, 24, false},
+     3, 32, false},
     {"v5-argb8888", "convert \"$1\" -alpha set -channel A -fx i/w +channel -define bmp:subtype=ARGB8888 bmp:-", 124, 32,
-     3, 24, false},
+     3, 32, false},
 };
 
 const BmpCase& Case(const char* name)
@@ -227,6 +227,31 @@ TEST_F(BmpDecoding, EveryHeaderDepthAndCompressionDecodesAsTheToolsDecodeIt)
         DecodeBothWays(std::string(c.name) + ".bmp", bytes, &whole, &bands);
         EXPECT_EQ(whole.bits, c.deliveredBits);
         ExpectBothWays(whole, bands, expected, 2u); // stored bottom-up, delivered bottom-up
+    }
+}
+
+// An alpha mask comes as the alpha of a 32-bit page, as ImageMagick reads it (both decodes
+// deliver the same row bytes, checked above). ImageMagick widens fields of 4 and 5 bits by
+// shifting, the decoder by scaling as bmptopnm does: only the alpha is compared, of masks
+// whose widths both read alike.
+TEST_F(BmpDecoding, AnAlphaMaskComesAsTheAlphaOfA32BitPage)
+{
+    for (const char* name : {"v5-argb1555", "v5-argb8888"}) {
+        SCOPED_TRACE(name);
+        const std::string bmp = work_.file(std::string(name) + ".bmp");
+        std::ofstream(bmp, std::ios::binary) << MakeBmp(Case(name));
+        const Pixels expected = ReadNetpbm(Output({"convert", bmp, "-depth", "8", "pam:-"}));
+        ASSERT_TRUE(expected.alpha);
+        pnmtest::MemoryPicture picture(bmp, ReadFile(bmp));
+        LvxImageHandle image = Open(picture);
+        ASSERT_NE(image, nullptr);
+        Pixels decoded = DecodeWhole(image, 0);
+        ASSERT_EQ(decoded.samples.size(), expected.samples.size());
+        int differ = 0;
+        for (std::size_t i = 3; i < decoded.samples.size(); i += 4)
+            differ += decoded.samples[i] != expected.samples[i];
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
     }
 }
 
@@ -427,7 +452,7 @@ TEST_F(BmpDecoding, InformationDescribesWhatThePageDelivers)
         int32_t bitsPerChannel, channels;
     };
     for (const Info& expected : {Info{"win1", 1, 1}, Info{"bmp3-4", 4, 1}, Info{"os2-8", 8, 1}, Info{"v5-565", 8, 3},
-                                 Info{"v5-argb8888", 8, 3}}) {
+                                 Info{"v5-argb8888", 8, 4}}) {
         SCOPED_TRACE(expected.name);
         const std::string bytes = MakeBmp(Case(expected.name));
         pnmtest::MemoryPicture picture(expected.name, bytes);
