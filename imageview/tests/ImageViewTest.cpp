@@ -24,6 +24,35 @@ TEST_F(ViewTest, PnmPageAtOneHundredPercentIsThePicturesPixels)
     EXPECT_EQ(wrong, 0);
 }
 
+// A page with alpha shows over the view's background: a wholly transparent pixel is the
+// background, an opaque one the picture's colour, at 100 % and fitted into a smaller window.
+TEST_F(ViewTest, APageWithAlphaShowsOverTheBackground)
+{
+    view_->SetBackgroundColor(QColor(10, 200, 30));
+    ASSERT_TRUE(ShowAndLoad(Script("w=8 h=6 bpp=32")));
+    QImage shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(8, 6));
+    // Alpha is 255 - 85 ((x + 2y) mod 4): (3, 0) and (1, 1) are clear, (0, 0) and (2, 1) opaque.
+    EXPECT_EQ(shown.pixel(3, 0) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, qRgb(11, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(2, 1) & 0xFFFFFF, qRgb(13, 23, 74) & 0xFFFFFF);
+
+    // Fitted to half the size, a pixel inside the picture stands for source pixels whose alphas
+    // are 255, 170, 85 and 0 (the scaler samples the edges apart): half of it is the
+    // background, so its green is at least half of the background's.
+    view_->SetBackgroundColor(QColor(0, 255, 0));
+    view_->SetDisplaySize(40, 30);
+    ASSERT_TRUE(ShowAndLoad(Script("w=80 h=60 bpp=32")));
+    shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    int dark = 0;
+    for (int y = 1; y < 30; ++y)
+        for (int x = 1; x < 40; ++x)
+            dark += qGreen(shown.pixel(x, y)) < 120;
+    EXPECT_EQ(dark, 0);
+}
+
 TEST_F(ViewTest, ScrolledPageShowsThePartAtTheOrigin)
 {
     owner_->resize(40, 30);

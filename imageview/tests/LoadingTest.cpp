@@ -24,7 +24,8 @@ QRgb ScriptColour(int x, int y)
 }
 
 // Rows of the page's bitmap that hold decoded pixels (the scripted rows are never black, since
-// their red is at least 11); read while the thread may still write other rows.
+// their red is at least 11); read only when no decode thread writes them (while one does, the
+// view's LoadedRows is what may be read).
 int DecodedRows(Image& image)
 {
     DIBSECTION section{};
@@ -154,16 +155,17 @@ TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)
         Image* image = Script("w=16 h=400 delay=40");
         view_->SetImage(image, kSetImageOwned, 0);
         view_->StartLoading(0, rowsPerStep);
-        ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 3; }, 30000));
+        ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 3; }, 30000));
         // While the thread decodes, the image is not stepped from here.
         EXPECT_EQ(view_->DecodeRows(5, true), 0);
         EXPECT_EQ(view_->DecodeForTime(50, true), 0);
-        const int before = DecodedRows(*image);
+        const int before = view_->LoadedRows();
         view_->StopLoading();
         EXPECT_FALSE(view_->IsLoading());
         const int after = DecodedRows(*image);
-        // The step under way when the stop came, and at most one begun just before it.
-        EXPECT_LE(after - before, 2);
+        // The step under way when the stop came, at most one begun just before it, and one the
+        // view had not yet heard of.
+        EXPECT_LE(after - before, 3);
         EXPECT_LT(after, 400);
         // The page keeps what was decoded and is not decoded again.
         EXPECT_TRUE(image->IsPageReady(0));
@@ -187,7 +189,7 @@ TEST_F(LoadingTest, TheDecodeThreadRunsAtTheGivenPriority)
         view_->SetImage(image, kSetImageOwned, 0);
         const std::set<DWORD> before = ProcessThreads();
         view_->StartLoading(c.priority, 1);
-        ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 2; }, 30000));
+        ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 2; }, 30000));
         std::vector<int> nices;
         for (const DWORD id : ProcessThreads())
             if (!before.count(id))
@@ -230,7 +232,7 @@ TEST_F(LoadingTest, ChangingTheImageWhileLoadingStopsTheThreadFirst)
     Image* slow = Script("w=16 h=400 delay=20");
     view_->SetImage(slow, kSetImageOwned, 0);
     view_->StartLoading(0, kRowsTimeSliced);
-    ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*slow) >= 2; }, 30000));
+    ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 2; }, 30000));
     // The old image is deleted by the view as soon as the thread has ended.
     ASSERT_TRUE(ShowAndLoad(Pnm(20, 10)));
     EXPECT_EQ(GrabView().pixel(3, 4) & 0xFFFFFF, FixtureColour(3, 4) & 0xFFFFFF);
@@ -266,11 +268,11 @@ TEST_F(LoadingTest, ZoomingPastTheDecodedSizeDecodesAgainOverTheLowerResolution)
     view_->SetZoom(1.0);
     ASSERT_TRUE(view_->IsLoading());
     view_->CenterImageWindow();
-    ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 20; }, 30000));
+    ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 20; }, 30000));
     uitest::RunPending();
     // Below the rows decoded so far the lower resolution shows, not the background.
     const QImage partial = GrabView();
-    if (DecodedRows(*image) < 140) {
+    if (view_->LoadedRows() < 140) {
         EXPECT_NE(partial.pixel(50, 140) & 0xFFFFFF, qRgb(255, 0, 255) & 0xFFFFFF);
     }
     ASSERT_TRUE(WaitForEnd());
@@ -306,7 +308,7 @@ TEST_F(LoadingTest, ChangingThePageWhileLoadingLeavesThePartlyDecodedPageComplet
     Image* image = Script("w=16 h=300 pages=2 delay=10");
     view_->SetImage(image, kSetImageOwned, 0);
     view_->StartLoading(0, 1);
-    ASSERT_TRUE(uitest::RunUntil([&] { return DecodedRows(*image) >= 3; }, 30000));
+    ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 3; }, 30000));
     view_->GoToPage(1);
     EXPECT_FALSE(view_->IsLoading());
     EXPECT_EQ(view_->GetShownPage(), 1);

@@ -37,6 +37,13 @@ public:
         posted.insert(posted.end(), bands.begin(), bands.end());
     }
     void OnSelectionMade() override { ++selectionsMade; }
+    // The rows of the shown page that the loading reported decoded: what painting reads while
+    // the decode thread writes the rows after them.
+    int LoadedRows()
+    {
+        std::lock_guard<std::mutex> lock(validLock_);
+        return validKnown_ ? valid_.bottom - valid_.top : 0;
+    }
     void OnClickInSelection() override { ++clicksInSelection; }
 
     QRegion painted;

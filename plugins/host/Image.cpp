@@ -121,7 +121,12 @@ int Image::Open()
 {
     if (handle_ || !source_)
         return -2;
-    info_.formatCode = kInfoReading;
+    IdpImageInfo read;
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        info_.formatCode = kInfoReading;
+        read = info_;
+    }
     if (!source_->Open())
         return -200;
     int nameOnly = 0;
@@ -137,11 +142,17 @@ int Image::Open()
     if (!decoder)
         return -6;
     decoder_ = decoder;
-    const int32_t pageCount = info_.pageCount;
-    const LONG result = decoder_->GetImageInfo(handle_, &info_);
+    const int32_t pageCount = read.pageCount;
+    const LONG result = decoder_->GetImageInfo(handle_, &read);
+    {
+        // The information is read beside a thread that may ask for it (see the class comment).
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        info_ = read;
+        if (result == 0)
+            info_.pageCount = std::max(pageCount, info_.pageCount);
+    }
     if (result != 0)
         return result;
-    info_.pageCount = std::max(pageCount, info_.pageCount);
     ReadPageInfo(0);
     return 0;
 }
@@ -261,7 +272,12 @@ void Image::Reset(bool forget)
 
 void Image::ReadInfoIfNeeded()
 {
-    if (info_.formatCode != kInfoUnread || handle_)
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        if (info_.formatCode != kInfoUnread)
+            return;
+    }
+    if (handle_)
         return;
     lastResult_ = Open();
     Close();
@@ -270,18 +286,22 @@ void Image::ReadInfoIfNeeded()
 DWORD Image::GetFormatCode()
 {
     ReadInfoIfNeeded();
+    std::lock_guard<std::mutex> lock(pagesLock_);
     return info_.formatCode;
 }
 
 DWORD Image::GetInfoFlags()
 {
     ReadInfoIfNeeded();
+    std::lock_guard<std::mutex> lock(pagesLock_);
     return info_.flags;
 }
 
 int Image::GetPageCount()
 {
     ReadInfoIfNeeded();
+    // An all-pages decode raises the count on its thread as it reads further pages.
+    std::lock_guard<std::mutex> lock(pagesLock_);
     return info_.pageCount;
 }
 
@@ -593,7 +613,7 @@ int Image::Decode(const DecodeOptions& options)
         return 0;
     }
     renderer_ = std::make_unique<ImageRenderer>(decoder_, handle_);
-    int page = options.allPages ? 0 : currentPage_;
+    int page = options.allPages ? 0 : currentPage_.load();
     const int read = ReadPageInfo(page);
     if (read != 0) {
         lastResult_ = read;
@@ -687,12 +707,13 @@ int Image::DecodeStep(int n, std::vector<RECT>* rects)
         Close();
         return 1;
     }
+    // The current page moves on with the table locked, as the view reads both together.
     std::int32_t countBefore;
     {
         std::lock_guard<std::mutex> lock(pagesLock_);
         countBefore = pages_.GetCount();
+        ++currentPage_;
     }
-    ++currentPage_;
     if (PreparePage() == 1)
         return 1;
     // The pages ran out: the decode ends on the last page that exists.
@@ -706,8 +727,8 @@ int Image::DecodeStep(int n, std::vector<RECT>* rects)
             DeleteImagePage(failed);
         }
         info_.pageCount = pages_.GetCount();
+        --currentPage_;
     }
-    --currentPage_;
     if (renderer_) {
         renderer_.reset();
         StopClock();

@@ -11,8 +11,9 @@
 //
 // Threads: one thread drives an image at a time. While a decode thread runs DecodeStep, the
 // user-interface thread may read the page table and the page records (GetPageTableCount,
-// GetPage, GetPageBitmap, GetPagePalette, GetPageDib); the decode's own state (progress,
-// decoded rectangle) stays with the decoding thread. The page table and every change of a
+// GetPage, GetPageBitmap, GetPagePalette, GetPageDib, IsPageReady, the display sizes and
+// scales), the page count and the current page, which an all-pages decode moves on; the
+// decode's own state (progress, decoded rectangle) stays with the decoding thread. The page table and every change of a
 // page's handles and flags are guarded by the image's page lock, so such a reader always sees
 // a whole table and whole records. A page record stays where it is until the page is freed by Reset or the
 // destructor; the owner stops the decode thread before either.
@@ -25,6 +26,7 @@
 #include "plugins/host/PageData.h"
 #include "plugins/host/PageRenderer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -119,7 +121,7 @@ public:
     int ReadPageInfo(int n);
     int LoadAllPageInfo();
     int SetCurrentPage(int n);
-    int GetCurrentPage() const { return currentPage_; }
+    int GetCurrentPage() const { return currentPage_.load(); }
     void Reset(bool forget);
     int GetLastResult() const { return lastResult_; }
     ID_PlugIn* GetDecoder() const { return decoder_; }
@@ -195,7 +197,7 @@ public:
     bool GetColorProfile(const char* targetPath) override;
 
 private:
-    int PageIndex(int n) const { return n < 0 ? currentPage_ : n; }
+    int PageIndex(int n) const { return n < 0 ? currentPage_.load() : n; }
     ImagePage* PageLocked(int n) const;
     void ReadInfoIfNeeded();
     RenderParams MakeParams(const DecodeOptions& options, int page, bool decoderRequest);
@@ -222,7 +224,9 @@ private:
     bool clockRunning_ = false;
     DWORD decodeTime_ = 0;
     int lastResult_ = 0;
-    int currentPage_ = 0;
+    // Moved on by an all-pages decode on its thread while the view reads it (under pagesLock_
+    // there, so that it moves together with the table).
+    std::atomic<int> currentPage_{0};
 
     mutable std::mutex pagesLock_;
     Table<ImagePage> pages_;

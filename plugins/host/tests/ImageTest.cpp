@@ -520,13 +520,20 @@ TEST_F(LoadedImage, PagesDecodeWhileAnotherThreadReadsThePageTable)
         std::atomic<int> seen{0};
         ASSERT_EQ(image->GetPageCount(), 1);
         std::thread reader([&] {
-            // At least one pass, also when the decode ends before the thread runs.
+            // At least one pass, also when the decode ends before the thread runs. What the
+            // image view reads while the frames arrive: the table, the page count, the current
+            // page and whether the next frame is ready, and what painting a page reads.
             do {
                 const int count = image->GetPageTableCount();
                 for (int i = 0; i < count; ++i)
                     if (ImagePage* page = image->GetPage(i))
                         seen += page->info.width == 3 ? 1 : 0;
                 image->GetPageBitmap(count - 1);
+                const int next = (image->GetCurrentPage() + 1) % std::max(1, image->GetPageCount());
+                if (image->IsPageReady(next))
+                    image->GetPageBitmap(next);
+                image->GetDecodedScaleX(next);
+                image->GetDisplayWidth(next);
             } while (!done.load());
         });
         DecodeOptions options;
