@@ -138,6 +138,18 @@ bool JoinCommandLine(const std::vector<std::string>& arguments, std::string* tex
     return true;
 }
 
+std::vector<std::string> WithAbsolutePaths(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> result;
+    result.reserve(arguments.size());
+    for (const std::string& argument : arguments) {
+        const std::string absolute =
+            argument.empty() || argument.front() == '/' ? std::string() : files::AbsolutePath(argument);
+        result.push_back(absolute.empty() ? argument : absolute);
+    }
+    return result;
+}
+
 int CommandLine::Refuse(UINT textId, const std::string& detail, UINT icon)
 {
     const char* format = FindResourceString(AppInstance(), textId);

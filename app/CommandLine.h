@@ -58,6 +58,10 @@ std::vector<std::string> SplitCommandLine(const std::string& text);
 // The arguments as one command-line text (arguments with blanks, or empty ones, in double
 // quotes). False, with *refused set to the argument, when an argument holds a double quote.
 bool JoinCommandLine(const std::vector<std::string>& arguments, std::string* text, std::string* refused = nullptr);
+// The arguments with every path (an argument that is not a switch, so a folder after "/sync"
+// as well) made absolute against this process's working folder, so that another process
+// finds the same files; switches and absolute paths (both begin with "/") stay as given.
+std::vector<std::string> WithAbsolutePaths(const std::vector<std::string>& arguments);
 
 class CommandLine : public ICommandLine {
 public:

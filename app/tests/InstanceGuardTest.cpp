@@ -8,7 +8,9 @@
 #include "app/InstanceGuard.h"
 #include "core/RegKey.h"
 #include "platform/sync/NamedSync.h"
+#include "testsupport/TempDir.h"
 
+#include <filesystem>
 #include <memory>
 
 using apptest::AppFixture;
@@ -76,6 +78,30 @@ TEST_F(InstanceGuardFixture, LaterStartsQueueUntilStartUpIsCompleteInTheOrderWri
     EXPECT_TRUE(ran.empty()) << "nothing runs before start-up is complete";
     first->StartupComplete();
     EXPECT_EQ(ran, (std::vector<std::string>{"one", "\"two words\"", "three"}));
+    first->Stop();
+}
+
+// A later start in another working folder: the running instance resolves nothing against its
+// own folder, so the paths arrive absolute; switches stay as typed.
+TEST_F(InstanceGuardFixture, ALaterStartHandsItsPathsOverAbsolute)
+{
+    std::vector<std::string> ran;
+    auto first = FirstGuard(&ran);
+    testsupport::TempDir trip;
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(trip.path());
+    {
+        SingleInstanceGuard later(nullptr);
+        EXPECT_FALSE(later.SetUp(kRoot, {"photo.jpg", "/fullscreen", "sub/../two words.png", "/seq:forward", "/sync",
+                                         "days", "/tmp/already.jpg"}));
+        later.Stop();
+    }
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(WriterAllowed());
+    first->StartupComplete();
+    const std::string dir = trip.path();
+    EXPECT_EQ(ran, std::vector<std::string>{dir + "/photo.jpg /fullscreen \"" + dir + "/two words.png\" /seq:forward /sync " +
+                                             dir + "/days /tmp/already.jpg"});
     first->Stop();
 }
 
