@@ -1,7 +1,10 @@
 #include "platform/files/ReadOnlyFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,4 +59,60 @@ std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);
+}
+
+LONG FileBlock::Open(const std::string& path, std::uint64_t offset, std::uint64_t size, std::uint64_t largest)
+{
+    Close();
+    LONG opened = file_.Open(path);
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    std::uint64_t fileSize = 0;
+    if (!file_.GetSize(&fileSize) || fileSize <= offset) {
+        file_.Close();
+        return ERROR_READ_FAULT;
+    }
+    std::uint64_t length = fileSize - offset;
+    if (size != 0 && size < length)
+        length = size;
+    if (length > largest || length > SIZE_MAX / 2) {
+        file_.Close();
+        return ERROR_FILE_TOO_LARGE;
+    }
+    void* block = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) {
+        file_.Close();
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    block_ = static_cast<std::uint8_t*>(block);
+    reserved_ = length;
+    offset_ = offset;
+    size_ = length;
+    available_ = 0;
+    return ERROR_SUCCESS;
+}
+
+void FileBlock::Close()
+{
+    if (block_)
+        ::munmap(block_, static_cast<std::size_t>(reserved_));
+    block_ = nullptr;
+    reserved_ = size_ = available_ = offset_ = 0;
+    file_.Close();
+}
+
+bool FileBlock::Ensure(std::uint64_t end)
+{
+    if (end <= available_)
+        return true;
+    if (!block_ || end > size_)
+        return false;
+    // A piece at least, so that decoders asking a few bytes at a time cost few reads.
+    const std::uint64_t target = std::min(size_, std::max(end, available_ + kReadPiece));
+    const std::int64_t read = file_.ReadAt(offset_ + available_, block_ + available_,
+                                           static_cast<std::size_t>(target - available_));
+    if (read > 0)
+        available_ += static_cast<std::uint64_t>(read);
+    return available_ >= end;
 }

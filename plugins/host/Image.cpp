@@ -127,8 +127,10 @@ int Image::Open()
         info_.formatCode = kInfoReading;
         read = info_;
     }
+    // A file larger than a decoder can take is the family's "too large" (-8); any other
+    // source that cannot open is the loaded image's -200.
     if (!source_->Open())
-        return -200;
+        return source_->GetOpenError() == ERROR_FILE_TOO_LARGE ? -8 : -200;
     int nameOnly = 0;
     const char* name = source_->GetName(&nameOnly);
     record_.name = name;

@@ -1,8 +1,6 @@
 #include "plugins/host/ImageSource.h"
 
 #include "core/PathUtils.h"
-#include "platform/base/LargeBlock.h"
-#include "platform/files/ReadOnlyFile.h"
 #include "platform/shell/Shell.h"
 
 #include <cstdlib>
@@ -43,48 +41,29 @@ void FileImageSource::FollowShortcut()
         SetName(target.path.c_str());
 }
 
-LONG FileImageSource::ReadRange()
-{
-    ReadOnlyFile file;
-    const LONG opened = file.Open(path_);
-    if (opened != ERROR_SUCCESS)
-        return opened;
-    std::uint64_t fileSize = 0;
-    if (!file.GetSize(&fileSize) || fileSize <= offset_)
-        return ERROR_READ_FAULT;
-    std::uint64_t length = fileSize - offset_;
-    if (requestedSize_ != 0 && requestedSize_ < length)
-        length = requestedSize_;
-    if (length > kMaxImageSourceBytes || length > SIZE_MAX)
-        return ERROR_FILE_TOO_LARGE;
-    auto* block = static_cast<BYTE*>(AllocateLargeBlock(static_cast<std::size_t>(length)));
-    if (!block)
-        return ERROR_NOT_ENOUGH_MEMORY;
-    const std::int64_t read = file.ReadAt(offset_, block, static_cast<std::size_t>(length));
-    if (read <= 0) {
-        FreeLargeBlock(block);
-        return ERROR_READ_FAULT;
-    }
-    // A file that shrank since its size was read gives what is still there.
-    block_ = block;
-    data_ = block;
-    size_ = static_cast<std::uint64_t>(read);
-    available_ = size_;
-    return ERROR_SUCCESS;
-}
-
 int FileImageSource::Open()
 {
     Close();
     FollowShortcut();
-    openError_ = ReadRange();
-    return openError_ == ERROR_SUCCESS ? 1 : 0;
+    openError_ = block_.Open(path_, offset_, requestedSize_, kMaxImageSourceBytes);
+    if (openError_ != ERROR_SUCCESS)
+        return 0;
+    data_ = block_.Data();
+    size_ = block_.Size();
+    available_ = block_.Available();
+    return 1;
+}
+
+int FileImageSource::EnsureAvailable(std::uint64_t n)
+{
+    const bool there = block_.Ensure(n);
+    available_ = block_.Available();
+    return there ? 1 : 0;
 }
 
 void FileImageSource::Close()
 {
-    FreeLargeBlock(block_);
-    block_ = nullptr;
+    block_.Close();
     data_ = nullptr;
     size_ = 0;
     available_ = 0;

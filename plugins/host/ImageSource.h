@@ -4,25 +4,25 @@
 // may read now); a decoder that needs more asks through ImageSourceReadCallback. Sizes are
 // 64-bit.
 //
-// The file source reads the picture into its own block when it opens (never a mapping of the
-// file), so a file that shrinks or changes while a decoder reads it cannot fault the program:
-// a file that shrank simply gives fewer bytes.
+// The file source reads only what the decoder asks for: its block is reserved at the picture's
+// size when it opens and filled from the file as the read callback asks (never a mapping of
+// the file), so asking a large picture for its page count reads its first bytes, and a file
+// that shrinks or changes while a decoder reads it cannot fault the program: a file that
+// shrank simply gives fewer bytes.
 //
 // Threads: a source belongs to one loaded image and is used on whichever thread uses that
 // image at the time; it holds no locks.
 
+#include "platform/base/Errors.h"
 #include "platform/base/Types.h"
+#include "platform/files/ReadOnlyFile.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // The largest picture a source hands to a decoder; larger files are refused with
-// ERROR_FILE_TOO_LARGE rather than read.
+// ERROR_FILE_TOO_LARGE (the loaded image answers the decoder family's -8).
 constexpr std::uint64_t kMaxImageSourceBytes = std::uint64_t{1} << 36;
-
-enum : LONG {
-    ERROR_FILE_TOO_LARGE = 223,
-};
 
 class ImageSource {
 public:
@@ -40,6 +40,8 @@ public:
     // file the bytes come from.
     virtual const char* GetName(int* nameOnly);
     virtual void SetName(const char*) {}
+    // Why the last Open failed (ERROR_SUCCESS after a successful one).
+    virtual LONG GetOpenError() const { return ERROR_SUCCESS; }
 
     const BYTE* GetData() const { return data_; }
     std::uint64_t GetSize() const { return size_; }
@@ -58,22 +60,23 @@ public:
     ~FileImageSource() override;
 
     int Open() override;
+    // Reads the file as far as n bytes (at least FileBlock::kReadPiece more at a time).
+    int EnsureAvailable(std::uint64_t n) override;
     void Close() override;
     const char* GetName(int* nameOnly) override;
     void SetName(const char* text) override;
 
-    // Why the last Open failed: ERROR_SUCCESS, an error of ReadOnlyFile::Open,
-    // ERROR_FILE_TOO_LARGE, ERROR_NOT_ENOUGH_MEMORY or ERROR_READ_FAULT (also an empty range).
-    LONG GetOpenError() const { return openError_; }
+    // ERROR_SUCCESS, an error of ReadOnlyFile::Open, ERROR_FILE_TOO_LARGE,
+    // ERROR_NOT_ENOUGH_MEMORY or ERROR_READ_FAULT (also an empty range).
+    LONG GetOpenError() const override { return openError_; }
 
 private:
     void FollowShortcut();
-    LONG ReadRange();
 
     char* path_ = nullptr;
     std::uint64_t offset_ = 0;
     std::uint64_t requestedSize_ = 0;
-    BYTE* block_ = nullptr;
+    FileBlock block_;
     LONG openError_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,7 +39,10 @@ TEST(FileImageSource, OpensTheRangeAskedForAndReopensAfterClose)
     FileImageSource source(path.c_str(), 1000, 0);
     ASSERT_EQ(source.Open(), 1);
     EXPECT_EQ(source.GetSize(), 4000u);
+    EXPECT_EQ(source.GetAvailable(), 0u);
+    EXPECT_EQ(source.EnsureAvailable(4000), 1);
     EXPECT_EQ(source.GetAvailable(), 4000u);
+    EXPECT_EQ(source.EnsureAvailable(4001), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(source.GetData()), 4000), bytes.substr(1000));
     source.Close();
     EXPECT_EQ(source.GetData(), nullptr);
@@ -51,6 +55,7 @@ TEST(FileImageSource, OpensTheRangeAskedForAndReopensAfterClose)
 
     FileImageSource part(path.c_str(), 10, 20);
     ASSERT_EQ(part.Open(), 1);
+    EXPECT_EQ(ImageSourceReadCallback(&part, 20, nullptr), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(part.GetData()), 20), bytes.substr(10, 20));
 }
 
@@ -89,12 +94,50 @@ TEST(FileImageSource, ReadsPastFourGibibytesAndRefusesWhatIsTooLarge)
     FileImageSource tail(path.c_str(), fourGiB + 1000, 0);
     ASSERT_EQ(tail.Open(), 1);
     EXPECT_EQ(tail.GetSize(), 4000u);
+    ASSERT_EQ(tail.EnsureAvailable(4), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail.GetData()), 4), "tail");
 
     fs::resize_file(path, kMaxImageSourceBytes + 1);
     FileImageSource whole(path.c_str(), 0, 0);
     EXPECT_EQ(whole.Open(), 0);
     EXPECT_EQ(whole.GetOpenError(), ERROR_FILE_TOO_LARGE);
+}
+
+// Opening reads nothing; the bytes a decoder asks for are read a piece at a time, so that a
+// question about a large picture reads its start, and a file that shrank gives what is left.
+TEST(FileImageSource, ReadsOnlyWhatIsAskedFor)
+{
+    TempDir dir;
+    const std::string path = dir.file("large.bin");
+    const std::string bytes = Bytes(5 * 1024 * 1024);
+    Write(path, bytes);
+    FileImageSource source(path.c_str(), 0, 0);
+    ASSERT_EQ(source.Open(), 1);
+    EXPECT_EQ(source.GetSize(), bytes.size());
+    EXPECT_EQ(source.GetAvailable(), 0u);
+    size_t available = 0;
+    EXPECT_EQ(ImageSourceReadCallback(&source, 100, &available), 1);
+    EXPECT_EQ(available, FileBlock::kReadPiece);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(source.GetData()), 100), bytes.substr(0, 100));
+    EXPECT_EQ(source.EnsureAvailable(3 * 1024 * 1024 + 1), 1);
+    EXPECT_EQ(source.GetAvailable(), 3u * 1024 * 1024 + 1);
+    EXPECT_EQ(std::memcmp(source.GetData(), bytes.data(), source.GetAvailable()), 0);
+
+    // Cut short while open: the bytes that are gone cannot be had, nothing faults.
+    fs::resize_file(path, 4 * 1024 * 1024);
+    EXPECT_EQ(source.EnsureAvailable(bytes.size()), 0);
+    EXPECT_EQ(source.GetAvailable(), 4u * 1024 * 1024);
+    source.Close();
+
+    // Opening a file far larger than memory costs nothing until it is read.
+    const std::string huge = dir.file("huge.bin");
+    Write(huge, "head");
+    fs::resize_file(huge, std::uint64_t{40} << 30);
+    FileImageSource sparse(huge.c_str(), 0, 0);
+    ASSERT_EQ(sparse.Open(), 1);
+    EXPECT_EQ(sparse.GetSize(), std::uint64_t{40} << 30);
+    ASSERT_EQ(sparse.EnsureAvailable(4), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sparse.GetData()), 4), "head");
 }
 
 TEST(FileImageSource, FollowsDesktopLinksAndReadsUnreadableLinksThemselves)
@@ -107,6 +150,7 @@ TEST(FileImageSource, FollowsDesktopLinksAndReadsUnreadableLinksThemselves)
     fs::rename(dir.file("link.desktop"), link);
     FileImageSource linked(link.c_str(), 0, 0);
     ASSERT_EQ(linked.Open(), 1);
+    ASSERT_EQ(linked.EnsureAvailable(linked.GetSize()), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(linked.GetData()), linked.GetSize()), "target bytes");
     EXPECT_EQ(std::string(linked.GetName(nullptr)), target);
 

@@ -493,6 +493,14 @@ TEST_F(LoadedImage, AnswersTheErrorCodes)
     options.progress = [](void*, int32_t done, int32_t) -> int32_t { return done < 10 ? 1 : 0; };
     EXPECT_EQ(cancelled->Decode(options), 0);
     EXPECT_EQ(cancelled->GetLastResult(), -11);
+
+    // A file larger than a decoder can take (sparse, so it costs no disc): the family's -8.
+    const std::string huge = files_.file("huge.lvs");
+    std::ofstream(huge, std::ios::binary) << "LVXS w=2 h=2";
+    fs::resize_file(huge, kMaxImageSourceBytes + 1);
+    Image tooLarge(*manager_, huge.c_str());
+    EXPECT_EQ(tooLarge.Decode(DecodeOptions{}), 0);
+    EXPECT_EQ(tooLarge.GetLastResult(), -8);
 }
 
 TEST_F(LoadedImage, DecodesEveryFrameOfAnAnimation)
