@@ -2,7 +2,7 @@
 // The IDP_ exports that every decoder plug-in forwards to the skeleton in the same way. A
 // plug-in's export file defines its records, its decoder makers and its help topics, then
 // says LVX_DECODER_EXPORTS once; the exports stay in the module itself, as the host binds
-// them there by name.
+// them there by name. No exception leaves an export (see ExportCall).
 
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
@@ -17,6 +17,21 @@ constexpr std::uint32_t DecoderFormatCode(char a, char b, char c)
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16;
 }
 
+// The body of one export. An exception a decoder throws (an allocation that fails, a
+// library's own error) must not cross the boundary, where the host would take it for a fault
+// of the plug-in and ask to quarantine it: it ends the call with the family's code, -10 (no
+// bitmap) when memory ran short, else -1 (internal error).
+template <class Body> int32_t ExportCall(Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return kIdpNoBitmap;
+    } catch (...) {
+        return kIdpInternal;
+    }
+}
+
 template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
 {
     return new (std::nothrow) Decoder(source);
@@ -25,7 +40,10 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
 // records: a DecoderModuleRecords; makers: an array of IdpDecoderMaker; help topics: the
 // plug-in's topic and the topic of format 0 (format n has first + n).
 #define LVX_DECODER_EXPORTS(records, makers, pluginTopic, firstFormatTopic)                                           \
-    LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init) { return InitDecoderModule(init, records); }    \
+    LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init)                                                 \
+    {                                                                                                                \
+        return ExportCall([&] { return InitDecoderModule(init, records); });                                         \
+    }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetPlugInInfo(const PlugInInfoRecord** info)                                       \
     {                                                                                                                \
         if (!IsDecoderModuleInitialised())                                                                           \
@@ -35,35 +53,44 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_OpenImage(const IdpOpenRecord* source, LvxImageHandle* image)                      \
     {                                                                                                                \
-        return OpenDecoder(source, image, makers, static_cast<int>(sizeof(makers) / sizeof(makers[0])));            \
+        return ExportCall([&] {                                                                                      \
+            return OpenDecoder(source, image, makers, static_cast<int>(sizeof(makers) / sizeof(makers[0])));        \
+        });                                                                                                          \
     }                                                                                                                \
-    LVX_PLUGIN_EXPORT int32_t IDP_CloseImage(LvxImageHandle image) { return CloseDecoder(image); }                   \
+    LVX_PLUGIN_EXPORT int32_t IDP_CloseImage(LvxImageHandle image)                                                   \
+    {                                                                                                                \
+        return ExportCall([&] { return CloseDecoder(image); });                                                      \
+    }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* info)                             \
     {                                                                                                                \
-        return AsDecoder(image)->GetImageInfo(info);                                                                 \
+        return ExportCall([&] { return AsDecoder(image)->GetImageInfo(info); });                                     \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)                 \
     {                                                                                                                \
-        return AsDecoder(image)->GetPageInfo(page, info);                                                            \
+        return ExportCall([&] { return AsDecoder(image)->GetPageInfo(page, info); });                                \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodeParams* params,                    \
                                              IdpDecodeOutput* output)                                                \
     {                                                                                                                \
-        return AsDecoder(image)->PageDecode(params, output);                                                         \
+        return ExportCall([&] { return AsDecoder(image)->PageDecode(params, output); });                             \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* params,               \
                                                   IdpDecodeStartInfo* info)                                          \
     {                                                                                                                \
-        return AsDecoder(image)->PageDecodeStart(params, info);                                                      \
+        return ExportCall([&] { return AsDecoder(image)->PageDecodeStart(params, info); });                          \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep* step)                          \
     {                                                                                                                \
-        return AsDecoder(image)->PageDecodeStep(step);                                                               \
+        return ExportCall([&] { return AsDecoder(image)->PageDecodeStep(step); });                                   \
     }                                                                                                                \
-    LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStop(LvxImageHandle image) { return AsDecoder(image)->PageDecodeStop(); } \
+    LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStop(LvxImageHandle image)                                               \
+    {                                                                                                                \
+        return ExportCall([&] { return AsDecoder(image)->PageDecodeStop(); });                                       \
+    }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetMetadata(LvxImageHandle image, int32_t page, void** list)                       \
     {                                                                                                                \
-        return AsDecoder(image)->GetMetadata(page, reinterpret_cast<IdpMetadataItem**>(list));                      \
+        return ExportCall(                                                                                           \
+            [&] { return AsDecoder(image)->GetMetadata(page, reinterpret_cast<IdpMetadataItem**>(list)); });        \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_FreeMetadata(void* list)                                                           \
     {                                                                                                                \
@@ -72,7 +99,8 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetEmbeddeddata(LvxImageHandle image, int32_t page, int32_t, void** list)          \
     {                                                                                                                \
-        return AsDecoder(image)->GetEmbeddedData(page, reinterpret_cast<IdpEmbeddedDataItem**>(list));              \
+        return ExportCall(                                                                                           \
+            [&] { return AsDecoder(image)->GetEmbeddedData(page, reinterpret_cast<IdpEmbeddedDataItem**>(list)); }); \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_FreeEmbeddeddata(void* list)                                                       \
     {                                                                                                                \
@@ -81,7 +109,7 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetColorProfile(LvxImageHandle image, const IdpProfileRequest* request)            \
     {                                                                                                                \
-        return AsDecoder(image)->GetColorProfile(request);                                                           \
+        return ExportCall([&] { return AsDecoder(image)->GetColorProfile(request); });                               \
     }                                                                                                                \
     /* Type 1: the plug-in's topic; type 2: the topic of a format, by its index. */                                  \
     LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t format)                                      \

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <random>
 
@@ -69,16 +70,16 @@ int32_t OpenDecoder(const IdpOpenRecord* source, LvxImageHandle* image, const Id
     if (!source)
         return kIdpUnknownFormat;
     for (int i = 0; i < count; ++i) {
-        IdpDecoder* decoder = makers[i](*source);
+        // Owned here until it is handed out, also when its validation throws.
+        std::unique_ptr<IdpDecoder> decoder(makers[i](*source));
         if (!decoder)
             continue;
         IdpImageInfo info;
         std::memset(&info, 0, sizeof(info));
         if (decoder->GetImageInfo(&info) == kIdpOk) {
-            *image = decoder;
+            *image = decoder.release();
             return kIdpOk;
         }
-        delete decoder;
     }
     return kIdpUnknownFormat;
 }

@@ -1,9 +1,12 @@
+#include "plugins/decoders/skeleton/DecoderExports.h"
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -288,3 +291,100 @@ TEST(DecoderSkeleton, PageDataDefaultsToNoneAndChainItemsOwnCopiesOfTheirBytes)
     FreeEmbeddedDataChain(block);
     FreeMetadataChain(nullptr);
 }
+
+// ---- The exports ----------------------------------------------------------------------------
+
+namespace {
+
+// Throws what a decoder may throw, where the test says: an allocation that fails, or another
+// error of a library.
+enum class Throw { kNothing, kMemory, kOther };
+Throw g_onInfo = Throw::kNothing;
+Throw g_onDecode = Throw::kNothing;
+
+void ThrowAsAsked(Throw what)
+{
+    if (what == Throw::kMemory)
+        throw std::bad_alloc();
+    if (what == Throw::kOther)
+        throw std::runtime_error("a library's error");
+}
+
+class ThrowingDecoder : public IdpDecoder {
+public:
+    using IdpDecoder::IdpDecoder;
+    int32_t GetImageInfo(IdpImageInfo*) override
+    {
+        ThrowAsAsked(g_onInfo);
+        return 0;
+    }
+    int32_t GetPageInfo(int32_t, IdpPageInfo*) override { return 0; }
+    int32_t PageDecode(const IdpDecodeParams*, IdpDecodeOutput*) override
+    {
+        ThrowAsAsked(g_onDecode);
+        return 0;
+    }
+    int32_t PageDecodeStep(IdpDecodeStep*) override
+    {
+        ThrowAsAsked(g_onDecode);
+        return 0;
+    }
+    int32_t GetMetadata(int32_t, IdpMetadataItem** list) override
+    {
+        *list = nullptr;
+        ThrowAsAsked(g_onDecode);
+        return 0;
+    }
+};
+
+const IDP_FormatInfoS kThrowingFormats[1] = {};
+const DecoderModuleRecords kThrowingRecords = {"Throwing decoder", kThrowingFormats, 1};
+const IdpDecoderMaker kThrowingMakers[] = {&MakeDecoder<ThrowingDecoder>};
+
+} // namespace
+
+LVX_DECODER_EXPORTS(kThrowingRecords, kThrowingMakers, 1, 2)
+
+namespace {
+
+// An exception inside a decoder ends the export with the family's code and leaves the module
+// no further: the host would take it for a fault of the plug-in.
+TEST(DecoderSkeleton, NoExceptionLeavesAnExport)
+{
+    PlugInInitRecord init{};
+    std::strcpy(init.companyName, "Qor Systems");
+    init.answer = &RightAnswer;
+    g_answerFor = 0;
+    ASSERT_EQ(IDP_Init(&init), 0);
+    Source source(4, 4);
+    LvxImageHandle image = nullptr;
+    g_onInfo = Throw::kMemory;
+    EXPECT_EQ(IDP_OpenImage(&source.record, &image), -10);
+    EXPECT_EQ(image, nullptr);
+    g_onInfo = Throw::kOther;
+    EXPECT_EQ(IDP_OpenImage(&source.record, &image), -1);
+    g_onInfo = Throw::kNothing;
+    ASSERT_EQ(IDP_OpenImage(&source.record, &image), 0);
+    ASSERT_NE(image, nullptr);
+
+    struct Case {
+        Throw what;
+        int32_t code;
+    };
+    for (const Case c : {Case{Throw::kMemory, -10}, Case{Throw::kOther, -1}}) {
+        g_onInfo = g_onDecode = c.what;
+        IdpImageInfo info{};
+        EXPECT_EQ(IDP_GetImageInfo(image, &info), c.code);
+        IdpDecodeParams params{};
+        IdpDecodeOutput output{};
+        EXPECT_EQ(IDP_PageDecode(image, &params, &output), c.code);
+        IdpDecodeStep step{};
+        EXPECT_EQ(IDP_PageDecodeStep(image, &step), c.code);
+        void* list = nullptr;
+        EXPECT_EQ(IDP_GetMetadata(image, 0, &list), c.code);
+    }
+    g_onInfo = g_onDecode = Throw::kNothing;
+    EXPECT_EQ(IDP_CloseImage(image), 0);
+}
+
+} // namespace
