@@ -118,8 +118,11 @@ void ImageView::StartLoading(int priority, int rowsPerStep)
     if (thread_.joinable())
         thread_.join();
     // The decode is prepared here, on this thread, so the decode thread never changes the view.
-    if (!image_->HasRenderer() && !image_->IsPageReady(-1) && !PrepareDecode(true))
+    // A decode that cannot start is a load that ended: the owner hears of it as of any other.
+    if (!image_->HasRenderer() && !image_->IsPageReady(-1) && !PrepareDecode(true)) {
+        PostMessage(windowHandle_, kViewLoadEnded, 0, 0);
         return;
+    }
     loading_ = true;
     stopRequested_ = false;
     stopEvent_.Reset();

@@ -196,6 +196,14 @@ int ImageView::SetImage(Image* image, DWORD flags, int page)
     downPoint_ = POINT{0x7fff, 0x7fff};
     shownPage_ = 0;
     image_ = image;
+    // An overlay stands for the page of the image it was set for (one set while nothing was
+    // shown is the next image's placeholder): another image's would show that image's pixels
+    // stretched over this one, and for good when this one cannot be decoded.
+    if (overlay_ && overlayFor_ && overlayFor_ != image) {
+        DeleteDib(overlay_);
+        overlay_ = nullptr;
+    }
+    overlayFor_ = overlay_ ? image : nullptr;
     if (image) {
         if (page >= 0)
             image->SetCurrentPage(page);
@@ -357,6 +365,7 @@ void ImageView::SetOverlayDib(const Dib* dib, int mode)
 {
     DeleteDib(overlay_);
     overlay_ = nullptr;
+    overlayFor_ = image_;
     overlayMode_ = mode;
     if (dib && dib->header && dib->header->biBitCount == 24) {
         overlay_ = new Dib;

@@ -165,6 +165,9 @@ public:
     }
     // The picture tiled behind a small page; the caller keeps it, null for the colour.
     void SetBackgroundImage(Image* image) { backgroundImage_ = image; }
+    // The placeholder for the part of the shown page not yet decoded (24-bit; another depth is
+    // refused). Set while no image is shown, it waits for the next image; an image shown later
+    // that is not the one it was set for drops it.
     void SetOverlayDib(const Dib* dib, int mode);
     void SetLayoutOption(int mode);
     void SetDecodeFlag(bool bottomUp) { bottomUp_ = bottomUp; }
@@ -333,6 +336,7 @@ protected:
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
     Dib* overlay_ = nullptr;
+    Image* overlayFor_ = nullptr; // the image shown when the overlay was set
     int overlayMode_ = kOverlayLinear;
     bool selectTool_ = false;
     bool zoomTool_ = false;

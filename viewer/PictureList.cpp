@@ -3,6 +3,7 @@
 
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QApplication>
@@ -49,11 +50,35 @@ Image* ViewerPictures::OpenPicture(const std::string& path, int flag)
     Image* image = NewImage(path);
     if (flag & kOpenReadAhead)
         return image;
-    if (image->Open() != 0) {
+    if (const int result = image->Open(); result != 0) {
+        RememberFailure(*image, result);
         delete image;
         return nullptr;
     }
     return image;
+}
+
+void ViewerPictures::RememberFailure(Image& image, int result)
+{
+    failureResult_ = result;
+    failureReason_.clear();
+    // The loaded image's own codes (-200: the file cannot be read at all) have no text of the
+    // family; the file's name says enough then.
+    char text[512] = {};
+    if (result > -200 &&
+        PlugInManager::GetDecoderErrorText(nullptr, image.GetDecoder(), result, text, sizeof(text)) == 0)
+        failureReason_ = text;
+}
+
+std::string ViewerPictures::OpenFailureText(const std::string& path) const
+{
+    if (!files::Exists(path) || files::IsFolder(path))
+        return kPictureMissingText;
+    std::string text = kPictureUnreadableText;
+    text.replace(text.find("%s"), 2, path);
+    if (!failureReason_.empty())
+        text += "\n" + failureReason_;
+    return text;
 }
 
 // The box comes once the message being handled has returned: a request sent while the program
@@ -61,8 +86,9 @@ Image* ViewerPictures::OpenPicture(const std::string& path, int flag)
 void ViewerPictures::ShowOpenFailure(const std::string& path)
 {
     const HWND owner = frameHandle_;
+    const std::string text = OpenFailureText(path);
     QTimer::singleShot(0, frame_,
-                       [owner] { MessageBox(owner, kPictureMissingText, kErrorCaption, MB_OK | MB_ICONERROR); });
+                       [owner, text] { MessageBox(owner, text.c_str(), kErrorCaption, MB_OK | MB_ICONERROR); });
 }
 
 int ViewerPictures::AskSaveChanges()

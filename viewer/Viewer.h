@@ -139,6 +139,9 @@ inline constexpr char kPictureMissingText[] =
     "圖像已不在指定的位置，或其路徑已經無效。\n若圖像存在於可卸除式媒體中，請重新插入該媒體。"
     "若路徑已被變更，請確認其是否還是一個有效的路徑。";
 inline constexpr char kErrorCaption[] = "錯誤";
+// The message of a file that is there but cannot be read as a picture (%s: the file); the
+// decoder family's text of why follows on a line of its own when there is one.
+inline constexpr char kPictureUnreadableText[] = "無法將 %s 讀取為圖像。";
 // The question asked before an edited picture is left, and its caption.
 inline constexpr char kSaveChangesText[] = "需要儲存您對這幅圖像所做的修改嗎?";
 inline constexpr char kSaveChangesCaption[] = "儲存改變結果";
@@ -404,7 +407,13 @@ public:
     void SetUpdateOnDisplay(bool on) { updateOnDisplay_ = on; }
     void SetOpenForEditing(bool on) { openForEditing_ = on; }
 
+    // The message of the picture whose open failed last: the missing-picture text for a path
+    // that names no file, else the file named and why it cannot be read as a picture.
+    std::string OpenFailureText(const std::string& path) const;
+
     // ---- Notices and idle time ----
+    // The shown picture's load ended; one that decoded to nothing is reported as a picture
+    // that cannot be read.
     void OnLoadComplete();
     void OnFolderEntries(const std::vector<std::string>* entries);
     // True while more idle time is wanted.
@@ -444,6 +453,7 @@ protected:
     virtual int AskSaveChanges();
 
 private:
+    void RememberFailure(Image& image, int result);
     void MoveCurrentBehind();
     // Next and previous: a window sized to the new picture may move the tool bar away from
     // the cursor that clicked its button; the cursor follows the button.
@@ -491,6 +501,10 @@ private:
     std::vector<int> randomOrder_;
     std::vector<int> randomPosition_;
     int readAheadQuanta_ = 1;
+    // Why the last picture could not be opened or decoded: the loaded image's result and its
+    // family's text.
+    int failureResult_ = 0;
+    std::string failureReason_;
     int playDirection_ = 0;
     int zoomMode_ = kZoomFitPicture;
     bool zoomChangedByUser_ = false;

@@ -16,6 +16,9 @@ using namespace viewer_detail;
 
 namespace {
 
+// A decode the user stopped (going on to another picture) ends with the family's "cancelled".
+constexpr int kLoadCancelled = -11;
+
 int FlipDelay(COptions* options)
 {
     if (!options)
@@ -162,6 +165,15 @@ void ViewerPictures::StopAutoPlay()
 
 void ViewerPictures::OnLoadComplete()
 {
+    // A picture that decoded to nothing (not one whose load was stopped) says so, as one that
+    // cannot be opened does: the window alone would show only the background.
+    Image* shown = imageView_->GetImage();
+    const int result = shown ? shown->GetLastResult() : 0;
+    if (shown && shown == currentImage_ && result < 0 && result != kLoadCancelled && !shown->GetPageBitmap(-1) &&
+        !shown->GetPageDib(-1)) {
+        RememberFailure(*shown, result);
+        ShowOpenFailure(GetCurrentPath());
+    }
     if (ReadSettings(options_).panLock) {
         RecentreOnPanMemory();
         if (QWidget* window = imageView_->GetImageWindow())
@@ -189,7 +201,6 @@ void ViewerPictures::OnLoadComplete()
     Host().NotifyObservers(&hint);
     if (Host().IsPaneVisible(kNavigatorPaneId))
         Host().SetViewerTimer(kNavigatorTimer, 100);
-    Image* shown = imageView_->GetImage();
     if (shown && Host().IsPaneVisible(kHistogramPaneId))
         Host().ShowHistogramOf(shown);
     if (magnifierRefreshPending_) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -252,6 +253,53 @@ TEST_F(LoadingTest, ADecodeErrorEndsTheLoadKeepingWhatWasDecoded)
         EXPECT_TRUE(image->IsPageReady(0));
         EXPECT_EQ(DecodedRows(*image), 4);
     }
+}
+
+// A picture that cannot be decoded shows the background, whether its decode fails at the start
+// or at its first row, and the owner hears that the load ended; never a blank bitmap, nor the
+// placeholder of a picture shown before it.
+TEST_F(LoadingTest, APictureThatCannotBeDecodedShowsTheBackgroundAndEndsTheLoad)
+{
+    // A placeholder set for the picture shown before.
+    ASSERT_TRUE(ShowAndLoad(Pnm(20, 10)));
+    Dib placeholder;
+    ASSERT_TRUE(placeholder.Create(20, 10, 24));
+    std::memset(placeholder.bits, 0x40, placeholder.GetImageSize());
+    view_->SetOverlayDib(&placeholder, kOverlayLinear);
+    placeholder.Free();
+    for (const char* script : {"w=20 h=10 order=0 decodeerr=-7", "w=20 h=10 badband=1"}) {
+        SCOPED_TRACE(script);
+        ended_.clear();
+        view_->SetImage(Script(script), kSetImageOwned, 0);
+        view_->StartLoading(0, kRowsTimeSliced);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(ended_, std::vector<int>{0});
+        ASSERT_TRUE(uitest::RunUntil([&] { return !view_->IsLoading(); }));
+        EXPECT_EQ(view_->GetImage()->GetPageBitmap(0), nullptr);
+        view_->CenterImageWindow();
+        uitest::RunPending();
+        const QImage shown = GrabView();
+        ASSERT_EQ(shown.size(), QSize(20, 10));
+        int other = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                other += (shown.pixel(x, y) & 0xFFFFFF) != (qRgb(255, 0, 255) & 0xFFFFFF);
+        EXPECT_EQ(other, 0);
+    }
+
+    // A placeholder set while nothing is shown waits for the next picture.
+    view_->SetImage(nullptr, 0, 0);
+    ASSERT_TRUE(placeholder.Create(20, 10, 24));
+    std::memset(placeholder.bits, 0x40, placeholder.GetImageSize());
+    view_->SetOverlayDib(&placeholder, kOverlayLinear);
+    placeholder.Free();
+    Image* slow = Script("w=20 h=10 delay=200");
+    view_->SetImage(slow, kSetImageOwned, 0);
+    view_->StartLoading(0, 1);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    EXPECT_EQ(GrabView().pixel(10, 9) & 0xFFFFFF, qRgb(0x40, 0x40, 0x40) & 0xFFFFFF);
+    view_->StopLoading();
 }
 
 TEST_F(LoadingTest, ZoomingPastTheDecodedSizeDecodesAgainOverTheLowerResolution)

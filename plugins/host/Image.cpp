@@ -780,7 +780,21 @@ int Image::TakeRenderedPage(bool keepIncomplete)
     if (!renderer_)
         return -2;
     const bool complete = !(keepIncomplete && renderer_->GetProgress(false) < kComplete);
-    StoreDecodedPage(GetPage(-1), true, complete);
+    const RECT valid = renderer_->GetValidRect();
+    const bool nothingShown = valid.right <= valid.left || valid.bottom <= valid.top;
+    if (lastResult_ < 0 && nothingShown && !renderer_->HasDeepDib()) {
+        // The decode failed before any row reached the bitmap: it holds no picture (it would
+        // show as a black one), so the page keeps none.
+        DropRenderer();
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        if (ImagePage* page = PageLocked(-1)) {
+            page->flags &= ~kPageComplete;
+            if (complete)
+                page->flags |= kPageComplete;
+        }
+    } else {
+        StoreDecodedPage(GetPage(-1), true, complete);
+    }
     StopClock();
     renderer_.reset();
     Close();

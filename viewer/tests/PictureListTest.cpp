@@ -650,6 +650,50 @@ TEST_F(PictureListTest, AReadAheadPictureThatCannotBeOpenedIsReportedWhenShown)
     EXPECT_EQ(pictures_->GetCount(), 2);
 }
 
+// A file that is there but is no picture is named in its message, with the decoder family's
+// reason when there is one; only a path that names no file gets the missing-picture text.
+TEST_F(PictureListTest, AFileThatIsNoPictureIsNamedInItsMessage)
+{
+    MakeViewer();
+    const std::string empty = files_.file("empty.jpg");
+    std::ofstream(empty, std::ios::binary).close();
+    const std::string text = files_.file("notes.jpg");
+    std::ofstream(text) << "just some text, no picture";
+    const std::string missing = files_.file("gone.jpg");
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {empty, "無法將 " + empty + " 讀取為圖像。"},
+        {text, "無法將 " + text + " 讀取為圖像。\n無法辨識來源資料格式。"},
+        {missing, kPictureMissingText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        pictures_->failures.clear();
+        EXPECT_EQ(Open({c.path}, 0), 0);
+        ASSERT_EQ(pictures_->failures, std::vector<std::string>{c.path});
+        EXPECT_EQ(pictures_->OpenFailureText(c.path), c.message);
+    }
+}
+
+// A picture that opens but decodes to nothing says so when its load ends.
+TEST_F(PictureListTest, APictureThatDecodesToNothingIsReportedWhenItsLoadEnds)
+{
+    MakeViewer();
+    const std::string broken = Scripted("broken.lvs", "w=20 h=10 badband=1");
+    ASSERT_EQ(Open({broken}, 0), 1);
+    ASSERT_TRUE(WaitForLoad());
+    ASSERT_EQ(pictures_->failures, std::vector<std::string>{broken});
+    EXPECT_EQ(pictures_->OpenFailureText(broken).rfind("無法將 " + broken + " 讀取為圖像。\n", 0), 0u);
+
+    // A picture that decodes says nothing.
+    pictures_->failures.clear();
+    ASSERT_EQ(Open({Scripted("fine.lvs", "w=20 h=10")}, 0), 1);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_TRUE(pictures_->failures.empty());
+}
+
 TEST_F(PictureListTest, TheCursorFollowsTheNextAndPreviousButtonsWhenTheWindowMovedThemAway)
 {
     MakeHostedViewer();

@@ -479,6 +479,16 @@ TEST_F(LoadedImage, AnswersTheErrorCodes)
     EXPECT_EQ(bad->TakeRenderedPage(true), 1);
     EXPECT_FALSE(bad->IsComplete());
     EXPECT_EQ(bad->TakeRenderedPage(true), -2);
+    EXPECT_NE(bad->GetPageBitmap(-1), nullptr) << "the rows decoded before the error stay";
+
+    // A decode that fails before its first row leaves no bitmap: the renderer's blank one is
+    // no picture of the page.
+    auto first = Picture("w=4 h=6 badband=1", "first.lvs");
+    ASSERT_EQ(first->StartDecode(DecodeOptions{}), 1);
+    EXPECT_EQ(first->DecodeStep(1, &rects), 0);
+    EXPECT_EQ(first->TakeRenderedPage(false), 1);
+    EXPECT_TRUE(first->IsComplete());
+    EXPECT_EQ(first->GetPageBitmap(-1), nullptr);
 
     auto plain = Picture("w=2 h=2", "plain.lvs");
     EXPECT_EQ(plain->GetAudio(files_.file("audio.wav").c_str()), 0);
