@@ -80,31 +80,22 @@ int32_t WebpDecoder::ReadStructure()
     return kIdpOk;
 }
 
+// The canvas and the frames as the container describes them. The animation decoder, which
+// allocates the whole canvas as it is made, waits for the first page decoded: asking a small
+// file for its pages must not cost what its canvas claims.
 int32_t WebpDecoder::OpenAnimation()
 {
-    // The animation decoder wants the whole file.
+    // The container is read whole.
     if (!MakeAvailable(DataSize()))
         return kIdpTruncated;
-    if (!state_)
-        state_.reset(new (std::nothrow) State);
-    if (!state_)
-        return kIdpInternal;
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options))
-        return kIdpInternal;
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
     WebPData data = {source_.data, DataSize()};
-    state_->animation = WebPAnimDecoderNew(&data, &options);
-    if (!state_->animation)
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (!demuxer)
         return kIdpCorrupt;
-    WebPAnimInfo info;
-    if (!WebPAnimDecoderGetInfo(state_->animation, &info) || info.frame_count == 0)
-        return kIdpCorrupt;
-    width_ = static_cast<int32_t>(info.canvas_width);
-    height_ = static_cast<int32_t>(info.canvas_height);
-    const WebPDemuxer* demuxer = WebPAnimDecoderGetDemuxer(state_->animation);
-    const int frames = static_cast<int>(std::min<std::uint32_t>(info.frame_count, kMaxFrames));
+    width_ = static_cast<int32_t>(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_WIDTH));
+    height_ = static_cast<int32_t>(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_HEIGHT));
+    const std::uint32_t count = WebPDemuxGetI(demuxer, WEBP_FF_FRAME_COUNT);
+    const int frames = static_cast<int>(std::min<std::uint32_t>(count, kMaxFrames));
     delays_.assign(static_cast<std::size_t>(frames), 0);
     for (int i = 0; i < frames; ++i) {
         WebPIterator frame;
@@ -113,7 +104,24 @@ int32_t WebpDecoder::OpenAnimation()
             WebPDemuxReleaseIterator(&frame);
         }
     }
-    return kIdpOk;
+    WebPDemuxDelete(demuxer);
+    return frames > 0 && width_ > 0 && height_ > 0 ? kIdpOk : kIdpCorrupt;
+}
+
+int32_t WebpDecoder::StartAnimation()
+{
+    State& s = *state_;
+    if (s.animation)
+        return kIdpOk;
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return kIdpInternal;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    WebPData data = {source_.data, DataSize()};
+    s.animation = WebPAnimDecoderNew(&data, &options);
+    s.frame = -1;
+    return s.animation ? kIdpOk : kIdpCorrupt;
 }
 
 int32_t WebpDecoder::GetImageInfo(IdpImageInfo* info)
@@ -213,6 +221,8 @@ int32_t WebpDecoder::BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo
         return kIdpInternal;
     State& s = *state_;
     if (animated_) {
+        if (int32_t started = StartAnimation(); started != kIdpOk)
+            return started;
         // Frames are composed in order: an earlier page starts the animation over.
         if (s.frame > params.page) {
             WebPAnimDecoderReset(s.animation);

@@ -39,6 +39,8 @@ protected:
 private:
     int32_t ReadStructure();
     int32_t OpenAnimation();
+    // Makes the animation decoder, which allocates the whole canvas, for the first page decoded.
+    int32_t StartAnimation();
     // Feeds the host's data to an incremental decoder until the picture is whole, telling the
     // progress callback of every row as it becomes final.
     int32_t FeedStill(WebPIDecoder* decoder, const IdpDecodeParams& params);

@@ -5,6 +5,7 @@
 #include "plugins/IDE_QORStd/WebpDecoder.h"
 #include "DecoderTestSupport.h"
 
+#include "testsupport/Allocations.h"
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,31 @@ TEST_F(WebpDecoding, DataThatIsNoWebpOrCutShortIsRefused)
     IdpDecodeOutput output{};
     EXPECT_EQ(decoder.PageDecode(&params, &output), -5);
     EXPECT_EQ(output.dib, nullptr);
+}
+
+// A 2 KB animation (found by the fuzz target) whose canvas claims 4,980,760 x 16 pixels: its
+// information is read without the canvas being allocated, which happens only for a page decoded.
+TEST_F(WebpDecoding, AnAnimationsCanvasIsNotAllocatedToReadItsInformation)
+{
+    if (!testsupport::AllocationsAvailable())
+        GTEST_SKIP() << "allocations are seen only under the address sanitizer";
+    const std::string bytes = ReadFile(LUMVEX_TEST_DATA_DIR "/webp-canvas-taken-on-open.webp");
+    ASSERT_EQ(bytes.size(), 2124u);
+    IdpImageInfo info{};
+    IdpPageInfo page{};
+    int32_t opened = -1;
+    const auto record = testsupport::RecordAllocations([&] {
+        MemoryPicture picture("/p/canvas.webp", bytes);
+        WebpDecoder decoder(picture.record);
+        opened = decoder.GetImageInfo(&info);
+        if (opened == 0)
+            decoder.GetPageInfo(0, &page);
+    });
+    ASSERT_EQ(opened, 0);
+    EXPECT_EQ(info.width, 4980760);
+    EXPECT_EQ(info.height, 16);
+    EXPECT_EQ(page.width, 4980760);
+    EXPECT_LT(record.largest, std::size_t{1} << 20);
 }
 
 TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
