@@ -54,10 +54,9 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 bool SingleInstanceGuard::SetUp(const char* rootKey, const std::vector<std::string>& arguments)
 {
-    // A running instance works in another folder: what it is handed names files absolutely.
     std::string commandLine;
     std::string refused;
-    bool carried = JoinCommandLine(WithAbsolutePaths(arguments), &commandLine, &refused);
+    bool carried = JoinCommandLine(arguments, &commandLine, &refused);
     if (Setup(rootKey, commandLine, carried))
         return true; // a first instance's command line reports what it cannot carry
     if (!carried) {

@@ -45,8 +45,9 @@ public:
     explicit SingleInstanceGuard(CLumvexApp* app);
     ~SingleInstanceGuard() override;
 
-    // Joins the arguments into one command line; an argument that cannot be carried (a double
-    // quote) is reported and nothing is handed over.
+    // Joins the arguments into one command line (the application makes their paths absolute
+    // first); an argument that cannot be carried (a double quote) is reported and nothing is
+    // handed over.
     bool SetUp(const char* rootKey, const std::vector<std::string>& arguments) override;
     // False when another instance runs; the command line has then been written (or the wait
     // for permission gave up). A later instance hands nothing over unless handOver.

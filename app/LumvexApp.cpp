@@ -141,7 +141,10 @@ int CLumvexApp::InitInstance()
     OutputDebugString("\nLumvex starting...\n");
     Step("timing");
 
-    // Relative names of the program's own files resolve beside it.
+    // Paths on the command line name files of the folder the program was started in; they are
+    // made absolute before the program's own files are made to resolve beside it, for this
+    // process and for a running instance they are handed to.
+    arguments_ = WithAbsolutePaths(arguments_);
     std::string programFolder = modules::ProgramFolder();
     if (!programFolder.empty() && chdir(programFolder.c_str()) != 0)
         OutputDebugString("Lumvex: the program's folder cannot be made the current folder.\n");

@@ -81,8 +81,9 @@ TEST_F(InstanceGuardFixture, LaterStartsQueueUntilStartUpIsCompleteInTheOrderWri
     first->Stop();
 }
 
-// A later start in another working folder: the running instance resolves nothing against its
-// own folder, so the paths arrive absolute; switches stay as typed.
+// A later start in another working folder: the program makes its own folder the current one
+// before it looks for a running instance, and the running instance resolves nothing against
+// its folder either, so the paths arrive absolute; switches stay as typed.
 TEST_F(InstanceGuardFixture, ALaterStartHandsItsPathsOverAbsolute)
 {
     std::vector<std::string> ran;
@@ -91,10 +92,12 @@ TEST_F(InstanceGuardFixture, ALaterStartHandsItsPathsOverAbsolute)
     const std::string before = std::filesystem::current_path().string();
     std::filesystem::current_path(trip.path());
     {
-        SingleInstanceGuard later(nullptr);
-        EXPECT_FALSE(later.SetUp(kRoot, {"photo.jpg", "/fullscreen", "sub/../two words.png", "/seq:forward", "/sync",
-                                         "days", "/tmp/already.jpg"}));
-        later.Stop();
+        CLumvexApp::Parts parts;
+        parts.guard = std::make_unique<SingleInstanceGuard>(nullptr);
+        CLumvexApp later({"photo.jpg", "/fullscreen", "sub/../two words.png", "/seq:forward", "/sync", "days",
+                          "/tmp/already.jpg"},
+                         std::move(parts));
+        EXPECT_EQ(later.InitInstance(), 0);
     }
     std::filesystem::current_path(before);
     ASSERT_TRUE(WriterAllowed());
