@@ -5,8 +5,9 @@
 // full depth), the page band by band, the metadata and the embedded blocks.
 //
 // Pages larger than kMaxFuzzPixels are described but not decoded: a page that says it is that
-// large may rightly need that much memory, while the fuzzer's allocation limit is there to
-// catch files that make a decoder allocate more than they and their pages can need.
+// large may rightly need that much memory and time (a few hundred bytes of JPEG may rightly
+// describe four megapixels of grey), while the fuzzer's limits are there to catch files that
+// make a decoder spend more than they and their pages can need.
 
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
@@ -17,7 +18,7 @@
 
 namespace fuzz {
 
-constexpr std::uint64_t kMaxFuzzPixels = 4u << 20;
+constexpr std::uint64_t kMaxFuzzPixels = 1u << 20;
 constexpr int kMaxFuzzPages = 4;
 constexpr int kMaxFuzzSteps = 1 << 16;
 
