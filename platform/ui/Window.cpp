@@ -36,6 +36,25 @@ public:
     Message message;
 };
 
+// Qt hands a posted event to its receiver's thread through synchronisation that
+// ThreadSanitizer cannot see (Qt and GLib are not built with it): the hand-over is told to it,
+// so that what the poster wrote before posting is known to be seen by the receiver.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void HandOverPosted(QEvent* event)
+{
+    __tsan_release(event);
+}
+void TakeOverPosted(const QEvent* event)
+{
+    __tsan_acquire(const_cast<QEvent*>(event));
+}
+#else
+void HandOverPosted(QEvent*) {}
+void TakeOverPosted(const QEvent*) {}
+#endif
+
 std::uintptr_t HandleValue(HWND window)
 {
     return reinterpret_cast<std::uintptr_t>(window);
@@ -299,6 +318,7 @@ LRESULT MessageReceiver::Dispatch(Message& message)
 
 bool MessageReceiver::event(QEvent* e)
 {
+    TakeOverPosted(e);
     if (e->type() == kMessageEvent) {
         Dispatch(static_cast<MessageEvent*>(e)->message);
         return true;
@@ -436,7 +456,10 @@ bool IsWindow(HWND window)
 
 const Message* PostedMessageOf(const QEvent* event)
 {
-    if (!event || event->type() != kMessageEvent)
+    if (!event)
+        return nullptr;
+    TakeOverPosted(event);
+    if (event->type() != kMessageEvent)
         return nullptr;
     return &static_cast<const MessageEvent*>(event)->message;
 }
@@ -457,6 +480,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     // Still under the lock: the receiver cannot be destroyed before the event is queued,
     // and once queued, the receiver's destruction deletes the event with its payload.
+    HandOverPosted(event.get());
     QCoreApplication::postEvent(it->second, event.release());
     return TRUE;
 }
@@ -476,6 +500,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, std::unique_ptr<Messa
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    HandOverPosted(event.get());
     QCoreApplication::postEvent(it->second, event.release());
     return TRUE;
 }
