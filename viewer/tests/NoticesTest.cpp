@@ -130,9 +130,15 @@ TEST_F(Notices, TheAutoPlayDelayCountsFromTheFinishedLoad)
     pictures_->StartAutoPlay();
     EXPECT_EQ(host_.Count("timer 100 750"), 1);
     // Appended: an open that replaces the list stops auto-play.
+    host_.calls.clear();
     Open({Ppm("a.ppm", 16, 16)}, 0, 0, 1);
     ASSERT_TRUE(WaitForLoad());
-    EXPECT_EQ(host_.Count("timer 100 750"), 2);
+    // A decode that ends before the display step is done arms the timer there as well; what
+    // counts is that the last arming comes with the completed load (which then asks for the
+    // catalogue).
+    const auto last = std::find(host_.calls.rbegin(), host_.calls.rend(), "timer 100 750");
+    ASSERT_NE(last, host_.calls.rend());
+    EXPECT_NE(std::find(host_.calls.rbegin(), last, "catalogue"), last);
 }
 
 TEST_F(Notices, PanLockKeepsThePointAtTheCentreFromOnePictureToTheNext)
