@@ -13,16 +13,21 @@
 using xbase::Data;
 using xbase::Field;
 
-namespace {
-
-int Report(CODE4* c4, int rc, const char* file = "")
+int xbase::RecordError(CODE4* c4, int rc, const char* file)
 {
     if (c4 && rc < 0) {
         c4->errorCode = rc;
         if (c4->errorHook)
-            c4->errorHook(c4, rc, 0, file, error4text(c4, rc), nullptr);
+            c4->errorHook(c4, rc, 0, file, nullptr, nullptr);
     }
     return rc;
+}
+
+namespace {
+
+int Report(CODE4* c4, int rc, const char* file = "")
+{
+    return xbase::RecordError(c4, rc, file);
 }
 
 int Report(DATA4* d4, int rc)
@@ -33,6 +38,33 @@ int Report(DATA4* d4, int rc)
 int Report(FIELD4* f, int rc)
 {
     return Report(f ? &f->data().code() : nullptr, rc);
+}
+
+CODE4* CodeOf(CODE4* c4)
+{
+    return c4;
+}
+
+CODE4* CodeOf(DATA4* d4)
+{
+    return d4 ? &d4->code() : nullptr;
+}
+
+CODE4* CodeOf(FIELD4* f)
+{
+    return f ? &f->data().code() : nullptr;
+}
+
+// The engine calls' result, reported (an exception thrown below becomes e4memory).
+template <typename Target, typename Fn> int Call(Target* target, Fn&& fn)
+{
+    return Report(target, xbase::NoThrow(nullptr, e4memory, fn));
+}
+
+// The same for calls that answer something else: failed when an exception was thrown.
+template <typename Target, typename Answer, typename Fn> Answer Guard(Target* target, Answer failed, Fn&& fn)
+{
+    return xbase::NoThrow(CodeOf(target), failed, fn);
 }
 
 bool Ready(CODE4* c4)
@@ -101,7 +133,8 @@ int code4closeAll(CODE4* c4)
     while (!c4->state()->relations.empty())
         delete c4->state()->relations.back(); // before the tables they position
     while (!c4->state()->open.empty()) {
-        int rc = c4->state()->open.back()->close();
+        Data* d = c4->state()->open.back();
+        int rc = xbase::NoThrow(nullptr, e4memory, [&] { return d->close(); });
         if (rc < 0 && result == r4success)
             result = rc;
     }
@@ -267,14 +300,16 @@ DATA4* d4open(CODE4* c4, const char* name)
         Report(c4, e4parm);
         return nullptr;
     }
-    int rc = r4success;
-    std::string path = WithExtension(name);
-    Data* d = Data::open(*c4, path, rc);
-    if (!d) {
-        c4->errorCode = rc; // r4noOpen included: the quiet answer is read from here
-        Report(c4, rc, path.c_str());
-    }
-    return d;
+    return Guard(c4, static_cast<DATA4*>(nullptr), [&] {
+        int rc = r4success;
+        std::string path = WithExtension(name);
+        Data* d = Data::open(*c4, path, rc);
+        if (!d) {
+            c4->errorCode = rc; // r4noOpen included: the quiet answer is read from here
+            Report(c4, rc, path.c_str());
+        }
+        return d;
+    });
 }
 
 bool TagSpecs(const TAG4INFO* tags, std::vector<xbase::TagSpec>& out)
@@ -289,21 +324,23 @@ bool TagSpecs(const TAG4INFO* tags, std::vector<xbase::TagSpec>& out)
 
 DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags)
 {
-    std::vector<xbase::TagSpec> tagSpecs;
-    if (!Ready(c4) || !fields || !TagSpecs(tags, tagSpecs)) {
-        Report(c4, e4parm);
-        return nullptr;
-    }
-    std::vector<xbase::ColumnSpec> specs;
-    for (const FIELD4INFO* f = fields; f->name; ++f)
-        specs.push_back({f->name, f->type, f->len, f->dec, f->attribute});
-    bool temporary = !name || c4->createTemp;
-    std::string path = name ? WithExtension(name) : TemporaryName();
-    int rc = r4success;
-    Data* d = Data::create(*c4, path, temporary, specs, tagSpecs, rc);
-    if (!d)
-        Report(c4, rc);
-    return d;
+    return Guard(c4, static_cast<DATA4*>(nullptr), [&]() -> DATA4* {
+        std::vector<xbase::TagSpec> tagSpecs;
+        if (!Ready(c4) || !fields || !TagSpecs(tags, tagSpecs)) {
+            Report(c4, e4parm);
+            return nullptr;
+        }
+        std::vector<xbase::ColumnSpec> specs;
+        for (const FIELD4INFO* f = fields; f->name; ++f)
+            specs.push_back({f->name, f->type, f->len, f->dec, f->attribute});
+        bool temporary = !name || c4->createTemp;
+        std::string path = name ? WithExtension(name) : TemporaryName();
+        int rc = r4success;
+        Data* d = Data::create(*c4, path, temporary, specs, tagSpecs, rc);
+        if (!d)
+            Report(c4, rc);
+        return d;
+    });
 }
 
 std::vector<FIELD4INFO> d4fieldInfo(DATA4* d4)
@@ -324,7 +361,7 @@ int d4close(DATA4* d4)
     if (!d4)
         return e4parm;
     CODE4* c4 = &d4->code();
-    return Report(c4, d4->close());
+    return Call(c4, [&] { return d4->close(); });
 }
 
 const char* d4alias(DATA4* d4)
@@ -339,19 +376,19 @@ CODE4* d4codeBase(DATA4* d4)
 
 int d4top(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->top()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->top(); }) : e4parm;
 }
 int d4bottom(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->bottom()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->bottom(); }) : e4parm;
 }
 int d4skip(DATA4* d4, long n)
 {
-    return d4 ? Report(d4, d4->skip(n)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->skip(n); }) : e4parm;
 }
 int d4go(DATA4* d4, long recNo)
 {
-    return d4 ? Report(d4, d4->go(recNo)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->go(recNo); }) : e4parm;
 }
 int d4eof(DATA4* d4)
 {
@@ -371,32 +408,32 @@ long d4recCount(DATA4* d4)
 }
 int d4appendStart(DATA4* d4, int useMemoEntries)
 {
-    return d4 ? Report(d4, d4->appendStart(useMemoEntries != 0)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->appendStart(useMemoEntries != 0); }) : e4parm;
 }
 int d4blank(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->blank()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->blank(); }) : e4parm;
 }
 int d4append(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->append()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->append(); }) : e4parm;
 }
 int d4write(DATA4* d4, long recNo)
 {
-    return d4 ? Report(d4, d4->write(recNo)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->write(recNo); }) : e4parm;
 }
 int d4flush(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->flush()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->flush(); }) : e4parm;
 }
 int d4unlock(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->unlock()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->unlock(); }) : e4parm;
 }
 
 int d4lock(DATA4* d4, long recNo)
 {
-    return d4 ? Report(d4, d4->lockRecord(recNo)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->lockRecord(recNo); }) : e4parm;
 }
 
 int d4lockAddFile(DATA4* d4)
@@ -411,22 +448,28 @@ int code4lock(CODE4* c4)
 {
     if (!Ready(c4))
         return e4parm;
-    std::vector<Data*> taken;
-    int rc = r4success;
-    for (Data* d : c4->state()->open) {
-        if (!d->fileLockQueued() || d->fileLocked())
-            continue;
-        if ((rc = d->lockFile()) != r4success)
-            break;
-        taken.push_back(d);
-    }
-    if (rc != r4success) {
-        // All or nothing: what this call took goes back.
-        for (Data* d : taken)
-            d->unlockFile();
-        return Report(c4, rc);
-    }
-    return code4lockClear(c4);
+    int rc = Call(c4, [&] {
+        std::vector<Data*> taken;
+        int rc = r4success;
+        try {
+            for (Data* d : c4->state()->open) {
+                if (!d->fileLockQueued() || d->fileLocked())
+                    continue;
+                taken.push_back(d);
+                if ((rc = d->lockFile()) != r4success)
+                    break;
+            }
+        } catch (...) {
+            rc = e4memory;
+        }
+        if (rc != r4success) {
+            // All or nothing: what this call took goes back.
+            for (Data* d : taken)
+                d->unlockFile();
+        }
+        return rc;
+    });
+    return rc == r4success ? code4lockClear(c4) : rc;
 }
 
 int code4lockClear(CODE4* c4)
@@ -444,7 +487,7 @@ int code4unlock(CODE4* c4)
         return e4parm;
     int result = r4success;
     for (Data* d : c4->state()->open) {
-        int rc = d->unlock();
+        int rc = xbase::NoThrow(nullptr, e4memory, [&] { return d->unlock(); });
         if (rc < 0 && result == r4success)
             result = rc;
     }
@@ -465,7 +508,7 @@ int code4optSuspend(CODE4* c4)
         return e4parm;
     int result = r4success;
     for (Data* d : c4->state()->open) {
-        int rc = d->flushBuffers();
+        int rc = xbase::NoThrow(nullptr, e4memory, [&] { return d->flushBuffers(); });
         if (rc < 0 && result == r4success)
             result = rc;
     }
@@ -485,9 +528,9 @@ int d4optimizeWrite(DATA4* d4, int mode)
 {
     if (!d4 || mode < -1 || mode > 1)
         return Report(d4, e4parm);
-    int rc = d4->flushBuffers(); // what was buffered under the old setting
+    int rc = Call(d4, [&] { return d4->flushBuffers(); }); // what was buffered under the old setting
     d4->setOptimizeWrite(mode);
-    return Report(d4, rc);
+    return rc;
 }
 
 long long d4changeCount(DATA4* d4)
@@ -496,15 +539,15 @@ long long d4changeCount(DATA4* d4)
 }
 int d4pack(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->pack()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->pack(); }) : e4parm;
 }
-int d4zap(DATA4* d4, long first, long count)
+int d4zap(DATA4* d4, long first, long last)
 {
-    return d4 ? Report(d4, d4->zap(first, count)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->zap(first, last); }) : e4parm;
 }
 int d4memoCompress(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->memoCompress()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->memoCompress(); }) : e4parm;
 }
 
 int d4delete(DATA4* d4)
@@ -532,26 +575,30 @@ int d4fieldsAdd(DATA4* d4, int n, const FIELD4INFO* fields)
 {
     if (!d4 || n < 1 || !fields)
         return Report(d4, e4parm);
-    std::vector<xbase::ColumnSpec> specs;
-    for (int i = 0; i < n; ++i) {
-        if (!fields[i].name)
-            return Report(d4, e4parm);
-        specs.push_back({fields[i].name, fields[i].type, fields[i].len, fields[i].dec, fields[i].attribute});
-    }
-    return Report(d4, d4->fieldsAdd(specs));
+    return Call(d4, [&] {
+        std::vector<xbase::ColumnSpec> specs;
+        for (int i = 0; i < n; ++i) {
+            if (!fields[i].name)
+                return e4parm;
+            specs.push_back({fields[i].name, fields[i].type, fields[i].len, fields[i].dec, fields[i].attribute});
+        }
+        return d4->fieldsAdd(specs);
+    });
 }
 
 int d4fieldsRemove(DATA4* d4, int n, const char* const* names)
 {
     if (!d4 || n < 1 || !names)
         return Report(d4, e4parm);
-    std::vector<std::string> list;
-    for (int i = 0; i < n; ++i) {
-        if (!names[i])
-            return Report(d4, e4parm);
-        list.emplace_back(names[i]);
-    }
-    return Report(d4, d4->fieldsRemove(list));
+    return Call(d4, [&] {
+        std::vector<std::string> list;
+        for (int i = 0; i < n; ++i) {
+            if (!names[i])
+                return e4parm;
+            list.emplace_back(names[i]);
+        }
+        return d4->fieldsRemove(list);
+    });
 }
 
 std::int64_t d4autoIncrementNext(DATA4* d4)
@@ -560,7 +607,7 @@ std::int64_t d4autoIncrementNext(DATA4* d4)
 }
 int d4autoIncrementSet(DATA4* d4, std::int64_t next)
 {
-    return d4 ? Report(d4, d4->setAutoNext(next)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->setAutoNext(next); }) : e4parm;
 }
 
 int d4autoIncrementEnable(DATA4* d4, int on)
@@ -607,36 +654,36 @@ FIELD4* d4fieldJ(DATA4* d4, int j)
 
 int f4assign(FIELD4* f, const char* text)
 {
-    return f ? Report(f, f->assign(text ? text : "", text ? std::strlen(text) : 0)) : e4parm;
+    return f ? Call(f, [&] { return f->assign(text ? text : "", text ? std::strlen(text) : 0); }) : e4parm;
 }
 
 int f4assignN(FIELD4* f, const char* data, unsigned len)
 {
-    return f && (data || len == 0) ? Report(f, f->assign(data ? data : "", len)) : Report(f, e4parm);
+    return f && (data || len == 0) ? Call(f, [&] { return f->assign(data ? data : "", len); }) : Report(f, e4parm);
 }
 
 int f4assignChar(FIELD4* f, int ch)
 {
     char c = static_cast<char>(ch);
-    return f ? Report(f, f->assign(&c, 1)) : e4parm;
+    return f ? Call(f, [&] { return f->assign(&c, 1); }) : e4parm;
 }
 
 int f4assignInt(FIELD4* f, int value)
 {
-    return f ? Report(f, f->assignLong(value)) : e4parm;
+    return f ? Call(f, [&] { return f->assignLong(value); }) : e4parm;
 }
 int f4assignLong(FIELD4* f, long value)
 {
-    return f ? Report(f, f->assignLong(value)) : e4parm;
+    return f ? Call(f, [&] { return f->assignLong(value); }) : e4parm;
 }
 int f4assignDouble(FIELD4* f, double value)
 {
-    return f ? Report(f, f->assignDouble(value)) : e4parm;
+    return f ? Call(f, [&] { return f->assignDouble(value); }) : e4parm;
 }
 
 int f4assignField(FIELD4* to, const FIELD4* from)
 {
-    return to && from ? Report(to, to->assignField(*const_cast<FIELD4*>(from))) : Report(to, e4parm);
+    return to && from ? Call(to, [&] { return to->assignField(*const_cast<FIELD4*>(from)); }) : Report(to, e4parm);
 }
 
 int f4blank(FIELD4* f)
@@ -647,18 +694,35 @@ int f4blank(FIELD4* f)
     return r4success;
 }
 
+namespace {
+
+// The column's text, or null when it could not be made.
+const char* TextOf(FIELD4* f)
+{
+    return Guard(f, static_cast<const char*>(nullptr), [&] { return f->str(); });
+}
+
+} // namespace
+
 const char* f4str(FIELD4* f)
 {
-    return f ? f->str() : "";
+    const char* s = f ? TextOf(f) : nullptr;
+    return s ? s : "";
+}
+
+const char* f4ptr(FIELD4* f)
+{
+    return f ? f->bytes() : "";
 }
 
 unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size)
 {
     if (!f || !buffer || size == 0)
         return 0;
-    const char* s = f->str();
-    std::size_t n = std::min<std::size_t>(f->text().size(), size - 1);
-    std::memcpy(buffer, s, n);
+    const char* s = TextOf(f);
+    std::size_t n = s ? std::min<std::size_t>(f->text().size(), size - 1) : 0;
+    if (n > 0)
+        std::memcpy(buffer, s, n);
     buffer[n] = '\0';
     return static_cast<unsigned>(n);
 }
@@ -701,12 +765,12 @@ DATA4* f4data(FIELD4* f)
 
 int f4memoAssign(FIELD4* f, const char* text)
 {
-    return f ? Report(f, f->memoAssign(text ? text : "", text ? std::strlen(text) : 0)) : e4parm;
+    return f ? Call(f, [&] { return f->memoAssign(text ? text : "", text ? std::strlen(text) : 0); }) : e4parm;
 }
 
 int f4memoAssignN(FIELD4* f, const char* data, unsigned len)
 {
-    return f && (data || len == 0) ? Report(f, f->memoAssign(data ? data : "", len)) : Report(f, e4parm);
+    return f && (data || len == 0) ? Call(f, [&] { return f->memoAssign(data ? data : "", len); }) : Report(f, e4parm);
 }
 
 const char* f4memoPtr(FIELD4* f)
@@ -714,9 +778,9 @@ const char* f4memoPtr(FIELD4* f)
     if (!f)
         return "";
     if (!f->memo())
-        return f->str();
+        return f4str(f);
     const std::string* value = nullptr;
-    if (Report(f, f->memoValue(value)) != r4success)
+    if (Call(f, [&] { return f->memoValue(value); }) != r4success)
         return "";
     return value->c_str();
 }
@@ -730,12 +794,10 @@ unsigned f4memoLen(FIELD4* f)
 {
     if (!f)
         return 0;
-    if (!f->memo()) {
-        f->str();
-        return static_cast<unsigned>(f->text().size());
-    }
+    if (!f->memo())
+        return TextOf(f) ? static_cast<unsigned>(f->text().size()) : 0;
     const std::string* value = nullptr;
-    if (Report(f, f->memoValue(value)) != r4success)
+    if (Call(f, [&] { return f->memoValue(value); }) != r4success)
         return 0;
     return static_cast<unsigned>(value->size());
 }
@@ -757,38 +819,38 @@ int d4seek(DATA4* d4, const char* key)
 {
     if (!d4 || !key)
         return Report(d4, e4parm);
-    return Report(d4, d4->seek(key, std::strlen(key), false));
+    return Call(d4, [&] { return d4->seek(key, std::strlen(key), false); });
 }
 
 int d4seekN(DATA4* d4, const char* key, int len)
 {
     if (!d4 || (!key && len > 0) || len < 0)
         return Report(d4, e4parm);
-    return Report(d4, d4->seek(key ? key : "", static_cast<std::size_t>(len), false));
+    return Call(d4, [&] { return d4->seek(key ? key : "", static_cast<std::size_t>(len), false); });
 }
 
 int d4seekDouble(DATA4* d4, double key)
 {
-    return d4 ? Report(d4, d4->seekDouble(key, false)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->seekDouble(key, false); }) : e4parm;
 }
 
 int d4seekNext(DATA4* d4, const char* key)
 {
     if (!d4 || !key)
         return Report(d4, e4parm);
-    return Report(d4, d4->seek(key, std::strlen(key), true));
+    return Call(d4, [&] { return d4->seek(key, std::strlen(key), true); });
 }
 
 int d4seekNextN(DATA4* d4, const char* key, int len)
 {
     if (!d4 || (!key && len > 0) || len < 0)
         return Report(d4, e4parm);
-    return Report(d4, d4->seek(key ? key : "", static_cast<std::size_t>(len), true));
+    return Call(d4, [&] { return d4->seek(key ? key : "", static_cast<std::size_t>(len), true); });
 }
 
 int d4seekNextDouble(DATA4* d4, double key)
 {
-    return d4 ? Report(d4, d4->seekDouble(key, true)) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->seekDouble(key, true); }) : e4parm;
 }
 
 TAG4* d4tag(DATA4* d4, const char* name)
@@ -847,6 +909,11 @@ int t4unique(TAG4* tag)
     return tag ? tag->spec().unique : 0;
 }
 
+int t4uniqueSet(TAG4* tag, int unique)
+{
+    return tag ? Report(&tag->index().data(), tag->setUnique(unique)) : e4parm;
+}
+
 namespace {
 
 int TagOnlySeek(TAG4* tag, const std::string& key, std::size_t partial)
@@ -854,7 +921,7 @@ int TagOnlySeek(TAG4* tag, const std::string& key, std::size_t partial)
     xbase::Cursor c;
     xbase::Index::ReadGuard guard(&tag->index());
     int rc = tag->index().refresh();
-    return Report(&tag->index().data(), rc != r4success ? rc : tag->find(key, partial, c));
+    return rc != r4success ? rc : tag->find(key, partial, c);
 }
 
 } // namespace
@@ -863,10 +930,12 @@ int t4seekN(TAG4* tag, const char* key, int len)
 {
     if (!tag || (!key && len > 0) || len < 0)
         return e4parm;
-    std::string k;
-    std::size_t partial = 0;
-    int rc = tag->seekKey(key ? key : "", static_cast<std::size_t>(len), k, partial);
-    return rc != r4success ? Report(&tag->index().data(), rc) : TagOnlySeek(tag, k, partial);
+    return Call(&tag->index().data(), [&] {
+        std::string k;
+        std::size_t partial = 0;
+        int rc = tag->seekKey(key ? key : "", static_cast<std::size_t>(len), k, partial);
+        return rc != r4success ? rc : TagOnlySeek(tag, k, partial);
+    });
 }
 
 int t4seek(TAG4* tag, const char* key)
@@ -878,9 +947,11 @@ int t4seekDouble(TAG4* tag, double key)
 {
     if (!tag)
         return e4parm;
-    std::string k;
-    int rc = tag->seekKeyDouble(key, k);
-    return rc != r4success ? Report(&tag->index().data(), rc) : TagOnlySeek(tag, k, k.size());
+    return Call(&tag->index().data(), [&] {
+        std::string k;
+        int rc = tag->seekKeyDouble(key, k);
+        return rc != r4success ? rc : TagOnlySeek(tag, k, k.size());
+    });
 }
 
 INDEX4* d4index(DATA4* d4, const char* name)
@@ -897,7 +968,9 @@ INDEX4* d4index(DATA4* d4, const char* name)
     return d4->index();
 }
 
-INDEX4* i4create(DATA4* d4, const char* name, const TAG4INFO* tags)
+namespace {
+
+INDEX4* CreateIndex(DATA4* d4, const char* name, const TAG4INFO* tags)
 {
     std::vector<xbase::TagSpec> specs;
     if (!d4 || !tags || !TagSpecs(tags, specs)) {
@@ -925,14 +998,21 @@ INDEX4* i4create(DATA4* d4, const char* name, const TAG4INFO* tags)
     return d4->index();
 }
 
+} // namespace
+
+INDEX4* i4create(DATA4* d4, const char* name, const TAG4INFO* tags)
+{
+    return d4 ? Guard(d4, static_cast<INDEX4*>(nullptr), [&] { return CreateIndex(d4, name, tags); }) : nullptr;
+}
+
 int i4reindex(INDEX4* index)
 {
-    return index ? Report(&index->data(), index->data().reindex()) : e4parm;
+    return index ? Call(&index->data(), [&] { return index->data().reindex(); }) : e4parm;
 }
 
 int d4reindex(DATA4* d4)
 {
-    return d4 ? Report(d4, d4->reindex()) : e4parm;
+    return d4 ? Call(d4, [&] { return d4->reindex(); }) : e4parm;
 }
 
 std::vector<TAG4INFO> i4tagInfo(INDEX4* index)
@@ -951,10 +1031,12 @@ std::vector<TAG4INFO> i4tagInfo(INDEX4* index)
 
 int i4tagAdd(INDEX4* index, const TAG4INFO* tags)
 {
-    std::vector<xbase::TagSpec> added;
-    if (!index || !tags || !TagSpecs(tags, added))
+    if (!index || !tags)
         return e4parm;
-    std::vector<xbase::TagSpec> specs = index->specs();
-    specs.insert(specs.end(), added.begin(), added.end());
-    return Report(&index->data(), index->data().createIndex(specs));
+    return Call(&index->data(), [&] {
+        std::vector<xbase::TagSpec> specs = index->specs();
+        if (!TagSpecs(tags, specs))
+            return e4parm;
+        return index->data().createIndex(specs);
+    });
 }

@@ -175,11 +175,13 @@ Data::~Data()
 
 int Data::close()
 {
-    int rc = readOnly_ ? r4success : flushCurrent(true);
-    appending_ = false;
-    int urc = unlock(); // writes the header and index pages still held, then the locks go
-    if (rc == r4success)
-        rc = urc;
+    // The table goes whatever its last writes answer.
+    int rc = NoThrow(nullptr, e4memory, [&] {
+        int rc = readOnly_ ? r4success : flushCurrent(true);
+        appending_ = false;
+        int urc = unlock(); // writes the header and index pages still held, then the locks go
+        return rc == r4success ? urc : rc;
+    });
     selected_ = nullptr;
     index_.reset();
     file_.close();
@@ -491,7 +493,7 @@ int Data::skip(long n)
     if (rc != r4success)
         return rc;
     long count = recCount();
-    if (n > 0 && recNo_ + n > count)
+    if (n > 0 && n > count - recNo_)
         count = currentCount();
     long from = recNo_ < 1 ? 0 : std::min(recNo_, count + 1);
     // Clamped rather than added, so that no distance overflows.
@@ -846,16 +848,14 @@ int Data::pack()
     return rc;
 }
 
-int Data::zap(long first, long count)
+int Data::zap(long first, long last)
 {
     int rc = flushCurrent(true);
     if (rc != r4success)
         return rc;
-    std::int64_t from = first;
-    std::int64_t to = count <= 0 ? from - 1 : from + static_cast<std::int64_t>(count) - 1;
     rc = rewrite(layout_,
                  [&](long recNo, const char*, std::string&, bool& keep) {
-                     keep = recNo < from || recNo > to;
+                     keep = recNo < first || recNo > last;
                      return r4success;
                  },
                  nullptr, {});

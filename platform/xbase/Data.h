@@ -43,6 +43,21 @@ struct EngineState {
     std::vector<RelationSet*> relations; // not freed yet
 };
 
+// Records an error of an engine call in its instance and hands it to the instance's error hook.
+int RecordError(CODE4* c4, int rc, const char* file = "");
+
+// No exception leaves an engine call: anything thrown below one (memory that runs out) makes the
+// call answer failed, with e4memory recorded in the instance (when one is given).
+template <typename Answer, typename Fn> Answer NoThrow(CODE4* c4, Answer failed, Fn&& fn) noexcept
+{
+    try {
+        return fn();
+    } catch (...) {
+        RecordError(c4, e4memory);
+        return failed;
+    }
+}
+
 // One entry of the process-wide registry of open table files (by device and inode), shared by
 // every instance that has the file open: the file's change count. Any thread; the mutex guards
 // the members.
@@ -91,10 +106,11 @@ public:
     int memoValue(const std::string*& out);
     int memoAssign(const char* data, std::size_t size);
     std::string& text() { return text_; }
+    // The column's bytes in the record buffer, as the file stores them.
+    char* bytes();
 
 private:
     friend class Data;
-    char* bytes();
     std::string dateTimeText();
     int assignDateTime(const char* text, std::size_t size);
     std::uint32_t memoBlock();
@@ -176,7 +192,7 @@ public:
     bool writeBuffered() const;
 
     int pack();
-    int zap(long first, long count);
+    int zap(long first, long last);
     int memoCompress();
     int fieldsAdd(const std::vector<ColumnSpec>& specs);
     int fieldsRemove(const std::vector<std::string>& names);

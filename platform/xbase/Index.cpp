@@ -161,6 +161,16 @@ int Tag::seekKey(const char* text, std::size_t size, std::string& out, std::size
     }
 }
 
+int Tag::setUnique(int unique)
+{
+    if (spec_.unique == 0)
+        return unique == 0 ? r4success : e4parm;
+    if (unique != r4unique && unique != r4uniqueContinue && unique != e4unique)
+        return e4parm;
+    spec_.unique = unique;
+    return r4success;
+}
+
 int Tag::step(Cursor& c, bool forward)
 {
     return forward != spec_.descending ? tree_->next(c) : tree_->prev(c);

@@ -40,6 +40,8 @@ public:
     unsigned keyLength() const { return keyLength_; }
     ValueType keyType() const { return expr_->type(); }
     bool descending() const { return spec_.descending; }
+    // How a duplicate key is answered from now on (t4uniqueSet).
+    int setUnique(int unique);
 
     // The key of a record's bytes, and whether the filter takes the record in.
     void key(const char* record, std::string& out) const;

@@ -15,6 +15,8 @@ namespace {
 constexpr char kCompressMark = 'Z';
 // zlib cannot expand data by more than about 1032 times; a stated length beyond that is damage.
 constexpr std::uint64_t kMaxInflation = 1100;
+// The first output block of an entry that is inflated.
+constexpr std::size_t kFirstOutput = 1 << 16;
 
 std::uint64_t FirstBlock(unsigned blockSize)
 {
@@ -57,8 +59,10 @@ struct ZlibStreams {
         return true;
     }
 
-    // Exactly outSize bytes from one complete zlib stream; false otherwise.
-    bool inflate(const char* in, std::size_t size, char* out, std::size_t outSize)
+    // Exactly length bytes from one complete zlib stream into out; false otherwise. The output
+    // grows as the stream delivers it, so that a damaged entry's stated length is never
+    // allocated before its bytes are there.
+    bool inflate(const char* in, std::size_t size, std::string& out, std::size_t length)
     {
         if (!inflaterReady) {
             if (inflateInit(&inflater) != Z_OK)
@@ -69,10 +73,22 @@ struct ZlibStreams {
         }
         inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
         inflater.avail_in = static_cast<uInt>(size);
-        inflater.next_out = reinterpret_cast<Bytef*>(out);
-        inflater.avail_out = static_cast<uInt>(outSize);
-        int z = ::inflate(&inflater, Z_FINISH);
-        return z == Z_STREAM_END && inflater.total_out == outSize;
+        out.assign(std::min<std::size_t>(length, kFirstOutput), '\0');
+        int z = Z_OK;
+        while (z == Z_OK) {
+            std::size_t done = inflater.total_out;
+            if (done == out.size()) {
+                if (out.size() == length)
+                    break;
+                out.resize(std::min(length, out.size() * 2));
+            }
+            inflater.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+            inflater.avail_out = static_cast<uInt>(out.size() - done);
+            z = ::inflate(&inflater, Z_NO_FLUSH);
+            if (z == Z_BUF_ERROR && inflater.avail_out == 0)
+                z = Z_OK; // the output was full: it grows
+        }
+        return z == Z_STREAM_END && inflater.total_out == length;
     }
 };
 
@@ -177,10 +193,10 @@ int MemoFile::read(std::uint32_t block, std::string& out) const
     std::uint64_t packed = stored.size() - 4;
     if (length > packed * kMaxInflation + 64)
         return e4memo;
-    std::string plain(length, '\0');
-    if (!zlib_->inflate(stored.data() + 4, packed, plain.data(), plain.size()))
+    if (!zlib_->inflate(stored.data() + 4, packed, out, length)) {
+        out.clear();
         return e4memo;
-    out = std::move(plain);
+    }
     return r4success;
 }
 

@@ -470,7 +470,8 @@ int RelationSet::skip(long n)
     if (!built_)
         return Report(*top_.data, e4info);
     long rows = static_cast<long>(rows_.size() / relates_.size());
-    long to = current_ + n;
+    // Clamped rather than added, so that no distance overflows.
+    long to = n > rows - current_ ? rows : n < -1 - current_ ? -1 : current_ + n;
     if (to >= rows) {
         current_ = rows;
         top_.data->showBlank();
@@ -491,10 +492,14 @@ int RelationSet::skipMaster(long n)
     std::size_t width = relates_.size();
     long rows = static_cast<long>(rows_.size() / width);
     long at = current_;
-    for (long step = 0; step < std::labs(n); ++step) {
+    const long direction = n > 0 ? 1 : -1;
+    // The walk stops at either end, so that a count of any size takes at most a step per row.
+    for (long step = 0; step != n; step += direction) {
+        if ((direction > 0 && at >= rows) || (direction < 0 && at < 0))
+            break;
         long masterRec = at >= 0 && at < rows ? rows_[static_cast<std::size_t>(at) * width] : 0;
         do
-            at += n > 0 ? 1 : -1;
+            at += direction;
         while (at >= 0 && at < rows && rows_[static_cast<std::size_t>(at) * width] == masterRec);
     }
     return skip(at - current_);
@@ -544,6 +549,17 @@ using xbase::RelationSet;
 using xbase::Value;
 using xbase::ValueType;
 
+namespace {
+
+template <typename Fn> int Guarded(RELATE4* relate, Fn&& fn)
+{
+    return xbase::NoThrow(&relate->data->code(), e4memory, fn);
+}
+
+const char* ExprText(ExprHandle& h);
+
+} // namespace
+
 EXPR4* expr4parse(DATA4* d4, const char* text)
 {
     if (!d4 || !text) {
@@ -551,15 +567,17 @@ EXPR4* expr4parse(DATA4* d4, const char* text)
             d4->code().errorCode = e4parm;
         return nullptr;
     }
-    auto h = std::make_unique<ExprHandle>();
-    auto& error = d4->code().state()->exprError;
-    error = {};
-    int rc = Expr::parse(text, *d4, h->expr, &error);
-    if (rc != r4success) {
-        d4->code().errorCode = rc;
-        return nullptr;
-    }
-    return h.release();
+    return xbase::NoThrow(&d4->code(), static_cast<EXPR4*>(nullptr), [&]() -> EXPR4* {
+        auto h = std::make_unique<ExprHandle>();
+        auto& error = d4->code().state()->exprError;
+        error = {};
+        int rc = Expr::parse(text, *d4, h->expr, &error);
+        if (rc != r4success) {
+            d4->code().errorCode = rc;
+            return nullptr;
+        }
+        return h.release();
+    });
 }
 
 void expr4free(EXPR4* expr)
@@ -619,6 +637,15 @@ const char* expr4str(EXPR4* expr)
 {
     if (!expr)
         return "";
+    CODE4* c4 = expr->expr->table() ? &expr->expr->table()->code() : nullptr;
+    return xbase::NoThrow(c4, "", [&] { return ExprText(*expr); });
+}
+
+namespace {
+
+const char* ExprText(ExprHandle& h)
+{
+    ExprHandle* expr = &h;
     Value v;
     expr->expr->evaluate(v);
     switch (v.type) {
@@ -638,6 +665,8 @@ const char* expr4str(EXPR4* expr)
     return expr->text.c_str();
 }
 
+} // namespace
+
 int expr4calcCreate(CODE4* c4, EXPR4* expr, const char* name)
 {
     std::unique_ptr<ExprHandle> owned(expr);
@@ -650,15 +679,17 @@ int expr4calcCreate(CODE4* c4, EXPR4* expr, const char* name)
     for (const char* b : kBuiltIn)
         if (strcasecmp(b, name) == 0)
             return c4->errorCode = e4parm;
-    auto calc = std::make_shared<xbase::Calculation>();
-    calc->name = name;
-    calc->expr = std::move(owned->expr);
-    auto& calcs = c4->state()->calcs;
-    calcs.erase(std::remove_if(calcs.begin(), calcs.end(),
-                               [&](const auto& c) { return strcasecmp(c->name.c_str(), name) == 0; }),
-                calcs.end());
-    calcs.push_back(std::move(calc));
-    return r4success;
+    return xbase::NoThrow(c4, e4memory, [&] {
+        auto calc = std::make_shared<xbase::Calculation>();
+        calc->name = name;
+        calc->expr = std::move(owned->expr);
+        auto& calcs = c4->state()->calcs;
+        calcs.erase(std::remove_if(calcs.begin(), calcs.end(),
+                                   [&](const auto& c) { return strcasecmp(c->name.c_str(), name) == 0; }),
+                    calcs.end());
+        calcs.push_back(std::move(calc));
+        return r4success;
+    });
 }
 
 void expr4calcReset(CODE4* c4)
@@ -671,16 +702,20 @@ RELATE4* relate4init(DATA4* master)
 {
     if (!master)
         return nullptr;
-    auto* set = new RelationSet(*master);
-    return &set->top();
+    return xbase::NoThrow(&master->code(), static_cast<RELATE4*>(nullptr), [&] {
+        auto* set = new RelationSet(*master);
+        return &set->top();
+    });
 }
 
 RELATE4* relate4createSlave(RELATE4* master, DATA4* slave, const char* masterExpr, TAG4* slaveTag)
 {
     if (!master || !slave)
         return nullptr;
-    RELATE4* out = nullptr;
-    return master->set->addSlave(*master, *slave, masterExpr, slaveTag, out) == r4success ? out : nullptr;
+    return xbase::NoThrow(&slave->code(), static_cast<RELATE4*>(nullptr), [&] {
+        RELATE4* out = nullptr;
+        return master->set->addSlave(*master, *slave, masterExpr, slaveTag, out) == r4success ? out : nullptr;
+    });
 }
 
 int relate4type(RELATE4* relate, int type)
@@ -705,16 +740,20 @@ int relate4querySet(RELATE4* relate, const char* query)
 {
     if (!relate)
         return e4parm;
-    relate->set->setQuery(query);
-    return r4success;
+    return Guarded(relate, [&] {
+        relate->set->setQuery(query);
+        return r4success;
+    });
 }
 
 int relate4sortSet(RELATE4* relate, const char* sort)
 {
     if (!relate)
         return e4parm;
-    relate->set->setSort(sort);
-    return r4success;
+    return Guarded(relate, [&] {
+        relate->set->setSort(sort);
+        return r4success;
+    });
 }
 
 int relate4retain(RELATE4* relate, int retain)
@@ -727,37 +766,38 @@ int relate4retain(RELATE4* relate, int retain)
 
 int relate4optimizeable(RELATE4* relate)
 {
-    return relate ? relate->set->optimizeable() : 0;
+    return relate ? xbase::NoThrow(&relate->data->code(), 0, [&] { return relate->set->optimizeable(); }) : 0;
 }
 
 int relate4top(RELATE4* relate)
 {
-    return relate ? relate->set->first(false) : e4parm;
+    return relate ? Guarded(relate, [&] { return relate->set->first(false); }) : e4parm;
 }
 
 int relate4bottom(RELATE4* relate)
 {
-    return relate ? relate->set->first(true) : e4parm;
+    return relate ? Guarded(relate, [&] { return relate->set->first(true); }) : e4parm;
 }
 
 int relate4skip(RELATE4* relate, long n)
 {
-    return relate ? relate->set->skip(n) : e4parm;
+    return relate ? Guarded(relate, [&] { return relate->set->skip(n); }) : e4parm;
 }
 
 int relate4skipMaster(RELATE4* relate, long n)
 {
-    return relate ? relate->set->skipMaster(n) : e4parm;
+    return relate ? Guarded(relate, [&] { return relate->set->skipMaster(n); }) : e4parm;
 }
 
 long relate4count(RELATE4* relate)
 {
-    return relate ? relate->set->count() : e4parm;
+    return relate ? xbase::NoThrow(&relate->data->code(), static_cast<long>(e4memory), [&] { return relate->set->count(); })
+                  : e4parm;
 }
 
 int relate4doOne(RELATE4* relate)
 {
-    return relate ? relate->set->positionSlaves(*relate) : e4parm;
+    return relate ? Guarded(relate, [&] { return relate->set->positionSlaves(*relate); }) : e4parm;
 }
 
 int relate4free(RELATE4* relate, int closeFiles)
@@ -767,7 +807,8 @@ int relate4free(RELATE4* relate, int closeFiles)
     if (relate->master)
         return e4parm; // the set is freed through its top
     RelationSet* set = relate->set;
-    int rc = set->close(closeFiles != 0);
+    CODE4* c4 = &relate->data->code();
+    int rc = xbase::NoThrow(c4, e4memory, [&] { return set->close(closeFiles != 0); });
     delete set;
     return rc;
 }

@@ -162,8 +162,9 @@ public:
     long memStartMax = 0;   // memory for buffering, in bytes (0: the engine's own limits)
     int errorCode = 0; // the last error (negative) or quiet open answer, until cleared
     // Called on the instance's thread with every error the instance records (not with quiet
-    // answers): the code, an extra code (0), the file concerned (or ""), and the engine's text
-    // for the code; the fifth argument is null.
+    // answers): the code, an extra code (0) and the file concerned (or "") as the first
+    // description; the second and third descriptions are null (error4text gives the engine's
+    // text for the code).
     void (*errorHook)(CODE4* c4, int errorCode, long extraCode, const char* desc1, const char* desc2,
                       const char* desc3) = nullptr;
 
@@ -305,6 +306,11 @@ const char* t4alias(TAG4* tag);
 const char* t4expr(TAG4* tag);
 const char* t4filter(TAG4* tag); // "" without a filter
 int t4unique(TAG4* tag);
+// Sets how the tag answers a duplicate key from now on, while its index stays open: r4unique,
+// r4uniqueContinue or e4unique on a tag the file keeps as unique; 0 (the only code it takes) on
+// any other. e4parm for another code, or for 0 on a unique tag (its file promises other readers
+// one record per key).
+int t4uniqueSet(TAG4* tag, int unique);
 // Looks a key up in the tag alone: 0, r4after or r4eof as d4seek answers, and neither the table's
 // record nor its selected tag moves.
 int t4seek(TAG4* tag, const char* key);
@@ -328,7 +334,7 @@ int i4tagAdd(INDEX4* index, const TAG4INFO* tags);
 // Whole-table rewrites: each goes to a temporary file in the table's folder that replaces the
 // original only when complete; the production index is rebuilt afterwards.
 int d4pack(DATA4* d4);                        // removes the deleted records
-int d4zap(DATA4* d4, long first, long count); // removes records first .. first + count - 1
+int d4zap(DATA4* d4, long first, long last);   // removes records first .. last (those there are)
 int d4memoCompress(DATA4* d4);                // drops memo blocks that no record uses
 // Adds or removes columns keeping every other value and memo. Column objects of the remaining
 // columns stay valid; those of removed columns end.
@@ -358,6 +364,10 @@ int f4assignDouble(FIELD4* f, double value);
 int f4assignField(FIELD4* to, const FIELD4* from);
 int f4blank(FIELD4* f);
 const char* f4str(FIELD4* f);
+// The column's f4len bytes in the record buffer as the file stores them (a date-time's day number
+// and milliseconds, little-endian; a memo column's block number). Valid while the table is open
+// and its columns unchanged; writing through it does not mark the record changed.
+const char* f4ptr(FIELD4* f);
 unsigned f4ncpy(FIELD4* f, char* buffer, unsigned size); // at most size - 1 bytes and a terminator
 long f4long(FIELD4* f);
 double f4double(FIELD4* f);

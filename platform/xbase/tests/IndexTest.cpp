@@ -83,6 +83,29 @@ TEST_F(Index, UniqueContinueWritesTheRecordAndKeepsTheKeyOut)
     EXPECT_EQ(Order(d, "ID_TAG"), Ids({1}));
 }
 
+TEST_F(Index, UniqueCodesCanBeSetOnAnOpenTag)
+{
+    TAG4INFO tags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0},
+                       {"NAME_TAG", "UPPER(NAME)", nullptr, 0, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = Make(tags);
+    TAG4* name = d4tag(d, "NAME_TAG");
+    TAG4* id = d4tag(d, "ID_TAG");
+    EXPECT_EQ(t4uniqueSet(name, 0), r4success); // as the folder table sets its tag on every open
+    EXPECT_EQ(t4unique(name), 0);
+    EXPECT_EQ(t4uniqueSet(name, r4unique), e4parm) << "a tag that may hold duplicates stays one";
+    EXPECT_EQ(t4uniqueSet(id, 0), e4parm);
+    EXPECT_EQ(t4uniqueSet(id, 99), e4parm);
+    error4set(&cb, 0);
+    ASSERT_EQ(t4uniqueSet(id, r4uniqueContinue), r4success);
+    EXPECT_EQ(t4unique(id), r4uniqueContinue);
+    ASSERT_EQ(Add(d, "a", 1), r4success);
+    EXPECT_EQ(Add(d, "b", 1), r4success) << "the record is written, its key stays out";
+    ASSERT_EQ(t4uniqueSet(id, e4unique), r4success);
+    EXPECT_EQ(Add(d, "c", 1), e4unique);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({1}));
+}
+
 TEST_F(Index, DeletedRecordsLeaveFilteredTagsAndRecalledOnesReturn)
 {
     DATA4* d = Make(kIdTags);

@@ -97,12 +97,12 @@ protected:
     void Zap()
     {
         long first = static_cast<long>(Pick(static_cast<std::uint32_t>(rows.size()) + 2));
-        long count = static_cast<long>(Pick(20));
-        ASSERT_EQ(d4zap(d, first, count), r4success);
+        long last = first + static_cast<long>(Pick(20)) - 1; // before first now and then: nothing goes
+        ASSERT_EQ(d4zap(d, first, last), r4success);
         std::vector<Row> kept;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             long recNo = static_cast<long>(i) + 1;
-            if (recNo < first || recNo >= first + count)
+            if (recNo < first || recNo > last)
                 kept.push_back(rows[i]);
         }
         rows = kept;

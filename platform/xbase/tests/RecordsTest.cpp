@@ -5,6 +5,7 @@
 
 #include "platform/xbase/Data.h"
 
+#include <climits>
 #include <filesystem>
 
 namespace {
@@ -155,6 +156,33 @@ TEST_F(Records, DeletedFlagIsKeptUntilPacked)
     ASSERT_EQ(d4zap(d, 1, 1000000000), r4success);
     EXPECT_EQ(d4recCount(d), 0);
     EXPECT_EQ(d4top(d), r4eof);
+}
+
+TEST_F(Records, ZapRemovesTheRecordsFromFirstToLast)
+{
+    DATA4* d = MakeTable("zap", 6);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4zap(d, 2, 4), r4success);
+    std::vector<int> left;
+    for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1))
+        left.push_back(V(d));
+    EXPECT_EQ(left, (std::vector<int>{1, 5, 6}));
+    ASSERT_EQ(d4zap(d, 3, 2), r4success); // last before first: nothing goes
+    EXPECT_EQ(d4recCount(d), 3);
+}
+
+TEST_F(Records, SkipsOfAnySizeStopAtTheEnds)
+{
+    DATA4* d = MakeTable("far", 3);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_EQ(d4skip(d, LONG_MAX), r4eof);
+    EXPECT_EQ(d4skip(d, LONG_MIN), r4bof);
+    EXPECT_EQ(d4recNo(d), 1);
+    EXPECT_EQ(d4skip(d, LONG_MAX), r4eof);
+    EXPECT_EQ(d4skip(d, LONG_MAX), r4eof);
+    EXPECT_EQ(d4go(d, LONG_MAX), r4entry);
+    EXPECT_EQ(d4go(d, LONG_MIN), r4entry);
 }
 
 TEST_F(Records, MemoCompactionDropsEntriesNoRecordUses)

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,6 +219,20 @@ TEST_F(RelateTest, SkipMasterPassesTheOtherSlaveRecords)
     for (int rc = relate4top(r); rc == r4success; rc = relate4skipMaster(r, 1))
         got.push_back({Rec(a), Rec(s1)});
     EXPECT_EQ(got, expected);
+    relate4free(r);
+}
+
+TEST_F(RelateTest, SkipsOfAnySizeStopAtTheEnds)
+{
+    Fill(4, 50);
+    RELATE4* r = Relation(relate4scan, relate4blank);
+    ASSERT_EQ(relate4top(r), r4success);
+    EXPECT_EQ(relate4skip(r, LONG_MAX), r4eof);
+    EXPECT_EQ(relate4skip(r, LONG_MIN), r4bof);
+    EXPECT_EQ(relate4skip(r, 1), r4success);
+    EXPECT_EQ(relate4skipMaster(r, LONG_MAX), r4eof);
+    EXPECT_EQ(relate4skipMaster(r, LONG_MIN), r4bof);
+    EXPECT_EQ(relate4skipMaster(r, 1), r4success);
     relate4free(r);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/xbase/tests/Fixture.h"
 
 #include "platform/base/Time.h"
+#include "platform/xbase/Format.h"
 
 #include <cfloat>
 #include <cmath>
@@ -195,6 +196,26 @@ TEST_F(Columns, BlankDateTimeReadsEmptyWhetherZerosOrBlanks)
     EXPECT_STREQ(f4str(d4field(d, "T")), "");
     ASSERT_EQ(d4skip(d, 1), r4success);
     EXPECT_STREQ(f4str(d4field(d, "T")), "");
+}
+
+TEST_F(Columns, RawBytesAreTheColumnAsStored)
+{
+    FIELD4INFO fields[] = {{"T", r4dateTime, 8, 0, 0}, {"NAME", r4str, 6, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    DATA4* d = Create("raw", fields);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4appendStart(d), r4success);
+    ASSERT_EQ(f4assign(d4field(d, "T"), "2024022912:34:56.789"), r4success);
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), "ab"), r4success);
+    ASSERT_EQ(d4append(d), r4success);
+    ASSERT_EQ(d4close(d), r4success);
+    d = Open("raw");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4top(d), r4success);
+    // A date-time's day number and milliseconds of the day, as stored.
+    const char* t = f4ptr(d4field(d, "T"));
+    EXPECT_EQ(xbase::GetLE32(t), 2460370u);
+    EXPECT_EQ(xbase::GetLE32(t + 4), ((12u * 60 + 34) * 60 + 56) * 1000 + 789);
+    EXPECT_EQ(std::string(f4ptr(d4field(d, "NAME")), f4len(d4field(d, "NAME"))), "ab    ");
 }
 
 class Automatic : public XBaseTest {

@@ -305,15 +305,16 @@ TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
 {
     struct Seen {
         int code = 0;
-        std::string file, text;
+        std::string file;
+        bool more = false; // a second or third description
         int calls = 0;
     };
     static Seen seen;
     seen = {};
-    cb.errorHook = [](CODE4*, int code, long, const char* file, const char* text, const char*) {
+    cb.errorHook = [](CODE4*, int code, long, const char* file, const char* desc2, const char* desc3) {
         seen.code = code;
         seen.file = file ? file : "";
-        seen.text = text ? text : "";
+        seen.more = desc2 || desc3;
         ++seen.calls;
     };
     cb.errOpen = 1;
@@ -321,7 +322,8 @@ TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.code, e4open);
     EXPECT_EQ(seen.file, Path("missing.dbf"));
-    EXPECT_EQ(seen.text, "Opening File");
+    EXPECT_FALSE(seen.more) << "the hook takes the engine's text from error4text, once";
+    EXPECT_STREQ(error4text(&cb, seen.code), "Opening File");
     cb.errOpen = 0;
     EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
     EXPECT_EQ(error4code(&cb), r4noOpen);
