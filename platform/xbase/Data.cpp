@@ -78,6 +78,8 @@ int Data::load(const std::string& path, bool writable)
     if (ParseHeader(header, size, layout) != r4success)
         return e4data;
     layout_ = std::move(layout);
+    if (exclusive() && writable)
+        clearStrays();
     if (layout_.hasMemo()) {
         int rc = memo_.open(memoPath(), writable);
         if (rc == e4open)
@@ -105,6 +107,39 @@ int Data::openIndex()
     index_ = std::move(index);
     addHook(index_.get());
     return r4success;
+}
+
+// What a rewrite killed before it ended left beside the table: its temporary files go, and a
+// memo file that went in without its data file (whose temporary file is still there) gives way
+// to the old one it kept.
+void Data::clearStrays()
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(path_).parent_path();
+    std::error_code ec;
+    if (folder.empty())
+        folder = ".";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    const std::string data = fs::path(path_).filename().string();
+    const std::string memo = fs::path(memoPath()).filename().string();
+    const std::string index = fs::path(indexPath()).filename().string();
+    const std::string base = (folder / "").string();
+    std::string token;
+    for (const auto& name : names) {
+        if (!IsTempOf(name, memo, ".old", token))
+            continue;
+        bool dataStayed = FileExists(base + data + "." + token + ".tmp");
+        if (dataStayed && !SameFile(base + name, memoPath()))
+            ReplaceFile(base + name, memoPath());
+        else
+            RemoveFile(base + name);
+    }
+    for (const auto& name : names)
+        if (IsTempOf(name, data, ".tmp", token) || IsTempOf(name, memo, ".tmp", token) ||
+            IsTempOf(name, index, ".tmp", token))
+            RemoveFile(base + name);
 }
 
 void Data::removeHook(DataHook* hook)
@@ -242,58 +277,61 @@ int Data::changeHeader(const std::function<void()>& change)
     return rc;
 }
 
-// A rewrite puts new files in place of the old ones: another opener would go on with the old
-// files and its changes would be lost, so rewrites wait until no one else has the table open.
-int Data::ownsFiles() const
+// A whole-table change (a rewrite, an index made anew) puts new files in place of the old ones:
+// another opener would go on with the old files and its changes would be lost. It waits until no
+// one else has the table open, and keeps everyone out from that check until the new files are in
+// place; it starts from the records and numbers that other openers left in the file.
+int Data::whole(const std::function<int()>& change)
 {
-    return exclusive() || !file_.othersOpen() ? r4success : r4locked;
+    if (readOnly_)
+        return e4readOnly;
+    if (!file_.holdAlone())
+        return r4locked;
+    int rc = flushCurrent(true);
+    if (rc == e4index) {
+        // The index that refused the pending record is about to be made anew from the records:
+        // the record goes to the data file without it.
+        skipIndex_ = true;
+        rc = flushCurrent(true);
+        skipIndex_ = false;
+    }
+    if (rc == r4success)
+        rc = loadHeaderValues();
+    if (rc == r4success)
+        rc = change();
+    file_.releaseAlone();
+    return rc;
 }
 
 int Data::createIndex(const std::vector<TagSpec>& specs)
 {
-    if (readOnly_)
-        return e4readOnly;
-    if (int rc = ownsFiles(); rc != r4success)
-        return rc;
-    int rc = flushCurrent(true);
-    if (rc != r4success)
-        return rc;
-    selected_ = nullptr;
-    if (index_) {
-        removeHook(index_.get());
-        index_.reset();
-    }
-    std::unique_ptr<Index> index;
-    if ((rc = Index::create(*this, indexPath(), specs, index)) != r4success)
-        return rc;
-    index_ = std::move(index);
-    addHook(index_.get());
-    return setIndexFlag(true);
+    return whole([&] {
+        selected_ = nullptr;
+        if (index_) {
+            removeHook(index_.get());
+            index_.reset();
+        }
+        std::unique_ptr<Index> index;
+        int rc = Index::create(*this, indexPath(), specs, index);
+        if (rc != r4success)
+            return rc;
+        index_ = std::move(index);
+        addHook(index_.get());
+        return setIndexFlag(true);
+    });
 }
 
 int Data::reindex()
 {
     if (!index_)
         return r4success;
-    if (readOnly_)
-        return e4readOnly;
-    if (int rc = ownsFiles(); rc != r4success)
+    return whole([&] {
+        std::string selected = selected_ ? selected_->name() : std::string();
+        selected_ = nullptr;
+        int rc = index_->reindex();
+        selected_ = selected.empty() ? nullptr : index_->tag(selected.c_str());
         return rc;
-    int rc = flushCurrent(true);
-    if (rc == e4index) {
-        // The index that refused the pending record is the one about to be rebuilt from the
-        // records: the record goes to the data file without it.
-        skipIndex_ = true;
-        rc = flushCurrent(true);
-        skipIndex_ = false;
-    }
-    if (rc != r4success)
-        return rc;
-    std::string selected = selected_ ? selected_->name() : std::string();
-    selected_ = nullptr;
-    rc = index_->reindex();
-    selected_ = selected.empty() ? nullptr : index_->tag(selected.c_str());
-    return rc;
+    });
 }
 
 void Data::buildFields()
@@ -709,22 +747,19 @@ int Data::setAutoNext(std::int64_t next)
 // ---- rewrites
 
 int Data::rewrite(TableLayout layout, const std::function<int(long, const char*, std::string&, bool&)>& keep,
-                  MemoFile* newMemo, const std::string& newMemoTemp)
+                  MemoFile* newMemo, const std::string& token)
 {
-    if (readOnly_)
-        return e4readOnly;
-    if (int rc = ownsFiles(); rc != r4success)
-        return rc;
     File out;
-    std::string temp;
-    if (!CreateTempBeside(path_, out, temp))
+    std::string temp, shared = token;
+    if (!CreateTempBeside(path_, out, temp, shared))
         return e4create;
+    const std::string memoTemp = newMemo ? memoPath() + "." + token + ".tmp" : std::string();
     auto fail = [&](int rc) {
         out.close();
         RemoveFile(temp);
         if (newMemo) {
             newMemo->close();
-            RemoveFile(newMemoTemp);
+            RemoveFile(memoTemp);
         }
         return rc;
     };
@@ -770,37 +805,39 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
     StoreHeaderValues(layout);
     if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
         return fail(e4write);
-    out.close();
+    // The new file keeps everyone out from the moment it has the table's name.
+    if (!out.share(true, denyRead_, denyWrite_) || !out.holdAlone())
+        return fail(e4open);
     // A new memo file goes in first, with the old one kept under a second name until the data
-    // file that points into the new one is in place; a failure in between puts the old one back.
+    // file that points into the new one is in place; a failure in between puts the old one back,
+    // and so does the next exclusive open after a kill in between (the data file's temporary
+    // file of the same token still being there).
     std::string memoBackup;
     if (newMemo) {
         if (!newMemo->sync())
             return fail(e4write);
         newMemo->close();
-        memoBackup = newMemoTemp + ".old";
+        memoBackup = memoPath() + "." + token + ".old";
         if (!LinkFile(memoPath(), memoBackup))
             return fail(e4create);
-        if (!ReplaceFile(newMemoTemp, memoPath())) {
+        if (!ReplaceFile(memoTemp, memoPath())) {
             RemoveFile(memoBackup);
             return fail(e4rename);
         }
     }
-    if (!ReplaceFile(temp, path_)) {
+    if (!out.moveTo(path_)) {
         if (newMemo)
             ReplaceFile(memoBackup, memoPath());
         return fail(e4rename);
     }
     if (newMemo)
         RemoveFile(memoBackup);
-    // The replaced files are this table's from now on.
+    // The new file is this table's from now on; the old one goes, and its locks with it.
     bool wasLocked = fileLocked_;
-    file_.close();
+    file_ = std::move(out);
     fileLocked_ = false;
     lockedRecords_.clear();
     dropReadCache();
-    if (!file_.open(path_, true) || !file_.share(true, denyRead_, denyWrite_))
-        return e4open;
     std::uint64_t device = 0, inode = 0;
     if (file_.identity(device, inode))
         shared_ = AttachSharedFile(device, inode);
@@ -834,86 +871,80 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
 
 int Data::pack()
 {
-    int rc = flushCurrent(true);
-    if (rc != r4success)
+    return whole([&] {
+        TableLayout layout = layout_;
+        int rc = rewrite(std::move(layout),
+                         [](long, const char* rec, std::string&, bool& keep) {
+                             keep = rec[0] != '*';
+                             return r4success;
+                         },
+                         nullptr, {});
+        blankBuffer();
         return rc;
-    TableLayout layout = layout_;
-    rc = rewrite(std::move(layout),
-                 [](long, const char* rec, std::string&, bool& keep) {
-                     keep = rec[0] != '*';
-                     return r4success;
-                 },
-                 nullptr, {});
-    blankBuffer();
-    return rc;
+    });
 }
 
 int Data::zap(long first, long last)
 {
-    int rc = flushCurrent(true);
-    if (rc != r4success)
+    return whole([&] {
+        int rc = rewrite(layout_,
+                         [&](long recNo, const char*, std::string&, bool& keep) {
+                             keep = recNo < first || recNo > last;
+                             return r4success;
+                         },
+                         nullptr, {});
+        blankBuffer();
         return rc;
-    rc = rewrite(layout_,
-                 [&](long recNo, const char*, std::string&, bool& keep) {
-                     keep = recNo < first || recNo > last;
-                     return r4success;
-                 },
-                 nullptr, {});
-    blankBuffer();
-    return rc;
+    });
 }
 
 int Data::memoCompress()
 {
-    int rc = flushCurrent(true);
-    if (rc != r4success)
-        return rc;
     if (!memo_.isOpen())
-        return r4success;
-    MemoFile fresh;
-    File probe;
-    std::string temp;
-    if (!CreateTempBeside(memoPath(), probe, temp))
-        return e4create;
-    probe.close();
-    rc = fresh.create(temp, memo_.blockSize(), memo_.compress());
-    if (rc != r4success) {
-        RemoveFile(temp);
+        return flushCurrent(true);
+    return whole([&] {
+        MemoFile fresh;
+        File probe;
+        std::string temp, token;
+        if (!CreateTempBeside(memoPath(), probe, temp, token))
+            return e4create;
+        probe.close();
+        int rc = fresh.create(temp, memo_.blockSize(), memo_.compress());
+        if (rc != r4success) {
+            RemoveFile(temp);
+            return rc;
+        }
+        std::vector<const ColumnLayout*> memos;
+        for (const auto& c : layout_.columns)
+            if (c.memo())
+                memos.push_back(&c);
+        std::string bytes;
+        rc = rewrite(
+            layout_,
+            [&](long, const char* rec, std::string& out, bool& keep) {
+                keep = true;
+                out.assign(rec, layout_.recordLength);
+                for (const ColumnLayout* c : memos) {
+                    std::uint32_t type = 0;
+                    std::uint32_t block = GetMemoPointer(rec + c->offset, c->width);
+                    int rrc = memo_.readRaw(block, type, bytes);
+                    if (rrc != r4success)
+                        return rrc;
+                    std::uint32_t moved = 0;
+                    if (block != 0 && (rrc = fresh.writeRaw(type, bytes, moved)) != r4success)
+                        return rrc;
+                    PutMemoPointer(out.data() + c->offset, c->width, moved);
+                }
+                return r4success;
+            },
+            &fresh, token);
+        blankBuffer();
         return rc;
-    }
-    std::vector<const ColumnLayout*> memos;
-    for (const auto& c : layout_.columns)
-        if (c.memo())
-            memos.push_back(&c);
-    std::string bytes;
-    rc = rewrite(
-        layout_,
-        [&](long, const char* rec, std::string& out, bool& keep) {
-            keep = true;
-            out.assign(rec, layout_.recordLength);
-            for (const ColumnLayout* c : memos) {
-                std::uint32_t type = 0;
-                std::uint32_t block = GetMemoPointer(rec + c->offset, c->width);
-                int rrc = memo_.readRaw(block, type, bytes);
-                if (rrc != r4success)
-                    return rrc;
-                std::uint32_t moved = 0;
-                if (block != 0 && (rrc = fresh.writeRaw(type, bytes, moved)) != r4success)
-                    return rrc;
-                PutMemoPointer(out.data() + c->offset, c->width, moved);
-            }
-            return r4success;
-        },
-        &fresh, temp);
-    blankBuffer();
-    return rc;
+    });
 }
 
 int Data::fieldsAdd(const std::vector<ColumnSpec>& added)
 {
-    int rc = flushCurrent(true);
-    if (rc != r4success)
-        return rc;
     std::vector<ColumnSpec> specs;
     std::vector<std::size_t> from; // old column of each new one, or npos
     for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
@@ -932,9 +963,6 @@ int Data::fieldsAdd(const std::vector<ColumnSpec>& added)
 
 int Data::fieldsRemove(const std::vector<std::string>& names)
 {
-    int rc = flushCurrent(true);
-    if (rc != r4success)
-        return rc;
     std::vector<bool> removed(layout_.columns.size(), false);
     for (const auto& name : names) {
         Field* f = field(name.c_str());
@@ -958,8 +986,11 @@ int Data::fieldsRemove(const std::vector<std::string>& names)
 
 int Data::fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from)
 {
-    if (readOnly_)
-        return e4readOnly;
+    return whole([&] { return changeColumns(specs, from); });
+}
+
+int Data::changeColumns(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from)
+{
     TableLayout layout;
     int rc = BuildLayout(specs, layout_.codePage, layout);
     if (rc != r4success)

@@ -252,7 +252,7 @@ private:
     int beginUpdate();
     void endUpdate();
     int loadHeaderValues();
-    int ownsFiles() const;
+    int whole(const std::function<int()>& change);
     int changeHeader(const std::function<void()>& change);
     void countChange();
     int flushCurrent(bool discardAppend);
@@ -263,13 +263,17 @@ private:
     void stamp();
     // Writes a new data file (layout, then each record that keep() passes, as it leaves it) and
     // puts it in place of the old one; the new layout and file become this table's.
+    // Within whole(). A new memo file (made beside the old one with the temporary name of token)
+    // goes in with the data file.
     int rewrite(TableLayout layout, const std::function<int(long, const char*, std::string&, bool&)>& keep,
-                MemoFile* newMemo, const std::string& newMemoTemp);
+                MemoFile* newMemo, const std::string& token);
     int fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from);
+    int changeColumns(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from);
     std::string memoPath() const;
     std::string indexPath() const;
     std::string siblingPath(const char* lower, const char* upper) const;
     int openIndex();
+    void clearStrays();
     int setIndexFlag(bool on);
     void positionEof();
     int readKeyed(std::uint32_t recNo);

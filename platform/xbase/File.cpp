@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -43,7 +44,9 @@ File::~File()
     close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_))
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), denyRead_(other.denyRead_), denyWrite_(other.denyWrite_),
+      alone_(other.alone_)
 {
     other.fd_ = -1;
 }
@@ -54,6 +57,9 @@ File& File::operator=(File&& other) noexcept
         close();
         fd_ = other.fd_;
         path_ = std::move(other.path_);
+        denyRead_ = other.denyRead_;
+        denyWrite_ = other.denyWrite_;
+        alone_ = other.alone_;
         other.fd_ = -1;
     }
     return *this;
@@ -93,10 +99,13 @@ void File::close()
         ::close(fd_);
     fd_ = -1;
     path_.clear();
+    denyRead_ = denyWrite_ = alone_ = false;
 }
 
 bool File::share(bool write, bool denyRead, bool denyWrite)
 {
+    denyRead_ = denyRead;
+    denyWrite_ = denyWrite;
     // Marks first, checks second: of two openers that race, at least the later one sees the other.
     bool ok = Mark(fd_, kHasRead) && (!write || Mark(fd_, kHasWrite)) && (!denyRead || Mark(fd_, kDeniesRead)) &&
               (!denyWrite || Mark(fd_, kDeniesWrite));
@@ -116,6 +125,38 @@ bool File::share(bool write, bool denyRead, bool denyWrite)
 bool File::othersOpen() const
 {
     return fd_ >= 0 && OthersHold(fd_, kHasRead);
+}
+
+void File::unmark(int mark)
+{
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareBase + mark;
+    fl.l_len = 1;
+    fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+bool File::holdAlone()
+{
+    if (alone_)
+        return true;
+    // Marks first, checks second, as share() does.
+    bool ok = (denyRead_ || Mark(fd_, kDeniesRead)) && (denyWrite_ || Mark(fd_, kDeniesWrite)) &&
+              !OthersHold(fd_, kHasRead);
+    alone_ = ok;
+    if (!ok)
+        releaseAlone();
+    return ok;
+}
+
+void File::releaseAlone()
+{
+    if (!denyRead_)
+        unmark(kDeniesRead);
+    if (!denyWrite_)
+        unmark(kDeniesWrite);
+    alone_ = false;
 }
 
 bool File::lock(std::uint64_t start, std::uint64_t length, bool exclusive, bool wait)
@@ -236,14 +277,27 @@ bool File::sync()
     return fd_ >= 0 && ::fdatasync(fd_) == 0;
 }
 
-bool CreateTempBeside(const std::string& target, File& file, std::string& out)
+namespace {
+
+constexpr std::size_t kTokenLength = 12;
+
+std::string NewToken()
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
+    char token[32];
+    std::snprintf(token, sizeof token, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return token;
+}
+
+} // namespace
+
+bool CreateTempBeside(const std::string& target, File& file, std::string& out, std::string& token)
+{
+    const bool fixed = !token.empty();
     for (int attempt = 0; attempt < 20; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        std::string name = target + suffix;
+        if (!fixed)
+            token = NewToken();
+        std::string name = target + "." + token + ".tmp";
         if (file.create(name, true)) {
             // The replacement keeps the original's permissions.
             struct stat st;
@@ -252,10 +306,40 @@ bool CreateTempBeside(const std::string& target, File& file, std::string& out)
             out = name;
             return true;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST || fixed)
             return false;
     }
     return false;
+}
+
+bool CreateTempBeside(const std::string& target, File& file, std::string& out)
+{
+    std::string token;
+    return CreateTempBeside(target, file, out, token);
+}
+
+bool IsTempOf(const std::string& name, const std::string& target, const char* suffix, std::string& token)
+{
+    std::size_t tail = std::strlen(suffix);
+    if (name.size() != target.size() + 1 + kTokenLength + tail || name.compare(0, target.size(), target) != 0 ||
+        name[target.size()] != '.' || name.compare(name.size() - tail, tail, suffix) != 0)
+        return false;
+    token = name.substr(target.size() + 1, kTokenLength);
+    return token.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat x, y;
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool File::moveTo(const std::string& target)
+{
+    if (!ReplaceFile(path_, target))
+        return false;
+    path_ = target;
+    return true;
 }
 
 bool ReplaceFile(const std::string& temp, const std::string& target)

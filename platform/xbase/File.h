@@ -34,6 +34,12 @@ public:
 
     // Whether another opener (this process or another) has the file open through share().
     bool othersOpen() const;
+    // Keeps every other opener out for a while (a rewrite that replaces the files): this opener
+    // denies reading and writing until releaseAlone, whatever it asked for in share(). False,
+    // taking nothing, when another opener has the file open; of an opener and a rewrite that
+    // race, at least one fails.
+    bool holdAlone();
+    void releaseAlone();
 
     // Byte-range locks of this open file description: they keep engine instances apart whether
     // they live in one process or several, and end when the file is closed. wait: block until
@@ -54,16 +60,31 @@ public:
     bool truncate(std::uint64_t size);
     bool sync();
     void setMode(unsigned mode);
+    // Durable rename of this (complete) file over target, which it becomes.
+    bool moveTo(const std::string& target);
 
 private:
+    void unmark(int mark);
+
     int fd_ = -1;
     std::string path_;
+    // What share() asked for, and whether holdAlone holds.
+    bool denyRead_ = false;
+    bool denyWrite_ = false;
+    bool alone_ = false;
 };
 
-// A new file beside target ("<target>.<random>.tmp"), made exclusively with target's permissions;
-// its path in out. (Tables are rewritten here rather than through the files layer's atomic writer
-// because a rewrite writes at offsets and may replace a data and a memo file together.)
+// A new file beside target ("<target>.<token>.tmp", the token twelve hex digits), made
+// exclusively with target's permissions; its path in out. The files of one rewrite share a token
+// (given, or made and handed back when empty), so that what a killed rewrite left can be told
+// apart. (Tables are rewritten here rather than through the files layer's atomic writer because a
+// rewrite writes at offsets and may replace a data and a memo file together.)
+bool CreateTempBeside(const std::string& target, File& file, std::string& out, std::string& token);
 bool CreateTempBeside(const std::string& target, File& file, std::string& out);
+// Whether a name is one that CreateTempBeside gives for target (with suffix ".tmp", or another),
+// and its token.
+bool IsTempOf(const std::string& name, const std::string& target, const char* suffix, std::string& token);
+bool SameFile(const std::string& a, const std::string& b);
 // Durable rename of a complete temporary file over the original.
 bool ReplaceFile(const std::string& temp, const std::string& target);
 bool RemoveFile(const std::string& path);

@@ -15,7 +15,7 @@ constexpr std::size_t kScanChunk = 1 << 20;
 
 int Data::scan(const std::function<int(long, const char*)>& fn)
 {
-    const long count = recCount();
+    const long count = currentCount(); // with what other openers appended
     const long perRead = std::max<long>(1, static_cast<long>(kScanChunk / layout_.recordLength));
     std::vector<char> in;
     for (long first = 1; first <= count; first += perRead) {

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <poll.h>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -33,12 +35,49 @@ std::string Name(int i)
     return text;
 }
 
+// A child process that runs fn and ends without running anything of the test's own.
+template <typename Fn> pid_t Spawn(Fn fn)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = fn();
+        _exit(rc);
+    }
+    return pid;
+}
+
+bool ReadAll(int fd, void* buffer, std::size_t size)
+{
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        ssize_t n = read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class Sharing : public XBaseTest {
 protected:
     void SetUp() override
     {
         XBaseTest::SetUp();
         ASSERT_EQ(code4init(&other), r4success);
+        Make();
+    }
+
+    // The table of five records.
+    void Make()
+    {
         DATA4* d = d4create(&cb, Path("t").c_str(), kFields, kTags);
         ASSERT_NE(d, nullptr);
         for (int i = 0; i < 5; ++i)
@@ -293,12 +332,132 @@ TEST_F(Sharing, RewritesWaitUntilNoOneElseHasTheTableOpen)
     EXPECT_EQ(d4fieldsRemove(a, 1, removed), r4locked);
     EXPECT_EQ(i4create(a, nullptr, kTags), nullptr);
     EXPECT_EQ(Append(b, 80), r4success);
-    EXPECT_EQ(d4recCount(a), 6);
     ASSERT_EQ(d4close(b), r4success);
     EXPECT_EQ(d4pack(a), r4success);
-    EXPECT_EQ(d4recCount(a), 5);
+    EXPECT_EQ(d4recCount(a), 5) << "the record the other instance appended stays";
     ASSERT_EQ(d4tagSelect(a, d4tag(a, "NAME_TAG")), r4success);
     EXPECT_EQ(d4seek(a, Name(80).c_str()), r4success);
+}
+
+// What another opener appended (from an instance of this process or from another process) is
+// part of every whole-table change and scan, whatever this instance counted before.
+TEST_F(Sharing, WholeTableChangesAndScansSeeWhatOthersAppended)
+{
+    FIELD4INFO added[] = {{"MORE", r4int, 4, 0, 0}};
+    const char* removed[] = {"VER"};
+    struct Case {
+        const char* what;
+        std::function<int(DATA4*)> change;
+    } cases[] = {
+        {"pack", [](DATA4* d) { return d4pack(d); }},
+        {"reindex", [](DATA4* d) { return d4reindex(d); }},
+        {"column added", [&](DATA4* d) { return d4fieldsAdd(d, 1, added); }},
+        {"column removed", [&](DATA4* d) { return d4fieldsRemove(d, 1, removed); }},
+        {"scanning query", [](DATA4* d) {
+             RELATE4* r = relate4init(d);
+             relate4querySet(r, ("NAME = '" + Name(7) + "'").c_str());
+             long n = relate4count(r);
+             relate4free(r);
+             return n == 1 ? r4success : -1;
+         }},
+    };
+    const std::string path = Path("t");
+    for (bool process : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (process ? ", another process" : ", another instance"));
+            ASSERT_NO_FATAL_FAILURE(Make());
+            DATA4* a = OpenWith(cb);
+            ASSERT_NE(a, nullptr);
+            ASSERT_EQ(d4top(a), r4success);
+            EXPECT_EQ(d4recCount(a), 5);
+            auto appendThree = [&] {
+                CODE4 c4;
+                code4init(&c4);
+                DATA4* b = d4open(&c4, path.c_str());
+                bool ok = b && Append(b, 5) == r4success && Append(b, 6) == r4success && Append(b, 7) == r4success;
+                return ok && d4close(b) == r4success ? 0 : 1;
+            };
+            if (process)
+                ASSERT_EQ(ExitCode(Spawn(appendThree)), 0);
+            else
+                ASSERT_EQ(appendThree(), 0);
+            ASSERT_EQ(c.change(a), r4success);
+            EXPECT_EQ(d4recCount(a), 8);
+            ASSERT_EQ(d4tagSelect(a, d4tag(a, "NAME_TAG")), r4success);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(d4seek(a, Name(i).c_str()), r4success) << i;
+            // The automatic numbers go on after the other opener's.
+            ASSERT_EQ(Append(a, 8), r4success);
+            EXPECT_EQ(f4long(d4field(a, "ID")), 9);
+            ASSERT_EQ(d4close(a), r4success);
+        }
+    }
+}
+
+// A rewrite keeps out whoever tries to open the table while it copies: an opener in another
+// process either cannot open the table or writes to the new files; what it was told was appended
+// is in the table afterwards.
+TEST_F(Sharing, OpenersDuringARewriteNeverLoseWhatTheyWereToldWasWritten)
+{
+    {
+        DATA4* d = OpenWith(cb);
+        ASSERT_NE(d, nullptr);
+        for (int i = 5; i < 3000; ++i)
+            ASSERT_EQ(Append(d, i), r4success);
+        ASSERT_EQ(d4close(d), r4success);
+    }
+    int reports[2], stop[2];
+    ASSERT_EQ(pipe(reports), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    const std::string path = Path("t");
+    pid_t child = Spawn([&] {
+        close(stop[1]);
+        CODE4 c4;
+        code4init(&c4);
+        c4.errOpen = 0;
+        c4.lockAttempts = 1;
+        pollfd p = {stop[0], POLLIN, 0};
+        for (int i = 100000; poll(&p, 1, 0) == 0; ++i) {
+            DATA4* d = d4open(&c4, path.c_str());
+            if (!d)
+                continue; // kept out
+            if (Append(d, i) == r4success && d4close(d) == r4success) {
+                if (write(reports[1], &i, sizeof i) != sizeof i)
+                    return 1;
+            } else {
+                d4close(d);
+            }
+        }
+        return 0;
+    });
+    ASSERT_GT(child, 0);
+    close(reports[1]);
+    close(stop[0]);
+    int id = 0;
+    ASSERT_TRUE(ReadAll(reports[0], &id, sizeof id));
+    std::vector<int> told{id};
+    DATA4* d = OpenWith(cb);
+    ASSERT_NE(d, nullptr);
+    cb.lockAttempts = 1;
+    FIELD4INFO added[] = {{"MORE", r4int, 4, 0, 0}};
+    const char* removed[] = {"MORE"};
+    int done = 0;
+    for (int attempt = 0; attempt < 20000 && done < 4; ++attempt) {
+        int rc = done % 2 ? d4fieldsRemove(d, 1, removed) : d4fieldsAdd(d, 1, added);
+        ASSERT_TRUE(rc == r4success || rc == r4locked) << rc;
+        done += rc == r4success;
+    }
+    EXPECT_EQ(done, 4) << "the rewrites found the table to themselves now and then";
+    ASSERT_EQ(write(stop[1], "s", 1), 1);
+    while (ReadAll(reports[0], &id, sizeof id))
+        told.push_back(id);
+    EXPECT_EQ(ExitCode(child), 0);
+    close(reports[0]);
+    close(stop[1]);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+    for (int i : told)
+        ASSERT_EQ(d4seek(d, Name(i).c_str()), r4success) << i;
+    EXPECT_GT(told.size(), 1u);
 }
 
 TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
@@ -332,37 +491,6 @@ TEST_F(Sharing, ErrorsReachTheHookButQuietOpenAnswersDoNot)
 }
 
 // ---- between processes
-
-// A child process that runs fn and ends without running anything of the test's own.
-template <typename Fn> pid_t Spawn(Fn fn)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = fn();
-        _exit(rc);
-    }
-    return pid;
-}
-
-bool ReadAll(int fd, void* buffer, std::size_t size)
-{
-    auto* p = static_cast<char*>(buffer);
-    while (size > 0) {
-        ssize_t n = read(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-int ExitCode(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(Sharing, LocksAndAppendsReachAnotherProcess)
 {
