@@ -625,6 +625,12 @@ int Data::appendLocked()
         return rc;
     if (layout_.recordCount >= 0xFFFFFFFEu)
         return e4append;
+    // The new record stays locked by its appender until d4unlock, as a record that was locked
+    // and then changed would: the caller goes on to change it.
+    long recNo = recCount() + 1;
+    bool lockedBefore = recordLocked(recNo);
+    if (!lockedBefore && (rc = lockRecord(recNo)) != r4success)
+        return rc;
     std::vector<std::int64_t> savedNext;
     for (auto& c : layout_.columns) {
         savedNext.push_back(c.autoNext);
@@ -644,11 +650,12 @@ int Data::appendLocked()
                 c.autoNext = static_cast<std::int64_t>(v) + 1;
         }
     }
-    long recNo = recCount() + 1;
     rc = writeRecord(recNo, true);
     if (rc != r4success) {
         for (std::size_t i = 0; i < layout_.columns.size(); ++i)
             layout_.columns[i].autoNext = savedNext[i];
+        if (!lockedBefore)
+            unlockRecord(recNo);
         return rc;
     }
     ++layout_.recordCount;

@@ -165,6 +165,7 @@ public:
     // opener keeps the lock through every attempt the instance allows, or an error. A table
     // opened exclusively needs none and answers r4success.
     int lockRecord(long recNo);
+    void unlockRecord(long recNo);
     int lockFile();
     void unlockFile(); // the record locks held before it stay
     // Writes what is pending, then lets every lock of the table go.

@@ -83,6 +83,12 @@ int Data::lockRecord(long recNo)
     return r4success;
 }
 
+void Data::unlockRecord(long recNo)
+{
+    if (lockedRecords_.erase(recNo) && !fileLocked_)
+        file_.unlock(kLockBase - static_cast<std::uint64_t>(recNo), 1);
+}
+
 int Data::lockFile()
 {
     if (exclusive() || fileLocked_)

@@ -252,6 +252,20 @@ TEST_F(Sharing, EnforcedLocksRefuseChangesToRecordsNotLocked)
     ASSERT_EQ(d4go(a, 2), r4success);
     EXPECT_EQ(f4long(d4field(a, "VER")), 9);
     error4set(&other, 0);
+
+    // The appended record stays locked by its appender, which goes on to change it, until
+    // d4unlock.
+    ASSERT_EQ(Append(b, 61), r4success);
+    const long added = d4recNo(b);
+    f4assignLong(d4field(b, "VER"), 5);
+    EXPECT_EQ(d4write(b), r4success);
+    EXPECT_EQ(d4lock(a, added), r4locked);
+    f4assignLong(d4field(b, "VER"), 6);
+    EXPECT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(d4lock(a, added), r4success);
+    ASSERT_EQ(d4go(a, added), r4success);
+    EXPECT_EQ(f4long(d4field(a, "VER")), 6);
+    EXPECT_EQ(error4code(&other), 0);
 }
 
 TEST_F(Sharing, ChangeCountsGrowWithWritesOfAnyInstance)
