@@ -18,6 +18,8 @@ constexpr std::uint16_t kAttrRoot = 1;
 constexpr std::uint16_t kAttrLeaf = 2;
 constexpr std::uint16_t kFreeMark = 0xFFFF;
 constexpr int kMaxDepth = 64;
+// The mark of an index that may not match its table, in the directory header.
+constexpr std::uint32_t kMarkOffset = 24;
 
 unsigned BitsFor(std::uint64_t v)
 {
@@ -86,6 +88,8 @@ int CompareEntry(const KeyEntry& a, const std::string& key, std::uint32_t rec)
 int CdxFile::open(const std::string& path, bool writable)
 {
     cache_.clear();
+    dirty_.clear();
+    marked_ = keepMarked_ = markedAtOpen_ = false;
     if (!file_.open(path, writable))
         return e4open;
     if (!file_.size(size_) || size_ < 3 * kPageSize || size_ % kPageSize != 0 || size_ > 0xFFFFFE00u) {
@@ -97,14 +101,18 @@ int CdxFile::open(const std::string& path, bool writable)
     TagHeader directory;
     int rc = file_.size(size_) ? readHeader(0, directory) : e4index;
     char head[kPageSize];
+    char mark[4];
     if (rc == r4success && (rc = readPage(0, head)) == r4success)
         counter_ = GetLE32(head + 8);
+    if (rc == r4success && !file_.read(kMarkOffset, mark, sizeof mark))
+        rc = e4index;
     if (locked)
         unlockUpdate();
     if (rc != r4success || directory.keyLength != kTagNameLength) {
         close();
         return e4index;
     }
+    marked_ = markedAtOpen_ = GetLE32(mark) != 0;
     return r4success;
 }
 
@@ -113,6 +121,7 @@ int CdxFile::create(const std::string& path)
     cache_.clear();
     dirty_.clear();
     counter_ = 0;
+    marked_ = keepMarked_ = markedAtOpen_ = false;
     if (!file_.create(path, false) || !file_.truncate(0))
         return e4create;
     size_ = 0;
@@ -137,32 +146,71 @@ int CdxFile::create(const std::string& path)
     page[21] = static_cast<char>(s.dupBits);
     page[22] = static_cast<char>(s.trailBits);
     page[23] = static_cast<char>(s.width);
-    return writePage(2 * kPageSize, page);
+    return writePage(2 * kPageSize, page, kLeafPage);
 }
 
 void CdxFile::close()
 {
-    flushPages();
+    if (changing_)
+        rollback();
+    if (!keepMarked_)
+        flushPages();
+    abandon();
+}
+
+void CdxFile::abandon()
+{
     file_.close();
     cache_.clear();
     dirty_.clear();
-    hold_ = false;
+    undo_.clear();
+    changing_ = hold_ = false;
+    marked_ = keepMarked_ = false;
     size_ = 0;
 }
 
-int CdxFile::flushPages()
+int CdxFile::writeMark(bool on)
 {
-    std::vector<std::uint32_t> pending(dirty_.begin(), dirty_.end());
+    char mark[4];
+    PutLE32(mark, on ? 1 : 0);
+    if (!file_.write(kMarkOffset, mark, sizeof mark))
+        return e4write;
+    marked_ = on;
+    return r4success;
+}
+
+int CdxFile::setMark()
+{
+    return marked_ ? r4success : writeMark(true);
+}
+
+int CdxFile::keepMarked()
+{
+    keepMarked_ = true;
+    return setMark();
+}
+
+int CdxFile::flushPages(bool sync)
+{
+    std::vector<std::pair<Rank, std::uint32_t>> pending;
+    for (const auto& [offset, rank] : dirty_)
+        pending.emplace_back(offset == 0 ? static_cast<Rank>(kOtherPage + 1) : rank, offset);
     dirty_.clear();
+    // Children before the pages that point to them, and the directory header (with the change
+    // count) last.
     std::sort(pending.begin(), pending.end());
-    for (std::uint32_t offset : pending) {
+    for (const auto& [rank, offset] : pending) {
         auto it = cache_.find(offset);
         if (it != cache_.end() && !file_.write(offset, it->second.data(), kPageSize)) {
             cache_.clear();
             return e4write;
         }
     }
-    return r4success;
+    if (!marked_ || keepMarked_)
+        return r4success;
+    if (sync && !file_.sync())
+        return e4write;
+    return writeMark(false);
 }
 
 int CdxFile::refresh(bool& changed)
@@ -170,14 +218,16 @@ int CdxFile::refresh(bool& changed)
     changed = false;
     if (!dirty_.empty())
         return r4success; // this opener's own changes are not written yet: no one else's can be
-    char count[4];
+    char head[kMarkOffset + 4 - 8];
     std::uint64_t size = 0;
-    if (!file_.read(8, count, 4) || !file_.size(size))
+    if (!file_.read(8, head, sizeof head) || !file_.size(size))
         return e4read;
-    if (size != size_ || GetLE32(count) != counter_) {
+    if (GetLE32(head + kMarkOffset - 8) != 0)
+        return e4index; // a writer died in the middle of a change
+    if (size != size_ || GetLE32(head) != counter_) {
         changed = true;
         cache_.clear();
-        counter_ = GetLE32(count);
+        counter_ = GetLE32(head);
         if (size % kPageSize != 0 || size < 3 * kPageSize || size > 0xFFFFFE00u)
             return e4index;
         size_ = size;
@@ -196,10 +246,43 @@ int CdxFile::countChange()
     return writePage(0, head);
 }
 
-// The cache is emptied when it is full; pages not yet written go to the file first.
+void CdxFile::begin()
+{
+    undo_.clear();
+    changing_ = true;
+    sizeBefore_ = size_;
+    counterBefore_ = counter_;
+}
+
+void CdxFile::commit()
+{
+    undo_.clear();
+    changing_ = false;
+}
+
+void CdxFile::rollback()
+{
+    for (auto& [offset, saved] : undo_) {
+        if (saved.cached)
+            cache_[offset] = std::move(saved.bytes);
+        else
+            cache_.erase(offset);
+        if (saved.dirty)
+            dirty_[offset] = saved.rank;
+        else
+            dirty_.erase(offset);
+    }
+    undo_.clear();
+    changing_ = false;
+    size_ = sizeBefore_;
+    counter_ = counterBefore_;
+}
+
+// The cache is emptied when it is full; pages not yet written go to the file first. Never in the
+// middle of a change, which could then not be undone.
 int CdxFile::trimCache()
 {
-    if (cache_.size() < cacheLimit_)
+    if (cache_.size() < cacheLimit_ || changing_)
         return r4success;
     int rc = flushPages();
     cache_.clear();
@@ -217,6 +300,8 @@ int CdxFile::readPage(std::uint32_t offset, char* out)
     }
     if (!file_.read(offset, out, kPageSize))
         return e4read;
+    if (offset == 0)
+        std::memset(out + kMarkOffset, 0, 4); // the mark is written apart
     int rc = trimCache();
     if (rc != r4success)
         return rc;
@@ -224,16 +309,27 @@ int CdxFile::readPage(std::uint32_t offset, char* out)
     return r4success;
 }
 
-int CdxFile::writePage(std::uint32_t offset, const char* data)
+int CdxFile::writePage(std::uint32_t offset, const char* data, Rank rank)
 {
     if (offset % kPageSize != 0 || std::uint64_t(offset) + kPageSize > size_)
         return e4index;
     int rc = trimCache();
     if (rc != r4success)
         return rc;
+    if (changing_ && !undo_.count(offset)) {
+        Saved& saved = undo_[offset];
+        auto it = cache_.find(offset);
+        saved.cached = it != cache_.end();
+        if (saved.cached)
+            saved.bytes = it->second;
+        auto d = dirty_.find(offset);
+        saved.dirty = d != dirty_.end();
+        if (saved.dirty)
+            saved.rank = d->second;
+    }
     if (hold_) {
         cache_[offset].assign(data, kPageSize);
-        dirty_.insert(offset);
+        dirty_[offset] = rank;
         return r4success;
     }
     if (!file_.write(offset, data, kPageSize)) {
@@ -507,7 +603,7 @@ int CdxTree::store(std::uint32_t page, Node& n)
             PutBE32(e + keyLength_ + 4, n.children[i]);
         }
     }
-    return file_->writePage(page, p);
+    return file_->writePage(page, p, n.leaf() ? CdxFile::kLeafPage : CdxFile::kInteriorPage);
 }
 
 int CdxTree::root(std::uint32_t& out)
@@ -644,7 +740,7 @@ int CdxTree::insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std:
         char encoded[kPageSize];
         if (EncodeLeaf(n, keyLength_, pad_, encoded)) {
             out = {{n.entries.back(), page}};
-            return file_->writePage(page, encoded);
+            return file_->writePage(page, encoded, CdxFile::kLeafPage);
         }
     } else if (Fits(n, keyLength_, pad_)) {
         out = {{n.entries.back(), page}};

@@ -11,6 +11,11 @@
 // the offsets of the tags' headers. Only the directory's free-page list is used; free pages are
 // marked and linked through bytes 4-7.
 //
+// The directory header's bytes 24-27 (reserved in the family's layout) hold this engine's mark of an
+// index that may not match its table: set before the first change of a batch of writes reaches
+// the file, and cleared only once the records, the count and every changed page are written. An
+// index found marked was left so by a writer that died in between.
+//
 // Tree pages: attributes (0, 2 bytes: 1 root, 2 leaf), key count (2), left and right pages on the
 // same level (4, 8; 0xFFFFFFFF for none). Interior pages hold, from byte 12, entries of the key,
 // the record number and the child page (both big-endian); each entry names the last key of its
@@ -30,7 +35,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace xbase {
@@ -68,20 +72,30 @@ public:
     // e4open when the file cannot be opened, e4index when its directory header is damaged.
     int open(const std::string& path, bool writable);
     int create(const std::string& path); // an empty directory only
+    // Writes what is held, then closes (a file marked as not matching its table stays marked).
     void close();
+    // Closes without writing anything more (a file that another has replaced).
+    void abandon();
     const std::string& path() const { return file_.path(); }
     bool sync() { return file_.sync(); }
 
     // While held, written pages stay in memory (read back from there) until flushPages writes
-    // them, each once, in file order: one change of a tag rewrites the same pages many times.
+    // them, each once: leaves, then interior pages, then headers, the directory header last,
+    // which clears the mark. One change of a tag rewrites the same pages many times.
     void hold(bool on) { hold_ = on; }
-    int flushPages();
+    int flushPages(bool sync = false);
     // Other openers of a shared file count their changes in the directory header (byte 8): a
     // count that moved since this opener last looked means its cached pages are stale. changed
-    // tells whether they were dropped.
+    // tells whether they were dropped. e4index when the file is marked (its writer died).
     int refresh(bool& changed);
     int countChange();
     bool holding() const { return !dirty_.empty(); }
+    // The mark of an index that may not match its table (see above): set on the file before
+    // the first held page of a batch is written; markedAtOpen tells whether the file had it
+    // when opened. keepMarked marks the file for good (its table is about to change without it).
+    int setMark();
+    int keepMarked();
+    bool markedAtOpen() const { return markedAtOpen_; }
     // The update lock of a shared index: writers hold it exclusively while they change the
     // trees and write the pages, readers shared while they walk them, so that no one reads a tree
     // half written.
@@ -90,8 +104,16 @@ public:
     // The most pages kept in memory (the instance's memory limit).
     void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
+    // The changes of one record's keys, held in memory: kept as a whole, or undone as a whole
+    // when one of them fails half way, so that no part of a failed change is ever written.
+    void begin();
+    void commit();
+    void rollback();
+
+    // Page kinds, in the order that held pages are written.
+    enum Rank { kLeafPage, kInteriorPage, kOtherPage };
     int readPage(std::uint32_t offset, char* out);
-    int writePage(std::uint32_t offset, const char* data);
+    int writePage(std::uint32_t offset, const char* data, Rank rank = kOtherPage);
     int allocPage(std::uint32_t& offset);
     int freePage(std::uint32_t offset);
     std::uint64_t size() const { return size_; }
@@ -102,15 +124,32 @@ public:
     int setComplete(std::uint32_t headerOffset, bool complete);
 
 private:
+    struct Saved {
+        bool cached = false;
+        bool dirty = false;
+        Rank rank = kOtherPage;
+        std::string bytes;
+    };
+    int writeMark(bool on);
+    int trimCache();
+
     File file_;
     std::uint64_t size_ = 0;
     // Pages as last read or written: a seek reads the same interior pages again and again.
+    // The directory header is kept here without the mark, which is written apart from it.
     std::unordered_map<std::uint32_t, std::string> cache_;
-    std::unordered_set<std::uint32_t> dirty_;
+    std::unordered_map<std::uint32_t, Rank> dirty_;
     bool hold_ = false;
     std::size_t cacheLimit_ = 16384;
     std::uint32_t counter_ = 0; // the change count last seen in the directory header
-    int trimCache();
+    bool marked_ = false;       // the mark as the file now has it
+    bool keepMarked_ = false;
+    bool markedAtOpen_ = false;
+    // The change under way (begin to commit or rollback): each page as it was before it.
+    bool changing_ = false;
+    std::unordered_map<std::uint32_t, Saved> undo_;
+    std::uint64_t sizeBefore_ = 0;
+    std::uint32_t counterBefore_ = 0;
 };
 
 class CdxTree;

@@ -52,8 +52,10 @@ int Data::load(const std::string& path, bool writable)
     std::uint64_t device = 0, inode = 0;
     if (file_.identity(device, inode))
         shared_ = AttachSharedFile(device, inode);
-    // An append of another opener writes its record before the count: while one may be under
-    // way (its header lock is held) records past the count are that append's, not damage.
+    // An append writes its record before the count: while one may be under way (another opener
+    // holds the header lock) records past the count are that append's, not damage; and so is
+    // one record past it (with its end mark) that an append killed before its count left.
+    // Neither is part of the table yet.
     bool settled = exclusive() || file_.lock(kLockBase, 1, false, false);
     // The header before the length: an append that comes between makes the file longer, never
     // shorter, than the header's count says.
@@ -71,8 +73,9 @@ int Data::load(const std::string& path, bool writable)
         file_.unlock(kLockBase, 1);
     if (!read)
         return e4data;
-    std::uint64_t counted = headerLength + std::uint64_t{GetLE32(header.data() + 4)} * GetLE16(header.data() + 10);
-    if (!settled && size > counted + 1)
+    const unsigned recordLength = GetLE16(header.data() + 10);
+    std::uint64_t counted = headerLength + std::uint64_t{GetLE32(header.data() + 4)} * recordLength;
+    if (size > counted + 1 && (!settled || size <= counted + recordLength + 1))
         size = counted + 1;
     TableLayout layout;
     if (ParseHeader(header, size, layout) != r4success)
@@ -102,10 +105,22 @@ int Data::openIndex()
 {
     std::unique_ptr<Index> index;
     int rc = Index::open(*this, indexPath(), index);
+    if (rc == r4success) {
+        index_ = std::move(index);
+        addHook(index_.get());
+        // A writer died in the middle of a batch: the index may not match the records. It is made
+        // anew from them when this opener may have the table to itself; otherwise it cannot be
+        // used.
+        if (index_->suspect())
+            rc = readOnly_ ? e4index : reindex();
+        if (rc != r4success) {
+            removeHook(index_.get());
+            index_.reset();
+            rc = rc == r4locked ? e4index : rc;
+        }
+    }
     if (rc != r4success)
         return c4_->errOpen ? rc : r4noOpen; // the quiet answer: the production index cannot be used
-    index_ = std::move(index);
-    addHook(index_.get());
     return r4success;
 }
 
@@ -427,43 +442,52 @@ int Data::writeRecord(long recNo, bool isNew)
     int rc = beginUpdate();
     if (rc == r4success)
         rc = writeLocked(recNo, isNew);
-    if (!isNew || rc != r4success)
-        endUpdate();
+    endUpdate();
     return rc;
 }
 
+// The order that a writer killed at any point leaves sound: the hooks make their changes in
+// memory (the index marking its file first); then the memo entries, the record and, for a new
+// record, the count; then the hooks write theirs (the index clearing its mark last).
 int Data::writeLocked(long recNo, bool isNew)
 {
     stamp();
+    std::vector<DataHook*> prepared;
+    auto finish = [&](int rc, bool written) {
+        for (auto* hook : prepared) {
+            int hrc = hook->afterWrite(*this, written);
+            if (rc == r4success)
+                rc = hrc;
+        }
+        return rc;
+    };
+    if (skipIndex_ && index_) {
+        // The record goes in without the index, which is made anew from the records next.
+        if (int rc = index_->keepMarked(); rc != r4success)
+            return rc;
+    }
     for (auto* hook : hooks_) {
         if (skipIndex_ && hook == index_.get())
             continue;
         int rc = hook->beforeWrite(*this, recNo, isNew ? nullptr : disk_.data(), record_.data());
         if (rc != 0)
-            return rc;
+            return finish(rc, false);
+        prepared.push_back(hook);
     }
     for (auto& f : fields_) {
         if (!f->memoChanged_)
             continue;
         if (!memo_.isOpen())
-            return e4memo;
+            return finish(e4memo, false);
         std::uint32_t block = 0;
         int rc = memo_.write(f->memo_.data(), f->memo_.size(), f->type() == r4memoBin, block);
         if (rc != r4success)
-            return rc;
+            return finish(rc, false);
         f->setMemoBlock(block);
     }
-    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
-    bool ok;
-    if (isNew) {
-        std::vector<char> out(record_);
-        out.push_back(0x1A);
-        ok = file_.write(offset, out.data(), out.size());
-    } else {
-        ok = file_.write(offset, record_.data(), record_.size());
-    }
-    if (!ok)
-        return e4write;
+    int rc = isNew ? writeNew(recNo) : writeOver(recNo);
+    if (rc != r4success)
+        return finish(rc, false);
     for (auto& f : fields_)
         f->memoChanged_ = false;
     if (recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_)
@@ -474,7 +498,35 @@ int Data::writeLocked(long recNo, bool isNew)
     // The header's update date follows; with others appending, only an append writes the header.
     headerDirty_ = headerDirty_ || exclusive();
     countChange();
-    return r4success;
+    return finish(r4success, true);
+}
+
+// A new record and the count that takes it in: a record past the count is not part of the table
+// (a reader ignores it, the next append writes over it).
+int Data::writeNew(long recNo)
+{
+    std::vector<char> out(record_);
+    out.push_back(0x1A);
+    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+    if (!file_.write(offset, out.data(), out.size()))
+        return e4write;
+    ++layout_.recordCount;
+    int rc = writeHeader();
+    if (rc != r4success)
+        --layout_.recordCount;
+    return rc;
+}
+
+// A record written over: one that fails half way may leave it torn, and the index no longer
+// trusted.
+int Data::writeOver(long recNo)
+{
+    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+    if (file_.write(offset, record_.data(), record_.size()))
+        return r4success;
+    if (index_)
+        index_->keepMarked();
+    return e4write;
 }
 
 int Data::writeHeader()
@@ -658,15 +710,10 @@ int Data::appendLocked()
             unlockRecord(recNo);
         return rc;
     }
-    ++layout_.recordCount;
     appending_ = false;
     recNo_ = recNo;
     eof_ = bof_ = false;
-    // With write buffering the count is written by flush, unlock and close; a process that dies
-    // first leaves a count behind the records, which the header repair puts right.
-    rc = writeBuffered() ? r4success : writeHeader();
-    endUpdate();
-    return rc;
+    return r4success;
 }
 
 int Data::write(long recNo)
@@ -710,11 +757,10 @@ int Data::flush()
         return rc;
     if (headerDirty_ && (rc = writeHeader()) != r4success)
         return rc;
-    if (index_ && (rc = index_->flush(true)) != r4success)
-        return rc;
+    // The records are on the disk before the index that points to them is marked sound.
     if (!file_.sync() || (memo_.isOpen() && !memo_.sync()))
         return e4write;
-    return r4success;
+    return index_ ? index_->flush(true) : r4success;
 }
 
 int Data::writePending()
@@ -815,6 +861,12 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
     // The new file keeps everyone out from the moment it has the table's name.
     if (!out.share(true, denyRead_, denyWrite_) || !out.holdAlone())
         return fail(e4open);
+    // From here the index no longer matches the files until it is made anew: a kill in between
+    // leaves it marked.
+    if (index_) {
+        if (int rc = index_->keepMarked(); rc != r4success)
+            return fail(rc);
+    }
     // A new memo file goes in first, with the old one kept under a second name until the data
     // file that points into the new one is in place; a failure in between puts the old one back,
     // and so does the next exclusive open after a kill in between (the data file's temporary

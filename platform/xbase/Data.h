@@ -80,6 +80,9 @@ public:
     // Before record recNo is written; oldRecord is null for a new record. A non-zero answer stops
     // the write with that result.
     virtual int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) { return 0; }
+    // After a write that every hook let through: written when the record (and, for a new record,
+    // the count) reached the file, false when the write failed before any of it did.
+    virtual int afterWrite(Data& data, bool written) { return 0; }
     // After pack, zap or a change of columns replaced the data file.
     virtual int afterRewrite(Data& data) { return 0; }
 };
@@ -170,7 +173,7 @@ public:
     void unlockFile(); // the record locks held before it stay
     // Writes what is pending, then lets every lock of the table go.
     int unlock();
-    // Writes what buffering holds in memory (the record count, index pages).
+    // Writes what buffering holds in memory (index pages, the header's date).
     int flushBuffers();
     bool recordLocked(long recNo) const;
     bool fileLocked() const { return fileLocked_; }
@@ -181,9 +184,9 @@ public:
     // Grows on every write through this process and whenever the file's last-write time moved
     // since it was last looked at (a write by another process).
     std::uint64_t changeCount();
-    // Buffering: -1 for exclusively opened tables (the default), 0 off, 1 on. Buffered writes and
-    // reads are used only where no other opener can write (pages and records kept in memory could
-    // not be checked against writes of others).
+    // Buffering: -1 for exclusively opened tables (the default), 0 off, 1 on. Buffered index
+    // pages and reads are used only where no other opener can write (pages and records kept in
+    // memory could not be checked against writes of others).
     void setOptimize(int mode)
     {
         optimize_ = mode;
@@ -259,6 +262,8 @@ private:
     int flushCurrent(bool discardAppend);
     int writeRecord(long recNo, bool isNew);
     int writeLocked(long recNo, bool isNew);
+    int writeNew(long recNo);
+    int writeOver(long recNo);
     int appendLocked();
     int writeHeader();
     void stamp();

@@ -376,12 +376,22 @@ int Index::flush(bool sync)
 {
     if (!file_.isOpen())
         return r4success;
-    int rc = file_.flushPages();
+    int rc = file_.flushPages(sync);
     file_.hold(false);
     if (rc == r4success && sync && !file_.sync())
         rc = e4write;
     releaseUpdate();
     return rc;
+}
+
+int Index::keepMarked()
+{
+    if (!file_.isOpen())
+        return r4success;
+    int rc = file_.flushPages();
+    file_.hold(false);
+    int mrc = file_.keepMarked();
+    return rc == r4success ? mrc : rc;
 }
 
 int Index::complete(Tag& tag, bool& out)
@@ -449,7 +459,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
         RemoveFile(temp);
         return e4rename;
     }
-    file_.close();
+    file_.abandon(); // replaced: nothing more goes to it
     updateLocked_ = false; // the locks went with the old file
     if ((rc = file_.open(path_, true)) != r4success)
         return rc == e4open ? e4open : e4index;
@@ -482,8 +492,6 @@ int Index::load(const std::string& path)
     if (rc != r4success)
         return rc;
     ReadGuard guard(this);
-    if ((rc = refresh()) != r4success)
-        return rc;
     CdxTree directory(file_, 0, kTagNameLength, ' ');
     std::vector<KeyEntry> entries;
     if ((rc = directory.all(entries)) != r4success)
@@ -520,7 +528,26 @@ int Index::load(const std::string& path)
 
 // ---- upkeep
 
+// The keys of the record change in memory only, as one change that a refusal or a failure undoes
+// whole; the file is marked before the record is written, and the pages follow the record (and
+// the count) in afterWrite.
 int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* newRecord)
+{
+    if (int rc = refresh(); rc != r4success)
+        return rc;
+    file_.hold(true);
+    file_.begin();
+    int rc = changeKeys(static_cast<std::uint32_t>(recNo), oldRecord, newRecord);
+    if (rc == r4success && file_.holding())
+        rc = file_.setMark();
+    if (rc != r4success) {
+        file_.rollback();
+        releaseHold();
+    }
+    return rc;
+}
+
+int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newRecord)
 {
     struct Change {
         Tag* tag;
@@ -528,9 +555,6 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
         std::string oldKey, newKey;
     };
     std::vector<Change> changes;
-    const std::uint32_t rec = static_cast<std::uint32_t>(recNo);
-    if (int rc = refresh(); rc != r4success)
-        return rc;
     for (auto& t : tags_) {
         Change c{t.get(), oldRecord && t->includes(oldRecord), t->includes(newRecord), {}, {}};
         if (c.had)
@@ -559,27 +583,39 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
     if (changes.empty())
         return r4success;
     ++version_;
-    file_.hold(true);
-    int rc = r4success;
     for (auto& c : changes) {
         // A key that is missing was kept out by a unique tag that continues.
+        int rc;
         if (c.had && (rc = c.tag->tree_->remove({c.oldKey, rec})) != r4success && rc != r4entry)
-            break;
-        rc = c.has ? c.tag->tree_->insert({c.newKey, rec}) : r4success;
-        if (rc != r4success)
-            break;
+            return rc;
+        if (c.has && (rc = c.tag->tree_->insert({c.newKey, rec})) != r4success)
+            return rc;
     }
-    if (rc == r4success)
-        rc = file_.countChange();
+    return file_.countChange();
+}
+
+int Index::afterWrite(Data&, bool written)
+{
+    if (!written) {
+        // The record never reached the file: the change goes, and with buffering so do the held
+        // pages it joined (the mark stays until they are written).
+        file_.rollback();
+        releaseHold();
+        return r4success;
+    }
+    file_.commit();
     // Pages stay in memory between writes only while write buffering is on, which it is only
     // while no one else can open the file: another opener would change or read the trees under
     // them. They are written by flush, unlock and close.
-    if (!data_->writeBuffered()) {
-        int frc = file_.flushPages();
-        file_.hold(false);
-        if (rc == r4success)
-            rc = frc;
-    }
+    return releaseHold();
+}
+
+int Index::releaseHold()
+{
+    if (data_->writeBuffered())
+        return r4success;
+    int rc = file_.flushPages();
+    file_.hold(false);
     return rc;
 }
 
@@ -595,7 +631,7 @@ int Index::afterRewrite(Data&)
             kept.push_back(s);
     }
     tags_.clear();
-    file_.close(); // the rewrite replaced the records this file was made from
+    file_.abandon(); // the rewrite replaced the records this file was made from (it is marked)
     return rebuild(kept);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A table's production index: the compound index file beside the data file, its tags (TAG4) with
 // their compiled key and filter expressions, the keys made from records, and the upkeep of every
-// tag before each record is written (as the table's DataHook). Rebuilds write a complete new index
-// file beside the old one and put it in place only when it is whole; the data file is never
-// touched by them.
+// tag before each record is written (as the table's DataHook). A record's keys change in memory
+// and reach the file after the record (and the count) did, the file marked in between (see
+// Cdx.h); a change that fails is undone whole. Rebuilds write a complete new index file beside the
+// old one and put it in place only when it is whole; the data file is never touched by them.
 //
 // Keys: character expressions give their text cut or padded with blanks to the key length;
 // numbers, dates and date-times give the eight big-endian bytes of the value as a double with the
@@ -118,13 +119,21 @@ public:
     };
 
     int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) override;
+    int afterWrite(Data& data, bool written) override;
     int afterRewrite(Data& data) override;
+
+    // Whether the file was found marked as not matching its table when it was opened.
+    bool suspect() const { return file_.markedAtOpen(); }
+    // Marks the file for good: its table is about to change without it (it is rebuilt next).
+    int keepMarked();
 
 private:
     explicit Index(Data& data);
     int compile(const std::vector<TagSpec>& specs, std::vector<std::unique_ptr<Tag>>& out);
     int write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tags, CdxFile& file);
     int load(const std::string& path);
+    int changeKeys(std::uint32_t rec, const char* oldRecord, const char* newRecord);
+    int releaseHold();
 
     Data* data_;
     std::string path_;

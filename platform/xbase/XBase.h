@@ -219,7 +219,10 @@ int code4unlock(CODE4* c4);
 // Buffering. code4optStart switches on the buffering that the tables' settings (d4optimize,
 // d4optimizeWrite: -1 exclusively opened tables, 0 off, 1 on) ask for; code4optSuspend writes
 // everything buffered and switches it off. Buffers are used only where no other opener can write
-// the table, so no instance reads what another has replaced.
+// the table, so no instance reads what another has replaced. Records, memos and the count are
+// written by every call that returns success; write buffering keeps only the changed index pages
+// in memory, with the index file marked as not matching its table until they are written (by
+// d4flush, d4unlock, code4unlock, code4optSuspend and d4close).
 int code4optStart(CODE4* c4);
 int code4optSuspend(CODE4* c4);
 int d4optimize(DATA4* d4, int mode);
@@ -243,6 +246,12 @@ unsigned file4read(FILE4* file, long long position, void* buffer, unsigned lengt
 int file4write(FILE4* file, long long position, const void* buffer, unsigned length);
 
 // Tables. A name without an extension gets ".dbf"; the memo file has the same name with ".fpt".
+// A production index left marked by a writer that died in the middle of a batch is made anew
+// from the records when the opener can have the table to itself (no other opener, and not
+// reading only); otherwise the open answers as for an index that cannot be used (e4index, or
+// r4noOpen quietly), and the caller makes it anew. A record past the count that an append killed
+// before its count left is not part of the table. An exclusive open removes the temporary files
+// of a rewrite that was killed (putting back a memo file that went in without its data file).
 DATA4* d4open(CODE4* c4, const char* name);
 // Creates the table and leaves it open. A null name, or createTemp set, makes a temporary table
 // (in the temporary folder when unnamed) whose files are removed when it is closed.
@@ -332,7 +341,9 @@ std::vector<TAG4INFO> i4tagInfo(INDEX4* index);
 int i4tagAdd(INDEX4* index, const TAG4INFO* tags);
 
 // Whole-table rewrites: each goes to a temporary file in the table's folder that replaces the
-// original only when complete; the production index is rebuilt afterwards.
+// original only when complete; the production index is rebuilt afterwards. Each needs the table
+// to itself (r4locked while another opener has it open) and keeps every other opener out from
+// then until its new files are in place; it takes in what other openers appended before.
 int d4pack(DATA4* d4);                        // removes the deleted records
 int d4zap(DATA4* d4, long first, long last);   // removes records first .. last (those there are)
 int d4memoCompress(DATA4* d4);                // drops memo blocks that no record uses

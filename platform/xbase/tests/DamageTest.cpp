@@ -105,8 +105,17 @@ TEST_F(Damage, DataFilesThatDoNotMatchTheirHeaderAreNotDataFiles)
 
 TEST_F(Damage, RepairedHeaderCountOpensTheWholeRecords)
 {
-    // An append cut short: the count says 10, the file holds 10 records and half of another.
-    std::string bytes = data.substr(0, headerLength + recordLength * 10) + std::string(recordLength / 2, 'x');
+    // An append killed before it wrote the count leaves a record past it, whole or not: not part
+    // of the table.
+    for (std::size_t extra : {recordLength / 2, recordLength + 1}) {
+        WriteFile(Path("t.dbf"), data.substr(0, headerLength + recordLength * 10) + std::string(extra, 'x'));
+        DATA4* d = Open("t");
+        ASSERT_NE(d, nullptr) << extra;
+        EXPECT_EQ(d4recCount(d), 10);
+        ASSERT_EQ(d4close(d), r4success);
+    }
+    // More than that is damage: the count says 10, the file holds 11 records and half of another.
+    std::string bytes = data.substr(0, headerLength + recordLength * 10) + std::string(recordLength * 3 / 2, 'x');
     WriteFile(Path("t.dbf"), bytes);
     EXPECT_EQ(OpenResult(), e4data);
     // The repair's rule: the count of whole records, the rest cut off.
@@ -116,8 +125,8 @@ TEST_F(Damage, RepairedHeaderCountOpensTheWholeRecords)
     WriteFile(Path("t.dbf"), bytes);
     DATA4* d = Open("t");
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d4recCount(d), 10);
-    ASSERT_EQ(d4bottom(d), r4success);
+    EXPECT_EQ(d4recCount(d), 11);
+    ASSERT_EQ(d4go(d, 10), r4success);
     EXPECT_EQ(f4memoLen(d4field(d, "NOTE")), 109u);
 }
 

@@ -11,6 +11,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The columns of the tables that several writers share in the tests: an automatic id, a name, a
+// version and a note.
+inline const FIELD4INFO kSharedFields[] = {{"ID", r4double, 8, 0, r4autoIncrement},
+                                           {"NAME", r4str, 12, 0, 0},
+                                           {"VER", r4int, 4, 0, 0},
+                                           {"NOTE", r4memo, 0, 0, 0},
+                                           {nullptr, 0, 0, 0, 0}};
 
 class XBaseTest : public ::testing::Test {
 protected:
@@ -53,3 +63,35 @@ protected:
     testsupport::TempDir dir{"lumvex-xbase"};
     CODE4 cb;
 };
+
+// Child processes for tests between processes: one that runs fn and ends without running anything
+// of the test's own, whole reads from a pipe, and the exit code of a child (-1 when it was killed).
+template <typename Fn> inline pid_t Spawn(Fn fn)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = fn();
+        _exit(rc);
+    }
+    return pid;
+}
+
+inline bool ReadAll(int fd, void* buffer, std::size_t size)
+{
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        ssize_t n = read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+inline int ExitCode(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -4,6 +4,9 @@
 
 #include "Fixture.h"
 
+#include "platform/xbase/Format.h"
+#include "platform/xbase/Index.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -381,6 +384,32 @@ TEST_F(Index, ASharedIndexChangedByAnotherOpenerIsReadAfresh)
     EXPECT_EQ(d4recNo(o), 150);
     EXPECT_EQ(t4seek(d4tag(o, "NAME_TAG"), "N199"), r4after);
     EXPECT_EQ(code4initUndo(&other), r4success);
+}
+
+// A change of keys that fails half way (here on a damaged page of the last tag, after the first
+// tags took the new key) leaves both files as they were.
+TEST_F(Index, AChangeThatFailsHalfWayWritesNothing)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(Add(d, "n", i), r4success);
+    const std::uint32_t header = d4tag(d, "NAME_TAG")->tree().headerOffset();
+    ASSERT_EQ(d4close(d), r4success);
+    std::string index = ReadFile(Path("t.cdx"));
+    const std::uint32_t root = xbase::GetLE32(&index[header]);
+    index[root + 23] = 9; // an entry width that no leaf has
+    WriteFile(Path("t.cdx"), index);
+    const std::string data = ReadFile(Path("t.dbf"));
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Add(d, "new", 6), e4index);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    f4assign(d4field(d, "NAME"), "changed");
+    EXPECT_EQ(d4flush(d), e4index);
+    EXPECT_EQ(d4close(d), e4index) << "the change is still refused";
+    EXPECT_EQ(ReadFile(Path("t.cdx")), index);
+    EXPECT_EQ(ReadFile(Path("t.dbf")), data);
+    error4set(&cb, 0);
 }
 
 // Bytes of a damaged index page: every read is checked, so a damaged page gives an error code

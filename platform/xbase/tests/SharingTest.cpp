@@ -21,11 +21,7 @@
 
 namespace {
 
-const FIELD4INFO kFields[] = {{"ID", r4double, 8, 0, r4autoIncrement},
-                              {"NAME", r4str, 12, 0, 0},
-                              {"VER", r4int, 4, 0, 0},
-                              {"NOTE", r4memo, 0, 0, 0},
-                              {nullptr, 0, 0, 0, 0}};
+const FIELD4INFO* const kFields = kSharedFields;
 const TAG4INFO kTags[] = {{"ID_TAG", "ID", nullptr, r4unique, 0}, {"NAME_TAG", "NAME", nullptr, 0, 0}, {}};
 
 std::string Name(int i)
@@ -33,37 +29,6 @@ std::string Name(int i)
     char text[16];
     std::snprintf(text, sizeof text, "K%06d", i);
     return text;
-}
-
-// A child process that runs fn and ends without running anything of the test's own.
-template <typename Fn> pid_t Spawn(Fn fn)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = fn();
-        _exit(rc);
-    }
-    return pid;
-}
-
-bool ReadAll(int fd, void* buffer, std::size_t size)
-{
-    auto* p = static_cast<char*>(buffer);
-    while (size > 0) {
-        ssize_t n = read(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-int ExitCode(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class Sharing : public XBaseTest {
@@ -104,20 +69,6 @@ protected:
         DATA4* d = d4open(&c4, Path("t").c_str());
         EXPECT_NE(d, nullptr) << c4.errorCode;
         return d;
-    }
-
-    // What the catalogue's header repair does with a count that disagrees with the file's length.
-    static void RepairCount(const std::string& path)
-    {
-        std::string bytes = ReadFile(path);
-        unsigned headerLength = xbase::GetLE16(&bytes[8]);
-        unsigned recordLength = xbase::GetLE16(&bytes[10]);
-        std::uint32_t computed = static_cast<std::uint32_t>((bytes.size() - headerLength) / recordLength);
-        if (computed == xbase::GetLE32(&bytes[4]))
-            return;
-        xbase::PutLE32(&bytes[4], computed);
-        bytes.resize(headerLength + std::size_t{computed} * recordLength);
-        WriteFile(path, bytes);
     }
 
     CODE4 other;
@@ -286,16 +237,22 @@ TEST_F(Sharing, ChangeCountsGrowWithWritesOfAnyInstance)
     EXPECT_GT(d4changeCount(a), afterAppend);
 }
 
-TEST_F(Sharing, WriteBufferingHoldsTheCountOnlyForExclusiveTables)
+TEST_F(Sharing, WriteBufferingHoldsIndexPagesOnlyForExclusiveTables)
 {
     cb.accessMode = OPEN4DENY_RW;
     DATA4* a = OpenWith(cb);
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(code4optStart(&cb), r4success);
     ASSERT_EQ(d4optimize(a, 1), r4success);
+    const std::string unchanged = ReadFile(Path("t.cdx"));
+    auto marked = [&] { return xbase::GetLE32(ReadFile(Path("t.cdx")).data() + 24) != 0; };
     for (int i = 5; i < 15; ++i)
         ASSERT_EQ(Append(a, i), r4success);
-    EXPECT_EQ(xbase::GetLE32(ReadFile(Path("t.dbf")).data() + 4), 5u) << "the count waits in memory";
+    EXPECT_EQ(xbase::GetLE32(ReadFile(Path("t.dbf")).data() + 4), 15u) << "the count never waits";
+    std::string held = ReadFile(Path("t.cdx"));
+    EXPECT_TRUE(marked()) << "the index is marked while its pages wait in memory";
+    xbase::PutLE32(held.data() + 24, 0);
+    EXPECT_EQ(held, unchanged) << "the mark is all that was written";
     ASSERT_EQ(d4go(a, 7), r4success);
     f4assignLong(d4field(a, "VER"), 4);
     long n = 0;
@@ -303,7 +260,8 @@ TEST_F(Sharing, WriteBufferingHoldsTheCountOnlyForExclusiveTables)
         n += f4long(d4field(a, "VER"));
     EXPECT_EQ(n, 4) << "buffered reads see the buffer's own change";
     ASSERT_EQ(code4optSuspend(&cb), r4success);
-    EXPECT_EQ(xbase::GetLE32(ReadFile(Path("t.dbf")).data() + 4), 15u);
+    EXPECT_FALSE(marked());
+    EXPECT_NE(ReadFile(Path("t.cdx")), unchanged);
     ASSERT_EQ(d4close(a), r4success);
 
     // Shared tables are never buffered: the other instance sees each append at once.
@@ -669,10 +627,8 @@ TEST_F(Sharing, AWriterKilledInTheMiddleLeavesEveryReturnedAppend)
         waitpid(child, nullptr, 0);
         ASSERT_GE(returned.size(), 300u);
 
-        // The repairs the catalogue runs: the header's count, then the index when it cannot be
-        // used (a writer that dies in the middle of writing index pages can leave a tree torn;
-        // with buffering they were still in memory).
-        RepairCount(Path("t.dbf"));
+        // The table opens as it is: its count takes in every returned append, and an index that
+        // the writer left marked is made anew.
         error4set(&cb, 0);
         DATA4* d = d4open(&cb, Path("t").c_str());
         ASSERT_NE(d, nullptr) << error4code(&cb);
@@ -682,7 +638,6 @@ TEST_F(Sharing, AWriterKilledInTheMiddleLeavesEveryReturnedAppend)
             names.insert(std::string(f4str(d4field(d, "NAME")), 7)); // the names are 7 letters
         for (int i : returned)
             ASSERT_TRUE(names.count(Name(i))) << i;
-        ASSERT_EQ(d4reindex(d), r4success);
         ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
         for (int i : returned) {
             ASSERT_EQ(d4seek(d, Name(i).c_str()), r4success) << i;
