@@ -343,6 +343,21 @@ DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG
     });
 }
 
+DATA4* d4copyTable(DATA4* d4, const char* name)
+{
+    if (!d4 || !name || !*name) {
+        Report(d4, e4parm);
+        return nullptr;
+    }
+    return Guard(d4, static_cast<DATA4*>(nullptr), [&] {
+        int rc = r4success;
+        Data* copy = d4->copyTo(WithExtension(name), rc);
+        if (!copy)
+            Report(d4, rc);
+        return copy;
+    });
+}
+
 std::vector<FIELD4INFO> d4fieldInfo(DATA4* d4)
 {
     std::vector<FIELD4INFO> out;

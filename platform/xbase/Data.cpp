@@ -245,22 +245,22 @@ int Data::close()
     return rc;
 }
 
-std::string Data::siblingPath(const char* lower, const char* upper) const
+std::string SiblingPath(const std::string& path, const char* lower, const char* upper)
 {
-    std::string ext = LowerExt(path_);
-    std::string base = ext.empty() ? path_ : path_.substr(0, path_.size() - ext.size() - 1);
+    std::string ext = LowerExt(path);
+    std::string base = ext.empty() ? path : path.substr(0, path.size() - ext.size() - 1);
     bool isUpper = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     return base + (isUpper ? upper : lower);
 }
 
 std::string Data::memoPath() const
 {
-    return siblingPath(".fpt", ".FPT");
+    return SiblingPath(path_, ".fpt", ".FPT");
 }
 
 std::string Data::indexPath() const
 {
-    return siblingPath(".cdx", ".CDX");
+    return SiblingPath(path_, ".cdx", ".CDX");
 }
 
 int Data::setIndexFlag(bool on)
@@ -799,8 +799,83 @@ int Data::setAutoNext(std::int64_t next)
 
 // ---- rewrites
 
-int Data::rewrite(TableLayout layout, const std::function<int(long, const char*, std::string&, bool&)>& keep,
-                  MemoFile* newMemo, const std::string& token)
+// Writes the records that keep() passes, as it leaves them, into out (header, records, end mark),
+// and makes it durable; layout becomes the new file's, with its count.
+int Data::writeRecords(File& out, TableLayout& layout, const Keep& keep)
+{
+    std::uint64_t pos = layout.headerLength;
+    std::uint32_t written = 0;
+    std::string chunk;
+    std::vector<char> in;
+    long count = recCount();
+    const long perRead = std::max<long>(1, static_cast<long>(kCopyChunk / layout_.recordLength));
+    std::string outRecord;
+    for (long first = 1; first <= count; first += perRead) {
+        long n = std::min(perRead, count - first + 1);
+        in.resize(static_cast<std::size_t>(n) * layout_.recordLength);
+        std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * layout_.recordLength;
+        if (!file_.read(offset, in.data(), in.size()))
+            return e4read;
+        chunk.clear();
+        for (long i = 0; i < n; ++i) {
+            bool keepIt = false;
+            outRecord.clear();
+            const char* rec = in.data() + static_cast<std::size_t>(i) * layout_.recordLength;
+            int rc = keep(first + i, rec, outRecord, keepIt);
+            if (rc != r4success)
+                return rc;
+            if (keepIt) {
+                if (outRecord.empty())
+                    chunk.append(rec, layout_.recordLength);
+                else
+                    chunk += outRecord;
+                ++written;
+            }
+        }
+        if (!out.write(pos, chunk.data(), chunk.size()))
+            return e4write;
+        pos += chunk.size();
+    }
+    char eof = 0x1A;
+    layout.recordCount = written;
+    if (index_ && layout.header.size() > 28) {
+        layout.tableFlags |= kTableHasIndex;
+        layout.header[28] = static_cast<char>(layout.tableFlags);
+    }
+    StoreHeaderValues(layout);
+    if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
+        return e4write;
+    return r4success;
+}
+
+// A copy of a record (into out) whose memo entries are written anew into another memo file:
+// copied as they are stored, or decoded and written again where the two files differ in
+// compression.
+int Data::moveMemos(const char* rec, std::string& out, MemoFile& to)
+{
+    out.assign(rec, layout_.recordLength);
+    std::string bytes;
+    for (const auto& c : layout_.columns) {
+        if (!c.memo())
+            continue;
+        std::uint32_t type = 0;
+        std::uint32_t block = GetMemoPointer(rec + c.offset, c.width);
+        std::uint32_t moved = 0;
+        int rc = r4success;
+        if (block != 0 && to.compress() == memo_.compress()) {
+            if ((rc = memo_.readRaw(block, type, bytes)) == r4success)
+                rc = to.writeRaw(type, bytes, moved);
+        } else if (block != 0 && (rc = memo_.read(block, bytes)) == r4success) {
+            rc = to.write(bytes.data(), bytes.size(), c.flags & kFieldBinary, moved);
+        }
+        if (rc != r4success)
+            return rc;
+        PutMemoPointer(out.data() + c.offset, c.width, moved);
+    }
+    return r4success;
+}
+
+int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const std::string& token)
 {
     File out;
     std::string temp, shared = token;
@@ -816,48 +891,9 @@ int Data::rewrite(TableLayout layout, const std::function<int(long, const char*,
         }
         return rc;
     };
-    std::uint64_t pos = layout.headerLength;
-    std::uint32_t written = 0;
-    std::string chunk;
-    std::vector<char> in;
-    long count = recCount();
-    const long perRead = std::max<long>(1, static_cast<long>(kCopyChunk / layout_.recordLength));
-    std::string outRecord;
-    for (long first = 1; first <= count; first += perRead) {
-        long n = std::min(perRead, count - first + 1);
-        in.resize(static_cast<std::size_t>(n) * layout_.recordLength);
-        std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * layout_.recordLength;
-        if (!file_.read(offset, in.data(), in.size()))
-            return fail(e4read);
-        chunk.clear();
-        for (long i = 0; i < n; ++i) {
-            bool keepIt = false;
-            outRecord.clear();
-            int rc = keep(first + i, in.data() + static_cast<std::size_t>(i) * layout_.recordLength, outRecord, keepIt);
-            if (rc != r4success)
-                return fail(rc);
-            if (keepIt) {
-                const char* rec = in.data() + static_cast<std::size_t>(i) * layout_.recordLength;
-                if (outRecord.empty())
-                    chunk.append(rec, layout_.recordLength);
-                else
-                    chunk += outRecord;
-                ++written;
-            }
-        }
-        if (!out.write(pos, chunk.data(), chunk.size()))
-            return fail(e4write);
-        pos += chunk.size();
-    }
-    char eof = 0x1A;
-    layout.recordCount = written;
-    if (index_ && layout.header.size() > 28) {
-        layout.tableFlags |= kTableHasIndex;
-        layout.header[28] = static_cast<char>(layout.tableFlags);
-    }
-    StoreHeaderValues(layout);
-    if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
-        return fail(e4write);
+    int rc = writeRecords(out, layout, keep);
+    if (rc != r4success)
+        return fail(rc);
     // The new file keeps everyone out from the moment it has the table's name.
     if (!out.share(true, denyRead_, denyWrite_) || !out.holdAlone())
         return fail(e4open);
@@ -973,28 +1009,11 @@ int Data::memoCompress()
             RemoveFile(temp);
             return rc;
         }
-        std::vector<const ColumnLayout*> memos;
-        for (const auto& c : layout_.columns)
-            if (c.memo())
-                memos.push_back(&c);
-        std::string bytes;
         rc = rewrite(
             layout_,
             [&](long, const char* rec, std::string& out, bool& keep) {
                 keep = true;
-                out.assign(rec, layout_.recordLength);
-                for (const ColumnLayout* c : memos) {
-                    std::uint32_t type = 0;
-                    std::uint32_t block = GetMemoPointer(rec + c->offset, c->width);
-                    int rrc = memo_.readRaw(block, type, bytes);
-                    if (rrc != r4success)
-                        return rrc;
-                    std::uint32_t moved = 0;
-                    if (block != 0 && (rrc = fresh.writeRaw(type, bytes, moved)) != r4success)
-                        return rrc;
-                    PutMemoPointer(out.data() + c->offset, c->width, moved);
-                }
-                return r4success;
+                return moveMemos(rec, out, fresh);
             },
             &fresh, token);
         blankBuffer();

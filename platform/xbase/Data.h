@@ -74,6 +74,10 @@ constexpr std::uint64_t kLockBase = 0x7FFFFFFE;
 constexpr std::uint64_t kFileLockLength = 0x40000000; // up to and including kLockBase
 constexpr long kMaxLockRecord = 0x3FFFFFFF;
 
+// The memo or index file of a data file: the same name with another extension, in the case of
+// the data file's own.
+std::string SiblingPath(const std::string& dataPath, const char* lower, const char* upper);
+
 class DataHook {
 public:
     virtual ~DataHook() = default;
@@ -195,6 +199,8 @@ public:
     void setOptimizeWrite(int mode) { optimizeWrite_ = mode; }
     bool writeBuffered() const;
 
+    // A copy of the table's files at target (d4copyTable), opened on the same instance.
+    Data* copyTo(const std::string& target, int& rc);
     int pack();
     int zap(long first, long last);
     int memoCompress();
@@ -269,15 +275,17 @@ private:
     void stamp();
     // Writes a new data file (layout, then each record that keep() passes, as it leaves it) and
     // puts it in place of the old one; the new layout and file become this table's.
+    // Whether a record goes into a rewritten file (keep), and as what (out; empty: as it is).
+    using Keep = std::function<int(long recNo, const char* record, std::string& out, bool& keep)>;
+    int writeRecords(File& out, TableLayout& layout, const Keep& keep);
+    int moveMemos(const char* rec, std::string& out, MemoFile& to);
     // Within whole(). A new memo file (made beside the old one with the temporary name of token)
     // goes in with the data file.
-    int rewrite(TableLayout layout, const std::function<int(long, const char*, std::string&, bool&)>& keep,
-                MemoFile* newMemo, const std::string& token);
+    int rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const std::string& token);
     int fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from);
     int changeColumns(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from);
     std::string memoPath() const;
     std::string indexPath() const;
-    std::string siblingPath(const char* lower, const char* upper) const;
     int openIndex();
     void clearStrays();
     int setIndexFlag(bool on);

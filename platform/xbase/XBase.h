@@ -256,6 +256,13 @@ DATA4* d4open(CODE4* c4, const char* name);
 // Creates the table and leaves it open. A null name, or createTemp set, makes a temporary table
 // (in the temporary folder when unnamed) whose files are removed when it is closed.
 DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags = nullptr);
+// Copies the open table (its records, deleted ones too, its memos and its production index, with
+// its pending changes written first) to name and opens the copy on the same instance. The memo
+// entries are written anew into the copy's memo file, compressed when the instance compresses new
+// memo files (code4memoCompress). Other openers' writes wait while the files are read (r4locked
+// when they hold a lock through every attempt). An existing file at name is replaced only when
+// safety is off and no one has it open (e4create otherwise); the copy's files go in when whole.
+DATA4* d4copyTable(DATA4* d4, const char* name);
 // The column list of an open table as d4create takes it (ended by a null name); the names stay
 // valid while the table is open and its columns unchanged. Makes a copy of a table's structure.
 std::vector<FIELD4INFO> d4fieldInfo(DATA4* d4);

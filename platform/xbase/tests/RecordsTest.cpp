@@ -185,6 +185,59 @@ TEST_F(Records, SkipsOfAnySizeStopAtTheEnds)
     EXPECT_EQ(d4go(d, LONG_MIN), r4entry);
 }
 
+TEST_F(Records, CopiesAreWholeTablesOpenedAsTheCopy)
+{
+    TAG4INFO tags[] = {{"V_TAG", "V", nullptr, 0, 1}, {nullptr, nullptr, nullptr, 0, 0}};
+    cb.memSizeMemo = 64;
+    DATA4* d = d4create(&cb, Path("src").c_str(), fields, tags);
+    ASSERT_NE(d, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_EQ(d4appendStart(d), r4success);
+        ASSERT_EQ(d4blank(d), r4success);
+        f4assignLong(d4field(d, "V"), i);
+        f4memoAssign(d4field(d, "NOTE"), (std::string(200, 'x') + std::to_string(i)).c_str());
+        ASSERT_EQ(d4append(d), r4success);
+    }
+    ASSERT_EQ(d4go(d, 2), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4go(d, 3), r4success);
+    f4assignLong(d4field(d, "V"), 30); // pending: written by the copy
+    code4memoCompress(&cb, 1);
+    DATA4* copy = d4copyTable(d, Path("dst").c_str());
+    ASSERT_NE(copy, nullptr) << error4code(&cb);
+    EXPECT_STREQ(d4alias(copy), "dst");
+    EXPECT_EQ(d4recCount(copy), 5);
+    ASSERT_EQ(d4go(copy, 2), r4success);
+    EXPECT_TRUE(d4deleted(copy));
+    ASSERT_EQ(d4tagSelect(copy, d4tag(copy, "V_TAG")), r4success);
+    ASSERT_EQ(d4top(copy), r4success);
+    EXPECT_EQ(V(copy), 30);
+    for (int i : {5, 4, 2, 1}) {
+        ASSERT_EQ(d4skip(copy, 1), r4success);
+        EXPECT_EQ(V(copy), i);
+        EXPECT_EQ(std::string(f4memoStr(d4field(copy, "NOTE"))), std::string(200, 'x') + std::to_string(i));
+    }
+    EXPECT_EQ(ReadFile(Path("dst.fpt"))[8], 'Z') << "the copy's memos are compressed as the instance asks";
+    EXPECT_LT(ReadFile(Path("dst.fpt")).size(), ReadFile(Path("src.fpt")).size());
+
+    // A copy never takes the place of the table itself, of a file that safety keeps, or of a table
+    // that someone has open.
+    error4set(&cb, 0);
+    EXPECT_EQ(d4copyTable(d, Path("src").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), e4create);
+    cb.safety = 1;
+    EXPECT_EQ(d4copyTable(d, Path("dst").c_str()), nullptr);
+    cb.safety = 0;
+    EXPECT_EQ(d4copyTable(d, Path("dst").c_str()), nullptr) << "the copy is open";
+    ASSERT_EQ(d4close(copy), r4success);
+    error4set(&cb, 0);
+    copy = d4copyTable(d, Path("dst").c_str());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(d4recCount(copy), 5);
+    auto entries = std::filesystem::directory_iterator(dir.path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 6) << "no temporary file is left";
+}
+
 TEST_F(Records, MemoCompactionDropsEntriesNoRecordUses)
 {
     DATA4* d = MakeTable("compact", 3);
