@@ -208,6 +208,7 @@ LONG StatxFacts(int dirFd, const char* name, int flags, int accessDirFd, const c
     facts->device = makedev(st.stx_dev_major, st.stx_dev_minor);
     facts->inode = st.stx_ino;
     facts->readOnly = !IsWritable(st, check, accessDirFd, accessName);
+    facts->mode = st.stx_mode & 07777;
     facts->hidden = !fileName.empty() && fileName.front() == '.' && fileName != "." && fileName != "..";
     return ERROR_SUCCESS;
 }
@@ -353,10 +354,10 @@ std::string TempPattern(const std::string& folder, std::string_view prefix)
 
 }  // namespace
 
-LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path)
+LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path, std::string_view suffix)
 {
-    std::string pattern = TempPattern(folder, prefix);
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    std::string pattern = TempPattern(folder, prefix) + std::string(suffix);
+    int fd = mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0)
         return ErrorFromErrno(errno);
     close(fd);

@@ -50,6 +50,7 @@ struct FileFacts {
     // (which holds for root too, as the read-only mark of other systems does).
     bool readOnly = false;
     bool hidden = false;  // the name begins with '.'
+    std::uint32_t mode = 0;  // the permission bits (07777)
     // The file's identity on this machine: with size and lastWrite it tells one version of
     // one file from every other.
     std::uint64_t device = 0;
@@ -80,6 +81,21 @@ LONG ReadChildFacts(const std::string& folder, std::vector<std::string>&& names,
 // cannot be opened) the answer is false, as if nobody held it.
 bool IsOpenForWritingElsewhere(const std::string& path);
 
+// Whether the file may be opened for writing by this process alone, as a writer that must not
+// share the file asks: ERROR_SUCCESS; ERROR_FILE_NOT_FOUND; ERROR_ACCESS_DENIED when it is
+// read-only (see FileFacts::readOnly) or the system refuses to open it for writing;
+// ERROR_SHARING_VIOLATION while another descriptor holds it open for writing
+// (IsOpenForWritingElsewhere). Nothing is written.
+LONG CheckWritableAlone(const std::string& path);
+
+// Sets the permission bits (07777) of the file a path names.
+LONG SetFileMode(const std::string& path, std::uint32_t mode);
+
+// Gives an existing file a second name (a hard link) in the same file system, which the
+// file keeps when the first name is replaced. ERROR_FILE_EXISTS when the new name is taken;
+// ERROR_NOT_SUPPORTED where the file system keeps no second names.
+LONG CreateHardLink(const std::string& existing, const std::string& newName);
+
 // The names in a folder, without "." and "..", in no particular order.
 LONG ListFolder(const std::string& folder, std::vector<std::string>* names);
 
@@ -91,9 +107,10 @@ std::string TempFolder();
 // then on. ERROR_FILE_EXISTS when the name is taken.
 LONG CreateNewFile(const std::string& path);
 
-// A new empty file "<prefix>XXXXXX" (six random characters) in the folder, created
+// A new empty file "<prefix>XXXXXX<suffix>" (six random characters) in the folder, created
 // exclusively; its path goes to *path. On failure errno still holds the system's reason.
-LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path);
+LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path,
+                  std::string_view suffix = {});
 // The same for a new folder (mode 0700).
 LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::string* path);
 

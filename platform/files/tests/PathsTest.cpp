@@ -73,6 +73,11 @@ TEST(Paths, TempFilesAndFolders)
     EXPECT_NE(a, b);
     EXPECT_EQ(files::FileName(a).substr(0, 3), "qor");
     EXPECT_TRUE(files::Exists(a));
+    std::string withSuffix;
+    ASSERT_EQ(files::MakeTempFile(dir.path(), "qor", &withSuffix, ".jpg"), ERROR_SUCCESS);
+    EXPECT_EQ(files::FileName(withSuffix).size(), 3u + 6u + 4u);
+    EXPECT_EQ(withSuffix.substr(withSuffix.size() - 4), ".jpg");
+    EXPECT_TRUE(files::Exists(withSuffix));
     std::string folder;
     ASSERT_EQ(files::MakeTempFolder(dir.path(), "f", &folder), ERROR_SUCCESS);
     EXPECT_TRUE(files::IsFolder(folder));
@@ -254,4 +259,31 @@ TEST(Paths, AListingTellsReadOnlyAsTheSystemDoesForAnyModeAndOwner)
                   access(dir.file(child.name).c_str(), W_OK) != 0 || (std::stoi(child.name) & 0222) == 0)
             << child.name;
     }
+}
+
+TEST(Paths, WritingAloneModesAndSecondNames)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("picture.jpg");
+    ASSERT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
+    EXPECT_EQ(files::CheckWritableAlone(path), ERROR_SUCCESS);
+    EXPECT_EQ(files::CheckWritableAlone(dir.file("missing")), ERROR_FILE_NOT_FOUND);
+    const int writer = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(files::CheckWritableAlone(path), ERROR_SHARING_VIOLATION);
+    close(writer);
+
+    ASSERT_EQ(files::SetFileMode(path, 0440), ERROR_SUCCESS);
+    files::FileFacts facts;
+    ASSERT_EQ(files::GetFileFacts(path, &facts), ERROR_SUCCESS);
+    EXPECT_EQ(facts.mode, 0440u);
+    EXPECT_EQ(files::CheckWritableAlone(path), ERROR_ACCESS_DENIED) << "read-only for root too";
+    EXPECT_EQ(files::SetFileMode(dir.file("missing"), 0644), ERROR_FILE_NOT_FOUND);
+
+    const std::string second = dir.file("picture.jpg.bak");
+    ASSERT_EQ(files::CreateHardLink(path, second), ERROR_SUCCESS);
+    EXPECT_EQ(files::CreateHardLink(path, second), ERROR_FILE_EXISTS);
+    files::FileFacts linked;
+    ASSERT_EQ(files::GetFileFacts(second, &linked), ERROR_SUCCESS);
+    EXPECT_EQ(linked.inode, facts.inode);
 }

@@ -1,0 +1,53 @@
+// SharedDib: the holder copies what it is made from, counts its holders and applies its
+// colour mapping once.
+
+#include "imaging/SharedDib.h"
+
+#include "Pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pictures::DibPtr;
+using pictures::Fixture24;
+
+TEST(SharedDib, EachSourceGivesAnOwnCopyAndTheLastReleaseFreesIt)
+{
+    DibPtr source = Fixture24(7, 5);
+    HBITMAP section = source->CreateDibSection();
+    ASSERT_NE(section, nullptr);
+    HGLOBAL block = source->CopyToGlobal();
+    ASSERT_NE(block, nullptr);
+    SharedDib* holders[] = {SharedDib::SharedDibFromDib(*source), SharedDib::SharedDibFromBitmap(section),
+                            SharedDib::SharedDibFromGlobal(block)};
+    for (SharedDib* holder : holders) {
+        ASSERT_NE(holder, nullptr);
+        const Dib& dib = holder->GetDib();
+        EXPECT_NE(dib.bits, source->bits);
+        EXPECT_EQ(dib.GetWidth(), 7);
+        EXPECT_EQ(dib.GetPixel(3, 2), source->GetPixel(3, 2));
+        EXPECT_EQ(holder->AddRef(), 2);
+        EXPECT_EQ(holder->Release(), 1);
+        EXPECT_EQ(holder->Release(), 0) << "the holder is gone";
+    }
+    DeleteObject(section); // the block went with its holder
+    EXPECT_EQ(SharedDib::SharedDibFromBitmap(nullptr), nullptr);
+}
+
+TEST(SharedDib, TheMappingIsAppliedOnlyTheFirstTime)
+{
+    DibPtr source = Fixture24(4, 4);
+    SharedDib* holder = SharedDib::SharedDibFromDib(*source);
+    ASSERT_NE(holder, nullptr);
+    GammaTable table(2.2);
+    holder->ApplyMappingOnce(table);
+    const DWORD once = holder->GetDib().GetPixel(1, 1);
+    EXPECT_NE(once, source->GetPixel(1, 1));
+    EXPECT_TRUE(holder->IsApplied());
+    holder->ApplyMappingOnce(table);
+    EXPECT_EQ(holder->GetDib().GetPixel(1, 1), once);
+    EXPECT_EQ(holder->Release(), 0);
+}
+
+} // namespace
