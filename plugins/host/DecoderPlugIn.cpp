@@ -47,7 +47,8 @@ constexpr const char* kEncoderExports[] = {"IEP_Init",
                                            "IEP_SetMetadata",
                                            "IEP_Help",
                                            "IEP_ErrorHandler",
-                                           "IEP_SetColorProfile"};
+                                           "IEP_SetColorProfile",
+                                           "JPEGTrans"};
 static_assert(std::size(kEncoderExports) == IE_PlugIn::kExportCount);
 
 constexpr std::uint64_t Bit(int index)
@@ -393,6 +394,19 @@ LONG IE_PlugIn::SetMetadata(const char* path, int32_t reserved, const IdpMetadat
                             const IepProgress* progress)
 {
     return Call<IepSetMetadataFn>(kSetMetadata, Blame::None, nullptr, path, reserved, metadata, progress);
+}
+
+LONG IE_PlugIn::JpegTrans(const char* source, const char* target, int32_t code, IdpProgressCallback progress,
+                          void* context, char* errorText)
+{
+    return Call<LvxJpegTransFn>(kJpegTrans, Blame::None, nullptr, source, target, code, progress, context, errorText);
+}
+
+bool IE_PlugIn::HasJpegTrans()
+{
+    if (!IsEnabled() || (!IsLoaded() && Load() != kLoaded))
+        return false;
+    return IsBound(kJpegTrans);
 }
 
 bool IE_PlugIn::IsMultiPageFormat(int formatIndex)

@@ -100,6 +100,7 @@ public:
         kHelp,
         kErrorHandler,
         kSetColorProfile,
+        kJpegTrans,
         kExportCount
     };
     static constexpr LONG kDisabled = LVX_IEP_DISABLED;
@@ -123,6 +124,14 @@ public:
     LONG ImageEncodeFinish(LvxEncodeHandle handle, const IepProgress* progress);
     LONG SetAudio(const char* path, int32_t reserved, const char* audioPath, const IepProgress* progress);
     LONG SetMetadata(const char* path, int32_t reserved, const IdpMetadataItem* metadata, const IepProgress* progress);
+
+    // The optional "JPEGTrans" export (a lossless JPEG transform of one file into another):
+    // non-zero when the target was written, 0 with a text in errorText (128 bytes) when not;
+    // -12 and -4 as every call.
+    LONG JpegTrans(const char* source, const char* target, int32_t code, IdpProgressCallback progress, void* context,
+                   char* errorText);
+    // Whether an enabled module exports it (the module is loaded to find out).
+    bool HasJpegTrans();
 
     // Whether the format at the index writes several pages into one file: its flag 0x002 and
     // all three multi-page exports (the module is loaded to find out). False for a bad index.

@@ -5,9 +5,18 @@
 //     default pixel-format count 3 ({40, 72, 136}, cut to the room the host gives).
 //   format "LVXF" (extension "lvf", no flags): no block; accepts pixel format 40 only.
 // A non-zero answer in the block is what every call with that block answers instead of its
-// work; -999 makes the call fault (a null write). IEP_GetError knows the text of -1000.
-// Built as IEP_Script (every export), IEP_NoFinish (NO_FINISH: without IEP_ImageEncodeFinish)
-// and IEP_NoEncode (NO_ENCODE: without the required IEP_ImageEncode).
+// work; -999 makes the call fault (a null write); -998 is an encoder that fails after writing:
+// IEP_ImageEncode writes its file and answers -5, IEP_ImageEncodePage takes the page and the
+// file's IEP_ImageEncodeFinish then writes it and answers -5. IEP_GetError knows the text of
+// -1000.
+// Built as IEP_Script (every export), IEP_NoFinish (NO_FINISH: without IEP_ImageEncodeFinish),
+// IEP_NoEncode (NO_ENCODE: without the required IEP_ImageEncode), IEP_Audio (AUDIO: a third
+// format "LVXS", extension "lvs", that keeps and sets audio, and IEP_SetAudio) and IEP_Trans
+// (TRANS: a "JPEGTrans" export that copies the source to the target unchanged and appends
+// "trans <code>" to the file named like the source with ".trans" added).
+//
+// IEP_SetAudio appends "audio <text of the audio file>" to the picture, or "audio removed" for
+// no audio file; an audio file whose text is "answer=<n>" makes it answer n instead.
 //
 // The file of IEP_ImageEncode holds one line "page <index> <width>x<height> pf=<code>
 // bare=<n> meta=<tag>:<type>:<count>,..." per page; IEP_ImageEncodeStart's file is written by
@@ -19,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
@@ -36,12 +46,18 @@ constexpr uint32_t Code(char a, char b, char c, char d)
 constexpr uint32_t kMulti = Code('L', 'V', 'X', 'E');
 constexpr uint32_t kSingle = Code('L', 'V', 'X', 'F');
 
+constexpr uint32_t kAudio = Code('L', 'V', 'X', 'S');
+
 const IEP_FormatInfoS kFormats[] = {
     {LVX_IEP_HAS_PARAMS | LVX_IEP_MULTI_PAGE | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA, kMulti,
      "Scripted multi-page picture", "LVE", "lve"},
     {0, kSingle, "Scripted single picture", "LVF", "lvf"},
+#ifdef TEST_PLUGIN_AUDIO
+    {LVX_IEP_KEEPS_AUDIO | LVX_IEP_SETS_AUDIO, kAudio, "Scripted picture with audio", "LVS", "lvs"},
+#endif
 };
-const PlugInInfoRecord kInfo = {0, LVX_PLUGIN_INTERFACE_VERSION, "Scripted test encoder", 0, 2, kFormats};
+const PlugInInfoRecord kInfo = {0, LVX_PLUGIN_INTERFACE_VERSION, "Scripted test encoder", 0,
+                                static_cast<uint32_t>(sizeof(kFormats) / sizeof(kFormats[0])), kFormats};
 
 struct Params {
     IepParamsHead head;
@@ -71,6 +87,8 @@ void Fault()
     *target = 1;
 }
 
+constexpr int32_t kFailAfterWriting = -998;
+
 // The block's answer (after faulting for -999); -11 for a block of the wrong size.
 int32_t Scripted(const void* params)
 {
@@ -81,7 +99,12 @@ int32_t Scripted(const void* params)
         return LVX_IEP_BAD_PARAMS_SIZE;
     if (block->answer == -999)
         Fault();
-    return block->answer;
+    return block->answer == kFailAfterWriting ? 0 : block->answer;
+}
+
+bool FailsAfterWriting(const void* params)
+{
+    return params && static_cast<const Params*>(params)->answer == kFailAfterWriting;
 }
 
 std::string Describe(const IdpMetadataItem* item)
@@ -127,6 +150,7 @@ struct MultiPageFile {
     std::string path;
     std::string text;
     int32_t nextPage = 0;
+    bool failFinish = false;
 };
 
 } // namespace
@@ -221,7 +245,8 @@ LVX_PLUGIN_EXPORT int32_t IEP_ImageEncode(const IepDestination* destination, con
     std::string line;
     if (int32_t result = PageLine(0, image, progress, &line))
         return result;
-    return WriteText(destination->path, line, "wb");
+    const int32_t written = WriteText(destination->path, line, "wb");
+    return written == 0 && FailsAfterWriting(params) ? LVX_IEP_WRITE_FAILED : written;
 }
 #endif
 
@@ -252,6 +277,7 @@ LVX_PLUGIN_EXPORT int32_t IEP_ImageEncodePage(LvxEncodeHandle handle, int32_t pa
         return result;
     file->text += line;
     ++file->nextPage;
+    file->failFinish = file->failFinish || FailsAfterWriting(params);
     return 0;
 }
 
@@ -262,6 +288,8 @@ LVX_PLUGIN_EXPORT int32_t IEP_ImageEncodeFinish(LvxEncodeHandle handle, const Ie
     if (!file)
         return LVX_IEP_BAD_PARAMETER;
     int32_t result = WriteText(file->path.c_str(), file->text, "wb");
+    if (result == 0 && file->failFinish)
+        result = LVX_IEP_WRITE_FAILED;
     delete file;
     return result;
 }
@@ -276,6 +304,51 @@ LVX_PLUGIN_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t, const IdpMe
     std::fclose(existing);
     return WriteText(path, "set meta=" + Describe(metadata) + "\n", "ab");
 }
+
+#ifdef TEST_PLUGIN_AUDIO
+LVX_PLUGIN_EXPORT int32_t IEP_SetAudio(const char* path, int32_t, const char* audioPath, const IepProgress*)
+{
+    FILE* existing = path ? std::fopen(path, "rb") : nullptr;
+    if (!existing)
+        return LVX_IEP_WRITE_FAILED;
+    std::fclose(existing);
+    if (!audioPath)
+        return WriteText(path, "audio removed\n", "ab");
+    std::string audio;
+    if (FILE* file = std::fopen(audioPath, "rb")) {
+        char buffer[256];
+        audio.assign(buffer, std::fread(buffer, 1, sizeof(buffer), file));
+        std::fclose(file);
+    } else {
+        return LVX_IEP_BAD_AUDIO;
+    }
+    if (audio.rfind("answer=", 0) == 0)
+        return static_cast<int32_t>(std::strtol(audio.c_str() + 7, nullptr, 10));
+    return WriteText(path, "audio " + audio + "\n", "ab");
+}
+#endif
+
+#ifdef TEST_PLUGIN_TRANS
+LVX_PLUGIN_EXPORT int32_t JPEGTrans(const char* source, const char* target, int32_t code, IdpProgressCallback,
+                                    void*, char* errorText)
+{
+    std::string bytes;
+    FILE* in = source ? std::fopen(source, "rb") : nullptr;
+    if (in) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), in)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    WriteText((std::string(source ? source : "") + ".trans").c_str(), "trans " + std::to_string(code) + "\n", "ab");
+    if (!in || WriteText(target, bytes, "wb") != 0) {
+        if (errorText)
+            std::snprintf(errorText, 128, "%s", "cannot copy");
+        return 0;
+    }
+    return 1;
+}
+#endif
 
 LVX_PLUGIN_EXPORT int32_t IEP_ErrorHandler(const int32_t*)
 {
