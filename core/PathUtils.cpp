@@ -298,6 +298,18 @@ bool HasExtension(const char* path, const char* extension)
     return true;
 }
 
+bool SplitFolderAndName(const std::string& path, std::string* folder, std::string* name)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        *name = path;
+        return false;
+    }
+    *folder = path.substr(0, slash);
+    *name = path.substr(slash + 1);
+    return true;
+}
+
 bool SplitPathAtSeparator(const char* path, char* folder, char* name, int mode)
 {
     if (!path || !Fits(std::strlen(path)))

@@ -18,6 +18,7 @@
 #include "platform/shell/Shell.h"
 
 #include <cstdint>
+#include <string>
 
 #ifndef MAX_PATH
 #define MAX_PATH 260
@@ -57,6 +58,11 @@ bool HasExtension(const char* path, const char* extension);
 // "/"). Without a '/' the whole path goes to the folder (mode -1) or to the name.
 // Either output may be null.
 bool SplitPathAtSeparator(const char* path, char* folder, char* name, int mode);
+
+// True with folder = the text before the path's last '/' (without it; "" for a file in the
+// root folder) and name = the text after it; false with name = the whole path and folder
+// untouched when the path has no '/'.
+bool SplitFolderAndName(const std::string& path, std::string* folder, std::string* name);
 
 // Cuts the path in place to its parent folder ("/a/b" -> "/a", "/a" -> "/"); false for
 // the root, an empty path or a bare name.

@@ -155,6 +155,27 @@ TEST(PathStrings, SplitAtSeparator)
     EXPECT_STREQ(name, "c") << "the folder may be written over the path";
 }
 
+TEST(PathStrings, SplitFolderAndName)
+{
+    const struct {
+        const char* path;
+        bool split;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"/photos/2024/a.jpg", true, "/photos/2024", "a.jpg"},
+        {"/a.jpg", true, "", "a.jpg"},
+        {"a.jpg", false, "untouched", "a.jpg"},
+        {"/photos/", true, "/photos", ""},
+    };
+    for (const auto& c : cases) {
+        std::string folder = "untouched", name;
+        EXPECT_EQ(SplitFolderAndName(c.path, &folder, &name), c.split) << c.path;
+        EXPECT_EQ(folder, c.folder) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
+}
+
 TEST(PathStrings, ParentFolder)
 {
     const struct {
