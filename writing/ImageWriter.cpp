@@ -1,0 +1,403 @@
+#include "writing/ImageWriter.h"
+
+#include "imaging/Convert.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+#include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
+#include "writing/WriterSupport.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// What an encoder is handed: the caller's pixels, or a conversion of them to the nearest
+// format the encoder takes.
+struct EncodablePicture {
+    const BITMAPINFOHEADER* header = nullptr;
+    const BYTE* bits = nullptr;
+    PixelFormat format = PF_NONE;
+    DibPtr converted;
+};
+
+// 0 with the picture ready; -8 when no valid format can be reached; otherwise the encoder's
+// answer to the question of its formats (encoderAnswer set).
+int MakeEncodable(IE_PlugIn& encoder, DWORD formatCode, const void* options, const BITMAPINFOHEADER* header,
+                  const BYTE* bits, ProgressCallback progress, void* context, EncodablePicture* picture,
+                  bool* encoderAnswer)
+{
+    *encoderAnswer = false;
+    const PixelFormat source = GetHeaderPixelFormat(header);
+    std::int32_t formats[30] = {};
+    std::int32_t count = 30;
+    if (const LONG rc = encoder.GetValidPixelFormats(formatCode, options, &count, formats); rc != 0) {
+        *encoderAnswer = true;
+        return rc;
+    }
+    count = count < 0 ? 0 : count > 30 ? 30 : count;
+    const PixelFormat target = ChooseNearestPixelFormat(source, formats, count);
+    if (target <= 0)
+        return -8;
+    picture->format = target;
+    picture->header = header;
+    picture->bits = bits;
+    if (target == source)
+        return 0;
+    // The caller's pixels are only read: the record around them owns nothing.
+    Dib wrapped;
+    wrapped.header = const_cast<BITMAPINFOHEADER*>(header);
+    wrapped.bits = const_cast<BYTE*>(bits);
+    EncodeStageRecord stage{progress, context, 0, 2};
+    Dib* converted = ConvertDibToFormat(&wrapped, target, &ChainProgress, &stage, nullptr, 0);
+    if (!converted)
+        return -8;
+    if (converted != &wrapped) {
+        picture->converted.reset(converted);
+        picture->header = converted->header;
+        picture->bits = converted->bits;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ChainProgress(void* record, int done, int total)
+{
+    const auto* stage = static_cast<const EncodeStageRecord*>(record);
+    if (!stage || !stage->callback)
+        return 1;
+    std::int64_t reached = done + static_cast<std::int64_t>(total) * stage->stage;
+    std::int64_t whole = static_cast<std::int64_t>(total) * stage->stageCount;
+    while (whole > INT_MAX) {
+        reached /= 2;
+        whole /= 2;
+    }
+    return stage->callback(stage->context, static_cast<int>(reached), static_cast<int>(whole));
+}
+
+int EncodeDibToFile(PlugInManager& manager, const BITMAPINFOHEADER* header, const BYTE* bits, DWORD formatCode,
+                    const void* options, const char* path, ProgressCallback progress, void* context)
+{
+    if (!header || !bits || !path || !*path)
+        return -7;
+    IE_PlugIn* encoder = manager.FindEncoderByFormat(formatCode, nullptr);
+    if (!encoder)
+        return -1;
+    EncodablePicture picture;
+    bool encoderAnswer = false;
+    if (const int rc = MakeEncodable(*encoder, formatCode, options, header, bits, progress, context, &picture,
+                                     &encoderAnswer))
+        return rc;
+    EncodeImageRecord record{};
+    record.header = picture.header;
+    record.bits = picture.bits;
+    record.pixelFormat = picture.format;
+    record.bareBitmap = -1;
+    EncodeStageRecord stage{progress, context, 1, 2};
+    const IepProgress encodeProgress{&ChainProgress, &stage};
+    const IepDestination destination{0, formatCode, path};
+    const IepEncodeOptions companion{0, 1};
+    const bool existed = files::Exists(path);
+    const LONG rc = encoder->ImageEncode(&destination, options, &companion, &record, &encodeProgress);
+    // What a failing encoder left of a new file is no picture.
+    if (rc != 0 && !existed)
+        files::DeleteFile(path);
+    return rc;
+}
+
+int SaveDib(PlugInManager& manager, const Dib* dib, DWORD formatCode, const void* options, const char* path,
+            ProgressCallback progress, void* context)
+{
+    return dib ? EncodeDibToFile(manager, dib->header, dib->bits, formatCode, options, path, progress, context) : -7;
+}
+
+// ---- The swap ------------------------------------------------------------------------------
+
+namespace {
+
+// The backup name: a second name of the target (a hard link), or, where the file system has
+// none, the target itself renamed. Empty when all 100 names are taken or neither works.
+std::string MakeBackup(const std::string& target, bool* renamed)
+{
+    *renamed = false;
+    bool linksWork = true;
+    for (int n = 0; n < 100; ++n) {
+        const std::string candidate = target + ".bak" + (n == 0 ? std::string() : std::to_string(n));
+        LONG rc = ERROR_NOT_SUPPORTED;
+        if (linksWork)
+            rc = files::CreateHardLink(target, candidate);
+        if (rc == ERROR_NOT_SUPPORTED) {
+            linksWork = false;
+            rc = files::RenameInPlace(target, candidate, false);
+            *renamed = rc == ERROR_SUCCESS;
+        }
+        if (rc == ERROR_SUCCESS)
+            return files::Exists(candidate) ? candidate : std::string();
+        if (rc != ERROR_FILE_EXISTS)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+bool ReplaceWithBackup(const std::string& target, const std::string& temporary)
+{
+    bool renamed = false;
+    const std::string backup = MakeBackup(target, &renamed);
+    if (backup.empty())
+        return false;
+    if (files::RenameInPlace(temporary, target, true) != ERROR_SUCCESS) {
+        if (renamed)
+            files::RenameInPlace(backup, target, false);
+        else
+            files::DeleteFile(backup);
+        return false;
+    }
+    // The new file is in place: a backup that cannot be removed is only left behind.
+    files::DeleteFile(backup);
+    return true;
+}
+
+// ---- ImageWriter ---------------------------------------------------------------------------
+
+ImageWriter::ImageWriter(PlugInManager& manager) : manager_(manager)
+{
+    Init();
+}
+
+ImageWriter::~ImageWriter()
+{
+    Abort();
+}
+
+void ImageWriter::Init()
+{
+    encoder_ = nullptr;
+    formatIndex_ = -1;
+    lastError_ = 0;
+    handle_ = nullptr;
+    destination_ = IepDestination{};
+    pagesConsumed_ = pagesEncoded_ = 0;
+    newFile_ = true;
+    targetPath_.clear();
+    temporaryPath_.clear();
+    source_.reset();
+}
+
+int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
+{
+    if (!targetPath || !*targetPath)
+        return -7;
+    if (handle_ || IsOpen())
+        return -6;
+    formatIndex_ = -1;
+    lastError_ = 0;
+    pagesConsumed_ = pagesEncoded_ = 0;
+    files::FileFacts facts;
+    newFile_ = reserved || files::GetFileFacts(targetPath, &facts) != ERROR_SUCCESS;
+    encoder_ = manager_.FindEncoderByFormat(formatCode, &formatIndex_);
+    if (!encoder_)
+        return -1;
+    targetPath_ = targetPath;
+    if (!newFile_) {
+        std::string folder = files::ParentPath(targetPath_);
+        if (const LONG rc = files::MakeTempFile(folder.empty() ? "." : folder, kTempPrefix, &temporaryPath_)) {
+            lastError_ = LVX_IEP_WRITE_FAILED;
+            Init();
+            return -5;
+        }
+        source_ = std::make_unique<Image>(manager_, targetPath);
+        const int rc = source_->LoadAllPageInfo();
+        if (rc != 0 || source_->GetPageCount() < 1) {
+            const int error = rc != 0 ? rc : source_->GetLastResult();
+            files::DeleteFile(temporaryPath_);
+            Init();
+            lastError_ = error;
+            return -4;
+        }
+    }
+    destination_ = IepDestination{0, formatCode, newFile_ ? targetPath_.c_str() : temporaryPath_.c_str()};
+    const LONG rc = encoder_->ImageEncodeStart(1, &destination_, &companion_, &handle_);
+    if (rc != 0 && rc != LVX_IEP_NOT_IMPLEMENTED) {
+        // Whatever the refused start made is removed; the writer stays closed.
+        handle_ = nullptr;
+        DeleteOutput();
+        Init();
+        lastError_ = rc;
+        return -5;
+    }
+    if (rc != 0)
+        handle_ = nullptr;
+    return 0;
+}
+
+int ImageWriter::CatchUp(int page, int mode, ProgressCallback progress, void* context)
+{
+    if (newFile_)
+        return mode == 1 && page == pagesEncoded_ ? 0 : -6;
+    if (page < pagesConsumed_)
+        return -6;
+    while (pagesConsumed_ < page)
+        if (const int rc = CopyExistingPage(progress, context))
+            return rc;
+    return 0;
+}
+
+int ImageWriter::WritePage(int page, int mode, const EncodeImageRecord* record, const void* options,
+                           ProgressCallback progress, void* context)
+{
+    if (!record)
+        return -7;
+    if (!IsOpen())
+        return -6;
+    if (const int rc = CatchUp(page, mode, progress, context))
+        return rc;
+    if (const int rc = EncodePage(record, options, progress, context))
+        return rc;
+    ++pagesConsumed_;
+    return 0;
+}
+
+int ImageWriter::EncodePage(const EncodeImageRecord* record, const void* options, ProgressCallback progress,
+                            void* context)
+{
+    if (!handle_ && pagesEncoded_ >= 1)
+        return -2;
+    EncodablePicture picture;
+    bool encoderAnswer = false;
+    const int rc = MakeEncodable(*encoder_, destination_.formatCode, options,
+                                 static_cast<const BITMAPINFOHEADER*>(record->header),
+                                 static_cast<const BYTE*>(record->bits), progress, context, &picture, &encoderAnswer);
+    if (rc != 0) {
+        if (!encoderAnswer)
+            return rc;
+        lastError_ = rc;
+        return -5;
+    }
+    EncodeImageRecord encoded = *record;
+    encoded.header = picture.header;
+    encoded.bits = picture.bits;
+    encoded.pixelFormat = picture.format;
+    EncodeStageRecord stage{progress, context, 1, 2};
+    const IepProgress encodeProgress{&ChainProgress, &stage};
+    const LONG answer = handle_ ? encoder_->ImageEncodePage(handle_, pagesEncoded_, options, &encoded, &encodeProgress)
+                                : encoder_->ImageEncode(&destination_, options, &companion_, &encoded, &encodeProgress);
+    if (answer != 0) {
+        lastError_ = answer;
+        return -5;
+    }
+    ++pagesEncoded_;
+    return 0;
+}
+
+// The existing file's next page goes over as it is, with its metadata and embedded data, at
+// its own depth.
+int ImageWriter::CopyExistingPage(ProgressCallback progress, void* context)
+{
+    const int index = pagesConsumed_;
+    if (source_->SetCurrentPage(index) != 0) {
+        lastError_ = LVX_IDP_NO_SUCH_PAGE;
+        return -4;
+    }
+    DecodedPage page;
+    if (!page.Decode(*source_, source_->IsPageDeep(index), progress, context)) {
+        lastError_ = source_->GetLastResult();
+        return -4;
+    }
+    EncodeImageRecord record{};
+    page.FillRecord(&record);
+    if (Metadata* metadata = source_->GetPageMetadata(index))
+        record.metadata = metadata->LinkItems();
+    if (EmbeddedDataList* embedded = source_->GetPageEmbeddedData(index)) {
+        record.embeddedData = embedded->LinkItems();
+        if (record.embeddedData)
+            record.flags |= kEncodeHasEmbeddedData;
+    }
+    const int rc = EncodePage(&record, nullptr, progress, context);
+    page.Release();
+    source_->FreePage(index);
+    if (rc == 0)
+        ++pagesConsumed_;
+    return rc;
+}
+
+int ImageWriter::WriteImage(int page, int mode, Image* image, const void* options, ProgressCallback progress,
+                            void* context)
+{
+    if (!image)
+        return -7;
+    if (!IsOpen())
+        return -6;
+    if (const int rc = CatchUp(page, mode, progress, context))
+        return rc;
+    DecodedPage decoded;
+    if (!decoded.TakeCurrent(*image, progress, context))
+        return -4;
+    int count = 0;
+    const IEP_FormatInfoS* formats = encoder_->GetFormats(&count);
+    const DWORD flags = formatIndex_ >= 0 && formatIndex_ < count ? formats[formatIndex_].flags : 0;
+    EncodeImageRecord record{};
+    decoded.FillRecord(&record);
+    PageCompanions companions;
+    companions.Gather(*image, -1, flags);
+    companions.FillRecord(&record);
+    return WritePage(page, mode, &record, options, progress, context);
+}
+
+int ImageWriter::Close(ProgressCallback progress, void* context, bool abort)
+{
+    if (!IsOpen())
+        return -6;
+    int result = 0;
+    if (source_ && !abort) {
+        const int count = source_->GetPageCount();
+        while (result == 0 && pagesConsumed_ < count)
+            result = CopyExistingPage(progress, context);
+    }
+    source_.reset();
+    if (handle_) {
+        const IepProgress finishProgress{progress, context};
+        const LONG rc = encoder_->ImageEncodeFinish(handle_, &finishProgress);
+        handle_ = nullptr;
+        if (rc != 0) {
+            lastError_ = rc;
+            result = result != 0 ? result : -5;
+        }
+    }
+    if (abort || (result != 0 && newFile_)) {
+        // A new file the encoder could not finish is no picture either.
+        DeleteOutput();
+        result = abort ? -8 : result;
+    } else if (!newFile_ && result != 0) {
+        files::DeleteFile(temporaryPath_);
+    } else if (!newFile_) {
+        files::FileFacts facts;
+        const bool known = files::GetFileFacts(targetPath_, &facts) == ERROR_SUCCESS;
+        if (!ReplaceWithBackup(targetPath_, temporaryPath_)) {
+            files::DeleteFile(temporaryPath_);
+            result = -8;
+        } else if (known) {
+            // Linux keeps no creation time to carry over; the permissions come back.
+            files::SetFileMode(targetPath_, facts.mode);
+        }
+    }
+    const int error = lastError_;
+    Init();
+    lastError_ = error;
+    return result;
+}
+
+int ImageWriter::Abort()
+{
+    return Close(nullptr, nullptr, true);
+}
+
+void ImageWriter::DeleteOutput()
+{
+    const std::string& output = newFile_ ? targetPath_ : temporaryPath_;
+    if (!output.empty())
+        files::DeleteFile(output);
+}

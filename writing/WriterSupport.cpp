@@ -1,0 +1,152 @@
+#include "writing/WriterSupport.h"
+
+#include "platform/files/Paths.h"
+#include "plugins/host/Image.h"
+
+namespace {
+
+const StringResource kStrings[] = {
+    {1535, "Qor Systems 數碼影像"},
+    {3408, "無法建立輸出檔案。"},
+    {3410, "儲存失敗"},
+    {3411, "無法載入影像。"},
+    {3412, "另存影像"},
+    {3413, "載入中"},
+    {3414, "此檔案格式無法保存內嵌的音訊，音訊將會遺失。要繼續嗎？"},
+    {3415, "儲存 %s"},
+    {3416, "正在寫入 %s..."},
+    {3418, "無法覆寫唯讀檔案，請選擇其他檔名。"},
+    {3420, "此檔案格式無法保存內嵌的色彩描述檔，色彩描述檔將會遺失。要繼續嗎？"},
+};
+
+} // namespace
+
+HINSTANCE WriterStringModule()
+{
+    static HINSTANCE module = RegisterStringTable("writing", kStrings);
+    return module;
+}
+
+std::string WriterString(HINSTANCE instance, UINT id)
+{
+    const char* text = instance ? FindResourceString(instance, id) : nullptr;
+    if (!text)
+        text = FindResourceString(WriterStringModule(), id);
+    return text ? text : "";
+}
+
+bool TempFile::Create()
+{
+    Remove();
+    return files::MakeTempFile(files::TempFolder(), kTempPrefix, &path_) == ERROR_SUCCESS;
+}
+
+void TempFile::Remove()
+{
+    if (!path_.empty())
+        files::DeleteFile(path_);
+    path_.clear();
+}
+
+bool DecodedPage::Decode(Image& image, bool deep, ProgressCallback progress, void* context)
+{
+    Release();
+    DecodeOptions options;
+    // The deep switch asks the decoder for its 16-bit samples whole.
+    options.targetDepth = deep ? 64 : 24;
+    options.decoderRequest = deep ? 1 : 0;
+    options.progress = progress;
+    options.progressContext = context;
+    return image.Decode(options) && HoldPage(image);
+}
+
+bool DecodedPage::TakeCurrent(Image& image, ProgressCallback progress, void* context)
+{
+    Release();
+    if (!image.IsPageReady(-1)) {
+        DecodeOptions options;
+        options.progress = progress;
+        options.progressContext = context;
+        if (!image.Decode(options))
+            return false;
+    }
+    return HoldPage(image);
+}
+
+bool DecodedPage::HoldPage(Image& image)
+{
+    if (Dib* dib = image.GetPageDib(-1)) {
+        dib_ = dib;
+        return true;
+    }
+    HBITMAP bitmap = image.GetPageBitmap(-1);
+    if (!bitmap)
+        return false;
+    DibPtr copy(new Dib);
+    if (!copy->FromBitmap(bitmap))
+        return false;
+    owned_ = std::move(copy);
+    dib_ = owned_.get();
+    return true;
+}
+
+void DecodedPage::Adopt(Dib* dib)
+{
+    Release();
+    owned_.reset(dib);
+    dib_ = dib;
+}
+
+void DecodedPage::Borrow(Dib* dib)
+{
+    Release();
+    dib_ = dib;
+}
+
+void DecodedPage::Release()
+{
+    dib_ = nullptr;
+    owned_.reset();
+}
+
+void DecodedPage::FillRecord(EncodeImageRecord* record) const
+{
+    record->header = dib_ ? dib_->header : nullptr;
+    record->bits = dib_ ? dib_->bits : nullptr;
+    record->pixelFormat = dib_ ? dib_->GetPixelFormat() : PF_NONE;
+}
+
+void PageCompanions::Gather(Image& image, int page, DWORD formatFlags)
+{
+    if (Metadata* metadata = image.GetPageMetadata(page))
+        metadata_ = metadata->LinkItems();
+    if (EmbeddedDataList* embedded = image.GetPageEmbeddedData(page))
+        embedded_ = embedded->LinkItems();
+    if ((formatFlags & LVX_IEP_KEEPS_AUDIO) && image.HasAudio() && audio_.Create()) {
+        hasAudio_ = image.GetAudio(audio_.Path()) != 0;
+        if (!hasAudio_)
+            audio_.Remove();
+    }
+    if ((formatFlags & LVX_IEP_KEEPS_PROFILE) && image.HasColorProfile() && profile_.Create()) {
+        hasProfile_ = image.GetColorProfile(profile_.Path());
+        if (!hasProfile_)
+            profile_.Remove();
+    }
+}
+
+void PageCompanions::FillRecord(EncodeImageRecord* record) const
+{
+    record->metadata = metadata_;
+    if (embedded_) {
+        record->embeddedData = embedded_;
+        record->flags |= kEncodeHasEmbeddedData;
+    }
+    if (hasAudio_) {
+        record->audioPath = audio_.Path();
+        record->flags |= kEncodeHasAudio;
+    }
+    if (hasProfile_) {
+        record->profilePath = profile_.Path();
+        record->flags |= kEncodeHasProfile;
+    }
+}

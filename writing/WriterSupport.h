@@ -1,0 +1,94 @@
+#pragma once
+// What the writers of this folder share and nobody else needs: the temporary files they make,
+// a decoded page held as a Dib, and the things that travel with a page (metadata, embedded
+// data, audio, colour profile).
+//
+// Threads: plain values used by the one thread that writes.
+
+#include "imaging/Dib.h"
+#include "platform/resources/Resources.h"
+#include "writing/ImageWriter.h"
+
+#include <memory>
+#include <string>
+
+class Image;
+class PlugInManager;
+struct SaveAsRequest;
+
+// Every temporary file of the writers begins so.
+inline constexpr const char* kTempPrefix = "qor";
+
+struct DibDeleter {
+    void operator()(Dib* dib) const { DeleteDib(dib); }
+};
+using DibPtr = std::unique_ptr<Dib, DibDeleter>;
+
+// The module of the writers' texts.
+HINSTANCE WriterStringModule();
+// The text of the id from instance when it has one, else the writers' own.
+std::string WriterString(HINSTANCE instance, UINT id);
+
+// A new empty file "qor..." in the user's temporary folder, removed when the object ends.
+class TempFile {
+public:
+    TempFile() = default;
+    ~TempFile() { Remove(); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool Create();
+    void Remove();
+    const char* Path() const { return path_.empty() ? nullptr : path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+// The picture of an image's current page as a Dib: the page's own (borrowed) or a copy of its
+// bitmap (owned).
+class DecodedPage {
+public:
+    // Decodes the current page (64 bits deep, or 24) and holds its picture.
+    bool Decode(Image& image, bool deep, ProgressCallback progress, void* context);
+    // Holds the current page's picture, decoding the page first unless it is complete.
+    bool TakeCurrent(Image& image, ProgressCallback progress, void* context);
+    // Takes over a picture the caller made, or holds one the caller keeps.
+    void Adopt(Dib* dib);
+    void Borrow(Dib* dib);
+    // Lets go of the picture (a copy is freed).
+    void Release();
+
+    Dib* Get() const { return dib_; }
+    // Header, bits and pixel format into the record.
+    void FillRecord(EncodeImageRecord* record) const;
+
+private:
+    bool HoldPage(Image& image);
+
+    Dib* dib_ = nullptr;
+    DibPtr owned_;
+};
+
+// The Save As dialog: true with the chosen path in the request (its format is the chosen
+// type's) and the path's file name in fileTitle; false when cancelled.
+bool ShowSaveDialog(PlugInManager& manager, SaveAsRequest& request, std::string* fileTitle);
+
+// What goes into a file with a page besides its pixels. The lists point into the image's page
+// records, which stay with the image; the audio and profile files are temporary and removed
+// when the object ends.
+class PageCompanions {
+public:
+    // From page n of the image (-1 the current page); audio and profile only when the format's
+    // flags say it carries them.
+    void Gather(Image& image, int page, DWORD formatFlags);
+    void FillRecord(EncodeImageRecord* record) const;
+
+private:
+    const IdpMetadataItem* metadata_ = nullptr;
+    const IdpEmbeddedDataItem* embedded_ = nullptr;
+    TempFile audio_;
+    TempFile profile_;
+    bool hasAudio_ = false;
+    bool hasProfile_ = false;
+};
