@@ -1,0 +1,328 @@
+// The Save As flow, its dialog driven as a user would drive it: the proposed type and name,
+// type changes, the encoder's options, the questions before losses, and files that the
+// reference tools read.
+
+#include "WriterTestSupport.h"
+
+#include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+#include "plugins/host/Image.h"
+#include "writing/SaveAs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace writertest;
+
+constexpr const char* kOptionsKey = "Software\\Qor Systems\\Lumvex\\70";
+
+// Acts on the next Save As dialog once it runs.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(QFileDialog&)> act) : act_(std::move(act))
+    {
+        QTimer::singleShot(0, [this] { Try(); });
+    }
+    bool Seen() const { return seen_; }
+
+private:
+    void Try()
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(5, [this] { Try(); });
+            return;
+        }
+        seen_ = true;
+        act_(*dialog);
+    }
+
+    std::function<void(QFileDialog&)> act_;
+    bool seen_ = false;
+};
+
+std::string NameBox(QFileDialog& dialog)
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(&dialog, IDC_SAVEAS_FILE_NAME));
+    return edit ? edit->text().toStdString() : "?";
+}
+
+// Picks the type whose pattern is "*.<extension>" as a user does in the type box.
+void ChooseType(QFileDialog& dialog, const std::string& extension)
+{
+    auto* box = qobject_cast<QComboBox*>(GetDlgItem(&dialog, IDC_SAVEAS_FILE_TYPE));
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i).endsWith(QString::fromStdString("(*." + extension + ")"))) {
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+            emit box->textActivated(box->itemText(i));
+            return;
+        }
+    ADD_FAILURE() << "no type " << extension;
+}
+
+bool OptionsEnabled(QFileDialog& dialog)
+{
+    QWidget* button = GetDlgItem(&dialog, IDC_SAVEAS_OPTIONS);
+    return button && button->isEnabled();
+}
+
+void Accept(QFileDialog& dialog)
+{
+    QMetaObject::invokeMethod(&dialog, "accept");
+}
+
+class SaveAs : public WriterTest {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        ASSERT_TRUE(Start({kQorStd, kScriptEncoder}));
+        picture_ = MakePicture(40, 30, 6);
+        SetMessageBoxHook([this](QMessageBox& box) {
+            asked_.push_back(box.text().toStdString());
+            const int answer = answers_.empty() ? IDOK : answers_.front();
+            if (!answers_.empty())
+                answers_.erase(answers_.begin());
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageBoxHook({}); }
+
+    SaveAsRequest DibRequest(const std::string& name)
+    {
+        SaveAsRequest request;
+        request.dib = picture_.get();
+        request.path = dir_.file(name);
+        request.optionsKey = kOptionsKey;
+        request.optionsPrefix = "SaveOptions";
+        return request;
+    }
+
+    DibPtr picture_;
+    std::vector<std::string> asked_;
+    std::vector<int> answers_;
+};
+
+TEST_F(SaveAs, ARequestWithoutFormatOrPictureProposesJpeg)
+{
+    SaveAsRequest request = DibRequest("picture");
+    std::string proposed, type;
+    DialogDriver driver([&](QFileDialog& dialog) {
+        proposed = NameBox(dialog);
+        type = dialog.selectedNameFilter().toStdString();
+        Accept(dialog);
+    });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_TRUE(driver.Seen());
+    EXPECT_EQ(proposed, "picture.jpg");
+    EXPECT_NE(type.find("(*.jpg)"), std::string::npos) << type;
+    EXPECT_EQ(request.format, QORSTD_FORMAT_JPEG);
+    EXPECT_EQ(request.path, dir_.file("picture.jpg"));
+    EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h", request.path}), "JPEG 40x30");
+    EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(SaveAs, ChangingTheTypeChangesTheExtensionAndDropsTheOptions)
+{
+    SaveAsRequest request = DibRequest("changing.lve");
+    request.format = kScriptMulti;
+    std::vector<std::string> names;
+    std::vector<bool> options;
+    bool blockAfterOptions = false, blockAfterChange = true;
+    int helpCalls = 0;
+    static int helpCommand = 0;
+    request.help = [](HWND, int command, const DWORD* ids) {
+        helpCommand = command * 100000 + static_cast<int>(ids[0]) * 10 + static_cast<int>(ids[1] == 2186);
+    };
+    DialogDriver driver([&](QFileDialog& dialog) {
+        names.push_back(NameBox(dialog));
+        options.push_back(OptionsEnabled(dialog));
+        qobject_cast<QPushButton*>(GetDlgItem(&dialog, IDC_SAVEAS_OPTIONS))->click();
+        blockAfterOptions = !request.optionsBlock.empty();
+        QWidget* button = GetDlgItem(&dialog, IDC_SAVEAS_OPTIONS);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), button->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(button, &menu);
+        helpCalls = helpCommand != 0;
+        ChooseType(dialog, "png");
+        names.push_back(NameBox(dialog));
+        options.push_back(OptionsEnabled(dialog));
+        blockAfterChange = !request.optionsBlock.empty();
+        ChooseType(dialog, "bmp");
+        names.push_back(NameBox(dialog));
+        options.push_back(OptionsEnabled(dialog));
+        Accept(dialog);
+    });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"changing.lve", "changing.png", "changing.bmp"}));
+    EXPECT_EQ(options, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(blockAfterOptions);
+    EXPECT_FALSE(blockAfterChange);
+    EXPECT_EQ(helpCalls, 1);
+    EXPECT_EQ(helpCommand, 12 * 100000 + IDC_SAVEAS_OPTIONS * 10 + 1);
+    EXPECT_EQ(request.format, QORSTD_FORMAT_BMP);
+    EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h", dir_.file("changing.bmp")}), "BMP3 40x30");
+    // The scripted encoder's dialog confirmed its block: it is kept for the next run.
+    const EncodeOptionsBlock stored =
+        LoadEncodeOptions(*manager_, kOptionsKey, "SaveOptions", kScriptMulti, HKEY_CURRENT_USER);
+    ASSERT_EQ(stored.size(), sizeof(ScriptParams));
+    ScriptParams params;
+    std::memcpy(&params, stored.data(), sizeof(params));
+    EXPECT_EQ(params.answer, -1000);
+}
+
+TEST_F(SaveAs, LossesAreAskedFirstAndCancelWritesNothing)
+{
+    const std::string audio = dir_.file("voice.wav");
+    std::ofstream(audio) << "RIFF";
+    const struct {
+        const char* name;
+        bool withAudio;
+        bool withProfile;
+        UINT question;
+        int answer;
+        int saved;
+    } cases[] = {
+        {"audio.jpg", true, false, 3414, IDCANCEL, 0},
+        {"audio2.jpg", true, false, 3414, IDOK, 1},
+        {"profile.bmp", false, true, 3420, IDCANCEL, 0},
+    };
+    for (const auto& c : cases) {
+        SaveAsRequest request = DibRequest(c.name);
+        request.format = c.withProfile ? QORSTD_FORMAT_BMP : QORSTD_FORMAT_JPEG;
+        request.audioFile = c.withAudio ? audio.c_str() : nullptr;
+        request.profileFile = c.withProfile ? audio.c_str() : nullptr;
+        asked_.clear();
+        answers_ = {c.answer};
+        DialogDriver driver([](QFileDialog& dialog) { Accept(dialog); });
+        EXPECT_EQ(RunSaveAs(*manager_, request), c.saved) << c.name;
+        EXPECT_EQ(asked_, std::vector<std::string>{WriterString(nullptr, c.question)}) << c.name;
+        EXPECT_EQ(files::Exists(dir_.file(c.name)), c.saved == 1) << c.name;
+    }
+}
+
+TEST_F(SaveAs, AnExistingFileIsReplacedOnlyWhenTheUserSaysSoAndNeverWhenReadOnly)
+{
+    const std::string path = dir_.file("there.png");
+    MustRun({"convert", "-size", "5x5", "xc:white", path});
+    const std::string before = ReadBytes(path);
+    SaveAsRequest request = DibRequest("there.png");
+    request.format = QORSTD_FORMAT_PNG;
+    answers_ = {IDNO};
+    bool stillOpen = false;
+    DialogDriver driver([&](QFileDialog& dialog) {
+        Accept(dialog);
+        stillOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    EXPECT_EQ(RunSaveAs(*manager_, request), 0);
+    EXPECT_TRUE(stillOpen) << "No keeps the dialog";
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_NE(asked_[0].find("there.png"), std::string::npos);
+
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    asked_.clear();
+    answers_ = {IDYES, IDOK};
+    DialogDriver again([](QFileDialog& dialog) { Accept(dialog); });
+    EXPECT_EQ(RunSaveAs(*manager_, request), 0);
+    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(asked_[1], WriterString(nullptr, 3418));
+    EXPECT_EQ(ReadBytes(path), before);
+
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    answers_ = {IDYES};
+    DialogDriver third([](QFileDialog& dialog) { Accept(dialog); });
+    EXPECT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(MustRun({"identify", "-format", "%wx%h", path}), "40x30");
+    MustRun({"pngcheck", path});
+}
+
+// A page of a multi-page picture: into a TIFF with the other pages of its file, into a JPEG
+// alone; both cut to the crop rectangle where one is given.
+TEST_F(SaveAs, AnImageIsDecodedAgainWithItsOtherPagesWhereTheFormatHoldsThem)
+{
+    const std::string source = dir_.file("source.tif");
+    MustRun({"convert", "-size", "40x30", "-seed", "1", "plasma:", "-seed", "2", "plasma:", "-seed", "3", "plasma:",
+             "-depth", "8", "-compress", "lzw", source});
+    Image image(*manager_, source.c_str());
+    ASSERT_EQ(image.LoadAllPageInfo(), 0);
+    ASSERT_EQ(image.SetCurrentPage(1), 0);
+
+    SaveAsRequest request;
+    request.image = &image;
+    request.page = 1;
+    request.path = dir_.file("copy.tif");
+    request.format = QORSTD_FORMAT_TIFF;
+    DialogDriver driver([](QFileDialog& dialog) { Accept(dialog); });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(TiffPageCount(request.path), 3);
+    for (int page = 0; page < 3; ++page) {
+        const std::string suffix = "[" + std::to_string(page) + "]";
+        EXPECT_EQ(DifferentPixels(request.path + suffix, source + suffix), 0) << page;
+    }
+    MustRun({"exiftool", "-validate", "-warning", request.path});
+
+    const RECT crop{5, 4, 25, 14};
+    request.crop = &crop;
+    request.path = dir_.file("page.jpg");
+    request.format = QORSTD_FORMAT_JPEG;
+    DialogDriver second([](QFileDialog& dialog) { Accept(dialog); });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h", request.path}), "JPEG 20x10");
+    MustRun({"convert", source + "[1]", "-crop", "20x10+5+4", "+repage", dir_.file("expected.ppm")});
+    MustRun({"convert", source + "[0]", "-crop", "20x10+5+4", "+repage", dir_.file("other.ppm")});
+    const ToolAnswer near = RunCommand({"compare", "-metric", "AE", "-fuzz", "15%", request.path,
+                                        dir_.file("expected.ppm"), "null:"});
+    const ToolAnswer far = RunCommand({"compare", "-metric", "AE", "-fuzz", "15%", request.path,
+                                       dir_.file("other.ppm"), "null:"});
+    EXPECT_LT(std::atof(near.output.c_str()) * 4, std::atof(far.output.c_str()))
+        << "the page the user saw: " << near.output << " against " << far.output;
+    MustRun({"exiftool", "-validate", "-warning", request.path});
+}
+
+TEST_F(SaveAs, ADeepPictureIsSavedThroughAnEightBitEncoder)
+{
+    DibPtr deep(picture_->Convert24To64());
+    SaveAsRequest request = DibRequest("deep.jpg");
+    request.dib = deep.get();
+    DialogDriver driver([](QFileDialog& dialog) { Accept(dialog); });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h %z", request.path}), "JPEG 40x30 8");
+    request.path = dir_.file("deep.tif");
+    request.format = QORSTD_FORMAT_TIFF;
+    DialogDriver second([](QFileDialog& dialog) { Accept(dialog); });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h %z", request.path}), "TIFF 40x30 16");
+    MustRun({"tiffinfo", request.path});
+}
+
+TEST_F(SaveAs, CancellingTheDialogSavesNothing)
+{
+    SaveAsRequest request = DibRequest("never.jpg");
+    DialogDriver driver([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(RunSaveAs(*manager_, request), 0);
+    EXPECT_FALSE(files::Exists(dir_.file("never.jpg")));
+}
+
+} // namespace
