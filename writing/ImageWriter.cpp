@@ -209,10 +209,10 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
             Init();
             return -5;
         }
-        source_ = std::make_unique<Image>(manager_, targetPath);
-        const int rc = source_->LoadAllPageInfo();
-        if (rc != 0 || source_->GetPageCount() < 1) {
-            const int error = rc != 0 ? rc : source_->GetLastResult();
+        source_ = std::make_unique<FileImage>();
+        const int rc = source_->Open(manager_, targetPath) ? (*source_)->LoadAllPageInfo() : -200;
+        if (rc != 0 || (*source_)->GetPageCount() < 1) {
+            const int error = rc != 0 ? rc : (*source_)->GetLastResult();
             files::DeleteFile(temporaryPath_);
             Init();
             lastError_ = error;
@@ -298,27 +298,28 @@ int ImageWriter::EncodePage(const EncodeImageRecord* record, const void* options
 int ImageWriter::CopyExistingPage(ProgressCallback progress, void* context)
 {
     const int index = pagesConsumed_;
-    if (source_->SetCurrentPage(index) != 0) {
+    Image* source = source_->Get();
+    if (source->SetCurrentPage(index) != 0) {
         lastError_ = LVX_IDP_NO_SUCH_PAGE;
         return -4;
     }
     DecodedPage page;
-    if (!page.Decode(*source_, source_->IsPageDeep(index), progress, context)) {
-        lastError_ = source_->GetLastResult();
+    if (!page.Decode(*source, source->IsPageDeep(index), progress, context)) {
+        lastError_ = source->GetLastResult();
         return -4;
     }
     EncodeImageRecord record{};
     page.FillRecord(&record);
-    if (Metadata* metadata = source_->GetPageMetadata(index))
+    if (Metadata* metadata = source->GetPageMetadata(index))
         record.metadata = metadata->LinkItems();
-    if (EmbeddedDataList* embedded = source_->GetPageEmbeddedData(index)) {
+    if (EmbeddedDataList* embedded = source->GetPageEmbeddedData(index)) {
         record.embeddedData = embedded->LinkItems();
         if (record.embeddedData)
             record.flags |= kEncodeHasEmbeddedData;
     }
     const int rc = EncodePage(&record, nullptr, progress, context);
     page.Release();
-    source_->FreePage(index);
+    source->FreePage(index);
     if (rc == 0)
         ++pagesConsumed_;
     return rc;
@@ -353,7 +354,7 @@ int ImageWriter::Close(ProgressCallback progress, void* context, bool abort)
         return -6;
     int result = 0;
     if (source_ && !abort) {
-        const int count = source_->GetPageCount();
+        const int count = (*source_)->GetPageCount();
         while (result == 0 && pagesConsumed_ < count)
             result = CopyExistingPage(progress, context);
     }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+class FileImage;
 class IE_PlugIn;
 class Image;
 class PlugInManager;
@@ -121,5 +122,5 @@ private:
     bool newFile_ = true;
     std::string targetPath_;
     std::string temporaryPath_;
-    std::unique_ptr<Image> source_;
+    std::unique_ptr<FileImage> source_; // the existing target, read once
 };

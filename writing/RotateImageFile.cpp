@@ -124,7 +124,8 @@ private:
     const std::string& path_;
     const RotationRequest& request_;
     ImageWriter writer_;
-    std::unique_ptr<Image> image_;
+    FileImage file_;
+    Image* image_ = nullptr;
     std::string temporary_;
 };
 
@@ -133,7 +134,9 @@ int FileRotation::Run()
     files::FileFacts facts;
     if (files::GetFileFacts(path_, &facts) != ERROR_SUCCESS || facts.isFolder)
         return 0;
-    image_ = std::make_unique<Image>(manager_, path_.c_str());
+    if (!file_.Open(manager_, path_.c_str()))
+        return 0;
+    image_ = file_.Get();
     if (image_->LoadAllPageInfo() != 0 || image_->GetPageCount() < 1)
         return 0;
     // The name is created here and kept: nobody else can take it before the output is written.
@@ -156,7 +159,8 @@ int FileRotation::Run()
         if (writer_.Close(request_.progress, request_.context, false) != 0)
             return 0;
     }
-    image_.reset();
+    image_ = nullptr;
+    file_.Reset();
     if (!ReplaceWithBackup(path_, temporary_))
         return 0;
     temporary_.clear();
@@ -230,7 +234,7 @@ bool FileRotation::UpdateLosslessMetadata()
         orientation->SetNumber(1);
     else
         orientation->SetShort(1);
-    {
+    if (metadata->Find(kTagPixelXDimension) && metadata->Find(kTagPixelYDimension)) {
         Image turned(manager_, temporary_.c_str());
         SetPixelDimensions(*metadata, turned.GetDisplayWidth(0), turned.GetDisplayHeight(0));
     }
@@ -248,7 +252,9 @@ bool FileRotation::UpdateLosslessMetadata()
     MetadataWriteRequest request;
     request.path = temporary_.c_str();
     request.metadata = metadata.get();
-    WriteMetadataToFile(manager_, request);
+    // Written, the tag says 1; otherwise what the file says decides.
+    if (WriteMetadataToFile(manager_, request) == 0)
+        return true;
     Image written(manager_, temporary_.c_str());
     return DeclaredOrientation(written) == 1;
 }

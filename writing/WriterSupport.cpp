@@ -2,6 +2,7 @@
 
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
+#include "plugins/host/ImageSource.h"
 
 namespace {
 
@@ -48,6 +49,32 @@ void TempFile::Remove()
     path_.clear();
 }
 
+FileImage::FileImage() = default;
+
+FileImage::~FileImage()
+{
+    Reset();
+}
+
+bool FileImage::Open(PlugInManager& manager, const char* path)
+{
+    Reset();
+    file_ = std::make_unique<FileImageSource>(path, 0, 0);
+    if (!file_->Open()) {
+        file_.reset();
+        return false;
+    }
+    image_ = std::make_unique<Image>(
+        manager, new MemoryImageSource(path, file_->GetData(), file_->GetSize()), true);
+    return true;
+}
+
+void FileImage::Reset()
+{
+    image_.reset();
+    file_.reset();
+}
+
 bool DecodedPage::Decode(Image& image, bool deep, ProgressCallback progress, void* context)
 {
     Release();
@@ -82,10 +109,11 @@ bool DecodedPage::HoldPage(Image& image)
     HBITMAP bitmap = image.GetPageBitmap(-1);
     if (!bitmap)
         return false;
-    DibPtr copy(new Dib);
-    if (!copy->FromBitmap(bitmap))
+    // The section's own pixels: the page keeps the section, the record only its header.
+    DibPtr shared(new Dib);
+    if (!shared->FromBitmapShared(bitmap, false))
         return false;
-    owned_ = std::move(copy);
+    owned_ = std::move(shared);
     dib_ = owned_.get();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class FileImageSource;
 class Image;
 class PlugInManager;
 struct SaveAsRequest;
@@ -45,8 +46,29 @@ private:
     std::string path_;
 };
 
-// The picture of an image's current page as a Dib: the page's own (borrowed) or a copy of its
-// bitmap (owned).
+// An image over a file read once: its pages are decoded, and their metadata read, from the
+// bytes in memory instead of reading the whole file again for every page.
+class FileImage {
+public:
+    FileImage();
+    ~FileImage();
+    FileImage(const FileImage&) = delete;
+    FileImage& operator=(const FileImage&) = delete;
+
+    // False when the file cannot be read.
+    bool Open(PlugInManager& manager, const char* path);
+    Image* Get() const { return image_.get(); }
+    Image* operator->() const { return image_.get(); }
+    void Reset();
+
+private:
+    std::unique_ptr<FileImageSource> file_;
+    std::unique_ptr<Image> image_;
+};
+
+// The picture of an image's current page as a Dib: the page's own (borrowed), or its bitmap's
+// pixels (borrowed from the page), or a picture the caller gives (owned or borrowed). A
+// borrowed picture is valid while the page keeps its contents.
 class DecodedPage {
 public:
     // Decodes the current page (64 bits deep, or 24) and holds its picture.
