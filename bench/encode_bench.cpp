@@ -24,7 +24,7 @@
 #include "writing/PictureFiles.h"
 
 #include "BenchTools.h"
-#include "core/RegKey.h"
+#include "PlugInSetup.h"
 #include "plugins/host/PlugInManager.h"
 #include "writing/ImageWriter.h"
 
@@ -89,47 +89,6 @@ bool MakeInputs(const fs::path& folder, std::string* jpeg, std::string* tiff)
         return Run(arguments);
     });
     return jpegMade && tiffMade;
-}
-
-// The run's own settings stores and plug-in folder, so that the bench never touches the user's.
-struct PrivateSetup {
-    fs::path root;
-
-    bool Make()
-    {
-        char pattern[] = "/tmp/encode_bench.XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        root = pattern;
-        fs::create_directories(root / "plugins");
-        fs::create_directories(root / "journal");
-        setenv("LUMVEX_USER_SETTINGS", (root / "user-settings.db").c_str(), 1);
-        setenv("LUMVEX_MACHINE_SETTINGS", (root / "machine-settings.db").c_str(), 1);
-        std::error_code error;
-        fs::copy_file(LUMVEX_QORSTD_MODULE, root / "plugins" / "IDE_QORStd.zpm", error);
-        return !error;
-    }
-
-    ~PrivateSetup()
-    {
-        if (!root.empty())
-            fs::remove_all(root);
-    }
-};
-
-bool StartManager(PlugInManager& manager, const PrivateSetup& setup)
-{
-    RegKey key;
-    key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-    key.WriteString("PIFolderV2", (setup.root / "plugins").c_str());
-    manager.SetJournalFolder((setup.root / "journal").string());
-    PlugInHostRecord host;
-    host.companyName = "Qor Systems";
-    host.productName = "Lumvex";
-    if (!manager.Init(host))
-        return false;
-    manager.BeginUnattended();
-    return manager.ScanFolders(PlugInManager::kAllFamilies) == 2;
 }
 
 double ProcessorSeconds()
@@ -209,9 +168,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the pictures could not be made in %s\n", folder.c_str());
         return 1;
     }
-    PrivateSetup setup;
+    benchtools::PrivatePlugInSetup setup;
     PlugInManager manager;
-    if (!setup.Make() || !StartManager(manager, setup)) {
+    if (!setup.Make("encode_bench", LUMVEX_QORSTD_MODULE) ||
+        setup.StartManager(manager, PlugInManager::kAllFamilies) != 2) {
         std::fprintf(stderr, "the standard picture plug-in could not be loaded\n");
         return 1;
     }

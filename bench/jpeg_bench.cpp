@@ -18,6 +18,7 @@
 // other programs for the tools; LUMVEX_BENCH_MODULE another build of the plug-in to measure.
 
 #include "BenchTools.h"
+#include "PlugInSetup.h"
 #include "core/RegKey.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
@@ -40,6 +41,7 @@
 
 namespace {
 
+using benchtools::PrivatePlugInSetup;
 using benchtools::Run;
 using benchtools::Tool;
 
@@ -134,47 +136,9 @@ bool MakeFiles(const fs::path& folder, int count)
     return true;
 }
 
-// The run's own settings stores, and a plug-in folder holding the module, so that the bench
-// never touches the user's.
-struct PrivateSetup {
-    fs::path root;
-
-    bool Make()
-    {
-        char pattern[] = "/tmp/jpeg_bench.XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        root = pattern;
-        fs::create_directories(root / "plugins");
-        fs::create_directories(root / "journal");
-        fs::create_directories(root / "thumbnails");
-        setenv("LUMVEX_USER_SETTINGS", (root / "user-settings.db").c_str(), 1);
-        setenv("LUMVEX_MACHINE_SETTINGS", (root / "machine-settings.db").c_str(), 1);
-        std::error_code error;
-        fs::copy_file(Tool("LUMVEX_BENCH_MODULE", LUMVEX_QORSTD_MODULE), root / "plugins" / "IDE_QORStd.zpm", error);
-        return !error;
-    }
-
-    ~PrivateSetup()
-    {
-        if (!root.empty())
-            fs::remove_all(root);
-    }
-};
-
-ID_PlugIn* LoadDecoder(PlugInManager& manager, const PrivateSetup& setup)
+ID_PlugIn* LoadDecoder(PlugInManager& manager, const PrivatePlugInSetup& setup)
 {
-    RegKey key;
-    key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-    key.WriteString("PIFolderV2", (setup.root / "plugins").c_str());
-    manager.SetJournalFolder((setup.root / "journal").string());
-    PlugInHostRecord host;
-    host.companyName = "Qor Systems";
-    host.productName = "Lumvex";
-    if (!manager.Init(host))
-        return nullptr;
-    manager.BeginUnattended();
-    if (manager.ScanFolders(LVX_FAMILY_DECODER) != 1)
+    if (setup.StartManager(manager, LVX_FAMILY_DECODER) != 1)
         return nullptr;
     Table<ID_PlugIn> decoders;
     manager.GetDecoders(decoders);
@@ -401,8 +365,9 @@ int main(int argc, char** argv)
         }
     }
 
-    PrivateSetup setup;
-    if (!setup.Make()) {
+    PrivatePlugInSetup setup;
+    if (!setup.Make("jpeg_bench", Tool("LUMVEX_BENCH_MODULE", LUMVEX_QORSTD_MODULE)) ||
+        !fs::create_directories(setup.root / "thumbnails")) {
         std::fprintf(stderr, "cannot make the private settings and plug-in folder\n");
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "testsupport/Tools.h"
 
+#include "testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,7 +23,12 @@ std::string ReadFile(const std::string& path)
     return out.str();
 }
 
-std::string RunTool(const std::vector<std::string>& arguments, const std::string& input, const std::string& output)
+namespace {
+
+// Runs the tool with its input and output files; its exit status, -1 when it could not start
+// or did not exit.
+int Spawn(const std::vector<std::string>& arguments, const std::string& input, const std::string& output,
+          bool errorsToo)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -31,15 +38,33 @@ std::string RunTool(const std::vector<std::string>& arguments, const std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorsToo)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t child = 0;
-    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << arguments[0];
     int status = 0;
-    if (spawned == 0)
-        waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments[0];
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+std::string RunTool(const std::vector<std::string>& arguments, const std::string& input, const std::string& output)
+{
+    EXPECT_EQ(Spawn(arguments, input, output, false), 0) << arguments[0];
     return ReadFile(output);
+}
+
+ToolAnswer RunToolAnswer(const std::vector<std::string>& arguments)
+{
+    TempDir scratch("tool");
+    const std::string output = scratch.file("output");
+    ToolAnswer answer;
+    answer.status = Spawn(arguments, "", output, true);
+    answer.output = ReadFile(output);
+    return answer;
 }
 
 }  // namespace testsupport

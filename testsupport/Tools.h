@@ -15,4 +15,13 @@ std::string ReadFile(const std::string& path);
 // what it wrote. A tool that cannot start or exits with a failure fails the test.
 std::string RunTool(const std::vector<std::string>& arguments, const std::string& input, const std::string& output);
 
+// Runs arguments[0] (found on PATH) with no input and answers its exit status (-1 when it could
+// not start or did not exit) with what it wrote to its standard output and error together; a
+// failure is the caller's to judge (compare, for one, exits 1 for pictures that differ).
+struct ToolAnswer {
+    int status = -1;
+    std::string output;
+};
+ToolAnswer RunToolAnswer(const std::vector<std::string>& arguments);
+
 }  // namespace testsupport

@@ -1,44 +1,12 @@
 #include "WriterTestSupport.h"
 
 #include "platform/files/Paths.h"
-#include "testsupport/Tools.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace writertest {
-
-ToolAnswer RunCommand(const std::vector<std::string>& arguments)
-{
-    testsupport::TempDir scratch("writer-tool");
-    const std::string output = scratch.file("output");
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    ToolAnswer answer;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    answer.output = testsupport::ReadFile(output);
-    return answer;
-}
 
 std::string MustRun(const std::vector<std::string>& arguments)
 {
@@ -126,16 +94,6 @@ bool WriterTest::Start(std::initializer_list<const char*> modules)
         return false;
     manager_->ScanFolders(PlugInManager::kAllFamilies);
     return true;
-}
-
-IE_PlugIn* WriterTest::EncoderModule(const std::string& fileName)
-{
-    Table<IE_PlugIn> encoders;
-    manager_->GetEncoders(encoders);
-    for (std::int32_t i = 0; i < encoders.GetCount(); ++i)
-        if (encoders[i]->GetFileName() == fileName)
-            return encoders[i];
-    return nullptr;
 }
 
 } // namespace writertest

@@ -7,6 +7,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 #include "writing/WriterSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,13 @@ struct ScriptParams {
     int32_t pixelFormats = 3;
 };
 
-struct ToolAnswer {
-    int status = -1;
-    std::string output; // standard output and error together
-};
+using testsupport::ToolAnswer;
 
 // Runs the tool with an argument vector and answers its exit status and output.
-ToolAnswer RunCommand(const std::vector<std::string>& arguments);
+inline ToolAnswer RunCommand(const std::vector<std::string>& arguments)
+{
+    return testsupport::RunToolAnswer(arguments);
+}
 // Runs a tool that must succeed; a failure fails the test. Answers its output.
 std::string MustRun(const std::vector<std::string>& arguments);
 // The pixels in which two pictures (ImageMagick names, "file.tif[2]" for a page) differ; -1
@@ -66,7 +67,7 @@ class WriterTest : public ::testing::Test {
 protected:
     // Starts the manager over the modules and scans every family; false when it did not start.
     bool Start(std::initializer_list<const char*> modules);
-    IE_PlugIn* EncoderModule(const std::string& fileName);
+    IE_PlugIn* EncoderModule(const std::string& fileName) { return plugintest::FindEncoder(*manager_, fileName); }
 
     testsupport::TempDir plugIns_{"writer-plugins"};
     testsupport::TempDir journal_{"writer-journal"};

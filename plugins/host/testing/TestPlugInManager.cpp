@@ -33,4 +33,14 @@ std::unique_ptr<PlugInManager> StartPlugInManager(const std::string& plugInFolde
     return manager;
 }
 
+IE_PlugIn* FindEncoder(PlugInManager& manager, const std::string& fileName)
+{
+    Table<IE_PlugIn> encoders;
+    manager.GetEncoders(encoders);
+    for (std::int32_t i = 0; i < encoders.GetCount(); ++i)
+        if (encoders[i]->GetFileName() == fileName)
+            return encoders[i];
+    return nullptr;
+}
+
 }  // namespace plugintest

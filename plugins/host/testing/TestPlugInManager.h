@@ -18,4 +18,7 @@ namespace plugintest {
 std::unique_ptr<PlugInManager> StartPlugInManager(const std::string& plugInFolder, const std::string& journalFolder,
                                                   std::initializer_list<const char*> modules);
 
+// The encoder wrapper of the module with that file name ("IEP_Script.zpm"), or null.
+IE_PlugIn* FindEncoder(PlugInManager& manager, const std::string& fileName);
+
 }  // namespace plugintest
