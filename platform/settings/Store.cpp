@@ -203,6 +203,27 @@ void Hive::CloseLocked()
     state_ = State::Closed;
 }
 
+namespace {
+
+// The user's settings hold shares' and services' data: a hive made by an older version, or
+// copied in, that others may read is made the owner's alone, with the journal files beside it.
+// Only bits are taken away, so a hive that no one may write stays read-only.
+void MakeOwnersOnly(const std::string& path, struct stat* st)
+{
+    if ((st->st_mode & 077) == 0 || st->st_uid != geteuid())
+        return;
+    if (chmod(path.c_str(), st->st_mode & 0700) == 0)
+        st->st_mode &= ~static_cast<mode_t>(077);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string journal = path + suffix;
+        struct stat js;
+        if (lstat(journal.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_uid == geteuid() && (js.st_mode & 077))
+            chmod(journal.c_str(), js.st_mode & 0700);
+    }
+}
+
+}  // namespace
+
 std::string Hive::Path() const
 {
     const char* path = std::getenv(pathVariable_);
@@ -245,6 +266,8 @@ void Hive::EnsureOpen()
         state_ = State::Unavailable;
         return;
     }
+    if (userHive_)
+        MakeOwnersOnly(path, &st);
     bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
     if (writable && OpenWritable(path))
         state_ = State::Writable;

@@ -542,4 +542,32 @@ TEST_F(Registry, UserHiveFilesArePrivate)
     setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }
 
+// A user hive made before its files were private is tightened when it is opened; one that no
+// one may write stays read-only.
+TEST_F(Registry, AnExistingUserHiveIsMadePrivateOnOpen)
+{
+    const struct {
+        mode_t before;
+        mode_t after;
+        bool writable;
+    } cases[] = {{0644, 0600, true}, {0666, 0600, true}, {0444, 0400, false}, {0600, 0600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("user.db");
+        {
+            MovedHive moved("LUMVEX_USER_SETTINGS", path);
+            ASSERT_EQ(SetDword(Create("Software\\Qor Systems"), "v", 1), ERROR_SUCCESS);
+        }
+        ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+        MovedHive moved("LUMVEX_USER_SETTINGS", path);
+        HKEY read = Open("Software\\Qor Systems", KEY_READ);
+        EXPECT_EQ(Get(read, "v"), Bytes({1, 0, 0, 0}));
+        struct stat file;
+        ASSERT_EQ(stat(path.c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, c.after);
+        EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "w", 2) == ERROR_SUCCESS, c.writable);
+    }
+}
+
 }  // namespace
