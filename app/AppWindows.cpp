@@ -186,8 +186,12 @@ void CLumvexApp::LoadPlugIns(int kind)
     host.companyName = "Qor Systems";
     host.productName = kProductName;
     host.flag = 0;
-    host.quiet = 1;
+    host.quiet = 0;
+    // A second load (the viewer's decoders first, the other families later) starts nothing
+    // again: the manager does its start-up once.
     plugIns_->Init(host);
+    // A faulty picture is recorded without asking: the decode threads meet most faults.
+    plugIns_->BeginUnattended();
     int useFilter = 1;
     {
         LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
@@ -196,22 +200,12 @@ void CLumvexApp::LoadPlugIns(int kind)
     }
     plugIns_->SetHandleExceptions(useFilter ? 1 : 0);
     plugIns_->SetRegisteringParent(nullptr);
-    switch (kind) {
-    case kAllPlugIns:
-        lastScanMask_ = kAllMask;
-        plugIns_->ScanFolders(kAllMask);
+    lastScanMask_ = kind == kAllPlugIns ? kAllMask : kind == kDecodersOnly ? kDecoderMask : kAllButDecoderMask;
+    // A family scanned before is not scanned again: that would list its plug-ins twice.
+    plugIns_->ScanFolders(lastScanMask_ & ~scannedMask_);
+    scannedMask_ |= lastScanMask_;
+    if (kind != kDecodersOnly)
         allPlugInsLoaded_ = 1;
-        break;
-    case kDecodersOnly:
-        lastScanMask_ = kDecoderMask;
-        plugIns_->ScanFolders(kDecoderMask);
-        break;
-    default:
-        lastScanMask_ = kAllButDecoderMask;
-        plugIns_->ScanFolders(kAllButDecoderMask);
-        allPlugInsLoaded_ = 1;
-        break;
-    }
     plugIns_->LoadPlugInByName(kStandardImagePlugIn);
     plugIns_->DestroyWindow();
 }

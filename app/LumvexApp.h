@@ -233,6 +233,7 @@ private:
     std::string voiceFolder_;
     std::vector<std::string>* steps_ = nullptr;
     int lastScanMask_ = 0;
+    int scannedMask_ = 0;
     std::function<void(const AboutBoxInfo&)> aboutBoxHook_;
     std::unique_ptr<CLumvexVeltora> veltora_;
 };

@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 
 #include "core/OptionsViewer.h"
+#include "plugins/host/PlugInManager.h"
 
 #include "testsupport/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <thread>
 
 using apptest::AppFixture;
@@ -40,6 +42,16 @@ TEST_F(AppFixture, TheFirstViewerLoadsDecodersAndTheFirstBrowserEverything)
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(app->GetLastScanMask(), CLumvexApp::kAllMask);
     EXPECT_TRUE(app->AllPlugInsLoaded());
+    // The second load only added the other families, and a fault in a decode thread is
+    // recorded without asking anyone.
+    PlugInManager* manager = app->GetPlugInManager();
+    Table<ID_PlugIn> decoders;
+    manager->GetDecoders(decoders);
+    EXPECT_GT(decoders.GetCount(), 0);
+    std::set<std::string> listed;
+    for (std::int32_t i = 0; i < decoders.GetCount(); ++i)
+        EXPECT_TRUE(listed.insert(decoders[i]->GetPath()).second) << decoders[i]->GetPath();
+    EXPECT_TRUE(manager->IsUnattended());
 
     steps.clear();
     app->OpenViewer(true);

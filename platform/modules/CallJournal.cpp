@@ -90,22 +90,36 @@ bool CallJournal::Open(const std::string& folder)
     Close();
     if (files::CreateFolders(folder) != ERROR_SUCCESS)
         return false;
-    std::string path = files::Join(folder, std::to_string(getpid()) + kSuffix);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    // A process collecting abandoned journals may have taken the file between the open and
-    // the lock and removed it; the lock must be on the file that the name still gives.
-    struct stat held {};
-    struct stat named {};
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
-        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-        close(fd);
-        return false;
+    // Another journal of this process (a second plug-in manager) holds "<pid>.calls": this one
+    // takes the next free name.
+    for (int attempt = 0; attempt < kSlotCount; ++attempt) {
+        std::string name = std::to_string(getpid()) + (attempt ? "-" + std::to_string(attempt) : "") + kSuffix;
+        std::string path = files::Join(folder, name);
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        // A process collecting abandoned journals may have taken the file between the open and
+        // the lock and removed it; the lock must be on the file that the name still gives. The
+        // file is emptied only once it is locked: it may be the live journal of another caller.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            bool busy = errno == EWOULDBLOCK;
+            close(fd);
+            if (busy)
+                continue;
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev || ftruncate(fd, 0) != 0) {
+            close(fd);
+            return false;
+        }
+        fd_ = fd;
+        path_ = path;
+        return true;
     }
-    fd_ = fd;
-    path_ = path;
-    return true;
+    return false;
 }
 
 void CallJournal::Close()

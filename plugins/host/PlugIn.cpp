@@ -275,42 +275,69 @@ int PlugIn::AskErrorHandler()
 
 void PlugIn::OnFault(const std::string& file)
 {
+    // A fault met by the reaction itself (in the plug-in's Free while it is put aside) never
+    // starts a second reaction on this thread; faults on other threads have their own.
+    thread_local const PlugIn* reacting = nullptr;
+    if (reacting == this)
+        return;
+    struct Reacting {
+        explicit Reacting(const PlugIn* plugIn) { reacting = plugIn; }
+        ~Reacting() { reacting = nullptr; }
+    } scope(this);
+
+    int flags = 0;
+    {
+        SectionScope locked(lock_);
+        if (!IsEnabled())
+            return;
+        flags = AskErrorHandler();
+    }
+    // A plug-in whose own error handler faults is beyond asking: it is told about and put
+    // aside for the rest of the run, whatever else happens.
+    bool handlerFaulted = flags < 0;
+    if (handlerFaulted)
+        flags = LVX_FAULT_TELL_USER | LVX_FAULT_DISABLE_FOR_RUN;
+    // The user is asked, and told, holding none of the host's locks: a user-interface thread
+    // answering in a nested message loop may need them.
+    if (!file.empty() && manager_.BlameFile(*this, file))
+        flags = handlerFaulted ? LVX_FAULT_DISABLE_FOR_RUN : 0;
+    if (flags & LVX_FAULT_TELL_USER)
+        TellUserOfFault();
     bool makePermanent = false;
     {
-        SectionScope scope(lock_);
-        if (!IsEnabled() || reacting_.exchange(true))
-            return;
-        int flags = AskErrorHandler();
-        // A plug-in whose own error handler faults is beyond asking: it is told about and
-        // put aside for the rest of the run, whatever else happens.
-        bool handlerFaulted = flags < 0;
-        if (handlerFaulted)
-            flags = LVX_FAULT_TELL_USER | LVX_FAULT_DISABLE_FOR_RUN;
-        if (!file.empty() && manager_.GetQuarantine().AskAndAdd(this, file, manager_.IsUnattended()))
-            flags = handlerFaulted ? LVX_FAULT_DISABLE_FOR_RUN : 0;
-        if (flags & LVX_FAULT_TELL_USER) {
-            std::string name = GetFileName();
-            if (manager_.IsQuiet() || manager_.IsUnattended() || name == kStandardDecoder ||
-                !manager_.ShowFaultDialog(*this)) {
-                // The format is our own string table's, with its two %s for product and module.
-                const char* format = FindResourceString(manager_.GetStringModule(), kFaultTextId);
-                char line[1024];
-                std::snprintf(line, sizeof(line), format ? format : "%s:  %s\n", manager_.GetProductName().c_str(),
-                              name.c_str());
-                OutputDebugString(line);
-            }
-        }
+        SectionScope locked(lock_);
         if (flags & (LVX_FAULT_DISABLE_FOR_RUN | LVX_FAULT_DISABLE_FOR_EVER)) {
             flags_.fetch_and(static_cast<WORD>(~kEnabled));
             Unload();
         }
         makePermanent = (flags & LVX_FAULT_DISABLE_FOR_EVER) != 0;
-        reacting_.store(false);
     }
     // Outside the wrapper's lock: writing every family's caches takes the tables' locks and
     // other wrappers' locks, which a fault on another thread may hold while waiting for ours.
     if (makePermanent)
         manager_.WriteInfoCaches(-1);
+}
+
+// The fault dialog, or a line on the debugger output where no dialog may be shown.
+void PlugIn::TellUserOfFault()
+{
+    std::string name = GetFileName();
+    auto line = [this, name] {
+        // The format is our own string table's, with its two %s for product and module.
+        const char* format = FindResourceString(manager_.GetStringModule(), kFaultTextId);
+        char text[1024];
+        std::snprintf(text, sizeof(text), format ? format : "%s:  %s\n", manager_.GetProductName().c_str(),
+                      name.c_str());
+        OutputDebugString(text);
+    };
+    if (manager_.IsQuiet() || manager_.IsUnattended() || name == kStandardDecoder) {
+        line();
+        return;
+    }
+    manager_.TellUser([this, line] {
+        if (!manager_.ShowFaultDialog(*this))
+            line();
+    });
 }
 
 // ---- Info cache --------------------------------------------------------------------------

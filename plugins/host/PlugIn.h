@@ -11,9 +11,11 @@
 //   answers the disabled code. Each call is journalled (module, file) while it runs, so that a
 //   fault that ends the process is blamed at the next start.
 //
-// Threads: calls through one wrapper may come from several threads at once; Load, Unload, the
-// description and the fault reaction hold the wrapper's lock (re-entrant). The lock is always
-// taken before the quarantine's.
+// Threads: calls through one wrapper may come from several threads at once; Load, Unload and
+// the description hold the wrapper's lock (re-entrant), and so does the fault reaction except
+// while it asks or tells the user, which happens on the user-interface thread (a fault on a
+// worker hands the question over and waits without the lock). The lock is never taken after
+// the quarantine's.
 
 #include "core/RegKey.h"
 #include "platform/base/Types.h"
@@ -89,7 +91,8 @@ public:
     virtual void GetListText(PlugInListText& request);
 
     // The fault reaction: asks the plug-in what to do, blames the file (quarantine) when one
-    // is known, tells the user, disables the plug-in.
+    // is known, tells the user, disables the plug-in. On any thread; windows are shown on the
+    // user-interface thread only.
     void OnFaultWithFile(const char* file);
     void OnFaultWithHandle(LvxImageHandle image);
 
@@ -237,6 +240,7 @@ private:
     bool BindEntryPoints();
     void DropModule();
     void OnFault(const std::string& file);
+    void TellUserOfFault();
     int AskErrorHandler();
 
     const PlugInFamily& family_;
@@ -249,9 +253,6 @@ private:
     LONG useCount_ = 0;
     CriticalSection lock_;
     std::atomic<LONG> loaded_{0};
-    // Set while the fault reaction runs on some thread: a fault met by the reaction itself
-    // (in the plug-in's error handler) never starts a second reaction.
-    std::atomic<bool> reacting_{false};
     std::unique_ptr<Description> description_;
     std::unique_ptr<std::atomic<void*>[]> entries_;
     // Calls running inside the module on any thread, and modules unloaded while calls ran

@@ -98,6 +98,8 @@ bool PlugInManager::Init(const PlugInHostRecord& host)
     if (!host.companyName || !host.productName || std::strlen(host.companyName) >= sizeof(initRecord_.companyName) ||
         std::strlen(host.productName) >= sizeof(initRecord_.productName))
         return false;
+    if (initialised_)
+        return true;
     std::random_device device;
     std::mt19937 random(device());
     for (char& c : initRecord_.companyName)
@@ -132,6 +134,7 @@ bool PlugInManager::Init(const PlugInHostRecord& host)
         journalFolder_.empty() ? modules::CallJournal::DefaultFolder("plugin-calls") : journalFolder_;
     abandoned_ = modules::CallJournal::CollectAbandoned(journalFolder);
     journal_.Open(journalFolder);
+    questions_.Open();
     initialised_ = true;
     return true;
 }
@@ -153,6 +156,15 @@ void PlugInManager::ReadFolders()
             shared = ReadFolderValue(machine, "PIFolder");
     }
     sharedFolder_ = shared.empty() ? privateFolder_ : WithFinalSlash(shared);
+}
+
+bool PlugInManager::BlameFile(PlugIn& plugIn, const std::string& file)
+{
+    if (IsUnattended())
+        return quarantine_.AskAndAdd(&plugIn, file, true);
+    PlugInQuarantine* quarantine = &quarantine_;
+    PlugIn* blamed = &plugIn;
+    return questions_.Ask([quarantine, blamed, file] { return quarantine->AskAndAdd(blamed, file, false); });
 }
 
 HINSTANCE PlugInManager::GetStringModule() const
@@ -448,6 +460,8 @@ void PlugInManager::Shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    // Questions still queued would reach wrappers that are about to go.
+    questions_.Close();
     registering_.Destroy();
     // The wrappers go first: unloading calls the plug-ins' Free, which the journal and the
     // quarantine still serve.

@@ -18,10 +18,15 @@
 // manager to start blames that plug-in on that file (the fault reaction runs for it once the
 // plug-in is scanned again).
 //
+// Init does its work once: a host that loads more families later calls it again, while plug-ins
+// keep the init record, fault reactions use the cache keys and running calls are journalled.
+//
 // Threads: Init, the scans, WriteInfoCaches and Shutdown run on the user-interface thread;
 // snapshots, lookups and plug-in calls on any thread. Each table has its own lock and every
 // read goes through a snapshot; wrappers are never removed before Shutdown, so pointers from a
-// snapshot stay valid while the manager lives.
+// snapshot stay valid while the manager lives. A fault on a worker thread never builds a
+// window there: unattended, the file is recorded without asking; otherwise the question goes
+// to the user-interface thread (FaultQuestions.h) and the call answers its failure code.
 
 #include "core/Locks.h"
 #include "core/RegKey.h"
@@ -30,10 +35,12 @@
 #include "platform/modules/CallJournal.h"
 #include "platform/resources/Resources.h"
 #include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/FaultQuestions.h"
 #include "plugins/host/PlugIn.h"
 #include "plugins/host/Quarantine.h"
 #include "plugins/host/RegisteringWindow.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +72,7 @@ public:
     PlugInManager& operator=(const PlugInManager&) = delete;
 
     // False when a name is missing or does not fit the init record; nothing else works then.
+    // Once it has answered true, later calls change nothing and answer true.
     bool Init(const PlugInHostRecord& host);
     void SetHandleExceptions(BYTE on) { handleExceptions_ = on; }
     // The parent of the registering window.
@@ -156,6 +164,14 @@ public:
     HINSTANCE GetStringModule() const;
     bool ShowFaultDialog(PlugIn& plugIn) { return faultDialog_ && faultDialog_(plugIn); }
     void SetFaultDialog(FaultDialog dialog) { faultDialog_ = std::move(dialog); }
+    // The fault reaction's step that blames a file: recorded without asking when unattended,
+    // else after the user's yes on the user-interface thread. Called with no lock of the host
+    // held; true when the file was added.
+    bool BlameFile(PlugIn& plugIn, const std::string& file);
+    // Runs a notice to the user (the fault dialog) on the user-interface thread.
+    void TellUser(std::function<void()> notice) { questions_.Tell(std::move(notice)); }
+    // How long a worker waits for the user's answer (FaultQuestions::kDefaultTimeoutMs).
+    void SetQuestionTimeout(DWORD milliseconds) { questions_.SetTimeout(milliseconds); }
 
     // Probes of the helpers that two modules depend on (1 present, 0 not), from the machine's
     // settings: QuickTime above version 5, DirectX from 4.9, AFPL Ghostscript 7 to 8.
@@ -187,9 +203,9 @@ private:
     RegKey cacheKeys_[kFamilyCount];
     HINSTANCE instance_ = nullptr;
     PlugInInitRecord initRecord_{};
-    BYTE handleExceptions_ = 1;
-    BYTE quiet_ = 0;
-    DWORD unattended_ = 0;
+    std::atomic<BYTE> handleExceptions_{1};
+    std::atomic<BYTE> quiet_{0};
+    std::atomic<DWORD> unattended_{0};
     std::unique_ptr<SemaphoreLock> locks_[kFamilyCount + 1];
     bool initialised_ = false;
     bool shutDown_ = false;
@@ -202,6 +218,7 @@ private:
     std::string journalFolder_;
     std::vector<modules::CallJournal::Entry> abandoned_;
     FaultDialog faultDialog_;
+    FaultQuestions questions_;
     RegisteringWindow registering_;
 };
 

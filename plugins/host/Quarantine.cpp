@@ -4,6 +4,9 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <cstring>
 
@@ -108,8 +111,13 @@ private:
     CriticalSection& section_;
 };
 
+// A message box is a window: it is built on the user-interface thread only, and never in a
+// process without an application object.
 bool AskWithMessageBox(const char* fileName)
 {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread())
+        return false;
     std::string text = std::string("The file ") + fileName +
                        " is corrupt and causing plug-in errors. Should this file be added to the quarantine?";
     return MessageBox(nullptr, text.c_str(), "Unrecoverable Plug-in Error", MB_YESNO | MB_ICONHAND) == IDYES;
@@ -184,10 +192,19 @@ std::string PlugInQuarantine::PathOfHandle(LvxImageHandle handle)
 
 bool PlugInQuarantine::AskAndAdd(PlugIn*, const std::string& path, bool addWithoutAsking)
 {
-    SectionScope scope(lock_);
-    if (closed_ || !enabled_ || path.empty())
+    AskHook ask;
+    {
+        SectionScope scope(lock_);
+        if (closed_ || !enabled_ || path.empty())
+            return false;
+        ask = ask_;
+    }
+    // Asked without the lock: every open on every thread looks at the list while the user
+    // thinks.
+    if (!addWithoutAsking && !(ask && ask(std::string(files::FileName(path)).c_str())))
         return false;
-    if (!addWithoutAsking && !(ask_ && ask_(std::string(files::FileName(path)).c_str())))
+    SectionScope scope(lock_);
+    if (closed_)
         return false;
     ReadList();
     if (std::find(files_.begin(), files_.end(), path) == files_.end())

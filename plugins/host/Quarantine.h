@@ -64,11 +64,13 @@ private:
 class PlugIn;
 
 // The process's quarantine. Every operation runs under the quarantine's own lock, which is
-// always taken after a wrapper's lock, never before. Usable from any thread.
+// never taken before a wrapper's lock; the question to the user is asked without it. Usable
+// from any thread.
 class PlugInQuarantine {
 public:
-    // Asks whether a file may be added; true for yes. Called without owner, on the thread
-    // that met the fault.
+    // Asks whether a file may be added; true for yes. Called without owner and without a lock
+    // of the host, on the thread that calls AskAndAdd (the plug-in manager calls it on the
+    // user-interface thread). The default message box answers no on any other thread.
     using AskHook = std::function<bool(const char* fileName)>;
 
     static constexpr const char* kKey = "Software\\Qor Systems\\PlugIns\\V2\\Quarantine";

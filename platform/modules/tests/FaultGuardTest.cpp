@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +127,30 @@ TEST(CallJournal, AnEntryLeftByADeadProcessIsCollectedOnce)
     mine.Leave(slot);
     mine.Close();
     EXPECT_TRUE(modules::CallJournal::CollectAbandoned(folder.path()).empty());
+}
+
+// Two plug-in managers in one process (a plug-in that starts its own): the second journal
+// neither empties the first nor stays closed.
+TEST(CallJournal, ASecondJournalOfTheProcessKeepsTheFirstsEntries)
+{
+    testsupport::TempDir folder("journal");
+    pid_t child = fork();
+    if (child == 0) {
+        modules::CallJournal first;
+        modules::CallJournal second;
+        bool ok = first.Open(folder.path()) && first.Enter("/plugins/A.zpm", "/pictures/a.pic") >= 0;
+        ok = ok && second.Open(folder.path()) && second.Enter("/plugins/B.zpm", "/pictures/b.pic") >= 0;
+        _exit(ok ? 0 : 1); // both calls still running
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto entries = modules::CallJournal::CollectAbandoned(folder.path());
+    std::vector<std::string> objects;
+    for (const auto& entry : entries)
+        objects.push_back(entry.object);
+    std::sort(objects.begin(), objects.end());
+    EXPECT_EQ(objects, (std::vector<std::string>{"/pictures/a.pic", "/pictures/b.pic"}));
 }
 
 TEST(CallJournal, TextsTooLongAreNotJournalledRatherThanCut)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,14 +95,19 @@ protected:
                           fs::copy_options::overwrite_existing);
     }
 
+    static PlugInHostRecord Host()
+    {
+        PlugInHostRecord host;
+        host.companyName = "Qor Systems";
+        host.productName = "Lumvex";
+        return host;
+    }
+
     std::unique_ptr<PlugInManager> Start(bool unattended = true)
     {
         auto manager = std::make_unique<PlugInManager>();
         manager->SetJournalFolder(journal_.path());
-        PlugInHostRecord host;
-        host.companyName = "Qor Systems";
-        host.productName = "Lumvex";
-        EXPECT_TRUE(manager->Init(host));
+        EXPECT_TRUE(manager->Init(Host()));
         if (unattended)
             manager->BeginUnattended();
         return manager;
@@ -552,6 +558,155 @@ TEST_F(PlugInHost, AFaultOnOneThreadLeavesCallsOnOthersAlone)
     EXPECT_EQ(faults.load(), 10);
     EXPECT_EQ(decoded.load(), 100);
     EXPECT_EQ(manager->GetQuarantine().GetFiles().size(), 10u);
+}
+
+// Opens the picture and calls into the module on a thread of its own; `done` is set when it
+// returned.
+struct WorkerCall {
+    LONG answer = 0;
+    std::atomic<bool> done{false};
+    std::thread thread;
+
+    WorkerCall(ID_PlugIn* decoder, Picture& picture)
+        : thread([this, decoder, &picture] {
+              LvxImageHandle image = nullptr;
+              answer = decoder->OpenImage(&picture.record, &image);
+              if (answer == 0) {
+                  IdpImageInfo info{};
+                  answer = decoder->GetImageInfo(image, &info);
+                  decoder->CloseImage(image);
+              }
+              done = true;
+          })
+    {
+    }
+    ~WorkerCall()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+// Whether another thread could take the lock now (the lock is re-entrant, so the test's
+// thread cannot tell by itself).
+bool IsFree(CriticalSection& lock)
+{
+    bool free = false;
+    std::thread([&] {
+        free = lock.TryEnter();
+        if (free)
+            lock.Leave();
+    }).join();
+    return free;
+}
+
+// A fault on a worker thread builds no window there: the question and the fault dialog reach
+// the user-interface thread, the worker waits for the answer holding none of the host's
+// locks, and its call answers -14.
+TEST_F(PlugInHost, AFaultOnAWorkerAsksTheUserOnTheUserInterfaceThread)
+{
+    uitest::TestApplication();
+    Install({"IDP_Crash"});
+    const std::thread::id ui = std::this_thread::get_id();
+    for (bool userSaysYes : {true, false}) {
+        SCOPED_TRACE(userSaysYes);
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, PlugInQuarantine::kKey);
+        auto manager = Start(false);
+        manager->ScanFolders(LVX_FAMILY_DECODER);
+        ID_PlugIn* crash = Decoder(*manager, "IDP_Crash.zpm");
+        ASSERT_NE(crash, nullptr);
+        std::thread::id askedOn;
+        std::thread::id toldOn;
+        bool locksFree = false;
+        manager->GetQuarantine().SetAskHook([&](const char* name) {
+            askedOn = std::this_thread::get_id();
+            locksFree = IsFree(crash->GetLock()) && std::string(name) == "segv.lvxt";
+            Picture other(pictures_.file("other.lvxt"));
+            locksFree = locksFree && !manager->GetQuarantine().IsQuarantined(&other.record);
+            return userSaysYes;
+        });
+        manager->SetFaultDialog([&](PlugIn&) {
+            toldOn = std::this_thread::get_id();
+            return true;
+        });
+
+        Picture picture(pictures_.file("segv.lvxt"));
+        WorkerCall call(crash, picture);
+        ASSERT_TRUE(uitest::RunUntil([&] { return call.done.load(); }, 20000));
+        EXPECT_EQ(call.answer, -14);
+        EXPECT_EQ(askedOn, ui);
+        EXPECT_TRUE(locksFree);
+        EXPECT_EQ(manager->GetQuarantine().GetFiles().size(), userSaysYes ? 1u : 0u);
+        // Not blamed on the file, the plug-in is told about (its handler asks for that).
+        if (!userSaysYes) {
+            EXPECT_TRUE(uitest::RunUntil([&] { return toldOn != std::thread::id(); }, 20000));
+            EXPECT_EQ(toldOn, ui);
+        } else {
+            uitest::RunPending();
+            EXPECT_EQ(toldOn, std::thread::id());
+        }
+    }
+}
+
+// A user-interface thread that waits for the worker cannot answer: the worker gives up after
+// its time-out, and the stale question is never shown.
+TEST_F(PlugInHost, AWorkerGivesUpOnAQuestionNobodyCanAnswer)
+{
+    uitest::TestApplication();
+    Install({"IDP_Crash"});
+    auto manager = Start(false);
+    manager->SetQuestionTimeout(200);
+    int questions = 0;
+    manager->GetQuarantine().SetAskHook([&](const char*) { return ++questions > 0; });
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    Picture picture(pictures_.file("segv.lvxt"));
+    {
+        WorkerCall call(Decoder(*manager, "IDP_Crash.zpm"), picture);
+        call.thread.join(); // without a message loop
+        EXPECT_EQ(call.answer, -14);
+    }
+    uitest::RunPending();
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(manager->GetQuarantine().GetFiles().empty());
+}
+
+// The host loads the other families while a decode runs: the second load starts nothing again,
+// so the running call stays journalled and a crash inside it is still blamed.
+TEST_F(PlugInHost, ASecondLoadKeepsTheJournalOfACallInProgress)
+{
+    Install({"IDP_Good", "IDP_Both"});
+    const std::string path = pictures_.file("running.lvxt");
+    setenv("LUMVEX_TEST_RELEASE_FILE", pictures_.file("never").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            auto manager = Start();
+            manager->ScanFolders(LVX_FAMILY_DECODER);
+            ID_PlugIn* good = Decoder(*manager, "IDP_Good.zpm");
+            Picture picture(path);
+            LvxImageHandle image = nullptr;
+            good->OpenImage(&picture.record, &image);
+            std::thread([good, image] {
+                IdpPageInfo page{};
+                good->GetPageInfo(image, 1000, &page);
+            }).detach();
+            for (int i = 0; i < 2000; ++i) {
+                std::vector<std::string> log = TakeLog();
+                if (std::find(log.begin(), log.end(), "IDP_Good waiting") != log.end())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            PlugInInitRecord before = *manager->GetInitRecord();
+            if (!manager->Init(Host()) || std::memcmp(&before, manager->GetInitRecord(), sizeof(before)) != 0)
+                std::exit(1);
+            manager->ScanFolders(LVX_FAMILY_ENCODER);
+            std::abort();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    unsetenv("LUMVEX_TEST_RELEASE_FILE");
+
+    auto manager = Start();
+    manager->ScanFolders(LVX_FAMILY_DECODER);
+    EXPECT_EQ(manager->GetQuarantine().GetFiles(), std::vector<std::string>{path});
 }
 
 TEST_F(PlugInHost, AModuleUnloadedDuringACallStaysMappedUntilTheCallReturns)
