@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -181,18 +182,19 @@ bool Apply(ProfileText& text, const char* section, const char* key, const char* 
                          text.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
         return true;
     }
-    const auto line = range ? FindKey(text, *range, key) : std::nullopt;
+    constexpr std::size_t kNoLine = SIZE_MAX;
+    const std::size_t line = range ? FindKey(text, *range, key).value_or(kNoLine) : kNoLine;
     if (!value) {
-        if (!line)
+        if (line == kNoLine)
             return false;
-        text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(*line));
+        text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(line));
         return true;
     }
     const std::string entry = std::string(key) + "=" + value;
-    if (line) {
-        if (text.lines[*line] == entry)
+    if (line != kNoLine) {
+        if (text.lines[line] == entry)
             return false;
-        text.lines[*line] = entry;
+        text.lines[line] = entry;
         return true;
     }
     if (!range) {

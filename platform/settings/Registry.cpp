@@ -312,7 +312,7 @@ LONG RegDeleteKey(HKEY parent, const char* subKey)
         return ERROR_INVALID_PARAMETER;
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3* db) {
-        sqlite3_int64 id, above;
+        sqlite3_int64 id = 0, above = 0;
         LONG result = Resolve(db, parent->id, parts, &id);
         if (result == ERROR_SUCCESS)
             result = ParentOf(db, id, &above);
@@ -344,7 +344,7 @@ LONG RegDeleteTree(HKEY parent, const char* subKey)
     const bool keepTop = parts.empty();
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3* db) {
-        sqlite3_int64 id, touched;
+        sqlite3_int64 id = 0, touched = 0;
         LONG result = Resolve(db, parent->id, parts, &id);
         if (result == ERROR_SUCCESS && !keepTop)
             result = ParentOf(db, id, &touched);

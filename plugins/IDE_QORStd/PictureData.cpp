@@ -163,15 +163,15 @@ ByteBlock Inflate(const std::uint8_t* data, std::size_t size)
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(size);
     int result = Z_OK;
+    std::vector<Bytef> chunk(64 * 1024);
     while (result == Z_OK) {
         if (out.size() >= kMaxBlock)
             break;
-        const std::size_t used = out.size();
-        out.resize(std::min<std::size_t>(kMaxBlock, used + 64 * 1024));
-        stream.next_out = out.data() + used;
-        stream.avail_out = static_cast<uInt>(out.size() - used);
+        const auto room = static_cast<uInt>(std::min<std::size_t>(chunk.size(), kMaxBlock - out.size()));
+        stream.next_out = chunk.data();
+        stream.avail_out = room;
         result = inflate(&stream, Z_NO_FLUSH);
-        out.resize(out.size() - stream.avail_out);
+        out.insert(out.end(), chunk.data(), chunk.data() + (room - stream.avail_out));
         if (result == Z_BUF_ERROR && stream.avail_in == 0)
             break; // cut short
     }

@@ -115,14 +115,6 @@ public:
         std::vector<png_color> palette;
         for (const PaletteEntry& entry : page.palette)
             palette.push_back(png_color{entry.red, entry.green, entry.blue});
-        int colourType = PNG_COLOR_TYPE_PALETTE;
-        int depth = page.bitCount;
-        if (page.pixelFormat == LVX_PF_RGB24 || page.pixelFormat == LVX_PF_RGB48) {
-            colourType = PNG_COLOR_TYPE_RGB;
-            depth = page.pixelFormat == LVX_PF_RGB24 ? 8 : 16;
-        } else if (page.pixelFormat == LVX_PF_GREY16 || (page.IsGrey() && page.HasGreyRamp())) {
-            colourType = PNG_COLOR_TYPE_GRAY;
-        }
         WriteState state{&progress, page.height * (settings.interlace ? 7 : 1), 0, false};
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, &OnPngError, &NoPngWarning);
         if (!png)
@@ -131,6 +123,15 @@ public:
         if (!info || setjmp(png_jmpbuf(png))) {
             png_destroy_write_struct(&png, &info);
             return state.cancelled ? LVX_IEP_CANCELLED : LVX_IEP_WRITE_FAILED;
+        }
+        // Worked out after setjmp: a value held across it could be lost by the longjmp.
+        int colourType = PNG_COLOR_TYPE_PALETTE;
+        int depth = page.bitCount;
+        if (page.pixelFormat == LVX_PF_RGB24 || page.pixelFormat == LVX_PF_RGB48) {
+            colourType = PNG_COLOR_TYPE_RGB;
+            depth = page.pixelFormat == LVX_PF_RGB24 ? 8 : 16;
+        } else if (page.pixelFormat == LVX_PF_GREY16 || (page.IsGrey() && page.HasGreyRamp())) {
+            colourType = PNG_COLOR_TYPE_GRAY;
         }
         png_init_io(png, file_);
         png_set_benign_errors(png, 1);

@@ -253,7 +253,7 @@ TEST_F(PlugInHost, InfoCacheValuesAreReadAsFarAsTheyAreSound)
              v.insert(v.begin() + kHeaderChunk, {1, 2, 3, 4});
          },
          false, true},
-        {"a format chunk cut short", [](std::vector<BYTE>& v) { v.resize(v.size() - 10); }, true, true},
+        {"a format chunk cut short", [](std::vector<BYTE>& v) { v.erase(v.end() - 10, v.end()); }, true, true},
         {"a format count beyond the chunks", [](std::vector<BYTE>& v) { v[kHeaderChunk + 2 + 52] = 3; }, true, true},
         {"no plug-in of the family",
          [](std::vector<BYTE>& v) {
