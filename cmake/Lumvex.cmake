@@ -1,6 +1,25 @@
 # One library target per folder, named after its path ("platform/base" -> platform_base).
 # Sources are every .cpp directly in the folder; the folder's tests are every .cpp in
-# <folder>/tests, built into one executable registered with ctest.
+# <folder>/tests, built into one executable whose test cases are registered with ctest.
+
+include(GoogleTest)
+
+# Seconds one test case may run (a case, not a whole executable).
+set(LUMVEX_TEST_TIMEOUT 300)
+
+# lumvex_register_tests(executable name): every test case of the executable becomes its own
+# ctest entry "<name>.<Suite>.<Case>", so that ctest spreads a long executable over every
+# core (a parameterised case is named by its index, as values may hold addresses). The cases
+# are listed when ctest starts rather than at build time, where the sanitizers would make
+# every listing of every rebuilt executable slow.
+function(lumvex_register_tests executable name)
+  gtest_discover_tests(${executable}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${LUMVEX_TEST_TIMEOUT})
+endfunction()
 
 function(lumvex_target_name out dir)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
@@ -41,8 +60,7 @@ function(lumvex_tests name)
   target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${ARGN})
   # Fixture files live beside the tests, in <folder>/tests/data.
   target_compile_definitions(${name}_tests PRIVATE LUMVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  add_test(NAME ${name} COMMAND ${name}_tests)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  lumvex_register_tests(${name}_tests ${name})
 endfunction()
 
 # lumvex_plugin(name SOURCES files... [OUTPUT_NAME file name without ".zpm"]

@@ -9,3 +9,7 @@ build_tree() {  # build_tree <dir> <cmake args...>
   cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
   cmake --build "$root/$dir" -j "$(nproc)"
 }
+
+minutes() {  # minutes <seconds>: "m:ss"
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
