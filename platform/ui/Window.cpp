@@ -22,7 +22,28 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
+
+// Qt's queue of posted events is locked by code that ThreadSanitizer does not watch (Qt is not
+// built with it), so what a thread wrote before posting an event is marked as published with
+// the event, and the thread that takes the event marks it received before touching it.
+#if defined(__SANITIZE_THREAD__)
+void Publish(QEvent* event)
+{
+    __tsan_release(event);
+}
+void Receive(const QEvent* event)
+{
+    __tsan_acquire(const_cast<QEvent*>(event));
+}
+#else
+void Publish(QEvent*) {}
+void Receive(const QEvent*) {}
+#endif
 
 const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kSentWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -33,27 +54,10 @@ constexpr UINT kMinimumTimerMs = 10;
 class MessageEvent : public QEvent {
 public:
     explicit MessageEvent(Message m) : QEvent(kMessageEvent), message(std::move(m)) {}
+    // Also when it is never delivered: the receiver's end frees it with its payload.
+    ~MessageEvent() override { Receive(this); }
     Message message;
 };
-
-// Qt hands a posted event to its receiver's thread through synchronisation that
-// ThreadSanitizer cannot see (Qt and GLib are not built with it): the hand-over is told to it,
-// so that what the poster wrote before posting is known to be seen by the receiver.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-void HandOverPosted(QEvent* event)
-{
-    __tsan_release(event);
-}
-void TakeOverPosted(const QEvent* event)
-{
-    __tsan_acquire(const_cast<QEvent*>(event));
-}
-#else
-void HandOverPosted(QEvent*) {}
-void TakeOverPosted(const QEvent*) {}
-#endif
 
 std::uintptr_t HandleValue(HWND window)
 {
@@ -262,7 +266,9 @@ bool SendAcrossThreads(std::uintptr_t handle, Message& message, Clock::time_poin
             q.items.push_back(item);
             q.changed.notify_all();  // the receiving thread may be waiting in a send of its own
         }
-        QCoreApplication::postEvent(it->second, new QEvent(kSentWakeEvent));
+        auto* wake = new QEvent(kSentWakeEvent);
+        Publish(wake);
+        QCoreApplication::postEvent(it->second, wake);
     }
     QThread* self = QThread::currentThread();
     for (;;) {
@@ -318,7 +324,7 @@ LRESULT MessageReceiver::Dispatch(Message& message)
 
 bool MessageReceiver::event(QEvent* e)
 {
-    TakeOverPosted(e);
+    Receive(e);
     if (e->type() == kMessageEvent) {
         Dispatch(static_cast<MessageEvent*>(e)->message);
         return true;
@@ -458,7 +464,7 @@ const Message* PostedMessageOf(const QEvent* event)
 {
     if (!event)
         return nullptr;
-    TakeOverPosted(event);
+    Receive(event);
     if (event->type() != kMessageEvent)
         return nullptr;
     return &static_cast<const MessageEvent*>(event)->message;
@@ -480,7 +486,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     // Still under the lock: the receiver cannot be destroyed before the event is queued,
     // and once queued, the receiver's destruction deletes the event with its payload.
-    HandOverPosted(event.get());
+    Publish(event.get());
     QCoreApplication::postEvent(it->second, event.release());
     return TRUE;
 }
@@ -500,7 +506,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, std::unique_ptr<Messa
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    HandOverPosted(event.get());
+    Publish(event.get());
     QCoreApplication::postEvent(it->second, event.release());
     return TRUE;
 }

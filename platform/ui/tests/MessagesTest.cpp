@@ -34,25 +34,22 @@ protected:
     void TearDown() override { EXPECT_EQ(g_payloadsAlive.load(), 0); }
 };
 
-// A window living on its own thread with a running event loop.
+// A window living on its own thread with a running event loop. It is made here and moved to
+// its thread before that starts, and deleted by its thread's event loop, so that nothing is
+// handed over through Qt's own queue (which ThreadSanitizer cannot follow).
 class WorkerWindow {
 public:
     explicit WorkerWindow(MessageProc proc)
     {
-        thread_.start();
         object_ = new QObject;
+        handle_ = WindowHandle(object_);
+        SetMessageProc(handle_, std::move(proc));
         object_->moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            object_,
-            [this, p = std::move(proc)]() mutable {
-                handle_ = WindowHandle(object_);
-                SetMessageProc(handle_, std::move(p));
-            },
-            Qt::BlockingQueuedConnection);
+        thread_.start();
     }
     ~WorkerWindow()
     {
-        QMetaObject::invokeMethod(object_, [this] { delete object_; }, Qt::BlockingQueuedConnection);
+        object_->deleteLater();
         thread_.quit();
         thread_.wait();
     }

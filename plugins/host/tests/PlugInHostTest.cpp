@@ -113,6 +113,19 @@ protected:
         return manager;
     }
 
+    // Waits (with a deadline) until a module logged the line; the log stays as it is.
+    bool WaitForLogLine(const std::string& wanted)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            std::ifstream in(log_);
+            for (std::string line; std::getline(in, line);)
+                if (line == wanted)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     // The lines the modules logged since the last call, and the log emptied.
     std::vector<std::string> TakeLog()
     {
@@ -689,12 +702,8 @@ TEST_F(PlugInHost, ASecondLoadKeepsTheJournalOfACallInProgress)
                 IdpPageInfo page{};
                 good->GetPageInfo(image, 1000, &page);
             }).detach();
-            for (int i = 0; i < 2000; ++i) {
-                std::vector<std::string> log = TakeLog();
-                if (std::find(log.begin(), log.end(), "IDP_Good waiting") != log.end())
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            if (!WaitForLogLine("IDP_Good waiting"))
+                std::exit(1);
             PlugInInitRecord before = *manager->GetInitRecord();
             if (!manager->Init(Host()) || std::memcmp(&before, manager->GetInitRecord(), sizeof(before)) != 0)
                 std::exit(1);
@@ -727,16 +736,8 @@ TEST_F(PlugInHost, AModuleUnloadedDuringACallStaysMappedUntilTheCallReturns)
         IdpPageInfo page{};
         answer = good->GetPageInfo(image, 1000, &page);
     });
-    // Wait (with a deadline) until the call runs inside the module, then put it aside.
-    bool waiting = false;
-    for (int i = 0; i < 2000 && !waiting; ++i) {
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);)
-            waiting = waiting || line == "IDP_Good waiting";
-        if (!waiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(waiting);
+    // Once the call runs inside the module, it is put aside.
+    ASSERT_TRUE(WaitForLogLine("IDP_Good waiting"));
     good->SetEnabled(false);
     good->Unload();
     EXPECT_FALSE(good->IsLoaded());
