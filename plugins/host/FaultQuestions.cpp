@@ -19,37 +19,45 @@ constexpr UINT kTell = WM_USER + 2;
 // One question's answer, shared by the asker and the posted message.
 class Answer {
 public:
+    // True when the question is still wanted; it is then being asked.
+    bool Take()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (state_ != State::Waiting)
+            return false;
+        state_ = State::Asking;
+        changed_.notify_all();
+        return true;
+    }
+
     // Gives the answer unless it was given already or the asker gave up.
     void Finish(bool yes)
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (state_ != State::Waiting)
+        if (state_ != State::Waiting && state_ != State::Asking)
             return;
         state_ = State::Answered;
         yes_ = yes;
-        done_.notify_all();
+        changed_.notify_all();
     }
 
-    bool IsWanted()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        return state_ == State::Waiting;
-    }
-
-    // The answer, or false after the time-out (the question is then no longer wanted).
-    bool Wait(DWORD milliseconds)
+    // The answer; false when the question was not taken up within takeMs (it is then not
+    // asked any more) or not answered within answerMs (its answer still takes effect).
+    bool Wait(DWORD takeMs, DWORD answerMs)
     {
         std::unique_lock<std::mutex> lock(lock_);
-        done_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_ != State::Waiting; });
-        if (state_ == State::Waiting)
+        changed_.wait_for(lock, std::chrono::milliseconds(takeMs), [this] { return state_ != State::Waiting; });
+        if (state_ == State::Asking)
+            changed_.wait_for(lock, std::chrono::milliseconds(answerMs), [this] { return state_ != State::Asking; });
+        if (state_ != State::Answered)
             state_ = State::GivenUp;
         return state_ == State::Answered && yes_;
     }
 
 private:
-    enum class State { Waiting, Answered, GivenUp };
+    enum class State { Waiting, Asking, Answered, GivenUp };
     std::mutex lock_;
-    std::condition_variable done_;
+    std::condition_variable changed_;
     State state_ = State::Waiting;
     bool yes_ = false;
 };
@@ -72,7 +80,7 @@ struct PostedNotice : MessagePayload {
 struct FaultQuestions::Shared {
     std::mutex lock;
     HWND receiver = nullptr; // null before Open and after Close
-    std::atomic<DWORD> timeoutMs{kDefaultTimeoutMs};
+    std::atomic<DWORD> takeTimeoutMs{kTakeTimeoutMs};
 
     HWND Receiver()
     {
@@ -107,7 +115,7 @@ void FaultQuestions::Open()
         if (!alive || !alive->Receiver())
             return 0;
         if (auto* posted = dynamic_cast<PostedQuestion*>(message.payload.get())) {
-            if (message.message == kAsk && posted->answer->IsWanted())
+            if (message.message == kAsk && posted->answer->Take())
                 posted->answer->Finish(posted->question());
         } else if (auto* notice = dynamic_cast<PostedNotice*>(message.payload.get())) {
             if (message.message == kTell)
@@ -145,7 +153,7 @@ bool FaultQuestions::Ask(std::function<bool()> question)
     auto answer = std::make_shared<Answer>();
     if (!PostMessage(receiver, kAsk, 0, std::make_unique<PostedQuestion>(answer, std::move(question))))
         return false;
-    return answer->Wait(shared_->timeoutMs.load());
+    return answer->Wait(shared_->takeTimeoutMs.load(), kAnswerTimeoutMs);
 }
 
 void FaultQuestions::Tell(std::function<void()> notice)
@@ -158,7 +166,7 @@ void FaultQuestions::Tell(std::function<void()> notice)
         PostMessage(receiver, kTell, 0, std::make_unique<PostedNotice>(std::move(notice)));
 }
 
-void FaultQuestions::SetTimeout(DWORD milliseconds)
+void FaultQuestions::SetTakeTimeout(DWORD milliseconds)
 {
-    shared_->timeoutMs.store(milliseconds);
+    shared_->takeTimeoutMs.store(milliseconds);
 }

@@ -3,11 +3,12 @@
 // only: a fault met there asks at once; a fault met on a worker (a decode thread, a thumbnail
 // fetcher) hands its question to the user-interface thread by a posted message and waits for
 // the answer holding none of the host's locks. The wait is bounded: a user-interface thread
-// that is itself waiting for that worker would never answer, so after the time-out the worker
-// goes on as if the user had said no, and a question whose asker gave up is not shown any
-// more (one already on the screen still takes effect). Notices (the fault dialog) are posted
-// without waiting. A process without an application object has no user-interface thread:
-// there the calling thread asks.
+// that is itself waiting for that worker would never take the question up, so a worker whose
+// question is not on the screen within a few seconds goes on as if the user had said no, and
+// the question is not shown any more; once on the screen, the user has minutes to answer (a
+// later answer still takes effect). Notices (the fault dialog) are posted without waiting. A
+// process without an application object has no user-interface thread: there the calling
+// thread asks.
 //
 // Threads: Open, Close and the destructor on the user-interface thread; Ask and Tell on any
 // thread.
@@ -21,7 +22,9 @@ class QObject;
 
 class FaultQuestions {
 public:
-    static constexpr DWORD kDefaultTimeoutMs = 120000;
+    // How long the user-interface thread has to take a question up, and the user to answer it.
+    static constexpr DWORD kTakeTimeoutMs = 10000;
+    static constexpr DWORD kAnswerTimeoutMs = 300000;
 
     FaultQuestions();
     ~FaultQuestions();
@@ -37,7 +40,7 @@ public:
     bool Ask(std::function<bool()> question);
     // Runs the notice on the user-interface thread, at once when called there.
     void Tell(std::function<void()> notice);
-    void SetTimeout(DWORD milliseconds);
+    void SetTakeTimeout(DWORD milliseconds);
 
     // True on the application's thread, and in a process without an application object.
     static bool OnUserInterfaceThread();

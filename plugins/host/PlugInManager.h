@@ -170,8 +170,9 @@ public:
     bool BlameFile(PlugIn& plugIn, const std::string& file);
     // Runs a notice to the user (the fault dialog) on the user-interface thread.
     void TellUser(std::function<void()> notice) { questions_.Tell(std::move(notice)); }
-    // How long a worker waits for the user's answer (FaultQuestions::kDefaultTimeoutMs).
-    void SetQuestionTimeout(DWORD milliseconds) { questions_.SetTimeout(milliseconds); }
+    // How long a worker waits for the user-interface thread to take its question up
+    // (FaultQuestions::kTakeTimeoutMs).
+    void SetQuestionTimeout(DWORD milliseconds) { questions_.SetTakeTimeout(milliseconds); }
 
     // Probes of the helpers that two modules depend on (1 present, 0 not), from the machine's
     // settings: QuickTime above version 5, DirectX from 4.9, AFPL Ghostscript 7 to 8.
