@@ -59,8 +59,10 @@ FileImage::~FileImage()
 bool FileImage::Open(PlugInManager& manager, const char* path)
 {
     Reset();
+    // The file source reads as decoders ask; every page of the existing file is read again
+    // from this one block, so it is read whole once.
     file_ = std::make_unique<FileImageSource>(path, 0, 0);
-    if (!file_->Open()) {
+    if (!file_->Open() || !file_->EnsureAvailable(file_->GetSize())) {
         file_.reset();
         return false;
     }
