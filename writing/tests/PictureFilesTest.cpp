@@ -14,13 +14,26 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether text has the shape of pattern, where '9' stands for any digit and every other
+// character for itself.
+bool HasShape(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '9' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
 
 using namespace writertest;
 
@@ -86,8 +99,9 @@ TEST_F(PictureFiles, AQuarterTurnOfAJpegIsJpegtransAndItsTagsAreBroughtUpToDate)
     EXPECT_EQ(ExifValue(path, "Orientation"), "1");
     EXPECT_EQ(ExifValue(path, "ExifImageWidth") + "x" + ExifValue(path, "ExifImageHeight"), "48x64");
     EXPECT_EQ(ExifValue(path, "Software"), "Qor Systems 數碼影像");
-    EXPECT_TRUE(std::regex_match(ExifValue(path, "ModifyDate"), std::regex(R"(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)")));
-    EXPECT_TRUE(std::regex_match(ExifValue(path, "SubSecTime"), std::regex(R"(\d{1,3})")));
+    EXPECT_TRUE(HasShape(ExifValue(path, "ModifyDate"), "9999:99:99 99:99:99"));
+    const std::string subSeconds = ExifValue(path, "SubSecTime");
+    EXPECT_TRUE(HasShape(subSeconds, "9") || HasShape(subSeconds, "99") || HasShape(subSeconds, "999")) << subSeconds;
     files::FileFacts facts;
     ASSERT_EQ(files::GetFileFacts(path, &facts), ERROR_SUCCESS);
     EXPECT_EQ(facts.mode, 0604u);
