@@ -13,3 +13,9 @@
 // std::free, so a block may also be handed to code that frees it that way).
 void* AllocateLargeBlock(std::size_t size);
 void FreeLargeBlock(void* block);
+
+// Zeroed, without a pass of clearing: a large block is pages fresh from the system, which the
+// system hands out cleared when they are first touched; a small one comes from calloc. Freed
+// with FreeZeroedBlock and the same size, never with std::free.
+void* AllocateZeroedBlock(std::size_t size);
+void FreeZeroedBlock(void* block, std::size_t size);

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,13 +17,25 @@ struct PaletteObject {
 };
 
 struct DibSectionObject {
+    DibSectionObject() = default;
+    DibSectionObject(const DibSectionObject&) = delete;
+    DibSectionObject& operator=(const DibSectionObject&) = delete;
+    ~DibSectionObject()
+    {
+        if (blockTaken)
+            std::free(block);
+        else
+            FreeZeroedBlock(block, blockSize);
+    }
+
     BITMAPINFOHEADER header{};
     DWORD masks[3] = {0, 0, 0};
     std::vector<RGBQUAD> colors;
-    struct FreeBits {
-        void operator()(BYTE* bits) const { FreeLargeBlock(bits); }
-    };
-    std::unique_ptr<BYTE, FreeBits> bits;
+    BYTE* bits = nullptr;
+    // What holds the rows: a zeroed block of blockSize bytes, or a malloc'd block taken over.
+    void* block = nullptr;
+    std::size_t blockSize = 0;
+    bool blockTaken = false;
 };
 
 namespace {
@@ -133,29 +146,26 @@ BOOL DeleteObject(HPALETTE palette)
 
 // ---- DIB sections ----------------------------------------------------------------------------
 
-HBITMAP CreateDIBSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors, void** bits)
+namespace {
+
+// A section of that header without its rows: sizes checked, the colour table or masks copied;
+// *size receives the rows' bytes. Null when the header is unusable.
+std::unique_ptr<DibSectionObject> NewSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors,
+                                             std::uint64_t* size)
 {
-    if (bits)
-        *bits = nullptr;
     if (!header || header->biSize < sizeof(BITMAPINFOHEADER) || header->biWidth <= 0 || header->biHeight == 0 ||
         header->biHeight == INT_MIN || header->biPlanes != 1)
         return nullptr;
     const std::uint64_t stride = DibRowBytes(header->biWidth, header->biBitCount);
-    const std::uint64_t size = stride * static_cast<std::uint64_t>(Rows(*header));
-    if (stride == 0 || size > kMaxSectionBytes)
+    *size = stride * static_cast<std::uint64_t>(Rows(*header));
+    if (stride == 0 || *size > kMaxSectionBytes)
         return nullptr;
     auto section = std::unique_ptr<DibSectionObject>(new (std::nothrow) DibSectionObject);
     if (!section)
         return nullptr;
-    // A picture's pixels are written through at once, and a page fault per 4 KB of them can cost
-    // more than the writing.
-    section->bits.reset(static_cast<BYTE*>(AllocateLargeBlock(static_cast<std::size_t>(size))));
-    if (!section->bits)
-        return nullptr;
-    std::memset(section->bits.get(), 0, static_cast<std::size_t>(size));
     section->header = *header;
     section->header.biSize = sizeof(BITMAPINFOHEADER);
-    section->header.biSizeImage = static_cast<DWORD>(size);
+    section->header.biSizeImage = static_cast<DWORD>(*size);
     if (header->biBitCount <= 8) {
         const DWORD full = 1u << header->biBitCount;
         const DWORD count = header->biClrUsed != 0 && header->biClrUsed < full ? header->biClrUsed : full;
@@ -165,8 +175,44 @@ HBITMAP CreateDIBSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors, 
     } else if (header->biCompression == BI_BITFIELDS && colors) {
         std::memcpy(section->masks, colors, sizeof section->masks);
     }
+    return section;
+}
+
+} // namespace
+
+HBITMAP CreateDIBSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors, void** bits)
+{
     if (bits)
-        *bits = section->bits.get();
+        *bits = nullptr;
+    std::uint64_t size = 0;
+    auto section = NewSection(header, colors, &size);
+    if (!section)
+        return nullptr;
+    // Cleared by the system as the pages are first touched, not by a pass here: most sections
+    // are written through at once, and clearing them first would cost as much as the writing.
+    section->block = AllocateZeroedBlock(static_cast<std::size_t>(size));
+    if (!section->block)
+        return nullptr;
+    section->blockSize = static_cast<std::size_t>(size);
+    section->bits = static_cast<BYTE*>(section->block);
+    if (bits)
+        *bits = section->bits;
+    return section.release();
+}
+
+HBITMAP CreateDIBSectionOver(const BITMAPINFOHEADER* header, const RGBQUAD* colors, void* block,
+                             std::size_t blockSize, void* bits)
+{
+    std::uint64_t size = 0;
+    auto section = NewSection(header, colors, &size);
+    const auto* first = static_cast<const BYTE*>(block);
+    const auto* rows = static_cast<const BYTE*>(bits);
+    if (!section || !block || rows < first || static_cast<std::uint64_t>(rows - first) > blockSize ||
+        size > blockSize - static_cast<std::uint64_t>(rows - first))
+        return nullptr;
+    section->block = block;
+    section->blockTaken = true;
+    section->bits = static_cast<BYTE*>(bits);
     return section.release();
 }
 
@@ -176,7 +222,7 @@ bool GetDibSection(HBITMAP section, DIBSECTION* out)
         return false;
     out->dsBmih = section->header;
     std::memcpy(out->dsBitfields, section->masks, sizeof out->dsBitfields);
-    out->dsBits = section->bits.get();
+    out->dsBits = section->bits;
     return true;
 }
 
@@ -202,7 +248,7 @@ QImage DibSectionImage(HBITMAP section)
 {
     if (!section)
         return {};
-    return DibToImage(section->header, section->colors.empty() ? nullptr : section->colors.data(), section->bits.get());
+    return DibToImage(section->header, section->colors.empty() ? nullptr : section->colors.data(), section->bits);
 }
 
 BOOL DeleteObject(HBITMAP section)

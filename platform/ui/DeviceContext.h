@@ -17,6 +17,8 @@
 
 #include <QImage>
 
+#include <cstddef>
+
 class QPainter;
 
 class DeviceContext;
@@ -87,6 +89,12 @@ BOOL DeleteObject(HPALETTE palette);
 // for BI_BITFIELDS. *bits receives the zeroed pixel rows. Null when the header is unusable or
 // the rows cannot be allocated.
 HBITMAP CreateDIBSection(const BITMAPINFOHEADER* header, const RGBQUAD* colors, void** bits);
+// A section, described as CreateDIBSection describes one, over rows that are already written
+// inside a block made with malloc (a decoder's packed DIB): bits points at the first row in the
+// block, and the section frees the block with free() when it is deleted. Null when the header
+// is unusable or the rows do not lie wholly inside the block; the block then stays the caller's.
+HBITMAP CreateDIBSectionOver(const BITMAPINFOHEADER* header, const RGBQUAD* colors, void* block,
+                             std::size_t blockSize, void* bits);
 // GetObject of a section; false for a null handle.
 bool GetDibSection(HBITMAP section, DIBSECTION* out);
 // Copies up to count colour-table entries from start; answers how many were copied.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,35 @@ TEST(DeviceContext, SectionsAndPalettes)
     EXPECT_TRUE(DeleteObject(palette));
     log->palNumEntries = 0;
     EXPECT_EQ(CreatePalette(log), nullptr);
+}
+
+// A decoder's packed DIB becomes a section without a copy: the section frees the block.
+TEST(DeviceContext, ASectionTakesOverRowsAlreadyWrittenInABlock)
+{
+    const BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 3, 2, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+    const std::size_t rows = DibRowBytes(3, 8) * 2;
+    auto* block = static_cast<BYTE*>(std::malloc(40 + 8 + rows));
+    ASSERT_TRUE(block);
+    const RGBQUAD colors[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+    std::memcpy(block + 40, colors, sizeof colors);
+    BYTE* bits = block + 48;
+    std::memset(bits, 1, rows);
+    HBITMAP section = CreateDIBSectionOver(&h, colors, block, 48 + rows, bits);
+    ASSERT_TRUE(section);
+    DIBSECTION ds;
+    ASSERT_TRUE(GetDibSection(section, &ds));
+    EXPECT_EQ(ds.dsBits, bits);
+    EXPECT_EQ(ds.dsBmih.biSizeImage, rows);
+    EXPECT_EQ(DibSectionImage(section).pixel(2, 1), qRgb(6, 5, 4));
+    EXPECT_TRUE(DeleteObject(section)); // frees the block
+
+    // Rows that do not lie wholly inside the block: refused, and the block stays the caller's.
+    auto* small = static_cast<BYTE*>(std::malloc(48 + rows));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(CreateDIBSectionOver(&h, colors, small, 48 + rows - 1, small + 48), nullptr);
+    EXPECT_EQ(CreateDIBSectionOver(&h, colors, small, 48 + rows, small + 49), nullptr);
+    EXPECT_EQ(CreateDIBSectionOver(&h, colors, small + 1, 48 + rows - 1, small), nullptr);
+    std::free(small);
 }
 
 // Sections of a few megabytes come from memory that may have held an earlier section's pixels;
