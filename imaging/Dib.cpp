@@ -506,67 +506,105 @@ void ConvertBitFields16To555(const DWORD masks[3], const void* source, void* des
 
 // ---- Clipboard -------------------------------------------------------------------------------
 
-Dib* DibFromPackedBlock(const void* block, std::size_t size, const COLORREF* alphaOver)
+namespace {
+
+// Where the parts of a packed DIB lie, every size checked against the block.
+struct PackedLayout {
+    BITMAPINFOHEADER header;
+    DWORD full = 0;             // entries of a full colour table
+    DWORD present = 0;          // entries the block holds
+    std::uint64_t rows = 0;     // offset of the first row
+    std::uint64_t stride = 0;
+    DWORD masks[3] = {0, 0, 0}; // for bit fields
+    bool bitFields = false;
+};
+
+bool ReadPackedLayout(const BYTE* base, std::size_t size, PackedLayout* layout)
 {
-    const auto* base = static_cast<const BYTE*>(block);
     if (!base || size < kHeaderBytes)
-        return nullptr;
-    BITMAPINFOHEADER src;
+        return false;
+    BITMAPINFOHEADER& src = layout->header;
     std::memcpy(&src, base, kHeaderBytes);
     // Only uncompressed rows, bit fields and the library's own deep markers are rows to copy.
     const bool bitFields = src.biCompression == BI_BITFIELDS && (src.biBitCount == 16 || src.biBitCount == 32);
     if (src.biSize < kHeaderBytes || src.biSize > size || !DibHeaderFits(src) ||
         !(src.biCompression == BI_RGB || bitFields || (src.biCompression == BI_GREY16 && src.biBitCount == 16) ||
           (src.biCompression == BI_DEEP_RGB && (src.biBitCount == 48 || src.biBitCount == 64))))
-        return nullptr;
-    const DWORD full = src.biBitCount <= 8 ? (1u << src.biBitCount) : 0;
+        return false;
+    layout->bitFields = bitFields;
+    layout->full = src.biBitCount <= 8 ? (1u << src.biBitCount) : 0;
     // Tables shorter than the full one are common; biClrUsed says how many entries are there.
-    const DWORD present = full && src.biClrUsed != 0 && src.biClrUsed < full ? src.biClrUsed : full;
-    std::uint64_t offset = std::uint64_t{src.biSize} + std::uint64_t{4} * present;
-    DWORD masks[3] = {0, 0, 0};
+    const DWORD full = layout->full;
+    layout->present = full && src.biClrUsed != 0 && src.biClrUsed < full ? src.biClrUsed : full;
+    std::uint64_t offset = std::uint64_t{src.biSize} + std::uint64_t{4} * layout->present;
     if (bitFields) {
         // With a 40-byte header the masks follow it; larger headers hold them at offset 40.
         const std::uint64_t at = src.biSize == kHeaderBytes ? offset : kHeaderBytes;
         if (at + 12 > size)
-            return nullptr;
+            return false;
         for (int c = 0; c < 3; ++c)
-            masks[c] = Load32(base + at + 4 * c);
+            layout->masks[c] = Load32(base + at + 4 * c);
         if (src.biSize == kHeaderBytes)
             offset += 12;
     }
+    layout->rows = offset;
+    layout->stride = DibStride(HeaderWidth(src), src.biBitCount);
+    return offset <= size && layout->stride * static_cast<std::uint64_t>(HeaderHeight(src)) <= size - offset;
+}
+
+} // namespace
+
+Dib* DibFromPackedBlock(const void* block, std::size_t size, const COLORREF* alphaOver)
+{
+    const auto* base = static_cast<const BYTE*>(block);
+    PackedLayout layout;
+    if (!ReadPackedLayout(base, size, &layout))
+        return nullptr;
+    const BITMAPINFOHEADER& src = layout.header;
     const LONG width = HeaderWidth(src);
     const LONG height = HeaderHeight(src);
-    const std::uint64_t sourceStride = DibStride(width, src.biBitCount);
-    if (offset > size || sourceStride * static_cast<std::uint64_t>(height) > size - offset)
-        return nullptr;
-
+    const BYTE* pixels = base + layout.rows;
     const bool to24 = src.biBitCount == 32;
+    // Rows kept as they are go in with the record's making, not over zeroed ones.
+    const bool asTheyAre = !layout.bitFields && !to24;
     auto dib = std::unique_ptr<Dib>(new (std::nothrow) Dib);
-    if (!dib || !dib->Create(src.biWidth, src.biHeight, to24 ? 24 : src.biBitCount, full, nullptr, nullptr,
-                             src.biCompression == BI_GREY16))
+    if (!dib || !dib->Create(src.biWidth, src.biHeight, to24 ? 24 : src.biBitCount, layout.full, nullptr,
+                             asTheyAre ? pixels : nullptr, src.biCompression == BI_GREY16))
         return nullptr;
     BITMAPINFOHEADER& h = *dib->header;
     h.biXPelsPerMeter = src.biXPelsPerMeter;
     h.biYPelsPerMeter = src.biYPelsPerMeter;
-    if (present)
-        std::memcpy(&h + 1, base + src.biSize, std::size_t{4} * present);
-    const BYTE* pixels = base + offset;
-    if (bitFields && src.biBitCount == 16) {
-        ConvertBitFields16To555(masks, pixels, dib->bits, width, height, 16);
+    if (layout.present)
+        std::memcpy(&h + 1, base + src.biSize, std::size_t{4} * layout.present);
+    if (layout.bitFields && src.biBitCount == 16) {
+        ConvertBitFields16To555(layout.masks, pixels, dib->bits, width, height, 16);
     } else if (to24) {
         const DWORD stride = dib->GetStride();
         for (LONG y = 0; y < height; ++y) {
-            const BYTE* s = pixels + sourceStride * y;
+            const BYTE* s = pixels + layout.stride * y;
             BYTE* d = dib->bits + std::size_t{stride} * y;
-            if (alphaOver && !bitFields)
+            if (alphaOver && !layout.bitFields)
                 RowBgraOverColor(s, d, width, *alphaOver);
             else
                 RowRgbxToRgb(s, d, width);
         }
-    } else {
-        std::memcpy(dib->bits, pixels, dib->GetImageSize());
     }
     return dib.release();
+}
+
+bool ViewPackedBlock(void* block, std::size_t size, Dib* view)
+{
+    auto* base = static_cast<BYTE*>(block);
+    PackedLayout layout;
+    // A table said to be longer than the bit count allows (any table beside rows of more than
+    // 8 bits) would be read past its end.
+    if (!ReadPackedLayout(base, size, &layout) || layout.bitFields || layout.header.biBitCount == 32 ||
+        layout.header.biHeight < 0 || layout.header.biClrUsed > layout.full)
+        return false;
+    view->Clear();
+    view->header = reinterpret_cast<BITMAPINFOHEADER*>(base);
+    view->bits = base + layout.rows;
+    return true;
 }
 
 Dib* PasteDibFromClipboard()

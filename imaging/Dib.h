@@ -141,6 +141,12 @@ HGLOBAL CopyDibSectionToGlobal(HBITMAP bitmap);
 // ones: their fourth byte is dropped, or, with alphaOver, read as alpha (not premultiplied)
 // and the pixels put over that colour.
 Dib* DibFromPackedBlock(const void* block, std::size_t size, const COLORREF* alphaOver = nullptr);
+// A packed DIB seen where it lies: the record's header, colour table and rows point into the
+// block, which stays the caller's (the record owns nothing). Every size is checked as
+// DibFromPackedBlock checks it; false for rows that it would convert (bit fields, 32 bits), for
+// top-down rows, for a colour table longer than the bit count allows, and when anything does
+// not fit.
+bool ViewPackedBlock(void* block, std::size_t size, Dib* view);
 Dib* PasteDibFromClipboard();
 int ClipboardHasImage();
 

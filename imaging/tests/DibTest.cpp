@@ -370,8 +370,12 @@ TEST(ClipboardBlocks, MalformedBlocksAreRefused)
         {"unknown depth", Block(with([](auto& h) { h.biBitCount = 7; }), 64)},
         {"two planes", Block(with([](auto& h) { h.biPlanes = 2; }), 24)},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(pictures::DibPtr(DibFromPackedBlock(c.bytes.data(), c.bytes.size())), nullptr) << c.what;
+        std::vector<BYTE> bytes = c.bytes;
+        Dib view;
+        EXPECT_FALSE(ViewPackedBlock(bytes.data(), bytes.size(), &view)) << c.what;
+    }
     EXPECT_EQ(DibFromPackedBlock(nullptr, 100), nullptr);
 }
 
@@ -397,6 +401,13 @@ TEST(ClipboardBlocks, MutatedHeadersNeverReadOutsideTheBlock)
             DibPtr out(DibFromPackedBlock(bytes.data(), bytes.size()));
             if (out) {
                 EXPECT_LE(out->GetImageSize(), bytes.size()) << bits << " round " << round;
+            }
+            Dib view;
+            if (ViewPackedBlock(bytes.data(), bytes.size(), &view)) {
+                const BYTE* end = bytes.data() + bytes.size();
+                EXPECT_LE(view.bits + view.GetImageSize(), end) << bits << " round " << round;
+                EXPECT_LE(reinterpret_cast<const BYTE*>(view.GetColorTable() + GetDibColorCount(view.header)), end)
+                    << bits << " round " << round;
             }
         }
     }
@@ -427,6 +438,22 @@ TEST(ClipboardBlocks, DepthsAreReadWhereTheBlockPutsThem)
     ASSERT_TRUE(d8);
     EXPECT_EQ(d8->GetPixel(0, 0), 0x070809u);
     EXPECT_EQ(d8->GetPixel(1, 0), 0x030201u);
+    // Seen where it lies, the same picture without a copy.
+    Dib view;
+    ASSERT_TRUE(ViewPackedBlock(b8.data(), b8.size(), &view));
+    EXPECT_EQ(view.bits, b8.data() + 48);
+    EXPECT_EQ(view.GetPixel(0, 0), 0x070809u);
+    EXPECT_EQ(view.GetPixel(1, 0), 0x030201u);
+    // Rows that must be converted, and top-down ones, are only copied.
+    EXPECT_FALSE(ViewPackedBlock(b32.data(), b32.size(), &view));
+    std::vector<BYTE> topDown = b8;
+    BITMAPINFOHEADER flipped = h8;
+    flipped.biHeight = -1;
+    std::memcpy(topDown.data(), &flipped, sizeof flipped);
+    EXPECT_FALSE(ViewPackedBlock(topDown.data(), topDown.size(), &view));
+    // A table said to be longer than its bit count allows.
+    std::vector<BYTE> b4 = Block(BITMAPINFOHEADER{40, 2, 1, 1, 4, BI_RGB, 0, 0, 0, 100, 0}, 64 + 4);
+    EXPECT_FALSE(ViewPackedBlock(b4.data(), b4.size(), &view));
 
     // 16-bit 5-6-5 through the masks.
     BITMAPINFOHEADER h16{40, 1, 1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0};

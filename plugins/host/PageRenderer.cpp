@@ -42,6 +42,48 @@ Dib* TakePackedDib(void* block, COLORREF background)
     return dib;
 }
 
+// A decoder's whole page, kept in its own block where the rows can stay as they are (the
+// output bitmap may then take the block over instead of copying it), else copied (a page with
+// alpha put over the background).
+struct DecodedPage {
+    DecodedPage(void* decoded, COLORREF background)
+        : block(decoded), size(decoded ? malloc_usable_size(decoded) : 0)
+    {
+        if (block && !ViewPackedBlock(block, size, &dib)) {
+            Dib* copy = TakePackedDib(block, background);
+            block = nullptr;
+            if (copy) {
+                dib = *copy;
+                delete copy;
+            }
+        }
+    }
+    ~DecodedPage()
+    {
+        dib.Free();
+        std::free(block);
+    }
+    DecodedPage(const DecodedPage&) = delete;
+    DecodedPage& operator=(const DecodedPage&) = delete;
+
+    void* block;
+    std::size_t size;
+    Dib dib;
+};
+
+// Turns the rows of a block upside down where they lie.
+void FlipRows(BYTE* bits, std::size_t stride, LONG height)
+{
+    std::vector<BYTE> row(stride);
+    for (LONG top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        BYTE* a = bits + stride * static_cast<std::size_t>(top);
+        BYTE* b = bits + stride * static_cast<std::size_t>(bottom);
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+}
+
 bool IsDeepDib(const Dib& dib)
 {
     return dib.header && (dib.header->biBitCount > 32 || dib.GetPixelFormat() == PF_GREY16);
@@ -206,24 +248,23 @@ LONG ImageRenderer::Decode(const RenderParams& params)
     std::memset(&output, 0, sizeof(output));
     const LONG result = decoder_->PageDecode(handle_, &decoderParams, &output);
     // Vector pages have no drawing surface on this platform: only raster results are taken.
-    Dib* dib = TakePackedDib(output.dib, params_.background);
-    if (!dib)
+    DecodedPage page(output.dib, params_.background);
+    if (!page.dib.header)
         return result != 0 ? result : -1;
     IdpPageInfo info;
     std::memset(&info, 0, sizeof(info));
     const LONG infoResult = decoder_->GetPageInfo(handle_, params_.page, &info);
-    if (infoResult != 0) {
-        DeleteDib(dib);
+    if (infoResult != 0)
         return infoResult;
-    }
-    const LONG made = FinishWholePage(*dib);
-    DeleteDib(dib);
+    const LONG made = FinishWholePage(page.dib, &page.block, page.size);
     if (made != 0)
         return made;
     return (bitmap_ || deep_) ? result : -1;
 }
 
-LONG ImageRenderer::FinishWholePage(Dib& dib)
+// block: the decoder's packed DIB that dib may be a view of; taken over (and set to null) when
+// the output bitmap keeps the rows where they are.
+LONG ImageRenderer::FinishWholePage(Dib& dib, void** block, std::size_t blockSize)
 {
     if (!params_.decoderRequest) {
         const int width = params_.width > 0 ? params_.width : dib.GetWidth();
@@ -288,10 +329,10 @@ LONG ImageRenderer::FinishWholePage(Dib& dib)
         if (params_.gamma != 1.0)
             dib.ApplyGamma(params_.gamma);
     }
-    return MakeOutputFrom(dib);
+    return MakeOutputFrom(dib, block, blockSize);
 }
 
-LONG ImageRenderer::MakeOutputFrom(Dib& dib)
+LONG ImageRenderer::MakeOutputFrom(Dib& dib, void** block, std::size_t blockSize)
 {
     if (IsDeepDib(dib)) {
         deep_ = new Dib;
@@ -310,20 +351,35 @@ LONG ImageRenderer::MakeOutputFrom(Dib& dib)
     header_.biBitCount = dib.header->biBitCount;
     const int count = dib.header->biBitCount <= 8 ? static_cast<int>(GetDibColorCount(dib.header)) : 0;
     header_.biClrUsed = static_cast<DWORD>(count);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(&header_, dib.GetColorTable(), &bits);
-    if (!bitmap_)
-        return -1;
-    ownsBitmap_ = true;
-    bits_ = static_cast<BYTE*>(bits);
     stride_ = static_cast<DWORD>(DibStride(header_.biWidth, header_.biBitCount));
     const LONG height = dib.GetHeight();
     const bool topDown = (params_.flags & kRenderTopDown) != 0;
-    for (LONG y = 0; y < height; ++y) {
-        // Memory row y of the output: from the top in a top-down section, else from the bottom.
-        const BYTE* row = topDown ? dib.Row(y) : dib.Row(height - 1 - y);
-        std::memcpy(bits_ + std::size_t{stride_} * y, row, std::min<DWORD>(stride_, dib.GetStride()));
+    // Rows still in the decoder's block (nothing was scaled or reduced) stay there: the bitmap
+    // takes the block over, so the page is held once and never copied.
+    const auto* first = block ? static_cast<const BYTE*>(*block) : nullptr;
+    if (first && dib.bits >= first && dib.bits < first + blockSize) {
+        bitmap_ = CreateDIBSectionOver(&header_, dib.GetColorTable(), *block, blockSize, dib.bits);
+        if (bitmap_) {
+            *block = nullptr;
+            if (topDown)
+                FlipRows(dib.bits, stride_, height);
+        }
+    } else {
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(&header_, dib.GetColorTable(), &bits);
+        for (LONG y = 0; bitmap_ && y < height; ++y) {
+            // Memory row y of the output: from the top in a top-down section, else from the bottom.
+            const BYTE* row = topDown ? dib.Row(y) : dib.Row(height - 1 - y);
+            std::memcpy(static_cast<BYTE*>(bits) + std::size_t{stride_} * y, row,
+                        std::min<DWORD>(stride_, dib.GetStride()));
+        }
     }
+    if (!bitmap_)
+        return -1;
+    ownsBitmap_ = true;
+    DIBSECTION section{};
+    GetDibSection(bitmap_, &section);
+    bits_ = static_cast<BYTE*>(section.dsBits);
     // The colour table already carries the gamma.
     if (count > 0)
         SetPalette(dib.GetColorTable(), count);

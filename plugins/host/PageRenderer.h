@@ -88,8 +88,8 @@ private:
     IdpDecodeParams BuildDecoderParams(DWORD decoderFlags) const;
     LONG StartFromWholePage();
     LONG NextWholePageRow(IdpDecodeStep* step);
-    LONG FinishWholePage(Dib& dib);
-    LONG MakeOutputFrom(Dib& dib);
+    LONG FinishWholePage(Dib& dib, void** block, std::size_t blockSize);
+    LONG MakeOutputFrom(Dib& dib, void** block, std::size_t blockSize);
     LONG CreateOutput(int signedDepth);
     bool IsColumns() const;
     int LineLength(bool output) const;

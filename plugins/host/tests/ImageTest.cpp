@@ -196,6 +196,16 @@ TEST_F(LoadedImage, DecodesAWholePageFittedIntoTheBox)
         for (int x = 0; x < 40; x += 9)
             EXPECT_EQ(SectionPixel(small->GetPageBitmap(-1), x, y), Expected24(x, y, 0)) << x << "," << y;
 
+    // Rows asked for top-down: the decoder's bottom-up rows turned over.
+    options.topDown = 1;
+    ASSERT_EQ(small->Decode(options), 1);
+    DIBSECTION topDown{};
+    ASSERT_TRUE(GetDibSection(small->GetPageBitmap(-1), &topDown));
+    EXPECT_EQ(topDown.dsBmih.biHeight, -20);
+    for (int y = 0; y < 20; y += 3)
+        for (int x = 0; x < 40; x += 9)
+            EXPECT_EQ(SectionPixel(small->GetPageBitmap(-1), x, y), Expected24(x, y, 0)) << x << "," << y;
+
     HBITMAP taken = small->TakePageBitmap(-1);
     EXPECT_NE(taken, nullptr);
     EXPECT_EQ(small->TakePageBitmap(-1), nullptr);
