@@ -9,6 +9,7 @@
 
 using settings::Hive;
 using settings::Statement;
+using Session = settings::Hive::Session;
 
 // A handle never changes after it is made, so several threads may use it at once.
 struct RegistryKey {
@@ -23,6 +24,16 @@ namespace {
 constexpr sqlite3_int64 kRootId = 1;
 constexpr std::size_t kMaxKeyNameBytes = 255;
 constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+constexpr std::size_t kMaxLevels = 4096;
+constexpr std::size_t kRememberedLines = 4096;
+
+// The values and the keys of the subtree under key ?1 (the keys but ?2).
+constexpr const char* kDeleteTreeValues =
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree ON k.parent = tree.id) "
+    "DELETE FROM vals WHERE key IN (SELECT id FROM tree)";
+constexpr const char* kDeleteTreeKeys =
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree ON k.parent = tree.id) "
+    "DELETE FROM keys WHERE id IN (SELECT id FROM tree) AND id <> ?2";
 
 RegistryKey g_userRoot{false, kRootId, KEY_ALL_ACCESS, true};
 RegistryKey g_machineRoot{true, kRootId, KEY_ALL_ACCESS, true};
@@ -55,18 +66,18 @@ LONG SplitPath(const char* subKey, Path& parts)
 }
 
 // ERROR_SUCCESS when the key is there, ERROR_KEY_DELETED when it is gone.
-LONG CheckKey(sqlite3* db, sqlite3_int64 id)
+LONG CheckKey(Session& session, sqlite3_int64 id)
 {
-    Statement s(db, "SELECT 1 FROM keys WHERE id = ?1");
+    Statement s(session, "SELECT 1 FROM keys WHERE id = ?1");
     int rc = s.Bind(1, id).Step();
     if (rc == SQLITE_ROW)
         return ERROR_SUCCESS;
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : settings::ReadError(rc);
 }
 
-LONG FindChild(sqlite3* db, sqlite3_int64 parent, const std::string& name, sqlite3_int64* id)
+LONG FindChild(Session& session, sqlite3_int64 parent, const std::string& name, sqlite3_int64* id)
 {
-    Statement s(db, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
+    Statement s(session, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
     int rc = s.Bind(1, parent).BindText(2, name.c_str()).Step();
     if (rc == SQLITE_ROW) {
         *id = s.Int(0);
@@ -75,18 +86,18 @@ LONG FindChild(sqlite3* db, sqlite3_int64 parent, const std::string& name, sqlit
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : settings::ReadError(rc);
 }
 
-LONG Resolve(sqlite3* db, sqlite3_int64 start, const Path& parts, sqlite3_int64* id)
+LONG Resolve(Session& session, sqlite3_int64 start, const Path& parts, sqlite3_int64* id)
 {
-    LONG rc = CheckKey(db, start);
+    LONG rc = CheckKey(session, start);
     *id = start;
     for (std::size_t i = 0; rc == ERROR_SUCCESS && i < parts.size(); ++i)
-        rc = FindChild(db, *id, parts[i], id);
+        rc = FindChild(session, *id, parts[i], id);
     return rc;
 }
 
-LONG ParentOf(sqlite3* db, sqlite3_int64 id, sqlite3_int64* parent)
+LONG ParentOf(Session& session, sqlite3_int64 id, sqlite3_int64* parent)
 {
-    Statement s(db, "SELECT parent FROM keys WHERE id = ?1");
+    Statement s(session, "SELECT parent FROM keys WHERE id = ?1");
     int rc = s.Bind(1, id).Step();
     if (rc != SQLITE_ROW)
         return rc == SQLITE_DONE ? ERROR_KEY_DELETED : settings::ReadError(rc);
@@ -94,41 +105,75 @@ LONG ParentOf(sqlite3* db, sqlite3_int64 id, sqlite3_int64* parent)
     return ERROR_SUCCESS;
 }
 
-// Gives the key and each of its ancestors a new change stamp (inside a write).
-LONG Touch(sqlite3* db, sqlite3_int64 id)
+// The key, its parent, ... the root, as the connection remembers it or found now.
+LONG LineOf(Session& session, sqlite3_int64 id, const std::vector<sqlite3_int64>** line)
 {
-    Statement next(db, "UPDATE counter SET value = value + 1 WHERE id = 1 RETURNING value");
-    int rc = next.Step();
-    if (rc != SQLITE_ROW)
-        return settings::WriteError(rc);
-    sqlite3_int64 stamp = next.Int(0);
-    if ((rc = next.Step()) != SQLITE_DONE)
-        return settings::WriteError(rc);
-    Statement up(db, "WITH RECURSIVE up(id) AS (SELECT ?1 UNION ALL "
-                     "SELECT k.parent FROM keys k JOIN up ON k.id = up.id WHERE k.parent <> 0) "
-                     "UPDATE keys SET stamp = ?2 WHERE id IN (SELECT id FROM up)");
-    rc = up.Bind(1, id).Bind(2, stamp).Step();
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : settings::WriteError(rc);
+    auto& lines = session.Lines();
+    if (auto found = lines.find(id); found != lines.end()) {
+        *line = &found->second;
+        return ERROR_SUCCESS;
+    }
+    std::vector<sqlite3_int64> walked;
+    Statement up(session, "SELECT parent FROM keys WHERE id = ?1");
+    for (sqlite3_int64 key = id; key != 0;) {
+        // A line longer than this can only be a loop in a damaged store.
+        if (walked.size() == kMaxLevels)
+            return ERROR_BADDB;
+        walked.push_back(key);
+        const int rc = up.Bind(1, key).Step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return settings::ReadError(rc);
+        key = rc == SQLITE_ROW ? up.Int(0) : 0;
+        up.Reset();
+    }
+    if (lines.size() >= kRememberedLines)
+        lines.clear();
+    *line = &lines.emplace(id, std::move(walked)).first->second;
+    return ERROR_SUCCESS;
 }
 
-LONG CreatePath(sqlite3* db, sqlite3_int64 start, const Path& parts, sqlite3_int64* id, bool* created)
+// Gives the key and each of its ancestors a new change stamp (inside a write). Every change
+// stamps the root, so the root's stamp is the newest one and the next is one more: the write
+// lock makes that one number per change in every process. (Older stores also counted in the
+// counter table; a stamp never falls below its count.)
+LONG Touch(Session& session, sqlite3_int64 id)
 {
-    LONG rc = CheckKey(db, start);
+    Statement read(session, "SELECT max((SELECT stamp FROM keys WHERE id = 1), "
+                            "(SELECT value FROM counter WHERE id = 1)) + 1");
+    int rc = read.Step();
+    if (rc != SQLITE_ROW)
+        return settings::WriteError(rc);
+    const sqlite3_int64 stamp = read.Int(0);
+    const std::vector<sqlite3_int64>* line = nullptr;
+    if (LONG found = LineOf(session, id, &line); found != ERROR_SUCCESS)
+        return found;
+    Statement mark(session, "UPDATE keys SET stamp = ?2 WHERE id = ?1");
+    for (sqlite3_int64 key : *line) {
+        if ((rc = mark.Bind(1, key).Bind(2, stamp).Step()) != SQLITE_DONE)
+            return settings::WriteError(rc);
+        mark.Reset();
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG CreatePath(Session& session, sqlite3_int64 start, const Path& parts, sqlite3_int64* id, bool* created)
+{
+    LONG rc = CheckKey(session, start);
     *id = start;
     for (std::size_t i = 0; rc == ERROR_SUCCESS && i < parts.size(); ++i) {
-        rc = FindChild(db, *id, parts[i], id);
+        rc = FindChild(session, *id, parts[i], id);
         if (rc != ERROR_FILE_NOT_FOUND)
             continue;
-        Statement insert(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
+        Statement insert(session, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
         int step = insert.Bind(1, *id).BindText(2, parts[i].c_str()).Step();
         if (step != SQLITE_DONE)
             return settings::WriteError(step);
-        *id = sqlite3_last_insert_rowid(db);
+        *id = sqlite3_last_insert_rowid(session.db());
         *created = true;
         rc = ERROR_SUCCESS;
     }
     if (rc == ERROR_SUCCESS && *created)
-        rc = Touch(db, *id);
+        rc = Touch(session, *id);
     return rc;
 }
 
@@ -165,9 +210,9 @@ HKEY NewHandle(HKEY parent, sqlite3_int64 id, REGSAM access)
 }
 
 // The end of a lookup that found no row: the key may be gone, else the answer is `missing`.
-LONG Missing(sqlite3* db, sqlite3_int64 id, LONG missing)
+LONG Missing(Session& session, sqlite3_int64 id, LONG missing)
 {
-    LONG rc = CheckKey(db, id);
+    LONG rc = CheckKey(session, id);
     return rc == ERROR_SUCCESS ? missing : rc;
 }
 
@@ -191,7 +236,7 @@ LONG RegOpenKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result)
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
     sqlite3_int64 id;
-    if ((rc = Resolve(session.db(), parent->id, parts, &id)) != ERROR_SUCCESS)
+    if ((rc = Resolve(session, parent->id, parts, &id)) != ERROR_SUCCESS)
         return rc;
     if ((access & kWriteAccess) && !session.Writable())
         return ERROR_ACCESS_DENIED;
@@ -216,11 +261,11 @@ LONG RegCreateKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result
     // Most calls find the key; only a missing level needs the write lock.
     sqlite3_int64 id;
     bool created = false;
-    rc = Resolve(session.db(), parent->id, parts, &id);
+    rc = Resolve(session, parent->id, parts, &id);
     if (rc == ERROR_FILE_NOT_FOUND) {
         if (!(parent->access & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
-        rc = session.Write([&](sqlite3* db) { return CreatePath(db, parent->id, parts, &id, &created); });
+        rc = session.Write([&](sqlite3*) { return CreatePath(session, parent->id, parts, &id, &created); });
     }
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -252,10 +297,10 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD*
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
-    Statement s(session.db(), "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
+    Statement s(session, "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
     int rc = s.Bind(1, key->id).BindText(2, name).Step();
     if (rc == SQLITE_DONE)
-        return Missing(session.db(), key->id, ERROR_FILE_NOT_FOUND);
+        return Missing(session, key->id, ERROR_FILE_NOT_FOUND);
     if (rc != SQLITE_ROW)
         return settings::ReadError(rc);
     return CopyValue(s.Blob(1), s.Bytes(1), static_cast<DWORD>(s.Int(0)), type, data, size);
@@ -271,14 +316,14 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
         return ERROR_ACCESS_DENIED;
     Hive::Session session(HiveOf(key));
     return session.Write([&](sqlite3* db) {
-        LONG rc = CheckKey(db, key->id);
+        LONG rc = CheckKey(session, key->id);
         if (rc != ERROR_SUCCESS)
             return rc;
         // The name keeps the spelling it was first stored with.
-        Statement s(db, "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+        Statement s(session, "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
                         "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
         int step = s.Bind(1, key->id).BindText(2, name).Bind(3, type).BindBlob(4, data, size).Step();
-        return step == SQLITE_DONE ? Touch(db, key->id) : settings::WriteError(step);
+        return step == SQLITE_DONE ? Touch(session, key->id) : settings::WriteError(step);
     });
 }
 
@@ -290,13 +335,13 @@ LONG RegDeleteValue(HKEY key, const char* name)
         return ERROR_ACCESS_DENIED;
     Hive::Session session(HiveOf(key));
     return session.Write([&](sqlite3* db) {
-        Statement s(db, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
+        Statement s(session, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
         int step = s.Bind(1, key->id).BindText(2, name).Step();
         if (step != SQLITE_DONE)
             return settings::WriteError(step);
         if (sqlite3_changes(db) == 0)
-            return Missing(db, key->id, ERROR_FILE_NOT_FOUND);
-        return Touch(db, key->id);
+            return Missing(session, key->id, ERROR_FILE_NOT_FOUND);
+        return Touch(session, key->id);
     });
 }
 
@@ -313,22 +358,22 @@ LONG RegDeleteKey(HKEY parent, const char* subKey)
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3* db) {
         sqlite3_int64 id = 0, above = 0;
-        LONG result = Resolve(db, parent->id, parts, &id);
+        LONG result = Resolve(session, parent->id, parts, &id);
         if (result == ERROR_SUCCESS)
-            result = ParentOf(db, id, &above);
+            result = ParentOf(session, id, &above);
         if (result != ERROR_SUCCESS)
             return result;
-        Statement child(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+        Statement child(session, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
         int step = child.Bind(1, id).Step();
         if (step == SQLITE_ROW)
             return static_cast<LONG>(ERROR_ACCESS_DENIED);
         if (step != SQLITE_DONE)
             return settings::ReadError(step);
-        Statement values(db, "DELETE FROM vals WHERE key = ?1");
-        Statement self(db, "DELETE FROM keys WHERE id = ?1");
+        Statement values(session, "DELETE FROM vals WHERE key = ?1");
+        Statement self(session, "DELETE FROM keys WHERE id = ?1");
         if ((step = values.Bind(1, id).Step()) != SQLITE_DONE || (step = self.Bind(1, id).Step()) != SQLITE_DONE)
             return settings::WriteError(step);
-        return Touch(db, above);
+        return Touch(session, above);
     });
 }
 
@@ -345,24 +390,19 @@ LONG RegDeleteTree(HKEY parent, const char* subKey)
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3* db) {
         sqlite3_int64 id = 0, touched = 0;
-        LONG result = Resolve(db, parent->id, parts, &id);
+        LONG result = Resolve(session, parent->id, parts, &id);
         if (result == ERROR_SUCCESS && !keepTop)
-            result = ParentOf(db, id, &touched);
+            result = ParentOf(session, id, &touched);
         if (result != ERROR_SUCCESS)
             return result;
         if (keepTop)
             touched = id;
-        const char* tree = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
-                           "SELECT k.id FROM keys k JOIN tree ON k.parent = tree.id) ";
-        const std::string deleteValues = std::string(tree) + "DELETE FROM vals WHERE key IN (SELECT id FROM tree)";
-        const std::string deleteKeys =
-            std::string(tree) + "DELETE FROM keys WHERE id IN (SELECT id FROM tree) AND id <> ?2";
-        Statement values(db, deleteValues.c_str());
-        Statement keys(db, deleteKeys.c_str());
+        Statement values(session, kDeleteTreeValues);
+        Statement keys(session, kDeleteTreeKeys);
         int step = values.Bind(1, id).Step();
         if (step == SQLITE_DONE)
             step = keys.Bind(1, id).Bind(2, keepTop ? id : 0).Step();
-        return step == SQLITE_DONE ? Touch(db, touched) : settings::WriteError(step);
+        return step == SQLITE_DONE ? Touch(session, touched) : settings::WriteError(step);
     });
 }
 
@@ -377,10 +417,10 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize)
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
-    Statement s(session.db(), "SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT 1 OFFSET ?2");
+    Statement s(session, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT 1 OFFSET ?2");
     int rc = s.Bind(1, key->id).Bind(2, index).Step();
     if (rc == SQLITE_DONE)
-        return Missing(session.db(), key->id, ERROR_NO_MORE_ITEMS);
+        return Missing(session, key->id, ERROR_NO_MORE_ITEMS);
     if (rc != SQLITE_ROW)
         return settings::ReadError(rc);
     return CopyName(s.Text(0), s.Bytes(0), name, nameSize);
@@ -397,10 +437,10 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* typ
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
-    Statement s(session.db(), "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name LIMIT 1 OFFSET ?2");
+    Statement s(session, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY name LIMIT 1 OFFSET ?2");
     int rc = s.Bind(1, key->id).Bind(2, index).Step();
     if (rc == SQLITE_DONE)
-        return Missing(session.db(), key->id, ERROR_NO_MORE_ITEMS);
+        return Missing(session, key->id, ERROR_NO_MORE_ITEMS);
     if (rc != SQLITE_ROW)
         return settings::ReadError(rc);
     LONG nameResult = CopyName(s.Text(0), s.Bytes(0), name, nameSize);
@@ -418,12 +458,12 @@ LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
-    LONG rc = CheckKey(session.db(), key->id);
+    LONG rc = CheckKey(session, key->id);
     if (rc != ERROR_SUCCESS)
         return rc;
-    Statement k(session.db(), "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys "
+    Statement k(session, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys "
                               "WHERE parent = ?1");
-    Statement v(session.db(), "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
+    Statement v(session, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
                               "coalesce(max(length(data)), 0) FROM vals WHERE key = ?1");
     int step = k.Bind(1, key->id).Step();
     if (step == SQLITE_ROW)
@@ -453,7 +493,7 @@ LONG RegGetChangeStamp(HKEY key, ULONGLONG* stamp)
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
-    Statement s(session.db(), "SELECT stamp FROM keys WHERE id = ?1");
+    Statement s(session, "SELECT stamp FROM keys WHERE id = ?1");
     int rc = s.Bind(1, key->id).Step();
     if (rc == SQLITE_DONE)
         return ERROR_KEY_DELETED;

@@ -57,6 +57,21 @@ int ExecuteRetrying(sqlite3* db, const char* sql)
     }
 }
 
+// Runs a kept statement without a result to its end as ExecuteRetrying does, and resets it.
+int StepRetrying(sqlite3_stmt* stmt)
+{
+    auto deadline = std::chrono::steady_clock::now() + kBusyDeadline;
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc == SQLITE_DONE)
+            return SQLITE_OK;
+        if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline)
+            return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // Makes every missing folder above the file, with the given mode.
 void MakeParentFolders(const std::string& file, mode_t mode)
 {
@@ -155,24 +170,54 @@ Hive::Session::Session(Hive& hive) : hive_(hive), lock_(hive.mutex_)
     hive_.EnsureOpen();
 }
 
+sqlite3_stmt* Hive::Session::Prepared(const char* sql, int* result, bool** inUse)
+{
+    *result = SQLITE_OK;
+    if (!hive_.db_) {
+        *result = SQLITE_MISUSE;
+        return nullptr;
+    }
+    auto found = hive_.statements_.find(sql);
+    if (found == hive_.statements_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        *result = sqlite3_prepare_v3(hive_.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (*result != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        found = hive_.statements_.emplace(sql, Kept{stmt, false}).first;
+    }
+    if (inUse)
+        *inUse = &found->second.inUse;
+    return found->second.stmt;
+}
+
 LONG Hive::Session::Begin()
 {
     if (!hive_.db_ || hive_.state_ != State::Writable)
         return ERROR_ACCESS_DENIED;
-    int rc = ExecuteRetrying(hive_.db_, "BEGIN IMMEDIATE");
+    int rc = SQLITE_OK;
+    sqlite3_stmt* begin = Prepared("BEGIN IMMEDIATE", &rc);
+    if (begin)
+        rc = StepRetrying(begin);
     return rc == SQLITE_OK ? ERROR_SUCCESS : WriteError(rc);
 }
 
 LONG Hive::Session::End(LONG rc)
 {
     if (rc == ERROR_SUCCESS) {
-        int commit = ExecuteRetrying(hive_.db_, "COMMIT");
+        int commit = SQLITE_OK;
+        sqlite3_stmt* statement = Prepared("COMMIT", &commit);
+        if (statement)
+            commit = StepRetrying(statement);
         if (commit == SQLITE_OK)
             return ERROR_SUCCESS;
         rc = WriteError(commit);
     }
     // After some errors SQLite has already rolled back; then this fails harmlessly.
     sqlite3_exec(hive_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A key made in the transaction is gone, and its id may be given again.
+    hive_.lines_.clear();
     return rc;
 }
 
@@ -195,6 +240,13 @@ void Hive::Close()
 
 void Hive::CloseLocked()
 {
+    // An inherited connection's statements are left as they are, like the connection.
+    if (db_ && pid_ == getpid()) {
+        for (auto& [sql, kept] : statements_)
+            sqlite3_finalize(kept.stmt);
+    }
+    statements_.clear();
+    lines_.clear();
     if (db_ && pid_ == getpid())
         sqlite3_close_v2(db_);
     else if (db_)
@@ -320,6 +372,32 @@ bool Hive::OpenReadOnly(const std::string& path)
 Statement::Statement(sqlite3* db, const char* sql)
 {
     prepareResult_ = db ? sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) : SQLITE_MISUSE;
+}
+
+Statement::Statement(Hive::Session& session, const char* sql)
+{
+    bool* inUse = nullptr;
+    stmt_ = session.Prepared(sql, &prepareResult_, &inUse);
+    if (stmt_ && !*inUse) {
+        kept_ = inUse;
+        *kept_ = true;
+    } else if (stmt_) {
+        // Another object of the same text is still using the kept one.
+        stmt_ = nullptr;
+        prepareResult_ = sqlite3_prepare_v2(session.db(), sql, -1, &stmt_, nullptr);
+    }
+}
+
+Statement::~Statement()
+{
+    if (!kept_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // A statement left unreset would keep its read transaction, and with it an old snapshot.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *kept_ = false;
 }
 
 Statement& Statement::Bind(int index, sqlite3_int64 value)

@@ -1,9 +1,10 @@
 #pragma once
-// Inside the settings layer: one hive's SQLite connection in this process, and a thin
-// statement wrapper. Nothing outside platform/settings includes this header.
+// Inside the settings layer: one hive's SQLite connection in this process, the statements
+// prepared on it, and a thin statement wrapper. Nothing outside platform/settings includes
+// this header.
 //
-// Threads: a Hive is shared by every thread; all use of its connection happens inside a
-// Hive::Session, which holds the hive's lock.
+// Threads: a Hive is shared by every thread; all use of its connection and its statements
+// happens inside a Hive::Session, which holds the hive's lock.
 
 #include "platform/base/Types.h"
 
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
+#include <vector>
 
 namespace settings {
 
@@ -20,7 +23,8 @@ namespace settings {
 //                                   ids are never reused, so a stale handle cannot reach a
 //                                   newer key; names compare without ASCII case
 //   vals(key, name, type, data)     data keeps the value's bytes exactly
-//   counter(id 1, value)            the source of change stamps
+//   counter(id 1, value)            the count of changes of older stores; the newest change
+//                                   stamp is now the root key's, which every change moves
 class Hive {
 public:
     enum class State { Closed, Writable, ReadOnly, Unavailable };
@@ -36,6 +40,15 @@ public:
         explicit Session(Hive& hive);
         sqlite3* db() const { return hive_.db_; }
         bool Writable() const { return hive_.state_ == State::Writable; }
+        // The connection's statement of that text, prepared the first time it is asked for
+        // and kept until the connection closes; null when it cannot be prepared (*result then
+        // holds the code). *inUse marks it taken while someone binds and steps it; whoever
+        // takes it resets it and clears the mark before the session ends.
+        sqlite3_stmt* Prepared(const char* sql, int* result, bool** inUse = nullptr);
+        // Keys' lines of ancestors (the key, its parent, ... the root), remembered for the life
+        // of the connection: a key never moves and ids are never reused, so a line found once
+        // stays true while the file is the same one.
+        std::unordered_map<sqlite3_int64, std::vector<sqlite3_int64>>& Lines() { return hive_.lines_; }
 
         // Runs body(db) inside BEGIN IMMEDIATE ... COMMIT, rolling back when body answers
         // anything but ERROR_SUCCESS. ERROR_ACCESS_DENIED when the hive cannot be written.
@@ -76,6 +89,14 @@ private:
     bool userHive_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    // Preparing a statement costs more than running one of these: each is prepared once per
+    // connection.
+    struct Kept {
+        sqlite3_stmt* stmt;
+        bool inUse;
+    };
+    std::unordered_map<std::string, Kept> statements_;
+    std::unordered_map<sqlite3_int64, std::vector<sqlite3_int64>> lines_;
     State state_ = State::Closed;
     pid_t pid_ = 0;
 };
@@ -83,11 +104,15 @@ private:
 Hive& UserHive();
 Hive& MachineHive();
 
-// A prepared statement, finalized when it goes; a failed prepare makes Step answer its code.
+// A prepared statement; a failed prepare makes Step answer its code.
 class Statement {
 public:
+    // Prepared for this object alone and finalized when it goes.
     Statement(sqlite3* db, const char* sql);
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // The session's kept statement of that text (Hive::Session::Prepared), reset when this
+    // goes; one prepared for this object alone while the kept one is in use.
+    Statement(Hive::Session& session, const char* sql);
+    ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -96,6 +121,8 @@ public:
     Statement& BindBlob(int index, const void* data, DWORD size);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
+    // Ready to be bound and stepped again.
+    void Reset() { sqlite3_reset(stmt_); }
 
     sqlite3_int64 Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     const char* Text(int column) const;
@@ -106,6 +133,7 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     int prepareResult_;
+    bool* kept_ = nullptr; // the kept statement's in-use mark
 };
 
 // A statement run to its end; SQLITE_DONE or the error.

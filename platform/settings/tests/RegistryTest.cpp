@@ -3,6 +3,7 @@
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -170,6 +171,7 @@ TEST_F(Registry, TwoProcessesWritingUnderOneKeyLoseNothing)
         }
         return ok;
     };
+    const ULONGLONG before = Stamp(key);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
@@ -179,6 +181,8 @@ TEST_F(Registry, TwoProcessesWritingUnderOneKeyLoseNothing)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(parentOk);
+    // Every change of either process had a stamp of its own.
+    EXPECT_GE(Stamp(key) - before, 2u * kWrites);
 
     DWORD values = 0;
     ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
@@ -494,6 +498,23 @@ TEST_F(Registry, ChangeStampsMoveForChangesBelowAKeyOnly)
     HKEY readOnly = Open("Stamps", KEY_QUERY_VALUE);
     ULONGLONG stamp;
     EXPECT_EQ(RegGetChangeStamp(readOnly, &stamp), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Registry, ChangeStampsContinueFromAnOlderStoresCount)
+{
+    HKEY key = Create("Software\\Older");
+    ASSERT_EQ(SetDword(key, "v", 1), ERROR_SUCCESS);
+    // A store written before the root's stamp was the newest one counted its changes apart.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(std::getenv("LUMVEX_USER_SETTINGS"), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE counter SET value = 5000 WHERE id = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(SetDword(key, "v", 2), ERROR_SUCCESS);
+    EXPECT_GT(Stamp(key), 5000u);
+    const ULONGLONG stamp = Stamp(key);
+    ASSERT_EQ(SetDword(key, "v", 3), ERROR_SUCCESS);
+    EXPECT_GT(Stamp(key), stamp);
 }
 
 TEST_F(Registry, OneHandleServesSeveralThreads)
