@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,22 +32,6 @@ std::uint32_t GetU32(const unsigned char* in)
     for (int i = 0; i < 4; ++i)
         value |= static_cast<std::uint32_t>(in[i]) << (8 * i);
     return value;
-}
-
-bool WriteAll(int fd, const void* data, std::size_t size, off_t offset)
-{
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = pwrite(fd, bytes, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 bool ReadAll(int fd, std::string* bytes)
@@ -117,24 +102,55 @@ bool CallJournal::Open(const std::string& folder)
         }
         fd_ = fd;
         path_ = path;
-        return true;
+        return MapSlots();
     }
     return false;
+}
+
+// The slots as memory shared with the file. Its blocks are reserved first: a write into a
+// mapped hole that the disc cannot take would end the process instead of failing.
+bool CallJournal::MapSlots()
+{
+    constexpr std::size_t size = kSlotCount * kSlotSize;
+    void* mapped = MAP_FAILED;
+    if (posix_fallocate(fd_, 0, static_cast<off_t>(size)) == 0)
+        mapped = mmap(spare_, size, PROT_READ | PROT_WRITE, MAP_SHARED | (spare_ ? MAP_FIXED : 0), fd_, 0);
+    if (mapped == MAP_FAILED) {
+        Close();
+        return false;
+    }
+    spare_ = nullptr;
+    slots_.store(static_cast<unsigned char*>(mapped), std::memory_order_release);
+    return true;
 }
 
 void CallJournal::Close()
 {
     if (fd_ < 0)
         return;
+    // The file is let go of; a late entry lands in plain memory put in its place.
+    if (unsigned char* slots = slots_.exchange(nullptr)) {
+        void* plain = mmap(slots, kSlotCount * kSlotSize, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        spare_ = plain == MAP_FAILED ? nullptr : slots;
+    }
     unlink(path_.c_str());
     close(fd_);
     fd_ = -1;
     path_.clear();
 }
 
+CallJournal::~CallJournal()
+{
+    Close();
+    if (spare_)
+        munmap(spare_, kSlotCount * kSlotSize);
+}
+
 int CallJournal::Enter(std::string_view subject, std::string_view object)
 {
-    if (fd_ < 0 || subject.size() > kMaxText || object.size() > kMaxText)
+    unsigned char* slots = slots_.load(std::memory_order_acquire);
+    if (!slots || subject.size() > kMaxText || object.size() > kMaxText)
         return -1;
     int slot = 0;
     for (; slot < kSlotCount; ++slot) {
@@ -144,25 +160,22 @@ int CallJournal::Enter(std::string_view subject, std::string_view object)
     }
     if (slot == kSlotCount)
         return -1;
-    std::string record(kHeaderSize, '\0');
-    std::memcpy(record.data(), kMagic, 4);
-    PutU32(reinterpret_cast<unsigned char*>(record.data()) + 4, static_cast<std::uint32_t>(subject.size()));
-    PutU32(reinterpret_cast<unsigned char*>(record.data()) + 8, static_cast<std::uint32_t>(object.size()));
-    record.append(subject);
-    record.append(object);
-    if (!WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(slot * kSlotSize))) {
-        taken_[slot].store(false);
-        return -1;
-    }
+    // The magic last: a slot counts only once its texts are in.
+    unsigned char* at = slots + static_cast<std::size_t>(slot) * kSlotSize;
+    PutU32(at + 4, static_cast<std::uint32_t>(subject.size()));
+    PutU32(at + 8, static_cast<std::uint32_t>(object.size()));
+    std::memcpy(at + kHeaderSize, subject.data(), subject.size());
+    std::memcpy(at + kHeaderSize + subject.size(), object.data(), object.size());
+    std::memcpy(at, kMagic, 4);
     return slot;
 }
 
 void CallJournal::Leave(int slot)
 {
-    if (slot < 0 || slot >= kSlotCount || fd_ < 0)
+    if (slot < 0 || slot >= kSlotCount)
         return;
-    const char empty[4] = {};
-    WriteAll(fd_, empty, sizeof(empty), static_cast<off_t>(slot * kSlotSize));
+    if (unsigned char* slots = slots_.load(std::memory_order_acquire))
+        std::memset(slots + static_cast<std::size_t>(slot) * kSlotSize, 0, 4);
     taken_[slot].store(false);
 }
 

@@ -8,11 +8,12 @@
 // it while it lives; a file whose lock can be taken belongs to a process that is gone. The
 // file holds a fixed number of slots, one per call in progress, so calls on several threads
 // never wait for each other; a call that finds every slot taken is simply not journalled.
-// Entries are plain writes, not synchronised to disc: they survive the death of the process,
+// The slots are mapped into memory (the file's blocks reserved at the open), so an entry costs
+// no system call; entries are not synchronised to disc: they survive the death of the process,
 // not of the machine.
 //
-// Threads: Enter and Leave may be called from any thread; Open and Close from one thread,
-// while no call is in progress.
+// Threads: Enter and Leave may be called from any thread; Open and Close from one thread. A
+// call still in progress at a Close writes nowhere that matters.
 
 #include <atomic>
 #include <string>
@@ -32,7 +33,7 @@ public:
     };
 
     CallJournal() = default;
-    ~CallJournal() { Close(); }
+    ~CallJournal();
     CallJournal(const CallJournal&) = delete;
     CallJournal& operator=(const CallJournal&) = delete;
 
@@ -58,8 +59,15 @@ public:
     static std::string DefaultFolder(const char* name);
 
 private:
+    bool MapSlots();
+
     int fd_ = -1;
     std::string path_;
+    // The mapped slots while the journal is open. A call that began before a Close may still
+    // write its entry or clear it afterwards: the range then holds plain memory in place of the
+    // file (spare_), which the next Open maps the file over again.
+    std::atomic<unsigned char*> slots_{nullptr};
+    unsigned char* spare_ = nullptr;
     std::atomic<bool> taken_[kSlotCount] = {};
 };
 

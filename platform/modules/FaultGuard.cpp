@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <pthread.h>
+#include <ucontext.h>
+
 namespace modules {
 namespace {
 
@@ -15,6 +18,10 @@ constexpr std::size_t kAltStackSize = 256 * 1024;
 struct RecoveryPoint {
     sigjmp_buf jump;
     FaultReport report;
+    // The thread's signal mask when the fault came, given back after the jump: saving it in
+    // the jump buffer would ask the system for it on every call, faulting or not.
+    sigset_t mask;
+    bool haveMask;
 };
 
 thread_local RecoveryPoint* t_point = nullptr;
@@ -50,12 +57,19 @@ struct AltStack {
 };
 
 thread_local AltStack t_altStack;
+// Whether the thread is known to have an alternate stack, its own or ours: the system is asked
+// until it has one, not on every call.
+thread_local bool t_haveAltStack = false;
 
 void EnsureAltStack()
 {
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    if (t_haveAltStack)
         return;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+        t_haveAltStack = true;
+        return;
+    }
     if (t_altStack.memory)
         return;
     void* memory = std::malloc(kAltStackSize);
@@ -69,6 +83,7 @@ void EnsureAltStack()
         return;
     }
     t_altStack.memory = memory;
+    t_haveAltStack = true;
 }
 
 // Hands the signal to the handler that was there before ours; for the default action the
@@ -104,6 +119,9 @@ void OnFault(int signal, siginfo_t* info, void* context)
         t_point = nullptr;
         point->report.signal = signal;
         point->report.address = info->si_addr;
+        point->haveMask = context != nullptr;
+        if (context)
+            point->mask = static_cast<ucontext_t*>(context)->uc_sigmask;
         siglongjmp(point->jump, 1);
     }
     PassOn(signal, info, context);
@@ -128,7 +146,10 @@ bool RunGuarded(void (*fn)(void*), void* context, FaultReport* report)
     EnsureAltStack();
     RecoveryPoint point{};
     RecoveryPoint* const previous = t_point;
-    if (sigsetjmp(point.jump, 1) != 0) {
+    if (sigsetjmp(point.jump, 0) != 0) {
+        // The handler's own mask (the fault's signal blocked) would otherwise stay.
+        if (point.haveMask)
+            pthread_sigmask(SIG_SETMASK, &point.mask, nullptr);
         t_point = previous;
         if (report)
             *report = point.report;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,13 +58,23 @@ TEST(FaultGuard, ACallThatReturnsRunsOnce)
 
 TEST(FaultGuard, AFaultReturnsToTheCallAndTheProgramGoesOn)
 {
+    // The thread's signal mask comes back as it was before the call: the fault's signal
+    // unblocked again, what the thread had blocked still blocked.
+    sigset_t blocked, before, after;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     for (int round = 0; round < 3; ++round) {
         modules::FaultReport report;
         EXPECT_FALSE(modules::RunGuarded(&WriteUnmapped, nullptr, &report));
         EXPECT_EQ(report.signal, SIGSEGV);
         EXPECT_EQ(report.address, kUnmapped);
         EXPECT_FALSE(modules::InGuardedCall());
+        pthread_sigmask(SIG_SETMASK, nullptr, &after);
+        EXPECT_FALSE(sigismember(&after, SIGSEGV));
+        EXPECT_TRUE(sigismember(&after, SIGUSR1));
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 TEST(FaultGuard, NestedCallsEachKeepTheirOwnRecoveryPoint)
@@ -151,6 +163,28 @@ TEST(CallJournal, ASecondJournalOfTheProcessKeepsTheFirstsEntries)
         objects.push_back(entry.object);
     std::sort(objects.begin(), objects.end());
     EXPECT_EQ(objects, (std::vector<std::string>{"/pictures/a.pic", "/pictures/b.pic"}));
+}
+
+// A plug-in call on another thread may still be entering or leaving while the journal is closed
+// and opened again (a manager set up anew): it journals nothing then, or into the new file, and
+// never writes where nothing is.
+TEST(CallJournal, CallsRunningWhileTheJournalIsClosedAndOpenedAgainWriteNowhereHarmful)
+{
+    testsupport::TempDir folder("journal");
+    modules::CallJournal journal;
+    ASSERT_TRUE(journal.Open(folder.path()));
+    std::atomic<bool> stop{false};
+    std::thread caller([&] {
+        while (!stop)
+            journal.Leave(journal.Enter("/plugins/IDP_Busy.zpm", "/pictures/busy.pic"));
+    });
+    for (int round = 0; round < 200; ++round) {
+        journal.Close();
+        EXPECT_TRUE(journal.Open(folder.path()));
+    }
+    stop = true;
+    caller.join();
+    EXPECT_GE(journal.Enter("m", "f"), 0);
 }
 
 TEST(CallJournal, TextsTooLongAreNotJournalledRatherThanCut)
