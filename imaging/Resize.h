@@ -7,7 +7,9 @@
 //
 // The engine produces each source row's horizontal result once and keeps only the few that the
 // next destination row needs, then combines them vertically: the same arithmetic, sample for
-// sample, as resampling one destination column at a time.
+// sample, as resampling one destination column at a time. Where a reduction's weights fit 16
+// bits, 8-bit colour samples are multiplied and added two contributors at a time (SSE2), with
+// the same integer sums.
 //
 // Threads: any thread; nothing is shared between calls.
 

@@ -3,7 +3,9 @@
 #include "Pictures.h"
 #include "imaging/Resize.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -614,6 +616,93 @@ TEST(Resample, EdgeCases)
             const int alpha = static_cast<int>(p >> 48);
             ASSERT_TRUE(alpha >= 1000 && alpha <= 1303 && (alpha - 1000) % 100 <= 3) << alpha;
         }
+}
+
+// The resize of a 24-bit picture done the plain way, one sample at a time, on the rows as they
+// lie: each source row's horizontal results, then each destination sample from those; a sample
+// whose contributors all hold the same colour is that colour.
+std::vector<BYTE> PlainResize(const Dib& source, int width, int height, int type)
+{
+    ReconstructionFilter filter;
+    double support;
+    EXPECT_TRUE(GetReconstructionFilter(type, &filter, &support));
+    const int w = source.GetWidth(), h = source.GetHeight();
+    const auto lists = [&](int count, int length) {
+        std::vector<ContributionList> all(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            ComputeContributions(&all[i], static_cast<double>(count) / length, support, i, length, filter);
+        return all;
+    };
+    const std::vector<ContributionList> columns = lists(width, w), rows = lists(height, h);
+    const auto clamp = [](int sum) { return static_cast<BYTE>(std::clamp(sum >> 16, 0, 255)); };
+    std::vector<BYTE> across(static_cast<std::size_t>(h) * width * 3);
+    for (int r = 0; r < h; ++r) {
+        const BYTE* row = source.bits + std::size_t{source.GetStride()} * r;
+        for (int x = 0; x < width; ++x) {
+            const auto& items = columns[x].items;
+            const BYTE* first = row + 3 * items[0].index;
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                bool same = true;
+                for (const Contribution& k : items) {
+                    sum += row[3 * k.index + c] * k.weight;
+                    same = same && std::memcmp(row + 3 * k.index, first, 3) == 0;
+                }
+                across[(std::size_t{static_cast<std::size_t>(r)} * width + x) * 3 + c] = same ? first[c] : clamp(sum);
+            }
+        }
+    }
+    std::vector<BYTE> out(static_cast<std::size_t>(height) * width * 3);
+    for (int y = 0; y < height; ++y) {
+        const auto& items = rows[y].items;
+        for (int x = 0; x < width; ++x) {
+            const auto at = [&](int r) { return &across[(std::size_t{static_cast<std::size_t>(r)} * width + x) * 3]; };
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                bool same = true;
+                for (const Contribution& k : items) {
+                    sum += at(k.index)[c] * k.weight;
+                    same = same && std::memcmp(at(k.index), at(items[0].index), 3) == 0;
+                }
+                out[(std::size_t{static_cast<std::size_t>(y)} * width + x) * 3 + c] =
+                    same ? at(items[0].index)[c] : clamp(sum);
+            }
+        }
+    }
+    return out;
+}
+
+// Pictures large enough for the engine's faster ways (contributors taken two at a time where
+// the weights fit 16 bits, rows shared between destination rows, uniform runs found by looking
+// ahead) give what the plain way gives, sample for sample: reductions by more and by less than
+// half and an enlargement, over noise, flat areas and their edges.
+TEST(Resample, LargerPicturesMatchThePlainWaySampleForSample)
+{
+    DibPtr source(NewDib(203, 151, 24));
+    std::uint32_t state = 99;
+    for (int y = 0; y < 151; ++y)
+        for (int x = 0; x < 203; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const bool flat = (x > 40 && x < 120 && y > 30 && y < 100) || x > 190;
+            source->SetPixel24(x, y, flat ? 0x406080 : static_cast<int>(state >> 8));
+        }
+    const struct {
+        int width, height;
+    } sizes[] = {{41, 29}, {120, 90}, {230, 170}};
+    for (const auto& size : sizes) {
+        for (int type = 0; type < 7; ++type) {
+            SCOPED_TRACE(std::to_string(size.width) + " filter " + std::to_string(type));
+            DibPtr out(ResampleDibOrNull(source.get(), size.width, size.height, type, nullptr, nullptr));
+            ASSERT_NE(out, nullptr);
+            const std::vector<BYTE> plain = PlainResize(*source, size.width, size.height, type);
+            std::size_t differing = 0;
+            for (int y = 0; y < size.height; ++y)
+                differing += std::memcmp(out->bits + std::size_t{out->GetStride()} * y,
+                                         plain.data() + std::size_t{static_cast<std::size_t>(y)} * size.width * 3,
+                                         std::size_t{static_cast<std::size_t>(size.width)} * 3) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
 }
 
 TEST(Resample, ProgressOncePerPercentAndCancel)
