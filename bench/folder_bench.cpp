@@ -136,10 +136,10 @@ int main(int argc, char** argv)
             made->EnumerateChildren(items, lists, &context, 0);
             records.Take(Seconds(start), CpuSeconds() - cpu);
         }
-        double cpu = 0;
+        benchtools::ChildCost cost;
         const Clock::time_point start = Clock::now();
-        ran = benchtools::Run({find, folder, "-maxdepth", "1", "-printf", "%s %T@\\n"}, &cpu) && ran;
-        reference.Take(Seconds(start), cpu);
+        ran = benchtools::Run({find, folder, "-maxdepth", "1", "-printf", "%s %T@\\n"}, &cost) && ran;
+        reference.Take(Seconds(start), cost.cpu);
     }
     ShutdownFolderModel();
     files::RemoveFolderTree(folder);

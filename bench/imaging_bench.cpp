@@ -6,6 +6,7 @@
 //
 // Conversions and reductions count the picture's pixels; enlargements the pixels drawn.
 
+#include "BenchTools.h"
 #include "imaging/Convert.h"
 #include "imaging/Dib.h"
 #include "imaging/ZoomRender.h"
@@ -19,18 +20,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
+// The median of five runs.
 double Seconds(const std::function<void()>& work)
 {
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return best;
+    return benchtools::Median(runs);
 }
 
 void Line(const char* what, double megapixels, double ours, double qt)

@@ -7,6 +7,7 @@
 //     cmake --build build/bench --target view_bench
 //     QT_QPA_PLATFORM=offscreen build/bench/bin/view_bench [seconds per measure]
 
+#include "BenchTools.h"
 #include "imageview/ImageView.h"
 #include "platform/ui/Application.h"
 #include "plugins/host/PlugInManager.h"
@@ -19,24 +20,30 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs work until the time is used; answers the runs per second.
+// Runs work until the time is used, in five slices; answers the median of the slices' runs
+// per second.
 double Rate(double seconds, const std::function<void()>& work)
 {
     work(); // warm up
-    int runs = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-        work();
-        ++runs;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < seconds);
-    return runs / elapsed;
+    std::vector<double> rates;
+    for (int slice = 0; slice < 5; ++slice) {
+        int runs = 0;
+        const auto start = Clock::now();
+        double elapsed = 0;
+        do {
+            work();
+            ++runs;
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        } while (elapsed < seconds / 5);
+        rates.push_back(runs / elapsed);
+    }
+    return benchtools::Median(rates);
 }
 
 // Qt's scaled drawing of the visible part of the picture, for comparison.

@@ -1,8 +1,10 @@
 // The viewer as a person meets it: the time from asking for a 24-megapixel JPEG to its first
 // paint fitted into the window, then the time of each Page Down through 50 such pictures, the
 // next one having been read ahead in the idle time before the key (as a person looks at each
-// picture for a moment). Printed beside `djpeg -scale 1/4` of the same files in the same run,
-// whole processes: the decode a fitted picture needs at least.
+// picture for a moment). Beside it, in the same run and taking turns picture by picture,
+// `djpeg -scale 1/4` of the same files as whole processes: the decode a fitted picture needs at
+// least. Step and read-ahead together are what each picture costs when a person pages through
+// them: that is the throughput figure. Medians over the pictures.
 //
 //     cmake --build build/bench --target viewer_bench
 //     build/bench/bin/viewer_bench [count [folder]]    (50 files in build/bench/bench-viewer-jpegs)
@@ -35,6 +37,8 @@
 
 namespace {
 
+using benchtools::Median;
+using benchtools::Now;
 using benchtools::Run;
 using benchtools::Tool;
 
@@ -42,12 +46,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-
-double Now()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::string FileName(const fs::path& folder, int index)
 {
@@ -145,15 +143,19 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     fs::copy_file(LUMVEX_QORSTD_MODULE, root / "plugins" / "IDE_QORStd.zpm");
 
-    // djpeg first, each file once, as whole processes.
+    // djpeg takes its turn before each picture of the viewer, as a whole process.
     const std::string djpeg = Tool("LUMVEX_BENCH_DJPEG", "djpeg");
-    const double djpegStart = Now();
-    for (int i = 0; i < count; ++i)
-        if (!Run({djpeg, "-scale", "1/4", "-outfile", "/dev/null", FileName(folder, i)})) {
-            std::fprintf(stderr, "djpeg failed\n");
-            return 1;
-        }
-    const double djpegPerFile = (Now() - djpegStart) / count;
+    std::vector<double> djpegTimes;
+    const auto runDjpeg = [&](int i) {
+        const double start = Now();
+        const bool ok = Run({djpeg, "-scale", "1/4", "-outfile", "/dev/null", FileName(folder, i)});
+        djpegTimes.push_back(Now() - start);
+        return ok;
+    };
+    if (!runDjpeg(0)) {
+        std::fprintf(stderr, "djpeg failed\n");
+        return 1;
+    }
 
     const double programStart = Now();
     Application app(argc, argv);
@@ -201,15 +203,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double steps = 0;
-    double idle = 0;
-    double slowest = 0;
+    std::vector<double> steps, idles, perPicture;
     for (int i = 1; i < count; ++i) {
+        if (!runDjpeg(i)) {
+            std::fprintf(stderr, "djpeg failed\n");
+            return 1;
+        }
         // The moment the picture is looked at: idle time reads the next one ahead.
         const double idleStart = Now();
         while (viewer.pictures->OnIdle(true))
             QCoreApplication::processEvents();
-        idle += Now() - idleStart;
+        const double idle = Now() - idleStart;
         const int loadsBefore = viewer.loads;
         const double stepStart = Now();
         viewer.pictures->RunCommand(ID_VIEWER_NEXT);
@@ -219,21 +223,27 @@ int main(int argc, char** argv)
         }
         QCoreApplication::processEvents();
         const double step = Now() - stepStart;
-        steps += step;
-        slowest = std::max(slowest, step);
+        steps.push_back(step);
+        idles.push_back(idle);
+        perPicture.push_back(step + idle);
     }
-    const double perStep = steps / (count - 1);
-    const double perIdle = idle / (count - 1);
-    std::printf("%d pictures of %d x %d, window 1280 x 800\n", count, kWidth, kHeight);
-    std::printf("djpeg -scale 1/4, whole process     %8.1f ms per file\n", djpegPerFile * 1000);
-    std::printf("first paint after the open request %8.1f ms (%.1f ms from the program's start)\n", firstPaint * 1000,
-                fromProgramStart * 1000);
+    const double djpegPerFile = Median(djpegTimes);
+    const double perStep = Median(steps);
+    const double perIdle = Median(idles);
+    const double throughput = Median(perPicture);
+    benchtools::PrintMachine();
+    std::printf("%d pictures of %d x %d, window 1280 x 800; medians over the pictures\n", count, kWidth, kHeight);
+    std::printf("djpeg -scale 1/4, whole process     %8.1f ms per file (taking turns with the viewer)\n",
+                djpegPerFile * 1000);
+    std::printf("first paint after the open request %8.1f ms (%.1f ms from the program's start), %.2f x djpeg\n",
+                firstPaint * 1000, fromProgramStart * 1000, firstPaint / djpegPerFile);
     std::printf("Page Down to the painted picture    %8.1f ms per step (slowest %.1f ms), %.2f x djpeg\n",
-                perStep * 1000, slowest * 1000, perStep / djpegPerFile);
+                perStep * 1000, *std::max_element(steps.begin(), steps.end()) * 1000, perStep / djpegPerFile);
     std::printf("idle read-ahead before each step    %8.1f ms per picture, %.2f x djpeg\n", perIdle * 1000,
                 perIdle / djpegPerFile);
-    std::printf("step and its read-ahead together    %8.1f ms, %.2f x djpeg\n", (perStep + perIdle) * 1000,
-                (perStep + perIdle) / djpegPerFile);
+    std::printf("throughput: step and read-ahead     %8.1f ms per picture (%.1f pictures/s), %.2f x djpeg's time"
+                "   (goal: within 1.5 x)\n",
+                throughput * 1000, 1 / throughput, throughput / djpegPerFile);
     viewer.pictures.reset();
     fs::remove_all(root);
     return 0;
