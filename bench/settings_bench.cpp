@@ -7,9 +7,9 @@
 // Writes: RegSetValueEx of a DWORD under a key five levels deep ("Software\Qor Systems\Lumvex\70
 // \Bench"), a thousand names set over and over, each write its own transaction as the store makes
 // it; SQLite alone runs BEGIN IMMEDIATE, the same INSERT ... ON CONFLICT DO UPDATE into the value
-// table and COMMIT, with statements prepared once. The store does more for each write (it checks
-// that the key still exists and gives the key and its ancestors a new change stamp, which the key
-// watchers of every process read); the ratio shows what that costs. Reads: RegQueryValueEx of
+// table and COMMIT, with statements prepared once. The store does more for each write (it gives
+// the key and its ancestors a new change stamp, which the key watchers of every process read, and
+// which finds a key that is gone); the ratio shows what that costs. Reads: RegQueryValueEx of
 // the same values beside the same SELECT. Each round runs both sides, taking turns; the figures
 // are the medians of the rounds.
 

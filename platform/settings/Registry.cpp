@@ -2,6 +2,7 @@
 
 #include "platform/settings/Store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,6 +27,7 @@ constexpr std::size_t kMaxKeyNameBytes = 255;
 constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 constexpr std::size_t kMaxLevels = 4096;
 constexpr std::size_t kRememberedLines = 4096;
+constexpr std::size_t kStampsAtOnce = 16;
 
 // The values and the keys of the subtree under key ?1 (the keys but ?2).
 constexpr const char* kDeleteTreeValues =
@@ -105,6 +107,22 @@ LONG ParentOf(Session& session, sqlite3_int64 id, sqlite3_int64* parent)
     return ERROR_SUCCESS;
 }
 
+// "UPDATE keys SET stamp = ?1 WHERE id IN (?2, ..., ?count+1)".
+const std::string& StampStatement(std::size_t count)
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all(kStampsAtOnce + 1);
+        for (std::size_t n = 1; n <= kStampsAtOnce; ++n) {
+            all[n] = "UPDATE OR FAIL keys SET stamp = ?1 WHERE id IN (?2";
+            for (std::size_t k = 2; k <= n; ++k)
+                all[n] += ", ?" + std::to_string(k + 1);
+            all[n] += ")";
+        }
+        return all;
+    }();
+    return texts[count];
+}
+
 // The key, its parent, ... the root, as the connection remembers it or found now.
 LONG LineOf(Session& session, sqlite3_int64 id, const std::vector<sqlite3_int64>** line)
 {
@@ -132,7 +150,8 @@ LONG LineOf(Session& session, sqlite3_int64 id, const std::vector<sqlite3_int64>
     return ERROR_SUCCESS;
 }
 
-// Gives the key and each of its ancestors a new change stamp (inside a write). Every change
+// Gives the key and each of its ancestors a new change stamp (inside a write); ERROR_KEY_DELETED
+// when the key is not there (any more). Every change
 // stamps the root, so the root's stamp is the newest one and the next is one more: the write
 // lock makes that one number per change in every process. (Older stores also counted in the
 // counter table; a stamp never falls below its count.)
@@ -147,13 +166,20 @@ LONG Touch(Session& session, sqlite3_int64 id)
     const std::vector<sqlite3_int64>* line = nullptr;
     if (LONG found = LineOf(session, id, &line); found != ERROR_SUCCESS)
         return found;
-    Statement mark(session, "UPDATE keys SET stamp = ?2 WHERE id = ?1");
-    for (sqlite3_int64 key : *line) {
-        if ((rc = mark.Bind(1, key).Bind(2, stamp).Step()) != SQLITE_DONE)
+    // One statement for up to kStampsAtOnce keys of the line. A key that is there has all its
+    // ancestors: fewer stamped keys than the line holds means the key is gone.
+    std::size_t stamped = 0;
+    for (std::size_t at = 0; at < line->size(); at += kStampsAtOnce) {
+        const std::size_t count = std::min(kStampsAtOnce, line->size() - at);
+        Statement mark(session, StampStatement(count).c_str());
+        mark.Bind(1, stamp);
+        for (std::size_t k = 0; k < count; ++k)
+            mark.Bind(static_cast<int>(k) + 2, (*line)[at + k]);
+        if ((rc = mark.Step()) != SQLITE_DONE)
             return settings::WriteError(rc);
-        mark.Reset();
+        stamped += static_cast<std::size_t>(sqlite3_changes(session.db()));
     }
-    return ERROR_SUCCESS;
+    return stamped == line->size() ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LONG CreatePath(Session& session, sqlite3_int64 start, const Path& parts, sqlite3_int64* id, bool* created)
@@ -315,15 +341,16 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
     if (!(key->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     Hive::Session session(HiveOf(key));
-    return session.Write([&](sqlite3* db) {
-        LONG rc = CheckKey(session, key->id);
+    return session.Write([&](sqlite3*) {
+        // The stamps first: they also find a key that is gone.
+        LONG rc = Touch(session, key->id);
         if (rc != ERROR_SUCCESS)
             return rc;
         // The name keeps the spelling it was first stored with.
         Statement s(session, "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
-                        "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+                             "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
         int step = s.Bind(1, key->id).BindText(2, name).Bind(3, type).BindBlob(4, data, size).Step();
-        return step == SQLITE_DONE ? Touch(session, key->id) : settings::WriteError(step);
+        return step == SQLITE_DONE ? ERROR_SUCCESS : settings::WriteError(step);
     });
 }
 

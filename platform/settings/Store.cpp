@@ -2,6 +2,7 @@
 
 #include "platform/base/Errors.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -131,6 +132,20 @@ std::vector<sqlite3*>& InheritedConnections()
     return *list;
 }
 
+// This process's id, asked of the system once and again in a child made by fork (whose
+// handlers are in place before any connection is opened): not once per session.
+std::atomic<pid_t> g_processId{0};
+
+pid_t ProcessId()
+{
+    pid_t pid = g_processId.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = getpid();
+        g_processId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
 void RegisterForkHandlers()
 {
     static std::once_flag once;
@@ -145,6 +160,7 @@ void RegisterForkHandlers()
                 UserHive().UnlockAfterFork();
             },
             [] {
+                g_processId.store(getpid(), std::memory_order_relaxed);
                 MachineHive().UnlockAfterFork();
                 UserHive().UnlockAfterFork();
             });
@@ -177,7 +193,7 @@ sqlite3_stmt* Hive::Session::Prepared(const char* sql, int* result, bool** inUse
         *result = SQLITE_MISUSE;
         return nullptr;
     }
-    auto found = hive_.statements_.find(sql);
+    auto found = hive_.statements_.find(std::string_view(sql));
     if (found == hive_.statements_.end()) {
         sqlite3_stmt* stmt = nullptr;
         *result = sqlite3_prepare_v3(hive_.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -241,13 +257,13 @@ void Hive::Close()
 void Hive::CloseLocked()
 {
     // An inherited connection's statements are left as they are, like the connection.
-    if (db_ && pid_ == getpid()) {
+    if (db_ && pid_ == ProcessId()) {
         for (auto& [sql, kept] : statements_)
             sqlite3_finalize(kept.stmt);
     }
     statements_.clear();
     lines_.clear();
-    if (db_ && pid_ == getpid())
+    if (db_ && pid_ == ProcessId())
         sqlite3_close_v2(db_);
     else if (db_)
         InheritedConnections().push_back(db_);
@@ -292,12 +308,12 @@ std::string Hive::Path() const
 void Hive::EnsureOpen()
 {
     RegisterForkHandlers();
-    if (db_ && pid_ != getpid())
+    if (db_ && pid_ != ProcessId())
         CloseLocked();
     if (state_ == State::Writable || state_ == State::ReadOnly)
         return;
     // Closed, or unavailable at the last try: a hive may have been made since.
-    pid_ = getpid();
+    pid_ = ProcessId();
     std::string path = Path();
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -336,6 +352,10 @@ bool Hive::OpenWritable(const std::string& path)
         // The folder must take the -wal file too; when it cannot, the hive is read-only.
         bool ok = JournalIsWal(db_);
         ok = ok && ExecuteRetrying(db_, "PRAGMA synchronous = NORMAL") == SQLITE_OK;
+        // A change writes two pages (its value's and its keys' stamps): checkpointed after
+        // twice SQLite's usual count of pages, the journal is synchronised to disc as often per
+        // change as a store of one page per change is.
+        ok = ok && ExecuteRetrying(db_, "PRAGMA wal_autocheckpoint = 2000") == SQLITE_OK;
         ok = ok && ExecuteRetrying(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
         if (ok) {
             ok = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&

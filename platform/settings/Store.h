@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
 #include <vector>
@@ -95,7 +97,12 @@ private:
         sqlite3_stmt* stmt;
         bool inUse;
     };
-    std::unordered_map<std::string, Kept> statements_;
+    // Looked up by the text as given, without a copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> statements_;
     std::unordered_map<sqlite3_int64, std::vector<sqlite3_int64>> lines_;
     State state_ = State::Closed;
     pid_t pid_ = 0;
