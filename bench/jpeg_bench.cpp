@@ -196,11 +196,12 @@ constexpr const char* kKinds[3] = {"all", "baseline", "progressive"};
 // One way of decoding one file, timed in wall-clock and processor seconds by kind of file
 // (all, baseline, progressive) per round; and its peak memory.
 struct Side {
-    using Decode = std::function<bool(const JpegFile& file, ChildCost* children)>;
+    using Decode = std::function<bool(const JpegFile& file, ChildCost* children, double* ownTime)>;
     Side(const char* w, Decode d, bool t = false) : what(w), decode(std::move(d)), tool(t) {}
 
     const char* what;
-    // Decodes the file; adds the costs of child processes to *children.
+    // Decodes the file; adds the costs of child processes to *children. A side that times
+    // itself (tjbench) puts its time in *ownTime, which then stands for wall and processor time.
     Decode decode;
     bool tool = false; // whole processes: the peak is the child's own
     std::vector<double> wall[3];
@@ -234,9 +235,10 @@ void Measure(std::vector<Side>& sides, const std::vector<JpegFile>& files, int r
                 peak.Start();
                 const double cpuStart = ThreadSeconds();
                 const double start = Now();
-                side.ok = side.decode(file, &children) && side.ok;
-                const double w = Now() - start;
-                const double c = ThreadSeconds() - cpuStart + children.cpu;
+                double own = 0;
+                side.ok = side.decode(file, &children, &own) && side.ok;
+                const double w = own > 0 ? own : Now() - start;
+                const double c = own > 0 ? own : ThreadSeconds() - cpuStart + children.cpu;
                 const double peakMb = (side.tool ? double(children.peakKb) : double(peak.RiseKb())) / 1024;
                 for (int kk : {0, kind}) {
                     wall[kk][s] += w;
@@ -283,10 +285,11 @@ void Print(const std::vector<Side>& sides, const std::vector<std::pair<std::size
 
 // tjbench's decompression rate of the file to BGR in memory (Mpixels/s), into a buffer it
 // reuses: the library's own best, without making a picture; 0 when it could not run.
-double TjbenchRate(const std::string& tjbench, const std::string& path)
+double TjbenchRate(const std::string& tjbench, const std::string& path, ChildCost* cost)
 {
     std::string output;
-    if (!RunReading({tjbench, path, "-benchtime", "0.5", "-warmup", "0.2", "-quiet", "-nowrite"}, &output))
+    if (!RunReading({tjbench, path, "-benchtime", "0.5", "-warmup", "0.2", "-quiet", "-nowrite"}, &output, false,
+                    cost))
         return 0;
     // The last figure of the last line of the table.
     std::size_t end = output.find_last_not_of(" \n");
@@ -392,21 +395,28 @@ int main(int argc, char** argv)
     const auto fullWidth = [](const JpegFile& f, int32_t w) { return w == f.width || w == f.height; };
     const auto ours = [](std::function<bool(const JpegFile&, int32_t*)> decode,
                          std::function<bool(const JpegFile&, int32_t)> check) {
-        return [decode, check](const JpegFile& f, ChildCost*) {
+        return [decode, check](const JpegFile& f, ChildCost*, double*) {
             int32_t width = 0;
             return decode(f, &width) && check(f, width);
         };
     };
     const auto tool = [](std::vector<std::string> arguments) {
-        return [arguments](const JpegFile& f, ChildCost* cost) {
+        return [arguments](const JpegFile& f, ChildCost* cost, double*) {
             std::vector<std::string> withFile = arguments;
             withFile.push_back(f.path);
             return Run(withFile, cost);
         };
     };
 
+    // tjbench measures its rate itself; its time per file is the picture's pixels at that rate.
+    const auto tj = [&](const JpegFile& f, ChildCost* cost, double* own) {
+        const double rate = TjbenchRate(tjbench, f.path, cost);
+        *own = rate > 0 ? f.Megapixels() / rate : 0;
+        return rate > 0;
+    };
     std::vector<Side> full = {
         {"djpeg (one process per file)", tool({djpeg, "-outfile", "/dev/null"}), true},
+        {"tjbench (its own rate: BGR into a reused buffer)", tj, true},
         {"plug-in PageDecode (whole page, packed DIB)",
          ours([&](const JpegFile& f, int32_t* w) { return PlugInDecode(*decoder, f.path, false, 0, 0, w); }, fullWidth)},
         {"plug-in PageDecodeStart/Step/Stop (band by band)",
@@ -418,35 +428,9 @@ int main(int argc, char** argv)
     };
     std::printf("full size\n");
     Measure(full, files, options.rounds);
-    Print(full, {{0, "djpeg"}, {1, "PageDecode"}}, megapixels);
-
-    // tjbench measures its rate itself; its time per file is the picture's pixels at that rate.
-    std::vector<double> tjRounds[3];
-    for (int round = 0; round < options.rounds; ++round) {
-        double sum[3] = {};
-        int count[3] = {};
-        for (const JpegFile& f : files) {
-            const double rate = TjbenchRate(tjbench, f.path);
-            const double seconds = rate > 0 ? f.Megapixels() / rate : 0;
-            for (int k : {0, f.progressive ? 2 : 1}) {
-                sum[k] += seconds;
-                ++count[k];
-            }
-        }
-        for (int k = 0; k < 3; ++k)
-            if (count[k] > 0)
-                tjRounds[k].push_back(sum[k] / count[k]);
-    }
-    std::printf("  tjbench (decompression to BGR into a reused buffer, its own rate), median ms per file and ratios\n");
-    for (int kind = 0; kind < 3; ++kind) {
-        if (tjRounds[kind].empty())
-            continue;
-        const double tj = Median(tjRounds[kind]);
-        std::printf("    %-12s tjbench %7.1f ms   PageDecode %5.2f x   Image::Decode %5.2f x   band road %5.2f x"
-                    "   (goal for the band road: at most 1.11 x, i.e. at least 0.9 x tjbench's speed)\n",
-                    kKinds[kind], 1000 * tj, Median(full[1].wall[kind]) / tj, Median(full[3].wall[kind]) / tj,
-                    Median(full[4].wall[kind]) / tj);
-    }
+    Print(full, {{0, "djpeg"}, {1, "tjbench"}, {2, "PageDecode"}}, megapixels);
+    std::printf("  goals: Image::Decode within 1.2 x PageDecode's time, its peak within 1.2 x the bitmap (baseline);"
+                " the viewer's road within 1.11 x tjbench's time (at least 0.9 x its speed)\n");
 
     const auto thumbnail = [](const JpegFile&, int32_t w) { return w > 0 && w <= kThumbBox; };
     const auto scaled = [](const JpegFile& f, int32_t w) { return w == (f.width + 7) / 8 || w == (f.height + 7) / 8; };
