@@ -46,23 +46,30 @@ struct PrivatePlugInFolder {
         if (!root.empty())
             std::filesystem::remove_all(root);
     }
+
+    // Starts the manager over the plug-in folder and scans the families of the mask; the
+    // number of plug-ins found, or -1 when the manager did not start.
+    int StartManager(PlugInManager& manager, int mask) const
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
+        key.WriteString("PIFolderV2", (root / "plugins").c_str());
+        manager.SetJournalFolder((root / "journal").string());
+        PlugInHostRecord host;
+        host.companyName = "Qor Systems";
+        host.productName = "Lumvex";
+        if (!manager.Init(host))
+            return -1;
+        manager.BeginUnattended();
+        return manager.ScanFolders(mask);
+    }
 };
 
 // The standard plug-in's decoder, scanned by the manager from the private folder; null when
 // it did not load.
 inline ID_PlugIn* LoadDecoder(PlugInManager& manager, const PrivatePlugInFolder& folder)
 {
-    RegKey key;
-    key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-    key.WriteString("PIFolderV2", (folder.root / "plugins").c_str());
-    manager.SetJournalFolder((folder.root / "journal").string());
-    PlugInHostRecord host;
-    host.companyName = "Qor Systems";
-    host.productName = "Lumvex";
-    if (!manager.Init(host))
-        return nullptr;
-    manager.BeginUnattended();
-    if (manager.ScanFolders(LVX_FAMILY_DECODER) != 1)
+    if (folder.StartManager(manager, LVX_FAMILY_DECODER) != 1)
         return nullptr;
     Table<ID_PlugIn> decoders;
     manager.GetDecoders(decoders);

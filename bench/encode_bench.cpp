@@ -24,7 +24,7 @@
 #include "writing/PictureFiles.h"
 
 #include "BenchTools.h"
-#include "PlugInSetup.h"
+#include "PlugInBench.h"
 #include "plugins/host/PlugInManager.h"
 #include "writing/ImageWriter.h"
 
@@ -43,6 +43,15 @@
 namespace {
 
 using benchtools::Run;
+
+// Runs a tool as a whole process; its processor time goes to *cpu.
+bool RunTimed(const std::vector<std::string>& arguments, double* cpu)
+{
+    benchtools::ChildCost cost;
+    const bool ok = Run(arguments, &cost);
+    *cpu = cost.cpu;
+    return ok;
+}
 using benchtools::Tool;
 namespace fs = std::filesystem;
 
@@ -168,9 +177,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the pictures could not be made in %s\n", folder.c_str());
         return 1;
     }
-    benchtools::PrivatePlugInSetup setup;
+    benchtools::PrivatePlugInFolder setup;
     PlugInManager manager;
-    if (!setup.Make("encode_bench", LUMVEX_QORSTD_MODULE) ||
+    if (!setup.Make(LUMVEX_QORSTD_MODULE) ||
         setup.StartManager(manager, PlugInManager::kAllFamilies) != 2) {
         std::fprintf(stderr, "the standard picture plug-in could not be loaded\n");
         return 1;
@@ -191,13 +200,13 @@ int main(int argc, char** argv)
         oursTurn.Measure([&](double*) { return RotatePictureFile(manager, turned, request) == 1; }, &ok);
         toolTurn.Measure(
             [&](double* cpu) {
-                return Run({jpegtran, "-rotate", "90", "-perfect", "-copy", "all", "-outfile", turnedByTool, jpeg},
-                           cpu);
+                return RunTimed({jpegtran, "-rotate", "90", "-perfect", "-copy", "all", "-outfile", turnedByTool, jpeg},
+                                cpu);
             },
             &ok);
         fs::copy_file(tiff, rewritten, fs::copy_options::overwrite_existing);
         oursRewrite.Measure([&](double*) { return RewritePage(manager, rewritten, *page); }, &ok);
-        toolRewrite.Measure([&](double* cpu) { return Run({tiffcp, tiff, copied}, cpu); }, &ok);
+        toolRewrite.Measure([&](double* cpu) { return RunTimed({tiffcp, tiff, copied}, cpu); }, &ok);
         fs::remove(copied);
     }
     if (!ok) {
