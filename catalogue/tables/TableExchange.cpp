@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -21,15 +22,13 @@ constexpr const char* kIdLiveTag = "ID_ND_TAG";
 // Stored characters of a column of another type that go into the dump.
 constexpr unsigned kOtherColumnLimit = 256;
 
+// A value with the given decimals ("%.*f"); decimals beyond what a column can hold add nothing.
 std::string Printf(const char* format, int precision, double value)
 {
-    int n = std::snprintf(nullptr, 0, format, precision, value);
-    if (n < 0)
-        return {};
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format, precision, value);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
+    // 309 integer digits of the largest double, a sign, a point and 64 decimals fit.
+    char text[400];
+    const int n = std::snprintf(text, sizeof text, format, std::clamp(precision, 0, 64), value);
+    return n < 0 ? std::string() : std::string(text, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1));
 }
 
 // A floating value rounded to its column's decimals: without integer digits below 1 in size
