@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace xbase {
 
@@ -565,7 +566,8 @@ int CdxTree::load(std::uint32_t page, Node& n)
     n.right = GetLE32(p + 8);
     n.entries.clear();
     n.children.clear();
-    if (n.attr > 3 || !SiblingOk(n.left, file_->size()) || !SiblingOk(n.right, file_->size()))
+    if (n.attr > 3 || !SiblingOk(n.left, file_->size()) || !SiblingOk(n.right, file_->size()) || n.left == page ||
+        n.right == page)
         return e4index;
     if (n.leaf())
         return DecodeLeaf(p, keyLength_, pad_, n);
@@ -992,6 +994,8 @@ int CdxTree::build(const std::vector<KeyEntry>& sorted)
 
 int CdxTree::loadLeaf(std::uint32_t page, Cursor& c)
 {
+    if (++c.hops > file_->size() / kPageSize)
+        return e4index; // round a loop of sibling links
     Node n;
     int rc = load(page, n);
     if (rc != r4success)
@@ -1007,6 +1011,7 @@ int CdxTree::loadLeaf(std::uint32_t page, Cursor& c)
 
 int CdxTree::seek(const std::string& key, std::uint32_t rec, Cursor& c)
 {
+    c.hops = 0;
     std::uint32_t page = 0;
     int rc = root(page);
     if (rc != r4success)
@@ -1043,6 +1048,7 @@ int CdxTree::seek(const std::string& key, std::uint32_t rec, Cursor& c)
 
 int CdxTree::edge(bool atEnd, Cursor& c)
 {
+    c.hops = 0;
     std::uint32_t page = 0;
     int rc = root(page);
     if (rc != r4success)
@@ -1077,18 +1083,25 @@ int CdxTree::last(Cursor& c)
     return edge(true, c);
 }
 
+// Moving to a sibling leaf: its keys must lie beyond those left behind, or the sibling links go
+// round in a loop (or are otherwise damaged), which no number of moves would leave.
 int CdxTree::next(Cursor& c)
 {
     ++c.index;
+    std::optional<KeyEntry> behind;
     for (int hops = 0; c.index >= static_cast<int>(c.entries.size()); ++hops) {
         if (c.right == kNoPage || hops > kMaxDepth) {
             c.entries.clear();
             c.index = -1;
             return hops > kMaxDepth ? e4index : r4success;
         }
+        if (!c.entries.empty())
+            behind = c.entries.back();
         int rc = loadLeaf(c.right, c);
         if (rc != r4success)
             return rc;
+        if (behind && !c.entries.empty() && CompareEntry(c.entries.front(), behind->key, behind->rec) <= 0)
+            return e4index;
         c.index = 0;
     }
     return r4success;
@@ -1097,15 +1110,20 @@ int CdxTree::next(Cursor& c)
 int CdxTree::prev(Cursor& c)
 {
     --c.index;
+    std::optional<KeyEntry> behind;
     for (int hops = 0; c.index < 0; ++hops) {
         if (c.left == kNoPage || hops > kMaxDepth) {
             c.entries.clear();
             c.index = -1;
             return hops > kMaxDepth ? e4index : r4success;
         }
+        if (!c.entries.empty())
+            behind = c.entries.front();
         int rc = loadLeaf(c.left, c);
         if (rc != r4success)
             return rc;
+        if (behind && !c.entries.empty() && CompareEntry(c.entries.back(), behind->key, behind->rec) >= 0)
+            return e4index;
         c.index = static_cast<int>(c.entries.size()) - 1;
     }
     return r4success;

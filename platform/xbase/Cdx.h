@@ -161,6 +161,9 @@ struct Cursor {
     std::uint32_t right = kNoPage;
     std::vector<KeyEntry> entries;
     int index = -1;
+    // Leaves stepped to since the cursor was placed: a walk that visits more leaves than the
+    // file has pages goes round a loop of sibling links.
+    std::uint64_t hops = 0;
     bool valid() const { return index >= 0 && index < static_cast<int>(entries.size()); }
     const KeyEntry& entry() const { return entries[static_cast<std::size_t>(index)]; }
 };

@@ -463,8 +463,17 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
     updateLocked_ = false; // the locks went with the old file
     if ((rc = file_.open(path_, true)) != r4success)
         return rc == e4open ? e4open : e4index;
-    for (auto& t : tags)
+    for (auto& t : tags) {
         t->tree_ = std::make_unique<CdxTree>(file_, t->tree_->headerOffset(), t->keyLength_, t->tree_->pad());
+        // A tag that was there before keeps its object: callers hold it across a rebuild.
+        for (auto& old : tags_) {
+            if (old && old->name() == t->name()) {
+                *old = std::move(*t);
+                t = std::move(old);
+                break;
+            }
+        }
+    }
     tags_ = std::move(tags);
     ++version_;
     return r4success;
@@ -630,7 +639,6 @@ int Index::afterRewrite(Data&)
             (s.filter.empty() || Expr::parse(s.filter, data_->layout(), probe) == r4success))
             kept.push_back(s);
     }
-    tags_.clear();
     file_.abandon(); // the rewrite replaced the records this file was made from (it is marked)
     return rebuild(kept);
 }

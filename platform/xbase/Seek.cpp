@@ -102,6 +102,7 @@ int Data::tagSkip(long n)
     } else if (position_.tag == &tag && position_.recNo == recNo_ && position_.version == index_->version() &&
                position_.cursor.valid()) {
         c = std::move(position_.cursor);
+        c.hops = 0; // the loop guard counts the leaves of this move
     } else {
         std::string key;
         tag.key(disk_.data(), key);

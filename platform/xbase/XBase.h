@@ -312,8 +312,9 @@ int d4seekNextDouble(DATA4* d4, double key);
 
 // Tags of the production index (the ".cdx" file of the table's name, opened with the table when
 // the instance's autoOpen is set). d4tagNext(d4, null) gives the first tag; tags come in the order
-// declared. A tag object lives until its index is closed, replaced or rebuilt after a change of
-// columns.
+// declared. A tag object lives until its index is closed or replaced (by i4create), or until a
+// change of columns removes a column that it reads; d4reindex, d4pack and the other rewrites keep
+// it.
 TAG4* d4tag(DATA4* d4, const char* name); // null (and e4tagName) when there is no such tag
 TAG4* d4tagNext(DATA4* d4, TAG4* tag);
 TAG4* d4tagSelected(DATA4* d4);

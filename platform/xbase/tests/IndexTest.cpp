@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 namespace {
@@ -410,6 +411,73 @@ TEST_F(Index, AChangeThatFailsHalfWayWritesNothing)
     EXPECT_EQ(ReadFile(Path("t.cdx")), index);
     EXPECT_EQ(ReadFile(Path("t.dbf")), data);
     error4set(&cb, 0);
+}
+
+TEST_F(Index, TagObjectsStayValidAcrossRebuilds)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_EQ(Add(d, ("n" + std::to_string(i)).c_str(), i), r4success);
+    TAG4* byName = d4tag(d, "NAME_TAG");
+    TAG4* byId = d4tag(d, "ID_TAG");
+    ASSERT_EQ(d4tagSelect(d, byName), r4success);
+    ASSERT_EQ(d4go(d, 4), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    FIELD4INFO added[] = {{"MORE", r4int, 4, 0, 0}};
+    struct Step {
+        const char* what;
+        std::function<int()> run;
+    } steps[] = {{"reindex", [&] { return d4reindex(d); }},
+                 {"pack", [&] { return d4pack(d); }},
+                 {"column added", [&] { return d4fieldsAdd(d, 1, added); }},
+                 {"zap", [&] { return d4zap(d, 15, 20); }}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(step.run(), r4success);
+        EXPECT_STREQ(t4alias(byName), "NAME_TAG");
+        EXPECT_EQ(d4tagSelected(d), byName);
+        EXPECT_EQ(d4tag(d, "ID_TAG"), byId);
+        ASSERT_EQ(d4tagSelect(d, byId), r4success);
+        EXPECT_EQ(t4seekDouble(byId, 3), r4success);
+        EXPECT_EQ(t4seek(byName, "N12"), r4success);
+        ASSERT_EQ(d4tagSelect(d, byName), r4success);
+    }
+    EXPECT_EQ(Order(d, "ID_TAG").size(), 14u);
+}
+
+// A leaf whose sibling link leads back (to itself, or to one before it) is damage that a walk
+// meets within a bounded number of steps.
+TEST_F(Index, LoopsOfLeavesAreIndexErrors)
+{
+    TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = Make(tags);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(Add(d, ("name " + std::to_string(1000 + i)).c_str(), i), r4success);
+    const std::uint32_t header = d4tag(d, "NAME_TAG")->tree().headerOffset();
+    ASSERT_EQ(d4close(d), r4success);
+    const std::string good = ReadFile(Path("t.cdx"));
+    const std::uint32_t root = xbase::GetLE32(&good[header]);
+    ASSERT_EQ(xbase::GetLE16(&good[root]) & 2, 0) << "the root has leaves below it";
+    const unsigned entry = 20 + 8; // key length, record number, child
+    const std::uint32_t first = xbase::GetBE32(&good[root + 12 + 24]);
+    const std::uint32_t second = xbase::GetBE32(&good[root + 12 + entry + 24]);
+    for (std::uint32_t back : {second, first}) {
+        SCOPED_TRACE(back == second ? "to itself" : "to the leaf before");
+        std::string bad = good;
+        xbase::PutLE32(&bad[second + 8], back);
+        WriteFile(Path("t.cdx"), bad);
+        d = Open("t");
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        int rc = d4top(d);
+        long steps = 0;
+        for (; rc == r4success && steps < 100000; ++steps)
+            rc = d4skip(d, 1);
+        EXPECT_EQ(rc, e4index);
+        EXPECT_LE(steps, 200) << "no record twice";
+        error4set(&cb, 0);
+        ASSERT_EQ(d4close(d), r4success);
+    }
 }
 
 // Bytes of a damaged index page: every read is checked, so a damaged page gives an error code
