@@ -180,6 +180,19 @@ int CdxFile::writeMark(bool on)
     return r4success;
 }
 
+int CdxFile::markFile(const std::string& path)
+{
+    CdxFile f;
+    if (!FileExists(path) || !f.file_.open(path, true))
+        return r4success;
+    std::uint64_t size = 0;
+    if (!f.file_.size(size) || size < 3 * kPageSize)
+        return r4success; // not an index that anyone could use as it is
+    int rc = f.writeMark(true);
+    f.abandon();
+    return rc;
+}
+
 int CdxFile::setMark()
 {
     return marked_ ? r4success : writeMark(true);
@@ -396,14 +409,32 @@ int CdxFile::readHeader(std::uint32_t offset, TagHeader& out)
     out.options = static_cast<std::uint8_t>(a[14]);
     out.descending = GetLE16(a + 502) != 0;
     out.complete = a[16] == 'C';
-    unsigned keyLen = GetLE16(a + 510);
-    unsigned forLen = GetLE16(a + 506);
+    // The expressions' places and lengths in the pool (the second page), each length with its
+    // terminator. Headers this engine wrote before it kept the family's layout have the sum of the
+    // two lengths where the filter's place belongs, and the filter right after the key.
+    unsigned forPos = GetLE16(a + 504), forLen = GetLE16(a + 506);
+    unsigned keyPos = GetLE16(a + 508), keyLen = GetLE16(a + 510);
+    out.olderLayout = forLen > 0 && keyPos == 0 && forPos == keyLen + forLen;
+    if (out.olderLayout)
+        forPos = keyLen;
     if (out.keyLength < 1 || out.keyLength > kMaxKeyLength || out.root % kPageSize != 0 || out.root == 0 ||
-        std::uint64_t(out.root) + kPageSize > size_ || keyLen > kPageSize || forLen > kPageSize - keyLen)
+        std::uint64_t(out.root) + kPageSize > size_ || keyPos + keyLen > kPageSize ||
+        (forLen > 0 && forPos + forLen > kPageSize))
         return e4index;
-    out.expression.assign(b, ::strnlen(b, keyLen));
-    out.filter.assign(b + keyLen, ::strnlen(b + keyLen, forLen));
+    out.expression.assign(b + keyPos, ::strnlen(b + keyPos, keyLen));
+    out.filter = forLen > 0 ? std::string(b + forPos, ::strnlen(b + forPos, forLen)) : std::string();
     return r4success;
+}
+
+int CdxFile::fixLayout(std::uint32_t headerOffset)
+{
+    char a[kPageSize];
+    int rc = readPage(headerOffset, a);
+    if (rc != r4success)
+        return rc;
+    PutLE16(a + 504, GetLE16(a + 510)); // the filter follows the key
+    PutLE16(a + 508, 0);
+    return writePage(headerOffset, a);
 }
 
 int CdxFile::writeHeader(std::uint32_t offset, const TagHeader& h)
@@ -420,8 +451,9 @@ int CdxFile::writeHeader(std::uint32_t offset, const TagHeader& h)
     a[15] = 1;
     a[16] = h.complete ? 'C' : 0;
     PutLE16(a + 502, h.descending ? 1 : 0);
-    PutLE16(a + 504, static_cast<std::uint16_t>(keyLen + forLen));
+    PutLE16(a + 504, static_cast<std::uint16_t>(keyLen)); // the filter's place: after the key
     PutLE16(a + 506, static_cast<std::uint16_t>(forLen));
+    PutLE16(a + 508, 0); // the key's place
     PutLE16(a + 510, static_cast<std::uint16_t>(keyLen));
     std::memcpy(b, h.expression.c_str(), keyLen);
     if (forLen)

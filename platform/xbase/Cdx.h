@@ -4,8 +4,9 @@
 //
 // A tag header is two pages: the root page (0, little-endian), the free-page list (4), a change
 // counter (8), the key length (12), options (14: 1 unique, 8 filtered, 32 compact, 64 compound),
-// the signature (15), the order (502: 1 descending), the expression lengths (504 both, 506 the
-// filter's, 510 the key's, each with its terminator) and at 512 the key expression and the filter
+// the signature (15), the order (502: 1 descending), the filter expression's place and length (504,
+// 506) and the key expression's (508, 510), each length with its terminator, places counted from
+// the expression pool at 512, where this engine writes the key expression and then the filter
 // expression, each ending in a zero byte. The file starts with the header of the tag directory,
 // a tree of the same kind whose keys are the tag names (10 bytes) and whose record numbers are
 // the offsets of the tags' headers. Only the directory's free-page list is used; free pages are
@@ -64,6 +65,9 @@ struct TagHeader {
     // Kept by this engine in byte 16 ('C'): a unique tag that has never left a record's key out,
     // so that it holds every record its filter takes and can answer queries.
     bool complete = false;
+    // Read from a header that this engine wrote before it kept the family's layout of the
+    // expression places (fixLayout puts it right).
+    bool olderLayout = false;
 };
 
 class CdxFile {
@@ -90,6 +94,9 @@ public:
     int refresh(bool& changed);
     int countChange();
     bool holding() const { return !dirty_.empty(); }
+    // Marks the index file at path as not matching its table (a table written without it);
+    // nothing when there is no such file.
+    static int markFile(const std::string& path);
     // The mark of an index that may not match its table (see above): set on the file before
     // the first held page of a batch is written; markedAtOpen tells whether the file had it
     // when opened. keepMarked marks the file for good (its table is about to change without it).
@@ -122,6 +129,7 @@ public:
     int writeHeader(std::uint32_t offset, const TagHeader& header);
     int setRoot(std::uint32_t headerOffset, std::uint32_t root);
     int setComplete(std::uint32_t headerOffset, bool complete);
+    int fixLayout(std::uint32_t headerOffset);
 
 private:
     struct Saved {

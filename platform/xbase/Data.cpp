@@ -466,6 +466,8 @@ int Data::writeLocked(long recNo, bool isNew)
         if (int rc = index_->keepMarked(); rc != r4success)
             return rc;
     }
+    if (int rc = markUnkeptIndex(); rc != r4success)
+        return rc;
     for (auto* hook : hooks_) {
         if (skipIndex_ && hook == index_.get())
             continue;
@@ -536,6 +538,17 @@ int Data::writeHeader()
         return e4write;
     headerDirty_ = false;
     return r4success;
+}
+
+// A table written while its production index is not open (automatic opening off): the index file
+// is marked as not matching the table, so that it is made anew before anyone uses it again.
+int Data::markUnkeptIndex()
+{
+    if (index_ || unkeptMarked_ || !(layout_.tableFlags & kTableHasIndex))
+        return r4success;
+    int rc = CdxFile::markFile(indexPath());
+    unkeptMarked_ = rc == r4success;
+    return rc;
 }
 
 // ---- moving
@@ -898,11 +911,9 @@ int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const
     if (!out.share(true, denyRead_, denyWrite_) || !out.holdAlone())
         return fail(e4open);
     // From here the index no longer matches the files until it is made anew: a kill in between
-    // leaves it marked.
-    if (index_) {
-        if (int rc = index_->keepMarked(); rc != r4success)
-            return fail(rc);
-    }
+    // leaves it marked (and one that is not open stays marked).
+    if (int rc = index_ ? index_->keepMarked() : markUnkeptIndex(); rc != r4success)
+        return fail(rc);
     // A new memo file goes in first, with the old one kept under a second name until the data
     // file that points into the new one is in place; a failure in between puts the old one back,
     // and so does the next exclusive open after a kill in between (the data file's temporary

@@ -269,6 +269,7 @@ private:
     int writeRecord(long recNo, bool isNew);
     int writeLocked(long recNo, bool isNew);
     int writeNew(long recNo);
+    int markUnkeptIndex();
     int writeOver(long recNo);
     int appendLocked();
     int writeHeader();
@@ -331,6 +332,7 @@ private:
     std::unique_ptr<Index> index_;
     Tag* selected_ = nullptr;
     bool skipIndex_ = false;
+    bool unkeptMarked_ = false; // the production index, not open, was marked
     // Where the last move through a tag left off, while no tag has changed since: the next skip
     // goes on from here without a search.
     struct TagPosition {

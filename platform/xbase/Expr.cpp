@@ -34,6 +34,9 @@ enum class Op {
     Str,
     DateTime,
     Deleted,
+    Dtos,
+    Substr,
+    Iif,
     Calc
 };
 
@@ -338,6 +341,9 @@ private:
                 if (a->type != ValueType::Number)
                     return fail(e4typeSub, "DATETIME takes seven numbers");
             n = MakeNode(Op::DateTime, ValueType::DateTime);
+        } else if (Is(name, "DTOS") || Is(name, "SUBSTR") || Is(name, "IIF")) {
+            if (!(n = keyFunction(name, args)))
+                return nullptr;
         } else if (auto calc = calculation(name)) {
             if (!args.empty())
                 return fail(e4argCount, "a calculation takes no arguments");
@@ -350,6 +356,37 @@ private:
         }
         n->args = std::move(args);
         return n;
+    }
+
+    // DTOS(date): "YYYYMMDD" (blanks for an empty date). SUBSTR(text, start[, count]): start and
+    // count written out, so that the width is known. IIF(condition, a, b) of two values of one
+    // type (of the wider width).
+    NodePtr keyFunction(const std::string& name, const std::vector<NodePtr>& args)
+    {
+        auto dated = [](ValueType t) { return t == ValueType::Date || t == ValueType::DateTime; };
+        if (Is(name, "DTOS")) {
+            if (args.size() != 1 || !dated(args[0]->type))
+                return fail(e4argCount, "DTOS takes a date");
+            return MakeNode(Op::Dtos, ValueType::Char, 8);
+        }
+        if (Is(name, "SUBSTR")) {
+            if (args.size() < 2 || args.size() > 3 || args[0]->type != ValueType::Char)
+                return fail(e4argCount, "SUBSTR takes a text, a start and a length");
+            unsigned start = 0, count = 65535;
+            if (!literalCount(args[1], 65535, start) || (args.size() == 3 && !literalCount(args[2], 65535, count)))
+                return nullptr;
+            if (start < 1)
+                return fail(e4argCount, "SUBSTR starts at 1");
+            unsigned rest = args[0]->width >= start ? args[0]->width - start + 1 : 0;
+            NodePtr n = MakeNode(Op::Substr, ValueType::Char, std::min(count, rest));
+            n->constant.number = start;
+            return n;
+        }
+        if (args.size() != 3 || args[0]->type != ValueType::Logical)
+            return fail(e4argCount, "IIF takes a condition and two values");
+        if (args[1]->type != args[2]->type)
+            return fail(e4typeSub, "the two values of IIF differ in type");
+        return MakeNode(Op::Iif, args[1]->type, std::max(args[1]->width, args[2]->width));
     }
 
     std::shared_ptr<Calculation> calculation(const std::string& name) const
@@ -660,6 +697,32 @@ void EvalFunction(const Expr::Node& n, const char* record, Value& out)
         out.text = NumberText(v.number, n.width, static_cast<unsigned>(n.constant.number), n.op == Op::StrZero);
         break;
     }
+    case Op::Dtos: {
+        Value v;
+        Eval(*n.args[0], record, v);
+        int y = 0, m = 0, d = 0;
+        if (v.number >= 1) {
+            FromJulianDay(static_cast<std::int64_t>(v.number), y, m, d);
+            char text[32];
+            std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+            out.text.assign(text, 8);
+        } else {
+            out.text.assign(8, ' ');
+        }
+        break;
+    }
+    case Op::Substr: {
+        Eval(*n.args[0], record, out);
+        auto from = static_cast<std::size_t>(n.constant.number) - 1;
+        out.text = from < out.text.size() ? out.text.substr(from, n.width) : std::string();
+        break;
+    }
+    case Op::Iif: {
+        Value condition;
+        Eval(*n.args[0], record, condition);
+        Eval(*n.args[condition.logical ? 1 : 2], record, out);
+        break;
+    }
     case Op::DateTime: {
         double f[7];
         Value v;
@@ -766,7 +829,7 @@ int Expr::parse(const std::string& source, const TableLayout& layout, std::uniqu
     Parser parser(source, layout, nullptr);
     NodePtr root = parser.parseAll();
     if (!root)
-        return e4expr;
+        return parser.error.code == e4unrecFunction ? e4unrecFunction : e4expr;
     std::unique_ptr<Expr> e(new Expr());
     e->source_ = source;
     e->root_ = std::move(root);

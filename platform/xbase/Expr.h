@@ -5,9 +5,9 @@
 //
 // Known: column names, and ALIAS->COLUMN of another table open on the same engine instance; text
 // literals in double or single quotes; numbers; + on texts (joining) and on numbers; the
-// comparisons = <> # < <= > >= and $ (contained in); .NOT., .AND., .OR. and parentheses; the
-// functions DELETED, UPPER, TRIM, LEFT, PADR, STR, STRZERO and DATETIME (seven numbers); and the
-// calculations registered on the engine instance, called as NAME().
+// comparisons = <> # < <= > >= and $ (contained in); .NOT. (or !), .AND., .OR. and parentheses;
+// the functions DELETED, UPPER, TRIM, LEFT, PADR, STR, STRZERO, DATETIME (seven numbers), DTOS,
+// SUBSTR and IIF; and the calculations registered on the engine instance, called as NAME().
 //
 // Character comparisons run over the right operand's length, as xBase's do when exact comparison
 // is off: "ABCD" = "AB" holds, and a right operand longer than the left is compared with the left
@@ -55,7 +55,8 @@ public:
     Expr(const Expr&) = delete;
     Expr& operator=(const Expr&) = delete;
 
-    // Index keys and filters: columns of the layout only. e4expr for any text that is refused.
+    // Index keys and filters: columns of the layout only. e4unrecFunction for a function that is
+    // not built in, e4expr for any other text that is refused.
     static int parse(const std::string& source, const TableLayout& layout, std::unique_ptr<Expr>& out);
     // Queries, sort orders and calculations on an open table: other tables by alias, memo
     // columns and the instance's calculations too. The specific e4... code, and its text in error.

@@ -520,10 +520,13 @@ int Index::load(const std::string& path)
         s.descending = h.descending;
         specs.push_back(s);
         headers.push_back(h);
+        if (h.olderLayout)
+            olderLayouts_.push_back(e.rec);
     }
     std::vector<std::unique_ptr<Tag>> tags;
-    if (compile(specs, tags) != r4success)
-        return e4index;
+    // A key or filter that names a function this engine does not know is told apart from damage.
+    if (int crc = compile(specs, tags); crc != r4success)
+        return crc == e4unrecFunction ? e4unrecFunction : e4index;
     for (std::size_t i = 0; i < tags.size(); ++i) {
         Tag& t = *tags[i];
         if (headers[i].keyLength != t.keyLength_)
@@ -591,6 +594,10 @@ int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newR
     }
     if (changes.empty())
         return r4success;
+    // Headers of the older layout get the family's with the first change.
+    for (std::uint32_t header : olderLayouts_)
+        if (int rc = file_.fixLayout(header); rc != r4success)
+            return rc;
     ++version_;
     for (auto& c : changes) {
         // A key that is missing was kept out by a unique tag that continues.
@@ -612,6 +619,8 @@ int Index::afterWrite(Data&, bool written)
         releaseHold();
         return r4success;
     }
+    if (file_.holding())
+        olderLayouts_.clear();
     file_.commit();
     // Pages stay in memory between writes only while write buffering is on, which it is only
     // while no one else can open the file: another opener would change or read the trees under

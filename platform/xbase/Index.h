@@ -142,6 +142,7 @@ private:
     std::uint64_t version_ = 0;
     bool updateLocked_ = false;
     int readers_ = 0;
+    std::vector<std::uint32_t> olderLayouts_; // tag headers to put in the family's layout
 };
 
 // Eight bytes whose byte order is the numeric order of doubles.

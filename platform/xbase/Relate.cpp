@@ -675,7 +675,8 @@ int expr4calcCreate(CODE4* c4, EXPR4* expr, const char* name)
     for (const char* p = name; *p; ++p)
         if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_')
             return c4->errorCode = e4parm;
-    static const char* const kBuiltIn[] = {"DELETED", "UPPER", "TRIM", "LEFT", "PADR", "STR", "STRZERO", "DATETIME"};
+    static const char* const kBuiltIn[] = {"DELETED", "UPPER",    "TRIM", "LEFT",   "PADR", "STR",
+                                           "STRZERO", "DATETIME", "DTOS", "SUBSTR", "IIF"};
     for (const char* b : kBuiltIn)
         if (strcasecmp(b, name) == 0)
             return c4->errorCode = e4parm;

@@ -8,6 +8,7 @@
 #include "platform/xbase/Index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -478,6 +479,123 @@ TEST_F(Index, LoopsOfLeavesAreIndexErrors)
         error4set(&cb, 0);
         ASSERT_EQ(d4close(d), r4success);
     }
+}
+
+// The tag header as the family lays it out: the key expression's length (with its terminator) at
+// 510 and its place in the expression pool at 508, the filter's length at 506 and its place at
+// 504, the pool from byte 512 of the header; option 8 for a filter, 1 for unique.
+TEST_F(Index, FilteredTagHeadersKeepTheFamilysLayout)
+{
+    TAG4INFO tags[] = {{"BIG", "ID", "ID > 500", 0, 0},
+                       {"LIVE", "UPPER(NAME)", ".NOT. DELETED()", r4unique, 0},
+                       {"ALL_IDS", "ID", nullptr, 0, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = Make(tags);
+    ASSERT_NE(d, nullptr);
+    std::vector<std::uint32_t> headers;
+    for (const char* name : {"BIG", "LIVE", "ALL_IDS"})
+        headers.push_back(d4tag(d, name)->tree().headerOffset());
+    ASSERT_EQ(d4close(d), r4success);
+    const std::string index = ReadFile(Path("t.cdx"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(tags[i].name);
+        const char* h = index.data() + headers[i];
+        std::string key = tags[i].expression, filter = tags[i].filter ? tags[i].filter : "";
+        EXPECT_EQ(xbase::GetLE16(h + 510), key.size() + 1);
+        EXPECT_EQ(std::string(h + 512 + xbase::GetLE16(h + 508)), key);
+        EXPECT_EQ(xbase::GetLE16(h + 506), filter.empty() ? 0 : filter.size() + 1);
+        if (!filter.empty()) {
+            EXPECT_EQ(std::string(h + 512 + xbase::GetLE16(h + 504)), filter);
+            EXPECT_NE(h[14] & 8, 0);
+        }
+        EXPECT_EQ((h[14] & 1) != 0, tags[i].unique != 0);
+        EXPECT_EQ(h[15], 1) << "the signature";
+    }
+
+    // A header as this engine wrote it before (the sum of the two lengths where the filter's
+    // place belongs) reads the same, and takes the family's layout with the next change.
+    std::string older = index;
+    char* h = older.data() + headers[0];
+    xbase::PutLE16(h + 504, static_cast<std::uint16_t>(xbase::GetLE16(h + 510) + xbase::GetLE16(h + 506)));
+    WriteFile(Path("t.cdx"), older);
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(t4filter(d4tag(d, "BIG")), "ID > 500");
+    ASSERT_EQ(Add(d, "x", 600), r4success);
+    ASSERT_EQ(Add(d, "y", 6), r4success);
+    ASSERT_EQ(d4close(d), r4success);
+    EXPECT_EQ(xbase::GetLE16(ReadFile(Path("t.cdx")).data() + headers[0] + 504), 3);
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Order(d, "BIG"), Ids({1}));
+}
+
+TEST_F(Index, TagsUseTheFamilysKeyFunctions)
+{
+    FIELD4INFO fields[] = {{"NAME", r4str, 20, 0, 0}, {"DAY", r4date, 8, 0, 0}, {"ID", r4double, 8, 0, 0},
+                           {nullptr, 0, 0, 0, 0}};
+    TAG4INFO tags[] = {{"BY_DAY", "DTOS(DAY) + SUBSTR(NAME, 2, 3)", nullptr, 0, 0},
+                       {"SIGNED", "IIF(ID < 0, 'N', 'P') + STR(ID, 6)", "!DELETED()", 0, 0},
+                       {nullptr, nullptr, nullptr, 0, 0}};
+    DATA4* d = d4create(&cb, Path("f").c_str(), fields, tags);
+    ASSERT_NE(d, nullptr) << cb.errorCode;
+    struct Row {
+        const char* name;
+        const char* day;
+        double id;
+    } rows[] = {{"abcd", "20240301", 5}, {"xbbz", "20240229", -7}, {"yaay", "20240301", 12}, {"zzzz", "", -1}};
+    for (const auto& r : rows) {
+        ASSERT_EQ(d4appendStart(d), r4success);
+        f4assign(d4field(d, "NAME"), r.name);
+        f4assign(d4field(d, "DAY"), r.day);
+        f4assignDouble(d4field(d, "ID"), r.id);
+        ASSERT_EQ(d4append(d), r4success);
+    }
+    ASSERT_EQ(d4go(d, 2), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4close(d), r4success);
+    d = Open("f");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Order(d, "BY_DAY"), Ids({4, 2, 3, 1}));
+    EXPECT_EQ(Order(d, "SIGNED"), Ids({4, 1, 3}));
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "BY_DAY")), r4success);
+    EXPECT_EQ(d4seek(d, "20240301aa"), r4success);
+    EXPECT_EQ(d4recNo(d), 3);
+}
+
+// An index that names a function this engine does not know answers its own code, and a table
+// written without its production index (automatic opening off) leaves the index marked, so that
+// it is made anew before it is used again.
+TEST_F(Index, IndexesThatCannotBeKeptAreNeverUsedStale)
+{
+    DATA4* d = Make(kIdTags);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(Add(d, ("n" + std::to_string(i)).c_str(), i), r4success);
+    const std::uint32_t header = d4tag(d, "NAME_TAG")->tree().headerOffset();
+    ASSERT_EQ(d4close(d), r4success);
+    const std::string good = ReadFile(Path("t.cdx"));
+
+    std::string unknown = good;
+    const char expression[] = "SOUNDEX(NAME)";
+    std::memcpy(&unknown[header + 512], expression, sizeof expression);
+    xbase::PutLE16(&unknown[header + 510], sizeof expression);
+    xbase::PutLE16(&unknown[header + 504], sizeof expression);
+    WriteFile(Path("t.cdx"), unknown);
+    error4set(&cb, 0);
+    EXPECT_EQ(d4open(&cb, Path("t").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), e4unrecFunction);
+
+    WriteFile(Path("t.cdx"), good);
+    cb.autoOpen = 0;
+    d = Open("t");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(Add(d, "n4", 4), r4success);
+    ASSERT_EQ(d4close(d), r4success);
+    cb.autoOpen = 1;
+    EXPECT_NE(xbase::GetLE32(ReadFile(Path("t.cdx")).data() + 24), 0u) << "marked";
+    d = Open("t"); // alone: the index is made anew
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Order(d, "ID_TAG"), Ids({1, 2, 3, 4}));
 }
 
 // Bytes of a damaged index page: every read is checked, so a damaged page gives an error code

@@ -289,7 +289,7 @@ TEST_F(QueryExprTest, RefusedTextsGiveACodeAndAText)
         {"DATETIME()", e4argCount},
         {"DATETIME(2004, 3, 1, 0, 0, 0, '0')", e4typeSub},
         {"NOSUCH()", e4unrecFunction},
-        {"SUBSTR(NAME, 1, 2)", e4unrecFunction},
+        {"SOUNDEX(NAME)", e4unrecFunction},
         {"(NAME", e4rightMissing},
         {"UPPER(NAME", e4rightMissing},
         {"((I = 1)", e4rightMissing},
