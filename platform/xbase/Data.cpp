@@ -302,7 +302,16 @@ int Data::whole(const std::function<int()>& change)
         return e4readOnly;
     if (!file_.holdAlone())
         return r4locked;
-    int rc = flushCurrent(true);
+    // Other programs of the family: one that has the table open keeps the rewrite out; those that
+    // come to it while it runs find it locked as a whole, and wait or fail.
+    const bool wasLocked = fileLocked_;
+    int rc = file_.lockOpeners() ? lockFile() : r4locked;
+    if (rc != r4success) {
+        file_.unlockOpeners();
+        file_.releaseAlone();
+        return rc;
+    }
+    rc = flushCurrent(true);
     if (rc == e4index) {
         // The index that refused the pending record is about to be made anew from the records:
         // the record goes to the data file without it.
@@ -314,6 +323,9 @@ int Data::whole(const std::function<int()>& change)
         rc = loadHeaderValues();
     if (rc == r4success)
         rc = change();
+    if (!wasLocked)
+        unlockFile();
+    file_.unlockOpeners();
     file_.releaseAlone();
     return rc;
 }
@@ -908,7 +920,7 @@ int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const
     if (rc != r4success)
         return fail(rc);
     // The new file keeps everyone out from the moment it has the table's name.
-    if (!out.share(true, denyRead_, denyWrite_) || !out.holdAlone())
+    if (!out.share(true, denyRead_, denyWrite_) || !out.holdAlone() || !out.lockOpeners())
         return fail(e4open);
     // From here the index no longer matches the files until it is made anew: a kill in between
     // leaves it marked (and one that is not open stays marked).
@@ -939,17 +951,15 @@ int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const
     if (newMemo)
         RemoveFile(memoBackup);
     // The new file is this table's from now on; the old one goes, and its locks with it.
-    bool wasLocked = fileLocked_;
     file_ = std::move(out);
-    fileLocked_ = false;
     lockedRecords_.clear();
     dropReadCache();
     std::uint64_t device = 0, inode = 0;
     if (file_.identity(device, inode))
         shared_ = AttachSharedFile(device, inode);
     countChange();
-    if (wasLocked && !exclusive())
-        fileLocked_ = file_.lock(kLockBase - (kFileLockLength - 1), kFileLockLength, true, false);
+    // Within whole(), which holds the file lock: it goes on on the new file.
+    fileLocked_ = !exclusive() && file_.lock(kLockBase - (kFileLockLength - 1), kFileLockLength, true, false);
     layout_ = std::move(layout);
     headerDirty_ = false;
     if (layout_.hasMemo() && (newMemo || !memo_.isOpen())) {

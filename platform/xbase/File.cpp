@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,22 @@ void File::unmark(int mark)
     fl.l_start = kShareBase + mark;
     fl.l_len = 1;
     fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+bool File::lockOpeners()
+{
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void File::unlockOpeners()
+{
+    if (fd_ >= 0)
+        ::flock(fd_, LOCK_UN);
 }
 
 bool File::holdAlone()

@@ -40,6 +40,11 @@ public:
     // race, at least one fails.
     bool holdAlone();
     void releaseAlone();
+    // The lock of the whole file that other programs of the family hold while they have it open
+    // (shared for shared use): taken exclusively, false at once while another program has the
+    // file open.
+    bool lockOpeners();
+    void unlockOpeners();
 
     // Byte-range locks of this open file description: they keep engine instances apart whether
     // they live in one process or several, and end when the file is closed. wait: block until

@@ -57,7 +57,8 @@ public:
     const std::string& path() const { return file_.path(); }
 
 private:
-    static constexpr std::uint64_t kMemoLockByte = 0x7FFFFFFE;
+    // The byte the family's writers lock while they take blocks from the end of the file.
+    static constexpr std::uint64_t kMemoLockByte = 0;
     int writeHeader();
     int append(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <functional>
 #include <poll.h>
 #include <cstring>
@@ -503,6 +505,99 @@ TEST_F(Sharing, LocksAndAppendsReachAnotherProcess)
     EXPECT_EQ(ExitCode(child), 0);
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
         close(fd);
+}
+
+// ---- other programs of the family
+
+// Takes a POSIX lock as the family's programs do (false when another holds it).
+bool FamilyLock(int fd, off_t start, off_t length)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+// Another program takes a memo block the family's way (under the lock of the memo file's first
+// byte: next free block, entry, next free block) while the engine writes a memo of its own: the
+// two never take the same blocks.
+TEST_F(Sharing, MemoBlocksAreTakenUnderTheFamilysMemoLock)
+{
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const std::string memo = Path("t.fpt");
+    pid_t child = Spawn([&] {
+        int fd = ::open(memo.c_str(), O_RDWR);
+        unsigned char head[8];
+        if (fd < 0 || !FamilyLock(fd, 0, 1) || pread(fd, head, 8, 0) != 8)
+            return 1;
+        std::uint32_t next = xbase::GetBE32(reinterpret_cast<char*>(head));
+        unsigned blockSize = head[6] << 8 | head[7];
+        if (write(go[1], "g", 1) != 1)
+            return 2;
+        usleep(300000); // the engine tries to write meanwhile
+        std::string entry(blockSize, '\0');
+        xbase::PutBE32(&entry[0], 1);
+        xbase::PutBE32(&entry[4], 11);
+        std::memcpy(&entry[8], "other's own", 11);
+        char nextBytes[4];
+        xbase::PutBE32(nextBytes, next + 1);
+        if (pwrite(fd, entry.data(), entry.size(), off_t(next) * blockSize) != off_t(entry.size()) ||
+            pwrite(fd, nextBytes, 4, 0) != 4)
+            return 3;
+        return 0; // the lock goes with the process
+    });
+    ASSERT_GT(child, 0);
+    char step = 0;
+    ASSERT_TRUE(ReadAll(go[0], &step, 1));
+    DATA4* d = OpenWith(cb);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    ASSERT_EQ(d4lock(d, 1), r4success);
+    ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), "the engine's note"), r4success);
+    ASSERT_EQ(d4unlock(d), r4success); // waits for the other program's memo lock
+    EXPECT_EQ(ExitCode(child), 0);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "the engine's note");
+    const std::string bytes = ReadFile(memo);
+    EXPECT_NE(bytes.find("other's own"), std::string::npos) << "the other program's entry stays";
+    close(go[0]);
+    close(go[1]);
+}
+
+// A rewrite while another program of the family has the table open (holding the shared whole-file
+// lock such programs take when they open a file), or holds its header lock, is refused: the
+// other program's later writes would go to the file that the rewrite replaces.
+TEST_F(Sharing, RewritesWaitForOtherProgramsOfTheFamily)
+{
+    const std::string path = Path("t.dbf");
+    for (bool header : {false, true}) {
+        SCOPED_TRACE(header ? "header lock" : "open");
+        int go[2], stop[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(stop), 0);
+        pid_t child = Spawn([&] {
+            int fd = ::open(path.c_str(), O_RDWR);
+            bool held = fd >= 0 && (header ? FamilyLock(fd, 0x7FFFFFFE, 1) : ::flock(fd, LOCK_SH | LOCK_NB) == 0);
+            char step = 0;
+            return held && write(go[1], "g", 1) == 1 && ReadAll(stop[0], &step, 1) ? 0 : 1;
+        });
+        ASSERT_GT(child, 0);
+        char step = 0;
+        ASSERT_TRUE(ReadAll(go[0], &step, 1));
+        cb.lockAttempts = 1;
+        DATA4* d = d4open(&cb, Path("t").c_str());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d4pack(d), r4locked);
+        ASSERT_EQ(write(stop[1], "s", 1), 1);
+        EXPECT_EQ(ExitCode(child), 0);
+        EXPECT_EQ(d4pack(d), r4success);
+        ASSERT_EQ(d4close(d), r4success);
+        for (int fd : {go[0], go[1], stop[0], stop[1]})
+            close(fd);
+    }
 }
 
 // ---- many instances at once
