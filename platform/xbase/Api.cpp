@@ -725,6 +725,11 @@ const char* f4str(FIELD4* f)
     return s ? s : "";
 }
 
+int f4null(FIELD4* f)
+{
+    return f && f->isNull() ? 1 : 0;
+}
+
 const char* f4ptr(FIELD4* f)
 {
     return f ? f->bytes() : "";

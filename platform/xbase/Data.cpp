@@ -64,6 +64,13 @@ int Data::load(const std::string& path, bool writable)
     unsigned headerLength = 0;
     std::vector<char> header;
     bool read = file_.read(0, prefix, kHeaderPrefix);
+    if (read && IsDbaseMemoTable(static_cast<std::uint8_t>(prefix[0]))) {
+        // A dBase table whose memos are in a ".dbt" file: memo columns of a kind the engine does
+        // not keep (rather than "not a data file", which asks for a repair of the header).
+        if (!exclusive() && settled)
+            file_.unlock(kLockBase, 1);
+        return e4fieldType;
+    }
     if (read) {
         header.resize(std::max<unsigned>(GetLE16(prefix + 8), kHeaderPrefix));
         read = file_.read(0, header.data(), header.size()) && file_.size(size) &&
@@ -300,6 +307,8 @@ int Data::whole(const std::function<int()>& change)
 {
     if (readOnly_)
         return e4readOnly;
+    if (!layout_.writable())
+        return e4fieldType;
     if (!file_.holdAlone())
         return r4locked;
     // Other programs of the family: one that has the table open keeps the rewrite out; those that
@@ -389,6 +398,9 @@ void Data::blankBuffer()
     record_[0] = ' ';
     for (const auto& c : layout_.columns)
         BlankColumn(record_.data() + c.offset, c);
+    // As the family blanks a record: every column that may be null is.
+    for (const auto& c : layout_.columns)
+        layout_.setNull(record_.data(), c, true);
     resetMemos();
 }
 
@@ -447,6 +459,8 @@ int Data::writeRecord(long recNo, bool isNew)
 {
     if (readOnly_)
         return e4readOnly;
+    if (!layout_.writable())
+        return e4fieldType; // a column of a kind that the engine cannot write as others read it
     // Where the instance asks for it, a record is changed only under its lock (a new record is
     // under the header lock of its append).
     if (!isNew && c4_->lockEnforce && othersMayWrite() && !recordLocked(recNo))
@@ -710,7 +724,11 @@ int Data::appendLocked()
         return rc;
     std::vector<std::int64_t> savedNext;
     for (auto& c : layout_.columns) {
-        savedNext.push_back(c.autoNext);
+        savedNext.push_back(c.familyNumbered ? c.familyNext : c.autoNext);
+        if (c.familyNumbered) {
+            numberAsFamily(c);
+            continue;
+        }
         if (c.attribute != r4autoIncrement)
             continue;
         char* p = record_.data() + c.offset;
@@ -729,8 +747,13 @@ int Data::appendLocked()
     }
     rc = writeRecord(recNo, true);
     if (rc != r4success) {
-        for (std::size_t i = 0; i < layout_.columns.size(); ++i)
-            layout_.columns[i].autoNext = savedNext[i];
+        for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
+            auto& c = layout_.columns[i];
+            if (c.familyNumbered)
+                c.familyNext = static_cast<std::int32_t>(savedNext[i]);
+            else
+                c.autoNext = savedNext[i];
+        }
         if (!lockedBefore)
             unlockRecord(recNo);
         return rc;
@@ -739,6 +762,26 @@ int Data::appendLocked()
     recNo_ = recNo;
     eof_ = bof_ = false;
     return r4success;
+}
+
+// The family's numbering of an integer column: the next value, then the counter moves on by the
+// step; a number the caller wrote (with numbering off) moves the counter past it.
+void Data::numberAsFamily(ColumnLayout& c)
+{
+    char* p = record_.data() + c.offset;
+    const std::int64_t step = c.familyStep ? c.familyStep : 1;
+    std::int64_t next = c.familyNext;
+    if (autoIncrement_) {
+        PutLE32(p, static_cast<std::uint32_t>(c.familyNext));
+        layout_.setNull(record_.data(), c, false);
+    } else {
+        auto written = static_cast<std::int32_t>(GetLE32(p));
+        if (written < next)
+            return;
+        next = written;
+    }
+    next += step;
+    c.familyNext = static_cast<std::int32_t>(std::clamp<std::int64_t>(next, INT32_MIN, INT32_MAX));
 }
 
 int Data::write(long recNo)
@@ -1085,6 +1128,10 @@ int Data::fieldsRemove(const std::vector<std::string>& names)
 
 int Data::fieldsChange(const std::vector<ColumnSpec>& specs, const std::vector<std::size_t>& from)
 {
+    // Columns that d4create could not make again (null flags, the family's numbering, currency)
+    // would come out of the change as other columns.
+    if (!layout_.describable())
+        return e4fieldType;
     return whole([&] { return changeColumns(specs, from); });
 }
 

@@ -115,9 +115,13 @@ public:
     std::string& text() { return text_; }
     // The column's bytes in the record buffer, as the file stores them.
     char* bytes();
+    // Whether the column of the current record is null (a table of another program whose column
+    // may be null); its values then read blank. Any value given to it clears that.
+    bool isNull() const;
 
 private:
     friend class Data;
+    void touched();
     std::string dateTimeText();
     int assignDateTime(const char* text, std::size_t size);
     std::uint32_t memoBlock();
@@ -270,6 +274,7 @@ private:
     int writeLocked(long recNo, bool isNew);
     int writeNew(long recNo);
     int markUnkeptIndex();
+    void numberAsFamily(ColumnLayout& c);
     int writeOver(long recNo);
     int appendLocked();
     int writeHeader();

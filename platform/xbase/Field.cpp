@@ -1,6 +1,7 @@
 #include "platform/xbase/Data.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,65 @@ int Digits(std::string_view v, std::size_t at, std::size_t count, int& out)
     return r4success;
 }
 
+constexpr std::int64_t kCurrencyScale = 10000;
+
+std::int64_t GetLE64(const char* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return static_cast<std::int64_t>(v);
+}
+
+void PutLE64(char* p, std::int64_t value)
+{
+    auto v = static_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A decimal text as ten-thousandths, exactly (a fifth decimal rounds half away from zero).
+bool ParseCurrency(std::string_view v, std::int64_t& out)
+{
+    out = 0;
+    bool negative = !v.empty() && v.front() == '-';
+    if (!v.empty() && (v.front() == '-' || v.front() == '+'))
+        v.remove_prefix(1);
+    std::size_t dot = v.find('.');
+    std::string_view whole = v.substr(0, dot), part = dot == std::string_view::npos ? "" : v.substr(dot + 1);
+    if ((whole.empty() && part.empty() && dot != std::string_view::npos) ||
+        whole.find_first_not_of("0123456789") != std::string_view::npos ||
+        part.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    std::uint64_t units = 0;
+    for (char ch : whole) {
+        if (units > (UINT64_MAX - 9) / 10)
+            return false;
+        units = units * 10 + static_cast<unsigned>(ch - '0');
+    }
+    std::uint64_t fraction = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        fraction = fraction * 10 + (i < part.size() ? static_cast<unsigned>(part[i] - '0') : 0);
+    if (part.size() > 4 && part[4] >= '5')
+        ++fraction;
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
+    if (units > (limit - fraction) / kCurrencyScale)
+        return false;
+    auto scaled = static_cast<std::int64_t>(units * kCurrencyScale + fraction);
+    out = negative ? -scaled : scaled;
+    return true;
+}
+
+std::string CurrencyText(std::int64_t v)
+{
+    std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%llu.%04llu", v < 0 ? "-" : "",
+                  static_cast<unsigned long long>(magnitude / kCurrencyScale),
+                  static_cast<unsigned long long>(magnitude % kCurrencyScale));
+    return text;
+}
+
 int DaysInMonth(int year, int month)
 {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -89,6 +149,17 @@ char* Field::bytes()
     return data_->record() + layout().offset;
 }
 
+void Field::touched()
+{
+    data_->layout().setNull(data_->record(), layout(), false);
+    data_->markChanged();
+}
+
+bool Field::isNull() const
+{
+    return data_->layout().isNull(data_->record(), layout());
+}
+
 void Field::blank()
 {
     BlankColumn(bytes(), layout());
@@ -96,16 +167,25 @@ void Field::blank()
         memo_.clear();
         memoLoaded_ = memoChanged_ = true;
     }
-    data_->markChanged();
+    touched();
 }
 
 int Field::assign(const char* text, std::size_t size)
 {
     const ColumnLayout& c = layout();
     char* p = bytes();
+    if (!c.writable())
+        return e4fieldType;
     switch (c.diskType) {
     case 'M':
         return memoAssign(text, size);
+    case 'Y': {
+        std::int64_t v = 0;
+        if (!ParseCurrency(Trim(text, size), v))
+            return e4parm;
+        PutLE64(p, v);
+        break;
+    }
     case 'T':
         return assignDateTime(text, size);
     case 'I': {
@@ -140,7 +220,7 @@ int Field::assign(const char* text, std::size_t size)
         std::memset(p + n, ' ', c.width - n);
     }
     }
-    data_->markChanged();
+    touched();
     return r4success;
 }
 
@@ -150,6 +230,11 @@ int Field::assignLong(std::int64_t value)
     char* p = bytes();
     char text[64];
     switch (c.diskType) {
+    case 'Y':
+        if (value > INT64_MAX / kCurrencyScale || value < INT64_MIN / kCurrencyScale)
+            return e4parm;
+        PutLE64(p, value * kCurrencyScale);
+        break;
     case 'I':
         if (value < INT32_MIN || value > INT32_MAX)
             return e4parm;
@@ -173,7 +258,7 @@ int Field::assignLong(std::int64_t value)
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
         return assign(text, std::strlen(text));
     }
-    data_->markChanged();
+    touched();
     return r4success;
 }
 
@@ -186,6 +271,13 @@ int Field::assignDouble(double value)
     case 'B':
         std::memcpy(p, &value, 8);
         break;
+    case 'Y': {
+        double scaled = value * kCurrencyScale;
+        if (!std::isfinite(scaled) || scaled >= 9.2233720368547758e18 || scaled <= -9.2233720368547758e18)
+            return e4parm;
+        PutLE64(p, std::llround(scaled));
+        break;
+    }
     case 'I':
         if (!std::isfinite(value) || value < -2147483648.5 || value >= 2147483647.5)
             return e4parm;
@@ -203,7 +295,7 @@ int Field::assignDouble(double value)
     default:
         return e4fieldType;
     }
-    data_->markChanged();
+    touched();
     return r4success;
 }
 
@@ -226,7 +318,7 @@ int Field::assignField(Field& from)
     }
     if (to.diskType == src.diskType && to.width == src.width && to.decimals == src.decimals) {
         std::memcpy(bytes(), from.bytes(), to.width);
-        data_->markChanged();
+        touched();
         return r4success;
     }
     switch (to.diskType) {
@@ -234,6 +326,7 @@ int Field::assignField(Field& from)
     case 'B':
     case 'N':
     case 'F':
+    case 'Y':
         if (src.diskType == 'I')
             return assignLong(from.asLong());
         return assignDouble(from.asDouble());
@@ -291,7 +384,7 @@ int Field::assignDateTime(const char* text, std::size_t size)
     char* p = bytes();
     PutLE32(p, static_cast<std::uint32_t>(JulianDay(year, month, day)));
     PutLE32(p + 4, static_cast<std::uint32_t>(((hour * 60 + minute) * 60 + second) * 1000 + milli));
-    data_->markChanged();
+    touched();
     return r4success;
 }
 
@@ -300,7 +393,15 @@ const char* Field::str()
     const ColumnLayout& c = layout();
     const char* p = bytes();
     char text[400];
+    if (isNull()) {
+        // What the column holds as blank: text columns their blanks, the others nothing.
+        text_.assign(std::strchr("CNFDL", c.diskType) ? c.width : 0, ' ');
+        return text_.c_str();
+    }
     switch (c.diskType) {
+    case 'Y':
+        text_ = CurrencyText(GetLE64(p));
+        break;
     case 'I':
         text_ = std::to_string(static_cast<std::int32_t>(GetLE32(p)));
         break;
@@ -338,7 +439,11 @@ std::int64_t Field::asLong()
 {
     const ColumnLayout& c = layout();
     const char* p = bytes();
+    if (isNull())
+        return 0;
     switch (c.diskType) {
+    case 'Y':
+        return GetLE64(p) / kCurrencyScale;
     case 'I':
         return static_cast<std::int32_t>(GetLE32(p));
     case 'B':
@@ -357,7 +462,11 @@ double Field::asDouble()
 {
     const ColumnLayout& c = layout();
     const char* p = bytes();
+    if (isNull())
+        return 0;
     switch (c.diskType) {
+    case 'Y':
+        return static_cast<double>(GetLE64(p)) / kCurrencyScale;
     case 'I':
         return static_cast<std::int32_t>(GetLE32(p));
     case 'B': {
@@ -389,7 +498,7 @@ int Field::memoValue(const std::string*& out)
     out = &memo_;
     if (memoLoaded_)
         return r4success;
-    std::uint32_t block = memoBlock();
+    std::uint32_t block = isNull() ? 0 : memoBlock();
     MemoFile* file = data_->memoFile();
     int rc = block == 0 ? r4success : file ? file->read(block, memo_) : e4memo;
     if (rc != r4success) {
@@ -408,7 +517,7 @@ int Field::memoAssign(const char* data, std::size_t size)
         return e4memo;
     memo_.assign(data, size);
     memoLoaded_ = memoChanged_ = true;
-    data_->markChanged();
+    touched();
     return r4success;
 }
 

@@ -59,6 +59,8 @@ int CheckColumn(ColumnLayout& c, bool foxPro)
         if (c.flags & kFieldBinary)
             c.type = r4memoBin;
         return c.width == 4 || c.width == 10 ? r4success : e4data;
+    case 'Y':
+        return c.width == 8 ? r4success : e4data;
     default:
         // Columns of other kinds (and FoxPro's null flags, type '0') are kept as raw bytes.
         return ((c.diskType >= 'A' && c.diskType <= 'Z') || c.diskType == '0') && c.width >= 1 ? r4success : e4data;
@@ -66,6 +68,64 @@ int CheckColumn(ColumnLayout& c, bool foxPro)
 }
 
 } // namespace
+
+bool ColumnLayout::writable() const
+{
+    return (flags & kFieldSystem) || std::strchr("CNFDLIBTMY", diskType) != nullptr;
+}
+
+bool TableLayout::writable() const
+{
+    for (const auto& c : columns)
+        if (!c.writable())
+            return false;
+    return true;
+}
+
+bool TableLayout::describable() const
+{
+    for (const auto& c : columns)
+        if ((c.flags & (kFieldSystem | kFieldNullable)) || c.familyNumbered || c.diskType == 'Y' || !c.writable())
+            return false;
+    return true;
+}
+
+bool TableLayout::isNull(const char* record, const ColumnLayout& c) const
+{
+    if (c.nullBit < 0 || nullFlags < 0)
+        return false;
+    const char* flags = record + columns[static_cast<std::size_t>(nullFlags)].offset;
+    return (static_cast<unsigned char>(flags[c.nullBit / 8]) >> (c.nullBit % 8)) & 1;
+}
+
+void TableLayout::setNull(char* record, const ColumnLayout& c, bool on) const
+{
+    if (c.nullBit < 0 || nullFlags < 0)
+        return;
+    char& flags = record[columns[static_cast<std::size_t>(nullFlags)].offset + static_cast<unsigned>(c.nullBit / 8)];
+    const auto bit = static_cast<unsigned char>(1u << (c.nullBit % 8));
+    flags = static_cast<char>(on ? static_cast<unsigned char>(flags) | bit : static_cast<unsigned char>(flags) & ~bit);
+}
+
+// The null flags' column and each column's bit in it.
+int AssignNullBits(TableLayout& t)
+{
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+        if (t.columns[i].diskType == '0' && (t.columns[i].flags & kFieldSystem))
+            t.nullFlags = static_cast<int>(i);
+    int bit = 0;
+    for (auto& c : t.columns) {
+        if (c.flags & kFieldSystem)
+            continue;
+        if (c.diskType == 'V' || c.diskType == 'Q')
+            ++bit; // whether the value fills the column
+        if (c.flags & kFieldNullable)
+            c.nullBit = bit++;
+    }
+    if (bit > 0 && (t.nullFlags < 0 || static_cast<unsigned>(bit) > t.columns[t.nullFlags].width * 8))
+        return e4data;
+    return r4success;
+}
 
 bool TableLayout::hasMemo() const
 {
@@ -130,6 +190,11 @@ int ParseHeader(const std::vector<char>& header, std::uint64_t fileSize, TableLa
         for (int i = 7; i >= 0; --i)
             next = (next << 8) | static_cast<unsigned char>(d[24 + i]);
         c.autoNext = static_cast<std::int64_t>(next);
+        c.familyNumbered = c.diskType == 'I' && (c.flags & kFieldAutoIncrement) == kFieldAutoIncrement;
+        if (c.familyNumbered) {
+            c.familyNext = static_cast<std::int32_t>(GetLE32(d + 19));
+            c.familyStep = static_cast<std::uint8_t>(d[23]);
+        }
         if (!ValidName(c.name) || !names.insert(UpperAscii(c.name)).second)
             return e4data;
         if (CheckColumn(c, t.foxPro()) != r4success)
@@ -147,7 +212,7 @@ int ParseHeader(const std::vector<char>& header, std::uint64_t fileSize, TableLa
         t.columns.push_back(std::move(c));
         pos += kDescriptorSize;
     }
-    if (offset != t.recordLength || t.columns.empty())
+    if (offset != t.recordLength || t.columns.empty() || AssignNullBits(t) != r4success)
         return e4data;
     std::uint64_t expected = std::uint64_t{t.headerLength} + std::uint64_t{t.recordCount} * t.recordLength;
     if (fileSize != expected && fileSize != expected + 1)
@@ -272,9 +337,11 @@ void StoreHeaderValues(TableLayout& t)
     PutLE32(h + 4, t.recordCount);
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         const auto& c = t.columns[i];
+        char* d = h + kHeaderPrefix + kDescriptorSize * i;
+        if (c.familyNumbered)
+            PutLE32(d + 19, static_cast<std::uint32_t>(c.familyNext));
         if (c.attribute != r4autoIncrement)
             continue;
-        char* d = h + kHeaderPrefix + kDescriptorSize * i;
         auto v = static_cast<std::uint64_t>(c.autoNext);
         for (int b = 0; b < 8; ++b)
             d[24 + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
@@ -341,7 +408,8 @@ void BlankColumn(char* p, const ColumnLayout& c)
     case 'I':
     case 'B':
     case 'T':
-    case '0': // no column is null
+    case 'Y':
+    case '0':
         std::memset(p, 0, c.width);
         break;
     case 'M':

@@ -7,7 +7,11 @@
 //
 // Descriptor bytes this engine uses beyond FoxPro's: byte 23 holds the column attribute
 // (r4autoIncrement or r4autoTimestamp) and bytes 24-31 the next automatic number (signed 64-bit,
-// little-endian). FoxPro's own automatic numbering (flag 0x0C, bytes 19-23) is not used.
+// little-endian). Tables that other programs of the family made may carry the family's own: an
+// integer column with flags 0x0C is numbered from its next value (bytes 19-22) by its step (byte
+// 23); a column with flag 0x02 may be null, its null bit kept in the hidden system column
+// "_NullFlags" (bits taken in column order: one by each variable-length column, then one by each
+// column that may be null); currency 'Y' is a signed 64-bit count of ten-thousandths.
 // Character columns wider than 255 keep the high byte of the width in the decimals byte.
 // Plain functions and values: usable from any thread.
 
@@ -24,7 +28,9 @@ constexpr unsigned kBacklinkSize = 263;
 constexpr std::uint8_t kTableHasIndex = 0x01; // a production compound index beside the table
 constexpr std::uint8_t kTableHasMemo = 0x02;
 constexpr std::uint8_t kFieldSystem = 0x01;
+constexpr std::uint8_t kFieldNullable = 0x02;
 constexpr std::uint8_t kFieldBinary = 0x04;
+constexpr std::uint8_t kFieldAutoIncrement = 0x0C; // with an integer column
 constexpr unsigned kMaxRecordLength = 65500;
 
 struct ColumnLayout {
@@ -37,7 +43,13 @@ struct ColumnLayout {
     std::uint8_t flags = 0;
     unsigned attribute = 0;
     std::int64_t autoNext = 0;
+    int nullBit = -1;            // the column's bit in the null flags (-1: never null)
+    bool familyNumbered = false; // numbered by the family's counter
+    std::int32_t familyNext = 0;
+    std::uint8_t familyStep = 0;
     bool memo() const { return diskType == 'M'; }
+    // Whether the engine writes the column's values as other readers decode them.
+    bool writable() const;
 };
 
 struct TableLayout {
@@ -49,11 +61,25 @@ struct TableLayout {
     std::uint8_t codePage = 0;
     std::vector<ColumnLayout> columns; // in record order, system columns included
     std::vector<char> header;          // the whole header as read or built
+    int nullFlags = -1;                // the column of the null flags, if any
 
     bool foxPro() const { return version == 0x30 || version == 0x31 || version == 0x32; }
     bool hasMemo() const;
+    // Whether every column can be written (e4fieldType otherwise), and whether the columns can be
+    // described again as d4create takes them (a change of columns needs that).
+    bool writable() const;
+    bool describable() const;
+    // Null flags of the record's bytes.
+    bool isNull(const char* record, const ColumnLayout& c) const;
+    void setNull(char* record, const ColumnLayout& c, bool on) const;
 };
 
+// dBase III and IV tables with memos (version bytes 0x83 and 0x8B), whose ".dbt" memo files the
+// engine does not keep.
+inline bool IsDbaseMemoTable(std::uint8_t version)
+{
+    return version == 0x83 || version == 0x8B;
+}
 // Checks the first 32 bytes: a known version byte and plausible lengths. r4success or e4data.
 int CheckPrefix(const char* prefix, std::uint64_t fileSize, unsigned& headerLength);
 // Parses a whole header (headerLength bytes) of a file of fileSize bytes; every length and offset

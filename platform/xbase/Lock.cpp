@@ -200,6 +200,8 @@ int Data::loadHeaderValues()
     layout_.recordCount = GetLE32(header.data() + 4);
     for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
         auto& c = layout_.columns[i];
+        if (c.familyNumbered)
+            c.familyNext = static_cast<std::int32_t>(GetLE32(header.data() + kHeaderPrefix + kDescriptorSize * i + 19));
         if (c.attribute != r4autoIncrement)
             continue;
         const char* d = header.data() + kHeaderPrefix + kDescriptorSize * i + 24;

@@ -92,7 +92,9 @@ constexpr int e4memory = -920;
 constexpr int e4parm = -930; // a missing or out-of-range argument
 
 // Column types as FIELD4INFO and f4type give them. On disk '7' is FoxPro's date-time 'T' and 'X'
-// is a memo ('M') with the binary flag.
+// is a memo ('M') with the binary flag. Tables of other programs may also hold currency ('Y', read
+// and written in ten-thousandths, text with four decimals); columns of other kinds are read as
+// their bytes, and a table that has one is not written (e4fieldType).
 constexpr int r4str = 'C';
 constexpr int r4num = 'N';
 constexpr int r4float = 'F';
@@ -383,6 +385,10 @@ int f4assignDouble(FIELD4* f, double value);
 int f4assignField(FIELD4* to, const FIELD4* from);
 int f4blank(FIELD4* f);
 const char* f4str(FIELD4* f);
+// 1 when the column of the current record is null (tables of other programs whose columns may be
+// null: the column then reads blank); any value assigned to it makes it not null. A blank record
+// (d4blank) has every such column null, as the family blanks records.
+int f4null(FIELD4* f);
 // The column's f4len bytes in the record buffer as the file stores them (a date-time's day number
 // and milliseconds, little-endian; a memo column's block number). Valid while the table is open
 // and its columns unchanged; writing through it does not mark the record changed.

@@ -204,4 +204,31 @@ TEST_F(Files, OlderLayoutsAreReadAndBroughtForward)
     EXPECT_EQ(f4long(d4field(d, "ID")), 2);
 }
 
+// Columns of kinds that the engine cannot write as other readers decode them (here a general
+// column, an object in the memo file) are read as their bytes, and the table is never written; a
+// dBase table whose memos are in a ".dbt" file is refused with the same code.
+TEST_F(Files, TablesWithColumnsTheEngineDoesNotWriteAreOnlyRead)
+{
+    WriteFile(Path("general.dbf"), OldDataFile(0x03, {{"NAME", {'C', 4}}, {"PIC", {'G', 10}}}, {" abcd         7"}));
+    DATA4* d = Open("general");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_STREQ(f4str(d4field(d, "PIC")), "         7");
+    EXPECT_EQ(f4assign(d4field(d, "PIC"), "8"), e4fieldType);
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), "efgh"), r4success);
+    EXPECT_EQ(d4flush(d), e4fieldType);
+    EXPECT_EQ(d4appendStart(d), e4fieldType) << "the refused change is still pending";
+    EXPECT_EQ(d4pack(d), e4fieldType);
+    error4set(&cb, 0);
+    ASSERT_EQ(d4close(d), e4fieldType);
+    EXPECT_EQ(ReadFile(Path("general.dbf")).find("efgh"), std::string::npos);
+
+    std::string dbase = OldDataFile(0x83, {{"NOTE", {'M', 10}}}, {"          "});
+    WriteFile(Path("dbase.dbf"), dbase);
+    error4set(&cb, 0);
+    EXPECT_EQ(d4open(&cb, Path("dbase").c_str()), nullptr);
+    EXPECT_EQ(error4code(&cb), e4fieldType);
+    error4set(&cb, 0);
+}
+
 }  // namespace

@@ -232,6 +232,95 @@ TEST_F(Readers, PythonDbfreadReadsWhatTheEngineWrote)
     }
 }
 
+// A table that python3-dbf makes with columns that may be null, currency and the family's
+// automatic numbering (which it reads but does not make: the test sets the column's flags and
+// counter), changed by the engine and read back by python3-dbf.
+const char* kPythonMake = R"(
+import sys, datetime, decimal, dbf
+t = dbf.Table(sys.argv[1], 'name C(10) null; amount Y null; cnt I null; day D null; note M null; id I; flag L',
+              dbf_type='vfp')
+t.open(dbf.READ_WRITE)
+t.append(('abc', decimal.Decimal('12.3456'), 5, datetime.date(2024, 2, 29), 'memo one', 1, True))
+t.append((dbf.Null, dbf.Null, dbf.Null, dbf.Null, dbf.Null, 2, False))
+t.close()
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = 32
+while data[at] != 0x0D:
+    if data[at:at + 3] == b'ID\0':
+        data[at + 18] = 0x0C
+        data[at + 19:at + 23] = (3).to_bytes(4, 'little')
+        data[at + 23] = 1
+    at += 32
+open(sys.argv[1], 'wb').write(data)
+)";
+
+const char* kPythonRead = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+for r in t:
+    out = []
+    for f in t.field_names:
+        v = r[f]
+        out.append('NULL' if v is dbf.Null else str(v).rstrip() if not isinstance(v, bool) else 'T' if v else 'F')
+    sys.stdout.write('\x1f'.join(out) + '\x1e')
+)";
+
+TEST_F(Readers, PythonDbfReadsWhatTheEngineChangedInItsTable)
+{
+    const std::string path = Path("family.dbf");
+    int status = 0;
+    RunChild({"/usr/bin/python3", "-c", kPythonMake, path}, status);
+    ASSERT_EQ(status, 0) << "python3-dbf must be installed (scripts/setup)";
+    DATA4* d = Open("family");
+    ASSERT_NE(d, nullptr) << cb.errorCode;
+    FIELD4* name = d4field(d, "NAME");
+    FIELD4* amount = d4field(d, "AMOUNT");
+    FIELD4* cnt = d4field(d, "CNT");
+    ASSERT_EQ(d4top(d), r4success);
+    EXPECT_STREQ(f4str(amount), "12.3456");
+    EXPECT_EQ(f4double(amount), 12.3456);
+    EXPECT_FALSE(f4null(name));
+    ASSERT_EQ(d4skip(d, 1), r4success);
+    for (const char* column : {"NAME", "AMOUNT", "CNT", "DAY", "NOTE"})
+        EXPECT_TRUE(f4null(d4field(d, column))) << column;
+    EXPECT_FALSE(f4null(d4field(d, "ID")));
+    EXPECT_STREQ(f4str(name), "          ") << "null reads blank";
+    ASSERT_EQ(f4assign(name, "filled"), r4success);
+    ASSERT_EQ(f4assign(amount, "-7.50005"), r4success);
+    ASSERT_EQ(f4assignLong(cnt, 9), r4success);
+    EXPECT_FALSE(f4null(cnt));
+    ASSERT_EQ(d4appendStart(d), r4success);
+    ASSERT_EQ(d4blank(d), r4success);
+    ASSERT_EQ(f4assign(name, "new"), r4success);
+    ASSERT_EQ(f4assignDouble(amount, 123456789.25), r4success);
+    ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), "n"), r4success);
+    ASSERT_EQ(f4assign(d4field(d, "FLAG"), "T"), r4success);
+    ASSERT_EQ(d4append(d), r4success);
+    EXPECT_EQ(f4long(d4field(d, "ID")), 3) << "numbered by the family's counter";
+    EXPECT_EQ(f4assignDouble(amount, 1e300), e4parm) << "never written as another value";
+    ASSERT_EQ(d4close(d), r4success);
+
+    std::string out = RunChild({"/usr/bin/python3", "-c", kPythonRead, path}, status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::vector<std::string>> expected = {
+        {"abc", "12.3456", "5", "2024-02-29", "memo one", "1", "T"},
+        {"filled", "-7.5001", "9", "NULL", "NULL", "2", "F"},
+        {"new", "123456789.2500", "NULL", "NULL", "n", "3", "T"},
+    };
+    EXPECT_EQ(Split(out), expected);
+    // The counter went on past the number taken.
+    d = Open("family");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4appendStart(d), r4success);
+    ASSERT_EQ(d4append(d), r4success);
+    EXPECT_EQ(f4long(d4field(d, "ID")), 4);
+    // Columns that d4create could not make again are not changed through d4fieldsAdd.
+    FIELD4INFO added[] = {{"MORE", r4int, 4, 0, 0}};
+    EXPECT_EQ(d4fieldsAdd(d, 1, added), e4fieldType);
+    error4set(&cb, 0);
+}
+
 TEST_F(Readers, PerlDbfDumpReadsWhatTheEngineWrote)
 {
     MakeTable();
