@@ -1,7 +1,8 @@
-// Appends rows of the Asset table's shape to an xBase table with the Asset table's tags and reads
-// them back, then seeks rows by name and by id, and runs the catalogue search's kinds of filter
-// expressions through relations, beside SQLite doing the same inside one transaction with indexes
-// on the same columns and running the equivalent SQL.
+// Appends rows of the Asset table's shape to an xBase table with the Asset table's tags, shared with
+// locks and exclusive with buffering, changes every other row, and reads them back, then seeks rows
+// by name and by id, and runs the catalogue search's kinds of filter expressions through
+// relations, beside SQLite doing the same inside one transaction with indexes on the same columns
+// and running the equivalent SQL.
 
 #include "platform/xbase/XBase.h"
 
@@ -63,6 +64,9 @@ struct FilterTime {
 
 struct Times {
     double write = 0;
+    double update = 0;
+    double sharedWrite = 0; // on a table that others may open, with locks as the catalogue takes them
+    double sharedUpdate = 0;
     double read = 0;
     double byName = 0; // seconds for the seeks by name
     double byId = 0;
@@ -90,57 +94,50 @@ long SoughtRow(long i, long rows)
            1;
 }
 
-Times RunXBase(const std::string& folder, long rows)
+const FIELD4INFO kFields[] = {{"NAME", r4str, 261, 0, 0},
+                              {"FOLDER_ID", r4double, 8, 0, 0},
+                              {"FILE_TP_ID", r4double, 8, 0, 0},
+                              {"SIZE", r4double, 8, 0, 0},
+                              {"WIDTH", r4int, 10, 0, 0},
+                              {"HEIGHT", r4int, 10, 0, 0},
+                              {"BPP", r4int, 10, 0, 0},
+                              {"IMAGE_TYPE", r4double, 8, 0, 0},
+                              {"NUM_PAGES", r4int, 10, 0, 0},
+                              {"ISREADONLY", r4int, 4, 0, 0},
+                              {"ISHIDDEN", r4int, 4, 0, 0},
+                              {"HASASAUDIO", r4int, 4, 0, 0},
+                              {"HASEMCPROF", r4int, 4, 0, 0},
+                              {"HASEXIFSCN", r4int, 4, 0, 0},
+                              {"SORT_ORDER", r4int, 10, 0, 0},
+                              {"CAPTION", r4memo, 0, 0, 0},
+                              {"RATING", r4int, 10, 0, 0},
+                              {"NOTES", r4memo, 0, 0, 0},
+                              {"AUTHOR", r4memo, 0, 0, 0},
+                              {"FTMODIFIED", r4dateTime, 8, 0, 0},
+                              {"FTCREATED", r4dateTime, 8, 0, 0},
+                              {"FTACCESSED", r4dateTime, 8, 0, 0},
+                              {"QORDATE", r4dateTime, 8, 0, 0},
+                              {"EXIFDATE", r4dateTime, 8, 0, 0},
+                              {"LMTSCNCMPL", r4dateTime, 8, 0, 0},
+                              {"RECCREDATE", r4dateTime, 8, 0, 0},
+                              {"CRC", r4int, 10, 0, 0},
+                              {"ATTRS", r4int, 10, 0, 0},
+                              {"ASSET_ID", r4double, 8, 0, r4autoIncrement},
+                              {"TS", r4dateTime, 8, 0, r4autoTimestamp},
+                              {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"NAME_TAG", "UPPER(LEFT(NAME, 240))", nullptr, 0, 0},
+                          {"F_ID_TAG", "FOLDER_ID", nullptr, 0, 0},
+                          {"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
+                          {"ID_ND_TAG", "ASSET_ID", ".NOT. DELETED()", r4unique, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+// Creates the table and appends the rows; false when the engine refused something.
+bool AppendRows(CODE4& cb, const std::string& path, long rows, bool shared)
 {
-    CODE4 cb;
-    code4init(&cb);
-    cb.safety = 0;
-    cb.memSizeMemo = 64;
-    cb.accessMode = OPEN4DENY_RW; // as the catalogue's exclusive connections open tables
-    code4optStart(&cb);           // as every connection but a bare upgrade one does
-    code4memoCompress(&cb, 1);
-    FIELD4INFO fields[] = {{"NAME", r4str, 261, 0, 0},
-                           {"FOLDER_ID", r4double, 8, 0, 0},
-                           {"FILE_TP_ID", r4double, 8, 0, 0},
-                           {"SIZE", r4double, 8, 0, 0},
-                           {"WIDTH", r4int, 10, 0, 0},
-                           {"HEIGHT", r4int, 10, 0, 0},
-                           {"BPP", r4int, 10, 0, 0},
-                           {"IMAGE_TYPE", r4double, 8, 0, 0},
-                           {"NUM_PAGES", r4int, 10, 0, 0},
-                           {"ISREADONLY", r4int, 4, 0, 0},
-                           {"ISHIDDEN", r4int, 4, 0, 0},
-                           {"HASASAUDIO", r4int, 4, 0, 0},
-                           {"HASEMCPROF", r4int, 4, 0, 0},
-                           {"HASEXIFSCN", r4int, 4, 0, 0},
-                           {"SORT_ORDER", r4int, 10, 0, 0},
-                           {"CAPTION", r4memo, 0, 0, 0},
-                           {"RATING", r4int, 10, 0, 0},
-                           {"NOTES", r4memo, 0, 0, 0},
-                           {"AUTHOR", r4memo, 0, 0, 0},
-                           {"FTMODIFIED", r4dateTime, 8, 0, 0},
-                           {"FTCREATED", r4dateTime, 8, 0, 0},
-                           {"FTACCESSED", r4dateTime, 8, 0, 0},
-                           {"QORDATE", r4dateTime, 8, 0, 0},
-                           {"EXIFDATE", r4dateTime, 8, 0, 0},
-                           {"LMTSCNCMPL", r4dateTime, 8, 0, 0},
-                           {"RECCREDATE", r4dateTime, 8, 0, 0},
-                           {"CRC", r4int, 10, 0, 0},
-                           {"ATTRS", r4int, 10, 0, 0},
-                           {"ASSET_ID", r4double, 8, 0, r4autoIncrement},
-                           {"TS", r4dateTime, 8, 0, r4autoTimestamp},
-                           {nullptr, 0, 0, 0, 0}};
-    TAG4INFO tags[] = {{"NAME_TAG", "UPPER(LEFT(NAME, 240))", nullptr, 0, 0},
-                       {"F_ID_TAG", "FOLDER_ID", nullptr, 0, 0},
-                       {"ID_TAG", "ASSET_ID", nullptr, r4unique, 0},
-                       {"ID_ND_TAG", "ASSET_ID", ".NOT. DELETED()", r4unique, 0},
-                       {nullptr, nullptr, nullptr, 0, 0}};
-    Times t;
-    auto start = Clock::now();
-    DATA4* d = d4create(&cb, (folder + "/Asset.dbf").c_str(), fields, tags);
+    DATA4* d = d4create(&cb, path.c_str(), kFields, kTags);
     if (!d) {
         std::fprintf(stderr, "xBase create failed: %d\n", cb.errorCode);
-        std::exit(1);
+        return false;
     }
     FIELD4* name = d4field(d, "NAME");
     FIELD4* folderId = d4field(d, "FOLDER_ID");
@@ -171,16 +168,77 @@ Times RunXBase(const std::string& folder, long rows)
             std::snprintf(text, sizeof text, "Caption of picture %ld, taken on a long walk by the sea", r);
             f4memoAssign(caption, text);
         }
-        d4append(d);
+        if (d4append(d) != r4success || (shared && d4unlock(d) != r4success)) {
+            std::fprintf(stderr, "xBase append failed: %d\n", cb.errorCode);
+            return false;
+        }
     }
-    d4close(d);
-    t.write = Seconds(start);
+    return d4close(d) == r4success;
+}
 
+// Changes a rating, a sort order and the folder (a key) of every other row, in record order; with
+// the table shared, each under its record lock.
+bool UpdateRows(CODE4& cb, const std::string& path, long rows, bool shared)
+{
+    DATA4* d = d4open(&cb, path.c_str());
+    if (!d)
+        return false;
+    FIELD4* rating = d4field(d, "RATING");
+    FIELD4* order = d4field(d, "SORT_ORDER");
+    FIELD4* folderId = d4field(d, "FOLDER_ID");
+    for (long r = 1; r <= rows; r += 2) {
+        if (d4go(d, r) != r4success || (shared && d4lock(d, r) != r4success))
+            return false;
+        f4assignLong(rating, r % 5);
+        f4assignLong(order, rows - r);
+        f4assignDouble(folderId, static_cast<double>(r / 50 + 1));
+        if (shared && d4unlock(d) != r4success)
+            return false;
+    }
+    return d4close(d) == r4success;
+}
+
+Times RunXBase(const std::string& folder, long rows)
+{
+    CODE4 cb;
+    code4init(&cb);
+    cb.safety = 0;
+    cb.memSizeMemo = 64;
+    code4memoCompress(&cb, 1);
+    Times t;
+    // As the catalogue's shared connections use tables: others may open them, changes only under
+    // locks, no buffering.
+    cb.accessMode = OPEN4DENY_NONE;
+    cb.lockEnforce = 1;
+    cb.lockAttempts = 3;
+    auto start = Clock::now();
+    if (!AppendRows(cb, folder + "/Shared.dbf", rows, true))
+        std::exit(1);
+    t.sharedWrite = Seconds(start);
     start = Clock::now();
-    d = d4open(&cb, (folder + "/Asset.dbf").c_str());
-    name = d4field(d, "NAME");
-    size = d4field(d, "SIZE");
-    caption = d4field(d, "CAPTION");
+    if (!UpdateRows(cb, folder + "/Shared.dbf", rows, true))
+        std::exit(1);
+    t.sharedUpdate = Seconds(start);
+    // As the catalogue's exclusive connections open tables, with buffering started as every
+    // connection but a bare upgrade one does.
+    cb.accessMode = OPEN4DENY_RW;
+    cb.lockEnforce = 0;
+    code4optStart(&cb);
+    start = Clock::now();
+    if (!AppendRows(cb, folder + "/Asset.dbf", rows, false))
+        std::exit(1);
+    t.write = Seconds(start);
+    start = Clock::now();
+    if (!UpdateRows(cb, folder + "/Asset.dbf", rows, false))
+        std::exit(1);
+    t.update = Seconds(start);
+
+    char text[300];
+    start = Clock::now();
+    DATA4* d = d4open(&cb, (folder + "/Asset.dbf").c_str());
+    FIELD4* name = d4field(d, "NAME");
+    FIELD4* size = d4field(d, "SIZE");
+    FIELD4* caption = d4field(d, "CAPTION");
     FIELD4* width = d4field(d, "WIDTH");
     FIELD4* modified = d4field(d, "FTMODIFIED");
     for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
@@ -297,8 +355,23 @@ Times RunSqlite(const std::string& folder, long rows)
     }
     sqlite3_finalize(st);
     Exec(db, "COMMIT");
-    sqlite3_close(db);
     t.write = Seconds(start);
+    start = Clock::now();
+    Exec(db, "BEGIN");
+    sqlite3_prepare_v2(db, "UPDATE Asset SET RATING = ?, SORT_ORDER = ?, FOLDER_ID = ? WHERE ASSET_ID = ?", -1, &st,
+                       nullptr);
+    for (long r = 1; r <= rows; r += 2) {
+        sqlite3_bind_int64(st, 1, r % 5);
+        sqlite3_bind_int64(st, 2, rows - r);
+        sqlite3_bind_int64(st, 3, r / 50 + 1);
+        sqlite3_bind_int64(st, 4, r);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+    t.update = Seconds(start);
 
     start = Clock::now();
     sqlite3_open(path.c_str(), &db);
@@ -370,6 +443,11 @@ int main(int argc, char** argv)
     std::printf("%ld rows of the Asset table's shape\n", rows);
     std::printf("%-28s %10s %10s %8s\n", "", "xBase", "SQLite", "ratio");
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "append (one transaction)", x.write, s.write, x.write / s.write);
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "update every other row", x.update, s.update, x.update / s.update);
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "append, shared and locked", x.sharedWrite, s.write,
+                x.sharedWrite / s.write);
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "update, shared and locked", x.sharedUpdate, s.update,
+                x.sharedUpdate / s.update);
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "read back", x.read, s.read, x.read / s.read);
     std::printf("%-28s %10.0f %10.0f %8.2f\n", "seeks by name per second", kSeeks / x.byName, kSeeks / s.byName,
                 x.byName / s.byName);

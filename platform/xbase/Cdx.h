@@ -34,7 +34,10 @@
 #include "platform/xbase/File.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +57,51 @@ struct KeyEntry {
 
 // Order of entries: key bytes, then record number.
 int CompareEntry(const KeyEntry& a, const std::string& key, std::uint32_t rec);
+
+// A tree page decoded: its keys side by side (count x key length), their record numbers and, in
+// an interior page, the child page of each. Leaves also keep what their packed form takes.
+struct CdxNode {
+    std::uint16_t attr = 2; // 1 root, 2 leaf
+    std::uint32_t left = kNoPage;
+    std::uint32_t right = kNoPage;
+    unsigned keyLength = 0;
+    char pad = ' ';
+    std::string keys;
+    std::vector<std::uint32_t> recs;
+    std::vector<std::uint32_t> children;
+    unsigned stored = 0;      // leaves: the key bytes the page holds after sharing and padding
+    std::uint32_t maxRec = 0; // leaves: the largest record number
+    bool changed = false;     // differs from its page in the file
+
+    bool leaf() const { return attr & 2; }
+    std::size_t count() const { return recs.size(); }
+    std::string_view key(std::size_t i) const { return {keys.data() + i * keyLength, keyLength}; }
+    // The first entry not below (key, rec).
+    std::size_t lowerBound(std::string_view key, std::uint32_t rec) const;
+    bool matches(std::size_t i, std::string_view key, std::uint32_t rec) const;
+    // Whether the node fits its page.
+    bool fits() const;
+    void insert(std::size_t at, std::string_view key, std::uint32_t rec, std::uint32_t child = 0);
+    void erase(std::size_t at);
+    void setEntry(std::size_t at, std::string_view key, std::uint32_t rec);
+    void recount(); // stored and maxRec from the entries
+    // Ranges of entries that fit a page: the end of the longest one from from, and the start of
+    // the longest one that ends at to (each at least one entry).
+    std::size_t fitFrom(std::size_t from) const;
+    std::size_t fitTo(std::size_t to) const;
+    bool fitsRange(std::size_t from, std::size_t to) const;
+    // A node of the same kind holding the entries from .. to - 1.
+    void copyRange(const CdxNode& from, std::size_t first, std::size_t last);
+    void truncate(std::size_t count);
+    // Entry i against (key, rec): negative, 0 or positive.
+    int compare(std::size_t i, std::string_view key, std::uint32_t rec) const;
+    std::size_t bytes() const { return keys.size() + recs.size() * 8 + sizeof(CdxNode); }
+};
+
+// The packed page of a node (false when it does not fit), and the node of a packed page read at
+// offset of a file of fileSize bytes (every count and link checked: e4index when damaged).
+bool EncodeNode(const CdxNode& n, char* page);
+int DecodeNode(const char* page, std::uint32_t offset, std::uint64_t fileSize, CdxNode& n);
 
 struct TagHeader {
     std::uint32_t root = 0;
@@ -108,22 +156,36 @@ public:
     // half written.
     bool lockUpdate(bool exclusive) { return file_.lock(kIndexLockByte, 1, exclusive, true); }
     void unlockUpdate() { file_.unlock(kIndexLockByte, 1); }
-    // The most pages kept in memory (the instance's memory limit).
+    // The most pages kept in memory (the instance's memory limit), and decoded nodes for twice
+    // their bytes: trim, at points where no one holds a node, writes what is held and empties the
+    // cache when it is past that (never in the middle of a change).
     void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
+    int trim();
 
     // The changes of one record's keys, held in memory: kept as a whole, or undone as a whole
     // when one of them fails half way, so that no part of a failed change is ever written.
-    void begin();
+    // rollback answers false when it cannot: the change joined others still held.
+    int begin();
     void commit();
-    void rollback();
+    bool rollback();
 
     // Page kinds, in the order that held pages are written.
     enum Rank { kLeafPage, kInteriorPage, kOtherPage };
     int readPage(std::uint32_t offset, char* out);
     int writePage(std::uint32_t offset, const char* data, Rank rank = kOtherPage);
+    // Tree pages, decoded for the tree that owns them (its key length and pad) and kept so:
+    // written back, encoded, with the held pages. A node that a cursor still holds is copied
+    // before it changes, so that the cursor keeps the page as it read it.
+    int node(std::uint32_t page, unsigned keyLength, char pad, std::shared_ptr<const CdxNode>& out);
+    int changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out);
+    // A node put in a page just allocated.
+    CdxNode& newNode(std::uint32_t page, unsigned keyLength, char pad);
     int allocPage(std::uint32_t& offset);
     int freePage(std::uint32_t offset);
     std::uint64_t size() const { return size_; }
+    // Grows whenever pages that were read may differ from the file (another opener changed it, or
+    // a change was undone): what was learnt from pages before is to be read again.
+    std::uint64_t epoch() const { return epoch_; }
 
     int readHeader(std::uint32_t offset, TagHeader& out);
     int writeHeader(std::uint32_t offset, const TagHeader& header);
@@ -132,48 +194,64 @@ public:
     int fixLayout(std::uint32_t headerOffset);
 
 private:
-    struct Saved {
-        bool cached = false;
-        bool dirty = false;
-        Rank rank = kOtherPage;
-        std::string bytes;
-    };
+    // The mark of an index that may not match its table, in the directory header.
+    static constexpr std::uint32_t kMarkOffset = 24;
+    // The least memory for decoded nodes (keys of up to 240 bytes make a node many times its
+    // page).
+    static constexpr std::size_t kNodeMemory = 64u << 20;
     int writeMark(bool on);
+    void forget(std::uint32_t offset);
     int trimCache();
+    void touch(std::uint32_t offset, Rank rank);
+    int writeOut(std::uint32_t offset);
 
     File file_;
     std::uint64_t size_ = 0;
     // Pages as last read or written: a seek reads the same interior pages again and again.
     // The directory header is kept here without the mark, which is written apart from it.
     std::unordered_map<std::uint32_t, std::string> cache_;
+    // A node's page stays in cache_ until the node changes.
+    std::unordered_map<std::uint32_t, std::shared_ptr<CdxNode>> nodes_;
+    std::size_t nodeBytes_ = 0;
     std::unordered_map<std::uint32_t, Rank> dirty_;
     bool hold_ = false;
+    std::uint64_t epoch_ = 1;
     std::size_t cacheLimit_ = 16384;
     std::uint32_t counter_ = 0; // the change count last seen in the directory header
     bool marked_ = false;       // the mark as the file now has it
     bool keepMarked_ = false;
     bool markedAtOpen_ = false;
-    // The change under way (begin to commit or rollback): each page as it was before it.
+    // The change under way (begin to commit or rollback).
     bool changing_ = false;
-    std::unordered_map<std::uint32_t, Saved> undo_;
+    bool heldBefore_ = false; // pages of earlier changes were held when it began
+    bool touched_ = false;    // it changed a page
     std::uint64_t sizeBefore_ = 0;
     std::uint32_t counterBefore_ = 0;
 };
 
 class CdxTree;
 
-// A position in a tree: one leaf page, decoded, and the entry in it.
+// A position in a tree: one leaf (as it was when the cursor reached it) and the entry in it.
 struct Cursor {
+    std::shared_ptr<const CdxNode> node;
     std::uint32_t leaf = kNoPage;
-    std::uint32_t left = kNoPage;
-    std::uint32_t right = kNoPage;
-    std::vector<KeyEntry> entries;
     int index = -1;
     // Leaves stepped to since the cursor was placed: a walk that visits more leaves than the
     // file has pages goes round a loop of sibling links.
     std::uint64_t hops = 0;
-    bool valid() const { return index >= 0 && index < static_cast<int>(entries.size()); }
-    const KeyEntry& entry() const { return entries[static_cast<std::size_t>(index)]; }
+    bool valid() const { return node && index >= 0 && static_cast<std::size_t>(index) < node->count(); }
+    std::string_view key() const { return node->key(static_cast<std::size_t>(index)); }
+    std::uint32_t rec() const { return node->recs[static_cast<std::size_t>(index)]; }
+    // Whether the key begins with the first partial bytes of prefix.
+    bool keyStarts(const std::string& prefix, std::size_t partial) const
+    {
+        return key().compare(0, partial, std::string_view(prefix).substr(0, partial)) == 0;
+    }
+    void clear()
+    {
+        node.reset();
+        index = -1;
+    }
 };
 
 class CdxTree {
@@ -189,16 +267,16 @@ public:
 
     // An empty tree: one empty root leaf at page.
     int init(std::uint32_t page);
-    int insert(const KeyEntry& entry);
+    int insert(std::string_view key, std::uint32_t rec);
     // r4success, or r4entry when the entry is not there.
-    int remove(const KeyEntry& entry);
+    int remove(std::string_view key, std::uint32_t rec);
     // Writes a whole tree from entries in order and makes it the tag's.
     int build(const std::vector<KeyEntry>& sorted);
     // Every page of the tree goes back to the free list (the root included).
     int release();
 
     // The first entry not below (key, rec); the cursor is invalid when there is none.
-    int seek(const std::string& key, std::uint32_t rec, Cursor& c);
+    int seek(std::string_view key, std::uint32_t rec, Cursor& c);
     int first(Cursor& c);
     int last(Cursor& c);
     int next(Cursor& c);
@@ -206,16 +284,26 @@ public:
     // Every entry in order (for checks and rebuilds).
     int all(std::vector<KeyEntry>& out);
 
-    struct Node;
-
 private:
-    struct Split;
+    struct Split {
+        std::string key;
+        std::uint32_t rec;
+        std::uint32_t page;
+    };
     int root(std::uint32_t& out);
-    int load(std::uint32_t page, Node& node);
-    int store(std::uint32_t page, Node& node);
-    int insertAt(std::uint32_t page, const KeyEntry& entry, int depth, std::vector<Split>& out);
-    int removeAt(std::uint32_t page, const KeyEntry& entry, int depth, bool& empty, KeyEntry& last, bool& changed);
+    int setRoot(std::uint32_t page);
+    int node(std::uint32_t page, std::shared_ptr<const CdxNode>& out)
+    {
+        return file_->node(page, keyLength_, pad_, out);
+    }
+    int visit(std::uint32_t page, int depth, std::string_view key, std::uint32_t rec,
+              std::shared_ptr<const CdxNode>& out, std::size_t& at);
+    int insertAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, std::vector<Split>& out);
+    int spread(std::uint32_t page, CdxNode& n, std::size_t grewFrom, std::size_t grewTo, std::vector<Split>& out);
+    int removeAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, bool& empty, bool& changed);
+    int unlink(const CdxNode& n);
     int edge(bool atEnd, Cursor& c);
+    int descend(const std::function<std::size_t(const CdxNode&)>& choose, Cursor& c);
     int loadLeaf(std::uint32_t page, Cursor& c);
     int releaseAt(std::uint32_t page, int depth);
 
@@ -223,6 +311,8 @@ private:
     std::uint32_t header_;
     unsigned keyLength_;
     char pad_;
+    std::uint32_t root_ = 0; // as the header had it at epoch rootEpoch_
+    std::uint64_t rootEpoch_ = 0;
 };
 
 } // namespace xbase

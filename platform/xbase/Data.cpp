@@ -32,6 +32,8 @@ Data* Data::open(CODE4& c4, const std::string& path, int& rc)
 {
     std::unique_ptr<Data> d(new Data(c4));
     rc = d->load(path, !c4.readOnly);
+    if (rc == r4success && d->batchFound_ && !d->readOnly_)
+        rc = d->adoptBatch();
     if (rc == r4success && (d->layout_.tableFlags & kTableHasIndex) && c4.autoOpen)
         rc = d->openIndex();
     if (rc != r4success)
@@ -82,7 +84,15 @@ int Data::load(const std::string& path, bool writable)
         return e4data;
     const unsigned recordLength = GetLE16(header.data() + 10);
     std::uint64_t counted = headerLength + std::uint64_t{GetLE32(header.data() + 4)} * recordLength;
-    if (size > counted + 1 && (!settled || size <= counted + recordLength + 1))
+    batchFound_ = settled && header.size() > kBatchMark && header[kBatchMark] == 1 && size > counted + 1 &&
+                  (header[0] == 0x30 || header[0] == 0x31 || header[0] == 0x32);
+    if (batchFound_) {
+        // The whole records past the count are appends that returned before their writer died.
+        std::uint64_t whole = (size - headerLength) / recordLength;
+        PutLE32(header.data() + 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, 0xFFFFFFFEu)));
+        counted = headerLength + std::uint64_t{GetLE32(header.data() + 4)} * recordLength;
+    }
+    if (size > counted + 1 && (!settled || batchFound_ || size <= counted + recordLength + 1))
         size = counted + 1;
     TableLayout layout;
     if (ParseHeader(header, size, layout) != r4success)
@@ -103,6 +113,7 @@ int Data::load(const std::string& path, bool writable)
     alias_ = ext.empty() ? base : base.substr(0, base.size() - ext.size() - 1);
     buildFields();
     record_.assign(layout_.recordLength, ' ');
+    record_.reserve(layout_.recordLength + 1); // and the end mark of an append
     blankBuffer();
     disk_ = record_;
     return r4success;
@@ -281,6 +292,45 @@ int Data::setIndexFlag(bool on)
         if (layout_.header.size() > 28)
             layout_.header[28] = static_cast<char>(flags);
     });
+}
+
+// The count that a writer which died in the middle of a batch left behind takes in the records it
+// appended (as the open found them), with the automatic numbers past theirs; its index, whose pages
+// it had not all written, is made anew.
+int Data::adoptBatch()
+{
+    const std::uint32_t adopted = layout_.recordCount;
+    int rc = lockAppend();
+    if (rc != r4success)
+        return rc;
+    std::vector<char> header(layout_.headerLength);
+    rc = file_.read(0, header.data(), header.size()) ? r4success : e4read;
+    const std::uint32_t counted = GetLE32(header.data() + 4);
+    if (rc == r4success && header[kBatchMark] == 1 && counted < adopted) {
+        rc = scanFrom(counted + 1, adopted, [&](long, const char* record) {
+            for (auto& c : layout_.columns) {
+                const char* p = record + c.offset;
+                if (c.attribute == r4autoIncrement) {
+                    double v;
+                    std::memcpy(&v, p, 8);
+                    if (v >= static_cast<double>(c.autoNext) && v < 9.2e18)
+                        c.autoNext = static_cast<std::int64_t>(v) + 1;
+                } else if (c.familyNumbered) {
+                    auto v = static_cast<std::int32_t>(GetLE32(p));
+                    if (v >= c.familyNext && v < INT32_MAX)
+                        c.familyNext = v + 1;
+                }
+            }
+            return r4success;
+        });
+        if (rc == r4success)
+            rc = writeHeader();
+        if (rc == r4success && (layout_.tableFlags & kTableHasIndex))
+            rc = CdxFile::markFile(indexPath());
+    }
+    unlockAppend();
+    batchFound_ = false;
+    return rc;
 }
 
 // A change of the header by itself: with others appending, it starts from the count and numbers
@@ -530,16 +580,22 @@ int Data::writeLocked(long recNo, bool isNew)
 }
 
 // A new record and the count that takes it in: a record past the count is not part of the table
-// (a reader ignores it, the next append writes over it).
+// (a reader ignores it, the next append writes over it). With write buffering (in files of the
+// FoxPro family) the count is written with the first append of a batch only, marked as behind
+// until flush, unlock or close write it: an open that finds the mark takes in the whole records
+// past the count, the appends that returned before their writer died.
 int Data::writeNew(long recNo)
 {
-    std::vector<char> out(record_);
-    out.push_back(0x1A);
+    record_.push_back(0x1A);
     std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
-    if (!file_.write(offset, out.data(), out.size()))
+    bool ok = file_.write(offset, record_.data(), record_.size());
+    record_.pop_back();
+    if (!ok)
         return e4write;
     ++layout_.recordCount;
-    int rc = writeHeader();
+    if (countBehind_)
+        return r4success;
+    int rc = writeHeader(writeBuffered() && layout_.foxPro());
     if (rc != r4success)
         --layout_.recordCount;
     return rc;
@@ -557,12 +613,14 @@ int Data::writeOver(long recNo)
     return e4write;
 }
 
-int Data::writeHeader()
+int Data::writeHeader(bool countBehind)
 {
     StoreHeaderValues(layout_);
+    if (layout_.foxPro())
+        layout_.header[kBatchMark] = countBehind ? 1 : 0;
     if (!file_.write(0, layout_.header.data(), layout_.header.size()))
         return e4write;
-    headerDirty_ = false;
+    headerDirty_ = countBehind_ = countBehind;
     return r4success;
 }
 
@@ -911,6 +969,8 @@ int Data::writeRecords(File& out, TableLayout& layout, const Keep& keep)
         layout.header[28] = static_cast<char>(layout.tableFlags);
     }
     StoreHeaderValues(layout);
+    if (layout.foxPro())
+        layout.header[kBatchMark] = 0; // the count is whole
     if (!out.write(pos, &eof, 1) || !out.write(0, layout.header.data(), layout.header.size()) || !out.sync())
         return e4write;
     return r4success;
@@ -1004,7 +1064,7 @@ int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const
     // Within whole(), which holds the file lock: it goes on on the new file.
     fileLocked_ = !exclusive() && file_.lock(kLockBase - (kFileLockLength - 1), kFileLockLength, true, false);
     layout_ = std::move(layout);
-    headerDirty_ = false;
+    headerDirty_ = countBehind_ = false;
     if (layout_.hasMemo() && (newMemo || !memo_.isOpen())) {
         int rc = memo_.open(memoPath(), true);
         if (rc != r4success)
@@ -1012,6 +1072,7 @@ int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const
         memo_.setShared(!exclusive());
     }
     record_.assign(layout_.recordLength, ' ');
+    record_.reserve(layout_.recordLength + 1); // and the end mark of an append
     disk_ = record_;
     recNo_ = 0;
     eof_ = bof_ = false;

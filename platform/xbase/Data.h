@@ -229,8 +229,9 @@ public:
     // next record with it.
     int seek(const char* text, std::size_t size, bool next);
     int seekDouble(double value, bool next);
-    // Calls fn with each record's number and bytes, in file order.
+    // Calls fn with each record's number and bytes, in file order (from first to last).
     int scan(const std::function<int(long, const char*)>& fn);
+    int scanFrom(long first, long last, const std::function<int(long, const char*)>& fn);
     // Shows a blank record (at the end of the table) without writing anything.
     int showBlank();
     // Records read from the data file since the table was opened.
@@ -277,7 +278,9 @@ private:
     void numberAsFamily(ColumnLayout& c);
     int writeOver(long recNo);
     int appendLocked();
-    int writeHeader();
+    // countBehind: the records past the count written are appends of a batch that is still held.
+    int writeHeader(bool countBehind = false);
+    int adoptBatch();
     void stamp();
     // Writes a new data file (layout, then each record that keep() passes, as it leaves it) and
     // puts it in place of the old one; the new layout and file become this table's.
@@ -320,6 +323,8 @@ private:
     bool changed_ = false;
     bool appending_ = false;
     bool headerDirty_ = false;
+    bool countBehind_ = false; // the header's count (marked so) lags the records appended
+    bool batchFound_ = false;  // opened with the mark of a batch whose writer died
     bool autoIncrement_ = true;
     bool timeStamp_ = true;
     std::uint64_t reads_ = 0;

@@ -26,6 +26,9 @@ constexpr unsigned kHeaderPrefix = 32;
 constexpr unsigned kDescriptorSize = 32;
 constexpr unsigned kBacklinkSize = 263;
 constexpr std::uint8_t kTableHasIndex = 0x01; // a production compound index beside the table
+// The header byte (reserved in the family's tables; dBase's "incomplete transaction") that this
+// engine sets while the count lags a batch of buffered appends.
+constexpr unsigned kBatchMark = 14;
 constexpr std::uint8_t kTableHasMemo = 0x02;
 constexpr std::uint8_t kFieldSystem = 0x01;
 constexpr std::uint8_t kFieldNullable = 0x02;

@@ -204,7 +204,7 @@ int Tag::find(const std::string& key, std::size_t partial, Cursor& c)
         return rc;
     if (!c.valid())
         return r4eof;
-    return c.entry().key.compare(0, partial, key, 0, partial) == 0 ? r4success : r4after;
+    return c.keyStarts(key, partial) ? r4success : r4after;
 }
 
 // ---- the index
@@ -312,7 +312,7 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
             return rc;
         std::string name = t.spec_.name;
         name.resize(kTagNameLength, ' ');
-        if ((rc = directory.insert({name, header})) != r4success)
+        if ((rc = directory.insert(name, header)) != r4success)
             return rc;
     }
     rc = data_->scan([&](long recNo, const char* record) {
@@ -363,6 +363,8 @@ int Index::create(Data& data, const std::string& path, const std::vector<TagSpec
 
 int Index::refresh()
 {
+    if (broken_)
+        return e4index;
     if (!file_.isOpen() || data_->exclusive())
         return r4success;
     bool changed = false;
@@ -548,15 +550,26 @@ int Index::beforeWrite(Data&, long recNo, const char* oldRecord, const char* new
     if (int rc = refresh(); rc != r4success)
         return rc;
     file_.hold(true);
-    file_.begin();
-    int rc = changeKeys(static_cast<std::uint32_t>(recNo), oldRecord, newRecord);
+    int rc = file_.begin();
+    if (rc == r4success)
+        rc = changeKeys(static_cast<std::uint32_t>(recNo), oldRecord, newRecord);
     if (rc == r4success && file_.holding())
         rc = file_.setMark();
-    if (rc != r4success) {
-        file_.rollback();
-        releaseHold();
-    }
+    if (rc != r4success)
+        undo();
     return rc;
+}
+
+// A change that failed, or whose record never reached the file, goes. One that joined changes
+// still held (with write buffering) cannot go alone: the index no longer matches its table, and
+// is used no more (its file stays marked, so that it is made anew).
+void Index::undo()
+{
+    if (!file_.rollback()) {
+        broken_ = true;
+        file_.keepMarked();
+    }
+    releaseHold();
 }
 
 int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newRecord)
@@ -582,7 +595,7 @@ int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newR
             int rc = t->tree_->seek(c.newKey, 0, cur);
             if (rc != r4success)
                 return rc;
-            if (cur.valid() && cur.entry().key == c.newKey && cur.entry().rec != rec) {
+            if (cur.valid() && cur.key() == c.newKey && cur.rec() != rec) {
                 if (t->spec_.unique != r4uniqueContinue)
                     return t->spec_.unique;
                 c.has = false; // the record is written, its key stays out of the tag
@@ -602,9 +615,9 @@ int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newR
     for (auto& c : changes) {
         // A key that is missing was kept out by a unique tag that continues.
         int rc;
-        if (c.had && (rc = c.tag->tree_->remove({c.oldKey, rec})) != r4success && rc != r4entry)
+        if (c.had && (rc = c.tag->tree_->remove(c.oldKey, rec)) != r4success && rc != r4entry)
             return rc;
-        if (c.has && (rc = c.tag->tree_->insert({c.newKey, rec})) != r4success)
+        if (c.has && (rc = c.tag->tree_->insert(c.newKey, rec)) != r4success)
             return rc;
     }
     return file_.countChange();
@@ -613,10 +626,7 @@ int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newR
 int Index::afterWrite(Data&, bool written)
 {
     if (!written) {
-        // The record never reached the file: the change goes, and with buffering so do the held
-        // pages it joined (the mark stays until they are written).
-        file_.rollback();
-        releaseHold();
+        undo();
         return r4success;
     }
     if (file_.holding())

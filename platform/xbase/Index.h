@@ -134,6 +134,7 @@ private:
     int load(const std::string& path);
     int changeKeys(std::uint32_t rec, const char* oldRecord, const char* newRecord);
     int releaseHold();
+    void undo();
 
     Data* data_;
     std::string path_;
@@ -143,6 +144,7 @@ private:
     bool updateLocked_ = false;
     int readers_ = 0;
     std::vector<std::uint32_t> olderLayouts_; // tag headers to put in the family's layout
+    bool broken_ = false;                     // a failed change could not be undone
 };
 
 // Eight bytes whose byte order is the numeric order of doubles.

@@ -192,13 +192,13 @@ int RelationSet::readRange(Range& range, std::vector<long>& out)
     for (; c.valid(); rc = tag.step(c, true)) {
         if (rc < 0)
             return rc;
-        int order = c.entry().key.compare(0, range.partial, range.key, 0, range.partial);
+        int order = c.key().compare(0, range.partial, std::string_view(range.key).substr(0, range.partial));
         if ((range.compare == '=' && order != 0) || (range.compare == '<' && order >= 0) ||
             (range.compare == 'l' && order > 0))
             break;
         if (range.compare == '>' && order == 0)
             continue;
-        out.push_back(static_cast<long>(c.entry().rec));
+        out.push_back(static_cast<long>(c.rec()));
     }
     return rc < 0 ? rc : r4success;
 }
@@ -259,8 +259,8 @@ int RelationSet::matches(Relate& slave, bool all, std::vector<long>& out)
         return rc;
     Cursor c;
     rc = tag.find(key, partial, c);
-    while (rc == r4success && c.valid() && c.entry().key.compare(0, partial, key, 0, partial) == 0) {
-        out.push_back(static_cast<long>(c.entry().rec));
+    while (rc == r4success && c.valid() && c.keyStarts(key, partial)) {
+        out.push_back(static_cast<long>(c.rec()));
         if (!all)
             break;
         rc = tag.step(c, true);

@@ -15,11 +15,15 @@ constexpr std::size_t kScanChunk = 1 << 20;
 
 int Data::scan(const std::function<int(long, const char*)>& fn)
 {
-    const long count = currentCount(); // with what other openers appended
+    return scanFrom(1, currentCount(), fn); // with what other openers appended
+}
+
+int Data::scanFrom(long first, long last, const std::function<int(long, const char*)>& fn)
+{
     const long perRead = std::max<long>(1, static_cast<long>(kScanChunk / layout_.recordLength));
     std::vector<char> in;
-    for (long first = 1; first <= count; first += perRead) {
-        long n = std::min(perRead, count - first + 1);
+    for (; first <= last; first += perRead) {
+        long n = std::min(perRead, last - first + 1);
         in.resize(static_cast<std::size_t>(n) * layout_.recordLength);
         std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * layout_.recordLength;
         reads_ += static_cast<std::uint64_t>(n);
@@ -45,7 +49,7 @@ int Data::readKeyed(std::uint32_t recNo)
 
 int Data::landOn(Tag& tag, const Cursor& c)
 {
-    int rc = readKeyed(c.entry().rec);
+    int rc = readKeyed(c.rec());
     if (rc == r4success)
         position_ = {&tag, recNo_, tag.index().version(), c};
     else
@@ -107,7 +111,7 @@ int Data::tagSkip(long n)
         std::string key;
         tag.key(disk_.data(), key);
         rc = tag.tree().seek(key, static_cast<std::uint32_t>(recNo_), c);
-        bool here = c.valid() && c.entry().key == key && c.entry().rec == static_cast<std::uint32_t>(recNo_);
+        bool here = c.valid() && c.key() == key && c.rec() == static_cast<std::uint32_t>(recNo_);
         if (rc == r4success && !here) {
             // The record is not in the tag (a filter left it out): the cursor stands between the
             // keys around it, and the first step lands on one of them.
@@ -155,14 +159,14 @@ int Data::seekTo(Tag& tag, const std::string& key, std::size_t partial, bool nex
         if (current.compare(0, partial, key, 0, partial) == 0) {
             if ((rc = tag.tree().seek(current, static_cast<std::uint32_t>(recNo_), c)) != r4success)
                 return rc;
-            if (c.valid() && c.entry().key == current && c.entry().rec == static_cast<std::uint32_t>(recNo_)) {
+            if (c.valid() && c.key() == current && c.rec() == static_cast<std::uint32_t>(recNo_)) {
                 if ((rc = tag.step(c, true)) != r4success)
                     return rc;
                 if (!c.valid()) {
                     positionEof();
                     return r4eof;
                 }
-                bool same = c.entry().key.compare(0, partial, key, 0, partial) == 0;
+                bool same = c.keyStarts(key, partial);
                 rc = landOn(tag, c);
                 return rc != r4success ? rc : same ? r4success : r4after;
             }

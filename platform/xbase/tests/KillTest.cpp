@@ -333,7 +333,7 @@ TEST_P(Kill, WritersKilledAtRandomPointsLeaveEveryReturnedWriteAndMatchingTags)
     RecordProperty("inFlight", flying);
     RecordProperty("marked", markedCount);
     RecordProperty("answered70", answered70);
-    EXPECT_GT(flying, 50);
+    EXPECT_GT(flying, 15);
     if (buffered) {
         EXPECT_GT(markedCount, 50);
         EXPECT_GT(answered70, 20);

@@ -239,7 +239,7 @@ TEST_F(Sharing, ChangeCountsGrowWithWritesOfAnyInstance)
     EXPECT_GT(d4changeCount(a), afterAppend);
 }
 
-TEST_F(Sharing, WriteBufferingHoldsIndexPagesOnlyForExclusiveTables)
+TEST_F(Sharing, WriteBufferingHoldsIndexPagesAndTheCountOnlyForExclusiveTables)
 {
     cb.accessMode = OPEN4DENY_RW;
     DATA4* a = OpenWith(cb);
@@ -250,7 +250,13 @@ TEST_F(Sharing, WriteBufferingHoldsIndexPagesOnlyForExclusiveTables)
     auto marked = [&] { return xbase::GetLE32(ReadFile(Path("t.cdx")).data() + 24) != 0; };
     for (int i = 5; i < 15; ++i)
         ASSERT_EQ(Append(a, i), r4success);
-    EXPECT_EQ(xbase::GetLE32(ReadFile(Path("t.dbf")).data() + 4), 15u) << "the count never waits";
+    // The count goes with the batch's first append, marked as behind the records that follow it
+    // (an open after a writer died takes them in).
+    std::string data = ReadFile(Path("t.dbf"));
+    EXPECT_EQ(xbase::GetLE32(data.data() + 4), 6u);
+    EXPECT_EQ(data[14], 1);
+    EXPECT_EQ(data.size(), xbase::GetLE16(data.data() + 8) + 15u * xbase::GetLE16(data.data() + 10) + 1)
+        << "every record is written";
     std::string held = ReadFile(Path("t.cdx"));
     EXPECT_TRUE(marked()) << "the index is marked while its pages wait in memory";
     xbase::PutLE32(held.data() + 24, 0);
@@ -262,6 +268,9 @@ TEST_F(Sharing, WriteBufferingHoldsIndexPagesOnlyForExclusiveTables)
         n += f4long(d4field(a, "VER"));
     EXPECT_EQ(n, 4) << "buffered reads see the buffer's own change";
     ASSERT_EQ(code4optSuspend(&cb), r4success);
+    data = ReadFile(Path("t.dbf"));
+    EXPECT_EQ(xbase::GetLE32(data.data() + 4), 15u);
+    EXPECT_EQ(data[14], 0);
     EXPECT_FALSE(marked());
     EXPECT_NE(ReadFile(Path("t.cdx")), unchanged);
     ASSERT_EQ(d4close(a), r4success);

@@ -1,0 +1,491 @@
+// Tree pages of compound index files: their packed form (see Cdx.h), decoded nodes and what a
+// leaf's packed form takes, and the file's cache of decoded nodes.
+
+#include "platform/xbase/Cdx.h"
+
+#include "platform/xbase/Format.h"
+#include "platform/xbase/XBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xbase {
+
+namespace {
+
+constexpr unsigned kLeafStart = 24;
+constexpr unsigned kLeafSpace = kPageSize - kLeafStart;
+constexpr unsigned kInteriorStart = 12;
+constexpr unsigned kInteriorSpace = kPageSize - kInteriorStart;
+constexpr std::uint16_t kAttrLeaf = 2;
+
+unsigned BitsFor(std::uint64_t v)
+{
+    unsigned bits = 0;
+    while (v) {
+        ++bits;
+        v >>= 1;
+    }
+    return bits;
+}
+
+struct LeafShape {
+    unsigned recBits, dupBits, trailBits, width;
+};
+
+LeafShape ShapeFor(unsigned keyLength, std::uint32_t maxRec)
+{
+    LeafShape s;
+    s.dupBits = s.trailBits = BitsFor(keyLength);
+    unsigned need = std::max(8u, BitsFor(maxRec)) + s.dupBits + s.trailBits;
+    s.width = std::max(3u, (need + 7) / 8);
+    s.recBits = std::min(32u, s.width * 8 - s.dupBits - s.trailBits);
+    return s;
+}
+
+// Pad bytes at the end of a key, eight at a time where it can (keys of 240 bytes are mostly pad).
+unsigned Trailing(const char* key, unsigned length, char pad)
+{
+    std::uint64_t pads;
+    std::memset(&pads, pad, sizeof pads);
+    unsigned n = 0;
+    for (std::uint64_t word; n + 8 <= length; n += 8) {
+        std::memcpy(&word, key + length - n - 8, 8);
+        if (word != pads)
+            break;
+    }
+    while (n < length && key[length - 1 - n] == pad)
+        ++n;
+    return n;
+}
+
+unsigned SharedPrefix(const char* a, const char* b, unsigned length)
+{
+    unsigned n = 0;
+    for (std::uint64_t x, y; n + 8 <= length; n += 8) {
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y)
+            break;
+    }
+    while (n < length && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// How a leaf stores key after prev (null for the first): the bytes shared with prev, the pad
+// bytes dropped from its end, and the bytes that remain.
+struct Packed {
+    unsigned dup, trail, stored;
+};
+
+Packed Pack(const char* prev, const char* key, unsigned length, char pad)
+{
+    Packed p;
+    p.trail = Trailing(key, length, pad);
+    p.dup = prev ? SharedPrefix(prev, key, length - p.trail) : 0;
+    p.stored = length - p.dup - p.trail;
+    return p;
+}
+
+unsigned MaxInterior(unsigned keyLength)
+{
+    return kInteriorSpace / (keyLength + 8);
+}
+
+bool SiblingOk(std::uint32_t p, std::uint64_t size)
+{
+    return p == kNoPage || (p != 0 && p % kPageSize == 0 && std::uint64_t(p) + kPageSize <= size);
+}
+
+int CompareKeys(std::string_view a, std::uint32_t aRec, std::string_view b, std::uint32_t bRec)
+{
+    int c = a.compare(b);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return aRec < bRec ? -1 : aRec > bRec ? 1 : 0;
+}
+
+} // namespace
+
+int CompareEntry(const KeyEntry& a, const std::string& key, std::uint32_t rec)
+{
+    return CompareKeys(a.key, a.rec, key, rec);
+}
+
+// ---- nodes
+
+std::size_t CdxNode::lowerBound(std::string_view key, std::uint32_t rec) const
+{
+    std::size_t lo = 0, hi = count();
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (CompareKeys(this->key(mid), recs[mid], key, rec) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int CdxNode::compare(std::size_t i, std::string_view key, std::uint32_t rec) const
+{
+    return CompareKeys(this->key(i), recs[i], key, rec);
+}
+
+void CdxNode::truncate(std::size_t n)
+{
+    keys.resize(n * keyLength);
+    recs.resize(n);
+    if (leaf())
+        recount();
+    else
+        children.resize(n);
+}
+
+bool CdxNode::matches(std::size_t i, std::string_view key, std::uint32_t rec) const
+{
+    return i < count() && recs[i] == rec && this->key(i) == key;
+}
+
+bool CdxNode::fits() const
+{
+    if (!leaf())
+        return count() <= MaxInterior(keyLength);
+    LeafShape s = ShapeFor(keyLength, maxRec);
+    return BitsFor(maxRec) <= s.recBits && count() * s.width + stored <= kLeafSpace;
+}
+
+void CdxNode::insert(std::size_t at, std::string_view key, std::uint32_t rec, std::uint32_t child)
+{
+    if (leaf()) {
+        // The new entry's bytes, and the next one's, now packed after the new one.
+        const char* prev = at ? this->key(at - 1).data() : nullptr;
+        long change = Pack(prev, key.data(), keyLength, pad).stored;
+        if (at < count()) {
+            const char* next = this->key(at).data();
+            change += static_cast<long>(Pack(key.data(), next, keyLength, pad).stored) -
+                      static_cast<long>(Pack(prev, next, keyLength, pad).stored);
+        }
+        stored = static_cast<unsigned>(static_cast<long>(stored) + change);
+        maxRec = std::max(maxRec, rec);
+    } else {
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child);
+    }
+    keys.insert(at * keyLength, key.data(), keyLength);
+    recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(at), rec);
+}
+
+void CdxNode::erase(std::size_t at)
+{
+    if (leaf()) {
+        const char* prev = at ? key(at - 1).data() : nullptr;
+        const char* gone = key(at).data();
+        long change = -static_cast<long>(Pack(prev, gone, keyLength, pad).stored);
+        if (at + 1 < count()) {
+            const char* next = key(at + 1).data();
+            change += static_cast<long>(Pack(prev, next, keyLength, pad).stored) -
+                      static_cast<long>(Pack(gone, next, keyLength, pad).stored);
+        }
+        stored = static_cast<unsigned>(static_cast<long>(stored) + change);
+    } else {
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    const std::uint32_t rec = recs[at];
+    keys.erase(at * keyLength, keyLength);
+    recs.erase(recs.begin() + static_cast<std::ptrdiff_t>(at));
+    if (leaf() && rec == maxRec)
+        maxRec = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+}
+
+void CdxNode::setEntry(std::size_t at, std::string_view key, std::uint32_t rec)
+{
+    keys.replace(at * keyLength, keyLength, key.data(), keyLength);
+    recs[at] = rec;
+}
+
+void CdxNode::recount()
+{
+    stored = 0;
+    maxRec = 0;
+    for (std::size_t i = 0; i < count(); ++i) {
+        stored += Pack(i ? key(i - 1).data() : nullptr, key(i).data(), keyLength, pad).stored;
+        maxRec = std::max(maxRec, recs[i]);
+    }
+}
+
+std::size_t CdxNode::fitFrom(std::size_t from) const
+{
+    if (!leaf())
+        return std::min(count(), from + std::max<std::size_t>(1, MaxInterior(keyLength)));
+    const unsigned width = ShapeFor(keyLength, maxRec).width;
+    std::size_t used = width + Pack(nullptr, key(from).data(), keyLength, pad).stored;
+    std::size_t to = from + 1;
+    for (; to < count(); ++to) {
+        std::size_t add = width + Pack(key(to - 1).data(), key(to).data(), keyLength, pad).stored;
+        if (used + add > kLeafSpace)
+            break;
+        used += add;
+    }
+    return to;
+}
+
+std::size_t CdxNode::fitTo(std::size_t to) const
+{
+    if (!leaf())
+        return to - std::min(to, std::max<std::size_t>(1, MaxInterior(keyLength)));
+    const unsigned width = ShapeFor(keyLength, maxRec).width;
+    std::size_t from = to - 1;
+    std::size_t used = width + Pack(nullptr, key(from).data(), keyLength, pad).stored;
+    while (from > 0) {
+        // The entry before comes first: the old first one now shares bytes with it.
+        const char* first = key(from).data();
+        const char* before = key(from - 1).data();
+        std::size_t now = used - Pack(nullptr, first, keyLength, pad).stored +
+                          Pack(before, first, keyLength, pad).stored + width +
+                          Pack(nullptr, before, keyLength, pad).stored;
+        if (now > kLeafSpace)
+            break;
+        used = now;
+        --from;
+    }
+    return from;
+}
+
+bool CdxNode::fitsRange(std::size_t from, std::size_t to) const
+{
+    return from < to && fitFrom(from) >= to;
+}
+
+void CdxNode::copyRange(const CdxNode& n, std::size_t first, std::size_t last)
+{
+    attr = n.attr;
+    keyLength = n.keyLength;
+    pad = n.pad;
+    keys.assign(n.keys, first * keyLength, (last - first) * keyLength);
+    recs.assign(n.recs.begin() + static_cast<std::ptrdiff_t>(first), n.recs.begin() + static_cast<std::ptrdiff_t>(last));
+    if (n.leaf()) {
+        children.clear();
+        recount();
+    } else {
+        children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(first),
+                        n.children.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+}
+
+// ---- the packed form
+
+bool EncodeNode(const CdxNode& n, char* page)
+{
+    std::memset(page, 0, kPageSize);
+    PutLE16(page, n.attr);
+    PutLE16(page + 2, static_cast<std::uint16_t>(n.count()));
+    PutLE32(page + 4, n.left);
+    PutLE32(page + 8, n.right);
+    if (!n.leaf()) {
+        if (n.count() > MaxInterior(n.keyLength))
+            return false;
+        for (std::size_t i = 0; i < n.count(); ++i) {
+            char* e = page + kInteriorStart + i * (n.keyLength + 8);
+            std::memcpy(e, n.key(i).data(), n.keyLength);
+            PutBE32(e + n.keyLength, n.recs[i]);
+            PutBE32(e + n.keyLength + 4, n.children[i]);
+        }
+        return true;
+    }
+    LeafShape s = ShapeFor(n.keyLength, n.maxRec);
+    if (BitsFor(n.maxRec) > s.recBits)
+        return false;
+    PutLE32(page + 14, s.recBits >= 32 ? 0xFFFFFFFFu : (1u << s.recBits) - 1);
+    page[18] = static_cast<char>((1u << s.dupBits) - 1);
+    page[19] = static_cast<char>((1u << s.trailBits) - 1);
+    page[20] = static_cast<char>(s.recBits);
+    page[21] = static_cast<char>(s.dupBits);
+    page[22] = static_cast<char>(s.trailBits);
+    page[23] = static_cast<char>(s.width);
+    std::size_t info = kLeafStart;
+    std::size_t keyEnd = kPageSize;
+    for (std::size_t i = 0; i < n.count(); ++i) {
+        const char* key = n.key(i).data();
+        Packed p = Pack(i ? n.key(i - 1).data() : nullptr, key, n.keyLength, n.pad);
+        if (p.stored > keyEnd || info + s.width > keyEnd - p.stored)
+            return false;
+        keyEnd -= p.stored;
+        std::memcpy(page + keyEnd, key + p.dup, p.stored);
+        std::uint64_t packed =
+            n.recs[i] | (std::uint64_t(p.dup) << s.recBits) | (std::uint64_t(p.trail) << (s.recBits + s.dupBits));
+        for (unsigned b = 0; b < s.width; ++b)
+            page[info + b] = static_cast<char>((packed >> (8 * b)) & 0xFF);
+        info += s.width;
+    }
+    PutLE16(page + 12, static_cast<std::uint16_t>(keyEnd - info));
+    return true;
+}
+
+namespace {
+
+int DecodeLeaf(const char* page, CdxNode& n)
+{
+    unsigned count = GetLE16(page + 2);
+    unsigned recBits = static_cast<unsigned char>(page[20]);
+    unsigned dupBits = static_cast<unsigned char>(page[21]);
+    unsigned trailBits = static_cast<unsigned char>(page[22]);
+    unsigned width = static_cast<unsigned char>(page[23]);
+    if (width < 1 || width > 8 || recBits > 32 || dupBits > 16 || trailBits > 16 ||
+        recBits + dupBits + trailBits > width * 8 || std::size_t(count) * width > kLeafSpace)
+        return e4index;
+    const unsigned length = n.keyLength;
+    std::size_t info = kLeafStart;
+    std::size_t keyEnd = kPageSize;
+    std::size_t infoEnd = kLeafStart + std::size_t(count) * width;
+    n.keys.resize(std::size_t(count) * length);
+    n.recs.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        std::uint64_t packed = 0;
+        for (unsigned b = 0; b < width; ++b)
+            packed |= std::uint64_t(static_cast<unsigned char>(page[info + b])) << (8 * b);
+        info += width;
+        std::uint64_t rec = packed & ((std::uint64_t(1) << recBits) - 1);
+        unsigned dup = static_cast<unsigned>((packed >> recBits) & ((1u << dupBits) - 1));
+        unsigned trail = static_cast<unsigned>((packed >> (recBits + dupBits)) & ((1u << trailBits) - 1));
+        if (dup + trail > length || (i == 0 && dup > 0))
+            return e4index;
+        std::size_t stored = length - dup - trail;
+        if (keyEnd < infoEnd + stored)
+            return e4index;
+        keyEnd -= stored;
+        char* key = n.keys.data() + std::size_t(i) * length;
+        if (i > 0)
+            std::memcpy(key, key - length, dup);
+        std::memcpy(key + dup, page + keyEnd, stored);
+        std::memset(key + dup + stored, n.pad, trail);
+        n.recs[i] = static_cast<std::uint32_t>(rec);
+    }
+    n.recount();
+    return r4success;
+}
+
+} // namespace
+
+int DecodeNode(const char* page, std::uint32_t offset, std::uint64_t fileSize, CdxNode& n)
+{
+    n.attr = GetLE16(page);
+    n.left = GetLE32(page + 4);
+    n.right = GetLE32(page + 8);
+    if (n.attr > 3 || !SiblingOk(n.left, fileSize) || !SiblingOk(n.right, fileSize) || n.left == offset ||
+        n.right == offset)
+        return e4index;
+    if (n.leaf())
+        return DecodeLeaf(page, n);
+    unsigned count = GetLE16(page + 2);
+    if (count > MaxInterior(n.keyLength))
+        return e4index;
+    n.keys.resize(std::size_t(count) * n.keyLength);
+    n.recs.resize(count);
+    n.children.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const char* e = page + kInteriorStart + i * (n.keyLength + 8);
+        std::uint32_t child = GetBE32(e + n.keyLength + 4);
+        if (child == kNoPage || !SiblingOk(child, fileSize) || child == offset)
+            return e4index;
+        std::memcpy(n.keys.data() + std::size_t(i) * n.keyLength, e, n.keyLength);
+        n.recs[i] = GetBE32(e + n.keyLength);
+        n.children[i] = child;
+    }
+    return r4success;
+}
+
+// ---- the file's decoded nodes
+
+int CdxFile::node(std::uint32_t page, unsigned keyLength, char pad, std::shared_ptr<const CdxNode>& out)
+{
+    if (auto it = nodes_.find(page); it != nodes_.end()) {
+        if (it->second->keyLength != keyLength)
+            return e4index; // a page of another tree
+        out = it->second;
+        return r4success;
+    }
+    char raw[kPageSize];
+    int rc = readPage(page, raw);
+    if (rc != r4success)
+        return rc;
+    auto n = std::make_shared<CdxNode>();
+    n->keyLength = keyLength;
+    n->pad = pad;
+    if ((rc = DecodeNode(raw, page, size_, *n)) != r4success)
+        return rc;
+    nodeBytes_ += n->bytes();
+    nodes_[page] = n;
+    out = std::move(n);
+    return r4success;
+}
+
+int CdxFile::changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out)
+{
+    auto it = nodes_.find(page);
+    if (it == nodes_.end()) {
+        std::shared_ptr<const CdxNode> read;
+        if (int rc = node(page, keyLength, pad, read); rc != r4success)
+            return rc;
+        it = nodes_.find(page);
+    } else if (it->second->keyLength != keyLength) {
+        return e4index;
+    }
+    auto& slot = it->second;
+    if (slot.use_count() > 1)
+        slot = std::make_shared<CdxNode>(*slot); // a cursor keeps the page as it read it
+    touched_ = true;
+    if (!slot->changed) {
+        slot->changed = true;
+        cache_.erase(page); // the page read no longer matches
+        dirty_[page] = kLeafPage; // its kind is known when it is written
+    }
+    out = slot.get();
+    return r4success;
+}
+
+CdxNode& CdxFile::newNode(std::uint32_t page, unsigned keyLength, char pad)
+{
+    cache_.erase(page);
+    forget(page);
+    auto& slot = nodes_[page];
+    slot = std::make_shared<CdxNode>();
+    slot->keyLength = keyLength;
+    slot->pad = pad;
+    slot->changed = true;
+    nodeBytes_ += slot->bytes();
+    touch(page, kLeafPage); // its kind is known when it is written
+    return *slot;
+}
+
+void CdxFile::forget(std::uint32_t offset)
+{
+    if (auto it = nodes_.find(offset); it != nodes_.end()) {
+        nodeBytes_ -= std::min(nodeBytes_, it->second->bytes());
+        nodes_.erase(it);
+    }
+}
+
+int CdxFile::writeOut(std::uint32_t offset)
+{
+    char page[kPageSize];
+    if (auto n = nodes_.find(offset); n != nodes_.end()) {
+        if (!EncodeNode(*n->second, page))
+            return e4index;
+        n->second->changed = false;
+    } else if (auto it = cache_.find(offset); it != cache_.end()) {
+        std::memcpy(page, it->second.data(), kPageSize);
+    } else {
+        return r4success;
+    }
+    if (offset == 0 && marked_ && keepMarked_)
+        PutLE32(page + kMarkOffset, 1); // the mark stays
+    if (!file_.write(offset, page, kPageSize))
+        return e4write;
+    if (offset == 0)
+        std::memset(page + kMarkOffset, 0, 4);
+    cache_[offset].assign(page, kPageSize); // as the file now has it
+    return r4success;
+}
+
+} // namespace xbase
