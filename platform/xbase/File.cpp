@@ -107,20 +107,40 @@ bool File::share(bool write, bool denyRead, bool denyWrite)
 {
     denyRead_ = denyRead;
     denyWrite_ = denyWrite;
-    // Marks first, checks second: of two openers that race, at least the later one sees the other.
-    bool ok = Mark(fd_, kHasRead) && (!write || Mark(fd_, kHasWrite)) && (!denyRead || Mark(fd_, kDeniesRead)) &&
-              (!denyWrite || Mark(fd_, kDeniesWrite));
-    ok = ok && !OthersHold(fd_, kDeniesRead) && !(write && OthersHold(fd_, kDeniesWrite)) &&
-         !(denyRead && OthersHold(fd_, kHasRead)) && !(denyWrite && OthersHold(fd_, kHasWrite));
-    if (!ok) {
+    // A rewrite puts a new file in the old one's place while keeping everyone out of both; an
+    // opener that reached the old file just before that finds it free once the rewrite has let it
+    // go, and would go on with a file that is no longer the table's. It opens the name again.
+    for (int attempt = 0;; ++attempt) {
+        // Marks first, checks second: of two openers that race, at least the later one sees the
+        // other.
+        bool ok = Mark(fd_, kHasRead) && (!write || Mark(fd_, kHasWrite)) && (!denyRead || Mark(fd_, kDeniesRead)) &&
+                  (!denyWrite || Mark(fd_, kDeniesWrite));
+        ok = ok && !OthersHold(fd_, kDeniesRead) && !(write && OthersHold(fd_, kDeniesWrite)) &&
+             !(denyRead && OthersHold(fd_, kHasRead)) && !(denyWrite && OthersHold(fd_, kHasWrite));
+        bool replaced = false;
+        if (ok) {
+            struct stat mine, named;
+            replaced = fstat(fd_, &mine) != 0 || ::stat(path_.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
+                       mine.st_ino != named.st_ino;
+            if (!replaced)
+                return true;
+        }
         struct flock fl = {};
         fl.l_type = F_UNLCK;
         fl.l_whence = SEEK_SET;
         fl.l_start = kShareBase;
         fl.l_len = 4;
         fcntl(fd_, F_OFD_SETLK, &fl);
+        if (!replaced || attempt == 100)
+            return false;
+        const int flags = fcntl(fd_, F_GETFL);
+        const std::string path = path_;
+        close();
+        if (flags < 0 || !open(path, (flags & O_ACCMODE) == O_RDWR))
+            return false;
+        denyRead_ = denyRead;
+        denyWrite_ = denyWrite;
     }
-    return ok;
 }
 
 bool File::othersOpen() const

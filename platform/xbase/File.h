@@ -29,7 +29,8 @@ public:
     // for read (and write) access and may deny others reading and writing. False, holding
     // nothing, when an opener already there denies the access asked for, or holds an access
     // that this opener would deny. Marks are open-file-description locks on bytes far past any
-    // data, released when the file is closed.
+    // data, released when the file is closed. A file that lost its name to a new one (a rewrite
+    // of another opener) before this opener's marks held is let go and the name opened again.
     bool share(bool write, bool denyRead, bool denyWrite);
 
     // Whether another opener (this process or another) has the file open through share().

@@ -424,13 +424,17 @@ TEST_F(Sharing, OpenersDuringARewriteNeverLoseWhatTheyWereToldWasWritten)
     cb.lockAttempts = 1;
     FIELD4INFO added[] = {{"MORE", r4int, 4, 0, 0}};
     const char* removed[] = {"MORE"};
+    // Rewrites until four have run and the other process has appended between them.
     int done = 0;
-    for (int attempt = 0; attempt < 20000 && done < 4; ++attempt) {
+    pollfd more = {reports[0], POLLIN, 0};
+    for (int attempt = 0; attempt < 50000 && (done < 4 || told.size() < 4); ++attempt) {
         int rc = done % 2 ? d4fieldsRemove(d, 1, removed) : d4fieldsAdd(d, 1, added);
         ASSERT_TRUE(rc == r4success || rc == r4locked) << rc;
         done += rc == r4success;
+        if (poll(&more, 1, 0) == 1 && ReadAll(reports[0], &id, sizeof id))
+            told.push_back(id);
     }
-    EXPECT_EQ(done, 4) << "the rewrites found the table to themselves now and then";
+    EXPECT_GE(done, 4) << "the rewrites found the table to themselves now and then";
     ASSERT_EQ(write(stop[1], "s", 1), 1);
     while (ReadAll(reports[0], &id, sizeof id))
         told.push_back(id);
