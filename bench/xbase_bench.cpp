@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ const char* kTimeColumns[] = {"FTMODIFIED", "FTCREATED",  "FTACCESSED", "QORDATE
                               "EXIFDATE",   "LMTSCNCMPL", "RECCREDATE"};
 
 constexpr long kSeeks = 200000;
+constexpr int kReads = 3;
 
 // The filters as the search writes them, and the same selections in SQL.
 struct Filter {
@@ -234,18 +236,29 @@ Times RunXBase(const std::string& folder, long rows)
     t.update = Seconds(start);
 
     char text[300];
-    start = Clock::now();
     DATA4* d = d4open(&cb, (folder + "/Asset.dbf").c_str());
     FIELD4* name = d4field(d, "NAME");
     FIELD4* size = d4field(d, "SIZE");
     FIELD4* caption = d4field(d, "CAPTION");
     FIELD4* width = d4field(d, "WIDTH");
     FIELD4* modified = d4field(d, "FTMODIFIED");
-    for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
-        t.check += static_cast<long long>(f4double(size)) / 1000 + f4long(width) + f4memoLen(caption) +
-                   static_cast<long long>(std::string(f4str(name)).find_last_not_of(" ") + 1) + f4str(modified)[0];
+    const unsigned nameWidth = f4len(name);
+    // The best of a few reads, as for SQLite: one read is a few hundredths of a second.
+    t.read = 1e9;
+    for (int pass = 0; pass < kReads; ++pass) {
+        t.check = 0;
+        start = Clock::now();
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
+            // The name's length without the blanks that pad it, as SQLite gives a text's length.
+            const char* bytes = f4ptr(name);
+            unsigned length = nameWidth;
+            while (length > 0 && bytes[length - 1] == ' ')
+                --length;
+            t.check += static_cast<long long>(f4double(size)) / 1000 + f4long(width) + f4memoLen(caption) + length +
+                       f4str(modified)[0];
+        }
+        t.read = std::min(t.read, Seconds(start));
     }
-    t.read = Seconds(start);
 
     // Seeks by name, as the asset look-up makes them: the upper-cased name padded to the key.
     d4tagSelect(d, d4tag(d, "NAME_TAG"));
@@ -373,17 +386,21 @@ Times RunSqlite(const std::string& folder, long rows)
     sqlite3_close(db);
     t.update = Seconds(start);
 
-    start = Clock::now();
     sqlite3_open(path.c_str(), &db);
-    sqlite3_prepare_v2(db, "SELECT SIZE, WIDTH, CAPTION, NAME, FTMODIFIED FROM Asset ORDER BY ASSET_ID", -1, &st,
-                       nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        t.check += static_cast<long long>(sqlite3_column_double(st, 0)) / 1000 + sqlite3_column_int64(st, 1) +
-                   sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3) +
-                   reinterpret_cast<const char*>(sqlite3_column_text(st, 4))[0];
+    t.read = 1e9;
+    for (int pass = 0; pass < kReads; ++pass) {
+        t.check = 0;
+        start = Clock::now();
+        sqlite3_prepare_v2(db, "SELECT SIZE, WIDTH, CAPTION, NAME, FTMODIFIED FROM Asset ORDER BY ASSET_ID", -1,
+                           &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            t.check += static_cast<long long>(sqlite3_column_double(st, 0)) / 1000 + sqlite3_column_int64(st, 1) +
+                       sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3) +
+                       reinterpret_cast<const char*>(sqlite3_column_text(st, 4))[0];
+        }
+        sqlite3_finalize(st);
+        t.read = std::min(t.read, Seconds(start));
     }
-    sqlite3_finalize(st);
-    t.read = Seconds(start);
 
     sqlite3_prepare_v2(db, "SELECT ASSET_ID FROM Asset WHERE NAME = ? COLLATE NOCASE", -1, &st, nullptr);
     start = Clock::now();

@@ -144,21 +144,21 @@ int CdxFile::flushPages(bool sync)
         pending.emplace_back(offset == 0 ? static_cast<Rank>(kOtherPage + 1) : order, offset);
     }
     dirty_.clear();
-    // Children before the pages that point to them, and the directory header (with the change
-    // count, and without the mark) last.
+    // Children before the pages that point to them (those of a kind in file order), and the
+    // directory header (with the change count, and without the mark) last.
     std::sort(pending.begin(), pending.end());
     const bool directory = !pending.empty() && pending.back().second == 0;
     if (directory)
         pending.pop_back();
-    int rc = r4success;
-    for (const auto& [rank, offset] : pending)
-        if ((rc = writeOut(offset)) != r4success)
-            break;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& entry : pending)
+        offsets.push_back(entry.second);
+    int rc = writeOut(offsets);
     const bool clear = marked_ && !keepMarked_;
     if (rc == r4success && clear && sync && !file_.sync())
         rc = e4write;
     if (rc == r4success && directory)
-        rc = writeOut(0);
+        rc = writeOut({0});
     if (rc != r4success) {
         cache_.clear();
         nodes_.clear();
@@ -259,8 +259,15 @@ int CdxFile::trim()
     if (pages)
         cache_.clear();
     if (nodes) {
-        nodes_.clear();
-        nodeBytes_ = 0;
+        // The leaves go: the interior pages above them are few, and every seek passes them.
+        for (auto it = nodes_.begin(); it != nodes_.end();) {
+            if (it->second->leaf()) {
+                nodeBytes_ -= std::min(nodeBytes_, it->second->bytes());
+                it = nodes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     return rc;
 }

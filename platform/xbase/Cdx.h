@@ -178,6 +178,10 @@ public:
     // before it changes, so that the cursor keeps the page as it read it.
     int node(std::uint32_t page, unsigned keyLength, char pad, std::shared_ptr<const CdxNode>& out);
     int changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out);
+    // The same for a node just read from the cache (and not replaced there since), which read then
+    // holds as it is to change.
+    int changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out,
+                   std::shared_ptr<const CdxNode>& read);
     // A node put in a page just allocated.
     CdxNode& newNode(std::uint32_t page, unsigned keyLength, char pad);
     int allocPage(std::uint32_t& offset);
@@ -198,12 +202,12 @@ private:
     static constexpr std::uint32_t kMarkOffset = 24;
     // The least memory for decoded nodes (keys of up to 240 bytes make a node many times its
     // page).
-    static constexpr std::size_t kNodeMemory = 64u << 20;
+    static constexpr std::size_t kNodeMemory = 32u << 20;
     int writeMark(bool on);
     void forget(std::uint32_t offset);
     int trimCache();
     void touch(std::uint32_t offset, Rank rank);
-    int writeOut(std::uint32_t offset);
+    int writeOut(const std::vector<std::uint32_t>& offsets);
 
     File file_;
     std::uint64_t size_ = 0;
@@ -290,6 +294,13 @@ private:
         std::uint32_t rec;
         std::uint32_t page;
     };
+    // A page that an insert left (one of several when it split): the parent names its last entry.
+    struct Part {
+        std::uint32_t page;
+        std::shared_ptr<const CdxNode> node;
+        std::string_view key() const { return node->key(node->count() - 1); }
+        std::uint32_t rec() const { return node->recs.back(); }
+    };
     int root(std::uint32_t& out);
     int setRoot(std::uint32_t page);
     int node(std::uint32_t page, std::shared_ptr<const CdxNode>& out)
@@ -298,8 +309,11 @@ private:
     }
     int visit(std::uint32_t page, int depth, std::string_view key, std::uint32_t rec,
               std::shared_ptr<const CdxNode>& out, std::size_t& at);
-    int insertAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, std::vector<Split>& out);
-    int spread(std::uint32_t page, CdxNode& n, std::size_t grewFrom, std::size_t grewTo, std::vector<Split>& out);
+    int grow(std::string_view key, std::uint32_t rec);
+    int insertAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, std::vector<Part>& out);
+    // held: the node n (as the cache has it).
+    int spread(std::uint32_t page, std::shared_ptr<const CdxNode> held, CdxNode& n, std::size_t grewFrom,
+               std::size_t grewTo, std::vector<Part>& out);
     int removeAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, bool& empty, bool& changed);
     int unlink(const CdxNode& n);
     int edge(bool atEnd, Cursor& c);
@@ -313,6 +327,7 @@ private:
     char pad_;
     std::uint32_t root_ = 0; // as the header had it at epoch rootEpoch_
     std::uint64_t rootEpoch_ = 0;
+    std::vector<std::vector<Part>> levels_; // what each level of an insert left, kept for its room
 };
 
 } // namespace xbase

@@ -444,6 +444,27 @@ int CdxFile::changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNod
     return r4success;
 }
 
+int CdxFile::changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out,
+                        std::shared_ptr<const CdxNode>& read)
+{
+    if (!read || read.use_count() != 2) {
+        read.reset();
+        int rc = changeNode(page, keyLength, pad, out);
+        if (rc == r4success)
+            read = nodes_[page];
+        return rc;
+    }
+    // Held by the cache and the caller only: changed where it is.
+    out = const_cast<CdxNode*>(read.get());
+    touched_ = true;
+    if (!out->changed) {
+        out->changed = true;
+        cache_.erase(page);
+        dirty_[page] = kLeafPage;
+    }
+    return r4success;
+}
+
 CdxNode& CdxFile::newNode(std::uint32_t page, unsigned keyLength, char pad)
 {
     cache_.erase(page);
@@ -466,25 +487,39 @@ void CdxFile::forget(std::uint32_t offset)
     }
 }
 
-int CdxFile::writeOut(std::uint32_t offset)
+// Pages that lie one after another in the file go out in one write.
+int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
 {
-    char page[kPageSize];
-    if (auto n = nodes_.find(offset); n != nodes_.end()) {
-        if (!EncodeNode(*n->second, page))
-            return e4index;
-        n->second->changed = false;
-    } else if (auto it = cache_.find(offset); it != cache_.end()) {
-        std::memcpy(page, it->second.data(), kPageSize);
-    } else {
-        return r4success;
+    std::vector<char> run;
+    for (std::size_t i = 0; i < offsets.size();) {
+        std::size_t end = i + 1;
+        while (end < offsets.size() && offsets[end] == offsets[end - 1] + kPageSize)
+            ++end;
+        run.resize((end - i) * kPageSize);
+        for (std::size_t k = i; k < end; ++k) {
+            char* page = run.data() + (k - i) * kPageSize;
+            if (auto n = nodes_.find(offsets[k]); n != nodes_.end()) {
+                if (!EncodeNode(*n->second, page))
+                    return e4index;
+                n->second->changed = false;
+            } else if (auto it = cache_.find(offsets[k]); it != cache_.end()) {
+                std::memcpy(page, it->second.data(), kPageSize);
+            } else {
+                return e4index;
+            }
+            if (offsets[k] == 0 && marked_ && keepMarked_)
+                PutLE32(page + kMarkOffset, 1); // the mark stays
+        }
+        if (!file_.write(offsets[i], run.data(), run.size()))
+            return e4write;
+        for (std::size_t k = i; k < end; ++k) {
+            char* page = run.data() + (k - i) * kPageSize;
+            if (offsets[k] == 0)
+                std::memset(page + kMarkOffset, 0, 4);
+            cache_[offsets[k]].assign(page, kPageSize); // as the file now has it
+        }
+        i = end;
     }
-    if (offset == 0 && marked_ && keepMarked_)
-        PutLE32(page + kMarkOffset, 1); // the mark stays
-    if (!file_.write(offset, page, kPageSize))
-        return e4write;
-    if (offset == 0)
-        std::memset(page + kMarkOffset, 0, 4);
-    cache_[offset].assign(page, kPageSize); // as the file now has it
     return r4success;
 }
 

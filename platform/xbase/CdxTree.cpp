@@ -79,13 +79,15 @@ int CdxTree::setRoot(std::uint32_t page)
 
 // Puts a node that may have grown past its page into pages: this one keeps the first part, new
 // pages to its right take the rest; out lists the last entry of each with its page.
-int CdxTree::spread(std::uint32_t page, CdxNode& n, std::size_t grewFrom, std::size_t grewTo, std::vector<Split>& out)
+int CdxTree::spread(std::uint32_t page, std::shared_ptr<const CdxNode> held, CdxNode& n, std::size_t grewFrom,
+                    std::size_t grewTo, std::vector<Part>& out)
 {
     out.clear();
     if (n.fits()) {
-        out.push_back({std::string(n.key(n.count() - 1)), n.recs.back(), page});
+        out.push_back({page, std::move(held)});
         return r4success;
     }
+    held.reset();
     Fill fill = grewTo + 1 == n.count() ? Fill::Front : grewFrom == 0 ? Fill::Back : Fill::Even;
     auto ranges = Partition(n, fill);
     if (ranges.size() < 2)
@@ -119,7 +121,7 @@ int CdxTree::spread(std::uint32_t page, CdxNode& n, std::size_t grewFrom, std::s
         std::shared_ptr<const CdxNode> part;
         if (int rc = node(pages[i], part); rc != r4success)
             return rc;
-        out.push_back({std::string(part->key(part->count() - 1)), part->recs.back(), pages[i]});
+        out.push_back({pages[i], std::move(part)});
     }
     return r4success;
 }
@@ -136,7 +138,7 @@ int CdxTree::visit(std::uint32_t page, int depth, std::string_view key, std::uin
     return rc;
 }
 
-int CdxTree::insertAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, std::vector<Split>& out)
+int CdxTree::insertAt(std::uint32_t page, std::string_view key, std::uint32_t rec, int depth, std::vector<Part>& out)
 {
     std::shared_ptr<const CdxNode> cur;
     std::size_t at = 0;
@@ -146,47 +148,63 @@ int CdxTree::insertAt(std::uint32_t page, std::string_view key, std::uint32_t re
     CdxNode* n = nullptr;
     if (cur->leaf()) {
         if (cur->matches(at, key, rec)) {
-            out = {{std::string(cur->key(cur->count() - 1)), cur->recs.back(), page}};
+            out.clear();
+            out.push_back({page, std::move(cur)});
             return r4success; // already there
         }
-        cur.reset();
-        if ((rc = file_->changeNode(page, keyLength_, pad_, n)) != r4success)
+        if ((rc = file_->changeNode(page, keyLength_, pad_, n, cur)) != r4success)
             return rc;
         n->insert(at, key, rec);
-        return spread(page, *n, at, at, out);
+        return spread(page, std::move(cur), *n, at, at, out);
     }
     if (cur->count() == 0)
         return e4index;
     if (at == cur->count())
         at = cur->count() - 1;
-    std::vector<Split> sub;
+    std::vector<Part>& sub = levels_[static_cast<std::size_t>(depth) + 1];
     if ((rc = insertAt(cur->children[at], key, rec, depth + 1, sub)) != r4success)
         return rc;
-    if (sub.size() == 1 && sub[0].page == cur->children[at] && cur->matches(at, sub[0].key, sub[0].rec)) {
-        out = {{std::string(cur->key(cur->count() - 1)), cur->recs.back(), page}};
+    if (sub.size() == 1 && sub[0].page == cur->children[at] && cur->matches(at, sub[0].key(), sub[0].rec())) {
+        out.clear();
+        out.push_back({page, std::move(cur)});
         return r4success;
     }
-    cur.reset();
-    if ((rc = file_->changeNode(page, keyLength_, pad_, n)) != r4success)
+    if ((rc = file_->changeNode(page, keyLength_, pad_, n, cur)) != r4success)
         return rc;
-    n->setEntry(at, sub[0].key, sub[0].rec);
+    n->setEntry(at, sub[0].key(), sub[0].rec());
     n->children[at] = sub[0].page;
     for (std::size_t i = 1; i < sub.size(); ++i)
-        n->insert(at + i, sub[i].key, sub[i].rec, sub[i].page);
-    return spread(page, *n, at, at + sub.size() - 1, out);
+        n->insert(at + i, sub[i].key(), sub[i].rec(), sub[i].page);
+    return spread(page, std::move(cur), *n, at, at + sub.size() - 1, out);
 }
 
 int CdxTree::insert(std::string_view key, std::uint32_t rec)
 {
     if (key.size() != keyLength_)
         return e4parm;
+    int rc = grow(key, rec);
+    // The nodes the levels named are let go: a node held here would be copied before its next
+    // change.
+    for (auto& level : levels_) {
+        if (level.empty())
+            break; // the levels below the last one used were not reached
+        level.clear();
+    }
+    return rc;
+}
+
+int CdxTree::grow(std::string_view key, std::uint32_t rec)
+{
     std::uint32_t top = 0;
     int rc = root(top);
     if (rc != r4success)
         return rc;
-    std::vector<Split> out;
+    levels_.resize(kMaxDepth + 2);
+    std::vector<Part>& out = levels_[0];
     if ((rc = insertAt(top, key, rec, 0, out)) != r4success)
         return rc;
+    if (out.size() == 1)
+        return out[0].page == top ? r4success : setRoot(out[0].page);
     // The root split: new levels above it until one page holds them all.
     for (int depth = 0; out.size() > 1; ++depth) {
         if (depth > kMaxDepth)
@@ -196,7 +214,7 @@ int CdxTree::insert(std::string_view key, std::uint32_t rec)
         level.keyLength = keyLength_;
         level.pad = pad_;
         for (const auto& s : out)
-            level.insert(level.count(), s.key, s.rec, s.page);
+            level.insert(level.count(), s.key(), s.rec(), s.page);
         auto ranges = level.fits() ? std::vector<std::pair<std::size_t, std::size_t>>{{0, level.count()}}
                                    : Partition(level, Fill::Front);
         std::vector<std::uint32_t> pages(ranges.size());
@@ -210,7 +228,12 @@ int CdxTree::insert(std::string_view key, std::uint32_t rec)
             part.attr = ranges.size() == 1 ? kAttrRoot : 0;
             part.left = i ? pages[i - 1] : kNoPage;
             part.right = i + 1 < ranges.size() ? pages[i + 1] : kNoPage;
-            out.push_back({std::string(part.key(part.count() - 1)), part.recs.back(), pages[i]});
+        }
+        for (auto p : pages) {
+            std::shared_ptr<const CdxNode> made;
+            if ((rc = node(p, made)) != r4success)
+                return rc;
+            out.push_back({p, std::move(made)});
         }
     }
     return out.empty() ? e4index : setRoot(out[0].page);

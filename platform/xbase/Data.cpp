@@ -429,6 +429,16 @@ void Data::buildFields()
         kept.push_back(std::make_unique<Field>(*this, i));
     }
     fields_ = std::move(kept);
+    listMemoFields();
+}
+
+// The columns whose memos the record buffer keeps (a move forgets them).
+void Data::listMemoFields()
+{
+    memoFields_.clear();
+    for (auto& f : fields_)
+        if (f->memo())
+            memoFields_.push_back(f.get());
 }
 
 Field* Data::field(const char* name)
@@ -456,7 +466,7 @@ void Data::blankBuffer()
 
 void Data::resetMemos()
 {
-    for (auto& f : fields_) {
+    for (Field* f : memoFields_) {
         f->memoLoaded_ = false;
         f->memoChanged_ = false;
         f->memo_.clear();
@@ -1254,6 +1264,7 @@ int Data::changeColumns(const std::vector<ColumnSpec>& specs, const std::vector<
         fields.push_back(std::move(f));
     }
     fields_ = std::move(fields);
+    listMemoFields();
     if (hadMemo && !layout_.hasMemo()) {
         memo_.close();
         RemoveFile(memoPath());

@@ -122,7 +122,7 @@ public:
 private:
     friend class Data;
     void touched();
-    std::string dateTimeText();
+    void dateTimeText(std::string& text);
     int assignDateTime(const char* text, std::size_t size);
     std::uint32_t memoBlock();
     void setMemoBlock(std::uint32_t block);
@@ -258,6 +258,7 @@ private:
     void buildFields();
     void blankBuffer();
     void resetMemos();
+    void listMemoFields();
     int readRecord(long recNo);
     bool readBuffered() const;
     void dropReadCache() { cacheCount_ = 0; }
@@ -315,6 +316,7 @@ private:
     bool temporary_ = false;
     TableLayout layout_;
     std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<Field*> memoFields_;
     std::vector<char> record_;
     std::vector<char> disk_; // the current record as last read or written
     long recNo_ = 0;
@@ -353,5 +355,21 @@ private:
     } position_;
     int landOn(Tag& tag, const Cursor& c);
 };
+
+inline const ColumnLayout& Field::layout() const
+{
+    return data_->layout().columns[column_];
+}
+
+inline char* Field::bytes()
+{
+    return data_->record() + layout().offset;
+}
+
+inline bool Field::isNull() const
+{
+    const TableLayout& t = data_->layout();
+    return t.nullFlags >= 0 && t.isNull(data_->record(), layout());
+}
 
 } // namespace xbase

@@ -139,25 +139,10 @@ int DaysInMonth(int year, int month)
 
 } // namespace
 
-const ColumnLayout& Field::layout() const
-{
-    return data_->layout().columns[column_];
-}
-
-char* Field::bytes()
-{
-    return data_->record() + layout().offset;
-}
-
 void Field::touched()
 {
     data_->layout().setNull(data_->record(), layout(), false);
     data_->markChanged();
-}
-
-bool Field::isNull() const
-{
-    return data_->layout().isNull(data_->record(), layout());
 }
 
 void Field::blank()
@@ -337,21 +322,43 @@ int Field::assignField(Field& from)
     }
 }
 
-std::string Field::dateTimeText()
+// "YYYYMMDDhh:mm:ss.mmm" into text (empty for a blank value): written digit by digit, as a scan
+// reads it for every record.
+void Field::dateTimeText(std::string& text)
 {
     const char* p = bytes();
     std::uint32_t day = GetLE32(p);
     std::uint32_t ms = GetLE32(p + 4);
+    text.clear();
     if (day == 0 || day == 0x20202020u)
-        return {};
-    if (ms == 0x20202020u)
+        return;
+    if (ms == 0x20202020u || ms >= 86400000u * 2)
         ms = 0;
     int y = 0, m = 0, d = 0;
     FromJulianDay(day, y, m, d);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02u:%02u:%02u.%03u", y, m, d, ms / 3600000u, ms / 60000u % 60,
-                  ms / 1000u % 60, ms % 1000u);
-    return text;
+    if (y < 0 || y > 9999) {
+        char wide[64];
+        std::snprintf(wide, sizeof wide, "%04d%02d%02d%02u:%02u:%02u.%03u", y, m, d, ms / 3600000u, ms / 60000u % 60,
+                      ms / 1000u % 60, ms % 1000u);
+        text = wide;
+        return;
+    }
+    char out[20];
+    auto put = [&](int at, unsigned value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, static_cast<unsigned>(y), 4);
+    put(4, static_cast<unsigned>(m), 2);
+    put(6, static_cast<unsigned>(d), 2);
+    put(8, ms / 3600000u, 2);
+    out[10] = ':';
+    put(11, ms / 60000u % 60, 2);
+    out[13] = ':';
+    put(14, ms / 1000u % 60, 2);
+    out[16] = '.';
+    put(17, ms % 1000u, 3);
+    text.assign(out, 20);
 }
 
 int Field::assignDateTime(const char* text, std::size_t size)
@@ -416,7 +423,7 @@ const char* Field::str()
         break;
     }
     case 'T':
-        text_ = dateTimeText();
+        dateTimeText(text_);
         break;
     case 'M': {
         const std::string* value = nullptr;

@@ -69,18 +69,6 @@ int CheckColumn(ColumnLayout& c, bool foxPro)
 
 } // namespace
 
-bool ColumnLayout::writable() const
-{
-    return (flags & kFieldSystem) || std::strchr("CNFDLIBTMY", diskType) != nullptr;
-}
-
-bool TableLayout::writable() const
-{
-    for (const auto& c : columns)
-        if (!c.writable())
-            return false;
-    return true;
-}
 
 bool TableLayout::describable() const
 {
@@ -209,6 +197,8 @@ int ParseHeader(const std::vector<char>& header, std::uint64_t fileSize, TableLa
         offset += c.width;
         if (offset > t.recordLength)
             return e4data;
+        c.kept = (c.flags & kFieldSystem) || std::strchr("CNFDLIBTMY", c.diskType) != nullptr;
+        t.allKept = t.allKept && c.kept;
         t.columns.push_back(std::move(c));
         pos += kDescriptorSize;
     }

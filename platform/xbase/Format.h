@@ -52,7 +52,8 @@ struct ColumnLayout {
     std::uint8_t familyStep = 0;
     bool memo() const { return diskType == 'M'; }
     // Whether the engine writes the column's values as other readers decode them.
-    bool writable() const;
+    bool writable() const { return kept; }
+    bool kept = true; // set when the layout is read
 };
 
 struct TableLayout {
@@ -70,8 +71,9 @@ struct TableLayout {
     bool hasMemo() const;
     // Whether every column can be written (e4fieldType otherwise), and whether the columns can be
     // described again as d4create takes them (a change of columns needs that).
-    bool writable() const;
+    bool writable() const { return allKept; }
     bool describable() const;
+    bool allKept = true;
     // Null flags of the record's bytes.
     bool isNull(const char* record, const ColumnLayout& c) const;
     void setNull(char* record, const ColumnLayout& c, bool on) const;

@@ -96,11 +96,11 @@ std::string OrderedDouble(double v)
 
 void Tag::key(const char* record, std::string& out) const
 {
-    Value v;
+    Value& v = scratch_; // kept, so that its text's room serves the next key too
     expr_->evaluate(record, v);
     switch (v.type) {
     case ValueType::Char:
-        out = std::move(v.text);
+        out.assign(v.text, 0, keyLength_);
         out.resize(keyLength_, ' ');
         break;
     case ValueType::Logical:
@@ -574,14 +574,14 @@ void Index::undo()
 
 int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newRecord)
 {
-    struct Change {
-        Tag* tag;
-        bool had, has;
-        std::string oldKey, newKey;
-    };
-    std::vector<Change> changes;
+    // One per tag, kept from write to write so that their keys' room serves again.
+    changes_.resize(tags_.size());
+    std::size_t used = 0;
     for (auto& t : tags_) {
-        Change c{t.get(), oldRecord && t->includes(oldRecord), t->includes(newRecord), {}, {}};
+        Change& c = changes_[used];
+        c.tag = t.get();
+        c.had = oldRecord && t->includes(oldRecord);
+        c.has = t->includes(newRecord);
         if (c.had)
             t->key(oldRecord, c.oldKey);
         if (c.has)
@@ -603,16 +603,17 @@ int Index::changeKeys(std::uint32_t rec, const char* oldRecord, const char* newR
                     return rc;
             }
         }
-        changes.push_back(std::move(c));
+        ++used;
     }
-    if (changes.empty())
+    if (used == 0)
         return r4success;
     // Headers of the older layout get the family's with the first change.
     for (std::uint32_t header : olderLayouts_)
         if (int rc = file_.fixLayout(header); rc != r4success)
             return rc;
     ++version_;
-    for (auto& c : changes) {
+    for (std::size_t i = 0; i < used; ++i) {
+        Change& c = changes_[i];
         // A key that is missing was kept out by a unique tag that continues.
         int rc;
         if (c.had && (rc = c.tag->tree_->remove(c.oldKey, rec)) != r4success && rc != r4entry)

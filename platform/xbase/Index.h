@@ -66,6 +66,7 @@ private:
     std::unique_ptr<Expr> filter_;
     unsigned keyLength_ = 0;
     std::unique_ptr<CdxTree> tree_;
+    mutable Value scratch_; // the last key's value
 };
 
 class Index : public DataHook {
@@ -144,6 +145,12 @@ private:
     bool updateLocked_ = false;
     int readers_ = 0;
     std::vector<std::uint32_t> olderLayouts_; // tag headers to put in the family's layout
+    struct Change {
+        Tag* tag = nullptr;
+        bool had = false, has = false;
+        std::string oldKey, newKey;
+    };
+    std::vector<Change> changes_;
     bool broken_ = false;                     // a failed change could not be undone
 };
 

@@ -26,15 +26,19 @@ std::uint64_t FirstBlock(unsigned blockSize)
 } // namespace
 
 struct ZlibStreams {
-    z_stream deflater{};
+    // Short entries (most memos) go through a deflater of a small window and hash, which a reset
+    // clears in a fraction of the time the default one takes; any inflater reads both.
+    static constexpr std::size_t kShort = 1024;
+    z_stream deflaters[2]{}; // short entries, others
     z_stream inflater{};
-    bool deflaterReady = false;
+    bool deflaterReady[2] = {false, false};
     bool inflaterReady = false;
 
     ~ZlibStreams()
     {
-        if (deflaterReady)
-            deflateEnd(&deflater);
+        for (int i = 0; i < 2; ++i)
+            if (deflaterReady[i])
+                deflateEnd(&deflaters[i]);
         if (inflaterReady)
             inflateEnd(&inflater);
     }
@@ -42,10 +46,14 @@ struct ZlibStreams {
     // The whole of in compressed into out (sized by the caller to compressBound); false on failure.
     bool compress(const char* in, std::size_t size, char* out, std::size_t& outSize)
     {
-        if (!deflaterReady) {
-            if (deflateInit(&deflater, Z_DEFAULT_COMPRESSION) != Z_OK)
+        const int which = size <= kShort ? 0 : 1;
+        z_stream& deflater = deflaters[which];
+        if (!deflaterReady[which]) {
+            int rc = which == 0 ? deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, 10, 1, Z_DEFAULT_STRATEGY)
+                                : deflateInit(&deflater, Z_DEFAULT_COMPRESSION);
+            if (rc != Z_OK)
                 return false;
-            deflaterReady = true;
+            deflaterReady[which] = true;
         } else if (deflateReset(&deflater) != Z_OK) {
             return false;
         }
