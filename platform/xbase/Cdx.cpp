@@ -137,22 +137,18 @@ int CdxFile::keepMarked()
 
 int CdxFile::flushPages(bool sync)
 {
-    std::vector<std::pair<Rank, std::uint32_t>> pending;
-    for (const auto& [offset, rank] : dirty_) {
-        auto n = nodes_.find(offset);
-        Rank order = n == nodes_.end() ? rank : n->second->leaf() ? kLeafPage : kInteriorPage;
-        pending.emplace_back(offset == 0 ? static_cast<Rank>(kOtherPage + 1) : order, offset);
+    // The pages in file order (the mark covers them while they go out, whatever the order), and
+    // the directory header (with the change count, and without the mark) last.
+    std::vector<std::uint32_t> offsets;
+    bool directory = false;
+    for (const auto& entry : dirty_) {
+        if (entry.first == 0)
+            directory = true;
+        else
+            offsets.push_back(entry.first);
     }
     dirty_.clear();
-    // Children before the pages that point to them (those of a kind in file order), and the
-    // directory header (with the change count, and without the mark) last.
-    std::sort(pending.begin(), pending.end());
-    const bool directory = !pending.empty() && pending.back().second == 0;
-    if (directory)
-        pending.pop_back();
-    std::vector<std::uint32_t> offsets;
-    for (const auto& entry : pending)
-        offsets.push_back(entry.second);
+    std::sort(offsets.begin(), offsets.end());
     int rc = writeOut(offsets);
     const bool clear = marked_ && !keepMarked_;
     if (rc == r4success && clear && sync && !file_.sync())
@@ -176,12 +172,16 @@ int CdxFile::refresh(bool& changed)
     if (!dirty_.empty())
         return r4success; // this opener's own changes are not written yet: no one else's can be
     char head[kMarkOffset + 4 - 8];
-    std::uint64_t size = 0;
-    if (!file_.read(8, head, sizeof head) || !file_.size(size))
+    if (!file_.read(8, head, sizeof head))
         return e4read;
     if (GetLE32(head + kMarkOffset - 8) != 0)
         return e4index; // a writer died in the middle of a change
-    if (size != size_ || GetLE32(head) != counter_) {
+    // Every writer of the family counts its changes in the directory header: the file's length
+    // is asked for only when the count moved.
+    if (GetLE32(head) != counter_) {
+        std::uint64_t size = 0;
+        if (!file_.size(size))
+            return e4read;
         changed = true;
         ++epoch_;
         cache_.clear();

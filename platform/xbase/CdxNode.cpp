@@ -487,36 +487,69 @@ void CdxFile::forget(std::uint32_t offset)
     }
 }
 
-// Pages that lie one after another in the file go out in one write.
+// Pages that lie one after another in the file go out in one write (offsets in file order); so
+// do pages a few apart when the pages between are known as the file has them, written again as
+// they are.
 int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
 {
+    constexpr std::uint32_t kGapPages = 3;
+    auto known = [&](std::uint32_t offset) -> const std::string* {
+        if (offset == 0)
+            return nullptr;
+        if (auto n = nodes_.find(offset); n != nodes_.end() && n->second->changed)
+            return nullptr;
+        auto it = cache_.find(offset);
+        return it == cache_.end() ? nullptr : &it->second;
+    };
+    std::vector<std::uint32_t> pages;
     std::vector<char> run;
     for (std::size_t i = 0; i < offsets.size();) {
+        pages.assign(1, offsets[i]);
         std::size_t end = i + 1;
-        while (end < offsets.size() && offsets[end] == offsets[end - 1] + kPageSize)
+        while (end < offsets.size()) {
+            const std::uint32_t last = pages.back(), next = offsets[end];
+            if (next == last + kPageSize) {
+                pages.push_back(next);
+                ++end;
+                continue;
+            }
+            if (next <= last || next - last > (kGapPages + 1) * kPageSize)
+                break;
+            bool filled = true;
+            for (std::uint32_t gap = last + kPageSize; gap < next && filled; gap += kPageSize)
+                filled = known(gap) != nullptr;
+            if (!filled)
+                break;
+            for (std::uint32_t gap = last + kPageSize; gap < next; gap += kPageSize)
+                pages.push_back(gap);
+            pages.push_back(next);
             ++end;
-        run.resize((end - i) * kPageSize);
-        for (std::size_t k = i; k < end; ++k) {
-            char* page = run.data() + (k - i) * kPageSize;
-            if (auto n = nodes_.find(offsets[k]); n != nodes_.end()) {
+        }
+        run.resize(pages.size() * kPageSize);
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            char* page = run.data() + k * kPageSize;
+            if (auto n = nodes_.find(pages[k]); n != nodes_.end() && n->second->changed) {
                 if (!EncodeNode(*n->second, page))
                     return e4index;
                 n->second->changed = false;
-            } else if (auto it = cache_.find(offsets[k]); it != cache_.end()) {
+            } else if (auto it = cache_.find(pages[k]); it != cache_.end()) {
                 std::memcpy(page, it->second.data(), kPageSize);
+            } else if (n != nodes_.end()) {
+                if (!EncodeNode(*n->second, page))
+                    return e4index;
             } else {
                 return e4index;
             }
-            if (offsets[k] == 0 && marked_ && keepMarked_)
+            if (pages[k] == 0 && marked_ && keepMarked_)
                 PutLE32(page + kMarkOffset, 1); // the mark stays
         }
-        if (!file_.write(offsets[i], run.data(), run.size()))
+        if (!file_.write(pages.front(), run.data(), run.size()))
             return e4write;
-        for (std::size_t k = i; k < end; ++k) {
-            char* page = run.data() + (k - i) * kPageSize;
-            if (offsets[k] == 0)
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            char* page = run.data() + k * kPageSize;
+            if (pages[k] == 0)
                 std::memset(page + kMarkOffset, 0, 4);
-            cache_[offsets[k]].assign(page, kPageSize); // as the file now has it
+            cache_[pages[k]].assign(page, kPageSize); // as the file now has it
         }
         i = end;
     }

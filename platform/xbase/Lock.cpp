@@ -233,14 +233,12 @@ void Data::countChange()
 {
     if (!shared_)
         return;
-    // With the file to itself, no other process can have written since: the time of this write
-    // is taken when the count is next asked for, saving a system call per write.
-    std::int64_t modified = kModifiedUnknown;
-    if (!exclusive())
-        file_.modified(modified);
+    // The time of this write is taken when the count is next asked for, saving a system call
+    // per write: a write of another process in between makes no second step, but the count has
+    // already moved past what any asker saw before it.
     std::lock_guard<std::mutex> hold(shared_->mutex);
     ++shared_->changes;
-    shared_->seenModified = modified;
+    shared_->seenModified = kModifiedUnknown;
 }
 
 std::uint64_t Data::changeCount()

@@ -221,10 +221,12 @@ int code4unlock(CODE4* c4);
 // Buffering. code4optStart switches on the buffering that the tables' settings (d4optimize,
 // d4optimizeWrite: -1 exclusively opened tables, 0 off, 1 on) ask for; code4optSuspend writes
 // everything buffered and switches it off. Buffers are used only where no other opener can write
-// the table, so no instance reads what another has replaced. Records, memos and the count are
-// written by every call that returns success; write buffering keeps only the changed index pages
-// in memory, with the index file marked as not matching its table until they are written (by
-// d4flush, d4unlock, code4unlock, code4optSuspend and d4close).
+// the table, so no instance reads what another has replaced. Records and memos are written by
+// every call that returns success; write buffering keeps the changed index pages in memory, with
+// the index file marked as not matching its table until they are written, and writes the count
+// with the first append of a batch, marked as behind (an open after a writer died takes in the
+// whole records past it), until d4flush, d4unlock, code4unlock, code4optSuspend or d4close write
+// them.
 int code4optStart(CODE4* c4);
 int code4optSuspend(CODE4* c4);
 int d4optimize(DATA4* d4, int mode);
