@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +88,22 @@ std::string ModifiedText(long r)
     std::snprintf(text, sizeof text, "%04d%02u%02u12:34:56.789", static_cast<int>(day.year()),
                   static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
     return text;
+}
+
+// The length of a column's text without the blanks that pad it, eight bytes at a time as far as
+// it can.
+unsigned TrimmedLength(const char* bytes, unsigned width)
+{
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    unsigned length = width;
+    for (std::uint64_t word; length >= 8; length -= 8) {
+        std::memcpy(&word, bytes + length - 8, 8);
+        if (word != kBlanks)
+            break;
+    }
+    while (length > 0 && bytes[length - 1] == ' ')
+        --length;
+    return length;
 }
 
 // The rows sought: the same pseudo-random sequence for both engines.
@@ -251,9 +269,7 @@ Times RunXBase(const std::string& folder, long rows)
         for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
             // The name's length without the blanks that pad it, as SQLite gives a text's length.
             const char* bytes = f4ptr(name);
-            unsigned length = nameWidth;
-            while (length > 0 && bytes[length - 1] == ' ')
-                --length;
+            unsigned length = TrimmedLength(bytes, nameWidth);
             t.check += static_cast<long long>(f4double(size)) / 1000 + f4long(width) + f4memoLen(caption) + length +
                        f4str(modified)[0];
         }

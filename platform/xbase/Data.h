@@ -130,6 +130,9 @@ private:
     Data* data_;
     std::size_t column_; // index into the table layout's columns
     std::string text_;
+    // The last day number written out as a date, and its "YYYYMMDD" (rows in order share days).
+    std::uint32_t lastDay_ = 0;
+    char lastDate_[8] = {};
     bool memoLoaded_ = false;
     bool memoChanged_ = false;
     std::string memo_;

@@ -334,23 +334,31 @@ void Field::dateTimeText(std::string& text)
         return;
     if (ms == 0x20202020u || ms >= 86400000u * 2)
         ms = 0;
+    char out[20];
+    auto put = [&](int at, unsigned value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = static_cast<char>('0' + value % 10);
+    };
     int y = 0, m = 0, d = 0;
-    FromJulianDay(day, y, m, d);
-    if (y < 0 || y > 9999) {
+    if (day == lastDay_) {
+        std::memcpy(out, lastDate_, 8);
+    } else {
+        FromJulianDay(day, y, m, d);
+        if (y >= 0 && y <= 9999) {
+            put(0, static_cast<unsigned>(y), 4);
+            put(4, static_cast<unsigned>(m), 2);
+            put(6, static_cast<unsigned>(d), 2);
+            lastDay_ = day;
+            std::memcpy(lastDate_, out, 8);
+        }
+    }
+    if (day != lastDay_) {
         char wide[64];
         std::snprintf(wide, sizeof wide, "%04d%02d%02d%02u:%02u:%02u.%03u", y, m, d, ms / 3600000u, ms / 60000u % 60,
                       ms / 1000u % 60, ms % 1000u);
         text = wide;
         return;
     }
-    char out[20];
-    auto put = [&](int at, unsigned value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            out[at + i] = static_cast<char>('0' + value % 10);
-    };
-    put(0, static_cast<unsigned>(y), 4);
-    put(4, static_cast<unsigned>(m), 2);
-    put(6, static_cast<unsigned>(d), 2);
     put(8, ms / 3600000u, 2);
     out[10] = ':';
     put(11, ms / 60000u % 60, 2);
