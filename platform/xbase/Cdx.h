@@ -45,6 +45,7 @@ namespace xbase {
 
 constexpr unsigned kPageSize = 512;
 constexpr unsigned kMaxKeyLength = 240;
+static_assert(kMaxKeyLength < 256, "a leaf keeps its packing counts in bytes");
 constexpr unsigned kTagNameLength = 10;
 constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
 // The byte FoxPro locks in an index file, far past any page.
@@ -69,6 +70,10 @@ struct CdxNode {
     std::string keys;
     std::vector<std::uint32_t> recs;
     std::vector<std::uint32_t> children;
+    // Leaves: how each key is packed, the bytes it shares with the one before and the pad bytes
+    // dropped from its end (as read from the page, or as much as it can when it changed).
+    std::vector<std::uint8_t> dup;
+    std::vector<std::uint8_t> trail;
     unsigned stored = 0;      // leaves: the key bytes the page holds after sharing and padding
     std::uint32_t maxRec = 0; // leaves: the largest record number
     bool changed = false;     // differs from its page in the file
@@ -95,7 +100,13 @@ struct CdxNode {
     void truncate(std::size_t count);
     // Entry i against (key, rec): negative, 0 or positive.
     int compare(std::size_t i, std::string_view key, std::uint32_t rec) const;
-    std::size_t bytes() const { return keys.size() + recs.size() * 8 + sizeof(CdxNode); }
+    std::size_t bytes() const { return keys.size() + recs.size() * 10 + sizeof(CdxNode); }
+    // Leaves: the bytes entry i keeps in the page after those it shares and its pad.
+    unsigned storedAt(std::size_t i) const { return keyLength - dup[i] - trail[i]; }
+
+private:
+    // Leaves: the packing of entry i after the one before it, made anew.
+    void repack(std::size_t i);
 };
 
 // The packed page of a node (false when it does not fit), and the node of a packed page read at

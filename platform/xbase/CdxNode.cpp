@@ -137,10 +137,18 @@ void CdxNode::truncate(std::size_t n)
 {
     keys.resize(n * keyLength);
     recs.resize(n);
-    if (leaf())
-        recount();
-    else
+    if (leaf()) {
+        dup.resize(n);
+        trail.resize(n);
+        stored = 0;
+        maxRec = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            stored += storedAt(i);
+            maxRec = std::max(maxRec, recs[i]);
+        }
+    } else {
         children.resize(n);
+    }
 }
 
 bool CdxNode::matches(std::size_t i, std::string_view key, std::uint32_t rec) const
@@ -156,60 +164,89 @@ bool CdxNode::fits() const
     return BitsFor(maxRec) <= s.recBits && count() * s.width + stored <= kLeafSpace;
 }
 
+void CdxNode::repack(std::size_t i)
+{
+    const char* k = key(i).data();
+    stored -= storedAt(i);
+    trail[i] = static_cast<std::uint8_t>(Trailing(k, keyLength, pad));
+    dup[i] = static_cast<std::uint8_t>(i ? SharedPrefix(key(i - 1).data(), k, keyLength - trail[i]) : 0);
+    stored += storedAt(i);
+}
+
 void CdxNode::insert(std::size_t at, std::string_view key, std::uint32_t rec, std::uint32_t child)
 {
+    keys.insert(at * keyLength, key.data(), keyLength);
+    recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(at), rec);
     if (leaf()) {
-        // The new entry's bytes, and the next one's, now packed after the new one.
-        const char* prev = at ? this->key(at - 1).data() : nullptr;
-        long change = Pack(prev, key.data(), keyLength, pad).stored;
-        if (at < count()) {
-            const char* next = this->key(at).data();
-            change += static_cast<long>(Pack(key.data(), next, keyLength, pad).stored) -
-                      static_cast<long>(Pack(prev, next, keyLength, pad).stored);
+        // The new entry packed after the one before, and the next one now after the new one.
+        dup.insert(dup.begin() + static_cast<std::ptrdiff_t>(at), std::uint8_t{0});
+        trail.insert(trail.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(keyLength));
+        repack(at);
+        if (at + 1 < count()) {
+            stored -= storedAt(at + 1);
+            dup[at + 1] = static_cast<std::uint8_t>(
+                SharedPrefix(key.data(), this->key(at + 1).data(), keyLength - trail[at + 1]));
+            stored += storedAt(at + 1);
         }
-        stored = static_cast<unsigned>(static_cast<long>(stored) + change);
         maxRec = std::max(maxRec, rec);
     } else {
         children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child);
     }
-    keys.insert(at * keyLength, key.data(), keyLength);
-    recs.insert(recs.begin() + static_cast<std::ptrdiff_t>(at), rec);
 }
 
 void CdxNode::erase(std::size_t at)
 {
+    const std::uint32_t rec = recs[at];
     if (leaf()) {
-        const char* prev = at ? key(at - 1).data() : nullptr;
-        const char* gone = key(at).data();
-        long change = -static_cast<long>(Pack(prev, gone, keyLength, pad).stored);
-        if (at + 1 < count()) {
-            const char* next = key(at + 1).data();
-            change += static_cast<long>(Pack(prev, next, keyLength, pad).stored) -
-                      static_cast<long>(Pack(gone, next, keyLength, pad).stored);
-        }
-        stored = static_cast<unsigned>(static_cast<long>(stored) + change);
+        stored -= storedAt(at);
+        dup.erase(dup.begin() + static_cast<std::ptrdiff_t>(at));
+        trail.erase(trail.begin() + static_cast<std::ptrdiff_t>(at));
     } else {
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    const std::uint32_t rec = recs[at];
     keys.erase(at * keyLength, keyLength);
     recs.erase(recs.begin() + static_cast<std::ptrdiff_t>(at));
-    if (leaf() && rec == maxRec)
-        maxRec = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+    if (leaf()) {
+        // The next entry now follows the one before the gone one.
+        if (at < count()) {
+            stored -= storedAt(at);
+            dup[at] = static_cast<std::uint8_t>(
+                at ? SharedPrefix(key(at - 1).data(), key(at).data(), keyLength - trail[at]) : 0);
+            stored += storedAt(at);
+        }
+        if (rec == maxRec)
+            maxRec = recs.empty() ? 0 : *std::max_element(recs.begin(), recs.end());
+    }
 }
 
 void CdxNode::setEntry(std::size_t at, std::string_view key, std::uint32_t rec)
 {
     keys.replace(at * keyLength, keyLength, key.data(), keyLength);
     recs[at] = rec;
+    if (leaf()) {
+        repack(at);
+        if (at + 1 < count())
+            repack(at + 1);
+        maxRec = *std::max_element(recs.begin(), recs.end());
+    }
 }
 
 void CdxNode::recount()
 {
     stored = 0;
     maxRec = 0;
+    if (!leaf()) {
+        dup.clear();
+        trail.clear();
+        return;
+    }
+    dup.resize(count());
+    trail.resize(count());
     for (std::size_t i = 0; i < count(); ++i) {
-        stored += Pack(i ? key(i - 1).data() : nullptr, key(i).data(), keyLength, pad).stored;
+        Packed p = Pack(i ? key(i - 1).data() : nullptr, key(i).data(), keyLength, pad);
+        dup[i] = static_cast<std::uint8_t>(p.dup);
+        trail[i] = static_cast<std::uint8_t>(p.trail);
+        stored += p.stored;
         maxRec = std::max(maxRec, recs[i]);
     }
 }
@@ -219,10 +256,11 @@ std::size_t CdxNode::fitFrom(std::size_t from) const
     if (!leaf())
         return std::min(count(), from + std::max<std::size_t>(1, MaxInterior(keyLength)));
     const unsigned width = ShapeFor(keyLength, maxRec).width;
-    std::size_t used = width + Pack(nullptr, key(from).data(), keyLength, pad).stored;
+    // The first entry of a page shares nothing.
+    std::size_t used = width + keyLength - trail[from];
     std::size_t to = from + 1;
     for (; to < count(); ++to) {
-        std::size_t add = width + Pack(key(to - 1).data(), key(to).data(), keyLength, pad).stored;
+        std::size_t add = width + storedAt(to);
         if (used + add > kLeafSpace)
             break;
         used += add;
@@ -236,14 +274,10 @@ std::size_t CdxNode::fitTo(std::size_t to) const
         return to - std::min(to, std::max<std::size_t>(1, MaxInterior(keyLength)));
     const unsigned width = ShapeFor(keyLength, maxRec).width;
     std::size_t from = to - 1;
-    std::size_t used = width + Pack(nullptr, key(from).data(), keyLength, pad).stored;
+    std::size_t used = width + keyLength - trail[from];
     while (from > 0) {
         // The entry before comes first: the old first one now shares bytes with it.
-        const char* first = key(from).data();
-        const char* before = key(from - 1).data();
-        std::size_t now = used - Pack(nullptr, first, keyLength, pad).stored +
-                          Pack(before, first, keyLength, pad).stored + width +
-                          Pack(nullptr, before, keyLength, pad).stored;
+        std::size_t now = used - (keyLength - trail[from]) + storedAt(from) + width + keyLength - trail[from - 1];
         if (now > kLeafSpace)
             break;
         used = now;
@@ -266,8 +300,15 @@ void CdxNode::copyRange(const CdxNode& n, std::size_t first, std::size_t last)
     recs.assign(n.recs.begin() + static_cast<std::ptrdiff_t>(first), n.recs.begin() + static_cast<std::ptrdiff_t>(last));
     if (n.leaf()) {
         children.clear();
-        recount();
+        dup.assign(n.dup.begin() + static_cast<std::ptrdiff_t>(first), n.dup.begin() + static_cast<std::ptrdiff_t>(last));
+        trail.assign(n.trail.begin() + static_cast<std::ptrdiff_t>(first),
+                     n.trail.begin() + static_cast<std::ptrdiff_t>(last));
+        if (!dup.empty())
+            dup[0] = 0; // the first entry of a page shares nothing
+        truncate(count());
     } else {
+        dup.clear();
+        trail.clear();
         children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(first),
                         n.children.begin() + static_cast<std::ptrdiff_t>(last));
     }
@@ -307,13 +348,13 @@ bool EncodeNode(const CdxNode& n, char* page)
     std::size_t keyEnd = kPageSize;
     for (std::size_t i = 0; i < n.count(); ++i) {
         const char* key = n.key(i).data();
-        Packed p = Pack(i ? n.key(i - 1).data() : nullptr, key, n.keyLength, n.pad);
-        if (p.stored > keyEnd || info + s.width > keyEnd - p.stored)
+        const unsigned dup = n.dup[i], trail = n.trail[i], stored = n.storedAt(i);
+        if (stored > keyEnd || info + s.width > keyEnd - stored)
             return false;
-        keyEnd -= p.stored;
-        std::memcpy(page + keyEnd, key + p.dup, p.stored);
+        keyEnd -= stored;
+        std::memcpy(page + keyEnd, key + dup, stored);
         std::uint64_t packed =
-            n.recs[i] | (std::uint64_t(p.dup) << s.recBits) | (std::uint64_t(p.trail) << (s.recBits + s.dupBits));
+            n.recs[i] | (std::uint64_t(dup) << s.recBits) | (std::uint64_t(trail) << (s.recBits + s.dupBits));
         for (unsigned b = 0; b < s.width; ++b)
             page[info + b] = static_cast<char>((packed >> (8 * b)) & 0xFF);
         info += s.width;
@@ -340,6 +381,8 @@ int DecodeLeaf(const char* page, CdxNode& n)
     std::size_t infoEnd = kLeafStart + std::size_t(count) * width;
     n.keys.resize(std::size_t(count) * length);
     n.recs.resize(count);
+    n.dup.resize(count);
+    n.trail.resize(count);
     for (unsigned i = 0; i < count; ++i) {
         std::uint64_t packed = 0;
         for (unsigned b = 0; b < width; ++b)
@@ -360,8 +403,10 @@ int DecodeLeaf(const char* page, CdxNode& n)
         std::memcpy(key + dup, page + keyEnd, stored);
         std::memset(key + dup + stored, n.pad, trail);
         n.recs[i] = static_cast<std::uint32_t>(rec);
+        n.dup[i] = static_cast<std::uint8_t>(dup);
+        n.trail[i] = static_cast<std::uint8_t>(trail);
     }
-    n.recount();
+    n.truncate(count); // the sizes, as the page keeps the keys
     return r4success;
 }
 
@@ -383,6 +428,8 @@ int DecodeNode(const char* page, std::uint32_t offset, std::uint64_t fileSize, C
     n.keys.resize(std::size_t(count) * n.keyLength);
     n.recs.resize(count);
     n.children.resize(count);
+    n.dup.clear();
+    n.trail.clear();
     for (unsigned i = 0; i < count; ++i) {
         const char* e = page + kInteriorStart + i * (n.keyLength + 8);
         std::uint32_t child = GetBE32(e + n.keyLength + 4);
