@@ -137,19 +137,28 @@ int CdxFile::keepMarked()
 
 int CdxFile::flushPages(bool sync)
 {
-    // The pages in file order (the mark covers them while they go out, whatever the order), and
-    // the directory header (with the change count, and without the mark) last.
-    std::vector<std::uint32_t> offsets;
+    // Children before the pages that point to them (those of a kind in file order, so that
+    // neighbours go out together), and the directory header (with the change count, and without
+    // the mark) last.
+    std::vector<std::uint32_t> ranked[kOtherPage + 1];
     bool directory = false;
-    for (const auto& entry : dirty_) {
-        if (entry.first == 0)
+    for (const auto& [offset, rank] : dirty_) {
+        if (offset == 0) {
             directory = true;
-        else
-            offsets.push_back(entry.first);
+            continue;
+        }
+        auto n = nodes_.find(offset);
+        ranked[n == nodes_.end() ? rank : n->second->leaf() ? kLeafPage : kInteriorPage].push_back(offset);
+    }
+    int rc = r4success;
+    for (auto& offsets : ranked) {
+        std::sort(offsets.begin(), offsets.end());
+        if (rc == r4success)
+            rc = writeOut(offsets);
+        for (std::uint32_t offset : offsets)
+            dirty_.erase(offset); // written: a page the next kind may write again beside its own
     }
     dirty_.clear();
-    std::sort(offsets.begin(), offsets.end());
-    int rc = writeOut(offsets);
     const bool clear = marked_ && !keepMarked_;
     if (rc == r4success && clear && sync && !file_.sync())
         rc = e4write;

@@ -535,14 +535,14 @@ void CdxFile::forget(std::uint32_t offset)
 }
 
 // Pages that lie one after another in the file go out in one write (offsets in file order); so
-// do pages a few apart when the pages between are known as the file has them, written again as
-// they are.
+// do pages a few apart when the pages between are known as the file has them (and not waiting for
+// a write of their own), written again as they are.
 int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
 {
     constexpr std::uint32_t kGapPages = 3;
     auto known = [&](std::uint32_t offset) -> const std::string* {
-        if (offset == 0)
-            return nullptr;
+        if (offset == 0 || dirty_.count(offset))
+            return nullptr; // a page of its own turn
         if (auto n = nodes_.find(offset); n != nodes_.end() && n->second->changed)
             return nullptr;
         auto it = cache_.find(offset);
