@@ -231,27 +231,22 @@ Times RunXBase(const std::string& folder, long rows)
     cb.accessMode = OPEN4DENY_NONE;
     cb.lockEnforce = 1;
     cb.lockAttempts = 3;
-    auto start = Clock::now();
-    if (!AppendRows(cb, folder + "/Shared.dbf", rows, true))
-        std::exit(1);
-    t.sharedWrite = Seconds(start);
-    start = Clock::now();
-    if (!UpdateRows(cb, folder + "/Shared.dbf", rows, true))
-        std::exit(1);
-    t.sharedUpdate = Seconds(start);
+    auto timed = [](double& seconds, bool (*work)(CODE4&, const std::string&, long, bool), CODE4& c4,
+                    const std::string& path, long count, bool shared) {
+        auto start = Clock::now();
+        if (!work(c4, path, count, shared))
+            std::exit(1);
+        seconds = Seconds(start);
+    };
+    timed(t.sharedWrite, AppendRows, cb, folder + "/Shared.dbf", rows, true);
+    timed(t.sharedUpdate, UpdateRows, cb, folder + "/Shared.dbf", rows, true);
     // As the catalogue's exclusive connections open tables, with buffering started as every
     // connection but a bare upgrade one does.
     cb.accessMode = OPEN4DENY_RW;
     cb.lockEnforce = 0;
     code4optStart(&cb);
-    start = Clock::now();
-    if (!AppendRows(cb, folder + "/Asset.dbf", rows, false))
-        std::exit(1);
-    t.write = Seconds(start);
-    start = Clock::now();
-    if (!UpdateRows(cb, folder + "/Asset.dbf", rows, false))
-        std::exit(1);
-    t.update = Seconds(start);
+    timed(t.write, AppendRows, cb, folder + "/Asset.dbf", rows, false);
+    timed(t.update, UpdateRows, cb, folder + "/Asset.dbf", rows, false);
 
     char text[300];
     DATA4* d = d4open(&cb, (folder + "/Asset.dbf").c_str());
@@ -265,7 +260,7 @@ Times RunXBase(const std::string& folder, long rows)
     t.read = 1e9;
     for (int pass = 0; pass < kReads; ++pass) {
         t.check = 0;
-        start = Clock::now();
+        auto start = Clock::now();
         for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
             // The name's length without the blanks that pad it, as SQLite gives a text's length.
             const char* bytes = f4ptr(name);
@@ -278,7 +273,7 @@ Times RunXBase(const std::string& folder, long rows)
 
     // Seeks by name, as the asset look-up makes them: the upper-cased name padded to the key.
     d4tagSelect(d, d4tag(d, "NAME_TAG"));
-    start = Clock::now();
+    auto start = Clock::now();
     for (long i = 0; i < kSeeks; ++i) {
         std::snprintf(text, sizeof text, "IMG_%06ld.JPG", SoughtRow(i, rows));
         std::string key(text);

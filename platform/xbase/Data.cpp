@@ -714,7 +714,9 @@ int Data::go(long recNo)
     int rc = flushCurrent(true);
     if (rc != r4success)
         return rc;
-    if (recNo < 1 || recNo > currentCount())
+    // The count only grows while the table is open (records go only through rewrites, which
+    // need the table to themselves): the file is asked only past the count known.
+    if (recNo < 1 || (recNo > recCount() && recNo > currentCount()))
         return r4entry;
     return readRecord(recNo);
 }

@@ -78,7 +78,7 @@ int Data::lockRecord(long recNo)
     lockedRecords_.insert(recNo);
     // The buffer was read before the lock: what another opener wrote in between is read now, so
     // that a change made under the lock starts from the record as it stands.
-    if (recNo == recNo_ && !changed_ && !appending_ && recNo <= currentCount())
+    if (recNo == recNo_ && !changed_ && !appending_ && (recNo <= recCount() || recNo <= currentCount()))
         return readRecord(recNo);
     return r4success;
 }
@@ -97,7 +97,7 @@ int Data::lockFile()
     if (rc != r4success)
         return rc;
     fileLocked_ = true;
-    if (recNo_ >= 1 && !changed_ && !appending_ && recNo_ <= currentCount())
+    if (recNo_ >= 1 && !changed_ && !appending_ && (recNo_ <= recCount() || recNo_ <= currentCount()))
         return readRecord(recNo_);
     return r4success;
 }
