@@ -24,10 +24,13 @@
 
 class CDBAssetRec;
 class CDBFolderRec;
+class CDBFolderRootRec;
+class CDBLookupListItemRec;
 class CDirEntry;
 class CDirRefTable;
 class CVirtualFolder;
 class DirEntryRefCountPtr;
+class Image;
 class ItemIDListHolder;
 class QIcon;
 class SharedDib;
@@ -52,26 +55,70 @@ struct EntrySortParameters {
     int valueType = 0;
 };
 
+// What the catalogue's client facade answers for success.
+enum : int { kCatalogueCallSuccess = 513 };
+
 // The catalogue operations of a context that folders and entries call. Each answers whether
 // the catalogue reported success; callers leave their records and caches as they were on
-// failure.
+// failure. Catalogue-internal relative paths keep the catalogue's backslashes
+// (FolderIdentity.h converts them).
 class CDBFSAccess {
 public:
     virtual ~CDBFSAccess() = default;
 
+    // ---- Folders and folder roots
     // Stores the folder's exclusion from the catalogue (IS_EXCLUDE 1, else 255).
     virtual bool SetFolderExclusionState(std::int64_t folderId, bool excluded) = 0;
     // Reads the folder record with that FOLDER_ID; false for id 0.
     virtual bool GetFolderInfoByID(std::int64_t folderId, CDBFolderRec* record) = 0;
     // Writes the folder record back.
     virtual bool EditFolder(const CDBFolderRec& record) = 0;
+    // The folder record of the path below the root ("\a\b"; "\" is the root's root folder),
+    // each missing folder of the path made first with create (IS_EXCLUDE 1 when excluded or
+    // below an excluded folder, else 255).
+    virtual bool GetFolderInfo(std::int64_t rootId, const std::string& relativePath, bool create, bool excluded,
+                               CDBFolderRec* record) = 0;
+    // The same by the parent's FOLDER_ID and the exact name (parent 0 and "\": the root folder).
+    virtual bool GetFolderInfoByParent(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool create,
+                                       bool excluded, CDBFolderRec* record) = 0;
+    // Every FolderRoot row.
+    virtual bool GetFolderRootList(std::vector<CDBFolderRootRec>* roots) = 0;
+    // Adds a folder root (NAME and SYS_PATH the root path) with its root folder, and gives its id.
+    virtual bool AddFolderRoot(const std::string& catalogueRootPath, const std::string& rootPath,
+                               const std::string& serial, const std::string& type, std::int64_t* rootId) = 0;
     // The NAME, DISC_ID and id of every folder root whose ROOT_TYPE is the kind (exact
     // compare), appended in catalogue order; serials and ids may be null.
     virtual bool GetFolderRootsOfKind(const std::string& kind, std::vector<std::string>* names,
                                       std::vector<std::string>* serials, std::vector<std::int64_t>* ids) = 0;
-    // Reads the masked fields of each record (found by asset id, else by folder id and name)
-    // in one request and sets the read bits in the records' valid masks.
-    virtual bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask) = 0;
+
+    // ---- Assets
+    // Reads the masked fields of each record (found by asset id, else by folder id and name,
+    // which fills the asset id) and the values of the listed extra fields, in one request;
+    // sets the read bits in the records' valid masks and each record's lookup status (1 found,
+    // 3 not in the catalogue).
+    virtual bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask,
+                              const std::int64_t* extraFieldIds, std::int32_t extraCount) = 0;
+    // The asset of the exact name in the catalogue folder; false when there is none.
+    virtual bool GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId) = 0;
+    // Adds an asset row for the name in the catalogue folder and gives its id.
+    virtual bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId) = 0;
+    // Writes the columns of the record's changed mask (and its extra values). A record the
+    // catalogue lacks is added, and gets its asset id, with addIfMissing when it has a folder
+    // id, a file-type id and a name. The record's lookup status says what happened (1
+    // written, 3 not found, 4 not added, 5 added); kCatalogueCallSuccess when the call worked.
+    virtual int UpdateAsset(CDBAssetRec* record, bool addIfMissing) = 0;
+
+    // ---- Stored thumbnails; *out and *stored receive a reference of their own.
+    virtual bool GetThumbnail(std::int64_t assetId, SharedDib** out) = 0;
+    // The thumbnail of the name in the folder whose ids are given, for an entry whose asset
+    // id is not known.
+    virtual bool GetThumbnailForDefinition(std::int64_t folderId, std::int64_t folderAssetId, const std::string& name,
+                                           SharedDib** out) = 0;
+    // Stores the bitmap (as JPEG) as the asset's thumbnail and may give back the stored form;
+    // nothing for asset id 0.
+    virtual bool StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** stored) = 0;
+    // Removes the asset's stored thumbnails; nothing for asset id 0.
+    virtual bool DeleteThumbnails(std::int64_t assetId) = 0;
 };
 
 // One window's view of the catalogue and its entries.
@@ -125,18 +172,44 @@ public:
     // The thumbnail size of the window's options; the base answers the default options'.
     virtual void GetThumbnailSize(SIZE* size) { GetDefaultThumbnailSize(size); }
     static void GetDefaultThumbnailSize(SIZE* size);
-    // The entry's thumbnail from the in-memory thumbnail cache (mode 0 memory only, 1 and 2
-    // made on a miss); *out receives a reference. The base has no cache.
+    // Whether the window's thumbnails show overlay index (0: the descriptive-data mark).
+    virtual bool GetThumbnailOverlayFlag(int index) { return false; }
+
+    // ---- The in-memory thumbnail cache. The base has none.
+    // The entry's thumbnail (mode 0 memory only, 1 and 2 made on a miss); *out receives a
+    // reference.
     virtual bool LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode)
     {
         return false;
     }
+    // Puts the thumbnail (the cache takes a reference) in for the entry, or drops it.
+    virtual bool StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value) { return false; }
+    virtual bool RemoveThumbnail(const DirEntryRefCountPtr& entry) { return false; }
 
-    // The per-extension caches of entry icons; the base keeps nothing.
+    // ---- The per-extension caches of entry icons; the base keeps nothing.
     virtual bool LookupIconIndex(const std::string& extension, int* index) { return false; }
     virtual void StoreIconIndex(const std::string& extension, int index) {}
     virtual bool LookupIcon(const std::string& extension, QIcon* icon, bool large);
     virtual void StoreIcon(const std::string& extension, const QIcon& icon, bool large) {}
+
+    // ---- The file-type cache and the metadata manager. The base knows no types.
+    // The catalogue's file-type id of an upper-case extension; 0 when it has none.
+    virtual std::int64_t GetFileTypeID(const std::string& extension) { return 0; }
+    // The IMAGE_TYPE lookup item of a picture format code (the item's text is the code in
+    // decimal) and of an item id.
+    virtual bool FindImageTypeByCode(DWORD formatCode, CDBLookupListItemRec* item) { return false; }
+    virtual bool FindImageTypeByID(std::int64_t itemId, CDBLookupListItemRec* item) { return false; }
+    // Whether pictures of the format carry EXIF data, and whether the media decoder owns it.
+    virtual bool IsExifFormatCode(DWORD formatCode) { return false; }
+    virtual bool IsMediaFormatCode(DWORD formatCode) { return false; }
+    // Reads the picture's embedded values of the field (group, tag) into the entry (each with
+    // set mode 2); non-zero when the values were read.
+    virtual int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag)
+    {
+        return 0;
+    }
+    // Writes a date into the picture file as the field (group, tag); non-zero on success.
+    virtual int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) { return 0; }
 
 private:
     std::string cataloguePath_;

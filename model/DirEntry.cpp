@@ -487,8 +487,14 @@ void CDirEntry::Rename(const std::string& newPath, ItemIDListHolder* newIdList)
         typeName_.clear();
         targetPending_.store(1);
         target_.Release();
+        // The catalogue learns the new kind: a type it holds is read again from the picture.
         item_->fileTypeId = 0;
+        GetFileTypeID(false);
+        if (item_->loadedMask & ASSET_FIELD_IMAGE_TYPE)
+            LoadExtendedInfo(kLoadSourceOnly, nullptr);
     }
+    if (!IsExcluded())
+        WriteFieldChange();
     // Computed afresh from the new name, hidden extension and all.
     title_.clear();
 }

@@ -10,10 +10,11 @@
 // Threads: entries are shared by every thread. The main lock guards the item record, the
 // title, the type name, the ID list, the shortcut target, the own folder (made under it, so
 // that threads asking at once share one) and the cached image; the icons have locks of their
-// own, taken before the main lock. The yes/no answers of the
-// pure type tests are atomic bytes written without it (computing them twice gives the same
-// answer). Lock order: an entry's icon lock, its main lock, folder locks, the folder factory
-// lock, the global entry lock; under the global entry lock only an entry under
+// own, taken before the main lock. Catalogue loads and writes run under the main lock, so two
+// threads asking for one field load it once. The yes/no answers of the pure type tests are
+// atomic bytes written without it (computing them twice gives the same answer). Lock order:
+// an entry's icon lock, its main lock, folder locks, the folder-root map lock, the folder
+// factory lock, the global entry lock; under the global entry lock only an entry under
 // construction takes its own lock.
 
 #include "core/DBRecords.h"
@@ -29,6 +30,8 @@
 #include <string>
 
 class CBrowserOptions;
+class CDBFSAccess;
+class CDBLookupListItemRec;
 class CDataManagerContext;
 class CDirEntry;
 class CVirtualFolder;
@@ -36,6 +39,8 @@ class Image;
 class QIcon;
 class SharedDib;
 struct BrowseSwitches;
+
+using HWND = struct WindowHandleTag*;
 
 // The path of the top folder, which has no owning folder.
 inline constexpr const char* kRootFolderPath = "Lumvex Root";
@@ -47,6 +52,24 @@ bool IsShortcutPath(const std::string& path);
 
 // Cached yes/no answers: 0 not yet asked, 1 yes, 255 no.
 enum : std::uint8_t { kAnswerUnknown = 0, kAnswerYes = 1, kAnswerNo = 255 };
+
+// Where an entry's getters take a field from. "The source" is the file system for the times,
+// size and attributes, and the picture for the image fields.
+enum EntryLoadMode : int {
+    kLoadCatalogueThenSource = 0, // as 1; when that answers false, the source
+    kLoadCatalogueOnly = 1,       // a field not yet held is loaded from the catalogue
+    kLoadCatalogueAgain = 2,      // loaded from the catalogue whatever the entry holds
+    kLoadCacheOnly = 3,           // what the entry holds; nothing is read
+    kLoadSourceThenWrite = 4,     // the source, then the record is written to the catalogue
+    kLoadSourceOnly = 5,
+};
+
+// Where an entry's setters put a value.
+enum EntrySetMode : int {
+    kSetFileAndCatalogue = 0, // the file itself where the field has a file counterpart, then as 1
+    kSetCatalogue = 1,        // the entry and the catalogue
+    kSetCacheOnly = 2,        // the entry only
+};
 
 // A counted handle to an entry. Copies count with interlocked increments and take no lock;
 // every release runs under the global entry lock, and a release that leaves one reference
@@ -222,6 +245,139 @@ public:
     // without context.
     int Browse(CDirRefTable& entries, const BrowseSwitches& switches);
 
+    // ---- Catalogue fields. The entry's record is filled lazily, field by field (its valid
+    // mask), from the catalogue or the source as the load mode says, and written back with
+    // the fields of its changed mask. An entry in a folder excluded from the catalogue never
+    // reads or writes the catalogue: its catalogue-only fields stay empty. Operations said to
+    // follow answer for a shortcut's target (a dead one gives the empty answer).
+    // Loads the masked fields and the listed extra values from the catalogue; true when the
+    // catalogue holds the file.
+    bool LoadDatabaseFields(const std::int64_t* extraFieldIds, std::int32_t count, std::uint32_t* mask);
+    // The same with the last scan time; true only when the catalogue has scanned the file.
+    bool EnsureDatabaseFields(std::uint32_t mask);
+    bool LoadExtraValue(std::int64_t fieldId);
+    bool HasBeenScanned();
+    // The load modes for one of the file-system fields (times, size).
+    bool LoadField(std::uint32_t bit, int mode);
+    bool GetModifiedTime(FILETIME* out, int mode);
+    bool GetCreatedTime(FILETIME* out, int mode);
+    bool GetAccessedTime(FILETIME* out, int mode);
+    // False for a container whose size is not known.
+    bool GetSize(double* out, int mode);
+    // Catalogue-only fields: modes 0 and 1 load a field not yet held, 2 loads it again, other
+    // modes read nothing. All but the sort order follow.
+    FILETIME GetDatabaseDate(int mode);
+    std::string GetCaption(int mode);
+    std::string GetAuthor(int mode);
+    std::string GetNotes(int mode);
+    int GetRating(int mode);
+    bool HasRating();
+    int GetSortOrder(int mode);
+    // From the file system, else the catalogue.
+    bool IsHidden();
+    bool IsReadOnly();
+    // The descriptive-data flag (a caption, author, notes or keywords); follows.
+    int GetDatabaseStateFlag();
+    // Whether the asset lies in a category; follows.
+    int IsInCategory(bool refresh);
+    FILETIME GetLastScanTime();
+    // 1 for a container, 2 for a name without extension, else the catalogue's type of the
+    // extension (0 when it has none).
+    std::int64_t GetFileTypeID(bool follow = false);
+    std::int64_t GetFolderID(bool follow = false);
+    // Mode 0 the id held; 1 looks it up; 2 also adds a file the catalogue lacks. 0 for an
+    // excluded entry.
+    std::int64_t GetAssetID(int mode);
+
+    // Setters take a set mode; a mode outside 0-2 does nothing.
+    // Mode 0 changes the file's read-only mark (a hidden file is one whose name begins with a
+    // dot, which no attribute changes); nothing is stored when the file already had the value
+    // or refused the change.
+    void SetReadOnly(int value, int mode);
+    void SetHidden(int value, int mode);
+    // The file's own times are not changed.
+    void SetModifiedTime(const FILETIME& time, int mode);
+    void SetCreatedTime(const FILETIME& time, int mode);
+    void SetAccessedTime(const FILETIME& time, int mode);
+    // These follow and do nothing for an excluded entry. Rating a file the catalogue lacks
+    // adds it; captioning it does not.
+    void SetDatabaseDate(const FILETIME& date, int mode);
+    void SetCaption(const std::string& text, int mode);
+    void SetAuthor(const std::string& text, int mode);
+    void SetNotes(const std::string& text, int mode);
+    void SetRating(int value, int mode);
+    void SetSize(double size, int mode);
+    void SetSortOrder(int value, bool write);
+    void SetInCategory(int value);
+    // The scanner then treats the file as new.
+    void ClearScanTime();
+    void MarkScanned();
+    void SetExifScanned(BYTE value);
+
+    // Writes the record (extra values included); a catalogue status.
+    int WriteToCatalogue(bool addIfMissing);
+    // The same, skipped for an excluded entry; answers 1.
+    int WriteToCatalogueLocked(bool addIfMissing);
+    // Writes the changed fields of an entry that has an asset; with registerMissing a file
+    // the catalogue lacks is added first.
+    int WriteChanges(bool registerMissing);
+
+    // ---- Image information: the picture's type, size, depth, pages and attribute flags, its
+    // EXIF date and the texts the file list shows. All follow except where said.
+    // The image type by kind (the load modes, with the picture as the source); the IMAGE_TYPE
+    // lookup item goes to item when given. Works on the entry itself.
+    bool LoadExtendedInfo(int kind, CDBLookupListItemRec* item);
+    // The picture's four-character format code.
+    bool GetImageType(DWORD* code, int mode);
+    void SetImageType(DWORD code, int mode);
+    // Whether the format carries EXIF data, and whether it is the media decoder's; mode 3 or
+    // a class already known answers from the entry. Work on the entry itself.
+    bool GetExtendedInfoFlag(bool* out, int mode);
+    bool GetMediaInfoFlag(bool* out, int mode);
+    void RecomputeImageTypeClasses();
+    // Reads type, size, depth, pages and attribute flags from the picture; false for a file
+    // that is no picture or cannot be opened. Works on the entry itself.
+    bool ReadImageInfo();
+    bool LoadImageField(std::uint32_t bit, int mode);
+    // False for a non-picture and for a pure audio or video format.
+    bool GetWidth(int* out, int mode);
+    bool GetHeight(int* out, int mode);
+    bool GetBitsPerPixel(int* out, int mode);
+    bool GetPageCount(int* out, int mode);
+    bool GetAttributes(int* out, int mode);
+    void SetWidth(int value, int mode);
+    void SetHeight(int value, int mode);
+    void SetBitsPerPixel(int value, int mode);
+    void SetPageCount(int value, int mode);
+    void SetAttributes(int value, int mode);
+    // Only for formats that carry EXIF data. Setting with mode 0 writes the date into the file
+    // first and stores it only when that worked.
+    bool GetExifDate(FILETIME* out, int mode);
+    bool SetExifDate(const FILETIME& date, int mode);
+    bool HasColourProfile();
+    // Reads the picture's embedded values of the field into the entry. Works on the entry itself.
+    bool ReadMetadataFromSource(int group, int tag);
+    // "640x480x256", "3@640x480x24b"; landscape or portrait; "640x480"; "1 KB" of the picture
+    // unpacked (itself) and of the file (itself); the format's colour mixed with the window's.
+    bool GetDimensionsText(std::string* out, int mode);
+    bool GetOrientationText(std::string* out, int mode);
+    bool GetWidthHeightText(std::string* out, int mode);
+    bool GetRawSizeText(std::string* out, int mode);
+    bool GetSizeText(std::string* out, int mode);
+    bool GetTintColour(COLORREF* out);
+
+    // ---- Audio annotation: a companion sound file (the file name's extension replaced by
+    // ".wav") or audio embedded in the picture, which wins. All follow.
+    // The companion's path, and whether that file exists.
+    bool GetCompanionWavPath(std::string* out);
+    bool HasAudio(bool refresh);
+    bool HasEmbeddedAudio(int mode);
+    void RefreshAudioState(bool refresh);
+    // Writes the annotation to a sound file (replacing one that exists).
+    bool ExtractAudio(const std::string& target);
+    // Removes the annotation; the window is not used.
+    bool DeleteAudio(HWND window);
+
     // ---- Icons: asked of the folders once per entry and, through the context's caches,
     // once per extension (never shared for programs, containers and, for the index,
     // shortcuts). User-interface thread.
@@ -239,6 +395,16 @@ public:
     // always 0 for an excluded entry); self is a handle to this entry. Follows shortcuts;
     // false for a container unless includeContainers.
     bool GetThumbnail(const DirEntryRefCountPtr& self, SharedDib** out, int value, int mode, bool includeContainers);
+    // Stores the image's current page, or the bitmap (the caller keeps its reference), as the
+    // entry's catalogue thumbnail, adding the file's asset first when the catalogue lacks it;
+    // with putInCache the stored form also goes into the context's cache. An excluded entry
+    // stores nothing.
+    bool SaveImageThumbnail(const DirEntryRefCountPtr& self, Image* image, bool putInCache, int value, int cacheValue);
+    bool SaveBitmapThumbnail(const DirEntryRefCountPtr& self, SharedDib* bitmap, bool putInCache, int value,
+                             int cacheValue);
+    // Drops the stored and the in-memory thumbnail and the cached picture after the file
+    // changed.
+    void InvalidateThumbnails(const DirEntryRefCountPtr& self);
 
     // ---- File system and maintenance
     // Reads the path's facts (a shortcut's own when its target is gone) and applies them.
@@ -270,6 +436,34 @@ private:
     bool AskFolder(int (CVirtualFolder::*question)(const std::string&, LPCITEMIDLIST));
     RefCountPtr<CVirtualFolder> OwnFolder(bool includeArchives);
     Image* MakeImage();
+    CDBFSAccess* Catalogue() const;
+    // Under the main lock: the plain write of a field change (an entry with an asset only,
+    // without its extra values).
+    int WriteFieldChange();
+    bool LoadFromModes(std::uint32_t bit, int mode, bool (CDirEntry::*readSource)());
+    void LoadCatalogueField(std::uint32_t bit, int mode, bool withScanTime);
+    void LoadScanTimeIfMissing();
+    bool GetTime(std::uint32_t bit, DBFileTime CDBAssetRec::*field, FILETIME* out, int mode);
+    void SetTime(std::uint32_t bit, DBFileTime CDBAssetRec::*field, const FILETIME& time, int mode);
+    std::string GetText(std::uint32_t bit, std::string CDBAssetRec::*field, int mode);
+    void SetText(std::uint32_t bit, std::string CDBAssetRec::*field, const std::string& text, int mode);
+    void RefreshDescriptiveFlag();
+    bool AttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field);
+    void SetAttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field, int value, int mode);
+    void ReadImageTypeFromPicture(bool write);
+    void SetImageTypeClasses(DWORD code, bool none);
+    bool IsPureMedia();
+    bool GetImageField(std::uint32_t bit, std::int32_t CDBAssetRec::*field, int* out, int mode);
+    void SetImageField(std::uint32_t bit, std::int32_t CDBAssetRec::*field, int value, int mode);
+    bool GetClassFlag(std::atomic<std::uint8_t> CDirEntry::*answer, bool* out, int mode);
+    bool CompanionExists(std::string* path);
+    // For operations that follow: runs call on a shortcut's target, or answers dead when the
+    // target is gone.
+    template <class Result, class Call> Result ForTarget(Result dead, Call call)
+    {
+        DirEntryRefCountPtr target = GetShortcutTarget();
+        return target ? call(*target.Get()) : dead;
+    }
 
     const LONG serial_;
     std::string title_;
@@ -303,3 +497,7 @@ private:
     CriticalSection iconIndexLock_;
     CriticalSection iconLock_;
 };
+
+// The entry's thumbnail stored in the catalogue (a shortcut's target's); *out receives a
+// reference. False for an excluded entry and when the catalogue has none.
+bool LoadDatabaseThumbnail(CDataManagerContext* context, DirEntryRefCountPtr entry, SharedDib** out);

@@ -1,10 +1,12 @@
-// An entry's icons, its picture and its thumbnail from memory.
+// An entry's icons, its picture, its audio annotation and its thumbnails.
 
 #include "core/PathUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
+#include "model/SharedDib.h"
 #include "model/VirtualFolder.h"
+#include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
 
@@ -134,21 +136,7 @@ Image* CDirEntry::GetImage(bool fresh)
     return image_.get();
 }
 
-bool CDirEntry::IsImage()
-{
-    if (IsShortcut()) {
-        DirEntryRefCountPtr target = GetShortcutTarget();
-        return target && target->IsImage();
-    }
-    std::uint8_t answer = isImageAnswer_.load();
-    if (answer == kAnswerUnknown) {
-        answer = IsDecoderFormat() ? kAnswerYes : kAnswerNo;
-        isImageAnswer_.store(answer);
-    }
-    return answer == kAnswerYes;
-}
-
-// ---- The thumbnail from memory
+// ---- Thumbnails
 
 bool CDirEntry::GetThumbnail(const DirEntryRefCountPtr& self, SharedDib** out, int value, int mode,
                              bool includeContainers)
@@ -162,4 +150,180 @@ bool CDirEntry::GetThumbnail(const DirEntryRefCountPtr& self, SharedDib** out, i
     if (IsExcluded())
         mode = 0;
     return context_ && context_->LookupThumbnail(self, out, value, mode);
+}
+
+bool CDirEntry::SaveImageThumbnail(const DirEntryRefCountPtr& self, Image* image, bool putInCache, int value,
+                                   int cacheValue)
+{
+    HBITMAP bitmap = image ? image->GetPageBitmap(-1) : nullptr;
+    SharedDib* shared = bitmap ? SharedDib::SharedDibFromBitmap(bitmap) : nullptr;
+    if (!shared)
+        return false;
+    const bool saved = SaveBitmapThumbnail(self, shared, putInCache, value, cacheValue);
+    shared->Release();
+    return saved;
+}
+
+// The asset is found or added first (an excluded entry, or a container whose folder cannot be
+// made, has none and stores nothing).
+bool CDirEntry::SaveBitmapThumbnail(const DirEntryRefCountPtr& self, SharedDib* bitmap, bool putInCache, int value,
+                                    int cacheValue)
+{
+    if (!bitmap)
+        return false;
+    const std::int64_t assetId = IsExcluded() ? 0 : GetAssetID(kLoadCatalogueAgain);
+    CDBFSAccess* catalogue = Catalogue();
+    SharedDib* stored = nullptr;
+    if (assetId != 0 && catalogue)
+        catalogue->StoreThumbnail(assetId, bitmap, value, &stored);
+    bool answer = true;
+    if (putInCache && stored)
+        answer = context_->StoreThumbnail(self, stored, cacheValue);
+    if (stored)
+        stored->Release();
+    return answer;
+}
+
+void CDirEntry::InvalidateThumbnails(const DirEntryRefCountPtr& self)
+{
+    CDBFSAccess* catalogue = Catalogue();
+    if (!IsExcluded() && catalogue) {
+        const std::int64_t assetId = GetAssetID(kLoadCatalogueOnly);
+        if (assetId > 0)
+            catalogue->DeleteThumbnails(assetId);
+    }
+    if (context_)
+        context_->RemoveThumbnail(self);
+    CriticalSectionScope scope(lock_);
+    image_.reset();
+}
+
+bool LoadDatabaseThumbnail(CDataManagerContext* context, DirEntryRefCountPtr entry, SharedDib** out)
+{
+    if (entry && entry->IsShortcut())
+        entry = entry->GetShortcutTarget();
+    CDBFSAccess* catalogue = context ? context->GetDBFSAccess() : nullptr;
+    if (!entry || !catalogue || entry->IsExcluded())
+        return false;
+    SharedDib* found = nullptr;
+    if (const std::int64_t assetId = entry->GetAssetID(kLoadCatalogueThenSource)) {
+        catalogue->GetThumbnail(assetId, &found);
+    } else {
+        RefCountPtr<CVirtualFolder> folder = entry->GetFolder(false);
+        std::int64_t folderId = 0, folderAssetId = 0;
+        if (!folder || !folder->GetDatabaseIDs(&folderId, &folderAssetId, context, 0))
+            return false;
+        catalogue->GetThumbnailForDefinition(folderId, folderAssetId, entry->GetName(true), &found);
+    }
+    if (!found)
+        return false;
+    *out = found;
+    return true;
+}
+
+// ---- Audio annotation
+
+// The companion's path is the file name's extension replaced by ".wav" (never a dot of a
+// folder above it, which would name a file in another folder).
+bool CDirEntry::CompanionExists(std::string* path)
+{
+    const std::string own = PathCopy();
+    const std::size_t name = own.rfind('/') + 1; // 0 without a '/'
+    const std::size_t dot = own.rfind('.');
+    if (dot == std::string::npos || dot < name) {
+        path->clear();
+        return false;
+    }
+    *path = own.substr(0, dot) + ".wav";
+    files::FileFacts facts;
+    return files::GetFileFacts(*path, &facts) == ERROR_SUCCESS && !facts.isFolder;
+}
+
+bool CDirEntry::GetCompanionWavPath(std::string* out)
+{
+    if (IsShortcut()) {
+        out->clear();
+        return ForTarget(false, [&](CDirEntry& target) { return target.GetCompanionWavPath(out); });
+    }
+    return CompanionExists(out);
+}
+
+bool CDirEntry::HasAudio(bool refresh)
+{
+    if (IsShortcut())
+        return ForTarget(false, [&](CDirEntry& target) { return target.HasAudio(refresh); });
+    bool ask;
+    {
+        CriticalSectionScope scope(lock_);
+        ask = !(item_->loadedMask & ASSET_FIELD_HAS_AUDIO) || refresh;
+    }
+    if (ask && IsImage()) {
+        // The file system is asked outside the main lock.
+        std::string companion;
+        const bool exists = CompanionExists(&companion);
+        CriticalSectionScope scope(lock_);
+        item_->hasAudio = exists ? kAnswerYes : kAnswerNo;
+        MarkValid(ASSET_FIELD_HAS_AUDIO);
+    }
+    CriticalSectionScope scope(lock_);
+    return item_->hasAudio == kAnswerYes;
+}
+
+bool CDirEntry::HasEmbeddedAudio(int mode)
+{
+    int attributes = 0;
+    return GetAttributes(&attributes, mode) && (attributes & 4) != 0;
+}
+
+void CDirEntry::RefreshAudioState(bool refresh)
+{
+    HasAudio(refresh);
+    HasEmbeddedAudio(kLoadCatalogueThenSource);
+}
+
+// The cached picture is used under the main lock, so that no other thread drops it meanwhile.
+bool CDirEntry::ExtractAudio(const std::string& target)
+{
+    if (IsShortcut())
+        return ForTarget(false, [&](CDirEntry& entry) { return entry.ExtractAudio(target); });
+    {
+        CriticalSectionScope scope(lock_);
+        Image* image = GetImage(false);
+        if (!image)
+            return false;
+        if (image->HasAudio())
+            return image->GetAudio(target.c_str()) != 0;
+    }
+    std::string companion;
+    if (!CompanionExists(&companion))
+        return false;
+    files::TransferOptions options;
+    options.overwrite = true;
+    return files::CopyPath(companion, target, options) == ERROR_SUCCESS;
+}
+
+bool CDirEntry::DeleteAudio(HWND window)
+{
+    if (IsShortcut())
+        return ForTarget(false, [&](CDirEntry& entry) { return entry.DeleteAudio(window); });
+    bool embedded;
+    {
+        CriticalSectionScope scope(lock_);
+        Image* image = GetImage(false);
+        embedded = image && image->HasAudio();
+    }
+    std::string companion;
+    if (!embedded)
+        return CompanionExists(&companion) && files::DeleteFile(companion) == ERROR_SUCCESS;
+    if (GetFolderModelPlugIns().ReplaceImageAudio(PathCopy(), nullptr) != 0)
+        return false;
+    {
+        // The cached picture describes the file as it was.
+        CriticalSectionScope scope(lock_);
+        image_.reset();
+    }
+    std::unique_ptr<Image> changed(GetImage(true));
+    if (changed)
+        SetAttributes(static_cast<int>(changed->GetInfoFlags()), kSetCatalogue);
+    return true;
 }

@@ -39,7 +39,7 @@ void CDirRefTable::LoadSortOrder(CDataManagerContext* context)
     for (std::int32_t i = 0; i < GetCount(); ++i)
         records.push_back(GetItems()[i]->LockItemRecord());
     std::uint32_t mask = ASSET_FIELD_SORT_ORDER;
-    catalogue->GetAssetInfo(records.data(), static_cast<std::int32_t>(records.size()), &mask);
+    catalogue->GetAssetInfo(records.data(), static_cast<std::int32_t>(records.size()), &mask, nullptr, 0);
     for (std::int32_t i = 0; i < GetCount(); ++i)
         GetItems()[i]->UnlockItemRecord();
 }

@@ -3,6 +3,7 @@
 #include "core/PathUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/FolderFactory.h"
+#include "model/FolderIdentity.h"
 #include "model/SharedDib.h"
 #include "platform/base/Time.h"
 #include "platform/files/Paths.h"
@@ -544,7 +545,7 @@ UINT CFileFolder::GetDriveType()
     GetIDList(own);
     const std::string path = shell::PathFromItemIdList(own.Get());
     files::VolumeInfo volume;
-    if (path.empty() || files::GetVolumeInfo(path, &volume) != ERROR_SUCCESS)
+    if (path.empty() || GetFolderModelVolumes().GetVolumeInfo(path, &volume) != ERROR_SUCCESS)
         type = DRIVE_NO_ROOT_DIR;
     else if (volume.network)
         type = DRIVE_REMOTE;

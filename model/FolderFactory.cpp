@@ -3,6 +3,7 @@
 #include "core/PathUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/FileFolder.h"
+#include "model/FolderIdentity.h"
 #include "model/RootFolders.h"
 #include "model/ShellGlobals.h"
 #include "model/VirtualFolder.h"
@@ -180,6 +181,22 @@ DWORD FolderModelPlugIns::GetDecoderFormatFlags(const std::string& name)
     return manager_ && !extension.empty() ? manager_->GetDecoderFormatFlagsByExtension(extension.c_str()) : 0;
 }
 
+COLORREF FolderModelPlugIns::GetFormatColour(const std::string& name)
+{
+    std::string extension = PlugInManager::GetFileExtension(name.c_str());
+    if (!manager_ || extension.empty())
+        return 0xFFFFFFFFu;
+    const DWORD code = manager_->GetFormatCodeByExtension(extension.c_str());
+    return code == 1 ? 0xFFFFFFFFu : manager_->GetFormatColor(code);
+}
+
+// Writing audio into pictures belongs to the encoders' in-place writer, which the program
+// does not have yet.
+int FolderModelPlugIns::ReplaceImageAudio(const std::string& path, const char* sound)
+{
+    return path.empty() ? -7 : -9;
+}
+
 FolderModelPlugIns& GetFolderModelPlugIns()
 {
     static FolderModelPlugIns* none = new FolderModelPlugIns();
@@ -227,6 +244,7 @@ void ShutdownFolderModel()
         ReleaseShellGlobals();
         model.initialised = false;
     }
+    ClearFolderRootMap();
     // Outside the factory lock: a folder's own locks come before it.
     for (auto& [key, folders] : dropped) {
         for (RefCountPtr<CVirtualFolder>& folder : folders) {

@@ -42,6 +42,15 @@ public:
     // The flag word of the first decoder format that lists the extension of the name (4 still
     // picture, 8 audio or video); 0 when none does or the name has no extension.
     virtual DWORD GetDecoderFormatFlags(const std::string& name);
+    // The colour of the decoder format that lists the extension of the name; 0xFFFFFFFF when
+    // none does or the format has no colour.
+    virtual COLORREF GetFormatColour(const std::string& name);
+    // Replaces the audio embedded in the picture with the sound file, or removes it when
+    // sound is null, through the decoder of the picture's format: 0 done; -7 no path, -3 no
+    // decoder for the format, -5 the format stores no audio, -1 the sound file is missing, -2
+    // the picture cannot be written, -9 not supported. The picture is rewritten whole or not
+    // at all.
+    virtual int ReplaceImageAudio(const std::string& path, const char* sound);
     PlugInManager* GetManager() const { return manager_; }
 
 private:

@@ -8,6 +8,8 @@ const StringResource kStrings[] = {
     {IDS_OFFLINE_MEDIA_NAME, "離線媒體"},
     {IDS_DELETE_DISC_QUESTION, "將刪除此光碟及其所有型錄資訊。\n\n是否要繼續？"},
     {IDS_DELETE_DISC_CAPTION, "警告"},
+    {IDS_ORIENTATION_LANDSCAPE, "橫向"},
+    {IDS_ORIENTATION_PORTRAIT, "直向"},
     {IDS_DISC_CATALOGUE_TYPE, ".kzr"},
 };
 

@@ -139,42 +139,6 @@ Image* CVirtualFolder::CreateImageSourceForPath(const std::string& path, int fla
     return manager ? new (std::nothrow) Image(*manager, path.c_str()) : nullptr;
 }
 
-// A folder learns its catalogue root and ids from the catalogue's folder-root and folder
-// tables. The base has neither: its root resolves to none, and a folder without a root
-// holds ids 0 for good, as the catalogue treats folders it does not hold.
-void CVirtualFolder::ResolveFolderRootID(CDataManagerContext* context)
-{
-    CriticalSectionScope scope(lock_);
-    rootNotResolved_ = 0;
-}
-
-int CVirtualFolder::GetDatabaseIDs(std::int64_t* folderId, std::int64_t* assetId, CDataManagerContext* context,
-                                   int create)
-{
-    CriticalSectionScope scope(lock_);
-    if (idsNotResolved_) {
-        if (GetPath() == kRootFolderPath)
-            return 0;
-        ResolveFolderRootID(context);
-        if (folderRootId_ != 0)
-            return 0;
-        idsNotResolved_ = 0;
-    }
-    if (folderId)
-        *folderId = GetFolderRecord().folderId;
-    if (assetId)
-        *assetId = assetId_;
-    return 1;
-}
-
-int CVirtualFolder::GetFolderRootID(std::int64_t* out, CDataManagerContext* context)
-{
-    ResolveFolderRootID(context);
-    CriticalSectionScope scope(lock_);
-    *out = folderRootId_;
-    return 1;
-}
-
 int CVirtualFolder::GetDisplayPath(const std::string& path, std::string& out, int, int, int)
 {
     if (!path.empty())

@@ -144,8 +144,10 @@ public:
     // A new image opened on the path through the plug-in manager; null without one.
     virtual Image* CreateImageSourceForPath(const std::string& path, int flag);
     // The folder record's FOLDER_ID and the folder's own asset id; 1 when both are known
-    // (they may be 0), 0 when they could not be had.
+    // (they may be 0: the catalogue does not hold the folder), 0 when a catalogue call failed
+    // (the next call tries again). With create, a record the catalogue lacks is made.
     virtual int GetDatabaseIDs(std::int64_t* folderId, std::int64_t* assetId, CDataManagerContext* context, int create);
+    // The folder root of the folder's volume or server, found or made once (FolderIdentity.h).
     virtual void ResolveFolderRootID(CDataManagerContext* context);
     int GetFolderRootID(std::int64_t* out, CDataManagerContext* context);
     virtual int HasItems(CDataManagerContext* context, int includeHidden) { return 0; }
@@ -183,6 +185,8 @@ protected:
     std::int32_t idsNotResolved_ = 1;
 
 private:
+    bool ResolveDatabaseIDs(CDataManagerContext* context, int create);
+
     const RefCountPtr<CVirtualFolder> parent_;
     std::mutex fieldsLock_; // leaf: path_, name_, statusText_, record_, idList_
     std::string path_;

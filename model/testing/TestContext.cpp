@@ -11,15 +11,86 @@ namespace modeltest {
 
 // ---- Catalogue
 
-bool TestCatalogueAccess::Call()
+namespace {
+
+// The columns of the mask from one record into another.
+void CopyMaskedFields(const CDBAssetRec& from, CDBAssetRec& to, std::uint32_t mask)
+{
+    auto copy = [&](std::uint32_t bit, auto member) {
+        if (mask & bit)
+            to.*member = from.*member;
+    };
+    copy(ASSET_FIELD_FILE_TYPE_ID, &CDBAssetRec::fileTypeId);
+    copy(ASSET_FIELD_FOLDER_ID, &CDBAssetRec::folderId);
+    copy(ASSET_FIELD_NAME, &CDBAssetRec::name);
+    copy(ASSET_FIELD_CRC, &CDBAssetRec::crc);
+    copy(ASSET_FIELD_SORT_ORDER, &CDBAssetRec::sortOrder);
+    copy(ASSET_FIELD_READ_ONLY, &CDBAssetRec::isReadOnly);
+    copy(ASSET_FIELD_HIDDEN, &CDBAssetRec::isHidden);
+    copy(ASSET_FIELD_HAS_AUDIO, &CDBAssetRec::hasAudio);
+    copy(ASSET_FIELD_HAS_COLOUR_PROFILE, &CDBAssetRec::hasColourProfile);
+    copy(ASSET_FIELD_ATTRIBUTES, &CDBAssetRec::attributes);
+    copy(ASSET_FIELD_MODIFIED, &CDBAssetRec::modified);
+    copy(ASSET_FIELD_CREATED, &CDBAssetRec::created);
+    copy(ASSET_FIELD_ACCESSED, &CDBAssetRec::accessed);
+    copy(ASSET_FIELD_DATABASE_DATE, &CDBAssetRec::databaseDate);
+    copy(ASSET_FIELD_EXIF_DATE, &CDBAssetRec::exifDate);
+    copy(ASSET_FIELD_LAST_SCAN_COMPLETE, &CDBAssetRec::lastScanComplete);
+    copy(ASSET_FIELD_SIZE, &CDBAssetRec::size);
+    copy(ASSET_FIELD_WIDTH, &CDBAssetRec::width);
+    copy(ASSET_FIELD_HEIGHT, &CDBAssetRec::height);
+    copy(ASSET_FIELD_BITS_PER_PIXEL, &CDBAssetRec::bitsPerPixel);
+    copy(ASSET_FIELD_PAGES, &CDBAssetRec::pages);
+    copy(ASSET_FIELD_IMAGE_TYPE, &CDBAssetRec::imageType);
+    copy(ASSET_FIELD_CAPTION, &CDBAssetRec::caption);
+    copy(ASSET_FIELD_AUTHOR, &CDBAssetRec::author);
+    copy(ASSET_FIELD_NOTES, &CDBAssetRec::notes);
+    copy(ASSET_FIELD_RATING, &CDBAssetRec::rating);
+    copy(ASSET_FIELD_HAS_EXIF_SCAN, &CDBAssetRec::hasExifScan);
+    copy(ASSET_FIELD_CATEGORISED, &CDBAssetRec::categorised);
+    copy(ASSET_FIELD_HAS_TEXT, &CDBAssetRec::hasText);
+    copy(ASSET_FIELD_RECORD_CREATED, &CDBAssetRec::recordCreated);
+}
+
+std::vector<std::string> SplitAtBackslashes(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+} // namespace
+
+TestCatalogueAccess::~TestCatalogueAccess()
+{
+    for (auto& [id, thumbnail] : thumbnails_)
+        thumbnail->Release();
+}
+
+bool TestCatalogueAccess::Call(const char* operation)
 {
     calls_.fetch_add(1);
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++callsByOperation_[operation];
     return !refusing_.load();
+}
+
+int TestCatalogueAccess::CallsOf(const std::string& operation)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = callsByOperation_.find(operation);
+    return found == callsByOperation_.end() ? 0 : found->second;
 }
 
 bool TestCatalogueAccess::SetFolderExclusionState(std::int64_t folderId, bool excluded)
 {
-    if (!Call())
+    if (!Call("SetFolderExclusionState"))
         return false;
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = folders_.find(folderId);
@@ -31,7 +102,7 @@ bool TestCatalogueAccess::SetFolderExclusionState(std::int64_t folderId, bool ex
 
 bool TestCatalogueAccess::GetFolderInfoByID(std::int64_t folderId, CDBFolderRec* record)
 {
-    if (!Call() || folderId == 0)
+    if (!Call("GetFolderInfoByID") || folderId == 0)
         return false;
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = folders_.find(folderId);
@@ -43,7 +114,7 @@ bool TestCatalogueAccess::GetFolderInfoByID(std::int64_t folderId, CDBFolderRec*
 
 bool TestCatalogueAccess::EditFolder(const CDBFolderRec& record)
 {
-    if (!Call())
+    if (!Call("EditFolder"))
         return false;
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = folders_.find(record.folderId);
@@ -53,10 +124,109 @@ bool TestCatalogueAccess::EditFolder(const CDBFolderRec& record)
     return true;
 }
 
+CDBFolderRec* TestCatalogueAccess::RootFolderLocked(std::int64_t rootId)
+{
+    for (auto& [id, folder] : folders_)
+        if (folder.folderRootId == rootId && folder.parentId == 0 && folder.name == "\\")
+            return &folder;
+    return nullptr;
+}
+
+CDBFolderRec* TestCatalogueAccess::FindChildLocked(std::int64_t rootId, std::int64_t parentId, const std::string& name)
+{
+    for (auto& [id, folder] : folders_)
+        if (folder.folderRootId == rootId && folder.parentId == parentId && folder.name == name)
+            return &folder;
+    return nullptr;
+}
+
+// A new folder is excluded when asked or when its parent is.
+CDBFolderRec* TestCatalogueAccess::AddChildLocked(std::int64_t rootId, const CDBFolderRec& parent,
+                                                  const std::string& name, bool excluded)
+{
+    CDBFolderRec child;
+    child.folderId = NewId();
+    child.folderRootId = rootId;
+    child.parentId = parent.folderId;
+    child.name = name;
+    child.isExclude = excluded || parent.isExclude == 1 ? 1 : 255;
+    return &(folders_[child.folderId] = child);
+}
+
+bool TestCatalogueAccess::GetFolderInfo(std::int64_t rootId, const std::string& relativePath, bool create,
+                                        bool excluded, CDBFolderRec* record)
+{
+    if (!Call("GetFolderInfo"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    CDBFolderRec* folder = RootFolderLocked(rootId);
+    for (const std::string& name : SplitAtBackslashes(relativePath)) {
+        if (!folder)
+            return false;
+        CDBFolderRec* child = FindChildLocked(rootId, folder->folderId, name);
+        if (!child && create)
+            child = AddChildLocked(rootId, *folder, name, excluded);
+        folder = child;
+    }
+    if (!folder)
+        return false;
+    *record = *folder;
+    return true;
+}
+
+bool TestCatalogueAccess::GetFolderInfoByParent(std::int64_t rootId, std::int64_t parentId, const std::string& name,
+                                                bool create, bool excluded, CDBFolderRec* record)
+{
+    if (!Call("GetFolderInfoByParent"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    CDBFolderRec* folder =
+        parentId == 0 && name == "\\" ? RootFolderLocked(rootId) : FindChildLocked(rootId, parentId, name);
+    auto parent = folders_.find(parentId);
+    if (!folder && create && parent != folders_.end())
+        folder = AddChildLocked(rootId, parent->second, name, excluded);
+    if (!folder)
+        return false;
+    *record = *folder;
+    return true;
+}
+
+bool TestCatalogueAccess::GetFolderRootList(std::vector<CDBFolderRootRec>* roots)
+{
+    if (!Call("GetFolderRootList"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    *roots = roots_;
+    return true;
+}
+
+bool TestCatalogueAccess::AddFolderRoot(const std::string& catalogueRootPath, const std::string& rootPath,
+                                        const std::string& serial, const std::string& type, std::int64_t* rootId)
+{
+    if (!Call("AddFolderRoot"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    CDBFolderRootRec root;
+    root.folderRootId = NewId();
+    root.name = root.systemPath = rootPath;
+    root.discId = serial;
+    root.rootType = type;
+    root.catalogueRootPath = catalogueRootPath;
+    roots_.push_back(root);
+    CDBFolderRec top;
+    top.folderId = NewId();
+    top.folderRootId = root.folderRootId;
+    top.name = "\\";
+    top.isExclude = 255;
+    folders_[top.folderId] = top;
+    *rootId = root.folderRootId;
+    return true;
+}
+
 bool TestCatalogueAccess::GetFolderRootsOfKind(const std::string& kind, std::vector<std::string>* names,
                                                std::vector<std::string>* serials, std::vector<std::int64_t>* ids)
 {
-    if (!Call())
+    if (!Call("GetFolderRootsOfKind"))
         return false;
     std::lock_guard<std::mutex> guard(mutex_);
     for (const CDBFolderRootRec& root : roots_) {
@@ -71,18 +241,161 @@ bool TestCatalogueAccess::GetFolderRootsOfKind(const std::string& kind, std::vec
     return true;
 }
 
-bool TestCatalogueAccess::GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask)
+// Under the mutex: by asset id, else by folder id and name.
+CDBAssetRec* TestCatalogueAccess::FindAssetLocked(const CDBAssetRec& record)
+{
+    if (record.assetId != 0) {
+        auto found = assets_.find(record.assetId);
+        return found == assets_.end() ? nullptr : &found->second;
+    }
+    for (auto& [id, asset] : assets_)
+        if (asset.folderId == record.folderId && asset.name == record.name)
+            return &asset;
+    return nullptr;
+}
+
+CDBAssetRec* TestCatalogueAccess::FindAssetByNameLocked(std::int64_t folderId, const std::string& name)
+{
+    CDBAssetRec key;
+    key.folderId = folderId;
+    key.name = name;
+    return FindAssetLocked(key);
+}
+
+// Under the mutex: the asset's stored thumbnail, with a reference for the caller.
+bool TestCatalogueAccess::HandOutThumbnailLocked(std::int64_t assetId, SharedDib** out)
+{
+    auto found = thumbnails_.find(assetId);
+    if (found == thumbnails_.end())
+        return false;
+    found->second->AddRef();
+    *out = found->second;
+    return true;
+}
+
+bool TestCatalogueAccess::GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask,
+                                       const std::int64_t* extraFieldIds, std::int32_t extraCount)
 {
     lastRequestRecords_.store(count);
-    if (!Call())
+    if (!Call("GetAssetInfo"))
         return false;
     std::lock_guard<std::mutex> guard(mutex_);
     for (std::int32_t i = 0; i < count; ++i) {
-        auto found = sortOrders_.find(records[i]->name);
-        if (!(*mask & ASSET_FIELD_SORT_ORDER) || found == sortOrders_.end())
-            continue;
-        records[i]->sortOrder = found->second;
-        records[i]->loadedMask |= ASSET_FIELD_SORT_ORDER;
+        CDBAssetRec& record = *records[i];
+        if (const CDBAssetRec* asset = FindAssetLocked(record)) {
+            CopyMaskedFields(*asset, record, *mask);
+            record.assetId = asset->assetId;
+            record.AddLoadedFields(*mask);
+            record.lookupStatus = ASSET_FOUND;
+        } else {
+            record.lookupStatus = ASSET_NOT_IN_CATALOGUE;
+        }
+        auto order = sortOrders_.find(record.name);
+        if ((*mask & ASSET_FIELD_SORT_ORDER) && order != sortOrders_.end()) {
+            record.sortOrder = order->second;
+            record.loadedMask |= ASSET_FIELD_SORT_ORDER;
+        }
+    }
+    return true;
+}
+
+bool TestCatalogueAccess::GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId)
+{
+    if (!Call("GetAssetID"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    const CDBAssetRec* asset = FindAssetByNameLocked(folderId, name);
+    if (!asset)
+        return false;
+    *assetId = asset->assetId;
+    return true;
+}
+
+bool TestCatalogueAccess::AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId)
+{
+    if (!Call("AddAsset"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    CDBAssetRec asset;
+    asset.assetId = NewId();
+    asset.folderId = folderId;
+    asset.fileTypeId = 1;
+    asset.name = name;
+    assets_[asset.assetId] = asset;
+    *assetId = asset.assetId;
+    return true;
+}
+
+int TestCatalogueAccess::UpdateAsset(CDBAssetRec* record, bool addIfMissing)
+{
+    if (!Call("UpdateAsset"))
+        return 0;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = record->assetId != 0 ? assets_.find(record->assetId) : assets_.end();
+    if (found != assets_.end()) {
+        CopyMaskedFields(*record, found->second, record->modifiedMask);
+        record->lookupStatus = ASSET_FOUND;
+    } else if (!addIfMissing) {
+        record->lookupStatus = ASSET_NOT_IN_CATALOGUE;
+    } else if (record->folderId == 0 || record->fileTypeId == 0 || record->name.empty()) {
+        record->lookupStatus = ASSET_NOT_ADDED;
+    } else {
+        CDBAssetRec asset;
+        CopyMaskedFields(*record, asset, record->modifiedMask);
+        asset.assetId = record->assetId = NewId();
+        asset.folderId = record->folderId;
+        asset.fileTypeId = record->fileTypeId;
+        asset.name = record->name;
+        assets_[asset.assetId] = asset;
+        record->lookupStatus = ASSET_ADDED;
+    }
+    return kCatalogueCallSuccess;
+}
+
+bool TestCatalogueAccess::GetThumbnail(std::int64_t assetId, SharedDib** out)
+{
+    if (!Call("GetThumbnail"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    return HandOutThumbnailLocked(assetId, out);
+}
+
+bool TestCatalogueAccess::GetThumbnailForDefinition(std::int64_t folderId, std::int64_t folderAssetId,
+                                                    const std::string& name, SharedDib** out)
+{
+    if (!Call("GetThumbnailForDefinition"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    const CDBAssetRec* asset = FindAssetByNameLocked(folderId, name);
+    return asset && HandOutThumbnailLocked(asset->assetId, out);
+}
+
+bool TestCatalogueAccess::StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** stored)
+{
+    if (!Call("StoreThumbnail") || assetId == 0 || !bitmap)
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    bitmap->AddRef();
+    SharedDib*& slot = thumbnails_[assetId];
+    if (slot)
+        slot->Release();
+    slot = bitmap;
+    if (stored) {
+        bitmap->AddRef();
+        *stored = bitmap;
+    }
+    return true;
+}
+
+bool TestCatalogueAccess::DeleteThumbnails(std::int64_t assetId)
+{
+    if (!Call("DeleteThumbnails") || assetId == 0)
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = thumbnails_.find(assetId);
+    if (found != thumbnails_.end()) {
+        found->second->Release();
+        thumbnails_.erase(found);
     }
     return true;
 }
@@ -105,10 +418,103 @@ CDBFolderRec TestCatalogueAccess::GetFolder(std::int64_t folderId)
     return folders_[folderId];
 }
 
+CDBFolderRec TestCatalogueAccess::FolderAt(std::int64_t rootId, const std::string& relativePath)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    CDBFolderRec* folder = RootFolderLocked(rootId);
+    for (const std::string& name : SplitAtBackslashes(relativePath))
+        folder = folder ? FindChildLocked(rootId, folder->folderId, name) : nullptr;
+    return folder ? *folder : CDBFolderRec();
+}
+
+int TestCatalogueAccess::FolderCount()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return static_cast<int>(folders_.size());
+}
+
 void TestCatalogueAccess::AddFolderRoot(const CDBFolderRootRec& root)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     roots_.push_back(root);
+}
+
+std::vector<CDBFolderRootRec> TestCatalogueAccess::Roots()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return roots_;
+}
+
+std::int64_t TestCatalogueAccess::AddAssetRecord(const CDBAssetRec& record)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    CDBAssetRec asset(record);
+    if (asset.assetId == 0)
+        asset.assetId = NewId();
+    assets_[asset.assetId] = asset;
+    return asset.assetId;
+}
+
+CDBAssetRec TestCatalogueAccess::FindAsset(std::int64_t folderId, const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    const CDBAssetRec* asset = FindAssetByNameLocked(folderId, name);
+    return asset ? *asset : CDBAssetRec();
+}
+
+CDBAssetRec TestCatalogueAccess::Asset(std::int64_t assetId)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = assets_.find(assetId);
+    return found == assets_.end() ? CDBAssetRec() : found->second;
+}
+
+int TestCatalogueAccess::AssetCount()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return static_cast<int>(assets_.size());
+}
+
+bool TestCatalogueAccess::HasStoredThumbnail(std::int64_t assetId)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return thumbnails_.count(assetId) != 0;
+}
+
+// ---- Volumes
+
+TestVolumes::TestVolumes()
+{
+    files::VolumeInfo root;
+    root.root = "/";
+    root.device = "/dev/test0";
+    root.fsType = "ext4";
+    root.serial = 0x1234ABCD;
+    AddVolume(root);
+}
+
+void TestVolumes::AddVolume(const files::VolumeInfo& volume)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    volumes_[volume.root] = volume;
+}
+
+LONG TestVolumes::GetVolumeInfo(const std::string& path, files::VolumeInfo* info)
+{
+    questions_.fetch_add(1);
+    std::lock_guard<std::mutex> guard(mutex_);
+    const files::VolumeInfo* best = nullptr;
+    for (const auto& [mount, volume] : volumes_) {
+        const bool below = mount == "/" ? !path.empty() && path.front() == '/'
+                                        : path.compare(0, mount.size(), mount) == 0 &&
+                                              (path.size() == mount.size() || path[mount.size()] == '/');
+        if (below && (!best || mount.size() > best->root.size()))
+            best = &volume;
+    }
+    if (!best)
+        return ERROR_PATH_NOT_FOUND;
+    *info = *best;
+    return ERROR_SUCCESS;
 }
 
 // ---- Context
@@ -162,12 +568,33 @@ EntrySortParameters TestDataManagerContext::LastSortParameters()
 
 bool TestDataManagerContext::LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode)
 {
+    lastThumbnailMode_.store(mode);
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = thumbnails_.find(entry->GetPath());
     if (found == thumbnails_.end())
         return false;
     found->second->AddRef();
     *out = found->second;
+    return true;
+}
+
+bool TestDataManagerContext::StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value)
+{
+    if (!thumbnail)
+        return false;
+    thumbnail->AddRef();
+    SetThumbnail(entry->GetPath(), thumbnail);
+    return true;
+}
+
+bool TestDataManagerContext::RemoveThumbnail(const DirEntryRefCountPtr& entry)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = thumbnails_.find(entry->GetPath());
+    if (found == thumbnails_.end())
+        return false;
+    found->second->Release();
+    thumbnails_.erase(found);
     return true;
 }
 
@@ -180,8 +607,109 @@ void TestDataManagerContext::SetThumbnail(const std::string& path, SharedDib* th
     slot = thumbnail;
 }
 
+bool TestDataManagerContext::HasThumbnailInMemory(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return thumbnails_.count(path) != 0;
+}
+
+std::int64_t TestDataManagerContext::GetFileTypeID(const std::string& extension)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = fileTypes_.find(extension);
+    return found == fileTypes_.end() ? 0 : found->second;
+}
+
+void TestDataManagerContext::SetFileType(const std::string& extension, std::int64_t id)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    fileTypes_[extension] = id;
+}
+
+void TestDataManagerContext::AddImageType(std::int64_t itemId, DWORD formatCode, bool exif, bool media)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    imageTypes_.push_back({itemId, formatCode, exif, media});
+}
+
+const TestDataManagerContext::ImageType* TestDataManagerContext::FindImageType(std::int64_t itemId, DWORD code)
+{
+    for (const ImageType& type : imageTypes_)
+        if (itemId ? type.itemId == itemId : type.code == code)
+            return &type;
+    return nullptr;
+}
+
+namespace {
+
+// The item of the type: its id, and the format code in decimal as its text.
+bool ItemOf(const TestDataManagerContext::ImageType* type, CDBLookupListItemRec* item)
+{
+    if (!type)
+        return false;
+    item->itemId = type->itemId;
+    item->value = std::to_string(type->code);
+    return true;
+}
+
+} // namespace
+
+bool TestDataManagerContext::FindImageTypeByCode(DWORD formatCode, CDBLookupListItemRec* item)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return ItemOf(FindImageType(0, formatCode), item);
+}
+
+bool TestDataManagerContext::FindImageTypeByID(std::int64_t itemId, CDBLookupListItemRec* item)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return itemId != 0 && ItemOf(FindImageType(itemId, 0), item);
+}
+
+bool TestDataManagerContext::IsExifFormatCode(DWORD formatCode)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    const ImageType* type = FindImageType(0, formatCode);
+    return type && type->exif;
+}
+
+bool TestDataManagerContext::IsMediaFormatCode(DWORD formatCode)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    const ImageType* type = FindImageType(0, formatCode);
+    return type && type->media;
+}
+
+void TestDataManagerContext::SetEmbeddedExifDate(const FILETIME& date)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    embeddedExifDate_ = date;
+    hasEmbeddedExifDate_ = true;
+}
+
+int TestDataManagerContext::ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag)
+{
+    metadataReads_.fetch_add(1);
+    FILETIME date;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!hasEmbeddedExifDate_)
+            return 0;
+        date = embeddedExifDate_;
+    }
+    entry->SetExifDate(date, kSetCacheOnly);
+    return 1;
+}
+
+int TestDataManagerContext::WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date)
+{
+    metadataWrites_.fetch_add(1);
+    return metadataWriteResult_.load();
+}
+
 bool TestDataManagerContext::LookupIconIndex(const std::string& extension, int* index)
 {
+    iconCacheLookups_.fetch_add(1);
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = iconIndexes_.find(extension);
     if (found == iconIndexes_.end())
@@ -199,6 +727,7 @@ void TestDataManagerContext::StoreIconIndex(const std::string& extension, int in
 
 bool TestDataManagerContext::LookupIcon(const std::string& extension, QIcon* icon, bool large)
 {
+    iconCacheLookups_.fetch_add(1);
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = icons_.find({extension, large});
     if (found == icons_.end())
@@ -296,6 +825,17 @@ DWORD TestPlugIns::GetDecoderFormatFlags(const std::string& name)
     decoderQuestions_.fetch_add(1);
     auto found = decoders_.find(Lower(PlugInManager::GetFileExtension(name.c_str())));
     return found == decoders_.end() ? 0 : found->second;
+}
+
+COLORREF TestPlugIns::GetFormatColour(const std::string& name)
+{
+    auto found = colours_.find(Lower(PlugInManager::GetFileExtension(name.c_str())));
+    return found == colours_.end() ? 0xFFFFFFFFu : found->second;
+}
+
+int TestPlugIns::ReplaceImageAudio(const std::string& path, const char* sound)
+{
+    return audioReplacer_ ? audioReplacer_(path, sound) : -9;
 }
 
 } // namespace modeltest

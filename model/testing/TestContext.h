@@ -1,19 +1,22 @@
 #pragma once
 // The least data-manager context for tests: an entry cache keyed by exact path under the
-// global entry lock, folders through the factory, and a catalogue access that keeps folder
-// records and disc roots in memory and counts its calls; with plug-in answers from tables and
-// a scope that starts and ends the folder model. Any thread may use a context; its counters
-// are atomic.
+// global entry lock, folders through the factory, a catalogue access that keeps its tables
+// in memory and counts its calls, and the thumbnail cache, file-type cache and metadata
+// manager in tables; with plug-in answers from tables, volumes by mount point and scopes that
+// start and end the folder model and give it the volumes. Any thread may use a context; its
+// counters are atomic.
 
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
+#include "model/FolderIdentity.h"
 #include "model/VirtualFolder.h"
 
 #include <QIcon>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,36 +26,102 @@
 
 namespace modeltest {
 
+// The catalogue in memory: folder roots with their root folders, folder records (by root and
+// path, by parent and exact name), assets (by id, and by folder id and exact name), stored
+// thumbnails by asset id, and SORT_ORDER values by name. Every call is counted, in all and
+// by operation, so that tests can tell that none happened.
 class TestCatalogueAccess : public CDBFSAccess {
 public:
+    ~TestCatalogueAccess() override;
+
     bool SetFolderExclusionState(std::int64_t folderId, bool excluded) override;
     bool GetFolderInfoByID(std::int64_t folderId, CDBFolderRec* record) override;
     bool EditFolder(const CDBFolderRec& record) override;
+    bool GetFolderInfo(std::int64_t rootId, const std::string& relativePath, bool create, bool excluded,
+                       CDBFolderRec* record) override;
+    bool GetFolderInfoByParent(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool create,
+                               bool excluded, CDBFolderRec* record) override;
+    bool GetFolderRootList(std::vector<CDBFolderRootRec>* roots) override;
+    bool AddFolderRoot(const std::string& catalogueRootPath, const std::string& rootPath, const std::string& serial,
+                       const std::string& type, std::int64_t* rootId) override;
     bool GetFolderRootsOfKind(const std::string& kind, std::vector<std::string>* names,
                               std::vector<std::string>* serials, std::vector<std::int64_t>* ids) override;
-    // Fills SORT_ORDER from the orders set by name; counts one request however many records.
-    bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask) override;
+    // Fills the masked fields of the records the catalogue holds, and SORT_ORDER from the
+    // orders set by name; counts one request however many records.
+    bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask,
+                      const std::int64_t* extraFieldIds, std::int32_t extraCount) override;
+    bool GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId) override;
+    bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId) override;
+    int UpdateAsset(CDBAssetRec* record, bool addIfMissing) override;
+    bool GetThumbnail(std::int64_t assetId, SharedDib** out) override;
+    bool GetThumbnailForDefinition(std::int64_t folderId, std::int64_t folderAssetId, const std::string& name,
+                                   SharedDib** out) override;
+    bool StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** stored) override;
+    bool DeleteThumbnails(std::int64_t assetId) override;
 
+    // ---- Set-up and inspection (not counted)
     void AddFolder(const CDBFolderRec& record);
     CDBFolderRec GetFolder(std::int64_t folderId);
+    // The record of a path below a root (as "\a\b"); an empty record when there is none.
+    CDBFolderRec FolderAt(std::int64_t rootId, const std::string& relativePath);
+    int FolderCount();
     void AddFolderRoot(const CDBFolderRootRec& root);
+    std::vector<CDBFolderRootRec> Roots();
     void SetSortOrder(const std::string& name, std::int32_t order);
-    // Every call made so far; the records of the last asset-information request.
+    // Adds an asset with the record's fields (its id when given, else a new one).
+    std::int64_t AddAssetRecord(const CDBAssetRec& record);
+    // The asset of the name in the folder; an empty record (asset id 0) when there is none.
+    CDBAssetRec FindAsset(std::int64_t folderId, const std::string& name);
+    CDBAssetRec Asset(std::int64_t assetId);
+    int AssetCount();
+    bool HasStoredThumbnail(std::int64_t assetId);
+
+    // Every call made so far, and the calls of one operation ("GetAssetInfo", ...).
     int Calls() const { return calls_.load(); }
+    int CallsOf(const std::string& operation);
     int LastRequestRecords() const { return lastRequestRecords_.load(); }
     // While set, every call fails.
     void SetRefusing(bool refusing) { refusing_.store(refusing); }
 
 private:
-    bool Call();
+    bool Call(const char* operation);
+    std::int64_t NewId() { return nextId_++; }
+    // Under the mutex.
+    CDBFolderRec* FindChildLocked(std::int64_t rootId, std::int64_t parentId, const std::string& name);
+    CDBFolderRec* RootFolderLocked(std::int64_t rootId);
+    CDBFolderRec* AddChildLocked(std::int64_t rootId, const CDBFolderRec& parent, const std::string& name,
+                                 bool excluded);
+    CDBAssetRec* FindAssetLocked(const CDBAssetRec& record);
+    CDBAssetRec* FindAssetByNameLocked(std::int64_t folderId, const std::string& name);
+    bool HandOutThumbnailLocked(std::int64_t assetId, SharedDib** out);
 
     std::atomic<int> calls_{0};
     std::atomic<int> lastRequestRecords_{-1};
     std::atomic<bool> refusing_{false};
-    std::map<std::string, std::int32_t> sortOrders_;
     std::mutex mutex_;
+    std::map<std::string, int> callsByOperation_;
+    std::map<std::string, std::int32_t> sortOrders_;
     std::map<std::int64_t, CDBFolderRec> folders_;
     std::vector<CDBFolderRootRec> roots_;
+    std::map<std::int64_t, CDBAssetRec> assets_;
+    std::map<std::int64_t, SharedDib*> thumbnails_;
+    std::int64_t nextId_ = 1000;
+};
+
+// Volumes by mount point, for paths that the tests make anywhere: every path lies on the
+// longest mount point above it, and "/" is a local volume with the serial 0x1234ABCD unless
+// a test gives another. Counts its questions.
+class TestVolumes : public FolderModelVolumes {
+public:
+    TestVolumes();
+    LONG GetVolumeInfo(const std::string& path, files::VolumeInfo* info) override;
+    void AddVolume(const files::VolumeInfo& volume);
+    int Questions() const { return questions_.load(); }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, files::VolumeInfo> volumes_;
+    std::atomic<int> questions_{0};
 };
 
 class TestDataManagerContext : public CDataManagerContext {
@@ -74,15 +143,48 @@ public:
     EntrySortParameters LastSortParameters();
     void GetThumbnailSize(SIZE* size) override { *size = thumbnailSize_; }
     void SetThumbnailSize(SIZE size) { thumbnailSize_ = size; }
-    // Thumbnails from memory by path; the context keeps a reference to each.
+    bool GetThumbnailOverlayFlag(int index) override { return index == 0 && descriptiveOverlay_.load(); }
+    void SetDescriptiveOverlay(bool on) { descriptiveOverlay_.store(on); }
+    // The thumbnail cache: from memory by path (whatever the mode, which is kept); the context
+    // keeps a reference to each.
     bool LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode) override;
+    bool StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value) override;
+    bool RemoveThumbnail(const DirEntryRefCountPtr& entry) override;
     void SetThumbnail(const std::string& path, SharedDib* thumbnail);
+    bool HasThumbnailInMemory(const std::string& path);
+    int LastThumbnailMode() const { return lastThumbnailMode_.load(); }
     // Per-extension icon caches that count their look-ups and hits.
     bool LookupIconIndex(const std::string& extension, int* index) override;
     void StoreIconIndex(const std::string& extension, int index) override;
     bool LookupIcon(const std::string& extension, QIcon* icon, bool large) override;
     void StoreIcon(const std::string& extension, const QIcon& icon, bool large) override;
     int IconCacheHits() const { return iconCacheHits_.load(); }
+    int IconCacheLookups() const { return iconCacheLookups_.load(); }
+
+    // The file-type cache: ids by upper-case extension, 0 for the others.
+    std::int64_t GetFileTypeID(const std::string& extension) override;
+    void SetFileType(const std::string& extension, std::int64_t id);
+    // The IMAGE_TYPE list and the format classes of the metadata manager.
+    bool FindImageTypeByCode(DWORD formatCode, CDBLookupListItemRec* item) override;
+    bool FindImageTypeByID(std::int64_t itemId, CDBLookupListItemRec* item) override;
+    bool IsExifFormatCode(DWORD formatCode) override;
+    bool IsMediaFormatCode(DWORD formatCode) override;
+    void AddImageType(std::int64_t itemId, DWORD formatCode, bool exif = false, bool media = false);
+    // The metadata reader stores the date given here (if any) as the entry's EXIF date; the
+    // writer answers the result given here. Both count their calls.
+    int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag) override;
+    int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) override;
+    void SetEmbeddedExifDate(const FILETIME& date);
+    void SetMetadataWriteResult(int result) { metadataWriteResult_.store(result); }
+    int MetadataReads() const { return metadataReads_.load(); }
+    int MetadataWrites() const { return metadataWrites_.load(); }
+
+    struct ImageType {
+        std::int64_t itemId;
+        DWORD code;
+        bool exif;
+        bool media;
+    };
 
     // Removes the slot of the path and releases the cache's handle, as a rename or a removal
     // from the catalogue does; false when the path is not cached.
@@ -94,6 +196,9 @@ public:
     TestCatalogueAccess& Catalogue() { return catalogue_; }
 
 private:
+    // Under the mutex: by item id when one is given, else by format code.
+    const ImageType* FindImageType(std::int64_t itemId, DWORD code);
+
     std::unordered_map<std::string, DirEntryRefCountPtr> cache_; // under the global entry lock
     std::unordered_map<CDirEntry*, std::string> keys_;
     std::atomic<int> drops_{0};
@@ -105,6 +210,16 @@ private:
     std::map<std::string, int> iconIndexes_;
     std::map<std::pair<std::string, bool>, QIcon> icons_;
     std::atomic<int> iconCacheHits_{0};
+    std::atomic<int> iconCacheLookups_{0};
+    std::atomic<int> lastThumbnailMode_{-1};
+    std::atomic<bool> descriptiveOverlay_{false};
+    std::map<std::string, std::int64_t> fileTypes_;
+    std::vector<ImageType> imageTypes_;
+    FILETIME embeddedExifDate_{};
+    bool hasEmbeddedExifDate_ = false;
+    std::atomic<int> metadataWriteResult_{0};
+    std::atomic<int> metadataReads_{0};
+    std::atomic<int> metadataWrites_{0};
 };
 
 // Archive claims and decoder flags from tables, by extension without its dot (any case).
@@ -115,6 +230,15 @@ public:
 
     bool IsArchiveFile(const std::string& path) override;
     DWORD GetDecoderFormatFlags(const std::string& name) override;
+    // The colour given to the extension; none for the others.
+    COLORREF GetFormatColour(const std::string& name) override;
+    // The replacer's answer (-9, not supported, without one).
+    int ReplaceImageAudio(const std::string& path, const char* sound) override;
+    void SetFormatColour(const std::string& extension, COLORREF colour) { colours_[Lower(extension)] = colour; }
+    void SetAudioReplacer(std::function<int(const std::string& path, const char* sound)> replacer)
+    {
+        audioReplacer_ = std::move(replacer);
+    }
 
     void ClaimArchive(const std::string& extension) { archives_.insert(Lower(extension)); }
     void AddDecoderFormat(const std::string& extension, DWORD flags) { decoders_[Lower(extension)] = flags; }
@@ -125,7 +249,18 @@ private:
 
     std::set<std::string> archives_;
     std::map<std::string, DWORD> decoders_;
+    std::map<std::string, COLORREF> colours_;
+    std::function<int(const std::string& path, const char* sound)> audioReplacer_;
     std::atomic<int> decoderQuestions_{0};
+};
+
+// Gives the folder model the volumes for a scope, then the platform's again.
+class VolumesScope {
+public:
+    explicit VolumesScope(FolderModelVolumes* volumes) { SetFolderModelVolumes(volumes); }
+    ~VolumesScope() { SetFolderModelVolumes(nullptr); }
+    VolumesScope(const VolumesScope&) = delete;
+    VolumesScope& operator=(const VolumesScope&) = delete;
 };
 
 // Starts the folder model with the plug-in answers for a test and ends it afterwards.

@@ -240,6 +240,12 @@ TEST_F(EntryShell, IconsAreSharedPerExtensionExceptForShortcutsAndAskedByNameFor
     EXPECT_FALSE(second->GetIcon(false).isNull());
     EXPECT_EQ(Context().IconCacheHits(), 2);
 
+    // Programs carry icons of their own: they never ask the extension caches.
+    const int lookups = Context().IconCacheLookups();
+    Context().GetEntry(WriteFile("one.exe"))->GetIconIndex(0);
+    Context().GetEntry(WriteFile("two.exe"))->GetIcon(false);
+    EXPECT_EQ(Context().IconCacheLookups(), lookups);
+
     std::vector<std::string> before;
     files::ListFolder(files::TempFolder(), &before);
     DirEntryRefCountPtr gone = Context().GetEntry(WriteFile("gone.png"));

@@ -67,7 +67,7 @@ TEST_F(EntryTable, SortingUsesTheContextsComparatorAndLoadsCustomOrderInOneReque
     Context().Catalogue().SetSortOrder("c.jpg", 2);
     table.SortByField(&Context(), 1, 4, 1, 0, 1, 1);
     EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"c.jpg", "b.jpg", "a.jpg"}));
-    EXPECT_EQ(Context().Catalogue().Calls(), 1) << "one request for every entry";
+    EXPECT_EQ(Context().Catalogue().CallsOf("GetAssetInfo"), 1) << "one request for every entry";
     EXPECT_EQ(Context().Catalogue().LastRequestRecords(), 3);
     EXPECT_EQ(table[1]->LockItemRecord()->sortOrder, 1);
     table[1]->UnlockItemRecord();
@@ -79,8 +79,8 @@ TEST_F(EntryTable, SortingUsesTheContextsComparatorAndLoadsCustomOrderInOneReque
 
     CDirRefTable empty;
     empty.SortByField(&Context(), 0, 4, 0, 0, 0, 0);
-    EXPECT_EQ(Context().Catalogue().Calls(), 1);
+    EXPECT_EQ(Context().Catalogue().CallsOf("GetAssetInfo"), 1);
     empty.SortByField(&Context(), 0, 4, 0, 0, 0, 1);
-    EXPECT_EQ(Context().Catalogue().Calls(), 2) << "custom order asks even for no entries";
+    EXPECT_EQ(Context().Catalogue().CallsOf("GetAssetInfo"), 2) << "custom order asks even for no entries";
     EXPECT_EQ(Context().Catalogue().LastRequestRecords(), 0);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the folder model's tests: the model started with plug-in answers from
-// tables (JPEG and PNG still pictures, AVI media, ZIP archives), a test context and a
-// temporary folder.
+// tables (JPEG and PNG still pictures, AVI media, ZIP archives), volumes from a table (every
+// path on one local volume "/" unless a test adds more), a test context and a temporary
+// folder.
 
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
@@ -23,6 +24,7 @@ protected:
         plugIns_.AddDecoderFormat("png", 4);
         plugIns_.AddDecoderFormat("avi", 8);
         plugIns_.ClaimArchive("zip");
+        volumesScope_ = std::make_unique<modeltest::VolumesScope>(&volumes_);
         model_ = std::make_unique<modeltest::FolderModelScope>(&plugIns_);
         context_ = std::make_unique<modeltest::TestDataManagerContext>();
     }
@@ -30,6 +32,7 @@ protected:
     {
         context_.reset();
         model_.reset();
+        volumesScope_.reset();
     }
 
     std::string Path(const std::string& name) const { return dir_.file(name); }
@@ -49,9 +52,11 @@ protected:
     modeltest::TestDataManagerContext& Context() { return *context_; }
 
     modeltest::TestPlugIns plugIns_;
+    modeltest::TestVolumes volumes_;
     testsupport::TempDir dir_{"lumvex-model"};
 
 private:
+    std::unique_ptr<modeltest::VolumesScope> volumesScope_;
     std::unique_ptr<modeltest::FolderModelScope> model_;
     std::unique_ptr<modeltest::TestDataManagerContext> context_;
 };

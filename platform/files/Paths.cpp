@@ -312,6 +312,16 @@ LONG DeleteFile(const std::string& path)
     return unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
 }
 
+LONG SetReadOnly(const std::string& path, bool readOnly)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return ErrorFromErrno(errno);
+    const mode_t write = S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = readOnly ? (st.st_mode & ~write) : (st.st_mode | S_IWUSR);
+    return chmod(path.c_str(), mode & 07777) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
+
 LONG ListFolder(const std::string& folder, std::vector<std::string>* names)
 {
     names->clear();

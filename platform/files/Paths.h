@@ -118,6 +118,10 @@ LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::str
 // is success; a component that exists as a file is ERROR_DIRECTORY.
 LONG CreateFolders(const std::string& path);
 
+// Gives the file the read-only mark (no write bit for anyone) or takes it away (its owner may
+// write again); the other mode bits stay. Follows symbolic links.
+LONG SetReadOnly(const std::string& path, bool readOnly);
+
 // Removes one file (or a symbolic link, never what it points at); a folder is
 // ERROR_ACCESS_DENIED, a missing name ERROR_FILE_NOT_FOUND.
 LONG DeleteFile(const std::string& path);

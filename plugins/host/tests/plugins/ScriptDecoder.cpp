@@ -14,11 +14,13 @@
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
 //   delay       milliseconds each band step takes (a slow decoder)
+//   audio       the picture carries audio (image-information flag 0x4), which IDP_GetAudio
+//               writes out as the bytes "LVXS audio"
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11, and in 32-bit pictures alpha
 // 255 - 85 ((x + 2y) mod 4) (bytes; 64-bit pictures have
 // them times 257 in 16-bit channels red, green, blue, 65535, and 16-bit grey 1000x + 10y); 8-bit pictures use
 // index 16x + y + p into the palette (i, 255 - i, i / 2), grey ones the level of that index.
-// There is no audio or colour-profile export.
+// There is no colour-profile export.
 
 #include "plugins/interface/LumvexPlugIn.h"
 
@@ -200,7 +202,7 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* i
     if (int error = picture.Get("infoerr", 0))
         return error;
     std::memset(info, 0, sizeof(*info));
-    info->flags = picture.Get("anim", 0) ? 0x2 : 0;
+    info->flags = (picture.Get("anim", 0) ? 0x2 : 0) | (picture.Get("audio", 0) ? 0x4 : 0);
     info->formatCode = kFormats[0].formatCode;
     info->width = picture.Width();
     info->height = picture.Height();
@@ -401,4 +403,16 @@ LVX_PLUGIN_EXPORT int32_t IDP_FreeEmbeddeddata(void* list)
 {
     FreeChain<IdpEmbeddedDataItem>(list);
     return 0;
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_GetAudio(LvxImageHandle image, const IdpAudioRequest* request)
+{
+    const Picture& picture = *static_cast<Picture*>(image);
+    if (!picture.Get("audio", 0))
+        return -4;
+    FILE* file = std::fopen(request->path, "wb");
+    if (!file)
+        return -2;
+    std::fputs("LVXS audio", file);
+    return std::fclose(file) == 0 ? 0 : -2;
 }
