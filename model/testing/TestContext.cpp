@@ -569,8 +569,10 @@ EntrySortParameters TestDataManagerContext::LastSortParameters()
 bool TestDataManagerContext::LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode)
 {
     lastThumbnailMode_.store(mode);
+    // The entry's own lock is never taken under the context's.
+    const std::string path = entry->GetPath();
     std::lock_guard<std::mutex> guard(mutex_);
-    auto found = thumbnails_.find(entry->GetPath());
+    auto found = thumbnails_.find(path);
     if (found == thumbnails_.end())
         return false;
     found->second->AddRef();
@@ -589,8 +591,9 @@ bool TestDataManagerContext::StoreThumbnail(const DirEntryRefCountPtr& entry, Sh
 
 bool TestDataManagerContext::RemoveThumbnail(const DirEntryRefCountPtr& entry)
 {
+    const std::string path = entry->GetPath();
     std::lock_guard<std::mutex> guard(mutex_);
-    auto found = thumbnails_.find(entry->GetPath());
+    auto found = thumbnails_.find(path);
     if (found == thumbnails_.end())
         return false;
     found->second->Release();
