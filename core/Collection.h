@@ -5,6 +5,9 @@
 // whoever took them.
 //
 // A collection never locks: its owner guards it.
+//
+// Int64Map: an ordered map keyed by 64-bit ids, used as a set of ids (each value its key) and
+// as id -> id and id -> text maps.
 
 #include <cstdint>
 #include <map>
@@ -84,3 +87,5 @@ public:
         return this->GetAt(++this->cursor_);
     }
 };
+
+template <class V> using Int64Map = std::map<std::int64_t, V>;

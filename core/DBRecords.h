@@ -433,6 +433,12 @@ public:
     DBFileTime end;
 };
 
+// A span of time for the date queries; a zero FILETIME leaves that end open.
+struct CCalendarDateRange {
+    FILETIME start{};
+    FILETIME end{};
+};
+
 class CDBIdPairRec {
 public:
     virtual ~CDBIdPairRec() = default;

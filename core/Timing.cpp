@@ -15,3 +15,27 @@ FunctionTimeCollector::FunctionTimeCollector(CriticalSection*)
 }
 
 TimingLog::TimingLog(const char*, int) : table_(FunctionTimeTable::kDefaultCapacity, &DeleteFunctionTime) {}
+
+TimingLog& BusinessTimingLog()
+{
+    static TimingLog log(kBusinessTimingLogName, 1);
+    return log;
+}
+
+TimingLog& LocalServerTimingLog()
+{
+    static TimingLog log(kLocalServerTimingLogName, 1);
+    return log;
+}
+
+TimingLog& CommunicationTimingLog()
+{
+    static TimingLog log(kCommunicationTimingLogName, 1);
+    return log;
+}
+
+TimingLog& ClientTimingLog()
+{
+    static TimingLog log(kClientTimingLogName, 1);
+    return log;
+}

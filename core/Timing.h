@@ -86,3 +86,17 @@ private:
 
 // The catalogue layers' name for a timing record made with a log.
 using TimingScope = clientframework::CFunctionTime;
+
+// The program-wide timing logs of the catalogue layers, made on first use: the business layer's
+// (the one the interfaces and the tables pass), the service's, the communication layer's and
+// the client side's.
+TimingLog& BusinessTimingLog();
+TimingLog& LocalServerTimingLog();
+TimingLog& CommunicationTimingLog();
+TimingLog& ClientTimingLog();
+
+// The end of a catalogue operation: keeps nothing and answers the status.
+inline int ReturnStatus(const char* label, int status)
+{
+    return status;
+}
