@@ -1,9 +1,9 @@
 #pragma once
 // What the catalogue's tables need of the rest of the catalogue: the connection that owns them
 // (its engine instance and settings, catalogue folder, mode, batch flags, error recording, trace,
-// change notices and the other tables of its catalogue), and the two progress receivers that
-// long table operations report to. The connection core implements ITableConnection; the tests
-// use the double in catalogue/tables/testing.
+// change notices and the other tables of its catalogue), and the progress callback that long
+// table operations report to (ProgressReporter gives one over a ProgressQueue). The connection
+// core implements ITableConnection; the tests use the double in catalogue/tables/testing.
 //
 // Threads: a connection and its tables are used by one thread at a time.
 
@@ -14,6 +14,8 @@
 #include <string>
 
 class CDBTableBase;
+// The queue through which a job on a service thread reports to its client (ProgressQueue.h).
+class ProgressQueue;
 
 // The tables a catalogue gives to the table layer by kind.
 enum class DBTableKind {
@@ -79,13 +81,4 @@ public:
     virtual int AddMessage(const char* text, int count) = 0;
     // 0 after the user cancelled.
     virtual int Step(int count) = 0;
-};
-
-// The queue through which a job on a service thread reports its progress to its client.
-class ProgressQueue {
-public:
-    virtual ~ProgressQueue() = default;
-    // Queues the text with a status and a progress value; 0 when the queue no longer accepts
-    // messages.
-    virtual int Post(const char* text, int status, int progress) = 0;
 };

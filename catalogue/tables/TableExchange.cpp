@@ -5,6 +5,7 @@
 #include "catalogue/tables/DBTableBase.h"
 
 #include "catalogue/tables/Base64.h"
+#include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/TableResources.h"
 #include "platform/base/Debug.h"
@@ -152,7 +153,7 @@ int CDBTableBase::ExportTableToXml(xmlCatalog* catalog, int progressNumber, Prog
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     const std::string alias = GetAlias();
-    if (queue && !queue->Post(TableString(IDS_EXPORTING_TABLE_TEXT, alias).c_str(), 0, progressNumber)) {
+    if (queue && !queue->PostText(TableString(IDS_EXPORTING_TABLE_TEXT, alias), 0, progressNumber)) {
         OutputDebugString("pQueryResultQueue->Insert fail\r\n");
         return DB_STATUS_CANCELLED;
     }
@@ -236,7 +237,7 @@ int CDBTableBase::ImportTableFromXml(const char* path, xmlTable* table, int prog
     if (!path || !table)
         return DB_STATUS_BAD_ARGUMENT;
     if (queue)
-        queue->Post(TableString(IDS_IMPORTING_TABLE_TEXT, GetAlias()).c_str(), 0, progressNumber);
+        queue->PostText(TableString(IDS_IMPORTING_TABLE_TEXT, GetAlias()), 0, progressNumber);
     int status = CreateStructureCopy(path, 1);
     if (status != DB_STATUS_SUCCESS)
         return status;
@@ -396,7 +397,7 @@ int CDBTableBase::RestoreFromTable(CDBTableBase* source, int progressNumber, Pro
     if (dataPath_.empty())
         return DB_STATUS_NOT_SUPPORTED; // a temporary table has no files to restore
     if (queue)
-        queue->Post(TableString(IDS_RESTORING_TABLE, GetAlias()).c_str(), 0, progressNumber);
+        queue->PostText(TableString(IDS_RESTORING_TABLE, GetAlias()), 0, progressNumber);
 
     int blockSize = 512, compressed = 0;
     int status = ReadMemoSettings(blockSize, compressed);

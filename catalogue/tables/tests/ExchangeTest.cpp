@@ -3,6 +3,7 @@
 #include "catalogue/tables/tests/TableFixture.h"
 
 #include "catalogue/tables/Base64.h"
+#include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/TableDump.h"
 #include "platform/base/Errors.h"
 #include "platform/base/Time.h"
@@ -64,18 +65,27 @@ TEST(Base64, RefusesWhatItCannotDo)
 
 // ---- the table dump
 
+// A job's queue of texts as its client sees it.
 class ProgressLog : public ProgressQueue {
 public:
-    int Post(const char* text, int status, int progress) override
+    ProgressLog() : ProgressQueue(4) {}
+
+    // Ends the job's messages and receives everything posted before the end: the texts and
+    // progress values of the messages with status 0.
+    void Drain()
     {
-        posts.push_back(text);
-        statuses.push_back(status);
-        values.push_back(progress);
-        return refuse ? 0 : 1;
+        ASSERT_NE(Post(nullptr, DB_SERVICE_SUCCESS, 100), 0);
+        void* payload = nullptr;
+        int status = 0, progress = 0;
+        while (Receive(payload, status, progress) && status == 0) {
+            std::unique_ptr<std::string> text(static_cast<std::string*>(payload));
+            posts.push_back(text ? *text : "");
+            values.push_back(progress);
+        }
     }
-    bool refuse = false;
+
     std::vector<std::string> posts;
-    std::vector<int> statuses, values;
+    std::vector<int> values;
 };
 
 std::map<std::string, const char*> FieldsOf(const xmlRecord& record)
@@ -180,6 +190,7 @@ TEST_F(DumpTest, ExportThenImportGivesTheSameRecordsWithNewStamps)
     catalog.SetLocation("here");
     ProgressLog queue;
     ASSERT_EQ(table.ExportTableToXml(&catalog, 4, &queue), DB_STATUS_SUCCESS);
+    queue.Drain();
     EXPECT_EQ(queue.posts, (std::vector<std::string>{"匯出 Sample 表單至文字檔"}));
     EXPECT_EQ(queue.values, (std::vector<int>{4}));
     ASSERT_EQ(catalog.GetTableCount(), 1);
@@ -197,8 +208,10 @@ TEST_F(DumpTest, ExportThenImportGivesTheSameRecordsWithNewStamps)
     FILETIME start{};
     GetSystemTimeAsFileTime(&start);
     const std::string path = connection.Path("Imported");
-    ASSERT_EQ(table.ImportTableFromXml(path.c_str(), read->GetTable(0), 2, &queue), DB_STATUS_SUCCESS);
-    EXPECT_EQ(queue.posts.back(), "從文字檔匯入至 Sample 表單");
+    ProgressLog importing;
+    ASSERT_EQ(table.ImportTableFromXml(path.c_str(), read->GetTable(0), 2, &importing), DB_STATUS_SUCCESS);
+    importing.Drain();
+    EXPECT_EQ(importing.posts.back(), "從文字檔匯入至 Sample 表單");
     EXPECT_TRUE(table.IsOpen()); // this table object stays as it was
     SampleTable imported(&connection, path);
     ASSERT_EQ(imported.Open(0), DB_STATUS_SUCCESS);
@@ -250,7 +263,7 @@ TEST_F(DumpTest, ARefusedMessageExportsNothing)
     AppendRows(2);
     xmlCatalog catalog;
     ProgressLog queue;
-    queue.refuse = true;
+    queue.Close(); // the client cancelled
     EXPECT_EQ(table.ExportTableToXml(&catalog, 0, &queue), DB_STATUS_CANCELLED);
     EXPECT_EQ(catalog.GetTableCount(), 0);
     // An empty table gives an empty Table element, which reads back without records.
@@ -452,6 +465,7 @@ TEST_F(RestoreTest, RestoresLiveRecordsWithTheirIdsAndStamps)
     table.Append(Row(7));
     ProgressLog queue;
     ASSERT_EQ(table.RestoreFromTable(&copy, 3, &queue), DB_STATUS_SUCCESS);
+    queue.Drain();
     EXPECT_EQ(queue.posts, (std::vector<std::string>{"還原 Sample 表單"}));
     EXPECT_EQ(table.Ids(), (std::vector<std::int64_t>{1, 3, 4, 5}));
     EXPECT_EQ(table.Rows(), rows);
