@@ -359,8 +359,8 @@ int CDBTableBase::RestoreRecord(CDBTableBase*, std::int64_t&)
 
 std::int64_t CDBTableBase::GetFieldInt64(FIELD4* column)
 {
-    double v = f4double(column);
-    v = v >= 0 ? v + 0.5 : v - 0.5;
+    // Half away from zero; adding 0.5 would itself round ids above 2^52 up.
+    double v = std::round(f4double(column));
     // A value no id can be (from a damaged file) is held at the ends of the range.
     if (std::isnan(v))
         return 0;

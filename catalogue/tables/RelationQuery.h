@@ -1,0 +1,62 @@
+#pragma once
+// RelationQuery: the one way the catalogue's tables run a relation query over the engine. It
+// makes a relation set with a table as its top master, relates slave tables to it (most often a
+// CDBTempTable through TEMPID_TAG, keeping only the master records whose id is listed), sets a
+// query and a sort, walks the composite records and frees the set on every path, when the
+// object goes.
+//
+// In test builds every walk is recorded with whether the engine answers the query from an index
+// (relate4optimizeable), so that tests can show that each FIELD = n query of a table has a tag.
+//
+// Threads: used by the thread that holds the tables' connection; the tables stay open while the
+// query lives. The record of walks has its own lock.
+
+#include "catalogue/tables/DBTableBase.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class RelationQuery {
+public:
+    // A relation set over the open master; an empty query with every later call answering
+    // DB_STATUS_TABLE_MISSING when the master is not open.
+    explicit RelationQuery(CDBTableBase& master);
+    ~RelationQuery();
+    RelationQuery(const RelationQuery&) = delete;
+    RelationQuery& operator=(const RelationQuery&) = delete;
+
+    // Relates slave through its tag to the expression on the master; errorAction says what a
+    // master record without a slave record gets (relate4skipRec: it is left out), type how the
+    // slave records are found (relate4exact, relate4scan).
+    int AddSlave(CDBTableBase& slave, const char* masterExpression, const char* tagName,
+                 int errorAction = relate4skipRec, int type = relate4exact);
+    // An xBase filter over the tables of the set ("" or null: every record).
+    int SetQuery(const char* query);
+    int SetSort(const char* sort);
+
+    // Visits every composite record from the top, the tables positioned on it; a visit that
+    // answers anything but success stops the walk with that status. Success at the end.
+    int ForEach(const std::function<int()>& visit);
+    // The number of composite records.
+    int Count(long& count);
+
+private:
+    int MoveStatus(int rc);
+    void Record();
+
+    CDBTableBase& master_;
+    RELATE4* relation_ = nullptr;
+    std::string query_;
+};
+
+#ifdef LUMVEX_RECORD_QUERIES
+// One walk of a relation query as test builds record it.
+struct RecordedQuery {
+    std::string table; // the master's alias
+    std::string query;
+    int optimizeable = 0;
+};
+// The walks recorded since the last call.
+std::vector<RecordedQuery> TakeRecordedQueries();
+#endif

@@ -1,0 +1,60 @@
+#pragma once
+// CDBTempTable: a scratch set of 64-bit record ids in a temporary table of the connection's
+// engine (its files exist only while it is open). Callers relate other tables to it through
+// TEMPID_TAG to restrict a walk to a set of ids, collect result ids in it without duplicates,
+// or walk it as a list: without a selected tag in the order the ids were added, on TEMPID_TAG in
+// ascending order.
+//
+// An id is stored once: every add looks it up first. A removed id is only marked deleted and is
+// still found by the look-up, so it is not added again until the table is packed.
+//
+// Threads: as every table, used by the thread that holds its connection.
+
+#include "catalogue/tables/DBTableBase.h"
+#include "core/DBRecords.h"
+
+#include <cstdint>
+
+// The create flags of the scratch tables: no id column, no id indexes, no TS.
+constexpr int DB_CREATE_SCRATCH = DB_CREATE_NO_ID | DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_NO_TS |
+                                  DB_CREATE_TS_NOT_STAMPED;
+
+// A table that exists only while it is open: the Temp table and the asset move work table.
+class CDBScratchTable : public CDBTableBase {
+public:
+    explicit CDBScratchTable(ITableConnection* connection) : CDBTableBase(connection) {}
+
+    // Creates the temporary table and leaves it open.
+    int Create() override { return CreateTableAs(nullptr, DB_CREATE_SCRATCH); }
+    // A temporary table cannot be opened by name: DB_STATUS_NOT_SUPPORTED.
+    int Open(int flag) override { return DB_STATUS_NOT_SUPPORTED; }
+    // No index description for a repair: DB_STATUS_NOT_SUPPORTED.
+    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override
+    {
+        return DB_STATUS_NOT_SUPPORTED;
+    }
+    // Declares the table's columns and indexes and creates it.
+    virtual int CreateTableAs(const char* name, int flags) = 0;
+};
+
+class CDBTempTable : public CDBScratchTable {
+public:
+    explicit CDBTempTable(ITableConnection* connection) : CDBScratchTable(connection) {}
+
+    int CreateTableAs(const char* name, int flags) override;
+
+    // found is 1 only for an exact hit; with positionRecord the found record becomes the
+    // current one. The selected tag stays as it was.
+    int SeekID(std::int64_t id, int& found, int positionRecord);
+    // Each id not present yet, in list order; the first failure stops (the ids added before it
+    // stay).
+    int AddIDs(CDBIDVector& ids);
+    int AddIDArray(const std::int64_t* ids, std::int32_t count);
+    // Marks the id's record deleted; DB_STATUS_NOT_FOUND for an id never added.
+    int RemoveID(std::int64_t id);
+    // Removes every record.
+    int Clear();
+
+private:
+    int AddID(std::int64_t id);
+};
