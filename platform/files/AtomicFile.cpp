@@ -39,8 +39,9 @@ LONG SyncFolder(const std::string& folder)
     return rc == 0 || error == EINVAL || error == ENOTSUP ? ERROR_SUCCESS : ErrorFromErrno(error);
 }
 
-// Opens a new file ".<name>.<random>" in the folder, exclusively. Unlike mkstemp the
-// mode is 0666 less the umask, without touching the process-wide umask.
+}  // namespace
+
+// Unlike mkstemp's 0600, the mode is that of any new file, without touching the umask.
 int CreateTempBeside(const std::string& folder, const std::string& name, std::string* path)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -63,8 +64,6 @@ int CreateTempBeside(const std::string& folder, const std::string& name, std::st
     errno = EEXIST;
     return -1;
 }
-
-}  // namespace
 
 LONG RenameInPlace(const std::string& from, const std::string& to, bool replaceExisting)
 {

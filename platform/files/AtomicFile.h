@@ -59,6 +59,11 @@ inline LONG AtomicWriteFile(const std::string& path, std::string_view bytes)
 // and the answer is ERROR_FILE_EXISTS (ERROR_NOT_SAME_DEVICE across file systems).
 LONG RenameInPlace(const std::string& from, const std::string& to, bool replaceExisting);
 
+// Opens a new file ".<name>.<random>" in the folder, exclusively, for writing, with the mode a
+// new file gets (0666 less the umask, which is never changed: other threads may be creating
+// files); the descriptor, or -1 with errno set.
+int CreateTempBeside(const std::string& folder, const std::string& name, std::string* path);
+
 // Reads a whole file. A file larger than maxSize is ERROR_INSUFFICIENT_BUFFER, never cut.
 LONG ReadWholeFile(const std::string& path, std::string* bytes, std::size_t maxSize = std::size_t(1) << 30);
 

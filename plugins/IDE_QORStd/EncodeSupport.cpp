@@ -1,5 +1,8 @@
 #include "plugins/IDE_QORStd/EncodeSupport.h"
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -157,16 +160,16 @@ std::int32_t TargetFile::Create(const char* target)
     if (!target || !*target)
         return LVX_IEP_BAD_PARAMETER;
     target_ = target;
-    const std::size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-    std::string pattern = (slash == std::string::npos ? std::string("./") : folder) + ".lvxenc-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
+    // The temporary file is made with the mode of any new file, so that a new target needs no
+    // change of mode and the process-wide umask is never touched (other threads may be
+    // creating files meanwhile).
+    const int fd = files::CreateTempBeside(files::ParentPath(target_), std::string(files::FileName(target_)),
+                                           &temporary_);
+    if (fd < 0) {
+        temporary_.clear();
         return LVX_IEP_WRITE_FAILED;
+    }
     close(fd);
-    temporary_ = name.data();
     return 0;
 }
 
@@ -174,16 +177,11 @@ std::int32_t TargetFile::Commit()
 {
     if (temporary_.empty())
         return LVX_IEP_INTERNAL;
+    // A replaced file keeps its permissions.
     struct stat existing {};
-    mode_t mode = 0;
-    if (stat(target_.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (chmod(temporary_.c_str(), mode) != 0 || rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (stat(target_.c_str(), &existing) == 0 && chmod(temporary_.c_str(), existing.st_mode & 07777) != 0)
+        return LVX_IEP_WRITE_FAILED;
+    if (rename(temporary_.c_str(), target_.c_str()) != 0)
         return LVX_IEP_WRITE_FAILED;
     temporary_.clear();
     return 0;

@@ -14,6 +14,8 @@
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <lcms2.h>
 
 #include <QApplication>
@@ -899,7 +901,29 @@ TEST_F(QorStdEncoders, APageThatFailsHalfWayKeepsTheMultiPageFileFromReplacingTh
         EXPECT_EQ(ReadFile(path), "the old file");
     }
     for (const auto& entry : fs::directory_iterator(work_.path()))
-        EXPECT_EQ(entry.path().filename().string().rfind(".lvxenc", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind("half-", 0), 0u) << "left behind: " << entry.path();
+}
+
+// A new file gets the mode of any new file; a replaced one keeps its own. The umask is only
+// read, never changed, since other threads may be creating files at the same time.
+TEST_F(QorStdEncoders, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    Samples samples;
+    DibPtr dib = MakePicture(Kind::Rgb24, 10, 10, 0, &samples);
+    ASSERT_TRUE(dib);
+    const mode_t saved = umask(027);
+    const std::string fresh = work_.file("fresh.png");
+    const LONG created = Encode(QORSTD_FORMAT_PNG, *dib, PF_RGB24, fresh);
+    const mode_t during = umask(saved);
+    ASSERT_EQ(created, 0);
+    EXPECT_EQ(during, 027u) << "the umask was left changed";
+    struct stat facts {};
+    ASSERT_EQ(stat(fresh.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0640u);
+    ASSERT_EQ(chmod(fresh.c_str(), 0604), 0);
+    ASSERT_EQ(Encode(QORSTD_FORMAT_PNG, *dib, PF_RGB24, fresh), 0);
+    ASSERT_EQ(stat(fresh.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0604u);
 }
 
 TEST_F(QorStdEncoders, ACancelledWriteLeavesTheOldFileAsItWas)
