@@ -852,7 +852,7 @@ TEST_F(QorStdEncoders, BadRequestsGetTheFamilysCodesAndLeaveNoFile)
         }
     }
     for (const auto& entry : fs::directory_iterator(work_.path()))
-        EXPECT_EQ(entry.path().filename().string().rfind(".lvxenc", 0), std::string::npos) << entry.path();
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary file left behind: " << entry.path();
 
     IE_PlugIn* encoder = Encoder(QORSTD_FORMAT_JPEG);
     int32_t formats[30];
@@ -943,7 +943,7 @@ TEST_F(QorStdEncoders, ACancelledWriteLeavesTheOldFileAsItWas)
         EXPECT_EQ(ReadFile(path), before) << code;
     }
     for (const auto& entry : fs::directory_iterator(work_.path()))
-        EXPECT_EQ(entry.path().filename().string().rfind(".lvxenc", 0), std::string::npos) << entry.path();
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary file left behind: " << entry.path();
 }
 
 // ---- Colour profiles ----------------------------------------------------------------------
