@@ -40,13 +40,18 @@ double CpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-struct Best {
-    double wall = 1e9;
-    double cpu = 1e9;
+// The rounds' times, reported as medians.
+struct Times {
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    double wall = 0;
+    double cpu = 0;
     void Take(double w, double c)
     {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
+        walls.push_back(w);
+        cpus.push_back(c);
+        wall = benchtools::Median(walls);
+        cpu = benchtools::Median(cpus);
     }
 };
 
@@ -104,7 +109,7 @@ int main(int argc, char** argv)
     }
     const std::string find = benchtools::Tool("LUMVEX_BENCH_FIND", "find");
     InitializeFolderModel(nullptr);
-    Best ours, records, reference;
+    Times ours, records, reference;
     int listed = 0;
     bool ran = true;
     for (int round = 0; round < kRounds; ++round) {
@@ -147,7 +152,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "listed %d of %d files%s\n", listed, files, ran ? "" : "; find failed");
         return 1;
     }
-    std::printf("folder of %d files, best of %d rounds    wall time   processor time\n", files, kRounds);
+    benchtools::PrintMachine();
+    std::printf("folder of %d files, median of %d rounds    wall time   processor time\n", files, kRounds);
     std::printf("  records and entries            %8.1f ms  %8.1f ms\n", ours.wall * 1e3, ours.cpu * 1e3);
     std::printf("    of which the records         %8.1f ms  %8.1f ms\n", records.wall * 1e3, records.cpu * 1e3);
     std::printf("  find -printf                   %8.1f ms  %8.1f ms\n", reference.wall * 1e3, reference.cpu * 1e3);

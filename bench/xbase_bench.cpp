@@ -4,6 +4,7 @@
 // relations, beside SQLite doing the same inside one transaction with indexes on the same columns
 // and running the equivalent SQL.
 
+#include "BenchTools.h"
 #include "platform/xbase/XBase.h"
 
 #include <sqlite3.h>
@@ -78,6 +79,29 @@ struct Times {
     long long found = 0;
     std::vector<FilterTime> filters;
 };
+
+// Every figure the median of the rounds' (the rows found are the first round's: every round
+// finds the same).
+Times MedianOf(const std::vector<Times>& rounds)
+{
+    auto median = [&](double Times::*field) {
+        std::vector<double> values;
+        for (const Times& t : rounds)
+            values.push_back(t.*field);
+        return benchtools::Median(values);
+    };
+    Times m = rounds.front();
+    for (double Times::*field : {&Times::write, &Times::update, &Times::sharedWrite, &Times::sharedUpdate,
+                                 &Times::read, &Times::byName, &Times::byId})
+        m.*field = median(field);
+    for (std::size_t i = 0; i < m.filters.size(); ++i) {
+        std::vector<double> values;
+        for (const Times& t : rounds)
+            values.push_back(t.filters[i].seconds);
+        m.filters[i].seconds = benchtools::Median(values);
+    }
+    return m;
+}
 
 // The modification time of row r: one day for every 50 rows from 1 January 2000.
 std::string ModifiedText(long r)
@@ -456,7 +480,7 @@ Times RunSqlite(const std::string& folder, long rows)
 
 int main(int argc, char** argv)
 {
-    long rows = argc > 1 ? std::atol(argv[1]) : 200000;
+    const long rows = argc > 1 ? std::atol(argv[1]) : 200000;
     std::string folder;
     std::filesystem::path made;
     if (argc > 2) {
@@ -466,9 +490,17 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(made);
         folder = made.string();
     }
-    Times x = RunXBase(folder, rows);
-    Times s = RunSqlite(folder, rows);
-    std::printf("%ld rows of the Asset table's shape\n", rows);
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    // The two engines take turns, so that other work on the machine weighs on both alike.
+    std::vector<Times> xs, ss;
+    for (int round = 0; round < rounds; ++round) {
+        xs.push_back(RunXBase(folder, rows));
+        ss.push_back(RunSqlite(folder, rows));
+    }
+    const Times x = MedianOf(xs);
+    const Times s = MedianOf(ss);
+    benchtools::PrintMachine();
+    std::printf("%ld rows of the Asset table's shape, medians of %d rounds\n", rows, rounds);
     std::printf("%-28s %10s %10s %8s\n", "", "xBase", "SQLite", "ratio");
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "append (one transaction)", x.write, s.write, x.write / s.write);
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "update every other row", x.update, s.update, x.update / s.update);
