@@ -233,13 +233,13 @@ TEST_F(TrayFixture, ActivationBringsUpTheFrameThatOwnsTheForegroundWindow)
     ownerRaised.raised = otherRaised.raised = hiddenRaised.raised = 0;
 
     // The desktop says the program was activated: the tray window hears it as WM_ACTIVATEAPP.
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     uitest::RunPending();
     EXPECT_EQ(ownerRaised.raised, 1);
     EXPECT_EQ(otherRaised.raised, 0) << "only the foreground window's own frame";
     EXPECT_EQ(hiddenRaised.raised, 0);
 
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
     Post(WM_ACTIVATEAPP, FALSE, 0);
     EXPECT_EQ(ownerRaised.raised, 1) << "deactivation moves nothing";
 

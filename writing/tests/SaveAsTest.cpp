@@ -75,8 +75,8 @@ void ChooseType(QFileDialog& dialog, const std::string& extension)
     for (int i = 0; i < box->count(); ++i)
         if (box->itemText(i).endsWith(QString::fromStdString("(*." + extension + ")"))) {
             box->setCurrentIndex(i);
-            emit box->activated(i);
-            emit box->textActivated(box->itemText(i));
+            Q_EMIT box->activated(i);
+            Q_EMIT box->textActivated(box->itemText(i));
             return;
         }
     ADD_FAILURE() << "no type " << extension;
