@@ -20,11 +20,8 @@
 //
 // Threads: the caller's; these block it and report through the progress callbacks.
 
-// The entry's header first: its records name a field "slots", which Qt's headers make a word
-// of their own.
-#include "model/DirEntry.h"
-
 #include "imaging/Dib.h"
+#include "model/DirEntry.h"
 
 #include <cstdint>
 #include <string>
