@@ -3,12 +3,15 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 
+#include <blkid/blkid.h>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -330,10 +333,62 @@ LONG GetVolumeInfo(const std::string& path, VolumeInfo* info)
         devices.insert(devices.begin(), st.st_rdev);
     info->label = FindDeviceLink("/dev/disk/by-label", devices);
     info->uuid = FindDeviceLink("/dev/disk/by-uuid", devices);
+    VolumeInfo probed;
+    if (info->label.empty() && info->uuid.empty() && !info->device.empty() && info->device.front() == '/' &&
+        ProbeVolume(info->device, &probed) == ERROR_SUCCESS) {
+        info->label = probed.label;
+        info->uuid = probed.uuid;
+    }
     info->serial = SerialFromUuid(info->uuid);
     if (major(devices.front()) != 0)
         ReadBlockDeviceFlags("/sys", major(devices.front()), minor(devices.front()), &info->removable, &info->optical);
     return ERROR_SUCCESS;
+}
+
+namespace {
+
+// A value of the probe, up to its terminator and never past the length it reports.
+std::string ProbeValue(blkid_probe probe, const char* name)
+{
+    const char* data = nullptr;
+    std::size_t length = 0;
+    if (blkid_probe_lookup_value(probe, name, &data, &length) != 0 || !data)
+        return {};
+    std::string_view value(data, length);
+    return std::string(value.substr(0, value.find('\0')));
+}
+
+} // namespace
+
+LONG ProbeVolume(const std::string& path, VolumeInfo* info)
+{
+    // Opened here, so that a path that is not there answers as a missing file does.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    blkid_probe probe = blkid_new_probe();
+    if (!probe) {
+        close(fd);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    LONG rc = ERROR_NOT_SUPPORTED;
+    if (blkid_probe_set_device(probe, fd, 0, 0) == 0) {
+        blkid_probe_enable_superblocks(probe, 1);
+        blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
+        // The safe probe answers nothing when two file systems claim the device.
+        if (blkid_do_safeprobe(probe) == 0) {
+            *info = VolumeInfo();
+            info->device = path;
+            info->fsType = ProbeValue(probe, "TYPE");
+            info->label = ProbeValue(probe, "LABEL");
+            info->uuid = ProbeValue(probe, "UUID");
+            info->serial = SerialFromUuid(info->uuid);
+            rc = ERROR_SUCCESS;
+        }
+    }
+    blkid_free_probe(probe);
+    close(fd);
+    return rc;
 }
 
 LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total)

@@ -69,8 +69,15 @@ struct VolumeInfo {
     bool network = false;
 };
 
-// The volume that holds the path (which must exist).
+// The volume that holds the path (which must exist). Label and UUID come from the links that
+// udev keeps; where it keeps none (containers, systems without udev) the device is probed.
 LONG GetVolumeInfo(const std::string& path, VolumeInfo* info);
+
+// The file system on a device or in an image file (an ISO image, say), read from its
+// superblock through libblkid without mounting it: fsType, label, uuid and serial are filled,
+// device is the path, everything else stays empty. ERROR_SUCCESS; an error of opening the path;
+// ERROR_NOT_SUPPORTED when no single file system is recognised on it.
+LONG ProbeVolume(const std::string& path, VolumeInfo* info);
 
 // The 32-bit serial number stored for a volume: a UUID of the FAT form "ABCD-1234" is
 // that number itself, of the NTFS form (16 hex digits) its low half; any other UUID

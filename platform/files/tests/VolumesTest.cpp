@@ -4,6 +4,7 @@
 #include "platform/files/Paths.h"
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,44 @@ TEST(MountInfo, TheDrivesAUserSeesLeaveTheSystemsOwnFileSystemsOut)
     EXPECT_TRUE(files::IsNetworkFileSystem("nfs4"));
     EXPECT_TRUE(files::IsNetworkFileSystem("cifs"));
     EXPECT_FALSE(files::IsNetworkFileSystem("ext4"));
+}
+
+namespace {
+
+// What blkid's low-level probe reports for one value of the file ("" for none).
+std::string BlkidValue(const std::string& path, const char* name)
+{
+    testsupport::ToolAnswer answer = testsupport::RunToolAnswer({"blkid", "-p", "-o", "value", "-s", name, path});
+    std::string value = answer.output;
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
+}  // namespace
+
+TEST(ProbeVolume, AnIsoImageTellsWhatBlkidReadsWithoutBeingMounted)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("tree").c_str(), 0755), 0);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("tree/photo.jpg"), "not really"), ERROR_SUCCESS);
+    const std::string iso = dir.file("disc.iso");
+    testsupport::ToolAnswer made = testsupport::RunToolAnswer(
+        {"xorriso", "-as", "mkisofs", "-V", "HOLIDAY_2004", "-o", iso, dir.file("tree")});
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    files::VolumeInfo info;
+    ASSERT_EQ(files::ProbeVolume(iso, &info), ERROR_SUCCESS);
+    EXPECT_EQ(info.fsType, "iso9660");
+    EXPECT_EQ(info.label, "HOLIDAY_2004");
+    EXPECT_EQ(info.label, BlkidValue(iso, "LABEL"));
+    EXPECT_EQ(info.uuid, BlkidValue(iso, "UUID")) << "an ISO 9660 volume's creation time";
+    ASSERT_FALSE(info.uuid.empty());
+    EXPECT_EQ(info.serial, files::SerialFromUuid(info.uuid));
+    EXPECT_EQ(info.device, iso);
+    EXPECT_TRUE(info.root.empty());
+
+    // A file that holds no file system, and a path that is not there.
+    EXPECT_EQ(files::ProbeVolume(dir.file("tree/photo.jpg"), &info), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(files::ProbeVolume(dir.file("gone.iso"), &info), ERROR_FILE_NOT_FOUND);
 }
