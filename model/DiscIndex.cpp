@@ -68,15 +68,8 @@ bool HasSignature(const BYTE* bytes, BYTE section)
 // Up to 259 bytes of the text, cut where a character begins, and a terminator.
 void CopyField(char* field, const char* text)
 {
-    std::size_t length = text ? std::strlen(text) : 0;
-    if (length >= kFieldBytes) {
-        length = kFieldBytes - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    if (length)
-        std::memcpy(field, text, length);
-    field[length] = '\0';
+    const std::string cut = CutOnCharacter(text ? text : "", kFieldBytes - 1);
+    std::memcpy(field, cut.c_str(), cut.size() + 1);
 }
 
 char AsciiLower(char c)
@@ -411,6 +404,16 @@ std::unique_ptr<Image> DiscIndex::LoadThumbnail(PictItem* record, bool second, d
 }
 
 // ---- Paths on a disc
+
+std::string CutOnCharacter(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t length = bytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return text.substr(0, length);
+}
 
 std::string FindNameWithoutCase(const std::string& folder, const std::string& name)
 {

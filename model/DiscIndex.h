@@ -208,6 +208,9 @@ bool ReadExact(DiscIndexFile& file, void* buffer, std::uint64_t count);
 // that would leave the root.
 bool ResolveDiscPath(const std::string& root, const char* recordPath, std::string* filePath);
 
+// The text cut to at most bytes bytes where a character begins.
+std::string CutOnCharacter(const std::string& text, std::size_t bytes);
+
 // The name in the folder that equals name, exactly when there is one, else without regard to
 // ASCII case; "" when none does.
 std::string FindNameWithoutCase(const std::string& folder, const std::string& name);

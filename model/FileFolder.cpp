@@ -563,26 +563,29 @@ UINT CFileFolder::GetDriveType()
 
 // ---- Thumbnails
 
-Dib* DecodeImageToFit(Image& image, int width, int height, int decoderOption)
+bool DecodePageInSteps(Image& image, const DecodeOptions& options)
 {
     constexpr DWORD kTiffFormatCode = 0x46464954; // "TIFF" in memory order
+    if (image.GetFormatCode() != kTiffFormatCode)
+        return image.Decode(options) != 0;
+    // In steps of 100 rows, as a TIFF strip at a time keeps the memory of huge scans low.
+    if (!image.StartDecode(options))
+        return false;
+    const LONG rows = image.GetPageHeight(-1);
+    for (LONG step = 0; step < rows / 100 + (rows % 100 ? 1 : 0); ++step)
+        image.DecodeStep(100, nullptr);
+    return !image.HasRenderer() || image.TakeRenderedPage(false) > 0;
+}
+
+Dib* DecodeImageToFit(Image& image, int width, int height, int decoderOption)
+{
     DecodeOptions options;
     options.targetWidth = width;
     options.targetHeight = height;
     options.targetDepth = 24;
     options.decoderOption = decoderOption;
-    if (image.GetFormatCode() == kTiffFormatCode) {
-        // In steps of 100 rows, as a TIFF strip at a time keeps the memory of huge scans low.
-        if (!image.StartDecode(options))
-            return nullptr;
-        const LONG rows = image.GetPageHeight(-1);
-        for (LONG step = 0; step < rows / 100 + (rows % 100 ? 1 : 0); ++step)
-            image.DecodeStep(100, nullptr);
-        if (image.HasRenderer() && image.TakeRenderedPage(false) <= 0)
-            return nullptr;
-    } else if (!image.Decode(options)) {
+    if (!DecodePageInSteps(image, options))
         return nullptr;
-    }
     HBITMAP bitmap = image.TakePageBitmap(-1);
     if (!bitmap)
         return nullptr;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+struct DecodeOptions;
 struct Dib;
 
 // Win32 drive types that the folders answer.
@@ -124,6 +125,10 @@ private:
 // less 6 by 13, a yellow gradient, and each entry's thumbnail (from memory, else its picture
 // decoded) centred in its quarter over a black shadow. A new 24-bit picture.
 Dib* ComposeFolderPicture(const CDirRefTable& entries, CDataManagerContext* context);
+
+// Decodes the image's current page with the options: a TIFF picture 100 rows at a time, any
+// other at once. True when it was decoded.
+bool DecodePageInSteps(Image& image, const DecodeOptions& options);
 
 // The picture of the image decoded to fit width by height at 24 bits (TIFF in steps of 100
 // rows), with the decoder option given; null when it cannot be decoded.

@@ -3,6 +3,7 @@
 namespace {
 
 const StringResource kStrings[] = {
+    {IDS_DISC_FOLDER_PROGRESS, "資料夾：%s (%d/%d)"},
     {IDS_FAVORITES_NAME, "我的最愛"},
     {IDS_FAVORITES_MISSING, "在自訂位置找不到「%s」根資料夾：\n\n%s\n\n「%s」功能已關閉。"},
     {IDS_OFFLINE_MEDIA_NAME, "離線媒體"},

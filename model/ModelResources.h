@@ -4,6 +4,7 @@
 #include "platform/resources/Resources.h"
 
 enum : UINT {
+    IDS_DISC_FOLDER_PROGRESS = 863, // folder path, k, n
     IDS_FAVORITES_NAME = 1111,
     IDS_FAVORITES_MISSING = 1112, // name, path, name
     IDS_OFFLINE_MEDIA_NAME = 1197,
