@@ -188,7 +188,6 @@ public:
     PictItem* record;
     DiscIndex* index;
     Dib thumbnail; // owned
-    int unused = -1;
     std::string filePath;
     const Ambryx* disc;
 };
