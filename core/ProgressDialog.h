@@ -14,9 +14,9 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/Window.h"
 
+#include <QDialog>
 #include <QPointer>
 
-class QDialog;
 class QTimer;
 
 enum : int {
