@@ -4,7 +4,9 @@
 // a reference tool's plain output taken apart into the same forms, and their comparison; and the
 // damaged-file runs.
 
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
+
+#include "plugins/decoders/testing/DecoderMutations.h"
 
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -137,53 +139,13 @@ void CheckProgressAndStop(ID_PlugIn* decoder, const std::string& name, const std
 // AddressSanitizer, whose allocator tells.
 long long LargestAllocationDuring(const std::function<void()>& fn);
 
-// How many damaged files each format's test decodes: a few hundred, or LUMVEX_MUTATIONS.
-int MutationCount();
-// Damages originals in turn (bytes changed, cut short, header bytes changed) and decodes each
-// result; every answer must be a picture or one of the family's error codes for bad data.
-// Answers how many failed.
-int RunMutations(const std::vector<std::string>& originals, std::size_t headerBytes,
-                 const std::function<int32_t(const std::string&)>& decode);
+// The damaged-file runs every decoder plug-in's tests share.
+using decodertest::DecodeDirectly;
+using decodertest::MutationCount;
+using decodertest::RunMutations;
 
 // Decodes bytes with a decoder object directly: information, the whole page, then the page
 // band by band; the first failure is the answer.
 int32_t DecodeEveryWay(IdpDecoder& decoder);
-
-// Opens the bytes with the decoder class and decodes up to a few pages at once and one by
-// rows, as damaged files are fed (RunMutations); answers the first failure, or 0.
-template <class Decoder> int32_t DecodeDirectly(const std::string& bytes)
-{
-    pnmtest::MemoryPicture picture("/p/damaged", bytes);
-    Decoder decoder(picture.record);
-    IdpImageInfo info{};
-    int32_t result = decoder.GetImageInfo(&info);
-    // A damaged size may be honest and huge: decoding it is right but slow, so it stops here.
-    if (result != 0 || static_cast<int64_t>(info.width) * info.height > (1 << 20))
-        return result;
-    for (int32_t page = 0; page < info.pageCount && page < 3; ++page) {
-        IdpPageInfo pageInfo{};
-        int32_t r = decoder.GetPageInfo(page, &pageInfo);
-        if (r == 0 && static_cast<int64_t>(pageInfo.width) * pageInfo.height > (1 << 20))
-            break;
-        IdpDecodeParams params{};
-        params.page = page;
-        params.flags = page == 1 ? 2 : 0;
-        IdpDecodeOutput output{};
-        if (r == 0)
-            r = decoder.PageDecode(&params, &output);
-        std::free(output.dib);
-        if (result == 0)
-            result = r;
-    }
-    IdpDecodeParams params{};
-    IdpDecodeStartInfo start{};
-    if (decoder.PageDecodeStart(&params, &start) == 0) {
-        IdpDecodeStep step{};
-        for (int i = 0; i < start.height / 2 && decoder.PageDecodeStep(&step) == 0; ++i)
-            step = IdpDecodeStep{};
-        decoder.PageDecodeStop();
-    }
-    return result;
-}
 
 } // namespace qorstdtest

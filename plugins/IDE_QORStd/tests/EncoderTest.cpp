@@ -4,7 +4,7 @@
 // (JPEG: close to them); several pages make one TIFF or GIF; EXIF items given with a picture
 // or set afterwards read back in exiftool; and bad requests get the family's codes.
 
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 #include "imaging/Dib.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"

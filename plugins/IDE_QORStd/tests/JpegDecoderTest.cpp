@@ -2,7 +2,7 @@
 // djpeg does, and the JPEG decoder class fed damaged files.
 
 #include "DecoderTestSupport.h"
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 #include "plugins/IDE_QORStd/JpegDecoder.h"
 
 #include "plugins/host/PlugInManager.h"

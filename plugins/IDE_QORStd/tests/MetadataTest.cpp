@@ -3,7 +3,7 @@
 // ImageMagick's auto-orientation, the lossless transform against jpegtran, and damaged metadata
 // blocks read without harm.
 
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 #include "plugins/IDE_QORStd/JpegDecoder.h"
 #include "plugins/IDE_QORStd/JpegTransform.h"
 #include "plugins/IDE_QORStd/MetadataDecoder.h"

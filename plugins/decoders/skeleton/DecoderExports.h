@@ -2,7 +2,10 @@
 // The IDP_ exports that every decoder plug-in forwards to the skeleton in the same way. A
 // plug-in's export file defines its records, its decoder makers and its help topics, then
 // says LVX_DECODER_EXPORTS once; the exports stay in the module itself, as the host binds
-// them there by name. No exception leaves an export (see ExportCall).
+// them there by name. No exception leaves an export (see ExportCall). A plug-in that needs an
+// export of its own in place of one of the skeleton's (its own IDP_Init or IDP_Help) says the
+// parts it keeps instead: LVX_DECODER_INIT_EXPORTS, LVX_DECODER_IMAGE_EXPORTS and
+// LVX_DECODER_FORMAT_HELP_EXPORT.
 
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
@@ -40,17 +43,30 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
 // records: a DecoderModuleRecords; makers: an array of IdpDecoderMaker; help topics: the
 // plug-in's topic and the topic of format 0 (format n has first + n).
 #define LVX_DECODER_EXPORTS(records, makers, pluginTopic, firstFormatTopic)                                           \
+    LVX_DECODER_INIT_EXPORTS(records)                                                                                \
+    LVX_DECODER_IMAGE_EXPORTS(makers)                                                                                \
+    LVX_DECODER_FORMAT_HELP_EXPORT(records, pluginTopic, firstFormatTopic)
+
+// IDP_Init (the information record and the handshake) and IDP_GetPlugInInfo.
+#define LVX_DECODER_INIT_EXPORTS(records)                                                                            \
     LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init)                                                 \
     {                                                                                                                \
         return ExportCall([&] { return InitDecoderModule(init, records); });                                         \
     }                                                                                                                \
+    LVX_DECODER_INFO_EXPORT
+
+// IDP_GetPlugInInfo alone, beside an IDP_Init of the plug-in's own.
+#define LVX_DECODER_INFO_EXPORT                                                                                      \
     LVX_PLUGIN_EXPORT int32_t IDP_GetPlugInInfo(const PlugInInfoRecord** info)                                       \
     {                                                                                                                \
         if (!IsDecoderModuleInitialised())                                                                           \
             return kIdpInternal;                                                                                     \
         *info = GetDecoderModuleInfo();                                                                              \
         return kIdpOk;                                                                                               \
-    }                                                                                                                \
+    }
+
+// The exports that open, describe and decode pictures through the decoder objects.
+#define LVX_DECODER_IMAGE_EXPORTS(makers)                                                                            \
     LVX_PLUGIN_EXPORT int32_t IDP_OpenImage(const IdpOpenRecord* source, LvxImageHandle* image)                      \
     {                                                                                                                \
         return ExportCall([&] {                                                                                      \
@@ -110,8 +126,11 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
     LVX_PLUGIN_EXPORT int32_t IDP_GetColorProfile(LvxImageHandle image, const IdpProfileRequest* request)            \
     {                                                                                                                \
         return ExportCall([&] { return AsDecoder(image)->GetColorProfile(request); });                               \
-    }                                                                                                                \
-    /* Type 1: the plug-in's topic; type 2: the topic of a format, by its index. */                                  \
+    }
+
+// IDP_Help of a plug-in with a topic per format. Type 1: the plug-in's topic; type 2: the topic
+// of a format, by its index.
+#define LVX_DECODER_FORMAT_HELP_EXPORT(records, pluginTopic, firstFormatTopic)                                      \
     LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t format)                                      \
     {                                                                                                                \
         if (type == 1) {                                                                                             \

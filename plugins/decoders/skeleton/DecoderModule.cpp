@@ -126,6 +126,14 @@ void OpenHelpTopic(int topic)
     }
 }
 
+int32_t OpenSkeletonHelp(int32_t type, int firstTopic, int secondTopic)
+{
+    if (type != 1 && type != 2)
+        return kIdpInternal;
+    OpenHelpTopic(type == 1 ? firstTopic : secondTopic);
+    return kIdpOk;
+}
+
 std::string FormatModuleVersion(unsigned majorHigh, unsigned majorLow, unsigned minorHigh, unsigned minorLow)
 {
     char text[64];

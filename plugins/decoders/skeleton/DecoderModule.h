@@ -50,6 +50,9 @@ std::string HelpFilePath(const std::string& modulePath);
 std::string ThisModulePath();
 // Opens the module's help file at a topic in the desktop's viewer, when the file exists.
 void OpenHelpTopic(int topic);
+// IDP_Help of a plug-in with one format and two topics: type 1 opens the first topic, type 2
+// the second, whatever the format index; any other type answers -1 and opens nothing.
+int32_t OpenSkeletonHelp(int32_t type, int firstTopic, int secondTopic);
 
 // A version shown in the about box: "%d.%d.%d.%.4d" of the four 16-bit parts. A module
 // without a version record shows 0.0.0.0000.

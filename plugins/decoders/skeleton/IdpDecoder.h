@@ -18,6 +18,8 @@
 enum IdpResult : int32_t {
     kIdpOk = LVX_IDP_OK,
     kIdpInternal = LVX_IDP_INTERNAL,
+    kIdpNotNow = LVX_IDP_NOT_NOW,
+    kIdpBadParameter = LVX_IDP_BAD_PARAMETER,
     kIdpNotSupported = LVX_IDP_NOT_IMPLEMENTED,
     kIdpTruncated = LVX_IDP_TRUNCATED,
     kIdpUnknownFormat = LVX_IDP_UNKNOWN_FORMAT,

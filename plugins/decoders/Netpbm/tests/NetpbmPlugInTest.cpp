@@ -1,6 +1,6 @@
 // ID_Netpbm.zpm loaded by the plug-in manager, reading files that the netpbm tools make.
 
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"

@@ -1,6 +1,6 @@
 // The decoder classes on their own: the header and sample rules, their codes, and mutated files.
 
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 
 #include "plugins/decoders/Netpbm/PnmDecoder.h"
 

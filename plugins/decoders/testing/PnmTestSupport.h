@@ -1,6 +1,6 @@
 #pragma once
-// What the PNM decoder's tests share: pictures in memory as the host hands them over, the
-// decoded page in a form easy to compare, and the expected samples read from a plain file.
+// What the decoders' tests share: pictures in memory as the host hands them over, the decoded
+// page in a form easy to compare, and the expected samples read from a plain anymap.
 
 #include "plugins/interface/LumvexPlugIn.h"
 
@@ -36,6 +36,9 @@ struct Page {
     const std::uint8_t* Row(int y) const { return rows.data() + (height - 1 - y) * stride; }
     // The sample of channel c (0 red or grey or the bitmap's bit, 1 green, 2 blue) at x, y.
     unsigned Sample(int x, int y, int c) const;
+    // Every pixel as red, green and blue bytes, top row first; indices are looked up in the
+    // palette (an index past its end gives black).
+    std::vector<std::uint8_t> Rgb() const;
 };
 
 // A packed DIB taken apart (the block stays the caller's).
@@ -49,8 +52,9 @@ struct DecoderCalls {
     std::function<int32_t()> stop;
 };
 Page DecodeWhole(const DecoderCalls& calls);
-// Start, one Step per row (checking each step's band and counts), Stop.
-Page DecodeByRows(const DecoderCalls& calls);
+// Start, one Step per row (checking each step's band and counts), a step after the last row
+// (which must answer afterEnd), Stop.
+Page DecodeByRows(const DecoderCalls& calls, int32_t afterEnd = -1);
 
 // A plain (text) anymap read by the test itself: kind 1, 2 or 3, the size, the maximum and
 // every sample in file order.
@@ -65,5 +69,12 @@ Plain ReadPlain(const std::string& text);
 
 // Empty when the page equals the plain picture's samples scaled to 8 bits, else what differs.
 std::string Compare(const Page& page, const Plain& plain);
+
+// A plain anymap's pixels as red, green and blue bytes scaled to 8 bits, top row first (a
+// bitmap's 1 is black).
+std::vector<std::uint8_t> PlainRgb(const Plain& plain);
+// Empty when the pages have the same size and pixels, else the size or the first pixels that
+// differ.
+std::string CompareRgb(const Page& page, const Plain& plain);
 
 } // namespace pnmtest

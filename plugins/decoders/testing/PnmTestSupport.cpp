@@ -1,7 +1,8 @@
-#include "PnmTestSupport.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -32,6 +33,25 @@ unsigned Page::Sample(int x, int y, int c) const
     if (bits == 8)
         return row[x];
     return row[3 * x + 2 - c];
+}
+
+std::vector<std::uint8_t> Page::Rgb() const
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (bits > 8) {
+                for (int c = 0; c < 3; ++c)
+                    out.push_back(static_cast<std::uint8_t>(Sample(x, y, c)));
+                continue;
+            }
+            const std::size_t entry = 4 * static_cast<std::size_t>(Sample(x, y, 0));
+            for (int c = 2; c >= 0; --c)
+                out.push_back(entry + 3 < palette.size() ? palette[entry + c] : 0);
+        }
+    }
+    return out;
 }
 
 Page PageFromDib(const void* dib, int32_t result)
@@ -67,7 +87,7 @@ Page DecodeWhole(const DecoderCalls& calls)
     return page;
 }
 
-Page DecodeByRows(const DecoderCalls& calls)
+Page DecodeByRows(const DecoderCalls& calls, int32_t afterEnd)
 {
     IdpDecodeParams params{};
     IdpDecodeStartInfo start{};
@@ -95,7 +115,7 @@ Page DecodeByRows(const DecoderCalls& calls)
         std::memcpy(page.rows.data() + (page.height - 1 - r) * page.stride, step.pixels, page.stride);
     }
     IdpDecodeStep after{};
-    EXPECT_EQ(calls.step(&after), -1) << "a step after the last row";
+    EXPECT_EQ(calls.step(&after), afterEnd) << "a step after the last row";
     page.result = calls.stop();
     return page;
 }
@@ -156,6 +176,42 @@ std::string Compare(const Page& page, const Plain& plain)
                 out << "pad byte " << i << " of row " << y << "; ";
     }
     return out.str().substr(0, 400);
+}
+
+std::vector<std::uint8_t> PlainRgb(const Plain& plain)
+{
+    std::vector<std::uint8_t> out;
+    const std::size_t pixels = static_cast<std::size_t>(plain.width) * plain.height;
+    const std::size_t channels = plain.kind == 3 ? 3 : 1;
+    for (std::size_t i = 0; i < pixels && (i + 1) * channels <= plain.samples.size(); ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const unsigned v = plain.samples[i * channels + (channels == 3 ? c : 0)];
+            out.push_back(static_cast<std::uint8_t>(plain.kind == 1 ? (v ? 0 : 255) : v * 255 / plain.maxValue));
+        }
+    }
+    return out;
+}
+
+std::string CompareRgb(const Page& page, const Plain& plain)
+{
+    if (page.result != 0 || page.width != plain.width || page.height != plain.height)
+        return "result " + std::to_string(page.result) + ", " + std::to_string(page.width) + "x" +
+               std::to_string(page.height) + " for " + std::to_string(plain.width) + "x" + std::to_string(plain.height);
+    const std::vector<std::uint8_t> got = page.Rgb();
+    const std::vector<std::uint8_t> want = PlainRgb(plain);
+    if (want.size() != got.size())
+        return "the plain file is short";
+    std::ostringstream out;
+    int shown = 0;
+    for (std::size_t i = 0; i < got.size() && shown < 8; i += 3) {
+        if (std::equal(got.begin() + i, got.begin() + i + 3, want.begin() + i))
+            continue;
+        out << "(" << i / 3 % plain.width << "," << i / 3 / plain.width << ") " << int(got[i]) << "," << int(got[i + 1])
+            << "," << int(got[i + 2]) << " != " << int(want[i]) << "," << int(want[i + 1]) << "," << int(want[i + 2])
+            << "; ";
+        ++shown;
+    }
+    return out.str();
 }
 
 } // namespace pnmtest
