@@ -66,7 +66,12 @@ Page PageFromDib(const void* dib, int32_t result)
     std::uint16_t bits = 0;
     std::memcpy(&bits, block + 14, 2);
     page.bits = bits;
+    // A palette shorter than the depth's says so in the colours-used field.
+    std::uint32_t used = 0;
+    std::memcpy(&used, block + 32, 4);
     std::size_t entries = bits == 1 ? 2 : bits == 8 ? 256 : 0;
+    if (used != 0 && used < entries)
+        entries = used;
     page.palette.assign(block + 40, block + 40 + 4 * entries);
     page.stride = static_cast<std::size_t>((page.width * page.bits + 31) / 32 * 4);
     const std::uint8_t* rows = block + 40 + 4 * entries;
