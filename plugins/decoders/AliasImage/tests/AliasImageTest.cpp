@@ -20,12 +20,12 @@ using testsupport::RunTool;
 
 class AliasImage : public decodertest::DecoderPlugInTest {
 protected:
-    AliasImage() : DecoderPlugInTest(LUMVEX_ALIASIMAGE_MODULE) {}
+    AliasImage() : DecoderPlugInTest(LUMVEX_DECODER_MODULE) {}
 
     void SetUp() override
     {
         DecoderPlugInTest::SetUp();
-        RunTool({"/usr/bin/python3", LUMVEX_FIXTURE_SCRIPT, work_.path()}, "", "/dev/null");
+        RunTool({"/usr/bin/python3", LUMVEX_DECODER_TESTS_DIR "/make_fixtures.py", work_.path()}, "", "/dev/null");
     }
 
     std::string Fixture(const std::string& name) { return ReadFile(work_.file(name)); }

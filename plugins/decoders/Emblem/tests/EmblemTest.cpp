@@ -21,12 +21,12 @@ using testsupport::RunTool;
 
 class Emblem : public decodertest::DecoderPlugInTest {
 protected:
-    Emblem() : DecoderPlugInTest(LUMVEX_EMBLEM_MODULE) {}
+    Emblem() : DecoderPlugInTest(LUMVEX_DECODER_MODULE) {}
 
     void SetUp() override
     {
         DecoderPlugInTest::SetUp();
-        RunTool({"/usr/bin/python3", LUMVEX_FIXTURE_SCRIPT, work_.path()}, "", "/dev/null");
+        RunTool({"/usr/bin/python3", LUMVEX_DECODER_TESTS_DIR "/make_fixtures.py", work_.path()}, "", "/dev/null");
     }
 
     std::string Fixture(const std::string& name) { return ReadFile(work_.file(name)); }

@@ -18,7 +18,7 @@ using testsupport::RunTool;
 
 class TextBitmapPlugIn : public decodertest::DecoderPlugInTest {
 protected:
-    TextBitmapPlugIn() : DecoderPlugInTest(LUMVEX_TEXTBITMAP_MODULE) {}
+    TextBitmapPlugIn() : DecoderPlugInTest(LUMVEX_DECODER_MODULE) {}
 
     // The picture a tool wrote (its path) decoded both ways against the anymap it was made from.
     void ExpectSamePixels(const std::string& written, const std::string& source, int bits)
