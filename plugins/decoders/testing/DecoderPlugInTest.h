@@ -35,6 +35,10 @@ protected:
                         pnmtest::Page* byRows, int32_t afterEnd = -1);
     // IDP_OpenImage's answer for the bytes under the name (the handle is closed again).
     int32_t OpenResult(const std::string& name, const std::string& bytes);
+    // The file opened as the programs open pictures (a loaded image over the manager, which
+    // chooses the decoder by the file's extension) and decoded at its full size, at once and
+    // band by band: both bitmaps must show the page's pixels.
+    void ExpectLoadedImage(const std::string& path, const pnmtest::Page& page);
 
     const char* module_;
     testsupport::TempDir plugIns_;

@@ -66,6 +66,7 @@ TEST_F(AliasImage, DecodesAsImageMagickReadsTheSameFile)
         EXPECT_EQ(CompareRgb(whole, expected), "");
         EXPECT_EQ(CompareRgb(byRows, expected), "");
         EXPECT_EQ(whole.bits, 24);
+        ExpectLoadedImage(work_.file(name), whole);
     }
 }
 

@@ -78,6 +78,7 @@ TEST_F(Emblem, DecodesEightAndTwentyFourBitPicturesBothWays)
         EXPECT_EQ(whole.bits, c.bits);
         EXPECT_EQ(whole.palette.size(), 4u * c.colours);
         EXPECT_EQ(byRows.palette.size(), 4u * c.colours);
+        ExpectLoadedImage(work_.file(std::string(c.name) + ".icn"), whole);
     }
     // Rows of three 8-bit pixels fill DIB rows of four bytes.
     MemoryPicture picture("/p/a.icn", Fixture("width-3.icn"));

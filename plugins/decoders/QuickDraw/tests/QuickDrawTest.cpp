@@ -172,6 +172,7 @@ protected:
         EXPECT_EQ(CompareRgb(whole, expected), "");
         EXPECT_EQ(CompareRgb(byRows, expected), "");
         EXPECT_EQ(whole.bits, bits);
+        ExpectLoadedImage(pict, whole);
     }
 };
 

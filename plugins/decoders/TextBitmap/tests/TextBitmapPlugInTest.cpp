@@ -32,6 +32,7 @@ protected:
         EXPECT_EQ(CompareRgb(byRows, expected), "");
         EXPECT_EQ(whole.bits, bits);
         EXPECT_EQ(whole.rows, byRows.rows);
+        ExpectLoadedImage(written, whole);
     }
 };
 

@@ -444,6 +444,13 @@ TEST_F(TrueTypePlugIn, DescribesItselfAndDecodesAtOnceOnly)
         std::free(output.dib);
     }
     decoder_->CloseImage(image);
+    IdpDecodeOutput output{};
+    image = Open(picture);
+    ASSERT_EQ(decoder_->PageDecode(image, &params, &output), 0);
+    const Page sample = PageFromDib(output.dib, 0);
+    std::free(output.dib);
+    decoder_->CloseImage(image);
+    ExpectLoadedImage(kNotoCjk, sample);
     EXPECT_EQ(OpenResult("/p/small.ttf", ReadFile(DejaVu("DejaVuSans.ttf")).substr(0, 4000)), -6);
 }
 
