@@ -81,10 +81,11 @@ public:
         return init_(&init) == 0 || Fail("IDP_Init refused");
     }
 
-    // Page 0 of the bytes decoded at once: its DIB's size in bytes, or 0 on failure.
-    std::size_t DecodeWhole(const FileBytes& bytes) const
+    // Page 0 of the bytes decoded at once: its DIB's size in bytes, or 0 on failure. The name
+    // is the file's, for decoders that go by it.
+    std::size_t DecodeWhole(const FileBytes& bytes, const char* name = "bench") const
     {
-        LvxImageHandle image = Open(bytes);
+        LvxImageHandle image = Open(bytes, name);
         if (!image)
             return 0;
         IdpDecodeParams params{};
@@ -97,9 +98,9 @@ public:
     }
 
     // Page 0 of the bytes decoded band by band: the rows delivered, or 0 on failure.
-    long DecodeBands(const FileBytes& bytes) const
+    long DecodeBands(const FileBytes& bytes, const char* name = "bench") const
     {
-        LvxImageHandle image = Open(bytes);
+        LvxImageHandle image = Open(bytes, name);
         if (!image)
             return 0;
         IdpDecodeParams params{};
@@ -134,10 +135,10 @@ private:
     }
 
     // The record stays valid until the image is closed: the bytes are all there at once.
-    LvxImageHandle Open(const FileBytes& bytes) const
+    LvxImageHandle Open(const FileBytes& bytes, const char* name) const
     {
         record_ = IdpOpenRecord{};
-        record_.name = "bench";
+        record_.name = name;
         record_.data = bytes.data();
         record_.size = bytes.size();
         record_.readUserData = const_cast<FileBytes*>(&bytes);
