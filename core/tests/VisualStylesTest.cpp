@@ -7,7 +7,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
-#include "testsupport/TempDir.h"
+#include "testsupport/OpenerStub.h"
 #include "testsupport/Tools.h"
 
 #include <QDialog>
@@ -15,12 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,16 +53,7 @@ TEST(HyperLinks, OnlyWebAndMailAddressesAreOpened)
 
 class HyperLinkWindows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        // The desktop's opener is a script that notes what it was asked to open.
-        opener_ = folder_.file("opener.sh");
-        std::ofstream(opener_) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << folder_.file("opened.txt") << "'\n";
-        chmod(opener_.c_str(), 0755);
-        setenv("LUMVEX_OPEN_PROGRAM", opener_.c_str(), 1);
-    }
-    void TearDown() override { unsetenv("LUMVEX_OPEN_PROGRAM"); }
+    void SetUp() override { uitest::TestApplication(); }
 
     static void Click(QWidget* link, QPoint at)
     {
@@ -78,17 +66,9 @@ protected:
         QApplication::sendEvent(link, &release);
     }
 
-    std::vector<std::string> Opened() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(folder_.file("opened.txt"));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Opened() const { return opener_.Opened(); }
 
-    testsupport::TempDir folder_;
-    std::string opener_;
+    testsupport::OpenerStub opener_;
 };
 
 TEST_F(HyperLinkWindows, AClickOnTheTextOpensAWebAddressAndNothingElse)

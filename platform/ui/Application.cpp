@@ -2,12 +2,15 @@
 
 #include "platform/ui/Frame.h"
 #include "platform/ui/Window.h"
+#include "platform/settings/Registry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMouseEvent>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 IdleClient::~IdleClient()
 {
@@ -122,4 +125,91 @@ void Application::RunIdle()
         QAbstractEventDispatcher::instance()->wakeUp();  // come back here instead of sleeping
     else
         idleWanted_ = false;
+}
+
+// ---- Profile -------------------------------------------------------------------------------
+
+void Application::SetRegistryKey(const char* company)
+{
+    registryKey_ = company ? company : "";
+}
+
+void Application::SetProfileName(const char* name)
+{
+    profileName_ = name ? name : "";
+}
+
+std::string Application::ProfileSectionPath(const char* section) const
+{
+    std::string path = "Software\\";
+    if (!registryKey_.empty())
+        path += registryKey_ + "\\";
+    path += profileName_.empty() ? applicationName().toStdString() : profileName_;
+    return path + "\\" + (section ? section : "");
+}
+
+namespace {
+
+// The value's type and bytes; false when the key or the value is missing.
+bool ReadProfileValue(const std::string& path, const char* entry, DWORD& type, std::vector<BYTE>& data)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    bool read = RegQueryValueEx(key, entry, &type, nullptr, &size) == ERROR_SUCCESS;
+    if (read) {
+        data.assign(size, 0);
+        read = RegQueryValueEx(key, entry, &type, data.data(), &size) == ERROR_SUCCESS;
+        data.resize(size);
+    }
+    RegCloseKey(key);
+    return read;
+}
+
+BOOL WriteProfileValue(const std::string& path, const char* entry, DWORD type, const void* data, DWORD size)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), KEY_WRITE, &key) != ERROR_SUCCESS)
+        return FALSE;
+    const LONG result = RegSetValueEx(key, entry, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+UINT Application::GetProfileInt(const char* section, const char* entry, int defaultValue) const
+{
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ReadProfileValue(ProfileSectionPath(section), entry, type, data) || type != REG_DWORD ||
+        data.size() != sizeof(DWORD))
+        return static_cast<UINT>(defaultValue);
+    DWORD value = 0;
+    std::memcpy(&value, data.data(), sizeof value);
+    return value;
+}
+
+BOOL Application::WriteProfileInt(const char* section, const char* entry, int value)
+{
+    const DWORD data = static_cast<DWORD>(value);
+    return WriteProfileValue(ProfileSectionPath(section), entry, REG_DWORD, &data, sizeof data);
+}
+
+std::string Application::GetProfileString(const char* section, const char* entry, const char* defaultValue) const
+{
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!ReadProfileValue(ProfileSectionPath(section), entry, type, data) || type != REG_SZ)
+        return defaultValue ? defaultValue : "";
+    const char* text = reinterpret_cast<const char*>(data.data());
+    return std::string(text, strnlen(text, data.size()));
+}
+
+BOOL Application::WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    const std::string text = value ? value : "";
+    return WriteProfileValue(ProfileSectionPath(section), entry, REG_SZ, text.c_str(),
+                             static_cast<DWORD>(text.size() + 1));
 }

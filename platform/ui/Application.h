@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <string>
 #include <vector>
 
 class QEvent;
@@ -57,6 +58,19 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // The framework's per-user profile: a section's values lie under HKEY_CURRENT_USER
+    // "Software\<registry key>\<profile name>\<section>" (without a registry key,
+    // "Software\<profile name>\<section>"). The profile name is the application's name unless
+    // one is set. Numbers are REG_DWORD values, texts REG_SZ; a missing value, or one of
+    // another type, reads as the default.
+    void SetRegistryKey(const char* company);
+    void SetProfileName(const char* name);
+    std::string ProfileSectionPath(const char* section) const;
+    UINT GetProfileInt(const char* section, const char* entry, int defaultValue) const;
+    BOOL WriteProfileInt(const char* section, const char* entry, int value);
+    std::string GetProfileString(const char* section, const char* entry, const char* defaultValue) const;
+    BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+
 private:
     void RunIdle();
 
@@ -66,4 +80,6 @@ private:
     bool idleWanted_ = true;
     bool inIdle_ = false;
     QPoint lastMousePos_;
+    std::string registryKey_;
+    std::string profileName_;
 };

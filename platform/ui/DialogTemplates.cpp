@@ -388,8 +388,9 @@ void BuildDialogControls(QDialog* dialog, const DialogTemplate& t)
         QWidget* control = MakeControl(dialog, item);
         SetDlgCtrlID(control, item.id);
         control->setGeometry(ToPixels(base, item.x, item.y, item.cx, item.cy));
-        control->setVisible((item.style & WS_VISIBLE) != 0);
-        control->setEnabled(!(item.style & WS_DISABLED));
+        // The control keeps its template style (GetWindowStyle), which also shows or hides
+        // and enables it.
+        SetWindowStyle(WindowHandle(control), item.style);
         controls.emplace_back(control, item.style);
     }
     GroupRadioButtons(dialog, controls);

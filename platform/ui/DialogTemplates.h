@@ -57,13 +57,19 @@ enum : DWORD {
     // Statics.
     SS_CENTER = 0x1,
     SS_RIGHT = 0x2,
+    SS_LEFTNOWORDWRAP = 0xC,
     SS_TYPEMASK = 0x1F,
+    SS_NOTIFY = 0x100,
+    SS_CENTERIMAGE = 0x200,
+    // List boxes.
+    LBS_USETABSTOPS = 0x80,
     // Combo boxes.
     CBS_DROPDOWN = 0x2,
     CBS_DROPDOWNLIST = 0x3,
     // Any control.
     WS_TABSTOP = 0x00010000,
     WS_GROUP = 0x00020000,
+    WS_BORDER = 0x00800000,
 };
 
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high)

@@ -144,6 +144,29 @@ bool EnableDlgItem(QWidget* dialog, int id, bool enable)
     return true;
 }
 
+bool ReplaceDlgItem(QWidget* dialog, int id, QWidget* control)
+{
+    QWidget* old = GetDlgItem(dialog, id);
+    if (!old || !control || old == control)
+        return false;
+    const std::string text = GetDlgItemText(dialog, id);
+    const DWORD style = GetWindowStyle(WindowHandle(old));
+    QWidget* parent = old->parentWidget();
+    control->setParent(parent);
+    control->setGeometry(old->geometry());
+    if (old->testAttribute(Qt::WA_SetFont))
+        control->setFont(old->font());
+    control->setToolTip(old->toolTip());
+    control->stackUnder(old);
+    QWidget::setTabOrder(old, control);
+    SetDlgCtrlID(old, 0);
+    SetDlgCtrlID(control, id);
+    SetDlgItemText(parent, id, text.c_str());
+    SetWindowStyle(WindowHandle(control), style);
+    delete old;
+    return true;
+}
+
 bool SetDlgItemText(HWND dialog, int id, const char* text)
 {
     return SetDlgItemText(WidgetFromHandle(dialog), id, text);

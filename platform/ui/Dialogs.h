@@ -76,6 +76,13 @@ bool CheckDlgButton(QWidget* dialog, int id, UINT check);
 UINT IsDlgButtonChecked(QWidget* dialog, int id);
 bool EnableDlgItem(QWidget* dialog, int id, bool enable);
 
+// Puts control in the place of the dialog's control with that id, as subclassing a dialog's
+// control does: the control becomes a child of the old one's parent and takes its geometry,
+// id, window style (so visibility and enabled state), font, text, tool tip and place in the
+// focus order; the old control is deleted. False (control untouched) when there is no such
+// control or it is control itself.
+bool ReplaceDlgItem(QWidget* dialog, int id, QWidget* control);
+
 // The same by the dialog's handle, as dialog procedures call them.
 bool SetDlgItemText(HWND dialog, int id, const char* text);
 std::string GetDlgItemText(HWND dialog, int id);

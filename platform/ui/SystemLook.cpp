@@ -1,10 +1,13 @@
 #include "platform/ui/SystemLook.h"
 
+#include <QColor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -12,11 +15,6 @@ namespace {
 QGuiApplication* GuiApplication()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-}
-
-COLORREF FromQColor(const QColor& colour)
-{
-    return RGB(static_cast<BYTE>(colour.red()), static_cast<BYTE>(colour.green()), static_cast<BYTE>(colour.blue()));
 }
 
 // Copies at most size - 1 bytes, never cutting a UTF-8 character.
@@ -32,19 +30,44 @@ void CopyFaceName(char* target, std::size_t size, const QByteArray& name)
 
 }  // namespace
 
+QColor ToQColor(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+COLORREF ToColorRef(const QColor& colour)
+{
+    return RGB(static_cast<BYTE>(colour.red()), static_cast<BYTE>(colour.green()), static_cast<BYTE>(colour.blue()));
+}
+
 COLORREF GetSysColor(int index)
 {
-    QGuiApplication* application = GuiApplication();
-    switch (index) {
-    case COLOR_WINDOW:
-        return application ? FromQColor(QGuiApplication::palette().color(QPalette::Base)) : RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT:
-        return application ? FromQColor(QGuiApplication::palette().color(QPalette::Text)) : RGB(0, 0, 0);
-    case COLOR_BTNFACE:
-        return application ? FromQColor(QGuiApplication::palette().color(QPalette::Button)) : RGB(240, 240, 240);
-    default:
-        return 0;
+    // The palette's roles where Qt has one; the classic colours otherwise.
+    struct Element {
+        int index;
+        QPalette::ColorRole role;  // NoRole: no counterpart in the palette
+        COLORREF classic;
+    };
+    static const Element elements[] = {
+        {COLOR_WINDOW, QPalette::Base, RGB(255, 255, 255)},
+        {COLOR_WINDOWFRAME, QPalette::NoRole, RGB(100, 100, 100)},
+        {COLOR_WINDOWTEXT, QPalette::Text, RGB(0, 0, 0)},
+        {COLOR_HIGHLIGHT, QPalette::Highlight, RGB(0, 120, 215)},
+        {COLOR_HIGHLIGHTTEXT, QPalette::HighlightedText, RGB(255, 255, 255)},
+        {COLOR_BTNFACE, QPalette::Button, RGB(240, 240, 240)},
+        {COLOR_BTNSHADOW, QPalette::Mid, RGB(160, 160, 160)},
+        {COLOR_GRAYTEXT, QPalette::PlaceholderText, RGB(109, 109, 109)},
+        {COLOR_BTNHIGHLIGHT, QPalette::Light, RGB(255, 255, 255)},
+        {COLOR_3DDKSHADOW, QPalette::Shadow, RGB(105, 105, 105)},
+    };
+    for (const Element& e : elements) {
+        if (e.index != index)
+            continue;
+        if (!GuiApplication() || e.role == QPalette::NoRole)
+            return e.classic;
+        return ToColorRef(QGuiApplication::palette().color(e.role));
     }
+    return 0;
 }
 
 void GetDefaultGuiFont(LOGFONT* font)
@@ -65,4 +88,21 @@ void GetDefaultGuiFont(LOGFONT* font)
     font->lfUnderline = qfont.underline() ? 1 : 0;
     font->lfStrikeOut = qfont.strikeOut() ? 1 : 0;
     CopyFaceName(font->lfFaceName, sizeof font->lfFaceName, qfont.family().toUtf8());
+}
+
+QFont FontFromLogFont(const LOGFONT& font)
+{
+    QFont result = GuiApplication() ? QGuiApplication::font() : QFont();
+    char face[sizeof font.lfFaceName + 1] = {};
+    std::memcpy(face, font.lfFaceName, sizeof font.lfFaceName);
+    if (face[0])
+        result.setFamily(QString::fromUtf8(face));
+    if (font.lfHeight != 0)
+        result.setPixelSize(std::abs(static_cast<int>(font.lfHeight)));
+    if (font.lfWeight > 0)
+        result.setWeight(static_cast<QFont::Weight>(std::clamp<int>(font.lfWeight, 1, 1000)));
+    result.setItalic(font.lfItalic != 0);
+    result.setUnderline(font.lfUnderline != 0);
+    result.setStrikeOut(font.lfStrikeOut != 0);
+    return result;
 }

@@ -8,6 +8,9 @@
 
 #include "platform/base/Types.h"
 
+class QColor;
+class QFont;
+
 struct LOGFONT {
     LONG lfHeight;  // negative: the character height in pixels
     LONG lfWidth;
@@ -28,8 +31,15 @@ static_assert(sizeof(LOGFONT) == 60, "the stored font record");
 
 enum : int {
     COLOR_WINDOW = 5,
+    COLOR_WINDOWFRAME = 6,
     COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
     COLOR_BTNFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_GRAYTEXT = 17,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21,
 };
 
 enum : BYTE { DEFAULT_CHARSET = 1 };
@@ -37,5 +47,15 @@ enum : BYTE { DEFAULT_CHARSET = 1 };
 // The colour of a display element; 0 for an element not listed above.
 COLORREF GetSysColor(int index);
 
+// COLORREF values beside Qt's colours (alpha is dropped).
+QColor ToQColor(COLORREF colour);
+COLORREF ToColorRef(const QColor& colour);
+
 // The font of the desktop's interface text.
 void GetDefaultGuiFont(LOGFONT* font);
+
+// The Qt font a LOGFONT describes: a negative height is the character height in pixels, a
+// positive one the cell height (taken as the pixel size), 0 the interface font's size; an
+// empty face is the interface font's family. The escapement is not part of a QFont (callers
+// that rotate text turn their painter).
+QFont FontFromLogFont(const LOGFONT& font);

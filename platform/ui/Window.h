@@ -43,14 +43,30 @@ enum : UINT {
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
     WM_SETTINGCHANGE = 0x001A,
+    WM_NOTIFY = 0x004E,
     WM_COMMAND = 0x0111,
     WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114,
+    WM_VSCROLL = 0x0115,
     WM_USER = 0x0400,
     WM_APP = 0x8000,
 };
 
 enum : LONG {
     ERROR_INVALID_WINDOW_HANDLE = 1400,
+};
+
+// Scroll codes in the low word of WM_HSCROLL's and WM_VSCROLL's wParam.
+enum : WORD {
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+};
+
+// What WM_NOTIFY's lParam points at: the control that tells, and what it tells.
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
 };
 
 // Something a posted or sent message owns and hands to its receiver; freed with the message

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -236,6 +237,40 @@ TEST_F(DialogTemplates, DialogClassesBuildFromTemplates)
     EXPECT_EQ(dialog.oks, 1);  // once, not once per connection
     EXPECT_EQ(dialog.notes, (std::vector<std::pair<int, WORD>>{{IDC_NAME, EN_CHANGE}}));
     EXPECT_EQ(dialog.result(), IDOK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTemplates, ControlsKeepTheirStyleAndCanBeReplacedInPlace)
+{
+    QDialog dialog;
+    BuildDialogControls(&dialog, *FindDialogTemplate(Module(), 217));
+    EXPECT_EQ(GetWindowStyle(GetDlgItem(WindowHandle(&dialog), IDC_SERIAL)), kShown | ES_READONLY | WS_DISABLED);
+    EXPECT_EQ(GetWindowStyle(GetDlgItem(WindowHandle(&dialog), IDC_HIDDEN)), DWORD{0x40000000});
+
+    // A control of the program's own takes the place of the template's, as subclassing does.
+    QWidget* old = GetDlgItem(&dialog, IDC_SERIAL);
+    const QRect place = old->geometry();
+    auto* own = new QLineEdit;
+    ASSERT_TRUE(ReplaceDlgItem(&dialog, IDC_SERIAL, own));
+    EXPECT_EQ(GetDlgItem(&dialog, IDC_SERIAL), own);
+    EXPECT_EQ(own->parentWidget(), &dialog);
+    EXPECT_EQ(own->geometry(), place);
+    EXPECT_FALSE(own->isEnabled());
+    EXPECT_EQ(GetWindowStyle(WindowHandle(own)), kShown | ES_READONLY | WS_DISABLED);
+    EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), 2) << "the old control is gone";
+
+    auto* label = new QLabel;
+    ASSERT_TRUE(ReplaceDlgItem(&dialog, IDC_HIDDEN, label));
+    EXPECT_EQ(label->text(), "看不見");
+    EXPECT_TRUE(label->isHidden());
+
+    QLabel spare;
+    EXPECT_FALSE(ReplaceDlgItem(&dialog, 4242, &spare));
+    EXPECT_FALSE(ReplaceDlgItem(&dialog, IDC_SERIAL, own));
+    EXPECT_EQ(spare.parentWidget(), nullptr);
 }
 
 }  // namespace

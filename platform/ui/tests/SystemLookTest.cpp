@@ -1,4 +1,5 @@
 #include "platform/ui/SystemLook.h"
+#include "platform/ui/TestHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,34 @@ TEST(SystemLook, WithAnApplicationItsPaletteAndFontAnswer)
 
     QGuiApplication::setFont(savedFont);
     QGuiApplication::setPalette(savedPalette);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemLook, LogFontsBecomeQtFonts)
+{
+    uitest::TestApplication();
+    LOGFONT record{};
+    record.lfHeight = -22;
+    record.lfWeight = 700;
+    record.lfItalic = 1;
+    record.lfUnderline = 1;
+    std::strcpy(record.lfFaceName, "Noto Serif");
+    const QFont font = FontFromLogFont(record);
+    EXPECT_EQ(font.pixelSize(), 22);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_TRUE(font.italic());
+    EXPECT_TRUE(font.underline());
+    EXPECT_FALSE(font.strikeOut());
+    EXPECT_EQ(font.family(), "Noto Serif");
+
+    const QFont plain = FontFromLogFont(LOGFONT{});
+    EXPECT_EQ(plain.family(), QGuiApplication::font().family()) << "no face: the interface font's";
+    EXPECT_EQ(ToColorRef(ToQColor(RGB(1, 2, 3))), RGB(1, 2, 3));
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), ToColorRef(QGuiApplication::palette().color(QPalette::Highlight)));
+    EXPECT_NE(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
 }  // namespace
