@@ -181,6 +181,11 @@ int CLumvexApp::InitInstance()
     }
 
     Step("framework settings");
+    // The framework's profile (the tip of the day's section, ...) lies under the company's key.
+    if (Application* framework = Application::Instance()) {
+        framework->SetRegistryKey("Qor Systems");
+        framework->SetProfileName("Lumvex");
+    }
     Step("thread library");
     threadLibStarted_ = ThreadLib::Initialize() != 0;
     Step("command-line object");
