@@ -104,7 +104,7 @@ CTipDlg::CTipDlg(QWidget* parent, const char* tipFile) : DialogBase(parent)
     Commands().On(IDC_TIP_NEXT, [this] { OnNextTip(); });
     Application* app = Application::Instance();
     showAtStartup_ = !(app && app->GetProfileInt(kTipSection, "StartUp", 0));
-    const std::string name = tipFile ? tipFile : kDefaultTipFile;
+    const std::string name = tipFile && *tipFile ? tipFile : kDefaultTipFile;
     OpenTipFile(name.front() == '/' ? name : files::Join(modules::ProgramFolder(), name));
 }
 

@@ -44,8 +44,8 @@ inline constexpr char kTipSection[] = "Tip";
 
 class CTipDlg : public DialogBase {
 public:
-    // tipFile: a name in the program's folder, null for "Tips.tip"; a name that begins with '/'
-    // is taken as a path.
+    // tipFile: a name in the program's folder, null or empty for "Tips.tip"; a name that begins
+    // with '/' is taken as a path.
     explicit CTipDlg(QWidget* parent = nullptr, const char* tipFile = nullptr);
     // Stores where the next tip begins ("FilePos") and closes the file.
     ~CTipDlg() override;

@@ -106,6 +106,11 @@ TEST_F(TipOfTheDay, WithoutTheFileItSaysSoAndStoresNoPosition)
         });
     }
     EXPECT_EQ(Profile("FilePos"), -1) << "FilePos is not written";
+
+    // No name, or an empty one, looks for "Tips.tip" beside the test program, where there is none.
+    for (const char* name : {static_cast<const char*>(nullptr), ""})
+        EXPECT_EQ(CTipDlg(nullptr, name).GetTip(), noTips);
+    EXPECT_EQ(Profile("FilePos"), -1);
 }
 
 TEST_F(TipOfTheDay, AFileWithoutTipsEndsTheReadingWithTheNoTipsText)
