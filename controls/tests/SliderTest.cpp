@@ -152,6 +152,15 @@ TEST_F(Slider, PaintsItsThumbAndSelectionInItsColours)
         << "the channel outside the selection";
     EXPECT_TRUE(thumb.contains(channel.left() + channel.width() * 80 / 100, middle));
     EXPECT_EQ(controlstest::PixelOf(image, thumb.left() + 8, thumb.top() + 3), 0x00C800u);
+    // The grip across the thumb: light and dark-2 lines in turn.
+    const QPoint grip(thumb.left() + 1, thumb.top() + 10);
+    EXPECT_EQ(controlstest::PixelOf(image, grip.x(), grip.y()), qRgb(51, 251, 51) & 0xFFFFFFu);
+    EXPECT_EQ(controlstest::PixelOf(image, grip.x() + 1, grip.y()), 0x009500u);
+    EXPECT_EQ(controlstest::PixelOf(image, grip.x() + 6, grip.y()), qRgb(51, 251, 51) & 0xFFFFFFu);
+    slider_->setEnabled(false);
+    EXPECT_EQ(controlstest::PixelOf(uitest::Grab(slider_), grip.x() + 1, grip.y()), 0x00C800u)
+        << "a disabled slider's thumb has no grip";
+    slider_->setEnabled(true);
 
     // A pressed thumb is a shade darker.
     controlstest::Press(slider_, QPoint(thumb.center().x(), middle));
