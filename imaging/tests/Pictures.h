@@ -40,12 +40,16 @@ inline DibPtr Fixture24(int width, int height)
     return dib;
 }
 
-// Reference results by "name width height", values top row first.
-inline const std::vector<int>& Reference(const std::string& name, int width, int height)
+// Reference results by "name width height", values top row first, from a file of the data
+// folder that reference.py or effects_reference.py wrote.
+inline const std::vector<int>& Reference(const std::string& name, int width, int height,
+                                         const std::string& file = "reference.txt")
 {
-    static const std::map<std::string, std::vector<int>> cases = [] {
+    static std::map<std::string, std::map<std::string, std::vector<int>>> files;
+    auto loaded = files.find(file);
+    if (loaded == files.end()) {
         std::map<std::string, std::vector<int>> out;
-        std::ifstream in(std::filesystem::path(LUMVEX_TEST_DATA_DIR) / "reference.txt");
+        std::ifstream in(std::filesystem::path(LUMVEX_TEST_DATA_DIR) / file);
         std::string line, key;
         while (std::getline(in, line)) {
             if (line.rfind("case ", 0) == 0) {
@@ -57,12 +61,12 @@ inline const std::vector<int>& Reference(const std::string& name, int width, int
             while (values >> v)
                 out[key].push_back(v);
         }
-        return out;
-    }();
+        loaded = files.emplace(file, std::move(out)).first;
+    }
     static const std::vector<int> none;
-    auto it = cases.find(name + " " + std::to_string(width) + " " + std::to_string(height));
-    EXPECT_NE(it, cases.end()) << "no reference for " << name << " " << width << "x" << height;
-    return it == cases.end() ? none : it->second;
+    auto it = loaded->second.find(name + " " + std::to_string(width) + " " + std::to_string(height));
+    EXPECT_NE(it, loaded->second.end()) << "no reference for " << name << " " << width << "x" << height;
+    return it == loaded->second.end() ? none : it->second;
 }
 
 // The picture's values top row first: bytes of 8-bit pictures, words of 16-bit ones, blue,
