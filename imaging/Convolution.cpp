@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 using namespace effects;
 
@@ -196,6 +199,135 @@ int ConvolveBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPI
     return 1;
 }
 
+// ---- Weighted means of byte rows -------------------------------------------------------------------
+
+namespace {
+
+// floor(n / d) for 0 <= n <= limit as (n x multiplier) >> shift: with 2^shift >= limit x d and
+// multiplier = ceiling(2^shift / d), the error n x (multiplier - 2^shift / d) / 2^shift stays below
+// 1 / d, the least distance from n / d up to the next whole number.
+struct ExactDivider {
+    std::uint64_t multiplier = 0;
+    int shift = 0;
+
+    bool Make(std::uint64_t d, std::uint64_t limit)
+    {
+        if (d == 0 || limit > 0xFFFFFFFFu)
+            return false;
+        shift = 0;
+        while (shift < 63 && (std::uint64_t{1} << shift) / d < limit)
+            ++shift;
+        multiplier = ((std::uint64_t{1} << shift) + d - 1) / d;
+        return multiplier <= 0xFFFFFFFFu;
+    }
+    BYTE operator()(std::uint32_t n) const { return static_cast<BYTE>((n * multiplier) >> shift); }
+};
+
+#if defined(__SSE2__)
+// The four sums of 4 lanes divided, as 32-bit lanes.
+inline __m128i Divide4(__m128i sums, __m128i multiplier, __m128i shift)
+{
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(sums, multiplier), shift);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(sums, 32), multiplier), shift);
+    return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+}
+
+// Sixteen means from the taps at i, two taps to a multiply-add, divided and packed to bytes.
+inline void Means16(const BYTE* const* taps, const std::int32_t* pairs, int count, std::size_t i,
+                    const ExactDivider& divide, BYTE* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    for (int t = 0; t < count; t += 2) {
+        const __m128i w = _mm_set1_epi32(pairs[t / 2]);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[t] + i));
+        const __m128i b = t + 1 < count ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[t + 1] + i)) : zero;
+        const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+        s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+        s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+    }
+    const __m128i m = _mm_set1_epi32(static_cast<int>(divide.multiplier));
+    const __m128i k = _mm_cvtsi32_si128(divide.shift);
+    const __m128i q01 = _mm_packs_epi32(Divide4(s0, m, k), Divide4(s1, m, k));
+    const __m128i q23 = _mm_packs_epi32(Divide4(s2, m, k), Divide4(s3, m, k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(q01, q23));
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LUMVEX_AVX2_MEANS 1
+// The same for 32 means at a time on processors with AVX2. Unpacking and packing both work within
+// each 128-bit half, so the bytes come back in their order.
+__attribute__((target("avx2"))) inline __m256i Divide8(__m256i sums, __m256i multiplier, __m128i shift)
+{
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sums, multiplier), shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sums, 32), multiplier), shift);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+__attribute__((target("avx2"))) std::size_t Means32(const BYTE* const* taps, const std::int32_t* pairs, int count,
+                                                    std::size_t n, const ExactDivider& divide, BYTE* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(divide.multiplier));
+    const __m128i k = _mm_cvtsi32_si128(divide.shift);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int t = 0; t < count; t += 2) {
+            const __m256i w = _mm256_set1_epi32(pairs[t / 2]);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[t] + i));
+            const __m256i b =
+                t + 1 < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[t + 1] + i)) : zero;
+            const __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+        }
+        const __m256i q01 = _mm256_packs_epi32(Divide8(s0, m, k), Divide8(s1, m, k));
+        const __m256i q23 = _mm256_packs_epi32(Divide8(s2, m, k), Divide8(s3, m, k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(q01, q23));
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// out[i] = floor(the sum over t of weights[t] x taps[t][i] / the divider's divisor) for i in
+// 0 .. n - 1: weights within 0 .. 32767 whose sums the caller knows to fit 31 bits and the
+// divider's limit.
+void WeightedMeans(const BYTE* const* taps, const int* weights, int count, std::size_t n, const ExactDivider& divide,
+                   std::int32_t* pairs, BYTE* out)
+{
+    for (int t = 0; t < count; t += 2)
+        pairs[t / 2] = WeightPair(weights[t], t + 1 < count ? weights[t + 1] : 0);
+    std::size_t i = 0;
+#if defined(LUMVEX_AVX2_MEANS)
+    if (HasAvx2())
+        i = Means32(taps, pairs, count, n, divide, out);
+#endif
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+        Means16(taps, pairs, count, i, divide, out);
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t sum = 0;
+        for (int t = 0; t < count; ++t)
+            sum += static_cast<std::uint32_t>(weights[t]) * taps[t][i];
+        out[i] = divide(sum);
+    }
+}
+
+} // namespace
+
 // ---- Gaussian blur ---------------------------------------------------------------------------------
 
 namespace {
@@ -351,28 +483,27 @@ std::vector<std::int64_t> FoldTaps(const int* taps, int r, int reach)
     return folded;
 }
 
-// The blur of 8-bit channels whose sums fit 32 bits, a whole row of samples at a time.
-int RowBlurBits(const PixelPair& p, int channels, const int* taps, int r, std::int64_t total,
+// The blur of 8-bit channels whose sums fit 31 bits, a whole row of samples at a time.
+int RowBlurBits(const PixelPair& p, int channels, const int* taps, int r, const ExactDivider& divide,
                 ProgressCallback progress, void* context)
 {
     const std::size_t n = p.RowBytes();
     const int down = std::min(r, p.height), across = std::min(r, p.width);
     std::vector<std::int64_t> columnTaps, rowTaps;
-    std::vector<std::int32_t> sums;
     std::vector<BYTE> padded;
     std::vector<const BYTE*> pointers;
     std::vector<int> weights;
+    std::vector<std::int32_t> pairs;
     try {
         columnTaps = FoldTaps(taps, r, down);
         rowTaps = FoldTaps(taps, r, across);
-        sums.resize(n);
         padded.resize((static_cast<std::size_t>(p.width) + 2 * static_cast<std::size_t>(across)) * channels);
         pointers.reserve(2 * static_cast<std::size_t>(std::max(down, across)) + 64);
         weights.reserve(pointers.capacity());
+        pairs.resize(pointers.capacity());
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    const Normaliser divide(total, 0, 0);
     // Down the columns: the taps that meet the same (edge) row become one weight.
     for (int k = 0; k < p.height; ++k) {
         pointers.clear();
@@ -389,8 +520,10 @@ int RowBlurBits(const PixelPair& p, int channels, const int* taps, int r, std::i
             weight += columnTaps[static_cast<std::size_t>(i + down)];
         }
         AddTap(pointers, weights, last, weight);
-        WeightedSums(pointers.data(), weights.data(), static_cast<int>(pointers.size()), n, sums.data());
-        divide.Row(sums.data(), p.DstRow(k), n);
+        if (pairs.size() < pointers.size())
+            pairs.resize(pointers.size());
+        WeightedMeans(pointers.data(), weights.data(), static_cast<int>(pointers.size()), n, divide, pairs.data(),
+                      p.DstRow(k));
         if (!Report(progress, context, static_cast<int>(std::int64_t{k} * p.width / p.height), 2 * p.width))
             return 0;
     }
@@ -400,6 +533,8 @@ int RowBlurBits(const PixelPair& p, int channels, const int* taps, int r, std::i
     for (int i = -across; i <= across; ++i)
         AddTap(pointers, weights, padded.data() + static_cast<std::size_t>(i + across) * channels,
                rowTaps[static_cast<std::size_t>(i + across)]);
+    if (pairs.size() < pointers.size())
+        pairs.resize(pointers.size());
     BYTE* body = padded.data() + static_cast<std::size_t>(across) * channels;
     for (int y = 0; y < p.height; ++y) {
         BYTE* row = p.DstRow(y);
@@ -408,8 +543,8 @@ int RowBlurBits(const PixelPair& p, int channels, const int* taps, int r, std::i
             std::memcpy(body - static_cast<std::size_t>(x) * channels, row, channels);
             std::memcpy(body + n + static_cast<std::size_t>(x - 1) * channels, row + n - channels, channels);
         }
-        WeightedSums(pointers.data(), weights.data(), static_cast<int>(pointers.size()), n, sums.data());
-        divide.Row(sums.data(), row, n);
+        WeightedMeans(pointers.data(), weights.data(), static_cast<int>(pointers.size()), n, divide, pairs.data(),
+                      row);
         if (!Report(progress, context, p.height + y, 2 * p.height))
             return 0;
     }
@@ -443,9 +578,10 @@ int GaussianBlurBits(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, con
         total += taps[i];
     if (bitCount == 64)
         return RunBlurBits<WORD>(p, 4, taps.get(), r, progress, context);
-    if (total * 255 > 0x7FFFFFFF)
+    ExactDivider divide;
+    if (total * 255 > 0x7FFFFFFF || !divide.Make(static_cast<std::uint64_t>(total), 255 * static_cast<std::uint64_t>(total)))
         return RunBlurBits<BYTE>(p, bitCount / 8, taps.get(), r, progress, context);
-    return RowBlurBits(p, bitCount / 8, taps.get(), r, total, progress, context);
+    return RowBlurBits(p, bitCount / 8, taps.get(), r, divide, progress, context);
 }
 
 // ---- Soften and sharpen ----------------------------------------------------------------------------

@@ -223,9 +223,10 @@ TEST(GaussianBlurBits, RadiusZeroCopiesAndFlatStaysFlat)
 TEST(GaussianBlurBits, EveryDepthBlursItsChannelsAlike)
 {
     // The same samples as the bytes of an 8-bit, a 24-bit and a 32-bit picture and as the words of
-    // a 64-bit one (16-bit routine): every channel is blurred by the same arithmetic.
-    const int width = 11, height = 9;
-    for (const int radius : {1, 4, 20}) {
+    // a 64-bit one (16-bit routine): every channel is blurred by the same arithmetic. Rows of 52
+    // bytes go through the widest vectors, the narrower ones and one sample at a time.
+    const int width = 13, height = 9;
+    for (int radius = 1; radius <= 40; radius += 3) {
         SCOPED_TRACE(radius);
         DibPtr deep(NewDib(width, height, 64)), deepOut = Blank(*deep);
         DibPtr wide(NewDib(width, height, 32)), wideOut = Blank(*wide);
