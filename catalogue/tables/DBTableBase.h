@@ -271,6 +271,11 @@ public:
 protected:
     // "<folder><name>.<extension>", or "<name>.<extension>" for a rooted name.
     std::string TablePath(const char* name, const char* extension) const;
+    // An empty table at path with this table's columns and indexes and 64-byte compressed memo
+    // blocks; numbered keeps the columns' automatic numbering and stamping.
+    int CreateEmptyShape(const char* path, int closeAfter, bool numbered);
+    // The engine's form of a tag list (ended by a null name); it points into tags.
+    static std::vector<TAG4INFO> EngineTags(const DBTagList& tags);
 
     IdRemap idRemap_;
 
@@ -282,7 +287,6 @@ private:
     int RewriteLocked(int (*rewrite)(DATA4*), UINT message, int number, MaintenanceProgress* callback);
     // The engine's column and index lists of the open table, for a new table of its shape.
     void DescribeTable(std::vector<FIELD4INFO>& fields, std::vector<TAG4INFO>& tags) const;
-    static std::vector<TAG4INFO> EngineTags(const DBTagList& tags);
     // The engine's low-level open with the sharing and access asked for, quietly: a file that
     // cannot be had answers r4noOpen and leaves no error in the engine.
     int OpenFileQuietly(FILE4& file, const char* path, int accessMode, int readOnly);

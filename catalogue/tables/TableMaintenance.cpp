@@ -183,6 +183,11 @@ int CDBTableBase::FixDBFIndex(const char* path)
 
 int CDBTableBase::CreateStructureCopy(const char* path, int closeAfter)
 {
+    return CreateEmptyShape(path, closeAfter, false);
+}
+
+int CDBTableBase::CreateEmptyShape(const char* path, int closeAfter, bool numbered)
+{
     if (!path)
         return DB_STATUS_BAD_ARGUMENT;
     if (!data_)
@@ -191,7 +196,7 @@ int CDBTableBase::CreateStructureCopy(const char* path, int closeAfter)
     std::vector<TAG4INFO> tags;
     DescribeTable(fields, tags);
     for (FIELD4INFO& f : fields) {
-        if (f.attribute == r4autoIncrement || f.attribute == r4autoTimestamp)
+        if (!numbered && (f.attribute == r4autoIncrement || f.attribute == r4autoTimestamp))
             f.attribute = 0;
     }
 

@@ -6,7 +6,8 @@
 
 namespace tabletest {
 
-TestConnection::TestConnection(int mode) : folder_(dir_.path() + "/"), mode_(mode)
+TestConnection::TestConnection(int mode, const std::string& folder)
+    : folder_(folder.empty() ? dir_.path() + "/" : folder), mode_(mode)
 {
     engine_.owner = this;
     code4init(&engine_);

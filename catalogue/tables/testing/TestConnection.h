@@ -21,7 +21,8 @@ struct TraceLine {
 
 class TestConnection : public ITableConnection {
 public:
-    explicit TestConnection(int mode = DB_MODE_SHARED);
+    // With a folder (ending with '/'), a second connection to the catalogue there.
+    explicit TestConnection(int mode = DB_MODE_SHARED, const std::string& folder = "");
     ~TestConnection() override;
 
     CODE4* GetCodeBase() override { return &engine_; }

@@ -136,7 +136,14 @@ TEST_F(TableTest, IdsReadBackRoundedHalfAwayFromZero)
     struct Case {
         double stored;
         std::int64_t id;
-    } cases[] = {{2.5, 3}, {-2.5, -3}, {2.4999, 2}, {-0.4, 0}, {9007199254740992.0, 9007199254740992LL}, {1e300, INT64_MAX}};
+    } cases[] = {{2.5, 3},
+                 {-2.5, -3},
+                 {2.4999, 2},
+                 {-0.4, 0},
+                 {9007199254740992.0, 9007199254740992LL},
+                 {9007199254740991.0, 9007199254740991LL},
+                 {-9007199254740991.0, -9007199254740991LL},
+                 {1e300, INT64_MAX}};
     table.Append(Row(1));
     FIELD4* id = table.FindColumn("ID");
     for (const Case& c : cases) {

@@ -1,0 +1,167 @@
+#pragma once
+// CDBAssetTable: the catalogue's "Asset" table, one row per file or folder entry that the
+// catalogue knows (its name, folder, file type, file times, size, image attributes, the
+// catalogue's annotations and scan dates), with the nine side tables that hold its further
+// metadata fields, the seventeen property groups those fields are shown under, and the writers
+// through which every change of an asset row goes.
+//
+// Every column of the family is described by a FieldSetField row whose data type decides its file
+// columns (AssetSideTable.h); metadata values travel as DBTypedValue objects keyed by field id and
+// are routed to Asset columns, side-table rows and keyword rows (LookupValueItem) by their rows.
+//
+// Names: NAME_TAG keys the upper-cased first 240 bytes of NAME, so names that differ in case (two
+// files on this system) share a key; the name itself is then compared exactly.
+//
+// Threads: a table object belongs to one connection and is used by the thread that holds it. The
+// appends of new rows are serialised across every Asset table object of the process by one lock,
+// held from the duplicate-name check to the end of AddRecord, so two connections cannot add one
+// name to one folder twice.
+
+#include "catalogue/tables/AssetCatalogue.h"
+#include "catalogue/tables/AssetSideTable.h"
+#include "catalogue/tables/DBTableBase.h"
+#include "core/DBTypedValue.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+// Date-change bits that the writers hand to the catalogue's change notice.
+enum : std::uint32_t {
+    DB_CHANGED_CREATED = 1,
+    DB_CHANGED_MODIFIED = 2,
+    DB_CHANGED_DATABASE_DATE = 4,
+    DB_CHANGED_EXIF_DATE = 8,
+    DB_CHANGED_TABLE = 255,
+};
+
+class CDBAssetTable : public CDBTableBase {
+public:
+    static constexpr int kPropertyGroupCount = 17;
+    // The FSD_ID of each property group, in the order of their CLIENT_IDs 1 to 17 (0: not made).
+    using PropertyGroupIds = std::array<std::int64_t, kPropertyGroupCount>;
+    // File extension -> image type code (the key of an item of the "ImageType" lookup list).
+    using ImageTypeMap = std::map<std::string, int>;
+    using SideTableMap = std::map<std::int64_t, std::unique_ptr<CDBAssetSideTable>>;
+
+    CDBAssetTable(ITableConnection* connection, IAssetCatalogue* catalogue);
+    ~CDBAssetTable() override;
+
+    // ---- the table operations
+
+    // The whole family under "Asset", with 64-byte compressed memo blocks.
+    int Create() override;
+    // Opens "Asset", then the side tables that FieldSetTable lists.
+    int Open(int flag) override;
+    // The asset's side rows, then its row; a change notice for the table on success.
+    int DeleteByID(std::int64_t assetId) override;
+    // The Asset table, then each side table, stopping at the first failure.
+    int PackTable(int number, MaintenanceProgress* callback) override;
+    int CompressMemos(int number, MaintenanceProgress* callback) override;
+    int Reindex(int number, MaintenanceProgress* callback) override;
+    // NAME_TAG, F_ID_TAG, FTYPID_TAG and a tag for every indexed Asset field.
+    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
+
+    int CreateFromInfo(const char* idColumn, const DBFieldList* columns, const DBTagList* tags, const char* name,
+                       int flags);
+    // Registers and creates the side tables, makes the property groups and the field rows of every
+    // column, and creates the Asset table's files under name. A failed Asset column stops before
+    // any file is made; a failed side table does not stop the Asset file.
+    int CreateAs(const char* name, int flags);
+    // A copy of the Asset table with its data, then of every side table, into folder.
+    int CopyTableWithSideTables(const char* folder, const char* name, MaintenanceProgress* callback);
+    // An empty table with the current columns and tags at path, numbering ASSET_ID and stamping TS.
+    int CreateEmptyCopy(const char* path, int closeAfter);
+
+    // ---- finding and reading
+
+    // The live asset of that exact name in the folder; DB_STATUS_NOT_FOUND when there is none. The
+    // table is left on the row found.
+    int FindAssetByName(std::int64_t folderId, const char* name, std::int64_t& assetId);
+    int IsAssetPresent(std::int64_t assetId);
+    // DB_STATUS_REFERENCE_MISSING when the Folder table has no such folder.
+    int SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
+    int CountAssetsInFolder(std::int64_t folderId, long& count);
+    // Reads the current row as the mask asks (ASSET_ID and TS always); the record's valid mask
+    // gains the asked bits but "made from a path".
+    int ReadAssetRecord(CDBAssetRec& record, std::uint32_t mask, int categoryFlag);
+    int ReadBasicFields(CDBAssetRec& record);
+    // The ImageType item of the file's extension through the image-type map; 0 without an answer.
+    int GetImageTypeIDForFile(const char* fileName, std::int64_t& imageTypeId);
+    // The map stays the caller's.
+    int SetImageTypeMap(const ImageTypeMap* map);
+    std::unique_ptr<Int64IdList> TakeReScanList();
+    // DeleteByID of every side table; a side table without a row of the asset is not a failure.
+    int DeleteSideRows(std::int64_t assetId);
+    // -1, 0 or 1 comparing the years (granularity 0) and down to the month (1), day (2) or hour
+    // (3); -1 for any other granularity.
+    static int CompareDates(const FILETIME& first, const FILETIME& second, int granularity);
+    // Whether (the named integer flag column of the current row is 1) is expected.
+    bool MatchesBoolColumn(const char* column, bool expected);
+    bool HasSideRow(std::int64_t assetId, std::int64_t sideTableId);
+    int GetAssetsInFolder(std::int64_t folderId, CollectionClass<CDBAssetRec>* assets);
+    int GetAssetsInCategory(std::int64_t categoryId, CollectionClass<CDBAssetRec>* assets);
+
+    // ---- side tables, typed values and user fields
+
+    // Adds the nine side tables to FieldSetTable unless they are there.
+    int RegisterSideTables();
+    // Declares the fields of the side tables (joining them to their groups) and creates their files.
+    int CreateSideTables(const PropertyGroupIds& groups);
+    // Stores every modified value of the set for the asset (the Asset row is the current row,
+    // locked by the caller) and adds the ids of id-list fields to listFields.
+    int WriteTypedValues(DBTypedValueSet* values, Int64IdList& listFields, std::int64_t assetId);
+    int ReadTypedValues(DBTypedValueSet* values, const Int64IdList& fieldIds, std::int64_t assetId);
+    // The keyword rows of a new asset; on a failure every keyword row of the asset goes again.
+    int AddKeywordValues(std::int64_t assetId, const Int64IdList& fieldIds, DBTypedValueSet* values);
+    // Rewrites the keyword rows of the modified id-list values.
+    int UpdateKeywordValues(std::int64_t assetId, const Int64IdList& fieldIds, DBTypedValueSet* values);
+    // Adds user fields as Asset columns (and their tags); DB_STATUS_ALREADY_EXISTS, changing
+    // nothing, when a field's column would take the name of another column.
+    int AddFieldSetFields(FieldSetFieldRecCollection* fields);
+    int DeleteFieldSetFields(FieldSetFieldRecCollection* fields);
+    // Null when the map holds no side table of that id.
+    CDBAssetSideTable* GetSideTable(std::int64_t sideTableId) const;
+    const SideTableMap& GetSideTables() const { return sideTables_; }
+
+    // ---- property groups
+
+    // Appends the seventeen groups to FieldSetDefn; a group that cannot be made keeps id 0, so
+    // that its fields join no group.
+    int CreatePropertyGroups(PropertyGroupIds& ids);
+
+    // ---- record writing: only the columns of the record's changed mask, then its typed values;
+    // a complete success empties the changed mask, a failure leaves it (and the values' marks).
+
+    // DB_STATUS_REFERENCE_MISSING for an unknown folder or file type, DB_STATUS_ALREADY_EXISTS
+    // when the folder holds the name.
+    int AddRecord(CDBAssetRec& record);
+    // DB_STATUS_ROW_CHANGED, writing nothing, when the row's TS is not the record's.
+    int EditRecord(CDBAssetRec& record);
+    // By asset id, or by folder and name when the id is 0; FOLDER_ID is never written.
+    int UpdateRecord(CDBAssetRec& record);
+
+private:
+    // NAME_TAG, F_ID_TAG and FTYPID_TAG, which no field row describes.
+    static DBTagList OwnTags();
+    int AddColumn(const CDBFieldSetFieldRec& declared, std::int64_t groupId, DBFieldList& columns, DBTagList& tags);
+    int BuildAssetColumns(const PropertyGroupIds& groups, DBFieldList& columns, DBTagList& tags);
+    int OpenSideTables();
+    int ForEachSideTable(int (CDBTableBase::*step)(int, MaintenanceProgress*), int number,
+                         MaintenanceProgress* callback);
+    int SeekLiveId(std::int64_t assetId);
+    int RequireIn(DBTableKind kind, std::int64_t id);
+    int WriteColumns(const CDBAssetRec& record, bool withFolder, std::uint32_t& dateChanges);
+    int AppendNewRow(CDBAssetRec& record, std::uint32_t& dateChanges);
+    int ChangeLockedRow(CDBAssetRec& record, std::int64_t assetId, bool readBack);
+    int ReadAnnotationFlag(CDBAssetRec& record);
+    std::int64_t KeywordsFieldId();
+
+    IAssetCatalogue* catalogue_;
+    SideTableMap sideTables_;
+    std::unique_ptr<Int64IdList> reScanList_;
+    const ImageTypeMap* imageTypes_ = nullptr;
+    std::int64_t keywordsFieldId_ = 0; // found by CLIENT_ID in this catalogue's field rows
+};
