@@ -3,6 +3,7 @@
 // fields join; and the creation of the family's files from them.
 
 #include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/TableResources.h"
 
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ std::vector<FieldDef> AssetFields()
         {"RECCREDATE", 0, DBTV_DATE, "Record Creation Date (Internal Field)", kNoGroup, true},
         {"CRC", 3, DBTV_INT32, "CRC", kDatabaseInfo},
         {"ATTRS", 25, DBTV_INT32, "Attributes", kImageAttributes},
-        {"KEYWORDS", 22, DBTV_ID_LIST, "Keywords", kDatabaseInfo, false, 0, ListKind::Keyword},
+        {"KEYWORDS", 22, DBTV_ID_LIST, TableString(IDS_KEYWORDS_FIELD, ""), kDatabaseInfo, false, 0, ListKind::Keyword},
     };
 }
 

@@ -216,7 +216,6 @@ int CDBAssetTable::AddRecord(CDBAssetRec& record)
     // Read after the unlock: values stored in Asset columns are written, and stamped, by it.
     FILETIME stamp{};
     GetDateTime(nullptr, stamp);
-    record.TS = DBFileTime(stamp);
     if (status == DB_STATUS_SUCCESS && listFields.Count() > 0)
         status = AddKeywordValues(record.assetId, listFields, values);
     if (status != DB_STATUS_SUCCESS) {
@@ -226,6 +225,7 @@ int CDBAssetTable::AddRecord(CDBAssetRec& record)
         record.assetId = givenId;
         return status;
     }
+    record.TS = DBFileTime(stamp);
     record.modifiedMask = 0;
     if (dateChanges != 0)
         GetConnection()->MarkChanged(dateChanges);

@@ -12,6 +12,7 @@ const StringResource kStrings[] = {
     {IDS_IMPORTING_TABLE_DATABASE, "從資料庫匯入至 %s表單"},
     {IDS_RESTORING_TABLE, "還原 %s 表單"},
     {IDS_IMPORTING_LARGE_TABLE, "匯入 %s 表單中，這可能要花幾分鐘時間。"},
+    {IDS_KEYWORDS_FIELD, "關鍵字"},
 };
 
 HINSTANCE TablesInstance()

@@ -1,6 +1,6 @@
 #pragma once
-// The table layer's progress texts, which belong to the program's string table. Each is
-// formatted with the table's alias.
+// The table layer's texts that belong to the program's string table: the progress texts, each
+// formatted with the table's alias, and the display text of the keywords field.
 
 #include "platform/resources/Resources.h"
 
@@ -16,6 +16,7 @@ enum : UINT {
     IDS_IMPORTING_TABLE_DATABASE = 22510,
     IDS_RESTORING_TABLE = 22511,
     IDS_IMPORTING_LARGE_TABLE = 22626,
+    IDS_KEYWORDS_FIELD = 22654, // the display text of the keywords field
 };
 
 // The string with "%s" replaced by the alias (the alias is never read as a format); "" for a

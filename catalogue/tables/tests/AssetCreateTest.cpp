@@ -70,6 +70,7 @@ TEST_F(AssetTest, TheAssetFieldRowsDescribeTheColumnsAndTheKeywords)
     EXPECT_EQ(neighbours.lists.lists.at(static_cast<std::size_t>(rating.lookupListId - 1)).name, "Rating");
     const CDBFieldSetFieldRec& keywords = Field(kClientKeywords);
     EXPECT_EQ(keywords.dataType, DBTV_ID_LIST);
+    EXPECT_EQ(keywords.displayName, "關鍵字"); // the program's word, which imports look the field up by
     EXPECT_EQ(neighbours.lists.lists.at(static_cast<std::size_t>(keywords.lookupListId - 1)).name, "Keyword");
     // Rating items "Unrated" and "Rating 1" to "Rating 5", keys 0 to 5.
     std::int64_t item = 0;

@@ -200,6 +200,7 @@ TEST_F(AssetWriterTest, AKeywordFailureRemovesTheNewAssetWhole)
     EXPECT_TRUE(neighbours.values.rows.empty());
     EXPECT_EQ(r.modifiedMask, mask);
     EXPECT_EQ(r.assetId, 0);
+    EXPECT_TRUE(r.TS.IsFileTimeZero()); // the removed row's stamp is no one's
     EXPECT_TRUE(make.IsModified());
     EXPECT_TRUE(keywords.IsModified());
 
