@@ -30,6 +30,8 @@ unsigned Page::Sample(int x, int y, int c) const
     const std::uint8_t* row = Row(y);
     if (bits == 1)
         return (row[x / 8] >> (7 - x % 8)) & 1;
+    if (bits == 4)
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
     if (bits == 8)
         return row[x];
     return row[3 * x + 2 - c];
@@ -69,7 +71,7 @@ Page PageFromDib(const void* dib, int32_t result)
     // A palette shorter than the depth's says so in the colours-used field.
     std::uint32_t used = 0;
     std::memcpy(&used, block + 32, 4);
-    std::size_t entries = bits == 1 ? 2 : bits == 8 ? 256 : 0;
+    std::size_t entries = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
     if (used != 0 && used < entries)
         entries = used;
     page.palette.assign(block + 40, block + 40 + 4 * entries);

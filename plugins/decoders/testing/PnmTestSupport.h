@@ -34,7 +34,7 @@ struct Page {
 
     // Top-down row y.
     const std::uint8_t* Row(int y) const { return rows.data() + (height - 1 - y) * stride; }
-    // The sample of channel c (0 red or grey or the bitmap's bit, 1 green, 2 blue) at x, y.
+    // The sample of channel c (0 red or grey or the bitmap's bit or index, 1 green, 2 blue) at x, y.
     unsigned Sample(int x, int y, int c) const;
     // Every pixel as red, green and blue bytes, top row first; indices are looked up in the
     // palette (an index past its end gives black).
