@@ -52,6 +52,12 @@ int32_t InitDecoderModule(const PlugInInitRecord* init, const DecoderModuleRecor
     return passed ? 0 : -1;
 }
 
+void SetDecoderModuleFormats(const IDP_FormatInfoS* formats, std::uint32_t count)
+{
+    g_info.formatCount = count;
+    g_info.formats = formats;
+}
+
 bool IsDecoderModuleInitialised()
 {
     return g_initialised.load();

@@ -26,6 +26,9 @@ using IdpDecoderMaker = IdpDecoder* (*)(const IdpOpenRecord& source);
 // otherwise (the module then stays uninitialised).
 int32_t InitDecoderModule(const PlugInInitRecord* init, const DecoderModuleRecords& records);
 bool IsDecoderModuleInitialised();
+// For a plug-in whose format records are made at run time: the information record points at
+// these from now on (they stay the caller's).
+void SetDecoderModuleFormats(const IDP_FormatInfoS* formats, std::uint32_t count);
 const PlugInInfoRecord* GetDecoderModuleInfo();
 
 // The plug-in side of the handshake alone: true when the host's answer is right.
