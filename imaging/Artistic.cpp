@@ -211,18 +211,6 @@ int PosterizeBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAP
 
 // ---- Offset and blinds ---------------------------------------------------------------------------------
 
-namespace {
-
-// The generator of the unseeded offset effect: one per thread, continuing from call to call as
-// the run-time library's own sequence would.
-CrtRandom& ThreadRandom()
-{
-    thread_local CrtRandom random;
-    return random;
-}
-
-} // namespace
-
 int OffsetBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
                const BYTE* srcBits, int angle, int strength, int width, bool imageOption, COLORREF color,
                ProgressCallback progress, void* context)

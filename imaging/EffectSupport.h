@@ -4,6 +4,7 @@
 // of reals, and the draws from the run-time generator. Not for callers outside the library.
 
 #include "imaging/Dib.h"
+#include "imaging/Effects.h"
 #include "platform/base/Random.h"
 
 #include <cmath>
@@ -11,8 +12,16 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace effects {
+
+struct DibDeleter {
+    void operator()(Dib* dib) const { DeleteDib(dib); }
+};
+// A picture the effect made and releases on every way out.
+using DibHolder = std::unique_ptr<Dib, DibDeleter>;
 
 // A source and a destination of the same size and bit count.
 struct PixelPair {
@@ -125,6 +134,47 @@ inline int DrawScaled(CrtRandom& random, int n)
     const int divisor = n > 0 ? CrtRandom::kRandMax / n : 0;
     return divisor ? value / divisor : 0;
 }
+
+// The generator of the unseeded effects (offset, streaks): one per thread, continuing from call
+// to call as the run-time library's own sequence would.
+inline CrtRandom& ThreadRandom()
+{
+    thread_local CrtRandom random;
+    return random;
+}
+
+// Progress per row as percent: after row r (0-based) of h, when the percentage of finished rows
+// passes the one before, (context, 100 (r + 1) / h, 100). False when cancelled.
+inline bool ReportPercent(ProgressCallback progress, void* context, int row, int height)
+{
+    const int now = static_cast<int>(100LL * (row + 1) / height);
+    if (now <= static_cast<int>(100LL * row / height))
+        return true;
+    return Report(progress, context, now, 100);
+}
+
+// Word c (0 red, 1 green, 2 blue, 3 fourth) of a 64-bit pixel, and its store.
+inline WORD Word(const BYTE* pixel, int c)
+{
+    return static_cast<WORD>(pixel[2 * c] | (pixel[2 * c + 1] << 8));
+}
+inline void PutWord(BYTE* pixel, int c, int value)
+{
+    pixel[2 * c] = static_cast<BYTE>(value & 0xFF);
+    pixel[2 * c + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+}
+
+// The unsharp mask of a 24- or 64-bit pair from the source's blurred copy (rows of the source's
+// stride): where the mean difference passes the threshold (0..255), the source less amount
+// (1..300) percent of it. Progress (context, row, height) after each row.
+int UnsharpFromBlur(const PixelPair& pair, const BYTE* blurred, int amount, int threshold, ProgressCallback progress,
+                    void* context);
+
+// A strand of n random steps from the origin, built into the list (room for n points): step j
+// moves x by +1 when bit u + j of the table is set, else -1; y moves the same way by bit v + j
+// when vertical, else y is j + 1. Positions the strand holds already are not added again; bit
+// indexes past the table wrap around it. False when the list cannot be had.
+bool BuildStrand(PointList* strand, const std::vector<BYTE>& bits, int n, int u, int v, bool vertical);
 
 // out[i] = the sum over t of weights[t] x taps[t][i], for i in 0 .. n - 1: byte samples, weights
 // within 16 bits, and sums that the caller knows to fit 32 bits.

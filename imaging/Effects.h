@@ -25,6 +25,7 @@
 
 #include "imaging/Convolution.h"
 
+#include <utility>
 #include <vector>
 
 // ---- Noise -------------------------------------------------------------------------------------
@@ -194,3 +195,99 @@ int BlindsBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINF
 int ColoredEdgesBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
                      const BYTE* srcBits, int intensity, COLORREF color, ConvolutionPreset edgeKernel,
                      ConvolutionPreset blurKernel, bool useBlur, ProgressCallback progress, void* context);
+
+// ---- Strokes and cells -------------------------------------------------------------------------------
+
+// A fixed-capacity list of (x, y) points: the strands of the smudge and furry-edge effects.
+class PointList {
+public:
+    // 0 when the array cannot be had.
+    int Init(int capacity);
+    // 0 when full.
+    int Add(int x, int y);
+    bool Contains(int x, int y) const;
+    // Turns every point about the origin by the angle in degrees (x 0.01745), rounding.
+    void Rotate(double angle);
+    int GetCount() const { return count_; }
+    int GetCapacity() const { return capacity_; }
+    int X(int i) const { return points_[static_cast<std::size_t>(i)].first; }
+    int Y(int i) const { return points_[static_cast<std::size_t>(i)].second; }
+
+private:
+    int capacity_ = 0;
+    int count_ = 0;
+    std::vector<std::pair<int, int>> points_;
+};
+
+// Random strokes (strength 1..1000 sets their length, frequency 1..1000 how many start) along
+// which the colours are averaged, over a copy of the source (image option) or the colour.
+int SmudgeBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+               const BYTE* srcBits, int strength, int frequency, bool imageOption, COLORREF color, int seed,
+               ProgressCallback progress, void* context);
+// Streaks at the angle from the edges that the kernel finds above the threshold (1..255), with a
+// chance (1..100) each, of length strength (1..100) percent of a fifth of D; in the wind colour
+// or the colour where the edge starts, over the background colour or the picture. Progress
+// (context, line, line count) after each line.
+int WindBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits,
+             int angle, int strength, int threshold, COLORREF windColor, int chance, bool ownWindColor,
+             bool ownBackgroundColor, COLORREF backgroundColor, ConvolutionPreset edgeKernel, int seed,
+             ProgressCallback progress, void* context);
+// Cells of size percent of the width and height grown together from fixed seeds, each painted in
+// its mean colour with black where it meets another. The destination starts as a copy of the
+// source, which pixels that no cell reaches keep. Progress (context, owned pixels, pixel count)
+// after each cell's circle.
+int CellMosaicBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                   const BYTE* srcBits, int size, ProgressCallback progress, void* context);
+
+// ---- Emboss, outlines, waves, streaks, drops and reflection --------------------------------------------
+
+// Bump-map shading of an 8-bit grey source into an 8-bit destination (which gets the grey table)
+// by a light at the azimuth and elevation (degrees); depth 1 or more. Progress (context, row + 1,
+// height) after each inner row.
+int EmbossLightBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                    const BYTE* srcBits, int azimuth, int elevation, int depth, ProgressCallback progress,
+                    void* context);
+// Pixels whose luma differs from the blurred grey (radius 1..100) by more than the threshold
+// (1..255) are edges; edges and flat pixels keep their colour or take the colour given.
+int ThresholdOutlineBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                         const BYTE* srcBits, int radius, int threshold, bool keepEdges, COLORREF edgeColor,
+                         bool keepFlat, COLORREF flatColor, ProgressCallback progress, void* context);
+// Radii waved by the angle around the centre (thousandths), shaded by the shading (0..100).
+int RadialPetalsBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                     const BYTE* srcBits, int centreX, int centreY, int amplitude, int frequency, int shading,
+                     bool horizontal, bool vertical, bool keepInside, COLORREF background, ProgressCallback progress,
+                     void* context);
+// The lines at the angle shifted along themselves by a sine of their number. Pixels no line
+// reaches keep the destination's contents. Progress (context, line, height) after each line.
+int LineWaveBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                 const BYTE* srcBits, int angle, int wavelength, int amplitude, bool keepOwn, COLORREF background,
+                 ProgressCallback progress, void* context);
+// density x 10 streaks of the colour at about the angle over the picture (blurred with a radius of
+// 1 or more); the streaks draw from this thread's generator, which is not reseeded.
+int StreakBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+               const BYTE* srcBits, int angle, int length, int intensity, int density, int angleSpread,
+               int lengthSpread, int blurRadius, COLORREF color, ProgressCallback progress, void* context);
+// Up to count water drops of size (1..1000) refracting the picture by strength (0..1000) and
+// shaded at their rims; drops draw from this thread's generator. Strength 0 displaces nothing.
+int DropsBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+              const BYTE* srcBits, int count, int, int size, int strength, int, int, int, ProgressCallback progress,
+              void* context);
+// The lowest rows (mirror height percent of the height, below half) replaced by the waved
+// reflection of the rows above them; every row darkened.
+int ReflectionBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                   const BYTE* srcBits, int mirrorHeight, int, int, int, int amplitude, int waveDivisor, int waveRate,
+                   int darkening, ProgressCallback progress, void* context);
+
+// ---- Unsharp mask and metallic strokes ------------------------------------------------------------------
+
+// The source less amount (1..300) percent of its difference from the blur (radius 1..30) where
+// that difference passes the threshold (0..255, scaled for 64 bits). 24 or 64 bits.
+int UnsharpMaskBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                    const BYTE* srcBits, int amount, int radius, int threshold, ProgressCallback progress,
+                    void* context);
+// Runs of equal brightness along the lines at the angle painted from the colour at their ends to
+// the picture in their middle (reversed: the other way round). Pixels that no run paints keep
+// the destination's contents. Progress (context, line, height) after each line.
+int MetallicStrokeBits(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
+                       const BYTE* srcBits, int angle, bool reverse, COLORREF color, ProgressCallback progress,
+                       void* context);
