@@ -1,6 +1,7 @@
 // The effects that the blur and sharpen pages re-run on every slider move, on one 24-megapixel
 // picture beside libvips and ImageMagick in the same run: the Gaussian blur at radius 5 and 30,
-// the 7 x 7 convolution of preset 24 ("Gauss 7x7") and the square median.
+// the 7 x 7 convolution of preset 24 ("Gauss 7x7"), the square median and the unsharp mask at
+// radius 5 (`vips sharpen`, ImageMagick `-unsharp`).
 //
 //     cmake --build build/bench --target effects_bench
 //     build/bench/bin/effects_bench [rounds]      (3 rounds)
@@ -167,6 +168,20 @@ int main(int argc, char** argv)
                            return MedianFilterBits(d.header, d.bits, s.header, s.bits, kMedianSquare, nullptr, nullptr);
                        },
                        {"rank", "IN", "OUT", "3", "3", "4"}, {"-median", "3"}});
+
+    {
+        // The unsharp mask of the sharpen page at radius 5 and amount 100: vips sharpens the
+        // lightness of LAB with a Gaussian of the same sigma, ImageMagick subtracts the blur from
+        // every channel as ours does.
+        char sigma[32];
+        std::snprintf(sigma, sizeof sigma, "%.6f", 5 / std::sqrt(2 * std::log(255.0)));
+        effects.push_back({"unsharp mask r=5",
+                           [](Dib& d, const Dib& s) {
+                               return UnsharpMaskBits(d.header, d.bits, s.header, s.bits, 100, 5, 0, nullptr, nullptr);
+                           },
+                           {"sharpen", "IN", "OUT", "--sigma", sigma},
+                           {"-unsharp", std::string("0x") + sigma + "+1+0"}});
+    }
 
     PrintMachine();
     std::printf("effects on 6000 x 4000 x 24 bits, %d rounds, medians in ms; ratios: peer's time / ours (above 1: "

@@ -171,6 +171,14 @@ Dib* ColorizeDib(const Dib* dib, int hue, int saturation, ProgressCallback progr
 {
     if (!HasPixels(dib))
         return nullptr;
+    // Deep pictures come to 24 bits first, as the conversions to 8 bits start from there.
+    DibHolder rgb;
+    if (dib->IsDeep()) {
+        rgb.reset(dib->GetPixelFormat() == PF_GREY16 ? dib->ConvertGrey16To24() : dib->ConvertDeepTo24());
+        if (!rgb)
+            return nullptr;
+        dib = rgb.get();
+    }
     static const PixelFormat kCandidates[] = {PF_GREY8, PF_RGB24};
     const PixelFormat target = ChooseNearestPixelFormat(dib->GetPixelFormat(), kCandidates, 2);
     if (target != PF_GREY8 && target != PF_RGB24)

@@ -118,9 +118,12 @@ TEST(Wrappers, FormatRoundTrips)
     DibPtr deepEmboss(EmbossDib(deep.get(), true, 30, 30, 3, nullptr, nullptr));
     ASSERT_TRUE(deepEmboss);
     EXPECT_EQ(deepEmboss->GetPixelFormat(), PF_RGB48);
-    DibPtr sepia(ColorizeDib(palette.get(), 8, 24, nullptr, nullptr));
-    ASSERT_TRUE(sepia);
-    EXPECT_EQ(sepia->GetPixelFormat(), PF_RGB24);
+    for (const Dib* source : {static_cast<const Dib*>(palette.get()), static_cast<const Dib*>(deep.get()),
+                              static_cast<const Dib*>(grey16.get())}) {
+        DibPtr sepia(ColorizeDib(source, 8, 24, nullptr, nullptr));
+        ASSERT_TRUE(sepia);
+        EXPECT_EQ(sepia->GetPixelFormat(), PF_RGB24);
+    }
 }
 
 TEST(Wrappers, TheViewerEffectsHaveBothNames)
@@ -348,6 +351,46 @@ TEST(Composite, PaletteDepthsCopyWhereTheMaskAllows)
     // Odd pixels (low nibbles) take the overlay's 0xB, even ones stay 0.
     EXPECT_EQ(base->bits[0], 0x0B);
     EXPECT_EQ(base->bits[3], 0x0B);
+}
+
+// ---- Page filters ---------------------------------------------------------------------------------------
+
+TEST(Contours, TheBlurIsReusedUntilTheSmoothnessOrSourceChanges)
+{
+    DibPtr src = Fixture24(30, 20);
+    CContours filter;
+    auto calls = [&](int smoothness, COLORREF color, bool same) {
+        filter.SetSameSource(same);
+        Progress count;
+        DibPtr out(filter.Apply(src.get(), smoothness, 8, false, 45, color, Progress::Callback, &count));
+        EXPECT_TRUE(out);
+        return count.calls;
+    };
+    const int first = calls(4, 0, false);
+    const int colourOnly = calls(4, RGB(255, 0, 0), true);
+    const int smoother = calls(6, RGB(255, 0, 0), true);
+    const int notSame = calls(6, RGB(255, 0, 0), false);
+    // Without the blur's own reports.
+    EXPECT_LT(colourOnly, first);
+    EXPECT_EQ(smoother, first);
+    EXPECT_EQ(notSame, first);
+    // Topography: the Laplacian edges of the posterized blur.
+    DibPtr lines(filter.Apply(src.get(), 5, 7, true, 0, 0, nullptr, nullptr));
+    ASSERT_TRUE(lines);
+}
+
+TEST(GrowBuffer, StartsWithRoomFor16)
+{
+    GrowBuffer buffer;
+    ASSERT_TRUE(buffer.Init());
+    EXPECT_EQ(buffer.count, 0);
+    EXPECT_EQ(buffer.capacity, 16);
+    buffer.count = 5;
+    buffer.Reset();
+    EXPECT_EQ(buffer.count, 0);
+    EXPECT_NE(buffer.storage, nullptr);
+    buffer.Free();
+    EXPECT_EQ(buffer.storage, nullptr);
 }
 
 // ---- Smudge, wind, furry edges and cells -----------------------------------------------------------------
