@@ -156,20 +156,26 @@ void BlowLine(const PixelPair& p, const std::vector<WindSample>& line, int direc
     // Walked in the line's direction; the wind colour is taken from the last sample so far whose
     // wind reached the threshold.
     const WindSample* source = n ? &line[direction > 0 ? 0 : static_cast<std::size_t>(n - 1)] : nullptr;
+    // Sample j gathers trunc(wind of sample j + k d x g[k]) over k; most samples have no wind, so
+    // each windy sample spreads its terms to the samples that gather it instead.
+    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+    for (int t = 0; t < n; ++t) {
+        const int wind = line[static_cast<std::size_t>(t)].wind;
+        for (int k = 0; wind && k < L; ++k) {
+            const int j = t - k * direction;
+            if (j < 0 || j >= n)
+                break;
+            sums[static_cast<std::size_t>(j)] += TruncInt(wind * g[static_cast<std::size_t>(k)]);
+        }
+    }
     for (int step = 0; step < n; ++step) {
         const int j = direction > 0 ? step : n - 1 - step;
         const WindSample& here = line[static_cast<std::size_t>(j)];
         if (here.wind >= threshold)
             source = &here;
-        double sum = 0;
-        int l = 0;
-        for (int k = 0; k < L; ++k) {
-            const int at = j + k * direction;
-            if (at < 0 || at >= n)
-                break;
-            sum += TruncInt(line[static_cast<std::size_t>(at)].wind * g[static_cast<std::size_t>(k)]);
-            ++l;
-        }
+        const double sum = sums[static_cast<std::size_t>(j)];
+        // The number of terms: the samples from j onward in the line's direction, at most L.
+        const int l = std::min(L, direction > 0 ? n - j : j + 1);
         const TracedSample& s = *here.sample;
         const BYTE own[3] = {s.blue, s.green, s.red};
         BYTE back[3], wind[3];
