@@ -1,0 +1,270 @@
+// The maintenance and backup operations of the protocol. What sets them apart is the exclusive
+// connection they run on:
+//   Exclusive       the handle's ticket, or an exclusive connection opened for the call (its
+//                   ticket stays in the handle after the close); a connection that is not
+//                   exclusive answers 1033
+//   AlwaysOpen      an exclusive connection of its own, opened and closed by the call (618 while
+//                   one exists); its ticket stays in the handle
+//   TicketRequired  617 without a ticket; the connection must be exclusive (else 1033)
+
+#include "catalogue/service/ProtocolRequests.h"
+
+template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule rule, Body body, bool keepTicket)
+{
+    const std::string path = db->GetDatabasePath();
+    int ticket = db->GetTicket();
+    bool opened = false;
+    if (rule == Rule::TicketRequired) {
+        if (ticket == 0)
+            return CONNECTION_BAD_TICKET;
+    } else if (rule == Rule::AlwaysOpen || ticket == 0) {
+        const int status = manager_.OpenExclusiveConnection(path, &ticket, 2);
+        if (status != DB_SERVICE_SUCCESS)
+            return status;
+        opened = true;
+        if (!keepTicket)
+            db->SetConnectionMode(ticket);
+    }
+    const bool checkType = rule != Rule::AlwaysOpen;
+    const int status = RunOnConnection(db, ticket, [&](ServiceConnection* connection) {
+        if (checkType && connection->GetConnectType() != 2)
+            return static_cast<int>(DB_STATUS_NEEDS_EXCLUSIVE);
+        MaintenanceCalls* calls = connection->GetMaintenanceInterface();
+        return calls ? body(calls) : 512;
+    });
+    if (opened)
+        manager_.CloseExclusiveConnection(path, ticket);
+    return status;
+}
+
+int CLocalProtocols::BackupInit(CLocalDatabase* db, int* ticket)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    const std::string path = db->GetDatabasePath();
+    int used = db->GetTicket();
+    const bool opened = used == 0;
+    if (opened) {
+        const int status = manager_.OpenExclusiveConnection(path, &used, 2);
+        if (status != DB_SERVICE_SUCCESS)
+            return status;
+        db->SetConnectionMode(used);
+    }
+    const int status = RunOnConnection(db, used, [](ServiceConnection* connection) {
+        if (connection->GetConnectType() != 2)
+            return static_cast<int>(DB_STATUS_NEEDS_EXCLUSIVE);
+        MaintenanceCalls* calls = connection->GetMaintenanceInterface();
+        return calls ? calls->BackupInit() : 512;
+    });
+    if (opened && status != DB_SERVICE_SUCCESS)
+        manager_.CloseExclusiveConnection(path, used);
+    else if (opened && ticket)
+        *ticket = used;
+    return status;
+}
+
+int CLocalProtocols::BackupUninit(CLocalDatabase* db, int closeConnection)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    const int status =
+        Maintenance(db, Rule::TicketRequired, [](MaintenanceCalls* calls) { return calls->BackupUninit(); });
+    if (closeConnection && db->GetTicket() != 0)
+        manager_.CloseExclusiveConnection(db->GetDatabasePath(), db->GetTicket());
+    return status;
+}
+
+int CLocalProtocols::CopyCatalogFiles(CLocalDatabase* db, std::int64_t backupValue, const char* destination,
+                                      std::int32_t number)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) {
+        return calls->CopyCatalogFiles(backupValue, destination, number, nullptr);
+    });
+}
+
+int CLocalProtocols::BackupCatalog(CLocalDatabase* db, const char* target, std::int32_t flags, std::int32_t word1,
+                                   std::int32_t word2)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::TicketRequired,
+                       [&](MaintenanceCalls* calls) { return calls->BackupCatalog(target, flags, word1, word2); });
+}
+
+int CLocalProtocols::ExportCatalog(CLocalDatabase* db, const char* file, std::int32_t number, std::int32_t format,
+                                   const char* text, const std::int64_t* ids, std::int32_t count, const char* text2,
+                                   const char* text3)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive, [&](MaintenanceCalls* calls) {
+        return calls->ExportCatalog(file, number, format, text, ids, count, text2, text3, nullptr);
+    });
+}
+
+int CLocalProtocols::BackupAddAssetBackupRecs(CLocalDatabase* db, CDBBackupAssetRec* records, std::int32_t count)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::TicketRequired,
+                       [&](MaintenanceCalls* calls) { return calls->BackupAddAssetBackupRecs(records, count); });
+}
+
+namespace {
+
+// Copies a collection into a caller's array (615 when it cannot be allocated); results beyond
+// the count are traced.
+template <class T>
+int CopyCollection(CollectionClass<T>& results, ResultArray<T>* out, const char* overflowTrace)
+{
+    const std::int32_t count = results.GetCount();
+    if (count <= 0)
+        return DB_SERVICE_SUCCESS;
+    if (!out->Allocate(count))
+        return 615;
+    std::int32_t i = 0;
+    for (T* result = results.GetFirst(); result; result = results.GetNext(), ++i) {
+        if (i >= count)
+            protocoldetail::Trace(overflowTrace);
+        else
+            (*out)[i] = *result;
+    }
+    return DB_SERVICE_SUCCESS;
+}
+
+} // namespace
+
+int CLocalProtocols::BackupGenerateBackupRecs(CLocalDatabase* db, ResultArray<CDBBackupAssetRec>* records)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    if (!records)
+        return DB_STATUS_BAD_ARGUMENT;
+    records->Reset();
+    CollectionClass<CDBBackupAssetRec> results(true);
+    const int status = Maintenance(db, Rule::TicketRequired, [&](MaintenanceCalls* calls) {
+        return calls->BackupGenerateBackupRecs(&results, nullptr);
+    });
+    if (status != DB_SERVICE_SUCCESS)
+        return status;
+    return CopyCollection(results, records, "BackupGenerateBackupRecs=internal error");
+}
+
+int CLocalProtocols::OptimizeDB(CLocalDatabase* db, std::int32_t options)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive, [&](MaintenanceCalls* calls) { return calls->OptimizeDB(options, nullptr); });
+}
+
+int CLocalProtocols::RemoveOrphans(CLocalDatabase* db, const std::int64_t* assetIds, std::int32_t assetCount,
+                                   const std::int64_t* folderIds, std::int32_t folderCount)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive, [&](MaintenanceCalls* calls) {
+        return calls->RemoveOrphans(assetIds, assetCount, folderIds, folderCount);
+    });
+}
+
+int CLocalProtocols::ReplaceCatalogFolder(CLocalDatabase* db, const char* restoredFolder)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive,
+                       [&](MaintenanceCalls* calls) { return calls->ReplaceCatalogFolder(restoredFolder); });
+}
+
+int CLocalProtocols::RestoreCatalog(CLocalDatabase* db, const char* path, std::int32_t number)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive,
+                       [&](MaintenanceCalls* calls) { return calls->RestoreCatalog(path, number, nullptr); });
+}
+
+int CLocalProtocols::ImportCatalog(CLocalDatabase* db, const char* file, const char* text, std::int32_t format,
+                                   std::int32_t number, const char* text2, const char* text3)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive, [&](MaintenanceCalls* calls) {
+        return calls->ImportCatalog(file, text, format, number, text2, text3, nullptr);
+    });
+}
+
+int CLocalProtocols::ConvertDatabaseExclusive(CLocalDatabase* db, int version, CDBCatalogInfoRec* info,
+                                              const char* sourcePath, ResultArray<std::string>* texts)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    if (!info)
+        return 621;
+    if (texts)
+        texts->Reset();
+    std::vector<std::string> results;
+    const int status = Maintenance(db, Rule::Exclusive, [&](MaintenanceCalls* calls) {
+        return calls->ConvertDatabase(version, sourcePath, 0, info, nullptr, &results, 1);
+    });
+    if (status != DB_SERVICE_SUCCESS || !texts || results.empty())
+        return status;
+    if (!texts->Allocate(static_cast<std::int32_t>(results.size())))
+        return 615;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        (*texts)[static_cast<std::int32_t>(i)] = std::move(results[i]);
+    return status;
+}
+
+int CLocalProtocols::ImportCatalogFromCD(CLocalDatabase* db, const char* source, CDBFolderRootRec* root,
+                                         std::int32_t word)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(
+        db, Rule::Exclusive, [&](MaintenanceCalls* calls) { return calls->ImportCatalogFromCD(source, root, word); },
+        true);
+}
+
+int CLocalProtocols::RemoveFolderContents(CLocalDatabase* db, std::int64_t folderId)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive,
+                       [&](MaintenanceCalls* calls) { return calls->RemoveFolderContents(folderId); });
+}
+
+int CLocalProtocols::UpgradeDatabase(CLocalDatabase* db)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::Exclusive, [](MaintenanceCalls* calls) { return calls->UpgradeDatabase(); });
+}
+
+int CLocalProtocols::GetBackupSize(CLocalDatabase* db, std::int32_t word, std::int64_t* files, std::int64_t* bytes,
+                                   std::int64_t* newFiles, std::int64_t* newBytes)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) {
+        return calls->GetBackupSize(word, files, bytes, newFiles, newBytes);
+    });
+}
+
+int CLocalProtocols::AddBackupUnit(CLocalDatabase* db, std::int64_t unitId, CDBBackupAssetRec* unit)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) { return calls->AddBackupUnit(unitId, unit); });
+}
+
+int CLocalProtocols::RemoveBackupUnit(CLocalDatabase* db, std::int64_t unitId)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) { return calls->RemoveBackupUnit(unitId); });
+}
+
+int CLocalProtocols::GetBackupAssets(CLocalDatabase* db, std::int64_t unitId,
+                                     CollectionClass<CDBBackupAssetRec>* assets)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen,
+                       [&](MaintenanceCalls* calls) { return calls->GetBackupAssets(unitId, assets); });
+}
+
+int CLocalProtocols::AddBackupAssetInfo(CLocalDatabase* db, std::int64_t unitId, CDBBackupAssetRec* asset)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen,
+                       [&](MaintenanceCalls* calls) { return calls->AddBackupAssetInfo(unitId, asset); });
+}
+
+int CLocalProtocols::AddBackupSpanDiscID(CLocalDatabase* db, std::int64_t unitId, std::int64_t discId)
+{
+    NoticeFlushGuard guard(sink_, &queue_);
+    return Maintenance(db, Rule::AlwaysOpen,
+                       [&](MaintenanceCalls* calls) { return calls->AddBackupSpanDiscID(unitId, discId); });
+}
