@@ -125,6 +125,8 @@ int Connection::DeleteCatalog(const char* path)
     if (Play("DeleteCatalog", &status))
         return status;
     script_->RemoveCatalogue(path ? path : "");
+    // Its catalogue is gone with the files.
+    connected_ = false;
     return DB_STATUS_SUCCESS;
 }
 

@@ -1,0 +1,399 @@
+// The request protocol and the facade over scripted connections: every operation of the table
+// with a null handle and with an engine error, creating and deleting a catalogue, tickets that
+// name nothing, list results and their copies, and the maintenance operations' connections.
+
+#include "catalogue/service/CommunicationLayer.h"
+
+#include "catalogue/service/testing/ScriptedConnection.h"
+#include "core/DBStatus.h"
+#include "core/DBTypedValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPath = "/catalogues/Main";
+const std::string kKey = kPath + "/";
+
+class ProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager.SetConnectionFactory(script.Factory());
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager.SetTiming(timing);
+        ASSERT_EQ(layer.Start(nullptr), 1);
+    }
+    void TearDown() override { layer.Shutdown(); }
+
+    ChangeNoticeQueue queue;
+    scripted::Script script{&queue};
+    CConnectionManager manager;
+    CDBCommunicationLayer layer{manager, queue, false};
+    CLocalDatabase db{kPath, &layer.GetProtocols()};
+};
+
+// Calls an operation with value-initialised arguments after the handle.
+template <class Owner, class... Args> int CallWith(Owner& owner, int (Owner::*operation)(CLocalDatabase*, Args...),
+                                                   CLocalDatabase* db)
+{
+    return (owner.*operation)(db, Args{}...);
+}
+
+} // namespace
+
+TEST_F(ProtocolTest, EveryFacadeOperationAnswers512ForANullHandleAndCallsNothing)
+{
+    int count = 0;
+#define LUMVEX_NULL_HANDLE_CASE(position, name, form, area, call, facade, params, args)                                \
+    LUMVEX_IF_FACADE_##facade({                                                                                        \
+        ++count;                                                                                                       \
+        EXPECT_EQ(CallWith(layer, &CDBCommunicationLayer::name, nullptr), 512) << #name;                               \
+    })
+    LUMVEX_PROTOCOL_OPERATIONS(LUMVEX_NULL_HANDLE_CASE)
+#undef LUMVEX_NULL_HANDLE_CASE
+    EXPECT_EQ(layer.RestoreCatalog(nullptr, "/restored"), 512);
+    EXPECT_GT(count, 100);
+    EXPECT_EQ(script.Made(), 0);
+    EXPECT_TRUE(script.Calls().empty());
+}
+
+TEST_F(ProtocolTest, AnEngineErrorDisconnectsAndDestroysThePooledConnectionOfEveryRequest)
+{
+    script.SetStatusOfEveryCall(DB_STATUS_ENGINE_ERROR);
+#define LUMVEX_ENGINE_ERROR_CASE(position, name, form, area, businessCall, facade, params, args)                               \
+    LUMVEX_IF_REQUEST_##form({                                                                                         \
+        const int destroyed = script.Destroyed();                                                                      \
+        EXPECT_EQ(CallWith(layer.GetProtocols(), &CLocalProtocols::name, &db), DB_STATUS_ENGINE_ERROR) << #name;       \
+        EXPECT_EQ(script.Destroyed(), destroyed + 1) << #name;                                                         \
+        EXPECT_EQ(script.Calls().back().call, "Disconnect") << #name;                                                  \
+    })
+    LUMVEX_PROTOCOL_OPERATIONS(LUMVEX_ENGINE_ERROR_CASE)
+#undef LUMVEX_ENGINE_ERROR_CASE
+    EXPECT_EQ(manager.GetPoolCount(), 0u);
+}
+
+TEST_F(ProtocolTest, RequestsAnswer513ForSuccessAndPassOtherStatusesThrough)
+{
+    EXPECT_EQ(layer.DeleteAsset(&db, 7), 513);
+    script.SetStatus("DeleteAsset", DB_STATUS_NOT_FOUND);
+    EXPECT_EQ(layer.DeleteAsset(&db, 7), DB_STATUS_NOT_FOUND);
+    // Still one connection, parked between the requests.
+    EXPECT_EQ(script.Made(), 1);
+    EXPECT_EQ(manager.GetIdleCount(), 1);
+}
+
+TEST_F(ProtocolTest, ArgumentsReachTheBusinessCallUnchanged)
+{
+    std::int64_t seenFolder = 0;
+    std::string seenName;
+    script.hooks.GetAssetID = [&](std::int64_t folderId, const char* name, std::int64_t* assetId) {
+        seenFolder = folderId;
+        seenName = name;
+        *assetId = 99;
+        return 1013;
+    };
+    std::int64_t assetId = 0;
+    EXPECT_EQ(layer.GetAssetID(&db, 12, "IMG_0001.JPG", &assetId), 513);
+    EXPECT_EQ(seenFolder, 12);
+    EXPECT_EQ(seenName, "IMG_0001.JPG");
+    EXPECT_EQ(assetId, 99);
+}
+
+TEST_F(ProtocolTest, ANullHandleProtocolAnswers512AndTheSparesKeepTheirAnswers)
+{
+    CDBProtocolInterface base;
+    EXPECT_EQ(base.DeleteAsset(&db, 1), 512);
+    EXPECT_EQ(layer.GetProtocols().SpareEntry2(&db), 512);
+    EXPECT_EQ(layer.GetProtocols().SpareEntry190(&db, "text"), 0);
+    EXPECT_EQ(layer.GetProtocols().SpareEntry191(&db, "text"), 0);
+    EXPECT_EQ(layer.GetProtocols().NoOperation18(&db), 513);
+    EXPECT_EQ(layer.GetProtocols().NoOperation195(&db), 513);
+    EXPECT_EQ(script.Made(), 0);
+}
+
+TEST_F(ProtocolTest, AConnectionWithoutTheInterfaceAnswers512)
+{
+    script.withoutInterfaces = true;
+    CDBCategoryRec category;
+    EXPECT_EQ(layer.GetCategoryInfo(&db, 3, &category), 512);
+    EXPECT_TRUE(script.Calls().size() == 1 && script.Calls()[0].call == "Connect");
+}
+
+TEST_F(ProtocolTest, ATicketThatNamesNoConnectionAnswers617AndTouchesNoInterface)
+{
+    db.SetConnectionMode(12345);
+    EXPECT_EQ(layer.DeleteAsset(&db, 1), 617);
+    EXPECT_EQ(layer.CloseExclusiveConnection(&db), 613);
+    EXPECT_EQ(script.Made(), 0);
+}
+
+TEST_F(ProtocolTest, CreateCatalogMakesANewCatalogueOrFindsTheExistingOne)
+{
+    script.RemoveCatalogue(kKey);
+    EXPECT_EQ(layer.CreateCatalog(&db), 513);
+    EXPECT_EQ(script.CountCalls("CreateCatalog"), 1);
+    EXPECT_EQ(manager.GetPoolCount(), 0u);
+    EXPECT_EQ(script.Destroyed(), 1);
+
+    EXPECT_EQ(layer.CreateCatalog(&db), 622);
+    EXPECT_EQ(script.CountCalls("CreateCatalog"), 1);
+    // The connection used to look is not parked.
+    EXPECT_EQ(manager.GetPoolCount(), 0u);
+    EXPECT_EQ(script.Destroyed(), 2);
+
+    CLocalDatabase other("/catalogues/Other", &layer.GetProtocols());
+    script.RemoveCatalogue("/catalogues/Other/");
+    script.SetStatus("CreateCatalog", DB_STATUS_FILE_ERROR);
+    EXPECT_EQ(layer.CreateCatalog(&other), DB_STATUS_FILE_ERROR);
+    EXPECT_EQ(manager.GetPoolCount(), 0u);
+}
+
+TEST_F(ProtocolTest, DeleteCatalogRunsOnAPooledConnection)
+{
+    EXPECT_EQ(layer.DeleteCatalog(&db), 513);
+    EXPECT_FALSE(script.HasCatalogue(kKey));
+    EXPECT_EQ(layer.DeleteCatalog(&db), DB_STATUS_NO_CATALOGUE);
+}
+
+TEST_F(ProtocolTest, ExclusiveWorkThroughASecondHandle)
+{
+    int ticket = 0;
+    ASSERT_EQ(layer.OpenExclusiveConnection(&db, &ticket), 513);
+    CLocalDatabase exclusive(kPath, &layer.GetProtocols());
+    exclusive.SetConnectionMode(ticket);
+    EXPECT_EQ(layer.DeleteAsset(&exclusive, 1), 513);
+    EXPECT_EQ(layer.CloseExclusiveConnection(&exclusive), 513);
+    EXPECT_EQ(exclusive.GetTicket(), ticket); // the close leaves the handle as it is
+    EXPECT_EQ(layer.DeleteAsset(&exclusive, 1), 617);
+}
+
+TEST_F(ProtocolTest, ReleaseIdleConnectionsDestroysTheCataloguesParkedConnections)
+{
+    EXPECT_EQ(layer.DeleteAsset(&db, 1), 513);
+    EXPECT_EQ(layer.ReleaseIdleConnections(&db), 513);
+    EXPECT_EQ(manager.GetPoolCount(), 0u);
+}
+
+TEST_F(ProtocolTest, AnEmptyAssetIdListTouchesNoCatalogue)
+{
+    EXPECT_EQ(layer.GetProtocols().GetAssetIDList(&db, nullptr, 3, 1), 513);
+    CDBAssetRec records[2];
+    EXPECT_EQ(layer.GetProtocols().GetAssetIDList(&db, records, 0, 1), 513);
+    EXPECT_EQ(script.Made(), 0);
+}
+
+TEST_F(ProtocolTest, SortOrdersGoThroughUpdateAssetsWithoutAddingMissingRecords)
+{
+    std::vector<std::pair<std::int64_t, std::int32_t>> seen;
+    script.hooks.UpdateAssets = [&](CDBAssetRec* records, std::int32_t count, std::int32_t*, std::int32_t,
+                                    int addMissing) {
+        EXPECT_EQ(addMissing, 0);
+        for (std::int32_t i = 0; i < count; ++i)
+            seen.emplace_back(records[i].assetId, records[i].sortOrder);
+        return 1013;
+    };
+    const std::int64_t ids[] = {4, 9};
+    const std::int32_t orders[] = {2, 1};
+    EXPECT_EQ(layer.GetProtocols().UpdateAssetSortOrders(&db, ids, orders, 2), 513);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, std::int32_t>>{{4, 2}, {9, 1}}));
+}
+
+TEST_F(ProtocolTest, FireUpdateAssetsNotificationGivesEveryAssetEveryValueAndNoticesOnce)
+{
+    std::vector<std::int64_t> updated;
+    script.hooks.UpdateAssets = [&](CDBAssetRec* records, std::int32_t, std::int32_t*, std::int32_t, int) {
+        EXPECT_EQ(records->modifiedMask, ASSET_FIELD_RATING);
+        records->modifiedMask = 0; // a write clears what it wrote
+        updated.push_back(records->assetId);
+        return updated.size() == 2 ? int(DB_STATUS_NOT_FOUND) : 1013;
+    };
+    CDBAssetRec values;
+    values.rating = 5;
+    values.modifiedMask = ASSET_FIELD_RATING;
+    const std::int64_t ids[] = {1, 2, 3};
+    EXPECT_EQ(layer.GetProtocols().FireUpdateAssetsNotification(&db, ids, 3, &values), DB_STATUS_NOT_FOUND);
+    EXPECT_EQ(updated, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(script.CountCalls("FireUpdateAssetsNotification"), 1);
+    EXPECT_EQ(layer.GetProtocols().FireUpdateAssetsNotification(&db, ids, 0, &values), 513);
+}
+
+// List results -----------------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, ZeroResultsAnswer513WithNoArray)
+{
+    ResultArray<CDBCategoryRootRec> roots;
+    EXPECT_EQ(layer.GetCategoryRootList(&db, &roots), 513);
+    EXPECT_EQ(roots.Count(), 0);
+    EXPECT_EQ(roots.Data(), nullptr);
+}
+
+TEST_F(ProtocolTest, AResultArrayThatCannotBeAllocatedAnswers615AfterTheConnectionWentBack)
+{
+    script.hooks.GetCategoryRootList = [](CollectionClass<CDBCategoryRootRec>* roots) {
+        for (std::int64_t id : {1, 2}) {
+            auto* root = new CDBCategoryRootRec;
+            root->categoryRootId = id;
+            roots->Add(id, root);
+        }
+        return 1013;
+    };
+    ResultArray<CDBCategoryRootRec> roots;
+    resultarrays::FailNextAllocations(1);
+    EXPECT_EQ(layer.GetCategoryRootList(&db, &roots), 615);
+    EXPECT_EQ(roots.Count(), 0);
+    EXPECT_EQ(roots.Data(), nullptr);
+    EXPECT_EQ(manager.GetIdleCount(), 1);
+    EXPECT_EQ(layer.GetCategoryRootList(&db, &roots), 513);
+    ASSERT_EQ(roots.Count(), 2);
+    EXPECT_EQ(roots[1].categoryRootId, 2);
+}
+
+TEST_F(ProtocolTest, CategoryStatusesComeInAscendingIdOrder)
+{
+    const std::int64_t kA = 10, kB = 20;
+    script.hooks.GetCategoryStatusList = [&](std::int32_t, std::int32_t, std::int32_t count,
+                                             const std::int64_t* assetIds, Int64Map<std::int32_t>* statuses) {
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(assetIds[1], 8);
+        (*statuses)[kB] = 2; // both assets
+        (*statuses)[kA] = 1; // one of them
+        return 1013;
+    };
+    const std::int64_t assets[] = {7, 8};
+    ResultArray<CategoryStatusEntry> statuses;
+    EXPECT_EQ(layer.GetCategoryStatusList(&db, 0, 0, assets, 2, &statuses), 513);
+    ASSERT_EQ(statuses.Count(), 2);
+    EXPECT_EQ(statuses[0].categoryId, kA);
+    EXPECT_EQ(statuses[0].status, 1);
+    EXPECT_EQ(statuses[1].categoryId, kB);
+    EXPECT_EQ(statuses[1].status, 2);
+}
+
+TEST_F(ProtocolTest, AssetArraysOwnCopiesOfTheFieldValues)
+{
+    script.hooks.GetAssetInfoList = [](const std::int64_t* ids, std::int32_t count, const std::int64_t*,
+                                       std::int32_t, const std::uint32_t* mask, CollectionClass<CDBAssetRec>* out) {
+        EXPECT_EQ(*mask, 0x87FFFFFFu);
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto* record = new CDBAssetRec;
+            record->assetId = ids[i];
+            record->name = "picture" + std::to_string(i);
+            record->sortOrder = 3;
+            record->width = 640; // not among the fields a folder list copies
+            auto* value = new DBInt32Value(61, 0);
+            value->SetInt32(42);
+            record->GetOrCreateFieldValues()->AddValue(value);
+            out->Add(ids[i], record);
+        }
+        return 1013;
+    };
+    const std::int64_t ids[] = {5, 6};
+    ResultArray<CDBAssetRec> records;
+    EXPECT_EQ(layer.GetAssetListByFolder(&db, ids, 2, nullptr, 0, &records, 0), 513);
+    ASSERT_EQ(records.Count(), 2);
+    EXPECT_EQ(records[1].assetId, 6);
+    EXPECT_EQ(records[1].name, "picture1");
+    EXPECT_EQ(records[1].sortOrder, 3);
+    EXPECT_EQ(records[1].width, 0);
+    ASSERT_TRUE(records[1].fieldValues);
+    const DBTypedValue* value = records[1].fieldValues->Find(61);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetInt32(), 42);
+}
+
+TEST_F(ProtocolTest, TheFolderRootListHandsOverWhatAFailingCallFound)
+{
+    script.hooks.GetFolderRootList = [](CollectionClass<CDBFolderRootRec>* roots) {
+        auto* root = new CDBFolderRootRec;
+        root->folderRootId = 4;
+        root->systemPath = "/media/disc";
+        roots->Add(4, root);
+        return int(DB_STATUS_FILE_ERROR);
+    };
+    ResultArray<CDBFolderRootRec> roots;
+    EXPECT_EQ(layer.GetFolderRootList(&db, &roots), DB_STATUS_FILE_ERROR);
+    ASSERT_EQ(roots.Count(), 1);
+    EXPECT_EQ(roots[0].systemPath, "/media/disc");
+}
+
+TEST_F(ProtocolTest, FieldSetDefinitionIdsComeAsAPlainArray)
+{
+    script.hooks.GetFieldSetDefnListForFileType = [](std::int64_t fileType, Int64IdList* ids) {
+        ids->Add(fileType * 10);
+        ids->Add(fileType * 10 + 1);
+        return 1013;
+    };
+    ResultArray<std::int64_t> ids;
+    EXPECT_EQ(layer.GetFieldSetDefnListForFileType(&db, 3, &ids), 513);
+    ASSERT_EQ(ids.Count(), 2);
+    EXPECT_EQ(ids[0], 30);
+    EXPECT_EQ(ids[1], 31);
+}
+
+// Maintenance connections --------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, AMaintenanceRequestOpensAndClosesItsExclusiveConnectionAndKeepsTheTicket)
+{
+    int connectType = -1;
+    script.hooks.OptimizeDB = [&](std::int32_t, ProgressQueue* progress) {
+        EXPECT_EQ(progress, nullptr);
+        connectType = manager.GetRecordFlags(kPath);
+        return 1013;
+    };
+    EXPECT_EQ(layer.GetProtocols().OptimizeDB(&db, 1), 513);
+    EXPECT_EQ(connectType, 2);
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+    EXPECT_NE(db.GetTicket(), 0);
+    EXPECT_EQ(layer.GetBackupList(&db, nullptr), 617);
+    db.SetConnectionMode(0);
+    EXPECT_EQ(layer.GetBackupList(&db, nullptr), 513);
+}
+
+TEST_F(ProtocolTest, AMaintenanceRequestOnAnOptimizedTicketAnswers1033AndLeavesItOpen)
+{
+    int ticket = 0;
+    ASSERT_EQ(layer.OpenOptimizedConnection(&db, 0, &ticket), 513);
+    db.SetConnectionMode(ticket);
+    EXPECT_EQ(layer.GetProtocols().OptimizeDB(&db, 1), DB_STATUS_NEEDS_EXCLUSIVE);
+    EXPECT_EQ(script.CountCalls("OptimizeDB"), 0);
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 1);
+    EXPECT_EQ(layer.CloseOptimizedConnection(&db), 513);
+}
+
+TEST_F(ProtocolTest, TicketRequiredAndAlwaysOpenRules)
+{
+    CDBBackupAssetRec records[1];
+    EXPECT_EQ(layer.BackupAddAssetBackupRecs(&db, records, 1), 617);
+    int ticket = 0;
+    ASSERT_EQ(layer.OpenExclusiveConnection(&db, &ticket), 513);
+    EXPECT_EQ(layer.AddBackupUnit(&db, 1, nullptr), 618);
+    db.SetConnectionMode(ticket);
+    EXPECT_EQ(layer.BackupAddAssetBackupRecs(&db, records, 1), 513);
+    EXPECT_EQ(layer.CloseExclusiveConnection(&db), 513);
+    db.SetConnectionMode(0);
+    EXPECT_EQ(layer.AddBackupUnit(&db, 1, nullptr), 513);
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+}
+
+TEST_F(ProtocolTest, TheBackupRunsOnTheExclusiveConnectionFromInitToUninit)
+{
+    int ticket = 0;
+    ASSERT_EQ(layer.BackupInit(&db, &ticket), 513);
+    ASSERT_NE(ticket, 0);
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 2);
+    EXPECT_EQ(layer.BackupCatalog(&db, "/backup", 1, 0, 0), 513);
+    EXPECT_EQ(layer.BackupUninit(&db, 1), 513);
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+}
+
+TEST_F(ProtocolTest, AConversionWithoutItsRecordAnswers621)
+{
+    ResultArray<std::string> texts;
+    EXPECT_EQ(layer.GetProtocols().ConvertDatabaseExclusive(&db, 5, nullptr, "/old", &texts), 621);
+    EXPECT_EQ(script.Made(), 0);
+}
