@@ -10,6 +10,7 @@
 
 #include "model/DataManagerContext.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,5 +135,25 @@ public:
     void ReloadFolderRoots(CDataManagerContext* context) override {}
     void Stop() override {}
 };
+
+// The catalogue service's facade: starts the process's communication layer with the program's
+// notice sink, creates or opens the catalogue through it and shuts it down at exit. Used in
+// place of NoCatalogue once the business layer has installed the connection factory of the
+// process's connection manager (MakeCatalogueService).
+class FacadeCatalogue : public ICatalogueService {
+public:
+    int StartClientLayer(CDBNotificationHandlers* handlers) override;
+    int CreateCatalog(const std::string& path) override;
+    // The data manager's parts that do these are not in this build yet.
+    void SetUpNewCatalogueExclusions(CDataManagerContext* context) override {}
+    void ReloadFolderRoots(CDataManagerContext* context) override {}
+    void Stop() override;
+
+private:
+    bool started_ = false;
+};
+
+// The facade when catalogue connections can be made, else NoCatalogue.
+std::unique_ptr<ICatalogueService> MakeCatalogueService();
 
 } // namespace appparts

@@ -95,7 +95,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     if (!commandLine_)
         commandLine_ = std::make_unique<CommandLine>();
     if (!catalogue_)
-        catalogue_ = std::make_unique<appparts::NoCatalogue>();
+        catalogue_ = appparts::MakeCatalogueService();
     if (!archives_)
         archives_ = std::make_unique<appparts::NoArchivePlugIns>();
     if (!printDialogs_)
