@@ -159,6 +159,8 @@ int Connection::EndOptimization()
 
 bool Connection::Play(const char* call, int* status, bool business)
 {
+    if (script_->quiet.load(std::memory_order_relaxed))
+        return false;
     const bool scripted = script_->Record(number_, call, path_, business, status) != 0;
     if (script_->callDelay.count() > 0)
         std::this_thread::sleep_for(script_->callDelay);
@@ -167,6 +169,8 @@ bool Connection::Play(const char* call, int* status, bool business)
 
 void Connection::Notice(const char* call)
 {
+    if (script_->quiet.load(std::memory_order_relaxed))
+        return;
     const std::uint32_t flags = script_->NoticeFlags(call);
     if (flags == 0)
         return;

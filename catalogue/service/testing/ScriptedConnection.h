@@ -45,6 +45,8 @@ public:
     std::function<int(const std::string& path, int connectType)> connectAnswer;
     // Connections answer null for every interface object.
     std::atomic<bool> withoutInterfaces{false};
+    // Calls are neither recorded nor scripted: only their hooks run (benchmarks).
+    std::atomic<bool> quiet{false};
 
     // A folder key (ending in '/') that holds no catalogue until CreateCatalog makes one.
     void RemoveCatalogue(const std::string& key);
