@@ -8,27 +8,34 @@
 #include "platform/sync/Sync.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 
 // A lock made of a semaphore (initial 0, maximum 1 unless given): a new lock is closed until
 // its owner unlocks it once. It is not re-entrant, and any thread may unlock it, so it also
 // serves as a signal that one thread waits for and another gives. Usable from any thread;
 // Close must not race with a wait.
+//
+// The count is an atomic taken without a lock; a waiter that finds it at 0 spins briefly
+// before it sleeps, since the locks built of it are mostly held for a few instructions and a
+// sleep and a wake-up cost far more than that. A signal may be destroyed by the thread it woke
+// as soon as that thread returns from its wait (a waiter's own signal): the destructor waits
+// until the releasing call has stopped touching the object.
 class SemaphoreLock {
 public:
     SemaphoreLock() : SemaphoreLock(0, 1) {}
-    SemaphoreLock(LONG initialCount, LONG maximumCount)
-        : initialCount_(initialCount), maximumCount_(maximumCount), semaphore_(initialCount, maximumCount)
-    {
-    }
+    // A maximum below 1 becomes 1; the initial count is kept within 0 .. maximum.
+    SemaphoreLock(LONG initialCount, LONG maximumCount);
+    ~SemaphoreLock();
     SemaphoreLock(const SemaphoreLock&) = delete;
     SemaphoreLock& operator=(const SemaphoreLock&) = delete;
 
-    bool Lock() { return !closed_.load() && semaphore_.Wait(INFINITE) == WAIT_OBJECT_0; }
-    bool LockTimeout(DWORD milliseconds) { return !closed_.load() && semaphore_.Wait(milliseconds) == WAIT_OBJECT_0; }
+    bool Lock() { return Wait(INFINITE); }
+    bool LockTimeout(DWORD milliseconds) { return Wait(milliseconds); }
     // False when the lock is open already (the count is at its maximum) or closed.
-    bool Unlock() { return !closed_.load() && semaphore_.Release(1); }
+    bool Unlock();
     // After Close every operation fails.
     void Close() { closed_.store(true); }
 
@@ -36,10 +43,19 @@ public:
     LONG GetMaximumCount() const { return maximumCount_; }
 
 private:
+    bool TryTake();
+    bool Release();
+    bool Wait(DWORD milliseconds);
+
     LONG initialCount_;
     LONG maximumCount_;
-    Semaphore semaphore_;
+    LONG limit_; // the maximum, at least 1
+    std::atomic<LONG> count_;
+    std::atomic<LONG> sleepers_{0};
+    std::mutex sleepLock_;
+    std::condition_variable woken_;
     std::atomic<bool> closed_{false};
+    std::atomic<int> releasing_{0}; // Unlock calls still touching the object
 };
 
 // A value of type V (unsigned char or int) changed only under the object's critical section;

@@ -96,6 +96,49 @@ TEST(SemaphoreLock, GuardsAgainstManyThreads)
     EXPECT_EQ(shared, 20000);
 }
 
+TEST(SemaphoreLock, ATimedWaitEndsAtItsTimeOutOrWhenAnotherThreadUnlocks)
+{
+    SemaphoreLock lock;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lock.LockTimeout(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+
+    std::thread giver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.Unlock();
+    });
+    EXPECT_TRUE(lock.LockTimeout(kLongWait));
+    giver.join();
+    EXPECT_FALSE(lock.LockTimeout(0)) << "the one release was taken";
+}
+
+// A waiter's own signal (a queue node on the waiter's stack) is destroyed by the waiter as
+// soon as its wait returns, while the thread that gave it may still be inside Unlock.
+TEST(SemaphoreLock, ASignalMayBeDestroyedByTheThreadItWoke)
+{
+    constexpr int kRounds = 20000;
+    std::atomic<SemaphoreLock*> handed{nullptr};
+    std::atomic<int> destroyed{0};
+    std::thread waiter([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            SemaphoreLock* signal;
+            while (!(signal = handed.exchange(nullptr)))
+                std::this_thread::yield();
+            signal->Lock();
+            delete signal;
+            destroyed.store(round + 1);
+        }
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        auto* signal = new SemaphoreLock;
+        handed.store(signal);
+        signal->Unlock();
+        while (destroyed.load() <= round)
+            std::this_thread::yield();
+    }
+    waiter.join();
+}
+
 TEST(CWhenZero, EventsFollowTheValue)
 {
     CWhenZero<unsigned char> jobs;
