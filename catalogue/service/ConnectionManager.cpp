@@ -12,6 +12,19 @@ namespace {
 constexpr std::int32_t kKeyColumns = 2;
 constexpr std::int32_t kBuckets = 23;
 
+// Every run of every manager gets its own generation, so a thread's cached record of an
+// earlier run (or of a manager since destroyed) is never taken for a current one.
+std::atomic<std::uint64_t> g_generations{0};
+
+struct CachedLookup {
+    std::uint64_t generation = 0;
+    std::string path;
+    DBConnectionRecord* record = nullptr;
+};
+constexpr int kCachedLookups = 4;
+thread_local CachedLookup t_lookups[kCachedLookups];
+thread_local int t_nextLookup = 0;
+
 // Tickets name special connections while they are attached; no two live ones share a value.
 std::atomic<int> g_nextTicket{0};
 
@@ -71,7 +84,7 @@ CConnectionManager& CConnectionManager::Instance()
     return manager;
 }
 
-CConnectionManager::CConnectionManager() : KeyedRowTable(kKeyColumns, kBuckets) {}
+CConnectionManager::CConnectionManager() : KeyedRowTable(kKeyColumns, kBuckets), generation_(++g_generations) {}
 
 CConnectionManager::~CConnectionManager()
 {
@@ -120,15 +133,48 @@ DBConnectionRecord* CConnectionManager::FindDatabaseRecord(const std::string& ke
     return RecordOf(Lookup(0, PathKey(key)));
 }
 
-DBConnectionRecord* CConnectionManager::GetDatabaseRecord(const std::string& key)
+DBConnectionRecord* CConnectionManager::CachedRecord(const std::string& path) const
 {
+    const std::uint64_t generation = generation_.load();
+    for (const CachedLookup& lookup : t_lookups)
+        if (lookup.generation == generation && lookup.record && lookup.path == path)
+            return lookup.record;
+    return nullptr;
+}
+
+void CConnectionManager::CacheRecord(const std::string& path, DBConnectionRecord* record,
+                                     std::uint64_t generation) const
+{
+    CachedLookup& lookup = t_lookups[t_nextLookup];
+    t_nextLookup = (t_nextLookup + 1) % kCachedLookups;
+    lookup.generation = generation;
+    lookup.path = path;
+    lookup.record = record;
+}
+
+DBConnectionRecord* CConnectionManager::GetDatabaseRecord(const std::string& path)
+{
+    if (DBConnectionRecord* cached = CachedRecord(path))
+        return cached;
+    // Taken before the look-up: a shut-down meanwhile leaves the cached entry stale at once.
+    const std::uint64_t generation = generation_.load();
+    const std::string key = NormalisePath(path);
     if (key.empty())
         return nullptr;
-    if (DBConnectionRecord* existing = FindDatabaseRecord(key))
-        return existing;
+    DBConnectionRecord* existing = FindDatabaseRecord(key);
+    if (!existing)
+        existing = InsertDatabaseRecord(key);
+    if (existing)
+        CacheRecord(path, existing, generation);
+    return existing;
+}
+
+DBConnectionRecord* CConnectionManager::InsertDatabaseRecord(const std::string& key)
+{
     auto* record = new (std::nothrow) DBConnectionRecord;
     if (!record)
         return nullptr;
+    record->key = key;
     BufferArray row(kKeyColumns);
     row.SetAt(0, PathKey(key));
     row.SetPointerAt(1, record);
@@ -157,6 +203,7 @@ int CConnectionManager::Init(unsigned poolMaximum, bool startTimeoutThread)
             pool_.maximum = poolMaximum;
     }
     state_.store(0);
+    generation_.store(++g_generations);
     if (startTimeoutThread && !timeoutThread_.load()) {
         const DWORD id = ThreadLib::CreateThread(&CConnectionManager::TimeoutThreadFunc, this, true);
         if (id) {
@@ -172,6 +219,7 @@ int CConnectionManager::Init(unsigned poolMaximum, bool startTimeoutThread)
 int CConnectionManager::UnInit()
 {
     state_.store(2);
+    generation_.store(++g_generations);
     {
         Hold hold(exclusiveWaitLock_);
         for (int i = 0; i < exclusiveWaitCount_; ++i)
@@ -233,10 +281,9 @@ int CConnectionManager::UnInit()
 int CConnectionManager::ObtainConnection(const std::string& path, ServiceConnection** connection, int ticket)
 {
     *connection = nullptr;
-    const std::string key = NormalisePath(path);
     if (state_.load() != 0)
         return CONNECTION_SHUTTING_DOWN;
-    DBConnectionRecord* record = GetDatabaseRecord(key);
+    DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record) {
         Trace("CConnectionManager::ObtainConnection-1");
         return CONNECTION_NOT_MADE;
@@ -295,7 +342,7 @@ int CConnectionManager::ObtainConnection(const std::string& path, ServiceConnect
     }
     record->gate.EnterShared();
     record->recordLock.Unlock();
-    return GetConnection(kNormal, key, 0, record, connection, 0);
+    return GetConnection(kNormal, record->key, 0, record, connection, 0);
 }
 
 void CConnectionManager::ReleaseForMode(int mode, DBConnectionRecord* record)
@@ -464,7 +511,7 @@ int CConnectionManager::ReleaseConnection(ServiceConnection* connection)
         return 0;
     if (state_.load() != 0)
         return ReleaseAfterShutdown(connection);
-    DBConnectionRecord* record = GetDatabaseRecord(NormalisePath(connection->GetDBPath()));
+    DBConnectionRecord* record = GetDatabaseRecord(connection->GetDBPath());
     if (!record) {
         Trace("CConnectionManager::ReleaseConnection-1");
         return 0;
@@ -561,10 +608,9 @@ int CConnectionManager::OpenOptimizedConnection(const std::string& path, std::ui
 int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, std::uint32_t value, int* ticket,
                                        int connectType)
 {
-    const std::string key = NormalisePath(path);
     if (state_.load() != 0)
         return CONNECTION_SHUTTING_DOWN;
-    DBConnectionRecord* record = GetDatabaseRecord(key);
+    DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record) {
         Trace("CConnectionManager::OpenConnection-1");
         return CONNECTION_NOT_MADE;
@@ -581,7 +627,7 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
         record->flags |= DBConnectionRecord::kExclusive;
         record->recordLock.Unlock();
         record->gate.EnterExclusive();
-        code = GetConnection(kExclusiveMode, key, 0, record, &connection, connectType);
+        code = GetConnection(kExclusiveMode, record->key, 0, record, &connection, connectType);
     } else {
         if (record->flags & (DBConnectionRecord::kExclusive | DBConnectionRecord::kOptimized)) {
             record->recordLock.Unlock();
@@ -592,7 +638,7 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
         record->flags |= DBConnectionRecord::kOptimized;
         record->gate.EnterShared();
         record->recordLock.Unlock();
-        code = GetConnection(kOptimizedMode, key, value, record, &connection, 0);
+        code = GetConnection(kOptimizedMode, record->key, value, record, &connection, 0);
     }
     if (!connection)
         return code;
@@ -604,7 +650,7 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
     if (code != CONNECTION_SUCCESS) {
         // The folder holds no catalogue: nobody would ever close a special connection whose
         // ticket was not handed out, and an exclusive one would keep every request waiting.
-        CloseConnection(key, exclusive, newTicket);
+        CloseConnection(record->key, exclusive, newTicket);
         return code;
     }
     if (ticket)
@@ -658,7 +704,7 @@ int CConnectionManager::CloseConnection(const std::string& path, bool exclusive,
     }
     if (state_.load() != 0)
         return CONNECTION_SHUTTING_DOWN;
-    DBConnectionRecord* record = GetDatabaseRecord(NormalisePath(path));
+    DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record) {
         Trace("CConnectionManager::CloseConnection-2");
         return CONNECTION_NOT_MADE;
@@ -687,7 +733,7 @@ int CConnectionManager::ReleaseIdleConnections(const std::string& path)
 {
     if (state_.load() != 0)
         return CONNECTION_SHUTTING_DOWN;
-    DBConnectionRecord* record = GetDatabaseRecord(NormalisePath(path));
+    DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record)
         return CONNECTION_NOT_MADE;
     Hold hold(managerLock_);

@@ -141,6 +141,7 @@ struct DBConnectionRecord {
     SemaphoreLock useLock{1, 1}; // held by the one caller using the special connection
     DatabaseGate gate;
     IdleConnectionNode idleList; // sentinel of the catalogue's parked connections
+    std::string key;             // the folder key, ending in '/'
 };
 
 // A caller waiting for a connection; owned by the waiting call.
@@ -222,8 +223,14 @@ private:
 
     static unsigned TimeoutThreadFunc(void* manager);
 
-    DBConnectionRecord* GetDatabaseRecord(const std::string& key);
+    // The record of a path (normalised here), made on first use; null for an empty path.
+    DBConnectionRecord* GetDatabaseRecord(const std::string& path);
     DBConnectionRecord* FindDatabaseRecord(const std::string& key);
+    DBConnectionRecord* InsertDatabaseRecord(const std::string& key);
+    // The thread's recent look-ups: records stay in the table while the manager runs, so a
+    // path seen before needs no table look-up (and no table lock) again.
+    DBConnectionRecord* CachedRecord(const std::string& path) const;
+    void CacheRecord(const std::string& path, DBConnectionRecord* record, std::uint64_t generation) const;
     int GetConnection(int mode, const std::string& key, std::uint32_t value, DBConnectionRecord* record,
                       ServiceConnection** connection, int connectType);
     int HandOut(int mode, DBConnectionRecord* record, ServiceConnection* made, std::uint32_t value,
@@ -253,6 +260,8 @@ private:
     unsigned maximumWaiters_ = kMaximumWaiters;
     SemaphoreLock managerLock_{1, 1};
     std::atomic<int> state_{0};
+    // Names this manager's current run among all managers' runs (the thread caches' key).
+    std::atomic<std::uint64_t> generation_;
     SemaphoreLock timeoutExit_;
     std::atomic<DWORD> timeoutThread_{0};
     SemaphoreLock timeoutStop_;

@@ -97,7 +97,7 @@ public:
     virtual void Disconnect() = 0;
     virtual bool IsConnected() = 0;
     // The path given to Connect.
-    virtual std::string GetDBPath() = 0;
+    virtual const std::string& GetDBPath() const = 0;
     // The connect type given to Connect (2 for an exclusive connection).
     virtual int GetConnectType() = 0;
 

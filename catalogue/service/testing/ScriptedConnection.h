@@ -105,7 +105,7 @@ public:
     int DeleteCatalog(const char* path) override;
     void Disconnect() override;
     bool IsConnected() override { return connected_; }
-    std::string GetDBPath() override { return path_; }
+    const std::string& GetDBPath() const override { return path_; }
     int GetConnectType() override { return connectType_; }
     void StartOptimization(std::uint32_t flags) override;
     int EndOptimization() override;

@@ -351,6 +351,15 @@ TEST_F(ConnectionManagerTest, TheEngineLogOfAnEarlierRunGoesAtTheFirstUseOnly)
     std::ofstream(log) << "this run";
     manager.ReleaseConnection(Obtain(folder.path()));
     EXPECT_TRUE(std::filesystem::exists(log));
+
+    // A new run starts with new records, also on a thread that used the old ones.
+    manager.UnInit();
+    manager.Init(10, false);
+    ServiceConnection* connection = Obtain(folder.path());
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(manager.GetRowCount(), 1);
+    manager.ReleaseConnection(connection);
+    EXPECT_EQ(manager.GetIdleCount(), 1);
 }
 
 TEST_F(ConnectionManagerTest, APoolWithNothingCountedRefusesToDestroy)
