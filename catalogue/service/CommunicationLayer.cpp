@@ -30,8 +30,9 @@ int CDBCommunicationLayer::Stop()
 
 int CDBCommunicationLayer::Shutdown()
 {
-    manager_.UnInit();
+    // No tick delivers to the sink after this: the caller deletes the sink next.
     manager_.SetTickHook({});
+    manager_.UnInit();
     return 1;
 }
 

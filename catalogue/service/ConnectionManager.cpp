@@ -776,13 +776,11 @@ void CConnectionManager::TimeoutTick()
         else
             record->recordLock.Unlock();
     }
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> hold(tickHookLock_);
-        hook = tickHook_;
-    }
-    if (hook)
-        hook();
+    // Run under its lock, so that a hook taken away (the sink about to go) is not running any
+    // more once SetTickHook has returned.
+    std::lock_guard<std::mutex> hold(tickHookLock_);
+    if (tickHook_)
+        tickHook_();
 }
 
 void CConnectionManager::CloseTimedOut(DBConnectionRecord* record)

@@ -179,7 +179,8 @@ public:
     void SetConnectionFactory(ConnectionFactory factory) { factory_ = std::move(factory); }
     bool HasConnectionFactory() const { return static_cast<bool>(factory_); }
     void SetTiming(const Timing& timing) { timing_ = timing; }
-    // Runs at the end of every timeout tick, on the timeout thread.
+    // Runs at the end of every timeout tick, on the timeout thread; once this returns, an
+    // earlier hook is not running any more. The hook must not call SetTickHook.
     void SetTickHook(std::function<void()> hook);
 
     // Sets the pool's maximum (0 keeps it) and starts the timeout thread through the thread

@@ -444,3 +444,23 @@ TEST_F(ConnectionManagerShutdownTest, TheTimeoutThreadTicksOnItsOwn)
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(ticks.load(), after);
 }
+
+TEST_F(ConnectionManagerTest, ATickHookTakenAwayIsNoLongerRunning)
+{
+    manager.Init(10, false);
+    std::promise<void> entered, leave;
+    std::atomic<bool> finished{false};
+    manager.SetTickHook([&] {
+        entered.set_value();
+        leave.get_future().wait();
+        finished = true;
+    });
+    std::thread tick([&] { manager.TimeoutTick(); });
+    entered.get_future().wait();
+    std::future<void> removed = std::async(std::launch::async, [&] { manager.SetTickHook({}); });
+    EXPECT_EQ(removed.wait_for(50ms), std::future_status::timeout);
+    leave.set_value();
+    removed.get();
+    EXPECT_TRUE(finished.load());
+    tick.join();
+}
