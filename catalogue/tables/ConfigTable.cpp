@@ -45,10 +45,7 @@ int CDBConfigTable::AddDefaultRecords()
 
 int CDBConfigTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    int status = CopyCurrentRecordFrom(source);
-    if (status == DB_STATUS_SUCCESS)
-        lastId = GetFieldInt64(FindColumn(kIdColumn));
-    return status;
+    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
 }
 
 int CDBConfigTable::AddConfigRecord(CDBConfigRec& record)

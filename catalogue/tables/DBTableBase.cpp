@@ -466,6 +466,13 @@ int CDBTableBase::SetDateTime(FIELD4* column, FILETIME& time, bool now)
     return ToStatus(f4assign(column, text.c_str()));
 }
 
+DBFileTime CDBTableBase::GetTimeStamp()
+{
+    FILETIME stamp{};
+    GetDateTime(nullptr, stamp);
+    return DBFileTime(stamp);
+}
+
 int CDBTableBase::CompareDateTime(const FILETIME& time)
 {
     FILETIME stamp{};
@@ -614,6 +621,28 @@ int CDBTableBase::CopyCurrentRecordFrom(CDBTableBase* source)
         status = WriteRecord();
     // The engine keeps a new record locked for its appender.
     return UnlockRecord(status);
+}
+
+int CDBTableBase::CopyCurrentRecordFrom(CDBTableBase* source, const char* idColumn, std::int64_t& newId)
+{
+    int status = CopyCurrentRecordFrom(source);
+    if (status == DB_STATUS_SUCCESS)
+        newId = GetFieldInt64(FindColumn(idColumn));
+    return status;
+}
+
+int CDBTableBase::ForEachLiveRecord(const std::function<int()>& visit)
+{
+    if (!data_)
+        return DB_STATUS_TABLE_MISSING;
+    d4tagSelect(data_, FindTag(kIdLiveTag));
+    int rc = d4top(data_);
+    for (; rc == r4success; rc = d4skip(data_, 1)) {
+        int status = visit();
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return rc < 0 ? ToStatus(rc) : DB_STATUS_SUCCESS;
 }
 
 int CDBTableBase::DisableAutoNumbering()

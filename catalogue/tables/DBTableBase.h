@@ -21,11 +21,13 @@
 // Between connections and processes the engine's record and table locks apply.
 
 #include "catalogue/tables/TableConnection.h"
+#include "core/DBRecords.h"
 #include "core/DBStatus.h"
 #include "platform/base/Types.h"
 #include "platform/xbase/XBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +227,8 @@ public:
     // With now, time becomes the current time first. DB_STATUS_DATE_OUT_OF_RANGE for a time
     // that a date-time column cannot hold.
     int SetDateTime(FIELD4* column, FILETIME& time, bool now);
+    // TS of the current record.
+    DBFileTime GetTimeStamp();
     // -1, 0 or 1 as time is earlier than, equal to or later than TS of the current record.
     int CompareDateTime(const FILETIME& time);
     // The engine's date-time text "YYYYMMDDhh:mm:ss.mmm"; DB_STATUS_DATE_OUT_OF_RANGE and an
@@ -247,6 +251,11 @@ public:
     int SeekNextNumber(std::int64_t key);
     // Appends a copy of the source's current record, column by column by name.
     int CopyCurrentRecordFrom(CDBTableBase* source);
+    // The same, answering the new record's id from the column.
+    int CopyCurrentRecordFrom(CDBTableBase* source, const char* idColumn, std::int64_t& newId);
+    // Visits the live records in id order (ID_ND_TAG), the table positioned on each; a visit
+    // answering anything but success stops the walk with that status.
+    int ForEachLiveRecord(const std::function<int()>& visit);
     // Deletes and packs every record.
     int DeleteAllRecords();
     // The next appends take the id the caller writes (until the table is opened again).

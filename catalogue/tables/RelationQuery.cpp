@@ -102,6 +102,19 @@ int RelationQuery::ForEach(const std::function<int()>& visit)
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
 }
 
+int RelationQuery::First(int& found)
+{
+    found = 0;
+    if (!relation_)
+        return DB_STATUS_TABLE_MISSING;
+    Record();
+    int status = MoveStatus(relate4top(relation_));
+    if (status == DB_STATUS_NOT_FOUND)
+        return DB_STATUS_SUCCESS;
+    found = status == DB_STATUS_SUCCESS ? 1 : 0;
+    return status;
+}
+
 int RelationQuery::Count(long& count)
 {
     count = 0;

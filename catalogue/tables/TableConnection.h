@@ -31,6 +31,7 @@ enum class DBTableKind {
     Temp,
     FieldSetField,
     AssetMoveWork,
+    ShareDefinition,
 };
 
 // Connection modes.

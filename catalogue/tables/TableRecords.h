@@ -133,7 +133,19 @@ public:
     std::int32_t folderFlag = 0;
 };
 
+// One removable root of an imported catalogue document.
+struct RemovableRootEntry {
+    std::string name;
+    std::string discId;
+    std::string rootType;
+    std::string systemPath;
+    std::string catalogueRootPath;
+};
+
 using FieldSetFieldRecCollection = CollectionClass<CDBFieldSetFieldRec>;
+using FolderRootRecCollection = CollectionClass<CDBFolderRootRec>;
+using ShareDefinitionRecCollection = CollectionClass<CDBShareDefinitionRec>;
+using ThumbDefnRecCollection = CollectionClass<CDBThumbDefnRec>;
 // Owns its records (the collection's default).
 using FolderRecCollection = CollectionClass<CDBFolderRec>;
 

@@ -1,0 +1,699 @@
+#include "catalogue/tables/FolderTable.h"
+
+#include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/FolderRootTable.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kTableName = "Folder";
+constexpr const char* kIdColumn = "FOLDER_ID";
+constexpr const char* kTopName = "\\";
+// Deeper than any path a file system holds: a walk that goes further follows a loop.
+constexpr int kDepthLimit = 4096;
+
+// Held while missing folders are made, by every Folder table object of the process.
+std::mutex& FolderCreationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The names of a path, without a drive or server part.
+int SplitFolderPath(const std::string& path, std::vector<std::string>& names)
+{
+    names.clear();
+    const bool posix = path.find('/') != std::string::npos;
+    const char separator = posix ? '/' : '\\';
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(separator, start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start) {
+            std::string name = path.substr(start, end - start);
+            // A backslash in a POSIX name cannot be kept in the catalogue's form.
+            if (posix && name.find('\\') != std::string::npos)
+                return DB_STATUS_BAD_ARGUMENT;
+            names.push_back(std::move(name));
+        }
+        start = end + 1;
+    }
+    const bool network = path.size() >= 2 && path[0] == separator && path[1] == separator;
+    const bool drive = !posix && !names.empty() && names.front().find(':') != std::string::npos;
+    if (!names.empty() && (network || drive))
+        names.erase(names.begin());
+    return DB_STATUS_SUCCESS;
+}
+
+// Whether the mount point (or "//server") is the path or a folder above it.
+bool IsAbove(const std::string& mount, const std::string& path)
+{
+    if (mount.empty() || path.compare(0, mount.size(), mount) != 0)
+        return false;
+    return mount.back() == '/' || path.size() == mount.size() || path[mount.size()] == '/';
+}
+
+} // namespace
+
+int CDBFolderTable::Create()
+{
+    return CreateTableAs(kTableName, 0);
+}
+
+int CDBFolderTable::Open(int flag)
+{
+    return OpenTable(kTableName, flag);
+}
+
+int CDBFolderTable::OpenTableAs(const char* name)
+{
+    return OpenTable(name, 0);
+}
+
+int CDBFolderTable::CreateTableAs(const char* name, int flags)
+{
+    DBFieldList fields{{"NAME", r4str, 520, 0, 0},      {"FOLD_RT_ID", r4double, 8, 0, 0},
+                       {"PRNT_ID", r4double, 8, 0, 0},  {"FOLDR_TYPE", r4int, 10, 0, 0},
+                       {"IS_EXCLUDE", r4int, 4, 0, 0},  {"LASTSCANDT", r4dateTime, 8, 0, 0},
+                       {"ATTRS", r4int, 10, 0, 0},      {"SHDEFN_ID", r4double, 8, 0, 0}};
+    DBTagList tags;
+    std::string idColumn;
+    GetTagInfo(tags, idColumn, nullptr);
+    return CreateTable(idColumn.c_str(), &fields, &tags, name, flags);
+}
+
+int CDBFolderTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
+{
+    tags.push_back({"FR_IT_TAG", "FOLD_RT_ID", "", 0, 0});
+    tags.push_back({"PRID_TAG", "PRNT_ID", ".NOT. DELETED()", 0, 0});
+    tags.push_back({"SHD_ND_TAG", "SHDEFN_ID", ".NOT. DELETED()", 0, 0});
+    tags.push_back({"FR_PR_TAG", "STRZERO(FOLD_RT_ID, 10) + STRZERO(PRNT_ID, 10)", ".NOT. DELETED()", 0, 0});
+    idColumn = kIdColumn;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
+{
+    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+}
+
+// ---- paths in both forms
+
+int CDBFolderTable::CataloguePathFromPosix(const std::string& posix, std::string& relative)
+{
+    relative.clear();
+    std::vector<std::string> names;
+    int status = SplitFolderPath(posix.empty() ? "/" : posix, names);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    relative = kTopName;
+    for (const std::string& name : names)
+        relative += name + kTopName;
+    return DB_STATUS_SUCCESS;
+}
+
+std::string CDBFolderTable::PosixPathFromCatalogue(const std::string& relative)
+{
+    std::string posix = relative;
+    for (char& c : posix)
+        if (c == '\\')
+            c = '/';
+    return posix;
+}
+
+// ---- reading
+
+int CDBFolderTable::SeekLive(std::int64_t folderId)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    int found = 0;
+    int status = FindByID(folderId, found, 1);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return found ? DB_STATUS_SUCCESS : DB_STATUS_NOT_FOUND;
+}
+
+int CDBFolderTable::ReadRecord(CDBFolderRec& record)
+{
+    GetFieldString(FindColumn("NAME"), record.name);
+    record.folderId = GetFieldInt64(FindColumn(kIdColumn));
+    record.folderRootId = GetFieldInt64(FindColumn("FOLD_RT_ID"));
+    record.parentId = GetFieldInt64(FindColumn("PRNT_ID"));
+    record.folderType = GetFieldInt(FindColumn("FOLDR_TYPE"));
+    record.isExclude = static_cast<BYTE>(GetFieldInt(FindColumn("IS_EXCLUDE")) & 0xFF);
+    FILETIME scanned{};
+    GetDateTime(FindColumn("LASTSCANDT"), scanned);
+    record.lastScan = DBFileTime(scanned);
+    record.TS = GetTimeStamp();
+    record.attributes = GetFieldInt(FindColumn("ATTRS"));
+    record.shareDefinitionId = GetFieldInt64(FindColumn("SHDEFN_ID"));
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::GetFolderRecord(CDBFolderRec& record)
+{
+    int status = SeekLive(record.folderId);
+    return status == DB_STATUS_SUCCESS ? ReadRecord(record) : status;
+}
+
+int CDBFolderTable::GetParentRecord(std::int64_t folderId, CDBFolderRec& record)
+{
+    int status = SeekLive(folderId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    const std::int64_t parentId = GetFieldInt64(FindColumn("PRNT_ID"));
+    if (parentId == 0) {
+        record.folderId = 0;
+        return DB_STATUS_SUCCESS;
+    }
+    record.folderId = parentId;
+    return GetFolderRecord(record);
+}
+
+int CDBFolderTable::FindRootFolder(std::int64_t rootId, std::int64_t& folderId)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, FindTag("FR_PR_TAG"));
+    char key[48];
+    std::snprintf(key, sizeof key, "%010lld%010d", static_cast<long long>(rootId), 0);
+    const int rc = d4seek(data, key);
+    if (rc < 0)
+        return ToStatus(rc);
+    if (rc != r4success)
+        return DB_STATUS_NOT_FOUND;
+    folderId = GetFieldInt64(FindColumn(kIdColumn));
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::FindChildByName(std::int64_t parentId, const std::string& name, std::int64_t& folderId)
+{
+    folderId = 0;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, FindTag("PRID_TAG"));
+    FIELD4* nameColumn = FindColumn("NAME");
+    int rc = SeekNumber(parentId);
+    for (; rc == r4success; rc = SeekNextNumber(parentId)) {
+        std::string childName;
+        GetFieldString(nameColumn, childName);
+        if (childName == name) {
+            folderId = GetFieldInt64(FindColumn(kIdColumn));
+            return DB_STATUS_SUCCESS;
+        }
+    }
+    return rc < 0 ? ToStatus(rc) : DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::HasChildren(std::int64_t folderId, int& has)
+{
+    has = 0;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    d4tagSelect(GetDataHandle(), FindTag("PRID_TAG"));
+    const int rc = SeekNumber(folderId);
+    if (rc < 0)
+        return ToStatus(rc);
+    has = rc == r4success ? 1 : 0;
+    return DB_STATUS_SUCCESS;
+}
+
+bool CDBFolderTable::IsExcluded(std::int64_t folderId)
+{
+    if (!IsOpen())
+        return false;
+    d4tagSelect(GetDataHandle(), FindTag("ID_TAG"));
+    if (SeekNumber(folderId) != r4success)
+        return false;
+    return (GetFieldInt(FindColumn("IS_EXCLUDE")) & 0xFF) == DB_FOLDER_EXCLUDED;
+}
+
+bool CDBFolderTable::IsOnLocalRoot(std::int64_t folderId)
+{
+    if (!IsOpen())
+        return false;
+    d4tagSelect(GetDataHandle(), FindTag("ID_TAG"));
+    if (SeekNumber(folderId) != r4success)
+        return false;
+    auto* roots = dynamic_cast<CDBFolderRootTable*>(GetConnection()->GetTable(DBTableKind::FolderRoot));
+    return roots && roots->IsLocalRoot(GetFieldInt64(FindColumn("FOLD_RT_ID")));
+}
+
+// ---- adding and changing
+
+int CDBFolderTable::WriteColumns(const CDBFolderRec& r, std::int64_t parentId, bool withShare)
+{
+    int status = SetFieldString(FindColumn("NAME"), r.name.c_str());
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldInt64(FindColumn("FOLD_RT_ID"), r.folderRootId);
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldLong(FindColumn("FOLDR_TYPE"), r.folderType);
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldInt(FindColumn("IS_EXCLUDE"), static_cast<signed char>(r.isExclude));
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldInt64(FindColumn("PRNT_ID"), parentId);
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldLong(FindColumn("ATTRS"), withShare ? r.attributes : 0);
+    if (status == DB_STATUS_SUCCESS && withShare)
+        status = SetFieldInt64(FindColumn("SHDEFN_ID"), r.shareDefinitionId);
+    FIELD4* id = FindColumn(kIdColumn);
+    if (status == DB_STATUS_SUCCESS && d4autoIncrementNext(GetDataHandle()) == 0)
+        status = SetFieldInt64(id, r.folderId);
+    FILETIME scanned = r.lastScan.ToFileTime();
+    if (status == DB_STATUS_SUCCESS)
+        status = SetDateTime(FindColumn("LASTSCANDT"), scanned, false);
+    return status;
+}
+
+int CDBFolderTable::AddFolderRecord(std::int64_t parentId, CDBFolderRec& record)
+{
+    if (parentId <= 0 || record.folderRootId <= 0)
+        return DB_STATUS_BAD_ARGUMENT;
+    std::int64_t existing = 0;
+    int status = FindChildByName(parentId, record.name, existing);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (existing != 0)
+        return DB_STATUS_ALREADY_EXISTS;
+    DATA4* data = GetDataHandle();
+    if ((status = ToStatus(d4appendStart(data, 0))) != DB_STATUS_SUCCESS)
+        return status;
+    d4blank(data);
+    if ((status = WriteColumns(record, parentId, true)) == DB_STATUS_SUCCESS)
+        status = ToStatus(d4append(data));
+    if (status == DB_STATUS_SUCCESS) {
+        record.parentId = parentId;
+        record.folderId = GetFieldInt64(FindColumn(kIdColumn));
+        record.TS = GetTimeStamp();
+    }
+    return UnlockRecord(status);
+}
+
+int CDBFolderTable::AddFolderRecordDirect(CDBFolderRec& record)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    int status = ToStatus(d4appendStart(data, 0));
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    d4blank(data);
+    if ((status = WriteColumns(record, record.parentId, false)) == DB_STATUS_SUCCESS)
+        status = ToStatus(d4append(data));
+    return UnlockRecord(status);
+}
+
+int CDBFolderTable::AddFolderWithAsset(CDBAssetTable* assets, std::int64_t parentId, CDBFolderRec& record)
+{
+    std::int64_t assetId = 0;
+    if (assets) {
+        CDBAssetRec asset;
+        asset.folderId = parentId;
+        asset.name = record.name;
+        asset.fileTypeId = 1;
+        asset.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME;
+        int status = assets->AddRecord(asset);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+        assetId = asset.assetId;
+    }
+    int status = AddFolderRecord(parentId, record);
+    if (status != DB_STATUS_SUCCESS && assetId != 0)
+        assets->DeleteByID(assetId);
+    return status;
+}
+
+int CDBFolderTable::AddRootFolder(std::int64_t rootId, std::int64_t& folderId)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    CDBFolderRec top;
+    top.name = kTopName;
+    top.folderRootId = rootId;
+    top.isExclude = DB_FOLDER_NOT_EXCLUDED;
+    DATA4* data = GetDataHandle();
+    int status = ToStatus(d4appendStart(data, 0));
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    d4blank(data);
+    if ((status = WriteColumns(top, 0, true)) == DB_STATUS_SUCCESS)
+        status = ToStatus(d4append(data));
+    if (status == DB_STATUS_SUCCESS)
+        folderId = GetFieldInt64(FindColumn(kIdColumn));
+    return UnlockRecord(status);
+}
+
+int CDBFolderTable::EditFolderRecord(CDBFolderRec& record)
+{
+    int status = SeekLive(record.folderId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if ((status = LockRecord(d4recNo(GetDataHandle()))) != DB_STATUS_SUCCESS)
+        return status;
+    if (CompareDateTime(record.TS.ToFileTime()) != 0)
+        return UnlockRecord(DB_STATUS_ROW_CHANGED);
+    // Root and parent change only through a move.
+    CDBFolderRec stored;
+    ReadRecord(stored);
+    CDBFolderRec changed = record;
+    changed.folderRootId = stored.folderRootId;
+    changed.folderId = stored.folderId;
+    status = WriteColumns(changed, stored.parentId, true);
+    if (status == DB_STATUS_SUCCESS)
+        status = WriteRecord();
+    if (status == DB_STATUS_SUCCESS)
+        record.TS = GetTimeStamp();
+    return UnlockRecord(status);
+}
+
+// ---- resolving paths
+
+int CDBFolderTable::AddChild(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool excluded,
+                             CDBAssetTable* assets, std::int64_t& folderId)
+{
+    CDBFolderRec record;
+    record.folderRootId = rootId;
+    record.parentId = parentId;
+    record.isExclude = excluded ? DB_FOLDER_EXCLUDED : DB_FOLDER_NOT_EXCLUDED;
+    record.name = name;
+    int status = assets ? AddFolderWithAsset(assets, parentId, record) : AddFolderRecord(parentId, record);
+    if (status == DB_STATUS_SUCCESS)
+        folderId = record.folderId;
+    return status;
+}
+
+int CDBFolderTable::ResolvePath(std::int64_t rootId, const std::string& path, bool create, bool excluded,
+                                int& created, std::int64_t& folderId, CDBAssetTable* assets)
+{
+    created = 0;
+    folderId = 0;
+    std::vector<std::string> names;
+    int status = SplitFolderPath(path, names);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    std::int64_t current = 0;
+    if ((status = FindRootFolder(rootId, current)) != DB_STATUS_SUCCESS)
+        return status;
+    std::unique_lock<std::mutex> creating(FolderCreationLock(), std::defer_lock);
+    for (const std::string& name : names) {
+        std::int64_t child = 0;
+        if ((status = FindChildByName(current, name, child)) != DB_STATUS_SUCCESS)
+            return status;
+        if (child == 0 && !create) {
+            created = 0;
+            return DB_STATUS_NOT_FOUND;
+        }
+        if (child == 0 && !creating.owns_lock()) {
+            // Another connection may have made it while we looked.
+            creating.lock();
+            if ((status = FindChildByName(current, name, child)) != DB_STATUS_SUCCESS)
+                return status;
+            if (child != 0)
+                creating.unlock();
+        }
+        if (child != 0) {
+            excluded = excluded || IsExcluded(child);
+            created = 0;
+        } else {
+            if ((status = AddChild(rootId, current, name, excluded, assets, child)) != DB_STATUS_SUCCESS)
+                return status;
+            created = 1;
+        }
+        current = child;
+    }
+    folderId = current;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::ResolveChild(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool create,
+                                 bool excluded, int& created, std::int64_t& folderId)
+{
+    created = 0;
+    folderId = 0;
+    std::int64_t child = 0;
+    int status = FindChildByName(parentId, name, child);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (child == 0 && !create)
+        return DB_STATUS_NOT_FOUND;
+    if (child == 0) {
+        std::lock_guard<std::mutex> creating(FolderCreationLock());
+        if ((status = FindChildByName(parentId, name, child)) != DB_STATUS_SUCCESS)
+            return status;
+        if (child == 0) {
+            if ((status = AddChild(rootId, parentId, name, excluded, nullptr, child)) != DB_STATUS_SUCCESS)
+                return status;
+            created = 1;
+        }
+    }
+    folderId = child;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::ResolveFullPath(const std::string& fullPath, bool create, bool excluded, int& created,
+                                    std::int64_t& folderId, CDBAssetTable* assets)
+{
+    created = 0;
+    folderId = 0;
+    if (fullPath.empty())
+        return DB_STATUS_BAD_ARGUMENT;
+    auto* roots = dynamic_cast<CDBFolderRootTable*>(GetConnection()->GetTable(DBTableKind::FolderRoot));
+    if (!roots)
+        return DB_STATUS_TABLE_MISSING;
+    FolderRootRecCollection list;
+    int status = roots->GetRootList(&list, false);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    const CDBFolderRootRec* best = nullptr;
+    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+        const CDBFolderRootRec* root = list.GetAt(i);
+        if (IsAbove(root->name, fullPath) && (!best || root->name.size() > best->name.size()))
+            best = root;
+    }
+    if (!best)
+        return DB_STATUS_NOT_FOUND;
+    std::string below = fullPath.substr(best->name.size());
+    if (below.empty() || below[0] != '/')
+        below.insert(0, "/");
+    return ResolvePath(best->folderRootId, below, create, excluded, created, folderId, assets);
+}
+
+// ---- paths and trees
+
+int CDBFolderTable::GetRelativePath(std::int64_t folderId, std::string& path)
+{
+    CDBFolderRec record;
+    record.folderId = folderId;
+    int status = GetFolderRecord(record);
+    std::string text;
+    if (status == DB_STATUS_SUCCESS)
+        text = record.name == kTopName ? std::string(kTopName) : kTopName + record.name + kTopName;
+    for (int depth = 0; status == DB_STATUS_SUCCESS && record.parentId != 0; ++depth) {
+        if (depth > kDepthLimit) {
+            status = DB_STATUS_BAD_ARGUMENT;
+            break;
+        }
+        record.folderId = record.parentId;
+        if ((status = GetFolderRecord(record)) == DB_STATUS_SUCCESS && record.name != kTopName)
+            text = kTopName + record.name + text;
+    }
+    if (status != DB_STATUS_SUCCESS) {
+        path.clear();
+        return status;
+    }
+    path += text;
+    return DB_STATUS_SUCCESS;
+}
+
+namespace {
+
+// The ids of a folder's live children in PRID_TAG order.
+int ChildIds(CDBFolderTable& table, std::int64_t parentId, std::vector<std::int64_t>& ids)
+{
+    DATA4* data = table.GetDataHandle();
+    d4tagSelect(data, table.FindTag("PRID_TAG"));
+    FIELD4* id = table.FindColumn(kIdColumn);
+    int rc = table.SeekNumber(parentId);
+    for (; rc == r4success; rc = table.SeekNextNumber(parentId))
+        ids.push_back(table.GetFieldInt64(id));
+    return rc < 0 ? table.ToStatus(rc) : DB_STATUS_SUCCESS;
+}
+
+} // namespace
+
+int CDBFolderTable::CollectSubtree(std::int64_t folderId, Int64IdList& ids, int depth)
+{
+    if (depth > kDepthLimit)
+        return DB_STATUS_BAD_ARGUMENT;
+    int status = SeekLive(folderId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    ids.Add(folderId);
+    std::vector<std::int64_t> children;
+    if ((status = ChildIds(*this, folderId, children)) != DB_STATUS_SUCCESS)
+        return status;
+    for (std::int64_t child : children) {
+        if ((status = CollectSubtree(child, ids, depth + 1)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::CollectSubtreeIDs(std::int64_t folderId, Int64IdList& ids)
+{
+    int status = CollectSubtree(folderId, ids, 0);
+    if (status != DB_STATUS_SUCCESS)
+        ids.Clear();
+    return status;
+}
+
+int CDBFolderTable::CollectTree(std::int64_t folderId, FolderRecCollection& folders, int depth)
+{
+    if (depth > kDepthLimit)
+        return DB_STATUS_BAD_ARGUMENT;
+    auto record = std::make_unique<CDBFolderRec>();
+    record->folderId = folderId;
+    int status = GetFolderRecord(*record);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (folders.Add(folderId, record.get()) && folders.IsOwning())
+        record.release();
+    std::vector<std::int64_t> children;
+    if ((status = ChildIds(*this, folderId, children)) != DB_STATUS_SUCCESS)
+        return status;
+    for (std::int64_t child : children) {
+        if ((status = CollectTree(child, folders, depth + 1)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::GetFolderTree(std::int64_t folderId, FolderRecCollection& folders)
+{
+    int status = CollectTree(folderId, folders, 0);
+    if (status != DB_STATUS_SUCCESS)
+        folders.RemoveAll();
+    return status;
+}
+
+int CDBFolderTable::GetChildList(std::int64_t parentId, FolderRecCollection& folders)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    std::vector<std::int64_t> children;
+    int status = ChildIds(*this, parentId, children);
+    for (std::int64_t child : children) {
+        auto record = std::make_unique<CDBFolderRec>();
+        record->folderId = child;
+        if (status == DB_STATUS_SUCCESS && (status = GetFolderRecord(*record)) == DB_STATUS_SUCCESS &&
+            folders.Add(child, record.get()) && folders.IsOwning())
+            record.release();
+    }
+    return status;
+}
+
+int CDBFolderTable::MoveFolderTree(std::int64_t folderId, std::int64_t newRootId, std::int64_t newParentId)
+{
+    CDBFolderRec folder;
+    folder.folderId = folderId;
+    int status = GetFolderRecord(folder);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    // A folder moved under itself or one of its descendants would hang its tree in a loop.
+    Int64IdList subtree;
+    if ((status = CollectSubtreeIDs(folderId, subtree)) != DB_STATUS_SUCCESS)
+        return status;
+    for (std::int32_t i = 0; i < subtree.Count(); ++i)
+        if (subtree.Data()[i] == newParentId)
+            return DB_STATUS_BAD_ARGUMENT;
+    const std::int32_t count = newRootId == folder.folderRootId ? 1 : subtree.Count();
+    DATA4* data = GetDataHandle();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int64_t id = subtree.Data()[i];
+        if ((status = SeekLive(id)) != DB_STATUS_SUCCESS)
+            return status;
+        if ((status = LockRecord(d4recNo(data))) != DB_STATUS_SUCCESS)
+            return status;
+        status = SetFieldInt64(FindColumn("FOLD_RT_ID"), newRootId);
+        if (status == DB_STATUS_SUCCESS && id == folderId)
+            status = SetFieldInt64(FindColumn("PRNT_ID"), newParentId);
+        if (status == DB_STATUS_SUCCESS)
+            status = WriteRecord();
+        if ((status = UnlockRecord(status)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::DeleteFolderTree(std::int64_t folderId, bool recursive)
+{
+    int status = SeekLive(folderId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    int has = 0;
+    if ((status = HasChildren(folderId, has)) != DB_STATUS_SUCCESS)
+        return status;
+    if (has && !recursive)
+        return DB_STATUS_IN_USE;
+    Int64IdList ids;
+    if ((status = CollectSubtreeIDs(folderId, ids)) != DB_STATUS_SUCCESS)
+        return status;
+    CDBTableBase* shares = GetConnection()->GetTable(DBTableKind::ShareDefinition);
+    DATA4* data = GetDataHandle();
+    for (std::int32_t i = 0; i < ids.Count(); ++i) {
+        if ((status = SeekLive(ids.Data()[i])) != DB_STATUS_SUCCESS)
+            return status;
+        const std::int64_t shareId = GetFieldInt64(FindColumn("SHDEFN_ID"));
+        if (shareId != 0) {
+            if (!shares)
+                return DB_STATUS_TABLE_MISSING;
+            // A share already gone is as good as deleted: the folder must still go.
+            status = shares->DeleteByID(shareId);
+            if (status != DB_STATUS_SUCCESS && status != DB_STATUS_NOT_FOUND)
+                return status;
+            if ((status = SeekLive(ids.Data()[i])) != DB_STATUS_SUCCESS)
+                return status;
+        }
+        if ((status = LockRecord(d4recNo(data))) != DB_STATUS_SUCCESS)
+            return status;
+        d4delete(data);
+        if ((status = UnlockRecord(DB_STATUS_SUCCESS)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFolderTable::CollectExclusionPaths(std::int64_t folderId, const std::string& rootPath,
+                                          std::vector<std::string>& paths)
+{
+    CDBFolderRec folder;
+    folder.folderId = folderId;
+    int status = GetFolderRecord(folder);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (folder.isExclude == DB_FOLDER_EXCLUDED) {
+        std::string relative;
+        if ((status = GetRelativePath(folderId, relative)) != DB_STATUS_SUCCESS)
+            return status;
+        std::string base = rootPath;
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        paths.push_back(base + PosixPathFromCatalogue(relative));
+        return DB_STATUS_SUCCESS;
+    }
+    FolderRecCollection children;
+    if ((status = GetChildList(folderId, children)) != DB_STATUS_SUCCESS)
+        return status;
+    for (std::int32_t i = 0; i < children.GetCount(); ++i) {
+        if ((status = CollectExclusionPaths(children.GetAt(i)->folderId, rootPath, paths)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
