@@ -8,6 +8,7 @@
 #include "platform/base/Debug.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <strings.h>
@@ -341,6 +342,62 @@ int CDBFolderRootTable::CopyRootsToFolder(const char* folder, const Int64IdList&
         status = copy.CopyTable(folder, GetAlias().c_str(), callback, 0);
     int closed = copy.CloseTable();
     return status != DB_STATUS_SUCCESS ? status : closed;
+}
+
+namespace {
+
+std::string FieldText(xmlRecord* record, const char* name)
+{
+    for (std::int32_t i = 0; i < record->GetFieldCount(); ++i) {
+        xmlField* field = record->GetField(i);
+        if (field->GetName() && std::string(field->GetName()) == name) {
+            std::string text = field->GetText() ? field->GetText() : "";
+            const char* blanks = " \t\r\n";
+            const std::size_t start = text.find_first_not_of(blanks);
+            return start == std::string::npos ? std::string() : text.substr(start, text.find_last_not_of(blanks) - start + 1);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+int CDBFolderRootTable::ImportTableFromXml(const char* path, xmlTable* table, int progressNumber, ProgressQueue* queue)
+{
+    if (!path || !table)
+        return DB_STATUS_BAD_ARGUMENT;
+    CDBFolderRootTable target(GetConnection());
+    int status = target.CreateTableAs(path, 0);
+    if (status == DB_STATUS_SUCCESS)
+        status = target.OpenTable(path, 0);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (queue)
+        queue->PostText(TableString(IDS_IMPORTING_TABLE_TEXT, target.GetAlias()), 0, progressNumber);
+    // The Folder table of the same catalogue, whose top folders the roots get.
+    std::string folderPath = path;
+    folderPath.erase(folderPath.find_last_of('/') + 1);
+    folderPath += "Folder";
+    CDBFolderTable folders(GetConnection());
+    if ((status = folders.CreateTableAs(folderPath.c_str(), 0)) == DB_STATUS_SUCCESS)
+        status = folders.OpenTableAs(folderPath.c_str());
+    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < table->GetRecordCount(); ++i) {
+        xmlRecord* element = table->GetRecord(i);
+        CDBFolderRootRec record;
+        record.name = FieldText(element, "NAME");
+        record.discId = FieldText(element, "DISC_ID");
+        record.rootType = FieldText(element, "ROOT_TYPE");
+        record.systemPath = FieldText(element, "SYS_PATH");
+        record.catalogueRootPath = FieldText(element, "DB_RT_PATH");
+        const std::int64_t oldId = std::strtoll(FieldText(element, kIdColumn).c_str(), nullptr, 10);
+        std::int64_t topFolderId = 0;
+        if ((status = target.AddFolderRoot(&folders, &record, topFolderId)) != DB_STATUS_SUCCESS)
+            break;
+        auto it = idRemap_.find(oldId);
+        if (it == idRemap_.end() || it->second <= 0)
+            idRemap_[oldId] = record.folderRootId;
+    }
+    return status;
 }
 
 // ---- merge

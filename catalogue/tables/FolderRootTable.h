@@ -32,6 +32,11 @@ public:
     int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
     int CreateTableAs(const char* name, int flags);
 
+    // Creates a FolderRoot table at path (without extension) and a Folder table beside it, and
+    // adds each root of the Table element with its top folder; the id remap gets old id -> new
+    // id. This table object stays as it was.
+    int ImportTableFromXml(const char* path, xmlTable* table, int progressNumber, ProgressQueue* queue) override;
+
     // ---- merging another catalogue's roots
 
     // A source root takes part only when the source catalogue's Folder table has its top folder.

@@ -1,6 +1,7 @@
 #include "catalogue/tables/ThumbTable.h"
 
 #include "catalogue/tables/RelationQuery.h"
+#include "catalogue/tables/TempTable.h"
 #include "platform/files/AtomicFile.h"
 
 #include <algorithm>
@@ -391,6 +392,63 @@ int CDBThumbTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
     if (status == DB_STATUS_SUCCESS)
         newId = GetFieldInt64(FindColumn(kIdColumn));
     return UnlockRecord(status);
+}
+
+// ---- exports
+
+int CDBThumbTable::ExportRelated(const char* folder, const std::string& name, CDBTableBase* slave,
+                                 const char* slaveTag, const char* newAssetColumn, MaintenanceProgress* callback)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    CDBThumbTable copy(GetConnection());
+    int status = copy.CreateTableAs(nullptr, DB_CREATE_ID_NOT_NUMBERED);
+    d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
+    if (status == DB_STATUS_SUCCESS) {
+        RelationQuery relation(*this);
+        if (slave)
+            status = relation.AddSlave(*slave, "ASSET_ID", slaveTag, relate4skipRec);
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.ForEach([&] {
+                int copied = copy.CopyCurrentRecordFrom(this);
+                if (copied == DB_STATUS_SUCCESS && newAssetColumn) {
+                    const std::int64_t newAsset = slave->GetFieldInt64(slave->FindColumn(newAssetColumn));
+                    copied = copy.SetFieldInt64(copy.FindColumn("ASSET_ID"), newAsset);
+                    if (copied == DB_STATUS_SUCCESS)
+                        copied = copy.WriteRecord();
+                }
+                return copied;
+            });
+    }
+    if (status == DB_STATUS_SUCCESS)
+        status = copy.CopyTable(folder, name.c_str(), callback, 0);
+    int closed = copy.CloseTable();
+    return status != DB_STATUS_SUCCESS ? status : closed;
+}
+
+int CDBThumbTable::ExportThumbnailsOfAssets(const char* folder, const Int64IdList& assetIds,
+                                            MaintenanceProgress* callback)
+{
+    CDBTempTable listed(GetConnection());
+    if (assetIds.Count() > 0) {
+        int status = listed.Create();
+        if (status == DB_STATUS_SUCCESS)
+            status = listed.AddIDArray(assetIds.Data(), assetIds.Count());
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return ExportRelated(folder, GetAlias(), listed.IsOpen() ? &listed : nullptr, "TEMPID_TAG", nullptr, callback);
+}
+
+int CDBThumbTable::ExportMovedThumbnails(const char* folder, const char* name, MaintenanceProgress* callback)
+{
+    CDBTableBase* moves = GetConnection()->GetTable(DBTableKind::AssetMoveWork);
+    if (!moves || !moves->IsOpen())
+        return DB_STATUS_NO_MOVE_TABLE;
+    const std::string target = name && *name ? name : GetAlias();
+    return ExportRelated(folder, target, moves, "ASS_ID_TAG", "NWASSET_ID", callback);
 }
 
 // ---- pack

@@ -71,6 +71,14 @@ public:
 
     // ---- whole table
 
+    // A copy of the table in folder (under this table's name) with the live thumbnails of the
+    // listed assets, or of every asset for an empty list; ids are kept.
+    int ExportThumbnailsOfAssets(const char* folder, const Int64IdList& assetIds, MaintenanceProgress* callback);
+    // A copy in folder (under name, or this table's name for none) with the thumbnails of the
+    // assets of the connection's move work table, each under the asset's new id;
+    // DB_STATUS_NO_MOVE_TABLE without that table.
+    int ExportMovedThumbnails(const char* folder, const char* name, MaintenanceProgress* callback);
+
     // Makes the table anew without deleted rows and without thumbnails of assets that are gone,
     // numbering the rows from 1 in the Asset table's folder order. The new table is built under
     // "Temp<name>" beside this one and takes this table's name only when complete; until it has
@@ -86,6 +94,11 @@ private:
     int ReadStoredSize(std::int64_t assetId, int& exists, std::uint32_t& width, std::uint32_t& height);
     int WriteImage(const CDBThumbRec& record, bool withAsset);
     int ChangeRow(CDBThumbRec& record, bool checkStamp);
+    // Copies the live rows that have a row in slave (through its tag on ASSET_ID) into a
+    // temporary table written to folder; every live row without a slave. With newAssetColumn
+    // each copy takes the slave's value of that column as its ASSET_ID.
+    int ExportRelated(const char* folder, const std::string& name, CDBTableBase* slave, const char* slaveTag,
+                      const char* newAssetColumn, MaintenanceProgress* callback);
     int FillPacked(CDBThumbTable& packed, MaintenanceProgress* callback);
     int SwapInPacked(const std::string& packedName, MaintenanceProgress* callback);
 

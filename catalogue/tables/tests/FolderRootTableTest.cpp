@@ -215,6 +215,40 @@ TEST_F(FolderRootTest, MergingRootsMatchesByNameAndTypeWithQuotesInTheName)
     EXPECT_EQ(tables.roots.GetIdRemap().at(discRoot), disc.folderRootId);
 }
 
+TEST_F(FolderRootTest, ImportingTheDumpMakesEachRootWithItsTopFolder)
+{
+    const std::int64_t a = tables.AddRoot("/media/a", "Removable", "0001");
+    const std::int64_t b = tables.AddRoot("//server", "Remote");
+    xmlCatalog catalog;
+    ASSERT_EQ(tables.roots.ExportTableToXml(&catalog, 0, nullptr), DB_STATUS_SUCCESS);
+    std::unique_ptr<xmlCatalog> read = xmlCatalog::Read(catalog.Write().c_str());
+    ASSERT_NE(read, nullptr);
+
+    testsupport::TempDir target("lumvex-roots-import");
+    const std::string folder = target.path() + "/";
+    TestConnection importing(DB_MODE_SHARED, folder);
+    FolderTables imported(importing);
+    ASSERT_EQ(imported.roots.Create(), DB_STATUS_SUCCESS); // its old roots are replaced
+    ASSERT_EQ(imported.roots.ImportTableFromXml((folder + "FolderRoot").c_str(), read->GetTable(0), 0, nullptr),
+              DB_STATUS_SUCCESS);
+    ASSERT_EQ(imported.shares.Create(), DB_STATUS_SUCCESS);
+    imported.Open();
+    const auto& remap = imported.roots.GetIdRemap();
+    ASSERT_EQ(remap.size(), 2u);
+    for (const std::int64_t old : {a, b}) {
+        CDBFolderRootRec root;
+        root.folderRootId = remap.at(old);
+        ASSERT_EQ(imported.roots.GetRootRecord(root), DB_STATUS_SUCCESS);
+        CDBFolderRootRec original;
+        original.folderRootId = old;
+        ASSERT_EQ(tables.roots.GetRootRecord(original), DB_STATUS_SUCCESS);
+        EXPECT_EQ(root.name, original.name);
+        EXPECT_EQ(root.catalogueRootPath, original.catalogueRootPath);
+        std::int64_t top = 0;
+        EXPECT_EQ(imported.folders.FindRootFolder(root.folderRootId, top), DB_STATUS_SUCCESS);
+    }
+}
+
 TEST_F(FolderRootTest, ShareDefinitions)
 {
     ShareDefinitionRecCollection empty;

@@ -1,6 +1,7 @@
 // The thumbnail definitions and the thumbnail tables: one thumbnail per asset and size, reads
 // singly and in batches, stale edits, the fit tests, and the pack with its swap of files.
 
+#include "catalogue/tables/AssetMoveTable.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/ThumbDefnTable.h"
@@ -354,6 +355,47 @@ TEST_F(ThumbTest, MergingFindsTheRenumberedAssetThroughTheIndex)
     // Without a remap of the source's assets the rows come in under asset 0; the first matches
     // the second.
     EXPECT_EQ(Rows(thumbs).size(), 1u);
+}
+
+TEST_F(ThumbTest, ExportsOfListedAndOfMovedAssets)
+{
+    std::vector<std::int64_t> ids;
+    for (std::int64_t asset = 1; asset <= 5; ++asset)
+        ids.push_back(Add(asset, static_cast<std::size_t>(asset)));
+    ASSERT_EQ(thumbs.DeleteByAsset(4), DB_STATUS_SUCCESS);
+    testsupport::TempDir target("lumvex-thumb-export");
+    const std::string folder = target.path() + "/";
+    TestConnection targetConnection(DB_MODE_SHARED, folder);
+    auto exported = [&](const char* name) {
+        CDBThumbTable copy(&targetConnection);
+        EXPECT_EQ(copy.OpenTable(name, 0), DB_STATUS_SUCCESS);
+        auto rows = Rows(copy);
+        copy.CloseTable();
+        return rows;
+    };
+    using Row = std::tuple<std::int64_t, std::int64_t, bool>;
+
+    Int64IdList listed;
+    listed.Add(3);
+    listed.Add(1);
+    listed.Add(4);
+    ASSERT_EQ(thumbs.ExportThumbnailsOfAssets(folder.c_str(), listed, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(exported("Thumb1"), (std::vector<Row>{{ids[0], 1, false}, {ids[2], 3, false}}));
+    ASSERT_EQ(thumbs.ExportThumbnailsOfAssets(folder.c_str(), Int64IdList(), nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(exported("Thumb1").size(), 4u);
+
+    EXPECT_EQ(thumbs.ExportMovedThumbnails(folder.c_str(), "Thumb9", nullptr), DB_STATUS_NO_MOVE_TABLE);
+    CDBAssetMoveTable moves(&connection);
+    connection.SetTable(DBTableKind::AssetMoveWork, &moves);
+    ASSERT_EQ(moves.Create(), DB_STATUS_SUCCESS);
+    AssetMoveEntry entries[2];
+    entries[0].assetId = 5;
+    entries[0].newAssetId = 50;
+    entries[1].assetId = 2;
+    entries[1].newAssetId = 20;
+    ASSERT_EQ(moves.AddEntries(entries, 2), DB_STATUS_SUCCESS);
+    ASSERT_EQ(thumbs.ExportMovedThumbnails(folder.c_str(), "Thumb9", nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(exported("Thumb9"), (std::vector<Row>{{ids[1], 20, false}, {ids[4], 50, false}}));
 }
 
 } // namespace
