@@ -83,10 +83,10 @@ int CDBFolderRootTable::ReadRecord(CDBFolderRootRec& record)
 int CDBFolderRootTable::WriteColumns(const CDBFolderRootRec& r)
 {
     const std::pair<const char*, const std::string*> texts[] = {{"NAME", &r.name},
-                                                                 {"DISC_ID", &r.discId},
-                                                                 {"ROOT_TYPE", &r.rootType},
-                                                                 {"SYS_PATH", &r.systemPath},
-                                                                 {"DB_RT_PATH", &r.catalogueRootPath}};
+                                                                {"DISC_ID", &r.discId},
+                                                                {"ROOT_TYPE", &r.rootType},
+                                                                {"SYS_PATH", &r.systemPath},
+                                                                {"DB_RT_PATH", &r.catalogueRootPath}};
     for (const auto& [column, text] : texts) {
         int status = SetFieldString(FindColumn(column), text->c_str());
         if (status != DB_STATUS_SUCCESS)
@@ -100,8 +100,7 @@ int CDBFolderRootTable::FindRootByName(const std::string& name, std::int64_t& ro
     // Padded to the column, the literal compares the whole name, not a prefix of it.
     std::string literal;
     QuoteForExpression(name, literal);
-    const std::string query =
-        "(NAME = PADR(" + literal + "," + std::to_string(kNameWidth) + ")) .AND. .NOT. DELETED()";
+    const std::string query = "(NAME = PADR(" + literal + "," + std::to_string(kNameWidth) + ")) .AND. .NOT. DELETED()";
     RelationQuery relation(*this);
     int found = 0;
     if (relation.SetQuery(query.c_str()) != DB_STATUS_SUCCESS || relation.First(found) != DB_STATUS_SUCCESS || !found)
@@ -216,9 +215,8 @@ bool CDBFolderRootTable::IsLocalRoot(std::int64_t rootId)
     return type == "Local";
 }
 
-int CDBFolderRootTable::FindRootByDisc(const std::string& name, const std::string& discId,
-                                       const std::string& rootType, int& found, int& nameTaken,
-                                       std::int64_t& rootId)
+int CDBFolderRootTable::FindRootByDisc(const std::string& name, const std::string& discId, const std::string& rootType,
+                                       int& found, int& nameTaken, std::int64_t& rootId)
 {
     found = 0;
     nameTaken = 0;
@@ -354,7 +352,8 @@ std::string FieldText(xmlRecord* record, const char* name)
             std::string text = field->GetText() ? field->GetText() : "";
             const char* blanks = " \t\r\n";
             const std::size_t start = text.find_first_not_of(blanks);
-            return start == std::string::npos ? std::string() : text.substr(start, text.find_last_not_of(blanks) - start + 1);
+            return start == std::string::npos ? std::string()
+                                              : text.substr(start, text.find_last_not_of(blanks) - start + 1);
         }
     }
     return {};

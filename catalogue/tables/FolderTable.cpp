@@ -76,10 +76,10 @@ int CDBFolderTable::OpenTableAs(const char* name)
 
 int CDBFolderTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{"NAME", r4str, 520, 0, 0},      {"FOLD_RT_ID", r4double, 8, 0, 0},
-                       {"PRNT_ID", r4double, 8, 0, 0},  {"FOLDR_TYPE", r4int, 10, 0, 0},
-                       {"IS_EXCLUDE", r4int, 4, 0, 0},  {"LASTSCANDT", r4dateTime, 8, 0, 0},
-                       {"ATTRS", r4int, 10, 0, 0},      {"SHDEFN_ID", r4double, 8, 0, 0}};
+    DBFieldList fields{{"NAME", r4str, 520, 0, 0},     {"FOLD_RT_ID", r4double, 8, 0, 0},
+                       {"PRNT_ID", r4double, 8, 0, 0}, {"FOLDR_TYPE", r4int, 10, 0, 0},
+                       {"IS_EXCLUDE", r4int, 4, 0, 0}, {"LASTSCANDT", r4dateTime, 8, 0, 0},
+                       {"ATTRS", r4int, 10, 0, 0},     {"SHDEFN_ID", r4double, 8, 0, 0}};
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
@@ -389,8 +389,8 @@ int CDBFolderTable::AddChild(std::int64_t rootId, std::int64_t parentId, const s
     return status;
 }
 
-int CDBFolderTable::ResolvePath(std::int64_t rootId, const std::string& path, bool create, bool excluded,
-                                int& created, std::int64_t& folderId, CDBAssetTable* assets)
+int CDBFolderTable::ResolvePath(std::int64_t rootId, const std::string& path, bool create, bool excluded, int& created,
+                                std::int64_t& folderId, CDBAssetTable* assets)
 {
     created = 0;
     folderId = 0;

@@ -95,12 +95,12 @@ public:
     // last folder.
     int ResolvePath(std::int64_t rootId, const std::string& path, bool create, bool excluded, int& created,
                     std::int64_t& folderId, CDBAssetTable* assets);
-    int ResolveChild(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool create,
-                     bool excluded, int& created, std::int64_t& folderId);
+    int ResolveChild(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool create, bool excluded,
+                     int& created, std::int64_t& folderId);
     // The root is the one whose NAME is the longest mount point (or "//server") above the
     // absolute path; DB_STATUS_NOT_FOUND when none is, DB_STATUS_BAD_ARGUMENT for an empty path.
-    int ResolveFullPath(const std::string& fullPath, bool create, bool excluded, int& created,
-                        std::int64_t& folderId, CDBAssetTable* assets);
+    int ResolveFullPath(const std::string& fullPath, bool create, bool excluded, int& created, std::int64_t& folderId,
+                        CDBAssetTable* assets);
 
     // ---- paths and trees
 

@@ -26,7 +26,7 @@ int CDBShareDefinitionTable::Open(int flag)
 
 int CDBShareDefinitionTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{"NAME", r4str, 80, 0, 0},      {kPassword, r4str, 32, 0, 0},
+    DBFieldList fields{{"NAME", r4str, 80, 0, 0},       {kPassword, r4str, 32, 0, 0},
                        {"SHARE_TYPE", r4int, 10, 0, 0}, {"EN_FRES_DL", r4int, 4, 0, 0},
                        {"IS_RECURSV", r4int, 4, 0, 0},  {"HTML_TITLE", r4str, 128, 0, 0}};
     DBTagList tags;

@@ -91,10 +91,8 @@ int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& record)
     const struct {
         const char* column;
         std::int32_t value;
-    } numbers[] = {{"WIDTH", record.width},
-                   {"HEIGHT", record.height},
-                   {"QUALITY", record.quality},
-                   {"DIB_TYPE", record.dibType}};
+    } numbers[] = {
+        {"WIDTH", record.width}, {"HEIGHT", record.height}, {"QUALITY", record.quality}, {"DIB_TYPE", record.dibType}};
     for (const auto& number : numbers) {
         if ((status = SetFieldLong(FindColumn(number.column), number.value)) != DB_STATUS_SUCCESS)
             return status;

@@ -61,9 +61,8 @@ int CDBThumbTable::OpenTable(const char* name, int flag)
 
 int CDBThumbTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{"ASSET_ID", r4double, 8, 0, 0}, {"THUMBNAIL", r4memoBin, 0, 0, 0},
-                       {"CRC", r4int, 10, 0, 0},        {"SIZE", r4int, 10, 0, 0},
-                       {"WIDTH", r4int, 10, 0, 0},      {"HEIGHT", r4int, 10, 0, 0},
+    DBFieldList fields{{"ASSET_ID", r4double, 8, 0, 0}, {"THUMBNAIL", r4memoBin, 0, 0, 0}, {"CRC", r4int, 10, 0, 0},
+                       {"SIZE", r4int, 10, 0, 0},       {"WIDTH", r4int, 10, 0, 0},        {"HEIGHT", r4int, 10, 0, 0},
                        {"QUALITY", r4int, 10, 0, 0}};
     DBTagList tags;
     std::string idColumn;
@@ -205,8 +204,7 @@ int CDBThumbTable::DoesThumbnailFit(std::int64_t assetId, std::uint32_t width, s
 }
 
 int CDBThumbTable::DoesThumbnailFitRange(std::int64_t assetId, std::uint32_t width, std::uint32_t height,
-                                         std::uint32_t imageWidth, std::uint32_t imageHeight, int& exists,
-                                         int& fits)
+                                         std::uint32_t imageWidth, std::uint32_t imageHeight, int& exists, int& fits)
 {
     std::uint32_t storedWidth = 0, storedHeight = 0;
     int status = ReadStoredSize(assetId, exists, storedWidth, storedHeight);
@@ -396,8 +394,8 @@ int CDBThumbTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
 
 // ---- exports
 
-int CDBThumbTable::ExportRelated(const char* folder, const std::string& name, CDBTableBase* slave,
-                                 const char* slaveTag, const char* newAssetColumn, MaintenanceProgress* callback)
+int CDBThumbTable::ExportRelated(const char* folder, const std::string& name, CDBTableBase* slave, const char* slaveTag,
+                                 const char* newAssetColumn, MaintenanceProgress* callback)
 {
     if (!folder)
         return DB_STATUS_BAD_ARGUMENT;

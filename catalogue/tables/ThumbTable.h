@@ -54,8 +54,8 @@ public:
     int DoesThumbnailFit(std::int64_t assetId, std::uint32_t width, std::uint32_t height, int& exists, int& fits);
     // Does not fit only when a larger thumbnail could be made: wanted sizes above the stored
     // ones and below the image's.
-    int DoesThumbnailFitRange(std::int64_t assetId, std::uint32_t width, std::uint32_t height,
-                              std::uint32_t imageWidth, std::uint32_t imageHeight, int& exists, int& fits);
+    int DoesThumbnailFitRange(std::int64_t assetId, std::uint32_t width, std::uint32_t height, std::uint32_t imageWidth,
+                              std::uint32_t imageHeight, int& exists, int& fits);
     // DB_STATUS_ALREADY_EXISTS, adding nothing, when the asset has a live thumbnail; fills the
     // record's id and TS.
     int AddRecord(CDBThumbRec& record);

@@ -21,11 +21,11 @@ TEST_F(FolderTest, PathsInEitherFormResolveToOneFolderPerName)
     } cases[] = {
         {"/Photos/2004", "\\Photos\\2004\\"},
         {"\\Photos\\2004\\", "\\Photos\\2004\\"},
-        {"C:\\Photos\\2004", "\\Photos\\2004\\"},   // a drive is passed over
+        {"C:\\Photos\\2004", "\\Photos\\2004\\"}, // a drive is passed over
         {"/Photos//2004/", "\\Photos\\2004\\"},
-        {"//server/share/x", "\\share\\x\\"},       // a server too: the root stands for it
+        {"//server/share/x", "\\share\\x\\"}, // a server too: the root stands for it
         {"\\\\server\\share\\x", "\\share\\x\\"},
-        {"/photos", "\\photos\\"},                  // beside Photos, a folder of its own
+        {"/photos", "\\photos\\"}, // beside Photos, a folder of its own
         {"/Photos", "\\Photos\\"},
         {"/", "\\"},
         {"", "\\"},
@@ -261,10 +261,8 @@ TEST_F(FolderTest, AFullPathFindsTheRootOfTheLongestMountPointAboveIt)
         std::int64_t root;
         const char* relative;
     } cases[] = {
-        {"/media/card/DCIM/100", card, "\\DCIM\\100\\"},
-        {"/media/card", card, "\\"},
-        {"/media/cards/x", system, "\\media\\cards\\x\\"},
-        {"/home/me/Pictures", system, "\\home\\me\\Pictures\\"},
+        {"/media/card/DCIM/100", card, "\\DCIM\\100\\"},   {"/media/card", card, "\\"},
+        {"/media/cards/x", system, "\\media\\cards\\x\\"}, {"/home/me/Pictures", system, "\\home\\me\\Pictures\\"},
         {"//server/share/x", server, "\\share\\x\\"},
     };
     for (const Case& c : cases) {
