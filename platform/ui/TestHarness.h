@@ -34,12 +34,14 @@ private:
     Application* app_;
 };
 
-// The test executable's application, made on first use.
+// The test executable's application, made on first use; on the offscreen platform unless
+// LUMVEX_TEST_PLATFORM names another (a test that runs windows on an X server of its own).
 inline Application& TestApplication()
 {
     static Application* app = nullptr;
     if (!app) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const char* platform = std::getenv("LUMVEX_TEST_PLATFORM");
+        setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
         static int argc = 1;
         static char name[] = "lumvex-tests";
         static char* argv[] = {name, nullptr};
