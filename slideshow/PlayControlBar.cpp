@@ -22,11 +22,6 @@ namespace {
 constexpr int kButtonSize = 24;
 constexpr int kButtonTop = 5;
 
-QColor ColourOf(COLORREF colour)
-{
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 // The height of one entry of the menu, as the desktop's style lays it out.
 int SlideMenuEntryHeight(const QMenu& menu)
 {
@@ -71,9 +66,9 @@ private:
 QColor PlayBarShade(int y, int height)
 {
     if (y < 2)
-        return ColourOf(GetSysColor(COLOR_BTNFACE));
-    const QColor top = ColourOf(GetSysColor(COLOR_WINDOW));
-    const QColor bottom = ColourOf(GetSysColor(COLOR_3DDKSHADOW));
+        return ToQColor(GetSysColor(COLOR_BTNFACE));
+    const QColor top = ToQColor(GetSysColor(COLOR_WINDOW));
+    const QColor bottom = ToQColor(GetSysColor(COLOR_3DDKSHADOW));
     const int span = std::max(1, height);
     auto mix = [&](int a, int b) { return a + (b - a) * y / span; };
     return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));

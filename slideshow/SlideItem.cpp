@@ -44,11 +44,6 @@ int HorizontalAlignment(int alignment)
     }
 }
 
-QColor ColourOf(COLORREF colour)
-{
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 }  // namespace
 
 UINT SlideShowSeed()
@@ -200,7 +195,7 @@ int CSlideItem::Render(const RECT& r, HDC dc, int stretch)
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     QPainter& painter = dc->Painter();
-    painter.fillRect(QRect(r.left, r.top, width, height), ColourOf(background_));
+    painter.fillRect(QRect(r.left, r.top, width, height), ToQColor(background_));
     if (!isPicture_)
         return 1;
     if (!image_ && width > 0 && height > 0) {
@@ -235,7 +230,7 @@ void CSlideItem::DrawCaption(HDC dc, const RECT& r, const SlideCaption& caption,
     QPainter& painter = dc->Painter();
     painter.save();
     painter.setFont(FontFromLogFont(caption.font));
-    painter.setPen(ColourOf(caption.textColour));
+    painter.setPen(ToQColor(caption.textColour));
     const int flags = HorizontalAlignment(caption.alignment) | Qt::TextWordWrap | (footer ? Qt::AlignBottom : Qt::AlignTop);
     const QString text = QString::fromUtf8(caption.text.c_str());
     // The header is measured between 10-pixel margins, the footer between 5-pixel ones; both are
@@ -249,7 +244,7 @@ void CSlideItem::DrawCaption(HDC dc, const RECT& r, const SlideCaption& caption,
     const QRect box = footer ? QRect(left, r.bottom - 50 - measured, boxWidth, measured)
                              : QRect(left, r.top, boxWidth, measured);
     if (caption.opaque)
-        painter.fillRect(painter.boundingRect(box, flags, text), ColourOf(caption.backColour));
+        painter.fillRect(painter.boundingRect(box, flags, text), ToQColor(caption.backColour));
     painter.drawText(box, flags, text);
     painter.restore();
 }

@@ -67,11 +67,6 @@ private:
 
 namespace {
 
-QColor ColourOf(COLORREF colour)
-{
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 // The video's rectangle in the area: stretched to fill it, or its own size, shrunk to fit when
 // larger (aspect kept), centred.
 QRect CentreFit(const QSize& video, const QRect& area, bool stretch)
@@ -190,7 +185,7 @@ void CSlideShow::OnPaint(QWidget* window)
     QPainter painter(window);
     if (!started_) {
         const CSlideItem* first = slides_.empty() ? nullptr : Slide(order_.empty() ? 0 : OrderAt(0));
-        painter.fillRect(window->rect(), first ? ColourOf(first->GetBackgroundColour()) : QColor(Qt::black));
+        painter.fillRect(window->rect(), first ? ToQColor(first->GetBackgroundColour()) : QColor(Qt::black));
         return;
     }
     if (presented_ && !presented_->isNull()) {
@@ -198,7 +193,7 @@ void CSlideShow::OnPaint(QWidget* window)
         return;
     }
     const CSlideItem* slide = Slide(current_);
-    painter.fillRect(window->rect(), slide ? ColourOf(slide->GetBackgroundColour()) : QColor(Qt::black));
+    painter.fillRect(window->rect(), slide ? ToQColor(slide->GetBackgroundColour()) : QColor(Qt::black));
 }
 
 void CSlideShow::OnSize()

@@ -1,6 +1,9 @@
 #include "platform/media/MediaGraph.h"
 
+#include "platform/ui/SystemLook.h"
+
 #include <QAudioOutput>
+#include <QColor>
 #include <QMediaPlayer>
 #include <QPalette>
 #include <QPointer>
@@ -129,7 +132,7 @@ void MediaGraph::SetBorderColour(COLORREF colour)
     if (!video_)
         return;
     QPalette palette = video_->palette();
-    palette.setColor(QPalette::Window, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    palette.setColor(QPalette::Window, ToQColor(colour));
     video_->setPalette(palette);
 }
 
