@@ -3,6 +3,7 @@
 // fields join; and the creation of the family's files from them.
 
 #include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/ExifLists.h"
 #include "catalogue/tables/TableResources.h"
 
 #include <string>
@@ -89,7 +90,9 @@ std::vector<FieldDef> AssetFields()
     };
 }
 
-FieldDef Side(int client, int dataType, const char* text, int group, bool indexed = false, int size = 0)
+// An enumerated camera field is named by its lookup list's string, by which the LookupListItem
+// table finds the list to fill it.
+FieldDef Side(int client, int dataType, const std::string& text, int group, bool indexed = false, int size = 0)
 {
     return {nullptr, client,  dataType, text,
             group,   indexed, size,     dataType == DBTV_INT64 ? ListKind::Named : ListKind::None};
@@ -104,19 +107,19 @@ std::vector<FieldDef> AssetExifFields()
         Side(37, DBTV_MEMO_TEXT, "Exif Comment", kExifFileInfo),
         Side(39, DBTV_MEMO_TEXT, "Make", kExifCameraInfo),
         Side(40, DBTV_MEMO_TEXT, "Model", kExifCameraInfo),
-        Side(41, DBTV_INT64, "Orientation", kExifCameraInfo),
+        Side(41, DBTV_INT64, ExifListText(IDS_LIST_ORIENTATION), kExifCameraInfo),
         Side(42, DBTV_RATIONAL, "X Resolution", kExifCameraInfo),
         Side(43, DBTV_RATIONAL, "Y Resolution", kExifCameraInfo),
-        Side(44, DBTV_INT64, "Resolution Unit", kExifCameraInfo),
+        Side(44, DBTV_INT64, ExifListText(IDS_LIST_RESOLUTION_UNIT), kExifCameraInfo),
         Side(45, DBTV_MEMO_TEXT, "Software", kExifCameraInfo),
         Side(49, DBTV_MEMO_TEXT, "Primary Chromaticities", kExifCameraInfo),
         Side(50, DBTV_MEMO_TEXT, "YCbCr Coefficients", kExifCameraInfo),
-        Side(51, DBTV_INT64, "YCbCr Positioning", kExifCameraInfo),
+        Side(51, DBTV_INT64, ExifListText(IDS_LIST_YCBCR_POSITIONING), kExifCameraInfo),
         Side(52, DBTV_MEMO_TEXT, "Reference Black White", kExifCameraInfo),
         Side(60, DBTV_MEMO_TEXT, "EXIF Version", kExifUnknown),
         Side(75, DBTV_MEMO_TEXT, "Maker Note", kExifUnknown),
         Side(80, DBTV_MEMO_TEXT, "FlashPix Version", kExifUnknown),
-        Side(94, DBTV_INT64, "File Source", kExifUnknown),
+        Side(94, DBTV_INT64, ExifListText(IDS_LIST_FILE_SOURCE), kExifUnknown),
     };
 }
 
@@ -130,7 +133,7 @@ std::vector<FieldDef> ExifImageFields()
         Side(53, DBTV_MEMO_TEXT, "Copyright", g),
         Side(54, DBTV_RATIONAL, "Exposure Time", g),
         Side(55, DBTV_RATIONAL, "F Number", g),
-        Side(56, DBTV_INT64, "Exposure Program", g),
+        Side(56, DBTV_INT64, ExifListText(IDS_LIST_EXPOSURE_PROGRAM), g),
         Side(57, DBTV_MEMO_TEXT, "Spectral Sensitivity", g),
         Side(58, DBTV_INT32, "ISO Speed Rating", g),
         Side(59, DBTV_MEMO_TEXT, "Opto-Electronic Conversion Factor", g),
@@ -144,15 +147,15 @@ std::vector<FieldDef> ExifImageFields()
         Side(68, DBTV_RATIONAL, "Exposure Bias", g, false, 8),
         Side(69, DBTV_RATIONAL, "Maximum Aperture Value", g, false, 8),
         Side(70, DBTV_RATIONAL, "Subject Distance", g),
-        Side(71, DBTV_INT64, "Metering Mode", g),
-        Side(72, DBTV_INT64, "Light Source", g),
-        Side(73, DBTV_INT64, "Flash", g),
+        Side(71, DBTV_INT64, ExifListText(IDS_LIST_METERING_MODE), g),
+        Side(72, DBTV_INT64, ExifListText(IDS_LIST_LIGHT_SOURCE), g),
+        Side(73, DBTV_INT64, ExifListText(IDS_LIST_FLASH), g),
         Side(74, DBTV_RATIONAL, "Focal Length", g),
         Side(76, DBTV_MEMO_TEXT, "User Comment", g),
         Side(77, DBTV_MEMO_TEXT, "Date and Time", g),
         Side(78, DBTV_MEMO_TEXT, "Original Date and Time", g),
         Side(79, DBTV_MEMO_TEXT, "Digitized Date and Time", g),
-        Side(81, DBTV_INT64, "Color Space", g),
+        Side(81, DBTV_INT64, ExifListText(IDS_LIST_COLOR_SPACE), g),
         Side(82, DBTV_INT32, "Pixel X Dimension", g),
         Side(83, DBTV_INT32, "Pixel Y Dimension", g),
         Side(84, DBTV_MEMO_TEXT, "Related Sound File", g),
@@ -161,25 +164,25 @@ std::vector<FieldDef> ExifImageFields()
         Side(87, DBTV_MEMO_TEXT, "Spatial Frequency Response", g),
         Side(88, DBTV_RATIONAL, "Focal Plane X Resolution", g, false, 8),
         Side(89, DBTV_RATIONAL, "Focal Plane Y Resolution", g, false, 8),
-        Side(90, DBTV_INT64, "Focal Plane Resolution Unit", g),
+        Side(90, DBTV_INT64, ExifListText(IDS_LIST_FOCAL_PLANE_RESOLUTION_UNIT), g),
         Side(91, DBTV_MEMO_TEXT, "Subject Location", g),
         Side(92, DBTV_RATIONAL, "Exposure Index", g),
-        Side(93, DBTV_INT64, "Sensing Method", g),
-        Side(95, DBTV_INT64, "Scene Type", g),
+        Side(93, DBTV_INT64, ExifListText(IDS_LIST_SENSING_METHOD), g),
+        Side(95, DBTV_INT64, ExifListText(IDS_LIST_SCENE_TYPE), g),
         Side(96, DBTV_MEMO_TEXT, "CFA Pattern", g),
         Side(97, DBTV_MEMO_TEXT, "Subject Area", g),
-        Side(98, DBTV_INT64, "Custom Rendered", g),
-        Side(99, DBTV_INT64, "Exposure Mode", g),
-        Side(100, DBTV_INT64, "White Balance", g),
+        Side(98, DBTV_INT64, ExifListText(IDS_LIST_CUSTOM_RENDERED), g),
+        Side(99, DBTV_INT64, ExifListText(IDS_LIST_EXPOSURE_MODE), g),
+        Side(100, DBTV_INT64, ExifListText(IDS_LIST_WHITE_BALANCE), g),
         Side(101, DBTV_RATIONAL, "Digital Zoom Ratio", g),
         Side(102, DBTV_INT32, "Focal Length in 35 mm Film", g),
-        Side(103, DBTV_INT64, "Scene Capture Type", g),
-        Side(104, DBTV_INT64, "Gain Control", g),
-        Side(105, DBTV_INT64, "Contrast", g),
-        Side(106, DBTV_INT64, "Saturation", g),
-        Side(107, DBTV_INT64, "Sharpness", g),
+        Side(103, DBTV_INT64, ExifListText(IDS_LIST_SCENE_CAPTURE_TYPE), g),
+        Side(104, DBTV_INT64, ExifListText(IDS_LIST_GAIN_CONTROL), g),
+        Side(105, DBTV_INT64, ExifListText(IDS_LIST_CONTRAST), g),
+        Side(106, DBTV_INT64, ExifListText(IDS_LIST_SATURATION), g),
+        Side(107, DBTV_INT64, ExifListText(IDS_LIST_SHARPNESS), g),
         Side(108, DBTV_MEMO_TEXT, "Device Setting Description", g),
-        Side(109, DBTV_INT64, "Subject Distance Range", g),
+        Side(109, DBTV_INT64, ExifListText(IDS_LIST_SUBJECT_DISTANCE_RANGE), g),
         Side(110, DBTV_MEMO_TEXT, "Image Unique ID", g),
     };
 }
@@ -190,31 +193,31 @@ std::vector<FieldDef> ExifGpsFields()
     const int t = DBTV_MEMO_TEXT, item = DBTV_INT64, ratio = DBTV_RATIONAL;
     return {
         Side(111, t, "GPS Version ID", g),
-        Side(112, item, "GPS Latitude Reference", g),
+        Side(112, item, ExifListText(IDS_LIST_GPS_LATITUDE_REF), g),
         Side(113, t, "GPS Latitude", g),
-        Side(114, item, "GPS Longitude Reference", g),
+        Side(114, item, ExifListText(IDS_LIST_GPS_LONGITUDE_REF), g),
         Side(115, t, "GPS Longitude", g),
-        Side(116, item, "GPS Altitude Reference", g),
+        Side(116, item, ExifListText(IDS_LIST_GPS_ALTITUDE_REF), g),
         Side(117, ratio, "GPS Altitude", g),
         Side(118, t, "GPS Time Stamp", g),
         Side(119, t, "GPS Satellites", g),
-        Side(120, item, "GPS Status", g),
-        Side(121, item, "GPS Measure Mode", g),
+        Side(120, item, ExifListText(IDS_LIST_GPS_STATUS), g),
+        Side(121, item, ExifListText(IDS_LIST_GPS_MEASURE_MODE), g),
         Side(122, ratio, "GPS DOP", g),
-        Side(123, item, "GPS Speed Reference", g),
+        Side(123, item, ExifListText(IDS_LIST_GPS_SPEED_REF), g),
         Side(124, ratio, "GPS Speed", g),
-        Side(125, item, "GPS Track Reference", g),
+        Side(125, item, ExifListText(IDS_LIST_GPS_TRACK_REF), g),
         Side(126, ratio, "GPS Track", g),
-        Side(127, item, "GPS Image Direction Reference", g),
+        Side(127, item, ExifListText(IDS_LIST_GPS_IMG_DIRECTION_REF), g),
         Side(128, ratio, "GPS Image Direction", g),
         Side(129, t, "GPS Map Datum", g),
-        Side(130, item, "GPS Destination Latitude Reference", g),
+        Side(130, item, ExifListText(IDS_LIST_GPS_DEST_LATITUDE_REF), g),
         Side(131, t, "GPS Destination Latitude", g),
-        Side(132, item, "GPS Destination Longitude Reference", g),
+        Side(132, item, ExifListText(IDS_LIST_GPS_DEST_LONGITUDE_REF), g),
         Side(133, t, "GPS Destination Longitude", g),
-        Side(134, item, "GPS Destination Bearing Reference", g),
+        Side(134, item, ExifListText(IDS_LIST_GPS_DEST_BEARING_REF), g),
         Side(135, ratio, "GPS Destination Bearing", g),
-        Side(136, item, "GPS Destination Distance Reference", g),
+        Side(136, item, ExifListText(IDS_LIST_GPS_DEST_DISTANCE_REF), g),
         Side(137, ratio, "GPS Destination Distance", g),
         Side(138, t, "GPS Processing Method", g),
         Side(139, t, "GPS Area Information", g),

@@ -32,6 +32,9 @@ enum class DBTableKind {
     FieldSetField,
     AssetMoveWork,
     ShareDefinition,
+    LookupList,
+    SyncDevice,
+    BackupRoot,
 };
 
 // Connection modes.

@@ -125,9 +125,11 @@ TEST_F(AssetTest, TheNineSideTablesHaveColumnsInFieldOrder)
 
 TEST_F(AssetTest, LookupListsForItemFields)
 {
-    // An item field gets a list named by its text; the media type uses "MediaType".
+    // An item field gets a list named by its text, the string by which the camera-field lists are
+    // filled; the media type uses "MediaType".
     const CDBFieldSetFieldRec& orientation = Field(kClientOrientation, "AssetExif");
-    EXPECT_EQ(neighbours.lists.lists.at(static_cast<std::size_t>(orientation.lookupListId - 1)).name, "Orientation");
+    EXPECT_EQ(orientation.displayName, "方向");
+    EXPECT_EQ(neighbours.lists.lists.at(static_cast<std::size_t>(orientation.lookupListId - 1)).name, "方向");
     const CDBFieldSetFieldRec& media = Field(142, "AssetMedia");
     EXPECT_EQ(neighbours.lists.lists.at(static_cast<std::size_t>(media.lookupListId - 1)).name, "MediaType");
     EXPECT_EQ(Field(113, "ExifGPS").displayName.rfind("GPS", 0), 0u);
