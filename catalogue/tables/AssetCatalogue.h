@@ -56,7 +56,7 @@ public:
     virtual int AddRecord(std::int64_t fieldId, std::int64_t groupId, std::int64_t& joinId) = 0;
 };
 
-// LookupList: each call makes its list when it does not exist yet and answers its id.
+// LookupList: each call adds its list and answers its id.
 class ILookupListTable {
 public:
     virtual ~ILookupListTable() = default;

@@ -278,6 +278,9 @@ public:
     int RecordToXml(xmlTable* table, const char* extraName, const char* extraValue);
 
 protected:
+    // The merge of a table that catalogue merges leave as it is: the table's name is only shown
+    // to the callback; DB_STATUS_CANCELLED when it refuses.
+    int SkipTableMerge(MaintenanceProgress* callback);
     // "<folder><name>.<extension>", or "<name>.<extension>" for a rooted name.
     std::string TablePath(const char* name, const char* extension) const;
     // An empty table at path with this table's columns and indexes and 64-byte compressed memo

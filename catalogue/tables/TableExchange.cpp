@@ -284,6 +284,13 @@ int CDBTableBase::MergeFromTable(CDBTableBase* source, int flags, MaintenancePro
     return rc < 0 ? source->ToStatus(rc) : DB_STATUS_SUCCESS;
 }
 
+int CDBTableBase::SkipTableMerge(MaintenanceProgress* callback)
+{
+    if (callback && !callback->AddMessage(TableString(IDS_IMPORTING_TABLE_DATABASE, GetAlias()).c_str(), 1))
+        return DB_STATUS_CANCELLED;
+    return DB_STATUS_SUCCESS;
+}
+
 int CDBTableBase::MergeRecord(CDBTableBase* source, int flags)
 {
     int yes = 1, found = 0;
