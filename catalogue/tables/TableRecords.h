@@ -194,3 +194,26 @@ public:
 private:
     FieldSetFieldRecCollection byId_{true};
 };
+
+// One backup run (BackupUnit table) together with its set (BackupRoot table), as the backup and
+// restore wizards carry it. The location is the run's whole destination folder: the set's part
+// up to and including its last '/', then the run's own folder name.
+class CDBBackupUnitRec {
+public:
+    virtual ~CDBBackupUnitRec() = default;
+
+    std::string name;           // BKR_NAME
+    DBFileTime date;            // BKU_DATE, UTC
+    std::int64_t rootId = 0;    // BKR_ID
+    std::int64_t unitId = 0;    // BKU_ID
+    std::int64_t spanId = 0;    // BKU_SPAN
+    std::int64_t folderId = 0;  // the catalogued folder's id, filled by the backup operations
+    std::int32_t typeFlags = 0; // BKR_TYPE
+    std::string folder;         // BKR_FLDR
+    std::string location;       // BKR_LOC followed by BKU_LOC
+    std::int32_t dialogValues[2] = {};
+    std::int32_t serial = 0; // BKU_SRL
+    std::string label;       // BKU_LBL
+    std::string dialogTexts[5];
+    std::int32_t dialogFlags[4] = {1, 0, 0, 0};
+};
