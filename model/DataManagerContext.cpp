@@ -1,5 +1,6 @@
 #include "model/DataManagerContext.h"
 
+#include "model/Category.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
@@ -8,6 +9,21 @@ CDataManagerContext::CDataManagerContext(const std::string& cataloguePath, const
     : cataloguePath_(cataloguePath)
 {
     GlobalEntryLock();
+}
+
+CDataManagerContext::~CDataManagerContext() = default;
+
+std::unique_ptr<CategoryDatabase> CDataManagerContext::OpenCategoryDatabase(const std::string& path)
+{
+    return nullptr;
+}
+
+CCategoryManager* CDataManagerContext::GetCategoryManager()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!categoryManager_)
+        categoryManager_ = std::make_unique<CCategoryManager>(this, cataloguePath_);
+    return categoryManager_.get();
 }
 
 DirEntryRefCountPtr CDataManagerContext::GetEntry(const std::string& path, LPCITEMIDLIST idList,

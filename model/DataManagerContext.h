@@ -19,9 +19,13 @@
 #include "platform/sync/Sync.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+class CCategoryManager;
+class CategoryDatabase;
 class CDBAssetRec;
 class CDBFolderRec;
 class CDBFolderRootRec;
@@ -32,7 +36,9 @@ class CVirtualFolder;
 class DirEntryRefCountPtr;
 class Image;
 class ItemIDListHolder;
+class MetadataValue;
 class QIcon;
+struct MetadataField;
 class SharedDib;
 
 // What a browse of a folder's contents is asked to do beyond listing: the quit object the
@@ -119,13 +125,22 @@ public:
     virtual bool StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** stored) = 0;
     // Removes the asset's stored thumbnails; nothing for asset id 0.
     virtual bool DeleteThumbnails(std::int64_t assetId) = 0;
+
+    // ---- Categories and lookup lists
+    // The category ids of the assets, appended.
+    virtual bool GetAssetCategories(const std::int64_t* assetIds, std::int32_t count,
+                                    std::vector<std::int64_t>* categoryIds)
+    {
+        return false;
+    }
+    virtual bool GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) { return false; }
 };
 
 // One window's view of the catalogue and its entries.
 class CDataManagerContext {
 public:
     CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath);
-    virtual ~CDataManagerContext() = default;
+    virtual ~CDataManagerContext();
     CDataManagerContext(const CDataManagerContext&) = delete;
     CDataManagerContext& operator=(const CDataManagerContext&) = delete;
 
@@ -153,6 +168,11 @@ public:
 
     // The context's catalogue access; null without catalogue.
     virtual CDBFSAccess* GetDBFSAccess() { return nullptr; }
+    // The category operations of the catalogue at path, open for one call; null without a
+    // catalogue.
+    virtual std::unique_ptr<CategoryDatabase> OpenCategoryDatabase(const std::string& path);
+    // The context's category manager, made on first use.
+    CCategoryManager* GetCategoryManager();
 
     // Lists a folder's entries into the table (which the caller empties first); 0 when the
     // table was filled, -1 when the folder could not be listed. The base lists nothing.
@@ -210,9 +230,20 @@ public:
     }
     // Writes a date into the picture file as the field (group, tag); non-zero on success.
     virtual int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) { return 0; }
+    // The metadata manager's field of (group, tag); null when it has none.
+    virtual const MetadataField* GetMetadataField(int group, int tag) { return nullptr; }
+    // Whether the group's values live inside picture files (groups 4 and 6 to 17).
+    virtual bool IsFileStoredGroup(int group) { return group == 4 || (group >= 6 && group <= 17); }
+    // Writes one value into the picture file as the field (group, tag); non-zero on success.
+    virtual int WriteEntryMetadataValue(const std::string& path, int group, int tag, const MetadataValue& value)
+    {
+        return 0;
+    }
 
 private:
     std::string cataloguePath_;
+    std::mutex lock_; // the lazily made objects
+    std::unique_ptr<CCategoryManager> categoryManager_;
 };
 
 // The process-wide lock of entry handles and entry caches (re-entrant; never deleted).

@@ -35,10 +35,13 @@ class CDBLookupListItemRec;
 class CDataManagerContext;
 class CDirEntry;
 class CVirtualFolder;
+class DBTypedValue;
 class Image;
+class MetadataValue;
 class QIcon;
 class SharedDib;
 struct BrowseSwitches;
+struct MetadataField;
 
 using HWND = struct WindowHandleTag*;
 
@@ -366,6 +369,16 @@ public:
     bool GetSizeText(std::string* out, int mode);
     bool GetTintColour(COLORREF* out);
 
+    // ---- Properties by metadata tag (group, tag): the fixed tags map onto the entry's own
+    // fields and texts; every other field is an extra value of the item record, filled
+    // lazily from the catalogue or the picture (the load modes). Extra values follow.
+    // False when the property is unavailable.
+    bool GetPropertyValue(int group, int tag, MetadataValue* out, int mode);
+    // 1 for the fixed tags (the read-only ones change nothing; the EXIF date answers its
+    // setter's success); for extra values the file writer's result when the set mode writes
+    // into the file, else 1; 0 for a field the metadata manager lacks.
+    int SetPropertyValue(int group, int tag, const MetadataValue& value, int mode);
+
     // ---- Audio annotation: a companion sound file (the file name's extension replaced by
     // ".wav") or audio embedded in the picture, which wins. All follow.
     // The companion's path, and whether that file exists.
@@ -457,6 +470,14 @@ private:
     void SetImageField(std::uint32_t bit, std::int32_t CDBAssetRec::*field, int value, int mode);
     bool GetClassFlag(std::atomic<std::uint8_t> CDirEntry::*answer, bool* out, int mode);
     bool CompanionExists(std::string* path);
+    bool GetCategoryNames(std::string* out);
+    bool GetExtraPropertyValue(int group, int tag, const MetadataField* field, MetadataValue* out, int mode);
+    int SetExtraPropertyValue(int group, int tag, const MetadataValue& value, int mode);
+    void SetImageTypeByItem(const MetadataValue& value, int mode);
+    // Under the main lock.
+    DBTypedValue* AddEmptyValue(const MetadataField& field);
+    const DBTypedValue* FindExtraValue(int group, int tag, const MetadataField& field, int mode);
+    bool ExifScanKnown(bool excluded);
     // For operations that follow: runs call on a shortcut's target, or answers dead when the
     // target is gone.
     template <class Result, class Call> Result ForTarget(Result dead, Call call)

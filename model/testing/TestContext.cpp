@@ -1,5 +1,6 @@
 #include "model/testing/TestContext.h"
 
+#include "core/DBTypedValue.h"
 #include "model/SharedDib.h"
 #include "plugins/host/PlugInManager.h"
 
@@ -14,6 +15,30 @@ namespace modeltest {
 namespace {
 
 // The columns of the mask from one record into another.
+// The values of the listed fields that the catalogue holds, copied into the record's (which
+// are made when missing).
+void CopyExtraValues(const CDBAssetRec& from, CDBAssetRec& to, const std::int64_t* fieldIds, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count && from.fieldValues; ++i) {
+        const DBTypedValue* held = from.fieldValues->Find(fieldIds[i]);
+        if (!held)
+            continue;
+        DBTypedValueSet* values = to.GetOrCreateFieldValues();
+        DBTypedValue* value = values->Find(fieldIds[i]);
+        if (!value) {
+            value = DBTypedValue::MakeOfType(held->GetTypeCode(), fieldIds[i]);
+            values->AddValue(value);
+        }
+        value->SetQword(static_cast<ULONGLONG>(held->GetInt64()));
+        value->SetString(held->GetStringPtr());
+        Int64IdList ids;
+        ids.Append(held->GetIdList());
+        value->CopyIdListFrom(ids);
+        value->ClearModified();
+        value->SetStoredState(1);
+    }
+}
+
 void CopyMaskedFields(const CDBAssetRec& from, CDBAssetRec& to, std::uint32_t mask)
 {
     auto copy = [&](std::uint32_t bit, auto member) {
@@ -283,6 +308,7 @@ bool TestCatalogueAccess::GetAssetInfo(CDBAssetRec* const* records, std::int32_t
     for (std::int32_t i = 0; i < count; ++i) {
         CDBAssetRec& record = *records[i];
         if (const CDBAssetRec* asset = FindAssetLocked(record)) {
+            CopyExtraValues(*asset, record, extraFieldIds, extraCount);
             CopyMaskedFields(*asset, record, *mask);
             record.assetId = asset->assetId;
             record.AddLoadedFields(*mask);
@@ -297,6 +323,57 @@ bool TestCatalogueAccess::GetAssetInfo(CDBAssetRec* const* records, std::int32_t
         }
     }
     return true;
+}
+
+bool TestCatalogueAccess::GetAssetCategories(const std::int64_t* assetIds, std::int32_t count,
+                                             std::vector<std::int64_t>* categoryIds)
+{
+    if (!Call("GetAssetCategories"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto found = assetCategories_.find(assetIds[i]);
+        if (found != assetCategories_.end())
+            categoryIds->insert(categoryIds->end(), found->second.begin(), found->second.end());
+    }
+    return true;
+}
+
+bool TestCatalogueAccess::GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item)
+{
+    if (!Call("GetLookupListItemInfo"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = lookupItems_.find(itemId);
+    if (found == lookupItems_.end())
+        return false;
+    *item = found->second;
+    return true;
+}
+
+void TestCatalogueAccess::SetAssetCategories(std::int64_t assetId, std::vector<std::int64_t> categoryIds)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    assetCategories_[assetId] = std::move(categoryIds);
+}
+
+void TestCatalogueAccess::AddLookupItem(const CDBLookupListItemRec& item)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    lookupItems_[item.itemId] = item;
+}
+
+DBTypedValue* TestCatalogueAccess::ExtraValue(std::int64_t assetId, std::int32_t type, std::int64_t fieldId)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    DBTypedValueSet* values = assets_[assetId].GetOrCreateFieldValues();
+    DBTypedValue* value = values->Find(fieldId);
+    if (!value) {
+        value = DBTypedValue::MakeOfType(type, fieldId);
+        value->SetStoredState(1);
+        values->AddValue(value);
+    }
+    return value;
 }
 
 bool TestCatalogueAccess::GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId)
@@ -333,6 +410,8 @@ int TestCatalogueAccess::UpdateAsset(CDBAssetRec* record, bool addIfMissing)
     std::lock_guard<std::mutex> guard(mutex_);
     auto found = record->assetId != 0 ? assets_.find(record->assetId) : assets_.end();
     if (found != assets_.end()) {
+        if (record->fieldValues)
+            found->second.GetOrCreateFieldValues()->CopyFrom(*record->fieldValues);
         CopyMaskedFields(*record, found->second, record->modifiedMask);
         record->lookupStatus = ASSET_FOUND;
     } else if (!addIfMissing) {
@@ -536,6 +615,14 @@ TestDataManagerContext::~TestDataManagerContext()
 int TestDataManagerContext::BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
                                          const BrowseSwitches& switches)
 {
+    std::function<void(const std::string&, const BrowseSwitches&)> hook;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++browses_[path];
+        hook = browseHook_;
+    }
+    if (hook)
+        hook(path, switches);
     ItemIDListHolder list(idList);
     RefCountPtr<CVirtualFolder> folder;
     CreateFolder(folder, path, &list);
@@ -546,6 +633,19 @@ int TestDataManagerContext::BrowseFolder(const std::string& path, LPCITEMIDLIST 
     for (std::int32_t i = 0; i < items.GetCount(); ++i)
         entries.Add(GetEntry(items[i]->path, lists[i], folder));
     return 0;
+}
+
+void TestDataManagerContext::SetBrowseHook(std::function<void(const std::string&, const BrowseSwitches&)> hook)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    browseHook_ = std::move(hook);
+}
+
+int TestDataManagerContext::Browses(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = browses_.find(path);
+    return found == browses_.end() ? 0 : found->second;
 }
 
 void TestDataManagerContext::SetEntrySortParameters(const EntrySortParameters& parameters)
@@ -694,14 +794,50 @@ int TestDataManagerContext::ReadEntryMetadataValues(Image* image, const DirEntry
 {
     metadataReads_.fetch_add(1);
     FILETIME date;
+    bool hasDate;
+    std::vector<std::tuple<int, int, MetadataValue>> values;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (!hasEmbeddedExifDate_)
-            return 0;
+        hasDate = hasEmbeddedExifDate_;
         date = embeddedExifDate_;
+        values = embeddedValues_;
     }
-    entry->SetExifDate(date, kSetCacheOnly);
-    return 1;
+    if (hasDate)
+        entry->SetExifDate(date, kSetCacheOnly);
+    for (const auto& [valueGroup, valueTag, value] : values)
+        entry->SetPropertyValue(valueGroup, valueTag, value, kSetCacheOnly);
+    return hasDate || !values.empty() ? 1 : 0;
+}
+
+const MetadataField* TestDataManagerContext::GetMetadataField(int group, int tag)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = fields_.find({group, tag});
+    return found == fields_.end() ? nullptr : found->second.get();
+}
+
+void TestDataManagerContext::AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId)
+{
+    auto field = std::make_unique<MetadataField>();
+    field->group = group;
+    field->tag = tag;
+    field->dataType = type;
+    field->fieldId = fieldId;
+    std::lock_guard<std::mutex> guard(mutex_);
+    fields_[{group, tag}] = std::move(field);
+}
+
+void TestDataManagerContext::SetEmbeddedValue(int group, int tag, const MetadataValue& value)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    embeddedValues_.emplace_back(group, tag, value);
+}
+
+int TestDataManagerContext::WriteEntryMetadataValue(const std::string& path, int group, int tag,
+                                                    const MetadataValue& value)
+{
+    metadataWrites_.fetch_add(1);
+    return metadataWriteResult_.load();
 }
 
 int TestDataManagerContext::WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date)

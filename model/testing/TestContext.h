@@ -11,6 +11,9 @@
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
 #include "model/VirtualFolder.h"
+#include "model/testing/TestCategories.h"
+
+#include "core/MetadataValue.h"
 
 #include <QIcon>
 
@@ -21,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -58,8 +62,17 @@ public:
                                    SharedDib** out) override;
     bool StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** stored) override;
     bool DeleteThumbnails(std::int64_t assetId) override;
+    // The categories of the assets as set here; lookup items by id.
+    bool GetAssetCategories(const std::int64_t* assetIds, std::int32_t count,
+                            std::vector<std::int64_t>* categoryIds) override;
+    bool GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) override;
 
     // ---- Set-up and inspection (not counted)
+    void SetAssetCategories(std::int64_t assetId, std::vector<std::int64_t> categoryIds);
+    void AddLookupItem(const CDBLookupListItemRec& item);
+    // The extra value of the field that the catalogue holds for the asset (a new one of the
+    // type when missing, which the caller fills).
+    DBTypedValue* ExtraValue(std::int64_t assetId, std::int32_t type, std::int64_t fieldId);
     void AddFolder(const CDBFolderRec& record);
     CDBFolderRec GetFolder(std::int64_t folderId);
     // The record of a path below a root (as "\a\b"); an empty record when there is none.
@@ -105,6 +118,8 @@ private:
     std::vector<CDBFolderRootRec> roots_;
     std::map<std::int64_t, CDBAssetRec> assets_;
     std::map<std::int64_t, SharedDib*> thumbnails_;
+    std::map<std::int64_t, std::vector<std::int64_t>> assetCategories_;
+    std::map<std::int64_t, CDBLookupListItemRec> lookupItems_;
     std::int64_t nextId_ = 1000;
 };
 
@@ -134,9 +149,19 @@ public:
                                  const RefCountPtr<CVirtualFolder>& folder = {}) override;
     void DropCachedEntry(CDirEntry* entry) override;
     CDBFSAccess* GetDBFSAccess() override { return &catalogue_; }
-    // Lists through the factory's folder into this context's entries, in the folder's order.
+    // Category facades open on the context's category store, whatever the path.
+    std::unique_ptr<CategoryDatabase> OpenCategoryDatabase(const std::string& path) override
+    {
+        return categories_.Open();
+    }
+    TestCategoryStore& Categories() { return categories_; }
+    // Lists through the factory's folder into this context's entries, in the folder's order;
+    // counts the listings of each path and first calls the hook, when one is set (on the
+    // listing's thread), so that a test can hold a listing in place.
     int BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
                      const BrowseSwitches& switches) override;
+    void SetBrowseHook(std::function<void(const std::string& path, const BrowseSwitches& switches)> hook);
+    int Browses(const std::string& path);
     // Sorts by name (direction 0 ascending) and keeps the parameters it was given.
     void SetEntrySortParameters(const EntrySortParameters& parameters) override;
     int CompareEntries(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) override;
@@ -175,6 +200,13 @@ public:
     int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag) override;
     int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) override;
     void SetEmbeddedExifDate(const FILETIME& date);
+    // The metadata manager's field table: fields by group and tag (the pointers stay valid).
+    const MetadataField* GetMetadataField(int group, int tag) override;
+    void AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId);
+    // A value embedded in the picture files, which the reader stores into the entry with set
+    // mode 2; the writer records what it is given.
+    void SetEmbeddedValue(int group, int tag, const MetadataValue& value);
+    int WriteEntryMetadataValue(const std::string& path, int group, int tag, const MetadataValue& value) override;
     void SetMetadataWriteResult(int result) { metadataWriteResult_.store(result); }
     int MetadataReads() const { return metadataReads_.load(); }
     int MetadataWrites() const { return metadataWrites_.load(); }
@@ -203,6 +235,7 @@ private:
     std::unordered_map<CDirEntry*, std::string> keys_;
     std::atomic<int> drops_{0};
     TestCatalogueAccess catalogue_;
+    TestCategoryStore categories_;
     std::mutex mutex_; // the sort parameters, thumbnails and icon caches
     EntrySortParameters sortParameters_;
     SIZE thumbnailSize_{100, 75};
@@ -214,8 +247,12 @@ private:
     std::atomic<int> lastThumbnailMode_{-1};
     std::atomic<bool> descriptiveOverlay_{false};
     std::map<std::string, std::int64_t> fileTypes_;
+    std::map<std::string, int> browses_;
+    std::function<void(const std::string&, const BrowseSwitches&)> browseHook_;
     std::vector<ImageType> imageTypes_;
     FILETIME embeddedExifDate_{};
+    std::map<std::pair<int, int>, std::unique_ptr<MetadataField>> fields_;
+    std::vector<std::tuple<int, int, MetadataValue>> embeddedValues_;
     bool hasEmbeddedExifDate_ = false;
     std::atomic<int> metadataWriteResult_{0};
     std::atomic<int> metadataReads_{0};

@@ -3,7 +3,9 @@
 
 #include "ModelTestSupport.h"
 
+#include "core/DBTypedValue.h"
 #include "core/Formatting.h"
+#include "core/MetadataValue.h"
 #include "model/SharedDib.h"
 #include "platform/ui/SystemLook.h"
 #include "plugins/host/Image.h"
@@ -422,4 +424,261 @@ TEST_F(EntryPicture, InvalidatingClearsMemoryAndThePictureWithOrWithoutAnAsset)
     ASSERT_TRUE(Catalogue().HasStoredThumbnail(asset));
     entry->InvalidateThumbnails(entry);
     EXPECT_FALSE(Catalogue().HasStoredThumbnail(asset));
+}
+
+// ---- Properties by metadata tag
+
+namespace {
+
+constexpr int kFileGroup = 1;
+constexpr int kExifGroup = 8;
+constexpr DWORD kPngCode = 'P' | 'N' << 8 | 'G' << 16 | ' ' << 24;
+
+} // namespace
+
+class EntryProperties : public EntryPicture {
+protected:
+    void SetUp() override
+    {
+        EntryPicture::SetUp();
+        // The fixed tags of the file group, each a field of the type its getter gives.
+        const struct {
+            int tag;
+            std::int32_t type;
+        } fields[] = {{4, 5},  {5, 5},  {6, 5},  {7, 5},  {8, 2},  {9, 5},  {10, 4}, {11, 4}, {12, 4},
+                      {13, 0}, {14, 0}, {15, 0}, {17, 5}, {18, 4}, {19, 5}, {20, 6}, {21, 0}, {23, 5},
+                      {24, 0}, {25, 0}, {26, 0}, {27, 0}, {28, 8}, {29, 0}, {30, 5}, {31, 5}, {32, 5},
+                      {33, 5}, {22, 9}, {16, 0}};
+        for (const auto& field : fields)
+            Context().AddMetadataField(kFileGroup, field.tag, field.type, 100 + field.tag);
+        Context().AddMetadataField(kExifGroup, 100, 0, 500);
+        Context().AddMetadataField(4, 40, 5, 440);
+    }
+    const MetadataField* Field(int group, int tag) { return Context().GetMetadataField(group, tag); }
+    std::int64_t Catalogued(DirEntryRefCountPtr& entry, const std::string& name, BYTE scanned = 0)
+    {
+        entry = Picture(name, "w=8 h=8");
+        CDBAssetRec record;
+        record.folderId = entry->GetFolderID();
+        record.name = name;
+        record.fileTypeId = 9;
+        record.hasExifScan = scanned;
+        return Catalogue().AddAssetRecord(record);
+    }
+};
+
+TEST_F(EntryProperties, EachFixedTagReadsAndWritesThroughItsGetterAndSetter)
+{
+    DirEntryRefCountPtr entry = Picture("photo.lvs", "w=640 h=480 bpp=24");
+    const FILETIME date = U64ToFileTime(126'227'808'000'000'000ull);
+    const struct {
+        int tag;
+        std::int32_t number;
+        const char* text;
+        bool isDate;
+    } cases[] = {
+        {13, 1, nullptr, false}, {14, 1, nullptr, false}, {21, 4, nullptr, false},  {24, 8, nullptr, false},
+        {25, 3, nullptr, false}, {26, 77, nullptr, false}, {27, 2, nullptr, false}, {29, 99, nullptr, false},
+        {17, 0, "An author", false}, {19, 0, "A caption", false}, {20, 0, "Some notes", false},
+        {10, 0, nullptr, true},  {11, 0, nullptr, true},  {12, 0, nullptr, true},  {18, 0, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        MetadataValue in, out;
+        if (c.text)
+            ASSERT_TRUE(in.SetText(c.text, Field(kFileGroup, c.tag)));
+        else if (c.isDate)
+            ASSERT_TRUE(in.SetDateTime(date, Field(kFileGroup, c.tag)));
+        else
+            ASSERT_TRUE(in.SetInteger(c.number, Field(kFileGroup, c.tag)));
+        EXPECT_EQ(entry->SetPropertyValue(kFileGroup, c.tag, in, kSetCacheOnly), 1);
+        ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, c.tag, &out, kLoadCacheOnly));
+        std::int32_t number = -1;
+        std::string text;
+        FILETIME read{};
+        if (c.text) {
+            EXPECT_TRUE(out.GetText(&text));
+            EXPECT_EQ(text, c.text);
+        } else if (c.isDate) {
+            EXPECT_TRUE(out.GetDateTime(&read));
+            EXPECT_EQ(FileTimeToU64(read), FileTimeToU64(date));
+        } else {
+            EXPECT_TRUE(out.GetInteger(&number));
+            EXPECT_EQ(number, c.number);
+        }
+    }
+    // The getters themselves saw the values.
+    int width = 0;
+    EXPECT_TRUE(entry->GetWidth(&width, kLoadCacheOnly));
+    EXPECT_EQ(width, 99);
+    EXPECT_EQ(entry->GetCaption(kLoadCacheOnly), "A caption");
+    EXPECT_TRUE(entry->IsReadOnly());
+
+    MetadataValue size;
+    ASSERT_TRUE(size.SetDouble(4096, Field(kFileGroup, 8)));
+    EXPECT_EQ(entry->SetPropertyValue(kFileGroup, 8, size, kSetCacheOnly), 1);
+    double bytes = 0;
+    EXPECT_TRUE(entry->GetSize(&bytes, kLoadCacheOnly));
+    EXPECT_EQ(bytes, 4096);
+
+    // Texts of the entry's own.
+    const struct {
+        int tag;
+        std::string text;
+    } texts[] = {{4, entry->GetTitle()}, {5, "photo"}, {6, entry->GetFolderPath()}, {33, "99x77"}};
+    for (const auto& t : texts) {
+        MetadataValue out;
+        std::string text;
+        ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, t.tag, &out, kLoadCacheOnly)) << t.tag;
+        EXPECT_TRUE(out.GetText(&text));
+        EXPECT_EQ(text, t.text) << t.tag;
+    }
+}
+
+TEST_F(EntryProperties, ReadOnlyTagsAcceptAndIgnoreAValue)
+{
+    DirEntryRefCountPtr entry = Picture("photo.lvs", "w=640 h=480 bpp=24");
+    for (int tag : {9, 33}) {
+        MetadataValue before, after, in;
+        ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, tag, &before, kLoadCatalogueThenSource));
+        const int calls = Catalogue().Calls();
+        ASSERT_TRUE(in.SetText("changed", Field(kFileGroup, tag)));
+        EXPECT_EQ(entry->SetPropertyValue(kFileGroup, tag, in, kSetCatalogue), 1);
+        EXPECT_EQ(Catalogue().Calls(), calls);
+        ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, tag, &after, kLoadCacheOnly));
+        std::string a, b;
+        before.GetText(&a);
+        after.GetText(&b);
+        EXPECT_EQ(a, b);
+        EXPECT_NE(b, "changed");
+    }
+}
+
+TEST_F(EntryProperties, ExtendedTagsNeedAFormatThatCarriesThem)
+{
+    // A PNG, whose format carries no EXIF data: answered without catalogue or file.
+    Context().AddImageType(42, kPngCode, false);
+    DirEntryRefCountPtr png = Context().GetEntry(WriteFile("plain.png"));
+    png->SetImageType(kPngCode, kSetCacheOnly);
+    const int calls = Catalogue().Calls();
+    MetadataValue value;
+    EXPECT_FALSE(png->GetPropertyValue(kExifGroup, 100, &value, kLoadCatalogueThenSource));
+    EXPECT_EQ(Catalogue().Calls(), calls);
+    EXPECT_EQ(Context().MetadataReads(), 0);
+
+    // A picture already scanned for metadata, whose catalogue has no value: no file read.
+    DirEntryRefCountPtr scanned;
+    Catalogued(scanned, "scanned.lvs", kAnswerYes);
+    scanned->SetImageType(kScriptCode, kSetCacheOnly);
+    EXPECT_FALSE(scanned->GetPropertyValue(kExifGroup, 100, &value, kLoadCatalogueThenSource));
+    EXPECT_EQ(Context().MetadataReads(), 0);
+
+    // One that was not scanned reads the file, which stores the value in the entry only.
+    MetadataValue embedded;
+    ASSERT_TRUE(embedded.SetInteger(320, Field(kExifGroup, 100)));
+    Context().SetEmbeddedValue(kExifGroup, 100, embedded);
+    DirEntryRefCountPtr fresh;
+    const std::int64_t id = Catalogued(fresh, "fresh.lvs");
+    fresh->SetImageType(kScriptCode, kSetCacheOnly);
+    ASSERT_TRUE(fresh->GetPropertyValue(kExifGroup, 100, &value, kLoadCatalogueThenSource));
+    std::int32_t number = 0;
+    EXPECT_TRUE(value.GetInteger(&number));
+    EXPECT_EQ(number, 320);
+    EXPECT_EQ(Context().MetadataReads(), 1);
+    EXPECT_EQ(Catalogue().Asset(id).fieldValues, nullptr);
+
+    // A value the catalogue holds is the answer of mode 1, and then of mode 3 without a call.
+    DirEntryRefCountPtr known;
+    const std::int64_t knownID = Catalogued(known, "known.lvs", kAnswerYes);
+    Catalogue().ExtraValue(knownID, 0, 500)->SetInt32(72);
+    known->SetImageType(kScriptCode, kSetCacheOnly);
+    ASSERT_TRUE(known->GetPropertyValue(kExifGroup, 100, &value, kLoadCatalogueOnly));
+    EXPECT_TRUE(value.GetInteger(&number));
+    EXPECT_EQ(number, 72);
+    const int before = Catalogue().Calls();
+    EXPECT_TRUE(known->GetPropertyValue(kExifGroup, 100, &value, kLoadCacheOnly));
+    EXPECT_EQ(Catalogue().Calls(), before);
+    EXPECT_FALSE(known->GetPropertyValue(kExifGroup, 101, &value, kLoadCacheOnly)) << "no such field";
+}
+
+TEST_F(EntryProperties, KeywordsAreExtraValuesThatTheSetModeWrites)
+{
+    DirEntryRefCountPtr entry;
+    const std::int64_t id = Catalogued(entry, "photo.lvs");
+    entry->GetAssetID(kLoadCatalogueOnly);
+    CDBLookupListItemRec beach, sea;
+    beach.itemId = 71;
+    beach.listId = 3;
+    beach.value = "Beach";
+    sea.itemId = 72;
+    sea.listId = 3;
+    sea.value = "Sea";
+    Catalogue().AddLookupItem(beach);
+    Catalogue().AddLookupItem(sea);
+    MetadataValue keywords;
+    ASSERT_TRUE(keywords.SetBuffer({beach, sea}, Field(kFileGroup, 22)));
+
+    const int calls = Catalogue().Calls();
+    EXPECT_EQ(entry->SetPropertyValue(kFileGroup, 22, keywords, kSetCacheOnly), 1);
+    EXPECT_EQ(Catalogue().Calls(), calls) << "mode 2 touches only the map";
+    MetadataValue read;
+    ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, 22, &read, kLoadCacheOnly));
+    LookupItemList items;
+    ASSERT_TRUE(read.GetBuffer(&items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].value, "Sea") << "the items come from the catalogue's lookup list";
+
+    EXPECT_EQ(entry->SetPropertyValue(kFileGroup, 22, keywords, kSetCatalogue), 1);
+    const CDBAssetRec asset = Catalogue().Asset(id);
+    ASSERT_NE(asset.fieldValues, nullptr);
+    const DBTypedValue* stored = asset.fieldValues->Find(122);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetIdList().Count(), 2);
+}
+
+TEST_F(EntryProperties, ValuesOfFileGroupsGoIntoTheFileFirst)
+{
+    DirEntryRefCountPtr entry = Picture("photo.lvs", "w=8 h=8");
+    entry->SetImageType(kScriptCode, kSetCacheOnly);
+    MetadataValue text;
+    ASSERT_TRUE(text.SetText("Title", Field(4, 40)));
+    Context().SetMetadataWriteResult(0);
+    EXPECT_EQ(entry->SetPropertyValue(4, 40, text, kSetFileAndCatalogue), 0);
+    MetadataValue read;
+    EXPECT_FALSE(entry->GetPropertyValue(4, 40, &read, kLoadCacheOnly)) << "a refused write stores nothing";
+    Context().SetMetadataWriteResult(7);
+    EXPECT_EQ(entry->SetPropertyValue(4, 40, text, kSetFileAndCatalogue), 7);
+    EXPECT_TRUE(entry->GetPropertyValue(4, 40, &read, kLoadCacheOnly));
+    EXPECT_EQ(Context().MetadataWrites(), 2);
+    EXPECT_EQ(entry->SetPropertyValue(4, 41, text, kSetCacheOnly), 0) << "no such field";
+}
+
+TEST_F(EntryProperties, CategoriesJoinTheirNames)
+{
+    modeltest::TestCategoryStore& store = Context().Categories();
+    const std::int64_t people = store.AddRoot("People", 343);
+    const std::int64_t family = store.AddCategory(people, "Family");
+    const std::int64_t friends = store.AddCategory(people, "Friends");
+    DirEntryRefCountPtr entry;
+    const std::int64_t id = Catalogued(entry, "photo.lvs");
+
+    const struct {
+        std::vector<std::int64_t> categories;
+        const char* text;
+    } cases[] = {
+        {{family, friends}, "Family, Friends"},
+        {{999, friends}, ", Friends"}, // the first is not in the tree
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        Catalogue().SetAssetCategories(id, c.categories);
+        MetadataValue value;
+        std::string text;
+        ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, 23, &value, kLoadCatalogueThenSource));
+        EXPECT_TRUE(value.GetText(&text));
+        EXPECT_EQ(text, c.text);
+    }
+    DirEntryRefCountPtr uncatalogued = Picture("other.lvs", "w=8 h=8");
+    MetadataValue value;
+    EXPECT_FALSE(uncatalogued->GetPropertyValue(kFileGroup, 23, &value, kLoadCatalogueThenSource));
 }
