@@ -1,0 +1,741 @@
+#include "model/FolderTree.h"
+
+#include "core/ThreadLib.h"
+#include "model/DataManagerContext.h"
+#include "model/FileFolder.h"
+#include "model/ModelResources.h"
+#include "model/ShellGlobals.h"
+#include "model/VirtualFolder.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace DataManager {
+
+namespace {
+
+using Quit = RefCountPtr<CThreadStore::CQuitThread>;
+
+bool IsRemovableOrNetwork(UINT type)
+{
+    return type == DRIVE_REMOVABLE || type == DRIVE_REMOTE;
+}
+
+UINT DriveTypeOf(const RefCountPtr<CVirtualFolder>& folder)
+{
+    return folder ? folder->GetDriveType() : 0;
+}
+
+// A directory holds anything at all.
+bool HasAnyItem(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator items(path, error);
+    return !error && items != std::filesystem::directory_iterator();
+}
+
+} // namespace
+
+struct CFolderTree::LocateRequest {
+    CFolderTree* tree;
+    DirEntryRefCountPtr entry;
+    std::int32_t word;
+    Quit quit;
+};
+
+CFolderTree::CFolderTreeNode::CFolderTreeNode(DirEntryRefCountPtr entry)
+    : CDirEntryTreeNode(std::move(entry)), ticket(std::make_shared<NodeTicket>(NodeTicket{this}))
+{
+    if (this->entry && this->entry->IsShortcut()) {
+        expanded = 1;
+        hasChildren = 0;
+    }
+}
+
+// Nodes are deleted under the tree lock (or once the workers have ended), which is also where
+// queued requests read their tickets.
+CFolderTree::CFolderTreeNode::~CFolderTreeNode()
+{
+    ticket->node = nullptr;
+}
+
+CFolderTree::CFolderTree(DirEntryRefCountPtr rootEntry, CDataManagerContext* context, int showArchives,
+                         int skipContainerTest, int showHidden)
+    : CDirEntryTree(new CFolderTreeNode(std::move(rootEntry))), probeQuit(NewQuit()), expandQuit(NewQuit()),
+      refreshQuit(NewQuit()), context(context), showArchives(showArchives), showHidden(showHidden),
+      favoritesName(ModelString(IDS_FAVORITES_NAME)), skipContainerTest(skipContainerTest)
+{
+    GetSpecialFolderNames(SpecialShellFolder::Network, &networkName, nullptr);
+}
+
+CFolderTree::~CFolderTree()
+{
+    StopWorkers();
+    runningWorkers->ZeroEvent().Wait(INFINITE);
+}
+
+Quit CFolderTree::NewQuit()
+{
+    return Quit(new CThreadStore::CQuitThread);
+}
+
+// ---- Workers
+
+void CFolderTree::StartWorker(DWORD& thread, ThreadFunction function, CWhenZero<int>& pending, LONG priority)
+{
+    if (thread)
+        return;
+    runningWorkers->Increment();
+    pending.Set(0);
+    const DWORD id = ThreadLib::CreateThread(function, this);
+    if (!id) {
+        runningWorkers->Decrement();
+        return;
+    }
+    ThreadLib::SetThreadPriority(id, priority);
+    thread = id;
+    ThreadLib::StartThread(id);
+}
+
+// The last touch of the tree by a worker: the destructor may go on once the count is 0.
+void CFolderTree::EndWorker(CThreadStore::CQuitThread& quit)
+{
+    quit.Unregister();
+    std::shared_ptr<CWhenZero<int>> counter = runningWorkers;
+    counter->Decrement();
+}
+
+void CFolderTree::StopWorkers()
+{
+    threads.QuitAll(false);
+    Quit current;
+    {
+        std::lock_guard<std::mutex> hold(currentExpansionLock);
+        current = currentExpansionQuit;
+    }
+    for (CThreadStore::CQuitThread* quit : {probeQuit.Get(), expandQuit.Get(), refreshQuit.Get(), current.Get()}) {
+        if (quit)
+            quit->SetQuit(1);
+    }
+    for (DWORD thread : {probeThread, expandThread, refreshThread}) {
+        if (thread)
+            ThreadLib::SetThreadPriority(thread, kThreadPriorityAboveNormal);
+    }
+    probePending.Increment();
+    expandPending.Increment();
+    refreshPending.Increment();
+    probeThread = 0;
+    expandThread = 0;
+}
+
+void CFolderTree::QueueChildrenProbe(CTree::Node* node)
+{
+    if (!node)
+        return;
+    StartWorker(probeThread, &CFolderTree::ProbeWorker, probePending, kThreadPriorityBelowNormal);
+    {
+        std::lock_guard<std::mutex> hold(probeQueueLock);
+        probeQueue.push_back(AsFolderNode(node)->ticket);
+    }
+    probePending.Increment();
+}
+
+unsigned CFolderTree::ProbeWorker(void* tree)
+{
+    static_cast<CFolderTree*>(tree)->RunProbes();
+    return 0;
+}
+
+void CFolderTree::RunProbes()
+{
+    for (;;) {
+        probePending.NonZeroEvent().Wait(INFINITE);
+        probePending.Decrement();
+        treeLock.Enter();
+        if (probeQuit->IsQuitRequested()) {
+            treeLock.Leave();
+            break;
+        }
+        Ticket ticket;
+        {
+            std::lock_guard<std::mutex> hold(probeQueueLock);
+            if (!probeQueue.empty()) {
+                ticket = probeQueue.front();
+                probeQueue.pop_front();
+            }
+        }
+        if (!ticket || !ticket->node) {
+            treeLock.Leave();
+            continue;
+        }
+        DirEntryRefCountPtr entry = ticket->node->entry;
+        const bool excluded = entry && entry->IsExcluded();
+        const int answer = ProbeHasChildren(ticket->node);
+        treeLock.Enter();
+        if (probeQuit->IsQuitRequested()) {
+            treeLock.Leave();
+            break;
+        }
+        if (CFolderTreeNode* node = ticket->node) {
+            node->hasChildren = answer;
+            if (answer == 0 || excluded)
+                SendNotice(6, nullptr, node, nullptr, 0);
+        }
+        treeLock.Leave();
+    }
+    {
+        std::lock_guard<std::mutex> hold(probeQueueLock);
+        probeQueue.clear();
+    }
+    EndWorker(*probeQuit);
+}
+
+int CFolderTree::ProbeHasChildren(CFolderTreeNode* node)
+{
+    if (node->expanded) {
+        const int answer = node->GetFirstChild() != nullptr;
+        treeLock.Leave();
+        return answer;
+    }
+    DirEntryRefCountPtr entry = node->entry;
+    const bool inFavorites = node->inFavorites != 0;
+    treeLock.Leave();
+    DirEntryRefCountPtr parent;
+    if (!entry || !entry->GetParentEntry(parent, inFavorites) || !parent)
+        return 0;
+    // The computers and shares of the network folder are not asked.
+    if (parent->GetTitle() == networkName)
+        return 1;
+    if (!(inFavorites ? entry->IsContainer(false, true) : entry->IsContainer(true)))
+        return 0;
+    if (entry->IsArchive())
+        return 1;
+    RefCountPtr<CVirtualFolder> folder;
+    entry->OpenAsFolder(folder);
+    const UINT type = DriveTypeOf(folder);
+    if ((IsRemovableOrNetwork(type) || type == DRIVE_CDROM) && entry->IsVolumeRoot())
+        return 1;
+    if (inFavorites)
+        return HasAnyItem(entry->GetPath(true));
+    return entry->HasSubfolders(nullptr, showHidden);
+}
+
+void CFolderTree::QueueExpand(CTree::Node* node)
+{
+    if (!node)
+        return;
+    StartWorker(expandThread, &CFolderTree::ExpandWorker, expandPending, kThreadPriorityBelowNormal);
+    Lock hold(*this);
+    {
+        std::lock_guard<std::mutex> queue(expandQueueLock);
+        expandQueue.push_back(AsFolderNode(node)->ticket);
+    }
+    expandPending.Increment();
+}
+
+unsigned CFolderTree::ExpandWorker(void* tree)
+{
+    static_cast<CFolderTree*>(tree)->RunExpansions();
+    return 0;
+}
+
+void CFolderTree::RunExpansions()
+{
+    for (;;) {
+        expandPending.NonZeroEvent().Wait(INFINITE);
+        treeLock.Enter();
+        expandPending.Decrement();
+        if (expandQuit->IsQuitRequested()) {
+            treeLock.Leave();
+            break;
+        }
+        Ticket ticket;
+        {
+            std::lock_guard<std::mutex> hold(expandQueueLock);
+            if (!expandQueue.empty()) {
+                ticket = expandQueue.front();
+                expandQueue.pop_front();
+            }
+        }
+        Quit quit = NewQuit();
+        {
+            std::lock_guard<std::mutex> hold(currentExpansionLock);
+            currentExpansionQuit = quit;
+        }
+        if (ticket && ticket->node)
+            ExpandNode(ticket->node, quit);
+        // A locate cancelled the expansion: the user has moved on, so the queued ones go too.
+        if (quit->IsQuitRequested()) {
+            std::lock_guard<std::mutex> hold(expandQueueLock);
+            expandQueue.clear();
+            expandPending.Set(0);
+        }
+        if (expandQuit->IsQuitRequested()) {
+            treeLock.Leave();
+            break;
+        }
+        {
+            std::lock_guard<std::mutex> hold(currentExpansionLock);
+            currentExpansionQuit = Quit();
+        }
+        treeLock.Leave();
+    }
+    {
+        std::lock_guard<std::mutex> hold(expandQueueLock);
+        expandQueue.clear();
+    }
+    expandPending.Set(0);
+    EndWorker(*expandQuit);
+}
+
+void CFolderTree::Refresh(int archives, int hidden)
+{
+    StartWorker(refreshThread, &CFolderTree::RefreshWorker, refreshPending, kThreadPriorityNormal);
+    Lock hold(*this);
+    if (refreshPending.Get() != 0)
+        return;
+    showArchives = archives;
+    showHidden = hidden;
+    refreshPending.Increment();
+}
+
+unsigned CFolderTree::RefreshWorker(void* tree)
+{
+    static_cast<CFolderTree*>(tree)->RunRefreshes();
+    return 0;
+}
+
+void CFolderTree::RunRefreshes()
+{
+    for (;;) {
+        refreshPending.NonZeroEvent().Wait(INFINITE);
+        treeLock.Enter();
+        if (refreshQuit->IsQuitRequested())
+            break;
+        RefreshSubtree(GetRoot(), *refreshQuit);
+        if (refreshQuit->IsQuitRequested())
+            break;
+        SendNotice(7, nullptr, nullptr, nullptr, 0);
+        refreshPending.Decrement();
+        treeLock.Leave();
+    }
+    treeLock.Leave();
+    refreshPending.Set(0);
+    SendNotice(7, nullptr, nullptr, nullptr, 0);
+    EndWorker(*refreshQuit);
+}
+
+// ---- Expanding and refreshing
+
+CTree::Node* CFolderTree::AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr entry, int notify, int favorites)
+{
+    if (!parent || !entry)
+        return nullptr;
+    if (!favorites && !showArchives && entry->IsArchive())
+        return nullptr;
+    if (!showHidden && entry->IsHidden() && !entry->IsVolumeRoot())
+        return nullptr;
+    Lock hold(*this);
+    CFolderTreeNode* folderParent = AsFolderNode(parent);
+    if (!folderParent->expanded) {
+        ExpandNode(parent, NewQuit());
+        return nullptr;
+    }
+    if (!skipContainerTest && !entry->IsContainer(false, true))
+        return nullptr;
+    auto* node = new CFolderTreeNode(std::move(entry));
+    node->inFavorites = parent == GetRoot() ? GetNodeText(node) == favoritesName : folderParent->inFavorites;
+    AddChild(parent, node);
+    if (notify)
+        NotifyNodeAdded(node, parent);
+    return node;
+}
+
+int CFolderTree::ExpandNode(CTree::Node* treeNode, Quit quit)
+{
+    if (!treeNode)
+        return 0;
+    CFolderTreeNode* node = AsFolderNode(treeNode);
+    DirEntryRefCountPtr entry = node->entry;
+    if (!entry)
+        return 0;
+    if (node->inFavorites && entry->IsShortcut() && !entry->GetShortcutTarget())
+        return 0;
+    if (node->expanded) {
+        for (CTree::Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            NotifyChildAgain(child, node);
+        NotifySelect(node);
+        return 1;
+    }
+    node->expanded = 1;
+    CDirRefTable listed;
+    BrowseSwitches switches;
+    switches.quit = quit;
+    switches.showArchives = showArchives;
+    switches.inFavorites = node->inFavorites;
+    entry->Browse(listed, switches);
+    Table<CTree::Node> made;
+    for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
+        if (quit && quit->IsQuitRequested()) {
+            // Nodes of a listing cut short were never announced: they go, so that the next
+            // listing does not add them twice.
+            for (std::int32_t k = 0; k < made.GetCount(); ++k)
+                CTree::RemoveNode(made[k]);
+            node->expanded = 0;
+            return 0;
+        }
+        if (CTree::Node* child = AddEntryNode(node, listed[i], 0, node->inFavorites))
+            made.Add(child);
+    }
+    node->hasChildren = listed.GetCount() > 0;
+    NotifyChildrenAdded(node, made);
+    NotifySelect(node);
+    return 1;
+}
+
+bool CFolderTree::ShouldDrop(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder,
+                             UINT driveType, bool volumeRoot)
+{
+    if (!entry)
+        return false;
+    if (folder) {
+        if (folder->IsMyComputer() || folder->IsNetwork() || volumeRoot || IsRemovableOrNetwork(driveType))
+            return false;
+        return !entry->Exists(true) && !entry->IsOffline();
+    }
+    return (!showArchives && entry->IsArchive()) || (!showHidden && entry->IsHidden()) || !entry->Exists(true);
+}
+
+// False when the quit flag ended the refresh.
+bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread& quit)
+{
+    CTree::Node* next = nullptr;
+    for (CTree::Node* treeChild = parent->GetFirstChild(); treeChild; treeChild = next) {
+        next = treeChild->GetNextSibling();
+        if (quit.IsQuitRequested())
+            return false;
+        CFolderTreeNode* child = AsFolderNode(treeChild);
+        DirEntryRefCountPtr entry = child->entry;
+        if (!entry)
+            continue;
+        RefCountPtr<CVirtualFolder> folder;
+        entry->OpenAsFolder(folder);
+        const UINT type = DriveTypeOf(folder);
+        if ((folder && (IsRemovableOrNetwork(type) || folder->IsNetwork())) ||
+            (entry->IsArchive() && !entry->IsShortcut())) {
+            child->hasChildren = 1;
+            continue;
+        }
+        CDirRefTable listed;
+        BrowseSwitches switches;
+        switches.quit = Quit(); // the listing itself is not cut short
+        switches.showArchives = showArchives;
+        switches.inFavorites = child->inFavorites;
+        entry->Browse(listed, switches);
+        bool visible = showHidden != 0;
+        for (std::int32_t i = 0; i < listed.GetCount() && !visible; ++i)
+            visible = !listed[i]->IsHidden() || listed[i]->IsVolumeRoot();
+        child->hasChildren = listed.GetCount() > 0 && visible;
+        if (!child->expanded)
+            continue;
+        const bool volumeRoot = entry->IsVolumeRoot();
+        CTree::Node* nextGrandchild = nullptr;
+        for (CTree::Node* grandchild = child->GetFirstChild(); grandchild; grandchild = nextGrandchild) {
+            nextGrandchild = grandchild->GetNextSibling();
+            if (ShouldDrop(AsFolderNode(grandchild)->entry, folder, type, volumeRoot))
+                CDirEntryTree::RemoveNode(grandchild);
+        }
+        Table<CTree::Node> made;
+        for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
+            if (FindNodeByEntry(child, listed[i]))
+                continue;
+            if (CTree::Node* node = AddEntryNode(child, listed[i], 0, child->inFavorites))
+                made.Add(node);
+            if (quit.IsQuitRequested())
+                return false;
+        }
+        NotifyChildrenAdded(child, made);
+        if (!RefreshSubtree(child, quit))
+            return false;
+    }
+    CFolderTreeNode* node = AsFolderNode(parent);
+    if (node->expanded && !node->GetFirstChild())
+        node->hasChildren = 0;
+    return true;
+}
+
+// ---- Locating
+
+void CFolderTree::LocateEntry(DirEntryRefCountPtr entry, std::int32_t word)
+{
+    if (word == 0) {
+        std::lock_guard<std::mutex> hold(currentExpansionLock);
+        if (currentExpansionQuit) {
+            currentExpansionQuit->SetQuit(1);
+            if (expandThread)
+                ThreadLib::SetThreadPriority(expandThread, kThreadPriorityAboveNormal);
+        }
+    }
+    if (word == 0)
+        threads.QuitAll(false);
+    Quit quit = NewQuit();
+    runningWorkers->Increment();
+    auto* request = new LocateRequest{this, std::move(entry), word, quit};
+    const DWORD id = ThreadLib::CreateThread(&CFolderTree::LocateThread, request);
+    if (!id) {
+        delete request;
+        runningWorkers->Decrement();
+        return;
+    }
+    threads.Add(quit, id);
+    ThreadLib::SetThreadPriority(id, kThreadPriorityAboveNormal);
+    ThreadLib::StartThread(id);
+}
+
+unsigned CFolderTree::LocateThread(void* argument)
+{
+    std::unique_ptr<LocateRequest> request(static_cast<LocateRequest*>(argument));
+    CFolderTree* tree = request->tree;
+    tree->RunLocate(*request);
+    Quit quit = request->quit;
+    request.reset();
+    quit->Unregister();
+    std::shared_ptr<CWhenZero<int>> counter = tree->runningWorkers;
+    counter->Decrement();
+    return 0;
+}
+
+void CFolderTree::RunLocate(LocateRequest& request)
+{
+    Lock hold(*this);
+    if (request.quit->IsQuitRequested())
+        return;
+    CTree::Node* found = FindNode(request.entry);
+    if (!found && !LocateByClimbing(request, &found))
+        return;
+    NotifyNodeState(found, request.word);
+}
+
+// Climbs from the entry to the first ancestor that has a node, then expands the way back
+// down. False when the search ended without an answer.
+bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
+{
+    std::vector<DirEntryRefCountPtr> chain;
+    DirEntryRefCountPtr current = request.entry;
+    CTree::Node* node = nullptr;
+    while (!node) {
+        if (request.quit->IsQuitRequested())
+            return false;
+        RefCountPtr<CVirtualFolder> folder = current->GetFolder();
+        if (!folder || !context)
+            return false;
+        ItemIDListHolder idList;
+        folder->GetIDList(idList);
+        DirEntryRefCountPtr parent = context->GetEntry(folder->GetPath(), idList.Get(), folder->GetParentFolder());
+        if (!parent || parent == current)
+            return false;
+        chain.push_back(parent);
+        node = FindNode(parent);
+        current = parent;
+    }
+    chain.pop_back();
+    ExpandNode(node, request.quit);
+    while (!chain.empty()) {
+        if (request.quit->IsQuitRequested())
+            return false;
+        node = FindNode(chain.back());
+        if (!node)
+            return false;
+        ExpandNode(node, request.quit);
+        chain.pop_back();
+    }
+    if (request.quit->IsQuitRequested())
+        return false;
+    *found = FindNode(request.entry);
+    return true;
+}
+
+// ---- The browser's hints
+
+void CFolderTree::UpdateEntries(CDirRefTable* entries, std::intptr_t word)
+{
+    if (!entries)
+        return;
+    Lock hold(*this);
+    Table<CTree::Node> nodes;
+    for (std::int32_t i = 0; i < entries->GetCount(); ++i) {
+        if (CTree::Node* node = FindNode((*entries)[i]))
+            nodes.Add(node);
+        else
+            LocateEntry((*entries)[i], static_cast<std::int32_t>(word));
+    }
+    if (nodes.GetCount() > 0)
+        SendNotice(10, nullptr, nullptr, &nodes, static_cast<std::int32_t>(word));
+}
+
+// The tree lock is held here as well: the browser's hints change the links that the workers
+// walk.
+void CFolderTree::AddChildEntries(DirEntryRefCountPtr folder, CDirRefTable* entries)
+{
+    Lock hold(*this);
+    CFolderTreeNode* node = AsFolderNode(FindNode(folder));
+    if (!node || !entries)
+        return;
+    if (!node->expanded) {
+        ExpandNode(node, NewQuit());
+        return;
+    }
+    for (std::int32_t i = 0; i < entries->GetCount(); ++i) {
+        DirEntryRefCountPtr entry = (*entries)[i];
+        if (!node->inFavorites && !entry->IsContainer(false, node->inFavorites != 0))
+            continue;
+        if (FindChildByPath(node, entry->GetPath()))
+            continue;
+        if (AddEntryNode(node, entry, 1, node->inFavorites))
+            node->hasChildren = 1;
+    }
+}
+
+int CFolderTree::RemovePaths(StringTable* paths)
+{
+    if (!paths)
+        return 0;
+    Lock hold(*this);
+    for (std::int32_t i = 0; i < paths->GetCount(); ++i) {
+        CTree::Node* node = FindNodeByPath(GetRoot(), (*paths)[i]);
+        if (!node || node == GetRoot())
+            continue;
+        CFolderTreeNode* parent = AsFolderNode(node->GetParent());
+        parent->hasChildren = !(parent->GetFirstChild() == node && !node->GetNextSibling());
+        CDirEntryTree::RemoveNode(node);
+    }
+    return paths->GetCount();
+}
+
+void CFolderTree::RefreshEntries(CDirRefTable* entries)
+{
+    if (!entries)
+        return;
+    Lock hold(*this);
+    Table<CTree::Node> nodes;
+    for (std::int32_t i = 0; i < entries->GetCount(); ++i) {
+        if (CTree::Node* node = FindNode((*entries)[i]))
+            nodes.Add(node);
+    }
+    if (nodes.GetCount() > 0)
+        NotifyNodesChanged(nodes);
+}
+
+void CFolderTree::RemoveNode(CTree::Node* node)
+{
+    Lock hold(*this);
+    CDirEntryTree::RemoveNode(node);
+}
+
+// ---- Notices
+
+void CFolderTree::SendNotice(std::int32_t code, CTree::Node* parent, CTree::Node* node,
+                             const Table<CTree::Node>* nodes, std::int32_t word)
+{
+    TreeNotice notice;
+    notice.code = code;
+    notice.parent = parent;
+    notice.node = node;
+    if (nodes)
+        notice.nodes.CopyFrom(*nodes);
+    notice.word = word;
+    GetObservable().Notify(&notice);
+}
+
+void CFolderTree::NotifyChildAgain(CTree::Node* child, CTree::Node* parent)
+{
+    SendNotice(8, parent, child, nullptr, 0);
+}
+
+void CFolderTree::NotifyAllChildren(CTree::Node* node)
+{
+    Lock hold(*this);
+    CTree::Node* parent = node ? node : GetRoot();
+    for (CTree::Node* child = parent->GetFirstChild(); child; child = child->GetNextSibling()) {
+        NotifyChildAgain(child, parent);
+        NotifyAllChildren(child);
+    }
+}
+
+// ---- Finding
+
+CTree::Node* CFolderTree::FindNode(const DirEntryRefCountPtr& entry)
+{
+    return FindNodeByEntry(GetRoot(), entry);
+}
+
+CTree::Node* CFolderTree::FindNodeByEntry(CTree::Node* start, const DirEntryRefCountPtr& entry)
+{
+    if (!start || !entry)
+        return nullptr;
+    const DirEntryRefCountPtr& own = AsFolderNode(start)->entry;
+    if (own && own->IsSame(entry))
+        return start;
+    for (CTree::Node* child = start->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (CTree::Node* found = FindNodeByEntry(child, entry))
+            return found;
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool HasPath(CTree::Node* node, const std::string& path)
+{
+    const DirEntryRefCountPtr& entry = static_cast<CDirEntryTree::CDirEntryTreeNode*>(node)->entry;
+    return entry && entry->GetPath() == path;
+}
+
+} // namespace
+
+// Paths compare exactly: two folders may differ only in case.
+CTree::Node* CFolderTree::FindNodeByPath(CTree::Node* start, const std::string& path)
+{
+    if (!start)
+        return nullptr;
+    if (HasPath(start, path))
+        return start;
+    return FindDescendantByPath(start, path);
+}
+
+CTree::Node* CFolderTree::FindChildByPath(CTree::Node* parent, const std::string& path)
+{
+    for (CTree::Node* child = parent ? parent->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+        if (HasPath(child, path))
+            return child;
+    }
+    return nullptr;
+}
+
+CTree::Node* CFolderTree::FindDescendantByPath(CTree::Node* parent, const std::string& path)
+{
+    for (CTree::Node* child = parent ? parent->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+        if (CTree::Node* found = FindNodeByPath(child, path))
+            return found;
+    }
+    return nullptr;
+}
+
+CTree::Node* CFolderTree::FindByPath(CTree::Node* parent, const std::string& path, bool recursive)
+{
+    return recursive ? FindDescendantByPath(parent, path) : FindChildByPath(parent, path);
+}
+
+int CFolderTree::GetHasChildren(CTree::Node* node)
+{
+    Lock hold(*this);
+    return node ? AsFolderNode(node)->hasChildren : 0;
+}
+
+int CFolderTree::IsInFavorites(CTree::Node* node)
+{
+    Lock hold(*this);
+    return node ? AsFolderNode(node)->inFavorites : 0;
+}
+
+} // namespace DataManager

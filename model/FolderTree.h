@@ -1,0 +1,161 @@
+#pragma once
+// DataManager::CFolderTree, the model behind every folder tree of the program: a tree of
+// folder entries that expands nodes on demand, finds out in the background whether a node
+// has children, brings itself back in step with the file system and opens the path down to
+// a folder, telling its observers through tree notices.
+//
+// Notices (CDirEntryTree::TreeNotice): 1 a node added, 2 nodes added below a parent, 3 a node
+// expanded, 4 a node being removed, 5 a located node with the request word, 6 the probe found
+// no children (or the entry is excluded from the catalogue), 7 the whole tree refreshed, 8 an
+// existing child announced again, 9 and 10 nodes whose entries changed (10 with the word).
+//
+// Threads: the user-interface thread calls the queue, locate, refresh and find operations;
+// the browser's change hints arrive on the thread that raised them. A children-probe worker
+// and an expansion worker (below normal), a refresh worker and short-lived locate threads
+// (above normal) do the rest; all are thread-library threads. Notices go out on the thread
+// that made the change, with the tree lock held: observers hand them to their own thread and
+// never wait for a worker. The tree lock guards the node links and fields and is taken before
+// a queue's or a counter's lock. Queued requests hold a node through a ticket that the node's
+// removal cancels, so a removed node is never used.
+
+#include "core/Locks.h"
+#include "core/Observer.h"
+#include "core/ThreadLib.h"
+#include "model/EntryTree.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace DataManager {
+
+class CFolderTree : public CDirEntryTree {
+public:
+    class CFolderTreeNode;
+
+    // What a queued request holds of its node: cleared when the node goes.
+    struct NodeTicket {
+        CFolderTreeNode* node;
+    };
+
+    class CFolderTreeNode : public CDirEntryTreeNode {
+    public:
+        explicit CFolderTreeNode(DirEntryRefCountPtr entry);
+        ~CFolderTreeNode() override;
+
+        std::int32_t expanded = 0;
+        std::int32_t inFavorites = 0;
+        std::int32_t hasChildren = 1;
+        const std::shared_ptr<NodeTicket> ticket;
+    };
+
+    // No worker starts before the first request of its kind.
+    CFolderTree(DirEntryRefCountPtr rootEntry, CDataManagerContext* context, int showArchives, int skipContainerTest,
+                int showHidden);
+    // Stops the workers and waits until every one has seen its quit flag and ended.
+    ~CFolderTree() override;
+
+    CTree::Node* AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr entry, int notify, int favorites) override;
+    void QueueExpand(CTree::Node* node) override;
+    void QueueChildrenProbe(CTree::Node* node) override;
+    void UpdateEntries(CDirRefTable* entries, std::intptr_t word) override;
+    // A word of 0 first cancels the expansion in progress (the queued ones are dropped) and
+    // every earlier locate.
+    void LocateEntry(DirEntryRefCountPtr entry, std::int32_t word) override;
+    void AddChildEntries(DirEntryRefCountPtr folder, CDirRefTable* entries) override;
+    int RemovePaths(StringTable* paths) override;
+    void RefreshEntries(CDirRefTable* entries) override;
+    void RemoveNode(CTree::Node* node) override;
+
+    // Asks for a refresh of the whole tree with new filter settings; one asked for while
+    // another is pending is dropped.
+    void Refresh(int showArchives, int showHidden);
+    // Notice 8 for every parent-child pair below node (the root for null), each child
+    // followed by its own subtree.
+    void NotifyAllChildren(CTree::Node* node);
+    // Lists the node's children (announces them again when listed already); 1, or 0 when the
+    // listing was cut short. The caller holds the tree lock.
+    int ExpandNode(CTree::Node* node, RefCountPtr<CThreadStore::CQuitThread> quit);
+
+    // Finding: the start itself first, then each child's subtree. Paths compare exactly.
+    CTree::Node* FindNode(const DirEntryRefCountPtr& entry);
+    CTree::Node* FindNodeByEntry(CTree::Node* start, const DirEntryRefCountPtr& entry);
+    CTree::Node* FindNodeByPath(CTree::Node* start, const std::string& path);
+    CTree::Node* FindChildByPath(CTree::Node* parent, const std::string& path);
+    CTree::Node* FindDescendantByPath(CTree::Node* parent, const std::string& path);
+    CTree::Node* FindByPath(CTree::Node* parent, const std::string& path, bool recursive);
+
+    int GetHasChildren(CTree::Node* node);
+    int IsInFavorites(CTree::Node* node);
+
+    // Holds the tree lock for a scope, for callers that read node fields.
+    class Lock {
+    public:
+        explicit Lock(CFolderTree& tree) : section_(tree.treeLock) { section_.Enter(); }
+        ~Lock() { section_.Leave(); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        CriticalSection& section_;
+    };
+
+private:
+    struct LocateRequest;
+    using Ticket = std::shared_ptr<NodeTicket>;
+
+    static CFolderTreeNode* AsFolderNode(CTree::Node* node) { return static_cast<CFolderTreeNode*>(node); }
+    static unsigned ProbeWorker(void* tree);
+    static unsigned ExpandWorker(void* tree);
+    static unsigned RefreshWorker(void* tree);
+    static unsigned LocateThread(void* request);
+    void RunProbes();
+    void RunExpansions();
+    void RunRefreshes();
+    void RunLocate(LocateRequest& request);
+    bool LocateByClimbing(LocateRequest& request, CTree::Node** found);
+    // Starts a worker when its thread id is 0.
+    void StartWorker(DWORD& thread, ThreadFunction function, CWhenZero<int>& pending, LONG priority);
+    void EndWorker(CThreadStore::CQuitThread& quit);
+    void StopWorkers();
+    // Under the tree lock; leaves it as soon as the node's fields are read.
+    int ProbeHasChildren(CFolderTreeNode* node);
+    bool RefreshSubtree(CTree::Node* node, CThreadStore::CQuitThread& quit);
+    bool ShouldDrop(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder, UINT driveType,
+                    bool volumeRoot);
+    void NotifyChildAgain(CTree::Node* child, CTree::Node* parent);
+    void SendNotice(std::int32_t code, CTree::Node* parent, CTree::Node* node, const Table<CTree::Node>* nodes,
+                    std::int32_t word);
+    static RefCountPtr<CThreadStore::CQuitThread> NewQuit();
+
+    CriticalSection treeLock;
+    std::mutex probeQueueLock;
+    std::deque<Ticket> probeQueue;
+    CWhenZero<int> probePending;
+    DWORD probeThread = 0;
+    RefCountPtr<CThreadStore::CQuitThread> probeQuit;
+    CThreadStore threads;
+    std::mutex expandQueueLock;
+    std::deque<Ticket> expandQueue;
+    CWhenZero<int> expandPending;
+    DWORD expandThread = 0;
+    RefCountPtr<CThreadStore::CQuitThread> expandQuit;
+    std::mutex currentExpansionLock; // so that a locate can cancel while the worker holds the tree
+    RefCountPtr<CThreadStore::CQuitThread> currentExpansionQuit;
+    CWhenZero<int> refreshPending;
+    DWORD refreshThread = 0;
+    RefCountPtr<CThreadStore::CQuitThread> refreshQuit;
+    CDataManagerContext* context;
+    // Shared with the workers, whose last step is its decrement: the destructor may free the
+    // tree as soon as the count is 0, while the counter's change is still finishing.
+    std::shared_ptr<CWhenZero<int>> runningWorkers = std::make_shared<CWhenZero<int>>();
+    int showArchives;
+    int showHidden;
+    std::string favoritesName;
+    int skipContainerTest;
+    std::string networkName;
+};
+
+} // namespace DataManager

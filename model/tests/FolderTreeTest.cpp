@@ -1,0 +1,346 @@
+// The folder tree model on a temporary tree with its real workers. Every wait is on a notice
+// or an event with a deadline; a listing is held in place through the test context's hook.
+
+#include "ModelTestSupport.h"
+
+#include "core/ThreadLib.h"
+#include "model/FolderTree.h"
+#include "model/ModelResources.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using DataManager::CFolderTree;
+using Node = CTree::Node;
+
+struct Notice {
+    std::int32_t code;
+    Node* parent;
+    Node* node;
+    std::int32_t nodes;
+    std::int32_t word;
+};
+
+// Records every notice; tests wait for one with a deadline.
+class Recorder : public Observer {
+public:
+    bool Update(Observable*, void* hint) override
+    {
+        auto* notice = static_cast<CDirEntryTree::TreeNotice*>(hint);
+        std::lock_guard<std::mutex> hold(mutex_);
+        notices_.push_back({notice->code, notice->parent, notice->node, notice->nodes.GetCount(), notice->word});
+        changed_.notify_all();
+        return true;
+    }
+    bool WaitFor(std::int32_t code, Node* node)
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return CountLocked(code, node) > 0; });
+    }
+    int Count(std::int32_t code, Node* node = nullptr)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return CountLocked(code, node);
+    }
+    std::vector<Notice> Of(std::int32_t code)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        std::vector<Notice> found;
+        for (const Notice& notice : notices_) {
+            if (notice.code == code)
+                found.push_back(notice);
+        }
+        return found;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        notices_.clear();
+    }
+
+private:
+    int CountLocked(std::int32_t code, Node* node)
+    {
+        int count = 0;
+        for (const Notice& notice : notices_)
+            count += notice.code == code && (!node || notice.node == node);
+        return count;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Notice> notices_;
+};
+
+// A one-shot gate: the thread that reaches it waits until the test opens it.
+class Gate {
+public:
+    void Arrive()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [&] { return open_; });
+    }
+    bool WaitArrived()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return arrived_; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
+
+} // namespace
+
+class FolderTreeTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        openedThreads_ = ThreadLib::Initialize() != 0;
+        std::filesystem::create_directories(Path("root"));
+    }
+    void TearDown() override
+    {
+        Context().SetBrowseHook(nullptr);
+        tree_.reset();
+        if (openedThreads_)
+            ThreadLib::Shutdown();
+        ModelTest::TearDown();
+    }
+    // The tree over the temporary "root" folder.
+    CFolderTree& Tree(int showHidden = 1)
+    {
+        tree_ = std::make_unique<CFolderTree>(Context().GetEntry(Path("root")), &Context(), 0, 0, showHidden);
+        tree_->GetObservable().Attach(&recorder_);
+        return *tree_;
+    }
+    std::string Folder(const std::string& relative)
+    {
+        std::filesystem::create_directories(Path("root/" + relative));
+        return Path("root/" + relative);
+    }
+    Node* NodeOf(const std::string& path) { return tree_->FindNode(Context().GetEntry(path)); }
+    // Expands on the calling thread, as the locate and expansion workers do.
+    void ExpandNow(Node* node)
+    {
+        CFolderTree::Lock hold(*tree_);
+        tree_->ExpandNode(node, RefCountPtr<CThreadStore::CQuitThread>(new CThreadStore::CQuitThread));
+    }
+    int HasChildren(const std::string& path) { return tree_->GetHasChildren(NodeOf(path)); }
+
+    Recorder recorder_;
+    std::unique_ptr<CFolderTree> tree_;
+
+private:
+    bool openedThreads_ = false;
+};
+
+TEST_F(FolderTreeTest, ExpandingListsOnceAndAnnouncesAgainAfterwards)
+{
+    const std::string empty = Folder("empty");
+    Folder("full/inner");
+    CFolderTree& tree = Tree();
+    Node* root = tree.GetRoot();
+    tree.QueueExpand(root);
+    ASSERT_TRUE(recorder_.WaitFor(3, root));
+    ASSERT_EQ(recorder_.Of(2).size(), 1u);
+    EXPECT_EQ(recorder_.Of(2)[0].nodes, 2);
+
+    // An empty folder: notice 2 without nodes, then 3, and no expand button.
+    Node* emptyNode = NodeOf(empty);
+    ASSERT_NE(emptyNode, nullptr);
+    recorder_.Clear();
+    tree.QueueExpand(emptyNode);
+    ASSERT_TRUE(recorder_.WaitFor(3, emptyNode));
+    const std::vector<Notice> added = recorder_.Of(2);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].parent, emptyNode);
+    EXPECT_EQ(added[0].nodes, 0);
+    EXPECT_EQ(tree.GetHasChildren(emptyNode), 0);
+
+    // Expanded again: each child announced again, no second listing.
+    const std::string rootPath = Context().GetEntry(Path("root"))->GetPath();
+    EXPECT_EQ(Context().Browses(rootPath), 1);
+    recorder_.Clear();
+    tree.QueueExpand(root);
+    ASSERT_TRUE(recorder_.WaitFor(3, root));
+    EXPECT_EQ(recorder_.Count(8), 2);
+    EXPECT_EQ(recorder_.Count(2), 0);
+    EXPECT_EQ(Context().Browses(rootPath), 1);
+}
+
+TEST_F(FolderTreeTest, TheProbeTellsWhetherANodeHasChildren)
+{
+    Folder("full/inner");
+    const std::string empty = Folder("empty");
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    Node* full = NodeOf(Path("root/full"));
+    Node* emptyNode = NodeOf(empty);
+    EXPECT_EQ(tree.GetHasChildren(emptyNode), 1) << "until the probe knows better";
+    tree.QueueChildrenProbe(full);
+    tree.QueueChildrenProbe(emptyNode);
+    ASSERT_TRUE(recorder_.WaitFor(6, emptyNode));
+    EXPECT_EQ(tree.GetHasChildren(emptyNode), 0);
+    EXPECT_EQ(tree.GetHasChildren(full), 1);
+    EXPECT_EQ(recorder_.Count(6, full), 0);
+}
+
+TEST_F(FolderTreeTest, FavoritesAreRecognisedBelowTheRootOnly)
+{
+    const std::string favorites = ModelString(IDS_FAVORITES_NAME);
+    Folder(favorites + "/inner");
+    Folder("deep/" + favorites);
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/" + favorites)));
+    ExpandNow(NodeOf(Path("root/deep")));
+    EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/" + favorites))), 1);
+    EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/" + favorites + "/inner"))), 1);
+    EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/deep"))), 0);
+    EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/deep/" + favorites))), 0);
+}
+
+TEST_F(FolderTreeTest, RemovingPathsClearsTheExpandButtonOfAnEmptiedParent)
+{
+    const std::string solo = Folder("one/solo");
+    const std::string first = Folder("two/first");
+    Folder("two/second");
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/one")));
+    ExpandNow(NodeOf(Path("root/two")));
+
+    char upper[] = "";
+    std::string other = Path("root/ONE/solo");
+    StringTable paths;
+    paths.Add(other.data()); // another case is another folder
+    paths.Add(upper);
+    EXPECT_EQ(tree.RemovePaths(&paths), 2);
+    EXPECT_NE(NodeOf(solo), nullptr);
+
+    Node* soloNode = NodeOf(solo);
+    StringTable removal;
+    std::string soloPath = solo, firstPath = first;
+    removal.Add(soloPath.data());
+    removal.Add(firstPath.data());
+    EXPECT_EQ(tree.RemovePaths(&removal), 2);
+    EXPECT_EQ(recorder_.Count(4, soloNode), 1);
+    EXPECT_EQ(NodeOf(solo), nullptr);
+    EXPECT_EQ(HasChildren(Path("root/one")), 0);
+    EXPECT_EQ(HasChildren(Path("root/two")), 1);
+}
+
+TEST_F(FolderTreeTest, ARefreshWithHiddenFoldersHiddenDropsTheirButton)
+{
+    Folder("top/secrets/.hidden");
+    Folder("top/open/visible");
+    CFolderTree& tree = Tree(1);
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/top")));
+    tree.Refresh(0, 0);
+    ASSERT_TRUE(recorder_.WaitFor(7, nullptr));
+    EXPECT_EQ(HasChildren(Path("root/top/secrets")), 0);
+    EXPECT_EQ(HasChildren(Path("root/top/open")), 1);
+
+    // Below an expanded folder, a folder that went away is removed and one that came is added.
+    Node* gone = NodeOf(Path("root/top/open"));
+    std::filesystem::remove_all(Path("root/top/open"));
+    Folder("top/new");
+    recorder_.Clear();
+    tree.Refresh(0, 0);
+    ASSERT_TRUE(recorder_.WaitFor(7, nullptr));
+    EXPECT_EQ(recorder_.Count(4, gone), 1);
+    EXPECT_EQ(NodeOf(Path("root/top/open")), nullptr);
+    EXPECT_NE(NodeOf(Path("root/top/new")), nullptr);
+}
+
+TEST_F(FolderTreeTest, LocatingExpandsEveryLevelOnTheWay)
+{
+    const std::string deep = Folder("a/b/c/d");
+    CFolderTree& tree = Tree();
+    tree.LocateEntry(Context().GetEntry(deep), 7);
+    ASSERT_TRUE(recorder_.WaitFor(5, nullptr));
+    tree_.reset(); // waits for the locate thread to end
+    const std::vector<Notice> located = recorder_.Of(5);
+    ASSERT_EQ(located.size(), 1u);
+    EXPECT_NE(located[0].node, nullptr);
+    EXPECT_EQ(located[0].word, 7);
+    EXPECT_EQ(recorder_.Count(3), 4) << "the root, a, b and c";
+}
+
+TEST_F(FolderTreeTest, ALocateWithWordZeroCancelsTheOneBefore)
+{
+    const std::string deep = Folder("a/b/c/d");
+    const std::string held = Path("root/a/b");
+    Gate gate;
+    std::atomic<bool> first{true};
+    Context().SetBrowseHook([&](const std::string& path, const BrowseSwitches&) {
+        if (path == held && first.exchange(false))
+            gate.Arrive();
+    });
+    CFolderTree& tree = Tree();
+    tree.LocateEntry(Context().GetEntry(deep), 5);
+    ASSERT_TRUE(gate.WaitArrived());
+    tree.LocateEntry(Context().GetEntry(deep), 0);
+    gate.Open();
+    ASSERT_TRUE(recorder_.WaitFor(5, nullptr));
+    tree_.reset();
+    const std::vector<Notice> located = recorder_.Of(5);
+    ASSERT_EQ(located.size(), 1u);
+    EXPECT_EQ(located[0].word, 0);
+    EXPECT_NE(located[0].node, nullptr);
+    EXPECT_EQ(Context().Browses(held), 2) << "the cut listing is listed again";
+}
+
+TEST_F(FolderTreeTest, DestroyingTheTreeWaitsForTheExpansionToSeeItsQuitFlag)
+{
+    Folder("slow/inner");
+    const std::string slow = Path("root/slow");
+    Gate gate;
+    RefCountPtr<CThreadStore::CQuitThread> quit;
+    Context().SetBrowseHook([&](const std::string& path, const BrowseSwitches& switches) {
+        if (path == slow) {
+            quit = switches.quit;
+            gate.Arrive();
+        }
+    });
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    Node* slowNode = NodeOf(slow);
+    tree.QueueExpand(slowNode);
+    ASSERT_TRUE(gate.WaitArrived());
+
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        tree_.reset();
+        destroyed.store(true);
+    });
+    while (!quit->IsQuitRequested())
+        std::this_thread::yield();
+    EXPECT_FALSE(destroyed.load()) << "the expansion is still running";
+    gate.Open();
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_EQ(recorder_.Count(3, slowNode), 0) << "the cut expansion announces nothing";
+}
