@@ -199,6 +199,9 @@ int CCategoryManager::AddCategoryRecord(CategoryDatabase& database, std::int64_t
 
 namespace {
 
+// What the manager answers when the catalogue has no such root: nothing was stored.
+constexpr int kRootNotFound = 1017;
+
 // The first root of the list with the id, changed by change and written back.
 template <class Change>
 int EditRoot(CategoryDatabase& database, std::int64_t rootID, Change change)
@@ -213,7 +216,7 @@ int EditRoot(CategoryDatabase& database, std::int64_t rootID, Change change)
             return database.EditCategoryRoot(root);
         }
     }
-    return status;
+    return kRootNotFound;
 }
 
 } // namespace

@@ -162,6 +162,9 @@ TEST_F(Categories, AddingRenamingAndDeleting)
     EXPECT_EQ(Store().Category(catsID).name, "Kittens");
 
     // A refused change is not shown.
+    Store().Refuse("EditCategoryRoot");
+    EXPECT_EQ(tree->RenameNode(pets, "Beasts"), 0);
+    EXPECT_EQ(tree->GetNodeName(pets), "Animals");
     Store().Refuse("EditCategory");
     EXPECT_EQ(tree->RenameNode(cats, "Tigers"), 0);
     EXPECT_EQ(tree->GetNodeName(cats), "Kittens");

@@ -448,7 +448,7 @@ protected:
         } fields[] = {{4, 5},  {5, 5},  {6, 5},  {7, 5},  {8, 2},  {9, 5},  {10, 4}, {11, 4}, {12, 4},
                       {13, 0}, {14, 0}, {15, 0}, {17, 5}, {18, 4}, {19, 5}, {20, 6}, {21, 0}, {23, 5},
                       {24, 0}, {25, 0}, {26, 0}, {27, 0}, {28, 8}, {29, 0}, {30, 5}, {31, 5}, {32, 5},
-                      {33, 5}, {22, 9}, {16, 0}};
+                      {33, 5}, {22, 9}, {16, 0}, {61, 4}};
         for (const auto& field : fields)
             Context().AddMetadataField(kFileGroup, field.tag, field.type, 100 + field.tag);
         Context().AddMetadataField(kExifGroup, 100, 0, 500);
@@ -470,6 +470,7 @@ protected:
 TEST_F(EntryProperties, EachFixedTagReadsAndWritesThroughItsGetterAndSetter)
 {
     DirEntryRefCountPtr entry = Picture("photo.lvs", "w=640 h=480 bpp=24");
+    entry->SetImageType(kScriptCode, kSetCacheOnly); // a format with EXIF data
     const FILETIME date = U64ToFileTime(126'227'808'000'000'000ull);
     const struct {
         int tag;
@@ -481,6 +482,7 @@ TEST_F(EntryProperties, EachFixedTagReadsAndWritesThroughItsGetterAndSetter)
         {25, 3, nullptr, false}, {26, 77, nullptr, false}, {27, 2, nullptr, false}, {29, 99, nullptr, false},
         {17, 0, "An author", false}, {19, 0, "A caption", false}, {20, 0, "Some notes", false},
         {10, 0, nullptr, true},  {11, 0, nullptr, true},  {12, 0, nullptr, true},  {18, 0, nullptr, true},
+        {61, 0, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -513,6 +515,22 @@ TEST_F(EntryProperties, EachFixedTagReadsAndWritesThroughItsGetterAndSetter)
     EXPECT_EQ(width, 99);
     EXPECT_EQ(entry->GetCaption(kLoadCacheOnly), "A caption");
     EXPECT_TRUE(entry->IsReadOnly());
+
+    // The image type travels as its IMAGE_TYPE item.
+    Context().AddImageType(42, kPngCode, false);
+    CDBLookupListItemRec png;
+    png.itemId = 42;
+    MetadataValue type, readType;
+    ASSERT_TRUE(type.SetBuffer({png}, Field(kFileGroup, 28)));
+    EXPECT_EQ(entry->SetPropertyValue(kFileGroup, 28, type, kSetCacheOnly), 1);
+    DWORD code = 0;
+    EXPECT_TRUE(entry->GetImageType(&code, kLoadCacheOnly));
+    EXPECT_EQ(code, kPngCode);
+    LookupItemList items;
+    ASSERT_TRUE(entry->GetPropertyValue(kFileGroup, 28, &readType, kLoadCacheOnly));
+    ASSERT_TRUE(readType.GetBuffer(&items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].itemId, 42);
 
     MetadataValue size;
     ASSERT_TRUE(size.SetDouble(4096, Field(kFileGroup, 8)));
