@@ -117,6 +117,22 @@ TEST(MappedRecordFile, AFileCreatedWithoutDataIsOneEmptyIndexBlock)
     EXPECT_EQ(Get32(bytes, 272), 0);
     EXPECT_EQ(bytes.find_first_not_of('\0', 276), std::string::npos);
 
+    // A reader written from the layout alone, in another language, agrees.
+    const char* reader =
+        "import struct, sys\n"
+        "b = open(sys.argv[1], 'rb').read()\n"
+        "sig = struct.unpack_from('<2I', b, 0)\n"
+        "count, first, m1, m2, size, data, start = struct.unpack_from('<7i', b, 8)\n"
+        "assert sig == (0xB99EEBB9, 0xD1B99EEB), sig\n"
+        "assert (count, m1, m2, data, start) == (0, -1, -1, 0, 260)\n"
+        "assert size == len(b) and first == start + data\n"
+        "n, lo, hi, nxt = struct.unpack_from('<4i', b, first)\n"
+        "assert first + 16 + 20 * n == len(b) and (lo, hi, nxt) == (0, -1, 0)\n"
+        "print('ok')\n";
+    const testsupport::ToolAnswer python = testsupport::RunToolAnswer({"python3", "-c", reader, path});
+    EXPECT_EQ(python.status, 0) << python.output;
+    EXPECT_EQ(python.output, "ok\n");
+
     // A data area moves the block; a signature set before creating is the one written.
     file.SetSignature(0x01020304u, 0x05060708u);
     ASSERT_EQ(file.Create(path, 100), 0);
