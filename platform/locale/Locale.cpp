@@ -255,3 +255,26 @@ void SetUserLocaleForTesting(const char* name)
     else
         g_override.reset();
 }
+
+unsigned short GetUserDefaultLangID()
+{
+    struct Id {
+        const char* name;  // a locale name, or its language alone
+        unsigned short id;
+    };
+    static constexpr Id kIds[] = {
+        {"zh_TW", 0x0404}, {"zh_HK", 0x0C04}, {"zh_CN", 0x0804}, {"zh_SG", 0x1004}, {"zh", 0x0804},
+        {"en_GB", 0x0809}, {"en", 0x0409}, {"ja", 0x0411}, {"ko", 0x0412}, {"de", 0x0407},
+        {"fr", 0x040C}, {"es", 0x0C0A}, {"it", 0x0410}, {"nl", 0x0413}, {"pt_BR", 0x0416},
+        {"pt", 0x0816}, {"ru", 0x0419}, {"sv", 0x041D}, {"pl", 0x0415}, {"cs", 0x0405},
+    };
+    const std::string name = GetUserLocaleName();
+    const std::string language = name.substr(0, name.find('_'));
+    for (const Id& id : kIds)
+        if (name == id.name)
+            return id.id;
+    for (const Id& id : kIds)
+        if (language == id.name)
+            return id.id;
+    return 0x0409;
+}

@@ -54,3 +54,10 @@ std::string GetUserLocaleName();
 // Tests set the locale taken as the user's by name ("de_DE", "zh_TW"); null returns to the
 // environment's.
 void SetUserLocaleForTesting(const char* name);
+
+// The code page that stands for the system's ANSI code page: text is UTF-8 everywhere.
+inline constexpr unsigned short kAnsiCodePage = 65001;
+// The language id (primary language in the low ten bits, sub-language above) of the user's
+// locale (GetUserLocaleName); 0x0409 (English, United States) for the C locale and for
+// languages without an id here.
+unsigned short GetUserDefaultLangID();

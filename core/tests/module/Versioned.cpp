@@ -1,0 +1,1 @@
+// A module with nothing but its version information.
