@@ -1,0 +1,64 @@
+#pragma once
+// Small helpers that many windows share: dates on the clipboard and in EXIF form, checks of
+// typed numbers and file names with their messages, the history lists of combo boxes in the
+// settings store, the lines of a file-list text, and opening a file in its program.
+//
+// Threads: the user-interface thread, except IsValidSystemTime, FormatExifDateTime,
+// IsNonZeroInt64, ParseFileListText and the history value's packing, which any thread may call.
+
+#include "platform/base/Types.h"
+#include "platform/ui/Window.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QComboBox;
+
+// The clipboard format of a SYSTEMTIME: 16 bytes, eight 16-bit little-endian fields.
+inline constexpr const char* kSystemTimeClipboardFormat = "LumvexSYSTEMTIME";
+
+// Year strictly between 1700 and 2400, month at most 12, day at most 31.
+bool IsValidSystemTime(const SYSTEMTIME& st);
+// "YYYY:MM:DD hh:mm:ss"; 1.
+int FormatExifDateTime(const SYSTEMTIME& st, std::string* text);
+inline bool IsNonZeroInt64(std::int64_t value) { return value != 0; }
+
+// The date as its block and as the locale's text; false for an invalid date or a clipboard
+// that cannot be written.
+bool CopyDateToClipboard(HWND owner, const SYSTEMTIME& st);
+// The block when the clipboard has one (any other size than 16 bytes is refused), else the
+// text read as a date of the user's locale; the answer is IsValidSystemTime of the result,
+// which is zero when nothing was read.
+bool PasteDateFromClipboard(HWND owner, SYSTEMTIME* st);
+
+// An optional sign, then digits with at most one '.'. Otherwise the message (under the title,
+// when a parent is given) and false.
+bool ValidateNumberText(HWND parent, const char* title, const char* text);
+// Not empty or blank, none of \ / : * ? " < > |, not "." or "..". Otherwise the message (when a
+// parent is given) and false.
+bool ValidateFileName(HWND parent, const char* name);
+
+// The history value: every text followed by a zero byte, one more zero byte at the end.
+// Packing takes texts from the top: at most maxItems when 0 < maxItems < count, and stops
+// before the text that would make the bytes (texts and their zero bytes) exceed maxBytes when
+// maxBytes > 0. Unpacking stops at the first empty text.
+std::string PackComboHistory(const std::vector<std::string>& items, int maxItems, int maxBytes);
+std::vector<std::string> UnpackComboHistory(std::string_view value);
+// With moveCurrentToTop the current text becomes item 0 (an equal item is removed first). The
+// packed items are written as a binary value under the user's key; true when written.
+bool SaveComboBoxExHistory(QComboBox* combo, bool moveCurrentToTop, int maxItems, int maxBytes, const char* key,
+                           const char* valueName);
+// Adds the stored texts that name existing paths, in order; false when the key or the value
+// is missing.
+bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName);
+
+// The paths of a file-list text: one a line, in double quotes or up to the first blank or
+// tab, to the first empty path. A path longer than 259 characters would be cut into the name
+// of another file: it is skipped.
+std::vector<std::string> ParseFileListText(std::string_view text);
+
+// Opens the file in its program (the desktop's default application for its type); false when
+// none could be started.
+bool ShellOpenFile(const std::string& file, const std::string& directory, const char* verb);
