@@ -77,3 +77,11 @@ struct RotationRequest {
 int RotateImageFile(PlugInManager& manager, RotationRequest request);
 // The same for the picture at the path; the request's entry is not used.
 int RotatePictureFile(PlugInManager& manager, const std::string& path, const RotationRequest& request);
+
+// Rewrites every page of the picture at the path (decoded at 24 bits) as the picture that the
+// transform makes of it, on the same road as a turn that is not lossless: a temporary file
+// beside the picture put in place with the writer's swap, the page's metadata, embedded data,
+// audio and profile carried over, the permission bits kept. 1 written, 0 failed (unchanged).
+using PageTransform = Dib* (*)(const Dib* page, ProgressCallback progress, void* context);
+int RewritePictureFilePages(PlugInManager& manager, const std::string& path, PageTransform transform,
+                            ProgressCallback progress, void* context);

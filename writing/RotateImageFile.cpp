@@ -102,8 +102,9 @@ Dib* TurnPicture(Dib* dib, std::uint32_t angle, COLORREF fill, ProgressCallback 
 
 class FileRotation {
 public:
-    FileRotation(PlugInManager& manager, const std::string& path, const RotationRequest& request)
-        : manager_(manager), path_(path), request_(request), writer_(manager)
+    FileRotation(PlugInManager& manager, const std::string& path, const RotationRequest& request,
+                 PageTransform transform = nullptr)
+        : manager_(manager), path_(path), request_(request), transform_(transform), writer_(manager)
     {
     }
     ~FileRotation()
@@ -123,6 +124,7 @@ private:
     PlugInManager& manager_;
     const std::string& path_;
     const RotationRequest& request_;
+    PageTransform transform_; // in place of the turn, when given
     ImageWriter writer_;
     FileImage file_;
     Image* image_ = nullptr;
@@ -173,7 +175,7 @@ int FileRotation::Run()
 bool FileRotation::TryLossless(bool* done)
 {
     *done = false;
-    if (!request_.tryLossless || request_.angle % 90 != 0 || image_->GetFormatCode() != QORSTD_FORMAT_JPEG)
+    if (transform_ || !request_.tryLossless || request_.angle % 90 != 0 || image_->GetFormatCode() != QORSTD_FORMAT_JPEG)
         return true;
     IE_PlugIn* transformer = FirstJpegTransformer(manager_);
     if (!transformer)
@@ -195,11 +197,16 @@ bool FileRotation::RotatePage(int page)
     if (page == 0 && writer_.Open(image_->GetFormatCode(), temporary_.c_str(), true) != 0)
         return false;
     DibPtr owned;
-    Dib* turned = TurnPicture(decoded.Get(), request_.angle, request_.fill, request_.progress, request_.context,
-                              &owned);
+    Dib* turned = nullptr;
+    if (transform_) {
+        owned.reset(transform_(decoded.Get(), request_.progress, request_.context));
+        turned = owned.get();
+    } else {
+        turned = TurnPicture(decoded.Get(), request_.angle, request_.fill, request_.progress, request_.context, &owned);
+    }
     if (!turned)
         return false;
-    if (Metadata* metadata = image_->GetPageMetadata(page)) {
+    if (Metadata* metadata = image_->GetPageMetadata(page); metadata && !transform_) {
         SetNumberIfPresent(*metadata, kTagOrientation, 1);
         SetPixelDimensions(*metadata, turned->GetWidth(), turned->GetHeight());
     }
@@ -267,6 +274,18 @@ int RotatePictureFile(PlugInManager& manager, const std::string& path, const Rot
         return 0;
     FileRotation rotation(manager, path, request);
     return rotation.Run();
+}
+
+int RewritePictureFilePages(PlugInManager& manager, const std::string& path, PageTransform transform,
+                            ProgressCallback progress, void* context)
+{
+    if (path.empty() || !transform)
+        return 0;
+    RotationRequest request;
+    request.progress = progress;
+    request.context = context;
+    FileRotation rewrite(manager, path, request, transform);
+    return rewrite.Run();
 }
 
 int RotateImageFile(PlugInManager& manager, RotationRequest request)

@@ -98,6 +98,49 @@ LONG StartProcess(const std::vector<std::string>& args, pid_t* pid)
     return rc == 0 ? ERROR_SUCCESS : files::ErrorFromErrno(rc);
 }
 
+bool RunProcessForOutput(const std::vector<std::string>& args, std::string* output)
+{
+    if (args.empty() || args[0].empty())
+        return false;
+    const std::string program = FindProgram(args[0]);
+    if (program.empty())
+        return false;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int rc = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; rc == 0 && (n = read(pipeFds[0], buffer, sizeof(buffer))) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (rc != 0)
+        return false;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    if (output)
+        *output = std::move(text);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 LONG ShellOpen(const std::string& target, std::string_view verb, pid_t* pid)
 {
     if (target.empty() || (verb != "open" && verb != "edit" && !verb.empty()))

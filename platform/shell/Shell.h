@@ -128,6 +128,10 @@ QIcon FileTypeIcon(const std::string& path);
 // ERROR_FILE_NOT_FOUND when the program cannot be started.
 LONG StartProcess(const std::vector<std::string>& argv, pid_t* pid = nullptr);
 
+// Runs a program as StartProcess does, waits for it and gives what it wrote to its standard
+// output (its errors are dropped). True when it ran and exited with 0.
+bool RunProcessForOutput(const std::vector<std::string>& args, std::string* output = nullptr);
+
 // Opens a file or URL in the desktop's default application ("open") or its editor
 // ("edit"; the desktop offers one default application for both). The program is
 // xdg-open, or the one named by $LUMVEX_OPEN_PROGRAM. A relative name that starts with

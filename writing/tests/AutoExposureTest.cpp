@@ -1,0 +1,80 @@
+// The automatic exposure command over a real multi-page picture, judged by the reference tools.
+// The folder model's headers first: a catalogue record names a field "slots", which Qt's
+// headers make a word of their own.
+#include "model/testing/TestContext.h"
+#include "WriterTestSupport.h"
+#include "imaging/Operations.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+#include "plugins/host/Image.h"
+#include "writing/AutoExposure.h"
+
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace writertest;
+
+class AutoExposure : public WriterTest {
+protected:
+    void TearDown() override { SetMessageBoxHook({}); }
+
+    int Run(const std::string& path, int answer)
+    {
+        uitest::TestApplication();
+        std::string asked;
+        SetMessageBoxHook([&](QMessageBox& box) {
+            asked = box.text().toStdString();
+            return answer;
+        });
+        FolderModelPlugIns plugIns(manager_.get());
+        modeltest::FolderModelScope scope(&plugIns);
+        int result = 0;
+        {
+            modeltest::TestDataManagerContext context;
+            result = ReplaceOriginalWithConfirmation(*manager_, nullptr, context.GetEntry(path), nullptr, nullptr);
+        }
+        EXPECT_EQ(asked, "This is going to replace your original.  Are you sure?");
+        return result;
+    }
+};
+
+}  // namespace
+
+TEST_F(AutoExposure, EveryPageOfATiffGetsTheAutomaticLevels)
+{
+    ASSERT_TRUE(Start({kQorStd}));
+    const std::string path = dir_.file("three.tif");
+    // Dull pages, so that the levels change every one of them.
+    MustRun({"convert", "-size", "40x30", "-seed", "1", "plasma:", "-seed", "2", "plasma:", "-seed", "3", "plasma:",
+             "+level", "20%,70%", "-depth", "8", "-compress", "lzw", path});
+    {
+        Image image(*manager_, path.c_str());
+        ASSERT_EQ(image.LoadAllPageInfo(), 0);
+        ASSERT_EQ(image.GetPageCount(), 3);
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_EQ(image.SetCurrentPage(page), 0);
+            DecodedPage decoded;
+            ASSERT_TRUE(decoded.Decode(image, false, nullptr, nullptr));
+            DibPtr levelled(AutoLevelsDib(decoded.Get(), 0.0, 0.5, nullptr, nullptr));
+            ASSERT_TRUE(levelled);
+            WritePpm(*levelled, dir_.file("expected" + std::to_string(page) + ".ppm"));
+        }
+    }
+    const std::string original = ReadBytes(path);
+    EXPECT_GT(DifferentPixels(path + "[1]", dir_.file("expected1.ppm")), 0) << "the levels change the page";
+    EXPECT_EQ(Run(path, IDNO), 0);
+    EXPECT_EQ(ReadBytes(path), original) << "no: nothing changes";
+
+    ASSERT_EQ(Run(path, IDYES), 1);
+    EXPECT_EQ(TiffPageCount(path), 3);
+    for (int page = 0; page < 3; ++page) {
+        const std::string n = std::to_string(page);
+        EXPECT_EQ(DifferentPixels(path + "[" + n + "]", dir_.file("expected" + n + ".ppm")), 0) << page;
+    }
+    EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+    EXPECT_EQ(Run(dir_.file("missing.tif"), IDYES), 0);
+}
