@@ -5,9 +5,14 @@
 #include "platform/shell/Autostart.h"
 #include "platform/shell/Shell.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <string_view>
 
 namespace shell {
@@ -207,3 +212,254 @@ LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name
 }
 
 } // namespace shell
+
+namespace shell {
+
+namespace {
+
+struct EntryFile {
+    std::string name, exec, mimeTypes;
+    bool hidden = false;
+};
+
+// The [Desktop Entry] group's keys that matter here.
+EntryFile ReadEntryFile(const std::string& text)
+{
+    EntryFile entry;
+    bool inGroup = false;
+    for (std::string_view rest(text); !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = Trim(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inGroup || equals == std::string_view::npos)
+            continue;
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string value(Trim(line.substr(equals + 1)));
+        if (key == "Name")
+            entry.name = value;
+        else if (key == "Exec")
+            entry.exec = value;
+        else if (key == "MimeType")
+            entry.mimeTypes = value;
+        else if ((key == "Hidden" || key == "NoDisplay") && value == "true")
+            entry.hidden = entry.hidden || key == "Hidden";
+    }
+    return entry;
+}
+
+bool ListHas(std::string_view list, std::string_view item)
+{
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t stop = std::min(list.find(';', start), list.size());
+        if (Trim(list.substr(start, stop - start)) == item)
+            return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
+// The ids a group of the defaults files gives the type, file by file in their order.
+std::vector<std::string> AssociationsIn(const char* group, const std::string& mimeType)
+{
+    std::vector<std::string> ids;
+    for (const std::string& path : DefaultsFiles()) {
+        std::string text;
+        if (files::ReadWholeFile(path, &text, 1 << 20) != ERROR_SUCCESS)
+            continue;
+        bool inGroup = false;
+        for (std::string_view rest(text); !rest.empty();) {
+            const std::size_t end = rest.find('\n');
+            const std::string_view line = Trim(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (!line.empty() && line.front() == '[') {
+                inGroup = line == group;
+                continue;
+            }
+            const std::size_t equals = line.find('=');
+            if (!inGroup || equals == std::string_view::npos || Trim(line.substr(0, equals)) != mimeType)
+                continue;
+            const std::string_view value = Trim(line.substr(equals + 1));
+            for (std::size_t start = 0; start < value.size();) {
+                const std::size_t stop = std::min(value.find(';', start), value.size());
+                const std::string_view id = Trim(value.substr(start, stop - start));
+                if (!id.empty())
+                    ids.emplace_back(id);
+                start = stop + 1;
+            }
+        }
+    }
+    return ids;
+}
+
+// Every installed entry by id, the earlier folder winning, in the folders' order.
+std::vector<std::pair<ApplicationEntry, EntryFile>> InstalledEntries()
+{
+    std::vector<std::string> folders = {UserApplicationsFolder()};
+    for (const std::string& folder : SplitList(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share"))
+        folders.push_back(files::Join(folder, "applications"));
+    std::vector<std::pair<ApplicationEntry, EntryFile>> entries;
+    std::set<std::string> seen;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        std::vector<std::string> found;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->path().extension() == ".desktop")
+                found.push_back(it->path().string());
+        }
+        std::sort(found.begin(), found.end());
+        for (const std::string& path : found) {
+            std::string id = path.substr(folder.size() + 1);
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seen.insert(id).second)
+                continue;
+            std::string text;
+            if (files::ReadWholeFile(path, &text, 1 << 20) != ERROR_SUCCESS)
+                continue;
+            EntryFile file = ReadEntryFile(text);
+            entries.push_back({ApplicationEntry{id, file.name, file.exec, path}, std::move(file)});
+        }
+    }
+    return entries;
+}
+
+// Splits Exec= as the desktop entry format quotes it; false for an unbalanced quote.
+bool SplitExec(const std::string& exec, std::vector<std::string>* words)
+{
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else if (c == '\\' && i + 1 < exec.size() && std::strchr("\"`$\\", exec[i + 1]))
+                word += exec[++i];
+            else
+                word += c;
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                words->push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words->push_back(word);
+    return !quoted;
+}
+
+// A file URI with the apostrophe encoded too, so that it can stand in a quoted list.
+std::string FileUri(const std::string& path)
+{
+    std::string uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    for (std::size_t at; (at = uri.find('\'')) != std::string::npos;)
+        uri.replace(at, 1, "%27");
+    return uri;
+}
+
+}  // namespace
+
+std::vector<ApplicationEntry> ApplicationsFor(const std::string& mimeType)
+{
+    const std::vector<std::string> added = AssociationsIn("[Added Associations]", mimeType);
+    const std::vector<std::string> removed = AssociationsIn("[Removed Associations]", mimeType);
+    const std::string preferred = DefaultApplicationFor(mimeType);
+    std::vector<ApplicationEntry> list;
+    auto installed = InstalledEntries();
+    auto claims = [&](const std::pair<ApplicationEntry, EntryFile>& e) {
+        if (e.second.hidden || e.second.exec.empty() ||
+            std::find(removed.begin(), removed.end(), e.first.id) != removed.end())
+            return false;
+        return ListHas(e.second.mimeTypes, mimeType) || std::find(added.begin(), added.end(), e.first.id) != added.end();
+    };
+    for (const auto& e : installed)
+        if (claims(e))
+            list.push_back(e.first);
+    std::stable_partition(list.begin(), list.end(), [&](const ApplicationEntry& e) { return e.id == preferred; });
+    return list;
+}
+
+std::vector<std::vector<std::string>> ApplicationCommands(const ApplicationEntry& entry,
+                                                          const std::vector<std::string>& paths)
+{
+    std::vector<std::string> words;
+    if (!SplitExec(entry.exec, &words) || words.empty())
+        return {};
+    bool takesList = false, takesOne = false;
+    for (const std::string& w : words) {
+        takesList = takesList || w == "%F" || w == "%U";
+        takesOne = takesOne || w.find("%f") != std::string::npos || w.find("%u") != std::string::npos;
+    }
+    // A program that takes one file at a time is started once for each.
+    const std::size_t starts = takesOne && !takesList && !paths.empty() ? paths.size() : 1;
+    std::vector<std::vector<std::string>> commands;
+    for (std::size_t n = 0; n < starts; ++n) {
+        std::vector<std::string> argv;
+        for (const std::string& w : words) {
+            if (w == "%F" || w == "%U") {
+                for (const std::string& p : paths)
+                    argv.push_back(w == "%F" ? p : FileUri(p));
+                continue;
+            }
+            if (w == "%f" || w == "%u") {
+                if (!paths.empty())
+                    argv.push_back(w == "%f" ? paths[n] : FileUri(paths[n]));
+                continue;
+            }
+            std::string out;
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                if (w[i] != '%' || i + 1 == w.size()) {
+                    out += w[i];
+                    continue;
+                }
+                const char code = w[++i];
+                if (code == '%')
+                    out += '%';
+                else if (code == 'c')
+                    out += entry.name;
+                else if (code == 'k')
+                    out += entry.path;
+            }
+            if (!out.empty() || w.empty())
+                argv.push_back(out);
+        }
+        commands.push_back(std::move(argv));
+    }
+    return commands;
+}
+
+LONG LaunchApplication(const ApplicationEntry& entry, const std::vector<std::string>& paths)
+{
+    const auto commands = ApplicationCommands(entry, paths);
+    if (commands.empty())
+        return ERROR_FILE_NOT_FOUND;
+    for (const auto& argv : commands)
+        if (LONG rc = StartProcess(argv); rc != ERROR_SUCCESS)
+            return rc;
+    return ERROR_SUCCESS;
+}
+
+LONG ShowItemsInFolder(const std::vector<std::string>& paths)
+{
+    // File URIs are percent-encoded: nothing in them can end the quoted strings of the list.
+    std::string list = "[";
+    for (const std::string& p : paths)
+        list += (list.size() > 1 ? ", '" : "'") + FileUri(p) + "'";
+    list += "]";
+    return StartProcess({"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
+                         "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems", list,
+                         ""});
+}
+
+}  // namespace shell

@@ -37,4 +37,32 @@ bool HasApplicationEntry(const std::string& desktopId);
 LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
                            const std::vector<std::string>& mimeTypes);
 
+// An installed application entry that claims a file type.
+struct ApplicationEntry {
+    std::string id;       // "org.example.Viewer.desktop"
+    std::string name;     // Name= (the user's language is not looked up)
+    std::string exec;     // Exec=, as written
+    std::string path;     // the entry's file
+};
+
+// The applications whose entries claim the MIME type (MimeType=, plus the [Added Associations]
+// of the defaults files, less their [Removed Associations]; hidden entries and entries
+// without Exec= left out): the default first, then by the data folders' order and id. An
+// entry id found in an earlier folder hides the same id in later ones.
+std::vector<ApplicationEntry> ApplicationsFor(const std::string& mimeType);
+
+// The argument list that starts the entry with the files: Exec= split as the desktop entry
+// format quotes it, %f and %u each file (one start per file when no list code is given), %F
+// and %U all of them, %c the name, %k the entry's file, %% a percent sign; other codes are
+// dropped. A file is always one whole argument, whatever it holds. Empty when Exec= cannot be
+// split or the files need one start each (see LaunchApplication).
+std::vector<std::vector<std::string>> ApplicationCommands(const ApplicationEntry& entry,
+                                                          const std::vector<std::string>& files);
+// Starts the entry with the files; ERROR_FILE_NOT_FOUND when a program could not be started.
+LONG LaunchApplication(const ApplicationEntry& entry, const std::vector<std::string>& files);
+
+// Asks the file manager (org.freedesktop.FileManager1 on the session bus) to show the items
+// selected in their folder.
+LONG ShowItemsInFolder(const std::vector<std::string>& paths);
+
 } // namespace shell
