@@ -2,13 +2,16 @@
 
 #include "core/Formatting.h"
 #include "core/RegKey.h"
+#include "core/ShellContextMenu.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
+#include "platform/shell/Associations.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Drawing.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QLocale>
 
@@ -224,5 +227,10 @@ bool ShellOpenFile(const std::string& file, const std::string& directory, const 
     std::string target = file;
     if (!directory.empty() && !file.empty() && file.front() != '/')
         target = directory + "/" + file;
+    // A type that no program is associated with: the user chooses among those that claim it.
+    if (files::Exists(target) && shell::DefaultApplicationFor(shell::FileMimeType(target)).empty()) {
+        const QPoint at = QCursor::pos();
+        return ShowShellContextMenu(nullptr, {target}, at.x(), at.y());
+    }
     return shell::ShellOpen(target, verb && *verb ? verb : "open") == ERROR_SUCCESS;
 }

@@ -59,6 +59,7 @@ bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueN
 // of another file: it is skipped.
 std::vector<std::string> ParseFileListText(std::string_view text);
 
-// Opens the file in its program (the desktop's default application for its type); false when
-// none could be started.
+// Opens the file in its program (the desktop's default application for its type); a file of a
+// type without a default application gets the file's context menu at the pointer to choose
+// one. False when nothing could be started.
 bool ShellOpenFile(const std::string& file, const std::string& directory, const char* verb);
