@@ -254,6 +254,14 @@
     X(LookupList, DeleteLookupListItem, DeleteLookupListItem, (std::int64_t itemId), (itemId))
 
 #define LUMVEX_MAINTENANCE_CALLS(X) \
+    X(Maintenance, GetOrphanAssetCheckRecMap, GetOrphanAssetCheckRecMap, (ProgressQueue * progress), (progress))       \
+    X(Maintenance, RestoreGenerateRestoreRecs, RestoreGenerateRestoreRecs,                                             \
+      (const char* path, std::int32_t number, ProgressQueue* progress), (path, number, progress))                      \
+    X(Maintenance, ImportCatalogFromConnection, ImportCatalogFromConnection,                                           \
+      (std::int32_t number, const char* path, std::int32_t* outNumber, ProgressQueue* progress),                       \
+      (number, path, outNumber, progress))                                                                             \
+    X(Maintenance, ConvertAmbryx, ConvertAmbryx, (const char* path, CDBCatalogInfoRec* info, ProgressQueue* progress), \
+      (path, info, progress))                                                                                          \
     X(Maintenance, SetImageTypeMap, SetImageTypeMap, (Int64Map<std::int64_t> * map), (map))                            \
     X(Maintenance, ConvertDatabase, ConvertDatabase,                                                                   \
       (int version, const char* sourcePath, std::int32_t unused, CDBCatalogInfoRec* info, ProgressQueue* progress,     \
@@ -262,7 +270,7 @@
     X(Maintenance, BackupInit, BackupInit, (), ())                                                                     \
     X(Maintenance, BackupUninit, BackupUninit, (), ())                                                                 \
     X(Maintenance, CopyCatalogFiles, CopyCatalogFiles,                                                                 \
-      (std::int64_t backupValue, const char* destination, std::int32_t number, ProgressQueue* progress),               \
+      (std::int64_t backupValue, const char* destination, std::int32_t* number, ProgressQueue* progress),              \
       (backupValue, destination, number, progress))                                                                    \
     X(Maintenance, BackupCatalog, BackupCatalog,                                                                       \
       (const char* target, std::int32_t flags, std::int32_t word1, std::int32_t word2),                                \

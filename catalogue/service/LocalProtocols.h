@@ -10,6 +10,8 @@
 // may run requests on many threads at once; the connection manager keeps one connection to one
 // request. A CLocalDatabase is used by one thread at a time.
 
+#include "catalogue/service/AsyncJobs.h"
+#include "catalogue/service/AsyncQueryManager.h"
 #include "catalogue/service/ConnectionManager.h"
 #include "catalogue/service/ProtocolTable.h"
 #include "catalogue/service/ResultArray.h"
@@ -110,6 +112,9 @@ public:
     CLocalProtocols(CConnectionManager& manager, ChangeNoticeQueue& queue) : manager_(manager), queue_(queue) {}
 
     void SetNotificationSink(INotificationHandler* sink) override { sink_ = sink; }
+    // The query manager that runs the database work of the asynchronous query and jobs (without
+    // one they end with 613). Set once before any request.
+    void SetQueryManager(CAsyncQueryManager* queries) { queries_ = queries; }
     // Hands the pending notices to the sink (the connection manager's tick calls it too).
     void FlushNotices() { NoticeFlushGuard::Flush(sink_, &queue_); }
 
@@ -127,11 +132,28 @@ private:
     template <class Calls, class Body> int Request(CLocalDatabase* db, Calls* (ServiceConnection::*area)(), Body body);
     // The request pattern of the maintenance operations, by their connection rule.
     enum class Rule { Exclusive, AlwaysOpen, TicketRequired };
-    template <class Body> int Maintenance(CLocalDatabase* db, Rule rule, Body body, bool keepTicket = false);
+    template <class Body> int Maintenance(CLocalDatabase* db, Rule rule, Body body);
     // AddFieldSetFields and DeleteFieldSetFields: on an exclusive connection, opened for the call
     // when the handle brings none.
     template <class Body> int OnExclusiveForCall(CLocalDatabase* db, Body body);
 
+    // The asynchronous jobs: the first step (an exclusive connection unless the handle brings a
+    // ticket, then the query on the DB thread), then one fetch per step; deliver(status record,
+    // payload, done) hands each step to the callback, frees the payload, and answers the
+    // callback's answer (1 cancels).
+    template <class Deliver>
+    void RunJob(CLocalDatabase* db, unsigned messageType, bool needsExclusive, QueryWork work, Deliver deliver);
+    int StartJob(CLocalDatabase* db, unsigned messageType, bool needsExclusive, QueryWork& work, AsyncQuery** query);
+    // The text jobs: each message's text to the callback; final(record) fills the final call's
+    // out number.
+    template <class Arguments, class Call>
+    void RunTextJob(CLocalDatabase* db, AsyncTextCallback callback, void* userData, unsigned messageType,
+                    std::shared_ptr<Arguments> arguments, Call call, const std::int32_t* outNumber = nullptr);
+    template <class Record>
+    void RunCountJob(CLocalDatabase* db, AsyncCountCallback callback, void* userData, unsigned messageType,
+                     QueryWork work);
+
     CConnectionManager& manager_;
     ChangeNoticeQueue& queue_;
+    CAsyncQueryManager* queries_ = nullptr;
 };

@@ -1,15 +1,16 @@
 // The maintenance and backup operations of the protocol. What sets them apart is the exclusive
 // connection they run on:
-//   Exclusive       the handle's ticket, or an exclusive connection opened for the call (its
-//                   ticket stays in the handle after the close); a connection that is not
-//                   exclusive answers 1033
+//   Exclusive       the handle's ticket, or an exclusive connection opened for the call; a
+//                   connection that is not exclusive answers 1033
 //   AlwaysOpen      an exclusive connection of its own, opened and closed by the call (618 while
-//                   one exists); its ticket stays in the handle
+//                   one exists)
 //   TicketRequired  617 without a ticket; the connection must be exclusive (else 1033)
+// A connection that the call opened and closed again never stays named by the handle: the handle
+// keeps the ticket it came with, so the caller's next request does not run into a closed ticket.
 
 #include "catalogue/service/ProtocolRequests.h"
 
-template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule rule, Body body, bool keepTicket)
+template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule rule, Body body)
 {
     const std::string path = db->GetDatabasePath();
     int ticket = db->GetTicket();
@@ -22,8 +23,6 @@ template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule 
         if (status != DB_SERVICE_SUCCESS)
             return status;
         opened = true;
-        if (!keepTicket)
-            db->SetConnectionMode(ticket);
     }
     const bool checkType = rule != Rule::AlwaysOpen;
     const int status = RunOnConnection(db, ticket, [&](ServiceConnection* connection) {
@@ -47,7 +46,6 @@ int CLocalProtocols::BackupInit(CLocalDatabase* db, int* ticket)
         const int status = manager_.OpenExclusiveConnection(path, &used, 2);
         if (status != DB_SERVICE_SUCCESS)
             return status;
-        db->SetConnectionMode(used);
     }
     const int status = RunOnConnection(db, used, [](ServiceConnection* connection) {
         if (connection->GetConnectType() != 2)
@@ -55,10 +53,14 @@ int CLocalProtocols::BackupInit(CLocalDatabase* db, int* ticket)
         MaintenanceCalls* calls = connection->GetMaintenanceInterface();
         return calls ? calls->BackupInit() : 512;
     });
-    if (opened && status != DB_SERVICE_SUCCESS)
+    if (opened && status != DB_SERVICE_SUCCESS) {
         manager_.CloseExclusiveConnection(path, used);
-    else if (opened && ticket)
-        *ticket = used;
+    } else if (opened) {
+        // The backup runs on this connection until BackupUninit.
+        db->SetConnectionMode(used);
+        if (ticket)
+            *ticket = used;
+    }
     return status;
 }
 
@@ -77,7 +79,7 @@ int CLocalProtocols::CopyCatalogFiles(CLocalDatabase* db, std::int64_t backupVal
 {
     NoticeFlushGuard guard(sink_, &queue_);
     return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) {
-        return calls->CopyCatalogFiles(backupValue, destination, number, nullptr);
+        return calls->CopyCatalogFiles(backupValue, destination, &number, nullptr);
     });
 }
 
@@ -208,9 +210,8 @@ int CLocalProtocols::ImportCatalogFromCD(CLocalDatabase* db, const char* source,
                                          std::int32_t word)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    return Maintenance(
-        db, Rule::Exclusive, [&](MaintenanceCalls* calls) { return calls->ImportCatalogFromCD(source, root, word); },
-        true);
+    return Maintenance(db, Rule::Exclusive,
+                       [&](MaintenanceCalls* calls) { return calls->ImportCatalogFromCD(source, root, word); });
 }
 
 int CLocalProtocols::RemoveFolderContents(CLocalDatabase* db, std::int64_t folderId)

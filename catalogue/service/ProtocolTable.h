@@ -5,10 +5,11 @@
 // parameter lists here leave it out. form says where the body is:
 //   REQUEST  the request pattern around one business call of the area: call with the same
 //            arguments (bodies generated in LocalProtocols.cpp)
-//   CUSTOM   a body of its own (LocalProtocols.cpp, ProtocolLists.cpp, ProtocolMaintenance.cpp)
+//   CUSTOM   a body of its own (LocalProtocols.cpp, ProtocolLists.cpp, ProtocolMaintenance.cpp,
+//            ProtocolAsync.cpp: the asynchronous query and jobs, which answer nothing to anyone and
+//            report through their callback)
 //   BASE     the protocol interface's own body: 512, no request (placeholders that hold the
-//            order, and the asynchronous operations, which the asynchronous request manager
-//            brings)
+//            order)
 //   BASE0    as BASE, answering 0 (the two spare entries that take a string)
 //   NONE     not a request (the destructor and SetNotificationSink, declared by hand)
 // area and call name the business call of REQUEST lines (None elsewhere); facade is 1 when
@@ -89,7 +90,9 @@
     X(29, UpdateFileAndImageTypes, REQUEST, Asset, UpdateFileAndImageTypes, 1,                                         \
       (CollectionClass<CDBUpdateFileAndImageTypeRec> * changes), (changes))                                            \
     /* Asynchronous asset list */                                                                                      \
-    X(30, GetAssetListAsync, BASE, None, None, 0, (), ())                                                              \
+    X(30, GetAssetListAsync, CUSTOM, None, None, 0,                                                                    \
+      (AssetListCallback callback, void* context, std::shared_ptr<AssetListArguments> criteria),                       \
+      (callback, context, criteria))                                                                                   \
     /* Queries */                                                                                                      \
     X(31, GetAssetList, CUSTOM, None, None, 1,                                                                         \
       (const AssetListCriteria* criteria, CollectionClass<CDBAssetRec>* records), (criteria, records))                 \
@@ -295,17 +298,38 @@
     X(130, EditLookupListItem, REQUEST, LookupList, EditLookupListItem, 1, (CDBLookupListItemRec * item), (item))      \
     X(131, DeleteLookupListItem, REQUEST, LookupList, DeleteLookupListItem, 1, (std::int64_t itemId), (itemId))        \
     /* Asynchronous jobs */                                                                                            \
-    X(132, AsyncGetOrphanAssetCheckRecMap, BASE, None, None, 0, (), ())                                                \
-    X(133, AsyncRestoreGenerateRestoreRecs, BASE, None, None, 0, (), ())                                               \
-    X(134, AsyncOptimizeDB, BASE, None, None, 0, (), ())                                                               \
-    X(135, AsyncExportCatalog, BASE, None, None, 0, (), ())                                                            \
-    X(136, AsyncImportCatalog, BASE, None, None, 0, (), ())                                                            \
-    X(137, AsyncBackupCatalog, BASE, None, None, 0, (), ())                                                            \
-    X(138, AsyncRestoreCatalog, BASE, None, None, 0, (), ())                                                           \
-    X(139, AsyncConvertDatabase, BASE, None, None, 0, (), ())                                                          \
-    X(140, AsyncImportCatalogFromConnection, BASE, None, None, 0, (), ())                                              \
-    X(141, AsyncBackupGenerateBackupRecs, BASE, None, None, 0, (), ())                                                 \
-    X(142, AsyncConvertAmbryx, BASE, None, None, 0, (), ())                                                            \
+    X(132, AsyncGetOrphanAssetCheckRecMap, CUSTOM, None, None, 0, (AsyncOrphanCallback callback, void* userData),      \
+      (callback, userData))                                                                                            \
+    X(133, AsyncRestoreGenerateRestoreRecs, CUSTOM, None, None, 0,                                                     \
+      (AsyncCountCallback callback, void* userData, std::shared_ptr<RestoreRecordArguments> arguments),                \
+      (callback, userData, arguments))                                                                                 \
+    X(134, AsyncOptimizeDB, CUSTOM, None, None, 0,                                                                     \
+      (AsyncTextCallback callback, void* userData, std::shared_ptr<OptimizeArguments> arguments),                      \
+      (callback, userData, arguments))                                                                                 \
+    X(135, AsyncExportCatalog, CUSTOM, None, None, 0,                                                                  \
+      (AsyncTextCallback callback, void* userData, std::shared_ptr<ExportArguments> arguments),                        \
+      (callback, userData, arguments))                                                                                 \
+    X(136, AsyncImportCatalog, CUSTOM, None, None, 0,                                                                  \
+      (AsyncTextCallback callback, void* userData, std::shared_ptr<ImportArguments> arguments),                        \
+      (callback, userData, arguments))                                                                                 \
+    X(137, AsyncBackupCatalog, CUSTOM, None, None, 0,                                                                  \
+      (AsyncTextCallback callback, void* userData, std::shared_ptr<BackupArguments> arguments),                        \
+      (callback, userData, arguments))                                                                                 \
+    X(138, AsyncRestoreCatalog, CUSTOM, None, None, 0,                                                                 \
+      (AsyncTextCallback callback, void* userData, std::shared_ptr<RestoreArguments> arguments),                       \
+      (callback, userData, arguments))                                                                                 \
+    X(139, AsyncConvertDatabase, CUSTOM, None, None, 0,                                                                \
+      (AsyncConversionCallback callback, void* userData, std::shared_ptr<ConversionArguments> arguments),              \
+      (callback, userData, arguments))                                                                                 \
+    X(140, AsyncImportCatalogFromConnection, CUSTOM, None, None, 0,                                                    \
+      (AsyncTextCallback callback, void* userData, std::shared_ptr<ImportFromConnectionArguments> arguments),          \
+      (callback, userData, arguments))                                                                                 \
+    X(141, AsyncBackupGenerateBackupRecs, CUSTOM, None, None, 0,                                                       \
+      (AsyncCountCallback callback, void* userData, std::shared_ptr<BackupRecordArguments> arguments),                 \
+      (callback, userData, arguments))                                                                                 \
+    X(142, AsyncConvertAmbryx, CUSTOM, None, None, 0,                                                                  \
+      (AsyncMapCallback callback, void* userData, std::shared_ptr<AmbryxArguments> arguments),                         \
+      (callback, userData, arguments))                                                                                 \
     /* Queries and conversion */                                                                                       \
     X(143, GetReScanVector, REQUEST, Query, GetReScanVector, 1, (int* vector), (vector))                               \
     X(144, SetImageTypeMap, REQUEST, Maintenance, SetImageTypeMap, 1, (Int64Map<std::int64_t> * map), (map))           \

@@ -23,9 +23,20 @@
 #include <string>
 #include <vector>
 
-class ProgressQueue;
-// Receives the results of an asynchronous asset-list query in batches.
-class AssetListBatchSink;
+#include "catalogue/tables/ProgressQueue.h"
+
+// Receives the results of an asynchronous asset-list query in batches: the business layer posts
+// each batch (a result object that the receiver takes over) with status 0, and ends with a
+// message of status 513 (complete, possibly with the last batch) or its failure code. A post
+// answers 0 when the receiver has stopped listening; the batch then stays the poster's.
+class AssetListBatchSink {
+public:
+    explicit AssetListBatchSink(ProgressQueue& queue) : queue_(queue) {}
+    int PostBatch(ProgressPayload* batch, int status, int progress) { return queue_.Post(batch, status, progress); }
+
+private:
+    ProgressQueue& queue_;
+};
 
 // Asset records looked up in place (by id, or by folder id and name when the id is 0).
 using AssetRecPointers = std::vector<CDBAssetRec*>;

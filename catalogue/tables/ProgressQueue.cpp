@@ -18,6 +18,12 @@ ProgressQueue::~ProgressQueue()
     DiscardMessages();
 }
 
+bool ProgressQueue::HasEnded()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return ended_;
+}
+
 bool ProgressQueue::IsOpen()
 {
     std::lock_guard<std::mutex> hold(lock_);

@@ -70,6 +70,9 @@ public:
 
     unsigned GetKind() const { return kind_; }
     bool IsOpen();
+    // Whether the job's final message was queued or one of its posts was refused: no message
+    // will follow what is queued now.
+    bool HasEnded();
 
     // Producer side: queues a message, waiting while two messages wait. Non-zero when queued;
     // 0 when the queue is closed or closes while the post waits (the payload then stays the

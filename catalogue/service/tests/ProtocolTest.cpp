@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,7 +338,7 @@ TEST_F(ProtocolTest, FieldSetDefinitionIdsComeAsAPlainArray)
 
 // Maintenance connections --------------------------------------------------------------------------
 
-TEST_F(ProtocolTest, AMaintenanceRequestOpensAndClosesItsExclusiveConnectionAndKeepsTheTicket)
+TEST_F(ProtocolTest, AMaintenanceRequestOpensAndClosesItsExclusiveConnectionAndGivesTheHandleItsTicketBack)
 {
     int connectType = -1;
     script.hooks.OptimizeDB = [&](std::int32_t, ProgressQueue* progress) {
@@ -348,10 +349,121 @@ TEST_F(ProtocolTest, AMaintenanceRequestOpensAndClosesItsExclusiveConnectionAndK
     EXPECT_EQ(layer.GetProtocols().OptimizeDB(&db, 1), 513);
     EXPECT_EQ(connectType, 2);
     EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
-    EXPECT_NE(db.GetTicket(), 0);
-    EXPECT_EQ(layer.GetBackupList(&db, nullptr), 617);
-    db.SetConnectionMode(0);
+    // The closed connection's ticket does not stay in the handle: the next request runs.
+    EXPECT_EQ(db.GetTicket(), 0);
     EXPECT_EQ(layer.GetBackupList(&db, nullptr), 513);
+}
+
+namespace {
+
+// How a maintenance operation treats the exclusive connection.
+enum class Rule { Plain, Exclusive, AlwaysOpen, TicketRequired };
+
+struct MaintenanceCase {
+    const char* name;
+    Rule rule;
+    std::function<int(CDBCommunicationLayer&, CLocalDatabase*)> call;
+};
+
+std::vector<MaintenanceCase> MaintenanceCases()
+{
+    static CDBCatalogInfoRec info;
+    static CDBBackupAssetRec record;
+    return {
+        {"SetImageTypeMap", Rule::Plain, [](auto& l, auto* d) { return l.SetImageTypeMap(d, nullptr); }},
+        {"BackupUninit", Rule::TicketRequired, [](auto& l, auto* d) { return l.BackupUninit(d, 0); }},
+        {"CopyCatalogFiles", Rule::AlwaysOpen,
+         [](auto& l, auto* d) { return l.GetProtocols().CopyCatalogFiles(d, 1, "/backup", 2); }},
+        {"BackupCatalog", Rule::TicketRequired, [](auto& l, auto* d) { return l.BackupCatalog(d, "/b", 1, 0, 0); }},
+        {"ExportCatalog", Rule::Exclusive,
+         [](auto& l, auto* d) { return l.GetProtocols().ExportCatalog(d, "/e", 0, 0, "", nullptr, 0, "", ""); }},
+        {"BackupAddAssetBackupRecs", Rule::TicketRequired,
+         [](auto& l, auto* d) { return l.BackupAddAssetBackupRecs(d, &record, 1); }},
+        {"BackupGenerateBackupRecs", Rule::TicketRequired,
+         [](auto& l, auto* d) {
+             ResultArray<CDBBackupAssetRec> records;
+             return l.GetProtocols().BackupGenerateBackupRecs(d, &records);
+         }},
+        {"GetLastFullBackupInfo", Rule::Plain,
+         [](auto& l, auto* d) { return l.GetProtocols().GetLastFullBackupInfo(d, nullptr, nullptr); }},
+        {"GetLastIncrementalBackupInfo", Rule::Plain,
+         [](auto& l, auto* d) { return l.GetProtocols().GetLastIncrementalBackupInfo(d, nullptr, nullptr); }},
+        {"OptimizeDB", Rule::Exclusive, [](auto& l, auto* d) { return l.GetProtocols().OptimizeDB(d, 1); }},
+        {"RemoveOrphans", Rule::Exclusive, [](auto& l, auto* d) { return l.RemoveOrphans(d, nullptr, 0, nullptr, 0); }},
+        {"ReplaceCatalogFolder", Rule::Exclusive,
+         [](auto& l, auto* d) { return l.GetProtocols().ReplaceCatalogFolder(d, "/restored"); }},
+        {"RestoreCatalog", Rule::Exclusive,
+         [](auto& l, auto* d) { return l.GetProtocols().RestoreCatalog(d, "/r", 1); }},
+        {"ImportCatalog", Rule::Exclusive,
+         [](auto& l, auto* d) { return l.GetProtocols().ImportCatalog(d, "/i", "", 0, 0, "", ""); }},
+        {"ConvertDatabaseExclusive", Rule::Exclusive,
+         [](auto& l, auto* d) { return l.GetProtocols().ConvertDatabaseExclusive(d, 5, &info, "/old", nullptr); }},
+        {"ImportCatalogFromCD", Rule::Exclusive, [](auto& l, auto* d) { return l.ImportCatalogFromCD(d, "/cd", nullptr, 0); }},
+        {"RemoveFolderContents", Rule::Exclusive,
+         [](auto& l, auto* d) { return l.GetProtocols().RemoveFolderContents(d, 7); }},
+        {"UpgradeDatabase", Rule::Exclusive, [](auto& l, auto* d) { return l.GetProtocols().UpgradeDatabase(d); }},
+        {"GetBackupSize", Rule::AlwaysOpen,
+         [](auto& l, auto* d) { return l.GetBackupSize(d, 0, nullptr, nullptr, nullptr, nullptr); }},
+        {"GetBackupList", Rule::Plain, [](auto& l, auto* d) { return l.GetBackupList(d, nullptr); }},
+        {"AddBackupUnit", Rule::AlwaysOpen, [](auto& l, auto* d) { return l.AddBackupUnit(d, 1, nullptr); }},
+        {"RemoveBackupUnit", Rule::AlwaysOpen, [](auto& l, auto* d) { return l.RemoveBackupUnit(d, 1); }},
+        {"GetBackupAssets", Rule::AlwaysOpen, [](auto& l, auto* d) { return l.GetBackupAssets(d, 1, nullptr); }},
+        {"AddBackupAssetInfo", Rule::AlwaysOpen, [](auto& l, auto* d) { return l.AddBackupAssetInfo(d, 1, nullptr); }},
+        {"GetRestoreAssets", Rule::Plain, [](auto& l, auto* d) { return l.GetRestoreAssets(d, nullptr, nullptr); }},
+        {"AddBackupSpanDiscID", Rule::AlwaysOpen, [](auto& l, auto* d) { return l.AddBackupSpanDiscID(d, 1, 2); }},
+        {"RebindSpecialFolder", Rule::Plain, [](auto& l, auto* d) { return l.RebindSpecialFolder(d, "/a", "/b"); }},
+    };
+}
+
+} // namespace
+
+TEST_F(ProtocolTest, EveryMaintenanceOperationFollowsItsConnectionRule)
+{
+    // Warm the pool so that a plain request makes no connection.
+    ASSERT_EQ(layer.GetBackupList(&db, nullptr), 513);
+    for (const MaintenanceCase& c : MaintenanceCases()) {
+        SCOPED_TRACE(c.name);
+        // Without a ticket.
+        int made = script.Made();
+        const int withoutTicket = c.call(layer, &db);
+        EXPECT_EQ(withoutTicket, c.rule == Rule::TicketRequired ? 617 : 513);
+        const bool opensItsOwn = c.rule == Rule::Exclusive || c.rule == Rule::AlwaysOpen;
+        if (opensItsOwn) {
+            EXPECT_EQ(script.Made() - made, 1);
+        }
+        EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+        EXPECT_EQ(db.GetTicket(), 0);
+
+        // With the ticket of an exclusive connection that the caller opened.
+        int ticket = 0;
+        ASSERT_EQ(layer.OpenExclusiveConnection(&db, &ticket), 513);
+        db.SetConnectionMode(ticket);
+        made = script.Made();
+        EXPECT_EQ(c.call(layer, &db), c.rule == Rule::AlwaysOpen ? 618 : 513);
+        EXPECT_EQ(script.Made(), made) << "runs on the caller's connection or opens none";
+        EXPECT_EQ(db.GetTicket(), ticket);
+        EXPECT_EQ(manager.GetRecordFlags(kPath), 2);
+        EXPECT_EQ(layer.CloseExclusiveConnection(&db), 513);
+
+        // With the ticket of an optimized connection: a plain operation runs on it, an exclusive
+        // or ticket-required one answers 1033 (one that opens its own would wait for it).
+        ASSERT_EQ(layer.OpenOptimizedConnection(&db, 0, &ticket), 513);
+        db.SetConnectionMode(ticket);
+        if (c.rule != Rule::AlwaysOpen) {
+            EXPECT_EQ(c.call(layer, &db), c.rule == Rule::Plain ? 513 : 1033);
+        }
+        EXPECT_EQ(manager.GetRecordFlags(kPath), 1);
+        EXPECT_EQ(layer.CloseOptimizedConnection(&db), 513);
+        db.SetConnectionMode(0);
+    }
+}
+
+TEST_F(ProtocolTest, ThumbnailDefinitionsOfACatalogueWithoutAnyGiveNoArray)
+{
+    ResultArray<CDBThumbDefnRec> definitions;
+    EXPECT_EQ(layer.GetProtocols().GetThumbDefnList(&db, &definitions), 513);
+    EXPECT_EQ(definitions.Count(), 0);
+    EXPECT_EQ(definitions.Data(), nullptr);
 }
 
 TEST_F(ProtocolTest, AMaintenanceRequestOnAnOptimizedTicketAnswers1033AndLeavesItOpen)

@@ -1,0 +1,522 @@
+// Background catalogue work over scripted connections: the asynchronous request service and its
+// workers, the query manager's DB threads and timeout, the asynchronous asset-list query and the
+// long jobs, with the scripted business layer posting to the jobs' progress queues.
+
+#include "catalogue/service/CommunicationLayer.h"
+
+#include "catalogue/service/testing/ScriptedConnection.h"
+#include "core/DBStatus.h"
+#include "core/ThreadLib.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kPath = "/catalogues/Main";
+
+template <class Condition> bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A door that the scripted work or a callback waits at until the test opens it.
+class Gate {
+public:
+    void Open()
+    {
+        std::lock_guard hold(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock hold(lock_);
+        changed_.wait(hold, [&] { return open_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// Records every callback call; answer is what the callback answers, gate (when set) where it
+// waits before answering.
+struct Recorder {
+    struct Call {
+        int status = 0;
+        int result = 0;
+        int progress = 0;
+        std::string text;
+        int count = 0;
+        bool hasArray = false;
+        int done = 0;
+    };
+
+    std::mutex lock;
+    std::vector<Call> calls;
+    std::atomic<int> answer{0};
+    Gate* gate = nullptr;
+    std::atomic<int> entered{0};
+
+    int Add(const AsyncStatusRecord* status, const char* text, int count, bool hasArray, int done)
+    {
+        {
+            std::lock_guard hold(lock);
+            calls.push_back({status->status, status->result, status->progress, text ? text : "", count, hasArray, done});
+        }
+        ++entered;
+        if (gate)
+            gate->Pass();
+        return answer.load();
+    }
+    std::vector<Call> Calls()
+    {
+        std::lock_guard hold(lock);
+        return calls;
+    }
+    bool Done()
+    {
+        std::lock_guard hold(lock);
+        return !calls.empty() && calls.back().done;
+    }
+
+    static int Text(void* user, const AsyncStatusRecord* status, const char* text, int done)
+    {
+        return static_cast<Recorder*>(user)->Add(status, text, 0, false, done);
+    }
+    static int Orphans(void* user, const AsyncStatusRecord* status, ResultArray<CDBOrphanAssetCheckRec>* records,
+                       int count, int done)
+    {
+        return static_cast<Recorder*>(user)->Add(status, nullptr, count, records && records->Data(), done);
+    }
+    static int Conversion(void* user, const AsyncStatusRecord* status, ResultArray<std::string>* texts, int count,
+                          const char* text, int done)
+    {
+        return static_cast<Recorder*>(user)->Add(status, text, count, texts && texts->Data(), done);
+    }
+    static int Batches(void* user, const AsyncStatusRecord* status, ProgressPayload* batch, int finished)
+    {
+        delete batch;
+        return static_cast<Recorder*>(user)->Add(status, nullptr, 0, batch != nullptr, finished);
+    }
+};
+
+// A batch that counts the live ones.
+class CountedBatch : public ProgressPayload {
+public:
+    CountedBatch() { ++live; }
+    ~CountedBatch() override { --live; }
+    static inline std::atomic<int> live{0};
+};
+
+class AsyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(ThreadLib::Initialize(), 0u);
+        manager.SetConnectionFactory(script.Factory());
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager.SetTiming(timing);
+        CAsyncQueryManager::Timing queryTiming;
+        queryTiming.shutdownPollMilliseconds = 2;
+        layer.GetQueryManager().SetTiming(queryTiming);
+        ASSERT_EQ(layer.Start(nullptr), 1);
+        ASSERT_TRUE(layer.GetRequestManager().IsStarted());
+    }
+    void TearDown() override
+    {
+        if (!shutDown)
+            layer.Shutdown();
+        ThreadLib::Shutdown();
+    }
+
+    CLocalDatabase* NewDb(const std::string& path = kPath) { return new CLocalDatabase(path, &layer.GetProtocols()); }
+    // Waits until the query manager holds no running query (every DB thread has ended).
+    bool AllWorkEnded()
+    {
+        return WaitFor([&] {
+            layer.GetQueryManager().Tick();
+            return layer.GetQueryManager().GetQueryCount() == 0;
+        });
+    }
+
+    ChangeNoticeQueue queue;
+    scripted::Script script{&queue};
+    CConnectionManager manager;
+    CDBCommunicationLayer layer{manager, queue, false};
+    bool shutDown = false;
+};
+
+} // namespace
+
+// Request manager ------------------------------------------------------------------------------
+
+TEST_F(AsyncTest, AFailingJobIsAcceptedAtOnceAndItsFailureComesByCallback)
+{
+    script.SetStatus("OptimizeDB", DB_STATUS_ENGINE_ERROR);
+    Recorder recorder;
+    EXPECT_EQ(layer.AsyncOptimizeDB(NewDb(), &Recorder::Text, &recorder, 1), 513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].status, DB_STATUS_ENGINE_ERROR);
+    EXPECT_TRUE(AllWorkEnded());
+}
+
+TEST_F(AsyncTest, AThirdJobWaitsForAWorkerUntilOneOfTheFirstTwoHasEnded)
+{
+    Gate gate;
+    std::atomic<int> running{0};
+    script.hooks.OptimizeDB = [&](std::int32_t, ProgressQueue*) {
+        ++running;
+        gate.Pass();
+        return 1013;
+    };
+    Recorder first, second, third;
+    EXPECT_EQ(layer.AsyncOptimizeDB(NewDb("/c/A"), &Recorder::Text, &first, 1), 513);
+    EXPECT_EQ(layer.AsyncOptimizeDB(NewDb("/c/B"), &Recorder::Text, &second, 1), 513);
+    ASSERT_TRUE(WaitFor([&] { return running.load() == 2; }));
+    std::future<int> thirdSend = std::async(std::launch::async, [&] {
+        ThreadLib::AdoptCurrentThread();
+        const int answer = layer.AsyncOptimizeDB(NewDb("/c/C"), &Recorder::Text, &third, 1);
+        ThreadLib::ReleaseCurrentThread();
+        return answer;
+    });
+    EXPECT_EQ(thirdSend.wait_for(150ms), std::future_status::timeout);
+    EXPECT_EQ(running.load(), 2);
+    gate.Open();
+    EXPECT_EQ(thirdSend.get(), 513);
+    ASSERT_TRUE(WaitFor([&] { return first.Done() && second.Done() && third.Done(); }));
+    EXPECT_EQ(third.Calls().back().status, 513);
+    EXPECT_EQ(running.load(), 3);
+}
+
+TEST_F(AsyncTest, AnUnknownCodeAnswers0StartsNothingAndLeavesTheHandleAlone)
+{
+    CLocalDatabase* db = NewDb();
+    EXPECT_EQ(layer.GetRequestManager().Send({999, reinterpret_cast<ServiceArgument>(db), 0, 0}), 0);
+    // A known code with words missing is refused the same way.
+    EXPECT_EQ(layer.GetRequestManager().Send({MESSAGE_ASYNCOPTIMIZEDB, reinterpret_cast<ServiceArgument>(db)}), 0);
+    EXPECT_EQ(db->GetTicket(), 0);
+    delete db; // still the sender's: a second delete would show
+    EXPECT_EQ(script.Made(), 0);
+    EXPECT_EQ(layer.AsyncOptimizeDB(nullptr, &Recorder::Text, nullptr, 1), 512);
+}
+
+TEST_F(AsyncTest, AJobWhoseCallerStopsFetchingFor60TicksIsCancelledThroughItsClosedQueue)
+{
+    std::atomic<bool> refused{false};
+    script.hooks.OptimizeDB = [&](std::int32_t, ProgressQueue* queue) {
+        for (int i = 0; i < 1000; ++i)
+            if (!queue->PostText("step", 0, i % 100)) {
+                refused = true;
+                return 1013;
+            }
+        return 1013;
+    };
+    Gate stuck;
+    Recorder recorder;
+    recorder.gate = &stuck;
+    ASSERT_EQ(layer.AsyncOptimizeDB(NewDb(), &Recorder::Text, &recorder, 1), 513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.entered.load() == 1; }));
+    for (int tick = 0; tick < 59; ++tick)
+        layer.GetQueryManager().Tick();
+    EXPECT_FALSE(refused.load()) << "59 ticks are not enough";
+    layer.GetQueryManager().Tick();
+    EXPECT_TRUE(WaitFor([&] { return refused.load(); }));
+    stuck.Open();
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    const auto calls = recorder.Calls();
+    EXPECT_EQ(calls.back().status, 613);
+    EXPECT_TRUE(AllWorkEnded());
+}
+
+TEST_F(AsyncTest, ShutDownWhileAJobRunsEndsTheJobBeforeTheConnectionManager)
+{
+    std::atomic<bool> refused{false};
+    std::atomic<int> flagsWhenRefused{-1};
+    script.hooks.ExportCatalog = [&](const char*, std::int32_t, std::int32_t, const char*, const std::int64_t*,
+                                     std::int32_t, const char*, const char*, ProgressQueue* queue) {
+        while (queue->PostText("row", 0, 1))
+            std::this_thread::sleep_for(1ms);
+        flagsWhenRefused = manager.GetRecordFlags(kPath);
+        refused = true;
+        return 1013;
+    };
+    Recorder recorder;
+    ASSERT_EQ(layer.AsyncExportCatalog(NewDb(), &Recorder::Text, &recorder, "/out.csv", 0, 0, "", nullptr, 0, "", ""),
+              513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.entered.load() >= 2; }));
+    layer.Shutdown();
+    shutDown = true;
+    EXPECT_TRUE(refused.load());
+    EXPECT_EQ(flagsWhenRefused.load(), 2) << "the exclusive connection was still there for the job";
+    EXPECT_TRUE(recorder.Done());
+    EXPECT_EQ(recorder.Calls().back().status, 613);
+    EXPECT_EQ(layer.GetQueryManager().GetQueryCount(), 0u);
+    EXPECT_EQ(script.Destroyed(), script.Made());
+}
+
+// Asset-list query ----------------------------------------------------------------------------
+
+namespace {
+
+// Posts batches of CountedBatch until refused or count reached, then the final message.
+auto BatchPoster(int batches, std::atomic<bool>& ended)
+{
+    return [batches, &ended](const AssetListCriteria*, CollectionClass<CDBAssetRec>* records,
+                             AssetListBatchSink* sink) {
+        EXPECT_EQ(records, nullptr);
+        for (int i = 0; i < batches; ++i) {
+            auto* batch = new CountedBatch;
+            const int last = i + 1 == batches;
+            if (!sink->PostBatch(batch, last ? 513 : 0, (i + 1) * 100 / batches)) {
+                delete batch;
+                break;
+            }
+        }
+        ended = true;
+        return 1013;
+    };
+}
+
+} // namespace
+
+TEST_F(AsyncTest, AnAssetListCallbackAnswering1OnTheFirstBatchCancelsTheQuery)
+{
+    std::atomic<bool> ended{false};
+    script.hooks.GetAssetList = BatchPoster(100, ended);
+    Recorder recorder;
+    recorder.answer = 1;
+    const std::int64_t ids[] = {1, 2, 3};
+    const CDBDateRangeRec ranges[2];
+    const std::string strings[] = {"a", ""};
+    CDBQueryPhraseRec phrases[1];
+    phrases[0].Set("Name", 1, "x");
+    AssetListCriteria criteria;
+    criteria.searchText = "sunset";
+    criteria.ids = ids;
+    criteria.idCount = 3;
+    criteria.dateRanges = ranges;
+    criteria.dateRangeCount = 2;
+    criteria.strings = strings;
+    criteria.stringCount = 2;
+    criteria.phrases = phrases;
+    criteria.phraseCount = 1;
+    ASSERT_EQ(layer.AsyncGetAssetListRequest(NewDb(), &Recorder::Batches, &recorder, &criteria), 513);
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); }));
+    EXPECT_TRUE(AllWorkEnded());
+    ASSERT_EQ(recorder.Calls().size(), 1u);
+    EXPECT_EQ(recorder.Calls()[0].status, 513);
+    EXPECT_EQ(recorder.Calls()[0].done, 0);
+    EXPECT_TRUE(WaitFor([&] { return CountedBatch::live.load() == 0; }));
+}
+
+TEST_F(AsyncTest, WithoutACallbackEveryBatchIsDeletedAndTheQueryRunsToTheEnd)
+{
+    std::atomic<bool> ended{false};
+    script.hooks.GetAssetList = BatchPoster(5, ended);
+    AssetListCriteria criteria;
+    ASSERT_EQ(layer.AsyncGetAssetListRequest(NewDb(), nullptr, nullptr, &criteria), 513);
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); }));
+    EXPECT_TRUE(AllWorkEnded());
+    EXPECT_TRUE(WaitFor([&] { return CountedBatch::live.load() == 0; }));
+    EXPECT_EQ(manager.GetPoolCount(), 1u) << "the query's connection went back to the pool";
+}
+
+TEST_F(AsyncTest, AOneBatchQueryCallsOnceWithDoneAnd513)
+{
+    std::atomic<bool> ended{false};
+    script.hooks.GetAssetList = BatchPoster(1, ended);
+    Recorder recorder;
+    ASSERT_EQ(layer.AsyncGetAssetListRequest(NewDb(), &Recorder::Batches, &recorder, nullptr), 513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].status, 513);
+    EXPECT_TRUE(calls[0].hasArray);
+    EXPECT_EQ(calls[0].progress, 100);
+}
+
+TEST_F(AsyncTest, EmptyCriteriaArraysReachTheBusinessLayerAsNullAnd0)
+{
+    std::atomic<bool> checked{false};
+    script.hooks.GetAssetList = [&](const AssetListCriteria* c, CollectionClass<CDBAssetRec>*,
+                                    AssetListBatchSink*) -> int {
+        EXPECT_EQ(c->ids, nullptr);
+        EXPECT_EQ(c->idCount, 0);
+        EXPECT_EQ(c->categoryIds, nullptr);
+        EXPECT_EQ(c->categoryCount, 0);
+        EXPECT_EQ(c->scopeFolderCount, 1);
+        EXPECT_EQ(c->scopeFolderIds[0], 42);
+        EXPECT_TRUE(c->fieldMask && *c->fieldMask == 7u);
+        checked = true;
+        return 1013; // no final message: the DB thread ends the query with this status
+    };
+    const std::int64_t ids[] = {1};
+    const std::int64_t scope[] = {42};
+    const std::uint32_t mask = 7;
+    AssetListCriteria criteria;
+    criteria.ids = ids; // count 0
+    criteria.categoryCount = 3; // null pointer
+    criteria.scopeFolderIds = scope;
+    criteria.scopeFolderCount = 1;
+    criteria.fieldMask = &mask;
+    Recorder recorder;
+    ASSERT_EQ(layer.AsyncGetAssetListRequest(NewDb(), &Recorder::Batches, &recorder, &criteria), 513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    EXPECT_TRUE(checked.load());
+    EXPECT_EQ(recorder.Calls().back().status, 513);
+}
+
+// Jobs ------------------------------------------------------------------------------------------
+
+TEST_F(AsyncTest, AJobWithoutATicketRunsOnItsOwnExclusiveConnectionAndNormalRequestsGoOnAfterwards)
+{
+    std::atomic<int> flagsDuringWork{-1};
+    script.hooks.ImportCatalog = [&](const char* file, const char*, std::int32_t, std::int32_t, const char*,
+                                     const char*, ProgressQueue* queue) {
+        EXPECT_STREQ(file, "/in.csv");
+        flagsDuringWork = manager.GetRecordFlags(kPath);
+        queue->PostText("half", 0, 50);
+        queue->PostText("", 513, 100);
+        return 1013;
+    };
+    Recorder recorder;
+    std::string file = "/in.csv";
+    ASSERT_EQ(layer.AsyncImportCatalog(NewDb(), &Recorder::Text, &recorder, file.c_str(), "", 0, 0, "", ""), 513);
+    file = "overwritten"; // the worker has its own copy
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    EXPECT_EQ(flagsDuringWork.load(), 2);
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, "half");
+    EXPECT_EQ(calls[0].progress, 50);
+    EXPECT_EQ(calls[0].done, 0);
+    EXPECT_EQ(calls[1].status, 513);
+    EXPECT_TRUE(AllWorkEnded());
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+    CLocalDatabase db(kPath, &layer.GetProtocols());
+    EXPECT_EQ(layer.GetBackupList(&db, nullptr), 513);
+}
+
+TEST_F(AsyncTest, OnAnOptimizedTicketEveryJobButTheOrphanCheckEndsAtOnceWith1033)
+{
+    CLocalDatabase opener(kPath, &layer.GetProtocols());
+    int ticket = 0;
+    ASSERT_EQ(layer.OpenOptimizedConnection(&opener, 0, &ticket), 513);
+    auto onTicket = [&] {
+        CLocalDatabase* db = NewDb();
+        db->SetConnectionMode(ticket);
+        return db;
+    };
+    Recorder optimize, exportJob, import, backup, fromConnection, conversion, orphans;
+    const CDBCatalogInfoRec info;
+    EXPECT_EQ(layer.AsyncOptimizeDB(onTicket(), &Recorder::Text, &optimize, 1), 513);
+    EXPECT_EQ(layer.AsyncExportCatalog(onTicket(), &Recorder::Text, &exportJob, "/e", 0, 0, "", nullptr, 0, "", ""),
+              513);
+    EXPECT_EQ(layer.AsyncImportCatalog(onTicket(), &Recorder::Text, &import, "/i", "", 0, 0, "", ""), 513);
+    EXPECT_EQ(layer.AsyncBackupCatalog(onTicket(), &Recorder::Text, &backup, 1, "/b", 0), 513);
+    EXPECT_EQ(layer.AsyncImportCatalogFromConnection(onTicket(), &Recorder::Text, &fromConnection, 0, "/p"), 513);
+    EXPECT_EQ(layer.AsyncConvertDatabase(onTicket(), &Recorder::Conversion, &conversion, 5, "/old", &info), 513);
+    for (Recorder* r : {&optimize, &exportJob, &import, &backup, &fromConnection, &conversion}) {
+        ASSERT_TRUE(WaitFor([&] { return r->Done(); }));
+        ASSERT_EQ(r->Calls().size(), 1u);
+        EXPECT_EQ(r->Calls()[0].status, DB_STATUS_NEEDS_EXCLUSIVE);
+    }
+    EXPECT_EQ(script.CountCalls("OptimizeDB") + script.CountCalls("ExportCatalog") +
+                  script.CountCalls("ImportCatalog") + script.CountCalls("CopyCatalogFiles") +
+                  script.CountCalls("ImportCatalogFromConnection") + script.CountCalls("ConvertDatabase"),
+              0);
+    EXPECT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(onTicket(), &Recorder::Orphans, &orphans), 513);
+    ASSERT_TRUE(WaitFor([&] { return orphans.Done(); }));
+    EXPECT_EQ(orphans.Calls().back().status, 513);
+    EXPECT_EQ(script.CountCalls("GetOrphanAssetCheckRecMap"), 1);
+    EXPECT_TRUE(AllWorkEnded());
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 1) << "the optimized connection stays open";
+    opener.SetConnectionMode(ticket);
+    EXPECT_EQ(layer.CloseOptimizedConnection(&opener), 513);
+}
+
+TEST_F(AsyncTest, AConversionWithoutItsRecordCallsBackOnceWith621)
+{
+    Recorder recorder;
+    ASSERT_EQ(layer.AsyncConvertDatabase(NewDb(), &Recorder::Conversion, &recorder, 5, "/old", nullptr), 513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    std::this_thread::sleep_for(20ms);
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].status, 621);
+    EXPECT_EQ(calls[0].progress, 100);
+    EXPECT_EQ(script.Made(), 0);
+}
+
+TEST_F(AsyncTest, OrphanChecksReportTheirRecordsOnTheFinalCall)
+{
+    // Nothing found: 513, done, no array, count 0.
+    Recorder none;
+    ASSERT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(NewDb(), &Recorder::Orphans, &none), 513);
+    ASSERT_TRUE(WaitFor([&] { return none.Done(); }));
+    ASSERT_EQ(none.Calls().size(), 1u);
+    EXPECT_EQ(none.Calls()[0].status, 513);
+    EXPECT_EQ(none.Calls()[0].count, 0);
+    EXPECT_FALSE(none.Calls()[0].hasArray);
+
+    script.hooks.GetOrphanAssetCheckRecMap = [](ProgressQueue* queue) {
+        auto* payload = new RecordsPayload<CDBOrphanAssetCheckRec>;
+        for (std::int64_t id : {5, 6}) {
+            auto* record = new CDBOrphanAssetCheckRec;
+            record->assetId = id;
+            payload->records.Add(id, record);
+        }
+        if (!queue->Post(payload, 513, 100))
+            delete payload;
+        return 1013;
+    };
+    Recorder two;
+    ASSERT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(NewDb(), &Recorder::Orphans, &two), 513);
+    ASSERT_TRUE(WaitFor([&] { return two.Done(); }));
+    EXPECT_EQ(two.Calls().back().count, 2);
+    EXPECT_TRUE(two.Calls().back().hasArray);
+}
+
+TEST_F(AsyncTest, TheBackupsOutNumberReachesTheCallerWithTheFinalCall)
+{
+    script.hooks.CopyCatalogFiles = [](std::int64_t value, const char* destination, std::int32_t* number,
+                                       ProgressQueue* queue) {
+        EXPECT_EQ(value, 77);
+        EXPECT_STREQ(destination, "/backup");
+        EXPECT_EQ(*number, 3);
+        *number = 42;
+        queue->PostText("done", 513, 100);
+        return 1013;
+    };
+    Recorder recorder;
+    {
+        std::int32_t number = 3; // the caller's frame is gone long before the job ends
+        ASSERT_EQ(layer.AsyncBackupCatalog(NewDb(), &Recorder::Text, &recorder, 77, "/backup", number), 513);
+    }
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    EXPECT_EQ(recorder.Calls().back().status, 513);
+    EXPECT_EQ(recorder.Calls().back().result, 42);
+    EXPECT_EQ(recorder.Calls().back().text, "done");
+}
