@@ -149,7 +149,10 @@ void CAsyncQueryManager::RetireFinished()
     for (auto it = table_.begin(); it != table_.end();) {
         AsyncQuery* query = *it;
         if (!query->queue.IsOpen() && query->dbThread.load() == 0) {
+            // The caller's last fetch may still be on its way out and writing the countdown.
+            query->lock.Lock();
             query->countdown = timing_.retirementTicks;
+            query->lock.Unlock();
             retired_.push_back(query);
             it = table_.erase(it);
         } else {
@@ -162,7 +165,10 @@ void CAsyncQueryManager::Tick()
 {
     std::unique_lock lock(tableLock_);
     for (auto it = retired_.begin(); it != retired_.end();) {
-        if (--(*it)->countdown <= 0) {
+        (*it)->lock.Lock();
+        const bool expired = --(*it)->countdown <= 0;
+        (*it)->lock.Unlock();
+        if (expired) {
             delete *it;
             it = retired_.erase(it);
         } else {

@@ -76,8 +76,18 @@ struct Recorder {
     Gate* gate = nullptr;
     std::atomic<int> entered{0};
 
+    // A test ends once it has seen the final call recorded, while that call may still be on its
+    // way out of Add: the recorder lives until no call is inside.
+    std::atomic<int> inside{0};
+    ~Recorder()
+    {
+        while (inside.load() != 0)
+            std::this_thread::yield();
+    }
+
     int Add(const AsyncStatusRecord* status, const char* text, int count, bool hasArray, int done)
     {
+        ++inside;
         {
             std::lock_guard hold(lock);
             calls.push_back({status->status, status->result, status->progress, text ? text : "", count, hasArray, done});
@@ -85,7 +95,9 @@ struct Recorder {
         ++entered;
         if (gate)
             gate->Pass();
-        return answer.load();
+        int result = answer.load();
+        --inside;
+        return result;
     }
     std::vector<Call> Calls()
     {
