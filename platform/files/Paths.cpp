@@ -3,6 +3,7 @@
 #include "platform/base/Time.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -310,6 +311,26 @@ LONG DeleteFile(const std::string& path)
     if (IsFolder(path))
         return ERROR_ACCESS_DENIED;
     return unlink(path.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
+
+LONG CreateFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0777) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
+
+LONG RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return ERROR_SUCCESS;
+    const int error = errno;
+    struct stat a, b;
+    const bool same = lstat(from.c_str(), &a) == 0 && lstat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                      a.st_ino == b.st_ino;
+    // Both names reach one file only on a file system that folds case: the rename changes the
+    // letters of that very file and replaces nothing.
+    if (error == EEXIST && same && from != to)
+        return rename(from.c_str(), to.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    return ErrorFromErrno(error);
 }
 
 LONG SetReadOnly(const std::string& path, bool readOnly)

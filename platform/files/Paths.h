@@ -114,9 +114,19 @@ LONG MakeTempFile(const std::string& folder, std::string_view prefix, std::strin
 // The same for a new folder (mode 0700).
 LONG MakeTempFolder(const std::string& folder, std::string_view prefix, std::string* path);
 
+// Creates one folder (mode 0777 less the umask) in a folder that exists, only when nothing
+// of that name exists: ERROR_FILE_EXISTS when the name is taken.
+LONG CreateFolder(const std::string& path);
+
 // Creates the folder and every missing folder above it. A folder that exists already
 // is success; a component that exists as a file is ERROR_DIRECTORY.
 LONG CreateFolders(const std::string& path);
+
+// Renames a file or folder within its file system and never replaces anything:
+// ERROR_FILE_EXISTS when the new name is taken (a link or an empty folder included). A new
+// name that differs only in letter case is an ordinary rename; where the file system folds
+// case, so that both names reach the same file, the file is renamed in place.
+LONG RenameNoReplace(const std::string& from, const std::string& to);
 
 // Gives the file the read-only mark (no write bit for anyone) or takes it away (its owner may
 // write again); the other mode bits stay. Follows symbolic links.

@@ -287,3 +287,35 @@ TEST(Paths, WritingAloneModesAndSecondNames)
     ASSERT_EQ(files::GetFileFacts(second, &linked), ERROR_SUCCESS);
     EXPECT_EQ(linked.inode, facts.inode);
 }
+
+TEST(Paths, RenameNoReplaceNeverOverwrites)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(files::CreateNewFile(dir.file("a.jpg")), ERROR_SUCCESS);
+    ASSERT_EQ(files::CreateNewFile(dir.file("taken")), ERROR_SUCCESS);
+    ASSERT_EQ(files::CreateFolders(dir.file("empty")), ERROR_SUCCESS);
+    ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+    for (const char* taken : {"taken", "empty", "dangling"}) {
+        EXPECT_EQ(files::RenameNoReplace(dir.file("a.jpg"), dir.file(taken)), ERROR_FILE_EXISTS) << taken;
+        EXPECT_TRUE(files::Exists(dir.file("a.jpg"))) << taken;
+    }
+    EXPECT_TRUE(files::IsFolder(dir.file("empty")));
+    EXPECT_TRUE(files::IsSymlink(dir.file("dangling")));
+
+    EXPECT_EQ(files::RenameNoReplace(dir.file("a.jpg"), dir.file("A.JPG")), ERROR_SUCCESS) << "a case-only rename";
+    EXPECT_FALSE(files::Exists(dir.file("a.jpg")));
+    EXPECT_TRUE(files::Exists(dir.file("A.JPG")));
+    EXPECT_EQ(files::RenameNoReplace(dir.file("empty"), dir.file("folder")), ERROR_SUCCESS);
+    EXPECT_EQ(files::RenameNoReplace(dir.file("gone"), dir.file("other")), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Paths, CreateFolderIsExclusive)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(files::CreateFolder(dir.file("new")), ERROR_SUCCESS);
+    EXPECT_TRUE(files::IsFolder(dir.file("new")));
+    EXPECT_EQ(files::CreateFolder(dir.file("new")), ERROR_FILE_EXISTS);
+    ASSERT_EQ(files::CreateNewFile(dir.file("file")), ERROR_SUCCESS);
+    EXPECT_EQ(files::CreateFolder(dir.file("file")), ERROR_FILE_EXISTS);
+    EXPECT_EQ(files::CreateFolder(dir.file("missing/new")), ERROR_FILE_NOT_FOUND);
+}
