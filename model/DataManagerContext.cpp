@@ -2,8 +2,11 @@
 
 #include "model/Category.h"
 #include "model/DirEntry.h"
+#include "model/FileOperation.h"
 #include "model/FolderFactory.h"
+#include "model/ModelResources.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/Dialogs.h"
 
 CDataManagerContext::CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath)
     : cataloguePath_(cataloguePath)
@@ -41,6 +44,85 @@ void CDataManagerContext::CreateFolder(RefCountPtr<CVirtualFolder>& out, const s
 void CDataManagerContext::OnFolderExcludedChanged(RefCountPtr<CVirtualFolder> folder, int excluded)
 {
     SetExcludedOnCachedSubfolders(std::move(folder), excluded);
+}
+
+namespace {
+
+// The catalogue ids of an entry: a container's folder record and its own asset, a file's asset.
+// Looked up before anything changes, while the names still match.
+struct EntryRecordIds {
+    std::int64_t folderId = 0;
+    std::int64_t assetId = 0;
+    RefCountPtr<CVirtualFolder> ownFolder;
+};
+
+EntryRecordIds FindRecordIds(const DirEntryRefCountPtr& entry, CDataManagerContext* context, bool withCatalogue)
+{
+    EntryRecordIds ids;
+    if (entry->IsContainer())
+        entry->OpenAsFolder(ids.ownFolder);
+    if (!withCatalogue || !context->GetDBFSAccess() || entry->IsExcluded())
+        return ids;
+    if (ids.ownFolder)
+        ids.ownFolder->GetDatabaseIDs(&ids.folderId, &ids.assetId, context, 0);
+    else
+        ids.assetId = entry->GetAssetID(1);
+    return ids;
+}
+
+} // namespace
+
+void CDataManagerContext::RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords, bool notify)
+{
+    if (!entry)
+        return;
+    const std::string path = entry->GetPath();
+    const EntryRecordIds ids = FindRecordIds(entry, this, deleteRecords);
+    if (CDBFSAccess* catalogue = GetDBFSAccess()) {
+        if (ids.folderId > 0)
+            catalogue->DeleteFolder(ids.folderId);
+        if (ids.assetId > 0)
+            catalogue->DeleteAsset(ids.assetId);
+    }
+    if (ids.ownFolder)
+        RemoveFolderFromCache(ids.ownFolder);
+    ForgetCachedEntries(path);
+}
+
+void CDataManagerContext::RenameEntry(const DirEntryRefCountPtr& entry, const std::string& oldPath,
+                                      const std::string& newName, const std::string& newPath,
+                                      ItemIDListHolder* newIdList, bool notify, bool skipCatalogue)
+{
+    if (!entry)
+        return;
+    const EntryRecordIds ids = FindRecordIds(entry, this, !skipCatalogue);
+    // An open archive keeps its file open under the old name.
+    if (entry->IsArchive() && ids.ownFolder)
+        ids.ownFolder->Invalidate();
+    entry->Rename(newPath, newIdList);
+    MoveCachedEntries(oldPath, newPath);
+    if (ids.ownFolder)
+        RenameCachedFolders(ids.ownFolder, newPath);
+    if (CDBFSAccess* catalogue = GetDBFSAccess()) {
+        if (ids.folderId > 0)
+            catalogue->RenameFolder(ids.folderId, newName);
+        if (ids.assetId > 0)
+            catalogue->RenameAsset(ids.assetId, newName);
+    }
+}
+
+bool CDataManagerContext::RunFileOperation(FileOperationRequest* request, bool showProgress, int* result)
+{
+    // The move and copy progress window belongs to the browser's dialogs; without it the
+    // request runs without progress.
+    request->progressCallback = nullptr;
+    request->progressContext = nullptr;
+    const int code = request->target ? request->target->DoFileOperation(request, this) : FILEOP_FAILED;
+    if (code == FILEOP_NO_PATH || code == FILEOP_PATH_TOO_LONG)
+        ResourceMessageBox(ModelInstance(), IDS_PATH_OUT_OF_REACH, MB_OK | MB_ICONWARNING, request->owner);
+    if (result)
+        *result = code;
+    return code == FILEOP_DONE;
 }
 
 void CDataManagerContext::GetDefaultThumbnailSize(SIZE* size)

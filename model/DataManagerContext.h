@@ -34,6 +34,8 @@ class CDirEntry;
 class CDirRefTable;
 class CVirtualFolder;
 class DirEntryRefCountPtr;
+class IEntryBrowser;
+struct FileOperationRequest;
 class Image;
 class ItemIDListHolder;
 class MetadataValue;
@@ -113,6 +115,14 @@ public:
     // id, a file-type id and a name. The record's lookup status says what happened (1
     // written, 3 not found, 4 not added, 5 added); kCatalogueCallSuccess when the call worked.
     virtual int UpdateAsset(CDBAssetRec* record, bool addIfMissing) = 0;
+
+    // Removes the asset row (with its thumbnails and side rows).
+    virtual bool DeleteAsset(std::int64_t assetId) = 0;
+    // Removes the folder record with every folder and asset below it.
+    virtual bool DeleteFolder(std::int64_t folderId) = 0;
+    // Gives the asset, or the folder record, a new NAME.
+    virtual bool RenameAsset(std::int64_t assetId, const std::string& name) = 0;
+    virtual bool RenameFolder(std::int64_t folderId, const std::string& name) = 0;
 
     // ---- Stored thumbnails; *out and *stored receive a reference of their own.
     virtual bool GetThumbnail(std::int64_t assetId, SharedDib** out) = 0;
@@ -206,6 +216,27 @@ public:
     virtual bool StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value) { return false; }
     virtual bool RemoveThumbnail(const DirEntryRefCountPtr& entry) { return false; }
 
+    // ---- File operations keep the files, the cached entries and the catalogue in step. The
+    // base has no window and caches no entries; the data manager's context adds those.
+    // The browser window bound to the context; none for the base.
+    virtual IEntryBrowser* GetBrowser() { return nullptr; }
+    // After the entry's file or folder left the disk: with deleteRecords, and unless the entry
+    // lies in an excluded folder, its asset record (a container's folder record, with all
+    // below it) leaves the catalogue; a container's folder objects leave the folder cache; the
+    // entry and every cached entry below its path leave the entry cache; with notify the
+    // window hears of it.
+    virtual void RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords, bool notify);
+    // After the entry's item was renamed on disk from oldPath to newPath (newName its last
+    // part): the entry, the cached entries and folder objects below a renamed folder take the
+    // new paths, and unless skipCatalogue the asset's or the folder's record its new name. A
+    // new ID list, when given, is taken over.
+    virtual void RenameEntry(const DirEntryRefCountPtr& entry, const std::string& oldPath,
+                             const std::string& newName, const std::string& newPath, ItemIDListHolder* newIdList,
+                             bool notify, bool skipCatalogue = false);
+    // Runs the request in its target folder (-1 without one); paths too long or out of reach
+    // (-15, -16) are told to the user. True only for 0; the code goes to *result when given.
+    virtual bool RunFileOperation(FileOperationRequest* request, bool showProgress, int* result);
+
     // ---- The per-extension caches of entry icons; the base keeps nothing.
     virtual bool LookupIconIndex(const std::string& extension, int* index) { return false; }
     virtual void StoreIconIndex(const std::string& extension, int index) {}
@@ -239,6 +270,13 @@ public:
     {
         return 0;
     }
+
+protected:
+    // The entry cache's part of a removal and of a rename: the slots of the path and of
+    // every path below it are dropped, or moved (with their entries) below the new path.
+    // The base caches nothing.
+    virtual void ForgetCachedEntries(const std::string& path) {}
+    virtual void MoveCachedEntries(const std::string& oldPath, const std::string& newPath) {}
 
 private:
     std::string cataloguePath_;

@@ -2,6 +2,7 @@
 
 #include "core/PathUtils.h"
 #include "model/DataManagerContext.h"
+#include "model/FileOperation.h"
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
 #include "model/SharedDib.h"
@@ -407,6 +408,25 @@ QIcon CFileFolder::GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const 
 }
 
 // ---- What may be done
+
+int CFileFolder::DoFileOperation(FileOperationRequest* request, CDataManagerContext* context)
+{
+    CDirRefTable& entries = *request->entries;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        RefCountPtr<CVirtualFolder> asFolder;
+        entries[i]->OpenAsFolder(asFolder);
+        if (asFolder)
+            asFolder->Invalidate();
+    }
+    switch (request->operation) {
+    case FILEOP_DELETE:
+        return DeleteEntries(request, context);
+    case FILEOP_RENAME:
+        return RenameEntry(request, context);
+    default:
+        return CVirtualFolder::DoFileOperation(request, context);
+    }
+}
 
 int CFileFolder::IsWritable(char* message, int size)
 {

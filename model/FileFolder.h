@@ -67,6 +67,10 @@ public:
     int GetIconIndex(int open, int isFolder, LPCITEMIDLIST idList, const std::string& path) override;
     // The item's type icon; null without list and path. User-interface thread.
     QIcon GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const std::string& path) override;
+    // Deletes (3) and renames (4) the request's entries, after closing any of them that is
+    // open as a folder (an archive); copies, moves and shortcuts (0, 1, 2) belong to the
+    // transfer engine, which this folder does not have yet: -5.
+    int DoFileOperation(FileOperationRequest* request, CDataManagerContext* context) override;
     // Tested once, by creating and deleting a file "qor......" in the folder; a folder that
     // cannot be written answers 0 with the system's text, again on every later call.
     int IsWritable(char* message, int size) override;

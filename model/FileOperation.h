@@ -1,9 +1,17 @@
 #pragma once
 // FileOperationRequest: one file operation on entries (copy, move, create shortcuts, delete,
-// rename) handed to the target folder's DoFileOperation, with its codes, flags and results.
-// The caller owns the request, usually as a local; the folder that runs it uses it on the
-// caller's thread.
+// rename) handed to the target folder's DoFileOperation, with its codes, flags and results;
+// the delete and rename that the file-system folder runs, the browser's new folder and new
+// shortcut, and the paste of files from the clipboard. Every operation keeps the files on
+// disk, the context's cached entries and the catalogue records in step.
+//
+// Deletes go to the desktop's trash unless the request asks for a permanent delete; renames,
+// new folders and new shortcuts never replace an existing name.
+//
+// Threads: the caller owns the request, usually as a local; everything here runs on the
+// user-interface thread and blocks it (progress and questions pump its messages).
 
+#include "core/DBNotificationHandlers.h"
 #include "core/Handles.h"
 #include "core/Table.h"
 #include "model/DirEntry.h"
@@ -12,10 +20,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CDataManagerContext;
 class CVirtualFolder;
 struct TransferProgress;
-using HWND = struct WindowHandleTag*;
 
 enum FileOperationCode : std::int32_t {
     FILEOP_COPY = 0,
@@ -72,3 +81,67 @@ struct FileOperationRequest {
     StringTable replacedPaths;
     RefCountPtr<CVirtualFolder> target;
 };
+
+// What the entry operations ask of the browser window they work for, beside its IBrowser
+// part. User-interface thread.
+class IEntryBrowser : public IBrowser {
+public:
+    // A paste target finished a cut of this window's entries: performed 0 only records the
+    // failure; otherwise the window refreshes its tree and list and forgets the pending cut.
+    virtual void HandlePaste(int performed, int copied) = 0;
+    // Shows these paths (the sources of a cut that are gone now) through the view filter.
+    virtual void BrowseEntryList(const std::vector<std::string>& paths) = 0;
+    // The folders the view filter selects, when it filters by folder.
+    virtual void CopySelectedFolders(CDirRefTable& out) = 0;
+    virtual void ScanCurrentFolder() = 0;
+    // A changed entry (a folder) with its new entries.
+    virtual void UpdateEntry(const DirEntryRefCountPtr& entry, const CDirRefTable& entries, int flag) = 0;
+    // Tells the window's observers (event 16) that these entries changed.
+    virtual void NotifyEntries16(const CDirRefTable& entries) = 0;
+};
+
+// The browser's command that starts the database optimisation wizard.
+inline constexpr WPARAM ID_DATABASE_OPTIMIZE = 2057;
+
+// Deletes the request's entries (operation 3; its target is their folder): to the trash,
+// or for good with FILEOP_PERMANENT, after one question unless the flags waive every reason
+// to ask. Declining keeps every entry and changes nothing. Afterwards each entry is judged
+// by whether its file is gone: a gone one leaves the catalogue and the cache, a remaining one
+// leaves the request's table. 0; -7 when nothing was deleted; -1 when a delete failed part
+// way (the entries deleted before it are reconciled all the same).
+int DeleteEntries(FileOperationRequest* request, CDataManagerContext* context);
+
+// The desktop shell's flags that a delete of these entries runs with: FOF_SILENT (no
+// progress) for fewer than 10 entries and no folder, FOF_ALLOWUNDO (the trash) unless
+// permanent, FOF_NOCONFIRMATION when the flags waive every question.
+enum : UINT { FOF_SILENT = 0x4, FOF_NOCONFIRMATION = 0x10, FOF_ALLOWUNDO = 0x40 };
+UINT DeleteShellFlags(const CDirRefTable& entries, std::uint32_t flags);
+
+// Removes one path from the disk: to the trash, or (permanent) for good, a folder with all
+// in it. Tests replace it to make a path fail; null puts the platform's back. Answers the one
+// replaced.
+using EntryDeleter = LONG (*)(const std::string& path, bool permanent);
+EntryDeleter SetEntryDeleter(EntryDeleter deleter);
+
+// Renames the request's one entry to the request's text, a plain name in the same folder.
+// 0 also when the name is the entry's own; -5 when the folder refuses; -7 when the user keeps
+// the extension; -1 for any other failure, among them a name that is taken (nothing is ever
+// replaced) and a name that the catalogue still holds for a file that is gone (the user may
+// start the optimisation wizard then).
+int RenameEntry(FileOperationRequest* request, CDataManagerContext* context);
+
+// Makes the first free "New Folder", "New Folder (2)", ... in the folder; true with its path.
+bool CreateNewFolder(const RefCountPtr<CVirtualFolder>& folder, std::string& out);
+
+// Asks for a target and a name (IDD_NEW_SHORTCUT) and makes the shortcut in the folder: a
+// symbolic link, or a desktop link for a name ending in ".desktop" or a web address. True when
+// the dialog could be shown.
+enum : int { IDD_NEW_SHORTCUT = 40100, IDC_SHORTCUT_TARGET = 40101, IDC_SHORTCUT_NAME = 40102 };
+bool CreateNewShortcut(HWND owner, const RefCountPtr<CVirtualFolder>& folder);
+
+// Copies, or moves after a cut, the clipboard's files into the target folder through the
+// context, tells the window that cut them, and hands the new and the replaced entries to the
+// browser (which may be null). *kinds gets bit 1 when a file was pasted and bit 2 when a
+// folder was. A folder is never pasted into itself or below itself. True when a paste was run.
+bool PasteEntriesFromClipboard(CDataManagerContext* context, IEntryBrowser* browser, HWND window,
+                               const RefCountPtr<CVirtualFolder>& target, int* kinds, bool rescan);

@@ -3,10 +3,17 @@
 namespace {
 
 const StringResource kStrings[] = {
+    {IDS_FOLDER_INTO_ITSELF, "無法將資料夾複製或移動到它本身的位置。"},
+    {IDS_EXTENSION_CHANGE, "如果變更副檔名，檔案可能會無法使用。\n\n確定要變更嗎？"},
     {IDS_DISC_FOLDER_PROGRESS, "資料夾：%s (%d/%d)"},
     {IDS_FAVORITES_NAME, "我的最愛"},
     {IDS_FAVORITES_MISSING, "在自訂位置找不到「%s」根資料夾：\n\n%s\n\n「%s」功能已關閉。"},
     {IDS_OFFLINE_MEDIA_NAME, "離線媒體"},
+    {IDS_NEW_FOLDER, "新增資料夾"},
+    {IDS_RENAME_CAPTION, "重新命名"},
+    {IDS_CANNOT_RENAME, "無法重新命名這個物件。"},
+    {IDS_SHORTCUT_ERROR, "建立捷徑時發生錯誤"},
+    {IDS_NEW_SHORTCUT, "新捷徑"},
     {IDS_CATEGORY_ALBUMS, "相簿"},
     {IDS_CATEGORY_PEOPLE, "人物"},
     {IDS_CATEGORY_PLACES, "地點"},
@@ -16,7 +23,20 @@ const StringResource kStrings[] = {
     {IDS_DELETE_DISC_CAPTION, "警告"},
     {IDS_ORIENTATION_LANDSCAPE, "橫向"},
     {IDS_ORIENTATION_PORTRAIT, "直向"},
+    {IDS_PATH_OUT_OF_REACH, "檔案名稱超過允許的長度，或系統無法存取這個檔案。"},
     {IDS_DISC_CATALOGUE_TYPE, ".kzr"},
+    {IDS_ORPHAN_RECORD, "無法重新命名為「%s」，因為型錄中仍有這個名稱的參照，指向一個已不存在的檔案。\n\n"
+                        "必須先以資料庫最佳化精靈移除這個孤立的參照。要立即執行精靈嗎？"},
+    {IDS_TRASH_ONE, "確定要將「%s」移到垃圾桶嗎？"},
+    {IDS_TRASH_MANY, "確定要將這 %d 個項目移到垃圾桶嗎？"},
+    {IDS_DELETE_ONE, "確定要永久刪除「%s」嗎？"},
+    {IDS_DELETE_MANY, "確定要永久刪除這 %d 個項目嗎？"},
+    {IDS_DELETE_READ_ONLY, "\n\n其中包含唯讀的項目。"},
+    {IDS_DELETE_CAPTION, "確認刪除"},
+    {IDS_DELETE_PROGRESS, "正在刪除..."},
+    {IDS_NEW_SHORTCUT_TITLE, "建立捷徑"},
+    {IDS_NEW_SHORTCUT_TARGET, "項目的位置："},
+    {IDS_NEW_SHORTCUT_NAME, "捷徑的名稱："},
 };
 
 } // namespace

@@ -4,10 +4,17 @@
 #include "platform/resources/Resources.h"
 
 enum : UINT {
+    IDS_FOLDER_INTO_ITSELF = 625,
+    IDS_EXTENSION_CHANGE = 875,
     IDS_DISC_FOLDER_PROGRESS = 863, // folder path, k, n
     IDS_FAVORITES_NAME = 1111,
     IDS_FAVORITES_MISSING = 1112, // name, path, name
     IDS_OFFLINE_MEDIA_NAME = 1197,
+    IDS_NEW_FOLDER = 1129,
+    IDS_RENAME_CAPTION = 1257,
+    IDS_CANNOT_RENAME = 1260,
+    IDS_SHORTCUT_ERROR = 1261,
+    IDS_NEW_SHORTCUT = 1262,
     IDS_CATEGORY_ALBUMS = 1240,
     IDS_CATEGORY_PEOPLE = 1241,
     IDS_CATEGORY_PLACES = 1242,
@@ -17,7 +24,20 @@ enum : UINT {
     IDS_DELETE_DISC_CAPTION = 1342,
     IDS_ORIENTATION_LANDSCAPE = 1401,
     IDS_ORIENTATION_PORTRAIT = 1403,
+    IDS_PATH_OUT_OF_REACH = 1372,
     IDS_DISC_CATALOGUE_TYPE = 1522,
+    IDS_ORPHAN_RECORD = 1550, // new name
+    // The program's own, where the desktop has no dialog of its own to show.
+    IDS_TRASH_ONE = 40101,        // name
+    IDS_TRASH_MANY = 40102,       // count
+    IDS_DELETE_ONE = 40103,       // name
+    IDS_DELETE_MANY = 40104,      // count
+    IDS_DELETE_READ_ONLY = 40105, // appended when read-only items are among them
+    IDS_DELETE_CAPTION = 40106,
+    IDS_DELETE_PROGRESS = 40107,
+    IDS_NEW_SHORTCUT_TITLE = 40108,
+    IDS_NEW_SHORTCUT_TARGET = 40109,
+    IDS_NEW_SHORTCUT_NAME = 40110,
 };
 
 // The program's module with the folder model's strings added. Any thread.

@@ -1,8 +1,11 @@
 #include "model/testing/TestContext.h"
 
 #include "core/DBTypedValue.h"
+#include "model/ShellGlobals.h"
 #include "model/SharedDib.h"
 #include "plugins/host/PlugInManager.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <climits>
@@ -382,6 +385,11 @@ bool TestCatalogueAccess::GetAssetID(std::int64_t folderId, const std::string& n
         return false;
     std::lock_guard<std::mutex> guard(mutex_);
     const CDBAssetRec* asset = FindAssetByNameLocked(folderId, name);
+    if (!asset && foldsCase_.load())
+        for (const auto& [id, candidate] : assets_)
+            if (candidate.folderId == folderId && QString::fromStdString(candidate.name).compare(
+                                                      QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                asset = &candidate;
     if (!asset)
         return false;
     *assetId = asset->assetId;
@@ -400,6 +408,61 @@ bool TestCatalogueAccess::AddAsset(const std::string& name, std::int64_t folderI
     asset.name = name;
     assets_[asset.assetId] = asset;
     *assetId = asset.assetId;
+    return true;
+}
+
+bool TestCatalogueAccess::DeleteAsset(std::int64_t assetId)
+{
+    if (!Call("DeleteAsset"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (auto thumbnail = thumbnails_.find(assetId); thumbnail != thumbnails_.end()) {
+        thumbnail->second->Release();
+        thumbnails_.erase(thumbnail);
+    }
+    return assets_.erase(assetId) != 0;
+}
+
+bool TestCatalogueAccess::DeleteFolder(std::int64_t folderId)
+{
+    if (!Call("DeleteFolder"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!folders_.count(folderId))
+        return false;
+    std::vector<std::int64_t> doomed{folderId};
+    for (std::size_t i = 0; i < doomed.size(); ++i)
+        for (const auto& [id, folder] : folders_)
+            if (folder.parentId == doomed[i] && id != doomed[i])
+                doomed.push_back(id);
+    for (std::int64_t id : doomed) {
+        folders_.erase(id);
+        std::erase_if(assets_, [id](const auto& asset) { return asset.second.folderId == id; });
+    }
+    return true;
+}
+
+bool TestCatalogueAccess::RenameAsset(std::int64_t assetId, const std::string& name)
+{
+    if (!Call("RenameAsset"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = assets_.find(assetId);
+    if (found == assets_.end())
+        return false;
+    found->second.name = name;
+    return true;
+}
+
+bool TestCatalogueAccess::RenameFolder(std::int64_t folderId, const std::string& name)
+{
+    if (!Call("RenameFolder"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = folders_.find(folderId);
+    if (found == folders_.end())
+        return false;
+    found->second.name = name;
     return true;
 }
 
@@ -931,6 +994,70 @@ bool TestDataManagerContext::ForgetEntry(const std::string& path)
     slotHandle = slot->second;
     cache_.erase(slot);
     return true;
+}
+
+void TestDataManagerContext::RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords,
+                                                      bool notify)
+{
+    removals_.fetch_add(1);
+    CDataManagerContext::RemoveEntryFromCatalogue(entry, deleteRecords, notify);
+}
+
+void TestDataManagerContext::RenameEntry(const DirEntryRefCountPtr& entry, const std::string& oldPath,
+                                         const std::string& newName, const std::string& newPath,
+                                         ItemIDListHolder* newIdList, bool notify, bool skipCatalogue)
+{
+    renames_.fetch_add(1);
+    CDataManagerContext::RenameEntry(entry, oldPath, newName, newPath, newIdList, notify, skipCatalogue);
+}
+
+void TestDataManagerContext::ForgetCachedEntries(const std::string& path)
+{
+    std::vector<DirEntryRefCountPtr> released; // released after the lock, as handles are
+    CriticalSectionScope scope(GlobalEntryLock());
+    for (auto slot = cache_.begin(); slot != cache_.end();) {
+        if (IsPathAtOrBelow(slot->first, NormalizeRootPath(path))) {
+            keys_.erase(slot->second.Get());
+            released.push_back(slot->second);
+            slot = cache_.erase(slot);
+        } else {
+            ++slot;
+        }
+    }
+}
+
+void TestDataManagerContext::MoveCachedEntries(const std::string& oldPath, const std::string& newPath)
+{
+    const std::string from = NormalizeRootPath(oldPath), to = NormalizeRootPath(newPath);
+    std::vector<std::pair<std::string, DirEntryRefCountPtr>> moved;
+    {
+        CriticalSectionScope scope(GlobalEntryLock());
+        for (auto slot = cache_.begin(); slot != cache_.end();) {
+            if (IsPathAtOrBelow(slot->first, from)) {
+                moved.emplace_back(to + slot->first.substr(from.size()), slot->second);
+                keys_.erase(slot->second.Get());
+                slot = cache_.erase(slot);
+            } else {
+                ++slot;
+            }
+        }
+    }
+    // The renamed entry has its path already; the entries below it follow it. An entry's own
+    // lock is never taken under the global entry lock.
+    for (auto& [key, handle] : moved)
+        if (handle->GetPath() != key)
+            handle->Rename(key);
+    std::vector<DirEntryRefCountPtr> displaced; // an entry made for the new path before; released last
+    CriticalSectionScope scope(GlobalEntryLock());
+    for (auto& [key, handle] : moved) {
+        if (auto old = cache_.find(key); old != cache_.end()) {
+            keys_.erase(old->second.Get());
+            displaced.push_back(std::move(old->second));
+            cache_.erase(old);
+        }
+        keys_[handle.Get()] = key;
+        cache_[key] = std::move(handle);
+    }
 }
 
 bool TestDataManagerContext::IsCached(const std::string& path)

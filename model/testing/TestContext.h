@@ -57,6 +57,11 @@ public:
     bool GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId) override;
     bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId) override;
     int UpdateAsset(CDBAssetRec* record, bool addIfMissing) override;
+    bool DeleteAsset(std::int64_t assetId) override;
+    // Removes the folder, the folders below it and their assets.
+    bool DeleteFolder(std::int64_t folderId) override;
+    bool RenameAsset(std::int64_t assetId, const std::string& name) override;
+    bool RenameFolder(std::int64_t folderId, const std::string& name) override;
     bool GetThumbnail(std::int64_t assetId, SharedDib** out) override;
     bool GetThumbnailForDefinition(std::int64_t folderId, std::int64_t folderAssetId, const std::string& name,
                                    SharedDib** out) override;
@@ -95,6 +100,9 @@ public:
     int LastRequestRecords() const { return lastRequestRecords_.load(); }
     // While set, every call fails.
     void SetRefusing(bool refusing) { refusing_.store(refusing); }
+    // While set, GetAssetID finds names without regard to ASCII case, as a catalogue whose
+    // name index folds case does.
+    void SetNameLookupFoldsCase(bool folds) { foldsCase_.store(folds); }
 
 private:
     bool Call(const char* operation);
@@ -111,6 +119,7 @@ private:
     std::atomic<int> calls_{0};
     std::atomic<int> lastRequestRecords_{-1};
     std::atomic<bool> refusing_{false};
+    std::atomic<bool> foldsCase_{false};
     std::mutex mutex_;
     std::map<std::string, int> callsByOperation_;
     std::map<std::string, std::int32_t> sortOrders_;
@@ -223,9 +232,22 @@ public:
     bool ForgetEntry(const std::string& path);
     bool IsCached(const std::string& path);
     int CachedEntryCount();
+    // The calls of the context's file-operation steps, and the window they report to.
+    int Removals() const { return removals_.load(); }
+    int Renames() const { return renames_.load(); }
+    void RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords, bool notify) override;
+    void RenameEntry(const DirEntryRefCountPtr& entry, const std::string& oldPath, const std::string& newName,
+                     const std::string& newPath, ItemIDListHolder* newIdList, bool notify,
+                     bool skipCatalogue = false) override;
+    IEntryBrowser* GetBrowser() override { return browser_; }
+    void SetBrowser(IEntryBrowser* browser) { browser_ = browser; }
     // DropCachedEntry calls that found the entry's slot.
     int Drops() const { return drops_.load(); }
     TestCatalogueAccess& Catalogue() { return catalogue_; }
+
+protected:
+    void ForgetCachedEntries(const std::string& path) override;
+    void MoveCachedEntries(const std::string& oldPath, const std::string& newPath) override;
 
 private:
     // Under the mutex: by item id when one is given, else by format code.
@@ -234,6 +256,9 @@ private:
     std::unordered_map<std::string, DirEntryRefCountPtr> cache_; // under the global entry lock
     std::unordered_map<CDirEntry*, std::string> keys_;
     std::atomic<int> drops_{0};
+    std::atomic<int> removals_{0};
+    std::atomic<int> renames_{0};
+    IEntryBrowser* browser_ = nullptr;
     TestCatalogueAccess catalogue_;
     TestCategoryStore categories_;
     std::mutex mutex_; // the sort parameters, thumbnails and icon caches
