@@ -282,7 +282,7 @@ int RenameEntry(FileOperationRequest* request, CDataManagerContext* context)
         return FILEOP_FAILED;
     }
     if (request->flags == FILEOP_INTERACTIVE && request->owner && !entry->IsContainer() &&
-        strcasecmp(Extension(files::FileName(oldPath).data()).c_str(), Extension(name).c_str()) != 0 &&
+        strcasecmp(Extension(std::string(files::FileName(oldPath))).c_str(), Extension(name).c_str()) != 0 &&
         MessageBoxRes(ModelInstance(), request->owner, IDS_EXTENSION_CHANGE, IDS_RENAME_CAPTION,
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return FILEOP_CANCELLED;

@@ -3,12 +3,19 @@
 #include "imaging/Dib.h"
 #include "model/EntryClipboard.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/Tools.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
+
+#include <cstdlib>
+#include <filesystem>
 
 class EntryClipboard : public ModelTest {
 protected:
@@ -145,4 +152,86 @@ TEST_F(EntryClipboard, CanPasteAnswersForFilesTheCategoryDropAndPictures)
     clipboard->setImage(picture);
     EXPECT_FALSE(CanPasteFromClipboard(true)) << "a picture is no entry";
     EXPECT_TRUE(CanPasteFromClipboard(false));
+}
+
+// ---- On a real X server: what other programs see of the clipboard
+
+namespace {
+
+constexpr const char* kX11ChildVariable = "LUMVEX_CLIPBOARD_X11_CHILD";
+
+// Runs xclip with the arguments while the event loop serves the clipboard; its output.
+std::string Xclip(const QStringList& arguments)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), arguments);
+    if (!xclip.waitForStarted(5000))
+        return "(xclip did not start)";
+    QElapsedTimer clock;
+    clock.start();
+    while (!xclip.waitForFinished(10) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    return xclip.readAllStandardOutput().toStdString();
+}
+
+} // namespace
+
+// The parent: runs the child case below on a virtual X server of its own.
+TEST(EntryClipboardOnX11, OtherProgramsSeeTheFormatsAndThePaths)
+{
+    if (getenv(kX11ChildVariable))
+        GTEST_SKIP() << "the child runs the other case";
+    if (testsupport::RunToolAnswer({"sh", "-c", "command -v xvfb-run && command -v xclip"}).status != 0)
+        GTEST_SKIP() << "xvfb-run or xclip is missing";
+    setenv(kX11ChildVariable, "1", 1);
+    // The X libraries keep caches until the process ends, which the leak checker would count.
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string oldAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
+    const testsupport::ToolAnswer child = testsupport::RunToolAnswer(
+        {"xvfb-run", "-a", std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--gtest_filter=EntryClipboardOnX11Child.*"});
+    unsetenv(kX11ChildVariable);
+    if (asan)
+        setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+}
+
+class EntryClipboardOnX11Child : public ModelTest {};
+
+TEST_F(EntryClipboardOnX11Child, XclipListsTheFormatsAndReadsBackThePaths)
+{
+    if (!getenv(kX11ChildVariable))
+        GTEST_SKIP() << "runs only under its parent, on a virtual X server";
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static int argc = 1;
+    static char name[] = "lumvex-clipboard";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+    CDirRefTable entries;
+    entries.Add(Context().GetEntry(WriteFile("one.jpg")));
+    entries.Add(Context().GetEntry(WriteFile("two words.jpg")));
+    ASSERT_TRUE(PlaceEntriesOnClipboard(entries, true, true, nullptr));
+    const std::string targets = Xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
+    for (const char* type : {kUriListMime, kPlainTextMime, kHtmlMime, kGnomeCopiedFilesMime, kKdeCutSelectionMime,
+                             kFilesToCategoryMime})
+        EXPECT_NE(targets.find(type), std::string::npos) << type << " in " << targets;
+    const std::string marked = Xclip({"-o", "-selection", "clipboard", "-t", kGnomeCopiedFilesMime});
+    EXPECT_EQ(marked.substr(0, 4), "cut\n") << marked;
+    const std::string text = Xclip({"-o", "-selection", "clipboard", "-t", kPlainTextMime});
+    EXPECT_EQ(text, Path("one.jpg") + "\n" + Path("two words.jpg"));
+    QMimeData list;
+    list.setData(QString::fromLatin1(kUriListMime),
+                 QByteArray::fromStdString(Xclip({"-o", "-selection", "clipboard", "-t", kUriListMime})));
+    DropDataReader reader;
+    reader.ReadFormats(&list);
+    ASSERT_TRUE(reader.CollectEntries(true, false));
+    EXPECT_EQ(reader.GetFiles(), (std::vector<std::string>{Path("one.jpg"), Path("two words.jpg")}));
+    EXPECT_TRUE(CanPasteFromClipboard(true));
+    QGuiApplication::clipboard()->clear();
 }
