@@ -54,6 +54,7 @@ TEST_F(EntryClipboard, DragDataHoldsItsOwnEntriesAndOffersOnlyTheFiles)
         EXPECT_EQ(data->SetEntries(entries), 1);
     } // the drag source's table is gone; the data still reads live entries
     EXPECT_EQ(data->GetAllowedEffects(), DWORD{DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK});
+    EXPECT_EQ(DropActionsOfEffects(DROPEFFECT_COPY | DROPEFFECT_LINK), Qt::CopyAction | Qt::LinkAction);
     EXPECT_EQ(data->formats(), QStringList{Type(kUriListMime)});
     EXPECT_TRUE(data->hasUrls());
     EXPECT_EQ(Paths(data->urls()), (std::vector<std::string>{Path("a b.jpg"), Path("c#.jpg")}));

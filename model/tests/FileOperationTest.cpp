@@ -403,8 +403,9 @@ public:
                 files::CopyPath(from, to);
             request->createdPaths.Add(NewStringCopy(to.c_str()));
         }
-        return FILEOP_DONE;
+        return result;
     }
+    int result = FILEOP_DONE;
     std::vector<int> operations;
     std::vector<std::string> sources;
     std::uint32_t flags = 0;
@@ -520,4 +521,27 @@ TEST_F(Paste, FilesCutInAnotherProgramAreMovedAndNothingIsToldBack)
     EXPECT_EQ(recording_->operations, std::vector<int>{FILEOP_MOVE});
     EXPECT_TRUE(browser_.pastes.empty());
     EXPECT_FALSE(CanPasteFromClipboard(true));
+}
+
+TEST_F(Paste, RunningARequestTellsOnlyOfPathsOutOfReach)
+{
+    struct Case {
+        int code;
+        bool told;
+    } cases[] = {{FILEOP_DONE, false}, {FILEOP_NO_PATH, true}, {FILEOP_PATH_TOO_LONG, true},
+                 {FILEOP_INTO_ITSELF, false}, {FILEOP_FAILED, false}};
+    for (const Case& c : cases) {
+        recording_->result = c.code;
+        FileOperationRequest request;
+        request.target = target_;
+        MessageBoxes boxes(IDOK);
+        int code = 1;
+        EXPECT_EQ(Context().RunFileOperation(&request, true, &code), c.code == FILEOP_DONE) << c.code;
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(boxes.Count(), c.told ? 1 : 0) << c.code;
+    }
+    FileOperationRequest untargeted;
+    int code = 0;
+    EXPECT_FALSE(Context().RunFileOperation(&untargeted, false, &code));
+    EXPECT_EQ(code, FILEOP_FAILED);
 }
