@@ -232,8 +232,16 @@ int DeleteEntries(FileOperationRequest* request, CDataManagerContext* context)
         !ConfirmDelete(request->owner, entries, request->flags, !(shellFlags & FOF_ALLOWUNDO)))
         return FILEOP_CANCELLED;
     std::vector<std::string> paths;
-    for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
         paths.push_back(entries[i]->GetPath());
+        // A folder finds its catalogue record through its place on the volume, which must
+        // still be there when the record is looked up.
+        RefCountPtr<CVirtualFolder> asFolder;
+        if (context && entries[i]->IsContainer())
+            entries[i]->OpenAsFolder(asFolder);
+        if (asFolder)
+            asFolder->GetDatabaseIDs(nullptr, nullptr, context, 0);
+    }
     const bool removed = RemovePaths(request->owner, paths, shellFlags);
     // Whatever happened on the way, each entry is judged by its file: a part-way failure has
     // deleted files whose records must go too.

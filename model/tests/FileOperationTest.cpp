@@ -194,11 +194,17 @@ TEST_F(FileOperations, PermanentDeleteRemovesAFolderTreeWithoutTheTrash)
     ASSERT_EQ(files::CreateFolders(Path("tree/inner")), ERROR_SUCCESS);
     WriteFile("tree/inner/x.jpg");
     DirEntryRefCountPtr tree = Context().GetEntry(Path("tree"));
+    std::int64_t treeFolder = 0, innerFolder = 0;
+    ASSERT_TRUE(Folder(Path("tree/inner"))->GetDatabaseIDs(&innerFolder, nullptr, &Context(), 1));
+    ASSERT_TRUE(Folder(Path("tree"))->GetDatabaseIDs(&treeFolder, nullptr, &Context(), 1));
+    ASSERT_GT(innerFolder, 0);
     MessageBoxes boxes(IDYES);
     auto request = Request(FILEOP_DELETE, 0x02 | 0x08, {tree});
     EXPECT_EQ(Run(*request), FILEOP_DONE);
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_FALSE(files::Exists(Path("tree")));
+    EXPECT_EQ(Catalogue().GetFolder(treeFolder).folderId, 0) << "the folder's record is gone";
+    EXPECT_EQ(Catalogue().GetFolder(innerFolder).folderId, 0) << "and everything below it";
     std::vector<files::TrashEntry> trash;
     files::ListTrash(&trash);
     EXPECT_TRUE(trash.empty());
