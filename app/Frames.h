@@ -45,7 +45,8 @@ public:
 
     HWND GetFrameWndFromIBrowser() override { return frame_; }
     CDataManagerContext* GetContext() const { return context_; }
-    COptions* GetOptions() const { return options_; }
+    CDataManagerContext* GetDataContext() override { return context_; }
+    COptions* GetOptions() override { return options_; }
     CLumvexColorManager* GetColorManager() const { return colorManager_; }
     // The payloads of the catalogue changes received, oldest first.
     const std::vector<WPARAM>& GetCatalogueChanges() const { return catalogueChanges_; }

@@ -12,18 +12,44 @@
 #include "platform/ui/Window.h"
 
 #include <deque>
+#include <string>
+#include <vector>
 
 // The catalogue change message: wParam the notice's payload, lParam 0; always posted.
 inline constexpr UINT WM_CATALOGCHANGE = 20147;
 
-// A browser or viewer as the catalogue's notices see it; its observers hear of its changes
-// (the current picture, changed entries).
+class CDBNotificationHandlers;
+class CDataManagerContext;
+class CDirRefTable;
+class COptions;
+
+// A browser or viewer as the catalogue's notices and its panes and lists see it; its
+// observers hear of its changes (the current picture, changed entries). Operations other
+// than GetFrameWndFromIBrowser run on the window's user-interface thread; those with a body
+// here answer as a window that does not serve them.
 class IBrowser : public Observable {
 public:
     virtual ~IBrowser() = default;
     // The frame window that contains this part. Called on any thread under the handler list's
     // lock, so it only answers a handle that the window keeps.
     virtual HWND GetFrameWndFromIBrowser() = 0;
+
+    // The window's options set and data-manager context; the catalogue-notice list given to
+    // its folder operations.
+    virtual COptions* GetOptions() { return nullptr; }
+    virtual CDataManagerContext* GetDataContext() { return nullptr; }
+    virtual CDBNotificationHandlers* GetNotificationHandlers() { return nullptr; }
+    // Set while the view filter browses exactly one plain folder.
+    virtual int GetFilterStateWord() { return 0; }
+    // The view filter drops the entries of those paths (the removed files) from its lists.
+    virtual void BrowseEntryList(const std::vector<std::string>& paths) {}
+    // The folder watch, stopped around the window's own file changes.
+    virtual void StartFolderWatch() {}
+    virtual void StopFolderWatch() {}
+    // The command states follow the selection in the table.
+    virtual void UpdateSelectionProperties(const CDirRefTable& entries) {}
+    // Whether a custom order is in force for a single plain folder.
+    virtual bool CanShowDetails() { return false; }
 };
 
 // What the catalogue client layer reports; kind 1 with a non-zero payload is a change.

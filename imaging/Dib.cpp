@@ -825,3 +825,12 @@ void GammaTable::Apply555(const WORD* source, WORD* destination, int pixels) con
                                            (fives_[(v >> 5) & 31] << 5) | fives_[v & 31]);
     }
 }
+
+COLORREF Dib::BlendColor(COLORREF a, COLORREF b, double w)
+{
+    auto channel = [&](int shift) {
+        const double mixed = w * ((a >> shift) & 0xFF) + (1.0 - w) * ((b >> shift) & 0xFF);
+        return static_cast<COLORREF>(static_cast<int>(mixed) & 0xFF) << shift;
+    };
+    return channel(0) | channel(8) | channel(16);
+}

@@ -121,6 +121,10 @@ struct Dib {
     Dib* ConvertGrey16To64(ProgressCallback progress = nullptr, void* context = nullptr) const;
     Dib* Convert64ToGrey16(ProgressCallback progress = nullptr, void* context = nullptr) const;
     Dib* Convert64ToGrey16ByRed(ProgressCallback progress = nullptr, void* context = nullptr) const;
+
+    // Each channel w x a + (1 - w) x b, truncated toward zero (white and black at 0.5 give
+    // 127); the top byte 0.
+    static COLORREF BlendColor(COLORREF a, COLORREF b, double w);
 };
 
 // A new heap record made by Dib::Create, or null.

@@ -146,6 +146,17 @@ public:
     virtual bool GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) { return false; }
 };
 
+// The item-state map: the window's thumbnails at the size a list shows them, which the
+// file lists' fetch threads fill. Usable from any thread.
+class ItemStateMap {
+public:
+    virtual ~ItemStateMap() = default;
+    // 1 when the map holds a current thumbnail of the entry at that size, 2 when it has made
+    // and stored one now, 0 when there is none (a dead shortcut, a file that does not decode).
+    // May take as long as decoding the picture.
+    virtual int FetchThumbnail(const DirEntryRefCountPtr& entry, int width, int height, int fixedSize) = 0;
+};
+
 // One window's view of the catalogue and its entries.
 class CDataManagerContext {
 public:
@@ -215,6 +226,8 @@ public:
     // Puts the thumbnail (the cache takes a reference) in for the entry, or drops it.
     virtual bool StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value) { return false; }
     virtual bool RemoveThumbnail(const DirEntryRefCountPtr& entry) { return false; }
+    // The item-state map, made on first use; the base has none.
+    virtual ItemStateMap* GetStateStorageMap() { return nullptr; }
 
     // ---- File operations keep the files, the cached entries and the catalogue in step. The
     // base has no window and caches no entries; the data manager's context adds those.

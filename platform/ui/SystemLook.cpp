@@ -49,6 +49,7 @@ COLORREF GetSysColor(int index)
         COLORREF classic;
     };
     static const Element elements[] = {
+        {COLOR_ACTIVECAPTION, QPalette::NoRole, RGB(153, 180, 209)},
         {COLOR_WINDOW, QPalette::Base, RGB(255, 255, 255)},
         {COLOR_WINDOWFRAME, QPalette::NoRole, RGB(100, 100, 100)},
         {COLOR_WINDOWTEXT, QPalette::Text, RGB(0, 0, 0)},
@@ -57,8 +58,11 @@ COLORREF GetSysColor(int index)
         {COLOR_BTNFACE, QPalette::Button, RGB(240, 240, 240)},
         {COLOR_BTNSHADOW, QPalette::Mid, RGB(160, 160, 160)},
         {COLOR_GRAYTEXT, QPalette::PlaceholderText, RGB(109, 109, 109)},
+        {COLOR_BTNTEXT, QPalette::ButtonText, RGB(0, 0, 0)},
         {COLOR_BTNHIGHLIGHT, QPalette::Light, RGB(255, 255, 255)},
         {COLOR_3DDKSHADOW, QPalette::Shadow, RGB(105, 105, 105)},
+        {COLOR_HOTLIGHT, QPalette::Link, RGB(0, 102, 204)},
+        {COLOR_GRADIENTINACTIVECAPTION, QPalette::NoRole, RGB(215, 228, 242)},
     };
     for (const Element& e : elements) {
         if (e.index != index)

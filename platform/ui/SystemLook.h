@@ -30,6 +30,7 @@ struct LOGFONT {
 static_assert(sizeof(LOGFONT) == 60, "the stored font record");
 
 enum : int {
+    COLOR_ACTIVECAPTION = 2,
     COLOR_WINDOW = 5,
     COLOR_WINDOWFRAME = 6,
     COLOR_WINDOWTEXT = 8,
@@ -38,8 +39,11 @@ enum : int {
     COLOR_BTNFACE = 15,
     COLOR_BTNSHADOW = 16,
     COLOR_GRAYTEXT = 17,
+    COLOR_BTNTEXT = 18,
     COLOR_BTNHIGHLIGHT = 20,
     COLOR_3DDKSHADOW = 21,
+    COLOR_HOTLIGHT = 26,
+    COLOR_GRADIENTINACTIVECAPTION = 28,
 };
 
 enum : BYTE { DEFAULT_CHARSET = 1 };

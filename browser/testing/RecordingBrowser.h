@@ -1,0 +1,46 @@
+#pragma once
+// A browser window for tests: an IBrowser with its own options set, the data context it is
+// given, a frame object for messages, and a record of what it was asked to do.
+
+#include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace browsertest {
+
+class RecordingBrowser : public IBrowser {
+public:
+    // The options live under a key of their own below the program's, so tests may change them.
+    explicit RecordingBrowser(CDataManagerContext* context);
+    ~RecordingBrowser() override;
+
+    HWND GetFrameWndFromIBrowser() override { return frame_; }
+    COptions* GetOptions() override { return options_.get(); }
+    CDataManagerContext* GetDataContext() override { return context_; }
+    int GetFilterStateWord() override { return singlePlainFolder_; }
+    void BrowseEntryList(const std::vector<std::string>& paths) override { removedPaths_ = paths; }
+    void StartFolderWatch() override { ++watchStarts_; }
+    void StopFolderWatch() override { ++watchStops_; }
+
+    void SetSinglePlainFolder(bool on) { singlePlainFolder_ = on ? 1 : 0; }
+    const std::vector<std::string>& RemovedPaths() const { return removedPaths_; }
+    int WatchStarts() const { return watchStarts_; }
+    int WatchStops() const { return watchStops_; }
+
+private:
+    CDataManagerContext* context_;
+    std::unique_ptr<COptions> options_;
+    std::unique_ptr<QObject> frameObject_;
+    HWND frame_;
+    int singlePlainFolder_ = 0;
+    std::vector<std::string> removedPaths_;
+    int watchStarts_ = 0;
+    int watchStops_ = 0;
+};
+
+} // namespace browsertest
