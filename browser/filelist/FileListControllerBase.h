@@ -1,0 +1,218 @@
+#pragma once
+// CFileListControllerBase: the model and controller behind every file list of the program.
+// It owns the list's items (a table of entry handles in display order, with a map from entry
+// identifier to index), answers what the list window and the thumbnail painter ask by index,
+// performs the list's selection commands, info tips, renames and deletions, and runs the
+// list's thumbnail fetch thread. Derived lists (the browser's file list, the image basket,
+// the lists of dialogs and wizards) create the list window and supply the drop-target
+// operations that it leaves open.
+//
+// An entry's identifier is its serial (CDirEntry::GetSerial), unique while the entry lives.
+//
+// Threads: every operation runs on the user-interface thread, except what the fetch thread
+// calls: GetItemCount, GetEntryForFetch, the mailbox, the thumbnail options and the item-state
+// map. The entries change only on the user-interface thread and only under the entries lock,
+// which the fetch thread takes to read one entry at a time; the list window's handle is kept
+// apart for the thread's posts. The destructor stops the thread and waits for it to end, so
+// nothing the thread uses goes while it runs.
+
+#include "browser/filelist/DropTarget.h"
+#include "browser/filelist/FileListCtrl.h"
+#include "browser/filelist/ThumbFetcher.h"
+#include "browser/filelist/ThumbnailInterface.h"
+#include "core/DBNotificationHandlers.h"
+#include "model/DirEntry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class COptions;
+class CDataManagerContext;
+
+class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailInterface {
+public:
+    // listMode is what GetListMode answers (the browser's list: 1).
+    CFileListControllerBase(IBrowser* browser, int listMode);
+    ~CFileListControllerBase() override;
+    CFileListControllerBase(const CFileListControllerBase&) = delete;
+    CFileListControllerBase& operator=(const CFileListControllerBase&) = delete;
+
+    // The derived class hands over the window it made (null before it destroys it).
+    void SetListCtrl(CFileListCtrl* list);
+    CFileListCtrl* GetListCtrl() const { return list_; }
+    IBrowser* GetBrowser() const { return browser_; }
+    COptions* GetOptions() const { return options_; }
+    CDataManagerContext* GetDataContext() const { return context_; }
+
+    // ---- The items
+    // all: every entry; otherwise the entries that are not containers.
+    int GetItemCount(bool all);
+    // A copy of the handle at the index (empty outside the table); any thread.
+    DirEntryRefCountPtr GetEntryForFetch(int item);
+    // Replaces the entries and rebuilds the index.
+    void SetEntries(const CDirRefTable& entries);
+    void ClearEntries();
+    void RebuildIndex();
+    bool FindItemById(LONG identifier, int* item);
+    // all: a copy of the entries; otherwise GetSelectedEntries.
+    void GetEntries(CDirRefTable& out, bool all);
+
+    // ---- Per-item queries; an index outside the entries answers the neutral value.
+    bool IsItemContainer(int item);
+    bool IsItemArchive(int item);
+    bool IsItemImage(int item);
+    bool IsItemShortcut(int item);
+    bool ItemExists(int item);
+    std::string GetItemTitle(int item);
+    std::string GetItemPath(int item);
+    std::int64_t GetItemSize(int item);
+    FILETIME GetItemLastScanTime(int item);
+    COLORREF GetItemFormatColor(int item);
+    bool CanRenameItem(int item);
+    // The file operation's result (0 when renamed).
+    int OnRenameItem(int item, const std::string& newName);
+    // Writes the item's tip (lines joined by "\n") into the buffer of size bytes, cut on a
+    // character boundary; an empty text for an item outside the entries.
+    void GetInfoTip(int item, char* buffer, int size);
+
+    // ---- View mode and options (read afresh on every call)
+    int GetViewMode();
+    bool IsViewMode0() { return GetViewMode() == 0; }
+    bool IsViewMode1() { return GetViewMode() == 1; }
+    bool IsViewMode4() { return GetViewMode() == 4; }
+    bool IsViewMode5() { return GetViewMode() == 5; }
+    bool ShowsThumbnails() { return IsViewMode0() || IsViewMode4() || IsViewMode5(); }
+    bool GetFilmstripMode();
+    int GetColumnCount();
+    int GetColumnWidth(int column);
+    void SetColumnWidth(int column, int width);
+    bool GetSortColumn(int* column);
+    void SetSortColumn(int column);
+    bool IsSortReversed();
+    void SetSortReversed(bool reversed);
+    bool HotTracking();
+    SIZE GetThumbSpacing();
+    SIZE GetThumbCellSize();
+    bool FullRowSelect();
+    bool ShowGrid();
+    bool ShowInfoTips();
+    int HighlightStyle();
+    bool ColumnAutoWidth();
+    bool HighlightSortColumn();
+    double GetGamma();
+    int GetPreviewDelay();
+    bool ClickToRename();
+    // Set when a browse has delivered its last batch; cleared by SetSortColumn and
+    // SetSortReversed.
+    void SetBrowseOrder(bool on) { browseOrder_ = on; }
+    void SetFullPathTips(bool on) { fullPathTips_ = on; }
+    // Selects the fetch thread's thumbnail size: the fixed 80 pixels, or the options' width.
+    void SetFixedSizeFetch(bool on) { fixedSizeFetch_.store(on ? 1 : 0); }
+    int GetFixedSizeFetch() const { return fixedSizeFetch_.load(); }
+
+    // ---- Selection
+    int SelectAll();
+    int SelectFiles();
+    int SelectImages();
+    int DeselectAll();
+    int InvertSelection();
+    // -1: the unrated items; otherwise the items of that rating, the first scrolled into view.
+    void SelectByRating(int rating);
+    void SelectNext();
+    void SelectPrevious();
+    bool IsFocusOnFirst();
+    bool IsFocusOnLast();
+    int GetSelectedCount();
+    int GetFirstSelected();
+    DirEntryRefCountPtr GetFocusedEntry();
+    int GetSelectedEntries(CDirRefTable& out);
+    void SelectEntries(const std::vector<LONG>& identifiers);
+    // The items in the folder: by catalogue folder id, and for a folder the catalogue does not
+    // know (id 0) by the folder's path.
+    void SelectItemsInFolder(const DirEntryRefCountPtr& folder);
+    // The items whose date field (the calendar options') lies in the range, both ends inside.
+    void SelectItemsInDateRange(const FILETIME& start, const FILETIME& end);
+    void SetEmptyTextId(int textId, bool redraw);
+    void DeleteEntries(const CDirRefTable& entries, bool shiftDown, bool ctrlDown);
+
+    // ---- Thumbnails
+    int GetTopIndex();
+    int GetCachedTopIndex(bool recompute);
+    void RequestVisibleThumbnails();
+    void QueueThumbnailRange(int first, int last, int itemsPerRow, int rowsPerPage);
+    void CancelThumbnailRequests();
+    // Stops the fetch thread and waits up to the time for it to end; true when it has.
+    bool StopFetchThread(DWORD milliseconds);
+    // The list window's WM_THUMBNAIL_ARRIVED: repaints the item while it is in view.
+    void OnThumbnailArrived(LONG identifier);
+    ThumbRequestMailbox& GetMailbox() { return mailbox_; }
+    // 0 once the fetch thread has ended.
+    DWORD GetFetchThreadId() const { return fetchThread_.load(); }
+    // The list window's handle for the fetch thread's posts.
+    HWND GetListWindow() const { return listWindow_.load(); }
+    void OnFetchThreadEnded() { fetchThread_.store(0); }
+
+    // ---- IThumbnailInterface
+    bool ShowInfoLines() override { return true; }
+    bool HasOverlayIcons() override;
+    int GetThumbLineRows(int line) override;
+    bool GetThumbLineText(int item, int line, std::string* out) override;
+    int GetThumbLineCount() override;
+    int GetThumbTextLineTotal() override;
+    int GetTileLineRows(int line) override;
+    bool GetTileLineText(int item, int line, std::string* out) override;
+    int GetTileLineCount() override;
+    int GetItemIconIndex(int item) override;
+    QIcon GetItemIcon(int item, bool large) override;
+    SharedDib* GetItemThumbnail(int item, int flag) override;
+    SharedDib* GetItemThumbnailState(int item, int flag) override;
+    bool ShowLabels() override;
+    bool ShowDropShadow() override;
+    bool ShowThumbBorder() override;
+    bool ShowOuterBorder() override;
+    int GetListMode() override { return listMode_; }
+    SIZE GetItemImageSize(int item) override;
+    COLORREF GetSchemeColor1() override;
+    COLORREF GetSchemeColor2(int item) override;
+    COLORREF GetSchemeColor3() override;
+    COLORREF GetSchemeColor4() override;
+    COLORREF GetSchemeColor5() override;
+    bool UseHighQualityScaling() override;
+
+protected:
+    // The item's value of a metadata field as display text, and the field's display name.
+    // They come from the window's metadata manager; without one a list has neither.
+    virtual bool GetItemProperty(int item, int group, int tag, std::string* out) { return false; }
+    virtual std::string GetFieldName(int tag) { return {}; }
+    // The item's date value of a metadata field; false when it has no valid one.
+    virtual bool GetItemPropertyDate(int item, int group, int tag, FILETIME* out) { return false; }
+
+private:
+    SharedDib* FindThumbnail(int item, int value, int mode);
+    void AppendTipLines(CDirEntry& entry, std::string& tip);
+    template <class Test> int SelectWhere(Test test, bool scrollToFirst);
+    bool ItemInRange(int item) const { return item >= 0 && item < static_cast<int>(entries_.GetCount()); }
+
+    CFileListCtrl* list_ = nullptr;
+    std::atomic<HWND> listWindow_{nullptr};
+    CriticalSection listLock_;
+    IBrowser* browser_;
+    CDataManagerContext* context_;
+    CDBNotificationHandlers* notificationHandlers_;
+    COptions* options_;
+    int listMode_;
+    bool browseOrder_ = false;
+    bool fullPathTips_ = false;
+    int cachedTopIndex_ = 0;
+    // The entries and the index map: changed by the user-interface thread under entriesLock_,
+    // read by the fetch thread under it.
+    CriticalSection entriesLock_;
+    CDirRefTable entries_;
+    std::unordered_map<LONG, int> index_;
+    ThumbRequestMailbox mailbox_;
+    std::atomic<DWORD> fetchThread_{0};
+    std::atomic<int> fixedSizeFetch_{1};
+};

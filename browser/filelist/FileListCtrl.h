@@ -1,0 +1,47 @@
+#pragma once
+// What a file-list controller asks of its list window: the owner-data list control, which
+// holds no items of its own and keeps only the selection, the focus, the scroll position and
+// what it paints. The list control implements it; tests give a window of their own.
+//
+// Threads: the user-interface thread, except GetSafeHwnd, whose handle the fetch thread posts
+// to.
+
+#include "platform/ui/Window.h"
+
+class CFileListCtrl {
+public:
+    virtual ~CFileListCtrl() = default;
+
+    // The window's handle; messages for a window that is gone are refused.
+    virtual HWND GetSafeHwnd() = 0;
+
+    // The items the control shows (the controller's count as of the last reload).
+    virtual int GetItemCount() = 0;
+    virtual bool IsItemSelected(int item) = 0;
+    virtual void SetItemSelected(int item, bool selected) = 0;
+    // -1 when no item has the focus.
+    virtual int GetFocusedItem() = 0;
+    virtual void SetFocusedItem(int item) = 0;
+    virtual void EnsureVisible(int item) = 0;
+    // The range selection of a keyboard step to the item: from the anchor with Shift held,
+    // otherwise the item becomes the anchor.
+    virtual void SelectRange(int item) = 0;
+    virtual void SetSelectionAnchor(int item) = 0;
+    virtual void SetSelectionMark(int item) = 0;
+
+    // The first visible item, the items in one row and the rows that one page shows.
+    virtual int GetTopIndex() = 0;
+    virtual int GetItemsPerRow() = 0;
+    virtual int GetRowsPerPage() = 0;
+    // Whether the item's bounds meet the client area.
+    virtual bool IsItemInClientArea(int item) = 0;
+    // Repaints one item: at once, or through a redraw request queued to the window.
+    virtual void RedrawItem(int item, bool now) = 0;
+    // Invalidates, erases and updates the whole window now.
+    virtual void RedrawWindow() = 0;
+    // Refills the list from the controller's entries, keeping the focus on the item.
+    virtual void Reload(int focusedItem) = 0;
+    // The string-table id of the text an empty list shows.
+    virtual void SetEmptyTextId(int textId) = 0;
+    virtual void SetFocus() = 0;
+};

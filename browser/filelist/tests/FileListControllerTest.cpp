@@ -1,0 +1,307 @@
+// The controller's answers by index and its selection commands: counts, column widths,
+// ratings, the ends of the list, dates, folders, and the info tip's lines and cut.
+
+#include "browser/filelist/FileListResources.h"
+#include "browser/filelist/tests/FileListTestSupport.h"
+#include "core/OptionsBrowser.h"
+#include "core/OptionsPanes.h"
+#include "platform/ui/Dialogs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstring>
+
+namespace filelisttest {
+namespace {
+
+FILETIME Time(std::uint64_t ticks)
+{
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+std::string Tip(CFileListControllerBase& controller, int item, int size = 2048)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(size), 'x');
+    controller.GetInfoTip(item, buffer.data(), size);
+    return buffer.data();
+}
+
+using ControllerTest = FileListTest;
+
+TEST_F(ControllerTest, CountsFilesAndAnswersNeutrallyOutsideTheEntries)
+{
+    List({MakeFolder("a"), MakeFolder("b")});
+    EXPECT_EQ(controller_->GetItemCount(true), 2);
+    EXPECT_EQ(controller_->GetItemCount(false), 0) << "folders only";
+    List({MakeFolder("a"), WriteFile("c.jpg"), WriteFile("d.txt")});
+    EXPECT_EQ(controller_->GetItemCount(false), 2);
+    EXPECT_TRUE(controller_->IsItemContainer(0));
+    EXPECT_TRUE(controller_->IsItemImage(1));
+    EXPECT_FALSE(controller_->IsItemImage(2));
+
+    for (int item : {-1, 3, 1000}) {
+        EXPECT_FALSE(controller_->IsItemContainer(item));
+        EXPECT_FALSE(controller_->ItemExists(item));
+        EXPECT_EQ(controller_->GetItemPath(item), "");
+        EXPECT_EQ(controller_->GetItemSize(item), 0);
+        EXPECT_EQ(controller_->GetItemImageSize(item).cx, 0);
+        EXPECT_EQ(controller_->GetItemThumbnail(item, 0), nullptr);
+        EXPECT_EQ(Tip(*controller_, item), "");
+    }
+    int item = -1;
+    EXPECT_TRUE(controller_->FindItemById(Entry(paths_[2])->GetSerial(), &item));
+    EXPECT_EQ(item, 2);
+}
+
+TEST_F(ControllerTest, ColumnWidthIsAHundredWithoutAStoredOne)
+{
+    for (int column : {-1, 0, 5, 99})
+        EXPECT_EQ(controller_->GetColumnWidth(column), 100) << column;
+    controller_->SetColumnWidth(99, 7);
+    EXPECT_EQ(controller_->GetColumnWidth(99), 100);
+}
+
+TEST_F(ControllerTest, SortColumnIsHiddenWhileTheBrowseOrderHolds)
+{
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        ColumnInfoTable columns;
+        columns.Add(new ColumnInfo{4, 1, 0});
+        columns.Add(new ColumnInfo{8, 1, 1});
+        options->SetDetailsColumns(columns);
+        options->SetSortColumn(1, 8);
+    }
+    int column = -1;
+    EXPECT_TRUE(controller_->GetSortColumn(&column));
+    EXPECT_EQ(column, 1);
+    controller_->SetBrowseOrder(true);
+    EXPECT_FALSE(controller_->GetSortColumn(&column));
+    controller_->SetSortReversed(true);
+    EXPECT_TRUE(controller_->GetSortColumn(&column));
+    EXPECT_TRUE(controller_->IsSortReversed());
+    controller_->SetBrowseOrder(true);
+    controller_->SetSortColumn(0);
+    EXPECT_TRUE(controller_->GetSortColumn(&column));
+    EXPECT_EQ(column, 0);
+}
+
+TEST_F(ControllerTest, SelectsByRating)
+{
+    ListFiles(6);
+    const int ratings[] = {0, 3, 5, 3, 0, 1};
+    for (int i = 0; i < 6; ++i)
+        Entry(paths_[static_cast<std::size_t>(i)])->SetRating(ratings[i], kSetCacheOnly);
+
+    controller_->SelectByRating(-1);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{0, 4}));
+    EXPECT_TRUE(list_->ensuredVisible.empty());
+
+    controller_->SelectByRating(3);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(list_->ensuredVisible, std::vector<int>{1});
+}
+
+TEST_F(ControllerTest, NextAndPreviousStopAtTheEnds)
+{
+    ListFiles(3);
+    list_->focused = 2;
+    list_->selected[2] = true;
+    EXPECT_TRUE(controller_->IsFocusOnLast());
+    controller_->SelectNext();
+    EXPECT_EQ(list_->focused, 2);
+    EXPECT_EQ(list_->Selection(), std::vector<int>{2});
+    controller_->SelectPrevious();
+    EXPECT_EQ(list_->focused, 1);
+    EXPECT_EQ(list_->Selection(), std::vector<int>{1});
+    EXPECT_EQ(list_->ranges, std::vector<int>{1});
+
+    list_->focused = 0;
+    EXPECT_TRUE(controller_->IsFocusOnFirst());
+    controller_->SelectPrevious();
+    EXPECT_EQ(list_->focused, 0);
+    EXPECT_EQ(list_->Selection(), std::vector<int>{1}) << "nothing changed";
+}
+
+TEST_F(ControllerTest, DateRangesIncludeBothEnds)
+{
+    ListFiles(5);
+    controller_->dates[paths_[0]] = Time(99);
+    controller_->dates[paths_[1]] = Time(100);
+    controller_->dates[paths_[2]] = Time(150);
+    controller_->dates[paths_[3]] = Time(200);
+    list_->selected[4] = true; // no valid date: deselected
+    controller_->SelectItemsInDateRange(Time(100), Time(200));
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(list_->ensuredVisible, std::vector<int>{1});
+}
+
+TEST_F(ControllerTest, UncataloguedFolderSelectsOnlyItsOwnItems)
+{
+    const std::string a = MakeFolder("a"), b = MakeFolder("b");
+    std::vector<std::string> files{WriteFile("a/1.jpg"), WriteFile("b/2.jpg"), WriteFile("a/3.jpg")};
+    List(files);
+    controller_->SelectItemsInFolder(Entry(a));
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{0, 2}));
+    controller_->SelectItemsInFolder(Entry(b));
+    EXPECT_EQ(list_->Selection(), std::vector<int>{1});
+    controller_->SelectItemsInFolder(DirEntryRefCountPtr());
+    EXPECT_EQ(list_->Selection(), std::vector<int>{1}) << "no folder, no change";
+}
+
+TEST_F(ControllerTest, SelectionCommandsAndSelectedEntries)
+{
+    List({MakeFolder("d"), WriteFile("p.jpg"), WriteFile("t.txt")});
+    EXPECT_EQ(controller_->SelectFiles(), 2);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(controller_->SelectImages(), 1);
+    EXPECT_EQ(controller_->InvertSelection(), 2);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{0, 2}));
+    CDirRefTable selected;
+    EXPECT_EQ(controller_->GetSelectedEntries(selected), 2);
+    EXPECT_EQ(selected.GetAtOrNull(1)->GetPath(), paths_[2]);
+
+    controller_->SelectEntries({Entry(paths_[2])->GetSerial(), 424242, Entry(paths_[1])->GetSerial()});
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list_->focused, 2) << "the first identifier found";
+    EXPECT_EQ(list_->anchor, 2);
+    EXPECT_EQ(list_->windowRedraws, 1);
+}
+
+class InfoTipTest : public FileListTest {
+protected:
+    void SetDateType(int type)
+    {
+        LockHolder<CBrowserOptions> options(browser_->GetOptions()->GetBrowserOptions());
+        options->statusbarDateType = type;
+    }
+};
+
+TEST_F(InfoTipTest, DateLineFollowsTheStatusBarDateType)
+{
+    const std::string path = WriteFile("pic.txt", "0123456789");
+    List({path});
+    DirEntryRefCountPtr entry = Entry(path);
+    entry->SetModifiedTime(Time(132000000000000000ull), kSetCacheOnly);
+    entry->SetCreatedTime(Time(131000000000000000ull), kSetCacheOnly);
+    entry->SetAccessedTime(Time(133000000000000000ull), kSetCacheOnly);
+    struct Case {
+        int type;
+        const char* label; // null: no date line
+    };
+    const Case cases[] = {{0, "修改日期"}, {1, "創建日期"}, {2, "訪問日期"}, {7, nullptr}};
+    for (const Case& c : cases) {
+        SetDateType(c.type);
+        const std::string tip = Tip(*controller_, 0);
+        SCOPED_TRACE(tip);
+        EXPECT_EQ(tip.rfind(path + "\nF8: ", 0), 0u) << "the full path, then the size";
+        const int lines = static_cast<int>(std::count(tip.begin(), tip.end(), '\n'));
+        if (c.label) {
+            EXPECT_NE(tip.find(std::string("\n") + c.label + ": "), std::string::npos);
+            EXPECT_EQ(lines, 2);
+        } else {
+            EXPECT_EQ(lines, 1);
+        }
+    }
+    // The EXIF and database dates show only when the entry has them.
+    for (int type : {3, 4}) {
+        SetDateType(type);
+        const std::string tip = Tip(*controller_, 0);
+        EXPECT_EQ(tip.find("Exif 日期"), std::string::npos);
+        EXPECT_EQ(tip.find("資料庫日期"), std::string::npos);
+    }
+}
+
+TEST_F(InfoTipTest, TitleInASinglePlainFolderAndLongCaptionsCut)
+{
+    SetDateType(7);
+    const std::string path = WriteFile("pic.txt");
+    List({path});
+    browser_->SetSinglePlainFolder(true);
+    EXPECT_EQ(Tip(*controller_, 0).rfind(Entry(path)->GetTitle() + "\n", 0), 0u);
+    controller_->SetFullPathTips(true);
+    EXPECT_EQ(Tip(*controller_, 0).rfind(path + "\n", 0), 0u);
+
+    const std::string fifty(50, 'c');
+    Entry(path)->SetCaption(fifty, kSetCacheOnly);
+    if (Entry(path)->GetCaption(kLoadCacheOnly).empty())
+        GTEST_SKIP() << "the test catalogue keeps no captions for this folder";
+    std::string tip = Tip(*controller_, 0);
+    EXPECT_NE(tip.find("\nF19: " + fifty), std::string::npos);
+    std::string long200;
+    for (int i = 0; i < 200; ++i)
+        long200 += "字";
+    Entry(path)->SetCaption(long200, kSetCacheOnly);
+    tip = Tip(*controller_, 0);
+    std::string kept;
+    for (int i = 0; i < 80; ++i)
+        kept += "字";
+    EXPECT_EQ(tip.substr(tip.find("\nF19: ") + 6), kept + "...");
+}
+
+TEST_F(InfoTipTest, TipFitsTheBufferOnCharacterBoundaries)
+{
+    SetDateType(7);
+    const std::string path = WriteFile("相片相片.txt");
+    List({path});
+    const std::string whole = Tip(*controller_, 0);
+    for (int size : {1, 2, 5, 10, static_cast<int>(whole.size()), static_cast<int>(whole.size()) + 1}) {
+        const std::string cut = Tip(*controller_, 0, size);
+        SCOPED_TRACE(size);
+        EXPECT_LT(cut.size(), static_cast<std::size_t>(size));
+        EXPECT_EQ(whole.compare(0, cut.size(), cut), 0);
+        EXPECT_TRUE(QString::fromUtf8(cut.c_str()).toUtf8().toStdString() == cut) << "whole characters";
+    }
+}
+
+TEST_F(InfoTipTest, DeadShortcutShowsItsTitle)
+{
+    SetDateType(7);
+    const std::string link = dir_.file("gone.lnk");
+    ASSERT_EQ(symlink(dir_.file("missing.jpg").c_str(), link.c_str()), 0);
+    List({link});
+    EXPECT_EQ(Tip(*controller_, 0).rfind("F4: " + Entry(link)->GetTitle(), 0), 0u);
+
+    const std::string target = WriteFile("there.jpg");
+    const std::string live = dir_.file("live.lnk");
+    ASSERT_EQ(symlink(target.c_str(), live.c_str()), 0);
+    List({live});
+    EXPECT_EQ(Tip(*controller_, 0).rfind(std::string("建立捷徑到F4: ") + target, 0), 0u);
+}
+
+TEST_F(ControllerTest, DeletionDropsThePathsOrReportsTheFailure)
+{
+    ListFiles(2);
+    CDirRefTable entries;
+    entries.Add(Entry(paths_[0]));
+    entries.Add(Entry(paths_[1]));
+    controller_->DeleteEntries(entries, false, false);
+    EXPECT_EQ(controller_->operations, std::vector<int>{FILEOP_DELETE});
+    EXPECT_EQ(browser_->RemovedPaths(), paths_);
+
+    int boxes = 0;
+    SetMessageBoxHook([&](QMessageBox&) {
+        ++boxes;
+        return IDOK;
+    });
+    controller_->operationResult = FILEOP_FAILED;
+    controller_->DeleteEntries(entries, false, false);
+    controller_->operationResult = FILEOP_CANCELLED;
+    controller_->DeleteEntries(entries, false, false);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(ControllerTest, RenameStopsTheFolderWatchAroundTheOperation)
+{
+    ListFiles(1);
+    controller_->operationResult = -11;
+    EXPECT_EQ(controller_->OnRenameItem(0, "new.jpg"), -11);
+    EXPECT_EQ(controller_->operations, std::vector<int>{FILEOP_RENAME});
+    EXPECT_EQ(browser_->WatchStops(), 1);
+    EXPECT_EQ(browser_->WatchStarts(), 1);
+}
+
+} // namespace
+} // namespace filelisttest
