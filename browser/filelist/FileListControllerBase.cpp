@@ -453,6 +453,40 @@ void CFileListControllerBase::SetColumnWidth(int column, int width)
     FILE_LIST_OPTION((o.SetColumnWidth(column, width), 0), 0);
 }
 
+bool CFileListControllerBase::GetColumnText(int item, int column, std::string* out)
+{
+    if (column < 0 || column >= GetColumnCount())
+        return false;
+    int tag = 0;
+    int group = 0;
+    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), o.GetDetailsColumnGroup(column, &group), 0), 0);
+    return GetItemProperty(item, group, tag, out);
+}
+
+std::string CFileListControllerBase::GetColumnInfo(int column)
+{
+    int tag = -1;
+    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), 0), 0);
+    return tag < 0 ? std::string() : GetFieldName(tag);
+}
+
+int CFileListControllerBase::GetColumnFormat(int column)
+{
+    int tag = -1;
+    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), 0), 0);
+    return tag >= 0 && IsFieldRightAligned(tag) ? 1 : 0;
+}
+
+std::vector<int> CFileListControllerBase::GetColumnOrderArray()
+{
+    return FILE_LIST_OPTION(o.GetColumnOrder(), std::vector<int>());
+}
+
+void CFileListControllerBase::SetColumnOrderArray(const int* order)
+{
+    FILE_LIST_OPTION((o.SetColumnOrder(order), 0), 0);
+}
+
 bool CFileListControllerBase::GetSortColumn(int* column)
 {
     if (browseOrder_)
@@ -823,6 +857,64 @@ void CFileListControllerBase::SetEmptyTextId(int textId, bool redraw)
     list_->SetEmptyTextId(textId);
     if (redraw && list_->GetItemCount() == 0)
         list_->RedrawWindow();
+}
+
+void CFileListControllerBase::ReloadKeepFocus()
+{
+    if (list_)
+        list_->Reload(list_->GetFocusedItem());
+}
+
+void CFileListControllerBase::ReloadKeepSelection()
+{
+    if (!list_)
+        return;
+    CDirRefTable selected;
+    GetSelectedEntries(selected);
+    list_->Reload(list_->GetFocusedItem());
+    RebuildIndex();
+    for (std::int32_t i = 0; i < selected.GetCount(); ++i) {
+        int item = -1;
+        if (FindItemById(selected.GetAtOrNull(i)->GetSerial(), &item))
+            list_->SetItemSelected(item, true);
+    }
+}
+
+void CFileListControllerBase::InsertMarkParts(const RECT& r, bool atEnd, bool rows, bool tiles, int spacing,
+                                              RECT (&parts)[3])
+{
+    if (rows) {
+        const LONG y = atEnd ? r.bottom : r.top;
+        parts[0] = RECT{r.left + 2, y - 1, r.right - 2, y + 1};
+        parts[1] = RECT{r.left, y - 2, r.left + 2, y + 2};
+        parts[2] = RECT{r.right - 2, y - 2, r.right, y + 2};
+        return;
+    }
+    LONG x;
+    if (tiles) {
+        x = atEnd ? r.right : r.left;
+    } else {
+        const LONG s = atEnd ? spacing : -spacing;
+        x = (r.left + r.right) / 2 + (s + 1) / 2;
+    }
+    parts[0] = RECT{x - 1, r.top, x + 1, r.bottom};
+    parts[1] = RECT{x - 2, r.top - 2, x + 2, r.top};
+    parts[2] = RECT{x - 2, r.bottom, x + 2, r.bottom + 2};
+}
+
+void CFileListControllerBase::DrawInsertMark(int item, bool erase)
+{
+    if (!list_)
+        return;
+    const int count = list_->GetItemCount();
+    const bool atEnd = item == count;
+    RECT bounds{};
+    if (count > 0 && (item != -1 || atEnd) && list_->GetItemBounds(atEnd ? count - 1 : item, &bounds)) {
+        RECT parts[3];
+        InsertMarkParts(bounds, atEnd, list_->IsReportOrListView(), GetViewMode() == 4, list_->GetItemSpacing(), parts);
+        list_->PaintInsertMark(parts, erase);
+    }
+    UpdateWindow(list_->GetSafeHwnd());
 }
 
 void CFileListControllerBase::DeleteEntries(const CDirRefTable& entries, bool shiftDown, bool ctrlDown)

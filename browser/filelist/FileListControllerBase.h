@@ -89,6 +89,13 @@ public:
     int GetColumnCount();
     int GetColumnWidth(int column);
     void SetColumnWidth(int column, int width);
+    // The column's text of the item: its field's value; false past the last column.
+    bool GetColumnText(int item, int column, std::string* out);
+    // The column's title (its field's name) and alignment (1 right, 0 left).
+    std::string GetColumnInfo(int column);
+    int GetColumnFormat(int column);
+    std::vector<int> GetColumnOrderArray();
+    void SetColumnOrderArray(const int* order);
     bool GetSortColumn(int* column);
     void SetSortColumn(int column);
     bool IsSortReversed();
@@ -136,6 +143,14 @@ public:
     // The items whose date field (the calendar options') lies in the range, both ends inside.
     void SelectItemsInDateRange(const FILETIME& start, const FILETIME& end);
     void SetEmptyTextId(int textId, bool redraw);
+    // Refills the list from the entries: keeping the focused item, or also the selection.
+    void ReloadKeepFocus();
+    void ReloadKeepSelection();
+    // The insertion mark of a drag reorder before the item (the item count: after the last);
+    // -1 draws nothing. The window is updated in every case.
+    void DrawInsertMark(int item, bool erase);
+    // The three rectangles of the mark before the item (at end: after it) with those bounds.
+    static void InsertMarkParts(const RECT& bounds, bool atEnd, bool rows, bool tiles, int spacing, RECT (&parts)[3]);
     void DeleteEntries(const CDirRefTable& entries, bool shiftDown, bool ctrlDown);
 
     // ---- Thumbnails
@@ -189,6 +204,8 @@ protected:
     virtual std::string GetFieldName(int tag) { return {}; }
     // The item's date value of a metadata field; false when it has no valid one.
     virtual bool GetItemPropertyDate(int item, int group, int tag, FILETIME* out) { return false; }
+    // Whether the field's values are aligned right (sizes and dimensions).
+    virtual bool IsFieldRightAligned(int tag) { return false; }
 
 private:
     SharedDib* FindThumbnail(int item, int value, int mode);

@@ -41,6 +41,14 @@ public:
     virtual void RedrawWindow() = 0;
     // Refills the list from the controller's entries, keeping the focus on the item.
     virtual void Reload(int focusedItem) = 0;
+    // The item's bounds in client coordinates; false outside the list.
+    virtual bool GetItemBounds(int item, RECT* bounds) = 0;
+    // The horizontal distance between items in the icon views.
+    virtual int GetItemSpacing() = 0;
+    // Whether the window shows the details or the list view (items in rows or columns).
+    virtual bool IsReportOrListView() = 0;
+    // Paints the three rectangles of the insertion mark in pure red, or erases them.
+    virtual void PaintInsertMark(const RECT (&parts)[3], bool erase) = 0;
     // The string-table id of the text an empty list shows.
     virtual void SetEmptyTextId(int textId) = 0;
     virtual void SetFocus() = 0;

@@ -303,5 +303,68 @@ TEST_F(ControllerTest, RenameStopsTheFolderWatchAroundTheOperation)
     EXPECT_EQ(browser_->WatchStarts(), 1);
 }
 
+std::vector<LONG> Flat(const std::vector<RECT>& parts)
+{
+    std::vector<LONG> values;
+    for (const RECT& r : parts)
+        values.insert(values.end(), {r.left, r.top, r.right, r.bottom});
+    return values;
+}
+
+TEST_F(ControllerTest, InsertMarkStandsBeforeTheItemOrAfterTheLast)
+{
+    ListFiles(3); // item i spans x 10 + 100i .. 90 + 100i, y 20 .. 120
+    controller_->DrawInsertMark(-1, false);
+    EXPECT_TRUE(list_->marks.empty()) << "nothing for -1";
+
+    controller_->DrawInsertMark(1, false); // icon view: a vertical bar left of the middle
+    controller_->DrawInsertMark(3, true);  // at end: right of the last item's middle
+    list_->rowsView = true;
+    controller_->DrawInsertMark(3, false); // rows: a horizontal bar under the last item
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        options->flStyle = 4;
+    }
+    list_->rowsView = false;
+    controller_->DrawInsertMark(0, false); // tiles: at the item's left edge
+    ASSERT_EQ(list_->marks.size(), 4u);
+    EXPECT_EQ(Flat(list_->marks[0]), (std::vector<LONG>{100, 20, 102, 120, 99, 18, 103, 20, 99, 120, 103, 122}));
+    EXPECT_EQ(Flat(list_->marks[1]), (std::vector<LONG>{299, 20, 301, 120, 298, 18, 302, 20, 298, 120, 302, 122}));
+    EXPECT_EQ(Flat(list_->marks[2]), (std::vector<LONG>{212, 119, 288, 121, 210, 118, 212, 122, 288, 118, 290, 122}));
+    EXPECT_EQ(Flat(list_->marks[3]), (std::vector<LONG>{9, 20, 11, 120, 8, 18, 12, 20, 8, 120, 12, 122}));
+    EXPECT_EQ(list_->markErased, (std::vector<bool>{false, true, false, false}));
+
+    List({});
+    controller_->DrawInsertMark(0, false);
+    EXPECT_EQ(list_->marks.size(), 4u) << "nothing for an empty list";
+}
+
+TEST_F(ControllerTest, ColumnsTakeTheirFieldsAndReloadsKeepTheSelection)
+{
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        ColumnInfoTable columns;
+        columns.Add(new ColumnInfo{4, 1, 0});
+        columns.Add(new ColumnInfo{8, 1, 1});
+        options->SetDetailsColumns(columns);
+    }
+    EXPECT_EQ(controller_->GetColumnCount(), 2);
+    EXPECT_EQ(controller_->GetColumnInfo(1), "F8");
+    EXPECT_EQ(controller_->GetColumnOrderArray(), (std::vector<int>{0, 1}));
+    const int order[] = {1, 0};
+    controller_->SetColumnOrderArray(order);
+    EXPECT_EQ(controller_->GetColumnOrderArray(), (std::vector<int>{1, 0}));
+    std::string text;
+    EXPECT_FALSE(controller_->GetColumnText(0, 2, &text)) << "past the last column";
+
+    ListFiles(4);
+    list_->selected[1] = list_->selected[3] = true;
+    list_->focused = 3;
+    controller_->ReloadKeepSelection();
+    EXPECT_EQ(list_->reloads, 1);
+    EXPECT_EQ(list_->focused, 3);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 3}));
+}
+
 } // namespace
 } // namespace filelisttest

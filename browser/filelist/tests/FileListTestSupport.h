@@ -53,7 +53,26 @@ public:
     bool IsItemInClientArea(int item) override { return item >= top && item < top + perRow * rows; }
     void RedrawItem(int item, bool now) override { redraws.emplace_back(item, now); }
     void RedrawWindow() override { ++windowRedraws; }
-    void Reload(int focusedItem) override {}
+    void Reload(int focusedItem) override
+    {
+        ++reloads;
+        selected.clear();
+        focused = focusedItem;
+    }
+    bool GetItemBounds(int item, RECT* bounds) override
+    {
+        if (item < 0 || item >= count)
+            return false;
+        *bounds = RECT{10 + 100 * item, 20, 90 + 100 * item, 120};
+        return true;
+    }
+    int GetItemSpacing() override { return 100; }
+    bool IsReportOrListView() override { return rowsView; }
+    void PaintInsertMark(const RECT (&parts)[3], bool erase) override
+    {
+        marks.push_back({parts[0], parts[1], parts[2]});
+        markErased.push_back(erase);
+    }
     void SetEmptyTextId(int textId) override { emptyText = textId; }
     void SetFocus() override {}
 
@@ -67,7 +86,10 @@ public:
     }
 
     int count = 0, focused = -1, anchor = -1, mark = -1, top = 0, perRow = 2, rows = 2;
-    int windowRedraws = 0, emptyText = 0;
+    int windowRedraws = 0, emptyText = 0, reloads = 0;
+    bool rowsView = false;
+    std::vector<std::vector<RECT>> marks;
+    std::vector<bool> markErased;
     std::map<int, bool> selected;
     std::vector<int> ensuredVisible, ranges;
     std::vector<std::pair<int, bool>> redraws;
