@@ -11,6 +11,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -490,4 +494,109 @@ void CMyDropTargetHandler::ReportDropFailure(HWND window, const std::string& tar
 {
     const std::string text = FormatFileListString(IDS_CANNOT_ACCESS_DESTINATION, targetPath);
     MessageBox(window, text.c_str(), QCoreApplication::applicationName().toUtf8().constData(), MB_OK);
+}
+
+// ---- CMyDropTarget
+
+namespace {
+
+DWORD KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    DWORD keys = 0;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    if (modifiers & Qt::AltModifier)
+        keys |= MK_ALT;
+    return keys;
+}
+
+POINT PointOf(const QDropEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    return POINT{at.x(), at.y()};
+}
+
+// Accepts the event with the effect as its action, or refuses it.
+void Answer(QDropEvent* event, DWORD effect)
+{
+    if (effect) {
+        event->setDropAction(static_cast<Qt::DropAction>(effect));
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+} // namespace
+
+CMyDropTarget::CMyDropTarget(QWidget* window, CMyDropTargetHandler* handler)
+    : QObject(window), window_(window), handler_(handler), handle_(WindowHandle(window))
+{
+}
+
+CMyDropTarget* CMyDropTarget::RegisterFor(QWidget* window, CMyDropTargetHandler* handler)
+{
+    auto* target = new CMyDropTarget(window, handler);
+    QWidget* receiver = window;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(window))
+        receiver = area->viewport();
+    receiver->setAcceptDrops(true);
+    receiver->installEventFilter(target);
+    return target;
+}
+
+bool CMyDropTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    const HWND window = handle_;
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        lastEffect_ = handler_->OnDragEnter(window, drag->mimeData(), KeyState(drag->buttons(), drag->modifiers()),
+                                            PointOf(drag));
+        // The enter is taken whatever the first answer, so that the moves that follow reach
+        // the other items.
+        drag->setDropAction(lastEffect_ ? static_cast<Qt::DropAction>(lastEffect_) : Qt::IgnoreAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const DWORD keys = KeyState(drag->buttons(), drag->modifiers());
+        handler_->OnDragScroll(window, keys, PointOf(drag));
+        lastEffect_ = handler_->OnDragOver(window, drag->mimeData(), keys, PointOf(drag));
+        Answer(drag, lastEffect_);
+        return true;
+    }
+    case QEvent::DragLeave:
+        handler_->OnDragLeave(window);
+        lastEffect_ = 0;
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const DWORD allowed = static_cast<DWORD>(drop->possibleActions()) & 7;
+        int effect = handler_->OnDropEx(window, drop->mimeData(), lastEffect_, allowed, PointOf(drop));
+        if (effect == -1) {
+            if (lastEffect_ == 0) {
+                handler_->OnDragLeave(window);
+                effect = 0;
+            } else {
+                effect = handler_->OnDrop(window, drop->mimeData(), lastEffect_, PointOf(drop))
+                             ? static_cast<int>(lastEffect_)
+                             : 0;
+            }
+        }
+        lastEffect_ = 0;
+        Answer(drop, static_cast<DWORD>(effect));
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
 }

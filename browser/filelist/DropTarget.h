@@ -20,10 +20,13 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
+#include <QObject>
+
 #include <string>
 #include <vector>
 
 class CDataManagerContext;
+class QEvent;
 class QMenu;
 class QMimeData;
 class QTimer;
@@ -116,4 +119,26 @@ private:
     CDirRefTable droppedEntries_;
     CDirRefTable sourceEntries_;
     QTimer* scrollTimer_ = nullptr;
+};
+
+// Hands the Qt drag events of a window to a drop-target handler: enter, move (with the
+// auto-scroll step), leave and drop, with the drop actions as the effect bits and the
+// buttons and modifiers as the key state. The handler is not owned; the target goes with the
+// window.
+class CMyDropTarget : public QObject {
+public:
+    // Makes the window accept drops and hands its drag events (those of its viewport, for a
+    // scroll area) to the handler.
+    static CMyDropTarget* RegisterFor(QWidget* window, CMyDropTargetHandler* handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CMyDropTarget(QWidget* window, CMyDropTargetHandler* handler);
+
+    QWidget* window_;
+    CMyDropTargetHandler* handler_;
+    HWND handle_; // made before the filter is installed: making it adds a child to the window
+    DWORD lastEffect_ = 0;
 };

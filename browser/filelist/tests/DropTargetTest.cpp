@@ -5,8 +5,12 @@
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "platform/files/Volumes.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -254,6 +258,52 @@ TEST_F(DropTest, AutoScrollWaitsThenSpeedsUpNearTheEdge)
     controller_->cursor = POINT{10, 100};
     controller_->OnAutoScrollTimer();
     EXPECT_TRUE(controller_->scrolls.empty()) << "no scrolling handler after the drag left";
+}
+
+} // namespace
+} // namespace filelisttest
+
+namespace filelisttest {
+namespace {
+
+TEST_F(DropTest, QtDragEventsReachTheHandler)
+{
+    const std::string folder = MakeFolder("target"), file = WriteFile("a.jpg");
+    controller_->dropTarget = Entry(folder);
+    QWidget window;
+    window.resize(200, 200);
+    CMyDropTarget::RegisterFor(&window, controller_.get());
+    EXPECT_TRUE(window.acceptDrops());
+    auto data = FilesData({file});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+    QDragEnterEvent enter(QPoint(100, 100), offered, data.get(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "Ctrl copies";
+
+    QDragMoveEvent move(QPoint(100, 100), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction) << "same mount moves";
+    EXPECT_TRUE(controller_->timers.empty()) << "far from the edges";
+    QDragMoveEvent nearEdge(QPoint(5, 100), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &nearEdge);
+    EXPECT_EQ(controller_->timers, std::vector<UINT>{300});
+
+    controller_->operationResult = -1;
+    QDropEvent failed(QPointF(100, 100), offered, data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &failed);
+    EXPECT_FALSE(failed.isAccepted()) << "a failed move performed nothing";
+    EXPECT_EQ(controller_->operations, std::vector<int>{FILEOP_MOVE});
+
+    controller_->operationResult = 0;
+    QCoreApplication::sendEvent(&window, &enter);
+    QCoreApplication::sendEvent(&window, &move);
+    QDropEvent dropped(QPointF(100, 100), offered, data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    EXPECT_EQ(dropped.dropAction(), Qt::MoveAction);
+    EXPECT_EQ(controller_->operations.size(), 2u);
 }
 
 } // namespace
