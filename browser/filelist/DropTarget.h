@@ -16,7 +16,7 @@
 // Threads: user-interface thread only (Qt's drag loop and timers).
 
 #include "model/DirEntry.h"
-#include "model/testing/DropDataReader.h"
+#include "model/EntryClipboard.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
