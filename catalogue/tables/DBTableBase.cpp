@@ -5,6 +5,7 @@
 #include "catalogue/tables/DBTableBase.h"
 
 #include "core/DBRecords.h"
+#include "platform/base/Text.h"
 #include "platform/base/Time.h"
 
 #include <cmath>
@@ -412,6 +413,14 @@ int CDBTableBase::SetFieldString(FIELD4* column, const char* text)
     if (type == r4memo || type == r4memoBin)
         return ToStatus(f4memoAssign(column, text));
     return ToStatus(f4assign(column, text));
+}
+
+int CDBTableBase::SetFieldText(FIELD4* column, const std::string& text)
+{
+    if (!column)
+        return DB_STATUS_BAD_ARGUMENT;
+    const std::size_t width = static_cast<std::size_t>(f4len(column));
+    return SetFieldString(column, text.substr(0, Utf8CutLength(text.data(), text.size(), width)).c_str());
 }
 
 // ---- date-time columns

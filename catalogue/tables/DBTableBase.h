@@ -219,6 +219,8 @@ public:
     int GetMemoString(FIELD4* column, std::string& text);
     // On a column or a memo column; the engine pads or cuts to the width.
     int SetFieldString(FIELD4* column, const char* text);
+    // On a character column, cut to its width on a UTF-8 character boundary.
+    int SetFieldText(FIELD4* column, const std::string& text);
 
     // Date-time columns; a null column means TS. A blank value reads as the zero FILETIME;
     // reading always answers true.

@@ -35,6 +35,8 @@ enum class DBTableKind {
     LookupList,
     SyncDevice,
     BackupRoot,
+    CategoryRoot,
+    AssetType,
 };
 
 // Connection modes.

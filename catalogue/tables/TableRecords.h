@@ -148,6 +148,11 @@ using ShareDefinitionRecCollection = CollectionClass<CDBShareDefinitionRec>;
 using ThumbDefnRecCollection = CollectionClass<CDBThumbDefnRec>;
 // Owns its records (the collection's default).
 using FolderRecCollection = CollectionClass<CDBFolderRec>;
+using CategoryRootRecCollection = CollectionClass<CDBCategoryRootRec>;
+using CategoryRecCollection = CollectionClass<CDBCategoryRec>;
+using JoinCategoryAssetRecCollection = CollectionClass<CDBJoinCategoryAssetRec>;
+using FileTypeRecCollection = CollectionClass<CDBFileTypeRec>;
+using AssetTypeRecCollection = CollectionClass<CDBAssetTypeRec>;
 
 // Field records by name (compared with case) and in the order they were inserted. An owning
 // index deletes its records on Clear and when destroyed.
