@@ -280,6 +280,9 @@ public:
     int RecordToXml(xmlTable* table, const char* extraName, const char* extraValue);
 
 protected:
+    // Tells the queue (when there is one) that this table's export starts, at progressNumber;
+    // DB_STATUS_CANCELLED when the client no longer takes messages.
+    int PostExportStart(int progressNumber, ProgressQueue* queue);
     // The merge of a table that catalogue merges leave as it is: the table's name is only shown
     // to the callback; DB_STATUS_CANCELLED when it refuses.
     int SkipTableMerge(MaintenanceProgress* callback);

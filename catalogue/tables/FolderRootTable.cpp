@@ -292,10 +292,9 @@ int CDBFolderRootTable::ExportRootsToXml(xmlCatalog* catalog, const Int64IdList&
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     const std::string alias = GetAlias();
-    if (queue && !queue->PostText(TableString(IDS_EXPORTING_TABLE_TEXT, alias), 0, progressNumber)) {
-        OutputDebugString("pQueryResultQueue->Insert fail\r\n");
-        return DB_STATUS_CANCELLED;
-    }
+    int posted = PostExportStart(progressNumber, queue);
+    if (posted != DB_STATUS_SUCCESS)
+        return posted;
     if (ids.Count() == 0)
         return DB_STATUS_BAD_ARGUMENT;
     auto table = std::make_unique<xmlTable>();

@@ -3,6 +3,7 @@
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/CategoryTable.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/TempTable.h"
 
 #include <cstdio>
@@ -385,6 +386,41 @@ int CDBJoinCategoryAssetTable::AppendNew(CDBTableBase* source, std::int64_t& new
 }
 
 // ---- copies
+
+int CDBJoinCategoryAssetTable::ExportAssetLinksToXml(xmlCatalog* catalog, const Int64IdList& assetIds,
+                                                     int progressNumber, ProgressQueue* queue)
+{
+    if (!catalog)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    int status = PostExportStart(progressNumber, queue);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    CDBTempTable listed(GetConnection());
+    if (assetIds.Count() > 0) {
+        status = listed.Create();
+        if (status == DB_STATUS_SUCCESS)
+            status = listed.AddIDArray(assetIds.Data(), assetIds.Count());
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+    }
+    auto table = std::make_unique<xmlTable>();
+    table->SetName(GetAlias().c_str());
+    d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
+    {
+        RelationQuery relation(*this);
+        if (listed.IsOpen())
+            status = relation.AddSlave(listed, "ASSET_ID", "TEMPID_TAG");
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.SetQuery(".NOT. DELETED()");
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.ForEach([&] { return RecordToXml(table.get(), nullptr, nullptr); });
+    }
+    if (status == DB_STATUS_SUCCESS)
+        catalog->AddTable(table.release());
+    return status;
+}
 
 int CDBJoinCategoryAssetTable::CopyTableForAssets(const char* folder, const Int64IdList& assetIds,
                                                   MaintenanceProgress* callback)

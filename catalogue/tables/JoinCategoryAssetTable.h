@@ -67,6 +67,14 @@ public:
     // The categories of the asset's live rows.
     int GetCategoriesOfAsset(std::int64_t assetId, Int64IdList& categoryIds, int flag) override;
 
+    // ---- export
+
+    // A table element of the live rows of the listed assets (every live row for an empty list),
+    // added to the catalogue once every row is written. DB_STATUS_CANCELLED when the queue
+    // refuses the progress message.
+    int ExportAssetLinksToXml(xmlCatalog* catalog, const Int64IdList& assetIds, int progressNumber,
+                              ProgressQueue* queue);
+
     // ---- copies
 
     // A copy in folder of the rows of the listed assets (every row for an empty list), ids kept.

@@ -146,6 +146,15 @@ int CDBTableBase::RecordToXml(xmlTable* table, const char* extraName, const char
     return DB_STATUS_SUCCESS;
 }
 
+int CDBTableBase::PostExportStart(int progressNumber, ProgressQueue* queue)
+{
+    if (queue && !queue->PostText(TableString(IDS_EXPORTING_TABLE_TEXT, GetAlias()), 0, progressNumber)) {
+        OutputDebugString("pQueryResultQueue->Insert fail\r\n");
+        return DB_STATUS_CANCELLED;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
 int CDBTableBase::ExportTableToXml(xmlCatalog* catalog, int progressNumber, ProgressQueue* queue)
 {
     if (!catalog)
@@ -153,10 +162,9 @@ int CDBTableBase::ExportTableToXml(xmlCatalog* catalog, int progressNumber, Prog
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     const std::string alias = GetAlias();
-    if (queue && !queue->PostText(TableString(IDS_EXPORTING_TABLE_TEXT, alias), 0, progressNumber)) {
-        OutputDebugString("pQueryResultQueue->Insert fail\r\n");
-        return DB_STATUS_CANCELLED;
-    }
+    int posted = PostExportStart(progressNumber, queue);
+    if (posted != DB_STATUS_SUCCESS)
+        return posted;
     auto* table = new xmlTable;
     table->SetName(alias.c_str());
     DATA4* data = GetDataHandle();

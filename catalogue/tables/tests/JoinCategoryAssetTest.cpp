@@ -2,8 +2,16 @@
 // pass over assets that are gone, merges through the id remaps and renumbered copies.
 
 #include "catalogue/tables/AssetMoveTable.h"
+#include "catalogue/tables/ProgressQueue.h"
+#include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/tests/CategoryFixture.h"
+#include "platform/files/Paths.h"
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace tabletest {
 namespace {
@@ -195,6 +203,66 @@ TEST_F(CategoryTest, RenumberedCopyWritesTheNewAssetIds)
     EXPECT_EQ(found, 1);
     listed.FindRecord(kids, a, found);
     EXPECT_EQ(found, 0);
+}
+
+// The ASSET_ID of each Record element of an exported table, in order.
+std::vector<std::int64_t> ExportedAssets(const xmlTable& table)
+{
+    std::vector<std::int64_t> ids;
+    for (std::int32_t r = 0; r < table.GetRecordCount(); ++r) {
+        const xmlRecord* record = table.GetRecord(r);
+        for (std::int32_t f = 0; f < record->GetFieldCount(); ++f)
+            if (std::string(record->GetField(f)->GetName()) == "ASSET_ID")
+                ids.push_back(std::stoll(record->GetField(f)->GetText()));
+    }
+    return ids;
+}
+
+std::set<std::string> TempFiles()
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(files::TempFolder()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(CategoryTest, ExportedLinksAreTheLiveRowsOfTheListedAssets)
+{
+    const std::int64_t kids = Make("Family\\Kids"), work = Make("Work");
+    const std::int64_t a = Add("a.jpg"), b = Add("b.jpg"), c = Add("c.jpg");
+    ASSERT_EQ(joins.AddAssets(kids, Ids({a, b, c})), DB_STATUS_SUCCESS);
+    ASSERT_EQ(joins.AddAssets(work, Ids({a})), DB_STATUS_SUCCESS);
+    ASSERT_EQ(joins.RemoveAssets(kids, Ids({c})), DB_STATUS_SUCCESS); // deleted rows stay out
+    const std::set<std::string> tempBefore = TempFiles();
+
+    xmlCatalog listed;
+    ProgressQueue queue(4);
+    ASSERT_EQ(joins.ExportAssetLinksToXml(&listed, Ids({a, c, 77}), 7, &queue), DB_STATUS_SUCCESS);
+    void* payload = nullptr;
+    int status = -1, progress = 0;
+    ASSERT_TRUE(queue.Receive(payload, status, progress));
+    std::unique_ptr<std::string> text(static_cast<std::string*>(payload));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, "匯出 " + joins.GetAlias() + " 表單至文字檔");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(progress, 7);
+    ASSERT_EQ(listed.GetTableCount(), 1);
+    EXPECT_EQ(std::string(listed.GetTable(0)->GetName()), joins.GetAlias());
+    EXPECT_EQ(ExportedAssets(*listed.GetTable(0)), (std::vector<std::int64_t>{a, a}));
+
+    xmlCatalog every;
+    ASSERT_EQ(joins.ExportAssetLinksToXml(&every, Int64IdList(), 0, nullptr), DB_STATUS_SUCCESS);
+    ASSERT_EQ(every.GetTableCount(), 1);
+    EXPECT_EQ(ExportedAssets(*every.GetTable(0)), (std::vector<std::int64_t>{a, b, a}));
+
+    xmlCatalog refused;
+    ProgressQueue closed(4);
+    closed.Close(); // the client cancelled
+    EXPECT_EQ(joins.ExportAssetLinksToXml(&refused, Ids({a}), 0, &closed), DB_STATUS_CANCELLED);
+    EXPECT_EQ(refused.GetTableCount(), 0);
+    EXPECT_EQ(joins.ExportAssetLinksToXml(nullptr, Ids({a}), 0, nullptr), DB_STATUS_BAD_ARGUMENT);
+    // The scratch table of the listed ids goes with each call.
+    EXPECT_EQ(TempFiles(), tempBefore);
 }
 
 } // namespace
