@@ -2,6 +2,63 @@
 
 #include "plugins/decoders/TextBitmap/TextScan.h"
 
+TextDecoder::TextDecoder(const IdpOpenRecord& source, std::uint32_t formatCode, int32_t bitsPerChannel,
+                         int32_t channels)
+    : IdpDecoder(source), formatCode_(formatCode), bitsPerChannel_(bitsPerChannel), channels_(channels)
+{
+}
+
+int32_t TextDecoder::EnsureHeader()
+{
+    if (headerRead_)
+        return kIdpOk;
+    const int32_t result = ReadHeader();
+    headerRead_ = result == kIdpOk;
+    return result;
+}
+
+int32_t TextDecoder::GetImageInfo(IdpImageInfo* info)
+{
+    if (const int32_t result = EnsureHeader(); result != kIdpOk)
+        return result;
+    info->flags = 0;
+    info->formatCode = formatCode_;
+    info->width = static_cast<int32_t>(width_);
+    info->height = static_cast<int32_t>(height_);
+    info->bitsPerChannel = bitsPerChannel_;
+    info->channels = channels_;
+    info->pageCount = 1;
+    return kIdpOk;
+}
+
+int32_t TextDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
+{
+    if (page != 0)
+        return kIdpNoSuchPage;
+    if (const int32_t result = EnsureHeader(); result != kIdpOk)
+        return result;
+    info->flags = 5;
+    info->width = static_cast<int32_t>(width_);
+    info->height = static_cast<int32_t>(height_);
+    info->bitsPerChannel = bitsPerChannel_;
+    info->channels = channels_;
+    return kIdpOk;
+}
+
+int32_t TextDecoder::PageDecodeStep(IdpDecodeStep* step)
+{
+    if (!row_)
+        return kIdpInternal;
+    const std::uint32_t y = rowsDone_;
+    if (const int32_t result = DecodeRow(row_.get()); result != kIdpOk)
+        return result;
+    FillRowStep(step, row_.get(), static_cast<int32_t>(y), static_cast<int32_t>(width_),
+                static_cast<int32_t>(rowsDone_), static_cast<int32_t>(height_));
+    step->unitsDone = step->rowsDone;
+    step->unitsInAll = step->rowsInAll;
+    return kIdpOk;
+}
+
 int TextDecoder::Peek()
 {
     return RequestMoreData(1) ? *position_ : -1;

@@ -1,20 +1,37 @@
 #pragma once
 // TextDecoder: what the decoders of pictures written as C source (X bitmaps and pixmaps) share:
 // reading the header's text byte by byte as the host makes it available, and the whole text
-// once the rows are decoded. Every scan stops at a NUL byte and at the end of the data.
+// once the rows are decoded; the one page's size and information once the header is read; and
+// decoding band by band one kept row at a time. Every scan stops at a NUL byte and at the end
+// of the data.
 //
 // Threads: as IdpDecoder (one thread at a time per object).
 
 #include "plugins/decoders/skeleton/IdpDecoder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TextDecoder : public IdpDecoder {
 public:
-    using IdpDecoder::IdpDecoder;
+    // The format code, and the bits per channel and channels that the information gives.
+    TextDecoder(const IdpOpenRecord& source, std::uint32_t formatCode, int32_t bitsPerChannel, int32_t channels);
+
+    int32_t GetImageInfo(IdpImageInfo* info) override;
+    int32_t GetPageInfo(int32_t page, IdpPageInfo* info) override;
+    // Delivers the next row, decoded into the kept row.
+    int32_t PageDecodeStep(IdpDecodeStep* step) override;
+    int32_t PageDecodeStop() override { return kIdpOk; }
 
 protected:
+    // Reads the header (width_, height_, stride_ and headerEnd_) unless it was read; a failed
+    // read is tried again next time.
+    int32_t EnsureHeader();
+    virtual int32_t ReadHeader() = 0;
+    // Decodes row rowsDone_ into row (stride_ bytes) and counts it.
+    virtual int32_t DecodeRow(std::uint8_t* row) = 0;
+
     // The byte at the position, asked of the host first; -1 when the host cannot supply it.
     int Peek();
     // Skips white space; false when the host cannot supply a byte.
@@ -31,4 +48,17 @@ protected:
     std::uint8_t ByteAt(const std::uint8_t* at) const { return at < end_ ? *at : 0; }
 
     const std::uint8_t* end_ = nullptr;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::size_t stride_ = 0;
+    std::size_t headerEnd_ = 0;
+    // The row a band-by-band decode keeps; null outside one.
+    std::unique_ptr<std::uint8_t[]> row_;
+    std::uint32_t rowsDone_ = 0;
+
+private:
+    const std::uint32_t formatCode_;
+    const int32_t bitsPerChannel_;
+    const int32_t channels_;
+    bool headerRead_ = false;
 };

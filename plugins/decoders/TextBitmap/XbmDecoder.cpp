@@ -33,7 +33,7 @@ int Digit(std::uint8_t c)
 
 } // namespace
 
-XbmDecoder::XbmDecoder(const IdpOpenRecord& source) : TextDecoder(source) {}
+XbmDecoder::XbmDecoder(const IdpOpenRecord& source) : TextDecoder(source, kFormatCode, 1, 1) {}
 
 // A "#define name value" line whose text holds the suffix.
 int32_t XbmDecoder::ReadDefine(const char* suffix, std::uint32_t* value)
@@ -81,43 +81,6 @@ int32_t XbmDecoder::ReadHeader()
         static_cast<std::uint64_t>(stride_) * height_ > kMaxRowBytes)
         return kIdpUnknownFormat;
     headerEnd_ = GetOffset();
-    return kIdpOk;
-}
-
-int32_t XbmDecoder::EnsureHeader()
-{
-    if (headerRead_)
-        return kIdpOk;
-    const int32_t result = ReadHeader();
-    headerRead_ = result == kIdpOk;
-    return result;
-}
-
-int32_t XbmDecoder::GetImageInfo(IdpImageInfo* info)
-{
-    if (const int32_t result = EnsureHeader(); result != kIdpOk)
-        return result;
-    info->flags = 0;
-    info->formatCode = kFormatCode;
-    info->width = static_cast<int32_t>(width_);
-    info->height = static_cast<int32_t>(height_);
-    info->bitsPerChannel = 1;
-    info->channels = 1;
-    info->pageCount = 1;
-    return kIdpOk;
-}
-
-int32_t XbmDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
-{
-    if (page != 0)
-        return kIdpNoSuchPage;
-    if (const int32_t result = EnsureHeader(); result != kIdpOk)
-        return result;
-    info->flags = 5;
-    info->width = static_cast<int32_t>(width_);
-    info->height = static_cast<int32_t>(height_);
-    info->bitsPerChannel = 1;
-    info->channels = 1;
     return kIdpOk;
 }
 
@@ -180,20 +143,6 @@ int32_t XbmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* 
     row_.reset(new (std::nothrow) std::uint8_t[stride_]);
     rowsDone_ = 0;
     return row_ ? kIdpOk : kIdpNoBitmap;
-}
-
-int32_t XbmDecoder::PageDecodeStep(IdpDecodeStep* step)
-{
-    if (!row_)
-        return kIdpInternal;
-    const std::uint32_t y = rowsDone_;
-    if (const int32_t result = DecodeRow(row_.get()); result != kIdpOk)
-        return result;
-    FillRowStep(step, row_.get(), static_cast<int32_t>(y), static_cast<int32_t>(width_),
-                static_cast<int32_t>(rowsDone_), static_cast<int32_t>(height_));
-    step->unitsDone = step->rowsDone;
-    step->unitsInAll = step->rowsInAll;
-    return kIdpOk;
 }
 
 int32_t XbmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)

@@ -18,26 +18,13 @@ class XbmDecoder : public TextDecoder {
 public:
     explicit XbmDecoder(const IdpOpenRecord& source);
 
-    int32_t GetImageInfo(IdpImageInfo* info) override;
-    int32_t GetPageInfo(int32_t page, IdpPageInfo* info) override;
     int32_t PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output) override;
     int32_t PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info) override;
-    int32_t PageDecodeStep(IdpDecodeStep* step) override;
-    int32_t PageDecodeStop() override { return kIdpOk; }
 
 private:
-    int32_t ReadHeader();
-    int32_t EnsureHeader();
+    int32_t ReadHeader() override;
     int32_t ReadDefine(const char* suffix, std::uint32_t* value);
     // Decodes the next row into row: its bytes, then 255 up to the stride.
-    int32_t DecodeRow(std::uint8_t* row);
+    int32_t DecodeRow(std::uint8_t* row) override;
     std::uint8_t NextValue(int32_t* result);
-
-    bool headerRead_ = false;
-    std::uint32_t width_ = 0;
-    std::uint32_t height_ = 0;
-    std::size_t stride_ = 0;
-    std::size_t headerEnd_ = 0;
-    std::unique_ptr<std::uint8_t[]> row_;
-    std::uint32_t rowsDone_ = 0;
 };

@@ -143,7 +143,7 @@ int32_t ParseXpmColour(std::string_view text, std::uint8_t* red, std::uint8_t* g
     return kIdpOk;
 }
 
-XpmDecoder::XpmDecoder(const IdpOpenRecord& source) : TextDecoder(source) {}
+XpmDecoder::XpmDecoder(const IdpOpenRecord& source) : TextDecoder(source, kFormatCode, 8, 3) {}
 
 bool XpmDecoder::ReadQuoted(std::string* text, std::size_t limit)
 {
@@ -252,43 +252,6 @@ const XpmDecoder::Colour* XpmDecoder::Find(const std::uint8_t* code) const
     return found == longCodes_.end() ? nullptr : found->second;
 }
 
-int32_t XpmDecoder::EnsureHeader()
-{
-    if (headerRead_)
-        return kIdpOk;
-    const int32_t result = ReadHeader();
-    headerRead_ = result == kIdpOk;
-    return result;
-}
-
-int32_t XpmDecoder::GetImageInfo(IdpImageInfo* info)
-{
-    if (const int32_t result = EnsureHeader(); result != kIdpOk)
-        return result;
-    info->flags = 0;
-    info->formatCode = kFormatCode;
-    info->width = static_cast<int32_t>(width_);
-    info->height = static_cast<int32_t>(height_);
-    info->bitsPerChannel = 8;
-    info->channels = 3;
-    info->pageCount = 1;
-    return kIdpOk;
-}
-
-int32_t XpmDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
-{
-    if (page != 0)
-        return kIdpNoSuchPage;
-    if (const int32_t result = EnsureHeader(); result != kIdpOk)
-        return result;
-    info->flags = 5;
-    info->width = static_cast<int32_t>(width_);
-    info->height = static_cast<int32_t>(height_);
-    info->bitsPerChannel = 8;
-    info->channels = 3;
-    return kIdpOk;
-}
-
 int32_t XpmDecoder::PrepareRows()
 {
     if (const int32_t result = EnsureHeader(); result != kIdpOk)
@@ -352,20 +315,6 @@ int32_t XpmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* 
     // One row is kept: the step delivers it before the next is decoded.
     row_.reset(new (std::nothrow) std::uint8_t[stride_]);
     return row_ ? kIdpOk : kIdpNoBitmap;
-}
-
-int32_t XpmDecoder::PageDecodeStep(IdpDecodeStep* step)
-{
-    if (!row_)
-        return kIdpInternal;
-    const std::uint32_t y = rowsDone_;
-    if (const int32_t result = DecodeRow(row_.get()); result != kIdpOk)
-        return result;
-    FillRowStep(step, row_.get(), static_cast<int32_t>(y), static_cast<int32_t>(width_),
-                static_cast<int32_t>(rowsDone_), static_cast<int32_t>(height_));
-    step->unitsDone = step->rowsDone;
-    step->unitsInAll = step->rowsInAll;
-    return kIdpOk;
 }
 
 int32_t XpmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)

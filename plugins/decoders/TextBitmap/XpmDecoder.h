@@ -20,12 +20,8 @@ class XpmDecoder : public TextDecoder {
 public:
     explicit XpmDecoder(const IdpOpenRecord& source);
 
-    int32_t GetImageInfo(IdpImageInfo* info) override;
-    int32_t GetPageInfo(int32_t page, IdpPageInfo* info) override;
     int32_t PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output) override;
     int32_t PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info) override;
-    int32_t PageDecodeStep(IdpDecodeStep* step) override;
-    int32_t PageDecodeStop() override { return kIdpOk; }
 
     // The most colours a pixmap may have.
     static constexpr std::uint32_t kMaxColours = 511;
@@ -38,8 +34,7 @@ private:
         std::uint8_t red = 0;
     };
 
-    int32_t ReadHeader();
-    int32_t EnsureHeader();
+    int32_t ReadHeader() override;
     // The text up to the next double quote, which the position then stands past; false when
     // it is longer than the longest string a pixmap holds or the text ends first.
     bool ReadQuoted(std::string* text, std::size_t limit);
@@ -48,23 +43,16 @@ private:
     int32_t PrepareRows();
     // Decodes the next row's pixels into row (blue, green, red) and zeroes the rest of the
     // stride.
-    int32_t DecodeRow(std::uint8_t* row);
+    int32_t DecodeRow(std::uint8_t* row) override;
     // The colour of a pixel code: the first entry with that code, or null.
     const Colour* Find(const std::uint8_t* code) const;
 
-    bool headerRead_ = false;
-    std::uint32_t width_ = 0;
-    std::uint32_t height_ = 0;
     std::uint32_t charsPerPixel_ = 0;
-    std::size_t stride_ = 0;
-    std::size_t headerEnd_ = 0;
     std::vector<Colour> colours_;
     // Pixel codes of one or two characters are looked up in a table by value; longer ones by
     // hashing. Both hold the first entry of each code.
     std::vector<std::int16_t> shortCodes_;
     std::unordered_map<std::string_view, const Colour*> longCodes_;
-    std::unique_ptr<std::uint8_t[]> row_;
-    std::uint32_t rowsDone_ = 0;
 };
 
 // The red, green and blue of a colour description, or -7 (no key; a bad '#' value; a name
