@@ -128,22 +128,35 @@ void CFolderTree::StopWorkers()
     expandThread = 0;
 }
 
+void CFolderTree::Enqueue(std::mutex& lock, std::deque<Ticket>& queue, CTree::Node* node)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    queue.push_back(AsFolderNode(node)->ticket);
+}
+
+CFolderTree::Ticket CFolderTree::Dequeue(std::mutex& lock, std::deque<Ticket>& queue)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (queue.empty())
+        return Ticket();
+    Ticket ticket = queue.front();
+    queue.pop_front();
+    return ticket;
+}
+
+void CFolderTree::ClearQueue(std::mutex& lock, std::deque<Ticket>& queue)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    queue.clear();
+}
+
 void CFolderTree::QueueChildrenProbe(CTree::Node* node)
 {
     if (!node)
         return;
-    StartWorker(probeThread, &CFolderTree::ProbeWorker, probePending, kThreadPriorityBelowNormal);
-    {
-        std::lock_guard<std::mutex> hold(probeQueueLock);
-        probeQueue.push_back(AsFolderNode(node)->ticket);
-    }
+    StartWorker(probeThread, &CFolderTree::Worker<&CFolderTree::RunProbes>, probePending, kThreadPriorityBelowNormal);
+    Enqueue(probeQueueLock, probeQueue, node);
     probePending.Increment();
-}
-
-unsigned CFolderTree::ProbeWorker(void* tree)
-{
-    static_cast<CFolderTree*>(tree)->RunProbes();
-    return 0;
 }
 
 void CFolderTree::RunProbes()
@@ -156,14 +169,7 @@ void CFolderTree::RunProbes()
             treeLock.Leave();
             break;
         }
-        Ticket ticket;
-        {
-            std::lock_guard<std::mutex> hold(probeQueueLock);
-            if (!probeQueue.empty()) {
-                ticket = probeQueue.front();
-                probeQueue.pop_front();
-            }
-        }
+        const Ticket ticket = Dequeue(probeQueueLock, probeQueue);
         if (!ticket || !ticket->node) {
             treeLock.Leave();
             continue;
@@ -183,10 +189,7 @@ void CFolderTree::RunProbes()
         }
         treeLock.Leave();
     }
-    {
-        std::lock_guard<std::mutex> hold(probeQueueLock);
-        probeQueue.clear();
-    }
+    ClearQueue(probeQueueLock, probeQueue);
     EndWorker(*probeQuit);
 }
 
@@ -224,19 +227,11 @@ void CFolderTree::QueueExpand(CTree::Node* node)
 {
     if (!node)
         return;
-    StartWorker(expandThread, &CFolderTree::ExpandWorker, expandPending, kThreadPriorityBelowNormal);
+    StartWorker(expandThread, &CFolderTree::Worker<&CFolderTree::RunExpansions>, expandPending,
+                kThreadPriorityBelowNormal);
     Lock hold(*this);
-    {
-        std::lock_guard<std::mutex> queue(expandQueueLock);
-        expandQueue.push_back(AsFolderNode(node)->ticket);
-    }
+    Enqueue(expandQueueLock, expandQueue, node);
     expandPending.Increment();
-}
-
-unsigned CFolderTree::ExpandWorker(void* tree)
-{
-    static_cast<CFolderTree*>(tree)->RunExpansions();
-    return 0;
 }
 
 void CFolderTree::RunExpansions()
@@ -249,14 +244,7 @@ void CFolderTree::RunExpansions()
             treeLock.Leave();
             break;
         }
-        Ticket ticket;
-        {
-            std::lock_guard<std::mutex> hold(expandQueueLock);
-            if (!expandQueue.empty()) {
-                ticket = expandQueue.front();
-                expandQueue.pop_front();
-            }
-        }
+        const Ticket ticket = Dequeue(expandQueueLock, expandQueue);
         Quit quit = NewQuit();
         {
             std::lock_guard<std::mutex> hold(currentExpansionLock);
@@ -266,8 +254,7 @@ void CFolderTree::RunExpansions()
             ExpandNode(ticket->node, quit);
         // A locate cancelled the expansion: the user has moved on, so the queued ones go too.
         if (quit->IsQuitRequested()) {
-            std::lock_guard<std::mutex> hold(expandQueueLock);
-            expandQueue.clear();
+            ClearQueue(expandQueueLock, expandQueue);
             expandPending.Set(0);
         }
         if (expandQuit->IsQuitRequested()) {
@@ -280,29 +267,21 @@ void CFolderTree::RunExpansions()
         }
         treeLock.Leave();
     }
-    {
-        std::lock_guard<std::mutex> hold(expandQueueLock);
-        expandQueue.clear();
-    }
+    ClearQueue(expandQueueLock, expandQueue);
     expandPending.Set(0);
     EndWorker(*expandQuit);
 }
 
 void CFolderTree::Refresh(int archives, int hidden)
 {
-    StartWorker(refreshThread, &CFolderTree::RefreshWorker, refreshPending, kThreadPriorityNormal);
+    StartWorker(refreshThread, &CFolderTree::Worker<&CFolderTree::RunRefreshes>, refreshPending,
+                kThreadPriorityNormal);
     Lock hold(*this);
     if (refreshPending.Get() != 0)
         return;
     showArchives = archives;
     showHidden = hidden;
     refreshPending.Increment();
-}
-
-unsigned CFolderTree::RefreshWorker(void* tree)
-{
-    static_cast<CFolderTree*>(tree)->RunRefreshes();
-    return 0;
 }
 
 void CFolderTree::RunRefreshes()

@@ -107,10 +107,18 @@ private:
     using Ticket = std::shared_ptr<NodeTicket>;
 
     static CFolderTreeNode* AsFolderNode(CTree::Node* node) { return static_cast<CFolderTreeNode*>(node); }
-    static unsigned ProbeWorker(void* tree);
-    static unsigned ExpandWorker(void* tree);
-    static unsigned RefreshWorker(void* tree);
+    // The thread function of a worker that runs Run on the tree.
+    template <void (CFolderTree::*Run)()> static unsigned Worker(void* tree)
+    {
+        (static_cast<CFolderTree*>(tree)->*Run)();
+        return 0;
+    }
     static unsigned LocateThread(void* request);
+    // A worker's queue of node tickets, under its own lock.
+    static void Enqueue(std::mutex& lock, std::deque<Ticket>& queue, CTree::Node* node);
+    // The oldest ticket; none when the queue is empty.
+    static Ticket Dequeue(std::mutex& lock, std::deque<Ticket>& queue);
+    static void ClearQueue(std::mutex& lock, std::deque<Ticket>& queue);
     void RunProbes();
     void RunExpansions();
     void RunRefreshes();
