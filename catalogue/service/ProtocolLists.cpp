@@ -64,19 +64,17 @@ void CopyCategoryRoot(CDBCategoryRootRec& to, const CDBCategoryRootRec& from)
     to.TS = from.TS;
 }
 
-void CopyFileType(CDBFileTypeRec& to, const CDBFileTypeRec& from)
-{
-    to.fileTypeId = from.fileTypeId;
-    to.name = from.name;
-    to.extensionList = from.extensionList;
-    to.TS = from.TS;
-}
-
 void CopyFileTypeWithoutTime(CDBFileTypeRec& to, const CDBFileTypeRec& from)
 {
     to.fileTypeId = from.fileTypeId;
     to.name = from.name;
     to.extensionList = from.extensionList;
+}
+
+void CopyFileType(CDBFileTypeRec& to, const CDBFileTypeRec& from)
+{
+    CopyFileTypeWithoutTime(to, from);
+    to.TS = from.TS;
 }
 
 void CopyAssetType(CDBAssetTypeRec& to, const CDBAssetTypeRec& from)
@@ -125,29 +123,6 @@ void CopyDateCount(CDBDateCountRec& to, const CDBDateCountRec& from)
     to.count = from.count;
 }
 
-// Records copied whole.
-template <class T> void CopyWhole(T& to, const T& from)
-{
-    to = from;
-}
-
-// Walks a temporary container from its first result; null at the end.
-template <class T> auto Walk(CollectionClass<T>& results)
-{
-    return [&results, first = true]() mutable -> const T* {
-        const T* next = first ? results.GetFirst() : results.GetNext();
-        first = false;
-        return next;
-    };
-}
-
-template <class T> auto Walk(const std::vector<std::unique_ptr<T>>& results)
-{
-    return [&results, i = std::size_t(0)]() mutable -> const T* {
-        return i < results.size() ? results[i++].get() : nullptr;
-    };
-}
-
 } // namespace
 
 void resultarrays::FailNextAllocations(int n)
@@ -164,46 +139,37 @@ bool resultarrays::TakeInjectedFailure()
     return false;
 }
 
-namespace protocoldetail {
+namespace {
 
-// Steps of the record-array copy after the business call succeeded: count results, allocate
-// (615 on failure), copy in order; a result beyond the count is not copied and, with a trace
-// text, traced.
-template <class Out, class Next, class Copy>
-int FillResultArray(std::int32_t count, Next next, Copy copy, ResultArray<Out>* out, const char* overflowTrace)
+using protocoldetail::CopyWhole;
+using protocoldetail::FillResultArray;
+using protocoldetail::ListResults;
+using protocoldetail::Walk;
+
+// The basic information of assets, which a business call puts into a vector.
+template <class Call>
+int BasicInfoResults(ResultArray<CDBAssetBasicInfoRec>* records, const char* overflowTrace, Call call)
 {
-    if (count <= 0)
-        return DB_SERVICE_SUCCESS;
-    if (!out->Allocate(count))
-        return 615;
-    std::int32_t i = 0;
-    for (const auto* result = next(); result; result = next(), ++i) {
-        if (i >= count) {
-            if (overflowTrace)
-                Trace(overflowTrace);
-            continue;
-        }
-        copy((*out)[i], *result);
-    }
-    return DB_SERVICE_SUCCESS;
+    AssetBasicInfoVector results;
+    return ListResults(records, [&] { return call(&results); }, [&] {
+        return FillResultArray<CDBAssetBasicInfoRec>(static_cast<std::int32_t>(results.size()), Walk(results),
+                                                     CopyBasicInfo, records, overflowTrace);
+    });
 }
 
-} // namespace protocoldetail
-
-using protocoldetail::FillResultArray;
+} // namespace
 
 // One list operation over a CollectionClass filled by call(calls, &collection).
 #define LUMVEX_COLLECTION_LIST(area, Source, Out, out, copy, trace, call)                                              \
     NoticeFlushGuard guard(sink_, &queue_);                                                                            \
-    if (!(out))                                                                                                        \
-        return DB_STATUS_BAD_ARGUMENT;                                                                                 \
-    (out)->Reset();                                                                                                    \
     CollectionClass<Source> results(true);                                                                             \
-    const int status = Request(db, &ServiceConnection::Get##area##Interface,                                           \
-                               [&](area##Calls * calls) { return calls->call; });                                      \
-    if (status != DB_SERVICE_SUCCESS)                                                                                  \
-        return status;                                                                                                 \
-    return FillResultArray<Out>(results.GetCount(), Walk(results), copy, out, trace)
+    return ListResults(                                                                                                \
+        out,                                                                                                           \
+        [&] {                                                                                                          \
+            return Request(db, &ServiceConnection::Get##area##Interface,                                               \
+                           [&](area##Calls * calls) { return calls->call; });                                          \
+        },                                                                                                             \
+        [&] { return FillResultArray<Out>(results.GetCount(), Walk(results), copy, out, trace); })
 
 int CLocalProtocols::GetAssetInfoArray(CLocalDatabase* db, const std::int64_t* assetIds, std::int32_t assetCount,
                                        const std::int64_t* fieldIds, std::int32_t fieldCount, std::uint32_t mask,
@@ -296,56 +262,43 @@ int CLocalProtocols::GetAssetBasicInfo(CLocalDatabase* db, const std::int64_t* a
                                        ResultArray<CDBAssetBasicInfoRec>* records)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    if (!records)
-        return DB_STATUS_BAD_ARGUMENT;
-    records->Reset();
-    AssetBasicInfoVector results;
-    const int status = Request(db, &ServiceConnection::GetAssetInterface,
-                               [&](AssetCalls* calls) { return calls->GetAssetBasicInfo(assetIds, count, &results); });
-    if (status != DB_SERVICE_SUCCESS)
-        return status;
-    return FillResultArray<CDBAssetBasicInfoRec>(static_cast<std::int32_t>(results.size()), Walk(results),
-                                                 CopyBasicInfo, records, "GetAssetBasicInfo=internal error");
+    return BasicInfoResults(records, "GetAssetBasicInfo=internal error", [&](AssetBasicInfoVector* results) {
+        return Request(db, &ServiceConnection::GetAssetInterface,
+                       [&](AssetCalls* calls) { return calls->GetAssetBasicInfo(assetIds, count, results); });
+    });
 }
 
 int CLocalProtocols::GetBrowseInfo(CLocalDatabase* db, std::int64_t folderId, std::uint32_t mask,
                                    ResultArray<CDBAssetBasicInfoRec>* records)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    if (!records)
-        return DB_STATUS_BAD_ARGUMENT;
-    records->Reset();
-    AssetBasicInfoVector results;
-    const int status = Request(db, &ServiceConnection::GetQueryInterface,
-                               [&](QueryCalls* calls) { return calls->GetBrowseInfo(folderId, mask, &results); });
-    if (status != DB_SERVICE_SUCCESS)
-        return status;
-    return FillResultArray<CDBAssetBasicInfoRec>(static_cast<std::int32_t>(results.size()), Walk(results),
-                                                 CopyBasicInfo, records, "GetBrowseInfo=internal error");
+    return BasicInfoResults(records, "GetBrowseInfo=internal error", [&](AssetBasicInfoVector* results) {
+        return Request(db, &ServiceConnection::GetQueryInterface,
+                       [&](QueryCalls* calls) { return calls->GetBrowseInfo(folderId, mask, results); });
+    });
 }
 
 int CLocalProtocols::GetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId,
                                                     ResultArray<std::int64_t>* definitionIds)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    if (!definitionIds)
-        return DB_STATUS_BAD_ARGUMENT;
-    definitionIds->Reset();
     Int64IdList results;
-    const int status = Request(db, &ServiceConnection::GetFieldSetInterface, [&](FieldSetCalls* calls) {
-        return calls->GetFieldSetDefnListForFileType(fileTypeId, &results);
-    });
-    if (status != DB_SERVICE_SUCCESS)
-        return status;
-    std::int64_t id = 0;
-    bool first = true;
-    auto next = [&]() -> const std::int64_t* {
-        const bool more = first ? results.First(&id) : results.Next(&id);
-        first = false;
-        return more ? &id : nullptr;
+    const auto call = [&] {
+        return Request(db, &ServiceConnection::GetFieldSetInterface, [&](FieldSetCalls* calls) {
+            return calls->GetFieldSetDefnListForFileType(fileTypeId, &results);
+        });
     };
-    return FillResultArray<std::int64_t>(results.Count(), next, CopyWhole<std::int64_t>, definitionIds,
-                                         "GetAssetListByFolder=internal error");
+    return ListResults(definitionIds, call, [&] {
+        std::int64_t id = 0;
+        bool first = true;
+        auto next = [&]() -> const std::int64_t* {
+            const bool more = first ? results.First(&id) : results.Next(&id);
+            first = false;
+            return more ? &id : nullptr;
+        };
+        return FillResultArray<std::int64_t>(results.Count(), next, CopyWhole<std::int64_t>, definitionIds,
+                                             "GetAssetListByFolder=internal error");
+    });
 }
 
 int CLocalProtocols::GetCategoryStatusList(CLocalDatabase* db, std::int32_t unused1, std::int32_t unused2,
@@ -353,31 +306,30 @@ int CLocalProtocols::GetCategoryStatusList(CLocalDatabase* db, std::int32_t unus
                                            ResultArray<CategoryStatusEntry>* statuses)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    if (!statuses)
-        return DB_STATUS_BAD_ARGUMENT;
-    statuses->Reset();
     Int64Map<std::int32_t> results;
-    const int status = Request(db, &ServiceConnection::GetCategoryInterface, [&](CategoryCalls* calls) {
-        return calls->GetCategoryStatusList(unused1, unused2, count, assetIds, &results);
+    const auto call = [&] {
+        return Request(db, &ServiceConnection::GetCategoryInterface, [&](CategoryCalls* calls) {
+            return calls->GetCategoryStatusList(unused1, unused2, count, assetIds, &results);
+        });
+    };
+    return ListResults(statuses, call, [&] {
+        auto it = results.begin();
+        CategoryStatusEntry entry;
+        auto next = [&]() -> const CategoryStatusEntry* {
+            if (it == results.end())
+                return nullptr;
+            entry.categoryId = it->first;
+            entry.status = it->second;
+            ++it;
+            return &entry;
+        };
+        const auto copy = [](CategoryStatusEntry& to, const CategoryStatusEntry& from) {
+            to.categoryId = from.categoryId;
+            to.status = from.status;
+        };
+        return FillResultArray<CategoryStatusEntry>(static_cast<std::int32_t>(results.size()), next, copy, statuses,
+                                                    nullptr);
     });
-    if (status != DB_SERVICE_SUCCESS)
-        return status;
-    auto it = results.begin();
-    CategoryStatusEntry entry;
-    auto next = [&]() -> const CategoryStatusEntry* {
-        if (it == results.end())
-            return nullptr;
-        entry.categoryId = it->first;
-        entry.status = it->second;
-        ++it;
-        return &entry;
-    };
-    const auto copy = [](CategoryStatusEntry& to, const CategoryStatusEntry& from) {
-        to.categoryId = from.categoryId;
-        to.status = from.status;
-    };
-    return FillResultArray<CategoryStatusEntry>(static_cast<std::int32_t>(results.size()), next, copy, statuses,
-                                                nullptr);
 }
 
 int CLocalProtocols::GetFolderRootList(CLocalDatabase* db, ResultArray<CDBFolderRootRec>* roots)

@@ -108,43 +108,20 @@ int CLocalProtocols::BackupAddAssetBackupRecs(CLocalDatabase* db, CDBBackupAsset
                        [&](MaintenanceCalls* calls) { return calls->BackupAddAssetBackupRecs(records, count); });
 }
 
-namespace {
-
-// Copies a collection into a caller's array (615 when it cannot be allocated); results beyond
-// the count are traced.
-template <class T>
-int CopyCollection(CollectionClass<T>& results, ResultArray<T>* out, const char* overflowTrace)
-{
-    const std::int32_t count = results.GetCount();
-    if (count <= 0)
-        return DB_SERVICE_SUCCESS;
-    if (!out->Allocate(count))
-        return 615;
-    std::int32_t i = 0;
-    for (T* result = results.GetFirst(); result; result = results.GetNext(), ++i) {
-        if (i >= count)
-            protocoldetail::Trace(overflowTrace);
-        else
-            (*out)[i] = *result;
-    }
-    return DB_SERVICE_SUCCESS;
-}
-
-} // namespace
-
 int CLocalProtocols::BackupGenerateBackupRecs(CLocalDatabase* db, ResultArray<CDBBackupAssetRec>* records)
 {
+    using namespace protocoldetail;
     NoticeFlushGuard guard(sink_, &queue_);
-    if (!records)
-        return DB_STATUS_BAD_ARGUMENT;
-    records->Reset();
     CollectionClass<CDBBackupAssetRec> results(true);
-    const int status = Maintenance(db, Rule::TicketRequired, [&](MaintenanceCalls* calls) {
-        return calls->BackupGenerateBackupRecs(&results, nullptr);
+    const auto call = [&] {
+        return Maintenance(db, Rule::TicketRequired, [&](MaintenanceCalls* calls) {
+            return calls->BackupGenerateBackupRecs(&results, nullptr);
+        });
+    };
+    return ListResults(records, call, [&] {
+        return FillResultArray<CDBBackupAssetRec>(results.GetCount(), Walk(results), CopyWhole<CDBBackupAssetRec>,
+                                                  records, "BackupGenerateBackupRecs=internal error");
     });
-    if (status != DB_SERVICE_SUCCESS)
-        return status;
-    return CopyCollection(results, records, "BackupGenerateBackupRecs=internal error");
 }
 
 int CLocalProtocols::OptimizeDB(CLocalDatabase* db, std::int32_t options)

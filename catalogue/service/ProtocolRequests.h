@@ -6,7 +6,10 @@
 #include "core/DBTypedValue.h"
 #include "platform/base/Debug.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace protocoldetail {
 
@@ -22,6 +25,64 @@ inline bool Succeeded(int status)
 
 void Trace(const char* text);
 void Trace(const char* format, int value);
+
+// Records copied whole.
+template <class T> void CopyWhole(T& to, const T& from)
+{
+    to = from;
+}
+
+// Walks a temporary container from its first result; null at the end.
+template <class T> auto Walk(CollectionClass<T>& results)
+{
+    return [&results, first = true]() mutable -> const T* {
+        const T* next = first ? results.GetFirst() : results.GetNext();
+        first = false;
+        return next;
+    };
+}
+
+template <class T> auto Walk(const std::vector<std::unique_ptr<T>>& results)
+{
+    return [&results, i = std::size_t(0)]() mutable -> const T* {
+        return i < results.size() ? results[i++].get() : nullptr;
+    };
+}
+
+// Steps of the record-array copy after the business call succeeded: count results, allocate
+// (615 on failure), copy in order; a result beyond the count is not copied and, with a trace
+// text, traced.
+template <class Out, class Next, class Copy>
+int FillResultArray(std::int32_t count, Next next, Copy copy, ResultArray<Out>* out, const char* overflowTrace)
+{
+    if (count <= 0)
+        return DB_SERVICE_SUCCESS;
+    if (!out->Allocate(count))
+        return 615;
+    std::int32_t i = 0;
+    for (const auto* result = next(); result; result = next(), ++i) {
+        if (i >= count) {
+            if (overflowTrace)
+                Trace(overflowTrace);
+            continue;
+        }
+        copy((*out)[i], *result);
+    }
+    return DB_SERVICE_SUCCESS;
+}
+
+// One list operation: the caller's array is checked and emptied, the business call fills its
+// results, and when it succeeded fill copies them into the array.
+template <class Out, class Call, class Fill> int ListResults(ResultArray<Out>* out, Call call, Fill fill)
+{
+    if (!out)
+        return DB_STATUS_BAD_ARGUMENT;
+    out->Reset();
+    const int status = call();
+    if (status != DB_SERVICE_SUCCESS)
+        return status;
+    return fill();
+}
 
 } // namespace protocoldetail
 
