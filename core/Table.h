@@ -86,6 +86,17 @@ public:
         --count_;
     }
 
+    // Deletes the item first when the table owns its items; an index outside the items does
+    // nothing.
+    void DeleteAt(std::int32_t index)
+    {
+        if (index < 0 || index >= count_)
+            return;
+        if (ownsItems_)
+            deleter_(items_[index]);
+        RemoveAt(index);
+    }
+
     // Makes room for count items at least, so that a caller who knows how many items come
     // does not pay for growing slot by slot; growth by Add stays 64 slots at a time.
     void Reserve(std::int32_t count)

@@ -125,6 +125,29 @@ TEST(Table, RemoveAtNeverDeletesAndClearsTheFreedSlot)
     delete removed;
 }
 
+TEST(Table, DeleteAtDeletesOnlyWhatTheTableOwns)
+{
+    std::vector<int> deleted;
+    Item shared(9);
+    Table<Item> borrowing;
+    borrowing.Add(&shared);
+    borrowing.DeleteAt(0);
+    EXPECT_EQ(borrowing.GetCount(), 0);
+    {
+        Table<Item> owning;
+        owning.SetOwnsItems(true);
+        for (int v : {1, 2, 3})
+            owning.Add(new Item(v, &deleted));
+        for (int index : {-1, 3})
+            owning.DeleteAt(index);
+        EXPECT_TRUE(deleted.empty());
+        owning.DeleteAt(1);
+        EXPECT_EQ(deleted, (std::vector<int>{2}));
+        EXPECT_EQ(Values(owning), (std::vector<int>{1, 3}));
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{2, 1, 3}));
+}
+
 TEST(Table, OwningClearDeletesOnceAndLeaves32EmptySlots)
 {
     std::vector<int> deleted;
