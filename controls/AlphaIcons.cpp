@@ -1,93 +1,51 @@
 #include "controls/AlphaIcons.h"
 
 #include "platform/ui/Drawing.h"
-#include "platform/ui/ImageResources.h"
 
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The group's first picture of exactly that size with 32 bits per pixel, as 8-bit BGRA.
-QImage IconPicture32(HINSTANCE instance, UINT groupId, int width, int height)
+// A 1-bit bottom-up section set where the 32-bit bottom-up section is fully transparent.
+HBITMAP MaskSection(HBITMAP colour)
 {
-    for (const QImage& image : IconGroupImages(instance, groupId))
-        if (image.width() == width && image.height() == height && image.depth() == 32)
-            return image.convertToFormat(QImage::Format_ARGB32);
-    return QImage();
-}
-
-BITMAPINFOHEADER Header(int width, int height, WORD bitCount)
-{
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;  // bottom-up
-    header.biPlanes = 1;
-    header.biBitCount = bitCount;
-    header.biCompression = BI_RGB;
-    return header;
-}
-
-HBITMAP ColourSection(const QImage& picture)
-{
-    const BITMAPINFOHEADER header = Header(picture.width(), picture.height(), 32);
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(&header, nullptr, &bits);
-    if (!section)
+    DIBSECTION source{};
+    if (!GetDibSection(colour, &source))
         return nullptr;
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * 4;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(static_cast<BYTE*>(bits) + rowBytes * (picture.height() - 1 - y), picture.constScanLine(y),
-                    rowBytes);
-    return section;
-}
-
-HBITMAP MaskSection(const QImage& picture)
-{
-    const BITMAPINFOHEADER header = Header(picture.width(), picture.height(), 1);
+    const int width = source.dsBmih.biWidth;
+    const int height = source.dsBmih.biHeight;
+    BITMAPINFOHEADER header = source.dsBmih;
+    header.biBitCount = 1;
+    header.biSizeImage = 0;
     const RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     void* bits = nullptr;
     HBITMAP section = CreateDIBSection(&header, colours, &bits);
     if (!section)
         return nullptr;
-    const DWORD rowBytes = DibRowBytes(picture.width(), 1);
-    for (int y = 0; y < picture.height(); ++y) {
-        BYTE* row = static_cast<BYTE*>(bits) + static_cast<std::size_t>(rowBytes) * (picture.height() - 1 - y);
-        const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(pixels[x]) == 0)
+    const DWORD rowBytes = DibRowBytes(width, 1);
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = static_cast<BYTE*>(bits) + static_cast<std::size_t>(rowBytes) * y;
+        const BYTE* pixels = static_cast<const BYTE*>(source.dsBits) + static_cast<std::size_t>(width) * 4 * y;
+        for (int x = 0; x < width; ++x)
+            if (pixels[4 * x + 3] == 0)
                 row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
     }
     return section;
 }
 
-BYTE Grey(BYTE r, BYTE g, BYTE b)
-{
-    return static_cast<BYTE>(255.0 * std::sqrt((0.299 * r + 0.587 * g + 0.114 * b) / 255.0));
-}
-
-BYTE Darkened(BYTE c)
-{
-    return static_cast<BYTE>(255.0 * std::pow(c / 255.0, 1.4));
-}
-
 // One source pixel (B, G, R, A) made per mode and premultiplied, as QImage keeps it.
 QRgb Blended(const BYTE* bgra, int mode, bool blackForClear)
 {
-    BYTE b = bgra[0], g = bgra[1], r = bgra[2];
-    const BYTE a = bgra[3];
-    if (mode == ALPHA_DRAW_GREY)
-        r = g = b = Grey(r, g, b);
-    else if (mode == ALPHA_DRAW_DARK)
-        r = Darkened(r), g = Darkened(g), b = Darkened(b);
-    if (a == 0 && blackForClear)
+    BYTE pixel[4] = {bgra[0], bgra[1], bgra[2], bgra[3]};
+    if (pixel[3] == 0 && blackForClear)
         return qRgba(0, 0, 0, 255);
-    return qRgba(r * a / 255, g * a / 255, b * a / 255, a);
+    PremultiplyPixel(pixel, mode);
+    return qRgba(pixel[2], pixel[1], pixel[0], pixel[3]);
 }
 
 }  // namespace
@@ -96,12 +54,9 @@ HBITMAP LoadIconBitmap32(HINSTANCE instance, UINT groupId, int width, int height
 {
     if (mask)
         *mask = nullptr;
-    const QImage picture = IconPicture32(instance, groupId, width, height);
-    if (picture.isNull())
-        return nullptr;
-    HBITMAP colour = ColourSection(picture);
+    HBITMAP colour = LoadIconAsAlphaBitmap(instance, groupId, width, height, false);
     if (colour && mask)
-        *mask = MaskSection(picture);
+        *mask = MaskSection(colour);
     return colour;
 }
 

@@ -6,19 +6,12 @@
 // Threads: LoadIconBitmap32 and DrawAlphaBitmap on any thread (one device context per
 // thread); MakeIconOnBackground on the user-interface thread.
 
-#include "platform/base/Types.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/DeviceContext.h"
+#include "core/AlphaBitmaps.h"
 
 #include <QBrush>
 #include <QIcon>
 
-// The drawing modes of DrawAlphaBitmap.
-enum : int {
-    ALPHA_DRAW_GREY = 0,    // grey of value 255 x sqrt(luma / 255)
-    ALPHA_DRAW_NORMAL = 1,  // as it is
-    ALPHA_DRAW_DARK = 2,    // each channel 255 x (c / 255) ^ 1.4
-};
+// The drawing modes of DrawAlphaBitmap are those of PremultiplyPixel.
 
 // A 32-bit bottom-up DIB section of the group's first picture of exactly that size with 32 bits
 // per pixel (colour and alpha), and, when mask is given, a 1-bit section of its mask (set where
