@@ -1,8 +1,8 @@
 #include "core/OptionsBrowser.h"
 
+#include "core/ShellUtils.h"
 #include "platform/base/Time.h"
-#include "platform/files/Paths.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/ItemIdList.h"
 #include "platform/ui/SystemLook.h"
 
 #include <algorithm>
@@ -584,10 +584,8 @@ namespace {
 
 IdListBytes PicturesFolderList()
 {
-    std::string folder = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
-    if (!files::IsFolder(folder))
-        folder = shell::GetSpecialFolder(shell::SpecialFolder::Documents);
-    LPITEMIDLIST list = shell::ItemIdListFromPath(folder);
+    LPITEMIDLIST list = nullptr;
+    GetMyPicturesIDList(&list);
     IdListBytes bytes = shell::ItemIdListToBytes(list);
     shell::FreeItemIdList(list);
     return bytes;

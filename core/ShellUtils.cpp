@@ -1,22 +1,32 @@
 #include "core/ShellUtils.h"
 
+#include "core/FileVersionInfo.h"
 #include "core/Formatting.h"
 #include "core/RegKey.h"
 #include "core/ShellContextMenu.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "platform/shell/Associations.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Drawing.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -28,6 +38,95 @@ constexpr const char* kFileNameTitle = "檔案名稱";
 constexpr const char* kNameRequired = "必須輸入檔案名稱。";
 constexpr const char* kNameCharacters = "檔案名稱不能包含下列任何字元:\n\\ / : * ? \" < > |";
 constexpr const char* kNameInvalid = "檔案名稱無效或太長。";
+constexpr const char* kProgramTitle = "選擇程式";
+constexpr const char* kProgramFilter = "可執行檔 (*)";
+// Where the desktop keeps the programs that users start.
+constexpr const char* kProgramsFolder = "/usr/bin";
+
+constexpr std::size_t kStreamBlock = 65536;
+
+enum : int {
+    IDD_EDIT_FILE_NAME = 114,
+    IDC_FILE_NAME = 3100,
+    IDC_PROGRAM_DESCRIPTION = 3805,
+    IDC_PROGRAM_ICON = 3864,
+    IDC_PROGRAM_PATH = 3866,
+};
+
+const DialogItemResource kEditFileNameItems[] = {
+    {"Static", "名稱(&N):", -1, 7, 9, 40, 8, WS_VISIBLE},
+    {"Edit", "", IDC_FILE_NAME, 50, 7, 170, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | WS_BORDER},
+    {"Button", "確定", IDOK, 116, 28, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 170, 28, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const DialogResource kEditFileNameDialog = {"重新命名", 0, 0, 227, 49, DS_SETFONT, "MS Shell Dlg", 8,
+                                            kEditFileNameItems, std::size(kEditFileNameItems)};
+
+HINSTANCE ProgramModule()
+{
+    static HINSTANCE module = [] {
+        HINSTANCE instance = RegisterStringTable("Lumvex7", nullptr, 0);
+        RegisterDialog(instance, IDD_EDIT_FILE_NAME, kEditFileNameDialog);
+        return instance;
+    }();
+    return module;
+}
+
+class EditFileNameDlg : public DialogBase {
+public:
+    EditFileNameDlg(QWidget* parent, std::string* name) : DialogBase(parent), name_(name), original_(*name)
+    {
+        if (std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(ProgramModule(), IDD_EDIT_FILE_NAME)) {
+            PutGuiFont(*dialogTemplate, DoubleByteSystem(), UserInterfaceFont());
+            BuildDialogControls(this, *dialogTemplate);
+        }
+    }
+
+    BOOL OnInitDialog() override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(Item(IDC_FILE_NAME));
+        if (!edit)
+            return TRUE;
+        edit->setMaxLength(int(kMaxPath));
+        edit->setText(QString::fromStdString(original_));
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            EnableDlgItem(this, IDOK, text.toStdString() != original_);
+        });
+        EnableDlgItem(this, IDOK, false);
+        if (QWidget* parent = parentWidget())
+            move(parent->frameGeometry().center() - rect().center());
+        return TRUE;
+    }
+
+    void OnOK() override
+    {
+        const std::string text = GetDlgItemText(this, IDC_FILE_NAME);
+        if (text == original_ || !ValidateFileName(WindowHandle(this), text.c_str()))
+            return;
+        *name_ = text;
+        EndDialog(IDOK);
+    }
+
+    void OnCancel() override { EndDialog(0); }
+
+private:
+    std::string* name_;
+    const std::string original_;
+};
+
+// What the program says of itself: its version information's description, else its name
+// without extension.
+std::string ProgramDescription(const std::string& path)
+{
+    FileVersionInfo info(path);
+    char text[256];
+    const int length = info.GetFileDescription(text, int(sizeof(text)));
+    if (length > 0)
+        return std::string(text, std::size_t(std::min<int>(length, int(sizeof(text)))));
+    std::string name(files::FileName(path));
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 bool Warn(HWND parent, const char* text, const char* title)
 {
@@ -233,4 +332,92 @@ bool ShellOpenFile(const std::string& file, const std::string& directory, const 
         return ShowShellContextMenu(nullptr, {target}, at.x(), at.y());
     }
     return shell::ShellOpen(target, verb && *verb ? verb : "open") == ERROR_SUCCESS;
+}
+
+bool GetMyPicturesIDList(LPITEMIDLIST* list)
+{
+    std::string folder = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+    if (!files::IsFolder(folder))
+        folder = shell::GetSpecialFolder(shell::SpecialFolder::Documents);
+    *list = shell::ItemIdListFromPath(folder);
+    return *list != nullptr;
+}
+
+bool WriteStreamToFile(std::istream& stream, const std::string& path)
+{
+    if (files::CreateFolders(files::ParentPath(path)) != ERROR_SUCCESS)
+        return false;
+    files::AtomicFileWriter file(path);
+    if (file.Open() != ERROR_SUCCESS)
+        return false;
+    std::vector<char> block(kStreamBlock);
+    while (stream) {
+        stream.read(block.data(), std::streamsize(block.size()));
+        const std::size_t got = std::size_t(stream.gcount());
+        if (got == 0)
+            break;
+        if (file.Write(block.data(), got) != ERROR_SUCCESS)
+            return false;
+    }
+    // A stream that broke while it was read gave only part of the file.
+    if (stream.bad())
+        return false;
+    return file.Commit() == ERROR_SUCCESS;
+}
+
+void DeleteGrayedMenuItems(QMenu* menu, CommandTarget* target)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (auto item = actions.crbegin(); item != actions.crend(); ++item) {
+        QAction* action = *item;
+        if (action->isSeparator())
+            continue;
+        bool grayed = false;
+        if (QMenu* sub = action->menu()) {
+            DeleteGrayedMenuItems(sub, target);
+            grayed = sub->actions().isEmpty();
+        } else {
+            bool known = false;
+            const UINT id = action->data().toUInt(&known);
+            CmdUI ui(id);
+            if (!known || !target->OnUpdateCommand(ui))
+                ui.Enable(known && target->HasCommandHandler(id));
+            action->setEnabled(ui.IsEnabled());
+            grayed = !ui.IsEnabled();
+        }
+        if (!grayed)
+            continue;
+        menu->removeAction(action);
+        QObject* owner = action->menu() ? static_cast<QObject*>(action->menu()) : action;
+        if (owner->parent() == menu)
+            delete owner;
+    }
+}
+
+int EditFileNameDialog(HWND parent, std::string* name)
+{
+    EditFileNameDlg dialog(WidgetFromHandle(parent), name);
+    return dialog.DoModal() == IDOK ? IDOK : 0;
+}
+
+int BrowseForProgram(QWidget* dialog)
+{
+    const std::string start = GetDlgItemText(dialog, IDC_PROGRAM_DESCRIPTION);
+    QFileDialog chooser(dialog, QString::fromUtf8(kProgramTitle), QString::fromUtf8(kProgramsFolder),
+                        QString::fromUtf8(kProgramFilter));
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setOptions(QFileDialog::DontUseNativeDialog);
+    chooser.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    if (!start.empty())
+        chooser.selectFile(QString::fromStdString(start));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return IDCANCEL;
+    const std::string path = chooser.selectedFiles().first().toStdString();
+    SetDlgItemText(dialog, IDC_PROGRAM_PATH, path.c_str());
+    if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_PROGRAM_ICON)))
+        icon->setPixmap(shell::FileTypeIcon(path).pixmap(16, 16));
+    SetDlgItemText(dialog, IDC_PROGRAM_DESCRIPTION, ProgramDescription(path).c_str());
+    if (auto* description = qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_PROGRAM_DESCRIPTION)))
+        description->selectAll();
+    return IDOK;
 }

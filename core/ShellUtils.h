@@ -4,17 +4,23 @@
 // settings store, the lines of a file-list text, and opening a file in its program.
 //
 // Threads: the user-interface thread, except IsValidSystemTime, FormatExifDateTime,
-// IsNonZeroInt64, ParseFileListText and the history value's packing, which any thread may call.
+// IsNonZeroInt64, the system tests, ParseFileListText, the history value's packing,
+// GetMyPicturesIDList and WriteStreamToFile, which any thread may call.
 
 #include "platform/base/Types.h"
+#include "platform/shell/ItemIdList.h"
 #include "platform/ui/Window.h"
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CommandTarget;
 class QComboBox;
+class QMenu;
+class QWidget;
 
 // The clipboard format of a SYSTEMTIME: 16 bytes, eight 16-bit little-endian fields.
 inline constexpr const char* kSystemTimeClipboardFormat = "LumvexSYSTEMTIME";
@@ -63,3 +69,34 @@ std::vector<std::string> ParseFileListText(std::string_view text);
 // type without a default application gets the file's context menu at the pointer to choose
 // one. False when nothing could be started.
 bool ShellOpenFile(const std::string& file, const std::string& directory, const char* verb);
+
+// The system's version tests of callers that chose a way by the Windows release: this system
+// is always newer than both.
+constexpr bool IsWindowsXPOrLater() { return true; }
+constexpr bool IsWindows2000() { return false; }
+
+// The list of the user's pictures folder (XDG_PICTURES_DIR) when it exists, else of the
+// documents folder; false when no list can be made. The caller frees the list.
+bool GetMyPicturesIDList(LPITEMIDLIST* list);
+
+// Copies the stream into a new file at path (its missing folders made first) in blocks of 65536
+// bytes until the stream ends. The file appears only whole: false, with nothing written, when
+// the file cannot be made or written or the stream fails while it is read.
+bool WriteStreamToFile(std::istream& stream, const std::string& path);
+
+// Takes out of the menu, from its last item to its first, every item that the command target
+// leaves grayed (an id without a handler is grayed) and every sub-menu that is left empty;
+// separators stay. An item's command id is its action's data.
+void DeleteGrayedMenuItems(QMenu* menu, CommandTarget* target);
+
+// The rename dialog: the name is shown for editing (at most 259 characters); OK, enabled only
+// while the text differs from the name it started with, accepts a valid file name, which is
+// copied back. IDOK, or 0 when cancelled.
+int EditFileNameDialog(HWND parent, std::string* name);
+
+// The external-editor dialog's browse button: the user chooses a program, starting at the text
+// of the description edit (3805) or in the programs folder; its path goes to the path edit
+// (3866), its small icon to the icon control (3864) and its description (its version
+// information's, else its file name without extension) to edit 3805, fully selected. The file
+// dialog's result: IDOK or IDCANCEL.
+int BrowseForProgram(QWidget* dialog);

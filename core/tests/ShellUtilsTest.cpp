@@ -1,15 +1,34 @@
 #include "core/ShellUtils.h"
 #include "core/RegKey.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
+#include "platform/locale/Locale.h"
 #include "platform/settings/Registry.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +43,39 @@ SYSTEMTIME Date(WORD year, WORD month, WORD day)
     st.wSecond = 9;
     return st;
 }
+
+// Acts on the next modal dialog of that type once it runs.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            act(*dialog);
+        else
+            WhenShown<Dialog>(act);
+    });
+}
+
+// Gives a given number of bytes, then fails as a broken pipe or a dropped download does.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::size_t good) : left_(good) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (left_ == 0)
+            throw std::ios_base::failure("gone");
+        left_ -= 1;
+        byte_ = 'x';
+        setg(&byte_, &byte_, &byte_ + 1);
+        return traits_type::to_int_type(byte_);
+    }
+
+private:
+    std::size_t left_;
+    char byte_ = 0;
+};
 
 }  // namespace
 
@@ -121,4 +173,157 @@ TEST(ShellUtils, FileListLinesAreQuotedOrEndAtABlank)
     const std::string longPath = "/" + std::string(260, 'x');
     const std::string text = "\"/pics/my photo.jpg\" extra\r\n/pics/a.jpg\tcomment\n" + longPath + "\n/pics/b.jpg\n\n/pics/c.jpg\n";
     EXPECT_EQ(ParseFileListText(text), (std::vector<std::string>{"/pics/my photo.jpg", "/pics/a.jpg", "/pics/b.jpg"}));
+}
+
+TEST(ShellUtils, MyPicturesIsTheUserPicturesFolderElseDocuments)
+{
+    const std::string home = std::getenv("HOME");
+    const std::string dirs = files::Join(shell::GetSpecialFolder(shell::SpecialFolder::AppData), "user-dirs.dirs");
+    ASSERT_EQ(files::CreateFolders(files::ParentPath(dirs)), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dirs, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"),
+              ERROR_SUCCESS);
+    const auto named = [] {
+        LPITEMIDLIST list = nullptr;
+        const bool found = GetMyPicturesIDList(&list);
+        const std::string path = found ? shell::PathFromItemIdList(list) : "(no list)";
+        shell::FreeItemIdList(list);
+        return path;
+    };
+    EXPECT_EQ(named(), home + "/Dokumente");
+    ASSERT_EQ(files::CreateFolder(home + "/Bilder"), ERROR_SUCCESS);
+    EXPECT_EQ(named(), home + "/Bilder");
+    files::DeleteFile(dirs);
+}
+
+TEST(ShellUtils, StreamsBecomeWholeFilesOrNone)
+{
+    testsupport::TempDir dir;
+    for (std::size_t size : {std::size_t(0), std::size_t(65536), std::size_t(2 * 65536 + 3)}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        std::istringstream stream(bytes);
+        const std::string path = dir.file("new/folders/" + std::to_string(size) + ".bin");
+        ASSERT_TRUE(WriteStreamToFile(stream, path)) << size;
+        std::string written;
+        ASSERT_EQ(files::ReadWholeFile(path, &written), ERROR_SUCCESS);
+        EXPECT_EQ(written, bytes) << size;
+    }
+    // A stream that breaks after 70000 bytes leaves the file as it was, and no half file.
+    const std::string kept = dir.file("kept.bin");
+    ASSERT_EQ(files::AtomicWriteFile(kept, "old"), ERROR_SUCCESS);
+    FailingBuffer broken(70000);
+    std::istream failing(&broken);
+    EXPECT_FALSE(WriteStreamToFile(failing, kept));
+    std::string after;
+    ASSERT_EQ(files::ReadWholeFile(kept, &after), ERROR_SUCCESS);
+    EXPECT_EQ(after, "old");
+    std::vector<std::string> names;
+    ASSERT_EQ(files::ListFolder(dir.path(), &names), ERROR_SUCCESS);
+    EXPECT_EQ(names.size(), 2u) << "the new folders and kept.bin only";
+    std::istringstream any("x");
+    EXPECT_FALSE(WriteStreamToFile(any, kept + "/below/a/file"));
+}
+
+TEST(ShellUtils, GrayedMenuItemsAndEmptiedSubMenusGo)
+{
+    uitest::TestApplication();
+    CommandTarget target;
+    target.Commands().On(1, [] {});
+    target.Commands().On(2, [] {});
+    target.Commands().OnUpdate(2, [](CmdUI& ui) { ui.Enable(false); });
+    target.Commands().OnUpdate(4, [](CmdUI& ui) { ui.Enable(true); });
+    QMenu menu;
+    const auto add = [](QMenu& to, const char* text, UINT id) { to.addAction(text)->setData(id); };
+    add(menu, "handled", 1);
+    add(menu, "disabled", 2);
+    menu.addSeparator();
+    add(menu, "unhandled", 3);
+    QMenu* emptied = menu.addMenu("emptied");
+    add(*emptied, "unhandled", 3);
+    QMenu* kept = menu.addMenu("kept");
+    add(*kept, "disabled", 2);
+    add(*kept, "enabled by update", 4);
+    menu.addAction("no id");
+    DeleteGrayedMenuItems(&menu, &target);
+    std::vector<std::string> left;
+    for (QAction* action : menu.actions())
+        left.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    EXPECT_EQ(left, (std::vector<std::string>{"handled", "-", "kept"}));
+    ASSERT_EQ(kept->actions().size(), 1);
+    EXPECT_EQ(kept->actions()[0]->text(), "enabled by update");
+}
+
+TEST(ShellUtils, FileNameDialogAcceptsOnlyAChangedValidName)
+{
+    uitest::TestApplication();
+    std::vector<std::string> warned;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        warned.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    std::string name = "old.jpg";
+    bool okAtStart = true, okAfterBadName = false, stayedAfterBadName = false;
+    WhenShown<QDialog>([&](QDialog& dialog) {
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(&dialog, 3100));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "old.jpg");
+        EXPECT_EQ(edit->maxLength(), 259);
+        okAtStart = GetDlgItem(&dialog, IDOK)->isEnabled();
+        edit->setText("a/b.jpg");
+        okAfterBadName = GetDlgItem(&dialog, IDOK)->isEnabled();
+        qobject_cast<QPushButton*>(GetDlgItem(&dialog, IDOK))->click();
+        stayedAfterBadName = dialog.isVisible();
+        edit->setText("new name.jpg");
+        qobject_cast<QPushButton*>(GetDlgItem(&dialog, IDOK))->click();
+    });
+    EXPECT_EQ(EditFileNameDialog(nullptr, &name), IDOK);
+    EXPECT_EQ(name, "new name.jpg");
+    EXPECT_FALSE(okAtStart);
+    EXPECT_TRUE(okAfterBadName);
+    EXPECT_TRUE(stayedAfterBadName);
+    EXPECT_EQ(warned.size(), 1u);
+
+    WhenShown<QDialog>([](QDialog& dialog) {
+        qobject_cast<QLineEdit*>(GetDlgItem(&dialog, 3100))->setText("other.jpg");
+        dialog.reject();
+    });
+    EXPECT_EQ(EditFileNameDialog(nullptr, &name), 0);
+    EXPECT_EQ(name, "new name.jpg");
+    SetMessageBoxHook({});
+}
+
+TEST(ShellUtils, BrowsingForAProgramFillsPathIconAndDescription)
+{
+    uitest::TestApplication();
+    SetUserLocaleForTesting("zh_TW");
+    testsupport::TempDir dir;
+    const std::string tool = dir.file("photo tool.sh");
+    std::ofstream(tool) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    QDialog editors;
+    for (int id : {3805, 3866}) {
+        auto* edit = new QLineEdit(&editors);
+        SetDlgCtrlID(edit, id);
+    }
+    auto* icon = new QLabel(&editors);
+    SetDlgCtrlID(icon, 3864);
+    struct Case {
+        std::string chosen;
+        std::string description;
+    };
+    for (const Case& c : {Case{tool, "photo tool"}, Case{LUMVEX_VERSIONED_MODULE, "A long description of the module"}}) {
+        WhenShown<QFileDialog>([&](QFileDialog& chooser) {
+            chooser.selectFile(QString::fromStdString(c.chosen));
+            QMetaObject::invokeMethod(&chooser, "accept");
+        });
+        EXPECT_EQ(BrowseForProgram(&editors), IDOK);
+        EXPECT_EQ(GetDlgItemText(&editors, 3866), c.chosen);
+        EXPECT_EQ(GetDlgItemText(&editors, 3805), c.description);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(GetDlgItem(&editors, 3805))->selectedText().toStdString(), c.description);
+        EXPECT_FALSE(icon->pixmap().isNull());
+    }
+    WhenShown<QFileDialog>([](QFileDialog& chooser) { chooser.reject(); });
+    EXPECT_EQ(BrowseForProgram(&editors), IDCANCEL);
+    EXPECT_EQ(GetDlgItemText(&editors, 3805), "A long description of the module");
 }
