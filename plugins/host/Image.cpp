@@ -49,6 +49,16 @@ int IsDecodablePath(PlugInManager& manager, const char* path)
     return extension.empty() ? 0 : manager.IsDecoderExtension(extension.c_str());
 }
 
+bool IsStillImageFile(PlugInManager& manager, const char* path)
+{
+    Image image(manager, path);
+    const LONG width = image.GetDisplayWidth(0);
+    const ID_PlugIn* decoder = image.GetDecoder();
+    if (decoder && strcasecmp(decoder->GetFileName().c_str(), "ID_Motion.zpm") == 0)
+        return false;
+    return width > 0;
+}
+
 void FitPageIntoBox(int boxWidth, int boxHeight, int width, int height, int* outWidth, int* outHeight)
 {
     const int bw = boxWidth > 0 ? boxWidth : width;

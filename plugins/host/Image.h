@@ -76,6 +76,10 @@ void DeleteImagePage(ImagePage* page);
 // 1 when an enabled decoder lists the extension after the path's last "."; 0 without one.
 int IsDecodablePath(PlugInManager& manager, const char* path);
 
+// The file opens as a picture with a display width, through a decoder other than the media
+// plug-in (whose files are films and sounds).
+bool IsStillImageFile(PlugInManager& manager, const char* path);
+
 struct DecodeOptions {
     int targetWidth = 0;
     int targetHeight = 0;

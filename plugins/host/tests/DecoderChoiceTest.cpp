@@ -3,12 +3,14 @@
 // (LVXO) and has an encoder of it; IDP_Both has an encoder of LVXT. All read the same bytes.
 
 #include "core/RegKey.h"
+#include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -124,6 +126,20 @@ TEST_F(DecoderChoice, ANamedFileGoesToItsPreviousDecoderThenToThoseListingItsExt
     for (const Case& c : cases)
         EXPECT_EQ(ChosenFor(c.name, c.previous, c.restrict), c.chosen) << (c.name ? c.name : "(no name)");
     EXPECT_EQ(ChosenFor("/p/a.lvxt", nullptr, 1, "JPEG data"), "none");
+}
+
+TEST_F(DecoderChoice, StillPicturesAreThoseOfAnyDecoderButTheMediaPlugIn)
+{
+    // The media plug-in is known by its file name.
+    fs::copy_file(std::string(LUMVEX_TEST_PLUGIN_DIR) + "/IDP_Other.zpm", folder_.file("ID_Motion.zpm"));
+    Start({"IDP_Good"});
+    testsupport::TempDir pictures;
+    for (const char* name : {"still.lvxt", "film.oth", "text.txt"})
+        std::ofstream(pictures.file(name)) << (name[0] == 't' ? "plain text" : "LVXT data");
+    EXPECT_TRUE(IsStillImageFile(*manager_, pictures.file("still.lvxt").c_str()));
+    EXPECT_FALSE(IsStillImageFile(*manager_, pictures.file("film.oth").c_str()));
+    EXPECT_FALSE(IsStillImageFile(*manager_, pictures.file("text.txt").c_str()));
+    EXPECT_FALSE(IsStillImageFile(*manager_, pictures.file("missing.lvxt").c_str()));
 }
 
 TEST_F(DecoderChoice, ANamelessSourceFallsBackToTheLoadedDecodersOnly)

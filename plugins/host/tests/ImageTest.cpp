@@ -635,6 +635,7 @@ TEST_F(LoadedImage, TakesItsContentFromADib)
     Dib* grey = NewDib(6, 4, 16, 0, nullptr, nullptr, true);
     ASSERT_NE(grey, nullptr);
     Image image(*manager_, nullptr, false);
+    EXPECT_EQ(image.GetSourceName(), nullptr) << "a picture without a source has no source name";
     ASSERT_EQ(image.SetFromDib(grey), 1);
     EXPECT_EQ(image.GetFormatCode(), 2u);
     EXPECT_EQ(image.GetPageCount(), 1);
@@ -726,6 +727,7 @@ TEST_F(LoadedImage, TellsWhichPathsAndPicturesCanBeOpened)
     };
     for (const OpenCase& c : opens) {
         Image image(*manager_, c.path.c_str());
+        EXPECT_EQ(std::string(image.GetSourceName()), c.path);
         EXPECT_EQ(image.CanOpen(), c.canOpen) << c.path;
         EXPECT_EQ(image.GetLastResult(), c.lastResult) << c.path;
         EXPECT_FALSE(image.IsOpen()) << c.path;
