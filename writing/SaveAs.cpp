@@ -1,5 +1,6 @@
 #include "writing/SaveAs.h"
 
+#include "core/OptionsPanes.h"
 #include "core/PathUtils.h"
 #include "core/ProgressDialog.h"
 #include "imaging/Geometry.h"
@@ -332,4 +333,33 @@ int RunSaveAs(PlugInManager& manager, SaveAsRequest& request)
     const bool saved = run.ConfirmLosses() && run.PrepareSource() && run.WriteSavedImage();
     QApplication::restoreOverrideCursor();
     return saved ? 1 : 0;
+}
+
+int SaveClipboardImageAs(PlugInManager& manager, HINSTANCE instance, HWND owner, const char* optionsKey,
+                         SaveAsHelpFunction help, const char* initialName, std::string* savedPath)
+{
+    DibPtr picture(PasteDibFromClipboard());
+    if (!picture)
+        return 0;
+    const std::string title = WriterString(instance, 644);
+    CFileOperationOptions options(optionsKey);
+    SaveAsRequest request;
+    request.instance = instance;
+    request.owner = owner;
+    request.dib = picture.get();
+    request.optionsKey = optionsKey;
+    request.optionsPrefix = "ClipboardSaveOptions";
+    request.help = help;
+    request.title = title.c_str();
+    request.format = static_cast<DWORD>(options.saveClipFormatID);
+    if (initialName)
+        request.path = initialName;
+    const int saved = RunSaveAs(manager, request);
+    if (saved == 1) {
+        options.saveClipFormatID = static_cast<int>(request.format);
+        if (savedPath)
+            *savedPath = request.path;
+    }
+    request.Free();
+    return saved;
 }

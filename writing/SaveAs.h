@@ -76,3 +76,10 @@ struct SaveAsRequest {
 };
 
 int RunSaveAs(PlugInManager& manager, SaveAsRequest& request);
+
+// Saves the clipboard's picture through RunSaveAs, proposing initialName (may be null) and the
+// format the user chose last time (SaveClipFormatID of the file-operation options under
+// optionsKey, where the chosen one is stored again). 1 when saved, with the path in
+// *savedPath; 0 when the clipboard holds no picture or nothing was saved.
+int SaveClipboardImageAs(PlugInManager& manager, HINSTANCE instance, HWND owner, const char* optionsKey,
+                         SaveAsHelpFunction help, const char* initialName, std::string* savedPath);

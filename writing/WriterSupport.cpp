@@ -7,6 +7,7 @@
 namespace {
 
 const StringResource kStrings[] = {
+    {644, "將剪貼簿影像另存為"},
     {1535, "Qor Systems 數碼影像"},
     {3408, "無法建立輸出檔案。"},
     {3410, "儲存失敗"},

@@ -4,7 +4,9 @@
 
 #include "WriterTestSupport.h"
 
+#include "core/OptionsPanes.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/Drawing.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/Image.h"
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -326,3 +330,37 @@ TEST_F(SaveAs, CancellingTheDialogSavesNothing)
 }
 
 } // namespace
+
+TEST_F(SaveAs, TheClipboardPictureIsSavedInTheFormatChosenLastTime)
+{
+    QImage copied(40, 30, QImage::Format_RGB32);
+    copied.fill(Qt::darkCyan);
+    ClipboardWriter clipboard;
+    clipboard.Set(CF_DIB, ImageToPackedDib(copied));
+    ASSERT_TRUE(clipboard.Commit());
+    std::string title, proposed;
+    DialogDriver driver([&](QFileDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        ChooseType(dialog, "png");
+        proposed = NameBox(dialog);
+        Accept(dialog);
+    });
+    std::string saved;
+    ASSERT_EQ(SaveClipboardImageAs(*manager_, nullptr, nullptr, kOptionsKey, nullptr, dir_.file("clip").c_str(), &saved), 1);
+    EXPECT_EQ(title, WriterString(nullptr, 644));
+    EXPECT_EQ(proposed, "clip.png");
+    EXPECT_EQ(saved, dir_.file("clip.png"));
+    EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h", saved}), "PNG 40x30");
+    EXPECT_EQ(CFileOperationOptions(kOptionsKey).saveClipFormatID, int(QORSTD_FORMAT_PNG));
+
+    std::string type;
+    DialogDriver again([&](QFileDialog& dialog) {
+        type = dialog.selectedNameFilter().toStdString();
+        dialog.reject();
+    });
+    EXPECT_EQ(SaveClipboardImageAs(*manager_, nullptr, nullptr, kOptionsKey, nullptr, nullptr, &saved), 0);
+    EXPECT_NE(type.find("(*.png)"), std::string::npos) << type;
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(SaveClipboardImageAs(*manager_, nullptr, nullptr, kOptionsKey, nullptr, nullptr, &saved), 0);
+}
