@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr const char* kDesktopKey = "Control Panel\\desktop";
 constexpr const char* kBitmapName = "Qor Wallpaper.bmp";
 constexpr const char* kCaption = "設定桌布";
 constexpr const char* kSchema = "org.gnome.desktop.background";
+constexpr const char* kXfceChannel = "xfce4-desktop";
 
 struct WallpaperValues {
     std::string wallpaper, tile, style;
@@ -59,6 +61,48 @@ const char* PictureOptions(const WallpaperValues& values)
     return "centered";
 }
 
+// Xfce's image-style numbers for the same ways.
+const char* XfceImageStyle(const WallpaperValues& values)
+{
+    const std::string_view options = PictureOptions(values);
+    if (options == "none")
+        return "0";
+    if (options == "wallpaper")
+        return "2";
+    if (options == "stretched")
+        return "3";
+    if (options == "scaled")
+        return "4";
+    if (options == "zoom")
+        return "5";
+    return "1";
+}
+
+// Xfce keeps a picture and a style for each monitor and workspace: every one it lists is set.
+bool TellXfce(const WallpaperValues& values)
+{
+    std::string properties;
+    if (!shell::RunProcessForOutput({"xfconf-query", "-c", kXfceChannel, "-l"}, &properties))
+        return false;
+    constexpr std::string_view kImage = "/last-image";
+    std::size_t start = 0;
+    while (start < properties.size()) {
+        std::size_t end = properties.find('\n', start);
+        if (end == std::string::npos)
+            end = properties.size();
+        const std::string property = properties.substr(start, end - start);
+        start = end + 1;
+        if (property.size() <= kImage.size() || property.compare(property.size() - kImage.size(), kImage.size(), kImage) != 0)
+            continue;
+        const std::string base = property.substr(0, property.size() - kImage.size());
+        if (!values.wallpaper.empty())
+            shell::RunProcessForOutput({"xfconf-query", "-c", kXfceChannel, "-p", property, "-s", values.wallpaper});
+        shell::RunProcessForOutput(
+            {"xfconf-query", "-c", kXfceChannel, "-p", base + "/image-style", "-n", "-t", "int", "-s", XfceImageStyle(values)});
+    }
+    return true;
+}
+
 void TellDesktop(const WallpaperValues& values)
 {
     if (HasGnomeSchema()) {
@@ -69,8 +113,9 @@ void TellDesktop(const WallpaperValues& values)
         shell::RunProcessForOutput({"gsettings", "set", kSchema, "picture-options", PictureOptions(values)});
         return;
     }
-    if (!values.wallpaper.empty())
-        shell::RunProcessForOutput({"plasma-apply-wallpaperimage", values.wallpaper});
+    if (!values.wallpaper.empty() && shell::RunProcessForOutput({"plasma-apply-wallpaperimage", values.wallpaper}))
+        return;
+    TellXfce(values);
 }
 
 QSize ScreenSize()

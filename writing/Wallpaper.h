@@ -6,7 +6,8 @@
 // temporary file renamed over the old bitmap. The values "Wallpaper", "TileWallpaper" and
 // "WallpaperStyle" and their "Prev" copies live under the user's "Control Panel\desktop" in the
 // settings store; the desktop is told through GSettings (org.gnome.desktop.background) when its
-// schema is installed, else through KDE Plasma's wallpaper tool when it is found.
+// schema is installed, else through KDE Plasma's wallpaper tool when it runs, else through Xfce's
+// settings service (xfconf-query) when it answers.
 //
 // Threads: the user-interface thread; it blocks while it works.
 

@@ -16,7 +16,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,4 +111,35 @@ TEST_F(Wallpaper, SetSetAgainAndRestore)
     EXPECT_EQ(Stored("Wallpaper"), "/old/sea.png");
     EXPECT_EQ(ReadBytes(bitmap), before);
     EXPECT_EQ(NamesStartingWith(files::ParentPath(bitmap), "Qor Wallpaper.bmp.tmp"), std::vector<std::string>{});
+}
+
+TEST_F(Wallpaper, XfceGetsThePictureAndStyleOfEveryMonitorAndWorkspace)
+{
+    ASSERT_TRUE(Start({kQorStd}));
+    // A desktop without the GNOME schema or Plasma, whose Xfce settings service answers.
+    testsupport::TempDir bin;
+    const std::string log = bin.file("calls.log");
+    const auto script = [&](const char* name, const std::string& body) {
+        std::ofstream(bin.file(name)) << "#!/bin/sh\n" << body;
+        ASSERT_EQ(chmod(bin.file(name).c_str(), 0755), 0);
+    };
+    script("gsettings", "exit 1\n");
+    script("plasma-apply-wallpaperimage", "exit 1\n");
+    script("xfconf-query", "printf '%s|' \"$@\" >> '" + log + "'; echo >> '" + log +
+                               "'\n"
+                               "[ \"$3\" = -l ] && printf '/backdrop/screen0/monitorA/workspace0/last-image\\n"
+                               "/backdrop/screen0/monitorA/workspace0/color-style\\n"
+                               "/backdrop/screen0/monitorB/workspace1/last-image\\n'\nexit 0\n");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.path() + ":" + path).c_str(), 1);
+    const std::string picture = dir_.file("sea.png");
+    MustRun({"convert", "-size", "6x4", "xc:blue", picture});
+    const int set = SetDesktopWallpaper(*manager_, nullptr, picture.c_str(), kWallpaperTile, 1.0, nullptr);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(set, 1);
+    const std::string bitmap = WallpaperBitmapPath();
+    const std::string prefix = "-c|xfce4-desktop|-p|/backdrop/screen0/monitor";
+    EXPECT_EQ(ReadBytes(log), "-c|xfce4-desktop|-l|\n" + prefix + "A/workspace0/last-image|-s|" + bitmap + "|\n" + prefix +
+                                  "A/workspace0/image-style|-n|-t|int|-s|2|\n" + prefix + "B/workspace1/last-image|-s|" +
+                                  bitmap + "|\n" + prefix + "B/workspace1/image-style|-n|-t|int|-s|2|\n");
 }
