@@ -64,16 +64,19 @@ function(lumvex_tests name)
 endfunction()
 
 # lumvex_plugin(name SOURCES files... [OUTPUT_NAME file name without ".zpm"]
-#               [OUTPUT_DIRECTORY folder] [DEFINITIONS defs...])
+#               [OUTPUT_DIRECTORY folder] [DESCRIPTION text] [DEFINITIONS defs...])
 # A plug-in module: a shared object named "<OUTPUT_NAME>.zpm" that exports only what its
 # sources mark for export, links the plug-in interface and nothing of the host. Real plug-ins
-# go to ${LUMVEX_PLUGIN_DIR}; test plug-ins name a test folder of their own.
+# go to ${LUMVEX_PLUGIN_DIR} and carry the suite's version note (the description, else the
+# output name, as FileDescription); test plug-ins name a test folder of their own.
 function(lumvex_plugin name)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;OUTPUT_DIRECTORY;DESCRIPTION" "SOURCES;DEFINITIONS" ${ARGN})
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${name})
   endif()
+  set(installed FALSE)
   if(NOT ARG_OUTPUT_DIRECTORY)
+    set(installed TRUE)
     set(ARG_OUTPUT_DIRECTORY ${LUMVEX_PLUGIN_DIR})
   endif()
   add_library(${name} MODULE ${ARG_SOURCES})
@@ -93,6 +96,12 @@ function(lumvex_plugin name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/PlugInExports.map)
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   target_link_libraries(${name} PRIVATE plugins_interface)
+  if(installed)
+    if(NOT ARG_DESCRIPTION)
+      set(ARG_DESCRIPTION ${ARG_OUTPUT_NAME})
+    endif()
+    lumvex_suite_version_note(${name} "${ARG_DESCRIPTION}" ${ARG_OUTPUT_NAME}.zpm)
+  endif()
 endfunction()
 
 # lumvex_version_note(target FILE_VERSION a.b.c.d [PRODUCT_VERSION a.b.c.d]
@@ -130,4 +139,19 @@ const auto kVersionNote = modules::MakeVersionNote(kFileVersion, kProductVersion
 " @ONLY)
   target_sources(${target} PRIVATE ${source})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# The version of the suite that its programs and plug-ins carry.
+set(LUMVEX_SUITE_VERSION 7.0.0.0)
+
+# lumvex_suite_version_note(target description file-name)
+# The suite's version information on one of its programs or plug-ins: one translation,
+# Traditional Chinese in UTF-8, with the company, product, version, description and file names.
+function(lumvex_suite_version_note target description file_name)
+  set(key 0404fde9)
+  lumvex_version_note(${target} FILE_VERSION ${LUMVEX_SUITE_VERSION}
+    TRANSLATIONS 0x0404 65001
+    STRINGS ${key} CompanyName "Qor Systems" ${key} ProductName "Lumvex" ${key} ProductVersion "${LUMVEX_SUITE_VERSION}"
+            ${key} FileVersion "${LUMVEX_SUITE_VERSION}" ${key} FileDescription "${description}"
+            ${key} OriginalFilename "${file_name}")
 endfunction()
