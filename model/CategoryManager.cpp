@@ -15,11 +15,11 @@ struct DefaultRoot {
 };
 
 constexpr DefaultRoot kDefaultRoots[] = {
-    {IDS_CATEGORY_ALBUMS, 342, kCategoryBuiltIn | kCategoryAlbums},
-    {IDS_CATEGORY_PEOPLE, 343, 0},
-    {IDS_CATEGORY_PLACES, 344, 0},
-    {IDS_CATEGORY_OTHER, 345, 0},
-    {IDS_CATEGORY_BURNED_DISCS, 352, kCategoryBuiltIn | kCategoryBurnedDiscs},
+    {IDS_CATEGORY_ALBUMS, IDI_CATEGORY_ALBUMS, kCategoryBuiltIn | kCategoryAlbums},
+    {IDS_CATEGORY_PEOPLE, IDI_CATEGORY_PEOPLE, 0},
+    {IDS_CATEGORY_PLACES, IDI_CATEGORY_PLACES, 0},
+    {IDS_CATEGORY_OTHER, IDI_CATEGORY_OTHER, 0},
+    {IDS_CATEGORY_BURNED_DISCS, IDI_CATEGORY_BURNED_DISCS, kCategoryBuiltIn | kCategoryBurnedDiscs},
 };
 
 CCategoryTree::CCategoryTreeNode* NodeOf(const CDBCategoryRec& record)
@@ -158,7 +158,7 @@ int CCategoryManager::AddOtherRoot(const std::string& path, std::int64_t* out)
     std::unique_ptr<CategoryDatabase> database = context ? context->OpenCategoryDatabase(path) : nullptr;
     if (!database)
         return kFacadeNoConnection;
-    return AddRootFromResource(*database, IDS_CATEGORY_OTHER, 345, out, 0);
+    return AddRootFromResource(*database, IDS_CATEGORY_OTHER, IDI_CATEGORY_OTHER, out, 0);
 }
 
 // ---- Creating and changing

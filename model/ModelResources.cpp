@@ -1,5 +1,12 @@
 #include "model/ModelResources.h"
 
+#include "platform/ui/ImageResources.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+
 namespace {
 
 const StringResource kStrings[] = {
@@ -39,11 +46,93 @@ const StringResource kStrings[] = {
     {IDS_NEW_SHORTCUT_NAME, "捷徑的名稱："},
 };
 
+// The pictures of the default category roots, drawn on a 16 x 16 grid at any size.
+void DrawAlbums(QPainter& p)
+{
+    p.setBrush(QColor(150, 75, 30));
+    p.drawRoundedRect(QRectF(2, 1, 12, 14), 1.5, 1.5);
+    p.setBrush(QColor(245, 240, 225));
+    p.drawRect(QRectF(5, 4, 7, 6));
+    p.setBrush(QColor(70, 150, 70));
+    p.drawPolygon(QPolygonF({QPointF(5, 10), QPointF(8, 6.5), QPointF(12, 10)}));
+}
+
+void DrawPeople(QPainter& p)
+{
+    p.setBrush(QColor(60, 110, 190));
+    p.drawEllipse(QRectF(5, 1.5, 6, 6));
+    QPainterPath shoulders;
+    shoulders.moveTo(2, 15);
+    shoulders.cubicTo(2, 8, 14, 8, 14, 15);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+}
+
+void DrawPlaces(QPainter& p)
+{
+    p.setBrush(QColor(205, 45, 40));
+    QPainterPath pin;
+    pin.moveTo(8, 15.5);
+    pin.lineTo(3.5, 7.5);
+    pin.arcTo(QRectF(3, 1, 10, 10), 210, -240);
+    pin.closeSubpath();
+    p.drawPath(pin);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(6, 4, 4, 4));
+}
+
+void DrawOther(QPainter& p)
+{
+    p.setBrush(QColor(235, 175, 40));
+    p.drawPolygon(QPolygonF({QPointF(1, 8), QPointF(6, 2), QPointF(15, 2), QPointF(15, 14), QPointF(6, 14)}));
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawEllipse(QRectF(4.5, 6.5, 3, 3));
+}
+
+void DrawBurnedDiscs(QPainter& p)
+{
+    p.setBrush(QColor(190, 195, 205));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setBrush(QColor(120, 170, 230));
+    p.drawEllipse(QRectF(4, 4, 8, 8));
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawEllipse(QRectF(6.5, 6.5, 3, 3));
+}
+
+QImage RootIcon(const std::function<void(QPainter&)>& draw, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setPen(QPen(QColor(40, 40, 40, 200), 0.6));
+    draw(painter);
+    return image;
+}
+
+struct RootIconDrawing {
+    UINT id;
+    void (*draw)(QPainter&);
+};
+constexpr RootIconDrawing kRootIcons[] = {
+    {IDI_CATEGORY_ALBUMS, DrawAlbums}, {IDI_CATEGORY_PEOPLE, DrawPeople}, {IDI_CATEGORY_PLACES, DrawPlaces},
+    {IDI_CATEGORY_OTHER, DrawOther},   {IDI_CATEGORY_BURNED_DISCS, DrawBurnedDiscs},
+};
+
+HINSTANCE Register()
+{
+    HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    for (const RootIconDrawing& icon : kRootIcons)
+        RegisterIconGroup(instance, icon.id, {RootIcon(icon.draw, 16), RootIcon(icon.draw, 32)});
+    return instance;
+}
+
 } // namespace
 
 HINSTANCE ModelInstance()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = Register();
     return instance;
 }
 

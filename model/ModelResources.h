@@ -40,7 +40,17 @@ enum : UINT {
     IDS_NEW_SHORTCUT_NAME = 40110,
 };
 
-// The program's module with the folder model's strings added. Any thread.
+// The icon groups of the default category roots (16 and 32 pixels, 32 bits with alpha); the
+// category pane's image list takes them in this order from the first.
+enum : UINT {
+    IDI_CATEGORY_ALBUMS = 342,
+    IDI_CATEGORY_PEOPLE = 343,
+    IDI_CATEGORY_PLACES = 344,
+    IDI_CATEGORY_OTHER = 345,
+    IDI_CATEGORY_BURNED_DISCS = 352,
+};
+
+// The program's module with the folder model's strings and icons added. Any thread.
 HINSTANCE ModelInstance();
 
 // A string of the folder model; "" when missing.

@@ -2,6 +2,7 @@
 
 #include "model/Category.h"
 #include "model/ModelResources.h"
+#include "platform/ui/ImageResources.h"
 
 #include <unistd.h>
 
@@ -66,6 +67,25 @@ TEST_F(Categories, ACatalogueWithoutRootsGetsTheFiveDefaultsInOrder)
     EXPECT_EQ(Store().Roots().size(), 5u);
     // The manager keeps its own tree.
     EXPECT_EQ(Manager().LoadCategoryTree(0), Manager().LoadCategoryTree(0));
+}
+
+TEST(CategoryRootIcons, EachDefaultRootHasItsOwnSmallAndLargeIcon)
+{
+    std::vector<QImage> smalls;
+    for (UINT id : {342u, 343u, 344u, 345u, 352u}) {
+        const std::vector<QImage> images = IconGroupImages(ModelInstance(), id);
+        ASSERT_EQ(images.size(), 2u) << id;
+        for (const QImage& image : images) {
+            EXPECT_EQ(image.depth(), 32) << id;
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << id << " a transparent corner";
+            EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() * 3 / 4)), 255) << id;
+        }
+        EXPECT_EQ(images[0].size(), QSize(16, 16));
+        EXPECT_EQ(images[1].size(), QSize(32, 32));
+        for (const QImage& other : smalls)
+            EXPECT_NE(images[0], other) << id;
+        smalls.push_back(images[0]);
+    }
 }
 
 TEST_F(Categories, RecordsBuildTheTreeAndAMissingParentPutsACategoryAtTheTop)
