@@ -235,3 +235,11 @@ private:
     CCategoryTree* tree = nullptr;
     std::string cataloguePath;
 };
+
+// Files a text list of pictures as a new album: every listed path (absolute, existing; see
+// ParseFileListText) becomes an entry of the context, and a category named after the list
+// file (without folder and extension, made unique as MakeUniqueChildName does) is created
+// below the first top category with the albums bit in the context's own tree, the entries
+// assigned to it. The new node; null when the list cannot be read, there is no albums
+// category or the catalogue refused.
+CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath);

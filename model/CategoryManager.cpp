@@ -1,8 +1,13 @@
 #include "model/Category.h"
 
+#include "core/ShellUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/FolderIdentity.h"
 #include "model/ModelResources.h"
+#include "model/VirtualFolder.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Paths.h"
 
 namespace {
 
@@ -431,4 +436,30 @@ void CCategoryManager::UncategorizeEntries(CDirRefTable* entries)
         return;
     for (std::int32_t i = 0; i < selected.GetCount(); ++i)
         selected[i]->SetInCategory(0);
+}
+
+CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath)
+{
+    ReloadFolderRootMap(context);
+    std::string text;
+    if (files::ReadWholeFile(listPath, &text) != ERROR_SUCCESS)
+        return nullptr;
+    CDirRefTable entries;
+    for (const std::string& path : ParseFileListText(text))
+        if (path.front() == '/' && files::Exists(path))
+            if (DirEntryRefCountPtr entry = context->GetEntry(path))
+                entries.Add(entry);
+    CCategoryTree* tree = context->GetCategoryManager()->LoadCategoryTree(0);
+    CCategoryTree::Node* albums = tree ? tree->FindTopLevelWithFlag2() : nullptr;
+    if (!albums)
+        return nullptr;
+    std::string name(files::FileName(listPath));
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    tree->MakeUniqueChildName(albums, name);
+    CCategoryTree::Node* node = tree->AddCategory(albums, name, 0);
+    if (node && entries.GetCount() > 0)
+        tree->AssignEntries(node, &entries, {});
+    return node;
 }

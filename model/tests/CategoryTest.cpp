@@ -337,3 +337,36 @@ TEST_F(Categories, AssigningFollowsShortcutsAndStopsOnQuit)
     EXPECT_FALSE(Store().IsJoined(people, id));
     EXPECT_EQ(picture->IsInCategory(false), 0);
 }
+
+TEST_F(Categories, AFileListBecomesAnAlbumOfItsExistingPictures)
+{
+    DirEntryRefCountPtr a, b, late;
+    const std::int64_t idA = Catalogued(a, "with blank.jpg");
+    const std::int64_t idB = Catalogued(b, "b.jpg");
+    const std::int64_t idLate = Catalogued(late, "late.jpg");
+    const std::int64_t albums = Store().AddRoot("Albums", 342, kCategoryAlbums | kCategoryBuiltIn);
+    Store().AddCategory(albums, "Trip");
+    const std::string list = WriteFile("Trip.txt", "\"" + a->GetPath() + "\"\n" + Path("missing.jpg") + "\n" +
+                                                       b->GetPath() + "\tcomment\n\n" + late->GetPath() + "\n");
+
+    CCategoryTree* tree = Manager().LoadCategoryTree(0);
+    Node* made = LoadFileListText(&Context(), list);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tree->GetNodeName(made), "Trip (2)");
+    EXPECT_EQ(tree->GetNodeName(made->GetParent()), "Albums");
+    const std::int64_t id = CCategoryTree::GetNodeCategory(made)->GetID();
+    EXPECT_TRUE(Store().IsJoined(id, idA));
+    EXPECT_TRUE(Store().IsJoined(id, idB));
+    EXPECT_FALSE(Store().IsJoined(id, idLate)) << "the list ends at its first empty path";
+
+    Node* empty = LoadFileListText(&Context(), WriteFile("empty.list", ""));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(tree->GetNodeName(empty), "empty");
+    EXPECT_EQ(LoadFileListText(&Context(), Path("no such list.txt")), nullptr);
+}
+
+TEST_F(Categories, AFileListNeedsAnAlbumsCategory)
+{
+    Store().AddRoot("People", 343);
+    EXPECT_EQ(LoadFileListText(&Context(), WriteFile("Trip.txt", "")), nullptr);
+}
