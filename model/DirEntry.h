@@ -29,7 +29,6 @@
 #include <memory>
 #include <string>
 
-class CBrowserOptions;
 class CDBFSAccess;
 class CDBLookupListItemRec;
 class CDataManagerContext;
@@ -241,7 +240,7 @@ public:
     void GetCapabilities(int* canDelete, int* canRename, int* canMove, int* canCopy, int* isFileSystemItem);
     // Questions for the own folder only; 0 without one.
     bool IsFileSystemFolder();
-    bool HasSubfolders(const CBrowserOptions* options, int includeHidden);
+    bool HasSubfolders(bool countArchives, int includeHidden);
     bool IsVolumeRootFolder();
     bool HasCustomSortOrder(bool follow = false);
     // Lists a container's contents through the context into entries; -1 for a file or

@@ -326,10 +326,10 @@ bool CDirEntry::IsFileSystemFolder()
     return own && own->IsFileSystemFolder();
 }
 
-bool CDirEntry::HasSubfolders(const CBrowserOptions* options, int includeHidden)
+bool CDirEntry::HasSubfolders(bool countArchives, int includeHidden)
 {
     RefCountPtr<CVirtualFolder> own = OwnFolder(true);
-    return own && own->HasSubfolders(context_, options, includeHidden);
+    return own && own->HasSubfolders(context_, countArchives, includeHidden);
 }
 
 bool CDirEntry::IsVolumeRootFolder()

@@ -268,7 +268,7 @@ int CFileFolder::HasItems(CDataManagerContext* context, int includeHidden)
     return found;
 }
 
-int CFileFolder::HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden)
+int CFileFolder::HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden)
 {
     const UINT type = GetDriveType();
     if (type == DRIVE_REMOVABLE || type == DRIVE_REMOTE || type == DRIVE_CDROM || IsOrIsUnderNetwork())
@@ -285,7 +285,7 @@ int CFileFolder::HasSubfolders(CDataManagerContext* context, const CBrowserOptio
     ForEachChild([&](const std::string& childPath, const std::string& name) {
         if (!includeHidden && IsHiddenName(name))
             return true;
-        found = IsFolderPath(childPath) || (options && GetFolderModelPlugIns().IsArchiveFile(name));
+        found = IsFolderPath(childPath) || (countArchives && GetFolderModelPlugIns().IsArchiveFile(name));
         return !found;
     });
     return found;

@@ -99,7 +99,7 @@ public:
                                int, int quality) override;
     int HasItems(CDataManagerContext* context, int includeHidden) override;
     // Slow drives, the network and the places answer 1 without listing.
-    int HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden) override;
+    int HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden) override;
     UINT GetDriveType() override;
 
     // The child's attributes (from its absolute list) have any of the asked bits; 0 without

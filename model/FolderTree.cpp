@@ -220,7 +220,7 @@ int CFolderTree::ProbeHasChildren(CFolderTreeNode* node)
         return 1;
     if (inFavorites)
         return HasAnyItem(entry->GetPath(true));
-    return entry->HasSubfolders(nullptr, showHidden);
+    return entry->HasSubfolders(showArchives != 0, showHidden);
 }
 
 void CFolderTree::QueueExpand(CTree::Node* node)

@@ -80,7 +80,7 @@ int COfflineFolder::HasItems(CDataManagerContext* context, int includeHidden)
     return items.GetCount() > 0;
 }
 
-int COfflineFolder::HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden)
+int COfflineFolder::HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden)
 {
     return HasItems(context, includeHidden);
 }

@@ -33,7 +33,7 @@ public:
     int CanDelete(const std::string& path, LPCITEMIDLIST idList) override { return 1; }
     int IsExcludedRecursive(CDataManagerContext* context, int cachedOnly) override { return 0; }
     int HasItems(CDataManagerContext* context, int includeHidden) override;
-    int HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden) override;
+    int HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden) override;
     int IsOfflineMedia() override { return 1; }
 };
 

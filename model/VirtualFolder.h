@@ -30,7 +30,6 @@
 #include <mutex>
 #include <string>
 
-class CBrowserOptions;
 class CDataManagerContext;
 class Image;
 class QIcon;
@@ -151,7 +150,7 @@ public:
     virtual void ResolveFolderRootID(CDataManagerContext* context);
     int GetFolderRootID(std::int64_t* out, CDataManagerContext* context);
     virtual int HasItems(CDataManagerContext* context, int includeHidden) { return 0; }
-    virtual int HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden)
+    virtual int HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden)
     {
         return 0;
     }

@@ -195,8 +195,8 @@ TEST_F(EntryShell, FolderQuestionsGoToTheOwnOrTheOwningFolder)
     DirEntryRefCountPtr file = Context().GetEntry(WriteFile("album/a.jpg"));
     EXPECT_TRUE(album->IsFileSystemFolder());
     EXPECT_FALSE(file->IsFileSystemFolder()) << "a file has no folder of its own";
-    EXPECT_TRUE(album->HasSubfolders(nullptr, 0));
-    EXPECT_FALSE(Context().GetEntry(Path("album/inner"))->HasSubfolders(nullptr, 1));
+    EXPECT_TRUE(album->HasSubfolders(false, 0));
+    EXPECT_FALSE(Context().GetEntry(Path("album/inner"))->HasSubfolders(false, 1));
     EXPECT_TRUE(album->IsFileSystemItem());
     EXPECT_TRUE(file->IsFileSystemItem());
     int answers[5] = {};

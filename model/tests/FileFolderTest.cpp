@@ -1,6 +1,5 @@
 #include "ModelTestSupport.h"
 
-#include "core/OptionsBrowser.h"
 #include "core/PathUtils.h"
 #include "model/FileFolder.h"
 #include "model/SharedDib.h"
@@ -302,7 +301,7 @@ TEST_F(FileFolder, ThePlacesListWhatTheUserExpects)
     EXPECT_EQ(drives[0]->path, "/") << "the root comes first";
     for (const std::string& path : PathsOf(drives))
         EXPECT_TRUE(path.rfind("/proc", 0) && path.rfind("/sys", 0) && path.rfind("/dev", 0)) << path;
-    EXPECT_TRUE(computer->HasSubfolders(&Context(), nullptr, 0));
+    EXPECT_TRUE(computer->HasSubfolders(&Context(), false, 0));
     EXPECT_TRUE(computer->IsFileSystemItem("Computer", nullptr)) << "the parsing name of Computer";
     EXPECT_TRUE(desktop->IsContainer("Computer", lists[1], &Context()));
 
@@ -319,17 +318,16 @@ TEST_F(FileFolder, HasItemsAndHasSubfoldersLookOnlyAsFarAsTheyMust)
     ASSERT_EQ(mkdir(Path("box").c_str(), 0755), 0);
     RefCountPtr<CVirtualFolder> box = Folder(Path("box"));
     EXPECT_FALSE(box->HasItems(&Context(), 1));
-    EXPECT_FALSE(box->HasSubfolders(&Context(), nullptr, 1));
+    EXPECT_FALSE(box->HasSubfolders(&Context(), false, 1));
     WriteFile("box/.secret");
     EXPECT_FALSE(box->HasItems(&Context(), 0));
     EXPECT_TRUE(box->HasItems(&Context(), 1));
     WriteFile("box/photos.zip", "PK");
-    EXPECT_FALSE(box->HasSubfolders(&Context(), nullptr, 1)) << "an archive is no folder";
-    CBrowserOptions options("Software\\Qor Systems\\Lumvex\\70\\Browser");
-    EXPECT_TRUE(box->HasSubfolders(&Context(), &options, 1)) << "unless archives count";
+    EXPECT_FALSE(box->HasSubfolders(&Context(), false, 1)) << "an archive is no folder";
+    EXPECT_TRUE(box->HasSubfolders(&Context(), true, 1)) << "unless archives count";
     ASSERT_EQ(mkdir(Path("box/.inner").c_str(), 0755), 0);
-    EXPECT_FALSE(box->HasSubfolders(&Context(), nullptr, 0));
-    EXPECT_TRUE(box->HasSubfolders(&Context(), nullptr, 1));
+    EXPECT_FALSE(box->HasSubfolders(&Context(), false, 0));
+    EXPECT_TRUE(box->HasSubfolders(&Context(), false, 1));
 }
 
 TEST_F(FileFolder, ATransferIntoALinkToAFolderGoesIntoThatFolder)

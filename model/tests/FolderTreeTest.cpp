@@ -128,9 +128,9 @@ protected:
         ModelTest::TearDown();
     }
     // The tree over the temporary "root" folder.
-    CFolderTree& Tree(int showHidden = 1)
+    CFolderTree& Tree(int showHidden = 1, int showArchives = 0)
     {
-        tree_ = std::make_unique<CFolderTree>(Context().GetEntry(Path("root")), &Context(), 0, 0, showHidden);
+        tree_ = std::make_unique<CFolderTree>(Context().GetEntry(Path("root")), &Context(), showArchives, 0, showHidden);
         tree_->GetObservable().Attach(&recorder_);
         return *tree_;
     }
@@ -204,6 +204,27 @@ TEST_F(FolderTreeTest, TheProbeTellsWhetherANodeHasChildren)
     EXPECT_EQ(tree.GetHasChildren(emptyNode), 0);
     EXPECT_EQ(tree.GetHasChildren(full), 1);
     EXPECT_EQ(recorder_.Count(6, full), 0);
+}
+
+TEST_F(FolderTreeTest, TheProbeCountsArchivesOnlyWhenTheTreeShowsThem)
+{
+    Folder("trip");
+    WriteFile("root/trip/photos.zip", "PK");
+    const std::string empty = Folder("empty");
+    for (int showArchives : {0, 1}) {
+        CFolderTree& tree = Tree(1, showArchives);
+        ExpandNow(tree.GetRoot());
+        Node* trip = NodeOf(Path("root/trip"));
+        Node* emptyNode = NodeOf(empty);
+        ASSERT_TRUE(trip && emptyNode);
+        recorder_.Clear();
+        // The probes run in order: the empty folder's notice says that the first is done.
+        tree.QueueChildrenProbe(trip);
+        tree.QueueChildrenProbe(emptyNode);
+        ASSERT_TRUE(recorder_.WaitFor(6, emptyNode));
+        EXPECT_EQ(tree.GetHasChildren(trip), showArchives);
+        EXPECT_EQ(recorder_.Count(6, trip), 1 - showArchives) << showArchives;
+    }
 }
 
 TEST_F(FolderTreeTest, FavoritesAreRecognisedBelowTheRootOnly)

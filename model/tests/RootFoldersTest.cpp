@@ -117,7 +117,7 @@ TEST_F(RootFolders, OfflineMediaListsTheCataloguedDiscsInCatalogueOrder)
     EXPECT_EQ(PathsOf(items), (std::vector<std::string>{"Trip 2004", "Scans"}));
     EXPECT_EQ(lists.GetCount(), 0);
     EXPECT_TRUE(offline->HasItems(&Context(), 0));
-    EXPECT_TRUE(offline->HasSubfolders(&Context(), nullptr, 0));
+    EXPECT_TRUE(offline->HasSubfolders(&Context(), false, 0));
 
     Context().Catalogue().SetRefusing(true);
     EXPECT_FALSE(offline->HasItems(&Context(), 0)) << "a catalogue that cannot list gives no discs";
