@@ -13,12 +13,6 @@
 
 namespace audio {
 
-enum : WORD {
-    kWaveFormatPcm = 1,
-    kWaveFormatMsAdpcm = 2,
-    kWaveFormatImaAdpcm = 17,
-};
-
 // The bytes of a block's header for the channels: each channel's predictor index, delta and
 // two samples (Microsoft) or its first sample, step index and a reserved byte (IMA).
 constexpr std::size_t MsAdpcmHeaderBytes(int channels)

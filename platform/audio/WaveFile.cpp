@@ -467,12 +467,12 @@ HRESULT WaveFile::Write(DWORD size, const BYTE* data, DWORD* written)
         return E_NOTIMPL;
     if (!file_ || (mode_ != kCreate && mode_ != kWrite))
         return CO_E_NOTINITIALIZED;
-    if (!data || !written)
+    if (!written || (!data && size > 0))
         return E_INVALIDARG;
     // The RIFF size must still count the whole file.
     if (static_cast<unsigned long long>(dataStart_) + dataSize_ + size + 1 > 0xFFFFFFFFull)
         return E_FAIL;
-    if (std::fwrite(data, 1, size, file_) != size)
+    if (size > 0 && std::fwrite(data, 1, size, file_) != size)
         return E_FAIL;
     dataSize_ += size;
     *written = size;

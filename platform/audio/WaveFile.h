@@ -18,6 +18,13 @@
 
 namespace audio {
 
+// The format tags of the samples that voice notes hold.
+enum : WORD {
+    kWaveFormatPcm = 1,
+    kWaveFormatMsAdpcm = 2,
+    kWaveFormatImaAdpcm = 17,
+};
+
 #pragma pack(push, 2)
 // The format record of a wave file's "fmt " chunk; cbSize further bytes follow it for
 // formats other than PCM.

@@ -1,0 +1,55 @@
+#pragma once
+// One wave file played as the multimedia window played a voice note: it is opened (a file the
+// output cannot play is opened but cannot play), played from its start, asked for its mode, and
+// closed; each change of mode (playing, then stopped at the end) is told to the owner later, on
+// the same thread, as the window posted it. Closing tells nothing. Samples of PCM (8 or 16
+// bits) and of Microsoft and IMA ADPCM are played.
+//
+// Threads: user-interface thread only.
+
+#include "platform/audio/AudioOutput.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace audio {
+
+class WavePlayer {
+public:
+    enum : int {
+        kModeNotReady = 524,
+        kModeStopped = 525,
+        kModePlaying = 526,
+    };
+    // The error number of a play request that the output refused (its outputs are in use).
+    enum : LONG { kErrorOutputsInUse = 320 };
+
+    WavePlayer();
+    ~WavePlayer();
+    WavePlayer(const WavePlayer&) = delete;
+    WavePlayer& operator=(const WavePlayer&) = delete;
+
+    // Opens the file (closing what was open); true when it can play.
+    bool Open(const std::string& path);
+    bool CanPlay() const { return buffer_ != nullptr; }
+    // Plays from the start: 0, or an error number.
+    LONG PlayFromStart();
+    int GetMode() const;
+    // Stops and forgets the file; no mode is told.
+    void Close();
+    // Told kModePlaying after a play starts and kModeStopped when the sound has ended.
+    void SetModeHandler(std::function<void(int mode)> handler) { onMode_ = std::move(handler); }
+
+private:
+    void PostMode(int mode);
+
+    std::unique_ptr<AudioBuffer> buffer_;
+    // The posted mode notices live as long as this: closing drops those not yet delivered.
+    std::unique_ptr<QObject> notices_;
+    std::function<void(int mode)> onMode_;
+};
+
+} // namespace audio
