@@ -1,6 +1,7 @@
 #include "platform/audio/WaveFile.h"
 
 #include "platform/audio/Adpcm.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/modules/Module.h"
 
 #include <sys/stat.h>
@@ -79,25 +80,6 @@ bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    const long long length = FileLength(file);
-    bool ok = length > 0;
-    if (ok) {
-        try {
-            bytes->resize(static_cast<std::size_t>(length));
-            ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    std::fclose(file);
-    return ok;
 }
 
 // ---- The ADPCM codings' layout, shared by the converter and the reader for playing
@@ -318,7 +300,9 @@ HRESULT WaveFile::OpenForReading(const std::string& name)
     } else {
         const std::string folder = DataFolder();
         if (!IsPlainName(name) || folder.empty() ||
-            (!ReadWholeFile(folder + "/WAVE/" + name, &memory_) && !ReadWholeFile(folder + "/WAV/" + name, &memory_)))
+            (files::ReadWholeFile(folder + "/WAVE/" + name, &memory_) != ERROR_SUCCESS &&
+             files::ReadWholeFile(folder + "/WAV/" + name, &memory_) != ERROR_SUCCESS) ||
+            memory_.empty())
             return E_FAIL;
         file_ = fmemopen(memory_.data(), memory_.size(), "rb");
         if (!file_)

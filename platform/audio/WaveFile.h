@@ -101,7 +101,7 @@ private:
 
     std::vector<BYTE> format_;
     std::FILE* file_ = nullptr;
-    std::vector<BYTE> memory_; // the bytes of a wave read from the program's data
+    std::string memory_; // the bytes of a wave read from the program's data
     DWORD mode_ = 0;
     bool fromMemory_ = false;
     long long length_ = 0;    // of the file or memory

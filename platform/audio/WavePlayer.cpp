@@ -6,7 +6,7 @@
 
 namespace audio {
 
-WavePlayer::WavePlayer() = default;
+WavePlayer::WavePlayer() : notices_(std::make_unique<QObject>()) {}
 
 WavePlayer::~WavePlayer()
 {
@@ -16,7 +16,6 @@ WavePlayer::~WavePlayer()
 bool WavePlayer::Open(const std::string& path)
 {
     Close();
-    notices_ = std::make_unique<QObject>();
     WAVEFORMATEX format{};
     std::vector<BYTE> samples;
     if (!ReadWaveAsPcm(path, &format, &samples) || samples.empty())
@@ -56,17 +55,15 @@ void WavePlayer::Close()
         buffer_->Stop();
     }
     buffer_.reset();
-    notices_.reset();
+    ++generation_;
 }
 
 void WavePlayer::PostMode(int mode)
 {
-    if (!notices_)
-        return;
     QMetaObject::invokeMethod(
         notices_.get(),
-        [this, mode] {
-            if (onMode_)
+        [this, mode, generation = generation_] {
+            if (generation == generation_ && onMode_)
                 onMode_(mode);
         },
         Qt::QueuedConnection);

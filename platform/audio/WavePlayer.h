@@ -5,7 +5,8 @@
 // the same thread, as the window posted it. Closing tells nothing. Samples of PCM (8 or 16
 // bits) and of Microsoft and IMA ADPCM are played.
 //
-// Threads: user-interface thread only.
+// Threads: user-interface thread only. The mode handler may open, play and close the player,
+// but not destroy it.
 
 #include "platform/audio/AudioOutput.h"
 
@@ -47,8 +48,10 @@ private:
     void PostMode(int mode);
 
     std::unique_ptr<AudioBuffer> buffer_;
-    // The posted mode notices live as long as this: closing drops those not yet delivered.
+    // The posted mode notices; each carries the generation it was posted in, and closing starts
+    // a new one, so that notices not yet delivered are dropped.
     std::unique_ptr<QObject> notices_;
+    unsigned generation_ = 0;
     std::function<void(int mode)> onMode_;
 };
 

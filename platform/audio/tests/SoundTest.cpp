@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 using namespace audio;
@@ -171,6 +173,21 @@ TEST_F(SoundTest, CreateSoundErrors)
     EXPECT_EQ(sound_->CreateSound(&sound, folder_.file("adpcm.wav"), 0, 1), DSERR_BADFORMAT);
     EXPECT_EQ(sound, nullptr);
     EXPECT_TRUE(device_.Buffers().empty()) << "nothing of a failed sound stays";
+}
+
+TEST_F(SoundTest, AWaveNamedAmongTheProgramsDataPlaysFromMemory)
+{
+    testsupport::TempDir data("lumvex-sound-data");
+    ASSERT_EQ(mkdir(data.file("WAVE").c_str(), 0700), 0);
+    const std::vector<BYTE> samples = MakeWave(data.file("WAVE/click"), 30);
+    WaveFile::SetDataFolder(data.path());
+    ASSERT_EQ(sound_->Initialize(nullptr, 2, 2, 22050, 16), S_OK);
+    std::unique_ptr<CSound> sound;
+    ASSERT_EQ(sound_->CreateSound(&sound, "click", 0, 1), S_OK);
+    WaveFile::SetDataFolder("");
+    EXPECT_EQ(Contents(sound->GetBuffer(0)), samples);
+    ASSERT_EQ(sound->Play(0, 0), S_OK);
+    EXPECT_TRUE(sound->IsPlaying());
 }
 
 TEST_F(SoundTest, TheLoaderCountsItsUsersAndAnswersFalseWithoutOutput)
