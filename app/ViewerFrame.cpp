@@ -332,6 +332,9 @@ bool Viewer::OnUpdateCommand(CmdUI& ui)
         return true;
     if (!pictures_ || !pictures_->HandlesCommand(ui.Id()))
         return false;
+    // The picture area's own update handlers enable and check their commands themselves.
+    if (pictures_->Commands().Update(ui))
+        return true;
     ui.Enable(pictures_->IsCommandEnabled(ui.Id()));
     // The zoom modes and full screen show whether they are on.
     static const UINT kCheckable[] = {ID_VIEWER_FIT_PICTURE, ID_VIEWER_FIT_WIDTH, ID_VIEWER_FIT_HEIGHT,

@@ -52,6 +52,11 @@ inline constexpr const char* kOfflineMediaPath = "Offline Media";
 // A shortcut is a symbolic link, a web shortcut (".url") or a desktop entry of Type=Link.
 bool IsShortcutPath(const std::string& path);
 
+// The companion sound file of a picture: the file name's extension replaced by ".wav" (never a
+// dot of a folder above it, which would name a file in another folder); empty for a name
+// without extension. *exists (when given) answers whether that file is there.
+std::string CompanionWavPath(const std::string& path, bool* exists = nullptr);
+
 // Cached yes/no answers: 0 not yet asked, 1 yes, 255 no.
 enum : std::uint8_t { kAnswerUnknown = 0, kAnswerYes = 1, kAnswerNo = 255 };
 

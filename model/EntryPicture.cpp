@@ -223,20 +223,26 @@ bool LoadDatabaseThumbnail(CDataManagerContext* context, DirEntryRefCountPtr ent
 
 // ---- Audio annotation
 
-// The companion's path is the file name's extension replaced by ".wav" (never a dot of a
-// folder above it, which would name a file in another folder).
+std::string CompanionWavPath(const std::string& path, bool* exists)
+{
+    if (exists)
+        *exists = false;
+    const std::size_t name = path.rfind('/') + 1; // 0 without a '/'
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < name)
+        return std::string();
+    std::string companion = path.substr(0, dot) + ".wav";
+    files::FileFacts facts;
+    if (exists)
+        *exists = files::GetFileFacts(companion, &facts) == ERROR_SUCCESS && !facts.isFolder;
+    return companion;
+}
+
 bool CDirEntry::CompanionExists(std::string* path)
 {
-    const std::string own = PathCopy();
-    const std::size_t name = own.rfind('/') + 1; // 0 without a '/'
-    const std::size_t dot = own.rfind('.');
-    if (dot == std::string::npos || dot < name) {
-        path->clear();
-        return false;
-    }
-    *path = own.substr(0, dot) + ".wav";
-    files::FileFacts facts;
-    return files::GetFileFacts(*path, &facts) == ERROR_SUCCESS && !facts.isFolder;
+    bool exists = false;
+    *path = CompanionWavPath(PathCopy(), &exists);
+    return exists;
 }
 
 bool CDirEntry::GetCompanionWavPath(std::string* out)

@@ -3,6 +3,8 @@
 
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "platform/files/Paths.h"
+#include "viewer/AudioNotePlayer.h"
 
 using namespace viewer_detail;
 
@@ -41,10 +43,15 @@ ViewerPictures::ViewerPictures(PlugInManager& manager, COptions* options, QWidge
     palette.setColor(QPalette::Window, background);
     imageViewWnd_->setPalette(palette);
     InitNotices();
+    InitAudioCommands();
 }
 
 ViewerPictures::~ViewerPictures()
 {
+    PlayAnnotation(0);
+    if (!audioTempPath_.empty())
+        files::DeleteFile(audioTempPath_);
+    audioPlayer_.reset();
     heldKeys_.reset();
     imageView_->SetImage(nullptr, 0, 0);
     ReleaseReadAheadImage();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class AudioNotePlayer;
 class CDisplayOptions;
 class COptions;
 class CThumbnailOptions;
@@ -55,6 +56,19 @@ enum : UINT {
     ID_VIEWER_FULL_SCREEN = 2242,
     ID_VIEWER_ZOOM_TO = 2302,
 };
+
+// The commands on the current picture's audio annotation (its voice note).
+enum : UINT {
+    ID_VIEWER_PLAY_AUDIO = 2291,
+    ID_VIEWER_STOP_AUDIO = 2292,
+    ID_VIEWER_TOGGLE_AUDIO = 2293,
+    ID_VIEWER_EDIT_AUDIO = 2306,
+    ID_VIEWER_DELETE_AUDIO = 2309,
+    ID_VIEWER_AUDIO_BUTTON = 2333,
+};
+// The question before an annotation is deleted, and its caption.
+inline constexpr char kDeleteAudioText[] = "將要移除內嵌於或關聯於被選圖像的音訊。確實要刪除嗎?";
+inline constexpr char kDeleteAudioCaption[] = "刪除音訊";
 
 // The frame's docking panes that the display asks about, by control id.
 enum : UINT {
@@ -433,6 +447,22 @@ public:
     void SetMagnifierRefreshPending() { magnifierRefreshPending_ = true; }
     SyncSwitches& GetSyncSwitches() { return syncSwitches_; }
 
+    // ---- Audio annotation: a picture's voice note, kept in the picture or beside it as a
+    // ".wav" of the same name, extracted into the viewer's scratch wave file and played there.
+    // Mode 1 plays the current picture's note (stopping any other), 0 stops, -1 stops when the
+    // current picture's note is the one playing and plays it otherwise. 1 when it played or
+    // only had to stop, 0 when there was nothing to play or it could not be played.
+    int PlayAnnotation(int mode);
+    // Auto-play's part when a picture is shown or auto-play starts: with "ViewerSSPlayAudio" set,
+    // the playing note stops and the current picture's plays when it has one.
+    void PlayAnnotationOnAutoPlay();
+    // Whether the current picture has a note (embedded in it, or its companion ".wav").
+    bool HasAnnotation() const;
+    AudioNotePlayer& GetAudioPlayer() const { return *audioPlayer_; }
+    // The scratch wave file: made at construction, exclusively, in the user's private runtime
+    // folder; "" when it could not be made.
+    const std::string& GetAudioTempPath() const { return audioTempPath_; }
+
     // The frame that holds the picture area; null gives the do-nothing host.
     void SetHost(ViewerHost* host) { host_ = host ? host : &noHost_; }
     ViewerHost& Host() const { return *host_; }
@@ -451,6 +481,8 @@ protected:
     virtual int RunZoomToDialog(ZoomToChoice* choice);
     // The Yes/No/Cancel question before edits are left: IDYES, IDNO or IDCANCEL.
     virtual int AskSaveChanges();
+    // The Yes/No question before the annotation is deleted: IDYES or IDNO.
+    virtual int AskDeleteAnnotation();
 
 private:
     void RememberFailure(Image& image, int result);
@@ -480,6 +512,13 @@ private:
     void ToggleFullScreen();
     void ShowPlaceholder();
     void FollowFrameOptions(bool fullScreen, bool alwaysOnTop);
+    // Audio annotation.
+    void InitAudioCommands();
+    void SetAudioTempPath();
+    bool HasEmbeddedAudio() const;
+    bool ExtractAnnotation(const std::string& target);
+    bool DeleteAnnotation();
+    void RunDeleteAnnotation();
 
     ViewerHost noHost_;
     ViewerHost* host_ = &noHost_;
@@ -541,4 +580,7 @@ private:
     std::int64_t scrollLastTick_ = 0;
     int scrollInterval_ = 0;
     std::unique_ptr<QObject> heldKeys_;
+    // Audio annotation.
+    std::unique_ptr<AudioNotePlayer> audioPlayer_;
+    std::string audioTempPath_;
 };

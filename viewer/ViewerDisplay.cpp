@@ -133,6 +133,8 @@ int ViewerPictures::DisplayCurrentPicture()
     // reports its completion.
     imageView_->StartLoading(0, kRowsTimeSliced);
     Host().RefreshStatusTexts();
+    if (autoPlayRunning_)
+        PlayAnnotationOnAutoPlay();
     return 1;
 }
 

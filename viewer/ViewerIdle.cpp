@@ -150,6 +150,7 @@ void ViewerPictures::StartAutoPlay()
 {
     autoPlayRunning_ = true;
     Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
+    PlayAnnotationOnAutoPlay();
 }
 
 void ViewerPictures::StopAutoPlay()

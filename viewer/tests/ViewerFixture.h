@@ -50,6 +50,9 @@ public:
     int fileReads = 0;
     int questions = 0;
     int saveAnswer = IDCANCEL;
+    // The answer to the question before an annotation is deleted, and how often it was asked.
+    int deleteAudioAnswer = IDNO;
+    int deleteAudioQuestions = 0;
     std::vector<std::string> failures;
     // The zoom-to dialog's answer (none: cancelled) and the choice it was shown.
     std::optional<ZoomToChoice> zoomAnswer;
@@ -70,6 +73,11 @@ protected:
     {
         ++questions;
         return saveAnswer;
+    }
+    int AskDeleteAnnotation() override
+    {
+        ++deleteAudioQuestions;
+        return deleteAudioAnswer;
     }
     int RunZoomToDialog(ZoomToChoice* choice) override
     {
