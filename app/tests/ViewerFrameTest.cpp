@@ -10,6 +10,9 @@
 
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
+#include "platform/audio/FakeAudioDevice.h"
+#include "platform/audio/WaveFile.h"
+#include "viewer/AudioNotePlayer.h"
 #include "platform/ui/ValueStore.h"
 
 #include "testsupport/TempDir.h"
@@ -412,6 +415,53 @@ TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRo
     EXPECT_EQ(viewer->GetPictures()->GetCurrentIndex(), 1);
     viewer->UpdateMenu(menu);
     EXPECT_FALSE(next->isEnabled());
+}
+
+TEST_F(ViewerFrameTest, TheBackquoteKeyPlaysThenStopsThePicturesNoteAndTheMenuFollows)
+{
+    audio::FakeAudioDevice device;
+    audio::SetAudioDeviceForTesting(&device);
+    WriteBmp(folder.file("a.bmp"), 8, 8);
+    {
+        const audio::WAVEFORMATEX format{audio::kWaveFormatPcm, 1, 8000, 16000, 2, 16, 0};
+        audio::WaveFile note;
+        ASSERT_EQ(note.Open(folder.file("a.wav"), &format, audio::WaveFile::kCreate), S_OK);
+        const BYTE samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        DWORD written = 0;
+        ASSERT_EQ(note.Write(sizeof samples, samples, &written), S_OK);
+        ASSERT_EQ(note.Close(), S_OK);
+    }
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    Open(viewer, {folder.file("a.bmp")});
+    QAction* play = viewer->FindAction(ID_VIEWER_PLAY_AUDIO);
+    QAction* stop = viewer->FindAction(ID_VIEWER_STOP_AUDIO);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(stop, nullptr);
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : viewer->menuBar()->findChildren<QMenu*>())
+        if (candidate->actions().contains(play))
+            menu = candidate;
+    ASSERT_NE(menu, nullptr);
+    viewer->UpdateMenu(menu);
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(viewer->FindAction(ID_VIEWER_EDIT_AUDIO)->isEnabled()) << "the editor is not there yet";
+
+    Press(viewer, Qt::Key_QuoteLeft, Qt::NoModifier, "`");
+    AudioNotePlayer& player = viewer->GetPictures()->GetAudioPlayer();
+    EXPECT_TRUE(player.IsPlaying());
+    viewer->UpdateMenu(menu);
+    EXPECT_TRUE(play->isChecked());
+    EXPECT_TRUE(stop->isEnabled());
+
+    Press(viewer, Qt::Key_QuoteLeft, Qt::NoModifier, "`");
+    EXPECT_FALSE(player.IsPlaying());
+    viewer->UpdateMenu(menu);
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(stop->isEnabled());
+    Finish();
+    audio::SetAudioDeviceForTesting(nullptr);
 }
 
 TEST_F(ViewerFrameTest, TheTitleNamesThePictureThenTheProduct)
