@@ -104,6 +104,37 @@ public:
     int GetAssetsInFolder(std::int64_t folderId, CollectionClass<CDBAssetRec>* assets);
     int GetAssetsInCategory(std::int64_t categoryId, CollectionClass<CDBAssetRec>* assets);
 
+    // ---- stepping by date and summaries over many rows
+    //
+    // A row qualifies for the date navigation when it is live, not a folder entry (file type 1),
+    // has a non-zero date in the date column, is not excluded (the exclusion column, when named,
+    // does not hold the excluding flag) and, with asset-type ids, has a file type of one of those
+    // asset types (JoinAssetTypeFileType). The date column must have a tag of its own name
+    // (DB_STATUS_DATE_NOT_INDEXED otherwise). A zero FILETIME stands for no date or no bound.
+
+    // Selects the column's tag and stands on the first key not below the value's key (the first
+    // row for a zero value); DB_STATUS_NOT_FOUND past the end, DB_STATUS_DATE_OUT_OF_RANGE for a
+    // value that has no key text.
+    int SeekColumnValue(const char* column, const FILETIME& value);
+    // Moves one row at a time from the current row (forward for direction >= 1) to the first
+    // qualifying row; DB_STATUS_NOT_FOUND, the table at an end, when none qualifies.
+    int ScanToQualifying(FIELD4* dateColumn, const char* exclusionColumn, int flag, int direction,
+                         const std::int64_t* assetTypeIds, int count);
+    // The first qualifying date after (before) the current date; DB_STATUS_NOT_FOUND when none.
+    int GetNextDate(const char* dateColumn, const char* exclusionColumn, int flag, const FILETIME& current,
+                    const std::int64_t* assetTypeIds, int count, FILETIME& date);
+    int GetPreviousDate(const char* dateColumn, const char* exclusionColumn, int flag, const FILETIME& current,
+                        const std::int64_t* assetTypeIds, int count, FILETIME& date);
+    // The earliest qualifying date at or after the lower bound and before the upper bound, and the
+    // latest after the lower bound and at or before the upper bound; DB_STATUS_NOT_FOUND when
+    // either is missing.
+    int GetDateRange(const char* dateColumn, const char* exclusionColumn, int flag, const FILETIME& lower,
+                     const FILETIME& upper, const std::int64_t* assetTypeIds, int count, FILETIME& earliest,
+                     FILETIME& latest);
+    // Rating (0 to 5) -> 2 when every asset has it, 1 when some have it. A rating outside the
+    // list is not counted. DB_STATUS_NOT_FOUND, the map unchanged, for an unknown or deleted id.
+    int GetRatingStatus(const std::int64_t* assetIds, int count, std::map<int, int>& ratings);
+
     // ---- side tables, typed values and user fields
 
     // Adds the nine side tables to FieldSetTable unless they are there.
@@ -152,6 +183,10 @@ private:
     int ForEachSideTable(int (CDBTableBase::*step)(int, MaintenanceProgress*), int number,
                          MaintenanceProgress* callback);
     int SeekLiveId(std::int64_t assetId);
+    // The date column and tag of a navigation, the tag selected.
+    int SelectDateTag(const char* dateColumn, FIELD4*& column);
+    int RowQualifies(FIELD4* dateColumn, const char* exclusionColumn, int flag, const std::int64_t* assetTypeIds,
+                     int count, bool& qualifies);
     int RequireIn(DBTableKind kind, std::int64_t id);
     int WriteColumns(const CDBAssetRec& record, bool withFolder, std::uint32_t& dateChanges);
     int AppendNewRow(CDBAssetRec& record, std::uint32_t& dateChanges);

@@ -37,6 +37,7 @@ enum class DBTableKind {
     BackupRoot,
     CategoryRoot,
     AssetType,
+    JoinAssetTypeFileType,
 };
 
 // Connection modes.

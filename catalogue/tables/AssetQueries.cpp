@@ -1,0 +1,243 @@
+// The Asset table's questions over many rows: stepping through the catalogue by date for the
+// calendar, and summaries of a selection.
+
+#include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/FileTypeTables.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::int64_t kFolderEntryType = 1;
+constexpr int kRatingCount = 6;
+
+bool IsZero(const FILETIME& time)
+{
+    return time.dwLowDateTime == 0 && time.dwHighDateTime == 0;
+}
+
+int Compare(const FILETIME& first, const FILETIME& second)
+{
+    return CompareFileTime(&first, &second);
+}
+
+} // namespace
+
+int CDBAssetTable::SelectDateTag(const char* dateColumn, FIELD4*& column)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    column = dateColumn ? FindColumn(dateColumn) : nullptr;
+    TAG4* tag = dateColumn ? FindTag(dateColumn) : nullptr;
+    if (!column || !tag)
+        return DB_STATUS_DATE_NOT_INDEXED;
+    d4tagSelect(GetDataHandle(), tag);
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::SeekColumnValue(const char* column, const FILETIME& value)
+{
+    TAG4* tag = IsOpen() && column ? FindTag(column) : nullptr;
+    if (!tag)
+        return IsOpen() ? DB_STATUS_DATE_NOT_INDEXED : DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, tag);
+    if (IsZero(value)) {
+        const int rc = d4top(data);
+        return rc == r4eof ? DB_STATUS_NOT_FOUND : ToStatus(rc);
+    }
+    std::string key;
+    int status = FormatDateTime(value, key);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    const int rc = d4seek(data, key.c_str());
+    if (rc == r4success || rc == r4after)
+        return DB_STATUS_SUCCESS;
+    return rc == r4eof ? DB_STATUS_NOT_FOUND : ToStatus(rc);
+}
+
+int CDBAssetTable::RowQualifies(FIELD4* dateColumn, const char* exclusionColumn, int flag,
+                                const std::int64_t* assetTypeIds, int count, bool& qualifies)
+{
+    qualifies = false;
+    DATA4* data = GetDataHandle();
+    if (d4deleted(data))
+        return DB_STATUS_SUCCESS;
+    const std::int64_t fileType = GetFieldInt64(FindColumn("FILE_TP_ID"));
+    if (fileType == kFolderEntryType)
+        return DB_STATUS_SUCCESS;
+    FILETIME date{};
+    GetDateTime(dateColumn, date);
+    if (IsZero(date) || MatchesBoolColumn(exclusionColumn, flag != 0))
+        return DB_STATUS_SUCCESS;
+    if (assetTypeIds && count > 0) {
+        auto* joins = dynamic_cast<CDBJoinAssetTypeFileTypeTable*>(
+            GetConnection()->GetTable(DBTableKind::JoinAssetTypeFileType));
+        if (!joins || !joins->IsOpen())
+            return DB_STATUS_TABLE_MISSING;
+        int found = 0;
+        int status = joins->IsFileTypeInAssetTypes(fileType, assetTypeIds, count, found);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+        if (!found)
+            return DB_STATUS_SUCCESS;
+    }
+    qualifies = true;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::ScanToQualifying(FIELD4* dateColumn, const char* exclusionColumn, int flag, int direction,
+                                    const std::int64_t* assetTypeIds, int count)
+{
+    DATA4* data = GetDataHandle();
+    const long step = direction >= 1 ? 1 : -1;
+    if (d4eof(data) || d4bof(data))
+        return DB_STATUS_NOT_FOUND;
+    for (;;) {
+        bool qualifies = false;
+        int status = RowQualifies(dateColumn, exclusionColumn, flag, assetTypeIds, count, qualifies);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+        if (qualifies)
+            return DB_STATUS_SUCCESS;
+        const int rc = d4skip(data, step);
+        // Nothing qualifies before the end: the row where the table stands is no answer.
+        if (rc == r4eof || rc == r4bof)
+            return DB_STATUS_NOT_FOUND;
+        if (rc != r4success)
+            return ToStatus(rc);
+    }
+}
+
+int CDBAssetTable::GetNextDate(const char* dateColumn, const char* exclusionColumn, int flag,
+                               const FILETIME& current, const std::int64_t* assetTypeIds, int count, FILETIME& date)
+{
+    FIELD4* column = nullptr;
+    int status = SelectDateTag(dateColumn, column);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    DATA4* data = GetDataHandle();
+    FILETIME found{};
+    if (d4bottom(data) != r4success)
+        return DB_STATUS_NOT_FOUND;
+    GetDateTime(column, found);
+    if (Compare(found, current) <= 0)
+        return DB_STATUS_NOT_FOUND;
+    status = SeekColumnValue(dateColumn, current);
+    if (status == DB_STATUS_NOT_FOUND && d4top(data) != r4success)
+        return DB_STATUS_NOT_FOUND;
+    if (status != DB_STATUS_SUCCESS && status != DB_STATUS_NOT_FOUND)
+        return status;
+    if (!IsZero(current)) {
+        for (GetDateTime(column, found); Compare(found, current) == 0; GetDateTime(column, found)) {
+            if (d4skip(data, 1) != r4success)
+                return DB_STATUS_NOT_FOUND;
+        }
+    }
+    status = ScanToQualifying(column, exclusionColumn, flag, 1, assetTypeIds, count);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    GetDateTime(column, date);
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::GetPreviousDate(const char* dateColumn, const char* exclusionColumn, int flag,
+                                   const FILETIME& current, const std::int64_t* assetTypeIds, int count,
+                                   FILETIME& date)
+{
+    FIELD4* column = nullptr;
+    int status = SelectDateTag(dateColumn, column);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    DATA4* data = GetDataHandle();
+    FILETIME found{};
+    if (d4top(data) != r4success)
+        return DB_STATUS_NOT_FOUND;
+    GetDateTime(column, found);
+    if (Compare(found, current) >= 0)
+        return DB_STATUS_NOT_FOUND;
+    status = SeekColumnValue(dateColumn, current);
+    if (status == DB_STATUS_NOT_FOUND && d4bottom(data) != r4success)
+        return DB_STATUS_NOT_FOUND;
+    if (status != DB_STATUS_SUCCESS && status != DB_STATUS_NOT_FOUND)
+        return status;
+    for (GetDateTime(column, found); Compare(found, current) >= 0; GetDateTime(column, found)) {
+        if (d4skip(data, -1) != r4success)
+            return DB_STATUS_NOT_FOUND;
+    }
+    status = ScanToQualifying(column, exclusionColumn, flag, -1, assetTypeIds, count);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    GetDateTime(column, date);
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::GetDateRange(const char* dateColumn, const char* exclusionColumn, int flag,
+                                const FILETIME& lower, const FILETIME& upper, const std::int64_t* assetTypeIds,
+                                int count, FILETIME& earliest, FILETIME& latest)
+{
+    std::string key;
+    for (const FILETIME* bound : {&lower, &upper}) {
+        int status = IsZero(*bound) ? DB_STATUS_SUCCESS : FormatDateTime(*bound, key);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+    }
+    FIELD4* column = nullptr;
+    int status = SelectDateTag(dateColumn, column);
+    if (status == DB_STATUS_SUCCESS)
+        status = SeekColumnValue(dateColumn, lower);
+    if (status == DB_STATUS_SUCCESS)
+        status = ScanToQualifying(column, exclusionColumn, flag, 1, assetTypeIds, count);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    FILETIME first{};
+    GetDateTime(column, first);
+    if (!IsZero(upper) && Compare(first, upper) >= 0)
+        return DB_STATUS_NOT_FOUND;
+
+    DATA4* data = GetDataHandle();
+    if (d4bottom(data) != r4success)
+        return DB_STATUS_NOT_FOUND;
+    FILETIME last{};
+    if (!IsZero(upper)) {
+        for (GetDateTime(column, last); Compare(last, upper) > 0; GetDateTime(column, last)) {
+            if (d4skip(data, -1) != r4success)
+                return DB_STATUS_NOT_FOUND;
+        }
+    }
+    status = ScanToQualifying(column, exclusionColumn, flag, -1, assetTypeIds, count);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    GetDateTime(column, last);
+    if (!IsZero(lower) && Compare(last, lower) <= 0)
+        return DB_STATUS_NOT_FOUND;
+    earliest = first;
+    latest = last;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::GetRatingStatus(const std::int64_t* assetIds, int count, std::map<int, int>& ratings)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    std::array<int, kRatingCount> counts{};
+    FIELD4* rating = FindColumn("RATING");
+    for (int i = 0; i < count; ++i) {
+        int status = SeekLiveId(assetIds[i]);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+        // A rating outside the Rating list (an imported value) belongs to no counter.
+        const int value = rating ? GetFieldInt(rating) : 0;
+        if (value >= 0 && value < kRatingCount)
+            ++counts[static_cast<std::size_t>(value)];
+    }
+    for (int value = 0; value < kRatingCount; ++value) {
+        const int n = counts[static_cast<std::size_t>(value)];
+        if (n == 0)
+            continue;
+        ratings[value] = n == count ? 2 : 1;
+        if (n == count)
+            break;
+    }
+    return DB_STATUS_SUCCESS;
+}
