@@ -1,5 +1,6 @@
 // Stepping through the catalogue by date and the rating summary of a selection.
 
+#include "catalogue/tables/FileTypeTables.h"
 #include "catalogue/tables/tests/AssetFixture.h"
 
 #include <map>
@@ -125,6 +126,30 @@ TEST_F(AssetDateQueriesTest, RangeBounds)
             EXPECT_EQ(Day(latest), c.latest) << c.lower << "-" << c.upper;
         }
     }
+}
+
+// With asset types, only the file types joined to one of them count.
+TEST_F(AssetDateQueriesTest, AssetTypeFilter)
+{
+    tables.fileTypes.Append(); // file type 3, joined to no asset type
+    AddDated("other.dat", 3, false, 3);
+    AddDated("a.jpg", 6);
+    const std::int64_t pictures[] = {7};
+    FILETIME date{};
+    EXPECT_EQ(asset().GetNextDate("FTMODIFIED", "", 0, FILETIME{}, pictures, 1, date), DB_STATUS_TABLE_MISSING);
+
+    CDBJoinAssetTypeFileTypeTable joins(&connection);
+    ASSERT_EQ(joins.Create(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(joins.Open(0), DB_STATUS_SUCCESS);
+    ASSERT_EQ(joins.AddRecordDirect(2, 7), DB_STATUS_SUCCESS);
+    connection.SetTable(DBTableKind::JoinAssetTypeFileType, &joins);
+    EXPECT_EQ(asset().GetNextDate("FTMODIFIED", "", 0, FILETIME{}, pictures, 1, date), DB_STATUS_SUCCESS);
+    EXPECT_EQ(Day(date), 6);
+    EXPECT_EQ(asset().GetNextDate("FTMODIFIED", "", 0, FILETIME{}, nullptr, 0, date), DB_STATUS_SUCCESS);
+    EXPECT_EQ(Day(date), 3);
+    const std::int64_t none[] = {8};
+    EXPECT_EQ(asset().GetNextDate("FTMODIFIED", "", 0, FILETIME{}, none, 1, date), DB_STATUS_NOT_FOUND);
+    connection.SetTable(DBTableKind::JoinAssetTypeFileType, nullptr);
 }
 
 TEST_F(AssetDateQueriesTest, BadArguments)
