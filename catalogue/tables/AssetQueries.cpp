@@ -3,8 +3,13 @@
 
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/FileTypeTables.h"
+#include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/SyncDeviceTables.h"
+#include "catalogue/tables/ThumbDefnTable.h"
+#include "catalogue/tables/ThumbTable.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -240,4 +245,79 @@ int CDBAssetTable::GetRatingStatus(const std::int64_t* assetIds, int count, std:
             break;
     }
     return DB_STATUS_SUCCESS;
+}
+
+// ---- removing a folder's contents
+
+int CDBAssetTable::ListFolderRows(std::int64_t folderId, std::vector<std::pair<std::int64_t, std::int64_t>>& rows)
+{
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, FindTag("ID_ND_TAG"));
+    RELATE4* relation = relate4init(data);
+    if (!relation)
+        return ToStatus(error4code(GetEngine()) != 0 ? error4code(GetEngine()) : e4memory);
+    const std::string query = "FOLDER_ID = " + std::to_string(folderId);
+    FIELD4* idColumn = FindColumn("ASSET_ID");
+    FIELD4* typeColumn = FindColumn("FILE_TP_ID");
+    int rc = relate4querySet(relation, query.c_str());
+    if (rc == r4success) {
+        for (rc = relate4top(relation); rc == r4success; rc = relate4skip(relation, 1))
+            rows.emplace_back(GetFieldInt64(idColumn), GetFieldInt64(typeColumn));
+    }
+    relate4free(relation);
+    return rc == r4eof ? DB_STATUS_SUCCESS : ToStatus(rc);
+}
+
+void CDBAssetTable::DeleteThumbnailsOf(std::int64_t assetId)
+{
+    auto* definitions = dynamic_cast<CDBThumbDefnTable*>(GetConnection()->GetTable(DBTableKind::ThumbDefn));
+    ThumbDefnRecCollection list;
+    if (!definitions || !definitions->IsOpen() || definitions->GetThumbDefnList(list) != DB_STATUS_SUCCESS)
+        return;
+    for (CDBThumbDefnRec* definition = list.GetFirst(); definition; definition = list.GetNext()) {
+        auto* thumbs = dynamic_cast<CDBThumbTable*>(GetConnection()->GetThumbTable(definition->definitionId));
+        if (!thumbs || !thumbs->IsOpen())
+            continue;
+        const int status = thumbs->DeleteByAsset(assetId);
+        if (status != DB_STATUS_SUCCESS && status != DB_STATUS_NOT_FOUND)
+            return;
+    }
+}
+
+int CDBAssetTable::DeleteAssetLinks(std::int64_t assetId)
+{
+    DeleteThumbnailsOf(assetId);
+    // A missing keyword or category row is no failure of the removal.
+    if (ILookupValueItemTable* keywords = catalogue_ ? catalogue_->GetLookupValueItemTable() : nullptr)
+        keywords->DeleteAllOfAsset(assetId);
+    if (auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(GetConnection()->GetTable(DBTableKind::JoinCategoryAsset)))
+        joins->RemoveAsset(assetId);
+    auto* sync = dynamic_cast<CDBJoinSyncDeviceAssetTable*>(GetConnection()->GetTable(DBTableKind::JoinSyncDeviceAsset));
+    const int status = sync && sync->IsOpen() ? sync->MarkDeletedForAsset(assetId) : DB_STATUS_SUCCESS;
+    return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+}
+
+int CDBAssetTable::RemoveFolderContents(std::int64_t folderId, int skipFolders, int fullDelete)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+    int running = ListFolderRows(folderId, rows);
+    if (running != DB_STATUS_SUCCESS)
+        return running;
+    for (const auto& [assetId, fileType] : rows) {
+        if (skipFolders && fileType == kFolderEntryType)
+            continue;
+        int status = fullDelete ? DeleteAssetLinks(assetId) : DB_STATUS_SUCCESS;
+        if (status != DB_STATUS_SUCCESS && running == DB_STATUS_SUCCESS)
+            running = status;
+        if (status == DB_STATUS_SUCCESS)
+            DeleteSideRows(assetId);
+        status = CDBTableBase::DeleteByID(assetId);
+        if (status != DB_STATUS_SUCCESS && running == DB_STATUS_SUCCESS)
+            running = status;
+    }
+    if (running == DB_STATUS_SUCCESS)
+        GetConnection()->MarkChanged(DB_CHANGED_TABLE);
+    return running;
 }

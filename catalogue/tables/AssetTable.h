@@ -27,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Date-change bits that the writers hand to the catalogue's change notice.
 enum : std::uint32_t {
@@ -135,6 +137,12 @@ public:
     // list is not counted. DB_STATUS_NOT_FOUND, the map unchanged, for an unknown or deleted id.
     int GetRatingStatus(const std::int64_t* assetIds, int count, std::map<int, int>& ratings);
 
+    // Deletes the folder's assets with their side rows, leaving folder entries with skipFolders.
+    // With fullDelete also their thumbnails, keyword rows and category joins, and their sync-device
+    // rows are marked deleted; an asset whose sync rows cannot be marked keeps its side rows but
+    // is deleted, and that failure is answered once every row is done.
+    int RemoveFolderContents(std::int64_t folderId, int skipFolders, int fullDelete);
+
     // ---- side tables, typed values and user fields
 
     // Adds the nine side tables to FieldSetTable unless they are there.
@@ -183,6 +191,11 @@ private:
     int ForEachSideTable(int (CDBTableBase::*step)(int, MaintenanceProgress*), int number,
                          MaintenanceProgress* callback);
     int SeekLiveId(std::int64_t assetId);
+    // The live assets of the folder, each with its file type.
+    int ListFolderRows(std::int64_t folderId, std::vector<std::pair<std::int64_t, std::int64_t>>& rows);
+    // Thumbnails, keyword rows and category joins of the asset, then the sync mark's status.
+    int DeleteAssetLinks(std::int64_t assetId);
+    void DeleteThumbnailsOf(std::int64_t assetId);
     // The date column and tag of a navigation, the tag selected.
     int SelectDateTag(const char* dateColumn, FIELD4*& column);
     int RowQualifies(FIELD4* dateColumn, const char* exclusionColumn, int flag, const std::int64_t* assetTypeIds,

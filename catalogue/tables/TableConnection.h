@@ -38,6 +38,7 @@ enum class DBTableKind {
     CategoryRoot,
     AssetType,
     JoinAssetTypeFileType,
+    ThumbDefn,
 };
 
 // Connection modes.
