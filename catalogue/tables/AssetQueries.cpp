@@ -3,9 +3,12 @@
 
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/FileTypeTables.h"
+#include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/SyncDeviceTables.h"
 #include "catalogue/tables/ThumbDefnTable.h"
+#include "catalogue/tables/TempTable.h"
 #include "catalogue/tables/ThumbTable.h"
 
 #include <array>
@@ -37,6 +40,17 @@ int CDBAssetTable::SelectDateTag(const char* dateColumn, FIELD4*& column)
     if (!column || !tag)
         return DB_STATUS_DATE_NOT_INDEXED;
     d4tagSelect(GetDataHandle(), tag);
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::CheckBounds(const FILETIME& lower, const FILETIME& upper)
+{
+    std::string key;
+    for (const FILETIME* bound : {&lower, &upper}) {
+        int status = IsZero(*bound) ? DB_STATUS_SUCCESS : FormatDateTime(*bound, key);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+    }
     return DB_STATUS_SUCCESS;
 }
 
@@ -181,14 +195,10 @@ int CDBAssetTable::GetDateRange(const char* dateColumn, const char* exclusionCol
                                 const FILETIME& lower, const FILETIME& upper, const std::int64_t* assetTypeIds,
                                 int count, FILETIME& earliest, FILETIME& latest)
 {
-    std::string key;
-    for (const FILETIME* bound : {&lower, &upper}) {
-        int status = IsZero(*bound) ? DB_STATUS_SUCCESS : FormatDateTime(*bound, key);
-        if (status != DB_STATUS_SUCCESS)
-            return status;
-    }
     FIELD4* column = nullptr;
-    int status = SelectDateTag(dateColumn, column);
+    int status = CheckBounds(lower, upper);
+    if (status == DB_STATUS_SUCCESS)
+        status = SelectDateTag(dateColumn, column);
     if (status == DB_STATUS_SUCCESS)
         status = SeekColumnValue(dateColumn, lower);
     if (status == DB_STATUS_SUCCESS)
@@ -320,4 +330,127 @@ int CDBAssetTable::RemoveFolderContents(std::int64_t folderId, int skipFolders, 
     if (running == DB_STATUS_SUCCESS)
         GetConnection()->MarkChanged(DB_CHANGED_TABLE);
     return running;
+}
+
+// ---- widening a selection and re-typing
+
+int CDBAssetTable::ExpandAssetIDArray(const std::int64_t* assetIds, int count, Int64IdList& expanded)
+{
+    Int64IdList given;
+    if (assetIds && count > 0)
+        given.AddRange(assetIds, count);
+    return ExpandAssetIDs(given, expanded);
+}
+
+int CDBAssetTable::AddSubtreeOfEntry(std::int64_t parentFolderId, const std::string& name, CDBTempTable& folders)
+{
+    auto* folderTable = dynamic_cast<CDBFolderTable*>(GetConnection()->GetTable(DBTableKind::Folder));
+    if (!folderTable || !folderTable->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    std::int64_t folderId = 0;
+    int status = folderTable->FindChildByName(parentFolderId, name, folderId);
+    if (status != DB_STATUS_SUCCESS || folderId == 0)
+        return status;
+    Int64IdList subtree;
+    status = folderTable->CollectSubtreeIDs(folderId, subtree);
+    if (status == DB_STATUS_SUCCESS && !folders.IsOpen())
+        status = folders.Create();
+    if (status == DB_STATUS_SUCCESS)
+        status = folders.AddIDs(subtree);
+    return status;
+}
+
+int CDBAssetTable::ExpandAssetIDs(const Int64IdList& assetIds, Int64IdList& expanded)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    if (assetIds.Count() == 0)
+        return DB_STATUS_SUCCESS;
+    CDBTempTable given(GetConnection());
+    int status = given.Create();
+    if (status == DB_STATUS_SUCCESS)
+        status = given.AddIDArray(assetIds.Data(), assetIds.Count());
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    // The folders that the folder entries among the ids stand for, with every folder below them.
+    CDBTempTable folders(GetConnection());
+    FIELD4* idColumn = FindColumn("ASSET_ID");
+    FIELD4* typeColumn = FindColumn("FILE_TP_ID");
+    FIELD4* folderColumn = FindColumn("FOLDER_ID");
+    FIELD4* nameColumn = FindColumn("NAME");
+    status = ForEachLiveListed(given, "ASSET_ID", [&]() -> int {
+        expanded.Add(GetFieldInt64(idColumn));
+        if (GetFieldInt64(typeColumn) != kFolderEntryType)
+            return DB_STATUS_SUCCESS;
+        std::string name;
+        GetFieldString(nameColumn, name);
+        return AddSubtreeOfEntry(GetFieldInt64(folderColumn), name, folders);
+    });
+    if (status != DB_STATUS_SUCCESS || !folders.IsOpen())
+        return status;
+    return ForEachLiveListed(folders, "FOLDER_ID", [&]() -> int {
+        expanded.Add(GetFieldInt64(idColumn));
+        return DB_STATUS_SUCCESS;
+    });
+}
+
+int CDBAssetTable::ForEachLiveListed(CDBTempTable& listed, const char* expression, const std::function<int()>& visit)
+{
+    d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
+    RelationQuery relation(*this);
+    int status = relation.AddSlave(listed, expression, "TEMPID_TAG");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.SetQuery(".NOT. DELETED()");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.ForEach(visit);
+    return status;
+}
+
+int CDBAssetTable::UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImageTypeRec>* changes)
+{
+    if (!changes)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    if (changes->GetCount() == 0)
+        return DB_STATUS_SUCCESS;
+    CDBTempTable oldTypes(GetConnection());
+    int status = oldTypes.Create();
+    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < changes->GetCount(); ++i) {
+        const CDBUpdateFileAndImageTypeRec* change = changes->GetAt(i);
+        status = oldTypes.AddIDArray(&change->oldFileTypeId, 1);
+    }
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    // The rows are collected before any is changed: a new FILE_TP_ID under a walk related on
+    // that column would move the walk.
+    std::vector<std::int64_t> assetIds;
+    FIELD4* idColumn = FindColumn("ASSET_ID");
+    status = ForEachLiveListed(oldTypes, "FILE_TP_ID", [&]() -> int {
+        assetIds.push_back(GetFieldInt64(idColumn));
+        return DB_STATUS_SUCCESS;
+    });
+    for (std::size_t i = 0; status == DB_STATUS_SUCCESS && i < assetIds.size(); ++i)
+        status = RetypeAsset(assetIds[i], *changes);
+    return status;
+}
+
+int CDBAssetTable::RetypeAsset(std::int64_t assetId, CollectionClass<CDBUpdateFileAndImageTypeRec>& changes)
+{
+    int status = SeekLiveId(assetId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    FIELD4* typeColumn = FindColumn("FILE_TP_ID");
+    const std::int64_t oldType = GetFieldInt64(typeColumn);
+    const CDBUpdateFileAndImageTypeRec* change = changes.Find(oldType);
+    if (!change)
+        return DB_STATUS_SUCCESS;
+    status = LockRecord(d4recNo(GetDataHandle()));
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldInt64(FindColumn("IMAGE_TYPE"), change->imageType);
+    if (status == DB_STATUS_SUCCESS && change->newFileTypeId != oldType)
+        status = SetFieldInt64(typeColumn, change->newFileTypeId);
+    if (status == DB_STATUS_SUCCESS)
+        status = WriteRecord();
+    return UnlockRecord(status);
 }

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,18 @@ enum : std::uint32_t {
     DB_CHANGED_DATABASE_DATE = 4,
     DB_CHANGED_EXIF_DATE = 8,
     DB_CHANGED_TABLE = 255,
+};
+
+class CDBTempTable;
+
+// The states that CheckAssetList writes into each record's lookup status.
+enum : BYTE {
+    ASSET_CHECK_CURRENT = 1,         // catalogued, scanned since its last change, thumbnails fit
+    ASSET_CHECK_CHANGED = 2,         // changed since its last scan, or an asked thumbnail is missing
+    ASSET_CHECK_NOT_CATALOGUED = 3,
+    ASSET_CHECK_NO_KEY = 4,          // no folder id or no name
+    ASSET_CHECK_THUMBNAIL_SIZE = 6,  // the large thumbnail has neither asked dimension
+    ASSET_CHECK_THUMBNAIL_SMALL = 7, // the small thumbnail could be made larger
 };
 
 class CDBAssetTable : public CDBTableBase {
@@ -142,6 +155,50 @@ public:
     // rows are marked deleted; an asset whose sync rows cannot be marked keeps its side rows but
     // is deleted, and that failure is answered once every row is done.
     int RemoveFolderContents(std::int64_t folderId, int skipFolders, int fullDelete);
+    // The given live assets, in id order, followed by the assets of the folders that the folder
+    // entries among them stand for and of every folder below those; an id may come twice.
+    int ExpandAssetIDs(const Int64IdList& assetIds, Int64IdList& expanded);
+    int ExpandAssetIDArray(const std::int64_t* assetIds, int count, Int64IdList& expanded);
+    // The assets of each old file type (the collection's key) get the change's image type and,
+    // when it differs, its new file type; the first failure stops.
+    int UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImageTypeRec>* changes);
+
+    // ---- lookups by folder, category and file type, browse rows, calendar counts and the
+    // scanner's check. Lists are filled with ReadBasicFields, each asset once.
+
+    // The live assets of the folder, folder entries only with includeFolders.
+    int ListFolderAssets(std::int64_t folderId, int includeFolders, CollectionClass<CDBAssetRec>& list);
+    // Through the category's live joins, in their sort order.
+    int ListCategoryAssets(std::int64_t categoryId, CollectionClass<CDBAssetRec>& list);
+    // With useSearch through the catalogue search, else ListCategoryAssets.
+    int GetCategoryAssets(std::int64_t categoryId, int useSearch, CollectionClass<CDBAssetRec>& list);
+    int ListFileTypeAssets(std::int64_t fileTypeId, CollectionClass<CDBAssetRec>& list);
+    // Reads the asset's row as the mask asks (with seekFirst found by id first), then the values
+    // of the record's typed-value set, when it has one, for fieldIds.
+    int ReadAssetWithValues(std::int64_t assetId, std::uint32_t& mask, const Int64IdList& fieldIds,
+                            CDBAssetRec& record, int seekFirst);
+    // The basic fields of the current row, then, with eleven column names (an empty name is not
+    // read): [0] a size rounded to a whole number, [1] and [2] two dates, [3] a memo, [4] to [10]
+    // seven integers; the asset's categories with withCategories; extraFlags[0] is 1 when one of
+    // the fields holds a value for the row.
+    void FillBrowseRow(CDBAssetBasicInfoRec& row, const std::vector<std::string>& columns,
+                       const FieldSetFieldRecCollection* fields, int withCategories);
+    int FillBrowseRowByID(std::int64_t assetId, const std::vector<std::string>& columns, int withCategories,
+                          CDBAssetBasicInfoRec& row);
+    // One bucket per year (granularity 0), month (1), day (2) or hour (3) that has qualifying
+    // rows (as for the date navigation) dated from `from` to `to` (zero: open), each with the
+    // first date of the bucket, in date order. DB_STATUS_DATE_OUT_OF_RANGE for a bound without
+    // key text, DB_STATUS_NOT_FOUND when no row is dated at or after from.
+    int CountAssetsByPeriod(const char* dateColumn, const char* exclusionColumn, int flag, const FILETIME& from,
+                            const FILETIME& to, int granularity, CollectionClass<CDBDateCountRec>& result,
+                            const std::int64_t* assetTypeIds, int count);
+    // Writes an ASSET_CHECK_ state into each record (looked up by folder id and name) and reads
+    // the catalogued ones as the mask asks; with checkThumbnails the large thumbnail must have
+    // the asked width or height (first, second), with checkThumbnailSize the small one must not
+    // be smaller than asked where the image is larger. A catalogue without the thumbnail table
+    // asked answers DB_STATUS_TABLE_MISSING. The first failure ends the check.
+    int CheckAssetList(CDBAssetRec* records, int count, std::uint32_t mask, const Int64IdList& fieldIds,
+                       int checkThumbnails, int checkThumbnailSize, std::uint32_t first, std::uint32_t second);
 
     // ---- side tables, typed values and user fields
 
@@ -195,9 +252,22 @@ private:
     int ListFolderRows(std::int64_t folderId, std::vector<std::pair<std::int64_t, std::int64_t>>& rows);
     // Thumbnails, keyword rows and category joins of the asset, then the sync mark's status.
     int DeleteAssetLinks(std::int64_t assetId);
+    // The folder that a folder entry (its parent folder and name) stands for, with its subtree.
+    int AddSubtreeOfEntry(std::int64_t parentFolderId, const std::string& name, CDBTempTable& folders);
+    bool FieldHasValue(const CDBFieldSetFieldRec& field, std::int64_t assetId);
+    // A value of each field's type in the set for every field id it lacks.
+    int PrepareTypedValues(DBTypedValueSet& values, const Int64IdList& fieldIds);
+    int CheckAsset(CDBAssetRec& record, std::uint32_t mask, const Int64IdList& fieldIds, int checkThumbnails,
+                   int checkThumbnailSize, std::uint32_t first, std::uint32_t second);
+    int CheckThumbnails(CDBAssetRec& record, int checkThumbnailSize, std::uint32_t first, std::uint32_t second);
+    int RetypeAsset(std::int64_t assetId, CollectionClass<CDBUpdateFileAndImageTypeRec>& changes);
     void DeleteThumbnailsOf(std::int64_t assetId);
     // The date column and tag of a navigation, the tag selected.
     int SelectDateTag(const char* dateColumn, FIELD4*& column);
+    // DB_STATUS_DATE_OUT_OF_RANGE when a non-zero bound has no key text.
+    static int CheckBounds(const FILETIME& lower, const FILETIME& upper);
+    // The live rows whose expression is listed, in ID_ND_TAG order.
+    int ForEachLiveListed(CDBTempTable& listed, const char* expression, const std::function<int()>& visit);
     int RowQualifies(FIELD4* dateColumn, const char* exclusionColumn, int flag, const std::int64_t* assetTypeIds,
                      int count, bool& qualifies);
     int RequireIn(DBTableKind kind, std::int64_t id);
