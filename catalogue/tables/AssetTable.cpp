@@ -4,6 +4,7 @@
 // in AssetWriter.cpp.
 
 #include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/FolderTable.h"
 
 #include "platform/base/Time.h"
 

@@ -40,6 +40,7 @@ enum : std::uint32_t {
     DB_CHANGED_TABLE = 255,
 };
 
+class CDBFolderTable;
 class CDBTempTable;
 
 // The states that CheckAssetList writes into each record's lookup status.
@@ -163,6 +164,32 @@ public:
     // when it differs, its new file type; the first failure stops.
     int UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImageTypeRec>* changes);
 
+    // ---- moving rows between catalogues
+
+    // A Table element of the selected asset rows (kind 1: asset ids widened by ExpandAssetIDs,
+    // 2: folder ids, 3: folder-root ids; no ids or another kind: every asset), then elements of
+    // their keyword rows, category joins and folders. DB_STATUS_TABLE_MISSING, the document
+    // unchanged, without the Folder, LookupValueItem, JoinCategoryAsset or JoinSyncDeviceAsset
+    // table; DB_STATUS_CANCELLED when the progress post is refused.
+    int ExportAssetsToXml(xmlCatalog* document, int kind, const std::int64_t* ids, int count, int progressStep,
+                          ProgressQueue* queue);
+    // The generic import, with the Folder table beside the imported file open while it runs.
+    int ImportTableFromXml(const char* path, xmlTable* table, int progressNumber, ProgressQueue* queue) override;
+    // FOLDER_ID is translated through the Folder table's remap (an id the remap lacks becomes 0;
+    // a Folder table that took no merge keeps the ids) as the record is appended.
+    int SetFieldFromText(xmlField* field, DATA4* data) override;
+    int RestoreRecord(CDBTableBase* source, std::int64_t& lastId) override;
+    // The asset of the source row's name in its translated folder; DB_STATUS_RECORD_DROPPED when
+    // there is none and this catalogue excludes that folder.
+    int FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId) override;
+    // The source asset (an Asset table of another catalogue) with its typed values and every id
+    // translated through the remaps of the Folder, FileType and LookupListItem merges (an id
+    // they lack becomes 0; image type 0 becomes that of the name's extension). An update keeps
+    // the existing asset's name and replaces its category joins; with merge flag 0x4 an asset
+    // on a local root with an image type is listed for a new scan (TakeReScanList).
+    int UpdateExisting(CDBTableBase* source, std::int64_t newId, int flags) override;
+    int AppendNew(CDBTableBase* source, std::int64_t& newId, int flags) override;
+
     // ---- lookups by folder, category and file type, browse rows, calendar counts and the
     // scanner's check. Lists are filled with ReadBasicFields, each asset once.
 
@@ -254,6 +281,15 @@ private:
     int DeleteAssetLinks(std::int64_t assetId);
     // The folder that a folder entry (its parent folder and name) stands for, with its subtree.
     int AddSubtreeOfEntry(std::int64_t parentFolderId, const std::string& name, CDBTempTable& folders);
+    int ListFoldersOfRoots(const std::int64_t* rootIds, int count, CDBTempTable& folders);
+    // The scratch list of a selection and the Asset expression it is matched on; left unopened
+    // (every asset) without ids.
+    int SelectAssets(int kind, const std::int64_t* ids, int count, CDBTempTable& listed, const char*& expression);
+    int ForEachSelected(CDBTempTable& listed, const char* expression, const std::function<int()>& visit);
+    static std::int64_t MappedFolder(CDBTableBase* folders, std::int64_t folderId);
+    int ReadSourceAsset(CDBTableBase* source, CDBAssetRec& record);
+    int TranslateIds(CDBAssetRec& record, const FieldSetFieldRecCollection& fields);
+    void NoteReScan(std::int64_t assetId, const CDBAssetRec& record, int flags);
     bool FieldHasValue(const CDBFieldSetFieldRec& field, std::int64_t assetId);
     // A value of each field's type in the set for every field id it lacks.
     int PrepareTypedValues(DBTypedValueSet& values, const Int64IdList& fieldIds);
@@ -280,6 +316,7 @@ private:
     IAssetCatalogue* catalogue_;
     SideTableMap sideTables_;
     std::unique_ptr<Int64IdList> reScanList_;
+    std::unique_ptr<CDBFolderTable> importFolders_; // open while ImportTableFromXml runs
     const ImageTypeMap* imageTypes_ = nullptr;
     std::int64_t keywordsFieldId_ = 0; // found by CLIENT_ID in this catalogue's field rows
 };

@@ -1,0 +1,365 @@
+// The Asset table's part in moving rows between catalogues: the table-dump export of a
+// selection with what hangs on it, the hooks of the generic import, merge and restore, and the
+// merge of another catalogue's assets with their ids translated.
+
+#include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/FolderTable.h"
+#include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/RelationQuery.h"
+#include "catalogue/tables/ProgressQueue.h"
+#include "catalogue/tables/TableDump.h"
+#include "catalogue/tables/TableResources.h"
+#include "catalogue/tables/TempTable.h"
+#include "platform/base/Debug.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+// Every column of an asset row and its categories.
+constexpr std::uint32_t kWholeAssetMask = 0x87FFFFFF;
+// The same without FOLDER_ID and NAME, which an update of an existing asset keeps.
+constexpr std::uint32_t kUpdateMask = 0x87FFFFF9;
+// Merge flag: collect the merged assets on local roots that need a new scan.
+constexpr int kMergeCollectReScan = 0x4;
+
+// The Asset columns that an asset record carries as members; their values travel in the
+// record, already translated, and not again as typed values.
+bool IsRecordColumn(const CDBFieldSetFieldRec& field)
+{
+    static const std::set<std::string> kColumns = {
+        "FOLDER_ID",  "FILE_TP_ID", "NAME",       "SIZE",       "WIDTH",      "HEIGHT",     "BPP",
+        "IMAGE_TYPE", "NUM_PAGES",  "ISREADONLY", "ISHIDDEN",   "HASASAUDIO", "HASEMCPROF", "HASEXIFSCN",
+        "SORT_ORDER", "CAPTION",    "RATING",     "NOTES",      "AUTHOR",     "FTMODIFIED", "FTCREATED",
+        "FTACCESSED", "QORDATE",    "EXIFDATE",   "LMTSCNCMPL", "RECCREDATE", "CRC",        "ATTRS"};
+    return field.fieldTableId == 0 && kColumns.count(field.columnName) > 0;
+}
+
+std::int64_t Remapped(CDBTableBase* table, std::int64_t id)
+{
+    if (!table)
+        return 0;
+    auto it = table->GetIdRemap().find(id);
+    return it == table->GetIdRemap().end() ? 0 : it->second;
+}
+
+// The Table element of the live rows of table whose column holds one of the ids.
+int ExportListedRows(CDBTableBase& table, const char* column, const Int64IdList& ids, xmlCatalog* document,
+                     int progressStep, ProgressQueue* queue)
+{
+    int status = table.IsOpen() ? DB_STATUS_SUCCESS : DB_STATUS_TABLE_MISSING;
+    if (status == DB_STATUS_SUCCESS && queue &&
+        !queue->PostText(TableString(IDS_EXPORTING_TABLE_TEXT, table.GetAlias()), 0, progressStep)) {
+        OutputDebugString("pQueryResultQueue->Insert fail\r\n");
+        status = DB_STATUS_CANCELLED;
+    }
+    CDBTempTable listed(table.GetConnection());
+    if (status == DB_STATUS_SUCCESS)
+        status = listed.Create();
+    if (status == DB_STATUS_SUCCESS && ids.Count() > 0)
+        status = listed.AddIDArray(ids.Data(), ids.Count());
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    auto element = std::make_unique<xmlTable>();
+    element->SetName(table.GetAlias().c_str());
+    d4tagSelect(table.GetDataHandle(), table.FindTag("ID_ND_TAG"));
+    RelationQuery relation(table);
+    status = relation.AddSlave(listed, column, "TEMPID_TAG");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.SetQuery(".NOT. DELETED()");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.ForEach([&] { return table.RecordToXml(element.get(), nullptr, nullptr); });
+    if (status == DB_STATUS_SUCCESS)
+        document->AddTable(element.release());
+    return status;
+}
+
+} // namespace
+
+// ---- selections
+
+int CDBAssetTable::ListFoldersOfRoots(const std::int64_t* rootIds, int count, CDBTempTable& folders)
+{
+    CDBTableBase* folderTable = GetConnection()->GetTable(DBTableKind::Folder);
+    if (!folderTable || !folderTable->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    CDBTempTable roots(GetConnection());
+    int status = roots.Create();
+    if (status == DB_STATUS_SUCCESS)
+        status = roots.AddIDArray(rootIds, count);
+    if (status == DB_STATUS_SUCCESS)
+        status = folders.Create();
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    FIELD4* idColumn = folderTable->FindColumn("FOLDER_ID");
+    d4tagSelect(folderTable->GetDataHandle(), folderTable->FindTag("ID_ND_TAG"));
+    RelationQuery relation(*folderTable);
+    status = relation.AddSlave(roots, "FOLD_RT_ID", "TEMPID_TAG");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.SetQuery(".NOT. DELETED()");
+    if (status == DB_STATUS_SUCCESS) {
+        status = relation.ForEach([&] {
+            const std::int64_t id = folderTable->GetFieldInt64(idColumn);
+            return folders.AddIDArray(&id, 1);
+        });
+    }
+    return status;
+}
+
+int CDBAssetTable::SelectAssets(int kind, const std::int64_t* ids, int count, CDBTempTable& listed,
+                                const char*& expression)
+{
+    expression = "ASSET_ID";
+    if (!ids || count <= 0)
+        return DB_STATUS_SUCCESS;
+    if (kind == 3) {
+        expression = "FOLDER_ID";
+        return ListFoldersOfRoots(ids, count, listed);
+    }
+    Int64IdList widened;
+    int status = DB_STATUS_SUCCESS;
+    if (kind == 2)
+        expression = "FOLDER_ID";
+    else if ((status = ExpandAssetIDArray(ids, count, widened)) != DB_STATUS_SUCCESS)
+        return status;
+    status = listed.Create();
+    if (status == DB_STATUS_SUCCESS)
+        status = kind == 2 ? listed.AddIDArray(ids, count) : listed.AddIDArray(widened.Data(), widened.Count());
+    return status;
+}
+
+int CDBAssetTable::ForEachSelected(CDBTempTable& listed, const char* expression, const std::function<int()>& visit)
+{
+    return listed.IsOpen() ? ForEachLiveListed(listed, expression, visit) : ForEachLiveRecord(visit);
+}
+
+// ---- the table-dump export of a selection
+
+int CDBAssetTable::ExportAssetsToXml(xmlCatalog* document, int kind, const std::int64_t* ids, int count,
+                                     int progressStep, ProgressQueue* queue)
+{
+    if (!document)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    int status = PostExportStart(progressStep, queue);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    CDBTempTable listed(GetConnection());
+    const char* expression = "ASSET_ID";
+    // Kinds other than assets, folders and roots export every row.
+    status = kind >= 1 && kind <= 3 ? SelectAssets(kind, ids, count, listed, expression) : DB_STATUS_SUCCESS;
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    CDBTableBase* folders = GetConnection()->GetTable(DBTableKind::Folder);
+    CDBTableBase* keywords = GetConnection()->GetTable(DBTableKind::LookupValueItem);
+    auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(GetConnection()->GetTable(DBTableKind::JoinCategoryAsset));
+    CDBTableBase* sync = GetConnection()->GetTable(DBTableKind::JoinSyncDeviceAsset);
+    if (!folders || !keywords || !joins || !sync)
+        return DB_STATUS_TABLE_MISSING;
+
+    auto element = std::make_unique<xmlTable>();
+    element->SetName(GetAlias().c_str());
+    Int64IdList assetIds;
+    std::set<std::int64_t> seenFolders;
+    Int64IdList folderIds;
+    FIELD4* idColumn = FindColumn("ASSET_ID");
+    FIELD4* folderColumn = FindColumn("FOLDER_ID");
+    status = ForEachSelected(listed, expression, [&] {
+        assetIds.Add(GetFieldInt64(idColumn));
+        if (seenFolders.insert(GetFieldInt64(folderColumn)).second)
+            folderIds.Add(GetFieldInt64(folderColumn));
+        return RecordToXml(element.get(), nullptr, nullptr);
+    });
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    document->AddTable(element.release());
+    if (assetIds.Count() == 0)
+        return DB_STATUS_SUCCESS;
+    status = ExportListedRows(*keywords, "ASSET_ID", assetIds, document, progressStep + 1, queue);
+    if (status == DB_STATUS_SUCCESS)
+        status = joins->ExportAssetLinksToXml(document, assetIds, progressStep + 2, queue);
+    if (status == DB_STATUS_SUCCESS)
+        status = ExportListedRows(*folders, "FOLDER_ID", folderIds, document, progressStep + 3, queue);
+    return status;
+}
+
+// ---- hooks of the generic import and restore
+
+int CDBAssetTable::ImportTableFromXml(const char* path, xmlTable* table, int progressNumber, ProgressQueue* queue)
+{
+    if (!path || !table)
+        return DB_STATUS_BAD_ARGUMENT;
+    const std::string text = path;
+    const std::size_t slash = text.rfind('/');
+    const std::string folderName = (slash == std::string::npos ? std::string() : text.substr(0, slash + 1)) + "Folder";
+    // The imported catalogue's folders, beside the imported table, while the import runs.
+    importFolders_ = std::make_unique<CDBFolderTable>(GetConnection());
+    int status = importFolders_->OpenTableAs(folderName.c_str());
+    if (status == DB_STATUS_SUCCESS)
+        status = CDBTableBase::ImportTableFromXml(path, table, progressNumber, queue);
+    importFolders_.reset();
+    return status;
+}
+
+int CDBAssetTable::SetFieldFromText(xmlField* field, DATA4* data)
+{
+    if (!field || !field->GetName() || std::strcmp(field->GetName(), "FOLDER_ID") != 0)
+        return CDBTableBase::SetFieldFromText(field, data);
+    // The row's folder becomes this catalogue's.
+    const double stored = std::strtod(field->GetText() ? field->GetText() : "0", nullptr);
+    const auto oldId = static_cast<std::int64_t>(stored + (stored < 0 ? -0.5 : 0.5));
+    xmlField mapped;
+    mapped.SetName("FOLDER_ID");
+    mapped.SetText(std::to_string(MappedFolder(GetConnection()->GetTable(DBTableKind::Folder), oldId)));
+    return CDBTableBase::SetFieldFromText(&mapped, data);
+}
+
+std::int64_t CDBAssetTable::MappedFolder(CDBTableBase* folders, std::int64_t folderId)
+{
+    // A catalogue whose Folder table took no merge keeps its folder ids.
+    if (folders && folders->GetIdRemap().empty())
+        return folderId;
+    return Remapped(folders, folderId);
+}
+
+int CDBAssetTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
+{
+    return CopyCurrentRecordFrom(source, "ASSET_ID", lastId);
+}
+
+// ---- merging another catalogue's assets
+
+int CDBAssetTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId)
+{
+    found = 0;
+    if (!source || !source->IsOpen())
+        return DB_STATUS_BAD_ARGUMENT;
+    auto* folders = dynamic_cast<CDBFolderTable*>(GetConnection()->GetTable(DBTableKind::Folder));
+    if (!folders || !folders->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    oldId = source->GetFieldInt64(source->FindColumn("ASSET_ID"));
+    const std::int64_t folderId = Remapped(folders, source->GetFieldInt64(source->FindColumn("FOLDER_ID")));
+    std::string name;
+    source->GetFieldString(source->FindColumn("NAME"), name);
+    std::int64_t existing = 0;
+    int status = FindAssetByName(folderId, name.c_str(), existing);
+    if (status == DB_STATUS_SUCCESS) {
+        found = 1;
+        newId = existing;
+        return DB_STATUS_SUCCESS;
+    }
+    if (status != DB_STATUS_NOT_FOUND)
+        return status;
+    return folders->IsExcluded(folderId) ? DB_STATUS_RECORD_DROPPED : DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::ReadSourceAsset(CDBTableBase* source, CDBAssetRec& record)
+{
+    auto* assets = dynamic_cast<CDBAssetTable*>(source);
+    if (!assets || !assets->IsOpen())
+        return DB_STATUS_BAD_ARGUMENT;
+    FieldSetFieldRecCollection fields;
+    IFieldSetFieldTable* fieldRows = catalogue_ ? catalogue_->GetFieldSetFieldTable() : nullptr;
+    if (!fieldRows)
+        return DB_STATUS_TABLE_MISSING;
+    int status = fieldRows->ListAllFields(fields);
+    Int64IdList fieldIds;
+    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < fields.GetCount(); ++i) {
+        const CDBFieldSetFieldRec* field = fields.GetAt(i);
+        if (IsRecordColumn(*field))
+            continue;
+        fieldIds.Add(field->fieldId);
+        record.GetOrCreateFieldValues()->AddValue(DBTypedValue::MakeOfType(field->dataType, field->fieldId));
+    }
+    const std::int64_t sourceId = assets->GetFieldInt64(assets->FindColumn("ASSET_ID"));
+    if (status == DB_STATUS_SUCCESS)
+        status = assets->IsAssetPresent(sourceId);
+    if (status == DB_STATUS_SUCCESS)
+        status = assets->ReadAssetRecord(record, kWholeAssetMask, 1);
+    if (status == DB_STATUS_SUCCESS)
+        status = assets->ReadTypedValues(record.fieldValues.get(), fieldIds, sourceId);
+    if (status == DB_STATUS_SUCCESS)
+        status = TranslateIds(record, fields);
+    return status;
+}
+
+int CDBAssetTable::TranslateIds(CDBAssetRec& record, const FieldSetFieldRecCollection& fields)
+{
+    ITableConnection* c = GetConnection();
+    CDBTableBase* items = c->GetTable(DBTableKind::LookupListItem);
+    record.folderId = Remapped(c->GetTable(DBTableKind::Folder), record.folderId);
+    record.fileTypeId = Remapped(c->GetTable(DBTableKind::FileType), record.fileTypeId);
+    int status = DB_STATUS_SUCCESS;
+    if (record.imageType != 0)
+        record.imageType = Remapped(items, record.imageType);
+    else
+        status = GetImageTypeIDForFile(record.name.c_str(), record.imageType);
+    auto item = [&](std::int64_t id) { return id > 0 ? Remapped(items, id) : 0; };
+    DBTypedValueSet* values = record.fieldValues.get();
+    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && values && i < values->GetCount(); ++i) {
+        DBTypedValue* value = values->GetAt(i);
+        value->SetMarkModified();
+        const CDBFieldSetFieldRec* field = fields.Find(value->GetFieldId());
+        if (value->GetTypeCode() == DBTV_ID_LIST) {
+            Int64IdList translated;
+            const Int64IdList& ids = value->GetIdList();
+            for (std::int32_t j = 0; j < ids.Count(); ++j)
+                translated.Add(item(ids.Data()[j]));
+            status = value->CopyIdListFrom(translated);
+        } else if (field && field->lookupListId != 0) {
+            status = value->SetQword(static_cast<ULONGLONG>(item(value->GetInt64())));
+        }
+    }
+    return status;
+}
+
+void CDBAssetTable::NoteReScan(std::int64_t assetId, const CDBAssetRec& record, int flags)
+{
+    auto* folders = dynamic_cast<CDBFolderTable*>(GetConnection()->GetTable(DBTableKind::Folder));
+    if (!(flags & kMergeCollectReScan) || record.imageType <= 0 || !folders || !folders->IsOnLocalRoot(record.folderId))
+        return;
+    if (!reScanList_)
+        reScanList_ = std::make_unique<Int64IdList>();
+    reScanList_->Add(assetId);
+}
+
+int CDBAssetTable::UpdateExisting(CDBTableBase* source, std::int64_t newId, int flags)
+{
+    auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(GetConnection()->GetTable(DBTableKind::JoinCategoryAsset));
+    int status = joins ? joins->RemoveAsset(newId) : DB_STATUS_TABLE_MISSING;
+    if (status != DB_STATUS_SUCCESS && status != DB_STATUS_NOT_FOUND)
+        return status;
+    CDBAssetRec record;
+    status = ReadSourceAsset(source, record);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    record.assetId = newId;
+    record.modifiedMask = kUpdateMask;
+    status = UpdateRecord(record);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    status = SetAssetFolder(newId, record.folderId);
+    NoteReScan(newId, record, flags);
+    return status;
+}
+
+int CDBAssetTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int flags)
+{
+    CDBAssetRec record;
+    int status = ReadSourceAsset(source, record);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    record.assetId = 0;
+    record.modifiedMask = kWholeAssetMask;
+    status = AddRecord(record);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    newId = record.assetId;
+    NoteReScan(newId, record, flags);
+    return DB_STATUS_SUCCESS;
+}

@@ -1,0 +1,255 @@
+// Moving asset rows between catalogues: the table-dump export of a selection with its keyword
+// rows, category joins and folders, and the merge of another catalogue's assets with their
+// folder, file type and image type ids translated.
+
+#include "catalogue/tables/FolderRootTable.h"
+#include "catalogue/tables/FolderTable.h"
+#include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/ShareDefinitionTable.h"
+#include "catalogue/tables/SyncDeviceTables.h"
+#include "catalogue/tables/TableDump.h"
+#include "catalogue/tables/tests/AssetFolderFixture.h"
+
+#include <string>
+
+namespace tabletest {
+namespace {
+
+// A Folder or FileType table whose merge remap a test sets.
+template <class Base> struct Remapped : Base {
+    using Base::Base;
+    void Map(std::int64_t from, std::int64_t to) { this->idRemap_[from] = to; }
+};
+
+// The rows of a keyword table: an asset id per row.
+class KeywordRows : public CDBTableBase {
+public:
+    explicit KeywordRows(ITableConnection* c) : CDBTableBase(c) {}
+    int Create() override
+    {
+        DBFieldList fields{{"ASSET_ID", r4double, 8, 0, 0}, {"FLD_SET_ID", r4double, 8, 0, 0}};
+        DBTagList tags;
+        return CreateTable("LUVI_ID", &fields, &tags, "LookupValueItem", 0);
+    }
+    int Open(int flag) override { return OpenTable("LookupValueItem", flag); }
+    int GetTagInfo(DBTagList&, std::string& idColumn, const char*) override
+    {
+        idColumn = "LUVI_ID";
+        return DB_STATUS_SUCCESS;
+    }
+    void Add(std::int64_t assetId)
+    {
+        DATA4* d = GetDataHandle();
+        ASSERT_EQ(d4appendStart(d, 0), r4success);
+        d4blank(d);
+        SetFieldInt64(FindColumn("ASSET_ID"), assetId);
+        ASSERT_EQ(d4append(d), r4success);
+        d4unlock(d);
+    }
+};
+
+class AssetExportTest : public AssetFolderTest {
+protected:
+    void SetUp() override
+    {
+        AssetFolderTest::SetUp();
+        connection.SetTable(DBTableKind::LookupValueItem, &keywords);
+        connection.SetTable(DBTableKind::JoinCategoryAsset, &joins);
+        connection.SetTable(DBTableKind::JoinSyncDeviceAsset, &sync);
+        for (CDBTableBase* t : std::initializer_list<CDBTableBase*>{&keywords, &joins, &sync}) {
+            ASSERT_EQ(t->Create(), DB_STATUS_SUCCESS);
+            ASSERT_EQ(t->Open(0), DB_STATUS_SUCCESS);
+        }
+    }
+    // The record count of each Table element, by name.
+    static std::map<std::string, int> Counts(const xmlCatalog& document)
+    {
+        std::map<std::string, int> counts;
+        for (std::int32_t i = 0; i < document.GetTableCount(); ++i)
+            counts[document.GetTable(i)->GetName()] = document.GetTable(i)->GetRecordCount();
+        return counts;
+    }
+
+    KeywordRows keywords{&connection};
+    CDBJoinCategoryAssetTable joins{&connection};
+    CDBJoinSyncDeviceAssetTable sync{&connection};
+};
+
+TEST_F(AssetExportTest, SelectionsByAssetFolderAndRoot)
+{
+    const std::int64_t trips = Folder("/trips"), rome = Folder("/trips/rome");
+    const std::int64_t a = Add("a.jpg", trips);
+    Add("b.jpg", rome);
+    Add("c.jpg", top);
+    keywords.Add(a);
+    keywords.Add(a);
+    keywords.Add(999);
+
+    struct Case {
+        int kind;
+        std::vector<std::int64_t> ids;
+        int assets, keywordRows, folders;
+    } const cases[] = {
+        {2, {}, 5, 2, 3},          // no ids: every asset (three files, two folder entries)
+        {2, {trips}, 2, 2, 1},     // a.jpg and the entry of rome
+        {1, {EntryOf(trips)}, 4, 2, 3}, // the entry, a.jpg, rome's entry and b.jpg
+        {3, {root}, 5, 2, 3},
+        {3, {root + 1}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        xmlCatalog document;
+        ASSERT_EQ(asset.ExportAssetsToXml(&document, c.kind, c.ids.data(), static_cast<int>(c.ids.size()), 1, nullptr),
+                  DB_STATUS_SUCCESS)
+            << c.kind;
+        auto counts = Counts(document);
+        EXPECT_EQ(counts["Asset"], c.assets) << c.kind << " " << c.ids.size();
+        EXPECT_EQ(counts["LookupValueItem"], c.keywordRows) << c.kind << " " << c.ids.size();
+        EXPECT_EQ(counts["Folder"], c.folders) << c.kind << " " << c.ids.size();
+    }
+
+    connection.SetTable(DBTableKind::JoinSyncDeviceAsset, nullptr);
+    xmlCatalog document;
+    EXPECT_EQ(asset.ExportAssetsToXml(&document, 2, nullptr, 0, 1, nullptr), DB_STATUS_TABLE_MISSING);
+    EXPECT_EQ(document.GetTableCount(), 0);
+}
+
+TEST_F(AssetExportTest, ImportNeedsTheFolderTableBesideTheImportedFile)
+{
+    const std::int64_t trips = Folder("/trips");
+    Add("a.jpg", trips);
+    xmlCatalog document;
+    ASSERT_EQ(asset.ExportAssetsToXml(&document, 2, nullptr, 0, 1, nullptr), DB_STATUS_SUCCESS);
+    xmlTable* assets = document.GetTable(0);
+    ASSERT_STREQ(assets->GetName(), "Asset");
+
+    // Beside the catalogue's own Folder table: the rows come in with their folders (no merge
+    // remapped them).
+    const std::string path = connection.Path("Imported");
+    ASSERT_EQ(asset.ImportTableFromXml(path.c_str(), assets, 0, nullptr), DB_STATUS_SUCCESS)
+        << connection.lastEngineError << " " << connection.lastEngineText;
+    DATA4* imported = d4open(connection.GetCodeBase(), path.c_str());
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(d4recCount(imported), 2);
+    ASSERT_EQ(d4go(imported, 2), r4success);
+    EXPECT_EQ(f4double(d4field(imported, "FOLDER_ID")), static_cast<double>(trips));
+    d4close(imported);
+
+    const std::string elsewhere = connection.Path("nowhere/Imported");
+    EXPECT_NE(asset.ImportTableFromXml(elsewhere.c_str(), assets, 0, nullptr), DB_STATUS_SUCCESS);
+}
+
+// One catalogue of the merge: roots, folders (with a settable remap), two file types and the
+// Asset family, with one local root "/photos".
+struct MergeCatalogue {
+    MergeCatalogue()
+    {
+        connection.SetTable(DBTableKind::Asset, &asset);
+        connection.SetTable(DBTableKind::FileType, &fileTypes);
+        connection.SetTable(DBTableKind::Folder, &folders);
+        connection.SetTable(DBTableKind::FolderRoot, &roots);
+        connection.SetTable(DBTableKind::ShareDefinition, &shares);
+        connection.SetTable(DBTableKind::JoinCategoryAsset, &joins);
+        for (CDBTableBase* t :
+             std::initializer_list<CDBTableBase*>{&roots, &folders, &shares, &fileTypes, &joins, &asset}) {
+            EXPECT_EQ(t->Create(), DB_STATUS_SUCCESS);
+            EXPECT_EQ(t->Open(0), DB_STATUS_SUCCESS);
+        }
+        fileTypes.Append();
+        fileTypes.Append();
+        CDBFolderRootRec r;
+        r.name = r.systemPath = "/photos";
+        r.rootType = "Local";
+        std::int64_t topId = 0;
+        EXPECT_EQ(roots.AddFolderRoot(&folders, &r, topId), DB_STATUS_SUCCESS);
+        int created = 0;
+        EXPECT_EQ(folders.ResolvePath(r.folderRootId, "/trips", true, false, created, trips, &asset),
+                  DB_STATUS_SUCCESS);
+        top = topId;
+    }
+    std::int64_t Add(const std::string& name, const std::string& caption)
+    {
+        CDBAssetRec r;
+        r.name = name;
+        r.folderId = trips;
+        r.fileTypeId = 2;
+        r.caption = caption;
+        r.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_CAPTION;
+        EXPECT_EQ(asset.AddRecord(r), DB_STATUS_SUCCESS);
+        return r.assetId;
+    }
+    CDBAssetRec Read(const std::string& name)
+    {
+        CDBAssetRec r;
+        std::int64_t id = 0;
+        EXPECT_EQ(asset.FindAssetByName(trips, name.c_str(), id), DB_STATUS_SUCCESS) << name;
+        EXPECT_EQ(asset.ReadAssetRecord(r, ASSET_FIELD_CAPTION | ASSET_FIELD_IMAGE_TYPE | ASSET_FIELD_NAME, 0),
+                  DB_STATUS_SUCCESS);
+        return r;
+    }
+
+    TestConnection connection;
+    AssetCatalogueDouble neighbours;
+    CDBFolderRootTable roots{&connection};
+    Remapped<CDBFolderTable> folders{&connection};
+    CDBShareDefinitionTable shares{&connection};
+    CDBJoinCategoryAssetTable joins{&connection};
+    Remapped<IdTable> fileTypes{&connection, "FileType", "FILE_TP_ID"};
+    CDBAssetTable asset{&connection, &neighbours};
+    std::int64_t top = 0;
+    std::int64_t trips = 0;
+};
+
+class AssetMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.Add("b.jpg", "from the source");
+        source.Add("a.jpg", "new");
+        target.Add("b.jpg", "mine");
+        target.folders.Map(source.top, target.top);
+        target.folders.Map(source.trips, target.trips);
+        for (int type : {1, 2})
+            target.fileTypes.Map(type, type);
+        jpeg = target.neighbours.listItems.AddItem(1, "3", "JPEG");
+        ASSERT_EQ(target.asset.SetImageTypeMap(&imageTypes), DB_STATUS_SUCCESS);
+    }
+
+    MergeCatalogue source;
+    MergeCatalogue target;
+    const CDBAssetTable::ImageTypeMap imageTypes{{"jpg", 3}};
+    std::int64_t jpeg = 0;
+};
+
+TEST_F(AssetMergeTest, NewAssetsAreAddedAndExistingOnesUpdatedWithTranslatedIds)
+{
+    ASSERT_EQ(target.asset.MergeFromTable(&source.asset, 0x4, nullptr), DB_STATUS_SUCCESS);
+    const CDBAssetRec added = target.Read("a.jpg"), updated = target.Read("b.jpg");
+    EXPECT_EQ(added.caption, "new");
+    EXPECT_EQ(added.imageType, jpeg); // image type 0 takes its extension's
+    EXPECT_EQ(updated.caption, "from the source");
+    EXPECT_EQ(updated.name, "b.jpg");
+    // Both lie on a local root with an image type: a new scan for each.
+    std::unique_ptr<Int64IdList> reScan = target.asset.TakeReScanList();
+    ASSERT_TRUE(reScan);
+    std::vector<std::int64_t> ids(reScan->Data(), reScan->Data() + reScan->Count());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{updated.assetId, added.assetId}));
+    EXPECT_EQ(target.asset.GetIdRemap().size(), 3u); // the trips entry too
+}
+
+TEST_F(AssetMergeTest, KeepExistingLeavesTheirColumnsAndUnmappedFoldersFail)
+{
+    ASSERT_EQ(target.asset.MergeFromTable(&source.asset, DB_MERGE_KEEP_EXISTING, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(target.Read("b.jpg").caption, "mine");
+    EXPECT_EQ(target.Read("a.jpg").caption, "new");
+    EXPECT_FALSE(target.asset.TakeReScanList()); // no re-scan asked
+
+    // A source folder that the folder merge did not map: no row has id 0.
+    MergeCatalogue fresh;
+    fresh.fileTypes.Map(1, 1);
+    fresh.fileTypes.Map(2, 2);
+    EXPECT_EQ(fresh.asset.MergeFromTable(&source.asset, 0, nullptr), DB_STATUS_REFERENCE_MISSING);
+}
+
+} // namespace
+} // namespace tabletest
