@@ -189,6 +189,14 @@ public:
     // on a local root with an image type is listed for a new scan (TakeReScanList).
     int UpdateExisting(CDBTableBase* source, std::int64_t newId, int flags) override;
     int AppendNew(CDBTableBase* source, std::int64_t& newId, int flags) override;
+    // A partial catalogue in folder (ending with '/'): the selected assets (kind 0 or 1: asset
+    // ids widened by ExpandAssetIDs, 2: folder ids, 3: folder-root ids; no ids: every asset)
+    // with their ids and time stamps, their side-table and keyword rows, category joins and
+    // thumbnails, and their folders with every folder above them and their roots.
+    // DB_STATUS_TABLE_MISSING without the Folder, FolderRoot, LookupValueItem or
+    // JoinCategoryAsset table; files written before a failure stay.
+    int CopyAssetSubset(const char* folder, int kind, const std::int64_t* ids, int count,
+                        MaintenanceProgress* progress);
 
     // ---- lookups by folder, category and file type, browse rows, calendar counts and the
     // scanner's check. Lists are filled with ReadBasicFields, each asset once.
@@ -285,7 +293,13 @@ private:
     // The scratch list of a selection and the Asset expression it is matched on; left unopened
     // (every asset) without ids.
     int SelectAssets(int kind, const std::int64_t* ids, int count, CDBTempTable& listed, const char*& expression);
-    int ForEachSelected(CDBTempTable& listed, const char* expression, const std::function<int()>& visit);
+    // Visits the selected live rows in ID_ND_TAG order, collecting their ids and (each once)
+    // their folders.
+    int ForEachSelected(CDBTempTable& listed, const char* expression, Int64IdList& assetIds, Int64IdList& folderIds,
+                        const std::function<int()>& visit);
+    // The folders with every folder above them, and their roots, each once.
+    int CollectFolderTree(const Int64IdList& folderIds, Int64IdList& withAncestors, Int64IdList& roots);
+    int CopyThumbnailsOf(const char* folder, const Int64IdList& assetIds, MaintenanceProgress* progress);
     static std::int64_t MappedFolder(CDBTableBase* folders, std::int64_t folderId);
     int ReadSourceAsset(CDBTableBase* source, CDBAssetRec& record);
     int TranslateIds(CDBAssetRec& record, const FieldSetFieldRecCollection& fields);

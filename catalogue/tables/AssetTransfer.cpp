@@ -3,6 +3,7 @@
 // merge of another catalogue's assets with their ids translated.
 
 #include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/FolderRootTable.h"
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/RelationQuery.h"
@@ -10,6 +11,8 @@
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/TableResources.h"
 #include "catalogue/tables/TempTable.h"
+#include "catalogue/tables/ThumbDefnTable.h"
+#include "catalogue/tables/ThumbTable.h"
 #include "platform/base/Debug.h"
 
 #include <cstdlib>
@@ -47,6 +50,26 @@ std::int64_t Remapped(CDBTableBase* table, std::int64_t id)
     return it == table->GetIdRemap().end() ? 0 : it->second;
 }
 
+// Visits the live rows of table whose column holds one of the ids, in ID_ND_TAG order.
+int ForEachListedRow(CDBTableBase& table, const char* column, const Int64IdList& ids,
+                     const std::function<int()>& visit)
+{
+    CDBTempTable listed(table.GetConnection());
+    int status = listed.Create();
+    if (status == DB_STATUS_SUCCESS && ids.Count() > 0)
+        status = listed.AddIDArray(ids.Data(), ids.Count());
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    d4tagSelect(table.GetDataHandle(), table.FindTag("ID_ND_TAG"));
+    RelationQuery relation(table);
+    status = relation.AddSlave(listed, column, "TEMPID_TAG");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.SetQuery(".NOT. DELETED()");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.ForEach(visit);
+    return status;
+}
+
 // The Table element of the live rows of table whose column holds one of the ids.
 int ExportListedRows(CDBTableBase& table, const char* column, const Int64IdList& ids, xmlCatalog* document,
                      int progressStep, ProgressQueue* queue)
@@ -57,22 +80,11 @@ int ExportListedRows(CDBTableBase& table, const char* column, const Int64IdList&
         OutputDebugString("pQueryResultQueue->Insert fail\r\n");
         status = DB_STATUS_CANCELLED;
     }
-    CDBTempTable listed(table.GetConnection());
-    if (status == DB_STATUS_SUCCESS)
-        status = listed.Create();
-    if (status == DB_STATUS_SUCCESS && ids.Count() > 0)
-        status = listed.AddIDArray(ids.Data(), ids.Count());
     if (status != DB_STATUS_SUCCESS)
         return status;
     auto element = std::make_unique<xmlTable>();
     element->SetName(table.GetAlias().c_str());
-    d4tagSelect(table.GetDataHandle(), table.FindTag("ID_ND_TAG"));
-    RelationQuery relation(table);
-    status = relation.AddSlave(listed, column, "TEMPID_TAG");
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.SetQuery(".NOT. DELETED()");
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.ForEach([&] { return table.RecordToXml(element.get(), nullptr, nullptr); });
+    status = ForEachListedRow(table, column, ids, [&] { return table.RecordToXml(element.get(), nullptr, nullptr); });
     if (status == DB_STATUS_SUCCESS)
         document->AddTable(element.release());
     return status;
@@ -132,9 +144,19 @@ int CDBAssetTable::SelectAssets(int kind, const std::int64_t* ids, int count, CD
     return status;
 }
 
-int CDBAssetTable::ForEachSelected(CDBTempTable& listed, const char* expression, const std::function<int()>& visit)
+int CDBAssetTable::ForEachSelected(CDBTempTable& listed, const char* expression, Int64IdList& assetIds,
+                                   Int64IdList& folderIds, const std::function<int()>& visit)
 {
-    return listed.IsOpen() ? ForEachLiveListed(listed, expression, visit) : ForEachLiveRecord(visit);
+    std::set<std::int64_t> seenFolders;
+    FIELD4* idColumn = FindColumn("ASSET_ID");
+    FIELD4* folderColumn = FindColumn("FOLDER_ID");
+    auto collect = [&] {
+        assetIds.Add(GetFieldInt64(idColumn));
+        if (seenFolders.insert(GetFieldInt64(folderColumn)).second)
+            folderIds.Add(GetFieldInt64(folderColumn));
+        return visit();
+    };
+    return listed.IsOpen() ? ForEachLiveListed(listed, expression, collect) : ForEachLiveRecord(collect);
 }
 
 // ---- the table-dump export of a selection
@@ -164,17 +186,9 @@ int CDBAssetTable::ExportAssetsToXml(xmlCatalog* document, int kind, const std::
 
     auto element = std::make_unique<xmlTable>();
     element->SetName(GetAlias().c_str());
-    Int64IdList assetIds;
-    std::set<std::int64_t> seenFolders;
-    Int64IdList folderIds;
-    FIELD4* idColumn = FindColumn("ASSET_ID");
-    FIELD4* folderColumn = FindColumn("FOLDER_ID");
-    status = ForEachSelected(listed, expression, [&] {
-        assetIds.Add(GetFieldInt64(idColumn));
-        if (seenFolders.insert(GetFieldInt64(folderColumn)).second)
-            folderIds.Add(GetFieldInt64(folderColumn));
-        return RecordToXml(element.get(), nullptr, nullptr);
-    });
+    Int64IdList assetIds, folderIds;
+    status = ForEachSelected(listed, expression, assetIds, folderIds,
+                             [&] { return RecordToXml(element.get(), nullptr, nullptr); });
     if (status != DB_STATUS_SUCCESS)
         return status;
     document->AddTable(element.release());
@@ -362,4 +376,130 @@ int CDBAssetTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int flag
     newId = record.assetId;
     NoteReScan(newId, record, flags);
     return DB_STATUS_SUCCESS;
+}
+
+// ---- partial catalogues
+
+namespace {
+
+// A table file written by a copy: opened by its full path, its rows appended by the copy.
+class RowFile : public CDBTableBase {
+public:
+    explicit RowFile(ITableConnection* connection) : CDBTableBase(connection) {}
+    int Create() override { return DB_STATUS_NOT_SUPPORTED; }
+    int Open(int) override { return DB_STATUS_NOT_SUPPORTED; }
+    int GetTagInfo(DBTagList&, std::string&, const char*) override { return DB_STATUS_NOT_SUPPORTED; }
+};
+
+// A file "<folder><alias>" with source's structure and ids, holding the live rows of source
+// whose column holds one of the ids.
+int CopyListedRows(CDBTableBase& source, const char* column, const Int64IdList& ids, const std::string& folder)
+{
+    if (!source.IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    const std::string path = folder + source.GetAlias();
+    int status = source.CreateStructureCopy(path.c_str(), 1);
+    RowFile copy(source.GetConnection());
+    if (status == DB_STATUS_SUCCESS)
+        status = copy.OpenTable(path.c_str(), 0);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    status = ForEachListedRow(source, column, ids, [&] { return copy.CopyCurrentRecordFrom(&source); });
+    const int closed = copy.CloseTable();
+    return status != DB_STATUS_SUCCESS ? status : closed;
+}
+
+} // namespace
+
+int CDBAssetTable::CollectFolderTree(const Int64IdList& folderIds, Int64IdList& withAncestors, Int64IdList& roots)
+{
+    auto* folders = dynamic_cast<CDBFolderTable*>(GetConnection()->GetTable(DBTableKind::Folder));
+    if (!folders || !folders->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    std::set<std::int64_t> seen, seenRoots;
+    for (std::int32_t i = 0; i < folderIds.Count(); ++i) {
+        for (std::int64_t id = folderIds.Data()[i]; id > 0 && seen.insert(id).second;) {
+            CDBFolderRec folder;
+            folder.folderId = id;
+            int status = folders->GetFolderRecord(folder);
+            if (status == DB_STATUS_NOT_FOUND)
+                break; // an asset whose folder is gone takes no folder along
+            if (status != DB_STATUS_SUCCESS)
+                return status;
+            withAncestors.Add(id);
+            if (seenRoots.insert(folder.folderRootId).second)
+                roots.Add(folder.folderRootId);
+            id = folder.parentId;
+        }
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBAssetTable::CopyAssetSubset(const char* folder, int kind, const std::int64_t* ids, int count,
+                                   MaintenanceProgress* progress)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    ITableConnection* c = GetConnection();
+    auto* folders = dynamic_cast<CDBFolderTable*>(c->GetTable(DBTableKind::Folder));
+    auto* roots = dynamic_cast<CDBFolderRootTable*>(c->GetTable(DBTableKind::FolderRoot));
+    CDBTableBase* keywords = c->GetTable(DBTableKind::LookupValueItem);
+    auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(c->GetTable(DBTableKind::JoinCategoryAsset));
+    if (!folders || !roots || !keywords || !joins)
+        return DB_STATUS_TABLE_MISSING;
+    CDBTempTable listed(c);
+    const char* expression = "ASSET_ID";
+    int status = SelectAssets(kind == 0 ? 1 : kind, ids, count, listed, expression);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+
+    // The selected rows with their ids and time stamps, in ID_ND_TAG order.
+    const std::string target = folder;
+    const std::string path = target + GetAlias();
+    Int64IdList assetIds, folderIds;
+    status = CreateStructureCopy(path.c_str(), 1);
+    RowFile copy(c);
+    if (status == DB_STATUS_SUCCESS)
+        status = copy.OpenTable(path.c_str(), 0);
+    if (status == DB_STATUS_SUCCESS) {
+        status = ForEachSelected(listed, expression, assetIds, folderIds,
+                                 [&] { return copy.CopyCurrentRecordFrom(this); });
+        const int closed = copy.CloseTable();
+        if (status == DB_STATUS_SUCCESS)
+            status = closed;
+    }
+    for (auto it = sideTables_.begin(); status == DB_STATUS_SUCCESS && it != sideTables_.end(); ++it)
+        status = CopyListedRows(*it->second, "ASSET_ID", assetIds, target);
+    if (status == DB_STATUS_SUCCESS)
+        status = CopyListedRows(*keywords, "ASSET_ID", assetIds, target);
+    if (status == DB_STATUS_SUCCESS)
+        status = assetIds.Count() > 0 ? joins->CopyTableForAssets(folder, assetIds, progress)
+                                      : joins->CopyTable(folder, nullptr, progress, 1);
+    if (status == DB_STATUS_SUCCESS && assetIds.Count() > 0)
+        status = CopyThumbnailsOf(folder, assetIds, progress);
+    Int64IdList tree, rootIds;
+    if (status == DB_STATUS_SUCCESS)
+        status = CollectFolderTree(folderIds, tree, rootIds);
+    if (status == DB_STATUS_SUCCESS)
+        status = CopyListedRows(*folders, "FOLDER_ID", tree, target);
+    if (status == DB_STATUS_SUCCESS && rootIds.Count() > 0)
+        status = roots->CopyRootsToFolder(folder, rootIds, progress);
+    return status;
+}
+
+int CDBAssetTable::CopyThumbnailsOf(const char* folder, const Int64IdList& assetIds, MaintenanceProgress* progress)
+{
+    auto* definitions = dynamic_cast<CDBThumbDefnTable*>(GetConnection()->GetTable(DBTableKind::ThumbDefn));
+    ThumbDefnRecCollection list;
+    if (!definitions || !definitions->IsOpen())
+        return DB_STATUS_SUCCESS; // a catalogue without thumbnail sizes has no thumbnails to copy
+    int status = definitions->GetThumbDefnList(list);
+    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < list.GetCount(); ++i) {
+        auto* thumbs = dynamic_cast<CDBThumbTable*>(GetConnection()->GetThumbTable(list.GetAt(i)->definitionId));
+        if (thumbs && thumbs->IsOpen())
+            status = thumbs->ExportThumbnailsOfAssets(folder, assetIds, progress);
+    }
+    return status;
 }

@@ -9,7 +9,12 @@
 #include "catalogue/tables/SyncDeviceTables.h"
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/tests/AssetFolderFixture.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace tabletest {
@@ -136,6 +141,50 @@ TEST_F(AssetExportTest, ImportNeedsTheFolderTableBesideTheImportedFile)
 
     const std::string elsewhere = connection.Path("nowhere/Imported");
     EXPECT_NE(asset.ImportTableFromXml(elsewhere.c_str(), assets, 0, nullptr), DB_STATUS_SUCCESS);
+}
+
+TEST_F(AssetExportTest, PartialCataloguesHoldTheSelectionWithItsFoldersAndRoots)
+{
+    const std::int64_t trips = Folder("/trips"), rome = Folder("/trips/rome");
+    const std::int64_t a = Add("a.jpg", trips), b = Add("b.jpg", rome);
+    Add("c.jpg", top);
+    keywords.Add(b);
+    keywords.Add(a);
+
+    testsupport::TempDir output{"lumvex-partial"};
+    // The names of the rows of a written file, as dbf_dump reads them.
+    auto names = [&](const std::string& folder, const std::string& table, const char* column) {
+        std::string text = testsupport::RunTool(
+            {"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", column, folder + table + ".dbf"}, "",
+            output.file("dump.txt"));
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const std::string all = output.path() + "/all/", some = output.path() + "/some/";
+    std::filesystem::create_directories(all);
+    std::filesystem::create_directories(some);
+
+    // Count 0: every asset, with its ids.
+    ASSERT_EQ(asset.CopyAssetSubset(all.c_str(), 1, nullptr, 0, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(names(all, "Asset", "NAME"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "rome", "trips"}));
+    EXPECT_EQ(names(all, "Folder", "NAME").size(), 3u);
+    EXPECT_EQ(names(all, "LookupValueItem", "ASSET_ID").size(), 2u);
+
+    // The assets of rome: the folder comes with the folders above it and its root.
+    const std::int64_t folderIds[] = {rome};
+    ASSERT_EQ(asset.CopyAssetSubset(some.c_str(), 2, folderIds, 1, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(names(some, "Asset", "NAME"), (std::vector<std::string>{"b.jpg"}));
+    EXPECT_EQ(names(some, "Asset", "ASSET_ID"), (std::vector<std::string>{std::to_string(b)}));
+    EXPECT_EQ(names(some, "Folder", "NAME"), (std::vector<std::string>{"\\", "rome", "trips"}));
+    EXPECT_EQ(names(some, "FolderRoot", "NAME"), (std::vector<std::string>{"/photos"}));
+    EXPECT_EQ(names(some, "LookupValueItem", "ASSET_ID"), (std::vector<std::string>{std::to_string(b)}));
+
+    connection.SetTable(DBTableKind::LookupValueItem, nullptr);
+    EXPECT_EQ(asset.CopyAssetSubset(some.c_str(), 1, nullptr, 0, nullptr), DB_STATUS_TABLE_MISSING);
 }
 
 // One catalogue of the merge: roots, folders (with a settable remap), two file types and the
