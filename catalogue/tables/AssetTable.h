@@ -42,6 +42,8 @@ enum : std::uint32_t {
 
 class CDBFolderTable;
 class CDBTempTable;
+class CDBThumbTable;
+class RowFile;
 
 // The states that CheckAssetList writes into each record's lookup status.
 enum : BYTE {
@@ -197,6 +199,17 @@ public:
     // JoinCategoryAsset table; files written before a failure stay.
     int CopyAssetSubset(const char* folder, int kind, const std::int64_t* ids, int count,
                         MaintenanceProgress* progress);
+    // The catalogue of the assets of the connection's move work table at their target locations,
+    // in folder: their folders and roots (the Folder table's WriteMoveTargets), the asset rows
+    // numbered anew (the file tableName, or the alias, for none) in their target folders under
+    // their target file names, their side-table and keyword rows, category joins (without
+    // those of the category root whose id second and third hold, low word first) and
+    // thumbnails under the new ids; each move row gets its new id. first is passed on to the
+    // category joins. DB_STATUS_NO_MOVE_TABLE without the move table, DB_STATUS_TABLE_MISSING
+    // without the LookupValueItem, JoinCategoryAsset, JoinSyncDeviceAsset, Folder or FolderRoot
+    // table, DB_STATUS_BAD_LOCATION for a target that is not an absolute path.
+    int WriteMovedAssets(const char* folder, int first, std::int32_t second, std::int32_t third,
+                         const char* tableName, MaintenanceProgress* progress);
 
     // ---- lookups by folder, category and file type, browse rows, calendar counts and the
     // scanner's check. Lists are filled with ReadBasicFields, each asset once.
@@ -299,7 +312,9 @@ private:
                         const std::function<int()>& visit);
     // The folders with every folder above them, and their roots, each once.
     int CollectFolderTree(const Int64IdList& folderIds, Int64IdList& withAncestors, Int64IdList& roots);
-    int CopyThumbnailsOf(const char* folder, const Int64IdList& assetIds, MaintenanceProgress* progress);
+    int CopyMovedRow(CDBTableBase& moves, RowFile& copy, IdRemap& newIds);
+    // Visits the open thumbnail table of every thumbnail definition; the first failure stops.
+    int ForEachThumbTable(const std::function<int(CDBThumbTable&)>& visit);
     static std::int64_t MappedFolder(CDBTableBase* folders, std::int64_t folderId);
     int ReadSourceAsset(CDBTableBase* source, CDBAssetRec& record);
     int TranslateIds(CDBAssetRec& record, const FieldSetFieldRecCollection& fields);

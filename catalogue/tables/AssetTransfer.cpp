@@ -380,8 +380,6 @@ int CDBAssetTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int flag
 
 // ---- partial catalogues
 
-namespace {
-
 // A table file written by a copy: opened by its full path, its rows appended by the copy.
 class RowFile : public CDBTableBase {
 public:
@@ -389,7 +387,19 @@ public:
     int Create() override { return DB_STATUS_NOT_SUPPORTED; }
     int Open(int) override { return DB_STATUS_NOT_SUPPORTED; }
     int GetTagInfo(DBTagList&, std::string&, const char*) override { return DB_STATUS_NOT_SUPPORTED; }
+    // Changes the current record under its lock and writes it.
+    int Rewrite(const std::function<int()>& change)
+    {
+        int status = LockRecord(d4recNo(GetDataHandle()));
+        if (status == DB_STATUS_SUCCESS)
+            status = change();
+        if (status == DB_STATUS_SUCCESS)
+            status = WriteRecord();
+        return UnlockRecord(status);
+    }
 };
+
+namespace {
 
 // A file "<folder><alias>" with source's structure and ids, holding the live rows of source
 // whose column holds one of the ids.
@@ -477,8 +487,10 @@ int CDBAssetTable::CopyAssetSubset(const char* folder, int kind, const std::int6
     if (status == DB_STATUS_SUCCESS)
         status = assetIds.Count() > 0 ? joins->CopyTableForAssets(folder, assetIds, progress)
                                       : joins->CopyTable(folder, nullptr, progress, 1);
-    if (status == DB_STATUS_SUCCESS && assetIds.Count() > 0)
-        status = CopyThumbnailsOf(folder, assetIds, progress);
+    if (status == DB_STATUS_SUCCESS && assetIds.Count() > 0) {
+        status = ForEachThumbTable(
+            [&](CDBThumbTable& thumbs) { return thumbs.ExportThumbnailsOfAssets(folder, assetIds, progress); });
+    }
     Int64IdList tree, rootIds;
     if (status == DB_STATUS_SUCCESS)
         status = CollectFolderTree(folderIds, tree, rootIds);
@@ -489,17 +501,134 @@ int CDBAssetTable::CopyAssetSubset(const char* folder, int kind, const std::int6
     return status;
 }
 
-int CDBAssetTable::CopyThumbnailsOf(const char* folder, const Int64IdList& assetIds, MaintenanceProgress* progress)
+int CDBAssetTable::ForEachThumbTable(const std::function<int(CDBThumbTable&)>& visit)
 {
     auto* definitions = dynamic_cast<CDBThumbDefnTable*>(GetConnection()->GetTable(DBTableKind::ThumbDefn));
     ThumbDefnRecCollection list;
     if (!definitions || !definitions->IsOpen())
-        return DB_STATUS_SUCCESS; // a catalogue without thumbnail sizes has no thumbnails to copy
+        return DB_STATUS_SUCCESS; // a catalogue without thumbnail sizes has no thumbnails
     int status = definitions->GetThumbDefnList(list);
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < list.GetCount(); ++i) {
         auto* thumbs = dynamic_cast<CDBThumbTable*>(GetConnection()->GetThumbTable(list.GetAt(i)->definitionId));
         if (thumbs && thumbs->IsOpen())
-            status = thumbs->ExportThumbnailsOfAssets(folder, assetIds, progress);
+            status = visit(*thumbs);
     }
     return status;
 }
+
+// ---- the catalogue of moved assets
+
+namespace {
+
+// A file "<folder><alias>" with the rows of source whose ASSET_ID is a key of the map, each
+// under its new id.
+int CopyRowsRenumbered(CDBTableBase& source, const CDBTableBase::IdRemap& newIds, const std::string& folder)
+{
+    Int64IdList oldIds;
+    for (const auto& [oldId, newId] : newIds)
+        oldIds.Add(oldId);
+    if (!source.IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    const std::string path = folder + source.GetAlias();
+    int status = source.CreateStructureCopy(path.c_str(), 1);
+    RowFile copy(source.GetConnection());
+    if (status == DB_STATUS_SUCCESS)
+        status = copy.OpenTable(path.c_str(), 0);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    FIELD4* sourceId = source.FindColumn("ASSET_ID");
+    status = ForEachListedRow(source, "ASSET_ID", oldIds, [&] {
+        const int copied = copy.CopyCurrentRecordFrom(&source);
+        return copied != DB_STATUS_SUCCESS ? copied : copy.Rewrite([&] {
+            return copy.SetFieldInt64(copy.FindColumn("ASSET_ID"), newIds.at(source.GetFieldInt64(sourceId)));
+        });
+    });
+    const int closed = copy.CloseTable();
+    return status != DB_STATUS_SUCCESS ? status : closed;
+}
+
+} // namespace
+
+int CDBAssetTable::CopyMovedRow(CDBTableBase& moves, RowFile& copy, IdRemap& newIds)
+{
+    std::int64_t newId = 0;
+    int status = copy.CopyCurrentRecordFrom(this, "ASSET_ID", newId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    const std::int64_t oldId = moves.GetFieldInt64(moves.FindColumn("ASSET_ID"));
+    if (auto it = newIds.find(oldId); it == newIds.end() || it->second <= 0)
+        newIds[oldId] = newId;
+    status = moves.LockRecord(d4recNo(moves.GetDataHandle()));
+    if (status == DB_STATUS_SUCCESS)
+        status = moves.SetFieldInt64(moves.FindColumn("NWASSET_ID"), newId);
+    if (status == DB_STATUS_SUCCESS)
+        status = moves.WriteRecord();
+    if ((status = moves.UnlockRecord(status)) != DB_STATUS_SUCCESS)
+        return status;
+    // The copy lies in the target's folder under the target's file name.
+    std::string target;
+    moves.GetFieldString(moves.FindColumn("TARGET_LOC"), target);
+    const std::size_t slash = target.rfind('/');
+    return copy.Rewrite([&] {
+        int set = copy.SetFieldInt64(copy.FindColumn("FOLDER_ID"), moves.GetFieldInt64(moves.FindColumn("FOLDER_ID")));
+        if (set == DB_STATUS_SUCCESS)
+            set = copy.SetFieldText(copy.FindColumn("NAME"), slash == std::string::npos ? target : target.substr(slash + 1));
+        return set;
+    });
+}
+
+int CDBAssetTable::WriteMovedAssets(const char* folder, int first, std::int32_t second, std::int32_t third,
+                                    const char* tableName, MaintenanceProgress* progress)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    ITableConnection* c = GetConnection();
+    CDBTableBase* moves = c->GetTable(DBTableKind::AssetMoveWork);
+    if (!moves || !moves->IsOpen())
+        return DB_STATUS_NO_MOVE_TABLE;
+    CDBTableBase* keywords = c->GetTable(DBTableKind::LookupValueItem);
+    auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(c->GetTable(DBTableKind::JoinCategoryAsset));
+    auto* folders = dynamic_cast<CDBFolderTable*>(c->GetTable(DBTableKind::Folder));
+    if (!IsOpen() || !keywords || !joins || !c->GetTable(DBTableKind::JoinSyncDeviceAsset) || !folders ||
+        !c->GetTable(DBTableKind::FolderRoot))
+        return DB_STATUS_TABLE_MISSING;
+
+    const std::string target = folder;
+    const std::string path = target + (tableName && *tableName ? tableName : GetAlias());
+    int status = CreateEmptyCopy(path.c_str(), 1);
+    if (status == DB_STATUS_SUCCESS)
+        status = folders->WriteMoveTargets(folder, progress);
+    RowFile copy(c);
+    if (status == DB_STATUS_SUCCESS)
+        status = copy.OpenTable(path.c_str(), 0);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    IdRemap newIds;
+    d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
+    {
+        RelationQuery relation(*this);
+        status = relation.AddSlave(*moves, "ASSET_ID", "ASS_ID_TAG");
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.SetQuery(".NOT. DELETED()");
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.ForEach([&] { return CopyMovedRow(*moves, copy, newIds); });
+    }
+    const int closed = copy.CloseTable();
+    if (status == DB_STATUS_SUCCESS)
+        status = closed;
+    for (auto it = sideTables_.begin(); status == DB_STATUS_SUCCESS && it != sideTables_.end(); ++it)
+        status = CopyRowsRenumbered(*it->second, newIds, target);
+    if (status == DB_STATUS_SUCCESS)
+        status = CopyRowsRenumbered(*keywords, newIds, target);
+    const std::int64_t categoryRoot =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(third)) << 32) |
+                                  static_cast<std::uint32_t>(second));
+    if (status == DB_STATUS_SUCCESS)
+        status = joins->CopyTableRenumbered(folder, first, categoryRoot, nullptr, progress);
+    if (status == DB_STATUS_SUCCESS) {
+        status = ForEachThumbTable(
+            [&](CDBThumbTable& thumbs) { return thumbs.ExportMovedThumbnails(folder, nullptr, progress); });
+    }
+    return status;
+}
+

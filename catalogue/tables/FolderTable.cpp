@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -464,6 +465,16 @@ int CDBFolderTable::ResolveFullPath(const std::string& fullPath, bool create, bo
     folderId = 0;
     if (fullPath.empty())
         return DB_STATUS_BAD_ARGUMENT;
+    std::int64_t rootId = 0;
+    std::string below;
+    int status = FindRootAbove(fullPath, rootId, below);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return ResolvePath(rootId, below, create, excluded, created, folderId, assets);
+}
+
+int CDBFolderTable::FindRootAbove(const std::string& fullPath, std::int64_t& rootId, std::string& below)
+{
     auto* roots = dynamic_cast<CDBFolderRootTable*>(GetConnection()->GetTable(DBTableKind::FolderRoot));
     if (!roots)
         return DB_STATUS_TABLE_MISSING;
@@ -479,10 +490,80 @@ int CDBFolderTable::ResolveFullPath(const std::string& fullPath, bool create, bo
     }
     if (!best)
         return DB_STATUS_NOT_FOUND;
-    std::string below = fullPath.substr(best->name.size());
+    rootId = best->folderRootId;
+    below = fullPath.substr(best->name.size());
     if (below.empty() || below[0] != '/')
         below.insert(0, "/");
-    return ResolvePath(best->folderRootId, below, create, excluded, created, folderId, assets);
+    return DB_STATUS_SUCCESS;
+}
+
+// ---- the folders of moved assets
+
+int CDBFolderTable::WriteMoveTarget(CDBTableBase& moves, Int64IdList& rootIds, std::set<std::int64_t>& seenRoots)
+{
+    std::string target;
+    moves.GetFieldString(moves.FindColumn("TARGET_LOC"), target);
+    // A target is a file's absolute path; its folder is everything before the last '/'.
+    if (target.empty() || target[0] != '/')
+        return DB_STATUS_BAD_LOCATION;
+    const std::string directory = target.substr(0, target.rfind('/') + 1);
+    std::int64_t rootId = 0, folderId = 0;
+    std::string below;
+    int created = 0;
+    int status = FindRootAbove(directory, rootId, below);
+    if (status == DB_STATUS_SUCCESS && FindRootFolder(rootId, folderId) == DB_STATUS_NOT_FOUND)
+        status = AddRootFolder(rootId, folderId);
+    if (status == DB_STATUS_SUCCESS)
+        status = ResolvePath(rootId, below, true, false, created, folderId, nullptr);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (seenRoots.insert(rootId).second)
+        rootIds.Add(rootId);
+    status = moves.LockRecord(d4recNo(moves.GetDataHandle()));
+    if (status == DB_STATUS_SUCCESS)
+        status = moves.SetFieldInt64(moves.FindColumn("FOLD_RT_ID"), rootId);
+    if (status == DB_STATUS_SUCCESS)
+        status = moves.SetFieldInt64(moves.FindColumn("FOLDER_ID"), folderId);
+    if (status == DB_STATUS_SUCCESS)
+        status = moves.WriteRecord();
+    return moves.UnlockRecord(status);
+}
+
+int CDBFolderTable::WriteMoveTargets(const char* folder, MaintenanceProgress* progress)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    CDBTableBase* moves = GetConnection()->GetTable(DBTableKind::AssetMoveWork);
+    auto* roots = dynamic_cast<CDBFolderRootTable*>(GetConnection()->GetTable(DBTableKind::FolderRoot));
+    if (!moves || !moves->IsOpen())
+        return DB_STATUS_NO_MOVE_TABLE;
+    if (!IsOpen() || !roots || !roots->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    const std::string path = std::string(folder) + GetAlias();
+    CDBFolderTable targets(GetConnection());
+    int status = targets.CreateTableAs(path.c_str(), 0);
+    if (status == DB_STATUS_SUCCESS)
+        status = targets.OpenTableAs(path.c_str());
+    Int64IdList rootIds;
+    std::set<std::int64_t> seenRoots;
+    DATA4* data = moves->GetDataHandle();
+    d4tagSelect(data, nullptr);
+    for (int rc = status == DB_STATUS_SUCCESS ? d4top(data) : r4eof; rc != r4eof; rc = d4skip(data, 1)) {
+        if (rc != r4success) {
+            status = moves->ToStatus(rc);
+            break;
+        }
+        if (d4deleted(data))
+            continue;
+        if ((status = targets.WriteMoveTarget(*moves, rootIds, seenRoots)) != DB_STATUS_SUCCESS)
+            break;
+    }
+    const int closed = targets.IsOpen() ? targets.CloseTable() : DB_STATUS_SUCCESS;
+    if (status == DB_STATUS_SUCCESS)
+        status = closed;
+    if (status == DB_STATUS_SUCCESS && rootIds.Count() > 0)
+        status = roots->CopyRootsToFolder(folder, rootIds, progress);
+    return status;
 }
 
 // ---- paths and trees

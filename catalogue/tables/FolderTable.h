@@ -21,6 +21,7 @@
 #include "catalogue/tables/TableRecords.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,18 @@ public:
     // absolute path; DB_STATUS_NOT_FOUND when none is, DB_STATUS_BAD_ARGUMENT for an empty path.
     int ResolveFullPath(const std::string& fullPath, bool create, bool excluded, int& created, std::int64_t& folderId,
                         CDBAssetTable* assets);
+    // The root whose NAME is the longest mount point above the absolute path, and the path below
+    // it ("/" at least); DB_STATUS_NOT_FOUND when none is.
+    int FindRootAbove(const std::string& fullPath, std::int64_t& rootId, std::string& below);
+
+    // ---- moved assets
+
+    // A Folder table in folder (ending with '/') holding, under the same roots as here, the
+    // folders of the target locations of the connection's move work table, and a FolderRoot
+    // table with those roots; each move row gets its target's FOLD_RT_ID and FOLDER_ID (of the
+    // written table). A target that is not an absolute path gives DB_STATUS_BAD_LOCATION, the
+    // rows before it keeping their folders; DB_STATUS_NO_MOVE_TABLE without the move table.
+    int WriteMoveTargets(const char* folder, MaintenanceProgress* progress);
 
     // ---- paths and trees
 
@@ -128,4 +141,5 @@ private:
                  CDBAssetTable* assets, std::int64_t& folderId);
     int CollectSubtree(std::int64_t folderId, Int64IdList& ids, int depth);
     int CollectTree(std::int64_t folderId, FolderRecCollection& folders, int depth);
+    int WriteMoveTarget(CDBTableBase& moves, Int64IdList& rootIds, std::set<std::int64_t>& seenRoots);
 };

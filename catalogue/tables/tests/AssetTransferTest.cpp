@@ -2,6 +2,7 @@
 // rows, category joins and folders, and the merge of another catalogue's assets with their
 // folder, file type and image type ids translated.
 
+#include "catalogue/tables/AssetMoveTable.h"
 #include "catalogue/tables/FolderRootTable.h"
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
@@ -185,6 +186,68 @@ TEST_F(AssetExportTest, PartialCataloguesHoldTheSelectionWithItsFoldersAndRoots)
 
     connection.SetTable(DBTableKind::LookupValueItem, nullptr);
     EXPECT_EQ(asset.CopyAssetSubset(some.c_str(), 1, nullptr, 0, nullptr), DB_STATUS_TABLE_MISSING);
+}
+
+TEST_F(AssetExportTest, MovedAssetsAreWrittenAtTheirTargetsWithNewIds)
+{
+    IdTable categories{&connection, "Category", "CAT_ID"};
+    CDBAssetMoveTable moves{&connection};
+    connection.SetTable(DBTableKind::Category, &categories);
+    connection.SetTable(DBTableKind::AssetMoveWork, &moves);
+    ASSERT_EQ(categories.Create(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(categories.Open(0), DB_STATUS_SUCCESS);
+    ASSERT_EQ(moves.Create(), DB_STATUS_SUCCESS);
+    const std::int64_t trips = Folder("/trips");
+    const std::int64_t a = Add("DSC_0001.JPG", trips);
+    Add("stays.jpg", trips);
+    keywords.Add(a);
+    AssetMoveEntry entry;
+    entry.assetId = a;
+    entry.sourceLocation = "/photos/trips/DSC_0001.JPG";
+    entry.targetLocation = "/photos/trips/img_001.jpg";
+    ASSERT_EQ(moves.AddEntries(&entry, 1), DB_STATUS_SUCCESS);
+
+    testsupport::TempDir output{"lumvex-moved"};
+    const std::string folder = output.path() + "/";
+    ASSERT_EQ(asset.WriteMovedAssets(folder.c_str(), 0, 0, 0, nullptr, nullptr), DB_STATUS_SUCCESS)
+        << connection.lastEngineError << " " << connection.lastEngineText;
+
+    // The written catalogue: the asset numbered anew under its target name, in the target's
+    // folder of the written Folder table, below the same root.
+    DATA4* written = d4open(connection.GetCodeBase(), (folder + "Asset").c_str());
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(d4recCount(written), 1);
+    ASSERT_EQ(d4go(written, 1), r4success);
+    const auto newId = static_cast<std::int64_t>(f4double(d4field(written, "ASSET_ID")));
+    const auto folderId = static_cast<std::int64_t>(f4double(d4field(written, "FOLDER_ID")));
+    EXPECT_EQ(std::string(f4str(d4field(written, "NAME"))).substr(0, 12), "img_001.jpg ");
+    EXPECT_NE(newId, a);
+    d4close(written);
+    DATA4* writtenFolders = d4open(connection.GetCodeBase(), (folder + "Folder").c_str());
+    ASSERT_NE(writtenFolders, nullptr);
+    EXPECT_EQ(d4recCount(writtenFolders), 2); // the root's top folder and trips
+    ASSERT_EQ(d4go(writtenFolders, 2), r4success);
+    EXPECT_EQ(static_cast<std::int64_t>(f4double(d4field(writtenFolders, "FOLDER_ID"))), folderId);
+    d4close(writtenFolders);
+    DATA4* writtenKeywords = d4open(connection.GetCodeBase(), (folder + "LookupValueItem").c_str());
+    ASSERT_NE(writtenKeywords, nullptr);
+    ASSERT_EQ(d4recCount(writtenKeywords), 1);
+    ASSERT_EQ(d4go(writtenKeywords, 1), r4success);
+    EXPECT_EQ(static_cast<std::int64_t>(f4double(d4field(writtenKeywords, "ASSET_ID"))), newId);
+    d4close(writtenKeywords);
+    // The move row knows the new id and the target folder.
+    ASSERT_EQ(d4top(moves.GetDataHandle()), r4success);
+    EXPECT_EQ(moves.GetFieldInt64(moves.FindColumn("NWASSET_ID")), newId);
+    EXPECT_EQ(moves.GetFieldInt64(moves.FindColumn("FOLDER_ID")), folderId);
+
+    // A target that is not an absolute path names no folder.
+    ASSERT_EQ(moves.CloseTable(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(moves.Create(), DB_STATUS_SUCCESS);
+    entry.targetLocation = "trips/img_001.jpg";
+    ASSERT_EQ(moves.AddEntries(&entry, 1), DB_STATUS_SUCCESS);
+    EXPECT_EQ(asset.WriteMovedAssets(folder.c_str(), 0, 0, 0, nullptr, nullptr), DB_STATUS_BAD_LOCATION);
+    connection.SetTable(DBTableKind::AssetMoveWork, nullptr);
+    EXPECT_EQ(asset.WriteMovedAssets(folder.c_str(), 0, 0, 0, nullptr, nullptr), DB_STATUS_NO_MOVE_TABLE);
 }
 
 // One catalogue of the merge: roots, folders (with a settable remap), two file types and the
