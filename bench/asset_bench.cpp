@@ -5,6 +5,8 @@
 
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/testing/AssetCatalogueDouble.h"
+#include "BenchConnection.h"
+#include "BenchSqlite.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -35,51 +37,6 @@ std::string NameOf(long i)
     std::snprintf(text, sizeof text, "IMG_%06ld.JPG", i);
     return text;
 }
-
-// A catalogue connection in shared mode, as the connection core sets up its engine.
-class BenchConnection : public ITableConnection {
-public:
-    explicit BenchConnection(std::string folder) : folder_(std::move(folder))
-    {
-        code4init(&engine_);
-        engine_.errOpen = 0;
-        engine_.errDefaultUnique = r4unique;
-        engine_.accessMode = OPEN4DENY_NONE;
-        engine_.lockAttempts = 3;
-        engine_.lockEnforce = 1;
-        engine_.optimize = 0;
-        engine_.optimizeWrite = 0;
-    }
-    ~BenchConnection() override { code4initUndo(&engine_); }
-
-    CODE4* GetCodeBase() override { return &engine_; }
-    const std::string& GetDBPath() const override { return folder_; }
-    int GetConnectionMode() const override { return DB_MODE_SHARED; }
-    int GetOptimizationFlags() const override { return batchFlags; }
-    int TakeCodeBaseError(int engineResult) override
-    {
-        if (engineResult != 0)
-            std::fprintf(stderr, "engine error %d\n", error4code(&engine_) ? error4code(&engine_) : engineResult);
-        error4set(&engine_, 0);
-        return engineResult == 0 ? DB_STATUS_SUCCESS : DB_STATUS_ENGINE_ERROR;
-    }
-    int RecordWindowsError(int) override { return DB_STATUS_FILE_ERROR; }
-    void Trace(const char*, const char*) override {}
-    void MarkChanged(std::uint32_t) override {}
-    CDBTableBase* GetTable(DBTableKind kind) override
-    {
-        return kind == DBTableKind::Folder ? folders : kind == DBTableKind::FileType ? fileTypes : nullptr;
-    }
-    CDBTableBase* GetThumbTable(std::int64_t) override { return nullptr; }
-
-    CDBTableBase* folders = nullptr;
-    CDBTableBase* fileTypes = nullptr;
-    int batchFlags = 0;
-
-private:
-    std::string folder_;
-    CODE4 engine_;
-};
 
 // The keyword rows in a real table, so that they cost what LookupValueItem rows cost.
 class KeywordTable : public CDBTableBase, public ILookupValueItemTable {
@@ -162,8 +119,8 @@ bool RunAssetTable(const std::string& folder, long assets, bool batch, Times& t)
     KeywordTable keywords(&connection);
     neighbours.lookupValueItem = &keywords;
     tabletest::IdTable folders(&connection, "Folder", "FOLDER_ID"), fileTypes(&connection, "FileType", "FILE_TP_ID");
-    connection.folders = &folders;
-    connection.fileTypes = &fileTypes;
+    connection.tables[DBTableKind::Folder] = &folders;
+    connection.tables[DBTableKind::FileType] = &fileTypes;
     CDBAssetTable asset(&connection, &neighbours);
     for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{&keywords, &folders, &fileTypes, &asset}) {
         if (table->Create() != DB_STATUS_SUCCESS || table->Open(0) != DB_STATUS_SUCCESS) {
@@ -228,16 +185,6 @@ bool RunAssetTable(const std::string& folder, long assets, bool batch, Times& t)
     }
     t.find = Seconds(start);
     return true;
-}
-
-bool Exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
-        return true;
-    std::fprintf(stderr, "SQLite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-    return false;
 }
 
 // One prepared statement, reset after every step.
