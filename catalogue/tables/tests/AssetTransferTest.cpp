@@ -349,6 +349,27 @@ TEST_F(AssetMergeTest, NewAssetsAreAddedAndExistingOnesUpdatedWithTranslatedIds)
     EXPECT_EQ(target.asset.GetIdRemap().size(), 3u); // the trips entry too
 }
 
+TEST_F(AssetMergeTest, KeywordItemsAreTranslatedThroughTheListItemMerge)
+{
+    Remapped<IdTable> items{&target.connection, "LookupListItem", "LLITEM_ID"};
+    ASSERT_EQ(items.Create(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(items.Open(0), DB_STATUS_SUCCESS);
+    target.connection.SetTable(DBTableKind::LookupListItem, &items);
+    items.Map(9, 42); // item 11 was not merged: it becomes 0, which names no keyword row
+    const CDBFieldSetFieldRec* keywords = source.neighbours.fields.FindByClient(kClientKeywords, 0);
+    ASSERT_NE(keywords, nullptr);
+    std::int64_t sourceA = 0;
+    ASSERT_EQ(source.asset.FindAssetByName(source.trips, "a.jpg", sourceA), DB_STATUS_SUCCESS);
+    ASSERT_EQ(source.neighbours.values.AddRecord(sourceA, keywords->fieldId, 9), DB_STATUS_SUCCESS);
+    ASSERT_EQ(source.neighbours.values.AddRecord(sourceA, keywords->fieldId, 11), DB_STATUS_SUCCESS);
+
+    ASSERT_EQ(target.asset.MergeFromTable(&source.asset, 0, nullptr), DB_STATUS_SUCCESS);
+    const CDBAssetRec added = target.Read("a.jpg");
+    EXPECT_EQ(target.neighbours.values.Items(added.assetId, keywords->fieldId), (std::vector<std::int64_t>{42}));
+    // Image type 0 still takes its extension's: the record's own columns travel in the record.
+    EXPECT_EQ(added.imageType, jpeg);
+}
+
 TEST_F(AssetMergeTest, KeepExistingLeavesTheirColumnsAndUnmappedFoldersFail)
 {
     ASSERT_EQ(target.asset.MergeFromTable(&source.asset, DB_MERGE_KEEP_EXISTING, nullptr), DB_STATUS_SUCCESS);
