@@ -1,8 +1,8 @@
 #pragma once
 // What the application object asks of the parts that start with it or come later: the
-// single-instance guard, the command line, the catalogue client, the data-manager context
-// of each window, the archive plug-ins' claims on file extensions, and the print, screen
-// capture and about dialogs. Each is reached
+// single-instance guard, the command line, the catalogue client, the archive plug-ins' claims
+// on file extensions, and the print, screen capture and about dialogs. (Each window's
+// data-manager context is the data manager's own.) Each is reached
 // through a small interface holding only the operations that start-up, the windows and
 // shut-down call; the simple forms here run until the full parts take their places.
 //

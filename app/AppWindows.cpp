@@ -66,7 +66,7 @@ CBrowser* CLumvexApp::OpenBrowser(const char* startPath)
         return nullptr;
     std::string logFolder = files::Join(ClientLogFolder(), "Lumvex");
     files::CreateFolders(logFolder);
-    auto* context = new CDataManagerContext(cataloguePath, files::Join(logFolder, "Lumvex7ClientDBLog.txt"));
+    auto* context = new DataManager::CDataManagerContext(cataloguePath, files::Join(logFolder, "Lumvex7ClientDBLog.txt"));
     if (!allPlugInsLoaded_)
         LoadPlugIns(kAllPlugIns);
     if (!catalogueConnected_ && !ConnectDatabase(context)) {
@@ -115,7 +115,7 @@ Viewer* CLumvexApp::OpenViewer(bool forceNew)
     if (viewer) {
         delete options;
     } else {
-        auto* context = new CDataManagerContext(cataloguePath, logPath);
+        auto* context = new DataManager::CDataManagerContext(cataloguePath, logPath);
         optionsSets_.Add(options);
         auto* colorManager = new CLumvexColorManager;
         colorManagers_.Add(colorManager);

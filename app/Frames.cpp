@@ -20,6 +20,18 @@ CLumvexFrame::CLumvexFrame(CDataManagerContext* context, CDBNotificationHandlers
     frame_ = Handle();
     if (handlers_)
         handlers_->AddHandler(this);
+    if (context_)
+        context_->SetWindow(this);
+}
+
+void CLumvexFrame::SetNotificationHandlers(CDBNotificationHandlers* handlers)
+{
+    if (handlers == handlers_)
+        return;
+    LeaveNotices();
+    handlers_ = handlers;
+    if (handlers_)
+        handlers_->AddHandler(this);
 }
 
 CLumvexFrame::~CLumvexFrame()

@@ -47,6 +47,8 @@ public:
     CDataManagerContext* GetContext() const { return context_; }
     CDataManagerContext* GetDataContext() override { return context_; }
     COptions* GetOptions() override { return options_; }
+    // Joins the list (once) after the context connected the catalogue.
+    void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
     CLumvexColorManager* GetColorManager() const { return colorManager_; }
     // The payloads of the catalogue changes received, oldest first.
     const std::vector<WPARAM>& GetCatalogueChanges() const { return catalogueChanges_; }

@@ -110,6 +110,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     colorManagers_.SetOwnsItems(true);
     AppInstance();
     g_app = this;
+    DataManager::SetCatalogueConnector(this);
 }
 
 CLumvexApp::~CLumvexApp()
@@ -117,8 +118,10 @@ CLumvexApp::~CLumvexApp()
     if (Application* framework = Application::Instance())
         framework->RemoveIdleClient(this);
     globalOptions_.Release();
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        DataManager::SetCatalogueConnector(nullptr);
+    }
 }
 
 void CLumvexApp::Step(const char* name)

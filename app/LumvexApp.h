@@ -23,6 +23,7 @@
 #include "core/Handles.h"
 #include "core/Options.h"
 #include "core/Table.h"
+#include "datamanager/DataManagerContext.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Application.h"
 
@@ -94,7 +95,7 @@ struct AboutBoxInfo {
     int layout[2] = {40, 40};
 };
 
-class CLumvexApp : public IdleClient {
+class CLumvexApp : public IdleClient, public DataManager::ICatalogueConnector {
 public:
     // Kinds of LoadPlugIns and their family masks.
     enum PlugInKind { kAllPlugIns = 0, kDecodersOnly = 1, kAllButDecoders = 2 };
@@ -143,7 +144,10 @@ public:
     void OnBrowserClosed(CBrowser* browser, CDataManagerContext* context);
     void OnViewerClosed(Viewer* viewer, CDataManagerContext* context);
     void LoadPlugIns(int kind);
-    CDBNotificationHandlers* ConnectDatabase(CDataManagerContext* context);
+    // Starts the catalogue layer and opens the context's catalogue (also for contexts that
+    // first need it, through their connector).
+    CDBNotificationHandlers* ConnectDatabase(CDataManagerContext* context) override;
+    bool IsCatalogueStarted() override { return catalogueConnected_ != 0; }
     void GetDatabasePath(std::string* path);
     bool CloseAllFrames();
     void ActivateFirstFrame();

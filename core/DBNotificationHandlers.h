@@ -43,6 +43,10 @@ public:
     virtual int GetFilterStateWord() { return 0; }
     // The view filter drops the entries of those paths (the removed files) from its lists.
     virtual void BrowseEntryList(const std::vector<std::string>& paths) {}
+    // The entries' paths changed (a rename or a move): the window's lists and panes follow.
+    virtual void NotifyEntriesModified(const CDirRefTable& entries) {}
+    // The program's catalogue-notice list that the window joins once the catalogue is connected.
+    virtual void SetNotificationHandlers(CDBNotificationHandlers* handlers) {}
     // The folder watch, stopped around the window's own file changes.
     virtual void StartFolderWatch() {}
     virtual void StopFolderWatch() {}

@@ -34,6 +34,7 @@ class CDirEntry;
 class CDirRefTable;
 class CVirtualFolder;
 class DirEntryRefCountPtr;
+class IBrowser;
 class IEntryBrowser;
 struct FileOperationRequest;
 class Image;
@@ -167,6 +168,8 @@ public:
 
     // Tears the context down; the caller deletes it afterwards.
     virtual void Shutdown() {}
+    // The browser or viewer that the context serves, stored by the window's constructor.
+    virtual void SetWindow(IBrowser* window) {}
     // Sizes the in-memory thumbnail cache from the machine's memory.
     virtual void SizeThumbnailCacheFromMemory() {}
     const std::string& GetCataloguePath() const { return cataloguePath_; }

@@ -98,6 +98,15 @@ LONG FolderModelVolumes::GetVolumeInfo(const std::string& path, files::VolumeInf
     return files::GetVolumeInfo(path, info);
 }
 
+bool FolderModelVolumes::IsOnNetworkMount(const std::string& path)
+{
+    std::vector<files::MountEntry> mounts;
+    if (files::ReadMountTable(&mounts) != ERROR_SUCCESS)
+        return false;
+    const files::MountEntry* mount = files::FindMountFor(mounts, path);
+    return mount && files::IsNetworkFileSystem(mount->fsType);
+}
+
 void SetFolderModelVolumes(FolderModelVolumes* volumes)
 {
     g_volumes.store(volumes);

@@ -29,6 +29,9 @@ public:
     virtual ~FolderModelVolumes() = default;
     // The volume that holds the path (whose mount point is the path or a folder above it).
     virtual LONG GetVolumeInfo(const std::string& path, files::VolumeInfo* info);
+    // Whether the path lies on a network mount, judged from its text and the mount table
+    // alone: nothing on the path is touched, so a dead server cannot stall the caller.
+    virtual bool IsOnNetworkMount(const std::string& path);
 };
 
 // Null gives back the platform's answers. The object must outlive its use.

@@ -52,7 +52,7 @@ public:
     };
 
     // No worker starts before the first request of its kind.
-    CFolderTree(DirEntryRefCountPtr rootEntry, CDataManagerContext* context, int showArchives, int skipContainerTest,
+    CFolderTree(DirEntryRefCountPtr rootEntry, ::CDataManagerContext* context, int showArchives, int skipContainerTest,
                 int showHidden);
     // Stops the workers and waits until every one has seen its quit flag and ended.
     ~CFolderTree() override;
@@ -155,7 +155,7 @@ private:
     CWhenZero<int> refreshPending;
     DWORD refreshThread = 0;
     RefCountPtr<CThreadStore::CQuitThread> refreshQuit;
-    CDataManagerContext* context;
+    ::CDataManagerContext* context;
     // Shared with the workers, whose last step is its decrement: the destructor may free the
     // tree as soon as the count is 0, while the counter's change is still finishing.
     std::shared_ptr<CWhenZero<int>> runningWorkers = std::make_shared<CWhenZero<int>>();

@@ -30,7 +30,7 @@ const StringResource kStrings[] = {
     {IDS_DELETE_DISC_CAPTION, "警告"},
     {IDS_ORIENTATION_LANDSCAPE, "橫向"},
     {IDS_ORIENTATION_PORTRAIT, "直向"},
-    {IDS_PATH_OUT_OF_REACH, "檔案名稱超過允許的長度，或系統無法存取這個檔案。"},
+    {IDS_PATH_OUT_OF_REACH, "檔名長度超出所能允許的字元數，或者系統無法存取指定的檔案。"},
     {IDS_DISC_CATALOGUE_TYPE, ".kzr"},
     {IDS_ORPHAN_RECORD, "無法重新命名為「%s」，因為型錄中仍有這個名稱的參照，指向一個已不存在的檔案。\n\n"
                         "必須先以資料庫最佳化精靈移除這個孤立的參照。要立即執行精靈嗎？"},

@@ -641,6 +641,12 @@ void TestVolumes::AddVolume(const files::VolumeInfo& volume)
     volumes_[volume.root] = volume;
 }
 
+bool TestVolumes::IsOnNetworkMount(const std::string& path)
+{
+    files::VolumeInfo info;
+    return GetVolumeInfo(path, &info) == ERROR_SUCCESS && info.network;
+}
+
 LONG TestVolumes::GetVolumeInfo(const std::string& path, files::VolumeInfo* info)
 {
     questions_.fetch_add(1);

@@ -139,6 +139,8 @@ class TestVolumes : public FolderModelVolumes {
 public:
     TestVolumes();
     LONG GetVolumeInfo(const std::string& path, files::VolumeInfo* info) override;
+    // By the network flag of the volume that GetVolumeInfo names.
+    bool IsOnNetworkMount(const std::string& path) override;
     void AddVolume(const files::VolumeInfo& volume);
     int Questions() const { return questions_.load(); }
 

@@ -1,0 +1,584 @@
+#include "datamanager/DataManagerContext.h"
+
+#include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "datamanager/DateManager.h"
+#include "datamanager/FileTypeCache.h"
+#include "model/FileOperation.h"
+#include "model/FolderFactory.h"
+#include "model/FolderIdentity.h"
+#include "model/FolderTree.h"
+#include "model/ModelResources.h"
+#include "model/ShellGlobals.h"
+#include "model/VirtualFolder.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <climits>
+#include <unordered_set>
+
+namespace DataManager {
+
+namespace {
+
+std::atomic<ICatalogueConnector*> g_connector{nullptr};
+
+std::mutex g_progressLock;
+FileOperationProgressWindow::Record g_progress;
+
+bool OnUserInterfaceThread()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// The browser options that the window's helpers read, copied out under their lock.
+struct BrowserValues {
+    int showArchivesInTree = 0;
+    int customFormatSelected = 0;
+    std::string dateFormat = "yyyy/MM/dd";
+    std::string timeFormat = "HH:mm:ss";
+    int showHiddenFiles = 0;
+};
+
+BrowserValues ReadBrowserValues(IBrowser* window)
+{
+    BrowserValues values;
+    COptions* options = window ? window->GetOptions() : nullptr;
+    if (!options)
+        return values;
+    {
+        LockedSharedPtr<CBrowserOptions> area = options->GetBrowserOptions();
+        LockHolder<CBrowserOptions> browser(area);
+        if (CBrowserOptions* current = browser.Get()) {
+            values.showArchivesInTree = current->showArchivesInTree;
+            values.customFormatSelected = current->outputCustomFormatSelected;
+            values.dateFormat = current->outputCustomDateFormat;
+            values.timeFormat = current->outputCustomTimeFormat;
+        }
+    }
+    LockedSharedPtr<CFileListOptions> area = options->GetFileListOptions();
+    LockHolder<CFileListOptions> list(area);
+    if (CFileListOptions* current = list.Get())
+        values.showHiddenFiles = current->showHiddenFiles;
+    return values;
+}
+
+} // namespace
+
+void SetCatalogueConnector(ICatalogueConnector* connector)
+{
+    g_connector.store(connector);
+}
+
+// ---- Progress window stand-in
+
+FileOperationProgressWindow::FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context,
+                                                         COptions* options)
+{
+    std::lock_guard<std::mutex> hold(g_progressLock);
+    ++g_progress.made;
+    g_progress.lastOperation = operation;
+}
+
+FileOperationProgressWindow::~FileOperationProgressWindow()
+{
+    std::lock_guard<std::mutex> hold(g_progressLock);
+    ++g_progress.closed;
+}
+
+void FileOperationProgressWindow::Show()
+{
+    std::lock_guard<std::mutex> hold(g_progressLock);
+    ++g_progress.shown;
+}
+
+int FileOperationProgressWindow::ProgressCallback(TransferProgress* progress)
+{
+    return 0;
+}
+
+FileOperationProgressWindow::Record FileOperationProgressWindow::GetRecord()
+{
+    std::lock_guard<std::mutex> hold(g_progressLock);
+    return g_progress;
+}
+
+// ---- Construction and teardown
+
+CDataManagerContext::CDataManagerContext(const std::string& databaseName, const std::string& clientLogPath,
+                                         CDBProtocolInterface* protocols)
+    : ::CDataManagerContext(databaseName, clientLogPath), protocols_(protocols)
+{
+}
+
+CDataManagerContext::~CDataManagerContext()
+{
+    Shutdown();
+}
+
+void CDataManagerContext::SetWindow(IBrowser* window)
+{
+    window_ = window;
+}
+
+IEntryBrowser* CDataManagerContext::GetBrowser()
+{
+    return dynamic_cast<IEntryBrowser*>(window_);
+}
+
+void CDataManagerContext::Shutdown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    {
+        std::lock_guard<std::mutex> hold(iconLock_);
+        iconIndexes_.clear();
+        smallIcons_.clear();
+        largeIcons_.clear();
+    }
+    folderTree_.reset();
+    dates_.reset();
+    fileTypes_.reset();
+    access_.reset();
+    rootMembers_.reset();
+    rootEntry_ = {};
+    // The cache's handles are released after the lock: an entry that dies takes its own lock.
+    std::unordered_map<std::string, DirEntryRefCountPtr> cache;
+    {
+        CriticalSectionScope scope(GlobalEntryLock());
+        cache.swap(cache_);
+        keys_.clear();
+    }
+}
+
+// ---- Lazily made objects
+
+bool CDataManagerContext::ConnectCatalogueLocked()
+{
+    ICatalogueConnector* connector = g_connector.load();
+    // Connecting shows the application's messages: only the user-interface thread does it.
+    if (!connector || connector->IsCatalogueStarted() || !OnUserInterfaceThread())
+        return true;
+    if (connecting_)
+        return false;
+    connecting_ = true;
+    CDBNotificationHandlers* handlers = connector->ConnectDatabase(this);
+    connecting_ = false;
+    if (window_)
+        window_->SetNotificationHandlers(handlers);
+    // The application told the user; the window stays open, without a catalogue.
+    catalogueUnreachable_ = handlers == nullptr;
+    return !catalogueUnreachable_;
+}
+
+CDBFSAccess* CDataManagerContext::GetDBFSAccess()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (access_ || catalogueUnreachable_ || shutDown_)
+        return access_.get();
+    if (!ConnectCatalogueLocked())
+        return nullptr;
+    COptions* options = window_ ? window_->GetOptions() : nullptr;
+    const bool owned = options == nullptr;
+    if (owned)
+        options = new COptions(kOptionsKeyPath);
+    access_ = std::make_unique<CDBFSAccess>(this, GetCataloguePath(), options, owned, protocols_);
+    return access_.get();
+}
+
+CFileTypeCache* CDataManagerContext::GetFileTypeCache()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!fileTypes_ && !shutDown_)
+        fileTypes_ = std::make_unique<CFileTypeCache>(this);
+    return fileTypes_.get();
+}
+
+CDateManager* CDataManagerContext::GetDateManager()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!dates_ && !shutDown_)
+        dates_ = std::make_unique<CDateManager>(this, GetCataloguePath(), protocols_);
+    return dates_.get();
+}
+
+CFolderTree* CDataManagerContext::GetFolderTree()
+{
+    if (!folderTree_ && !shutDown_) {
+        const BrowserValues values = ReadBrowserValues(window_);
+        folderTree_ =
+            std::make_unique<CFolderTree>(GetRootEntry(), this, values.showArchivesInTree, 1, values.showHiddenFiles);
+    }
+    return folderTree_.get();
+}
+
+DirEntryRefCountPtr CDataManagerContext::GetRootEntry()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!rootEntry_ && !shutDown_)
+        rootEntry_ = GetOrCreateEntry(kRootFolderPath, nullptr, {}, false, nullptr);
+    return rootEntry_;
+}
+
+const CDirRefTable& CDataManagerContext::GetRootMembers()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!rootMembers_) {
+        rootMembers_ = std::make_unique<CDirRefTable>();
+        if (DirEntryRefCountPtr root = GetRootEntry(); root && !shutDown_) {
+            ItemIDListHolder ids;
+            root->GetIDList(ids);
+            BrowseSwitches switches;
+            switches.showArchives = 1;
+            BrowseFolder(kRootFolderPath, ids.Get(), *rootMembers_, switches);
+        }
+    }
+    return *rootMembers_;
+}
+
+// ---- Simple values
+
+int CDataManagerContext::IsCustomDateFormatSelected()
+{
+    return ReadBrowserValues(window_).customFormatSelected;
+}
+
+void CDataManagerContext::GetCustomDateFormat(std::string& out)
+{
+    out = ReadBrowserValues(window_).dateFormat;
+}
+
+void CDataManagerContext::GetCustomTimeFormat(std::string& out)
+{
+    out = ReadBrowserValues(window_).timeFormat;
+}
+
+// ---- Entry cache
+
+DirEntryRefCountPtr CDataManagerContext::GetEntry(const std::string& path, LPCITEMIDLIST idList,
+                                                  const RefCountPtr<CVirtualFolder>& folder)
+{
+    ItemIDListHolder list(idList);
+    return GetOrCreateEntry(path, &list, folder, false, nullptr);
+}
+
+DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntry(const std::string& path, ItemIDListHolder* idList,
+                                                          const RefCountPtr<CVirtualFolder>& folder, bool pathCheck,
+                                                          const FILETIME* modified)
+{
+    if (path.size() >= PATH_MAX)
+        return {};
+    std::string key = NormalizeRootPath(path);
+    auto cached = [&](const std::string& slot) -> DirEntryRefCountPtr {
+        CriticalSectionScope scope(GlobalEntryLock());
+        auto found = cache_.find(slot);
+        return found == cache_.end() ? DirEntryRefCountPtr() : found->second;
+    };
+    DirEntryRefCountPtr entry = cached(key);
+    if (!entry && pathCheck) {
+        std::string parsingName;
+        if (MapSpecialFolderName(key, &parsingName, idList)) {
+            key = NormalizeRootPath(parsingName);
+            entry = cached(key);
+        } else if (!key.empty() && key.front() == '/' && !GetFolderModelVolumes().IsOnNetworkMount(key) &&
+                   !files::Exists(key)) {
+            return {};
+        }
+    }
+    if (entry) {
+        if (modified)
+            entry->SetModifiedTime(*modified, 2);
+        return entry;
+    }
+    // Made outside the entry lock: the entry finds its folder through the folder factory,
+    // whose lock comes first. Another thread may cache the path meanwhile; the entry cached
+    // first is the one every caller gets.
+    DirEntryRefCountPtr made =
+        DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(key, this, folder, idList, modified));
+    CriticalSectionScope scope(GlobalEntryLock());
+    auto [slot, added] = cache_.emplace(key, made);
+    if (added)
+        keys_[made.Get()] = key;
+    return slot->second;
+}
+
+bool CDataManagerContext::HasCachedEntry(const std::string& path)
+{
+    CriticalSectionScope scope(GlobalEntryLock());
+    return cache_.count(NormalizeRootPath(path)) != 0;
+}
+
+int CDataManagerContext::CachedEntryCount()
+{
+    CriticalSectionScope scope(GlobalEntryLock());
+    return static_cast<int>(cache_.size());
+}
+
+void CDataManagerContext::DropCachedEntry(CDirEntry* entry)
+{
+    CriticalSectionScope scope(GlobalEntryLock());
+    auto key = keys_.find(entry);
+    if (key == keys_.end())
+        return;
+    auto slot = cache_.find(key->second);
+    keys_.erase(key);
+    // The entry dies with this last copy, once the cache no longer lists it.
+    DirEntryRefCountPtr last = std::move(slot->second);
+    cache_.erase(slot);
+}
+
+std::vector<std::string> CDataManagerContext::CachedKeysAtOrBelow(const std::string& path)
+{
+    const std::string folder = NormalizeRootPath(path);
+    std::vector<std::string> keys;
+    CriticalSectionScope scope(GlobalEntryLock());
+    for (const auto& slot : cache_)
+        if (IsPathAtOrBelow(slot.first, folder))
+            keys.push_back(slot.first);
+    return keys;
+}
+
+void CDataManagerContext::ForgetCachedEntries(const std::string& path)
+{
+    std::vector<DirEntryRefCountPtr> released; // released after the lock, as handles are
+    const std::string folder = NormalizeRootPath(path);
+    CriticalSectionScope scope(GlobalEntryLock());
+    for (auto slot = cache_.begin(); slot != cache_.end();) {
+        if (IsPathAtOrBelow(slot->first, folder)) {
+            keys_.erase(slot->second.Get());
+            released.push_back(std::move(slot->second));
+            slot = cache_.erase(slot);
+        } else {
+            ++slot;
+        }
+    }
+}
+
+void CDataManagerContext::MoveCachedEntries(const std::string& oldPath, const std::string& newPath)
+{
+    const std::string from = NormalizeRootPath(oldPath), to = NormalizeRootPath(newPath);
+    std::vector<std::pair<std::string, DirEntryRefCountPtr>> moved;
+    {
+        CriticalSectionScope scope(GlobalEntryLock());
+        for (auto slot = cache_.begin(); slot != cache_.end();) {
+            if (IsPathAtOrBelow(slot->first, from)) {
+                moved.emplace_back(to + slot->first.substr(from.size()), std::move(slot->second));
+                keys_.erase(moved.back().second.Get());
+                slot = cache_.erase(slot);
+            } else {
+                ++slot;
+            }
+        }
+    }
+    // The renamed entry has its path already; the entries below it follow it. An entry's own
+    // lock is never taken under the entry lock.
+    for (auto& [key, handle] : moved)
+        if (handle->GetPath() != key)
+            handle->Rename(key);
+    std::vector<DirEntryRefCountPtr> displaced; // an entry made for a new path before; released last
+    CriticalSectionScope scope(GlobalEntryLock());
+    for (auto& [key, handle] : moved) {
+        if (auto old = cache_.find(key); old != cache_.end()) {
+            keys_.erase(old->second.Get());
+            displaced.push_back(std::move(old->second));
+            cache_.erase(old);
+        }
+        keys_[handle.Get()] = key;
+        cache_[key] = std::move(handle);
+    }
+}
+
+// ---- Window services
+
+void CDataManagerContext::RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords, bool notify)
+{
+    if (!entry)
+        return;
+    const std::string path = entry->GetPath();
+    const std::vector<std::string> removed =
+        entry->IsContainer() ? CachedKeysAtOrBelow(path) : std::vector<std::string>{path};
+    ::CDataManagerContext::RemoveEntryFromCatalogue(entry, deleteRecords, notify);
+    if (notify && window_)
+        window_->BrowseEntryList(removed);
+}
+
+void CDataManagerContext::RenameEntry(const DirEntryRefCountPtr& entry, const std::string& oldPath,
+                                      const std::string& newName, const std::string& newPath,
+                                      ItemIDListHolder* newIdList, bool notify, bool skipCatalogue)
+{
+    if (!entry)
+        return;
+    CDirRefTable changed;
+    changed.Add(entry);
+    {
+        const std::string from = NormalizeRootPath(oldPath);
+        CriticalSectionScope scope(GlobalEntryLock());
+        for (const auto& slot : cache_)
+            if (slot.second.Get() != entry.Get() && IsPathAtOrBelow(slot.first, from))
+                changed.Add(slot.second);
+    }
+    ::CDataManagerContext::RenameEntry(entry, oldPath, newName, newPath, newIdList, notify, skipCatalogue);
+    if (notify && window_)
+        window_->NotifyEntriesModified(changed);
+}
+
+bool CDataManagerContext::RunFileOperation(FileOperationRequest* request, bool showProgress, int* result)
+{
+    if (result)
+        *result = FILEOP_FAILED;
+    std::unique_ptr<FileOperationProgressWindow> progress;
+    if (showProgress && (request->operation == FILEOP_COPY || request->operation == FILEOP_MOVE)) {
+        progress = std::make_unique<FileOperationProgressWindow>(request->owner, request->operation, this,
+                                                                 window_ ? window_->GetOptions() : nullptr);
+        request->progressCallback = &FileOperationProgressWindow::ProgressCallback;
+        request->progressContext = progress.get();
+        progress->Show();
+    } else {
+        request->progressCallback = nullptr;
+        request->progressContext = nullptr;
+    }
+    const int code = request->target ? request->target->DoFileOperation(request, this) : FILEOP_FAILED;
+    if (result)
+        *result = code;
+    progress.reset();
+    request->progressCallback = nullptr;
+    request->progressContext = nullptr;
+    if (code == FILEOP_NO_PATH || code == FILEOP_PATH_TOO_LONG)
+        ResourceMessageBox(ModelInstance(), IDS_PATH_OUT_OF_REACH, MB_OK | MB_ICONINFORMATION, request->owner);
+    return code == FILEOP_DONE;
+}
+
+int CDataManagerContext::BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
+                                      const BrowseSwitches& switches)
+{
+    ItemIDListHolder list(idList);
+    RefCountPtr<CVirtualFolder> folder;
+    CreateFolder(folder, path, &list);
+    AssetRecordTable items;
+    ItemIDListTable lists;
+    if (!folder || !folder->EnumerateChildren(items, lists, this, 0))
+        return -1;
+    for (std::int32_t i = 0; i < items.GetCount(); ++i)
+        if (DirEntryRefCountPtr entry = GetEntry(items[i]->path, i < lists.GetCount() ? lists[i] : nullptr, folder))
+            entries.Add(entry);
+    return 0;
+}
+
+int CDataManagerContext::CompareFolderWithList(const DirEntryRefCountPtr& folder, const CDirRefTable& list,
+                                               CDirRefTable& added, std::vector<std::string>& removed, bool sameFolder)
+{
+    const std::string folderPath = folder->GetPath();
+    ItemIDListHolder ids;
+    folder->GetIDList(ids);
+    CDirRefTable members;
+    BrowseSwitches switches;
+    switches.showArchives = 1;
+    if (BrowseFolder(folderPath, ids.Get(), members, switches) == -1)
+        return -1;
+    // Exact path sets: a sort order that differs from the comparison cannot report present
+    // files as gone.
+    std::unordered_set<std::string> memberPaths, listPaths;
+    for (std::int32_t i = 0; i < members.GetCount(); ++i)
+        memberPaths.insert(members[i]->GetPath());
+    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+        const DirEntryRefCountPtr& entry = list[i];
+        if (sameFolder) {
+            RefCountPtr<CVirtualFolder> owner = entry->GetFolder();
+            if (!owner || owner->GetPath() != folderPath)
+                continue;
+        }
+        const std::string path = entry->GetPath();
+        listPaths.insert(path);
+        if (!memberPaths.count(path))
+            removed.push_back(path);
+    }
+    if (!sameFolder)
+        for (std::int32_t i = 0; i < members.GetCount(); ++i)
+            if (!listPaths.count(members[i]->GetPath()))
+                added.Add(members[i]);
+    return 0;
+}
+
+// ---- Icon caches
+
+bool CDataManagerContext::LookupIconIndex(const std::string& extension, int* index)
+{
+    std::lock_guard<std::mutex> hold(iconLock_);
+    auto found = iconIndexes_.find(extension);
+    if (found == iconIndexes_.end())
+        return false;
+    *index = found->second;
+    return true;
+}
+
+void CDataManagerContext::StoreIconIndex(const std::string& extension, int index)
+{
+    std::lock_guard<std::mutex> hold(iconLock_);
+    iconIndexes_.emplace(extension, index);
+}
+
+bool CDataManagerContext::LookupIcon(const std::string& extension, QIcon* icon, bool large)
+{
+    std::lock_guard<std::mutex> hold(iconLock_);
+    auto& icons = large ? largeIcons_ : smallIcons_;
+    auto found = icons.find(extension);
+    if (found == icons.end())
+        return false;
+    *icon = found->second;
+    return true;
+}
+
+void CDataManagerContext::StoreIcon(const std::string& extension, const QIcon& icon, bool large)
+{
+    std::lock_guard<std::mutex> hold(iconLock_);
+    // The first icon stored for an extension stays, so that every view shows the same one.
+    (large ? largeIcons_ : smallIcons_).emplace(extension, icon);
+}
+
+// ---- Catalogue types and ids
+
+std::int64_t CDataManagerContext::GetFileTypeID(const std::string& extension)
+{
+    CFileTypeCache* cache = GetFileTypeCache();
+    return cache ? cache->GetFileTypeID(extension) : 0;
+}
+
+void CDataManagerContext::LoadMetadataIdsLocked()
+{
+    if (metadataIdsLoaded_)
+        return;
+    metadataIdsLoaded_ = true;
+    CDBFSAccess* catalogue = GetDBFSAccess();
+    if (!catalogue)
+        return;
+    std::vector<std::pair<std::int32_t, std::int64_t>> groups, fields;
+    catalogue->GetMetadataGroupIds(&groups);
+    catalogue->GetFieldIds(&fields);
+    groupIds_.insert(groups.begin(), groups.end());
+    fieldIds_.insert(fields.begin(), fields.end());
+}
+
+std::int64_t CDataManagerContext::GetGroupDatabaseID(int group)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    LoadMetadataIdsLocked();
+    auto found = groupIds_.find(group);
+    return found == groupIds_.end() ? 0 : found->second;
+}
+
+std::int64_t CDataManagerContext::GetDatabaseFieldID(int tag)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    LoadMetadataIdsLocked();
+    auto found = fieldIds_.find(tag);
+    return found == fieldIds_.end() ? 0 : found->second;
+}
+
+} // namespace DataManager

@@ -1,0 +1,214 @@
+#pragma once
+// DataManager::CDataManagerContext: the data manager's hub of one browser or viewer window
+// (a browser's own viewer shares its browser's). It keeps the entry cache, the one place
+// where the window's entries are made, so that every view and thread that asks for a path
+// gets the same entry; and it makes on first use, each once, the catalogue gateway
+// (CDBFSAccess), the file-type cache, the date manager and the folder tree model. It carries
+// the window services that need both the folder model and the catalogue: file operations
+// with their progress window, browsing a folder, comparing a folder with a list, and keeping
+// the cache and the catalogue in step after renames and removals.
+//
+// Entry keys are paths without a trailing '/' ("/" stays), compared exactly: "A.jpg" and
+// "a.jpg" are two files. A path covers the paths below it only at a '/': "/t/a" holds
+// "/t/a/b", never "/t/ab".
+//
+// A catalogue that cannot be reached is told to the user once (by the application); the
+// context then goes on without one, as a viewer does: GetDBFSAccess answers null.
+//
+// Threads: the entry-cache services, the lazy getters and the file-type and metadata-id
+// answers may be called from any thread (the browse and scan workers among them); the window
+// services, GetFolderTree and the icon caches' owners work on the user-interface thread, the
+// icon caches themselves are locked. The entry cache is guarded by the process-wide entry lock
+// (GlobalEntryLock), the lazily made objects by the context's own lock.
+
+#include "datamanager/DBFSAccess.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+
+#include <QIcon>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CDBNotificationHandlers;
+class CDBProtocolInterface;
+class COptions;
+class IBrowser;
+struct TransferProgress;
+
+namespace DataManager {
+
+class CDateManager;
+class CFileTypeCache;
+class CFolderTree;
+
+// How the context reaches the application's catalogue start-up without knowing the
+// application: the program installs one connector at start-up.
+class ICatalogueConnector {
+public:
+    virtual ~ICatalogueConnector() = default;
+    // Whether the application's catalogue layer has been started.
+    virtual bool IsCatalogueStarted() = 0;
+    // Starts the layer and opens the context's catalogue; the program's change-notice
+    // handlers, or null when the catalogue cannot be reached (the user has been told).
+    virtual CDBNotificationHandlers* ConnectDatabase(::CDataManagerContext* context) = 0;
+};
+// Null removes it; contexts then use the catalogue as it stands. The connector must outlive
+// every context.
+void SetCatalogueConnector(ICatalogueConnector* connector);
+
+// The stand-in of the browser's copy and move progress window until the dialog exists: it
+// records that it was made, shown and closed, and its progress callback lets the operation
+// go on. Constructed and closed on the user-interface thread.
+class FileOperationProgressWindow {
+public:
+    FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context, COptions* options);
+    ~FileOperationProgressWindow();
+    FileOperationProgressWindow(const FileOperationProgressWindow&) = delete;
+    FileOperationProgressWindow& operator=(const FileOperationProgressWindow&) = delete;
+
+    void Show();
+    static int ProgressCallback(TransferProgress* progress);
+
+    // What the windows made so far did, for tests: made, shown, closed, and progress reports.
+    struct Record {
+        int made = 0;
+        int shown = 0;
+        int closed = 0;
+        int lastOperation = -1;
+    };
+    static Record GetRecord();
+};
+
+class CDataManagerContext : public ::CDataManagerContext {
+public:
+    // protocols: the catalogue protocol object of the context's handles (the process's
+    // communication layer when null; tests give their own).
+    CDataManagerContext(const std::string& databaseName, const std::string& clientLogPath,
+                        CDBProtocolInterface* protocols = nullptr);
+    // Shuts down when Shutdown was not called.
+    ~CDataManagerContext() override;
+
+    void SetWindow(IBrowser* window) override;
+    IBrowser* GetWindow() const { return window_; }
+    IEntryBrowser* GetBrowser() override;
+    void Shutdown() override;
+
+    // ---- Lazily made objects (any thread)
+    // The gateway, made with the window's options or, without a window, options of its own;
+    // null when the catalogue cannot be reached.
+    CDBFSAccess* GetDBFSAccess() override;
+    CFileTypeCache* GetFileTypeCache();
+    CDateManager* GetDateManager();
+    // The folder tree of the window's folder panes, for the top folder, with the window's
+    // "ShowArchivesInTree" and "ShowHiddenFiles" (both off without a window). User-interface
+    // thread.
+    CFolderTree* GetFolderTree();
+    // The entry of the top folder and its members, read on first use.
+    DirEntryRefCountPtr GetRootEntry();
+    const CDirRefTable& GetRootMembers();
+
+    // ---- Simple values
+    void GetDatabaseName(std::string& out) const { out = GetCataloguePath(); }
+    // The window's browser options "OutputCustomFormatSelected", "OutputCustomDateFormat" and
+    // "OutputCustomTimeFormat"; their defaults without a window.
+    int IsCustomDateFormatSelected();
+    void GetCustomDateFormat(std::string& out);
+    void GetCustomTimeFormat(std::string& out);
+
+    // ---- Entry cache (any thread)
+    // An empty handle for a path of PATH_MAX bytes or more; otherwise GetOrCreateEntry without
+    // the path check.
+    DirEntryRefCountPtr GetEntry(const std::string& path, LPCITEMIDLIST idList = nullptr,
+                                 const RefCountPtr<CVirtualFolder>& folder = {}) override;
+    // The cached entry of the path, made when missing. With pathCheck, a special folder's
+    // address-bar name stands for the folder, and an absolute local path that does not exist
+    // gives an empty handle (a path on a network mount is never touched). A given modified
+    // time goes into the entry as a cached value.
+    DirEntryRefCountPtr GetOrCreateEntry(const std::string& path, ItemIDListHolder* idList,
+                                         const RefCountPtr<CVirtualFolder>& folder, bool pathCheck,
+                                         const FILETIME* modified);
+    bool HasCachedEntry(const std::string& path);
+    int CachedEntryCount();
+    void DropCachedEntry(CDirEntry* entry) override;
+
+    // ---- Window services (user-interface thread)
+    // The base's removal, then the removed paths (a folder's: every cached path at or below
+    // it) go to the window's view filter when notify is set.
+    void RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords, bool notify) override;
+    // The base's rename, then the renamed entry and the cached entries that moved with it go
+    // to the window when notify is set.
+    void RenameEntry(const DirEntryRefCountPtr& entry, const std::string& oldPath, const std::string& newName,
+                     const std::string& newPath, ItemIDListHolder* newIdList, bool notify,
+                     bool skipCatalogue = false) override;
+    // Copy and move show the progress window when asked; -15 and -16 tell the user that the
+    // name is too long or the file out of reach; -9 (cancelled) is quiet. True only for 0.
+    bool RunFileOperation(FileOperationRequest* request, bool showProgress, int* result) override;
+    // Lists the folder's members through the folder factory into this context's entries; 0, or
+    // -1 when the folder cannot be listed.
+    int BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
+                     const BrowseSwitches& switches) override;
+    // Lists the folder again and compares it with the list by exact path: list paths that
+    // are gone go to removed, members that the list lacks to added (not in same-folder mode,
+    // which also skips list entries of other folders). -1 when the folder cannot be listed.
+    int CompareFolderWithList(const DirEntryRefCountPtr& folder, const CDirRefTable& list, CDirRefTable& added,
+                              std::vector<std::string>& removed, bool sameFolder);
+
+    // ---- Icon caches by extension (any thread)
+    bool LookupIconIndex(const std::string& extension, int* index) override;
+    void StoreIconIndex(const std::string& extension, int index) override;
+    bool LookupIcon(const std::string& extension, QIcon* icon, bool large) override;
+    void StoreIcon(const std::string& extension, const QIcon& icon, bool large) override;
+
+    // ---- Catalogue types and ids (any thread)
+    std::int64_t GetFileTypeID(const std::string& extension) override;
+    // The catalogue record id of a metadata group and the catalogue field id of a metadata
+    // field, read from the catalogue on first use; 0 when it has none.
+    virtual std::int64_t GetGroupDatabaseID(int group);
+    virtual std::int64_t GetDatabaseFieldID(int tag);
+
+protected:
+    void ForgetCachedEntries(const std::string& path) override;
+    void MoveCachedEntries(const std::string& oldPath, const std::string& newPath) override;
+
+private:
+    // Under the entry lock: the slots at or below the path.
+    std::vector<std::string> CachedKeysAtOrBelow(const std::string& path);
+    // Connects the catalogue through the application when it has not been started yet; false
+    // when it cannot be reached. Under the context lock.
+    bool ConnectCatalogueLocked();
+    void LoadMetadataIdsLocked();
+
+    CDBProtocolInterface* protocols_;
+    IBrowser* window_ = nullptr;
+    std::recursive_mutex lock_; // the lazily made objects; a getter may call another
+    std::unique_ptr<CDBFSAccess> access_;
+    std::unique_ptr<CFileTypeCache> fileTypes_;
+    std::unique_ptr<CDateManager> dates_;
+    std::unique_ptr<CFolderTree> folderTree_;
+    DirEntryRefCountPtr rootEntry_;
+    std::unique_ptr<CDirRefTable> rootMembers_;
+    bool catalogueUnreachable_ = false;
+    bool connecting_ = false; // the application's messages run an event loop meanwhile
+    bool metadataIdsLoaded_ = false;
+    std::map<int, std::int64_t> groupIds_;
+    std::map<int, std::int64_t> fieldIds_;
+    bool shutDown_ = false;
+
+    // Under the global entry lock.
+    std::unordered_map<std::string, DirEntryRefCountPtr> cache_;
+    std::unordered_map<CDirEntry*, std::string> keys_;
+
+    std::mutex iconLock_;
+    std::unordered_map<std::string, int> iconIndexes_;
+    std::unordered_map<std::string, QIcon> smallIcons_;
+    std::unordered_map<std::string, QIcon> largeIcons_;
+};
+
+} // namespace DataManager

@@ -1,0 +1,347 @@
+// The catalogue gateway, the file-type cache, the date manager and the context's window
+// services: what is answered without a call, crash reports on the user-interface thread,
+// folders inside archives, file types made once, the calendar's type filter, file operations
+// and the catalogue connection.
+
+#include "datamanager/DataManagerContext.h"
+
+#include "core/OptionsBrowser.h"
+#include "datamanager/DateManager.h"
+#include "datamanager/FileTypeCache.h"
+#include "datamanager/tests/DataManagerTestSupport.h"
+#include "model/FileOperation.h"
+#include "model/ModelResources.h"
+#include "model/VirtualFolder.h"
+#include "model/testing/TestContext.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QMessageBox>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class CatalogueAccessTest : public ::testing::Test {
+protected:
+    CatalogueAccessTest() : modelScope(&plugIns)
+    {
+        uitest::TestApplication();
+        SetMessageBoxHook([this](QMessageBox& box) {
+            boxes.push_back(box.text().toStdString());
+            boxThreads.push_back(QThread::currentThread());
+            return IDOK;
+        });
+    }
+    ~CatalogueAccessTest() override
+    {
+        context.Shutdown();
+        SetMessageBoxHook({});
+    }
+
+    modeltest::TestPlugIns plugIns;
+    modeltest::FolderModelScope modelScope;
+    dmtest::RecordingProtocols protocols;
+    DataManager::CDataManagerContext context{"/catalogues/Main", "", &protocols};
+    std::vector<std::string> boxes;
+    std::vector<QThread*> boxThreads;
+};
+
+TEST_F(CatalogueAccessTest, ZeroIdsAreAnsweredWithoutACall)
+{
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    ASSERT_NE(access, nullptr);
+    std::vector<CDBLookupListItemRec> items;
+    EXPECT_TRUE(access->GetLookupListItems(0, &items));
+    CDBFolderRec folder;
+    EXPECT_FALSE(access->GetFolderInfoByID(0, &folder));
+    EXPECT_EQ(protocols.AllCalls(), 0);
+    EXPECT_TRUE(access->GetFolderInfoByID(5, &folder));
+    EXPECT_EQ(protocols.Calls("GetFolderInfoById"), 1);
+}
+
+TEST_F(CatalogueAccessTest, AnUncataloguedFileIsSilentAndACrashIsToldOnTheUserInterfaceThread)
+{
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    std::int64_t assetId = 0;
+    protocols.assetIdStatus = 1017;
+    EXPECT_FALSE(access->GetAssetID(3, "a.jpg", &assetId));
+    uitest::RunPending();
+    EXPECT_TRUE(boxes.empty());
+
+    protocols.assetIdStatus = 1513;
+    bool found = true;
+    std::thread scanner([&] { found = access->GetAssetID(3, "b.jpg", &assetId); });
+    scanner.join();
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(uitest::RunUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes[0], "Database crash\nError code: COMErrUnknown\nCall: GetAssetID\nFilename: b.jpg\n");
+    EXPECT_EQ(boxThreads[0], QCoreApplication::instance()->thread());
+
+    protocols.assetIdStatus = 513;
+    EXPECT_TRUE(access->GetAssetID(3, "c.jpg", &assetId));
+    EXPECT_EQ(assetId, 77);
+}
+
+TEST_F(CatalogueAccessTest, FoldersInsideArchivesHangBelowTheArchiveFolder)
+{
+    plugIns.ClaimArchive("zip");
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    RefCountPtr<CVirtualFolder> folder;
+    access->GetArchiveFolderForPath(folder, "/x.zip/sub/a.jpg");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetPath(), "/x.zip/sub");
+    ASSERT_TRUE(folder->GetParentFolder());
+    EXPECT_EQ(folder->GetParentFolder()->GetPath(), "/x.zip");
+
+    access->GetArchiveFolderForPath(folder, "/p/a.jpg");
+    EXPECT_FALSE(folder);
+    access->GetArchiveFolderForPath(folder, "a.jpg");
+    EXPECT_FALSE(folder);
+}
+
+TEST_F(CatalogueAccessTest, DestructionReleasesTheIdleConnections)
+{
+    ASSERT_NE(context.GetDBFSAccess(), nullptr);
+    EXPECT_EQ(protocols.Calls("ReleaseIdleConnections"), 0);
+    context.Shutdown();
+    EXPECT_EQ(protocols.Calls("ReleaseIdleConnections"), 1);
+}
+
+TEST_F(CatalogueAccessTest, AWindowlessContextMakesOptionsOfItsOwn)
+{
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    ASSERT_NE(access, nullptr);
+    EXPECT_NE(access->GetOptions(), nullptr);
+    EXPECT_TRUE(access->OwnsOptions());
+
+    dmtest::RecordingWindow window;
+    DataManager::CDataManagerContext windowed("/catalogues/Main", "", &protocols);
+    windowed.SetWindow(&window);
+    EXPECT_EQ(windowed.GetDBFSAccess()->GetOptions(), window.GetOptions());
+    EXPECT_FALSE(windowed.GetDBFSAccess()->OwnsOptions());
+    windowed.Shutdown();
+}
+
+TEST(ExtensionListTest, MatchesWholeNamesInAnyCase)
+{
+    struct Case {
+        const char* list;
+        const char* extension;
+        bool match;
+    } cases[] = {
+        {"JPG,JPEG,JPE", "jpe", true}, {"JPG,JPEG,JPE", "PE", false}, {"JPG,JPEG,JPE", "JPEG", true},
+        {"JPG, JPEG", "jpeg", true},   {"TIF", "TIFF", false},        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataManager::ExtensionListHas(c.list, c.extension), c.match) << c.list << " " << c.extension;
+}
+
+TEST_F(CatalogueAccessTest, FileTypesComeFromMemoryAfterTheFirstQuestion)
+{
+    CDBFileTypeRec jpeg;
+    jpeg.fileTypeId = 9;
+    jpeg.extensionList = "JPG,JPEG,JPE";
+    protocols.fileTypes = {jpeg};
+    protocols.groups = {{1, 101}, {2, 102}, {3, 103}};
+
+    EXPECT_EQ(context.GetFileTypeID("jpg"), 9);
+    EXPECT_EQ(context.GetFileTypeID("JPG"), 9);
+    EXPECT_EQ(protocols.Calls("GetFileTypeList"), 1);
+
+    // "PE" is inside "JPE" but names no listed extension.
+    const std::int64_t pe = context.GetFileTypeID("PE");
+    EXPECT_NE(pe, 9);
+    EXPECT_NE(pe, 0);
+
+    std::vector<std::thread> threads;
+    std::vector<std::int64_t> answers(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { answers[i] = context.GetFileTypeID(i % 2 ? "xyz" : "XYZ"); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::int64_t answer : answers)
+        EXPECT_EQ(answer, answers[0]);
+    EXPECT_EQ(protocols.addedTypeNames, (std::vector<std::string>{"PE Files", "XYZ Files"}));
+    EXPECT_EQ(protocols.addedTypeExtensions, (std::vector<std::string>{"PE", "XYZ"}));
+    const std::vector<std::pair<std::int64_t, std::int64_t>> joins = {
+        {101, pe}, {102, pe}, {101, answers[0]}, {102, answers[0]}};
+    EXPECT_EQ(protocols.joins, joins);
+    const int calls = protocols.AllCalls();
+    EXPECT_EQ(context.GetFileTypeID("Xyz"), answers[0]);
+    EXPECT_EQ(protocols.AllCalls(), calls);
+}
+
+TEST_F(CatalogueAccessTest, AFileTypeWithoutFieldSetsHasNone)
+{
+    DataManager::CFileTypeCache* cache = context.GetFileTypeCache();
+    EXPECT_FALSE(cache->HasFieldSet(9, 101));
+    EXPECT_FALSE(cache->HasFieldSet(9, 101));
+}
+
+class DateManagerTest : public CatalogueAccessTest {
+protected:
+    void SetFileList(int all, int images, int folders, int media, int archives, int hidden)
+    {
+        LockedSharedPtr<CFileListOptions> area = window.GetOptions()->GetFileListOptions();
+        LockHolder<CFileListOptions> list(area);
+        list->showAllFiles = all;
+        list->showImageFiles = images;
+        list->showFolders = folders;
+        list->showMediaFiles = media;
+        list->showArchiveFiles = archives;
+        list->showHiddenFiles = hidden;
+    }
+
+    dmtest::RecordingWindow window;
+};
+
+TEST_F(DateManagerTest, OnlyFoldersSelectNothingAndAskNothing)
+{
+    SetFileList(0, 0, 1, 0, 0, 1);
+    ResultArray<CDBDateCountRec> counts;
+    counts.Allocate(3);
+    EXPECT_EQ(context.GetDateManager()->GetDateCount(0, 0, &window, {}, {}, 0, &counts), 1);
+    EXPECT_EQ(counts.Data(), nullptr);
+    EXPECT_EQ(counts.Count(), 0);
+    EXPECT_EQ(protocols.Calls("GetDateCount"), 0);
+}
+
+TEST_F(DateManagerTest, TheAllTypesFlagStillLeavesHiddenFilesOut)
+{
+    protocols.fields = {{14, 414}};
+    SetFileList(0, 0, 1, 0, 0, 0);
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    access->SetAssetTypeID(DataManager::CDBFSAccess::AssetKind::Image, 11);
+    access->SetAssetTypeID(DataManager::CDBFSAccess::AssetKind::Media, 12);
+    ResultArray<CDBDateCountRec> counts;
+    EXPECT_EQ(context.GetDateManager()->GetDateCount(0, 1, &window, {}, {}, 0, &counts), 1);
+    EXPECT_EQ(protocols.Calls("GetDateCount"), 1);
+    EXPECT_EQ(protocols.lastAssetTypes, (std::vector<std::int64_t>{11, 12}));
+    EXPECT_EQ(protocols.lastHiddenFieldId, 414);
+
+    SetFileList(1, 0, 0, 0, 0, 1);
+    EXPECT_EQ(context.GetDateManager()->GetDateCount(0, 0, &window, {}, {}, 0, &counts), 1);
+    EXPECT_TRUE(protocols.lastAssetTypes.empty()) << "every file";
+    EXPECT_EQ(protocols.lastHiddenFieldId, 0);
+}
+
+// A target folder that answers a fixed code.
+class CodeFolder : public CVirtualFolder {
+public:
+    explicit CodeFolder(int code) : CVirtualFolder({}, "/target", "target", kFileSystem), code_(code) {}
+    int EnumerateChildren(AssetRecordTable&, ItemIDListTable&, ::CDataManagerContext*, int) override { return 1; }
+    int DoFileOperation(FileOperationRequest* request, ::CDataManagerContext*) override
+    {
+        hadProgress = request->progressCallback != nullptr;
+        return code_;
+    }
+    bool hadProgress = false;
+
+private:
+    int code_;
+};
+
+TEST_F(CatalogueAccessTest, FileOperationResults)
+{
+    struct Case {
+        int code;
+        int operation;
+        bool result;
+        bool box;
+        bool progress;
+    } cases[] = {
+        {FILEOP_DONE, FILEOP_COPY, true, false, true},       {-9, FILEOP_MOVE, false, false, true},
+        {FILEOP_NO_PATH, FILEOP_DELETE, false, true, false}, {FILEOP_PATH_TOO_LONG, FILEOP_COPY, false, true, true},
+        {FILEOP_FAILED, FILEOP_RENAME, false, false, false},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        auto* folder = new CodeFolder(c.code);
+        FileOperationRequest request;
+        request.operation = c.operation;
+        request.target = RefCountPtr<CVirtualFolder>(folder);
+        const auto before = DataManager::FileOperationProgressWindow::GetRecord();
+        int result = 1;
+        EXPECT_EQ(context.RunFileOperation(&request, true, &result), c.result) << c.code;
+        EXPECT_EQ(result, c.code);
+        EXPECT_EQ(folder->hadProgress, c.progress) << c.code;
+        const auto after = DataManager::FileOperationProgressWindow::GetRecord();
+        EXPECT_EQ(after.made - before.made, c.progress ? 1 : 0);
+        EXPECT_EQ(after.closed - before.closed, after.made - before.made) << "every window is closed";
+        ASSERT_EQ(boxes.size(), c.box ? 1u : 0u) << c.code;
+        if (c.box) {
+            EXPECT_EQ(boxes[0], ModelString(IDS_PATH_OUT_OF_REACH));
+        }
+    }
+    FileOperationRequest noTarget;
+    int result = 0;
+    EXPECT_FALSE(context.RunFileOperation(&noTarget, false, &result));
+    EXPECT_EQ(result, -1);
+}
+
+// The application's side of the catalogue start-up.
+class TestConnector : public DataManager::ICatalogueConnector {
+public:
+    bool IsCatalogueStarted() override { return started; }
+    CDBNotificationHandlers* ConnectDatabase(::CDataManagerContext*) override
+    {
+        ++connects;
+        return answer;
+    }
+    bool started = false;
+    CDBNotificationHandlers* answer = nullptr;
+    int connects = 0;
+};
+
+TEST_F(CatalogueAccessTest, AnUnreachableCatalogueLeavesTheWindowWithoutOne)
+{
+    TestConnector connector;
+    DataManager::SetCatalogueConnector(&connector);
+    dmtest::RecordingWindow window;
+    DataManager::CDataManagerContext unreachable("/catalogues/Gone", "", &protocols);
+    unreachable.SetWindow(&window);
+    EXPECT_EQ(unreachable.GetDBFSAccess(), nullptr);
+    EXPECT_EQ(unreachable.GetDBFSAccess(), nullptr);
+    EXPECT_EQ(connector.connects, 1) << "asked once";
+    EXPECT_EQ(window.handlerCalls, 1);
+    EXPECT_EQ(unreachable.GetFileTypeID("JPG"), 0);
+    unreachable.Shutdown();
+
+    CDBNotificationHandlers handlers;
+    connector.answer = &handlers;
+    DataManager::CDataManagerContext reachable("/catalogues/Main", "", &protocols);
+    reachable.SetWindow(&window);
+    EXPECT_NE(reachable.GetDBFSAccess(), nullptr);
+    EXPECT_EQ(window.handlers, &handlers);
+    reachable.Shutdown();
+    DataManager::SetCatalogueConnector(nullptr);
+}
+
+TEST_F(CatalogueAccessTest, CustomFormatsComeFromTheWindowsBrowserOptions)
+{
+    std::string text;
+    context.GetCustomDateFormat(text);
+    EXPECT_EQ(text, "yyyy/MM/dd");
+    context.GetCustomTimeFormat(text);
+    EXPECT_EQ(text, "HH:mm:ss");
+    EXPECT_EQ(context.IsCustomDateFormatSelected(), 0);
+
+    dmtest::RecordingWindow window;
+    {
+        LockedSharedPtr<CBrowserOptions> area = window.GetOptions()->GetBrowserOptions();
+        LockHolder<CBrowserOptions> browser(area);
+        browser->outputCustomFormatSelected = 1;
+        browser->outputCustomDateFormat = "dd.MM.yyyy";
+    }
+    context.SetWindow(&window);
+    EXPECT_EQ(context.IsCustomDateFormatSelected(), 1);
+    context.GetCustomDateFormat(text);
+    EXPECT_EQ(text, "dd.MM.yyyy");
+    context.SetWindow(nullptr);
+}
+
+} // namespace
