@@ -107,6 +107,52 @@ bool CDBFSAccess::ReleaseIdleConnections()
     return Succeeded(Facade().ReleaseIdleConnections(db_.get()));
 }
 
+bool CDBFSAccess::OpenOptimizedConnection(std::uint32_t flags)
+{
+    int ticket = 0;
+    if (!Succeeded(Facade().OpenOptimizedConnection(db_.get(), flags, &ticket)))
+        return false;
+    if (ticket != 0)
+        db_->SetConnectionMode(ticket);
+    return true;
+}
+
+bool CDBFSAccess::CloseOptimizedConnection()
+{
+    if (!Succeeded(Facade().CloseOptimizedConnection(db_.get())))
+        return false;
+    db_->SetConnectionMode(0);
+    return true;
+}
+
+bool CDBFSAccess::BeginBackup()
+{
+    int ticket = 0;
+    if (Succeeded(Facade().BackupInit(db_.get(), &ticket)))
+        db_->SetConnectionMode(ticket);
+    return true;
+}
+
+bool CDBFSAccess::BackupCatalog(const std::string& target, std::int32_t word1, std::int32_t word2)
+{
+    return Succeeded(Facade().BackupCatalog(db_.get(), target.c_str(), 1, word1, word2));
+}
+
+bool CDBFSAccess::AddAssetBackupRecord(std::int64_t assetId, const std::string& text)
+{
+    CDBBackupAssetRec record;
+    record.assetId = assetId;
+    record.sourcePath = text;
+    return Succeeded(Facade().BackupAddAssetBackupRecs(db_.get(), &record, 1));
+}
+
+bool CDBFSAccess::EndBackup()
+{
+    const int status = Facade().BackupUninit(db_.get(), 1);
+    db_->SetConnectionMode(0);
+    return Succeeded(status);
+}
+
 // ---- Folders and folder roots
 
 bool CDBFSAccess::SetFolderExclusionState(std::int64_t folderId, bool excluded)
@@ -185,6 +231,44 @@ bool CDBFSAccess::GetFolderRootsOfKind(const std::string& kind, std::vector<std:
     return true;
 }
 
+bool CDBFSAccess::DeleteFolderRoot(std::int64_t rootId)
+{
+    return Succeeded(Facade().DeleteFolderRoot(db_.get(), rootId));
+}
+
+bool CDBFSAccess::GetFolderID(std::int64_t rootId, const std::string& relativePath, std::int64_t* folderId, bool create,
+                              bool excluded)
+{
+    int created = 0;
+    return Succeeded(Facade().GetFolderID(db_.get(), rootId, relativePath.c_str(), create ? 1 : 0, excluded ? 1 : 0,
+                                          &created, folderId));
+}
+
+bool CDBFSAccess::GetFolderPath(std::int64_t folderId, std::string* path)
+{
+    return Succeeded(Facade().GetFolderPath(db_.get(), folderId, path));
+}
+
+bool CDBFSAccess::SetFolderAttributes(std::int64_t folderId, const std::int32_t* attributes)
+{
+    CDBFolderRec record;
+    if (!Succeeded(Facade().GetFolderInfoById(db_.get(), folderId, &record)))
+        return false;
+    if (attributes)
+        record.attributes = *attributes;
+    return Succeeded(Facade().EditFolder(db_.get(), &record));
+}
+
+bool CDBFSAccess::MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentId)
+{
+    return Succeeded(Facade().MoveFolderTree(db_.get(), folderId, rootId, parentId));
+}
+
+bool CDBFSAccess::GetExclusionPaths(std::int64_t folderId, std::vector<std::string>* paths)
+{
+    return Succeeded(Facade().GetExclusionPaths(db_.get(), folderId, paths));
+}
+
 void CDBFSAccess::GetArchiveFolderForPath(RefCountPtr<CVirtualFolder>& out, const std::string& path)
 {
     out = {};
@@ -256,6 +340,47 @@ bool CDBFSAccess::DeleteFolder(std::int64_t folderId)
     return Succeeded(Facade().DeleteFolder(db_.get(), folderId, 1));
 }
 
+bool CDBFSAccess::SetAssetFolder(std::int64_t assetId, std::int64_t folderId)
+{
+    return Succeeded(Facade().SetAssetFolder(db_.get(), assetId, folderId));
+}
+
+bool CDBFSAccess::CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name)
+{
+    CDBAssetRec copy;
+    if (!Succeeded(Facade().CopyAsset(db_.get(), *assetId, folderId, name.c_str(), &copy)))
+        return false;
+    *assetId = copy.assetId;
+    return true;
+}
+
+bool CDBFSAccess::GetAssetInfoByIDs(const std::int64_t* assetIds, std::int32_t count, const std::int64_t* fieldIds,
+                                    std::int32_t fieldCount, std::uint32_t mask, CollectionClass<CDBAssetRec>* records)
+{
+    return Succeeded(Facade().GetAssetInfoCollection(db_.get(), assetIds, count, fieldIds, fieldCount, &mask, records));
+}
+
+bool CDBFSAccess::GetScanInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t mask,
+                              const std::int64_t* extraFieldIds, std::int32_t extraCount, int makeThumbnails,
+                              int useEmbeddedThumbnails, int readMetadata, std::int32_t width, std::int32_t height)
+{
+    AssetRecPointers pointers(records, records + count);
+    Int64IdList fieldIds;
+    fieldIds.AddRange(extraFieldIds, extraCount);
+    return Succeeded(Facade().GetScanInfo(db_.get(), &pointers, mask, &fieldIds, makeThumbnails, useEmbeddedThumbnails,
+                                          readMetadata, width, height));
+}
+
+bool CDBFSAccess::AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
+                                         const std::vector<std::int64_t>& categoryIds, std::int32_t word)
+{
+    Int64IdList assetIds, categories;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+        assetIds.Add(entries[i]->GetAssetID(1));
+    categories.AddRange(categoryIds.data(), static_cast<std::int32_t>(categoryIds.size()));
+    return Succeeded(Facade().AreAssetsInCategories(db_.get(), &assetIds, results, &categories, word));
+}
+
 bool CDBFSAccess::RenameAsset(std::int64_t assetId, const std::string& name)
 {
     ResultArray<CDBAssetRec> found;
@@ -292,6 +417,94 @@ bool CDBFSAccess::GetLookupListItems(std::int64_t listId, std::vector<CDBLookupL
         return false;
     items->insert(items->end(), found.begin(), found.end());
     return true;
+}
+
+bool CDBFSAccess::LoadLookupListItems(std::int64_t listId, CollectionClass<CDBLookupListItemRec>* items)
+{
+    return Succeeded(Facade().GetLookupListItemCollection(db_.get(), listId, items));
+}
+
+bool CDBFSAccess::AddLookupListItem(CDBLookupListItemRec* item)
+{
+    return Succeeded(Facade().AddLookupListItem(db_.get(), item));
+}
+
+bool CDBFSAccess::UpdateLookupListItem(CDBLookupListItemRec* item)
+{
+    return Succeeded(Facade().EditLookupListItem(db_.get(), item));
+}
+
+bool CDBFSAccess::DeleteLookupListItem(std::int64_t itemId)
+{
+    return Succeeded(Facade().DeleteLookupListItem(db_.get(), itemId));
+}
+
+// ---- Categories, shares and sync devices
+
+bool CDBFSAccess::GetCategoryInfo(std::int64_t categoryId, CDBCategoryRec* category)
+{
+    return Succeeded(Facade().GetCategoryInfo(db_.get(), categoryId, category));
+}
+
+bool CDBFSAccess::EditCategory(CDBCategoryRec* category)
+{
+    return Succeeded(Facade().EditCategory(db_.get(), category));
+}
+
+bool CDBFSAccess::AddShareDefinition(CDBShareDefinitionRec* share)
+{
+    return Succeeded(Facade().AddShareDefinition(db_.get(), share));
+}
+
+bool CDBFSAccess::DeleteShareDefinition(std::int64_t shareId)
+{
+    return Succeeded(Facade().DeleteShareDefinition(db_.get(), shareId));
+}
+
+bool CDBFSAccess::GetShareDefinitionFolderID(std::int64_t shareId, std::int64_t* folderId)
+{
+    return Succeeded(Facade().GetShareDefinitionFolderID(db_.get(), shareId, folderId));
+}
+
+bool CDBFSAccess::GetShareDefinitionCategoryID(std::int64_t shareId, std::int64_t* categoryId)
+{
+    return Succeeded(Facade().GetShareDefinitionCategoryID(db_.get(), shareId, categoryId));
+}
+
+bool CDBFSAccess::GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>* devices)
+{
+    return Succeeded(Facade().GetSyncDeviceList(db_.get(), devices));
+}
+
+bool CDBFSAccess::AddSyncDevice(CDBSyncDeviceRec* device)
+{
+    return Succeeded(Facade().AddSyncDevice(db_.get(), device));
+}
+
+bool CDBFSAccess::EditSyncDevice(CDBSyncDeviceRec* device)
+{
+    return Succeeded(Facade().EditSyncDevice(db_.get(), device));
+}
+
+bool CDBFSAccess::DeleteSyncDevice(std::int64_t deviceId)
+{
+    return Succeeded(Facade().DeleteSyncDevice(db_.get(), deviceId));
+}
+
+bool CDBFSAccess::GetJoinSyncDeviceAssetList(std::int64_t deviceId, std::int32_t word,
+                                             CollectionClass<CDBJoinSyncDeviceAssetRec>* joins)
+{
+    return Succeeded(Facade().GetJoinSyncDeviceAssetListBySyncDevice(db_.get(), deviceId, word, joins));
+}
+
+bool CDBFSAccess::AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* join)
+{
+    return Succeeded(Facade().AddJoinSyncDeviceAsset(db_.get(), join));
+}
+
+bool CDBFSAccess::DeleteJoinSyncDeviceAsset(std::int64_t joinId)
+{
+    return Succeeded(Facade().DeleteJoinSyncDeviceAsset(db_.get(), joinId));
 }
 
 // ---- File types, field sets and asset types
@@ -342,14 +555,9 @@ int CDBFSAccess::GetMetadataGroupIds(std::vector<std::pair<std::int32_t, std::in
     return status;
 }
 
-int CDBFSAccess::GetFieldIds(std::vector<std::pair<std::int32_t, std::int64_t>>* fields)
+int CDBFSAccess::GetFieldSet(ClientID2DBFSFMap* fields, vClientID2LookupListID* lookupLists)
 {
-    ClientID2DBFSFMap map;
-    vClientID2LookupListID lookupLists;
-    const int status = Facade().GetFieldSetFieldIDsOrderByClientID(db_.get(), &map, &lookupLists);
-    for (const auto& [tag, field] : map)
-        fields->emplace_back(tag, field.fieldId);
-    return status;
+    return Facade().GetFieldSetFieldIDsOrderByClientID(db_.get(), fields, lookupLists);
 }
 
 } // namespace DataManager

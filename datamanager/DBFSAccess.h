@@ -10,6 +10,9 @@
 // which are set while no other thread uses the object; the facade and the connection manager
 // serialise the catalogue itself.
 
+#include "core/Collection.h"
+#include "catalogue/service/ServiceConnection.h"
+#include "core/DBRecords.h"
 #include "model/DataManagerContext.h"
 
 #include <cstdint>
@@ -39,8 +42,15 @@ public:
     bool OwnsOptions() const { return optionsOwned_; }
     CLocalDatabase* GetHandle() const { return db_.get(); }
 
-    // ---- Connections
+    // ---- Connections and backup. While an optimized or backup connection is open, every call
+    // of this object uses it.
     bool ReleaseIdleConnections();
+    bool OpenOptimizedConnection(std::uint32_t flags);
+    bool CloseOptimizedConnection();
+    bool BeginBackup();
+    bool BackupCatalog(const std::string& target, std::int32_t word1, std::int32_t word2);
+    bool AddAssetBackupRecord(std::int64_t assetId, const std::string& text);
+    bool EndBackup();
 
     // ---- Folders and folder roots (the model's interface)
     bool SetFolderExclusionState(std::int64_t folderId, bool excluded) override;
@@ -61,6 +71,15 @@ public:
     // for a path with no archive above it.
     void GetArchiveFolderForPath(RefCountPtr<CVirtualFolder>& out, const std::string& path);
 
+    bool DeleteFolderRoot(std::int64_t rootId);
+    bool GetFolderID(std::int64_t rootId, const std::string& relativePath, std::int64_t* folderId, bool create,
+                     bool excluded);
+    bool GetFolderPath(std::int64_t folderId, std::string* path);
+    // The record is written back even without new attributes.
+    bool SetFolderAttributes(std::int64_t folderId, const std::int32_t* attributes);
+    bool MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentId);
+    bool GetExclusionPaths(std::int64_t folderId, std::vector<std::string>* paths);
+
     // ---- Assets (the model's interface)
     bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask,
                       const std::int64_t* extraFieldIds, std::int32_t extraCount) override;
@@ -76,6 +95,34 @@ public:
     // False when the record cannot be read.
     bool RenameAsset(std::int64_t assetId, const std::string& name) override;
     bool RenameFolder(std::int64_t folderId, const std::string& name) override;
+
+    bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
+    // On success the id becomes the copy's.
+    bool CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name);
+    bool GetAssetInfoByIDs(const std::int64_t* assetIds, std::int32_t count, const std::int64_t* fieldIds,
+                           std::int32_t fieldCount, std::uint32_t mask, CollectionClass<CDBAssetRec>* records);
+    bool GetScanInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t mask,
+                     const std::int64_t* extraFieldIds, std::int32_t extraCount, int makeThumbnails,
+                     int useEmbeddedThumbnails, int readMetadata, std::int32_t width, std::int32_t height);
+    // One answer per entry, in table order, by the entries' asset ids (looked up, never added).
+    bool AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
+                                const std::vector<std::int64_t>& categoryIds, std::int32_t word);
+
+    // ---- Categories, shares and sync devices
+    bool GetCategoryInfo(std::int64_t categoryId, CDBCategoryRec* category);
+    bool EditCategory(CDBCategoryRec* category);
+    bool AddShareDefinition(CDBShareDefinitionRec* share);
+    bool DeleteShareDefinition(std::int64_t shareId);
+    bool GetShareDefinitionFolderID(std::int64_t shareId, std::int64_t* folderId);
+    bool GetShareDefinitionCategoryID(std::int64_t shareId, std::int64_t* categoryId);
+    bool GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>* devices);
+    bool AddSyncDevice(CDBSyncDeviceRec* device);
+    bool EditSyncDevice(CDBSyncDeviceRec* device);
+    bool DeleteSyncDevice(std::int64_t deviceId);
+    bool GetJoinSyncDeviceAssetList(std::int64_t deviceId, std::int32_t word,
+                                    CollectionClass<CDBJoinSyncDeviceAssetRec>* joins);
+    bool AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* join);
+    bool DeleteJoinSyncDeviceAsset(std::int64_t joinId);
 
     // ---- Stored thumbnails belong to the catalogue's thumbnail store, which this build does
     // not have yet: nothing is stored or found.
@@ -96,6 +143,11 @@ public:
     // True at once, with nothing appended, for list id 0.
     bool GetLookupListItems(std::int64_t listId, std::vector<CDBLookupListItemRec>* items);
 
+    bool LoadLookupListItems(std::int64_t listId, CollectionClass<CDBLookupListItemRec>* items);
+    bool AddLookupListItem(CDBLookupListItemRec* item);
+    bool UpdateLookupListItem(CDBLookupListItemRec* item);
+    bool DeleteLookupListItem(std::int64_t itemId);
+
     // ---- File types, field sets and asset types
     // The id of the first file type whose extension list holds the extension as one whole
     // comma-separated name, ASCII case aside; 0 when none does or the list cannot be read.
@@ -106,10 +158,10 @@ public:
                                           const std::vector<std::int64_t>& fieldSetIds);
     // The field-set definition ids of a file type; the facade's status.
     int GetFieldSetDefnListForFileType(std::int64_t fileTypeId, std::vector<std::int64_t>* definitionIds);
-    // The catalogue record id of each metadata group (by group number), and the catalogue field
-    // id of each metadata field (by tag); the facade's status.
+    // The catalogue record id of each metadata group, by group number; the status.
     int GetMetadataGroupIds(std::vector<std::pair<std::int32_t, std::int64_t>>* groups);
-    int GetFieldIds(std::vector<std::pair<std::int32_t, std::int64_t>>* fields);
+    // The catalogue's field of each metadata tag and the lookup lists of the fields; the status.
+    int GetFieldSet(ClientID2DBFSFMap* fields, vClientID2LookupListID* lookupLists);
     // The asset types that the type registration finds or makes; 0 until then.
     enum class AssetKind { Image, Media, Archive, Folder };
     std::int64_t GetAssetTypeID(AssetKind kind) const { return assetTypes_[static_cast<int>(kind)]; }

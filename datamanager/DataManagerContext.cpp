@@ -558,11 +558,14 @@ void CDataManagerContext::LoadMetadataIdsLocked()
     CDBFSAccess* catalogue = GetDBFSAccess();
     if (!catalogue)
         return;
-    std::vector<std::pair<std::int32_t, std::int64_t>> groups, fields;
+    std::vector<std::pair<std::int32_t, std::int64_t>> groups;
     catalogue->GetMetadataGroupIds(&groups);
-    catalogue->GetFieldIds(&fields);
     groupIds_.insert(groups.begin(), groups.end());
-    fieldIds_.insert(fields.begin(), fields.end());
+    ClientID2DBFSFMap fields;
+    vClientID2LookupListID lookupLists;
+    catalogue->GetFieldSet(&fields, &lookupLists);
+    for (const auto& [tag, field] : fields)
+        fieldIds_.emplace(tag, field.fieldId);
 }
 
 std::int64_t CDataManagerContext::GetGroupDatabaseID(int group)

@@ -103,6 +103,25 @@ TEST_F(CatalogueAccessTest, FoldersInsideArchivesHangBelowTheArchiveFolder)
     EXPECT_FALSE(folder);
 }
 
+TEST_F(CatalogueAccessTest, AnOptimizedConnectionServesEveryCallUntilItCloses)
+{
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    CDBFolderRec folder;
+    ASSERT_TRUE(access->OpenOptimizedConnection(0));
+    access->GetFolderInfoByID(5, &folder);
+    EXPECT_EQ(protocols.lastTicket, 7);
+    ASSERT_TRUE(access->CloseOptimizedConnection());
+    access->GetFolderInfoByID(5, &folder);
+    EXPECT_EQ(protocols.lastTicket, 0);
+
+    // The folder record is written back, with new attributes only when given.
+    const std::int32_t attributes = 9;
+    EXPECT_TRUE(access->SetFolderAttributes(5, nullptr));
+    EXPECT_EQ(protocols.editedAttributes, 3);
+    EXPECT_TRUE(access->SetFolderAttributes(5, &attributes));
+    EXPECT_EQ(protocols.editedAttributes, 9);
+}
+
 TEST_F(CatalogueAccessTest, DestructionReleasesTheIdleConnections)
 {
     ASSERT_NE(context.GetDBFSAccess(), nullptr);

@@ -42,6 +42,8 @@ public:
     std::int64_t nextFileTypeId = 500;
     std::vector<std::string> addedTypeNames, addedTypeExtensions;
     std::vector<std::pair<std::int64_t, std::int64_t>> joins; // definition, file type
+    std::atomic<int> lastTicket{-1};
+    std::atomic<int> editedAttributes{-1};
     // The last date question.
     std::int64_t lastHiddenFieldId = -1;
     std::vector<std::int64_t> lastAssetTypes;
@@ -54,11 +56,24 @@ public:
             *assetId = 77;
         return assetIdStatus;
     }
-    int GetFolderInfoById(CLocalDatabase*, std::int64_t folderId, CDBFolderRec* folder) override
+    int GetFolderInfoById(CLocalDatabase* db, std::int64_t folderId, CDBFolderRec* folder) override
     {
         folder->folderId = folderId;
+        folder->attributes = 3;
+        lastTicket = db->GetTicket();
         return Count("GetFolderInfoById");
     }
+    int EditFolder(CLocalDatabase*, CDBFolderRec* folder) override
+    {
+        editedAttributes = folder->attributes;
+        return Count("EditFolder");
+    }
+    int OpenOptimizedConnection(CLocalDatabase*, std::uint32_t, int* ticket) override
+    {
+        *ticket = 7;
+        return Count("OpenOptimizedConnection");
+    }
+    int CloseOptimizedConnection(CLocalDatabase*) override { return Count("CloseOptimizedConnection"); }
     int GetLookupListItemArray(CLocalDatabase*, std::int64_t, ResultArray<CDBLookupListItemRec>*) override
     {
         return Count("GetLookupListItemArray");
