@@ -10,8 +10,8 @@
 // which are set while no other thread uses the object; the facade and the connection manager
 // serialise the catalogue itself.
 
-#include "core/Collection.h"
 #include "catalogue/service/ServiceConnection.h"
+#include "core/Collection.h"
 #include "core/DBRecords.h"
 #include "model/DataManagerContext.h"
 

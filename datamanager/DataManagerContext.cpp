@@ -276,17 +276,12 @@ DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntry(const std::string& pat
     if (path.size() >= PATH_MAX)
         return {};
     std::string key = NormalizeRootPath(path);
-    auto cached = [&](const std::string& slot) -> DirEntryRefCountPtr {
-        CriticalSectionScope scope(GlobalEntryLock());
-        auto found = cache_.find(slot);
-        return found == cache_.end() ? DirEntryRefCountPtr() : found->second;
-    };
-    DirEntryRefCountPtr entry = cached(key);
+    DirEntryRefCountPtr entry = CachedEntry(key);
     if (!entry && pathCheck) {
         std::string parsingName;
         if (MapSpecialFolderName(key, &parsingName, idList)) {
             key = NormalizeRootPath(parsingName);
-            entry = cached(key);
+            entry = CachedEntry(key);
         } else if (!key.empty() && key.front() == '/' && !GetFolderModelVolumes().IsOnNetworkMount(key) &&
                    !files::Exists(key)) {
             return {};
@@ -297,16 +292,66 @@ DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntry(const std::string& pat
             entry->SetModifiedTime(*modified, 2);
         return entry;
     }
-    // Made outside the entry lock: the entry finds its folder through the folder factory,
-    // whose lock comes first. Another thread may cache the path meanwhile; the entry cached
-    // first is the one every caller gets.
-    DirEntryRefCountPtr made =
-        DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(key, this, folder, idList, modified));
+    return CacheMadeEntry(
+        key, DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(key, this, folder, idList, modified)));
+}
+
+DirEntryRefCountPtr CDataManagerContext::CachedEntry(const std::string& key)
+{
+    CriticalSectionScope scope(GlobalEntryLock());
+    auto found = cache_.find(key);
+    return found == cache_.end() ? DirEntryRefCountPtr() : found->second;
+}
+
+DirEntryRefCountPtr CDataManagerContext::CacheMadeEntry(const std::string& key, DirEntryRefCountPtr made)
+{
+    // Entries are made outside the entry lock: an entry finds its folder through the folder
+    // factory, whose lock comes first. Another thread may cache the path meanwhile; the entry
+    // cached first is the one every caller gets, and the one made here goes.
     CriticalSectionScope scope(GlobalEntryLock());
     auto [slot, added] = cache_.emplace(key, made);
     if (added)
         keys_[made.Get()] = key;
     return slot->second;
+}
+
+DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntryFromFindData(const std::string& name,
+                                                                      const files::FileFacts* facts,
+                                                                      ItemIDListHolder* idList,
+                                                                      const RefCountPtr<CVirtualFolder>& folder)
+{
+    if (!facts || !folder)
+        return {};
+    const std::string key = NormalizeRootPath(files::Join(folder->GetPath(), name));
+    if (DirEntryRefCountPtr entry = CachedEntry(key)) {
+        entry->SetSize(static_cast<double>(facts->size), 2);
+        for (auto [time, set] : {std::pair{facts->created, &CDirEntry::SetCreatedTime},
+                                 std::pair{facts->lastAccess, &CDirEntry::SetAccessedTime},
+                                 std::pair{facts->lastWrite, &CDirEntry::SetModifiedTime}})
+            if (time.dwLowDateTime != 0 || time.dwHighDateTime != 0)
+                (entry.Get()->*set)(time, 2);
+        entry->SetReadOnly(facts->readOnly ? 1 : 0, 2);
+        entry->SetHidden(facts->hidden ? 1 : 0, 2);
+        return entry;
+    }
+    return CacheMadeEntry(
+        key, DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(name, *facts, this, folder, idList)));
+}
+
+DirEntryRefCountPtr CDataManagerContext::UpdateCachedEntryPath(std::unique_ptr<CDBAssetRec> record,
+                                                               ItemIDListHolder* idList,
+                                                               const RefCountPtr<CVirtualFolder>& folder)
+{
+    if (!record || record->path.size() >= PATH_MAX)
+        return {};
+    record->path = NormalizeRootPath(record->path);
+    const std::string key = record->path;
+    if (DirEntryRefCountPtr entry = CachedEntry(key)) {
+        entry->MergeItemRecord(*record);
+        return entry;
+    }
+    return CacheMadeEntry(
+        key, DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(std::move(record), this, folder, idList)));
 }
 
 bool CDataManagerContext::HasCachedEntry(const std::string& path)

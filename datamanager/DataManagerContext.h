@@ -24,6 +24,7 @@
 #include "datamanager/DBFSAccess.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "platform/files/Paths.h"
 
 #include <QIcon>
 
@@ -134,6 +135,16 @@ public:
     DirEntryRefCountPtr GetOrCreateEntry(const std::string& path, ItemIDListHolder* idList,
                                          const RefCountPtr<CVirtualFolder>& folder, bool pathCheck,
                                          const FILETIME* modified);
+    // The entry of a member that a listing of the folder found, made from the listing's facts;
+    // a cached entry takes the facts as cached values. Empty without facts or folder.
+    DirEntryRefCountPtr GetOrCreateEntryFromFindData(const std::string& name, const files::FileFacts* facts,
+                                                     ItemIDListHolder* idList,
+                                                     const RefCountPtr<CVirtualFolder>& folder);
+    // The entry of a catalogue record, which the call takes over: a new entry holds it; a
+    // cached entry takes the record's fields that it lacks. Empty for no record or a path of
+    // PATH_MAX bytes or more.
+    DirEntryRefCountPtr UpdateCachedEntryPath(std::unique_ptr<CDBAssetRec> record, ItemIDListHolder* idList,
+                                              const RefCountPtr<CVirtualFolder>& folder);
     bool HasCachedEntry(const std::string& path);
     int CachedEntryCount();
     void DropCachedEntry(CDirEntry* entry) override;
@@ -178,6 +189,9 @@ protected:
     void MoveCachedEntries(const std::string& oldPath, const std::string& newPath) override;
 
 private:
+    // The cached entry of a key, or the made one cached under it when none was cached first.
+    DirEntryRefCountPtr CachedEntry(const std::string& key);
+    DirEntryRefCountPtr CacheMadeEntry(const std::string& key, DirEntryRefCountPtr made);
     // Under the entry lock: the slots at or below the path.
     std::vector<std::string> CachedKeysAtOrBelow(const std::string& path);
     // Connects the catalogue through the application when it has not been started yet; false

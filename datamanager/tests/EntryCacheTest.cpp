@@ -3,8 +3,10 @@
 
 #include "datamanager/DataManagerContext.h"
 
+#include "core/DBRecords.h"
 #include "datamanager/tests/DataManagerTestSupport.h"
 #include "model/FolderTree.h"
+#include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/files/Paths.h"
 #include "testsupport/TempDir.h"
@@ -200,6 +202,47 @@ TEST_F(EntryCacheTest, ComparingAFolderWithAListReportsExactlyTheCreatedAndTheDe
     ASSERT_EQ(context.CompareFolderWithList(folder, list, none, removed, true), 0);
     EXPECT_EQ(none.GetCount(), 0) << "same-folder mode reports no new files";
     EXPECT_EQ(removed.size(), 2u);
+}
+
+TEST_F(EntryCacheTest, ListedMembersRefreshTheirCachedEntry)
+{
+    Touch("f/a.jpg");
+    RefCountPtr<CVirtualFolder> folder;
+    context.CreateFolder(folder, temp.file("f"));
+    ASSERT_TRUE(folder);
+    files::FileFacts facts;
+    facts.size = 10;
+    EXPECT_FALSE(context.GetOrCreateEntryFromFindData("a.jpg", nullptr, nullptr, folder));
+    DirEntryRefCountPtr entry = context.GetOrCreateEntryFromFindData("a.jpg", &facts, nullptr, folder);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetPath(), temp.file("f/a.jpg"));
+    facts.size = 20;
+    EXPECT_EQ(context.GetOrCreateEntryFromFindData("a.jpg", &facts, nullptr, folder), entry);
+    double size = 0;
+    ASSERT_TRUE(entry->GetSize(&size, kLoadCacheOnly));
+    EXPECT_EQ(size, 20);
+}
+
+TEST_F(EntryCacheTest, CatalogueRecordsBecomeTheCachedEntryOrFillWhatItLacks)
+{
+    auto record = std::make_unique<CDBAssetRec>();
+    record->path = "/u/a.jpg/";
+    record->name = "a.jpg";
+    DirEntryRefCountPtr entry = context.UpdateCachedEntryPath(std::move(record), nullptr, {});
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetPath(), "/u/a.jpg");
+
+    auto again = std::make_unique<CDBAssetRec>();
+    again->path = "/u/a.jpg";
+    again->caption = "harbour";
+    again->loadedMask = ASSET_FIELD_CAPTION;
+    EXPECT_EQ(context.UpdateCachedEntryPath(std::move(again), nullptr, {}), entry);
+    EXPECT_EQ(entry->GetCaption(kLoadCacheOnly), "harbour");
+
+    auto tooLong = std::make_unique<CDBAssetRec>();
+    tooLong->path = "/" + std::string(PATH_MAX, 'n');
+    EXPECT_FALSE(context.UpdateCachedEntryPath(std::move(tooLong), nullptr, {}));
+    EXPECT_FALSE(context.UpdateCachedEntryPath(nullptr, nullptr, {}));
 }
 
 TEST_F(EntryCacheTest, TheFolderTreeIsMadeOnceForTheTopFolder)
