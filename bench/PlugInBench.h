@@ -37,7 +37,7 @@ struct PrivatePlugInFolder {
         setenv("LUMVEX_USER_SETTINGS", (root / "user-settings.db").c_str(), 1);
         setenv("LUMVEX_MACHINE_SETTINGS", (root / "machine-settings.db").c_str(), 1);
         std::error_code error;
-        fs::copy_file(module, root / "plugins" / "IDE_QORStd.zpm", error);
+        fs::copy_file(module, root / "plugins" / fs::path(module).filename(), error);
         return !error;
     }
 

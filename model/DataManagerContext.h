@@ -124,6 +124,16 @@ public:
     // Gives the asset, or the folder record, a new NAME.
     virtual bool RenameAsset(std::int64_t assetId, const std::string& name) = 0;
     virtual bool RenameFolder(std::int64_t folderId, const std::string& name) = 0;
+    // Copies the asset row (with its side rows: categories, rating, captions) into the
+    // catalogue folder under the name; the new row's id replaces *assetId.
+    virtual bool CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name) { return false; }
+    // Moves the asset row into the catalogue folder.
+    virtual bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId) { return false; }
+    // Hangs the folder record, with everything below it, under the folder of the root.
+    virtual bool MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentFolderId)
+    {
+        return false;
+    }
 
     // ---- Stored thumbnails; *out and *stored receive a reference of their own.
     virtual bool GetThumbnail(std::int64_t assetId, SharedDib** out) = 0;

@@ -3,6 +3,7 @@
 #include "core/PathUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/FileOperation.h"
+#include "model/FileTransfer.h"
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
 #include "model/SharedDib.h"
@@ -423,9 +424,28 @@ int CFileFolder::DoFileOperation(FileOperationRequest* request, CDataManagerCont
         return DeleteEntries(request, context);
     case FILEOP_RENAME:
         return RenameEntry(request, context);
+    case FILEOP_COPY:
+    case FILEOP_MOVE:
+    case FILEOP_SHORTCUT:
+        break;
     default:
         return CVirtualFolder::DoFileOperation(request, context);
     }
+    // A link to a folder takes the transfer into the folder it leads to.
+    std::string target = GetPath();
+    ItemIDListHolder own;
+    GetIDList(own);
+    RefCountPtr<CVirtualFolder> linked;
+    GetShortcutTargetFolder(linked, own.Get(), context);
+    if (linked) {
+        request->target = linked;
+        target = linked->GetPath();
+    }
+    if (request->operation != FILEOP_SHORTCUT)
+        if (const int refused = FileTransfer::PreScan(entries, context, target); refused != FILEOP_DONE)
+            return refused;
+    FileTransfer transfer(context);
+    return transfer.Run(request, target, false);
 }
 
 int CFileFolder::IsWritable(char* message, int size)
@@ -627,12 +647,15 @@ SharedDib* CFileFolder::CreateThumbnail(const std::string& path, CDataManagerCon
     if (!files::Exists(path))
         return nullptr;
     std::unique_ptr<Image> image(CreateImageSourceForPath(path, 0));
-    if (!image)
-        return nullptr;
+    return image ? DecodeThumbnail(*image, context, quality) : nullptr;
+}
+
+SharedDib* DecodeThumbnail(Image& image, CDataManagerContext* context, int quality)
+{
     SIZE size;
     if (context)
         context->GetThumbnailSize(&size);
     else
         CDataManagerContext::GetDefaultThumbnailSize(&size);
-    return SharedDib::SharedDibFromDib(DecodeImageToFit(*image, size.cx, size.cy, quality ? 3 : 1));
+    return SharedDib::SharedDibFromDib(DecodeImageToFit(image, size.cx, size.cy, quality ? 3 : 1));
 }

@@ -67,9 +67,10 @@ public:
     int GetIconIndex(int open, int isFolder, LPCITEMIDLIST idList, const std::string& path) override;
     // The item's type icon; null without list and path. User-interface thread.
     QIcon GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const std::string& path) override;
-    // Deletes (3) and renames (4) the request's entries, after closing any of them that is
-    // open as a folder (an archive); copies, moves and shortcuts (0, 1, 2) belong to the
-    // transfer engine, which this folder does not have yet: -5.
+    // Runs the request's operation after closing any of its entries that is open as a folder
+    // (an archive): deletes (3) and renames (4) here, copies, moves and shortcuts (0, 1, 2)
+    // through the transfer engine into this folder, or into the folder it links to. A folder
+    // is never copied or moved into itself (-9, before anything changes).
     int DoFileOperation(FileOperationRequest* request, CDataManagerContext* context) override;
     // Tested once, by creating and deleting a file "qor......" in the folder; a folder that
     // cannot be written answers 0 with the system's text, again on every later call.
@@ -129,6 +130,10 @@ private:
 // less 6 by 13, a yellow gradient, and each entry's thumbnail (from memory, else its picture
 // decoded) centred in its quarter over a black shadow. A new 24-bit picture.
 Dib* ComposeFolderPicture(const CDirRefTable& entries, CDataManagerContext* context);
+
+// The image's picture at the context's thumbnail size (the default size without a context);
+// quality asks for the decoder's better filter. Null when it cannot be decoded.
+SharedDib* DecodeThumbnail(Image& image, CDataManagerContext* context, int quality);
 
 // Decodes the image's current page with the options: a TIFF picture 100 rows at a time, any
 // other at once. True when it was decoded.

@@ -138,9 +138,28 @@ void CreateArchiveFolderForPath(RefCountPtr<CVirtualFolder>& out, const std::str
 
 // A file that an archive plug-in claims opens as an archive folder unless it is empty; a
 // path inside an archive folder is a member of that archive.
-bool TryArchiveFolder(RefCountPtr<CVirtualFolder>& out, const std::string& key,
-                      const RefCountPtr<CVirtualFolder>& parent)
+// Whether the path lies below an archive file: the nearest ancestor the disk has is a file an
+// archive plug-in claims.
+bool LiesInArchiveFile(const std::string& path)
 {
+    for (std::string up = files::ParentPath(path); !up.empty() && up != "/"; up = files::ParentPath(up)) {
+        if (!files::Exists(up))
+            continue;
+        return !files::IsFolder(up) && GetFolderModelPlugIns().IsArchiveFile(up);
+    }
+    return false;
+}
+
+bool TryArchiveFolder(RefCountPtr<CVirtualFolder>& out, const std::string& key,
+                      RefCountPtr<CVirtualFolder> parent)
+{
+    // A member's path named without its folder: the folder of the path above it.
+    if (!parent && !files::Exists(key) && Model().archiveMaker.load() && LiesInArchiveFile(key)) {
+        RefCountPtr<CVirtualFolder> above;
+        GetFolderForPath(above, files::ParentPath(key), nullptr, nullptr, {}, 0);
+        if (above && above->IsArchiveFolder())
+            parent = above;
+    }
     const bool inside = parent && parent->IsArchiveFolder();
     if (!inside && !GetFolderModelPlugIns().IsArchiveFile(key))
         return false;
@@ -172,7 +191,16 @@ FolderModelPlugIns::FolderModelPlugIns(PlugInManager* manager, ArchiveClaims arc
 bool FolderModelPlugIns::IsArchiveFile(const std::string& path)
 {
     std::string extension = PlugInManager::GetFileExtension(path.c_str());
-    return !extension.empty() && archiveClaims_ && archiveClaims_(extension);
+    if (extension.empty())
+        return false;
+    if (archiveClaims_)
+        return archiveClaims_(extension);
+    return manager_ && manager_->IsArchiveFile(path.c_str());
+}
+
+AM_PlugIn* FolderModelPlugIns::FindArchivePlugIn(const AmpOpenRecord& record)
+{
+    return manager_ ? manager_->FindArchivePlugIn(&record) : nullptr;
 }
 
 DWORD FolderModelPlugIns::GetDecoderFormatFlags(const std::string& name)

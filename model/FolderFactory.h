@@ -25,6 +25,8 @@
 class CDataManagerContext;
 class CVirtualFolder;
 class PlugInManager;
+class AM_PlugIn;
+struct AmpOpenRecord;
 
 // What folders and entries ask of the plug-ins: whether an archive plug-in claims a file
 // and which decoder format lists its extension. The default answers come from the plug-in
@@ -37,8 +39,11 @@ public:
     explicit FolderModelPlugIns(PlugInManager* manager = nullptr, ArchiveClaims archiveClaims = {});
     virtual ~FolderModelPlugIns() = default;
 
-    // An archive plug-in claims the extension of the path's file name.
+    // An archive plug-in claims the extension of the path's file name (the program's claims,
+    // else the manager's archive plug-ins).
     virtual bool IsArchiveFile(const std::string& path);
+    // The archive plug-in that reads the record's archive (the manager's choice); null.
+    virtual AM_PlugIn* FindArchivePlugIn(const AmpOpenRecord& record);
     // The flag word of the first decoder format that lists the extension of the name (4 still
     // picture, 8 audio or video); 0 when none does or the name has no extension.
     virtual DWORD GetDecoderFormatFlags(const std::string& name);

@@ -17,6 +17,10 @@ const StringResource kStrings[] = {
     {IDS_FAVORITES_MISSING, "在自訂位置找不到「%s」根資料夾：\n\n%s\n\n「%s」功能已關閉。"},
     {IDS_OFFLINE_MEDIA_NAME, "離線媒體"},
     {IDS_NEW_FOLDER, "新增資料夾"},
+    {IDS_COPY_OF, "複製 - "},
+    {IDS_COPY_NUMBERED, "複製 (%d) - %s"},
+    {IDS_ARCHIVE_PASSWORD_RETRY, "密碼有誤，需要重試嗎?"},
+    {IDS_SHORTCUT_EXISTS, "這個捷徑已經存在。\n\n要覆寫它嗎？"},
     {IDS_RENAME_CAPTION, "重新命名"},
     {IDS_CANNOT_RENAME, "無法重新命名這個物件。"},
     {IDS_SHORTCUT_ERROR, "建立捷徑時發生錯誤"},
@@ -44,6 +48,7 @@ const StringResource kStrings[] = {
     {IDS_NEW_SHORTCUT_TITLE, "建立捷徑"},
     {IDS_NEW_SHORTCUT_TARGET, "項目的位置："},
     {IDS_NEW_SHORTCUT_NAME, "捷徑的名稱："},
+    {IDS_ARCHIVE_PASSWORD_TITLE, "輸入密碼"},
 };
 
 // The pictures of the default category roots, drawn on a 16 x 16 grid at any size.

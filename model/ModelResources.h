@@ -11,6 +11,10 @@ enum : UINT {
     IDS_FAVORITES_MISSING = 1112, // name, path, name
     IDS_OFFLINE_MEDIA_NAME = 1197,
     IDS_NEW_FOLDER = 1129,
+    IDS_COPY_OF = 1245,          // followed at once by the name
+    IDS_COPY_NUMBERED = 1259,    // number, name
+    IDS_ARCHIVE_PASSWORD_RETRY = 1253,
+    IDS_SHORTCUT_EXISTS = 1431,
     IDS_RENAME_CAPTION = 1257,
     IDS_CANNOT_RENAME = 1260,
     IDS_SHORTCUT_ERROR = 1261,
@@ -38,6 +42,7 @@ enum : UINT {
     IDS_NEW_SHORTCUT_TITLE = 40108,
     IDS_NEW_SHORTCUT_TARGET = 40109,
     IDS_NEW_SHORTCUT_NAME = 40110,
+    IDS_ARCHIVE_PASSWORD_TITLE = 40111,
 };
 
 // The icon groups of the default category roots (16 and 32 pixels, 32 bits with alpha); the

@@ -466,6 +466,57 @@ bool TestCatalogueAccess::RenameFolder(std::int64_t folderId, const std::string&
     return true;
 }
 
+bool TestCatalogueAccess::CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name)
+{
+    if (!Call("CopyAsset"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = assets_.find(*assetId);
+    if (found == assets_.end() || !folders_.count(folderId))
+        return false;
+    CDBAssetRec copy(found->second);
+    copy.assetId = NewId();
+    copy.folderId = folderId;
+    copy.name = name;
+    if (auto categories = assetCategories_.find(*assetId); categories != assetCategories_.end())
+        assetCategories_[copy.assetId] = categories->second;
+    assets_[copy.assetId] = copy;
+    *assetId = copy.assetId;
+    return true;
+}
+
+bool TestCatalogueAccess::SetAssetFolder(std::int64_t assetId, std::int64_t folderId)
+{
+    if (!Call("SetAssetFolder"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = assets_.find(assetId);
+    if (found == assets_.end() || !folders_.count(folderId))
+        return false;
+    found->second.folderId = folderId;
+    return true;
+}
+
+bool TestCatalogueAccess::MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentFolderId)
+{
+    if (!Call("MoveFolderTree"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = folders_.find(folderId);
+    if (found == folders_.end() || !folders_.count(parentFolderId) || folderId == parentFolderId)
+        return false;
+    found->second.parentId = parentFolderId;
+    std::vector<std::int64_t> moved{folderId};
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        for (auto& [id, folder] : folders_)
+            if (folder.parentId == moved[i] && id != moved[i]) {
+                folder.folderRootId = rootId;
+                moved.push_back(id);
+            }
+    found->second.folderRootId = rootId;
+    return true;
+}
+
 int TestCatalogueAccess::UpdateAsset(CDBAssetRec* record, bool addIfMissing)
 {
     if (!Call("UpdateAsset"))

@@ -62,6 +62,11 @@ public:
     bool DeleteFolder(std::int64_t folderId) override;
     bool RenameAsset(std::int64_t assetId, const std::string& name) override;
     bool RenameFolder(std::int64_t folderId, const std::string& name) override;
+    // The copy keeps every field, side values and categories of the original.
+    bool CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name) override;
+    bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId) override;
+    // Gives the folder the new parent; the folders below it follow to the root.
+    bool MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentFolderId) override;
     bool GetThumbnail(std::int64_t assetId, SharedDib** out) override;
     bool GetThumbnailForDefinition(std::int64_t folderId, std::int64_t folderAssetId, const std::string& name,
                                    SharedDib** out) override;

@@ -3,6 +3,8 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 
+#include "platform/base/Time.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,6 +157,57 @@ LONG RemovePath(const std::string& path)
 }
 
 }  // namespace
+
+int ErrnoFromError(LONG error)
+{
+    switch (error) {
+    case ERROR_SUCCESS:
+        return 0;
+    case ERROR_FILE_NOT_FOUND:
+        return ENOENT;
+    case ERROR_PATH_NOT_FOUND:
+        return ENOTDIR;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+        return EISDIR;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_CANCELLED:
+        return ECANCELED;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    default:
+        return EIO;
+    }
+}
+
+LONG SetLastWriteTime(const std::string& path, const FILETIME& time)
+{
+    const std::int64_t ticks = static_cast<std::int64_t>(FileTimeToU64(time)) - 116444736000000000LL;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(ticks >= 0 ? ticks / 10000000 : (ticks - 9999999) / 10000000);
+    times[1].tv_nsec = static_cast<long>((ticks - static_cast<std::int64_t>(times[1].tv_sec) * 10000000) * 100);
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
+
+LONG RemoveEmptyFolder(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
 
 LONG CopyPath(const std::string& from, const std::string& to, const TransferOptions& options)
 {

@@ -5,10 +5,14 @@
 // is a rename; across file systems it copies and then deletes the source, and the
 // source stays whole until the copy has succeeded.
 //
+// Beside them, what a copy or an extraction needs around its data: the system's error number
+// of a code, the last-write time set, an emptied folder removed.
+//
 // The calls run on the caller's thread; the progress function is called on that
 // thread, and the cancel flag may be set from any thread.
 
 #include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,5 +37,15 @@ LONG CopyPath(const std::string& from, const std::string& to, const TransferOpti
 
 // Moves a file or a folder, by rename where possible.
 LONG MovePath(const std::string& from, const std::string& to, const TransferOptions& options = {});
+
+// The errno value that a code of this layer stands for (EIO for codes without one), for
+// callers that keep or show the system's own number.
+int ErrnoFromError(LONG error);
+
+// Gives the file (not a link's target) the last-write time (UTC); its access time stays.
+LONG SetLastWriteTime(const std::string& path, const FILETIME& time);
+
+// Removes a folder only when it is empty: ERROR_DIR_NOT_EMPTY otherwise.
+LONG RemoveEmptyFolder(const std::string& path);
 
 }  // namespace files

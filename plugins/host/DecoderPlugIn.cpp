@@ -243,7 +243,7 @@ bool CopyExtensionList(const char* list, std::string* copy)
 
 } // namespace
 
-std::unique_ptr<PlugIn::Description> ID_PlugIn::CopyInfo(const PlugInInfoRecord& info)
+std::unique_ptr<PlugIn::Description> IDP_FormatPlugIn::CopyInfo(const PlugInInfoRecord& info)
 {
     if (info.formatCount > kMaxFormats || (info.formatCount > 0 && !info.formats))
         return nullptr;
@@ -272,7 +272,7 @@ std::unique_ptr<PlugIn::Description> ID_PlugIn::CopyInfo(const PlugInInfoRecord&
     return copy;
 }
 
-void ID_PlugIn::WriteCacheBody(CacheWriter& writer) const
+void IDP_FormatPlugIn::WriteCacheBody(CacheWriter& writer) const
 {
     const auto* description = static_cast<const DecoderDescription*>(GetDescription());
     WriteInfoHead(writer, description->info);
@@ -291,7 +291,7 @@ void ID_PlugIn::WriteCacheBody(CacheWriter& writer) const
     }
 }
 
-std::unique_ptr<PlugIn::Description> ID_PlugIn::ReadCacheBody(CacheReader& reader) const
+std::unique_ptr<PlugIn::Description> IDP_FormatPlugIn::ReadCacheBody(CacheReader& reader) const
 {
     auto copy = std::make_unique<DecoderDescription>();
     if (!ReadInfoHead(reader, &copy->info) || copy->info.formatCount > kMaxFormats)
@@ -326,14 +326,14 @@ std::unique_ptr<PlugIn::Description> ID_PlugIn::ReadCacheBody(CacheReader& reade
     return copy;
 }
 
-const IDP_FormatInfoS* ID_PlugIn::GetFormats(int* count) const
+const IDP_FormatInfoS* IDP_FormatPlugIn::GetFormats(int* count) const
 {
     const auto* description = static_cast<const DecoderDescription*>(GetDescription());
     *count = description ? static_cast<int>(description->formats.size()) : 0;
     return description && !description->formats.empty() ? description->formats.data() : nullptr;
 }
 
-void ID_PlugIn::GetListText(PlugInListText& request)
+void IDP_FormatPlugIn::GetListText(PlugInListText& request)
 {
     if (request.column != 3) {
         PlugIn::GetListText(request);

@@ -14,7 +14,23 @@
 extern const PlugInFamily kDecoderFamily;
 extern const PlugInFamily kEncoderFamily;
 
-class ID_PlugIn : public PlugIn {
+// The wrappers of the families whose formats are IDP_FormatInfoS records (decoders and archive
+// managers): their own copies of the formats with the extension lists and texts, the info
+// cache body, and list column 3 (the formats' short names).
+class IDP_FormatPlugIn : public PlugIn {
+public:
+    // The formats of the description (empty without one), for the lookups.
+    const IDP_FormatInfoS* GetFormats(int* count) const;
+    void GetListText(PlugInListText& request) override;
+
+protected:
+    using PlugIn::PlugIn;
+    std::unique_ptr<Description> CopyInfo(const PlugInInfoRecord& info) override;
+    void WriteCacheBody(CacheWriter& writer) const override;
+    std::unique_ptr<Description> ReadCacheBody(CacheReader& reader) const override;
+};
+
+class ID_PlugIn : public IDP_FormatPlugIn {
 public:
     // Export indices in binding order.
     enum Export {
@@ -47,7 +63,7 @@ public:
     static constexpr LONG kMissing = LVX_IDP_NOT_IMPLEMENTED;
     static constexpr LONG kQuarantined = LVX_IDP_CORRUPT;
 
-    explicit ID_PlugIn(PlugInManager& manager) : PlugIn(manager, kDecoderFamily) {}
+    explicit ID_PlugIn(PlugInManager& manager) : IDP_FormatPlugIn(manager, kDecoderFamily) {}
 
     // A file in the quarantine answers -7 without any call; a new handle is mapped to the
     // source's file, so that a fault on the handle later blames that file.
@@ -68,16 +84,6 @@ public:
     LONG GetColorProfile(LvxImageHandle image, const IdpProfileRequest* request);
     LONG CreateView(IdpCreateViewRecord* request);
     LONG PreTranslateMessage(LvxWindow view, const void* message);
-
-    // The formats of the description (empty without one), for the lookups.
-    const IDP_FormatInfoS* GetFormats(int* count) const;
-
-    void GetListText(PlugInListText& request) override;
-
-protected:
-    std::unique_ptr<Description> CopyInfo(const PlugInInfoRecord& info) override;
-    void WriteCacheBody(CacheWriter& writer) const override;
-    std::unique_ptr<Description> ReadCacheBody(CacheReader& reader) const override;
 };
 
 class IE_PlugIn : public PlugIn {

@@ -296,6 +296,8 @@ PlugIn* PlugInManager::CreateWrapper(int family)
         return new ID_PlugIn(*this);
     case kEncoder:
         return new IE_PlugIn(*this);
+    case kArchive:
+        return new AM_PlugIn(*this);
     default:
         // The other families' wrappers come with their hosts.
         return nullptr;
@@ -443,6 +445,56 @@ void PlugInManager::GetDecoders(Table<ID_PlugIn>& out)
     Locked locked(*locks_[kDecoder]);
     for (std::int32_t i = 0; i < tables_[kDecoder].GetCount(); ++i)
         out.Add(static_cast<ID_PlugIn*>(tables_[kDecoder][i]));
+}
+
+void PlugInManager::GetArchivePlugIns(Table<AM_PlugIn>& out)
+{
+    out.RemoveAll();
+    Locked locked(*locks_[kArchive]);
+    for (std::int32_t i = 0; i < tables_[kArchive].GetCount(); ++i)
+        out.Add(static_cast<AM_PlugIn*>(tables_[kArchive][i]));
+}
+
+AM_PlugIn* PlugInManager::FindArchivePlugIn(const AmpOpenRecord* record)
+{
+    if (!record || !record->path)
+        return nullptr;
+    const std::string extension = GetFileExtension(record->path);
+    Table<AM_PlugIn> archives;
+    GetArchivePlugIns(archives);
+    for (std::int32_t i = 0; i < archives.GetCount(); ++i) {
+        AM_PlugIn* plugIn = archives[i];
+        if (!plugIn->IsDescribed() || !plugIn->IsEnabled())
+            continue;
+        if (!extension.empty()) {
+            if (plugIn->ListsExtension(extension.c_str()))
+                return plugIn->IsLoaded() || plugIn->Load() == PlugIn::kLoaded ? plugIn : nullptr;
+            continue;
+        }
+        // Asked without prompting: a probe never shows a password dialog.
+        AmpOpenRecord probe = *record;
+        probe.password = nullptr;
+        LvxArchiveHandle handle = nullptr;
+        if (plugIn->OpenArchive(&probe, &handle) == 0) {
+            AmpCloseRecord close{};
+            plugIn->CloseArchive(handle, &close);
+            return plugIn;
+        }
+    }
+    return nullptr;
+}
+
+int PlugInManager::IsArchiveFile(const char* path)
+{
+    const std::string extension = GetFileExtension(path);
+    if (extension.empty())
+        return 0;
+    Table<AM_PlugIn> archives;
+    GetArchivePlugIns(archives);
+    for (std::int32_t i = 0; i < archives.GetCount(); ++i)
+        if (archives[i]->IsDescribed() && archives[i]->IsEnabled() && archives[i]->ListsExtension(extension.c_str()))
+            return 1;
+    return 0;
 }
 
 void PlugInManager::GetEncoders(Table<IE_PlugIn>& out)

@@ -34,6 +34,7 @@
 #include "core/Table.h"
 #include "platform/modules/CallJournal.h"
 #include "platform/resources/Resources.h"
+#include "plugins/host/ArchivePlugIn.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/FaultQuestions.h"
 #include "plugins/host/PlugIn.h"
@@ -99,6 +100,7 @@ public:
     void GetAllSnapshot(Table<PlugIn>& out);
     void GetDecoders(Table<ID_PlugIn>& out);
     void GetEncoders(Table<IE_PlugIn>& out);
+    void GetArchivePlugIns(Table<AM_PlugIn>& out);
 
     // ---- Lookups and the choice of decoder. Each walks a snapshot of one family in table
     // order and considers described wrappers only; extensions are compared without their dot
@@ -143,6 +145,13 @@ public:
     // the enabled encoders sorted by short name, then two NULs. Answers the 0-based position
     // of the format with the code (0 when none has it).
     int BuildEncoderFilter(std::string* filter, DWORD formatCode);
+
+    // Archive managers: the first enabled one whose formats list the extension of the
+    // record's archive; for a file without extension, the first enabled one that opens it
+    // (closed again at once). Null when none fits or the chosen one cannot be loaded.
+    AM_PlugIn* FindArchivePlugIn(const AmpOpenRecord* record);
+    // An enabled archive manager lists the extension of the path's file name.
+    int IsArchiveFile(const char* path);
 
     // Error texts: a plug-in's own text for codes below -999 (not for command extensions),
     // else the host's string for the family's code. 0 when a text was given; when the string

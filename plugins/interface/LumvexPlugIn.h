@@ -527,6 +527,104 @@ typedef int32_t (*IepSetAudioFn)(const char* path, int32_t reserved, const char*
 typedef int32_t (*IepSetMetadataFn)(const char* path, int32_t reserved, const IdpMetadataItem* metadata,
                                     const IepProgress* progress);
 
+/* ---- Archive managers (AMP_) ------------------------------------------------------------
+ * An archive manager lists the members of archive files and extracts them. Its formats are
+ * IDP_FormatInfoS records (the extension lists decide which files are archives). Member paths
+ * inside an archive are '/'-separated, relative, and end with '/' for a folder member; the host
+ * confines every member it writes to a folder of its own, whatever the path says.
+ *
+ * Who frees what: the open, close and decode records stay the host's. An archive handle is the
+ * plug-in's from AMP_OpenArchive until AMP_CloseArchive; the member records that
+ * AMP_GetArchiveInfo points at stay the plug-in's until then (the host copies them at once); an
+ * extraction state is the plug-in's from AMP_FileDecodeStart until AMP_FileDecodeStop. */
+
+typedef void* LvxArchiveHandle; /* from AMP_OpenArchive to AMP_CloseArchive */
+typedef void* LvxExtractState;  /* from AMP_FileDecodeStart to AMP_FileDecodeStop */
+
+/* Results of the archive family. */
+enum {
+    LVX_AMP_OK = 0,
+    LVX_AMP_ERROR = -1,
+    LVX_AMP_CANNOT_OPEN = -3,
+    LVX_AMP_WRONG_PASSWORD = -6,   /* wrong or missing password */
+    LVX_AMP_NOT_IMPLEMENTED = -7,  /* answered by the host's wrapper for a missing export */
+    LVX_AMP_CANCELLED = -9,        /* no password given, or the user cancelled */
+    LVX_AMP_DISABLED = -12,        /* answered by the host's wrapper only */
+    LVX_AMP_NOT_UNDERSTOOD = -13   /* a password request the host cannot serve */
+};
+
+/* Password request flags. */
+enum {
+    LVX_AMP_PASSWORD_ARCHIVE = 0x01, /* the archive's own password */
+    LVX_AMP_PASSWORD_MEMBER = 0x04,  /* a member's password; the member's path is given */
+    LVX_AMP_PASSWORD_WRONG = 0x10    /* the previous answer was wrong: forget it first */
+};
+
+/* Member flags. */
+enum {
+    LVX_AMP_MEMBER_FOLDER = 0x001,
+    LVX_AMP_MEMBER_ENCRYPTED = 0x100
+};
+
+/* The host answers 0 with a NUL-terminated password in the buffer (which it clears first), -9
+ * when it has none, -13 for a request it does not understand. */
+typedef int32_t (*AmpPasswordCallback)(void* userData, uint32_t flags, const char* name, int32_t size, char* buffer);
+/* Answers non-zero to go on. */
+typedef int32_t (*AmpProgressCallback)(void* userData, int32_t done, int32_t total);
+
+typedef struct AmpOpenRecord {
+    uint32_t flags;               /* bit 0: the archive is a named file (always set) */
+    const char* path;             /* the archive's full path */
+    AmpPasswordCallback password; /* or null */
+    void* userData;
+} AmpOpenRecord;
+
+/* One member of an archive (368 bytes). */
+typedef struct AMP_FileInfoS {
+    uint32_t flags;          /* LVX_AMP_MEMBER_... */
+    uint8_t reserved[44];    /* the plug-in's own; kept as given */
+    uint32_t storedSize;     /* compressed size in bytes */
+    uint32_t size;           /* size in bytes once extracted */
+    uint32_t timeLow;        /* last-write time, FILETIME in UTC; both 0 when unknown */
+    uint32_t timeHigh;
+    char path[304];          /* NUL-terminated */
+} AMP_FileInfoS;
+
+typedef struct AmpArchiveInfo {
+    uint32_t reserved;
+    uint32_t count;
+    const AMP_FileInfoS* files; /* count records one after another */
+} AmpArchiveInfo;
+
+/* Exactly one of path and buffer is set; a buffer holds at least the member's size. */
+typedef struct AmpDecodeTarget {
+    uint32_t reserved;
+    const char* path;
+    void* buffer;
+    AmpProgressCallback progress; /* or null */
+    void* userData;
+} AmpDecodeTarget;
+
+typedef struct AmpDecodeProgress {
+    uint32_t reserved;
+    uint32_t available; /* bytes of the member now in the buffer */
+} AmpDecodeProgress;
+
+typedef struct AmpCloseRecord {
+    uint32_t reserved;
+    AmpProgressCallback progress; /* or null */
+    void* userData;
+} AmpCloseRecord;
+
+typedef int32_t (*AmpOpenArchiveFn)(const AmpOpenRecord* record, LvxArchiveHandle* archive);
+typedef int32_t (*AmpCloseArchiveFn)(LvxArchiveHandle archive, const AmpCloseRecord* record);
+typedef int32_t (*AmpGetArchiveInfoFn)(LvxArchiveHandle archive, AmpArchiveInfo* info);
+typedef int32_t (*AmpFileDecodeFn)(LvxArchiveHandle archive, const AMP_FileInfoS* member, const AmpDecodeTarget* target);
+typedef int32_t (*AmpFileDecodeStartFn)(LvxArchiveHandle archive, LvxExtractState* state, const AMP_FileInfoS* member,
+                                        const AmpDecodeTarget* target);
+typedef int32_t (*AmpFileDecodeStepFn)(LvxExtractState state, AmpDecodeProgress* progress);
+typedef int32_t (*AmpFileDecodeStopFn)(LvxExtractState state);
+
 /* ---- The handshake ---------------------------------------------------------------------- */
 
 /* The keyed string hash both sides compute: 0 for an empty text or one longer than 80
@@ -665,6 +763,19 @@ LVX_STATIC_ASSERT(sizeof(IepParamsHead) == 8, "encode-parameters head");
 LVX_STATIC_ASSERT(sizeof(QorStdJpegParams) == 20, "JPEG parameters");
 LVX_STATIC_ASSERT(sizeof(QorStdPngParams) == 16, "PNG parameters");
 LVX_STATIC_ASSERT(sizeof(QorStdTiffParams) == 16, "TIFF parameters");
+
+LVX_STATIC_ASSERT(offsetof(AMP_FileInfoS, storedSize) == 48, "archive member");
+LVX_STATIC_ASSERT(offsetof(AMP_FileInfoS, size) == 52, "archive member");
+LVX_STATIC_ASSERT(offsetof(AMP_FileInfoS, timeLow) == 56, "archive member");
+LVX_STATIC_ASSERT(offsetof(AMP_FileInfoS, path) == 64, "archive member");
+LVX_STATIC_ASSERT(sizeof(AMP_FileInfoS) == 368, "archive member");
+LVX_STATIC_ASSERT(offsetof(AmpOpenRecord, path) == LVX_P, "archive open record");
+LVX_STATIC_ASSERT(sizeof(AmpOpenRecord) == 4 * LVX_P, "archive open record");
+LVX_STATIC_ASSERT(offsetof(AmpArchiveInfo, files) == 8, "archive information");
+LVX_STATIC_ASSERT(offsetof(AmpDecodeTarget, path) == LVX_P, "archive decode target");
+LVX_STATIC_ASSERT(sizeof(AmpDecodeTarget) == 5 * LVX_P, "archive decode target");
+LVX_STATIC_ASSERT(sizeof(AmpDecodeProgress) == 8, "archive decode progress");
+LVX_STATIC_ASSERT(sizeof(AmpCloseRecord) == 3 * LVX_P, "archive close record");
 
 #undef LVX_ALIGN
 #undef LVX_P

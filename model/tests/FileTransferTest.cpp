@@ -1,0 +1,448 @@
+#include "ModelTestSupport.h"
+
+#include "model/FileOperation.h"
+#include "model/FileTransfer.h"
+#include "model/ModelResources.h"
+#include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QMessageBox>
+
+#include <cerrno>
+#include <deque>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+// The progress callback double: answers each state from its own script (a default once the
+// script is used up) and records what it was told.
+class ScriptedCallback {
+public:
+    struct Call {
+        std::int32_t state;
+        std::string entry;
+        std::string name;
+        std::int32_t error;
+        std::int32_t systemError;
+    };
+
+    ScriptedCallback() = default;
+    void Script(std::int32_t state, std::deque<int> answers) { scripts_[state] = std::move(answers); }
+    // Runs before the answer of a state is given (a test may change the disk there).
+    void OnState(std::int32_t state, std::function<void(TransferProgress&)> hook) { hooks_[state] = std::move(hook); }
+    void Attach(FileOperationRequest& request)
+    {
+        request.progressCallback = &ScriptedCallback::Answer;
+        request.progressContext = this;
+    }
+    const std::vector<Call>& Calls() const { return calls_; }
+    int CountOf(std::int32_t state) const
+    {
+        int n = 0;
+        for (const Call& call : calls_)
+            n += call.state == state;
+        return n;
+    }
+    // The name the next conflict answer puts into the name buffer (empty: left as it is).
+    void RenameTo(std::string name) { newName_ = std::move(name); }
+
+private:
+    static int Answer(TransferProgress* progress)
+    {
+        auto* self = static_cast<ScriptedCallback*>(progress->context);
+        self->calls_.push_back({progress->state, progress->entry ? progress->entry->GetPath() : std::string(),
+                                progress->name ? *progress->name : std::string(), progress->error,
+                                progress->systemError});
+        if (auto hook = self->hooks_.find(progress->state); hook != self->hooks_.end())
+            hook->second(*progress);
+        if (progress->state == kTransferConflict && !self->newName_.empty()) {
+            *progress->name = self->newName_;
+            self->newName_.clear();
+        }
+        std::deque<int>& script = self->scripts_[progress->state];
+        if (script.empty())
+            return progress->state == kTransferError ? -1 : 2;
+        const int answer = script.front();
+        script.pop_front();
+        return answer;
+    }
+
+    std::map<std::int32_t, std::deque<int>> scripts_;
+    std::map<std::int32_t, std::function<void(TransferProgress&)>> hooks_;
+    std::vector<Call> calls_;
+    std::string newName_;
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+class Transfers : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        uitest::TestApplication();
+        Context().SetFileType("JPG", 7);
+    }
+    modeltest::TestCatalogueAccess& Catalogue() { return Context().Catalogue(); }
+    std::unique_ptr<FileOperationRequest> Request(int operation, const std::vector<std::string>& paths,
+                                                  const std::string& target)
+    {
+        auto request = std::make_unique<FileOperationRequest>();
+        request->operation = operation;
+        for (const std::string& path : paths)
+            request->entries->Add(Context().GetEntry(path));
+        request->target = Folder(target);
+        return request;
+    }
+    int Run(FileOperationRequest& request) { return request.target->DoFileOperation(&request, &Context()); }
+    std::int64_t FolderId(const std::string& path)
+    {
+        std::int64_t id = 0;
+        Folder(path)->GetDatabaseIDs(&id, nullptr, &Context(), 1);
+        return id;
+    }
+    // A file with a rated asset in the catalogue.
+    void Rated(const std::string& name, int rating, const std::string& text = "data")
+    {
+        DirEntryRefCountPtr entry = Context().GetEntry(WriteFile(name, text));
+        entry->SetRating(rating, kSetCatalogue);
+        ASSERT_GT(entry->GetAssetID(1), 0);
+    }
+    CDBAssetRec AssetAt(const std::string& path)
+    {
+        return Catalogue().FindAsset(FolderId(files::ParentPath(path)), std::string(files::FileName(path)));
+    }
+    std::string Mkdir(const std::string& name)
+    {
+        EXPECT_EQ(files::CreateFolders(Path(name)), ERROR_SUCCESS);
+        return Path(name);
+    }
+};
+
+// ---- Names at the destination
+
+TEST_F(Transfers, CopyIntoItsOwnFolderTakesTheCopyNamesInTurn)
+{
+    WriteFile("a.jpg", "pic");
+    for (const std::string& expected : {std::string(ModelString(IDS_COPY_OF)) + "a.jpg", std::string("複製 (2) - a.jpg")}) {
+        auto request = Request(FILEOP_COPY, {Path("a.jpg")}, dir_.path());
+        EXPECT_EQ(Run(*request), FILEOP_DONE);
+        EXPECT_EQ(ReadText(Path(expected)), "pic") << expected;
+        ASSERT_EQ(request->createdPaths.GetCount(), 1);
+        EXPECT_EQ(std::string(request->createdPaths[0]), Path(expected));
+    }
+    EXPECT_EQ(ReadText(Path("a.jpg")), "pic");
+}
+
+TEST_F(Transfers, MoveIntoItsOwnFolderDropsTheEntryAndTouchesNothing)
+{
+    WriteFile("a.jpg", "pic");
+    auto request = Request(FILEOP_MOVE, {Path("a.jpg")}, dir_.path());
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_EQ(request->entries->GetCount(), 0);
+    EXPECT_EQ(ReadText(Path("a.jpg")), "pic");
+    EXPECT_EQ(request->createdPaths.GetCount(), 0);
+}
+
+TEST_F(Transfers, AFolderNeverGoesIntoItselfAndPrefixesEndAtSeparators)
+{
+    Mkdir("a/sub");
+    WriteFile("a/x.jpg");
+    Mkdir("ab");
+    for (int operation : {FILEOP_COPY, FILEOP_MOVE}) {
+        for (const std::string& target : {Path("a/sub"), Path("a")}) {
+            auto request = Request(operation, {Path("a")}, target);
+            const int calls = Catalogue().Calls();
+            EXPECT_EQ(Run(*request), FILEOP_INTO_ITSELF) << target;
+            EXPECT_EQ(Catalogue().Calls(), calls) << "nothing touched";
+            EXPECT_TRUE(files::Exists(Path("a/x.jpg")));
+            EXPECT_EQ(request->createdPaths.GetCount(), 0);
+        }
+    }
+    // "/a" may go into "/ab", and the comparison keeps case: "A" is another folder.
+    auto request = Request(FILEOP_COPY, {Path("a")}, Path("ab"));
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_TRUE(files::Exists(Path("ab/a/x.jpg")));
+    EXPECT_EQ(FileTransfer::PreScan(*request->entries, &Context(), Path("A/sub")), FILEOP_DONE);
+}
+
+TEST_F(Transfers, DestinationLimitsGiveMinus16AtOneByteOver)
+{
+    WriteFile("a.jpg", "pic");
+    Mkdir("out");
+    auto fits = Request(FILEOP_COPY, {Path("a.jpg")}, Path("out"));
+    fits->text = std::string(FileTransfer::kMaxName, 'n');
+    EXPECT_EQ(Run(*fits), FILEOP_DONE);
+    EXPECT_TRUE(files::Exists(Path("out/" + fits->text)));
+
+    auto over = Request(FILEOP_COPY, {Path("a.jpg")}, Path("out"));
+    over->text = std::string(FileTransfer::kMaxName + 1, 'n');
+    EXPECT_EQ(Run(*over), FILEOP_PATH_TOO_LONG);
+    EXPECT_EQ(over->entries->GetCount(), 1) << "the entry stays";
+
+    // A whole path over the limit, made of names that each fit.
+    std::string deep = Path("out");
+    while (deep.size() + 1 + FileTransfer::kMaxName <= FileTransfer::kMaxPath)
+        deep = files::Join(deep, std::string(200, 'd'));
+    ASSERT_EQ(files::CreateFolders(deep), ERROR_SUCCESS);
+    auto longPath = Request(FILEOP_MOVE, {Path("a.jpg")}, deep);
+    longPath->text = std::string(FileTransfer::kMaxPath - deep.size(), 'p'); // one byte over with the '/'
+    ASSERT_LE(longPath->text.size(), FileTransfer::kMaxName);
+    EXPECT_EQ(Run(*longPath), FILEOP_PATH_TOO_LONG);
+    EXPECT_TRUE(files::Exists(Path("a.jpg")));
+}
+
+// ---- Conflicts and errors
+
+TEST_F(Transfers, ConflictAnswersForCopyAndMove)
+{
+    Mkdir("out");
+    WriteFile("out/a.jpg", "old");
+    struct Case {
+        const char* what;
+        int operation;
+        std::deque<int> answers;
+        std::string rename;
+        int result;
+        int left; // entries left in the request
+        const char* destination;
+        const char* renamedTo;
+    } cases[] = {
+        {"copy skipped", FILEOP_COPY, {-1}, "", FILEOP_OVERWRITE_DECLINED, 1, "old", nullptr},
+        {"move skipped", FILEOP_MOVE, {-1}, "", FILEOP_DONE, 0, "old", nullptr},
+        {"copy cancelled", FILEOP_COPY, {0}, "", FILEOP_CANCELLED, 0, "old", nullptr},
+        {"move cancelled", FILEOP_MOVE, {0}, "", FILEOP_CANCELLED, 0, "old", nullptr},
+        {"copy replaces", FILEOP_COPY, {2}, "", FILEOP_DONE, 1, "new", nullptr},
+        {"copy renamed", FILEOP_COPY, {2}, "b.jpg", FILEOP_DONE, 1, "old", "b.jpg"},
+        {"move renamed", FILEOP_MOVE, {2}, "c.jpg", FILEOP_DONE, 1, "old", "c.jpg"},
+        {"move replaces", FILEOP_MOVE, {2}, "", FILEOP_DONE, 1, "new", nullptr},
+    };
+    for (const Case& c : cases) {
+        WriteFile("a.jpg", "new");
+        ScriptedCallback callback;
+        callback.Script(kTransferConflict, c.answers);
+        callback.RenameTo(c.rename);
+        auto request = Request(c.operation, {Path("a.jpg")}, Path("out"));
+        callback.Attach(*request);
+        EXPECT_EQ(Run(*request), c.result) << c.what;
+        EXPECT_EQ(request->entries->GetCount(), c.left) << c.what;
+        EXPECT_EQ(callback.CountOf(kTransferConflict), 1) << c.what;
+        EXPECT_EQ(ReadText(Path("out/a.jpg")), c.destination) << c.what;
+        if (c.renamedTo) {
+            EXPECT_EQ(ReadText(Path(std::string("out/") + c.renamedTo)), "new") << c.what;
+        }
+        const bool moved = c.operation == FILEOP_MOVE && c.result == FILEOP_DONE && c.left == 1;
+        EXPECT_EQ(files::Exists(Path("a.jpg")), !moved) << c.what;
+        WriteFile("out/a.jpg", "old");
+    }
+}
+
+TEST_F(Transfers, AnExistingDestinationWithoutCallbackIsNeverReplaced)
+{
+    Mkdir("out");
+    WriteFile("out/a.jpg", "old");
+    WriteFile("a.jpg", "new");
+    auto copy = Request(FILEOP_COPY, {Path("a.jpg")}, Path("out"));
+    EXPECT_EQ(Run(*copy), FILEOP_OVERWRITE_DECLINED);
+    auto move = Request(FILEOP_MOVE, {Path("a.jpg")}, Path("out"));
+    EXPECT_EQ(Run(*move), FILEOP_DONE) << "the skipped entry leaves the request";
+    EXPECT_EQ(move->entries->GetCount(), 0);
+    EXPECT_EQ(ReadText(Path("out/a.jpg")), "old");
+    EXPECT_EQ(ReadText(Path("a.jpg")), "new");
+}
+
+TEST_F(Transfers, ErrorsReachTheCallbackWithErrnoAndRetryRepeatsTheEntry)
+{
+    Mkdir("out");
+    WriteFile("a.jpg", "pic");
+    WriteFile("b.jpg", "pic");
+    auto request = Request(FILEOP_COPY, {Path("a.jpg"), Path("b.jpg")}, Path("out"));
+    ASSERT_EQ(files::DeleteFile(Path("a.jpg")), ERROR_SUCCESS); // gone after it was chosen
+    ScriptedCallback callback;
+    callback.Script(kTransferError, {1, -1});
+    int errors = 0;
+    callback.OnState(kTransferError, [&](TransferProgress& progress) {
+        if (++errors == 1)
+            WriteFile("a.jpg", "back");
+    });
+    callback.Attach(*request);
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    ASSERT_EQ(callback.CountOf(kTransferError), 1);
+    for (const auto& call : callback.Calls())
+        if (call.state == kTransferError) {
+            EXPECT_EQ(call.error, FILEOP_SYSTEM_ERROR);
+            EXPECT_EQ(call.systemError, ENOENT);
+        }
+    EXPECT_EQ(ReadText(Path("out/a.jpg")), "back") << "retried";
+    EXPECT_EQ(ReadText(Path("out/b.jpg")), "pic");
+
+    // Ignoring the error keeps it as the request's result and goes on with the next entry.
+    ASSERT_EQ(files::DeleteFile(Path("a.jpg")), ERROR_SUCCESS);
+    WriteFile("c.jpg", "c");
+    auto ignored = Request(FILEOP_MOVE, {Path("a.jpg"), Path("c.jpg")}, Path("out"));
+    ScriptedCallback ignoring; // errors answered -1: ignore
+    ignoring.Attach(*ignored);
+    EXPECT_EQ(Run(*ignored), FILEOP_SYSTEM_ERROR);
+    EXPECT_EQ(ignored->entries->GetCount(), 2);
+    EXPECT_EQ(ReadText(Path("out/c.jpg")), "c");
+}
+
+TEST_F(Transfers, CancelFromTheProgressEndsTheRun)
+{
+    Mkdir("out");
+    WriteFile("a.jpg", std::string(1 << 20, 'x'));
+    WriteFile("b.jpg");
+    auto request = Request(FILEOP_COPY, {Path("a.jpg"), Path("b.jpg")}, Path("out"));
+    ScriptedCallback callback;
+    callback.Script(kTransferProgress, {2, 0}); // the entry starts, then its bytes cancel
+    callback.Attach(*request);
+    EXPECT_EQ(Run(*request), FILEOP_CANCELLED);
+    EXPECT_FALSE(files::Exists(Path("out/a.jpg"))) << "no half file";
+    EXPECT_FALSE(files::Exists(Path("out/b.jpg")));
+    EXPECT_EQ(request->entries->GetCount(), 0) << "a cancel takes the entry and those after it out";
+}
+
+// ---- Folders
+
+TEST_F(Transfers, AFolderMovedToAnotherFileSystemMovesEveryChildAndRemovesTheSource)
+{
+    struct stat shm, here;
+    if (stat("/dev/shm", &shm) != 0 || stat(dir_.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no tmpfs on another device";
+    std::string target;
+    ASSERT_EQ(files::MakeTempFolder("/dev/shm", "lumvex-transfer", &target), ERROR_SUCCESS);
+    Mkdir("tree/inner");
+    WriteFile("tree/one.jpg", "1");
+    WriteFile("tree/.hidden", "h");
+    WriteFile("tree/inner/two.jpg", "2");
+    auto request = Request(FILEOP_MOVE, {Path("tree")}, target);
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_FALSE(files::Exists(Path("tree")));
+    EXPECT_EQ(ReadText(target + "/tree/one.jpg"), "1");
+    EXPECT_EQ(ReadText(target + "/tree/.hidden"), "h");
+    EXPECT_EQ(ReadText(target + "/tree/inner/two.jpg"), "2");
+    ASSERT_EQ(request->createdPaths.GetCount(), 1) << "the folder, not its contents";
+    EXPECT_EQ(std::string(request->createdPaths[0]), target + "/tree");
+    files::RemoveFolderTree(target);
+}
+
+TEST_F(Transfers, FolderCopyMergesIntoAnExistingFolderAndKeepsRecords)
+{
+    Mkdir("tree/inner");
+    Rated("tree/inner/two.jpg", 4);
+    Mkdir("out/tree");
+    WriteFile("out/tree/keep.jpg", "k");
+    auto request = Request(FILEOP_COPY, {Path("tree")}, Path("out"));
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_EQ(ReadText(Path("out/tree/keep.jpg")), "k");
+    EXPECT_TRUE(files::Exists(Path("out/tree/inner/two.jpg")));
+    EXPECT_EQ(AssetAt(Path("out/tree/inner/two.jpg")).rating, 4);
+    EXPECT_EQ(AssetAt(Path("tree/inner/two.jpg")).rating, 4) << "the original keeps its record";
+}
+
+// ---- Catalogue records follow
+
+TEST_F(Transfers, AMovedAssetKeepsItsRatingInItsNewFolder)
+{
+    Mkdir("out");
+    Rated("a.jpg", 5);
+    const std::int64_t asset = AssetAt(Path("a.jpg")).assetId;
+    auto request = Request(FILEOP_MOVE, {Path("a.jpg")}, Path("out"));
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    const CDBAssetRec moved = AssetAt(Path("out/a.jpg"));
+    EXPECT_EQ(moved.assetId, asset) << "the same record, in the new folder";
+    EXPECT_EQ(moved.rating, 5);
+    EXPECT_EQ(AssetAt(Path("a.jpg")).assetId, 0);
+    EXPECT_EQ(Context().GetEntry(Path("out/a.jpg"))->GetRating(kLoadCatalogueAgain), 5);
+    EXPECT_FALSE(Context().IsCached(Path("a.jpg"))) << "the old place leaves the cache";
+}
+
+TEST_F(Transfers, AMovedFolderTakesItsRecordsAlong)
+{
+    Mkdir("tree");
+    Mkdir("out");
+    Rated("tree/a.jpg", 3);
+    const std::int64_t treeFolder = FolderId(Path("tree"));
+    auto request = Request(FILEOP_MOVE, {Path("tree")}, Path("out"));
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_TRUE(files::Exists(Path("out/tree/a.jpg")));
+    EXPECT_EQ(Catalogue().GetFolder(treeFolder).parentId, FolderId(Path("out")));
+    EXPECT_EQ(Catalogue().FindAsset(treeFolder, "a.jpg").rating, 3);
+}
+
+TEST_F(Transfers, AReplacingCopyMovesTheRecordsOnlyAfterSuccess)
+{
+    Mkdir("out");
+    Rated("a.jpg", 2, "new");
+    Rated("out/a.jpg", 5, "old");
+    // Cancelled part way: the destination keeps its file and its record.
+    {
+        auto request = Request(FILEOP_COPY, {Path("a.jpg")}, Path("out"));
+        ScriptedCallback callback;
+        callback.Script(kTransferConflict, {2});
+        callback.Script(kTransferProgress, {2, 0});
+        callback.Attach(*request);
+        EXPECT_EQ(Run(*request), FILEOP_CANCELLED);
+        EXPECT_EQ(ReadText(Path("out/a.jpg")), "old");
+        EXPECT_EQ(AssetAt(Path("out/a.jpg")).rating, 5);
+    }
+    auto request = Request(FILEOP_COPY, {Path("a.jpg")}, Path("out"));
+    ScriptedCallback callback;
+    callback.Script(kTransferConflict, {2});
+    callback.Attach(*request);
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_EQ(ReadText(Path("out/a.jpg")), "new");
+    EXPECT_EQ(AssetAt(Path("out/a.jpg")).rating, 2) << "the copy's record replaced the old one";
+    ASSERT_EQ(request->replacedPaths.GetCount(), 1);
+}
+
+// ---- Shortcuts
+
+TEST_F(Transfers, ShortcutsTakeLinkNamesAndLeaveOneThatExists)
+{
+    Mkdir("out");
+    Mkdir("folder");
+    WriteFile("photo.jpg");
+    WriteFile("b.png");
+    ASSERT_EQ(shell::CreateShortcutFile(Path("b.png"), Path("out/b.lnk"), ""), ERROR_SUCCESS);
+    auto request = Request(FILEOP_SHORTCUT, {Path("photo.jpg"), Path("folder"), Path("b.png")}, Path("out"));
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_EQ(request->entries->GetCount(), 2) << "the existing one left the request";
+    EXPECT_EQ(request->createdPaths.GetCount(), 2);
+    shell::ShortcutTarget target;
+    ASSERT_EQ(shell::ReadShortcutFile(Path("out/photo.lnk"), &target), ERROR_SUCCESS);
+    EXPECT_EQ(target.path, Path("photo.jpg"));
+    ASSERT_EQ(shell::ReadShortcutFile(Path("out/folder.lnk"), &target), ERROR_SUCCESS);
+    EXPECT_EQ(target.path, Path("folder"));
+}
+
+TEST_F(Transfers, ASingleShortcutThatExistsIsReplacedOnlyAfterYes)
+{
+    Mkdir("out");
+    WriteFile("photo.jpg");
+    WriteFile("other.jpg");
+    ASSERT_EQ(shell::CreateShortcutFile(Path("other.jpg"), Path("out/photo.lnk"), ""), ERROR_SUCCESS);
+    for (int answer : {IDNO, IDYES}) {
+        int asked = 0;
+        SetMessageBoxHook([&](QMessageBox&) {
+            ++asked;
+            return answer;
+        });
+        auto request = Request(FILEOP_SHORTCUT, {Path("photo.jpg")}, Path("out"));
+        EXPECT_EQ(Run(*request), answer == IDNO ? FILEOP_OVERWRITE_DECLINED : FILEOP_DONE);
+        SetMessageBoxHook({});
+        EXPECT_EQ(asked, 1);
+        shell::ShortcutTarget target;
+        ASSERT_EQ(shell::ReadShortcutFile(Path("out/photo.lnk"), &target), ERROR_SUCCESS);
+        EXPECT_EQ(target.path, Path(answer == IDNO ? "other.jpg" : "photo.jpg"));
+    }
+}
