@@ -406,7 +406,7 @@ CArchiveFolder::CArchiveFolder(RefCountPtr<CVirtualFolder> parent, const std::st
     if (!outer) {
         archivePath_ = path;
         rootPath_ = path;
-    } else if (GetFolderModelPlugIns().IsArchiveFile(path)) {
+    } else if (GetFolderModelPlugIns().IsArchiveFile(path) && outer->IsFileMember(path)) {
         nested_ = true;
         rootPath_ = path;
         plugIn_ = outer->plugIn_;
@@ -442,6 +442,16 @@ std::string CArchiveFolder::GetMemberSubPath(const std::string& path)
     while (!sub.empty() && sub.back() == '/')
         sub.pop_back();
     return sub;
+}
+
+bool CArchiveFolder::IsFileMember(const std::string& path)
+{
+    ArchiveContentsPtr contents = Contents(true, false);
+    if (!contents)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(contents->lock);
+    const int index = contents->Find(GetMemberSubPath(path));
+    return index >= 0 && !contents->members[static_cast<std::size_t>(index)].IsFolder();
 }
 
 ArchiveContentsPtr CArchiveFolder::Contents(bool prompt, bool resetDeclined)

@@ -123,6 +123,9 @@ public:
     bool IsRoot() const { return root_; }
 
 private:
+    // A file of the archive (a folder named like an archive is no nested archive).
+    bool IsFileMember(const std::string& path);
+
     std::string archivePath_;
     std::string rootPath_;   // the path of the archive's root folder
     std::string subPath_;    // the path inside the archive this folder shows

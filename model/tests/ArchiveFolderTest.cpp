@@ -306,3 +306,31 @@ TEST_F(ArchiveFolders, CopyingAnArchiveCopiesItsMembersRecordsWithoutExtracting)
     for (const std::string& path : Find(temp_.path()))
         EXPECT_TRUE(files::IsFolder(path)) << "nothing extracted: " << path;
 }
+
+TEST_F(ArchiveFolders, TheArchiveRootIsStrippedAsAnExactPrefix)
+{
+    ASSERT_EQ(files::CreateFolders(Path("x.zip.old")), ERROR_SUCCESS);
+    PythonZip(Path("x.zip.old/x.zip"), {{"y/z.jpg", "z"}, {"x.zip/w.jpg", "w"}});
+    EXPECT_EQ(List(Path("x.zip.old/x.zip/y")), std::vector<std::string>{"z.jpg"});
+    EXPECT_EQ(List(Path("x.zip.old/x.zip/x.zip")), std::vector<std::string>{"w.jpg"});
+    auto* archive = dynamic_cast<CArchiveFolder*>(Folder(Path("x.zip.old/x.zip")).Get());
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->GetMemberSubPath(Path("x.zip.old/x.zip/x.zip/w.jpg")), "x.zip/w.jpg");
+    EXPECT_EQ(archive->GetMemberSubPath(Path("x.zip.older/y")), "") << "a look-alike prefix is elsewhere";
+}
+
+TEST_F(ArchiveFolders, AnArchiveWithoutExtensionIsTriedAgainstThePlugIns)
+{
+    PythonZip(Path("noextension"), {{"a.jpg", "a"}});
+    WriteFile("plain", "no archive at all");
+    AmpOpenRecord record{1, nullptr, nullptr, nullptr};
+    const std::string archive = Path("noextension"), plain = Path("plain");
+    record.path = archive.c_str();
+    AM_PlugIn* plugIn = manager_->FindArchivePlugIn(&record);
+    ASSERT_TRUE(plugIn);
+    EXPECT_EQ(plugIn->GetFileName(), "AM_LibArchive.zpm");
+    record.path = plain.c_str();
+    EXPECT_EQ(manager_->FindArchivePlugIn(&record), nullptr);
+    EXPECT_TRUE(manager_->IsArchiveFile(Path("x.ZIP").c_str())) << "extensions in any case";
+    EXPECT_FALSE(manager_->IsArchiveFile(Path("x.jpg").c_str()));
+}
