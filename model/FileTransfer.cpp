@@ -9,9 +9,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 
-#include <atomic>
 #include <cstdio>
-#include <vector>
 
 // One entry's names and paths.
 struct FileTransfer::Item {
