@@ -732,7 +732,7 @@ int CArchiveFolder::HasItems(CDataManagerContext* context, int includeHidden)
     return !contents->members.empty();
 }
 
-int CArchiveFolder::HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden)
+int CArchiveFolder::HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden)
 {
     ArchiveContentsPtr contents = Contents(false, false);
     if (!contents)
@@ -744,7 +744,8 @@ int CArchiveFolder::HasSubfolders(CDataManagerContext* context, const CBrowserOp
                                   member.path[subPath_.size()] != '/'))
             continue;
         const std::string rest = subPath_.empty() ? member.path : member.path.substr(subPath_.size() + 1);
-        if (member.IsFolder() || rest.find('/') != std::string::npos)
+        if (member.IsFolder() || rest.find('/') != std::string::npos ||
+            (countArchives && GetFolderModelPlugIns().IsArchiveFile(rest)))
             return 1;
     }
     return 0;

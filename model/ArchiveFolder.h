@@ -99,7 +99,8 @@ public:
     // The folder root of the nearest ancestor that is neither offline media nor an archive.
     void ResolveFolderRootID(CDataManagerContext* context) override;
     int HasItems(CDataManagerContext* context, int includeHidden) override;
-    int HasSubfolders(CDataManagerContext* context, const CBrowserOptions* options, int includeHidden) override;
+    // A folder below this level; with countArchives an archive member counts as one.
+    int HasSubfolders(CDataManagerContext* context, bool countArchives, int includeHidden) override;
     // Extracts the member into the archive's folder and gives the file's path; 0 when there
     // is no such member or it cannot be extracted.
     int GetDisplayPath(const std::string& path, std::string& out, int flags, int, int) override;

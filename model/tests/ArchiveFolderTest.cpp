@@ -136,6 +136,8 @@ TEST_F(ArchiveFolders, MembersListLevelByLevelWithImpliedFolders)
     EXPECT_FALSE(root->IsContainer(Path("x.zip/a/b/c.jpg"), nullptr, &Context()));
     EXPECT_FALSE(root->IsContainer(Path("x.zip/nothing"), nullptr, &Context()));
     EXPECT_TRUE(Context().GetEntry(Path("x.zip/a"))->IsContainer()) << "an entry named by path alone";
+    EXPECT_TRUE(root->HasSubfolders(&Context(), false, 0));
+    EXPECT_FALSE(Folder(Path("x.zip/a/b"))->HasSubfolders(&Context(), true, 0));
     EXPECT_EQ(ReadText(Extract(Path("x.zip/a/b/c.jpg"))), "pic");
 }
 
