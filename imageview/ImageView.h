@@ -19,6 +19,7 @@
 #include "imaging/Dib.h"
 #include "platform/base/Types.h"
 #include "platform/sync/Sync.h"
+#include "platform/ui/KeyState.h"
 #include "platform/ui/Window.h"
 #include "plugins/host/Image.h"
 
@@ -71,15 +72,6 @@ enum : UINT_PTR {
     kAnimationTimer = 1,
     kAutoScrollTimer = 2,
     kLayoutTimer = 3,
-};
-
-// Key flags of the pointer handlers.
-enum : DWORD {
-    MK_LBUTTON = 0x1,
-    MK_RBUTTON = 0x2,
-    MK_SHIFT = 0x4,
-    MK_CONTROL = 0x8,
-    MK_MBUTTON = 0x10,
 };
 
 // SetImage flags.

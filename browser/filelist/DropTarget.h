@@ -18,6 +18,7 @@
 #include "model/DirEntry.h"
 #include "model/EntryClipboard.h"
 #include "platform/base/Types.h"
+#include "platform/ui/KeyState.h"
 #include "platform/ui/Window.h"
 
 #include <QObject>
@@ -31,8 +32,6 @@ class QMenu;
 class QMimeData;
 class QTimer;
 struct FileOperationRequest;
-
-enum : DWORD { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_ALT = 0x20 };
 
 // The drop menu and its commands.
 enum : UINT {
