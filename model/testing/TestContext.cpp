@@ -3,6 +3,7 @@
 #include "core/DBTypedValue.h"
 #include "model/ShellGlobals.h"
 #include "model/SharedDib.h"
+#include "platform/settings/Registry.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QString>
@@ -1159,6 +1160,16 @@ COLORREF TestPlugIns::GetFormatColour(const std::string& name)
 int TestPlugIns::ReplaceImageAudio(const std::string& path, const char* sound)
 {
     return audioReplacer_ ? audioReplacer_(path, sound) : -9;
+}
+
+void SetHideExtensions(bool hide)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Qor Systems\\Lumvex\\70", KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    const DWORD value = hide ? 1 : 0;
+    RegSetValueEx(key, "HideFileExt", REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
 }
 
 } // namespace modeltest

@@ -341,4 +341,8 @@ public:
     FolderModelScope& operator=(const FolderModelScope&) = delete;
 };
 
+// Hides or shows the known extensions in titles from the next start of the folder model on
+// (the user's "HideFileExt").
+void SetHideExtensions(bool hide);
+
 } // namespace modeltest

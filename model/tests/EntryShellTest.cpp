@@ -2,7 +2,6 @@
 
 #include "core/PathUtils.h"
 #include "model/ShellGlobals.h"
-#include "platform/settings/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/TestHarness.h"
 
@@ -13,17 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Hides or shows the known extensions from the next start of the folder model on.
-void SetHideExtensions(bool hide)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Qor Systems\\Lumvex\\70", KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
-    const DWORD value = hide ? 1 : 0;
-    RegSetValueEx(key, "HideFileExt", REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
 
 std::string PathOfList(CDirEntry& entry)
 {
@@ -57,7 +45,7 @@ TEST_F(EntryShell, TitlesHideOnlyTheExtensionsTheSystemKnowsWhenAskedTo)
         {".profile", ".profile", ".profile"},    {"archive.tar.gz", "archive.tar", "archive.tar.gz"},
     };
     for (bool hide : {true, false}) {
-        SetHideExtensions(hide);
+        modeltest::SetHideExtensions(hide);
         RestartModel();
         modeltest::TestDataManagerContext context;
         for (const auto& c : cases) {

@@ -10,12 +10,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace slideshowtest {
@@ -23,45 +19,6 @@ namespace {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
-
-// An X server of its own for one test, ended with the test.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        FILE* stream = fdopen(pipeFds[0], "r");
-        char line[32] = {};
-        if (stream && std::fgets(line, sizeof line, stream) && line[0] >= '0' && line[0] <= '9')
-            display_ = ":" + std::string(line, std::strcspn(line, "\n"));
-        if (stream)
-            std::fclose(stream);
-    }
-    ~PrivateXServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 bool Near(QColor a, QColor b)
 {
@@ -98,7 +55,7 @@ TEST(SlideShowOnScreen, AFullScreenShowRunsOnAnXServer)
 {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb is missing";
-    PrivateXServer server;
+    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     testsupport::TempDir folder("lumvex-onscreen");
     const std::string shot = folder.file("show.png");
