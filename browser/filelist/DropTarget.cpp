@@ -6,17 +6,20 @@
 #include "model/VirtualFolder.h"
 #include "platform/files/Volumes.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Drawing.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,6 +30,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -599,4 +603,54 @@ bool CMyDropTarget::eventFilter(QObject* watched, QEvent* event)
     default:
         return QObject::eventFilter(watched, event);
     }
+}
+
+// ---- CDropSource
+
+CDropSource* CreateDropSource(QMimeData* data)
+{
+    return new (std::nothrow) CDropSource(data);
+}
+
+ULONG CDropSource::Release()
+{
+    const int left = --count_;
+    if (left == 0)
+        delete this;
+    return ULONG(left);
+}
+
+HRESULT CDropSource::QueryContinueDrag(bool escapePressed, DWORD keys)
+{
+    if (escapePressed)
+        return DRAGDROP_S_CANCEL;
+    if (keys & (MK_LBUTTON | MK_RBUTTON))
+        return S_OK;
+    if (data_) {
+        const std::string mime = ClipboardFormatMimeType(RegisterClipboardFormat("InShellDragLoop"));
+        data_->setData(QString::fromStdString(mime), QByteArray(4, '\0'));
+    }
+    return DRAGDROP_S_DROP;
+}
+
+HRESULT CDropSource::GiveFeedback(DWORD effect)
+{
+    const DWORD both = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    return (effect & both) == both ? HRESULT(S_OK) : HRESULT(DRAGDROP_S_USEDEFAULTCURSORS);
+}
+
+DWORD CDropSource::DoDragDrop(QWidget* source, DWORD allowedEffects)
+{
+    if (!source || !data_)
+        return DROPEFFECT_NONE;
+    // The drag carries a copy of what the data offers, so the caller keeps its object.
+    auto* carried = new QMimeData;
+    for (const QString& format : data_->formats())
+        carried->setData(format, data_->data(format));
+    QDrag drag(source);
+    drag.setMimeData(carried);
+    // Qt's drag loop applies the same rules as QueryContinueDrag: Escape cancels, releasing
+    // the buttons drops.
+    const Qt::DropAction action = drag.exec(DropActionsOfEffects(allowedEffects));
+    return action == Qt::IgnoreAction ? DWORD(DROPEFFECT_NONE) : DWORD(action) & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
 }

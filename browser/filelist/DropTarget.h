@@ -120,6 +120,45 @@ private:
     QTimer* scrollTimer_ = nullptr;
 };
 
+// Answers of a drag source.
+enum : HRESULT {
+    DRAGDROP_S_DROP = 0x00040100,
+    DRAGDROP_S_CANCEL = 0x00040101,
+    DRAGDROP_S_USEDEFAULTCURSORS = 0x00040102,
+};
+
+// The drag source of a drag that starts in one of the panes: it decides whether the drag goes
+// on, ends in a drop (marking the data as no longer inside the desktop's drag loop) or is
+// cancelled, and which cursors show. The data is not owned by the source. Counted plainly: one
+// thread uses it.
+class CDropSource {
+public:
+    explicit CDropSource(QMimeData* data) : data_(data) {}
+    CDropSource(const CDropSource&) = delete;
+    CDropSource& operator=(const CDropSource&) = delete;
+
+    ULONG AddRef() { return ULONG(++count_); }
+    // Deletes the source at 0.
+    ULONG Release();
+    // Escape cancels; a button still down goes on (S_OK); otherwise the drop, after the data
+    // gets the "InShellDragLoop" format holding a 32-bit 0.
+    HRESULT QueryContinueDrag(bool escapePressed, DWORD keys);
+    // S_OK (the source's own cursors) when the effect holds both copy and move.
+    HRESULT GiveFeedback(DWORD effect);
+    // Runs the drag of the data from the widget with the allowed effects and answers the
+    // effect performed (0 when cancelled or refused).
+    DWORD DoDragDrop(QWidget* source, DWORD allowedEffects);
+
+private:
+    ~CDropSource() = default;
+
+    int count_ = 1;
+    QMimeData* data_;
+};
+
+// A new source with count 1 over the data.
+CDropSource* CreateDropSource(QMimeData* data);
+
 // Hands the Qt drag events of a window to a drop-target handler: enter, move (with the
 // auto-scroll step), leave and drop, with the drop actions as the effect bits and the
 // buttons and modifiers as the key state. The handler is not owned; the target goes with the

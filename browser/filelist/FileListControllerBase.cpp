@@ -957,6 +957,32 @@ void CFileListControllerBase::DeleteEntries(const CDirRefTable& entries, bool sh
 
 // ---- Thumbnails
 
+void CFileListControllerBase::SetListFocus()
+{
+    if (list_)
+        list_->SetFocus();
+}
+
+void CFileListControllerBase::AutoSizeColumns()
+{
+    if (list_)
+        list_->AutoSizeAllColumns();
+}
+
+void CFileListControllerBase::SaveColumnOrder()
+{
+    if (list_)
+        list_->StoreColumnOrder();
+}
+
+void CFileListControllerBase::OnIdle()
+{
+    CriticalSectionScope scope(listLock_);
+    cachedTopIndex_ = GetTopIndex();
+    if (list_)
+        list_->OnIdle();
+}
+
 int CFileListControllerBase::GetTopIndex()
 {
     return list_ ? std::max(list_->GetTopIndex(), 0) : 0;

@@ -153,6 +153,29 @@ public:
     static void InsertMarkParts(const RECT& bounds, bool atEnd, bool rows, bool tiles, int spacing, RECT (&parts)[3]);
     void DeleteEntries(const CDirRefTable& entries, bool shiftDown, bool ctrlDown);
 
+    // ---- What the list window tells and asks; the base does nothing and answers no.
+    virtual void ZoomThumbnails(bool larger) {}
+    virtual void OnListKeyDown(UINT key, UINT flags) {}
+    // True when the click on the item's thumbnail was taken (an overlay icon).
+    virtual bool OnItemClick(int item, const RECT& thumbnail, POINT point) { return false; }
+    virtual void OnListSetFocus() {}
+    virtual void OnListKillFocus() {}
+    virtual void OnSelectionChanged() {}
+    virtual void OnHotItemChanged(int previous, int item) {}
+    virtual void OpenSelection() {}
+    virtual bool BeginDrag() { return false; }
+    virtual void OnColumnClick(int column) {}
+    // In list client coordinates.
+    virtual void ShowContextMenu(int x, int y) {}
+    bool CanShowDetails() { return browser_ && browser_->CanShowDetails(); }
+    // The pass-throughs to the list window.
+    bool IsEditingLabel() { return list_ && list_->IsEditingLabel(); }
+    void SetListFocus();
+    void AutoSizeColumns();
+    void SaveColumnOrder();
+    // Under the list lock: the cached top index afresh, then the list's idle step.
+    void OnIdle();
+
     // ---- Thumbnails
     int GetTopIndex();
     int GetCachedTopIndex(bool recompute);

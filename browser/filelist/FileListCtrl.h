@@ -52,4 +52,13 @@ public:
     // The string-table id of the text an empty list shows.
     virtual void SetEmptyTextId(int textId) = 0;
     virtual void SetFocus() = 0;
+    // The idle step: the selection change is told to the controller, then a type-ahead prefix
+    // that has grown since the last search is looked up.
+    virtual void OnIdle() = 0;
+    // Widens every details column to its widest text (the details modes only).
+    virtual void AutoSizeAllColumns() = 0;
+    // Hands the header's column order to the controller.
+    virtual void StoreColumnOrder() = 0;
+    // Whether the in-place rename editor exists and has the keyboard focus.
+    virtual bool IsEditingLabel() = 0;
 };

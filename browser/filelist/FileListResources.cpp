@@ -1,11 +1,18 @@
 #include "browser/filelist/FileListResources.h"
 
+#include "browser/filelist/DropListCtrl.h"
 #include "browser/filelist/DropTarget.h"
 
 namespace {
 
 const StringResource kStrings[] = {
     {IDS_EXIF_DATE, "Exif 日期"},
+    {IDS_FOLDER_COLUMN, "資料夾"},
+    {IDS_LOCATION_COLUMN, "位置"},
+    {IDS_SUBFOLDERS_COLUMN, "子資料夾"},
+    {IDS_NO_ITEMS_TO_DISPLAY, "沒有物件可顯示。"},
+    {IDS_CHOICE_YES, "是"},
+    {IDS_CHOICE_NO, "否"},
     {IDS_CANNOT_ACCESS_DESTINATION, "不能存取 \"%s\"。目的地可能不可寫入。\n\n"},
     {IDS_DATE_MODIFIED, "修改日期"},
     {IDS_DATE_CREATED, "創建日期"},

@@ -74,7 +74,11 @@ public:
         markErased.push_back(erase);
     }
     void SetEmptyTextId(int textId) override { emptyText = textId; }
-    void SetFocus() override {}
+    void SetFocus() override { ++focusCalls; }
+    void OnIdle() override { ++idleSteps; }
+    void AutoSizeAllColumns() override { ++autoSizes; }
+    void StoreColumnOrder() override { ++columnOrderStores; }
+    bool IsEditingLabel() override { return editing; }
 
     std::vector<int> Selection()
     {
@@ -87,7 +91,8 @@ public:
 
     int count = 0, focused = -1, anchor = -1, mark = -1, top = 0, perRow = 2, rows = 2;
     int windowRedraws = 0, emptyText = 0, reloads = 0;
-    bool rowsView = false;
+    int focusCalls = 0, idleSteps = 0, autoSizes = 0, columnOrderStores = 0;
+    bool rowsView = false, editing = false;
     std::vector<std::vector<RECT>> marks;
     std::vector<bool> markErased;
     std::map<int, bool> selected;
@@ -114,8 +119,16 @@ public:
     }
     void DrawOverlayIcons(int, HDC, const RECT&, bool) override {}
     bool HandleOverlayClick(int, const RECT&, POINT) override { return false; }
+    void OnHotItemChanged(int previous, int item) override { hotChanges.emplace_back(previous, item); }
+    void ZoomThumbnails(bool larger) override { zooms.push_back(larger); }
+    void OnSelectionChanged() override { ++selectionChanges; }
 
     DirEntryRefCountPtr dropTarget;
+    std::vector<std::pair<int, int>> hotChanges;
+    std::vector<bool> zooms;
+    int selectionChanges = 0;
+    // File operations run for real (a rename on disk) instead of being recorded only.
+    bool realOperations = false;
     std::vector<int> highlights;
     std::map<std::string, FILETIME> dates; // by path
     int operationResult = 0;
@@ -144,7 +157,7 @@ protected:
     int RunFileOperation(FileOperationRequest& request) override
     {
         operations.push_back(request.operation);
-        return operationResult;
+        return realOperations ? CFileListControllerBase::RunFileOperation(request) : operationResult;
     }
     bool StartProgram(const std::vector<std::string>& arguments, const std::string& folder) override
     {

@@ -1,0 +1,135 @@
+#include "browser/filelist/DropListCtrl.h"
+
+#include "browser/filelist/FileListResources.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRecordRole = Qt::UserRole + 1;
+
+QString Answer(unsigned id)
+{
+    return QString::fromUtf8(FileListString(id));
+}
+
+} // namespace
+
+CComboItem::CComboItem(CDropListCtrl* list, int item, int column, const QStringList& strings)
+    : QComboBox(list->viewport()), list_(list), item_(item), column_(column)
+{
+    setObjectName("187");
+    setFont(list->font());
+    addItems(strings);
+    setFocus();
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) { list_->setFocus(); });
+}
+
+void CComboItem::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        cancelled_ = true;
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Finish();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void CComboItem::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // The open drop-down takes the focus for a while; only a real loss ends the edit.
+    if (!view()->isVisible())
+        Finish();
+}
+
+void CComboItem::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    std::optional<QString> text;
+    if (!cancelled_ && currentIndex() >= 0)
+        text = currentText();
+    hide();
+    list_->OnEndLabelEdit(item_, column_, text);
+    list_->setFocus();
+    deleteLater();
+}
+
+CDropListCtrl::CDropListCtrl(QWidget* parent) : QTableWidget(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    connect(this, &QTableWidget::cellClicked, this, &CDropListCtrl::OnClick);
+}
+
+void CDropListCtrl::SetRowRecord(int row, std::int32_t* record)
+{
+    QTableWidgetItem* cell = item(row, 0);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, 0, cell);
+    }
+    cell->setData(kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(record)));
+}
+
+std::int32_t* CDropListCtrl::GetRowRecord(int row) const
+{
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell ? reinterpret_cast<std::int32_t*>(cell->data(kRecordRole).value<quintptr>()) : nullptr;
+}
+
+void CDropListCtrl::OnClick(int item, int column)
+{
+    if (!hasFocus())
+        setFocus();
+    if (column == 2 || column == 3)
+        ShowChoiceCombo(item, column);
+}
+
+CComboItem* CDropListCtrl::ShowChoiceCombo(int item, int column)
+{
+    if (item < 0 || item >= rowCount() || column < 0 || column >= columnCount())
+        return nullptr;
+    const QTableWidgetItem* cell = this->item(item, column);
+    const QString current = cell ? cell->text() : QString();
+    scrollTo(model()->index(item, column), QAbstractItemView::EnsureVisible);
+    QRect bounds = visualRect(model()->index(item, column));
+    const QRect client = viewport()->rect();
+    if (bounds.left() < 0 || bounds.left() > client.right()) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + bounds.left());
+        bounds = visualRect(model()->index(item, column));
+    }
+    const int right = std::min(bounds.left() + columnWidth(column), client.right() + 1);
+    auto* combo = new CComboItem(this, item, column, {Answer(IDS_CHOICE_YES), Answer(IDS_CHOICE_NO)});
+    combo->setGeometry(QRect(QPoint(bounds.left(), bounds.top()), QPoint(right - 1, bounds.bottom())));
+    combo->setCurrentIndex(combo->findText(current));
+    combo->show();
+    combo->setFocus();
+    combo->showPopup();
+    return combo;
+}
+
+void CDropListCtrl::OnEndLabelEdit(int item, int column, const std::optional<QString>& text)
+{
+    if (item < 0 || item >= rowCount() || !text)
+        return;
+    QTableWidgetItem* cell = this->item(item, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(item, column, cell);
+    }
+    cell->setText(*text);
+    std::int32_t* record = GetRowRecord(item);
+    if (!record || (column != 2 && column != 3))
+        return;
+    // Compared byte for byte with the yes answer.
+    const std::int32_t yes = text->toUtf8() == QByteArray(FileListString(IDS_CHOICE_YES)) ? 1 : 0;
+    record[column == 3 ? 1 : 2] = yes;
+}
