@@ -1,5 +1,10 @@
 #include "browser/testing/ScriptedProducer.h"
 
+#include "model/SharedDib.h"
+
+#include <algorithm>
+#include <functional>
+
 namespace browsertest {
 
 int ScriptedProducer::FetchThumbnail(const DirEntryRefCountPtr& entry, int width, int height, int fixedSize)
@@ -17,8 +22,68 @@ int ScriptedProducer::FetchThumbnail(const DirEntryRefCountPtr& entry, int width
     }
     --inCall_;
     changed_.notify_all();
+    if (makeThumbnails_) {
+        if (thumbnails_.count(path))
+            return 1;
+        Dib* dib = NewDib(std::max(width, 1), std::max(height, 1), 24);
+        if (!dib)
+            return 0;
+        const COLORREF colour = ColourOf(path);
+        // SetPixel24 takes blue | green << 8 | red << 16.
+        const int pixel = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+        for (LONG y = 0; y < dib->GetHeight(); ++y)
+            for (LONG x = 0; x < dib->GetWidth(); ++x)
+                dib->SetPixel24(x, y, pixel);
+        thumbnails_[path] = SharedDib::SharedDibFromDib(dib);
+        return 2;
+    }
     auto found = answers_.find(path);
     return found == answers_.end() ? 1 : found->second;
+}
+
+ScriptedProducer::~ScriptedProducer()
+{
+    for (auto& [path, thumbnail] : thumbnails_)
+        if (thumbnail)
+            thumbnail->Release();
+}
+
+void ScriptedProducer::MakeThumbnails(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    makeThumbnails_ = on;
+}
+
+COLORREF ScriptedProducer::ColourOf(const std::string& path)
+{
+    const std::size_t hash = std::hash<std::string>()(path);
+    // Strong colours, far from the list's white and grey.
+    return RGB(64 + hash % 160, 32 + (hash >> 8) % 64, 64 + (hash >> 16) % 160);
+}
+
+SharedDib* ScriptedProducer::Thumbnail(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = thumbnails_.find(path);
+    if (found == thumbnails_.end() || !found->second)
+        return nullptr;
+    found->second->AddRef();
+    return found->second;
+}
+
+std::size_t ScriptedProducer::ThumbnailCount()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return thumbnails_.size();
+}
+
+bool ProducerContext::LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int, int)
+{
+    SharedDib* thumbnail = entry ? producer_.Thumbnail(entry->GetPath(false)) : nullptr;
+    if (!thumbnail)
+        return false;
+    *out = thumbnail;
+    return true;
 }
 
 void ScriptedProducer::SetAnswer(const std::string& path, int answer)

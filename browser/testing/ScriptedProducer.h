@@ -6,12 +6,15 @@
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/testing/TestContext.h"
+#include "platform/base/Types.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
+
+class SharedDib;
 #include <vector>
 
 namespace browsertest {
@@ -41,6 +44,14 @@ public:
     std::vector<Call> Calls();
     // Whether a call is inside the producer now.
     bool InCall();
+    // From now on each call makes a thumbnail of the asked size in a colour of the path's own,
+    // keeps it and answers 2 (made now), or 1 when it already holds one.
+    void MakeThumbnails(bool on);
+    static COLORREF ColourOf(const std::string& path);
+    // A reference to the thumbnail held for the path, or null.
+    SharedDib* Thumbnail(const std::string& path);
+    std::size_t ThumbnailCount();
+    ~ScriptedProducer() override;
 
 private:
     std::mutex mutex_;
@@ -50,12 +61,15 @@ private:
     bool holding_ = false;
     int inCall_ = 0;
     std::vector<Call> calls_;
+    bool makeThumbnails_ = false;
+    std::map<std::string, SharedDib*> thumbnails_;
 };
 
 // A test context whose item-state map is the producer.
 class ProducerContext : public modeltest::TestDataManagerContext {
 public:
     ItemStateMap* GetStateStorageMap() override { return &producer_; }
+    bool LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode) override;
     ScriptedProducer& Producer() { return producer_; }
 
 private:

@@ -1,0 +1,378 @@
+// The list control on the offscreen platform: keys and ranges, type-ahead on a fake clock, hot
+// tracking, renames of real files, repaints of arrived thumbnails, view modes and the empty
+// text.
+
+#include "browser/filelist/FileListControl.h"
+#include "browser/filelist/ThumbFetcher.h"
+#include "browser/filelist/tests/FileListTestSupport.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "model/ShellGlobals.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTreeView>
+
+#include <climits>
+#include <filesystem>
+
+namespace filelisttest {
+namespace {
+
+class ControlTest : public FileListTest {
+protected:
+    void SetUp() override
+    {
+        FileListTest::SetUp();
+        SetMode(0);
+        control_ = std::make_unique<FileListControl>();
+        ASSERT_TRUE(control_->Create(nullptr, 1, controller_.get(), false));
+        control_->SetClock([this] { return now_; });
+        control_->resize(800, 600);
+        control_->show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        control_.reset();
+        FileListTest::TearDown();
+    }
+    void SetMode(int mode, bool filmstrip = false)
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        options->flStyle = mode;
+        options->filmstripMode = filmstrip ? 1 : 0;
+    }
+    void Fill(int n)
+    {
+        ListFiles(n);
+        control_->Reload(0);
+        Settle();
+    }
+    void Settle() { QApplication::processEvents(); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(control_->CurrentView(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(control_->CurrentView(), &release);
+    }
+    void Type(const std::string& letters)
+    {
+        for (char c : letters)
+            Key(Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+        controller_->OnIdle();
+    }
+    void Click(int item, Qt::KeyboardModifiers modifiers)
+    {
+        RECT bounds{};
+        ASSERT_TRUE(control_->GetItemBounds(item, &bounds));
+        const QPointF at(bounds.left + 3, bounds.top + 3);
+        QWidget* viewport = control_->CurrentView()->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          modifiers);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            modifiers);
+        QApplication::sendEvent(viewport, &release);
+    }
+    std::vector<int> Selected()
+    {
+        std::vector<int> items;
+        for (int i = 0; i < control_->GetItemCount(); ++i)
+            if (control_->IsItemSelected(i))
+                items.push_back(i);
+        return items;
+    }
+
+    std::unique_ptr<FileListControl> control_;
+    qint64 now_ = 1000;
+};
+
+TEST(MoveFocus, TargetsOfTheKeys)
+{
+    struct Case {
+        const char* name;
+        int key, from, rows, perRow, count;
+        bool filmstrip;
+        int expected;
+    };
+    const Case cases[] = {
+        {"page up from the first page", Qt::Key_PageUp, 5, 2, 4, 40, false, 0},
+        {"page up", Qt::Key_PageUp, 20, 2, 4, 40, false, 12},
+        {"page down", Qt::Key_PageDown, 5, 2, 4, 40, false, 13},
+        {"page down past the end", Qt::Key_PageDown, 35, 2, 4, 40, false, 39},
+        {"home", Qt::Key_Home, 17, 2, 4, 40, false, 0},
+        {"end", Qt::Key_End, 3, 2, 4, 40, false, 39},
+        {"left at the start", Qt::Key_Left, 0, 2, 4, 40, false, 0},
+        {"left", Qt::Key_Left, 9, 2, 4, 40, false, 8},
+        {"right at the end", Qt::Key_Right, 39, 2, 4, 40, false, 39},
+        {"up in the first row stays", Qt::Key_Up, 2, 2, 4, 40, false, 2},
+        {"up", Qt::Key_Up, 6, 2, 4, 40, false, 2},
+        {"down", Qt::Key_Down, 6, 2, 4, 40, false, 10},
+        {"down in the last row stays", Qt::Key_Down, 38, 2, 4, 40, false, 38},
+        {"filmstrip up", Qt::Key_Up, 6, 1, 4, 40, true, 6},
+        {"filmstrip down", Qt::Key_Down, 6, 1, 4, 40, true, 6},
+        {"filmstrip page up", Qt::Key_PageUp, 20, 1, 4, 40, true, 0},
+        {"filmstrip page down", Qt::Key_PageDown, 6, 1, 4, 40, true, 39},
+        {"filmstrip right", Qt::Key_Right, 6, 1, 4, 40, true, 7},
+        {"empty list", Qt::Key_Down, 0, 2, 4, 0, false, -1},
+        {"empty list home", Qt::Key_Home, -1, 2, 4, 0, false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileListControl::MoveFocusTarget(c.key, c.from, c.rows, c.perRow, c.count, c.filmstrip), c.expected)
+            << c.name;
+}
+
+TEST_F(ControlTest, ArrowsMoveTheSelectionAndShiftSelectsRanges)
+{
+    Fill(40);
+    const int perRow = control_->GetItemsPerRow();
+    ASSERT_GT(perRow, 1);
+    control_->SetFocusedItem(0);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(control_->GetFocusedItem(), perRow);
+    EXPECT_EQ(Selected(), std::vector<int>{perRow});
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{perRow, perRow + 1, perRow + 2}));
+    // Ctrl+Shift adds a range and keeps what was selected.
+    Click(0, Qt::NoModifier);
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    Click(2, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2}));
+    Click(6, Qt::ControlModifier);
+    Click(8, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2, 6, 7, 8}));
+    // Shift alone replaces the selection with the range from the anchor.
+    Click(4, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5, 6}));
+}
+
+TEST_F(ControlTest, DetailsModesLeaveTheKeysToTheView)
+{
+    SetMode(1);
+    control_->ApplyViewMode();
+    Fill(10);
+    control_->SetFocusedItem(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(control_->HandleKeyPress(&down));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(control_->GetFocusedItem(), 1);
+}
+
+TEST_F(ControlTest, TypeAheadCyclesAndRefinesWithinTheDelay)
+{
+    List({WriteFile("apple.jpg"), WriteFile("Avocado.jpg"), WriteFile("banana.jpg"), WriteFile("abacus.jpg"),
+          WriteFile("cherry.jpg")});
+    control_->Reload(0);
+    control_->SetFocusedItem(0);
+    Type("a");
+    EXPECT_EQ(control_->GetFocusedItem(), 1) << "the next item that starts with a, case ignored";
+    now_ += 700;
+    Type("a");
+    EXPECT_EQ(control_->GetFocusedItem(), 3);
+    now_ += 700;
+    Type("a");
+    EXPECT_EQ(control_->GetFocusedItem(), 0) << "wraps to the start";
+    now_ += 700;
+    Type("a");
+    now_ += 100;
+    Type("b");
+    EXPECT_EQ(control_->TypeAheadPrefix(), "ab");
+    EXPECT_EQ(control_->GetFocusedItem(), 3);
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+}
+
+TEST_F(ControlTest, HotTrackingOnlyWhileCtrlIsHeld)
+{
+    Fill(10);
+    RECT bounds{};
+    ASSERT_TRUE(control_->GetItemBounds(2, &bounds));
+    QWidget* viewport = control_->CurrentView()->viewport();
+    auto move = [&](int dx, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(bounds.left + 5 + dx, bounds.top + 5);
+        QMouseEvent event(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    };
+    move(0, Qt::NoModifier);
+    EXPECT_TRUE(controller_->hotChanges.empty());
+    move(1, Qt::ControlModifier);
+    ASSERT_EQ(controller_->hotChanges.size(), 1u);
+    EXPECT_EQ(controller_->hotChanges[0], (std::pair<int, int>(-1, 2)));
+    Key(Qt::Key_Control, Qt::NoModifier);
+    ASSERT_EQ(controller_->hotChanges.size(), 2u);
+    EXPECT_EQ(controller_->hotChanges[1], (std::pair<int, int>(2, -1)));
+}
+
+TEST_F(ControlTest, CtrlWheelZoomsAndScrolls)
+{
+    Fill(200);
+    QWidget* viewport = control_->CurrentView()->viewport();
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(controller_->zooms, std::vector<bool>{false});
+}
+
+class RenameTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        modeltest::SetHideExtensions(true);
+        ControlTest::SetUp();
+        controller_->realOperations = true;
+        SetMessageBoxHook([this](QMessageBox& box) {
+            messages.push_back(box.text().toStdString());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        ControlTest::TearDown();
+        modeltest::SetHideExtensions(false);
+    }
+    bool Rename(const std::string& text)
+    {
+        if (!control_->EditLabel(0))
+            return false;
+        control_->GetEditControl()->setText(QString::fromStdString(text));
+        return control_->EndLabelEdit(false);
+    }
+    bool EditorReopens()
+    {
+        return uitest::RunUntil([this] { return control_->GetEditControl() != nullptr; }, 2000);
+    }
+    std::vector<std::string> messages;
+};
+
+TEST_F(RenameTest, TheHiddenExtensionIsKept)
+{
+    List({WriteFile("holiday.jpg")});
+    control_->Reload(0);
+    ASSERT_EQ(controller_->GetItemTitle(0), "holiday");
+    EXPECT_TRUE(Rename("summer"));
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("summer.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("holiday.jpg")));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RenameTest, RefusedNamesKeepTheFileAndReopenTheEditor)
+{
+    List({WriteFile("holiday.jpg")});
+    control_->Reload(0);
+    struct Case {
+        const char* text;
+        const char* message; // a part of the message shown; null for none
+    };
+    const Case cases[] = {
+        {"holiday", nullptr}, {"a/b", ":"}, {".", "無效"}, {"", "必須"}, {"   ", "必須"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(Rename(c.text)) << c.text;
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u) << c.text;
+            EXPECT_NE(messages[0].find(c.message), std::string::npos) << c.text << ": " << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.text;
+        }
+        EXPECT_TRUE(EditorReopens()) << c.text;
+        control_->EndLabelEdit(true);
+        EXPECT_TRUE(std::filesystem::exists(dir_.file("holiday.jpg"))) << c.text;
+    }
+}
+
+TEST_F(ControlTest, AnArrivedThumbnailRepaintsOnlyItsVisibleCell)
+{
+    Fill(500);
+    Settle();
+    control_->RedrawWindow();
+    const long long before = control_->PaintedCells();
+    const LONG visible = controller_->GetEntryForFetch(1)->GetSerial();
+    PostMessage(control_->GetSafeHwnd(), WM_THUMBNAIL_ARRIVED, 0, visible);
+    Settle();
+    EXPECT_EQ(control_->PaintedCells() - before, 1);
+    const LONG hidden = controller_->GetEntryForFetch(480)->GetSerial();
+    ASSERT_FALSE(control_->IsItemVisible(480));
+    PostMessage(control_->GetSafeHwnd(), WM_THUMBNAIL_ARRIVED, 0, hidden);
+    Settle();
+    EXPECT_EQ(control_->PaintedCells() - before, 1);
+}
+
+TEST_F(ControlTest, EveryModeKeepsTheSelection)
+{
+    Fill(30);
+    control_->SetItemSelected(1, true);
+    control_->SetItemSelected(7, true);
+    control_->SetFocusedItem(7);
+    for (int mode : {1, 2, 3, 4, 5, 0}) {
+        SetMode(mode);
+        control_->ApplyViewMode();
+        Settle();
+        EXPECT_EQ(Selected(), (std::vector<int>{1, 7})) << "mode " << mode;
+        EXPECT_EQ(control_->IsReportOrListView(), mode == 1 || mode == 2 || mode == 5) << mode;
+    }
+}
+
+// The first row from `from` that holds a pixel darker than the background between the columns.
+int FirstTextRow(const QImage& image, int from, int to, int left = 0, int right = INT_MAX)
+{
+    for (int y = from; y < to && y < image.height(); ++y)
+        for (int x = left; x < image.width() && x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+    return -1;
+}
+
+TEST_F(ControlTest, EmptyTextStandsBelowTheHeaderUntilItemsCome)
+{
+    SetMode(1);
+    control_->ApplyViewMode();
+    control_->Reload(0);
+    auto* tree = static_cast<QTreeView*>(control_->CurrentView());
+    tree->viewport()->repaint();
+    QImage shot = tree->viewport()->grab().toImage();
+    const int first = FirstTextRow(shot, 0, 40);
+    EXPECT_GE(first, 10);
+    EXPECT_LE(first, 16);
+    // With items the band no longer shows the text (the rows' names stand in the first
+    // column, left of where the centred text stood).
+    Fill(3);
+    shot = tree->viewport()->grab().toImage();
+    EXPECT_EQ(FirstTextRow(shot, 10, 30, 200, 600), -1);
+    SetMode(0);
+    control_->ApplyViewMode();
+    control_->Reload(0);
+    ListFiles(0);
+    control_->Reload(0);
+    control_->CurrentView()->viewport()->repaint();
+    shot = control_->CurrentView()->viewport()->grab().toImage();
+    const int top = FirstTextRow(shot, 0, 40);
+    EXPECT_GE(top, 10);
+    EXPECT_LE(top, 16);
+    EXPECT_EQ(FirstTextRow(shot, 0, 10), -1);
+}
+
+TEST_F(ControlTest, ControllerPassesThroughToTheList)
+{
+    Fill(5);
+    Settle();
+    controller_->selectionChanges = 0;
+    control_->SetItemSelected(2, true);
+    control_->OnIdle();
+    EXPECT_EQ(controller_->selectionChanges, 1);
+    EXPECT_FALSE(controller_->IsEditingLabel());
+    controller_->SetListFocus();
+    Settle();
+    EXPECT_TRUE(control_->CurrentView()->hasFocus() || !QApplication::focusWindow());
+}
+
+} // namespace
+} // namespace filelisttest
