@@ -1,0 +1,377 @@
+// The file list on screen: 12-megapixel JPEGs listed in thumbnails mode at 160 x 120 in a
+// 1920 x 1080 window on an X server (an Xvfb of its own when DISPLAY is not set), the
+// thumbnails made by the list's fetch thread through a producer that decodes each file at
+// reduced size with the standard picture plug-in. It prints the time to the first complete
+// screenful, the time to scroll to the end page by page with each page complete, the p95 frame
+// time of scrolling over cached thumbnails and the list's resident bytes per entry (thumbnails
+// apart); beside them vipsthumbnail -s 160 on the first screenful and on every file (the floor)
+// and gThumb when it can be driven.
+//
+//   filelist_bench [files]      (10,000 by default; the pictures are made once in the build tree)
+//
+// The folder holds hard links to 40 distinct pictures, so 10,000 names cost the disk 40 files;
+// every file is still opened and decoded on its own.
+
+#include "BenchTools.h"
+#include "PlugInBench.h"
+#include "browser/filelist/FileListControl.h"
+#include "browser/filelist/FileListControllerBase.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "core/ThreadLib.h"
+#include "model/SharedDib.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "model/FolderFactory.h"
+#include "model/VirtualFolder.h"
+#include "platform/ui/Application.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace fs = std::filesystem;
+using namespace benchtools;
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000, kBases = 40;
+constexpr int kBoxWidth = 160, kBoxHeight = 120;
+
+bool MakePictures(const fs::path& folder, int count)
+{
+    fs::create_directories(folder);
+    const std::string convert = Tool("LUMVEX_BENCH_CONVERT", "/usr/bin/convert");
+    const std::string cjpeg = Tool("LUMVEX_BENCH_CJPEG", "cjpeg");
+    for (int base = 0; base < kBases; ++base) {
+        const fs::path jpeg = folder / ("base-" + std::to_string(base) + ".jpeg");
+        if (fs::exists(jpeg))
+            continue;
+        std::printf("making picture %d of %d in %s (once)\n", base + 1, kBases, folder.c_str());
+        const std::string ppm = (folder / "base.ppm").string();
+        if (!Run({convert, "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-seed",
+                  std::to_string(base + 1), "plasma:fractal", "-blur", "0x2", "-depth", "8", ppm}) ||
+            !Run({cjpeg, "-quality", "90", "-outfile", jpeg.string() + ".tmp", ppm}))
+            return false;
+        fs::rename(jpeg.string() + ".tmp", jpeg);
+        fs::remove(ppm);
+    }
+    const fs::path list = folder / "list";
+    fs::create_directories(list);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "img-%05d.jpg", i);
+        std::error_code error;
+        if (!fs::exists(list / name))
+            fs::create_hard_link(folder / ("base-" + std::to_string(i % kBases) + ".jpeg"), list / name, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+// The thumbnail store: the fetch thread decodes each file at reduced size and keeps it; the
+// list reads it back.
+class BenchContext : public CDataManagerContext, public ItemStateMap {
+public:
+    explicit BenchContext(PlugInManager& manager) : CDataManagerContext("", ""), manager_(manager) {}
+    ~BenchContext() override
+    {
+        for (auto& [path, thumbnail] : thumbnails_)
+            thumbnail->Release();
+    }
+    ItemStateMap* GetStateStorageMap() override { return this; }
+    bool LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int, int) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = thumbnails_.find(entry->GetPath(false));
+        if (found == thumbnails_.end())
+            return false;
+        found->second->AddRef();
+        *out = found->second;
+        return true;
+    }
+    int FetchThumbnail(const DirEntryRefCountPtr& entry, int width, int height, int) override
+    {
+        const std::string path = entry->GetPath(false);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!producing_)
+                return 0;
+            if (thumbnails_.count(path))
+                return 1;
+        }
+        Image image(manager_, path.c_str());
+        DecodeOptions options;
+        options.targetWidth = width;
+        options.targetHeight = height;
+        if (!image.Decode(options))
+            return 0;
+        const ImagePage* page = image.GetPage(0);
+        SharedDib* thumbnail = page && page->bitmap ? SharedDib::SharedDibFromBitmap(page->bitmap) : nullptr;
+        if (!thumbnail)
+            return 0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto [slot, added] = thumbnails_.emplace(path, thumbnail);
+        if (!added)
+            thumbnail->Release();
+        return added ? 2 : 1;
+    }
+    bool Has(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return thumbnails_.count(path) != 0;
+    }
+    void SetProducing(bool on)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        producing_ = on;
+    }
+
+private:
+    PlugInManager& manager_;
+    std::mutex mutex_;
+    bool producing_ = false;
+    std::map<std::string, SharedDib*> thumbnails_;
+};
+
+class BenchBrowser : public IBrowser {
+public:
+    BenchBrowser(CDataManagerContext* context) : context_(context), options_("Software\\Qor Systems\\Lumvex\\70") {}
+    HWND GetFrameWndFromIBrowser() override { return nullptr; }
+    COptions* GetOptions() override { return &options_; }
+    CDataManagerContext* GetDataContext() override { return context_; }
+
+private:
+    CDataManagerContext* context_;
+    COptions options_;
+};
+
+class BenchController : public CFileListControllerBase {
+public:
+    using CFileListControllerBase::CFileListControllerBase;
+    DirEntryRefCountPtr HitTestDropTarget(const POINT*, int) override { return {}; }
+    void DrawOverlayIcons(int, HDC, const RECT&, bool) override {}
+    bool HandleOverlayClick(int, const RECT&, POINT) override { return false; }
+};
+
+// The folder's entries in name order.
+std::vector<DirEntryRefCountPtr> ListEntries(const std::string& folderPath, CDataManagerContext& context)
+{
+    std::vector<DirEntryRefCountPtr> entries;
+    RefCountPtr<CVirtualFolder> folder;
+    context.CreateFolder(folder, folderPath);
+    AssetRecordTable items;
+    ItemIDListTable lists;
+    if (!folder || !folder->EnumerateChildren(items, lists, &context, 0))
+        return entries;
+    items.SetOwnsItems(false);
+    lists.SetOwnsItems(false);
+    for (std::int32_t i = 0; i < items.GetCount(); ++i) {
+        ItemIDListHolder list;
+        list.Attach(lists[i], false);
+        entries.push_back(DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(
+            new CDirEntry(std::unique_ptr<CDBAssetRec>(items[i]), &context, folder, &list)));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) { return a->GetPath() < b->GetPath(); });
+    return entries;
+}
+
+long RssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Runs the event loop until every visible item has its thumbnail and the list has painted
+// after the last one came; false after the time.
+bool WaitForPage(FileListControl& list, BenchController& controller, BenchContext& context, double seconds)
+{
+    const double end = Now() + seconds;
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int top = list.GetTopIndex();
+        const int last = std::min(list.GetItemCount(), top + list.GetItemsPerRow() * list.GetRowsPerPage());
+        bool complete = true;
+        for (int item = top; item < last && complete; ++item)
+            complete = list.IsItemVisible(item) ? context.Has(controller.GetItemPath(item)) : true;
+        if (complete) {
+            // The posted repaints of the last arrivals.
+            QCoreApplication::processEvents();
+            list.CurrentView()->viewport()->repaint();
+            return true;
+        }
+        if (Now() > end)
+            return false;
+    }
+}
+
+// An X server of the bench's own when none is given; its process id (0 for none).
+pid_t StartXServer()
+{
+    if (std::getenv("DISPLAY"))
+        return 0;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0", "1920x1080x24",
+               "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char line[32] = {};
+    FILE* stream = fdopen(fds[0], "r");
+    if (stream && std::fgets(line, sizeof line, stream) && line[0] >= '0' && line[0] <= '9')
+        setenv("DISPLAY", (":" + std::string(line, std::strcspn(line, "\n"))).c_str(), 1);
+    if (stream)
+        std::fclose(stream);
+    return pid;
+}
+
+double TimeVips(const std::vector<std::string>& files, const fs::path& out)
+{
+    fs::create_directories(out);
+    const std::string vips = Tool("LUMVEX_BENCH_VIPSTHUMBNAIL", "vipsthumbnail");
+    const double start = Now();
+    for (std::size_t i = 0; i < files.size(); i += 200) {
+        std::vector<std::string> arguments{vips, "-s", std::to_string(kBoxWidth), "-o", (out / "%s.jpg").string()};
+        for (std::size_t j = i; j < files.size() && j < i + 200; ++j)
+            arguments.push_back(files[j]);
+        if (!Run(arguments))
+            return -1;
+    }
+    return Now() - start;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int files = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+    const fs::path folder = LUMVEX_BENCH_FILELIST_FOLDER;
+    if (!MakePictures(folder, files)) {
+        std::fprintf(stderr, "cannot make the pictures in %s (ImageMagick and cjpeg are needed)\n", folder.c_str());
+        return 1;
+    }
+    const pid_t xserver = StartXServer();
+    PrivatePlugInFolder setup;
+    if (!setup.Make(LUMVEX_QORSTD_MODULE)) {
+        std::fprintf(stderr, "cannot set up the plug-in folder\n");
+        return 1;
+    }
+    Application app(argc, argv);
+    ThreadLib::Initialize();
+    PlugInManager manager;
+    if (!LoadDecoder(manager, setup)) {
+        std::fprintf(stderr, "the standard picture plug-in did not load\n");
+        return 1;
+    }
+    FolderModelPlugIns plugIns(&manager);
+    InitializeFolderModel(&plugIns);
+    int exitCode = 0;
+    {
+        BenchContext context(manager);
+        BenchBrowser browser(&context);
+        {
+            LockHolder<CFileListOptions> options(browser.GetOptions()->GetFileListOptions());
+            options->flStyle = 0;
+            options->filmstripMode = 0;
+            LockHolder<CThumbnailOptions> thumbs(browser.GetOptions()->GetThumbnailOptions());
+            thumbs->thumbWidth = kBoxWidth;
+            thumbs->thumbAspect = float(kBoxHeight) / float(kBoxWidth);
+        }
+        const long rssBefore = RssKb();
+        CDirRefTable entries;
+        const std::string listFolder = (folder / "list").string();
+        std::vector<DirEntryRefCountPtr> all = ListEntries(listFolder, context);
+        for (std::size_t i = 0; i < all.size() && int(i) < files; ++i)
+            entries.Add(all[i]);
+        all.clear();
+        BenchController controller(&browser, 1);
+        controller.SetFixedSizeFetch(false);
+        controller.SetEntries(entries);
+        FileListControl list;
+        list.Create(nullptr, 1, &controller, false);
+        list.setGeometry(0, 0, 1920, 1080);
+        list.show();
+        QCoreApplication::processEvents();
+        list.Reload(0);
+        QCoreApplication::processEvents();
+        const long rssList = RssKb();
+        const double bytesPerEntry = 1024.0 * double(rssList - rssBefore) / entries.GetCount();
+
+        context.SetProducing(true);
+        const double firstStart = Now();
+        controller.RequestVisibleThumbnails();
+        const bool firstDone = WaitForPage(list, controller, context, 600);
+        const double first = Now() - firstStart;
+        std::vector<std::string> firstFiles;
+        for (int item = 0; item < list.GetItemsPerRow() * list.GetRowsPerPage() && item < entries.GetCount(); ++item)
+            firstFiles.push_back(controller.GetItemPath(item));
+
+        QScrollBar* bar = list.CurrentView()->verticalScrollBar();
+        const double scrollStart = Now();
+        bool scrollDone = firstDone;
+        int pages = 0;
+        while (scrollDone && bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            scrollDone = WaitForPage(list, controller, context, 600);
+            ++pages;
+        }
+        const double scroll = Now() - scrollStart;
+
+        // Frames over cached thumbnails: back up the list in steps of a quarter row.
+        std::vector<double> frames;
+        for (int i = 0; i < 400 && bar->value() > 0; ++i) {
+            bar->setValue(std::max(0, bar->value() - bar->singleStep()));
+            const double start = Now();
+            list.CurrentView()->viewport()->repaint();
+            frames.push_back(1000 * (Now() - start));
+        }
+        std::sort(frames.begin(), frames.end());
+        const double p95 = frames.empty() ? 0 : frames[std::size_t(0.95 * double(frames.size() - 1))];
+
+        std::vector<std::string> allFiles;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            allFiles.push_back(controller.GetItemPath(i));
+        const fs::path out = setup.root / "out";
+        const double vipsFirst = TimeVips(firstFiles, out / "first");
+        const double vipsAll = TimeVips(allFiles, out / "all");
+
+        std::printf("file list: %d entries of %d x %d, thumbnails %d x %d, window 1920 x 1080 on %s\n",
+                    entries.GetCount(), kWidth, kHeight, kBoxWidth, kBoxHeight, std::getenv("DISPLAY"));
+        std::printf("  first screenful (%zu cells): %.2f s%s; vipsthumbnail -s %d on them: %.2f s; ratio %.2f "
+                    "(goal 1.3)\n",
+                    firstFiles.size(), first, firstDone ? "" : " (incomplete)", kBoxWidth, vipsFirst,
+                    vipsFirst > 0 ? first / vipsFirst : 0.0);
+        std::printf("  to the end page by page (%d pages): %.2f s%s; vipsthumbnail on every file: %.2f s; ratio %.2f\n",
+                    pages, scroll, scrollDone ? "" : " (incomplete)", vipsAll, vipsAll > 0 ? (first + scroll) / vipsAll : 0.0);
+        std::printf("  frames over cached thumbnails: p95 %.2f ms over %zu frames (goal under 16 ms)\n", p95,
+                    frames.size());
+        std::printf("  the list's resident bytes per entry, thumbnails apart: %.0f (goal under 2048)\n", bytesPerEntry);
+        std::printf("  gThumb: skipped (it cannot be driven here: %s)\n",
+                    std::system("command -v gthumb >/dev/null 2>&1") == 0 ? "no way to tell when its cache is full"
+                                                                           : "not installed");
+        exitCode = firstDone && scrollDone ? 0 : 2;
+        list.hide();
+        controller.StopFetchThread(5000);
+    }
+    ShutdownFolderModel();
+    if (xserver > 0) {
+        kill(xserver, SIGTERM);
+        waitpid(xserver, nullptr, 0);
+    }
+    return exitCode;
+}
