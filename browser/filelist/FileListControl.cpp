@@ -863,6 +863,11 @@ void FileListControl::PaintDetailsRow(QPainter& painter, int item, int column, c
     controller_->GetColumnText(item, column, &value);
     const int alignment = controller_->GetColumnFormat(column) == 1 ? 2 : 0;
     painter_.DrawSubItemText(&dc, text, flags, value, alignment, background);
+    if (mode_ == 1 && controller_->ShowGrid()) {
+        painter.setPen(ToQColor(GetSysColor(COLOR_BTNFACE)));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    }
 }
 
 void FileListControl::PaintInsertMark(const RECT (&parts)[3], bool erase)

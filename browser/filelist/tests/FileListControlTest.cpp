@@ -4,6 +4,7 @@
 
 #include "browser/filelist/FileListControl.h"
 #include "browser/filelist/ThumbFetcher.h"
+#include "controls/SmallControls.h"
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
@@ -358,6 +359,18 @@ TEST_F(ControlTest, EmptyTextStandsBelowTheHeaderUntilItemsCome)
     EXPECT_GE(top, 10);
     EXPECT_LE(top, 16);
     EXPECT_EQ(FirstTextRow(shot, 0, 10), -1);
+}
+
+TEST_F(ControlTest, BusyBarRunsCentredBelowTheTop)
+{
+    control_->ShowBusyIndicator(true);
+    auto* bar = control_->CurrentView()->viewport()->findChild<CEZSnakeCtrl*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(control_->CurrentView()->viewport()->width() / 2 - 50, 30, 100, 10));
+    ASSERT_TRUE(uitest::RunUntil([&] { return bar->GetHead() > 0; }, 2000)) << "the snake moves on its timer";
+    control_->ShowBusyIndicator(false);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(ControlTest, ControllerPassesThroughToTheList)
