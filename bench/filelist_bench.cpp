@@ -9,8 +9,9 @@
 //
 //   filelist_bench [files]      (10,000 by default; the pictures are made once in the build tree)
 //
-// The folder holds hard links to 40 distinct pictures, so 10,000 names cost the disk 40 files;
-// every file is still opened and decoded on its own.
+// The folder holds hard links to 8 distinct pictures, so 10,000 names cost the disk 8 files;
+// every file is still opened and decoded on its own (the page cache holds them all, so the
+// times are decoding and drawing, not disk reads).
 
 #include "BenchTools.h"
 #include "PlugInBench.h"
@@ -39,26 +40,43 @@ using namespace benchtools;
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000, kBases = 40;
+constexpr int kWidth = 4000, kHeight = 3000, kBases = 2;
 constexpr int kBoxWidth = 160, kBoxHeight = 120;
+// Each base picture gives four files: as it is, mirrored either way and turned half round.
+const char* const kVariants[][3] = {{nullptr}, {"-flip", "horizontal"}, {"-flip", "vertical"}, {"-rotate", "180"}};
+constexpr int kDistinct = kBases * 4;
+
+std::string DistinctFile(const fs::path& folder, int i)
+{
+    return (folder / ("picture-" + std::to_string(i) + ".jpeg")).string();
+}
 
 bool MakePictures(const fs::path& folder, int count)
 {
     fs::create_directories(folder);
     const std::string convert = Tool("LUMVEX_BENCH_CONVERT", "/usr/bin/convert");
     const std::string cjpeg = Tool("LUMVEX_BENCH_CJPEG", "cjpeg");
+    const std::string jpegtran = Tool("LUMVEX_BENCH_JPEGTRAN", "jpegtran");
     for (int base = 0; base < kBases; ++base) {
-        const fs::path jpeg = folder / ("base-" + std::to_string(base) + ".jpeg");
-        if (fs::exists(jpeg))
-            continue;
-        std::printf("making picture %d of %d in %s (once)\n", base + 1, kBases, folder.c_str());
-        const std::string ppm = (folder / "base.ppm").string();
-        if (!Run({convert, "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-seed",
-                  std::to_string(base + 1), "plasma:fractal", "-blur", "0x2", "-depth", "8", ppm}) ||
-            !Run({cjpeg, "-quality", "90", "-outfile", jpeg.string() + ".tmp", ppm}))
-            return false;
-        fs::rename(jpeg.string() + ".tmp", jpeg);
-        fs::remove(ppm);
+        const std::string jpeg = DistinctFile(folder, base * 4);
+        if (!fs::exists(jpeg)) {
+            std::printf("making picture %d of %d in %s (once)\n", base + 1, kBases, folder.c_str());
+            const std::string ppm = (folder / "base.ppm").string();
+            if (!Run({convert, "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-seed",
+                      std::to_string(base + 1), "plasma:fractal", "-blur", "0x2", "-depth", "8", ppm}) ||
+                !Run({cjpeg, "-quality", "90", "-outfile", jpeg + ".tmp", ppm}))
+                return false;
+            fs::rename(jpeg + ".tmp", jpeg);
+            fs::remove(ppm);
+        }
+        for (int v = 1; v < 4; ++v) {
+            const std::string variant = DistinctFile(folder, base * 4 + v);
+            if (fs::exists(variant))
+                continue;
+            if (!Run({jpegtran, kVariants[v][0], kVariants[v][1], "-outfile", variant + ".tmp", jpeg}))
+                return false;
+            fs::rename(variant + ".tmp", variant);
+        }
     }
     const fs::path list = folder / "list";
     fs::create_directories(list);
@@ -67,7 +85,7 @@ bool MakePictures(const fs::path& folder, int count)
         std::snprintf(name, sizeof name, "img-%05d.jpg", i);
         std::error_code error;
         if (!fs::exists(list / name))
-            fs::create_hard_link(folder / ("base-" + std::to_string(i % kBases) + ".jpeg"), list / name, error);
+            fs::create_hard_link(DistinctFile(folder, i % kDistinct), list / name, error);
         if (error)
             return false;
     }
@@ -292,21 +310,22 @@ int main(int argc, char** argv)
             thumbs->thumbWidth = kBoxWidth;
             thumbs->thumbAspect = float(kBoxHeight) / float(kBoxWidth);
         }
-        const long rssBefore = RssKb();
         CDirRefTable entries;
         const std::string listFolder = (folder / "list").string();
-        std::vector<DirEntryRefCountPtr> all = ListEntries(listFolder, context);
-        for (std::size_t i = 0; i < all.size() && int(i) < files; ++i)
-            entries.Add(all[i]);
-        all.clear();
         BenchController controller(&browser, 1);
         controller.SetFixedSizeFetch(false);
-        controller.SetEntries(entries);
         FileListControl list;
         list.Create(nullptr, 1, &controller, false);
         list.setGeometry(0, 0, 1920, 1080);
         list.show();
         QCoreApplication::processEvents();
+        // The list's own cost per entry: the window exists before the entries come.
+        const long rssBefore = RssKb();
+        std::vector<DirEntryRefCountPtr> all = ListEntries(listFolder, context);
+        for (std::size_t i = 0; i < all.size() && int(i) < files; ++i)
+            entries.Add(all[i]);
+        all.clear();
+        controller.SetEntries(entries);
         list.Reload(0);
         QCoreApplication::processEvents();
         const long rssList = RssKb();
@@ -332,12 +351,13 @@ int main(int argc, char** argv)
         }
         const double scroll = Now() - scrollStart;
 
-        // Frames over cached thumbnails: back up the list in steps of a quarter row.
+        // Frames over cached thumbnails: back up the list in steps of a quarter row, each step
+        // painted before the next (what a wheel or a held arrow on the scroll bar does).
         std::vector<double> frames;
         for (int i = 0; i < 400 && bar->value() > 0; ++i) {
-            bar->setValue(std::max(0, bar->value() - bar->singleStep()));
             const double start = Now();
-            list.CurrentView()->viewport()->repaint();
+            bar->setValue(std::max(0, bar->value() - bar->singleStep()));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             frames.push_back(1000 * (Now() - start));
         }
         std::sort(frames.begin(), frames.end());

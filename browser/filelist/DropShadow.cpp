@@ -47,8 +47,13 @@ bool CDropShadow::Draw(HDC dc, int left, int top, int right, int bottom, int dep
     if (!dc || depth <= 0 || width <= depth || height <= depth)
         return false;
     QPainter& painter = dc->Painter();
-    painter.drawImage(left + depth, bottom, FadingBand(width - depth, depth, strength_, true));
-    painter.drawImage(right, top + depth, FadingBand(depth, height - depth, strength_, false));
+    // Cells of one list share their size: the bands of the last size are drawn again.
+    if (bottomBand_.size() != QSize(width - depth, depth))
+        bottomBand_ = FadingBand(width - depth, depth, strength_, true);
+    if (rightBand_.size() != QSize(depth, height - depth))
+        rightBand_ = FadingBand(depth, height - depth, strength_, false);
+    painter.drawImage(left + depth, bottom, bottomBand_);
+    painter.drawImage(right, top + depth, rightBand_);
     DrawCorner(dc, left, bottom, 0, depth);
     DrawCorner(dc, right, top, 1, depth);
     return DrawCorner(dc, right, bottom, 2, depth);
@@ -56,15 +61,24 @@ bool CDropShadow::Draw(HDC dc, int left, int top, int right, int bottom, int dep
 
 bool CDropShadow::DrawCorner(HDC dc, int x0, int y0, int kind, int depth)
 {
-    if (!dc || depth <= 0)
+    if (!dc || depth <= 0 || kind < 0 || kind > 2)
         return false;
-    if (corner_.width() != depth)
-        corner_ = CreateAlphaBitmap(depth, depth, nullptr);
-    if (corner_.isNull())
-        return false;
+    QImage& corner = corners_[kind];
+    if (corner.width() != depth) {
+        corner = CreateAlphaBitmap(depth, depth, nullptr);
+        if (corner.isNull())
+            return false;
+        FillCorner(corner, kind, depth);
+    }
+    dc->Painter().drawImage(x0, y0, corner);
+    return true;
+}
+
+void CDropShadow::FillCorner(QImage& corner, int kind, int depth) const
+{
     const float step = float(strength_) / float(depth);
     for (int y = 0; y < depth; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(corner_.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(corner.scanLine(y));
         for (int x = 0; x < depth; ++x) {
             const int dx = kind == 0 ? x - depth : x;
             const int dy = kind == 1 ? y - depth : y;
@@ -72,6 +86,4 @@ bool CDropShadow::DrawCorner(HDC dc, int x0, int y0, int kind, int depth)
             row[x] = Black(std::max(0, static_cast<int>(strength_ - distance * step)));
         }
     }
-    dc->Painter().drawImage(x0, y0, corner_);
-    return true;
 }

@@ -4,8 +4,9 @@
 // 255) at the frame to nothing, and three corners that fade in circles. The thumbnail painter
 // and the preview of the thumbnail appearance options draw one each.
 //
-// Any depth is drawn true: the bands and the corner are sized by the depth, and the corner,
-// kept from one draw to the next, is made again when the depth changes.
+// Any depth is drawn true: the bands and the corner are sized by the depth. The pictures of the
+// bands and of the corner last drawn are kept and made again only when the size, the depth or
+// the corner's kind changes: the cells of a list share their size.
 //
 // Threads: the thread that paints.
 
@@ -33,6 +34,9 @@ public:
     int GetStrength() const { return strength_; }
 
 private:
-    QImage corner_;
+    void FillCorner(QImage& corner, int kind, int depth) const;
+
+    QImage corners_[3];
+    QImage bottomBand_, rightBand_;
     int strength_ = 128;
 };

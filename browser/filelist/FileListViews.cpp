@@ -140,9 +140,10 @@ void ThumbGridView::paintEvent(QPaintEvent* event)
     control_->PaintGrid(painter, event->rect());
 }
 
-void ThumbGridView::scrollContentsBy(int, int)
+void ThumbGridView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // The pixels in view move; only the strip that comes into view is painted.
+    viewport()->scroll(dx, dy);
     control_->OnScrolled();
 }
 
