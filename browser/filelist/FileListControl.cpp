@@ -1108,7 +1108,7 @@ bool FileListControl::HandleKeyRelease(QKeyEvent* event)
     return false;
 }
 
-bool FileListControl::HandleMousePress(QMouseEvent* event, QWidget* viewport)
+bool FileListControl::HandleMousePress(QMouseEvent* event)
 {
     modifiers_ = event->modifiers();
     const QPoint point = event->position().toPoint();
@@ -1173,7 +1173,6 @@ bool FileListControl::HandleMousePress(QMouseEvent* event, QWidget* viewport)
     else if (!IsItemSelected(item))
         SelectOnly(item);
     SetFocusedItem(item);
-    (void)viewport;
     return true;
 }
 
@@ -1267,7 +1266,7 @@ bool FileListControl::eventFilter(QObject* watched, QEvent* event)
             HandleFocus(event->type() == QEvent::FocusIn);
         return false;
     case QEvent::MouseButtonPress:
-        return onViewport && HandleMousePress(static_cast<QMouseEvent*>(event), view->viewport());
+        return onViewport && HandleMousePress(static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease:
         if (onViewport && view == grid_) {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -153,7 +153,7 @@ public:
     // ---- Input, shared by the views (answers true when taken)
     bool HandleKeyPress(QKeyEvent* event);
     bool HandleKeyRelease(QKeyEvent* event);
-    bool HandleMousePress(QMouseEvent* event, QWidget* viewport);
+    bool HandleMousePress(QMouseEvent* event);
     bool HandleMouseMove(QMouseEvent* event);
     bool HandleWheel(QWheelEvent* event);
     void HandleDoubleClick();
