@@ -186,6 +186,10 @@ TEST_F(ThumbFetcherTest, ProducesAtTheListsSizeAndPostsOnlyNewThumbnails)
 TEST_F(ThumbFetcherTest, EmptyListsEndTheWalk)
 {
     controller_->QueueThumbnailRange(0, 10, 2, 2);
+    // The thread must have taken the request before the entries come, or it walks them.
+    for (int i = 0; i < 500 && controller_->GetMailbox().HasPending(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(controller_->GetMailbox().HasPending());
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(Producer().Calls().empty()) << "nothing to walk";
 
