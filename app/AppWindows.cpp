@@ -4,6 +4,7 @@
 
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
+#include "model/FolderFactory.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
@@ -181,6 +182,11 @@ void CLumvexApp::LoadPlugIns(int kind)
     Step(kind == kAllPlugIns ? "plug-ins: all" : kind == kDecodersOnly ? "plug-ins: decoders" : "plug-ins: others");
     if (!plugIns_)
         plugIns_ = std::make_unique<PlugInManager>();
+    if (!folderPlugIns_) {
+        folderPlugIns_ = std::make_unique<FolderModelPlugIns>(
+            plugIns_.get(), [this](const std::string& extension) { return archives_->ClaimsExtension(extension); });
+        InitializeFolderModel(folderPlugIns_.get());
+    }
     PlugInHostRecord host;
     host.instance = AppInstance();
     host.companyName = "Qor Systems";

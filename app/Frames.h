@@ -22,6 +22,7 @@
 class CDataManagerContext;
 class COptions;
 class CLumvexColorManager;
+class CSlideShow;
 class QDockWidget;
 class QKeyEvent;
 class QToolBar;
@@ -174,6 +175,11 @@ public:
     const std::string& GetSyncFolder() const { return syncFolder_; }
     void StartSlideShow() { slideShowRunning_ = true; }
     bool IsSlideShowRunning() const { return slideShowRunning_; }
+    // The slide-show command (2276): the options dialog over the viewer's pictures (shown
+    // unless the viewer's kind of selection starts at once), then the full-screen show, which
+    // the viewer keeps until its next show.
+    void OnSlideShow();
+    CSlideShow* GetSlideShow() const { return slideShow_.get(); }
     LRESULT WindowProc(Message& message) override;
     // A hidden viewer pauses its work and wants no more idle time.
     BOOL OnIdle(LONG count) override;
@@ -229,6 +235,7 @@ private:
     int openFlags_ = 0;
     std::string syncFolder_;
     bool slideShowRunning_ = false;
+    std::unique_ptr<CSlideShow> slideShow_;
 
     void OnSize();
     void ShowBars(bool menu, bool toolBar, bool statusBar);

@@ -8,6 +8,7 @@
 #include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
 #include "core/Timing.h"
+#include "model/FolderFactory.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/CrashRecord.h"
@@ -68,15 +69,6 @@ HINSTANCE AppInstance()
     return instance;
 }
 
-std::string HelpFolderOf(const std::string& helpFile)
-{
-    std::string name(files::FileName(helpFile));
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    return files::Join(files::Join(modules::ProgramFolder(), "help"), name);
-}
-
 CLumvexApp* TheApp()
 {
     return g_app;
@@ -118,6 +110,9 @@ CLumvexApp::~CLumvexApp()
     if (Application* framework = Application::Instance())
         framework->RemoveIdleClient(this);
     globalOptions_.Release();
+    // Without an exit the folder model must still not outlive its answers.
+    if (folderPlugIns_)
+        ShutdownFolderModel();
     if (g_app == this) {
         g_app = nullptr;
         DataManager::SetCatalogueConnector(nullptr);
@@ -247,6 +242,10 @@ int CLumvexApp::ExitInstance()
         programLockMade_ = false;
         Step("shell folders");
         Step("folder factory");
+        if (folderPlugIns_) {
+            ShutdownFolderModel();
+            folderPlugIns_.reset();
+        }
         Step("catalogue service");
         StopCatalogue();
         Step("notification handlers");

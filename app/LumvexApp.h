@@ -22,6 +22,7 @@
 #include "core/DBNotificationHandlers.h"
 #include "core/Handles.h"
 #include "core/Options.h"
+#include "core/ProgramHelp.h"
 #include "core/Table.h"
 #include "datamanager/DataManagerContext.h"
 #include "platform/resources/Resources.h"
@@ -34,6 +35,7 @@
 
 class CLumvexColorManager;
 class CLumvexVeltora;
+class FolderModelPlugIns;
 class PlugInManager;
 class QWidget;
 
@@ -68,10 +70,6 @@ enum : UINT {
     IDS_UPDATE_OFFER = 1438,
     IDS_CANNOT_CONNECT_CATALOGUE = 1537,
 };
-
-// The folder of HTML pages that stands for a help file ("Lumvex7.chm"): "help/Lumvex7"
-// beside the program.
-std::string HelpFolderOf(const std::string& helpFile);
 
 // The program's string table ("Lumvex7"), registered on first use.
 HINSTANCE AppInstance();
@@ -231,6 +229,9 @@ private:
     std::unique_ptr<IAboutBox> aboutBox_;
     std::function<void()> restart_;
     std::unique_ptr<PlugInManager> plugIns_;
+    // The folder model's answers about decoders and archives, from the plug-ins; the model
+    // runs from the first plug-in load to the exit.
+    std::unique_ptr<FolderModelPlugIns> folderPlugIns_;
     CriticalSection programLock_;
     bool programLockMade_ = false;
     bool threadLibStarted_ = false;

@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ValueStore.h"
 #include "plugins/host/PlugInManager.h"
+#include "slideshow/SlideShow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +94,7 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
 {
     photoEditors_.Load(kPhotoEditorsKeyPath);
     photoEditorInstalled_ = IsPhotoEditorInstalled() ? 1 : 0;
+    Commands().On(ID_VIEWER_SLIDE_SHOW, [this] { OnSlideShow(); });
 }
 
 Viewer::~Viewer()

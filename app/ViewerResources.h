@@ -44,6 +44,7 @@ enum : UINT {
     ID_VIEWER_SCROLL_TOOL = 2371,
     ID_VIEWER_SELECT_TOOL = 2372,
     ID_VIEWER_ZOOM_TOOL = 2373,
+    ID_VIEWER_SLIDE_SHOW = 2276,
 };
 
 // Registers the viewer's tables in the program's module (once) and returns the module.

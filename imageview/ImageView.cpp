@@ -16,22 +16,6 @@
 
 namespace {
 
-DWORD KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    DWORD keys = 0;
-    if (buttons & Qt::LeftButton)
-        keys |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        keys |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        keys |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier)
-        keys |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        keys |= MK_CONTROL;
-    return keys;
-}
-
 // The zoom tool's cursor: a lens with a plus.
 QCursor MakeZoomCursor()
 {
@@ -57,6 +41,22 @@ int Round(double v)
 }
 
 } // namespace
+
+DWORD ImageView::KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    DWORD keys = 0;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
 
 // ---- The image window ---------------------------------------------------------------------
 
@@ -90,7 +90,7 @@ void ImageViewWindow::resizeEvent(QResizeEvent*)
 void ImageViewWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    const DWORD keys = KeyFlags(event->buttons(), event->modifiers());
+    const DWORD keys = ImageView::KeyFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton) {
         view_->OnButtonDown(p.x(), p.y(), keys);
     } else if (event->button() == Qt::RightButton) {
@@ -112,7 +112,7 @@ void ImageViewWindow::NotifyOwner(int code)
 void ImageViewWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    const DWORD keys = KeyFlags(event->buttons(), event->modifiers());
+    const DWORD keys = ImageView::KeyFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton) {
         view_->OnButtonUp(p.x(), p.y(), keys);
         return;
@@ -129,7 +129,7 @@ void ImageViewWindow::mouseReleaseEvent(QMouseEvent* event)
 void ImageViewWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    view_->HandleMouseMove(p.x(), p.y(), KeyFlags(event->buttons(), event->modifiers()));
+    view_->HandleMouseMove(p.x(), p.y(), ImageView::KeyFlags(event->buttons(), event->modifiers()));
 }
 
 void ImageViewWindow::mouseDoubleClickEvent(QMouseEvent* event)

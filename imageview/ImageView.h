@@ -255,6 +255,8 @@ public:
 
     // The image window's pointer input (the magnifier first, then OnMouseMove).
     void HandleMouseMove(int x, int y, DWORD keys);
+    // The key flags (MK_...) of held buttons and modifiers.
+    static DWORD KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
 protected:
     friend class ImageViewWindow;

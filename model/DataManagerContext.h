@@ -215,6 +215,9 @@ public:
     {
         return -1;
     }
+    // A caption template with metadata tags, expanded for the entry into display text with
+    // the context's date and time formats. The base knows no tags: the template stays as it is.
+    virtual std::string GetFieldText(const DirEntryRefCountPtr& entry, const std::string& text) { return text; }
 
     // The entry sort: the value type of a metadata field (the metadata manager's), the
     // process-wide parameters and the comparator that reads them (below 0, 0, above 0). The

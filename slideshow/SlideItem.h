@@ -59,6 +59,8 @@ public:
     void SetHeaderFont(const LOGFONT& font, COLORREF textColour);
     void SetFooter(int opaque, const std::string& text, COLORREF backColour, int alignment);
     void SetFooterFont(const LOGFONT& font, COLORREF textColour);
+    const SlideCaption& GetHeader() const { return header_; }
+    const SlideCaption& GetFooter() const { return footer_; }
 
     // One transition (-1: none); the cursor starts anew.
     void SetTransition(int index);

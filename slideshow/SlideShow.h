@@ -131,6 +131,8 @@ public:
     // Takes the slide, gives it the show's gamma and appends it to the order; 0 for none.
     int AddSlide(std::unique_ptr<CSlideItem> slide);
     int GetSlideCount() const { return static_cast<int>(slides_.size()); }
+    // The slide at the index; null outside the list.
+    const CSlideItem* GetSlide(int index) const { return Slide(index); }
     void GetTransitionNames(std::vector<std::string>* names) const;
 
     // ---- Creation (1 on success); the caller then shows the window, which starts the show.

@@ -71,36 +71,4 @@ ToolAnswer RunToolAnswer(const std::vector<std::string>& arguments)
     return answer;
 }
 
-PrivateXServer::PrivateXServer(int width, int height)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    FILE* stream = fdopen(pipeFds[0], "r");
-    char line[32] = {};
-    if (stream && std::fgets(line, sizeof line, stream) && line[0] >= '0' && line[0] <= '9')
-        display_ = ":" + std::string(line, std::strcspn(line, "\n"));
-    if (stream)
-        std::fclose(stream);
-    else
-        close(pipeFds[0]);
-}
-
-PrivateXServer::~PrivateXServer()
-{
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
-
 }  // namespace testsupport

@@ -24,19 +24,4 @@ struct ToolAnswer {
 };
 ToolAnswer RunToolAnswer(const std::vector<std::string>& arguments);
 
-// An X server of its own (Xvfb) for one test, with one screen of that size, ended with the
-// object. Display() is empty when it could not start.
-class PrivateXServer {
-public:
-    PrivateXServer(int width, int height);
-    ~PrivateXServer();
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-    const std::string& Display() const { return display_; }
-
-private:
-    int pid_ = -1;
-    std::string display_;
-};
-
 }  // namespace testsupport

@@ -1,7 +1,10 @@
 #include "viewer/Viewer.h"
 #include "viewer/ViewerSettings.h"
 
+#include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/OptionsViewer.h"
+#include "core/WindowUtils.h"
 #include "platform/ui/DeviceContext.h"
 
 #include <QApplication>
@@ -11,13 +14,23 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QPixmap>
 #include <QUrl>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace viewer_detail;
 
 namespace {
 
 enum : UINT { WM_CONTEXTMENU = kViewContextMenu };
+
+// A stored point that is unset.
+bool IsNone(const POINT& point)
+{
+    return point.x == 0x7fff && point.y == 0x7fff;
+}
 
 QColor ColourOf(COLORREF colour)
 {
@@ -27,11 +40,6 @@ QColor ColourOf(COLORREF colour)
 LPARAM PackPoint(const QPoint& point)
 {
     return (point.x() & 0xFFFF) | (static_cast<LPARAM>(point.y() & 0xFFFF) << 16);
-}
-
-QPoint UnpackPoint(LPARAM point)
-{
-    return QPoint(static_cast<std::int16_t>(point & 0xFFFF), static_cast<std::int16_t>((point >> 16) & 0xFFFF));
 }
 
 std::vector<std::string> LocalPaths(const QMimeData* data)
@@ -49,17 +57,274 @@ std::vector<std::string> LocalPaths(const QMimeData* data)
 
 // ---- The image window ----------------------------------------------------------------------
 
-VImageView::VImageView(QWidget* owner, ViewerPictures* viewer) : ImageView(owner) {}
+// Turns the image window's mouse events into the view's pointer messages before the window
+// itself sees them.
+class VImageView::PointerFilter : public QObject {
+public:
+    explicit PointerFilter(VImageView* view) : view_(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        UINT message = 0;
+        const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (!mouse)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            message = kMouseMove;
+            break;
+        case QEvent::MouseButtonDblClick:
+            message = mouse->button() == Qt::LeftButton     ? kLeftDoubleClick
+                      : mouse->button() == Qt::RightButton  ? kRightButtonDown
+                      : mouse->button() == Qt::MiddleButton ? kMiddleButtonDown
+                                                            : UINT{0};
+            break;
+        case QEvent::MouseButtonPress:
+            message = mouse->button() == Qt::RightButton    ? kRightButtonDown
+                      : mouse->button() == Qt::MiddleButton ? kMiddleButtonDown
+                                                            : UINT{0};
+            break;
+        case QEvent::MouseButtonRelease:
+            message = mouse->button() == Qt::RightButton ? kRightButtonUp : UINT{0};
+            break;
+        default:
+            break;
+        }
+        if (message == 0)
+            return false;
+        const QPoint p = mouse->position().toPoint();
+        return view_->OnPointerMessage(message, ImageView::KeyFlags(mouse->buttons(), mouse->modifiers()), p.x(), p.y());
+    }
+
+private:
+    VImageView* view_;
+};
+
+VImageView::VImageView(QWidget* owner, ViewerPictures* viewer) : ImageView(owner), viewer_(viewer)
+{
+    AllowSelection(true);
+    EnableSelectionHandles(true);
+    SetDecodeFlag(true);
+    if (COptions* options = viewer ? viewer->GetOptions() : nullptr)
+        SetBackgroundColor(
+            ColourOf(BackgroundColourOf(options->GetViewerOptions(), options->GetThumbnailOptions())));
+    pointerFilter_ = std::make_unique<PointerFilter>(this);
+    GetImageWindow()->installEventFilter(pointerFilter_.get());
+}
+
+VImageView::~VImageView()
+{
+    if (window_)
+        window_->removeEventFilter(pointerFilter_.get());
+}
+
+COLORREF VImageView::BackgroundColourOf(const LockedSharedPtr<CViewerOptions>& viewerOptions,
+                                        const LockedSharedPtr<CThumbnailOptions>& thumbnailOptions)
+{
+    if (!viewerOptions.IsEmpty()) {
+        LockHolder<CViewerOptions> viewer(viewerOptions);
+        if (viewer->backgroundStyle == 1)
+            return viewer->backgroundColour;
+    }
+    if (thumbnailOptions.IsEmpty())
+        return 0;
+    LockHolder<CThumbnailOptions> thumbnails(thumbnailOptions);
+    return thumbnails->GetSchemeBackColor();
+}
+
+void VImageView::RunViewerCommand(UINT id)
+{
+    QWidget* frame = owner_ ? owner_->window() : nullptr;
+    if (frame && frame != owner_)
+        SendMessage(WindowHandle(frame), WM_COMMAND, id, 0);
+}
+
+void VImageView::SendContextMenu(int x, int y)
+{
+    QWidget* frame = owner_ ? owner_->window() : nullptr;
+    if (!frame || frame == owner_)
+        return;
+    const QPoint screen = window_->mapToGlobal(QPoint(x, y));
+    SendMessage(WindowHandle(frame), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(windowHandle_), PackPoint(screen));
+}
+
+bool VImageView::OnPointerMessage(UINT message, DWORD keys, int x, int y)
+{
+    switch (message) {
+    case kMouseMove:
+        if (viewer_)
+            viewer_->Host().OnMouseMoveView(keys, x, y);
+        if ((keys & MK_RBUTTON) && image_ && !IsNone(rightDownPoint_) &&
+            (std::abs(x - rightDownPoint_.x) > kRightDragDistance ||
+             std::abs(y - rightDownPoint_.y) > kRightDragDistance)) {
+            rightDownPoint_ = POINT{0x7fff, 0x7fff};
+            if (!selectTool_ && !zoomTool_ && viewer_ && viewer_->Host().StartEntryDrag())
+                rightDragStarted_ = true;
+        }
+        if ((keys & MK_SHIFT) && viewer_)
+            viewer_->Host().RefreshStatusTexts();
+        return false;
+    case kLeftDoubleClick:
+        if (!IsZoomTool())
+            RunViewerCommand(ID_VIEWER_BROWSE);
+        return true;
+    case kRightButtonDown:
+        rightDownPoint_ = POINT{x, y};
+        rightDragStarted_ = false;
+        return false;
+    case kRightButtonUp:
+        OnRightButtonUp(keys);
+        if (!rightDragStarted_ && !(keys & MK_LBUTTON) && !IsZoomTool() && !(IsSelectTool() && scrolledInTool_))
+            SendContextMenu(x, y);
+        ClearScrolledInTool();
+        rightDownPoint_ = POINT{0x7fff, 0x7fff};
+        return true;
+    case kMiddleButtonDown:
+        RunViewerCommand(ID_VIEWER_FULL_SCREEN);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The commands of a released right button; the context menu is the caller's.
+void VImageView::OnRightButtonUp(DWORD keys)
+{
+    if (IsSelectTool() && scrolledInTool_)
+        return;
+    if (!IsZoomTool()) {
+        if (keys & MK_LBUTTON) {
+            ResetPointerState();
+            RunViewerCommand(ID_VIEWER_FULL_SCREEN);
+        }
+        return;
+    }
+    if (!scrolledInTool_)
+        RunViewerCommand(ID_VIEWER_ZOOM_OUT);
+}
+
+POINT VImageView::ScrollBy(int dx, int dy)
+{
+    EraseOverlays();
+    const POINT applied = ImageView::ScrollBy(dx, dy);
+    InvalidateOverlayBoxes();
+    return applied;
+}
+
+void VImageView::AfterDecodeStep(const std::vector<RECT>& bands)
+{
+    if (viewer_)
+        viewer_->Host().RefreshStatusTexts();
+}
+
+LRESULT VImageView::WindowProc(Message& message)
+{
+    if (message.message == kViewScrollTo) {
+        if (const auto* position = reinterpret_cast<const POINT*>(message.lParam))
+            ScrollToPosition(*position);
+        return 0;
+    }
+    return ImageView::WindowProc(message);
+}
+
+void VImageView::ScrollToPosition(const POINT& position)
+{
+    EraseOverlays();
+    const LONG x = std::clamp<LONG>(position.x, 0, limits_.x);
+    const LONG y = std::clamp<LONG>(position.y, 0, limits_.y);
+    const int dx = x - origin_.x;
+    const int dy = y - origin_.y;
+    origin_ = POINT{x, y};
+    ScrollWindowAndRepaint(windowHandle_, -dx, -dy);
+    InvalidateOverlayBoxes();
+}
+
+void VImageView::DrawImage(QPainter& painter, const QRect& paint)
+{
+    if (!paintingEnabled_)
+        return;
+    ImageView::DrawImage(painter, paint);
+    if (!erasingOverlays_)
+        DrawOverlays(&painter);
+}
+
+void VImageView::DrawOverlays(QPainter* painter)
+{
+    const RECT client{0, 0, window_->width(), window_->height()};
+    if (painter) {
+        overlays_.Draw(*painter, client, &topBox_, &bottomBox_);
+        return;
+    }
+    // Outside a paint the overlays come with the window's next repaint of their boxes.
+    QPixmap probe(1, 1);
+    QPainter measure(&probe);
+    overlays_.Draw(measure, client, &topBox_, &bottomBox_);
+    measure.end();
+    InvalidateOverlayBoxes();
+}
+
+void VImageView::InvalidateOverlayBoxes()
+{
+    for (const RECT& box : {topBox_, bottomBox_})
+        if (!RectIsEmpty(box))
+            window_->update(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+}
+
+void VImageView::EraseOverlays()
+{
+    erasingOverlays_ = true;
+    InvalidateOverlayBoxes();
+    UpdateWindow(windowHandle_);
+    erasingOverlays_ = false;
+}
+
+void VImageView::SetOverlays(const TextOverlaySettings& settings)
+{
+    EraseOverlays();
+    overlays_ = settings;
+    DrawOverlays(nullptr);
+}
+
+LRESULT VImageView::OnButtonDown(int x, int y, DWORD keys)
+{
+    if (QWidget* frame = owner_ ? owner_->window() : nullptr)
+        frame->setFocus(Qt::MouseFocusReason);
+    return ImageView::OnButtonDown(x, y, keys);
+}
+
+LRESULT VImageView::OnButtonUp(int x, int y, DWORD keys)
+{
+    if (IsZoomTool() && !selecting_ && image_) {
+        if (viewer_ && !IsNone(downPoint_))
+            viewer_->ZoomInAtPoint(downPoint_);
+        ClearScrolledInTool();
+    }
+    return ImageView::OnButtonUp(x, y, keys);
+}
+
+void VImageView::OnSelectionMade()
+{
+    if (viewer_)
+        viewer_->Host().ServePendingZoomToRect();
+    if (IsZoomTool()) {
+        RunViewerCommand(ID_VIEWER_ZOOM_TO_SELECTION);
+        ResetPointerState();
+    }
+}
+
+void VImageView::OnClickInSelection()
+{
+    RunViewerCommand(ID_VIEWER_ZOOM_TO_SELECTION);
+    ResetPointerState();
+}
 
 CImageViewWnd::CImageViewWnd(QWidget* parent, ViewerPictures* viewer) : QWidget(parent), viewer_(viewer)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     imageView_ = std::make_unique<VImageView>(this, viewer);
-    imageView_->SetDecodeFlag(true);
     imageView_->SetPreciseScaling(false);
-    // The middle button toggles full screen on the picture as well as around it.
-    imageView_->GetImageWindow()->installEventFilter(this);
 }
 
 CImageViewWnd::~CImageViewWnd()
@@ -84,19 +349,7 @@ void CImageViewWnd::SetDisplayOptions(const LockedSharedPtr<CDisplayOptions>& op
 
 COLORREF CImageViewWnd::GetBackgroundColour() const
 {
-    int style = 0;
-    COLORREF colour = 0;
-    if (!viewerOptions_.IsEmpty()) {
-        LockHolder<CViewerOptions> options(viewerOptions_);
-        style = options->backgroundStyle;
-        colour = options->backgroundColour;
-    }
-    if (style == 1)
-        return colour;
-    if (thumbnailOptions_.IsEmpty())
-        return 0;
-    LockHolder<CThumbnailOptions> thumbnails(thumbnailOptions_);
-    return thumbnails->GetSchemeBackColor();
+    return VImageView::BackgroundColourOf(viewerOptions_, thumbnailOptions_);
 }
 
 void CImageViewWnd::paintEvent(QPaintEvent* event)
@@ -178,26 +431,10 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-bool CImageViewWnd::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
-        SendToFrame(WM_COMMAND, ID_VIEWER_FULL_SCREEN, 0);
-    return QWidget::eventFilter(watched, event);
-}
-
-// What the picture's own window reports: its double click, and its right button released.
+// The picture's own window turns its clicks into viewer commands itself (VImageView); its
+// notices to this window ask nothing more.
 LRESULT CImageViewWnd::WindowProc(Message& message)
 {
-    if (message.message == kViewNotify) {
-        const auto* header = reinterpret_cast<const ViewNotifyHeader*>(message.lParam);
-        if (header && header->code == kViewDoubleClick && viewer_)
-            viewer_->Host().OnImageDoubleClick(false);
-        return 0;
-    }
-    if (message.message == kViewContextMenu) {
-        RightButtonUp(QApplication::mouseButtons() & Qt::LeftButton, UnpackPoint(message.lParam));
-        return 0;
-    }
     return 0;
 }
 

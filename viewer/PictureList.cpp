@@ -545,6 +545,8 @@ bool ViewerPictures::HandlesCommand(UINT id) const
     case ID_VIEWER_FIT_HEIGHT:
     case ID_VIEWER_FULL_SCREEN:
     case ID_VIEWER_ZOOM_TO:
+    case ID_VIEWER_ZOOM_IN:
+    case ID_VIEWER_ZOOM_OUT:
         return true;
     default:
         return commands_.Handles(id);

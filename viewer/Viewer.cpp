@@ -4,6 +4,7 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/SystemLook.h"
 #include "viewer/AudioNotePlayer.h"
 
 using namespace viewer_detail;
@@ -33,14 +34,9 @@ ViewerPictures::ViewerPictures(PlugInManager& manager, COptions* options, QWidge
     }
     imageView_->SetAnimate(animate != 0);
     imageView_->SetLayoutOption(resample);
-    // The area around the picture: the chosen colour, else black.
-    const QColor background =
-        s.backgroundStyle == 1
-            ? QColor(s.backgroundColour & 0xFF, (s.backgroundColour >> 8) & 0xFF, (s.backgroundColour >> 16) & 0xFF)
-            : QColor(Qt::black);
-    imageView_->SetBackgroundColor(background);
+    // The area around the picture has the view's colour.
     QPalette palette = imageViewWnd_->palette();
-    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Window, ToQColor(imageView_->GetBackgroundColorRef()));
     imageViewWnd_->setPalette(palette);
     InitNotices();
     InitAudioCommands();

@@ -13,6 +13,7 @@
 #include "imageview/ImageView.h"
 #include "platform/ui/Commands.h"
 #include "plugins/host/Image.h"
+#include "viewer/VImageView.h"
 
 #include <QWidget>
 
@@ -165,11 +166,6 @@ inline constexpr char kSaveChangesCaption[] = "儲存改變結果";
 // with autoZoom and shrinking only with autoShrink.
 double FittingZoom(int mode, int w, int h, int W, int H, double c, bool autoShrink, bool autoZoom);
 
-// The viewer's image view: tells the viewer of finished loads.
-class VImageView : public ImageView {
-public:
-    VImageView(QWidget* owner, ViewerPictures* viewer);
-};
 
 // The child window that fills the viewer's picture area and holds its image view; it paints
 // the area around the picture (the chosen colour, the thumbnail scheme's background or the
@@ -201,7 +197,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SendToFrame(UINT message, WPARAM wParam, LPARAM lParam);
@@ -299,6 +294,13 @@ public:
     virtual void OnImageDoubleClick(bool shift) {}
     // Files dropped on the picture area, as local paths.
     virtual void OnDropFiles(const std::vector<std::string>& paths) {}
+    // ---- The image view's pointer ----
+    // The frame's own reaction to pointer moves over the picture (key flags, client point).
+    virtual void OnMouseMoveView(DWORD keys, int x, int y) {}
+    // A pending one-shot zoom to a dragged rectangle zooms to the selection now.
+    virtual void ServePendingZoomToRect() {}
+    // Drags the shown entry out (copy and move); false when no drag could start.
+    virtual bool StartEntryDrag() { return false; }
 };
 
 class ViewerPictures {
@@ -311,7 +313,8 @@ public:
     virtual ~ViewerPictures();
 
     CImageViewWnd* GetImageWindow() const { return imageViewWnd_; }
-    ImageView* GetImageView() const { return imageView_; }
+    COptions* GetOptions() const { return options_; }
+    VImageView* GetImageView() const { return imageView_; }
 
     // ---- The list and the slots ----
     const std::vector<std::string>& GetPictures() const { return pictures_; }
@@ -400,6 +403,11 @@ public:
     SIZE GetAvailableArea(bool whole = false) const;
     // The one road of a new zoom factor to the view; refit lets the frame follow the picture.
     void SetZoom(double zoom, bool refit);
+    // Zoom in (up) or out one level of the zoom table; nothing without a current picture.
+    void ZoomStep(bool up);
+    // Zooms in one level keeping the picture point under the client point at the centre of
+    // the view.
+    void ZoomInAtPoint(POINT client);
     // WM_SIZE of the frame (SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED).
     void OnFrameSize(UINT type);
     bool IsCommandChecked(UINT id) const;
@@ -528,7 +536,7 @@ private:
     QWidget* frame_;
     HWND frameHandle_;
     CImageViewWnd* imageViewWnd_ = nullptr;
-    ImageView* imageView_ = nullptr;
+    VImageView* imageView_ = nullptr;
 
     std::vector<std::string> pictures_;
     Image* currentImage_ = nullptr;

@@ -49,7 +49,7 @@ void ScrollViewTo(ImageView* view, POINT origin)
 
 // The zoom dialog's percentages stay within the view's range.
 constexpr double kMinZoomPercent = 1.0;
-constexpr double kMaxZoomPercent = 10000.0;
+const double kMaxZoomPercent = GetMaxZoomPercent();
 
 } // namespace
 
@@ -207,6 +207,31 @@ void ViewerPictures::SetZoom(double zoom, bool refit)
         autoSized_ = false;
 }
 
+void ViewerPictures::ZoomStep(bool up)
+{
+    if (!currentImage_)
+        return;
+    SetZoom(GetNextZoomLevel(imageView_->GetZoom(), up ? 1 : 0) * 0.01, true);
+    zoomChangedByUser_ = true;
+}
+
+void ViewerPictures::ZoomInAtPoint(POINT client)
+{
+    const double zoom = imageView_->GetZoom();
+    if (!currentImage_ || zoom <= 0)
+        return;
+    const POINT origin = imageView_->GetOrigin();
+    const double x = std::trunc((client.x + origin.x) / zoom);
+    const double y = std::trunc((client.y + origin.y) / zoom);
+    ZoomStep(true);
+    const double zoomed = imageView_->GetZoom();
+    const QWidget* window = imageView_->GetImageWindow();
+    const POINT centre{static_cast<LONG>(std::floor(x * zoomed)) - window->width() / 2,
+                       static_cast<LONG>(std::floor(y * zoomed)) - window->height() / 2};
+    ScrollViewTo(imageView_, centre);
+    imageView_->GetImageWindow()->repaint();
+}
+
 // ---- Pan lock ---------------------------------------------------------------------------------
 
 void ViewerPictures::RememberPanCentre()
@@ -277,6 +302,13 @@ bool ViewerPictures::IsDisplayCommandEnabled(UINT id) const
         return !Host().IsPlugInViewActive() && currentImage_ && currentImage_->GetFormatCode() != 0;
     case ID_VIEWER_FULL_SCREEN:
         return true;
+    case ID_VIEWER_ZOOM_IN:
+    case ID_VIEWER_ZOOM_OUT: {
+        if (Host().IsPlugInViewActive() || !currentImage_ || currentImage_->GetFormatCode() == 0)
+            return false;
+        const double percent = std::floor(imageView_->GetZoom() * 100 + 0.5);
+        return id == ID_VIEWER_ZOOM_IN ? percent < GetMaxZoomPercent() : percent > 1;
+    }
     default:
         return false;
     }
@@ -317,6 +349,10 @@ bool ViewerPictures::RunDisplayCommand(UINT id)
     case ID_VIEWER_FULL_SCREEN:
         ToggleFullScreen();
         return true;
+    case ID_VIEWER_ZOOM_IN:
+    case ID_VIEWER_ZOOM_OUT:
+        ZoomStep(id == ID_VIEWER_ZOOM_IN);
+        return true;
     default:
         return false;
     }
@@ -335,8 +371,17 @@ void ViewerPictures::RunFitCommand(int mode)
 
 int ViewerPictures::RunZoomToDialog(ZoomToChoice* choice)
 {
-    CZoomToDlg dialog(frame_, choice);
-    return dialog.DoModal();
+    CZoomToDlg dialog(frame_);
+    dialog.mode = choice->selection;
+    dialog.zoomText = choice->percentText;
+    dialog.lock = choice->lock ? 1 : 0;
+    const int result = dialog.DoModal();
+    if (result == IDOK) {
+        choice->selection = dialog.mode;
+        choice->percentText = dialog.zoomText;
+        choice->lock = dialog.lock != 0;
+    }
+    return result;
 }
 
 void ViewerPictures::RunZoomTo()

@@ -391,29 +391,31 @@ TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRo
     viewer->show();
     Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
     QAction* next = viewer->FindAction(ID_VIEWER_NEXT);
-    QAction* slideShow = viewer->FindAction(2276);
+    QAction* browse = viewer->FindAction(2240);
     ASSERT_NE(next, nullptr);
-    ASSERT_NE(slideShow, nullptr);
+    ASSERT_NE(browse, nullptr);
     QMenu* menu = nullptr;
     for (QMenu* candidate : viewer->menuBar()->findChildren<QMenu*>())
-        if (candidate->actions().contains(slideShow))
+        if (candidate->actions().contains(browse))
             menu = candidate;
     ASSERT_NE(menu, nullptr);
     viewer->UpdateMenu(menu);
     EXPECT_TRUE(next->isEnabled());
-    EXPECT_FALSE(slideShow->isEnabled());
+    EXPECT_FALSE(browse->isEnabled());
 
     int runs = 0;
-    viewer->GetPictures()->Commands().On(2276, [&runs] { ++runs; });
+    viewer->GetPictures()->Commands().On(2240, [&runs] { ++runs; });
     viewer->UpdateMenu(menu);
-    EXPECT_TRUE(slideShow->isEnabled());
-    SendMessage(viewer->Handle(), WM_COMMAND, 2276, 0);
+    EXPECT_TRUE(browse->isEnabled());
+    SendMessage(viewer->Handle(), WM_COMMAND, 2240, 0);
     EXPECT_EQ(runs, 1);
 
     // At the last picture the key is swallowed and nothing moves.
     SendMessage(viewer->Handle(), WM_COMMAND, ID_VIEWER_NEXT, 0);
     EXPECT_EQ(viewer->GetPictures()->GetCurrentIndex(), 1);
-    viewer->UpdateMenu(menu);
+    for (QMenu* candidate : viewer->menuBar()->findChildren<QMenu*>())
+        if (candidate->actions().contains(next))
+            viewer->UpdateMenu(candidate);
     EXPECT_FALSE(next->isEnabled());
 }
 

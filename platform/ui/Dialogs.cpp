@@ -354,6 +354,16 @@ void PropertySheet::AddPage(PropertyPage* page)
     tabs_->addTab(Utf8(page->Title().c_str()));
 }
 
+void PropertySheet::CreateChild(QWidget* parent, const QRect& rect)
+{
+    setParent(parent, Qt::Widget);
+    for (QPushButton* button : buttons_)
+        button->hide();
+    setGeometry(rect);
+    OnInitDialog();
+    show();
+}
+
 PropertyPage* PropertySheet::Page(int index) const
 {
     return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QMessageBox;
+class QRect;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -183,6 +184,10 @@ public:
     explicit PropertySheet(const char* caption, QWidget* parent = nullptr);
 
     void AddPage(PropertyPage* page);  // the sheet takes the page
+    // Makes the sheet a visible child of parent over rect, without buttons of its own (the
+    // parent dialog's OK and Cancel serve), and shows its active page (the first unless one
+    // was chosen).
+    void CreateChild(QWidget* parent, const QRect& rect);
     void SetWizardMode();
     bool IsWizard() const { return wizard_; }
     int PageCount() const { return static_cast<int>(pages_.size()); }

@@ -84,7 +84,11 @@ void GetDefaultGuiFont(LOGFONT* font)
         CopyFaceName(font->lfFaceName, sizeof font->lfFaceName, QByteArray("Sans Serif"));
         return;
     }
-    QFont qfont = QGuiApplication::font();
+    LogFontFromFont(QGuiApplication::font(), font);
+}
+
+void LogFontFromFont(const QFont& qfont, LOGFONT* font)
+{
     int pixels = qfont.pixelSize() > 0 ? qfont.pixelSize() : static_cast<int>(std::lround(qfont.pointSizeF() * 96.0 / 72.0));
     font->lfHeight = -pixels;
     font->lfWeight = static_cast<LONG>(qfont.weight());

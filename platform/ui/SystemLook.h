@@ -63,3 +63,6 @@ void GetDefaultGuiFont(LOGFONT* font);
 // empty face is the interface font's family. The escapement is not part of a QFont (callers
 // that rotate text turn their painter).
 QFont FontFromLogFont(const LOGFONT& font);
+// The LOGFONT of a Qt font: its height in pixels (negative), weight, style and face; the other
+// fields keep their values.
+void LogFontFromFont(const QFont& qfont, LOGFONT* font);

@@ -5,14 +5,13 @@
 
 #include "slideshow/tests/SlideShowFixture.h"
 
-#include "testsupport/Tools.h"
+#include "testsupport/XServer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace slideshowtest {
 namespace {
@@ -53,17 +52,14 @@ void ExpectShowWithItsBar(const QImage& shot)
 
 TEST(SlideShowOnScreen, AFullScreenShowRunsOnAnXServer)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+    if (!testsupport::PrivateXServer::Available())
         GTEST_SKIP() << "Xvfb is missing";
     testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     testsupport::TempDir folder("lumvex-onscreen");
     const std::string shot = folder.file("show.png");
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "LUMVEX_SCREENSHOT=" + shot, self,
-         "--gtest_also_run_disabled_tests", "--gtest_filter=SlideShowOnScreenRun.DISABLED_RunAndGrab"});
+    const testsupport::ToolAnswer run =
+        testsupport::RunCaseOnDisplay(server.Display(), "SlideShowOnScreenRun.DISABLED_RunAndGrab", shot);
     EXPECT_EQ(run.status, 0) << run.output;
     const QImage image(QString::fromStdString(shot));
     ASSERT_FALSE(image.isNull()) << "no screenshot";

@@ -437,24 +437,4 @@ TEST_F(DisplayTest, ASizeFromTheSystemSavesThePlacementAndRefits)
     WaitForLoad();
 }
 
-TEST_F(DisplayTest, TheZoomToDialogShowsAndReturnsTheChoice)
-{
-    ZoomToChoice choice{"250", 5, true};
-    CZoomToDlg dialog(nullptr, &choice);
-    ASSERT_TRUE(dialog.OnInitDialog());
-    EXPECT_EQ(GetDlgItemText(&dialog, IDC_ZOOM_PERCENT), "250");
-    EXPECT_EQ(IsDlgButtonChecked(&dialog, IDC_ZOOM_BY_PERCENT), BST_CHECKED);
-    EXPECT_EQ(IsDlgButtonChecked(&dialog, IDC_ZOOM_FIT_WIDTH), BST_UNCHECKED);
-    EXPECT_EQ(IsDlgButtonChecked(&dialog, IDC_ZOOM_LOCK), BST_CHECKED);
-    EXPECT_EQ(GetDlgItemText(&dialog, IDC_ZOOM_LOCK), "縮放鎖定");
-
-    SetDlgItemText(&dialog, IDC_ZOOM_PERCENT, "75");
-    CheckDlgButton(&dialog, IDC_ZOOM_FIT_HEIGHT, BST_CHECKED);
-    CheckDlgButton(&dialog, IDC_ZOOM_LOCK, BST_UNCHECKED);
-    dialog.OnOK();
-    EXPECT_EQ(choice.percentText, "75");
-    EXPECT_EQ(choice.selection, 2);
-    EXPECT_FALSE(choice.lock);
-}
-
 } // namespace

@@ -134,12 +134,16 @@ TEST_F(ImageViewWndTest, RightButtonUpAsksTheFrameForItsContextMenuAtTheScreenPo
     EXPECT_EQ((messages_[0].lParam >> 16) & 0xFFFF, screen.y());
 }
 
-TEST_F(ImageViewWndTest, ADoubleClickIsTheViewersWithShiftNotHeld)
+TEST_F(ImageViewWndTest, ADoubleClickAroundThePictureIsTheViewersWithShiftNotHeldAndOnItTheBrowser)
 {
     Click(window_, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    Click(pictures_->GetImageView()->GetImageWindow(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(host_.doubleClicks, (std::vector<bool>{false, false}));
+    EXPECT_EQ(host_.doubleClicks, (std::vector<bool>{false}));
     EXPECT_TRUE(messages_.empty());
+    Click(pictures_->GetImageView()->GetImageWindow(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(host_.doubleClicks.size(), 1u);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(messages_[0].wParam, 2240u);
 }
 
 TEST_F(ImageViewWndTest, TheBackgroundPictureIsTiledFromTheWindowOrigin)

@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "testsupport/Tools.h"
+#include "testsupport/XServer.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,0 +1,58 @@
+#include "testsupport/XServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+PrivateXServer::PrivateXServer(int width, int height)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    FILE* stream = fdopen(pipeFds[0], "r");
+    char line[32] = {};
+    if (stream && std::fgets(line, sizeof line, stream) && line[0] >= '0' && line[0] <= '9')
+        display_ = ":" + std::string(line, std::strcspn(line, "\n"));
+    if (stream)
+        std::fclose(stream);
+    else
+        close(pipeFds[0]);
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool PrivateXServer::Available()
+{
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return {};
+    return RunToolAnswer({"env", "DISPLAY=" + display, "LUMVEX_TEST_PLATFORM=xcb", "LUMVEX_SCREENSHOT=" + screenshot,
+                          self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + filter});
+}
+
+} // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+// A private X server (Xvfb) for a test that must run on a real display, ended with the test,
+// and the re-run of one disabled case of this test executable on it.
+
+#include "testsupport/Tools.h"
+
+#include <string>
+
+namespace testsupport {
+
+class PrivateXServer {
+public:
+    // An Xvfb screen of width x height at 24 bits; Display() is empty when it did not start.
+    PrivateXServer(int width, int height);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    const std::string& Display() const { return display_; }
+    // Whether Xvfb is installed.
+    static bool Available();
+
+private:
+    int pid_ = -1;
+    std::string display_;
+};
+
+// Runs the disabled case filter ("Suite.DISABLED_Case") of this executable on the display with
+// the xcb platform, passing the screenshot path in LUMVEX_SCREENSHOT.
+ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot);
+
+} // namespace testsupport
