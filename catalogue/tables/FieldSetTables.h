@@ -1,0 +1,58 @@
+#pragma once
+// The field sets: CDBFieldSetDefnTable holds one row per field set ("FieldSetDefn"), a named group
+// of fields that the client knows by its client id.
+//
+// The list is read from the table's live records each time; a kept copy waits for the engine's
+// change count, which alone tells of writes by other connections and processes.
+//
+// Names that go into a query are quoted (QuoteForExpression) and padded to the column width
+// (PADR), so that a quote cannot change the query and a name is compared whole, never by its
+// beginning.
+//
+// Threads: as every table, used by the thread that holds its connection.
+
+#include "catalogue/tables/AssetCatalogue.h"
+#include "catalogue/tables/DBTableBase.h"
+#include "core/Collection.h"
+#include "core/DBRecords.h"
+
+#include <cstdint>
+#include <map>
+
+using FieldSetDefnRecCollection = CollectionClass<CDBFieldSetDefnRec>;
+
+class CDBFieldSetDefnTable : public CDBTableBase, public IFieldSetDefnTable {
+public:
+    explicit CDBFieldSetDefnTable(ITableConnection* connection) : CDBTableBase(connection) {}
+
+    int Create() override;
+    int Open(int flag) override;
+    // FSC_ID_TAG on CLIENT_ID (live rows); the id column is FSD_ID.
+    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
+    int CreateTableAs(const char* name, int flags);
+
+    // Merge: a live set of the same name (exact, whole) takes the other set's id; any other set
+    // is appended.
+    int FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId) override;
+    int UpdateExisting(CDBTableBase* source, std::int64_t newId, int flags) override;
+    int AppendNew(CDBTableBase* source, std::int64_t& newId, int flags) override;
+    int RestoreRecord(CDBTableBase* source, std::int64_t& lastId) override;
+
+    // The current row.
+    int ReadRecord(CDBFieldSetDefnRec& record);
+    // A copy of every live set in id order; DB_STATUS_DUPLICATE_KEY (and stop) for an id the
+    // collection holds already.
+    int GetFieldSetDefnList(FieldSetDefnRecCollection& sets);
+    // client id -> FSD_ID; of two live sets with one client id the later in CLIENT_ID order wins.
+    int GetFieldSetDefnIDsOrderByClientID(std::map<std::int32_t, std::int64_t>& ids);
+    // Appends the set (the name cut to 255 bytes); its id and time stamp come back in the record.
+    int AddRecord(CDBFieldSetDefnRec& record) override;
+    // Renames the set; DB_STATUS_NOT_FOUND without a live row of the id, DB_STATUS_ROW_CHANGED
+    // when the row changed since the record was read.
+    int EditRecord(CDBFieldSetDefnRec& record);
+
+private:
+    int LoadCache();
+
+    FieldSetDefnRecCollection cache_{true};
+};
