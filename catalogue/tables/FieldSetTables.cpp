@@ -27,7 +27,29 @@ FILETIME StampOf(CDBTableBase& table)
     return stamp;
 }
 
+constexpr std::int64_t kDecimalIdLimit = 99999;
+constexpr int kBase36Digits = 6;
+
 } // namespace
+
+bool FieldColumnNameForId(std::int64_t id, std::string& name)
+{
+    name.clear();
+    if (id < 1)
+        return false;
+    if (id <= kDecimalIdLimit) {
+        std::string digits = std::to_string(id);
+        name = "COL" + std::string(5 - digits.size(), '0') + digits;
+        return true;
+    }
+    std::string digits(kBase36Digits, '0');
+    for (int i = kBase36Digits - 1; i >= 0 && id > 0; --i, id /= 36)
+        digits[static_cast<std::size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
+    if (id > 0)
+        return false; // more than six base-36 digits
+    name = "C_" + digits;
+    return true;
+}
 
 int CDBFieldSetDefnTable::Create()
 {

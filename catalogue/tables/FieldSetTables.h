@@ -18,6 +18,13 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+
+// The column name that a field gets from its id: "COL" and the id in five digits up to 99999, as
+// catalogues have always named them; from 100000 "C_" and the id in six base-36 digits, so that
+// the name and its rational parts ("-N", "-D") still fit the engine's ten characters and no two
+// ids share a name. False, and an empty name, for an id that neither form can hold.
+bool FieldColumnNameForId(std::int64_t id, std::string& name);
 
 using FieldSetDefnRecCollection = CollectionClass<CDBFieldSetDefnRec>;
 

@@ -2,12 +2,14 @@
 // stale time stamp, and the merge of another catalogue's sets matched by whole, quoted name.
 
 #include "catalogue/tables/FieldSetTables.h"
+#include "catalogue/tables/AssetSideTable.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/testing/TestConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace tabletest {
 namespace {
@@ -126,6 +128,33 @@ TEST(FieldSetDefn, MergeMatchesWholeQuotedNamesAndAppendsTheRest)
     EXPECT_EQ(sets[2].name, "Exif");
     EXPECT_EQ(sets[2].clientId, 3);
     EXPECT_EQ(sets[0].clientId, 1); // a matched set keeps its own
+}
+
+// Generated names, with the numerator and denominator columns of a rational, fit the engine's ten
+// characters and never collide: 10000's "-N" column once came out as 100000's.
+TEST(FieldColumnNames, FitTenCharactersAndStayUnique)
+{
+    struct Case {
+        std::int64_t id;
+        const char* name;
+    };
+    const Case cases[] = {{1, "COL00001"},      {42, "COL00042"},       {10000, "COL10000"},
+                          {99999, "COL99999"},  {100000, "C_00255S"},   {10'000'000, "C_05YC1S"},
+                          {2'176'782'335, "C_ZZZZZZ"}};
+    std::set<std::string> seen;
+    for (const Case& c : cases) {
+        std::string name;
+        ASSERT_TRUE(FieldColumnNameForId(c.id, name)) << c.id;
+        EXPECT_EQ(name, c.name);
+        for (const std::string& column : {name, RationalPartName(name, 'N'), RationalPartName(name, 'D')}) {
+            EXPECT_LE(column.size(), 10u) << column;
+            EXPECT_TRUE(seen.insert(column).second) << column;
+        }
+    }
+    std::string name = "old";
+    EXPECT_FALSE(FieldColumnNameForId(0, name));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(FieldColumnNameForId(2'176'782'336, name));
 }
 
 } // namespace
