@@ -208,3 +208,205 @@ int CDBFieldSetDefnTable::RestoreRecord(CDBTableBase* source, std::int64_t& last
 {
     return CopyCurrentRecordFrom(source, kDefnId, lastId);
 }
+
+// ======== FieldSetField
+
+namespace {
+
+constexpr const char* kFieldTable = "FieldSetField";
+constexpr const char* kFieldId = "FLD_SET_ID";
+constexpr const char* kNameTag = "D_NAME_TAG";
+constexpr int kUniqueRefused = 20; // the engine refuses a second key with error 20
+
+struct IdColumn {
+    const char* column;
+    std::int64_t CDBFieldSetFieldRec::*member;
+};
+constexpr IdColumn kIdColumns[] = {{"LUL_ID", &CDBFieldSetFieldRec::lookupListId},
+                                   {"REL_ID", &CDBFieldSetFieldRec::relatedFieldId},
+                                   {"FS_TABL_ID", &CDBFieldSetFieldRec::fieldTableId}};
+
+struct IntColumn {
+    const char* column;
+    std::int32_t CDBFieldSetFieldRec::*member;
+};
+constexpr IntColumn kIntColumns[] = {{"DATA_TYPE", &CDBFieldSetFieldRec::dataType},
+                                     {"CLIENT_ID", &CDBFieldSetFieldRec::clientId},
+                                     {"SIZE", &CDBFieldSetFieldRec::size},
+                                     {"DECIMALS", &CDBFieldSetFieldRec::decimals},
+                                     {"ATTRS", &CDBFieldSetFieldRec::attributes}};
+
+// Seeks the live row with that id and locks it; DB_STATUS_NOT_FOUND when there is none.
+int LockLiveField(CDBTableBase& table, std::int64_t id)
+{
+    DATA4* data = table.GetDataHandle();
+    d4tagSelect(data, table.FindTag(kLiveIdTag));
+    int rc = table.SeekNumber(id);
+    if (rc < 0)
+        return table.ToStatus(rc);
+    if (rc != 0)
+        return DB_STATUS_NOT_FOUND;
+    return table.LockRecord(d4recNo(data));
+}
+
+} // namespace
+
+int CDBFieldSetFieldTable::Create()
+{
+    return CreateTableAs(kFieldTable, 0);
+}
+
+int CDBFieldSetFieldTable::Open(int flag)
+{
+    return OpenTable(kFieldTable, flag);
+}
+
+int CDBFieldSetFieldTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
+{
+    tags.push_back({kNameTag, "DISP_NAME", kLive, kUniqueRefused, 0});
+    tags.push_back({"LL_ID_TAG", "LUL_ID", "", 0, 0});
+    tags.push_back({"REL_ID_TAG", "REL_ID", "", 0, 0});
+    tags.push_back({kClientTag, "CLIENT_ID", kLive, 0, 0});
+    idColumn = kFieldId;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFieldSetFieldTable::CreateTableAs(const char* name, int flags)
+{
+    DBFieldList fields{{"COL_NAME", r4str, 10, 0, 0},    {"DISP_NAME", r4str, 200, 0, 0},
+                       {"DATA_TYPE", r4int, 10, 0, 0},   {"LUL_ID", r4double, 8, 0, 0},
+                       {"REL_ID", r4double, 8, 0, 0},    {"FS_TABL_ID", r4double, 8, 0, 0},
+                       {"CLIENT_ID", r4int, 10, 0, 0},   {"SIZE", r4int, 10, 0, 0},
+                       {"DECIMALS", r4int, 10, 0, 0},    {"ATTRS", r4int, 10, 0, 0},
+                       {"IS_INDEXED", r4int, 4, 0, 0}};
+    DBTagList tags;
+    std::string idColumn;
+    GetTagInfo(tags, idColumn, nullptr);
+    return CreateTable(kFieldId, &fields, &tags, name, flags);
+}
+
+int CDBFieldSetFieldTable::ReadRecord(CDBFieldSetFieldRec& record)
+{
+    record.fieldId = GetFieldInt64(FindColumn(kFieldId));
+    GetFieldString(FindColumn("COL_NAME"), record.columnName);
+    GetFieldString(FindColumn("DISP_NAME"), record.displayName);
+    for (const IdColumn& c : kIdColumns)
+        record.*c.member = GetFieldInt64(FindColumn(c.column));
+    for (const IntColumn& c : kIntColumns)
+        record.*c.member = GetFieldInt(FindColumn(c.column));
+    record.isIndexed = static_cast<BYTE>(GetFieldInt(FindColumn("IS_INDEXED")) & 0xFF);
+    record.TS = DBFileTime(StampOf(*this));
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFieldSetFieldTable::AssignColumns(const CDBFieldSetFieldRec& record)
+{
+    int status = SetFieldText(FindColumn("DISP_NAME"), record.displayName);
+    for (const IdColumn& c : kIdColumns)
+        if (status == DB_STATUS_SUCCESS)
+            status = SetFieldInt64(FindColumn(c.column), record.*c.member);
+    for (const IntColumn& c : kIntColumns)
+        if (status == DB_STATUS_SUCCESS)
+            status = SetFieldLong(FindColumn(c.column), record.*c.member);
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldInt(FindColumn("IS_INDEXED"), static_cast<signed char>(record.isIndexed));
+    return status;
+}
+
+int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    int status = ToStatus(d4appendStart(data, 0));
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    d4blank(data);
+    if ((status = AssignColumns(record)) == DB_STATUS_SUCCESS)
+        status = ToStatus(d4append(data));
+    if (status != DB_STATUS_SUCCESS)
+        return UnlockRecord(status);
+    record.fieldId = GetFieldInt64(FindColumn(kFieldId));
+    if (nameColumn && !FieldColumnNameForId(record.fieldId, record.columnName))
+        status = DB_STATUS_BAD_ARGUMENT;
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldText(FindColumn("COL_NAME"), record.columnName);
+    if (status == DB_STATUS_SUCCESS)
+        status = WriteRecord();
+    // The column name's write stamps the row again: the caller gets the stamp that is stored.
+    if (status == DB_STATUS_SUCCESS)
+        record.TS = DBFileTime(StampOf(*this));
+    // The engine keeps a new record locked for its appender.
+    return UnlockRecord(status);
+}
+
+int CDBFieldSetFieldTable::SetRelatedField(CDBFieldSetFieldRec& record, std::int64_t relatedId)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    int status = LockLiveField(*this, record.fieldId);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    status = SetFieldInt64(FindColumn("REL_ID"), relatedId);
+    if (status == DB_STATUS_SUCCESS)
+        status = WriteRecord();
+    if (status == DB_STATUS_SUCCESS)
+        record.relatedFieldId = relatedId;
+    return UnlockRecord(status);
+}
+
+int CDBFieldSetFieldTable::GetFieldInfoByID(std::int64_t fieldId, CDBFieldSetFieldRec& record)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    d4tagSelect(GetDataHandle(), FindTag(kLiveIdTag));
+    int rc = SeekNumber(fieldId);
+    if (rc < 0)
+        return ToStatus(rc);
+    return rc == 0 ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
+}
+
+int CDBFieldSetFieldTable::GetFieldInfoByName(const std::string& displayName, CDBFieldSetFieldRec& record)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    std::string literal;
+    QuoteForExpression(displayName, literal);
+    RelationQuery relation(*this);
+    int status = relation.SetQuery(("DISP_NAME = PADR(" + literal + ", 200) .AND. " + kLive).c_str());
+    int found = 0;
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.First(found);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return found ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
+}
+
+int CDBFieldSetFieldTable::GetFieldSetFieldList(FieldSetFieldRecCollection& fields)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    return ForEachLiveRecord([&]() -> int {
+        auto* record = new CDBFieldSetFieldRec;
+        ReadRecord(*record);
+        if (!fields.Add(record->fieldId, record)) {
+            delete record;
+            return DB_STATUS_DUPLICATE_KEY;
+        }
+        return DB_STATUS_SUCCESS;
+    });
+}
+
+int CDBFieldSetFieldTable::CheckLookupListUnused(std::int64_t lookupListId)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    RelationQuery relation(*this);
+    int status = relation.SetQuery(("LUL_ID = " + std::to_string(lookupListId) + " .AND. " + kLive).c_str());
+    int found = 0;
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.First(found);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return found ? DB_STATUS_IN_USE : DB_STATUS_SUCCESS;
+}

@@ -1,8 +1,10 @@
 #pragma once
 // The field sets: CDBFieldSetDefnTable holds one row per field set ("FieldSetDefn"), a named group
-// of fields that the client knows by its client id.
+// of fields that the client knows by its client id; CDBFieldSetFieldTable one row per field
+// ("FieldSetField"): the column holding its value, its display name (unique among live fields),
+// data type, size, lookup list, related field and the per-asset table that holds the column.
 //
-// The list is read from the table's live records each time; a kept copy waits for the engine's
+// The lists are read from the tables' live records each time; a kept copy waits for the engine's
 // change count, which alone tells of writes by other connections and processes.
 //
 // Names that go into a query are quoted (QuoteForExpression) and padded to the column width
@@ -62,4 +64,38 @@ private:
     int LoadCache();
 
     FieldSetDefnRecCollection cache_{true};
+};
+
+class CDBFieldSetFieldTable : public CDBTableBase, public IFieldSetFieldTable {
+public:
+    explicit CDBFieldSetFieldTable(ITableConnection* connection) : CDBTableBase(connection) {}
+
+    int Create() override;
+    int Open(int flag) override;
+    // D_NAME_TAG (unique among live rows), LL_ID_TAG, REL_ID_TAG and FSC_ID_TAG; the id column is
+    // FLD_SET_ID.
+    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
+    int CreateTableAs(const char* name, int flags);
+
+    // The current row.
+    int ReadRecord(CDBFieldSetFieldRec& record);
+    // Appends the field; its id and time stamp come back in the record, and with nameColumn its
+    // column name is made from the id (FieldColumnNameForId). DB_STATUS_DUPLICATE_KEY, adding
+    // nothing, when a live field has the display name.
+    int AddRecord(CDBFieldSetFieldRec& record, int nameColumn) override;
+    // Sets REL_ID of the record's field, and the record's related id; DB_STATUS_NOT_FOUND without
+    // a live row of the id.
+    int SetRelatedField(CDBFieldSetFieldRec& record, std::int64_t relatedId);
+    // One live field by id or by display name (with case); DB_STATUS_NOT_FOUND when none.
+    int GetFieldInfoByID(std::int64_t fieldId, CDBFieldSetFieldRec& record);
+    int GetFieldInfoByName(const std::string& displayName, CDBFieldSetFieldRec& record);
+    // A copy of every live field in id order; DB_STATUS_DUPLICATE_KEY (and stop) for an id the
+    // collection holds already.
+    int GetFieldSetFieldList(FieldSetFieldRecCollection& fields);
+    int ListAllFields(FieldSetFieldRecCollection& fields) override { return GetFieldSetFieldList(fields); }
+    // DB_STATUS_IN_USE when a live field refers to the lookup list.
+    int CheckLookupListUnused(std::int64_t lookupListId);
+
+private:
+    int AssignColumns(const CDBFieldSetFieldRec& record);
 };
