@@ -43,19 +43,6 @@ using AssetRecPointers = std::vector<CDBAssetRec*>;
 // Asset rows with the extra columns of a browse, in the order the query gives them.
 using AssetBasicInfoVector = std::vector<std::unique_ptr<CDBAssetBasicInfoRec>>;
 
-// A field-set field by client id: its field id and data type.
-struct ClientFieldInfo {
-    std::int64_t fieldId = 0;
-    std::int32_t dataType = 0;
-};
-using ClientID2DBFSFMap = std::map<std::int32_t, ClientFieldInfo>;
-// A client id with the lookup list of its field.
-struct ClientLookupList {
-    std::int32_t clientId = 0;
-    std::int64_t lookupListId = 0;
-};
-using vClientID2LookupListID = std::vector<ClientLookupList>;
-
 // The criteria of an asset-list query, passed through to the business layer as they stand.
 struct AssetListCriteria {
     const char* searchText = nullptr;

@@ -397,6 +397,27 @@ int CDBFieldSetFieldTable::GetFieldSetFieldList(FieldSetFieldRecCollection& fiel
     });
 }
 
+int CDBFieldSetFieldTable::GetFieldSetFieldIDsOrderByClientID(ClientID2DBFSFMap& fields,
+                                                              vClientID2LookupListID& lookupLists)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, FindTag(kClientTag));
+    int rc = d4top(data);
+    for (; rc == r4success; rc = d4skip(data, 1)) {
+        const std::int32_t clientId = GetFieldInt(FindColumn("CLIENT_ID"));
+        if (clientId == 0)
+            continue;
+        fields.try_emplace(clientId,
+                           ClientFieldInfo{GetFieldInt64(FindColumn(kFieldId)), GetFieldInt(FindColumn("DATA_TYPE"))});
+        const std::int64_t listId = GetFieldInt64(FindColumn("LUL_ID"));
+        if (listId != 0)
+            lookupLists.push_back({clientId, listId});
+    }
+    return rc < 0 ? ToStatus(rc) : DB_STATUS_SUCCESS;
+}
+
 int CDBFieldSetFieldTable::CheckLookupListUnused(std::int64_t lookupListId)
 {
     if (!IsOpen())

@@ -93,6 +93,9 @@ public:
     // collection holds already.
     int GetFieldSetFieldList(FieldSetFieldRecCollection& fields);
     int ListAllFields(FieldSetFieldRecCollection& fields) override { return GetFieldSetFieldList(fields); }
+    // Live fields by client id, in CLIENT_ID order, client id 0 left out: the first field of a
+    // client id gives its entry of fields; every field with a lookup list adds {client id, list}.
+    int GetFieldSetFieldIDsOrderByClientID(ClientID2DBFSFMap& fields, vClientID2LookupListID& lookupLists);
     // DB_STATUS_IN_USE when a live field refers to the lookup list.
     int CheckLookupListUnused(std::int64_t lookupListId);
 

@@ -143,6 +143,19 @@ struct RemovableRootEntry {
 };
 
 using FieldSetFieldRecCollection = CollectionClass<CDBFieldSetFieldRec>;
+
+// A field-set field by client id: its field id and data type.
+struct ClientFieldInfo {
+    std::int64_t fieldId = 0;
+    std::int32_t dataType = 0;
+};
+using ClientID2DBFSFMap = std::map<std::int32_t, ClientFieldInfo>;
+// A client id with the lookup list of its field.
+struct ClientLookupList {
+    std::int32_t clientId = 0;
+    std::int64_t lookupListId = 0;
+};
+using vClientID2LookupListID = std::vector<ClientLookupList>;
 using FolderRootRecCollection = CollectionClass<CDBFolderRootRec>;
 using ShareDefinitionRecCollection = CollectionClass<CDBShareDefinitionRec>;
 using ThumbDefnRecCollection = CollectionClass<CDBThumbDefnRec>;

@@ -101,5 +101,36 @@ TEST_F(FieldSetFieldTest, ALookupListInUseByALiveFieldIsReported)
     EXPECT_EQ(table.CheckLookupListUnused(12), DB_STATUS_SUCCESS);
 }
 
+TEST_F(FieldSetFieldTest, ClientIdsMapToTheFirstFieldAndListEveryLookupList)
+{
+    CDBFieldSetFieldRec first = Field("First", 12);
+    ASSERT_EQ(table.AddRecord(first, 1), DB_STATUS_SUCCESS);
+    CDBFieldSetFieldRec plain = Field("Plain");
+    plain.dataType = 0;
+    ASSERT_EQ(table.AddRecord(plain, 1), DB_STATUS_SUCCESS); // client 7 too, no list
+    CDBFieldSetFieldRec second = Field("Second", 13);
+    ASSERT_EQ(table.AddRecord(second, 1), DB_STATUS_SUCCESS);
+    CDBFieldSetFieldRec unnumbered = Field("Unnumbered", 14);
+    unnumbered.clientId = 0;
+    ASSERT_EQ(table.AddRecord(unnumbered, 1), DB_STATUS_SUCCESS);
+    CDBFieldSetFieldRec other = Field("Other");
+    other.clientId = 3;
+    other.dataType = 10;
+    ASSERT_EQ(table.AddRecord(other, 1), DB_STATUS_SUCCESS);
+
+    ClientID2DBFSFMap fields;
+    vClientID2LookupListID lists;
+    ASSERT_EQ(table.GetFieldSetFieldIDsOrderByClientID(fields, lists), DB_STATUS_SUCCESS);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields.at(7).fieldId, first.fieldId);
+    EXPECT_EQ(fields.at(7).dataType, 5);
+    EXPECT_EQ(fields.at(3).fieldId, other.fieldId);
+    EXPECT_EQ(fields.at(3).dataType, 10);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].clientId, 7);
+    EXPECT_EQ(lists[0].lookupListId, 12);
+    EXPECT_EQ(lists[1].lookupListId, 13);
+}
+
 } // namespace
 } // namespace tabletest
