@@ -570,18 +570,34 @@ int SeekId(CDBTableBase& table, const char* tagName, std::int64_t id)
 
 } // namespace
 
-int CDBTableBase::DeleteByID(std::int64_t id)
+int CDBTableBase::LockLiveRecord(std::int64_t id)
 {
     if (!data_)
         return DB_STATUS_NOT_FOUND;
     int status = SeekId(*this, kIdLiveTag, id);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
+    return status == DB_STATUS_SUCCESS ? LockRecord(d4recNo(data_)) : status;
+}
+
+int CDBTableBase::DeleteByID(std::int64_t id)
+{
     // Nothing is changed without the lock.
-    if ((status = LockRecord(d4recNo(data_))) != DB_STATUS_SUCCESS)
+    int status = LockLiveRecord(id);
+    if (status != DB_STATUS_SUCCESS)
         return status;
     d4delete(data_);
     return UnlockRecord(DB_STATUS_SUCCESS);
+}
+
+int CDBTableBase::RefreshKeptRecords(long long& keptAt, const std::function<int()>& load)
+{
+    if (d4changeCount(data_) <= keptAt)
+        return DB_STATUS_SUCCESS;
+    keptAt = -1;
+    int status = load();
+    // Read after the load: a write that the load's moves flushed counts as seen.
+    if (status == DB_STATUS_SUCCESS)
+        keptAt = d4changeCount(data_);
+    return status;
 }
 
 int CDBTableBase::UndeleteByID(std::int64_t id)

@@ -243,6 +243,9 @@ public:
     int FindByID(std::int64_t id, int& found, int positionRecord);
     // DB_STATUS_REFERENCE_MISSING when no live record has the id.
     int RequireID(std::int64_t id);
+    // Positions on the live record with the id (ID_ND_TAG) and locks it; DB_STATUS_NOT_FOUND
+    // when there is none.
+    int LockLiveRecord(std::int64_t id);
     // In a batch that locked the whole table these take no lock.
     int LockRecord(long recordNumber);
     // previous when it is a failure, else the unlock's status.
@@ -286,6 +289,10 @@ protected:
     // The merge of a table that catalogue merges leave as it is: the table's name is only shown
     // to the callback; DB_STATUS_CANCELLED when it refuses.
     int SkipTableMerge(MaintenanceProgress* callback);
+    // Records kept in memory: keptAt is the table's change count (d4changeCount) when they were
+    // read, -1 when none are kept. Calls load when the count moved past keptAt (a write of this
+    // or any other process) and keeps its records from then on when it answers success.
+    int RefreshKeptRecords(long long& keptAt, const std::function<int()>& load);
     // "<folder><name>.<extension>", or "<name>.<extension>" for a rooted name.
     std::string TablePath(const char* name, const char* extension) const;
     // An empty table at path with this table's columns and indexes and 64-byte compressed memo

@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kDefnTable = "FieldSetDefn";
 constexpr const char* kDefnId = "FSD_ID";
-constexpr const char* kLiveIdTag = "ID_ND_TAG";
 constexpr const char* kClientTag = "FSC_ID_TAG";
 constexpr const char* kLive = ".NOT. DELETED()";
 constexpr std::size_t kNameWidth = 255;
@@ -100,11 +99,16 @@ int CDBFieldSetDefnTable::LoadCache()
     });
 }
 
+int CDBFieldSetDefnTable::RefreshCache()
+{
+    return RefreshKeptRecords(cacheCount_, [this] { return LoadCache(); });
+}
+
 int CDBFieldSetDefnTable::GetFieldSetDefnList(FieldSetDefnRecCollection& sets)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    int status = LoadCache();
+    int status = RefreshCache();
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < cache_.GetCount(); ++i) {
         auto* copy = new CDBFieldSetDefnRec(*cache_.GetAt(i));
         if (!sets.Add(copy->definitionId, copy)) {
@@ -145,6 +149,7 @@ int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& record)
         record.definitionId = GetFieldInt64(FindColumn(kDefnId));
         record.TS = DBFileTime(StampOf(*this));
     }
+    InvalidateCache();
     // The engine keeps a new record locked for its appender.
     return UnlockRecord(status);
 }
@@ -153,14 +158,7 @@ int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    DATA4* data = GetDataHandle();
-    d4tagSelect(data, FindTag(kLiveIdTag));
-    int rc = SeekNumber(record.definitionId);
-    if (rc < 0)
-        return ToStatus(rc);
-    if (rc != 0)
-        return DB_STATUS_NOT_FOUND;
-    int status = LockRecord(d4recNo(data));
+    int status = LockLiveRecord(record.definitionId);
     if (status != DB_STATUS_SUCCESS)
         return status;
     if (CompareDateTime(record.TS.ToFileTime()) != 0)
@@ -170,7 +168,16 @@ int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& record)
         status = WriteRecord();
     if (status == DB_STATUS_SUCCESS)
         record.TS = DBFileTime(StampOf(*this));
+    InvalidateCache();
     return UnlockRecord(status);
+}
+
+int CDBFieldSetDefnTable::DeleteByID(std::int64_t id)
+{
+    int status = CDBTableBase::DeleteByID(id);
+    if (status == DB_STATUS_SUCCESS)
+        InvalidateCache();
+    return status;
 }
 
 // ---- merge
@@ -196,16 +203,19 @@ int CDBFieldSetDefnTable::FindExisting(CDBTableBase* source, int& found, std::in
 int CDBFieldSetDefnTable::UpdateExisting(CDBTableBase*, std::int64_t, int)
 {
     // The set already here keeps its name and client id.
+    InvalidateCache();
     return DB_STATUS_SUCCESS;
 }
 
 int CDBFieldSetDefnTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
 {
+    InvalidateCache();
     return CopyCurrentRecordFrom(source, kDefnId, newId);
 }
 
 int CDBFieldSetDefnTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
+    InvalidateCache();
     return CopyCurrentRecordFrom(source, kDefnId, lastId);
 }
 
@@ -235,19 +245,6 @@ constexpr IntColumn kIntColumns[] = {{"DATA_TYPE", &CDBFieldSetFieldRec::dataTyp
                                      {"SIZE", &CDBFieldSetFieldRec::size},
                                      {"DECIMALS", &CDBFieldSetFieldRec::decimals},
                                      {"ATTRS", &CDBFieldSetFieldRec::attributes}};
-
-// Seeks the live row with that id and locks it; DB_STATUS_NOT_FOUND when there is none.
-int LockLiveField(CDBTableBase& table, std::int64_t id)
-{
-    DATA4* data = table.GetDataHandle();
-    d4tagSelect(data, table.FindTag(kLiveIdTag));
-    int rc = table.SeekNumber(id);
-    if (rc < 0)
-        return table.ToStatus(rc);
-    if (rc != 0)
-        return DB_STATUS_NOT_FOUND;
-    return table.LockRecord(d4recNo(data));
-}
 
 } // namespace
 
@@ -321,6 +318,7 @@ int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn
     int status = ToStatus(d4appendStart(data, 0));
     if (status != DB_STATUS_SUCCESS)
         return status;
+    InvalidateCache();
     d4blank(data);
     if ((status = AssignColumns(record)) == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
@@ -336,17 +334,29 @@ int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn
     // The column name's write stamps the row again: the caller gets the stamp that is stored.
     if (status == DB_STATUS_SUCCESS)
         record.TS = DBFileTime(StampOf(*this));
+    else
+        DropNewRow(status);
     // The engine keeps a new record locked for its appender.
     return UnlockRecord(status);
+}
+
+void CDBFieldSetFieldTable::DropNewRow(int reason)
+{
+    // A field without its column would hold its display name and id with nothing behind them.
+    d4delete(GetDataHandle());
+    if (WriteRecord() != DB_STATUS_SUCCESS)
+        GetConnection()->Trace("CDBFieldSetFieldTable::AddRecord",
+                               ("A refused field stays: " + std::to_string(reason)).c_str());
 }
 
 int CDBFieldSetFieldTable::SetRelatedField(CDBFieldSetFieldRec& record, std::int64_t relatedId)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    int status = LockLiveField(*this, record.fieldId);
+    int status = LockLiveRecord(record.fieldId);
     if (status != DB_STATUS_SUCCESS)
         return status;
+    InvalidateCache();
     status = SetFieldInt64(FindColumn("REL_ID"), relatedId);
     if (status == DB_STATUS_SUCCESS)
         status = WriteRecord();
@@ -355,46 +365,107 @@ int CDBFieldSetFieldTable::SetRelatedField(CDBFieldSetFieldRec& record, std::int
     return UnlockRecord(status);
 }
 
+int CDBFieldSetFieldTable::DeleteByID(std::int64_t id)
+{
+    int status = CDBTableBase::DeleteByID(id);
+    if (status == DB_STATUS_SUCCESS)
+        InvalidateCache();
+    return status;
+}
+
+int CDBFieldSetFieldTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
+{
+    InvalidateCache();
+    return CopyCurrentRecordFrom(source, kFieldId, lastId);
+}
+
+int CDBFieldSetFieldTable::MergeFromTable(CDBTableBase* source, int, MaintenanceProgress* callback)
+{
+    if (!source)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen() || !source->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    int status = SkipTableMerge(callback);
+    return status == DB_STATUS_SUCCESS ? MapFieldsByName(*source) : status;
+}
+
+int CDBFieldSetFieldTable::MapFieldsByName(CDBTableBase& source)
+{
+    idRemap_.clear();
+    int status = RefreshCache();
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    FIELD4* name = source.FindColumn("DISP_NAME");
+    FIELD4* id = source.FindColumn(kFieldId);
+    if (!name || !id)
+        return DB_STATUS_BAD_ARGUMENT;
+    return source.ForEachLiveRecord([&]() -> int {
+        std::string displayName;
+        source.GetFieldString(name, displayName);
+        if (const CDBFieldSetFieldRec* match = cache_.Find(displayName))
+            idRemap_[source.GetFieldInt64(id)] = match->fieldId;
+        return DB_STATUS_SUCCESS;
+    });
+}
+
+int CDBFieldSetFieldTable::LoadCache()
+{
+    cache_.Clear();
+    return ForEachLiveRecord([this]() -> int {
+        auto* record = new CDBFieldSetFieldRec;
+        ReadRecord(*record);
+        if (!cache_.Add(record->displayName, record)) {
+            delete record;
+            return DB_STATUS_DUPLICATE_KEY;
+        }
+        return DB_STATUS_SUCCESS;
+    });
+}
+
+int CDBFieldSetFieldTable::RefreshCache()
+{
+    return RefreshKeptRecords(cacheCount_, [this] { return LoadCache(); });
+}
+
+int CDBFieldSetFieldTable::CopyCachedRecord(const CDBFieldSetFieldRec* cached, CDBFieldSetFieldRec& record)
+{
+    if (!cached)
+        return DB_STATUS_NOT_FOUND;
+    record = *cached;
+    return DB_STATUS_SUCCESS;
+}
+
 int CDBFieldSetFieldTable::GetFieldInfoByID(std::int64_t fieldId, CDBFieldSetFieldRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    d4tagSelect(GetDataHandle(), FindTag(kLiveIdTag));
-    int rc = SeekNumber(fieldId);
-    if (rc < 0)
-        return ToStatus(rc);
-    return rc == 0 ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
+    int status = RefreshCache();
+    return status == DB_STATUS_SUCCESS ? CopyCachedRecord(cache_.FindByID(fieldId), record) : status;
 }
 
 int CDBFieldSetFieldTable::GetFieldInfoByName(const std::string& displayName, CDBFieldSetFieldRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    std::string literal;
-    QuoteForExpression(displayName, literal);
-    RelationQuery relation(*this);
-    int status = relation.SetQuery(("DISP_NAME = PADR(" + literal + ", 200) .AND. " + kLive).c_str());
-    int found = 0;
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.First(found);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    return found ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
+    int status = RefreshCache();
+    return status == DB_STATUS_SUCCESS ? CopyCachedRecord(cache_.Find(displayName), record) : status;
 }
 
 int CDBFieldSetFieldTable::GetFieldSetFieldList(FieldSetFieldRecCollection& fields)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    return ForEachLiveRecord([&]() -> int {
-        auto* record = new CDBFieldSetFieldRec;
-        ReadRecord(*record);
-        if (!fields.Add(record->fieldId, record)) {
-            delete record;
-            return DB_STATUS_DUPLICATE_KEY;
+    int status = RefreshCache();
+    for (const CDBFieldSetFieldRec* cached : cache_.InOrder()) {
+        if (status != DB_STATUS_SUCCESS)
+            break;
+        auto* copy = new CDBFieldSetFieldRec(*cached);
+        if (!fields.Add(copy->fieldId, copy)) {
+            delete copy;
+            status = DB_STATUS_DUPLICATE_KEY;
         }
-        return DB_STATUS_SUCCESS;
-    });
+    }
+    return status;
 }
 
 int CDBFieldSetFieldTable::GetFieldSetFieldIDsOrderByClientID(ClientID2DBFSFMap& fields,

@@ -4,8 +4,10 @@
 // ("FieldSetField"): the column holding its value, its display name (unique among live fields),
 // data type, size, lookup list, related field and the per-asset table that holds the column.
 //
-// The lists are read from the tables' live records each time; a kept copy waits for the engine's
-// change count, which alone tells of writes by other connections and processes.
+// Each class keeps its table's live records in memory with the engine's change count of the table
+// file at the time they were read; the count grows with every write of this process and with
+// writes of other processes, so a read that finds it moved reads the table again. Every write of
+// the object drops the kept records at once.
 //
 // Names that go into a query are quoted (QuoteForExpression) and padded to the column width
 // (PADR), so that a quote cannot change the query and a name is compared whole, never by its
@@ -39,6 +41,8 @@ public:
     // FSC_ID_TAG on CLIENT_ID (live rows); the id column is FSD_ID.
     int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
     int CreateTableAs(const char* name, int flags);
+    // Deletes the live set with the id (DB_STATUS_NOT_FOUND when none).
+    int DeleteByID(std::int64_t id) override;
 
     // Merge: a live set of the same name (exact, whole) takes the other set's id; any other set
     // is appended.
@@ -62,8 +66,12 @@ public:
 
 private:
     int LoadCache();
+    // Reads the table again when it changed since the kept records were read.
+    int RefreshCache();
+    void InvalidateCache() { cacheCount_ = -1; }
 
     FieldSetDefnRecCollection cache_{true};
+    long long cacheCount_ = -1; // the change count the kept records were read at; -1: none kept
 };
 
 class CDBFieldSetFieldTable : public CDBTableBase, public IFieldSetFieldTable {
@@ -76,17 +84,27 @@ public:
     // FLD_SET_ID.
     int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
     int CreateTableAs(const char* name, int flags);
+    // Deletes the live field with the id (DB_STATUS_NOT_FOUND when none).
+    int DeleteByID(std::int64_t id) override;
+    // Fields are not merged record by record: the callback is told of the table, and each live
+    // field of source whose display name a live field here has maps onto it in the id remap, so
+    // that the merged joins of fields and sets keep their fields.
+    int MergeFromTable(CDBTableBase* source, int flags, MaintenanceProgress* callback) override;
+    // Copies the source's current record with its id.
+    int RestoreRecord(CDBTableBase* source, std::int64_t& lastId) override;
 
     // The current row.
     int ReadRecord(CDBFieldSetFieldRec& record);
     // Appends the field; its id and time stamp come back in the record, and with nameColumn its
     // column name is made from the id (FieldColumnNameForId). DB_STATUS_DUPLICATE_KEY, adding
-    // nothing, when a live field has the display name.
+    // nothing, when a live field has the display name; DB_STATUS_BAD_ARGUMENT, the new row deleted
+    // again, when the id gives no column name.
     int AddRecord(CDBFieldSetFieldRec& record, int nameColumn) override;
     // Sets REL_ID of the record's field, and the record's related id; DB_STATUS_NOT_FOUND without
     // a live row of the id.
     int SetRelatedField(CDBFieldSetFieldRec& record, std::int64_t relatedId);
-    // One live field by id or by display name (with case); DB_STATUS_NOT_FOUND when none.
+    // A copy of one live field by id or by display name (whole, with case); DB_STATUS_NOT_FOUND
+    // when none.
     int GetFieldInfoByID(std::int64_t fieldId, CDBFieldSetFieldRec& record);
     int GetFieldInfoByName(const std::string& displayName, CDBFieldSetFieldRec& record);
     // A copy of every live field in id order; DB_STATUS_DUPLICATE_KEY (and stop) for an id the
@@ -101,4 +119,14 @@ public:
 
 private:
     int AssignColumns(const CDBFieldSetFieldRec& record);
+    // Deletes the row just appended (still locked) after its add failed.
+    void DropNewRow(int reason);
+    int LoadCache();
+    int RefreshCache();
+    void InvalidateCache() { cacheCount_ = -1; }
+    int MapFieldsByName(CDBTableBase& source);
+    static int CopyCachedRecord(const CDBFieldSetFieldRec* cached, CDBFieldSetFieldRec& record);
+
+    FieldSetFieldCache cache_;
+    long long cacheCount_ = -1;
 };

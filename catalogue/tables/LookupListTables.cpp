@@ -79,18 +79,6 @@ int FirstMatch(CDBTableBase& table, const std::string& query, const std::functio
     return status == DB_STATUS_SUCCESS ? DB_STATUS_NOT_FOUND : status;
 }
 
-// Seeks the live row with that id and locks it; DB_STATUS_NOT_FOUND when there is none.
-int LockLiveRow(CDBTableBase& table, std::int64_t id)
-{
-    DATA4* data = table.GetDataHandle();
-    d4tagSelect(data, table.FindTag(kLiveIdTag));
-    int rc = table.SeekNumber(id);
-    if (rc < 0)
-        return table.ToStatus(rc);
-    if (rc != 0)
-        return DB_STATUS_NOT_FOUND;
-    return table.LockRecord(d4recNo(data));
-}
 
 // The list of the source's current item as the LookupList merge renumbered it (0 when it did not).
 std::int64_t MergedListId(CDBTableBase& items, CDBTableBase* source)
@@ -210,7 +198,7 @@ int CDBLookupListTable::EditRecord(CDBLookupListRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    int status = LockLiveRow(*this, record.listId);
+    int status = LockLiveRecord(record.listId);
     if (status != DB_STATUS_SUCCESS)
         return status;
     if (CompareDateTime(record.TS.ToFileTime()) != 0)
@@ -323,7 +311,7 @@ int CDBLookupListTable::FindExisting(CDBTableBase* source, int& found, std::int6
 
 int CDBLookupListTable::UpdateExisting(CDBTableBase* source, std::int64_t newId, int)
 {
-    int status = LockLiveRow(*this, newId);
+    int status = LockLiveRecord(newId);
     if (status != DB_STATUS_SUCCESS)
         return status;
     status = ToStatus(f4assignField(FindColumn("KEY_NAME"), source->FindColumn("KEY_NAME")));
@@ -397,7 +385,7 @@ int CDBLookupListItemTable::GetRecordByID(std::int64_t itemId, CDBLookupListItem
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    int status = LockLiveRow(*this, itemId);
+    int status = LockLiveRecord(itemId);
     if (status == DB_STATUS_SUCCESS)
         status = ReadRecord(record);
     // Nothing was locked when the row is missing.
@@ -535,7 +523,7 @@ int CDBLookupListItemTable::EditRecord(CDBLookupListItemRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    int status = LockLiveRow(*this, record.itemId);
+    int status = LockLiveRecord(record.itemId);
     if (status != DB_STATUS_SUCCESS)
         return status;
     if (CompareDateTime(record.TS.ToFileTime()) != 0)

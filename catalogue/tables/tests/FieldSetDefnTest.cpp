@@ -5,6 +5,7 @@
 #include "catalogue/tables/AssetSideTable.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/testing/TestConnection.h"
+#include "platform/xbase/Data.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,14 @@ TEST(FieldSetDefn, ListsLiveSetsAndMapsClientIdsToTheLaterSet)
     FieldSetDefnRecCollection held(true);
     held.Add(iptc, new CDBFieldSetDefnRec);
     EXPECT_EQ(defn.table.GetFieldSetDefnList(held), DB_STATUS_DUPLICATE_KEY);
+
+    // The kept list serves again without a read; a delete drops the set from the next list.
+    const std::uint64_t reads = defn.table.GetDataHandle()->recordReads();
+    EXPECT_EQ(defn.List().size(), 3u);
+    EXPECT_EQ(defn.table.GetDataHandle()->recordReads(), reads);
+    ASSERT_EQ(defn.table.DeleteByID(gps), DB_STATUS_SUCCESS);
+    EXPECT_EQ(defn.table.DeleteByID(gps), DB_STATUS_NOT_FOUND);
+    EXPECT_EQ(defn.List().size(), 2u);
 }
 
 TEST(FieldSetDefn, RenameNeedsTheCurrentTimeStamp)
