@@ -205,6 +205,9 @@ public:
     const DBNamedSet<FIELD4>& GetColumns() const { return columns_; }
     const DBNamedSet<FIELD4>& GetMemoColumns() const { return memoColumns_; }
     const IdRemap& GetIdRemap() const { return idRemap_; }
+    // The id that the last merge into table gave the other catalogue's record oldId; 0 when it
+    // gave none or there is no table.
+    static std::int64_t MergedId(const CDBTableBase* table, std::int64_t oldId);
 
     // ---- columns of the current record
 

@@ -37,18 +37,6 @@ std::string WholeValueTerm(const std::string& column, const std::string& text, i
     return column + " = PADR(" + literal + ", " + std::to_string(width) + ")";
 }
 
-// The first live row of the query; found 1 and its id, or found 0.
-int FindFirst(CDBTableBase& table, const std::string& query, const char* idColumn, int& found, std::int64_t& id)
-{
-    RelationQuery relation(table);
-    int status = relation.SetQuery(query.c_str());
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.First(found);
-    if (status == DB_STATUS_SUCCESS && found)
-        id = table.GetFieldInt64(table.FindColumn(idColumn));
-    return status;
-}
-
 // Appends a row: columns written by write, the id from the record when the table does not number
 // it; id and TS read back.
 template <class Write>
@@ -96,14 +84,6 @@ template <class Write> int EditRow(CDBTableBase& table, std::int64_t id, DBFileT
     if (status == DB_STATUS_SUCCESS)
         ts = table.GetTimeStamp();
     return table.UnlockRecord(status);
-}
-
-std::int64_t Mapped(CDBTableBase* table, std::int64_t id)
-{
-    if (!table)
-        return 0;
-    auto it = table->GetIdRemap().find(id);
-    return it == table->GetIdRemap().end() ? 0 : it->second;
 }
 
 } // namespace
@@ -161,7 +141,7 @@ int CDBFileTypeTable::FindByName(const std::string& name, CDBFileTypeRec& record
         WholeValueTerm("UPPER(NAME)", AsciiUpper(name), kFileTypeNameWidth) + " .AND. .NOT. DELETED()";
     int found = 0;
     std::int64_t id = 0;
-    int status = FindFirst(*this, query, kFileTypeId, found, id);
+    int status = FindFirstId(*this, query, kFileTypeId, found, id);
     if (status != DB_STATUS_SUCCESS)
         return status;
     return found ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
@@ -250,7 +230,7 @@ int CDBFileTypeTable::FindExisting(CDBTableBase* source, int& found, std::int64_
         std::string name;
         source->GetFieldString(source->FindColumn("NAME"), name);
         const std::string query = WholeValueTerm("NAME", name, kFileTypeNameWidth) + " .AND. .NOT. DELETED()";
-        return FindFirst(*this, query, kFileTypeId, found, newId);
+        return FindFirstId(*this, query, kFileTypeId, found, newId);
     }
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(',', start);
@@ -353,7 +333,7 @@ int CDBAssetTypeTable::FindExisting(CDBTableBase* source, int& found, std::int64
     std::string name;
     source->GetFieldString(source->FindColumn("NAME"), name);
     const std::string query = WholeValueTerm("NAME", name, kAssetTypeNameWidth) + " .AND. .NOT. DELETED()";
-    return FindFirst(*this, query, kAssetTypeId, found, newId);
+    return FindFirstId(*this, query, kAssetTypeId, found, newId);
 }
 
 int CDBAssetTypeTable::UpdateExisting(CDBTableBase* source, std::int64_t newId, int)
@@ -442,7 +422,7 @@ int CDBJoinAssetTypeFileTypeTable::FindRecord(std::int64_t fileTypeId, std::int6
     const std::string query = std::string(kFileTypeId) + " = " + std::to_string(fileTypeId) + " .AND. " + kAssetTypeId +
                               " = " + std::to_string(assetTypeId) + " .AND. .NOT. DELETED()";
     std::int64_t id = 0;
-    const int status = FindFirst(*this, query, kJoinId, found, id);
+    const int status = FindFirstId(*this, query, kJoinId, found, id);
     if (status != DB_STATUS_SUCCESS)
         found = 0;
     return DB_STATUS_SUCCESS;
@@ -532,21 +512,21 @@ int CDBJoinAssetTypeFileTypeTable::FindExisting(CDBTableBase* source, int& found
 {
     found = 0;
     oldId = source->GetFieldInt64(source->FindColumn(kJoinId));
-    const std::int64_t assetType = Mapped(GetConnection()->GetTable(DBTableKind::AssetType),
-                                          source->GetFieldInt64(source->FindColumn(kAssetTypeId)));
-    const std::int64_t fileType = Mapped(GetConnection()->GetTable(DBTableKind::FileType),
-                                         source->GetFieldInt64(source->FindColumn(kFileTypeId)));
+    const std::int64_t assetType = MergedId(GetConnection()->GetTable(DBTableKind::AssetType),
+                                            source->GetFieldInt64(source->FindColumn(kAssetTypeId)));
+    const std::int64_t fileType = MergedId(GetConnection()->GetTable(DBTableKind::FileType),
+                                           source->GetFieldInt64(source->FindColumn(kFileTypeId)));
     const std::string query = "(" + std::string(kAssetTypeId) + " = " + std::to_string(assetType) + ") .AND. (" +
                               kFileTypeId + " = " + std::to_string(fileType) + ") .AND. .NOT. DELETED()";
-    return FindFirst(*this, query, kJoinId, found, newId);
+    return FindFirstId(*this, query, kJoinId, found, newId);
 }
 
 int CDBJoinAssetTypeFileTypeTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
 {
-    const std::int64_t assetType = Mapped(GetConnection()->GetTable(DBTableKind::AssetType),
-                                          source->GetFieldInt64(source->FindColumn(kAssetTypeId)));
-    const std::int64_t fileType = Mapped(GetConnection()->GetTable(DBTableKind::FileType),
-                                         source->GetFieldInt64(source->FindColumn(kFileTypeId)));
+    const std::int64_t assetType = MergedId(GetConnection()->GetTable(DBTableKind::AssetType),
+                                            source->GetFieldInt64(source->FindColumn(kAssetTypeId)));
+    const std::int64_t fileType = MergedId(GetConnection()->GetTable(DBTableKind::FileType),
+                                           source->GetFieldInt64(source->FindColumn(kFileTypeId)));
     int status = CopyCurrentRecordFrom(source, kJoinId, newId);
     if (status == DB_STATUS_SUCCESS)
         status = LockRecord(d4recNo(GetDataHandle()));

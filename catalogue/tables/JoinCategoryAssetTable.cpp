@@ -44,14 +44,6 @@ int ForEachLiveLinkOf(CDBTableBase& joins, CDBTempTable& listed, const std::func
 constexpr std::uint32_t kCategoryAssetMask = 23;
 constexpr int kCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
 
-std::int64_t Mapped(const CDBTableBase* table, std::int64_t id)
-{
-    if (!table)
-        return 0;
-    auto it = table->GetIdRemap().find(id);
-    return it == table->GetIdRemap().end() ? 0 : it->second;
-}
-
 } // namespace
 
 int CDBJoinCategoryAssetTable::Create()
@@ -362,9 +354,9 @@ int CDBJoinCategoryAssetTable::FindExisting(CDBTableBase* source, int& found, st
     found = 0;
     oldId = source->GetFieldInt64(source->FindColumn(kIdColumn));
     const std::int64_t category =
-        Mapped(GetConnection()->GetTable(DBTableKind::Category), source->GetFieldInt64(source->FindColumn("CAT_ID")));
+        MergedId(GetConnection()->GetTable(DBTableKind::Category), source->GetFieldInt64(source->FindColumn("CAT_ID")));
     const std::int64_t asset =
-        Mapped(GetConnection()->GetTable(DBTableKind::Asset), source->GetFieldInt64(source->FindColumn("ASSET_ID")));
+        MergedId(GetConnection()->GetTable(DBTableKind::Asset), source->GetFieldInt64(source->FindColumn("ASSET_ID")));
     if (asset == -1)
         return DB_STATUS_RECORD_DROPPED;
     // Deleted rows match too (the update restores them): walked on the unfiltered ASS_ID_TAG.
@@ -397,9 +389,9 @@ int CDBJoinCategoryAssetTable::UpdateExisting(CDBTableBase* source, std::int64_t
 int CDBJoinCategoryAssetTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
 {
     const std::int64_t category =
-        Mapped(GetConnection()->GetTable(DBTableKind::Category), source->GetFieldInt64(source->FindColumn("CAT_ID")));
+        MergedId(GetConnection()->GetTable(DBTableKind::Category), source->GetFieldInt64(source->FindColumn("CAT_ID")));
     const std::int64_t asset =
-        Mapped(GetConnection()->GetTable(DBTableKind::Asset), source->GetFieldInt64(source->FindColumn("ASSET_ID")));
+        MergedId(GetConnection()->GetTable(DBTableKind::Asset), source->GetFieldInt64(source->FindColumn("ASSET_ID")));
     int status = CopyCurrentRecordFrom(source, kIdColumn, newId);
     if (status == DB_STATUS_SUCCESS)
         status = LockRecord(d4recNo(GetDataHandle()));

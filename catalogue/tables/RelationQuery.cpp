@@ -127,3 +127,14 @@ int RelationQuery::Count(long& count)
     count = n;
     return DB_STATUS_SUCCESS;
 }
+
+int FindFirstId(CDBTableBase& table, const std::string& query, const char* idColumn, int& found, std::int64_t& id)
+{
+    RelationQuery relation(table);
+    int status = relation.SetQuery(query.c_str());
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.First(found);
+    if (status == DB_STATUS_SUCCESS && found)
+        id = table.GetFieldInt64(table.FindColumn(idColumn));
+    return status;
+}

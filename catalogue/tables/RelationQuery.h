@@ -52,6 +52,9 @@ private:
     std::string query_;
 };
 
+// The first record of table that the query finds: found 1 and its idColumn, or found 0.
+int FindFirstId(CDBTableBase& table, const std::string& query, const char* idColumn, int& found, std::int64_t& id);
+
 #ifdef LUMVEX_RECORD_QUERIES
 // One walk of a relation query as test builds record it.
 struct RecordedQuery {

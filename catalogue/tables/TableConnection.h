@@ -39,6 +39,7 @@ enum class DBTableKind {
     AssetType,
     JoinAssetTypeFileType,
     ThumbDefn,
+    FieldSetDefn,
 };
 
 // Connection modes.

@@ -292,6 +292,14 @@ int CDBTableBase::MergeFromTable(CDBTableBase* source, int flags, MaintenancePro
     return rc < 0 ? source->ToStatus(rc) : DB_STATUS_SUCCESS;
 }
 
+std::int64_t CDBTableBase::MergedId(const CDBTableBase* table, std::int64_t oldId)
+{
+    if (!table)
+        return 0;
+    auto it = table->idRemap_.find(oldId);
+    return it == table->idRemap_.end() ? 0 : it->second;
+}
+
 int CDBTableBase::SkipTableMerge(MaintenanceProgress* callback)
 {
     if (callback && !callback->AddMessage(TableString(IDS_IMPORTING_TABLE_DATABASE, GetAlias()).c_str(), 1))
