@@ -32,7 +32,7 @@ class IFieldSetFieldTable {
 public:
     virtual ~IFieldSetFieldTable() = default;
     // Appends the row and writes the new FLD_SET_ID and TS into the record; with unnamed the
-    // column is named "COL" and the id in five digits, in the row and in the record.
+    // column is named from the id (FieldColumnNameForId), in the row and in the record.
     virtual int AddRecord(CDBFieldSetFieldRec& field, int unnamed) = 0;
     // Adds a copy of every row, in id order; DB_STATUS_DUPLICATE_KEY for an id held already.
     virtual int ListAllFields(FieldSetFieldRecCollection& fields) = 0;

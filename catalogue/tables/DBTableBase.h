@@ -296,6 +296,8 @@ protected:
     // read, -1 when none are kept. Calls load when the count moved past keptAt (a write of this
     // or any other process) and keeps its records from then on when it answers success.
     int RefreshKeptRecords(long long& keptAt, const std::function<int()>& load);
+    // The engine's lock of the whole table file; UnlockRecord lets it go.
+    int LockWholeTable();
     // "<folder><name>.<extension>", or "<name>.<extension>" for a rooted name.
     std::string TablePath(const char* name, const char* extension) const;
     // An empty table at path with this table's columns and indexes and 64-byte compressed memo
@@ -310,7 +312,6 @@ private:
     int OpenData(const std::string& path);
     int CreateFiles(const std::string& fileName, const DBFieldList& fields, const DBTagList& tags, int flags);
     bool MayLockRecords() const;
-    int LockWholeTable();
     int RewriteLocked(int (*rewrite)(DATA4*), UINT message, int number, MaintenanceProgress* callback);
     // The engine's column and index lists of the open table, for a new table of its shape.
     void DescribeTable(std::vector<FIELD4INFO>& fields, std::vector<TAG4INFO>& tags) const;

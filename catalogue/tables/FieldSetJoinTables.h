@@ -12,6 +12,7 @@
 //
 // Threads: as every table, used by the thread that holds its connection.
 
+#include "catalogue/tables/AssetCatalogue.h"
 #include "catalogue/tables/DBTableBase.h"
 #include "catalogue/tables/TableRecords.h"
 #include "core/Collection.h"
@@ -21,7 +22,7 @@
 
 using JoinFieldDefnRecCollection = CollectionClass<CDBJoinFieldDefnRec>;
 
-class CDBJoinFieldDefnTable : public CDBTableBase {
+class CDBJoinFieldDefnTable : public CDBTableBase, public IJoinFieldDefnTable {
 public:
     explicit CDBJoinFieldDefnTable(ITableConnection* connection) : CDBTableBase(connection) {}
 
@@ -45,7 +46,7 @@ public:
 
     // DB_STATUS_ALREADY_EXISTS for a live pair, DB_STATUS_REFERENCE_MISSING when the set or the
     // field has no live row.
-    int AddRecord(std::int64_t fieldId, std::int64_t fieldSetId, std::int64_t& joinId);
+    int AddRecord(std::int64_t fieldId, std::int64_t fieldSetId, std::int64_t& joinId) override;
     // found 1 and the join's id for a live pair, else found 0.
     int FindRecord(std::int64_t fieldId, std::int64_t fieldSetId, int& found, std::int64_t& joinId);
     // The live fields of the set, each a copy from the FieldSetField table. The status is that of

@@ -6,6 +6,8 @@
 #include "catalogue/tables/RelationQuery.h"
 #include "platform/base/Text.h"
 
+#include <memory>
+
 namespace {
 
 constexpr const char* kDefnTable = "FieldSetDefn";
@@ -501,4 +503,146 @@ int CDBFieldSetFieldTable::CheckLookupListUnused(std::int64_t lookupListId)
     if (status != DB_STATUS_SUCCESS)
         return status;
     return found ? DB_STATUS_IN_USE : DB_STATUS_SUCCESS;
+}
+
+// ======== FieldSetTable
+
+namespace {
+
+constexpr const char* kTableTable = "FieldSetTable";
+constexpr const char* kTableId = "FS_TABL_ID";
+constexpr unsigned kTableNameWidth = 240;
+
+std::string WithoutBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string StoredTableName(const std::string& text)
+{
+    return text.substr(0, Utf8CutLength(text.data(), text.size(), kTableNameWidth));
+}
+
+} // namespace
+
+int CDBFieldSetTableTable::Create()
+{
+    DBFieldList fields{{"NAME", r4str, kTableNameWidth, 0, 0}};
+    DBTagList tags;
+    std::string idColumn;
+    GetTagInfo(tags, idColumn, nullptr);
+    return CreateTable(kTableId, &fields, &tags, kTableTable, 0);
+}
+
+int CDBFieldSetTableTable::Open(int flag)
+{
+    return OpenTable(kTableTable, flag);
+}
+
+int CDBFieldSetTableTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
+{
+    tags.push_back({"NAME_TAG", "NAME", kLive, kUniqueRefused, 0});
+    idColumn = kTableId;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFieldSetTableTable::MergeFromTable(CDBTableBase*, int, MaintenanceProgress* callback)
+{
+    return SkipTableMerge(callback);
+}
+
+int CDBFieldSetTableTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
+{
+    return CopyCurrentRecordFrom(source, kTableId, lastId);
+}
+
+int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& record)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    record.name = StoredTableName(WithoutBlanks(record.name));
+    std::string literal;
+    QuoteForExpression(record.name, literal);
+    int found = 0;
+    std::int64_t existing = 0;
+    const std::string query =
+        "UPPER(NAME) = UPPER(PADR(" + literal + ", " + std::to_string(kTableNameWidth) + ")) .AND. " + kLive;
+    int status = FindFirstId(*this, query, kTableId, found, existing);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (found) {
+        record.tableId = existing;
+        return DB_STATUS_ALREADY_EXISTS;
+    }
+    DATA4* data = GetDataHandle();
+    if ((status = ToStatus(d4appendStart(data, 0))) != DB_STATUS_SUCCESS)
+        return status;
+    d4blank(data);
+    status = SetFieldText(FindColumn("NAME"), record.name);
+    if (status == DB_STATUS_SUCCESS)
+        status = ToStatus(d4append(data));
+    if (status == DB_STATUS_SUCCESS) {
+        record.tableId = GetFieldInt64(FindColumn(kTableId));
+        record.TS = DBFileTime(StampOf(*this));
+    }
+    return UnlockRecord(status);
+}
+
+int CDBFieldSetTableTable::AddRecord(const char* name, std::int64_t& id)
+{
+    CDBFieldSetTableRec record;
+    record.name = name ? name : "";
+    int status = AddRecord(record);
+    id = record.tableId;
+    return status;
+}
+
+int CDBFieldSetTableTable::FindTableByName(const std::string& name, std::int64_t& id)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    // The whole key, padded as stored: a shorter key would find the first name that begins so.
+    std::string key = StoredTableName(name);
+    key.resize(kTableNameWidth, ' ');
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, FindTag("NAME_TAG"));
+    int rc = d4seek(data, key.c_str());
+    if (rc < 0)
+        return ToStatus(rc);
+    if (rc != r4success)
+        return DB_STATUS_NOT_FOUND;
+    id = GetFieldInt64(FindColumn(kTableId));
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBFieldSetTableTable::GetTableList(FieldSetTableRecCollection& tables)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    int status = LockWholeTable();
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    status = ForEachLiveRecord([&]() -> int {
+        auto record = std::make_unique<CDBFieldSetTableRec>();
+        record->tableId = GetFieldInt64(FindColumn(kTableId));
+        GetFieldString(FindColumn("NAME"), record->name);
+        record->name = WithoutBlanks(record->name);
+        record->TS = DBFileTime(StampOf(*this));
+        if (tables.Add(record->tableId, record.get()) && tables.IsOwning())
+            record.release();
+        return DB_STATUS_SUCCESS;
+    });
+    return UnlockRecord(status);
+}
+
+int CDBFieldSetTableTable::ListAll(std::vector<CDBFieldSetTableRec>& rows)
+{
+    FieldSetTableRecCollection tables(true);
+    int status = GetTableList(tables);
+    for (std::int32_t i = 0; i < tables.GetCount(); ++i)
+        rows.push_back(*tables.GetAt(i));
+    return status;
 }

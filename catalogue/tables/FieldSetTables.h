@@ -31,6 +31,36 @@
 bool FieldColumnNameForId(std::int64_t id, std::string& name);
 
 using FieldSetDefnRecCollection = CollectionClass<CDBFieldSetDefnRec>;
+using FieldSetTableRecCollection = CollectionClass<CDBFieldSetTableRec>;
+
+// The per-asset field tables of the catalogue ("FieldSetTable"): one row per table, its NAME also
+// the table's file name. A name is registered once among live rows, whatever its case and the
+// blanks around it.
+class CDBFieldSetTableTable : public CDBTableBase, public IFieldSetTableTable {
+public:
+    explicit CDBFieldSetTableTable(ITableConnection* connection) : CDBTableBase(connection) {}
+
+    int Create() override;
+    int Open(int flag) override;
+    // NAME_TAG (unique among live rows); the id column is FS_TABL_ID.
+    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
+    // The tables are not merged: the callback is only told of the table.
+    int MergeFromTable(CDBTableBase* source, int flags, MaintenanceProgress* callback) override;
+    int RestoreRecord(CDBTableBase* source, std::int64_t& lastId) override;
+
+    // Registers the name (blanks around it removed): its id and time stamp come back in the record;
+    // DB_STATUS_ALREADY_EXISTS with the id of the live row that has the name already in any case.
+    int AddRecord(CDBFieldSetTableRec& record);
+    // The live table of exactly that name; DB_STATUS_NOT_FOUND when none.
+    int FindTableByName(const std::string& name, std::int64_t& id);
+    // Every live table in id order, read under the table's lock; an id the collection holds already
+    // is passed over.
+    int GetTableList(FieldSetTableRecCollection& tables);
+
+    int AddRecord(const char* name, std::int64_t& id) override;
+    int FindByName(const char* name, std::int64_t& id) override { return FindTableByName(name ? name : "", id); }
+    int ListAll(std::vector<CDBFieldSetTableRec>& rows) override;
+};
 
 class CDBFieldSetDefnTable : public CDBTableBase, public IFieldSetDefnTable {
 public:

@@ -1,6 +1,7 @@
 #include "catalogue/tables/testing/AssetCatalogueDouble.h"
 
-#include <cstdio>
+#include "catalogue/tables/FieldSetTables.h"
+
 #include <strings.h>
 
 namespace tabletest {
@@ -66,11 +67,8 @@ int FieldSetFieldDouble::AddRecord(CDBFieldSetFieldRec& field, int unnamed)
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     field.TS = DBFileTime(now);
-    if (unnamed) {
-        char name[32];
-        std::snprintf(name, sizeof name, "COL%05lld", static_cast<long long>(field.fieldId));
-        field.columnName = name;
-    }
+    if (unnamed)
+        FieldColumnNameForId(field.fieldId, field.columnName);
     rows.push_back(field);
     return DB_STATUS_SUCCESS;
 }
