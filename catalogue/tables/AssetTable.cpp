@@ -168,14 +168,6 @@ int CDBAssetTable::SeekLiveId(std::int64_t assetId)
     return found ? DB_STATUS_SUCCESS : DB_STATUS_NOT_FOUND;
 }
 
-int CDBAssetTable::RequireIn(DBTableKind kind, std::int64_t id)
-{
-    CDBTableBase* table = GetConnection()->GetTable(kind);
-    if (!table || !table->IsOpen())
-        return DB_STATUS_TABLE_MISSING;
-    return table->RequireID(id);
-}
-
 int CDBAssetTable::FindAssetByName(std::int64_t folderId, const char* name, std::int64_t& assetId)
 {
     assetId = 0;

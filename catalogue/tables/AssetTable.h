@@ -335,7 +335,6 @@ private:
     int ForEachLiveListed(CDBTempTable& listed, const char* expression, const std::function<int()>& visit);
     int RowQualifies(FIELD4* dateColumn, const char* exclusionColumn, int flag, const std::int64_t* assetTypeIds,
                      int count, bool& qualifies);
-    int RequireIn(DBTableKind kind, std::int64_t id);
     int WriteColumns(const CDBAssetRec& record, bool withFolder, std::uint32_t& dateChanges);
     int AppendNewRow(CDBAssetRec& record, std::uint32_t& dateChanges);
     int ChangeLockedRow(CDBAssetRec& record, std::int64_t assetId, bool readBack);

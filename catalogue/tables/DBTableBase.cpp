@@ -530,6 +530,14 @@ int CDBTableBase::RequireID(std::int64_t id)
     return status;
 }
 
+int CDBTableBase::RequireIn(DBTableKind kind, std::int64_t id)
+{
+    CDBTableBase* table = connection_->GetTable(kind);
+    if (!table || !table->IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    return table->RequireID(id);
+}
+
 bool CDBTableBase::MayLockRecords() const
 {
     return !optimized_ || (connection_->GetOptimizationFlags() & DB_BATCH_KEEP_RECORD_LOCKS);

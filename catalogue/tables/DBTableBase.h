@@ -246,6 +246,8 @@ public:
     int FindByID(std::int64_t id, int& found, int positionRecord);
     // DB_STATUS_REFERENCE_MISSING when no live record has the id.
     int RequireID(std::int64_t id);
+    // RequireID in the connection's table of that kind; DB_STATUS_TABLE_MISSING without it.
+    int RequireIn(DBTableKind kind, std::int64_t id);
     // Positions on the live record with the id (ID_ND_TAG) and locks it; DB_STATUS_NOT_FOUND
     // when there is none.
     int LockLiveRecord(std::int64_t id);

@@ -64,16 +64,6 @@ int AppendMappedCopy(CDBTableBase& table, CDBTableBase& source, const char* firs
     return table.UnlockRecord(status);
 }
 
-// Whether the live rows of id exist in the connection's table of that kind: success,
-// DB_STATUS_REFERENCE_MISSING or the table's status.
-int RequireIn(CDBTableBase& table, DBTableKind kind, std::int64_t id)
-{
-    CDBTableBase* other = table.GetConnection()->GetTable(kind);
-    if (!other || !other->IsOpen())
-        return DB_STATUS_TABLE_MISSING;
-    return other->RequireID(id);
-}
-
 } // namespace
 
 // ======== JoinFieldDefn
@@ -154,9 +144,9 @@ int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSet
     if (status == DB_STATUS_SUCCESS && found)
         return DB_STATUS_ALREADY_EXISTS;
     if (status == DB_STATUS_SUCCESS)
-        status = RequireIn(*this, DBTableKind::FieldSetDefn, fieldSetId);
+        status = RequireIn(DBTableKind::FieldSetDefn, fieldSetId);
     if (status == DB_STATUS_SUCCESS)
-        status = RequireIn(*this, DBTableKind::FieldSetField, fieldId);
+        status = RequireIn(DBTableKind::FieldSetField, fieldId);
     if (status != DB_STATUS_SUCCESS)
         return status;
     cacheCount_ = -1;
@@ -310,9 +300,9 @@ int CDBJoinFieldSetFileTypeTable::AddRecord(std::int64_t fieldSetId, std::int64_
     if (status == DB_STATUS_SUCCESS && found)
         return DB_STATUS_ALREADY_EXISTS;
     if (status == DB_STATUS_SUCCESS)
-        status = RequireIn(*this, DBTableKind::FieldSetDefn, fieldSetId);
+        status = RequireIn(DBTableKind::FieldSetDefn, fieldSetId);
     if (status == DB_STATUS_SUCCESS)
-        status = RequireIn(*this, DBTableKind::FileType, fileTypeId);
+        status = RequireIn(DBTableKind::FileType, fileTypeId);
     if (status == DB_STATUS_REFERENCE_MISSING)
         return DB_STATUS_PARENT_MISSING;
     if (status != DB_STATUS_SUCCESS)
