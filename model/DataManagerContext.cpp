@@ -8,6 +8,8 @@
 #include "model/VirtualFolder.h"
 #include "platform/ui/Dialogs.h"
 
+#include <strings.h>
+
 CDataManagerContext::CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath)
     : cataloguePath_(cataloguePath)
 {
@@ -71,6 +73,30 @@ EntryRecordIds FindRecordIds(const DirEntryRefCountPtr& entry, CDataManagerConte
 }
 
 } // namespace
+
+bool CDBFSAccess::GetFolderID(std::int64_t rootId, const std::string& relativePath, bool create,
+                              std::int64_t* folderId)
+{
+    CDBFolderRec record;
+    if (!GetFolderInfo(rootId, relativePath, create, false, &record) || record.folderId == 0)
+        return false;
+    *folderId = record.folderId;
+    return true;
+}
+
+bool CDBFSAccess::FindAmbryxRoot(const std::string& name, std::int64_t* rootId)
+{
+    std::vector<std::string> names;
+    std::vector<std::int64_t> ids;
+    if (!GetFolderRootsOfKind("Ambryx", &names, nullptr, &ids))
+        return false;
+    for (std::size_t i = 0; i < names.size() && i < ids.size(); ++i)
+        if (strcasecmp(names[i].c_str(), name.c_str()) == 0) {
+            *rootId = ids[i];
+            return true;
+        }
+    return false;
+}
 
 void CDataManagerContext::RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords, bool notify)
 {

@@ -100,6 +100,25 @@ public:
     virtual bool GetFolderRootsOfKind(const std::string& kind, std::vector<std::string>* names,
                                       std::vector<std::string>* serials, std::vector<std::int64_t>* ids) = 0;
 
+    // The FOLDER_ID of the path below the root (see GetFolderInfo, never excluded); false
+    // when the catalogue has no such folder and create is not set.
+    bool GetFolderID(std::int64_t rootId, const std::string& relativePath, bool create, std::int64_t* folderId);
+    // The id of the first root of kind "Ambryx" whose NAME equals the name without regard to
+    // ASCII case; false when there is none.
+    bool FindAmbryxRoot(const std::string& name, std::int64_t* rootId);
+
+    // ---- Catalogued discs
+    // The asset records of the catalogue folder's children (pictures and sub-folders, whose
+    // FILE_TP_ID is 1), appended in catalogue order; the table owns them.
+    virtual bool GetFolderAssets(std::int64_t folderId, Table<CDBAssetRec>* records) { return false; }
+    // Stores whether the user chose the folder of a catalogued disc for cataloguing.
+    virtual bool SetFolderSelected(std::int64_t folderId, bool selected) { return false; }
+    // The "Ambryx" root whose NAME equals oldName without regard to ASCII case gets the root
+    // path "Ambryx\" followed by newName, and newName as NAME and SYS_PATH.
+    virtual bool RenameAmbryxRoot(const std::string& oldName, const std::string& newName) { return false; }
+    // Removes the folder root with every folder and asset below it.
+    virtual bool DeleteAmbryxRoot(std::int64_t rootId) { return false; }
+
     // ---- Assets
     // Reads the masked fields of each record (found by asset id, else by folder id and name,
     // which fills the asset id) and the values of the listed extra fields, in one request;

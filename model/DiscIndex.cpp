@@ -242,6 +242,31 @@ ImageFolder::ImageFolder(const char* folderName, const char* parent, std::int32_
     depth = folderDepth;
 }
 
+bool GetImageFolderPath(std::string* out, const Table<ImageFolder>& folders, std::int32_t i)
+{
+    const std::int32_t count = folders.GetCount();
+    if (i < 0 || i >= count)
+        return true;
+    // From folder i up to the folder below the root; a chain longer than the table repeats.
+    std::vector<std::int32_t> chain{i};
+    for (std::int32_t at = i; folders[at]->parentIndex != 0;) {
+        at = folders[at]->parentIndex;
+        if (at < 0 || at >= count)
+            break;
+        if (static_cast<std::int32_t>(chain.size()) >= count)
+            return false;
+        chain.push_back(at);
+    }
+    std::string path;
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        if (!path.empty())
+            path += '\\';
+        path += folders[*at]->name;
+    }
+    *out += path;
+    return true;
+}
+
 bool ReadExact(DiscIndexFile& file, void* buffer, std::uint64_t count)
 {
     return file.Read(buffer, count);
@@ -427,6 +452,11 @@ std::string FindNameWithoutCase(const std::string& folder, const std::string& na
         if (EqualsWithoutCase(candidate, name))
             return candidate;
     return {};
+}
+
+std::string RecordPathBelowRoot(const char* recordPath, const std::string& root)
+{
+    return recordPath ? std::string(PathBelowRoot(recordPath, root)) : std::string();
 }
 
 bool ResolveDiscPath(const std::string& root, const char* recordPath, std::string* filePath)

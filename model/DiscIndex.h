@@ -198,6 +198,12 @@ private:
     int ReadFolders(DiscIndexFile& file);
 };
 
+// Appends the path of folder i below the disc root: the parent's path and "\\" first for a
+// folder whose parent index is not 0, then its own name; nothing for an index outside the
+// table. The parent indexes come from files: a walk that meets a folder twice or climbs more
+// steps than the table has folders appends nothing and answers false.
+bool GetImageFolderPath(std::string* out, const Table<ImageFolder>& folders, std::int32_t i);
+
 // True when exactly count bytes were read.
 bool ReadExact(DiscIndexFile& file, void* buffer, std::uint64_t count);
 
@@ -207,6 +213,9 @@ bool ReadExact(DiscIndexFile& file, void* buffer, std::uint64_t count);
 // and is looked up without regard to case where the exact name is missing. False for a path
 // that would leave the root.
 bool ResolveDiscPath(const std::string& root, const char* recordPath, std::string* filePath);
+
+// The part of a record path below the disc root (the root left off as ResolveDiscPath does).
+std::string RecordPathBelowRoot(const char* recordPath, const std::string& root);
 
 // The text cut to at most bytes bytes where a character begins.
 std::string CutOnCharacter(const std::string& text, std::size_t bytes);

@@ -151,6 +151,23 @@ bool DiscVolumes::GetTotalBytes(const std::string& root, std::uint64_t* total)
     return files::GetDiskSpace(root, nullptr, total) == ERROR_SUCCESS;
 }
 
+std::vector<std::string> DiscVolumes::ListDriveRoots()
+{
+    std::vector<files::MountEntry> mounts;
+    std::vector<std::string> roots;
+    if (files::ReadMountTable(&mounts) != ERROR_SUCCESS)
+        return roots;
+    for (const files::MountEntry& mount : mounts) {
+        files::VolumeInfo volume;
+        if (!files::IsUserVisibleMount(mount) || !GetVolume(mount.mountPoint, &volume))
+            continue;
+        if ((volume.removable || volume.optical) &&
+            std::find(roots.begin(), roots.end(), mount.mountPoint) == roots.end())
+            roots.push_back(mount.mountPoint);
+    }
+    return roots;
+}
+
 DiscVolumes& GetDiscVolumes()
 {
     DiscVolumes* volumes = gVolumes.load();

@@ -1,6 +1,7 @@
 #include "model/FolderFactory.h"
 
 #include "core/PathUtils.h"
+#include "model/AmbryxFolder.h"
 #include "model/DataManagerContext.h"
 #include "model/FileFolder.h"
 #include "model/FolderIdentity.h"
@@ -101,6 +102,19 @@ void CreateArchiveFolder(RefCountPtr<CVirtualFolder>& out, RefCountPtr<CVirtualF
         return;
     if (ArchiveFolderMaker maker = Model().archiveMaker.load())
         AddToCache(maker(std::move(parent), path), out);
+}
+
+// A disc's top folder lies in "Offline Media", each of its folders in the folder above.
+void CreateDiscFolder(RefCountPtr<CVirtualFolder>& out, const std::string& path, RefCountPtr<CVirtualFolder> parent,
+                      CDataManagerContext* context)
+{
+    if (LookupCachedFolder(out, path, nullptr))
+        return;
+    const std::size_t separator = path.rfind('/');
+    const std::string parentPath = separator == std::string::npos ? kOfflineMediaPath : path.substr(0, separator);
+    if (!parent || parent->GetPath() != parentPath)
+        GetFolderForPath(parent, parentPath, nullptr, context, {}, 0);
+    AddToCache(CreateAmbryxFolder(std::move(parent), path, context), out);
 }
 
 void CreateNullFolder(RefCountPtr<CVirtualFolder>& out, const std::string& path, RefCountPtr<CVirtualFolder> parent)
@@ -303,13 +317,15 @@ void GetFolderForPath(RefCountPtr<CVirtualFolder>& out, const std::string& path,
         return CreateOfflineFolder(out);
     if (TryArchiveFolder(out, key, parent))
         return;
+    if (IsAmbryxPath(key, context))
+        return CreateDiscFolder(out, key, parent, context);
     if (!parent || parent->GetPath() != kOfflineMediaPath) {
         if (!list->IsValid())
             list->Attach(PathToIDList(key.c_str(), nullptr), false);
         if (list->IsValid())
             return CreateFolderFromIDList(out, key, list, parent);
     }
-    // No kind claims the path (catalogued discs have no folder kind here): a placeholder.
+    // No kind claims the path: a placeholder.
     CreateNullFolder(out, key, parent);
 }
 

@@ -1,11 +1,16 @@
 #include "model/ModelResources.h"
 
+#include "model/AmbryxCatalogue.h"
+#include "model/AmbryxFolder.h"
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -38,6 +43,18 @@ const StringResource kStrings[] = {
     {IDS_DISC_CATALOGUE_TYPE, ".kzr"},
     {IDS_ORPHAN_RECORD, "無法重新命名為「%s」，因為型錄中仍有這個名稱的參照，指向一個已不存在的檔案。\n\n"
                         "必須先以資料庫最佳化精靈移除這個孤立的參照。要立即執行精靈嗎？"},
+    {IDS_AMBRYX_NAME_CHARACTERS, "Ambryx 名稱不能包含下列任何字元：\n\\ / : * ? \" < > |"},
+    {IDS_AMBRYX_ALREADY_CATALOGUED, "無法將「%s」加入型錄，因為它已經加入型錄了。"},
+    {IDS_IMPORT_AMBRYX_CAPTION, "匯入 Ambryx"},
+    {IDS_UPDATE_AMBRYX, "更新 Ambryx"},
+    {IDS_FILE_DETAIL, "檔案：%s"},
+    {IDS_ERROR_CAPTION, "錯誤"},
+    {IDS_DDF_READ_ERROR, "讀取 DDF 檔案時發生錯誤。檔案可能已損毀或正在使用中。"},
+    {IDS_AMBRYX_NAME_LENGTH, "Ambryx 名稱的長度必須介於 1 到 78 個字元之間。"},
+    {IDS_NEW_AMBRYX, "新增 Ambryx"},
+    {IDS_AMBRYX_NAME_NOT_UNIQUE, "您必須為 Ambryx 選擇唯一的名稱。"},
+    {IDS_AMBRYX_RENAME_FAILED, "重新命名 Ambryx 失敗"},
+    {IDS_AMBRYX_FILE_TYPE, ".kzt"},
     {IDS_TRASH_ONE, "確定要將「%s」移到垃圾桶嗎？"},
     {IDS_TRASH_MANY, "確定要將這 %d 個項目移到垃圾桶嗎？"},
     {IDS_DELETE_ONE, "確定要永久刪除「%s」嗎？"},
@@ -125,11 +142,40 @@ constexpr RootIconDrawing kRootIcons[] = {
     {IDI_CATEGORY_OTHER, DrawOther},   {IDI_CATEGORY_BURNED_DISCS, DrawBurnedDiscs},
 };
 
+// A disc with a picture on its label.
+void DrawAmbryxDisc(QPainter& p)
+{
+    p.setBrush(QColor(200, 205, 215));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setBrush(QColor(235, 175, 40));
+    p.drawPie(QRectF(2.5, 2.5, 11, 11), 30 * 16, 120 * 16);
+    p.setBrush(QColor(70, 150, 70));
+    p.drawPie(QRectF(2.5, 2.5, 11, 11), 200 * 16, 100 * 16);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawEllipse(QRectF(6.5, 6.5, 3, 3));
+}
+
+// The insert-disc dialog.
+const DialogItemResource kInsertDiscItems[] = {
+    {"Static", "", -1, 7, 7, 21, 20, WS_VISIBLE},
+    {"Static", "請將下列光碟放入光碟機：", -1, 34, 7, 170, 10, WS_VISIBLE},
+    {"Static", "標題：", -1, 34, 24, 40, 8, WS_VISIBLE},
+    {"Edit", "", IDC_DISC_TITLE, 78, 22, 126, 12, DWORD{WS_VISIBLE} | WS_BORDER | ES_READONLY},
+    {"Static", "序號：", -1, 34, 40, 40, 8, WS_VISIBLE},
+    {"Edit", "", IDC_DISC_SERIAL, 78, 38, 126, 12, DWORD{WS_VISIBLE} | WS_BORDER | ES_READONLY},
+    {"Button", "確定", IDOK, 98, 58, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 154, 58, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const DialogResource kInsertDisc = {"插入光碟", 0, 0, 211, 79, DS_SETFONT, "MS Shell Dlg", 8, kInsertDiscItems,
+                                    std::size(kInsertDiscItems)};
+
 HINSTANCE Register()
 {
     HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
     for (const RootIconDrawing& icon : kRootIcons)
         RegisterIconGroup(instance, icon.id, {RootIcon(icon.draw, 16), RootIcon(icon.draw, 32)});
+    RegisterIconGroup(instance, IDI_AMBRYX_DISC, {RootIcon(DrawAmbryxDisc, 16), RootIcon(DrawAmbryxDisc, 32)});
+    RegisterDialog(instance, IDD_INSERT_DISC, kInsertDisc);
     return instance;
 }
 

@@ -53,6 +53,8 @@ enum : UINT {
     IDI_CATEGORY_PLACES = 344,
     IDI_CATEGORY_OTHER = 345,
     IDI_CATEGORY_BURNED_DISCS = 352,
+    // The program's own: the icon of catalogued discs (the disc-catalogue files' type).
+    IDI_AMBRYX_DISC = 40130,
 };
 
 // The program's module with the folder model's strings and icons added. Any thread.

@@ -1,6 +1,7 @@
 #include "model/RootFolders.h"
 
 #include "core/PathUtils.h"
+#include "model/AmbryxCatalogue.h"
 #include "model/DataManagerContext.h"
 #include "model/FileOperation.h"
 #include "model/ModelResources.h"
@@ -23,18 +24,6 @@ void AddChildRecord(AssetRecordTable& items, const std::string& path)
     record->loadedMask = ASSET_FIELD_FROM_PATH | ASSET_FIELD_NAME;
     record->modifiedMask = ASSET_FIELD_NAME;
     items.Add(record.release());
-}
-
-// Removing and renaming a catalogued disc belong to the disc operations, which this build
-// does not have: every disc refuses.
-bool DeleteDisc(const std::string& path, CDataManagerContext* context)
-{
-    return false;
-}
-
-bool RenameDisc(CDirEntry* entry, FileOperationRequest* request, CDataManagerContext* context)
-{
-    return false;
 }
 
 } // namespace
@@ -93,13 +82,13 @@ int COfflineFolder::DoFileOperation(FileOperationRequest* request, CDataManagerC
                        MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return FILEOP_CANCELLED;
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            if (!DeleteDisc(entries[i]->GetPath(), context))
+            if (!DeleteAmbryx(entries[i]->GetPath(), context))
                 return FILEOP_FAILED;
         return FILEOP_DONE;
     }
     if (request->operation == FILEOP_RENAME) {
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            if (!RenameDisc(entries[i].Get(), request, context))
+            if (!RenameAmbryx(entries[i], request, context))
                 return FILEOP_OVERWRITE_DECLINED;
         return FILEOP_DONE;
     }

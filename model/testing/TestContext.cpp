@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <strings.h>
 #include <utility>
 
 namespace modeltest {
@@ -440,6 +441,72 @@ bool TestCatalogueAccess::DeleteFolder(std::int64_t folderId)
         folders_.erase(id);
         std::erase_if(assets_, [id](const auto& asset) { return asset.second.folderId == id; });
     }
+    return true;
+}
+
+bool TestCatalogueAccess::GetFolderAssets(std::int64_t folderId, Table<CDBAssetRec>* records)
+{
+    if (!Call("GetFolderAssets"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!folders_.count(folderId))
+        return false;
+    for (const auto& [id, asset] : assets_)
+        if (asset.folderId == folderId)
+            records->Add(new CDBAssetRec(asset));
+    return true;
+}
+
+bool TestCatalogueAccess::SetFolderSelected(std::int64_t folderId, bool selected)
+{
+    if (!Call("SetFolderSelected"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!folders_.count(folderId))
+        return false;
+    if (selected)
+        selectedFolders_.insert(folderId);
+    else
+        selectedFolders_.erase(folderId);
+    return true;
+}
+
+bool TestCatalogueAccess::IsFolderSelected(std::int64_t folderId)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return selectedFolders_.count(folderId) != 0;
+}
+
+bool TestCatalogueAccess::RenameAmbryxRoot(const std::string& oldName, const std::string& newName)
+{
+    if (!Call("RenameAmbryxRoot"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (CDBFolderRootRec& root : roots_)
+        if (root.rootType == "Ambryx" && strcasecmp(root.name.c_str(), oldName.c_str()) == 0) {
+            root.catalogueRootPath = "Ambryx\\" + newName;
+            root.name = root.systemPath = newName;
+            return true;
+        }
+    return false;
+}
+
+bool TestCatalogueAccess::DeleteAmbryxRoot(std::int64_t rootId)
+{
+    if (!Call("DeleteAmbryxRoot"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto root = std::find_if(roots_.begin(), roots_.end(),
+                                   [rootId](const CDBFolderRootRec& r) { return r.folderRootId == rootId; });
+    if (root == roots_.end())
+        return false;
+    roots_.erase(root);
+    std::set<std::int64_t> doomed;
+    for (const auto& [id, folder] : folders_)
+        if (folder.folderRootId == rootId)
+            doomed.insert(id);
+    std::erase_if(folders_, [&doomed](const auto& folder) { return doomed.count(folder.first) != 0; });
+    std::erase_if(assets_, [&doomed](const auto& asset) { return doomed.count(asset.second.folderId) != 0; });
     return true;
 }
 
@@ -1170,6 +1237,57 @@ void SetHideExtensions(bool hide)
     const DWORD value = hide ? 1 : 0;
     RegSetValueEx(key, "HideFileExt", REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
+}
+
+} // namespace modeltest
+
+namespace modeltest {
+
+bool TestDiscVolumes::GetVolume(const std::string& root, files::VolumeInfo* info)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const files::VolumeInfo& drive : drives_)
+        if (drive.root == root) {
+            *info = drive;
+            return true;
+        }
+    return false;
+}
+
+bool TestDiscVolumes::GetTotalBytes(const std::string& root, std::uint64_t* total)
+{
+    files::VolumeInfo volume;
+    if (!GetVolume(root, &volume))
+        return false;
+    *total = 650u << 20;
+    return true;
+}
+
+std::vector<std::string> TestDiscVolumes::ListDriveRoots()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<std::string> roots;
+    for (const files::VolumeInfo& drive : drives_)
+        roots.push_back(drive.root);
+    return roots;
+}
+
+void TestDiscVolumes::Insert(const std::string& root, DWORD serial, bool optical)
+{
+    Eject(root);
+    files::VolumeInfo volume;
+    volume.root = root;
+    volume.serial = serial;
+    volume.optical = optical;
+    volume.removable = true;
+    std::lock_guard<std::mutex> guard(mutex_);
+    drives_.push_back(volume);
+}
+
+void TestDiscVolumes::Eject(const std::string& root)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::erase_if(drives_, [&root](const files::VolumeInfo& drive) { return drive.root == root; });
 }
 
 } // namespace modeltest

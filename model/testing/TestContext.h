@@ -8,6 +8,7 @@
 
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/DiscSources.h"
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
 #include "model/VirtualFolder.h"
@@ -76,6 +77,12 @@ public:
     bool GetAssetCategories(const std::int64_t* assetIds, std::int32_t count,
                             std::vector<std::int64_t>* categoryIds) override;
     bool GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) override;
+    // Catalogued discs: the assets of a folder in id order; the selected flags kept by folder.
+    bool GetFolderAssets(std::int64_t folderId, Table<CDBAssetRec>* records) override;
+    bool SetFolderSelected(std::int64_t folderId, bool selected) override;
+    bool RenameAmbryxRoot(const std::string& oldName, const std::string& newName) override;
+    bool DeleteAmbryxRoot(std::int64_t rootId) override;
+    bool IsFolderSelected(std::int64_t folderId);
 
     // ---- Set-up and inspection (not counted)
     void SetAssetCategories(std::int64_t assetId, std::vector<std::int64_t> categoryIds);
@@ -134,6 +141,7 @@ private:
     std::map<std::int64_t, SharedDib*> thumbnails_;
     std::map<std::int64_t, std::vector<std::int64_t>> assetCategories_;
     std::map<std::int64_t, CDBLookupListItemRec> lookupItems_;
+    std::set<std::int64_t> selectedFolders_;
     std::int64_t nextId_ = 1000;
 };
 
@@ -321,6 +329,31 @@ private:
     std::map<std::string, COLORREF> colours_;
     std::function<int(const std::string& path, const char* sound)> audioReplacer_;
     std::atomic<int> decoderQuestions_{0};
+};
+
+// The drives that may hold discs, for folders that stand for disc roots: each an optical (or
+// removable) drive with a disc of a serial number, in the order they were inserted. Any
+// thread.
+class TestDiscVolumes : public DiscVolumes {
+public:
+    bool GetVolume(const std::string& root, files::VolumeInfo* info) override;
+    bool GetTotalBytes(const std::string& root, std::uint64_t* total) override;
+    std::vector<std::string> ListDriveRoots() override;
+    void Insert(const std::string& root, DWORD serial, bool optical = true);
+    void Eject(const std::string& root);
+
+private:
+    std::mutex mutex_;
+    std::vector<files::VolumeInfo> drives_;
+};
+
+// Gives the disc sources the drives for a scope, then the platform's again.
+class DiscVolumesScope {
+public:
+    explicit DiscVolumesScope(DiscVolumes* volumes) { SetDiscVolumes(volumes); }
+    ~DiscVolumesScope() { SetDiscVolumes(nullptr); }
+    DiscVolumesScope(const DiscVolumesScope&) = delete;
+    DiscVolumesScope& operator=(const DiscVolumesScope&) = delete;
 };
 
 // Gives the folder model the volumes for a scope, then the platform's again.
