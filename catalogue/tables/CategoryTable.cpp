@@ -2,6 +2,7 @@
 
 #include "catalogue/tables/CategoryRootTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/TreeWalk.h"
 
 #include <cstdio>
 #include <cwctype>
@@ -15,8 +16,7 @@ namespace {
 constexpr const char* kTableName = "Category";
 constexpr const char* kIdColumn = "CAT_ID";
 constexpr const char* kSeparator = "\\";
-// Deeper than any real tree; a deeper walk means a damaged file.
-constexpr int kDepthLimit = 4096;
+using catalogue_tree::kDepthLimit;
 
 // Lower-case folding of UTF-8 text, letter by letter beyond ASCII; bytes that are not valid
 // UTF-8 stand for themselves.
@@ -319,54 +319,33 @@ int CDBCategoryTable::ChildIds(std::int64_t parentId, std::vector<std::int64_t>&
     return rc < 0 ? ToStatus(rc) : DB_STATUS_SUCCESS;
 }
 
-int CDBCategoryTable::CollectSubtree(std::int64_t categoryId, Int64IdList& ids, int depth)
-{
-    if (depth > kDepthLimit)
-        return DB_STATUS_BAD_ARGUMENT;
-    int status = SeekLive(categoryId);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    ids.Add(categoryId);
-    std::vector<std::int64_t> children;
-    if ((status = ChildIds(categoryId, children)) != DB_STATUS_SUCCESS)
-        return status;
-    for (std::int64_t child : children)
-        if ((status = CollectSubtree(child, ids, depth + 1)) != DB_STATUS_SUCCESS)
-            return status;
-    return DB_STATUS_SUCCESS;
-}
-
 int CDBCategoryTable::CollectSubtreeIDs(std::int64_t categoryId, Int64IdList& ids)
 {
-    int status = CollectSubtree(categoryId, ids, 0);
+    auto visit = [&](std::int64_t id) {
+        int status = SeekLive(id);
+        if (status == DB_STATUS_SUCCESS)
+            ids.Add(id);
+        return status;
+    };
+    auto childIds = [&](std::int64_t id, std::vector<std::int64_t>& children) { return ChildIds(id, children); };
+    int status = catalogue_tree::WalkSubtree(categoryId, visit, childIds);
     if (status != DB_STATUS_SUCCESS)
         ids.Clear();
     return status;
 }
 
-int CDBCategoryTable::CollectTree(std::int64_t categoryId, CategoryRecCollection& categories, int depth)
-{
-    if (depth > kDepthLimit)
-        return DB_STATUS_BAD_ARGUMENT;
-    auto record = std::make_unique<CDBCategoryRec>();
-    record->categoryId = categoryId;
-    int status = GetCategoryRecord(*record);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    if (categories.Add(categoryId, record.get()) && categories.IsOwning())
-        record.release();
-    std::vector<std::int64_t> children;
-    if ((status = ChildIds(categoryId, children)) != DB_STATUS_SUCCESS)
-        return status;
-    for (std::int64_t child : children)
-        if ((status = CollectTree(child, categories, depth + 1)) != DB_STATUS_SUCCESS)
-            return status;
-    return DB_STATUS_SUCCESS;
-}
-
 int CDBCategoryTable::GetCategoryTree(std::int64_t categoryId, CategoryRecCollection& categories)
 {
-    int status = CollectTree(categoryId, categories, 0);
+    auto visit = [&](std::int64_t id) {
+        auto record = std::make_unique<CDBCategoryRec>();
+        record->categoryId = id;
+        int status = GetCategoryRecord(*record);
+        if (status == DB_STATUS_SUCCESS && categories.Add(id, record.get()) && categories.IsOwning())
+            record.release();
+        return status;
+    };
+    auto childIds = [&](std::int64_t id, std::vector<std::int64_t>& children) { return ChildIds(id, children); };
+    int status = catalogue_tree::WalkSubtree(categoryId, visit, childIds);
     if (status != DB_STATUS_SUCCESS)
         categories.RemoveAll();
     return status;

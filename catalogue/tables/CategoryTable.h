@@ -85,8 +85,6 @@ public:
 private:
     int SeekLive(std::int64_t categoryId);
     int ChildIds(std::int64_t parentId, std::vector<std::int64_t>& ids);
-    int CollectSubtree(std::int64_t categoryId, Int64IdList& ids, int depth);
-    int CollectTree(std::int64_t categoryId, CategoryRecCollection& categories, int depth);
     int WriteEditable(const CDBCategoryRec& record);
     void Notify(std::uint32_t bits);
 };

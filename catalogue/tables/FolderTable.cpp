@@ -2,6 +2,7 @@
 
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/FolderRootTable.h"
+#include "catalogue/tables/TreeWalk.h"
 
 #include <cstdio>
 #include <memory>
@@ -13,8 +14,7 @@ namespace {
 constexpr const char* kTableName = "Folder";
 constexpr const char* kIdColumn = "FOLDER_ID";
 constexpr const char* kTopName = "\\";
-// Deeper than any path a file system holds: a walk that goes further follows a loop.
-constexpr int kDepthLimit = 4096;
+using catalogue_tree::kDepthLimit;
 
 // Held while missing folders are made, by every Folder table object of the process.
 std::mutex& FolderCreationLock()
@@ -609,56 +609,33 @@ int ChildIds(CDBFolderTable& table, std::int64_t parentId, std::vector<std::int6
 
 } // namespace
 
-int CDBFolderTable::CollectSubtree(std::int64_t folderId, Int64IdList& ids, int depth)
-{
-    if (depth > kDepthLimit)
-        return DB_STATUS_BAD_ARGUMENT;
-    int status = SeekLive(folderId);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    ids.Add(folderId);
-    std::vector<std::int64_t> children;
-    if ((status = ChildIds(*this, folderId, children)) != DB_STATUS_SUCCESS)
-        return status;
-    for (std::int64_t child : children) {
-        if ((status = CollectSubtree(child, ids, depth + 1)) != DB_STATUS_SUCCESS)
-            return status;
-    }
-    return DB_STATUS_SUCCESS;
-}
-
 int CDBFolderTable::CollectSubtreeIDs(std::int64_t folderId, Int64IdList& ids)
 {
-    int status = CollectSubtree(folderId, ids, 0);
+    auto visit = [&](std::int64_t id) {
+        int status = SeekLive(id);
+        if (status == DB_STATUS_SUCCESS)
+            ids.Add(id);
+        return status;
+    };
+    auto childIds = [&](std::int64_t id, std::vector<std::int64_t>& children) { return ChildIds(*this, id, children); };
+    int status = catalogue_tree::WalkSubtree(folderId, visit, childIds);
     if (status != DB_STATUS_SUCCESS)
         ids.Clear();
     return status;
 }
 
-int CDBFolderTable::CollectTree(std::int64_t folderId, FolderRecCollection& folders, int depth)
-{
-    if (depth > kDepthLimit)
-        return DB_STATUS_BAD_ARGUMENT;
-    auto record = std::make_unique<CDBFolderRec>();
-    record->folderId = folderId;
-    int status = GetFolderRecord(*record);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    if (folders.Add(folderId, record.get()) && folders.IsOwning())
-        record.release();
-    std::vector<std::int64_t> children;
-    if ((status = ChildIds(*this, folderId, children)) != DB_STATUS_SUCCESS)
-        return status;
-    for (std::int64_t child : children) {
-        if ((status = CollectTree(child, folders, depth + 1)) != DB_STATUS_SUCCESS)
-            return status;
-    }
-    return DB_STATUS_SUCCESS;
-}
-
 int CDBFolderTable::GetFolderTree(std::int64_t folderId, FolderRecCollection& folders)
 {
-    int status = CollectTree(folderId, folders, 0);
+    auto visit = [&](std::int64_t id) {
+        auto record = std::make_unique<CDBFolderRec>();
+        record->folderId = id;
+        int status = GetFolderRecord(*record);
+        if (status == DB_STATUS_SUCCESS && folders.Add(id, record.get()) && folders.IsOwning())
+            record.release();
+        return status;
+    };
+    auto childIds = [&](std::int64_t id, std::vector<std::int64_t>& children) { return ChildIds(*this, id, children); };
+    int status = catalogue_tree::WalkSubtree(folderId, visit, childIds);
     if (status != DB_STATUS_SUCCESS)
         folders.RemoveAll();
     return status;

@@ -139,7 +139,5 @@ private:
     int WriteColumns(const CDBFolderRec& record, std::int64_t parentId, bool withShare);
     int AddChild(std::int64_t rootId, std::int64_t parentId, const std::string& name, bool excluded,
                  CDBAssetTable* assets, std::int64_t& folderId);
-    int CollectSubtree(std::int64_t folderId, Int64IdList& ids, int depth);
-    int CollectTree(std::int64_t folderId, FolderRecCollection& folders, int depth);
     int WriteMoveTarget(CDBTableBase& moves, Int64IdList& rootIds, std::set<std::int64_t>& seenRoots);
 };
