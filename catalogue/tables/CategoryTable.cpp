@@ -234,14 +234,7 @@ int CDBCategoryTable::EditCategoryRecord(CDBCategoryRec& record)
         return status;
     if ((status = LockRecord(d4recNo(GetDataHandle()))) != DB_STATUS_SUCCESS)
         return status;
-    if (CompareDateTime(record.TS.ToFileTime()) != 0)
-        return UnlockRecord(DB_STATUS_ROW_CHANGED);
-    status = WriteEditable(record);
-    if (status == DB_STATUS_SUCCESS)
-        status = WriteRecord();
-    if (status == DB_STATUS_SUCCESS)
-        record.TS = GetTimeStamp();
-    if ((status = UnlockRecord(status)) == DB_STATUS_SUCCESS)
+    if ((status = WriteStampedRow(record.TS, [&] { return WriteEditable(record); })) == DB_STATUS_SUCCESS)
         Notify(DB_CHANGE_CATEGORIES);
     return status;
 }

@@ -586,6 +586,18 @@ int CDBTableBase::LockLiveRecord(std::int64_t id)
     return status == DB_STATUS_SUCCESS ? LockRecord(d4recNo(data_)) : status;
 }
 
+int CDBTableBase::WriteStampedRow(DBFileTime& ts, const std::function<int()>& writeColumns)
+{
+    if (CompareDateTime(ts.ToFileTime()) != 0)
+        return UnlockRecord(DB_STATUS_ROW_CHANGED);
+    int status = writeColumns();
+    if (status == DB_STATUS_SUCCESS)
+        status = WriteRecord();
+    if (status == DB_STATUS_SUCCESS)
+        ts = GetTimeStamp();
+    return UnlockRecord(status);
+}
+
 int CDBTableBase::DeleteByID(std::int64_t id)
 {
     // Nothing is changed without the lock.

@@ -251,6 +251,10 @@ public:
     // Positions on the live record with the id (ID_ND_TAG) and locks it; DB_STATUS_NOT_FOUND
     // when there is none.
     int LockLiveRecord(std::int64_t id);
+    // With the current row locked: refuses a stamp other than the row's (the lock read it again),
+    // else lets writeColumns set the columns, writes the row and answers its new stamp in ts;
+    // the row is unlocked either way.
+    int WriteStampedRow(DBFileTime& ts, const std::function<int()>& writeColumns);
     // In a batch that locked the whole table these take no lock.
     int LockRecord(long recordNumber);
     // previous when it is a failure, else the unlock's status.

@@ -21,13 +21,6 @@ std::string StoredName(const std::string& text)
     return text.substr(0, Utf8CutLength(text.data(), text.size(), kNameWidth));
 }
 
-FILETIME StampOf(CDBTableBase& table)
-{
-    FILETIME stamp{};
-    table.GetDateTime(nullptr, stamp);
-    return stamp;
-}
-
 constexpr std::int64_t kDecimalIdLimit = 99999;
 constexpr int kBase36Digits = 6;
 
@@ -83,7 +76,7 @@ int CDBFieldSetDefnTable::ReadRecord(CDBFieldSetDefnRec& record)
     record.definitionId = GetFieldInt64(FindColumn(kDefnId));
     GetFieldString(FindColumn("NAME"), record.name);
     record.clientId = GetFieldInt(FindColumn("CLIENT_ID"));
-    record.TS = DBFileTime(StampOf(*this));
+    record.TS = GetTimeStamp();
     return DB_STATUS_SUCCESS;
 }
 
@@ -149,7 +142,7 @@ int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& record)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.definitionId = GetFieldInt64(FindColumn(kDefnId));
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
     }
     InvalidateCache();
     // The engine keeps a new record locked for its appender.
@@ -169,7 +162,7 @@ int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& record)
     if (status == DB_STATUS_SUCCESS)
         status = WriteRecord();
     if (status == DB_STATUS_SUCCESS)
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
     InvalidateCache();
     return UnlockRecord(status);
 }
@@ -294,7 +287,7 @@ int CDBFieldSetFieldTable::ReadRecord(CDBFieldSetFieldRec& record)
     for (const IntColumn& c : kIntColumns)
         record.*c.member = GetFieldInt(FindColumn(c.column));
     record.isIndexed = static_cast<BYTE>(GetFieldInt(FindColumn("IS_INDEXED")) & 0xFF);
-    record.TS = DBFileTime(StampOf(*this));
+    record.TS = GetTimeStamp();
     return DB_STATUS_SUCCESS;
 }
 
@@ -335,7 +328,7 @@ int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn
         status = WriteRecord();
     // The column name's write stamps the row again: the caller gets the stamp that is stored.
     if (status == DB_STATUS_SUCCESS)
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
     else
         DropNewRow(status);
     // The engine keeps a new record locked for its appender.
@@ -586,7 +579,7 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& record)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.tableId = GetFieldInt64(FindColumn(kTableId));
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
     }
     return UnlockRecord(status);
 }
@@ -630,7 +623,7 @@ int CDBFieldSetTableTable::GetTableList(FieldSetTableRecCollection& tables)
         record->tableId = GetFieldInt64(FindColumn(kTableId));
         GetFieldString(FindColumn("NAME"), record->name);
         record->name = WithoutBlanks(record->name);
-        record->TS = DBFileTime(StampOf(*this));
+        record->TS = GetTimeStamp();
         if (tables.Add(record->tableId, record.get()) && tables.IsOwning())
             record.release();
         return DB_STATUS_SUCCESS;

@@ -168,14 +168,7 @@ int CDBFolderRootTable::EditRootRecord(CDBFolderRootRec& record)
         return DB_STATUS_NOT_FOUND;
     if ((status = LockRecord(d4recNo(GetDataHandle()))) != DB_STATUS_SUCCESS)
         return status;
-    if (CompareDateTime(record.TS.ToFileTime()) != 0)
-        return UnlockRecord(DB_STATUS_ROW_CHANGED);
-    status = WriteColumns(record);
-    if (status == DB_STATUS_SUCCESS)
-        status = WriteRecord();
-    if (status == DB_STATUS_SUCCESS)
-        record.TS = GetTimeStamp();
-    return UnlockRecord(status);
+    return WriteStampedRow(record.TS, [&] { return WriteColumns(record); });
 }
 
 int CDBFolderRootTable::AddFolderRoot(CDBFolderTable* folders, CDBFolderRootRec* record, std::int64_t& topFolderId)

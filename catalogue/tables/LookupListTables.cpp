@@ -90,13 +90,6 @@ std::int64_t MergedListId(CDBTableBase& items, CDBTableBase* source)
     return it == lists->GetIdRemap().end() ? 0 : it->second;
 }
 
-FILETIME StampOf(CDBTableBase& table)
-{
-    FILETIME stamp{};
-    table.GetDateTime(nullptr, stamp);
-    return stamp;
-}
-
 } // namespace
 
 // ======== LookupList
@@ -136,7 +129,7 @@ int CDBLookupListTable::ReadRecord(CDBLookupListRec& record)
     GetFieldString(FindColumn("VALUE_NAME"), record.valueName);
     record.isKeyHd = static_cast<BYTE>(GetFieldInt(FindColumn("IS_KEY_HD")));
     record.isKeyAt = static_cast<BYTE>(GetFieldInt(FindColumn("IS_KEY_AT")));
-    record.TS = DBFileTime(StampOf(*this));
+    record.TS = GetTimeStamp();
     return DB_STATUS_SUCCESS;
 }
 
@@ -188,7 +181,7 @@ int CDBLookupListTable::AddRecord(CDBLookupListRec& record)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.listId = GetFieldInt64(FindColumn(kListId));
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
     }
     // The engine keeps a new record locked for its appender.
     return UnlockRecord(status);
@@ -201,13 +194,7 @@ int CDBLookupListTable::EditRecord(CDBLookupListRec& record)
     int status = LockLiveRecord(record.listId);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    if (CompareDateTime(record.TS.ToFileTime()) != 0)
-        return UnlockRecord(DB_STATUS_ROW_CHANGED);
-    if ((status = AssignColumns(record)) == DB_STATUS_SUCCESS)
-        status = WriteRecord();
-    if (status == DB_STATUS_SUCCESS)
-        record.TS = DBFileTime(StampOf(*this));
-    return UnlockRecord(status);
+    return WriteStampedRow(record.TS, [&] { return AssignColumns(record); });
 }
 
 int CDBLookupListTable::GetRecordList(LookupListRecCollection& lists)
@@ -377,7 +364,7 @@ int CDBLookupListItemTable::ReadRecord(CDBLookupListItemRec& record)
     record.listId = GetFieldInt64(FindColumn(kListId));
     GetFieldString(FindColumn("KEY"), record.key);
     GetFieldString(FindColumn("VALUE"), record.value);
-    record.TS = DBFileTime(StampOf(*this));
+    record.TS = GetTimeStamp();
     return DB_STATUS_SUCCESS;
 }
 
@@ -508,7 +495,7 @@ int CDBLookupListItemTable::AddRecord(int generateKey, CDBLookupListItemRec& rec
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.itemId = GetFieldInt64(FindColumn(kItemId));
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
         if (generateKey) {
             // The item's key is its own id; the caller's record keeps the key it gave.
             status = SetFieldString(FindColumn("KEY"), std::to_string(record.itemId).c_str());
@@ -526,16 +513,11 @@ int CDBLookupListItemTable::EditRecord(CDBLookupListItemRec& record)
     int status = LockLiveRecord(record.itemId);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    if (CompareDateTime(record.TS.ToFileTime()) != 0)
-        return UnlockRecord(DB_STATUS_ROW_CHANGED);
-    status = SetFieldString(FindColumn("KEY"), Stored(record.key).c_str());
-    if (status == DB_STATUS_SUCCESS)
-        status = SetFieldString(FindColumn("VALUE"), Stored(record.value).c_str());
-    if (status == DB_STATUS_SUCCESS)
-        status = WriteRecord();
-    if (status == DB_STATUS_SUCCESS)
-        record.TS = DBFileTime(StampOf(*this));
-    return UnlockRecord(status);
+    return WriteStampedRow(record.TS, [&] {
+        int written = SetFieldString(FindColumn("KEY"), Stored(record.key).c_str());
+        return written == DB_STATUS_SUCCESS ? SetFieldString(FindColumn("VALUE"), Stored(record.value).c_str())
+                                            : written;
+    });
 }
 
 int CDBLookupListItemTable::AddItemFromString(std::int64_t listId, const char* key, int generateKey, UINT stringId)

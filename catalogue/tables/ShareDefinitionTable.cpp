@@ -138,16 +138,7 @@ int CDBShareDefinitionTable::EditShareDefinition(CDBShareDefinitionRec& record)
     DATA4* data = GetDataHandle();
     if ((status = LockRecord(d4recNo(data))) != DB_STATUS_SUCCESS)
         return status;
-    // The lock reads the row again: the stamp compared is the one on disk.
-    if (CompareDateTime(record.TS.ToFileTime()) != 0)
-        return UnlockRecord(DB_STATUS_ROW_CHANGED);
-    status = WriteColumns(record);
-    if (status == DB_STATUS_SUCCESS)
-        status = WriteRecord();
-    if (status == DB_STATUS_SUCCESS) {
-        record.TS = GetTimeStamp();
-    }
-    return UnlockRecord(status);
+    return WriteStampedRow(record.TS, [&] { return WriteColumns(record); });
 }
 
 int CDBShareDefinitionTable::GetShareDefinitionList(ShareDefinitionRecCollection& list)

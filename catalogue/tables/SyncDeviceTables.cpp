@@ -28,7 +28,7 @@ int AssignCut(CDBTableBase& table, const char* column, const std::string& text)
     return table.SetFieldString(field, cut.c_str());
 }
 
-FILETIME StampOf(CDBTableBase& table, const char* column = nullptr)
+FILETIME StampOf(CDBTableBase& table, const char* column)
 {
     FILETIME stamp{};
     table.GetDateTime(column ? table.FindColumn(column) : nullptr, stamp);
@@ -143,7 +143,7 @@ int CDBSyncDeviceTable::ReadRecord(CDBSyncDeviceRec& record)
     const unsigned held = rules ? f4memoLen(rules) : 0;
     const std::int32_t length = static_cast<std::int32_t>(std::clamp<long>(declared, 0, static_cast<long>(held)));
     record.SetData(reinterpret_cast<const BYTE*>(rules ? f4memoPtr(rules) : ""), length);
-    record.TS = DBFileTime(StampOf(*this));
+    record.TS = GetTimeStamp();
     return DB_STATUS_SUCCESS;
 }
 
@@ -185,7 +185,7 @@ int CDBSyncDeviceTable::AddRecord(CDBSyncDeviceRec& record)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.deviceId = GetFieldInt64(FindColumn(kDeviceId));
-        record.TS = DBFileTime(StampOf(*this));
+        record.TS = GetTimeStamp();
     }
     return UnlockRecord(status);
 }
@@ -199,13 +199,7 @@ int CDBSyncDeviceTable::EditRecord(CDBSyncDeviceRec& record)
         status = LockRecord(d4recNo(GetDataHandle()));
     if (status != DB_STATUS_SUCCESS)
         return status;
-    if (CompareDateTime(record.TS.ToFileTime()) != 0)
-        return UnlockRecord(DB_STATUS_ROW_CHANGED);
-    if ((status = AssignDevice(*this, record)) == DB_STATUS_SUCCESS)
-        status = WriteRecord();
-    if (status == DB_STATUS_SUCCESS)
-        record.TS = DBFileTime(StampOf(*this));
-    return UnlockRecord(status);
+    return WriteStampedRow(record.TS, [&] { return AssignDevice(*this, record); });
 }
 
 int CDBSyncDeviceTable::GetRecordList(SyncDeviceRecCollection& devices)
@@ -289,7 +283,7 @@ int CDBJoinSyncDeviceAssetTable::ReadRecord(CDBJoinSyncDeviceAssetRec& record)
     record.isDeleted = static_cast<BYTE>(GetFieldInt(FindColumn("IS_DELETED")));
     GetMemoString(FindMemoColumn("DEVFILEPTH"), record.deviceFilePath);
     record.deviceFileDate = DBFileTime(StampOf(*this, "DEVFILEDTE"));
-    record.TS = DBFileTime(StampOf(*this));
+    record.TS = GetTimeStamp();
     return DB_STATUS_SUCCESS;
 }
 
