@@ -20,7 +20,7 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "core/ThreadLib.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"

@@ -30,12 +30,28 @@ SharedDib* SharedDib::SharedDibFromDib(const Dib& source)
     return MakeHolder(new (std::nothrow) SharedDib, [&](Dib& dib) { return dib.Assign(source); });
 }
 
+SharedDib* SharedDib::SharedDibFromDib(Dib* dib)
+{
+    if (!dib || !dib->header) {
+        DeleteDib(dib);
+        return nullptr;
+    }
+    SharedDib* holder = new (std::nothrow) SharedDib;
+    if (holder) {
+        // The record's owner flags travel with it, so the holder frees what the record owned.
+        holder->dib_ = *dib;
+        dib->Clear();
+    }
+    DeleteDib(dib);
+    return holder;
+}
+
 int SharedDib::Release()
 {
-    if (--count_ > 0)
-        return count_;
-    delete this;
-    return 0;
+    const int left = --count_;
+    if (left == 0)
+        delete this;
+    return left;
 }
 
 void SharedDib::ApplyMappingOnce(const GammaTable& mapping)

@@ -1,12 +1,15 @@
 #pragma once
-// SharedDib: a counted holder of one Dib, which the folder model, the data manager and the
-// acquire features hand around (a thumbnail, a preview) so that one picture is freed once, by
-// its last holder.
+// SharedDib: a counted holder of one Dib, which the folder model, the data manager, the file
+// lists and the acquire features hand around (a thumbnail, a preview) so that one picture is
+// freed once, by its last holder.
 //
-// Threads: the count is a plain integer: a holder is shared within one thread, or under the lock
-// of the object that holds it.
+// Threads: any; the count changes atomically and the last release frees the picture on
+// whichever thread lets go last. The picture does not change once shared, except through
+// ApplyMappingOnce, which its holders call on one thread or under the lock that guards them.
 
 #include "imaging/Dib.h"
+
+#include <atomic>
 
 class SharedDib {
 public:
@@ -16,6 +19,9 @@ public:
     static SharedDib* SharedDibFromBitmap(HBITMAP bitmap);
     static SharedDib* SharedDibFromGlobal(HGLOBAL block);
     static SharedDib* SharedDibFromDib(const Dib& dib);
+    // Takes the heap record over (the caller lets go of it in every case); null for a null or
+    // empty record.
+    static SharedDib* SharedDibFromDib(Dib* dib);
 
     SharedDib(const SharedDib&) = delete;
     SharedDib& operator=(const SharedDib&) = delete;
@@ -35,6 +41,6 @@ private:
     ~SharedDib() { dib_.Free(); }
 
     Dib dib_;
-    int count_ = 1;
+    std::atomic<int> count_{1};
     int applied_ = 0;
 };

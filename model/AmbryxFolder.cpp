@@ -4,7 +4,7 @@
 #include "model/DataManagerContext.h"
 #include "model/FolderFactory.h"
 #include "model/ModelResources.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"

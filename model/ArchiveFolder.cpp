@@ -4,7 +4,7 @@
 #include "model/FileFolder.h"
 #include "model/FolderFactory.h"
 #include "model/ModelResources.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/ItemIdList.h"

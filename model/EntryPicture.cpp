@@ -4,7 +4,7 @@
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"

@@ -6,7 +6,7 @@
 #include "model/FileTransfer.h"
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/base/Time.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"

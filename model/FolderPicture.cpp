@@ -6,7 +6,7 @@
 #include "imaging/Geometry.h"
 #include "model/DataManagerContext.h"
 #include "model/FileFolder.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "plugins/host/Image.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "core/ThreadLib.h"
 #include "model/DataManagerContext.h"
 #include "model/FileOperation.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "model/VirtualFolder.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"

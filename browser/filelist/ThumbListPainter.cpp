@@ -1,7 +1,7 @@
 #include "browser/filelist/ThumbListPainter.h"
 
 #include "browser/filelist/PaneColors.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/ui/SystemLook.h"
 
 #include <QFontMetrics>

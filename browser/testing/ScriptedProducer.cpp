@@ -1,6 +1,6 @@
 #include "browser/testing/ScriptedProducer.h"
 
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 
 #include <algorithm>
 #include <functional>

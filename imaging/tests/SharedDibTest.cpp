@@ -50,4 +50,20 @@ TEST(SharedDib, TheMappingIsAppliedOnlyTheFirstTime)
     EXPECT_EQ(holder->Release(), 0);
 }
 
+TEST(SharedDib, TakingARecordOverKeepsItsPixelsAndFreesItOnce)
+{
+    DibPtr source = Fixture24(6, 3);
+    Dib* record = new Dib;
+    ASSERT_TRUE(record->Assign(*source));
+    BYTE* const bits = record->bits;
+    SharedDib* holder = SharedDib::SharedDibFromDib(record);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetDib().bits, bits) << "taken over, not copied";
+    EXPECT_EQ(holder->GetDib().GetPixel(2, 1), source->GetPixel(2, 1));
+    EXPECT_EQ(holder->Release(), 0); // LeakSanitizer checks the pixels went with it
+
+    EXPECT_EQ(SharedDib::SharedDibFromDib(static_cast<Dib*>(nullptr)), nullptr);
+    EXPECT_EQ(SharedDib::SharedDibFromDib(new Dib), nullptr) << "an empty record is freed, not held";
+}
+
 } // namespace

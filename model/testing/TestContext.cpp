@@ -2,7 +2,7 @@
 
 #include "core/DBTypedValue.h"
 #include "model/ShellGlobals.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/settings/Registry.h"
 #include "plugins/host/PlugInManager.h"
 

@@ -6,7 +6,7 @@
 #include "core/DBTypedValue.h"
 #include "core/Formatting.h"
 #include "core/MetadataValue.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/ui/SystemLook.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"

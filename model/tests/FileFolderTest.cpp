@@ -2,7 +2,7 @@
 
 #include "core/PathUtils.h"
 #include "model/FileFolder.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/base/Time.h"
 #include "platform/shell/Shell.h"
 #include "plugins/host/PlugInManager.h"

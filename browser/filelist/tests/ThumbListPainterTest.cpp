@@ -3,7 +3,7 @@
 
 #include "browser/filelist/DropShadow.h"
 #include "browser/filelist/ThumbListPainter.h"
-#include "model/SharedDib.h"
+#include "imaging/SharedDib.h"
 #include "platform/ui/SystemLook.h"
 #include "platform/ui/TestHarness.h"
 
