@@ -2,6 +2,7 @@
 
 #include "catalogue/tables/AssetSideTable.h"
 
+#include "catalogue/tables/TempTable.h"
 #include "platform/base/Time.h"
 
 namespace {
@@ -359,4 +360,45 @@ int CDBAssetSideTable::ReadValue(std::int64_t assetId, DBTypedValue& value, cons
 int CDBAssetSideTable::CopyTo(const char* folder, const char* name, MaintenanceProgress* callback)
 {
     return CopyTable(folder, name, callback, 0);
+}
+
+int CDBAssetSideTable::CreateShapeOf(CDBAssetSideTable& source)
+{
+    DBFieldList columns;
+    for (const FIELD4INFO& f : d4fieldInfo(source.GetDataHandle())) {
+        if (f.name)
+            columns.push_back({f.name, f.type, f.len, f.dec, 0});
+    }
+    DBTagList tags;
+    if (INDEX4* index = d4index(source.GetDataHandle(), nullptr)) {
+        for (const TAG4INFO& t : i4tagInfo(index)) {
+            if (t.name)
+                tags.push_back({t.name, t.expression ? t.expression : "", t.filter ? t.filter : "", t.unique,
+                                t.descending});
+        }
+    }
+    // The source's own id and TS columns come with its columns.
+    constexpr int kShapeFlags = DB_CREATE_NO_ID | DB_CREATE_NO_TS | DB_CREATE_TS_NOT_STAMPED |
+                                DB_CREATE_SMALL_MEMO_BLOCKS | DB_CREATE_COMPRESSED_MEMOS;
+    return Create(kAssetIdColumn, &columns, &tags, nullptr, kShapeFlags);
+}
+
+int CDBAssetSideTable::CopyAssetsToFolder(const char* folder, const Int64IdList& assetIds, const IdRemap* newIds,
+                                          MaintenanceProgress* callback)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    CDBAssetSideTable copy(GetConnection(), catalogue_, tableId_, name_);
+    int status = copy.CreateShapeOf(*this);
+    FIELD4* id = FindColumn(kAssetIdColumn);
+    auto renumber = [&] {
+        auto it = newIds->find(GetFieldInt64(id));
+        const int set = copy.SetFieldInt64(copy.FindColumn(kAssetIdColumn), it == newIds->end() ? 0 : it->second);
+        return set == DB_STATUS_SUCCESS ? copy.WriteRecord() : set;
+    };
+    if (status == DB_STATUS_SUCCESS)
+        status = AppendRowsOfAssets(*this, assetIds, copy, newIds ? std::function<int()>(renumber) : nullptr);
+    return WriteTemporaryCopy(copy, status, folder, GetAlias().c_str(), callback);
 }

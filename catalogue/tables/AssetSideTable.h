@@ -65,6 +65,11 @@ public:
     int ReadValue(std::int64_t assetId, DBTypedValue& value, const CDBFieldSetFieldRec& field);
     // A copy of the table with its data in the folder, under name (its alias when null).
     int CopyTo(const char* folder, const char* name, MaintenanceProgress* callback);
+    // A copy in folder, under the table's alias, of the live rows of the listed assets (every
+    // live row for an empty list); with newIds each row takes its asset's new id (0 when the map
+    // has none).
+    int CopyAssetsToFolder(const char* folder, const Int64IdList& assetIds, const IdRemap* newIds,
+                           MaintenanceProgress* callback);
 
     std::int64_t GetTableId() const { return tableId_; }
     const std::string& GetName() const { return name_; }
@@ -75,6 +80,9 @@ private:
     int SeekAsset(std::int64_t assetId);
     bool OnRowOf(std::int64_t assetId);
     int AppendRowOf(std::int64_t assetId);
+    // Makes this object a temporary table of source's columns and indexes, nothing numbered or
+    // stamped by the engine.
+    int CreateShapeOf(CDBAssetSideTable& source);
 
     IAssetCatalogue* catalogue_;
     std::int64_t tableId_;

@@ -6,6 +6,7 @@
 #include "catalogue/tables/FolderRootTable.h"
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/LookupValueTables.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/TableDump.h"
@@ -50,24 +51,16 @@ std::int64_t Remapped(CDBTableBase* table, std::int64_t id)
     return it == table->GetIdRemap().end() ? 0 : it->second;
 }
 
-// Visits the live rows of table whose column holds one of the ids, in ID_ND_TAG order.
+// Visits the live rows of table whose column holds one of the ids, in ID_ND_TAG order (none for
+// no ids).
 int ForEachListedRow(CDBTableBase& table, const char* column, const Int64IdList& ids,
                      const std::function<int()>& visit)
 {
+    if (ids.Count() == 0)
+        return DB_STATUS_SUCCESS;
     CDBTempTable listed(table.GetConnection());
-    int status = listed.Create();
-    if (status == DB_STATUS_SUCCESS && ids.Count() > 0)
-        status = listed.AddIDArray(ids.Data(), ids.Count());
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    d4tagSelect(table.GetDataHandle(), table.FindTag("ID_ND_TAG"));
-    RelationQuery relation(table);
-    status = relation.AddSlave(listed, column, "TEMPID_TAG");
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.SetQuery(".NOT. DELETED()");
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.ForEach(visit);
-    return status;
+    const int status = ListIdsOrAll(listed, ids);
+    return status == DB_STATUS_SUCCESS ? ForEachLiveRowListed(table, column, listed, visit) : status;
 }
 
 // The Table element of the live rows of table whose column holds one of the ids.
@@ -178,7 +171,7 @@ int CDBAssetTable::ExportAssetsToXml(xmlCatalog* document, int kind, const std::
     if (status != DB_STATUS_SUCCESS)
         return status;
     CDBTableBase* folders = GetConnection()->GetTable(DBTableKind::Folder);
-    CDBTableBase* keywords = GetConnection()->GetTable(DBTableKind::LookupValueItem);
+    auto* keywords = dynamic_cast<CDBLookupValueItemTable*>(GetConnection()->GetTable(DBTableKind::LookupValueItem));
     auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(GetConnection()->GetTable(DBTableKind::JoinCategoryAsset));
     CDBTableBase* sync = GetConnection()->GetTable(DBTableKind::JoinSyncDeviceAsset);
     if (!folders || !keywords || !joins || !sync)
@@ -194,7 +187,7 @@ int CDBAssetTable::ExportAssetsToXml(xmlCatalog* document, int kind, const std::
     document->AddTable(element.release());
     if (assetIds.Count() == 0)
         return DB_STATUS_SUCCESS;
-    status = ExportListedRows(*keywords, "ASSET_ID", assetIds, document, progressStep + 1, queue);
+    status = keywords->ExportAssetsToXml(document, assetIds, progressStep + 1, queue);
     if (status == DB_STATUS_SUCCESS)
         status = joins->ExportAssetLinksToXml(document, assetIds, progressStep + 2, queue);
     if (status == DB_STATUS_SUCCESS)
@@ -455,7 +448,7 @@ int CDBAssetTable::CopyAssetSubset(const char* folder, int kind, const std::int6
     ITableConnection* c = GetConnection();
     auto* folders = dynamic_cast<CDBFolderTable*>(c->GetTable(DBTableKind::Folder));
     auto* roots = dynamic_cast<CDBFolderRootTable*>(c->GetTable(DBTableKind::FolderRoot));
-    CDBTableBase* keywords = c->GetTable(DBTableKind::LookupValueItem);
+    auto* keywords = dynamic_cast<CDBLookupValueItemTable*>(c->GetTable(DBTableKind::LookupValueItem));
     auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(c->GetTable(DBTableKind::JoinCategoryAsset));
     if (!folders || !roots || !keywords || !joins)
         return DB_STATUS_TABLE_MISSING;
@@ -480,13 +473,17 @@ int CDBAssetTable::CopyAssetSubset(const char* folder, int kind, const std::int6
         if (status == DB_STATUS_SUCCESS)
             status = closed;
     }
+    // The copies of the tables below take an empty list for every row: no asset, no rows.
+    const bool none = assetIds.Count() == 0;
     for (auto it = sideTables_.begin(); status == DB_STATUS_SUCCESS && it != sideTables_.end(); ++it)
-        status = CopyListedRows(*it->second, "ASSET_ID", assetIds, target);
+        status = none ? it->second->CopyTable(folder, nullptr, progress, 1)
+                      : it->second->CopyAssetsToFolder(folder, assetIds, nullptr, progress);
     if (status == DB_STATUS_SUCCESS)
-        status = CopyListedRows(*keywords, "ASSET_ID", assetIds, target);
+        status = none ? keywords->CopyTable(folder, nullptr, progress, 1)
+                      : keywords->CopyAssetsToFolder(folder, assetIds, progress);
     if (status == DB_STATUS_SUCCESS)
-        status = assetIds.Count() > 0 ? joins->CopyTableForAssets(folder, assetIds, progress)
-                                      : joins->CopyTable(folder, nullptr, progress, 1);
+        status = none ? joins->CopyTable(folder, nullptr, progress, 1)
+                      : joins->CopyTableForAssets(folder, assetIds, progress);
     if (status == DB_STATUS_SUCCESS && assetIds.Count() > 0) {
         status = ForEachThumbTable(
             [&](CDBThumbTable& thumbs) { return thumbs.ExportThumbnailsOfAssets(folder, assetIds, progress); });
@@ -517,37 +514,6 @@ int CDBAssetTable::ForEachThumbTable(const std::function<int(CDBThumbTable&)>& v
 }
 
 // ---- the catalogue of moved assets
-
-namespace {
-
-// A file "<folder><alias>" with the rows of source whose ASSET_ID is a key of the map, each
-// under its new id.
-int CopyRowsRenumbered(CDBTableBase& source, const CDBTableBase::IdRemap& newIds, const std::string& folder)
-{
-    Int64IdList oldIds;
-    for (const auto& [oldId, newId] : newIds)
-        oldIds.Add(oldId);
-    if (!source.IsOpen())
-        return DB_STATUS_TABLE_MISSING;
-    const std::string path = folder + source.GetAlias();
-    int status = source.CreateStructureCopy(path.c_str(), 1);
-    RowFile copy(source.GetConnection());
-    if (status == DB_STATUS_SUCCESS)
-        status = copy.OpenTable(path.c_str(), 0);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    FIELD4* sourceId = source.FindColumn("ASSET_ID");
-    status = ForEachListedRow(source, "ASSET_ID", oldIds, [&] {
-        const int copied = copy.CopyCurrentRecordFrom(&source);
-        return copied != DB_STATUS_SUCCESS ? copied : copy.Rewrite([&] {
-            return copy.SetFieldInt64(copy.FindColumn("ASSET_ID"), newIds.at(source.GetFieldInt64(sourceId)));
-        });
-    });
-    const int closed = copy.CloseTable();
-    return status != DB_STATUS_SUCCESS ? status : closed;
-}
-
-} // namespace
 
 int CDBAssetTable::CopyMovedRow(CDBTableBase& moves, RowFile& copy, IdRemap& newIds)
 {
@@ -586,7 +552,7 @@ int CDBAssetTable::WriteMovedAssets(const char* folder, int first, std::int32_t 
     CDBTableBase* moves = c->GetTable(DBTableKind::AssetMoveWork);
     if (!moves || !moves->IsOpen())
         return DB_STATUS_NO_MOVE_TABLE;
-    CDBTableBase* keywords = c->GetTable(DBTableKind::LookupValueItem);
+    auto* keywords = dynamic_cast<CDBLookupValueItemTable*>(c->GetTable(DBTableKind::LookupValueItem));
     auto* joins = dynamic_cast<CDBJoinCategoryAssetTable*>(c->GetTable(DBTableKind::JoinCategoryAsset));
     auto* folders = dynamic_cast<CDBFolderTable*>(c->GetTable(DBTableKind::Folder));
     if (!IsOpen() || !keywords || !joins || !c->GetTable(DBTableKind::JoinSyncDeviceAsset) || !folders ||
@@ -616,10 +582,14 @@ int CDBAssetTable::WriteMovedAssets(const char* folder, int first, std::int32_t 
     const int closed = copy.CloseTable();
     if (status == DB_STATUS_SUCCESS)
         status = closed;
+    Int64IdList moved;
+    for (const auto& [oldId, newId] : newIds)
+        moved.Add(oldId);
     for (auto it = sideTables_.begin(); status == DB_STATUS_SUCCESS && it != sideTables_.end(); ++it)
-        status = CopyRowsRenumbered(*it->second, newIds, target);
+        status = moved.Count() == 0 ? it->second->CopyTable(folder, nullptr, progress, 1)
+                                    : it->second->CopyAssetsToFolder(folder, moved, &newIds, progress);
     if (status == DB_STATUS_SUCCESS)
-        status = CopyRowsRenumbered(*keywords, newIds, target);
+        status = keywords->CopyToFolderWithNewAssetIDs(folder, first, nullptr, progress);
     const std::int64_t categoryRoot =
         static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(third)) << 32) |
                                   static_cast<std::uint32_t>(second));

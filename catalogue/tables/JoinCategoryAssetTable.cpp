@@ -15,31 +15,6 @@ namespace {
 constexpr const char* kTableName = "JoinCategoryAsset";
 constexpr const char* kIdColumn = "ID";
 
-// The scratch table of the listed asset ids; left unopened for an empty list, which stands for
-// every asset.
-int ListAssets(CDBTempTable& listed, const Int64IdList& assetIds)
-{
-    if (assetIds.Count() == 0)
-        return DB_STATUS_SUCCESS;
-    int status = listed.Create();
-    if (status == DB_STATUS_SUCCESS)
-        status = listed.AddIDArray(assetIds.Data(), assetIds.Count());
-    return status;
-}
-
-// Visits the live rows of joins whose asset is listed (every live row when listed is not open).
-int ForEachLiveLinkOf(CDBTableBase& joins, CDBTempTable& listed, const std::function<int()>& visit)
-{
-    RelationQuery relation(joins);
-    int status = DB_STATUS_SUCCESS;
-    if (listed.IsOpen())
-        status = relation.AddSlave(listed, "ASSET_ID", "TEMPID_TAG");
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.SetQuery(".NOT. DELETED()");
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.ForEach(visit);
-    return status;
-}
 // The Asset columns a category's asset list reads: file type, folder, name and sort order.
 constexpr std::uint32_t kCategoryAssetMask = 23;
 constexpr int kCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
@@ -416,17 +391,7 @@ int CDBJoinCategoryAssetTable::ExportAssetLinksToXml(xmlCatalog* catalog, const 
     int status = PostExportStart(progressNumber, queue);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    CDBTempTable listed(GetConnection());
-    status = ListAssets(listed, assetIds);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    auto table = std::make_unique<xmlTable>();
-    table->SetName(GetAlias().c_str());
-    d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
-    status = ForEachLiveLinkOf(*this, listed, [&] { return RecordToXml(table.get(), nullptr, nullptr); });
-    if (status == DB_STATUS_SUCCESS)
-        catalog->AddTable(table.release());
-    return status;
+    return ExportRowsOfAssets(*this, assetIds, catalog);
 }
 
 int CDBJoinCategoryAssetTable::CopyTableForAssets(const char* folder, const Int64IdList& assetIds,
@@ -436,17 +401,11 @@ int CDBJoinCategoryAssetTable::CopyTableForAssets(const char* folder, const Int6
         return DB_STATUS_BAD_ARGUMENT;
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    CDBTempTable listed(GetConnection());
-    int status = ListAssets(listed, assetIds);
     CDBJoinCategoryAssetTable copy(GetConnection());
+    int status = copy.CreateTableAs(nullptr, kCopyFlags);
     if (status == DB_STATUS_SUCCESS)
-        status = copy.CreateTableAs(nullptr, kCopyFlags);
-    if (status == DB_STATUS_SUCCESS)
-        status = ForEachLiveLinkOf(*this, listed, [&]() -> int { return copy.CopyCurrentRecordFrom(this); });
-    if (status == DB_STATUS_SUCCESS)
-        status = copy.CopyTable(folder, GetAlias().c_str(), callback, 0);
-    const int closed = copy.IsOpen() ? copy.CloseTable() : DB_STATUS_SUCCESS;
-    return status != DB_STATUS_SUCCESS ? status : closed;
+        status = AppendRowsOfAssets(*this, assetIds, copy);
+    return WriteTemporaryCopy(copy, status, folder, GetAlias().c_str(), callback);
 }
 
 int CDBJoinCategoryAssetTable::CopyTableRenumbered(const char* folder, int, std::int64_t rootId, const char* name,
@@ -484,8 +443,5 @@ int CDBJoinCategoryAssetTable::CopyTableRenumbered(const char* folder, int, std:
             });
     }
     const std::string alias = GetAlias();
-    if (status == DB_STATUS_SUCCESS)
-        status = copy.CopyTable(folder, name && *name ? name : alias.c_str(), callback, 0);
-    const int closed = copy.IsOpen() ? copy.CloseTable() : DB_STATUS_SUCCESS;
-    return status != DB_STATUS_SUCCESS ? status : closed;
+    return WriteTemporaryCopy(copy, status, folder, name && *name ? name : alias.c_str(), callback);
 }

@@ -18,6 +18,8 @@ constexpr const char* kPairKey = "FSF_LLI_CB";
 constexpr const char* kAssetFieldTag = "AFSFID_TAG";
 constexpr const char* kLive = ".NOT. DELETED()";
 constexpr std::int64_t kTenDigits = 10'000'000'000LL;
+// Copies keep the rows' ids and time stamps.
+constexpr int kCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
 
 // The 20-character key of AFSFID_TAG; false for ids that ten digits cannot hold.
 bool AssetFieldKey(std::int64_t assetId, std::int64_t fieldId, std::string& key)
@@ -298,6 +300,64 @@ int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::in
         }
     }
     return status;
+}
+
+// ---- copies
+
+int CDBLookupValueItemTable::ExportAssetsToXml(xmlCatalog* document, const Int64IdList& assetIds, int progressNumber,
+                                               ProgressQueue* queue)
+{
+    if (!document)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    const int status = PostExportStart(progressNumber, queue);
+    return status == DB_STATUS_SUCCESS ? ExportRowsOfAssets(*this, assetIds, document) : status;
+}
+
+int CDBLookupValueItemTable::CopyAssetsToFolder(const char* folder, const Int64IdList& assetIds,
+                                                MaintenanceProgress* callback)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    CDBLookupValueItemTable copy(GetConnection());
+    int status = copy.CreateTableAs(nullptr, kCopyFlags);
+    if (status == DB_STATUS_SUCCESS)
+        status = AppendRowsOfAssets(*this, assetIds, copy);
+    return WriteTemporaryCopy(copy, status, folder, GetAlias().c_str(), callback);
+}
+
+int CDBLookupValueItemTable::CopyToFolderWithNewAssetIDs(const char* folder, int, const char* name,
+                                                         MaintenanceProgress* callback)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    CDBTableBase* moves = GetConnection()->GetTable(DBTableKind::AssetMoveWork);
+    if (!moves || !moves->IsOpen())
+        return DB_STATUS_NO_MOVE_TABLE;
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    CDBLookupValueItemTable copy(GetConnection());
+    int status = copy.CreateTableAs(nullptr, kCopyFlags);
+    if (status == DB_STATUS_SUCCESS) {
+        d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
+        RelationQuery relation(*this);
+        status = relation.AddSlave(*moves, kAssetId, "ASS_ID_TAG");
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.SetQuery(kLive);
+        FIELD4* newAsset = moves->FindColumn("NWASSET_ID");
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.ForEach([&] {
+                int copied = copy.CopyCurrentRecordFrom(this);
+                if (copied == DB_STATUS_SUCCESS)
+                    copied = copy.SetFieldInt64(copy.FindColumn(kAssetId), moves->GetFieldInt64(newAsset));
+                return copied == DB_STATUS_SUCCESS ? copy.WriteRecord() : copied;
+            });
+    }
+    const std::string alias = GetAlias();
+    return WriteTemporaryCopy(copy, status, folder, name && *name ? name : alias.c_str(), callback);
 }
 
 // ======== the search's index tables

@@ -69,6 +69,18 @@ public:
     // The list is emptied first.
     int GetItemsOfAssetField(std::int64_t assetId, std::int64_t fieldId, Int64IdList& items) override;
 
+    // ---- copies of the rows of a selection of assets (every live row for an empty list)
+
+    // A table element of the rows, added to the document once every row is written.
+    // DB_STATUS_CANCELLED when the queue refuses the progress message.
+    int ExportAssetsToXml(xmlCatalog* document, const Int64IdList& assetIds, int progressNumber, ProgressQueue* queue);
+    // A copy of the rows in folder under the table's alias, ids kept.
+    int CopyAssetsToFolder(const char* folder, const Int64IdList& assetIds, MaintenanceProgress* callback);
+    // A copy in folder of the rows of the assets of the connection's move work table, each under
+    // its new asset id (NWASSET_ID), named name (the alias when none). DB_STATUS_NO_MOVE_TABLE
+    // without the move work table.
+    int CopyToFolderWithNewAssetIDs(const char* folder, int options, const char* name, MaintenanceProgress* callback);
+
 private:
     // The record numbers of the live rows of the asset's field, in key order.
     int RowsOf(std::int64_t assetId, std::int64_t fieldId, std::vector<long>& rows);

@@ -1,6 +1,10 @@
 #include "catalogue/tables/TempTable.h"
 
+#include "catalogue/tables/RelationQuery.h"
+#include "catalogue/tables/TableDump.h"
+
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -100,4 +104,68 @@ int CDBTempTable::Clear()
     status = ToStatus(d4pack(GetDataHandle()));
     rebuilt = RebuildColumnSets();
     return status != DB_STATUS_SUCCESS ? status : rebuilt;
+}
+
+int ListIdsOrAll(CDBTempTable& listed, const Int64IdList& ids)
+{
+    if (ids.Count() == 0)
+        return DB_STATUS_SUCCESS;
+    int status = listed.Create();
+    if (status == DB_STATUS_SUCCESS)
+        status = listed.AddIDArray(ids.Data(), ids.Count());
+    return status;
+}
+
+int ForEachLiveRowListed(CDBTableBase& table, const char* column, CDBTempTable& listed,
+                         const std::function<int()>& visit)
+{
+    if (!table.IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    d4tagSelect(table.GetDataHandle(), table.FindTag("ID_ND_TAG"));
+    RelationQuery relation(table);
+    int status = DB_STATUS_SUCCESS;
+    if (listed.IsOpen())
+        status = relation.AddSlave(listed, column, "TEMPID_TAG");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.SetQuery(".NOT. DELETED()");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.ForEach(visit);
+    return status;
+}
+
+int ExportRowsOfAssets(CDBTableBase& table, const Int64IdList& assetIds, xmlCatalog* document)
+{
+    CDBTempTable listed(table.GetConnection());
+    int status = ListIdsOrAll(listed, assetIds);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    auto element = std::make_unique<xmlTable>();
+    element->SetName(table.GetAlias().c_str());
+    status = ForEachLiveRowListed(table, "ASSET_ID", listed,
+                                  [&] { return table.RecordToXml(element.get(), nullptr, nullptr); });
+    if (status == DB_STATUS_SUCCESS)
+        document->AddTable(element.release());
+    return status;
+}
+
+int AppendRowsOfAssets(CDBTableBase& table, const Int64IdList& assetIds, CDBTableBase& copy,
+                       const std::function<int()>& adjust)
+{
+    CDBTempTable listed(table.GetConnection());
+    const int status = ListIdsOrAll(listed, assetIds);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return ForEachLiveRowListed(table, "ASSET_ID", listed, [&] {
+        const int copied = copy.CopyCurrentRecordFrom(&table);
+        return copied == DB_STATUS_SUCCESS && adjust ? adjust() : copied;
+    });
+}
+
+int WriteTemporaryCopy(CDBTableBase& copy, int status, const char* folder, const char* name,
+                       MaintenanceProgress* callback)
+{
+    if (status == DB_STATUS_SUCCESS)
+        status = copy.CopyTable(folder, name, callback, 0);
+    const int closed = copy.IsOpen() ? copy.CloseTable() : DB_STATUS_SUCCESS;
+    return status != DB_STATUS_SUCCESS ? status : closed;
 }

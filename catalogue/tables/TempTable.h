@@ -14,6 +14,7 @@
 #include "core/DBRecords.h"
 
 #include <cstdint>
+#include <functional>
 
 // The create flags of the scratch tables: no id column, no id indexes, no TS.
 constexpr int DB_CREATE_SCRATCH = DB_CREATE_NO_ID | DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_NO_TS |
@@ -58,3 +59,24 @@ public:
 private:
     int AddID(std::int64_t id);
 };
+
+// ---- the rows of listed assets, for the copies and exports of a selection
+
+// Adds the ids to listed, created for them; an empty list leaves it unopened, which stands for
+// every row.
+int ListIdsOrAll(CDBTempTable& listed, const Int64IdList& ids);
+// Visits the live rows of table in ID_ND_TAG order whose column holds an id of listed, or every
+// live row when listed is not open; the first visit that fails ends the walk with its status.
+int ForEachLiveRowListed(CDBTableBase& table, const char* column, CDBTempTable& listed,
+                         const std::function<int()>& visit);
+// A table element, named by table's alias, of the live rows of the listed assets (every live row
+// for no ids), added to the document once every row is written.
+int ExportRowsOfAssets(CDBTableBase& table, const Int64IdList& assetIds, xmlCatalog* document);
+// Appends to copy, an open table of table's columns, the live rows of the listed assets (every
+// live row for no ids), each then changed by adjust (when given), which writes it.
+int AppendRowsOfAssets(CDBTableBase& table, const Int64IdList& assetIds, CDBTableBase& copy,
+                       const std::function<int()>& adjust = nullptr);
+// Writes copy, a temporary table that status says was filled, into folder under name, and closes
+// it; the first failure is the result.
+int WriteTemporaryCopy(CDBTableBase& copy, int status, const char* folder, const char* name,
+                       MaintenanceProgress* callback);

@@ -4,6 +4,7 @@
 
 #include "catalogue/tables/tests/AssetFixture.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tabletest {
@@ -120,6 +121,50 @@ TEST_F(AssetReadersTest, EveryFileOfTheFamilyReads)
             EXPECT_NE(perl.find("|1|3|"), std::string::npos) << perl;
         }
     }
+}
+
+TEST_F(AssetReadersTest, CopiesOfASideTableHoldTheListedAssetsUnderTheirNewIds)
+{
+    const CDBFieldSetFieldRec& iso = Field(kClientIsoSpeed, "ExifImage");
+    std::vector<std::int64_t> ids;
+    for (std::int32_t speed : {100, 200, 400}) {
+        CDBAssetRec r = Picture("IMG_" + std::to_string(speed) + ".JPG");
+        ASSERT_EQ(asset().AddRecord(r), DB_STATUS_SUCCESS);
+        ValueOf(r, iso).SetInt32(speed);
+        r.modifiedMask = 0;
+        ASSERT_EQ(asset().UpdateRecord(r), DB_STATUS_SUCCESS);
+        ids.push_back(r.assetId);
+    }
+    CDBAssetSideTable& side = *asset().GetSideTable(iso.fieldTableId);
+    ASSERT_EQ(side.DeleteByID(ids[2]), DB_STATUS_SUCCESS);
+    const std::string folder = output.path() + "/";
+    const std::string fields = "ASSET_ID," + AssetColumnName(iso.columnName);
+    auto rows = [&] {
+        std::vector<std::string> lines =
+            Lines(Run({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", fields, folder + "ExifImage.dbf"}));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+
+    Int64IdList listed;
+    listed.Add(ids[1]);
+    listed.Add(ids[2]);
+    const CDBTableBase::IdRemap renumbered{{ids[1], 50}};
+    ASSERT_EQ(side.CopyAssetsToFolder(folder.c_str(), listed, &renumbered, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"50|200"}));
+    ASSERT_EQ(side.CopyAssetsToFolder(folder.c_str(), Int64IdList(), nullptr, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(rows(), (std::vector<std::string>{std::to_string(ids[0]) + "|100", std::to_string(ids[1]) + "|200"}));
+
+    // The copy has the table's indexes, and its ids are the writer's, not the engine's.
+    DATA4* copy = d4open(connection.GetCodeBase(), (folder + "ExifImage").c_str());
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::string> tags;
+    for (TAG4* tag = d4tagNext(copy, nullptr); tag; tag = d4tagNext(copy, tag))
+        tags.push_back(t4alias(tag));
+    for (const FIELD4INFO& f : d4fieldInfo(copy))
+        EXPECT_EQ(f.attribute, 0u) << (f.name ? f.name : "");
+    d4close(copy);
+    EXPECT_EQ(tags, TagNames(side));
 }
 
 } // namespace

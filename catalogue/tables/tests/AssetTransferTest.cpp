@@ -6,6 +6,7 @@
 #include "catalogue/tables/FolderRootTable.h"
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/LookupValueTables.h"
 #include "catalogue/tables/ShareDefinitionTable.h"
 #include "catalogue/tables/SyncDeviceTables.h"
 #include "catalogue/tables/TableDump.h"
@@ -27,22 +28,11 @@ template <class Base> struct Remapped : Base {
     void Map(std::int64_t from, std::int64_t to) { this->idRemap_[from] = to; }
 };
 
-// The rows of a keyword table: an asset id per row.
-class KeywordRows : public CDBTableBase {
+// The keyword table, its rows appended as they stand: the assets' fields and items are not in
+// these catalogues, so AddRecord would refuse them.
+class KeywordRows : public CDBLookupValueItemTable {
 public:
-    explicit KeywordRows(ITableConnection* c) : CDBTableBase(c) {}
-    int Create() override
-    {
-        DBFieldList fields{{"ASSET_ID", r4double, 8, 0, 0}, {"FLD_SET_ID", r4double, 8, 0, 0}};
-        DBTagList tags;
-        return CreateTable("LUVI_ID", &fields, &tags, "LookupValueItem", 0);
-    }
-    int Open(int flag) override { return OpenTable("LookupValueItem", flag); }
-    int GetTagInfo(DBTagList&, std::string& idColumn, const char*) override
-    {
-        idColumn = "LUVI_ID";
-        return DB_STATUS_SUCCESS;
-    }
+    using CDBLookupValueItemTable::CDBLookupValueItemTable;
     void Add(std::int64_t assetId)
     {
         DATA4* d = GetDataHandle();

@@ -2,14 +2,19 @@
 // appended, the pair key kept right, references required, the deletes, a look-up that leaves the
 // current row, id queries answered from tags, and the match counting of the search's index tables.
 
+#include "catalogue/tables/AssetMoveTable.h"
 #include "catalogue/tables/FieldSetTables.h"
 #include "catalogue/tables/LookupValueTables.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/testing/AssetCatalogueDouble.h"
 #include "catalogue/tables/testing/TestConnection.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace tabletest {
@@ -212,6 +217,63 @@ TEST_F(LookupValueTest, AnAllItemsCriterionIsMetAfterEachOfItsPairsMatched)
     EXPECT_TRUE(AllLookupValueCriteriaMet(list));
     ResetLookupValueMatchCounts(list);
     EXPECT_FALSE(AllLookupValueCriteriaMet(list));
+}
+
+TEST_F(LookupValueTest, CopiesOfTheLiveRowsOfListedOrOfMovedAssets)
+{
+    ASSERT_EQ(values.SetItemIDs(1, 1, Ids({1, 2})), DB_STATUS_SUCCESS);
+    ASSERT_EQ(values.SetItemIDs(2, 1, Ids({3})), DB_STATUS_SUCCESS);
+    ASSERT_EQ(values.SetItemIDs(3, 2, Ids({4})), DB_STATUS_SUCCESS);
+    ASSERT_EQ(values.SetItemIDs(2, 2, Ids({5})), DB_STATUS_SUCCESS);
+    ASSERT_EQ(values.DeleteByAssetAndField(2, 2), DB_STATUS_SUCCESS);
+    testsupport::TempDir target("lumvex-value-copies");
+    const std::string folder = target.path() + "/";
+    // The (asset, item, pair key is right) of each row of a written file, in asset and item order.
+    using Row = std::tuple<std::int64_t, std::int64_t, bool>;
+    auto written = [&](const char* name) {
+        std::vector<Row> rows;
+        DATA4* data = d4open(connection.GetCodeBase(), (folder + name).c_str());
+        EXPECT_NE(data, nullptr) << name;
+        for (int rc = data ? d4top(data) : r4eof; rc == r4success; rc = d4skip(data, 1)) {
+            const auto field = static_cast<std::int64_t>(f4double(d4field(data, "FLD_SET_ID")));
+            const auto item = static_cast<std::int64_t>(f4double(d4field(data, "LLITEM_ID")));
+            rows.emplace_back(static_cast<std::int64_t>(f4double(d4field(data, "ASSET_ID"))), item,
+                              std::string(f4str(d4field(data, "FSF_LLI_CB"))).substr(0, 34) == LookupValueKey(field, item));
+        }
+        if (data)
+            d4close(data);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const std::vector<Row> everyLiveRow{{1, 1, true}, {1, 2, true}, {2, 3, true}, {3, 4, true}};
+
+    ASSERT_EQ(values.CopyAssetsToFolder(folder.c_str(), Ids({3, 1}), nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(written("LookupValueItem"), (std::vector<Row>{{1, 1, true}, {1, 2, true}, {3, 4, true}}));
+    ASSERT_EQ(values.CopyAssetsToFolder(folder.c_str(), Ids({}), nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(written("LookupValueItem"), everyLiveRow);
+
+    xmlCatalog document;
+    ASSERT_EQ(values.ExportAssetsToXml(&document, Ids({2}), 1, nullptr), DB_STATUS_SUCCESS);
+    ASSERT_EQ(values.ExportAssetsToXml(&document, Ids({}), 1, nullptr), DB_STATUS_SUCCESS);
+    ASSERT_EQ(document.GetTableCount(), 2);
+    EXPECT_STREQ(document.GetTable(0)->GetName(), "LookupValueItem");
+    EXPECT_EQ(document.GetTable(0)->GetRecordCount(), 1);
+    EXPECT_EQ(document.GetTable(1)->GetRecordCount(), 4);
+
+    EXPECT_EQ(values.CopyToFolderWithNewAssetIDs(folder.c_str(), 0, "Moved", nullptr), DB_STATUS_NO_MOVE_TABLE);
+    CDBAssetMoveTable moves(&connection);
+    connection.SetTable(DBTableKind::AssetMoveWork, &moves);
+    ASSERT_EQ(moves.Create(), DB_STATUS_SUCCESS);
+    AssetMoveEntry entries[2];
+    entries[0].assetId = 2;
+    entries[0].newAssetId = 20;
+    entries[1].assetId = 1;
+    entries[1].newAssetId = 10;
+    ASSERT_EQ(moves.AddEntries(entries, 2), DB_STATUS_SUCCESS);
+    ASSERT_EQ(values.CopyToFolderWithNewAssetIDs(folder.c_str(), 0, "Moved", nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(written("Moved"), (std::vector<Row>{{10, 1, true}, {10, 2, true}, {20, 3, true}}));
+    ASSERT_EQ(values.CopyToFolderWithNewAssetIDs(folder.c_str(), 0, nullptr, nullptr), DB_STATUS_SUCCESS);
+    EXPECT_EQ(written("LookupValueItem").size(), 3u) << "no name: the table's own";
 }
 
 } // namespace
