@@ -38,46 +38,6 @@ std::string NameOf(long i)
     return text;
 }
 
-// The keyword rows in a real table, so that they cost what LookupValueItem rows cost.
-class KeywordTable : public CDBTableBase, public ILookupValueItemTable {
-public:
-    using CDBTableBase::CDBTableBase;
-    int Create() override
-    {
-        DBFieldList columns = {
-            {"FLD_SET_ID", r4double, 8, 0, 0}, {"ASSET_ID", r4double, 8, 0, 0}, {"LLITEM_ID", r4double, 8, 0, 0}};
-        DBTagList tags = {{"AID_ND_TAG", "ASSET_ID", ".NOT. DELETED()", 0, 0}};
-        return CreateTable("LVITEM_ID", &columns, &tags, "LookupValueItem", 0x30);
-    }
-    int Open(int flag) override { return OpenTable("LookupValueItem", flag); }
-    int GetTagInfo(DBTagList&, std::string& idColumn, const char*) override
-    {
-        idColumn = "LVITEM_ID";
-        return DB_STATUS_SUCCESS;
-    }
-    int AddRecord(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId) override
-    {
-        DATA4* data = GetDataHandle();
-        int status = ToStatus(d4appendStart(data, 0));
-        if (status != DB_STATUS_SUCCESS)
-            return status;
-        d4blank(data);
-        SetFieldInt64(FindColumn("FLD_SET_ID"), fieldId);
-        SetFieldInt64(FindColumn("ASSET_ID"), assetId);
-        SetFieldInt64(FindColumn("LLITEM_ID"), itemId);
-        return UnlockRecord(ToStatus(d4append(data)));
-    }
-    // Not needed by adds.
-    int DeleteAllOfAsset(std::int64_t) override { return DB_STATUS_NOT_SUPPORTED; }
-    int DeleteOfAssetField(std::int64_t, std::int64_t) override { return DB_STATUS_NOT_SUPPORTED; }
-    int SetItemsOfAssetField(std::int64_t, std::int64_t, const Int64IdList&) override
-    {
-        return DB_STATUS_NOT_SUPPORTED;
-    }
-    int GetItemsOfAssetField(std::int64_t, std::int64_t, Int64IdList&) override { return DB_STATUS_NOT_SUPPORTED; }
-    int HasValue(std::int64_t, std::int64_t, int&) override { return DB_STATUS_NOT_SUPPORTED; }
-};
-
 struct Times {
     double add = 0;
     double find = 0;
@@ -115,14 +75,18 @@ void AddValues(CDBAssetRec& r, const Fields& f, long i)
 bool RunAssetTable(const std::string& folder, long assets, bool batch, Times& t)
 {
     BenchConnection connection(folder);
-    tabletest::AssetCatalogueDouble neighbours;
-    KeywordTable keywords(&connection);
-    neighbours.lookupValueItem = &keywords;
+    tabletest::AssetCatalogueDouble neighbours(&connection);
+    if (neighbours.MakeTables([&](DBTableKind kind, CDBTableBase* table) { connection.tables[kind] = table; }) !=
+        DB_STATUS_SUCCESS) {
+        std::fprintf(stderr, "could not make the field-set tables\n");
+        return false;
+    }
+    CDBLookupValueItemTable& keywords = neighbours.values;
     tabletest::IdTable folders(&connection, "Folder", "FOLDER_ID"), fileTypes(&connection, "FileType", "FILE_TP_ID");
     connection.tables[DBTableKind::Folder] = &folders;
     connection.tables[DBTableKind::FileType] = &fileTypes;
     CDBAssetTable asset(&connection, &neighbours);
-    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{&keywords, &folders, &fileTypes, &asset}) {
+    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{&folders, &fileTypes, &asset}) {
         if (table->Create() != DB_STATUS_SUCCESS || table->Open(0) != DB_STATUS_SUCCESS) {
             std::fprintf(stderr, "could not make the catalogue\n");
             return false;

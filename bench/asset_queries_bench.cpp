@@ -62,6 +62,9 @@ struct Catalogue {
     }
     bool Make(long assets)
     {
+        if (neighbours.MakeTables([&](DBTableKind kind, CDBTableBase* table) { connection.tables[kind] = table; }) !=
+            DB_STATUS_SUCCESS)
+            return false;
         for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{&folders, &fileTypes, &asset}) {
             if (table->Create() != DB_STATUS_SUCCESS || table->Open(0) != DB_STATUS_SUCCESS)
                 return false;
@@ -96,7 +99,7 @@ struct Catalogue {
     }
 
     BenchConnection connection;
-    tabletest::AssetCatalogueDouble neighbours;
+    tabletest::AssetCatalogueDouble neighbours{&connection};
     tabletest::IdTable folders{&connection, "Folder", "FOLDER_ID"};
     tabletest::IdTable fileTypes{&connection, "FileType", "FILE_TP_ID"};
     CDBAssetTable asset{&connection, &neighbours};

@@ -1,140 +1,143 @@
 #include "catalogue/tables/testing/AssetCatalogueDouble.h"
 
-#include "catalogue/tables/FieldSetTables.h"
-
-#include <strings.h>
+#include <initializer_list>
 
 namespace tabletest {
-namespace {
 
-std::string Trimmed(const std::string& text)
+// ---- the real tables
+
+int FieldSetTableRows::FindByName(const char* name, std::int64_t& id)
 {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    return strcasecmp(Trimmed(a).c_str(), Trimmed(b).c_str()) == 0;
-}
-
-} // namespace
-
-// ---- FieldSetTable
-
-int FieldSetTableDouble::AddRecord(const char* name, std::int64_t& id)
-{
-    for (const CDBFieldSetTableRec& row : rows) {
-        if (SameName(row.name, name)) {
-            id = row.tableId;
-            return DB_STATUS_ALREADY_EXISTS;
-        }
-    }
-    CDBFieldSetTableRec row;
-    row.tableId = id = static_cast<std::int64_t>(rows.size()) + 1;
-    row.name = name;
-    rows.push_back(row);
-    return DB_STATUS_SUCCESS;
-}
-
-int FieldSetTableDouble::FindByName(const char* name, std::int64_t& id)
-{
-    id = 0;
-    if (!refusedName.empty() && refusedName == name)
+    if (!refusedName.empty() && name && refusedName == name) {
+        id = 0;
         return DB_STATUS_ENGINE_ERROR;
-    for (const CDBFieldSetTableRec& row : rows) {
-        if (SameName(row.name, name)) {
-            id = row.tableId;
-            return DB_STATUS_SUCCESS;
-        }
     }
-    return DB_STATUS_NOT_FOUND;
+    return CDBFieldSetTableTable::FindByName(name, id);
 }
 
-int FieldSetTableDouble::ListAll(std::vector<CDBFieldSetTableRec>& out)
+std::vector<CDBFieldSetTableRec> FieldSetTableRows::Rows()
 {
-    out = rows;
-    return DB_STATUS_SUCCESS;
+    std::vector<CDBFieldSetTableRec> rows;
+    ListAll(rows);
+    return rows;
 }
 
-// ---- FieldSetField
-
-int FieldSetFieldDouble::AddRecord(CDBFieldSetFieldRec& field, int unnamed)
+std::vector<CDBFieldSetFieldRec> FieldSetFieldRows::Rows()
 {
-    field.fieldId = static_cast<std::int64_t>(rows.size()) + 1;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    field.TS = DBFileTime(now);
-    if (unnamed)
-        FieldColumnNameForId(field.fieldId, field.columnName);
-    rows.push_back(field);
-    return DB_STATUS_SUCCESS;
+    FieldSetFieldRecCollection list;
+    GetFieldSetFieldList(list);
+    std::vector<CDBFieldSetFieldRec> rows;
+    for (std::int32_t i = 0; i < list.GetCount(); ++i)
+        rows.push_back(*list.GetAt(i));
+    return rows;
 }
 
-int FieldSetFieldDouble::ListAllFields(FieldSetFieldRecCollection& fields)
+const CDBFieldSetFieldRec* FieldSetFieldRows::Find(std::int64_t fieldId)
 {
-    for (const CDBFieldSetFieldRec& row : rows) {
-        auto* copy = new CDBFieldSetFieldRec(row);
-        if (!fields.Add(row.fieldId, copy)) {
-            delete copy;
-            return DB_STATUS_DUPLICATE_KEY;
-        }
-    }
-    return DB_STATUS_SUCCESS;
+    CDBFieldSetFieldRec row;
+    if (GetFieldInfoByID(fieldId, row) != DB_STATUS_SUCCESS)
+        return nullptr;
+    std::unique_ptr<CDBFieldSetFieldRec>& kept = found_[fieldId];
+    if (kept)
+        *kept = row;
+    else
+        kept = std::make_unique<CDBFieldSetFieldRec>(row);
+    return kept.get();
 }
 
-const CDBFieldSetFieldRec* FieldSetFieldDouble::Find(std::int64_t fieldId) const
+const CDBFieldSetFieldRec* FieldSetFieldRows::FindByClient(std::int32_t clientId, std::int64_t tableId)
 {
-    for (const CDBFieldSetFieldRec& row : rows)
-        if (row.fieldId == fieldId)
-            return &row;
-    return nullptr;
-}
-
-const CDBFieldSetFieldRec* FieldSetFieldDouble::FindByClient(std::int32_t clientId, std::int64_t tableId) const
-{
-    for (const CDBFieldSetFieldRec& row : rows)
+    for (const CDBFieldSetFieldRec& row : Rows())
         if (row.clientId == clientId && row.fieldTableId == tableId)
-            return &row;
+            return Find(row.fieldId);
     return nullptr;
 }
 
-// ---- FieldSetDefn and JoinFieldDefn
-
-int FieldSetDefnDouble::AddRecord(CDBFieldSetDefnRec& group)
+int FieldSetDefnRows::AddRecord(CDBFieldSetDefnRec& group)
 {
     if (refusedClientId != 0 && group.clientId == refusedClientId)
         return DB_STATUS_LOCKED;
-    group.definitionId = static_cast<std::int64_t>(rows.size()) + 1;
-    rows.push_back(group);
-    return DB_STATUS_SUCCESS;
+    return CDBFieldSetDefnTable::AddRecord(group);
 }
 
-int JoinFieldDefnDouble::AddRecord(std::int64_t fieldId, std::int64_t groupId, std::int64_t& joinId)
+std::vector<CDBFieldSetDefnRec> FieldSetDefnRows::Rows()
 {
-    joinId = 0;
-    for (const Join& join : rows)
-        if (join.fieldId == fieldId && join.groupId == groupId)
-            return DB_STATUS_ALREADY_EXISTS;
-    bool groupExists = false;
-    for (const CDBFieldSetDefnRec& group : groups_.rows)
-        groupExists = groupExists || group.definitionId == groupId;
-    if (!groupExists || !fields_.Find(fieldId))
-        return DB_STATUS_REFERENCE_MISSING;
-    joinId = static_cast<std::int64_t>(rows.size()) + 1;
-    rows.push_back({joinId, fieldId, groupId});
-    return DB_STATUS_SUCCESS;
+    FieldSetDefnRecCollection list;
+    GetFieldSetDefnList(list);
+    std::vector<CDBFieldSetDefnRec> rows;
+    for (std::int32_t i = 0; i < list.GetCount(); ++i)
+        rows.push_back(*list.GetAt(i));
+    return rows;
 }
 
-std::vector<std::int64_t> JoinFieldDefnDouble::Members(std::int64_t groupId) const
+std::vector<std::int64_t> JoinFieldDefnRows::Members(std::int64_t groupId)
 {
     std::vector<std::int64_t> members;
-    for (const Join& join : rows)
-        if (join.groupId == groupId)
-            members.push_back(join.fieldId);
+    ForEachLiveRecord([&] {
+        if (groupId == 0 || GetFieldInt64(FindColumn("FSD_ID")) == groupId)
+            members.push_back(GetFieldInt64(FindColumn("FLD_SET_ID")));
+        return DB_STATUS_SUCCESS;
+    });
     return members;
+}
+
+int LookupValueItemRows::AddRecord(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId)
+{
+    if (failAddAt != 0 && ++adds_ == failAddAt)
+        return failStatus;
+    return CDBLookupValueItemTable::AddRecord(assetId, fieldId, itemId);
+}
+
+std::vector<std::int64_t> LookupValueItemRows::Items(std::int64_t assetId, std::int64_t fieldId)
+{
+    CDBIDVector items;
+    GetItemIDs(assetId, fieldId, items);
+    return items.Count() ? std::vector<std::int64_t>(items.Data(), items.Data() + items.Count())
+                         : std::vector<std::int64_t>();
+}
+
+long LookupValueItemRows::LiveRows()
+{
+    long count = 0;
+    ForEachLiveRecord([&] {
+        ++count;
+        return DB_STATUS_SUCCESS;
+    });
+    return count;
+}
+
+// ---- the catalogue
+
+AssetCatalogueDouble::AssetCatalogueDouble(ITableConnection* connection)
+    : tables(connection), fields(connection), groups(connection), joins(connection), values(connection),
+      items(connection, "LookupListItem", "LLITEM_ID"), connection_(connection)
+{
+}
+
+int AssetCatalogueDouble::MakeTables(const std::function<void(DBTableKind, CDBTableBase*)>& give)
+{
+    // The connection gives out the tables that others require rows of.
+    give(DBTableKind::FieldSetField, &fields);
+    give(DBTableKind::FieldSetDefn, &groups);
+    give(DBTableKind::LookupValueItem, &values);
+    // A connection with list items of its own keeps them.
+    const bool ownItems = items.IsOpen() || !connection_->GetTable(DBTableKind::LookupListItem);
+    if (ownItems)
+        give(DBTableKind::LookupListItem, &items);
+    for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{&tables, &fields, &groups, &joins, &values, &items}) {
+        if (table->IsOpen() || (table == &items && !ownItems))
+            continue;
+        // A table another connection made is opened; a new one is made first.
+        int status = table->Open(0);
+        if (status != DB_STATUS_SUCCESS && (status = table->Create()) == DB_STATUS_SUCCESS) {
+            status = table->Open(0);
+            for (int i = 0; status == DB_STATUS_SUCCESS && table == &items && i < kItems; ++i)
+                status = items.Append() > 0 ? DB_STATUS_SUCCESS : DB_STATUS_ENGINE_ERROR;
+        }
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
 }
 
 // ---- lookup lists
@@ -195,60 +198,6 @@ std::int64_t LookupListItemDouble::AddItem(std::int64_t listId, const std::strin
     return item.itemId;
 }
 
-// ---- LookupValueItem
-
-int LookupValueItemDouble::AddRecord(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId)
-{
-    if (failAddAt != 0 && ++adds_ == failAddAt)
-        return failStatus;
-    rows.push_back({assetId, fieldId, itemId});
-    return DB_STATUS_SUCCESS;
-}
-
-int LookupValueItemDouble::DeleteAllOfAsset(std::int64_t assetId)
-{
-    const std::size_t before = rows.size();
-    std::erase_if(rows, [&](const Row& r) { return r.assetId == assetId; });
-    return rows.size() == before ? DB_STATUS_NOT_FOUND : DB_STATUS_SUCCESS;
-}
-
-int LookupValueItemDouble::DeleteOfAssetField(std::int64_t assetId, std::int64_t fieldId)
-{
-    std::erase_if(rows, [&](const Row& r) { return r.assetId == assetId && r.fieldId == fieldId; });
-    return DB_STATUS_SUCCESS;
-}
-
-int LookupValueItemDouble::SetItemsOfAssetField(std::int64_t assetId, std::int64_t fieldId, const Int64IdList& items)
-{
-    DeleteOfAssetField(assetId, fieldId);
-    for (std::int32_t i = 0; i < items.Count(); ++i)
-        rows.push_back({assetId, fieldId, items.Data()[i]});
-    return DB_STATUS_SUCCESS;
-}
-
-int LookupValueItemDouble::GetItemsOfAssetField(std::int64_t assetId, std::int64_t fieldId, Int64IdList& items)
-{
-    items.Clear();
-    for (std::int64_t item : Items(assetId, fieldId))
-        items.Add(item);
-    return DB_STATUS_SUCCESS;
-}
-
-int LookupValueItemDouble::HasValue(std::int64_t assetId, std::int64_t fieldId, int& has)
-{
-    has = Items(assetId, fieldId).empty() ? 0 : 1;
-    return DB_STATUS_SUCCESS;
-}
-
-std::vector<std::int64_t> LookupValueItemDouble::Items(std::int64_t assetId, std::int64_t fieldId) const
-{
-    std::vector<std::int64_t> items;
-    for (const Row& r : rows)
-        if (r.assetId == assetId && r.fieldId == fieldId)
-            items.push_back(r.itemId);
-    return items;
-}
-
 // ---- the rest
 
 int JoinCategoryAssetDouble::GetCategoriesOfAsset(std::int64_t assetId, Int64IdList& categoryIds, int flag)
@@ -263,11 +212,7 @@ int JoinCategoryAssetDouble::GetCategoriesOfAsset(std::int64_t assetId, Int64IdL
 
 int FieldSetInterfaceDouble::GetFieldSetFieldInfo(std::int64_t fieldId, CDBFieldSetFieldRec& field)
 {
-    const CDBFieldSetFieldRec* row = fields_.Find(fieldId);
-    if (!row)
-        return DB_STATUS_NOT_FOUND;
-    field = *row;
-    return DB_STATUS_SUCCESS;
+    return fields_.GetFieldInfoByID(fieldId, field);
 }
 
 int AssetCatalogueDouble::SearchAssets(int mode, std::int64_t id, CollectionClass<CDBAssetRec>*)

@@ -1,66 +1,98 @@
 #pragma once
-// In-memory stand-ins for the catalogue around the Asset table: its field-set, lookup-list,
-// lookup-value and category-join tables, the field-set interface and the search, behaving as the
-// Asset table relies on them, with the rows kept for the reader and failures to inject; and
-// IdTable, a real table with only an id column, for the Folder and FileType tables whose ids the
-// Asset table requires. Used by one thread.
+// The catalogue around the Asset table: its real field-set tables and lookup values, with readers
+// and failures to inject; in-memory stand-ins for the lookup lists, the category joins, the
+// field-set interface and the search, behaving as the Asset table relies on them; and IdTable, a
+// real table with only an id column, for the tables whose ids are required (Folder, FileType,
+// LookupListItem). Used by one thread.
 
 #include "catalogue/tables/AssetCatalogue.h"
 #include "catalogue/tables/DBTableBase.h"
+#include "catalogue/tables/FieldSetJoinTables.h"
+#include "catalogue/tables/FieldSetTables.h"
+#include "catalogue/tables/LookupValueTables.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tabletest {
 
-class FieldSetTableDouble : public IFieldSetTableTable {
-public:
-    int AddRecord(const char* name, std::int64_t& id) override;
-    int FindByName(const char* name, std::int64_t& id) override;
-    int ListAll(std::vector<CDBFieldSetTableRec>& out) override;
+// The real field-set and lookup-value tables, each with what the tests read of it and a failure
+// to inject.
 
-    std::vector<CDBFieldSetTableRec> rows;
+class FieldSetTableRows : public CDBFieldSetTableTable {
+public:
+    using CDBFieldSetTableTable::CDBFieldSetTableTable;
+    int FindByName(const char* name, std::int64_t& id) override;
+    // Every live row in id order.
+    std::vector<CDBFieldSetTableRec> Rows();
+
     std::string refusedName; // FindByName fails with an engine error for it
 };
 
-class FieldSetFieldDouble : public IFieldSetFieldTable {
+class FieldSetFieldRows : public CDBFieldSetFieldTable {
 public:
-    int AddRecord(CDBFieldSetFieldRec& field, int unnamed) override;
-    int ListAllFields(FieldSetFieldRecCollection& fields) override;
-    // Null when there is no such row.
-    const CDBFieldSetFieldRec* Find(std::int64_t fieldId) const;
-    const CDBFieldSetFieldRec* FindByClient(std::int32_t clientId, std::int64_t tableId) const;
+    using CDBFieldSetFieldTable::CDBFieldSetFieldTable;
+    // Every live row in id order.
+    std::vector<CDBFieldSetFieldRec> Rows();
+    // Null when there is no such live row; a row found stays where it is while the object lives
+    // (a later look-up of the same field refreshes it in place).
+    const CDBFieldSetFieldRec* Find(std::int64_t fieldId);
+    const CDBFieldSetFieldRec* FindByClient(std::int32_t clientId, std::int64_t tableId);
 
-    std::vector<CDBFieldSetFieldRec> rows;
+private:
+    std::map<std::int64_t, std::unique_ptr<CDBFieldSetFieldRec>> found_;
 };
 
-class FieldSetDefnDouble : public IFieldSetDefnTable {
+class FieldSetDefnRows : public CDBFieldSetDefnTable {
 public:
+    using CDBFieldSetDefnTable::CDBFieldSetDefnTable;
     int AddRecord(CDBFieldSetDefnRec& group) override;
+    // Every live row in id order.
+    std::vector<CDBFieldSetDefnRec> Rows();
 
-    std::vector<CDBFieldSetDefnRec> rows;
     std::int32_t refusedClientId = 0; // the group with that CLIENT_ID is refused
 };
 
-class JoinFieldDefnDouble : public IJoinFieldDefnTable {
+class JoinFieldDefnRows : public CDBJoinFieldDefnTable {
 public:
-    JoinFieldDefnDouble(const FieldSetFieldDouble& fields, const FieldSetDefnDouble& groups)
-        : fields_(fields), groups_(groups)
-    {
-    }
-    int AddRecord(std::int64_t fieldId, std::int64_t groupId, std::int64_t& joinId) override;
-    // The field ids of a group's members, in join order.
-    std::vector<std::int64_t> Members(std::int64_t groupId) const;
+    using CDBJoinFieldDefnTable::CDBJoinFieldDefnTable;
+    // The field ids of a group's members in join order; groupId 0: of every group.
+    std::vector<std::int64_t> Members(std::int64_t groupId);
+};
 
-    struct Join {
-        std::int64_t id, fieldId, groupId;
-    };
-    std::vector<Join> rows;
+class LookupValueItemRows : public CDBLookupValueItemTable {
+public:
+    using CDBLookupValueItemTable::CDBLookupValueItemTable;
+    using CDBLookupValueItemTable::AddRecord;
+    int AddRecord(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId) override;
+    // The items of the asset's field in key order.
+    std::vector<std::int64_t> Items(std::int64_t assetId, std::int64_t fieldId);
+    long LiveRows();
+
+    int failAddAt = 0; // the failAddAt-th AddRecord from now on (counting from 1) fails
+    int failStatus = DB_STATUS_LOCKED;
 
 private:
-    const FieldSetFieldDouble& fields_;
-    const FieldSetDefnDouble& groups_;
+    int adds_ = 0;
+};
+
+// A catalogue table with only its id column (and TS), numbered by the engine.
+class IdTable : public CDBTableBase {
+public:
+    IdTable(ITableConnection* connection, std::string name, std::string idColumn);
+    int Create() override;
+    int Open(int flag) override { return OpenTable(name_.c_str(), flag); }
+    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
+    // Appends a row and answers its id.
+    std::int64_t Append();
+
+private:
+    std::string name_;
+    std::string idColumn_;
 };
 
 class LookupListDouble : public ILookupListTable {
@@ -85,28 +117,6 @@ private:
     LookupListDouble& lists_;
 };
 
-class LookupValueItemDouble : public ILookupValueItemTable {
-public:
-    int AddRecord(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId) override;
-    int DeleteAllOfAsset(std::int64_t assetId) override;
-    int DeleteOfAssetField(std::int64_t assetId, std::int64_t fieldId) override;
-    int SetItemsOfAssetField(std::int64_t assetId, std::int64_t fieldId, const Int64IdList& items) override;
-    int GetItemsOfAssetField(std::int64_t assetId, std::int64_t fieldId, Int64IdList& items) override;
-    int HasValue(std::int64_t assetId, std::int64_t fieldId, int& has) override;
-    // The items of the asset's field in the order added.
-    std::vector<std::int64_t> Items(std::int64_t assetId, std::int64_t fieldId) const;
-
-    struct Row {
-        std::int64_t assetId, fieldId, itemId;
-    };
-    std::vector<Row> rows;
-    int failAddAt = 0; // the failAddAt-th AddRecord from now on (counting from 1) fails
-    int failStatus = DB_STATUS_LOCKED;
-
-private:
-    int adds_ = 0;
-};
-
 class JoinCategoryAssetDouble : public IJoinCategoryAssetTable {
 public:
     int GetCategoriesOfAsset(std::int64_t assetId, Int64IdList& categoryIds, int flag) override;
@@ -120,15 +130,23 @@ public:
 
 class FieldSetInterfaceDouble : public IFieldSetInterface {
 public:
-    explicit FieldSetInterfaceDouble(const FieldSetFieldDouble& fields) : fields_(fields) {}
+    explicit FieldSetInterfaceDouble(FieldSetFieldRows& fields) : fields_(fields) {}
     int GetFieldSetFieldInfo(std::int64_t fieldId, CDBFieldSetFieldRec& field) override;
 
 private:
-    const FieldSetFieldDouble& fields_;
+    FieldSetFieldRows& fields_;
 };
 
 class AssetCatalogueDouble : public IAssetCatalogue {
 public:
+    explicit AssetCatalogueDouble(ITableConnection* connection);
+    // Makes the real tables in the connection's folder, or opens them when they are there
+    // already (another connection made them): FieldSetTable, FieldSetField, FieldSetDefn,
+    // JoinFieldDefn, LookupValueItem and a LookupListItem table of ids (kItems rows) for the items
+    // that value rows name, unless the connection has list items. Those of a kind go to give, for
+    // the connection to give out.
+    int MakeTables(const std::function<void(DBTableKind, CDBTableBase*)>& give);
+
     IFieldSetTableTable* GetFieldSetTableTable() override { return fieldSetTable; }
     IFieldSetFieldTable* GetFieldSetFieldTable() override { return fieldSetField; }
     IFieldSetDefnTable* GetFieldSetDefnTable() override { return fieldSetDefn; }
@@ -140,13 +158,16 @@ public:
     IFieldSetInterface* GetFieldSetInterface() override { return fieldSetInterface; }
     int SearchAssets(int mode, std::int64_t id, CollectionClass<CDBAssetRec>* result) override;
 
-    FieldSetTableDouble tables;
-    FieldSetFieldDouble fields;
-    FieldSetDefnDouble groups;
-    JoinFieldDefnDouble joins{fields, groups};
+    static constexpr int kItems = 64;
+
+    FieldSetTableRows tables;
+    FieldSetFieldRows fields;
+    FieldSetDefnRows groups;
+    JoinFieldDefnRows joins;
+    LookupValueItemRows values;
+    IdTable items;
     LookupListDouble lists;
     LookupListItemDouble listItems{lists};
-    LookupValueItemDouble values;
     JoinCategoryAssetDouble categories;
     FieldSetInterfaceDouble fieldSets{fields};
 
@@ -165,21 +186,9 @@ public:
     int searchMode = 0;
     std::int64_t searchId = 0;
     int searchStatus = DB_STATUS_SUCCESS;
-};
-
-// A catalogue table with only its id column (and TS), numbered by the engine.
-class IdTable : public CDBTableBase {
-public:
-    IdTable(ITableConnection* connection, std::string name, std::string idColumn);
-    int Create() override;
-    int Open(int flag) override { return OpenTable(name_.c_str(), flag); }
-    int GetTagInfo(DBTagList& tags, std::string& idColumn, const char* alias) override;
-    // Appends a row and answers its id.
-    std::int64_t Append();
 
 private:
-    std::string name_;
-    std::string idColumn_;
+    ITableConnection* connection_;
 };
 
 } // namespace tabletest

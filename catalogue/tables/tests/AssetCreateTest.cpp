@@ -49,7 +49,7 @@ TEST_F(AssetTest, TheAssetFileHasItsColumnsInOrderThenTheIdAndStamp)
 TEST_F(AssetTest, TheAssetFieldRowsDescribeTheColumnsAndTheKeywords)
 {
     std::vector<std::string> columns;
-    for (const CDBFieldSetFieldRec& row : neighbours.fields.rows)
+    for (const CDBFieldSetFieldRec& row : neighbours.fields.Rows())
         if (row.fieldTableId == 0)
             columns.push_back(row.columnName);
     ASSERT_EQ(columns.size(), 28u);
@@ -80,14 +80,14 @@ TEST_F(AssetTest, TheAssetFieldRowsDescribeTheColumnsAndTheKeywords)
 
 TEST_F(AssetTest, TheNineSideTablesHaveColumnsInFieldOrder)
 {
-    ASSERT_EQ(neighbours.tables.rows.size(), 9u);
+    ASSERT_EQ(neighbours.tables.Rows().size(), 9u);
     std::size_t fieldCount = 0;
-    for (const CDBFieldSetTableRec& row : neighbours.tables.rows) {
+    for (const CDBFieldSetTableRec& row : neighbours.tables.Rows()) {
         CDBAssetSideTable* side = asset().GetSideTable(row.tableId);
         ASSERT_NE(side, nullptr) << row.name;
         ASSERT_TRUE(side->IsOpen()) << row.name;
         std::vector<std::string> expected;
-        for (const CDBFieldSetFieldRec& field : neighbours.fields.rows) {
+        for (const CDBFieldSetFieldRec& field : neighbours.fields.Rows()) {
             if (field.fieldTableId != row.tableId)
                 continue;
             ++fieldCount;
@@ -109,7 +109,7 @@ TEST_F(AssetTest, TheNineSideTablesHaveColumnsInFieldOrder)
     EXPECT_EQ(fieldCount, 201u);
 
     std::vector<std::string> names;
-    for (const CDBFieldSetTableRec& row : neighbours.tables.rows)
+    for (const CDBFieldSetTableRec& row : neighbours.tables.Rows())
         names.push_back(row.name);
     EXPECT_EQ(names, (std::vector<std::string>{"AssetExif", "ExifImage", "ExifGPS", "AssetMedia", "MakerCanon",
                                                "MakerCasio", "MakerOlympus", "MakerNikon", "MakerFuji"}));
@@ -139,17 +139,18 @@ TEST_F(AssetTest, LookupListsForItemFields)
 
 TEST_F(AssetTest, SeventeenGroupsWithTheirMembers)
 {
-    ASSERT_EQ(neighbours.groups.rows.size(), 17u);
+    const std::vector<CDBFieldSetDefnRec> groups = neighbours.groups.Rows();
+    ASSERT_EQ(groups.size(), 17u);
     for (std::size_t i = 0; i < 17; ++i)
-        EXPECT_EQ(neighbours.groups.rows[i].clientId, static_cast<std::int32_t>(i + 1));
-    EXPECT_EQ(neighbours.groups.rows[0].name, "File Properties");
-    EXPECT_EQ(neighbours.groups.rows[1].name, "QOR Database Info");
-    EXPECT_EQ(neighbours.groups.rows[16].name, "Exif Fuji Maker Notes");
+        EXPECT_EQ(groups[i].clientId, static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(groups[0].name, "File Properties");
+    EXPECT_EQ(groups[1].name, "QOR Database Info");
+    EXPECT_EQ(groups[16].name, "Exif Fuji Maker Notes");
 
     auto members = [&](int client) {
         std::vector<std::string> columns;
         for (std::int64_t id :
-             neighbours.joins.Members(neighbours.groups.rows[static_cast<std::size_t>(client - 1)].definitionId))
+             neighbours.joins.Members(groups[static_cast<std::size_t>(client - 1)].definitionId))
             columns.push_back(neighbours.fields.Find(id)->columnName);
         return columns;
     };
@@ -172,23 +173,25 @@ TEST_F(AssetTest, SeventeenGroupsWithTheirMembers)
 TEST(AssetCreate, AGroupThatCannotBeMadeLeavesItsFieldsInNoGroup)
 {
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
     neighbours.groups.refusedClientId = 8;
     CatalogueTables tables(connection, neighbours);
     tables.CreateNew();
-    ASSERT_EQ(neighbours.groups.rows.size(), 16u);
+    const std::vector<CDBFieldSetDefnRec> groups = neighbours.groups.Rows();
+    ASSERT_EQ(groups.size(), 16u);
     // Group 7 ("Exif Camera Info", made just before) keeps its own eleven members.
-    EXPECT_EQ(neighbours.joins.Members(neighbours.groups.rows[6].definitionId).size(), 11u);
+    EXPECT_EQ(neighbours.joins.Members(groups[6].definitionId).size(), 11u);
     const CDBFieldSetFieldRec* exifDate = neighbours.fields.FindByClient(61, 0);
     ASSERT_NE(exifDate, nullptr);
-    for (const auto& join : neighbours.joins.rows)
-        EXPECT_NE(join.fieldId, exifDate->fieldId);
+    for (std::int64_t fieldId : neighbours.joins.Members(0))
+        EXPECT_NE(fieldId, exifDate->fieldId);
 }
 
 TEST(AssetCreate, ASideTableThatCannotBeMadeStillLeavesTheAssetFile)
 {
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
+    ASSERT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
     neighbours.tables.refusedName = "ExifGPS";
     CDBAssetTable asset(&connection, &neighbours);
     ASSERT_EQ(asset.Create(), DB_STATUS_SUCCESS);
@@ -205,7 +208,8 @@ TEST(AssetCreate, ASideTableThatCannotBeMadeStillLeavesTheAssetFile)
 TEST(AssetCreate, AFailedAssetColumnMakesNoFile)
 {
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
+    ASSERT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
     neighbours.fieldSetField = nullptr;
     CDBAssetTable asset(&connection, &neighbours);
     EXPECT_EQ(asset.Create(), DB_STATUS_TABLE_MISSING);
@@ -215,17 +219,19 @@ TEST(AssetCreate, AFailedAssetColumnMakesNoFile)
 TEST(AssetCreate, RegisteringTheSideTablesTwiceLeavesNineRows)
 {
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
+    ASSERT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
     CDBAssetTable asset(&connection, &neighbours);
     ASSERT_EQ(asset.RegisterSideTables(), DB_STATUS_SUCCESS);
     ASSERT_EQ(asset.RegisterSideTables(), DB_STATUS_SUCCESS);
-    EXPECT_EQ(neighbours.tables.rows.size(), 9u);
+    EXPECT_EQ(neighbours.tables.Rows().size(), 9u);
     // And the groups, made again, are seventeen more of the same names.
     CDBAssetTable::PropertyGroupIds first{}, second{};
     asset.CreatePropertyGroups(first);
     asset.CreatePropertyGroups(second);
-    EXPECT_EQ(neighbours.groups.rows.size(), 34u);
-    EXPECT_EQ(neighbours.groups.rows[17].name, neighbours.groups.rows[0].name);
+    const std::vector<CDBFieldSetDefnRec> groups = neighbours.groups.Rows();
+    ASSERT_EQ(groups.size(), 34u);
+    EXPECT_EQ(groups[17].name, groups[0].name);
     EXPECT_NE(first[0], second[0]);
 }
 

@@ -122,7 +122,7 @@ TEST_F(AssetTest, CategoriesAndAnnotations)
     const std::int64_t plain = Add("plain.jpg");
     const std::int64_t tagged = Add("tagged.jpg");
     neighbours.categories.rows = {{tagged, 7}, {tagged, 9}};
-    neighbours.values.rows.push_back({tagged, Field(kClientKeywords).fieldId, 3});
+    ASSERT_EQ(neighbours.values.AddRecord(tagged, Field(kClientKeywords).fieldId, 3), DB_STATUS_SUCCESS);
 
     for (auto [id, categories, text] : {std::tuple{plain, 0, 0}, std::tuple{tagged, 2, 1}}) {
         CDBAssetRec r;
@@ -146,10 +146,11 @@ TEST_F(AssetTest, CategoriesAndAnnotations)
 TEST(AssetKeywords, EachCatalogueFindsItsOwnKeywordsField)
 {
     TestConnection firstConnection, secondConnection;
-    AssetCatalogueDouble first, second;
+    AssetCatalogueDouble first{&firstConnection}, second{&secondConnection};
+    ASSERT_EQ(MakeNeighbours(secondConnection, second), DB_STATUS_SUCCESS);
     CDBFieldSetFieldRec earlier;
     earlier.displayName = "a field made before the Asset table";
-    second.fields.AddRecord(earlier, 1);
+    ASSERT_EQ(second.fields.AddRecord(earlier, 1), DB_STATUS_SUCCESS);
     CatalogueTables one(firstConnection, first), two(secondConnection, second);
     one.CreateNew();
     two.CreateNew();
@@ -164,8 +165,8 @@ TEST(AssetKeywords, EachCatalogueFindsItsOwnKeywordsField)
         r.fileTypeId = 1;
         ASSERT_EQ(c->asset.AddRecord(r), DB_STATUS_SUCCESS);
     }
-    first.values.rows.push_back({1, firstKeywords, 11});
-    second.values.rows.push_back({1, secondKeywords, 12});
+    ASSERT_EQ(first.values.AddRecord(1, firstKeywords, 11), DB_STATUS_SUCCESS);
+    ASSERT_EQ(second.values.AddRecord(1, secondKeywords, 12), DB_STATUS_SUCCESS);
     for (auto* c : {&one, &two}) {
         CDBAssetRec r;
         ASSERT_EQ(c->asset.ReadAssetRecord(r, ASSET_FIELD_HAS_TEXT, 0), DB_STATUS_SUCCESS);

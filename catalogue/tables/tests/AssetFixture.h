@@ -56,10 +56,17 @@ inline FILETIME TimeOf(int year, int month, int day, int hour = 0, int minute = 
     return ft;
 }
 
+// Makes the neighbours' tables (or opens those the connection's folder has) and gives them to the
+// connection.
+inline int MakeNeighbours(TestConnection& c, AssetCatalogueDouble& neighbours)
+{
+    return neighbours.MakeTables([&](DBTableKind kind, CDBTableBase* table) { c.SetTable(kind, table); });
+}
+
 // The catalogue tables of one connection.
 struct CatalogueTables {
     explicit CatalogueTables(TestConnection& c, AssetCatalogueDouble& neighbours)
-        : connection(c), asset(&c, &neighbours), folders(&c, "Folder", "FOLDER_ID"),
+        : connection(c), neighbours(neighbours), asset(&c, &neighbours), folders(&c, "Folder", "FOLDER_ID"),
           fileTypes(&c, "FileType", "FILE_TP_ID")
     {
         connection.SetTable(DBTableKind::Asset, &asset);
@@ -69,12 +76,14 @@ struct CatalogueTables {
     // Opens the tables that CreateNew made.
     void Open()
     {
+        ASSERT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
         ASSERT_EQ(folders.Open(0), DB_STATUS_SUCCESS);
         ASSERT_EQ(fileTypes.Open(0), DB_STATUS_SUCCESS);
         ASSERT_EQ(asset.Open(0), DB_STATUS_SUCCESS);
     }
     void CreateNew()
     {
+        ASSERT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
         ASSERT_EQ(folders.Create(), DB_STATUS_SUCCESS);
         ASSERT_EQ(fileTypes.Create(), DB_STATUS_SUCCESS);
         ASSERT_EQ(asset.Create(), DB_STATUS_SUCCESS);
@@ -86,6 +95,7 @@ struct CatalogueTables {
     }
 
     TestConnection& connection;
+    AssetCatalogueDouble& neighbours;
     CDBAssetTable asset;
     IdTable folders;
     IdTable fileTypes;
@@ -163,7 +173,7 @@ protected:
     CDBAssetTable& asset() { return tables.asset; }
 
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
     CatalogueTables tables{connection, neighbours};
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // A new catalogue's Asset family with the real FolderRoot and Folder tables under it (one local
-// root "/photos" with its top folder), a FileType table of two types and the in-memory
+// root "/photos" with its top folder), a FileType table of two types and the
 // neighbours, for the asset operations that walk folders.
 
 #include "catalogue/tables/AssetTable.h"
@@ -13,6 +13,7 @@ class AssetFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
         connection.SetTable(DBTableKind::Asset, &asset);
         connection.SetTable(DBTableKind::FileType, &fileTypes);
         folderTables.CreateNew();
@@ -59,7 +60,7 @@ protected:
     }
 
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
     FolderTables folderTables{connection};
     IdTable fileTypes{&connection, "FileType", "FILE_TP_ID"};
     CDBAssetTable asset{&connection, &neighbours};

@@ -52,8 +52,8 @@ TEST_F(AssetReadersTest, EveryFileOfTheFamilyReads)
     ASSERT_EQ(asset().AddRecord(r), DB_STATUS_SUCCESS);
     Add("IMG_0002.JPG");
     Add("相片.jpg", 2);
-    for (const CDBFieldSetTableRec& side : neighbours.tables.rows) {
-        for (const CDBFieldSetFieldRec& field : neighbours.fields.rows) {
+    for (const CDBFieldSetTableRec& side : neighbours.tables.Rows()) {
+        for (const CDBFieldSetFieldRec& field : neighbours.fields.Rows()) {
             if (field.fieldTableId != side.tableId)
                 continue;
             DBTypedValue& value = ValueOf(r, field);

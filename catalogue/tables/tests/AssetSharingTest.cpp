@@ -13,11 +13,11 @@ TEST(AssetSharing, TwoConnectionsAddingOneNameAtOnceLeaveOneRow)
 {
     constexpr int kNames = 40;
     TestConnection firstConnection;
-    AssetCatalogueDouble firstNeighbours;
+    AssetCatalogueDouble firstNeighbours{&firstConnection};
     CatalogueTables first(firstConnection, firstNeighbours);
     first.CreateNew();
     TestConnection secondConnection(DB_MODE_SHARED, firstConnection.GetDBPath());
-    AssetCatalogueDouble secondNeighbours;
+    AssetCatalogueDouble secondNeighbours{&secondConnection};
     CatalogueTables second(secondConnection, secondNeighbours);
     second.Open();
 

@@ -28,31 +28,26 @@ template <class Base> struct Remapped : Base {
     void Map(std::int64_t from, std::int64_t to) { this->idRemap_[from] = to; }
 };
 
-// The keyword table, its rows appended as they stand: the assets' fields and items are not in
-// these catalogues, so AddRecord would refuse them.
-class KeywordRows : public CDBLookupValueItemTable {
-public:
-    using CDBLookupValueItemTable::CDBLookupValueItemTable;
-    void Add(std::int64_t assetId)
-    {
-        DATA4* d = GetDataHandle();
-        ASSERT_EQ(d4appendStart(d, 0), r4success);
-        d4blank(d);
-        SetFieldInt64(FindColumn("ASSET_ID"), assetId);
-        ASSERT_EQ(d4append(d), r4success);
-        d4unlock(d);
-    }
-};
+// Appends a keyword row of the asset as it stands: the test's assets are not all in the catalogue,
+// so AddRecord would refuse them.
+void AddKeywordRow(CDBLookupValueItemTable& keywords, std::int64_t assetId)
+{
+    DATA4* d = keywords.GetDataHandle();
+    ASSERT_EQ(d4appendStart(d, 0), r4success);
+    d4blank(d);
+    keywords.SetFieldInt64(keywords.FindColumn("ASSET_ID"), assetId);
+    ASSERT_EQ(d4append(d), r4success);
+    d4unlock(d);
+}
 
 class AssetExportTest : public AssetFolderTest {
 protected:
     void SetUp() override
     {
         AssetFolderTest::SetUp();
-        connection.SetTable(DBTableKind::LookupValueItem, &keywords);
         connection.SetTable(DBTableKind::JoinCategoryAsset, &joins);
         connection.SetTable(DBTableKind::JoinSyncDeviceAsset, &sync);
-        for (CDBTableBase* t : std::initializer_list<CDBTableBase*>{&keywords, &joins, &sync}) {
+        for (CDBTableBase* t : std::initializer_list<CDBTableBase*>{&joins, &sync}) {
             ASSERT_EQ(t->Create(), DB_STATUS_SUCCESS);
             ASSERT_EQ(t->Open(0), DB_STATUS_SUCCESS);
         }
@@ -66,7 +61,7 @@ protected:
         return counts;
     }
 
-    KeywordRows keywords{&connection};
+    LookupValueItemRows& keywords = neighbours.values;
     CDBJoinCategoryAssetTable joins{&connection};
     CDBJoinSyncDeviceAssetTable sync{&connection};
 };
@@ -77,9 +72,9 @@ TEST_F(AssetExportTest, SelectionsByAssetFolderAndRoot)
     const std::int64_t a = Add("a.jpg", trips);
     Add("b.jpg", rome);
     Add("c.jpg", top);
-    keywords.Add(a);
-    keywords.Add(a);
-    keywords.Add(999);
+    AddKeywordRow(keywords, a);
+    AddKeywordRow(keywords, a);
+    AddKeywordRow(keywords, 999);
 
     struct Case {
         int kind;
@@ -139,8 +134,8 @@ TEST_F(AssetExportTest, PartialCataloguesHoldTheSelectionWithItsFoldersAndRoots)
     const std::int64_t trips = Folder("/trips"), rome = Folder("/trips/rome");
     const std::int64_t a = Add("a.jpg", trips), b = Add("b.jpg", rome);
     Add("c.jpg", top);
-    keywords.Add(b);
-    keywords.Add(a);
+    AddKeywordRow(keywords, b);
+    AddKeywordRow(keywords, a);
 
     testsupport::TempDir output{"lumvex-partial"};
     // The names of the rows of a written file, as dbf_dump reads them.
@@ -190,7 +185,7 @@ TEST_F(AssetExportTest, MovedAssetsAreWrittenAtTheirTargetsWithNewIds)
     const std::int64_t trips = Folder("/trips");
     const std::int64_t a = Add("DSC_0001.JPG", trips);
     Add("stays.jpg", trips);
-    keywords.Add(a);
+    AddKeywordRow(keywords, a);
     AssetMoveEntry entry;
     entry.assetId = a;
     entry.sourceLocation = "/photos/trips/DSC_0001.JPG";
@@ -245,6 +240,7 @@ TEST_F(AssetExportTest, MovedAssetsAreWrittenAtTheirTargetsWithNewIds)
 struct MergeCatalogue {
     MergeCatalogue()
     {
+        EXPECT_EQ(MakeNeighbours(connection, neighbours), DB_STATUS_SUCCESS);
         connection.SetTable(DBTableKind::Asset, &asset);
         connection.SetTable(DBTableKind::FileType, &fileTypes);
         connection.SetTable(DBTableKind::Folder, &folders);
@@ -290,7 +286,7 @@ struct MergeCatalogue {
     }
 
     TestConnection connection;
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours{&connection};
     CDBFolderRootTable roots{&connection};
     Remapped<CDBFolderTable> folders{&connection};
     CDBShareDefinitionTable shares{&connection};
@@ -341,9 +337,12 @@ TEST_F(AssetMergeTest, NewAssetsAreAddedAndExistingOnesUpdatedWithTranslatedIds)
 
 TEST_F(AssetMergeTest, KeywordItemsAreTranslatedThroughTheListItemMerge)
 {
-    Remapped<IdTable> items{&target.connection, "LookupListItem", "LLITEM_ID"};
+    // The target's list items as their merge left them, beside the catalogue's own.
+    Remapped<IdTable> items{&target.connection, "MergedItems", "LLITEM_ID"};
     ASSERT_EQ(items.Create(), DB_STATUS_SUCCESS);
     ASSERT_EQ(items.Open(0), DB_STATUS_SUCCESS);
+    for (int i = 0; i < 42; ++i)
+        items.Append();
     target.connection.SetTable(DBTableKind::LookupListItem, &items);
     items.Map(9, 42); // item 11 was not merged: it becomes 0, which names no keyword row
     const CDBFieldSetFieldRec* keywords = source.neighbours.fields.FindByClient(kClientKeywords, 0);

@@ -7,6 +7,9 @@ namespace tabletest {
 namespace {
 
 class AssetValuesTest : public AssetTest {
+private:
+    int userFields_ = 0;
+
 protected:
     // A user field of the Asset table, its row made as the field-set interface makes it.
     CDBFieldSetFieldRec UserField(std::int32_t type, std::int32_t size = 0, const std::string& name = "",
@@ -17,7 +20,9 @@ protected:
         field.size = size;
         field.columnName = name;
         field.isIndexed = indexed ? 1 : kDBByteNotSet;
-        neighbours.fields.AddRecord(field, name.empty() ? 1 : 0);
+        // A display name is given to one live field only.
+        field.displayName = "user field " + std::to_string(++userFields_);
+        EXPECT_EQ(neighbours.fields.AddRecord(field, name.empty() ? 1 : 0), DB_STATUS_SUCCESS);
         return field;
     }
 
@@ -305,7 +310,7 @@ TEST_F(AssetValuesTest, AFieldWithoutARowOrTableStopsTheWrite)
     CDBFieldSetFieldRec stray;
     stray.dataType = DBTV_INT32;
     stray.fieldTableId = 42;
-    neighbours.fields.AddRecord(stray, 1);
+    ASSERT_EQ(neighbours.fields.AddRecord(stray, 1), DB_STATUS_SUCCESS);
     CDBAssetRec s = Picture("f.jpg");
     s.assetId = r.assetId;
     s.modifiedMask = 0;

@@ -197,7 +197,7 @@ TEST_F(AssetWriterTest, AKeywordFailureRemovesTheNewAssetWhole)
     EXPECT_EQ(asset().AddRecord(r), DB_STATUS_LOCKED);
     EXPECT_EQ(LiveRows(), 0);
     EXPECT_FALSE(asset().HasSideRow(1, 1));
-    EXPECT_TRUE(neighbours.values.rows.empty());
+    EXPECT_EQ(neighbours.values.LiveRows(), 0);
     EXPECT_EQ(r.modifiedMask, mask);
     EXPECT_EQ(r.assetId, 0);
     EXPECT_TRUE(r.TS.IsFileTimeZero()); // the removed row's stamp is no one's
@@ -232,7 +232,7 @@ TEST_F(AssetWriterTest, AnEditAfterAnAddWithAssetColumnValuesFindsItsStamp)
     CDBFieldSetFieldRec note;
     note.dataType = DBTV_CHAR_TEXT;
     note.size = 10;
-    neighbours.fields.AddRecord(note, 1);
+    ASSERT_EQ(neighbours.fields.AddRecord(note, 1), DB_STATUS_SUCCESS);
     FieldSetFieldRecCollection added;
     added.Add(note.fieldId, new CDBFieldSetFieldRec(note));
     ASSERT_EQ(asset().AddFieldSetFields(&added), DB_STATUS_SUCCESS);

@@ -283,7 +283,9 @@ TEST(FolderAssets, FoldersMadeWithTheAssetTableGetAnAssetRowEach)
     TestConnection connection;
     FolderTables tables(connection);
     tables.CreateNew();
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours(&connection);
+    ASSERT_EQ(neighbours.MakeTables([&](DBTableKind kind, CDBTableBase* table) { connection.SetTable(kind, table); }),
+              DB_STATUS_SUCCESS);
     CDBAssetTable assets(&connection, &neighbours);
     IdTable fileTypes(&connection, "FileType", "FILE_TP_ID");
     connection.SetTable(DBTableKind::Asset, &assets);

@@ -131,7 +131,7 @@ TEST(NewCatalogueLists, TheAssetTableMakesThemAndTheCameraListsAreFilled)
     LookupTables lookup(connection);
     ASSERT_EQ(lookup.lists.Create(), DB_STATUS_SUCCESS);
     ASSERT_EQ(lookup.items.Create(), DB_STATUS_SUCCESS);
-    AssetCatalogueDouble neighbours;
+    AssetCatalogueDouble neighbours(&connection);
     neighbours.lookupList = &lookup.lists;
     neighbours.lookupListItem = &lookup.items;
     CatalogueTables tables(connection, neighbours);
