@@ -2,9 +2,10 @@
 // What the Asset table needs of the rest of its catalogue beyond the connection: the few calls it
 // makes on the field-set, lookup-list, lookup-value and category-join tables, on the business
 // layer's field-set interface and on the catalogue search. The catalogue object implements
-// IAssetCatalogue and hands out its tables through it; catalogue/tables/testing holds in-memory
-// doubles. The Folder and FileType tables are reached through the connection (GetTable), since the
-// Asset table needs only their ids (RequireID).
+// IAssetCatalogue and hands out its tables through it; catalogue/tables/testing holds the tests'
+// catalogue (the real field-set and lookup-value tables, in-memory stand-ins for the rest). The
+// Folder and FileType tables are reached through the connection (GetTable), since the Asset table
+// needs only their ids (RequireID).
 //
 // Every call answers a DBStatus. Threads: used by the thread that holds the connection.
 

@@ -2,6 +2,9 @@
 // added as Asset columns.
 
 #include "catalogue/tables/tests/AssetFixture.h"
+#include "platform/xbase/Data.h"
+
+#include <memory>
 
 namespace tabletest {
 namespace {
@@ -110,6 +113,33 @@ TEST_F(AssetValuesTest, TheFirstSideValueMakesTheRowAndNoRowReadsState2)
     std::unique_ptr<DBTypedValue> none = Load(r.assetId, latitude);
     EXPECT_EQ(none->GetStoredState(), 2);
     EXPECT_FALSE(asset().HasSideRow(r.assetId, latitude.fieldTableId));
+}
+
+TEST_F(AssetValuesTest, ARunOfValuesOfOneAssetFindsItsRowOnce)
+{
+    const CDBFieldSetFieldRec& iso = Field(kClientIsoSpeed, "ExifImage");
+    const CDBFieldSetFieldRec& text = Field(57, "ExifImage");
+    const std::int64_t other = Add("other.jpg"), id = Add("run.jpg");
+    for (std::int64_t asset : {id, other}) {
+        CDBAssetRec r = Picture("x.jpg");
+        r.assetId = asset;
+        ValueOf(r, iso).SetInt32(100);
+        Store(r);
+    }
+    CDBAssetSideTable& side = SideOf(iso);
+    std::unique_ptr<DBTypedValue> speed(DBTypedValue::MakeOfType(iso.dataType, iso.fieldId));
+    std::unique_ptr<DBTypedValue> words(DBTypedValue::MakeOfType(text.dataType, text.fieldId));
+    speed->SetInt32(400);
+    words->SetString("run");
+    Int64IdList lists;
+    ASSERT_EQ(side.WriteValue(id, *speed, lists, iso), DB_STATUS_SUCCESS);
+    const std::uint64_t reads = side.GetDataHandle()->recordReads();
+    ASSERT_EQ(side.WriteValue(id, *words, lists, text), DB_STATUS_SUCCESS);
+    EXPECT_EQ(side.GetDataHandle()->recordReads(), reads) << "the row of the asset is the current one";
+    ASSERT_EQ(side.EndWrite(), DB_STATUS_SUCCESS);
+    EXPECT_EQ(Load(id, iso)->GetInt32(), 400);
+    EXPECT_EQ(Load(other, iso)->GetInt32(), 100);
+    EXPECT_EQ(d4recCount(side.GetDataHandle()), 2);
 }
 
 TEST_F(AssetValuesTest, ADateOutOfRangeIsStoredAsZero)
