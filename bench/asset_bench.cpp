@@ -86,6 +86,7 @@ bool RunAssetTable(const std::string& folder, long assets, bool batch, Times& t)
     connection.tables[DBTableKind::Folder] = &folders;
     connection.tables[DBTableKind::FileType] = &fileTypes;
     CDBAssetTable asset(&connection, &neighbours);
+    connection.tables[DBTableKind::Asset] = &asset; // keyword rows require their asset
     for (CDBTableBase* table : std::initializer_list<CDBTableBase*>{&folders, &fileTypes, &asset}) {
         if (table->Create() != DB_STATUS_SUCCESS || table->Open(0) != DB_STATUS_SUCCESS) {
             std::fprintf(stderr, "could not make the catalogue\n");
