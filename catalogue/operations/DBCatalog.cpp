@@ -176,13 +176,27 @@ int CDBCatalog::CreateAllTables()
     // into these tables, so they are open before it.
     CDBTableBase* const writtenByAsset[] = {fieldSetTable_.get(), fieldSetField_.get(), fieldSetDefn_.get(),
                                             joinFieldDefn_.get(), lookupList_.get(),    lookupListItem_.get()};
-    CDBTableBase* const tables[] = {
-        category_.get(),        categoryRoot_.get(),         folder_.get(),           folderRoot_.get(),
-        thumbDefn_.get(),       joinCategoryAsset_.get(),    fileType_.get(),         assetType_.get(),
-        joinAssetTypeFileType_.get(), lookupValueItem_.get(), fieldSetField_.get(),   lookupList_.get(),
-        lookupListItem_.get(),  fieldSetTable_.get(),        joinFieldDefn_.get(),    fieldSetDefn_.get(),
-        joinFieldSetFileType_.get(), syncDevice_.get(),      shareDefinition_.get(),  joinSyncDeviceAsset_.get(),
-        config_.get()};
+    CDBTableBase* const tables[] = {category_.get(),
+                                    categoryRoot_.get(),
+                                    folder_.get(),
+                                    folderRoot_.get(),
+                                    thumbDefn_.get(),
+                                    joinCategoryAsset_.get(),
+                                    fileType_.get(),
+                                    assetType_.get(),
+                                    joinAssetTypeFileType_.get(),
+                                    lookupValueItem_.get(),
+                                    fieldSetField_.get(),
+                                    lookupList_.get(),
+                                    lookupListItem_.get(),
+                                    fieldSetTable_.get(),
+                                    joinFieldDefn_.get(),
+                                    fieldSetDefn_.get(),
+                                    joinFieldSetFileType_.get(),
+                                    syncDevice_.get(),
+                                    shareDefinition_.get(),
+                                    joinSyncDeviceAsset_.get(),
+                                    config_.get()};
     for (CDBTableBase* table : tables) {
         // A table left open (a catalogue created over another) lets its files go first.
         table->CloseTable();
@@ -230,8 +244,7 @@ int CDBCatalog::CreateDefaultRecords()
 int CDBCatalog::WriteVersionFile(const char* folder)
 {
     const unsigned char version[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    files::AtomicWriteFile(WithSlash(folder ? folder : core_->GetDBPath()) + kVersionFileName, version,
-                           sizeof version);
+    files::AtomicWriteFile(WithSlash(folder ? folder : core_->GetDBPath()) + kVersionFileName, version, sizeof version);
     return DB_STATUS_SUCCESS;
 }
 
@@ -250,11 +263,11 @@ int CDBCatalog::OpenAllTables(int rebuild)
     if (status != DB_STATUS_SUCCESS)
         return status;
     CDBTableBase* const rest[] = {
-        joinCategoryAsset_.get(), syncDevice_.get(),     joinSyncDeviceAsset_.get(), shareDefinition_.get(),
-        fileType_.get(),          assetType_.get(),      joinAssetTypeFileType_.get(), lookupValueItem_.get(),
-        fieldSetField_.get(),     lookupList_.get(),     lookupListItem_.get(),      fieldSetTable_.get(),
-        joinFieldDefn_.get(),     fieldSetDefn_.get(),   joinFieldSetFileType_.get(), asset_.get(),
-        backupRoot_.get(),        backupUnit_.get(),     joinBackupAsset_.get()};
+        joinCategoryAsset_.get(), syncDevice_.get(),   joinSyncDeviceAsset_.get(),   shareDefinition_.get(),
+        fileType_.get(),          assetType_.get(),    joinAssetTypeFileType_.get(), lookupValueItem_.get(),
+        fieldSetField_.get(),     lookupList_.get(),   lookupListItem_.get(),        fieldSetTable_.get(),
+        joinFieldDefn_.get(),     fieldSetDefn_.get(), joinFieldSetFileType_.get(),  asset_.get(),
+        backupRoot_.get(),        backupUnit_.get(),   joinBackupAsset_.get()};
     for (CDBTableBase* table : rest) {
         status = table->Open(rebuild);
         if (status != DB_STATUS_SUCCESS)
@@ -436,14 +449,31 @@ int CDBCatalog::PackAllTables(int step, ProgressReporter* sink)
 {
     if (sink)
         sink->SetRange(0, kTableSteps, 1, nullptr);
-    const std::vector<CDBTableBase*> tables = {
-        asset_.get(),           category_.get(),         categoryRoot_.get(),   folder_.get(),
-        folderRoot_.get(),      thumbDefn_.get(),        joinCategoryAsset_.get(), syncDevice_.get(),
-        joinSyncDeviceAsset_.get(), shareDefinition_.get(), fileType_.get(),    assetType_.get(),
-        joinAssetTypeFileType_.get(), lookupValueItem_.get(), fieldSetField_.get(), lookupList_.get(),
-        lookupListItem_.get(),  joinFieldDefn_.get(),    fieldSetDefn_.get(),   joinFieldSetFileType_.get(),
-        fieldSetTable_.get(),   backupRoot_.get(),       backupUnit_.get(),     joinBackupAsset_.get(),
-        config_.get()};
+    const std::vector<CDBTableBase*> tables = {asset_.get(),
+                                               category_.get(),
+                                               categoryRoot_.get(),
+                                               folder_.get(),
+                                               folderRoot_.get(),
+                                               thumbDefn_.get(),
+                                               joinCategoryAsset_.get(),
+                                               syncDevice_.get(),
+                                               joinSyncDeviceAsset_.get(),
+                                               shareDefinition_.get(),
+                                               fileType_.get(),
+                                               assetType_.get(),
+                                               joinAssetTypeFileType_.get(),
+                                               lookupValueItem_.get(),
+                                               fieldSetField_.get(),
+                                               lookupList_.get(),
+                                               lookupListItem_.get(),
+                                               joinFieldDefn_.get(),
+                                               fieldSetDefn_.get(),
+                                               joinFieldSetFileType_.get(),
+                                               fieldSetTable_.get(),
+                                               backupRoot_.get(),
+                                               backupUnit_.get(),
+                                               joinBackupAsset_.get(),
+                                               config_.get()};
     int status = RunSteps(tables, std::vector<TableStep>(tables.size(), &CDBTableBase::PackTable), step, sink);
     if (status == DB_STATUS_SUCCESS)
         Finish(step, sink);
@@ -454,9 +484,8 @@ int CDBCatalog::PackAllMemos(int step, ProgressReporter* sink)
 {
     if (sink)
         sink->SetRange(0, kMemoSteps, 1, nullptr);
-    const std::vector<CDBTableBase*> tables = {asset_.get(),      backupRoot_.get(), backupUnit_.get(),
-                                               joinBackupAsset_.get(), syncDevice_.get(),
-                                               joinSyncDeviceAsset_.get()};
+    const std::vector<CDBTableBase*> tables = {asset_.get(),           backupRoot_.get(), backupUnit_.get(),
+                                               joinBackupAsset_.get(), syncDevice_.get(), joinSyncDeviceAsset_.get()};
     int status = RunSteps(tables, std::vector<TableStep>(tables.size(), &CDBTableBase::CompressMemos), step, sink);
     if (status == DB_STATUS_SUCCESS)
         Finish(step, sink);
@@ -540,15 +569,15 @@ int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, i
         CDBTableBase* table;
         bool structureOnly;
     };
-    const Copy copies[] = {{category_.get(), false},          {thumbDefn_.get(), false},
-                           {fileType_.get(), false},          {assetType_.get(), false},
+    const Copy copies[] = {{category_.get(), false},           {thumbDefn_.get(), false},
+                           {fileType_.get(), false},           {assetType_.get(), false},
                            {joinSyncDeviceAsset_.get(), true}, {syncDevice_.get(), true},
-                           {shareDefinition_.get(), true},    {joinAssetTypeFileType_.get(), false},
-                           {fieldSetField_.get(), false},     {lookupList_.get(), false},
-                           {lookupListItem_.get(), false},    {joinFieldDefn_.get(), false},
-                           {fieldSetDefn_.get(), false},      {joinFieldSetFileType_.get(), false},
-                           {fieldSetTable_.get(), false},     {backupRoot_.get(), true},
-                           {backupUnit_.get(), true},         {joinBackupAsset_.get(), true}};
+                           {shareDefinition_.get(), true},     {joinAssetTypeFileType_.get(), false},
+                           {fieldSetField_.get(), false},      {lookupList_.get(), false},
+                           {lookupListItem_.get(), false},     {joinFieldDefn_.get(), false},
+                           {fieldSetDefn_.get(), false},       {joinFieldSetFileType_.get(), false},
+                           {fieldSetTable_.get(), false},      {backupRoot_.get(), true},
+                           {backupUnit_.get(), true},          {joinBackupAsset_.get(), true}};
     for (const Copy& copy : copies) {
         if (status != DB_STATUS_SUCCESS)
             break;
@@ -565,8 +594,8 @@ int CDBCatalog::CopyTables(const std::string& folder, bool partial, const Int64I
     const char* target = folder.c_str();
     auto copy = [&](CDBTableBase* table) { return table->CopyTableTo(target, nullptr, nullptr, display, 0); };
     int status = copy(config_.get());
-    for (CDBTableBase* table : {static_cast<CDBTableBase*>(categoryRoot_.get()),
-                                static_cast<CDBTableBase*>(category_.get())})
+    for (CDBTableBase* table :
+         {static_cast<CDBTableBase*>(categoryRoot_.get()), static_cast<CDBTableBase*>(category_.get())})
         if (status == DB_STATUS_SUCCESS)
             status = copy(table);
     if (status == DB_STATUS_SUCCESS && !partial) {
@@ -579,8 +608,8 @@ int CDBCatalog::CopyTables(const std::string& folder, bool partial, const Int64I
     for (CDBThumbTable* thumbs : thumbOrder_)
         if (status == DB_STATUS_SUCCESS && !partial)
             status = copy(thumbs);
-    for (CDBTableBase* table : {static_cast<CDBTableBase*>(fileType_.get()),
-                                static_cast<CDBTableBase*>(assetType_.get())})
+    for (CDBTableBase* table :
+         {static_cast<CDBTableBase*>(fileType_.get()), static_cast<CDBTableBase*>(assetType_.get())})
         if (status == DB_STATUS_SUCCESS)
             status = copy(table);
     if (status == DB_STATUS_SUCCESS && !partial)

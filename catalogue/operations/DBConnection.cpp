@@ -34,11 +34,11 @@ const char* const kTableExtensions[] = {"dbf", "cdx", "fpt"};
 const char* const kTablesBeforeThumbs[] = {"Asset",      "Category", "CategoryRoot", "Folder",
                                            "FolderRoot", "FileType", "AssetType",    "JoinAssetTypeFileType"};
 const char* const kTablesAfterThumbs[] = {
-    "ThumbDefn",    "JoinCategoryAsset", "LookupValueItem", "FieldSetField",       "LookupList",
-    "LookupListItem", "JoinFieldDefn",   "FieldSetDefn",    "JoinFieldSetFileType", "Config",
-    "AssetExif",    "AssetMedia",        "BackupUnit",      "BackupRoot",          "ExifGPS",
-    "ExifImage",    "FieldSetTable",     "JoinBackupAsset", "JoinSyncDeviceAsset", "MakerCanon",
-    "MakerCasio",   "MakerFuji",         "MakerNikon",      "MakerOlympus",        "ShareDefinition",
+    "ThumbDefn",      "JoinCategoryAsset", "LookupValueItem", "FieldSetField",        "LookupList",
+    "LookupListItem", "JoinFieldDefn",     "FieldSetDefn",    "JoinFieldSetFileType", "Config",
+    "AssetExif",      "AssetMedia",        "BackupUnit",      "BackupRoot",           "ExifGPS",
+    "ExifImage",      "FieldSetTable",     "JoinBackupAsset", "JoinSyncDeviceAsset",  "MakerCanon",
+    "MakerCasio",     "MakerFuji",         "MakerNikon",      "MakerOlympus",         "ShareDefinition",
     "SyncDevice"};
 
 std::string ErrnoText(int error)
@@ -216,8 +216,14 @@ int CDBConnectionCore::CreateCatalog(const char* path, int stayConnected, int ov
         int exists = 0;
         if (status == DB_STATUS_SUCCESS)
             status = catalog_->CheckCatalogExists(exists);
+        if (status == DB_STATUS_SUCCESS && exists && !overwrite)
+            status = DB_STATUS_CATALOGUE_EXISTS;
+        // The thumbnail tables are not made anew with the others: an overwritten catalogue's
+        // would give its thumbnails to the new catalogue's assets of the same ids.
+        if (status == DB_STATUS_SUCCESS && exists && DeleteThumbTables(path_) == DB_STATUS_FILE_ERROR)
+            status = DB_STATUS_FILE_ERROR;
         if (status == DB_STATUS_SUCCESS)
-            status = exists && !overwrite ? DB_STATUS_CATALOGUE_EXISTS : catalog_->CreateCatalog();
+            status = catalog_->CreateCatalog();
     }
     if (!stayConnected) {
         Disconnect(1);
@@ -348,6 +354,8 @@ int CDBConnectionCore::DeleteCatalog(const char* path)
     if (mode_ != DB_MODE_EXCLUSIVE)
         return DB_STATUS_NEEDS_EXCLUSIVE;
     std::string folder = path ? path : path_;
+    if (folder.empty())
+        return DB_STATUS_BAD_ARGUMENT;
     Disconnect(1);
     if (folder.empty() || folder.back() != '/')
         folder += '/';

@@ -79,8 +79,8 @@ private:
     int AddField(CDBFieldSetFieldRec& field, FieldSetFieldRecCollection& added);
     int AddPair(CDBFieldPairEntry& pair, FieldSetFieldRecCollection& added);
     void DropFields(FieldSetFieldRecCollection& added);
-    int DeleteField(std::int64_t fieldId, FieldSetFieldRecCollection& deleted, CDBIDVector& joins,
-                    CDBIDVector& values, CDBIDVector& fieldRows);
+    int DeleteField(std::int64_t fieldId, FieldSetFieldRecCollection& deleted, CDBIDVector& joins, CDBIDVector& values,
+                    CDBIDVector& fieldRows);
 
     CDBConnectionCore* core_;
 };

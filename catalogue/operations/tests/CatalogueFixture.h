@@ -24,13 +24,33 @@ namespace cataloguetest {
 // Every table a new catalogue has, with the two thumbnail tables.
 inline const std::vector<std::string>& CatalogueTables()
 {
-    static const std::vector<std::string> names = {
-        "Category",       "CategoryRoot",  "Folder",       "FolderRoot",           "ThumbDefn",
-        "JoinCategoryAsset", "FileType",   "AssetType",    "JoinAssetTypeFileType", "LookupValueItem",
-        "FieldSetField",  "LookupList",    "LookupListItem", "FieldSetTable",      "JoinFieldDefn",
-        "FieldSetDefn",   "JoinFieldSetFileType", "SyncDevice", "ShareDefinition", "JoinSyncDeviceAsset",
-        "Config",         "Asset",         "BackupRoot",   "BackupUnit",           "JoinBackupAsset",
-        "Thumb1",         "Thumb2"};
+    static const std::vector<std::string> names = {"Category",
+                                                   "CategoryRoot",
+                                                   "Folder",
+                                                   "FolderRoot",
+                                                   "ThumbDefn",
+                                                   "JoinCategoryAsset",
+                                                   "FileType",
+                                                   "AssetType",
+                                                   "JoinAssetTypeFileType",
+                                                   "LookupValueItem",
+                                                   "FieldSetField",
+                                                   "LookupList",
+                                                   "LookupListItem",
+                                                   "FieldSetTable",
+                                                   "JoinFieldDefn",
+                                                   "FieldSetDefn",
+                                                   "JoinFieldSetFileType",
+                                                   "SyncDevice",
+                                                   "ShareDefinition",
+                                                   "JoinSyncDeviceAsset",
+                                                   "Config",
+                                                   "Asset",
+                                                   "BackupRoot",
+                                                   "BackupUnit",
+                                                   "JoinBackupAsset",
+                                                   "Thumb1",
+                                                   "Thumb2"};
     return names;
 }
 

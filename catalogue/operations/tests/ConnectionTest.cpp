@@ -4,6 +4,7 @@
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/ConfigTable.h"
 #include "catalogue/tables/FileTypeTables.h"
+#include "catalogue/tables/ThumbTable.h"
 
 #include "core/RegKey.h"
 #include "testsupport/Tools.h"
@@ -28,12 +29,22 @@ TEST_F(CatalogueTest, CreateWritesEveryTableAndTheVersionFile)
         EXPECT_TRUE(Exists(name + ".dbf") && Exists(name + ".cdx")) << name;
     EXPECT_EQ(ReadFile(File(kVersionFileName)), ReadFile(std::string(LUMVEX_TEST_DATA_DIR) + "/ver.bin"));
 
+    {
+        // A thumbnail of the catalogue that is overwritten below.
+        auto connection = Connect(DB_MODE_EXCLUSIVE);
+        CDBThumbRec thumb;
+        thumb.assetId = 1;
+        thumb.thumbDefinitionId = 1;
+        ASSERT_EQ(connection->GetCore().GetCatalog()->FindThumbTable(1)->AppendRecord(thumb), DB_STATUS_SUCCESS);
+    }
     CDBConnection again;
     EXPECT_EQ(again.CreateCatalog(folder.c_str(), 0, 0), DB_STATUS_CATALOGUE_EXISTS);
     EXPECT_FALSE(again.IsConnected());
     EXPECT_EQ(again.CreateCatalog(folder.c_str(), 1, 1), DB_STATUS_SUCCESS);
     EXPECT_TRUE(again.IsConnected());
     EXPECT_NE(again.GetFieldSetInterface(), nullptr);
+    CDBThumbTable& thumbs = *again.GetCore().GetCatalog()->FindThumbTable(1);
+    EXPECT_EQ(d4recCount(thumbs.GetDataHandle()), 0) << "the overwritten catalogue's thumbnails are gone";
 }
 
 TEST_F(CatalogueTest, OtherReadersReadEveryFileAndEveryDeclaredTag)

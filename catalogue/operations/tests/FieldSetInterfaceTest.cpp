@@ -182,9 +182,12 @@ TEST_F(FieldSetTest, TextFieldsAreLimitedByTheirIndex)
         std::int32_t size;
         BYTE indexed;
         int expected;
-    } cases[] = {{121, 1, DB_STATUS_FIELD_TOO_LARGE}, {120, 1, DB_STATUS_SUCCESS},
-                 {121, 0, DB_STATUS_SUCCESS},         {400, 0, DB_STATUS_SUCCESS},
-                 {128, kDBByteNotSet, DB_STATUS_FIELD_TOO_LARGE}, {127, kDBByteNotSet, DB_STATUS_SUCCESS}};
+    } cases[] = {{121, 1, DB_STATUS_FIELD_TOO_LARGE},
+                 {120, 1, DB_STATUS_SUCCESS},
+                 {121, 0, DB_STATUS_SUCCESS},
+                 {400, 0, DB_STATUS_SUCCESS},
+                 {128, kDBByteNotSet, DB_STATUS_FIELD_TOO_LARGE},
+                 {127, kDBByteNotSet, DB_STATUS_SUCCESS}};
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "Text " + std::to_string(++n);
