@@ -124,6 +124,13 @@ TEST_F(FieldSetTest, ASetInUseGoesOnlyWithForceAndTakesItsJoinsWithIt)
     ASSERT_EQ(fieldSets().AddFieldToFieldDefn(field, set.definitionId, nullptr), DB_STATUS_SUCCESS);
     EXPECT_EQ(fieldSets().AddFieldToFieldDefn(field, set.definitionId, nullptr), DB_STATUS_ALREADY_EXISTS);
     EXPECT_EQ(fieldSets().AddFieldToFieldDefn(field + 1000, set.definitionId, nullptr), DB_STATUS_NOT_FOUND);
+    FieldSetFieldRecCollection members, all;
+    ASSERT_EQ(fieldSets().GetFieldSetFieldList(set.definitionId, &members), DB_STATUS_SUCCESS);
+    ASSERT_EQ(members.GetCount(), 1);
+    EXPECT_EQ(members.GetAt(0)->displayName, "Country");
+    ASSERT_EQ(fieldSets().GetFieldSetFieldList(0, &all), DB_STATUS_SUCCESS);
+    EXPECT_GT(all.GetCount(), 1) << "every field of the catalogue";
+    EXPECT_NE(all.Find(field), nullptr);
 
     EXPECT_EQ(fieldSets().DeleteFieldSetDefn(set.definitionId, 0), DB_STATUS_IN_USE);
     CDBIDVector sets;
@@ -158,6 +165,8 @@ TEST_F(FieldSetTest, EveryWriteOnAReadOnlyConnectionIsRefused)
     EXPECT_EQ(fieldSets().AddFieldSetDefnToFileTypeDirect(1, 1), DB_STATUS_READ_ONLY);
     EXPECT_EQ(fieldSets().DeleteFSDefnFTJoinRecs(), DB_STATUS_READ_ONLY);
     EXPECT_EQ(fieldSets().AddFieldSetFields(&field, 1, nullptr, 0), DB_STATUS_NEEDS_EXCLUSIVE);
+    // The one write that does not look at the mode (it finds nothing to delete here).
+    EXPECT_EQ(fieldSets().RemoveAllFieldSetDefnForFileType(kUnknownFileType), DB_STATUS_SUCCESS);
     // Reads still answer.
     FieldSetFieldRecCollection all;
     EXPECT_EQ(fieldSets().GetFieldSetFieldList(0, &all), DB_STATUS_SUCCESS);
