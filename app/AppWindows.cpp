@@ -4,6 +4,7 @@
 
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
+#include "model/ArchiveFolder.h"
 #include "model/FolderFactory.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
@@ -185,6 +186,8 @@ void CLumvexApp::LoadPlugIns(int kind)
     if (!folderPlugIns_) {
         folderPlugIns_ = std::make_unique<FolderModelPlugIns>(
             plugIns_.get(), [this](const std::string& extension) { return archives_->ClaimsExtension(extension); });
+        // The factory opens archives as folders only through the maker the program hands it.
+        SetArchiveFolderMaker(&MakeArchiveFolder);
         InitializeFolderModel(folderPlugIns_.get());
     }
     PlugInHostRecord host;
