@@ -117,3 +117,72 @@ bool MetadataValue::SetRational(const Rational& value, const MetadataField* fiel
     payload_ = value;
     return true;
 }
+
+bool MetadataValue::SetFromLookupText(const std::string& text, const MetadataField* field)
+{
+    if (!field)
+        return false;
+    CDBLookupListItemRec item;
+    if (const CDBLookupListItemRec* known = field->FindLookupItemByText(text)) {
+        item = *known;
+    } else {
+        item.itemId = field->lookupListId;
+        item.key = text;
+    }
+    field_ = field;
+    valid_ = true;
+    payload_ = LookupItemList{item};
+    return true;
+}
+
+bool MetadataValue::SetFromLookupItemID(std::int64_t itemId, const MetadataField* field)
+{
+    if (!field)
+        return false;
+    CDBLookupListItemRec item;
+    if (const CDBLookupListItemRec* known = field->FindLookupItemById(itemId))
+        item = *known;
+    else
+        item.itemId = itemId;
+    field_ = field;
+    valid_ = true;
+    payload_ = LookupItemList{item};
+    return true;
+}
+
+// ---- MetadataField
+
+void MetadataField::SetType(std::int32_t type)
+{
+    dataType = type;
+    if (type == 4)
+        editorKind = 1;
+    if (type == 5 || type == 6)
+        textLimit = 80;
+}
+
+void MetadataField::SetLookupListID(std::int64_t id)
+{
+    lookupListId = id;
+    if (dataType == 8)
+        lookupItems = std::make_unique<CollectionClass<CDBLookupListItemRec>>(true);
+}
+
+const CDBLookupListItemRec* MetadataField::FindLookupItemByText(const std::string& text) const
+{
+    if (dataType != 8 || !lookupItems)
+        return nullptr;
+    for (std::int32_t i = 0; i < lookupItems->GetCount(); ++i) {
+        const CDBLookupListItemRec* item = lookupItems->GetAt(i);
+        if (item->key == text)
+            return item;
+    }
+    return nullptr;
+}
+
+const CDBLookupListItemRec* MetadataField::FindLookupItemById(std::int64_t id) const
+{
+    if (dataType != 8 || !lookupItems)
+        return nullptr;
+    return lookupItems->Find(id);
+}

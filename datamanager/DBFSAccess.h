@@ -13,6 +13,7 @@
 #include "catalogue/service/ServiceConnection.h"
 #include "core/Collection.h"
 #include "core/DBRecords.h"
+#include "datamanager/metadata/FileTypeRegistration.h"
 #include "model/DataManagerContext.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ class COptions;
 class CDBFileTypeRec;
 
 namespace DataManager {
+
+class CMetadataManager;
+class MetadataPlugIns;
+struct MetadataFieldEntry;
+struct MetadataGroupInfo;
 
 class CDBFSAccess : public ::CDBFSAccess {
 public:
@@ -167,7 +173,43 @@ public:
     std::int64_t GetAssetTypeID(AssetKind kind) const { return assetTypes_[static_cast<int>(kind)]; }
     void SetAssetTypeID(AssetKind kind, std::int64_t id) { assetTypes_[static_cast<int>(kind)] = id; }
 
+    // ---- Asset and file type registration (metadata/FileTypeRegistration.cpp): keeps the
+    // catalogue's file types, their asset types and field sets, and the image-type lookup list
+    // in step with the installed decoders and archive managers, and folds the provisional
+    // types of unclaimed extensions into the formats that now claim them. No failure stops
+    // it; a failed creation leaves id 0. The arrays are the manager's 18 groups and 236 entries.
+    void RegisterFileTypes(const MetadataGroupInfo* groups, const MetadataFieldEntry* entries,
+                           CMetadataManager* manager);
+    // Reads the asset types; the one named "Folder" (any case) becomes the folder asset type.
+    bool LoadAssetTypes(std::vector<CDBAssetTypeRec>* types);
+    std::int64_t GetFolderAssetTypeID() const { return GetAssetTypeID(AssetKind::Folder); }
+    static bool FindAssetType(const std::vector<CDBAssetTypeRec>& types, const std::string& name, std::int64_t* id);
+    // The new asset type's id; 0 when the catalogue refused it.
+    std::int64_t AddAssetType(const std::string& name, const std::string& description);
+    // The file-type list of one registration, loaded on first use and changed in place, with
+    // the ids of the provisional types that were taken over or folded in.
+    struct RevisionState {
+        bool loaded = false;
+        std::vector<CDBFileTypeRec> types;
+        std::vector<std::int64_t> revised;    // the taken-over type first
+        std::vector<std::int64_t> superseded; // folded into the first, to be deleted
+    };
+    // 1 when a type of the format's name exists, 2 when provisional types of the format's
+    // extensions were taken over (the first renamed to the format), 0 otherwise. A type is
+    // provisional for the format when its extension list is one of the format's extensions
+    // (compared whole, case aside) and its name is that list followed by " Files".
+    int ReviseFileType(const std::string& formatName, const std::string& extensionList, RevisionState* state);
+    // Attaches to the catalogue's file types 1 and 2 whichever of the field sets they lack.
+    void EnsureBaseFieldSets(const std::vector<std::int64_t>& fieldSetIds);
+    // Fills the image-type lookup list of the catalogue in another folder from the installed
+    // decoders (the media decoder's formats last).
+    void FillImageTypeLookupList(std::int64_t listId, const std::string& databaseFolder, MetadataPlugIns* plugIns);
+
 private:
+    struct FormatKind;
+    void RegisterFormat(const PlugInFormat& format, const FormatKind& kind, RevisionState* state,
+                        CollectionClass<CDBUpdateFileAndImageTypeRec>* updates);
+
     ::CDataManagerContext* context_;
     std::unique_ptr<CLocalDatabase> db_;
     std::string databaseName_;

@@ -5,6 +5,10 @@
 #include "core/OptionsBrowser.h"
 #include "datamanager/DateManager.h"
 #include "datamanager/FileTypeCache.h"
+#include "datamanager/metadata/EntrySort.h"
+#include "datamanager/metadata/FileTypeRegistration.h"
+#include "datamanager/metadata/MetadataManager.h"
+#include "datamanager/metadata/MetadataUtility.h"
 #include "model/FileOperation.h"
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
@@ -144,6 +148,10 @@ void CDataManagerContext::Shutdown()
         largeIcons_.clear();
     }
     folderTree_.reset();
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        metadata_.reset();
+    }
     dates_.reset();
     fileTypes_.reset();
     access_.reset();
@@ -207,6 +215,21 @@ CDateManager* CDataManagerContext::GetDateManager()
     if (!dates_ && !shutDown_)
         dates_ = std::make_unique<CDateManager>(this, GetCataloguePath(), protocols_);
     return dates_.get();
+}
+
+CMetadataManager* CDataManagerContext::GetMetadataManager()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (metadata_ || shutDown_)
+        return metadata_.get();
+    if (!plugIns_) {
+        ownPlugIns_ = MakeMetadataPlugIns(GetFolderModelPlugIns().GetManager());
+        plugIns_ = ownPlugIns_.get();
+    }
+    auto manager = std::make_unique<CMetadataManager>(this, GetDBFSAccess(), plugIns_);
+    manager->Build();
+    metadata_ = std::move(manager);
+    return metadata_.get();
 }
 
 CFolderTree* CDataManagerContext::GetFolderTree()
@@ -627,6 +650,63 @@ std::int64_t CDataManagerContext::GetDatabaseFieldID(int tag)
     LoadMetadataIdsLocked();
     auto found = fieldIds_.find(tag);
     return found == fieldIds_.end() ? 0 : found->second;
+}
+
+// ---- The metadata model
+
+const MetadataField* CDataManagerContext::GetMetadataField(int group, int tag)
+{
+    CMetadataManager* manager = GetMetadataManager();
+    return manager ? manager->GetField(tag) : nullptr;
+}
+
+int CDataManagerContext::GetFieldValueType(int group, int field)
+{
+    CMetadataManager* manager = GetMetadataManager();
+    return manager ? manager->GetFieldType(field) : 5;
+}
+
+std::unique_ptr<EntryComparator> CDataManagerContext::MakeEntryComparator(const EntrySortParameters& parameters)
+{
+    return std::make_unique<CEntryComparator>(parameters);
+}
+
+bool CDataManagerContext::FindImageTypeByCode(DWORD formatCode, CDBLookupListItemRec* item)
+{
+    CMetadataManager* manager = GetMetadataManager();
+    return manager && manager->GetImageTypeItemByCode(static_cast<int>(formatCode), item);
+}
+
+bool CDataManagerContext::FindImageTypeByID(std::int64_t itemId, CDBLookupListItemRec* item)
+{
+    CMetadataManager* manager = GetMetadataManager();
+    return manager && manager->GetImageTypeItem(itemId, item);
+}
+
+bool CDataManagerContext::IsExifFormatCode(DWORD formatCode)
+{
+    return CMetadataManager::IsExifFormat(formatCode);
+}
+
+bool CDataManagerContext::IsMediaFormatCode(DWORD formatCode)
+{
+    CMetadataManager* manager = GetMetadataManager();
+    return manager && manager->IsMotionFormat(formatCode);
+}
+
+std::string CDataManagerContext::GetFieldText(const DirEntryRefCountPtr& entry, const std::string& text)
+{
+    CMetadataManager* manager = GetMetadataManager();
+    if (!manager)
+        return text;
+    const BrowserValues values = ReadBrowserValues(window_);
+    FieldTextStyle style;
+    style.customDateTime = values.customFormatSelected != 0;
+    style.dateFormat = values.dateFormat;
+    style.timeFormat = values.timeFormat;
+    std::string out;
+    CMetadataUtility::GetFieldText(*manager, text, &out, entry, style);
+    return out;
 }
 
 } // namespace DataManager

@@ -48,6 +48,8 @@ namespace DataManager {
 class CDateManager;
 class CFileTypeCache;
 class CFolderTree;
+class CMetadataManager;
+class MetadataPlugIns;
 
 // How the context reaches the application's catalogue start-up without knowing the
 // application: the program installs one connector at start-up.
@@ -107,6 +109,13 @@ public:
     CDBFSAccess* GetDBFSAccess() override;
     CFileTypeCache* GetFileTypeCache();
     CDateManager* GetDateManager();
+    // The metadata manager, made and built (bound to the catalogue when there is one, which
+    // also registers the catalogue's file types) on first use.
+    CMetadataManager* GetMetadataManager();
+    // The installed formats that the metadata manager registers; by default the folder model's
+    // plug-in manager. Set before the manager is first used; the source must outlive the
+    // context.
+    void SetMetadataPlugIns(MetadataPlugIns* plugIns) { plugIns_ = plugIns; }
     // The folder tree of the window's folder panes, for the top folder, with the window's
     // "ShowArchivesInTree" and "ShowHiddenFiles" (both off without a window). User-interface
     // thread.
@@ -184,6 +193,19 @@ public:
     virtual std::int64_t GetGroupDatabaseID(int group);
     virtual std::int64_t GetDatabaseFieldID(int tag);
 
+    // ---- The metadata model (any thread): fields by METADATA_TAG (the group is the caller's
+    // and is not checked), the entry sort, image types and templates.
+    const MetadataField* GetMetadataField(int group, int tag) override;
+    int GetFieldValueType(int group, int field) override;
+    std::unique_ptr<EntryComparator> MakeEntryComparator(const EntrySortParameters& parameters) override;
+    bool FindImageTypeByCode(DWORD formatCode, CDBLookupListItemRec* item) override;
+    bool FindImageTypeByID(std::int64_t itemId, CDBLookupListItemRec* item) override;
+    bool IsExifFormatCode(DWORD formatCode) override;
+    bool IsMediaFormatCode(DWORD formatCode) override;
+    // The placeholders of the text expanded for the entry, with the window's output date and
+    // time formats when it chose its own.
+    std::string GetFieldText(const DirEntryRefCountPtr& entry, const std::string& text) override;
+
 protected:
     void ForgetCachedEntries(const std::string& path) override;
     void MoveCachedEntries(const std::string& oldPath, const std::string& newPath) override;
@@ -206,6 +228,9 @@ private:
     std::unique_ptr<CFileTypeCache> fileTypes_;
     std::unique_ptr<CDateManager> dates_;
     std::unique_ptr<CFolderTree> folderTree_;
+    MetadataPlugIns* plugIns_ = nullptr;
+    std::unique_ptr<MetadataPlugIns> ownPlugIns_;
+    std::unique_ptr<CMetadataManager> metadata_;
     DirEntryRefCountPtr rootEntry_;
     std::unique_ptr<CDirRefTable> rootMembers_;
     bool catalogueUnreachable_ = false;

@@ -10,6 +10,21 @@
 
 #include <strings.h>
 
+namespace {
+
+// The base's comparator: every entry equals every other, so a stable sort keeps the order.
+class KeepOrder : public EntryComparator {
+public:
+    int Compare(const DirEntryRefCountPtr&, const DirEntryRefCountPtr&) const override { return 0; }
+};
+
+} // namespace
+
+std::unique_ptr<EntryComparator> CDataManagerContext::MakeEntryComparator(const EntrySortParameters&)
+{
+    return std::make_unique<KeepOrder>();
+}
+
 CDataManagerContext::CDataManagerContext(const std::string& cataloguePath, const std::string& clientLogPath)
     : cataloguePath_(cataloguePath)
 {

@@ -53,7 +53,7 @@ struct BrowseSwitches {
     int inFavorites = 0;
 };
 
-// The process-wide parameters of the entry comparator.
+// The parameters of one entry sort, kept by the comparator that the sort makes.
 struct EntrySortParameters {
     int group = 0;
     int field = 0;
@@ -62,6 +62,15 @@ struct EntrySortParameters {
     int containerArgument = 0;
     int foldersFirst = 0;
     int valueType = 0;
+};
+
+// The comparison of one sort: below 0 when a goes first, above 0 when b does, 0 for equal. A
+// comparator keeps its own parameters, so sorts of several windows may run at once, each on
+// its own thread with its own comparator.
+class EntryComparator {
+public:
+    virtual ~EntryComparator() = default;
+    virtual int Compare(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) const = 0;
 };
 
 // What the catalogue's client facade answers for success.
@@ -238,12 +247,10 @@ public:
     // the context's date and time formats. The base knows no tags: the template stays as it is.
     virtual std::string GetFieldText(const DirEntryRefCountPtr& entry, const std::string& text) { return text; }
 
-    // The entry sort: the value type of a metadata field (the metadata manager's), the
-    // process-wide parameters and the comparator that reads them (below 0, 0, above 0). The
-    // base knows no fields and keeps every order.
+    // The entry sort: the value type of a metadata field (the metadata manager's) and a
+    // comparator for one sort by the parameters. The base knows no fields and keeps every order.
     virtual int GetFieldValueType(int group, int field) { return 0; }
-    virtual void SetEntrySortParameters(const EntrySortParameters& parameters) {}
-    virtual int CompareEntries(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) { return 0; }
+    virtual std::unique_ptr<EntryComparator> MakeEntryComparator(const EntrySortParameters& parameters);
 
     // The thumbnail size of the window's options; the base answers the default options'.
     virtual void GetThumbnailSize(SIZE* size) { GetDefaultThumbnailSize(size); }

@@ -59,11 +59,12 @@ void CDirRefTable::SortByField(CDataManagerContext* context, int group, int fiel
     parameters.containerArgument = containerArgument;
     parameters.foldersFirst = foldersFirst;
     parameters.valueType = field == kNameField ? kNameValueType : context->GetFieldValueType(group, field);
-    context->SetEntrySortParameters(parameters);
+    const std::unique_ptr<EntryComparator> comparator = context->MakeEntryComparator(parameters);
     // A stable sort: entries that compare equal keep the order they were listed in, and a
     // comparator that is not a strict order cannot lead the sort out of the table.
     DirEntryRefCountPtr* items = GetItems();
-    std::stable_sort(items, items + GetCount(), [context](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
-        return context->CompareEntries(a, b) < 0;
-    });
+    std::stable_sort(items, items + GetCount(),
+                     [&comparator](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+                         return comparator->Compare(a, b) < 0;
+                     });
 }

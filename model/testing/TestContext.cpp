@@ -836,16 +836,28 @@ int TestDataManagerContext::Browses(const std::string& path)
     return found == browses_.end() ? 0 : found->second;
 }
 
-void TestDataManagerContext::SetEntrySortParameters(const EntrySortParameters& parameters)
+namespace {
+
+class NameComparator : public EntryComparator {
+public:
+    explicit NameComparator(int direction) : direction_(direction) {}
+    int Compare(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) const override
+    {
+        const int order = a->GetName().compare(b->GetName());
+        return direction_ == 0 ? order : -order;
+    }
+
+private:
+    int direction_;
+};
+
+} // namespace
+
+std::unique_ptr<EntryComparator> TestDataManagerContext::MakeEntryComparator(const EntrySortParameters& parameters)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     sortParameters_ = parameters;
-}
-
-int TestDataManagerContext::CompareEntries(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b)
-{
-    const int order = a->GetName().compare(b->GetName());
-    return LastSortParameters().direction == 0 ? order : -order;
+    return std::make_unique<NameComparator>(parameters.direction);
 }
 
 EntrySortParameters TestDataManagerContext::LastSortParameters()

@@ -187,8 +187,8 @@ public:
     void SetBrowseHook(std::function<void(const std::string& path, const BrowseSwitches& switches)> hook);
     int Browses(const std::string& path);
     // Sorts by name (direction 0 ascending) and keeps the parameters it was given.
-    void SetEntrySortParameters(const EntrySortParameters& parameters) override;
-    int CompareEntries(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) override;
+    // Records the parameters; the comparator orders by name (descending when asked).
+    std::unique_ptr<EntryComparator> MakeEntryComparator(const EntrySortParameters& parameters) override;
     EntrySortParameters LastSortParameters();
     void GetThumbnailSize(SIZE* size) override { *size = thumbnailSize_; }
     void SetThumbnailSize(SIZE size) { thumbnailSize_ = size; }
