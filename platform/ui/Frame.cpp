@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -34,6 +37,88 @@ QString Utf8(const char* text)
 std::vector<BYTE> Bytes(const QByteArray& data)
 {
     return std::vector<BYTE>(data.begin(), data.end());
+}
+
+// A status pane: its text, with a small icon on its left and a progress bar over it when they
+// are on. Its width is what it asks for, never what it insists on, so that the panes do not
+// hold the frame wider than the user makes it.
+class StatusPane : public QLabel {
+public:
+    explicit StatusPane(QWidget* parent) : QLabel(parent) {}
+
+    void SetWidth(int width)
+    {
+        width_ = width;
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+        updateGeometry();
+    }
+    void SetIcon(const QIcon& icon)
+    {
+        const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
+        if (icon.isNull()) {
+            if (icon_)
+                icon_->hide();
+            setContentsMargins(0, 0, 0, 0);
+            return;
+        }
+        if (!icon_)
+            icon_ = new QLabel(this);
+        icon_->setPixmap(icon.pixmap(side, side));
+        icon_->show();
+        setContentsMargins(side + 5, 0, 0, 0);
+        Place();
+    }
+    QProgressBar* Progress(bool create)
+    {
+        if (!progress_ && create) {
+            progress_ = new QProgressBar(this);
+            progress_->setTextVisible(false);
+            Place();
+        }
+        return progress_;
+    }
+    // The height stays the same whatever the text (a fallback font may be taller), so that
+    // the frame's layout does not move when the texts change.
+    QSize sizeHint() const override
+    {
+        return QSize(width_ >= 0 ? width_ : QLabel::sizeHint().width(), Height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(width_ >= 0 ? 0 : QLabel::minimumSizeHint().width(), Height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Place();
+    }
+
+private:
+    int Height() const
+    {
+        const QMargins margins = contentsMargins();
+        const int text = fontMetrics().height() + margins.top() + margins.bottom();
+        return std::max(text, style()->pixelMetric(QStyle::PM_SmallIconSize)) + 2 * frameWidth();
+    }
+    void Place()
+    {
+        const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
+        if (icon_)
+            icon_->setGeometry(2, (height() - side) / 2, side, side);
+        if (progress_)
+            progress_->setGeometry(rect());
+    }
+
+    int width_ = -1;
+    QLabel* icon_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+};
+
+StatusPane* AsStatusPane(QLabel* label)
+{
+    return static_cast<StatusPane*>(label);
 }
 
 QByteArray ByteArray(const std::vector<BYTE>& data)
@@ -187,7 +272,7 @@ void CommandFrame::SetIndicators(const UINT* ids, int count, int stretchIndex)
         delete pane.second;
     panes_.clear();
     for (int i = 0; i < count; ++i) {
-        auto* label = new QLabel(this);
+        auto* label = new StatusPane(this);
         if (ids[i] != ID_SEPARATOR)
             label->setText(Utf8(FindResourceString(instance_, ids[i])));
         if (stretchIndex >= 0) {
@@ -215,6 +300,51 @@ QLabel* CommandFrame::PaneLabel(int index) const
     if (index < 0 || index >= static_cast<int>(panes_.size()))
         return nullptr;
     return panes_[static_cast<std::size_t>(index)].second;
+}
+
+void CommandFrame::SetPaneWidth(int index, int width)
+{
+    if (QLabel* label = PaneLabel(index))
+        AsStatusPane(label)->SetWidth(width);
+}
+
+void CommandFrame::SetPaneIcon(int index, const QIcon& icon)
+{
+    if (QLabel* label = PaneLabel(index))
+        AsStatusPane(label)->SetIcon(icon);
+}
+
+void CommandFrame::SetPaneTip(int index, const char* tip)
+{
+    if (QLabel* label = PaneLabel(index))
+        label->setToolTip(Utf8(tip));
+}
+
+void CommandFrame::EnablePaneProgress(int index, bool on, int total)
+{
+    QLabel* label = PaneLabel(index);
+    QProgressBar* bar = label ? AsStatusPane(label)->Progress(on) : nullptr;
+    if (!bar)
+        return;
+    if (on) {
+        bar->setRange(0, std::max(total, 0));
+        bar->setValue(0);
+    }
+    bar->setVisible(on);
+}
+
+void CommandFrame::SetPaneProgress(int index, int position)
+{
+    QLabel* label = PaneLabel(index);
+    if (QProgressBar* bar = label ? AsStatusPane(label)->Progress(false) : nullptr)
+        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+}
+
+int CommandFrame::GetPaneProgress(int index) const
+{
+    QLabel* label = PaneLabel(index);
+    QProgressBar* bar = label ? AsStatusPane(label)->Progress(false) : nullptr;
+    return bar && !bar->isHidden() ? bar->value() : -1;
 }
 
 QDockWidget* CommandFrame::AddPane(const char* name, const char* title, QWidget* content, Qt::DockWidgetArea area)

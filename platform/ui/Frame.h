@@ -27,6 +27,7 @@
 
 class QAction;
 class QDockWidget;
+class QIcon;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -54,6 +55,16 @@ public:
     void SetIndicators(const UINT* ids, int count, int stretchIndex = -1);
     bool SetPaneText(int index, const char* text);
     QLabel* PaneLabel(int index) const;
+    // A pane's width in pixels (the status bar may still give it less when the frame is
+    // narrow); its small icon left of the text (a null icon: none); its tool tip.
+    void SetPaneWidth(int index, int width);
+    void SetPaneIcon(int index, const QIcon& icon);
+    void SetPaneTip(int index, const char* tip);
+    // The pane's progress bar covers it while it is on; the range is 0 .. total.
+    void EnablePaneProgress(int index, bool on, int total = 100);
+    void SetPaneProgress(int index, int position);
+    // The progress bar's position, -1 while the pane shows no progress bar.
+    int GetPaneProgress(int index) const;
     // A docking pane; name identifies it in saved layouts.
     QDockWidget* AddPane(const char* name, const char* title, QWidget* content, Qt::DockWidgetArea area);
     QDockWidget* FindPane(const char* name) const;

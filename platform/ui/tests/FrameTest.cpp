@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -189,6 +190,44 @@ TEST_F(Frames, BuiltFromTablesWithOneActionPerId)
     EXPECT_EQ(frame.PaneLabel(1)->text(), QString::fromUtf8("0 個檔案"));
     EXPECT_NE(frame.FindPane("Folders"), nullptr);
     EXPECT_EQ(frame.FindPane("Nothing"), nullptr);
+}
+
+// A pane asks for its width without holding the frame wider, keeps its height whatever its
+// text, makes room for its icon and shows a progress bar within its range while it is on.
+TEST_F(Frames, StatusPanesTakeAWidthAnIconATipAndAProgressBar)
+{
+    TestFrame frame(log);
+    frame.show();
+    QLabel* pane = frame.PaneLabel(0);
+    ASSERT_NE(pane, nullptr);
+    const int height = pane->sizeHint().height();
+    frame.SetPaneWidth(0, 1000);
+    EXPECT_EQ(pane->sizeHint().width(), 1000);
+    EXPECT_EQ(pane->minimumSizeHint().width(), 0);
+    EXPECT_LT(frame.minimumSizeHint().width(), 1000);
+    frame.SetPaneText(0, "載入時間 1.0 秒");
+    EXPECT_EQ(pane->sizeHint().height(), height);
+
+    frame.SetPaneIcon(0, frame.style()->standardIcon(QStyle::SP_FileIcon));
+    EXPECT_GT(pane->contentsMargins().left(), 16);
+    EXPECT_EQ(pane->sizeHint().height(), height);
+    frame.SetPaneIcon(0, QIcon());
+    EXPECT_EQ(pane->contentsMargins().left(), 0);
+    frame.SetPaneTip(0, "說明");
+    EXPECT_EQ(pane->toolTip(), QString::fromUtf8("說明"));
+
+    EXPECT_EQ(frame.GetPaneProgress(0), -1);
+    frame.SetPaneProgress(0, 5); // no bar yet: nothing happens
+    EXPECT_EQ(frame.GetPaneProgress(0), -1);
+    frame.EnablePaneProgress(0, true, 10000);
+    EXPECT_EQ(frame.GetPaneProgress(0), 0);
+    frame.SetPaneProgress(0, 2500);
+    EXPECT_EQ(frame.GetPaneProgress(0), 2500);
+    frame.SetPaneProgress(0, 20000);
+    EXPECT_EQ(frame.GetPaneProgress(0), 10000);
+    frame.EnablePaneProgress(0, false);
+    EXPECT_EQ(frame.GetPaneProgress(0), -1);
+    frame.SetPaneWidth(7, 10); // no such pane
 }
 
 TEST_F(Frames, CommandReachesTheFirstHandlerOfTheChain)
