@@ -13,6 +13,8 @@
 #include "platform/ui/Frame.h"
 #include "viewer/Viewer.h"
 
+#include <QIcon>
+
 #include <memory>
 
 #include <string>
@@ -25,6 +27,8 @@ class CLumvexColorManager;
 class CSlideShow;
 class QDockWidget;
 class QKeyEvent;
+class QMoveEvent;
+class QWheelEvent;
 class QToolBar;
 
 // A device or offline-disc request as a browser received it (message and record).
@@ -198,6 +202,32 @@ public:
     bool GetAvailableArea(bool whole, SIZE* area) const override;
     void SizeWindowToPicture() override;
     void ApplyColorProfile(Image* picture) override;
+    // The menu bar, the main tool bar or the status bar on or off (commands 2325, 2252,
+    // 2247): windowed, the option follows the bar and an auto-sized window is sized again; in
+    // full screen only the bar changes.
+    void ToggleBar(UINT id);
+    // A move the frame did not make itself: the placement is saved when "auto save" is on,
+    // and the window is no longer the size of its picture.
+    void OnUserMove();
+    // The screens changed: the background picture and the current one are decoded again,
+    // and full screen covers the new monitor.
+    void OnDisplayChange();
+
+    // ---- Status bar (ViewerStatusBar.cpp) ----
+    // Rebuilds every pane's text and width, and the file-type icon.
+    void UpdateStatusBar();
+    void RefreshStatusTexts() override { UpdateStatusBar(); }
+    void SetStatusPaneText(int pane, const std::string& text) override;
+    bool ShowLoadProgressBar(int progress) override;
+    void HideLoadProgress() override;
+    // How often the file-type icon was fetched (it is kept while the extension stays).
+    int GetFileIconFetches() const { return fileIconFetches_; }
+
+    // ---- Help, focus and small commands (ViewerCommands.cpp) ----
+    // The help context for F1 and the help commands: a focused pane's, else the mode's.
+    int HelpContext(UINT id) const;
+    // Tab: the focus goes from the frame to the page strip's list and back.
+    void SwitchFocus();
 
 protected:
     void OnClosed(CDataManagerContext* context) override;
@@ -211,8 +241,14 @@ protected:
     // Floating panes are windows of their own: they hide with the frame, and a hand-over
     // brings them back.
     void hideEvent(QHideEvent* event) override;
+    // The wheel over the picture or a pane moves through pictures, pages or zoom steps.
+    void wheelEvent(QWheelEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void InitCommands();
+    void InitBarCommands();
+    QWidget* BarOf(UINT id) const;
     bool OnCreate();
     int VisibleBarHeight(QWidget* bar, int shown) const;
     bool FocusIn(UINT paneId) const;
@@ -243,4 +279,11 @@ private:
     QSize ChromeSize() const;
     // Set while the frame changes its own size or state, which the system did not ask for.
     int ownSizing_ = 0;
+    // The status bar's file-type icon and the path it was fetched for; the caption timer's
+    // texts.
+    QIcon fileIcon_;
+    std::string lastStatusFileName_;
+    int fileIconFetches_ = 0;
+    std::string captionText_;
+    std::string dateText_;
 };

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -95,6 +96,7 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
     photoEditors_.Load(kPhotoEditorsKeyPath);
     photoEditorInstalled_ = IsPhotoEditorInstalled() ? 1 : 0;
     Commands().On(ID_VIEWER_SLIDE_SHOW, [this] { OnSlideShow(); });
+    InitCommands();
 }
 
 Viewer::~Viewer()
@@ -135,6 +137,13 @@ bool Viewer::OnCreate()
     if (!ViewerOption(options_, &CViewerOptions::showMenu))
         menuBar()->hide();
     qApp->installEventFilter(this);
+    // A change of a screen's size or depth is the display change.
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, [this] { OnDisplayChange(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
     return true;
 }
 
@@ -400,18 +409,12 @@ void Viewer::ApplyBackgroundColour()
 void Viewer::AttachImageView()
 {
     LoadBackgroundImage();
-    ImageView* view = pictures_ ? pictures_->GetImageView() : nullptr;
+    VImageView* view = pictures_ ? pictures_->GetImageView() : nullptr;
     if (!view)
         return;
     view->SetForcedReduction(IsBackgroundImage());
     view->SetBackgroundImage(backgroundImage_);
-    const int tool = ViewerOption(options_, &CViewerOptions::viewTool);
-    if (tool == 2)
-        view->SetZoomTool();
-    else if (tool == 1)
-        view->SetSelectTool();
-    else
-        view->SetScrollTool();
+    view->SetTool(ViewerOption(options_, &CViewerOptions::viewTool));
     ApplyBackgroundColour();
 }
 

@@ -41,10 +41,31 @@ enum : UINT {
     ID_VIEWER_ALWAYS_ON_TOP = 200,
     ID_VIEWER_TOGGLE_MENU = 2325,
     ID_VIEWER_CUSTOMIZE = 2349,
-    ID_VIEWER_SCROLL_TOOL = 2371,
-    ID_VIEWER_SELECT_TOOL = 2372,
-    ID_VIEWER_ZOOM_TOOL = 2373,
     ID_VIEWER_SLIDE_SHOW = 2276,
+
+    // The bars, the window position, help, focus and the small commands.
+    ID_VIEWER_TOGGLE_STATUS_BAR = 2247,
+    ID_VIEWER_TOGGLE_TOOLBAR = 2252,
+    ID_VIEWER_SAVE_WINDOW_POSITION = 2278,
+    ID_VIEWER_HELP = 2241,
+    ID_VIEWER_HELP_INDEX = 2272,
+    ID_VIEWER_WHATS_NEW = 2411,
+    ID_VIEWER_HELP_CONTENTS = 2873,
+    ID_VIEWER_QUICK_START = 2871,
+    ID_VIEWER_SWITCH_FOCUS = 2324,
+    ID_VIEWER_MINIMIZE = 2327,
+    ID_VIEWER_PLUGIN_SETTINGS = 2288,
+    ID_VIEWER_CONFIGURE_EDITORS = 2184,
+};
+
+// Help contexts of the viewer and of its panes.
+enum : int {
+    kViewerHelpContext = 11,
+    kEditModeHelpContext = 12,
+    kWhatsNewHelpContext = 13,
+    kHistogramHelpContext = 11510,
+    kMagnifierHelpContext = 11520,
+    kNavigatorHelpContext = 11530,
 };
 
 // Registers the viewer's tables in the program's module (once) and returns the module.

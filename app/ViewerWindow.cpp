@@ -1,4 +1,5 @@
 #include "app/Frames.h"
+#include "app/ViewerResources.h"
 #include "viewer/ViewerSettings.h"
 
 #include "core/ColorManager.h"
@@ -7,6 +8,7 @@
 
 #include <QLayout>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -287,4 +289,111 @@ void Viewer::WindowStateChanged(QEvent* event)
         pictures_->SetSysSized(true);
     if (isMinimized())
         OnSize();
+}
+
+// ---- The bars, the window position and always on top ----------------------------------------
+
+QWidget* Viewer::BarOf(UINT id) const
+{
+    switch (id) {
+    case ID_VIEWER_TOGGLE_MENU:
+        return menuWidget();
+    case ID_VIEWER_TOGGLE_TOOLBAR:
+        return mainToolBar_;
+    case ID_VIEWER_TOGGLE_STATUS_BAR:
+        return findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    default:
+        return nullptr;
+    }
+}
+
+void Viewer::InitBarCommands()
+{
+    for (UINT id : {ID_VIEWER_TOGGLE_MENU, ID_VIEWER_TOGGLE_TOOLBAR, ID_VIEWER_TOGGLE_STATUS_BAR}) {
+        Commands().On(id, [this, id] { ToggleBar(id); });
+        Commands().OnUpdate(id, [this, id](CmdUI& ui) {
+            const QWidget* bar = BarOf(id);
+            ui.Enable();
+            ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
+        });
+    }
+    Commands().On(ID_VIEWER_SAVE_WINDOW_POSITION, [this] {
+        if (IsFullScreen())
+            return;
+        viewer_detail::ChangeViewerOptions(
+            options_, [](CViewerOptions& o) { o.autoSaveWindowPosition = o.autoSaveWindowPosition ? 0 : 1; });
+        SavePlacement();
+    });
+    Commands().OnUpdate(ID_VIEWER_SAVE_WINDOW_POSITION, [this](CmdUI& ui) {
+        const viewer_detail::Settings s = viewer_detail::ReadSettings(options_);
+        ui.Enable(!s.autoCenterWindow);
+        ui.SetCheck(!s.autoCenterWindow && s.autoSaveWindowPosition ? 1 : 0);
+    });
+    Commands().On(ID_VIEWER_ALWAYS_ON_TOP, [this] {
+        bool on = false;
+        viewer_detail::ChangeViewerOptions(options_, [&on](CViewerOptions& o) {
+            o.alwaysOnTop = o.alwaysOnTop ? 0 : 1;
+            on = o.alwaysOnTop != 0;
+        });
+        SetAlwaysOnTop(on);
+    });
+    Commands().OnUpdate(ID_VIEWER_ALWAYS_ON_TOP,
+                        [this](CmdUI& ui) { ui.SetCheck(viewer_detail::ReadSettings(options_).alwaysOnTop ? 1 : 0); });
+}
+
+void Viewer::ToggleBar(UINT id)
+{
+    QWidget* bar = BarOf(id);
+    if (!bar || (pictures_ && pictures_->IsEditMode()))
+        return;
+    const bool show = bar->isHidden();
+    // Full screen hides the bars for a while only: the options keep the windowed choice.
+    if (IsFullScreen()) {
+        bar->setVisible(show);
+        return;
+    }
+    viewer_detail::ChangeViewerOptions(options_, [id, show](CViewerOptions& o) {
+        int& option = id == ID_VIEWER_TOGGLE_MENU      ? o.showMenu
+                      : id == ID_VIEWER_TOGGLE_TOOLBAR ? o.showToolbar
+                                                       : o.showStatusbar;
+        option = show ? 1 : 0;
+    });
+    bar->setVisible(show);
+    if (viewer_detail::ReadSettings(options_).autoSizeWindow && !isMaximized())
+        SizeWindowToPicture();
+}
+
+void Viewer::moveEvent(QMoveEvent* event)
+{
+    CLumvexFrame::moveEvent(event);
+    // Only the moves of the window system (the user's) count; the frame's own and those it
+    // is told to make are placements already.
+    if (event->spontaneous() && !ownSizing_ && isVisible() && !isMinimized() && !IsFullScreen())
+        OnUserMove();
+}
+
+void Viewer::OnUserMove()
+{
+    if (pictures_)
+        pictures_->SetAutoSized(false);
+    if (viewer_detail::ReadSettings(options_).autoSaveWindowPosition)
+        SavePlacement();
+}
+
+void Viewer::OnDisplayChange()
+{
+    if (!pictures_)
+        return;
+    // The decoded pages were made for the old screen.
+    if (backgroundImage_)
+        backgroundImage_->Reset(false);
+    update();
+    if (!pictures_->IsEditMode() && pictures_->GetCurrentImage())
+        pictures_->ReloadPicture(false, true);
+    if (!isVisible() || isMinimized() || !IsFullScreen())
+        pictures_->SetFullScreenRefitPending(true);
+    else
+        SetFullScreen(true);
+    if (Image* ahead = pictures_->GetReadAheadImage(); ahead && !ahead->HasRenderer())
+        ahead->Reset(false);
 }

@@ -154,7 +154,7 @@ bool VImageView::OnPointerMessage(UINT message, DWORD keys, int x, int y)
     switch (message) {
     case kMouseMove:
         if (viewer_)
-            viewer_->Host().OnMouseMoveView(keys, x, y);
+            viewer_->OnViewMouseMove(keys, x, y);
         if ((keys & MK_RBUTTON) && image_ && !IsNone(rightDownPoint_) &&
             (std::abs(x - rightDownPoint_.x) > kRightDragDistance ||
              std::abs(y - rightDownPoint_.y) > kRightDragDistance)) {
@@ -162,8 +162,6 @@ bool VImageView::OnPointerMessage(UINT message, DWORD keys, int x, int y)
             if (!selectTool_ && !zoomTool_ && viewer_ && viewer_->Host().StartEntryDrag())
                 rightDragStarted_ = true;
         }
-        if ((keys & MK_SHIFT) && viewer_)
-            viewer_->Host().RefreshStatusTexts();
         return false;
     case kLeftDoubleClick:
         if (!IsZoomTool())
@@ -305,12 +303,45 @@ LRESULT VImageView::OnButtonUp(int x, int y, DWORD keys)
 
 void VImageView::OnSelectionMade()
 {
-    if (viewer_)
-        viewer_->Host().ServePendingZoomToRect();
+    if (viewer_ && viewer_->IsZoomingToRectangle()) {
+        viewer_->EndZoomToRectangle();
+        return;
+    }
     if (IsZoomTool()) {
         RunViewerCommand(ID_VIEWER_ZOOM_TO_SELECTION);
         ResetPointerState();
     }
+}
+
+bool VImageView::GetPixelColour(int x, int y, COLORREF* colour)
+{
+    const LONG width = image_ ? image_->GetPageWidth(shownPage_) : 0;
+    const LONG height = image_ ? image_->GetPageHeight(shownPage_) : 0;
+    DIBSECTION dib{};
+    if (!colour || x < 0 || y < 0 || x >= width || y >= height ||
+        !GetDibSection(image_->GetPageBitmap(shownPage_), &dib) || !dib.dsBits)
+        return false;
+    const std::int64_t w = dib.dsBmih.biWidth;
+    const std::int64_t h = std::abs(static_cast<std::int64_t>(dib.dsBmih.biHeight));
+    const int bits = dib.dsBmih.biBitCount;
+    if (w <= 0 || h <= 0)
+        return false;
+    const std::int64_t bx = std::min<std::int64_t>(w - 1, std::int64_t{x} * w / width);
+    std::int64_t by = std::min<std::int64_t>(h - 1, std::int64_t{y} * h / height);
+    if (bits == 24 || bits == 32) {
+        if (dib.dsBmih.biHeight > 0)
+            by = h - 1 - by; // bottom-up rows
+        const std::int64_t stride = ((w * bits + 31) / 32) * 4;
+        const BYTE* p = static_cast<const BYTE*>(dib.dsBits) + by * stride + bx * (bits / 8);
+        *colour = RGB(p[2], p[1], p[0]);
+        return true;
+    }
+    const QImage picture = DibSectionImage(image_->GetPageBitmap(shownPage_));
+    if (picture.isNull())
+        return false;
+    const QRgb rgb = picture.pixel(static_cast<int>(bx), static_cast<int>(by));
+    *colour = RGB(static_cast<BYTE>(qRed(rgb)), static_cast<BYTE>(qGreen(rgb)), static_cast<BYTE>(qBlue(rgb)));
+    return true;
 }
 
 void VImageView::OnClickInSelection()

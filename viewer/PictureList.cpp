@@ -538,15 +538,11 @@ bool ViewerPictures::HandlesCommand(UINT id) const
     case ID_VIEWER_NEXT_PAGE:
     case ID_VIEWER_PREVIOUS_PAGE:
     case ID_VIEWER_LAST_PAGE:
-    case ID_VIEWER_ACTUAL_SIZE:
-    case ID_VIEWER_ZOOM_LOCK:
     case ID_VIEWER_FIT_PICTURE:
     case ID_VIEWER_FIT_WIDTH:
     case ID_VIEWER_FIT_HEIGHT:
     case ID_VIEWER_FULL_SCREEN:
     case ID_VIEWER_ZOOM_TO:
-    case ID_VIEWER_ZOOM_IN:
-    case ID_VIEWER_ZOOM_OUT:
         return true;
     default:
         return commands_.Handles(id);
@@ -581,9 +577,6 @@ bool ViewerPictures::IsCommandEnabled(UINT id) const
     case ID_VIEWER_PREVIOUS_PAGE:
     case ID_VIEWER_LAST_PAGE:
         return PageForCommand(id) >= 0;
-    case ID_VIEWER_ACTUAL_SIZE:
-    case ID_VIEWER_ZOOM_LOCK:
-        return true;
     default:
         return IsDisplayCommandEnabled(id);
     }
@@ -660,15 +653,6 @@ bool ViewerPictures::RunCommand(UINT id)
         }
         return true;
     }
-    case ID_VIEWER_ACTUAL_SIZE:
-        zoomMode_ = kZoomActualSize;
-        if (currentImage_)
-            imageView_->SetZoom(1.0);
-        return true;
-    case ID_VIEWER_ZOOM_LOCK:
-        // The zoom of the moment is kept for the next pictures.
-        zoomMode_ = kZoomLock;
-        return true;
     default:
         return RunDisplayCommand(id);
     }

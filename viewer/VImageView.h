@@ -61,6 +61,29 @@ public:
     void EnablePainting(bool on) { paintingEnabled_ = on; }
     bool IsPaintingEnabled() const { return paintingEnabled_; }
     bool RightDragStarted() const { return rightDragStarted_; }
+    // The pointer tool by its stored number: 0 scroll, 1 selection, 2 zoom.
+    void SetTool(int tool)
+    {
+        if (tool == 2)
+            SetZoomTool();
+        else if (tool == 1)
+            SetSelectTool();
+        else
+            SetScrollTool();
+    }
+    bool HasSelection() const { return !RectIsEmpty(selection_); }
+    // Selects the rectangle, in picture coordinates.
+    void SetSelection(const RECT& selection)
+    {
+        InvalidateSelection(false);
+        selection_ = selection;
+        InvalidateSelection(false);
+    }
+    bool IsForcedIntoSelection() const { return forcedSelection_; }
+    void ShowZoomCursor() { SetCursorShape(&zoomCursor_); }
+    // The colour of the shown page's pixel at (x, y) in picture coordinates (the bitmap may
+    // hold the page at a smaller scale); false outside the page or without a bitmap.
+    bool GetPixelColour(int x, int y, COLORREF* colour);
     // The colour around the picture: "ViewerBackgroundColour" with "ViewerBackgroundStyle" 1,
     // else the current thumbnail colour scheme's background.
     static COLORREF BackgroundColourOf(const LockedSharedPtr<CViewerOptions>& viewerOptions,

@@ -95,6 +95,54 @@ enum : UINT {
     ID_VIEWER_ZOOM_LOCK = 2277,
 };
 
+// Free zoom, the locks, the pointer tools, resampling and the selection.
+enum : UINT {
+    ID_VIEWER_PAN_LOCK = 2160,
+    ID_VIEWER_CLEAR_SELECTION = 2279,
+    ID_VIEWER_ZOOM_TO_RECTANGLE = 2331,
+    ID_VIEWER_NEXT_RESAMPLE_LEVEL = 2340,
+    ID_VIEWER_SCROLL_TOOL = 2371,
+    ID_VIEWER_SELECT_TOOL = 2372,
+    ID_VIEWER_ZOOM_TOOL = 2373,
+    ID_VIEWER_PAUSE_AUTO_PLAY = 2353,
+    ID_VIEWER_RESUME_AUTO_PLAY = 2354,
+};
+
+// Status-bar panes: position, file, size, description, date, zoom, load time, caption.
+enum : int {
+    kStatusPosition = 0,
+    kStatusFile = 1,
+    kStatusSize = 2,
+    kStatusDescription = 3,
+    kStatusDate = 4,
+    kStatusZoom = 5,
+    kStatusLoadTime = 6,
+    kStatusCaption = 7,
+    kStatusPaneCount = 8,
+};
+// The texts of the status panes (the program's strings 956, 957 and 962), and the pixel
+// information's colour names (strings 756-758).
+inline constexpr char kLoadTimeText[] = "載入時間 %d.%01d 秒";
+inline constexpr char kNoPicturesText[] = "沒有圖像";
+inline constexpr char kLoadTimeWidestText[] = "載入時間: 99.9 秒";
+inline constexpr char kRedText[] = "紅";
+inline constexpr char kGreenText[] = "綠";
+inline constexpr char kBlueText[] = "藍";
+
+// What the status panes show for the current picture (date and caption come from the frame's
+// caption timer).
+struct StatusTexts {
+    std::string texts[kStatusPaneCount];
+    // The load time is shown; otherwise pane 6's progress bar goes off unless a picture that
+    // is still being decoded keeps it.
+    bool loadTimeShown = false;
+};
+
+// The load-time pane's text: whole seconds and tenths ("載入時間 1.0 秒" for 1050 ms).
+std::string LoadTimeText(int milliseconds);
+// The text of the pixel under the pointer: "(x,y) - 紅: r 綠: g 藍: b".
+std::string PixelInfoText(int x, int y, int red, int green, int blue);
+
 // The frame's timers that the notices start (their handlers belong to the frame).
 enum : UINT {
     kAutoPlayTimer = 100,
@@ -297,8 +345,11 @@ public:
     // ---- The image view's pointer ----
     // The frame's own reaction to pointer moves over the picture (key flags, client point).
     virtual void OnMouseMoveView(DWORD keys, int x, int y) {}
-    // A pending one-shot zoom to a dragged rectangle zooms to the selection now.
-    virtual void ServePendingZoomToRect() {}
+    // A status pane's text (the pixel information goes to the caption pane).
+    virtual void SetStatusPaneText(int pane, const std::string& text) {}
+    // The load-time pane shows the decode's progress (hundredths of a percent) while the
+    // status bar is visible; false when there is no status bar to show it.
+    virtual bool ShowLoadProgressBar(int progress) { return false; }
     // Drags the shown entry out (copy and move); false when no drag could start.
     virtual bool StartEntryDrag() { return false; }
 };
@@ -408,6 +459,49 @@ public:
     // Zooms in one level keeping the picture point under the client point at the centre of
     // the view.
     void ZoomInAtPoint(POINT client);
+    // The free zoom commands and the locks. Actual size and zoom lock end a zoom the user
+    // chose; the steps, the rectangle and the click start one, which the next pictures keep.
+    void ActualSize();
+    void ZoomLock();
+    bool IsZoomChangedByUser() const { return zoomChangedByUser_; }
+    // Zooms so that the selection fills the available area (at most 10000 %) and centres it.
+    void ZoomToSelection();
+    // The next rectangle dragged over the picture is zoomed to when the button goes up.
+    void BeginZoomToRectangle();
+    void EndZoomToRectangle();
+    bool IsZoomingToRectangle() const { return zoomToSelectionMode_; }
+    void TogglePanLock();
+    // 0 scroll, 1 selection, 2 zoom tool; stored as "ViewTool".
+    void SetViewTool(int tool);
+    // "ViewingResampleLevel" 0 -> 2 -> 1 -> 0, given to the view as its layout mode.
+    void CycleResampleLevel();
+    void ClearSelection();
+    // The centre of the view in picture coordinates.
+    POINT GetViewCentre() const;
+    // ---- Pointer, wheel and keys ----
+    // A pointer move over the picture (key flags MK_..., client point of the view): pixel
+    // information while Shift is held, the pan memory while the scroll tool drags.
+    void OnViewMouseMove(DWORD keys, int x, int y);
+    // Status pane 7 tells the pixel under the pointer, or the size of the dragged rectangle or
+    // of the selection.
+    void ShowPixelInfo(int x, int y);
+    // The wheel (delta in eighths of a degree, 120 a notch): with Ctrl zoom, with Shift the
+    // pages, alone the pictures. False when it did nothing.
+    bool OnMouseWheel(int delta, bool ctrl, bool shift);
+    // Shift, Ctrl and P going down or up (the arrows are the held-key scrolling's).
+    void OnModifierKey(int key, bool down);
+    // While P is held the status bar names the full path.
+    bool IsFullPathKeyDown() const { return fullPathKey_; }
+    // The load pane: the decode's progress while the current page decodes, else the status
+    // texts again (unless Shift shows the pixel information).
+    void ShowLoadProgress();
+    // The status panes' texts for the current picture; date and caption are the frame's.
+    StatusTexts BuildStatusTexts() const;
+    // The current picture decoded to nothing (not a load that was stopped).
+    bool CurrentPictureFailed() const;
+    // Auto-play waits while paused.
+    bool IsAutoPlayPaused() const { return autoPlayPaused_; }
+    void SetAutoPlayPaused(bool on) { autoPlayPaused_ = on; }
     // WM_SIZE of the frame (SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED).
     void OnFrameSize(UINT type);
     bool IsCommandChecked(UINT id) const;
@@ -518,6 +612,10 @@ private:
     void RunFitCommand(int mode);
     void RunZoomTo();
     void ToggleFullScreen();
+    // The free zoom, the locks, the tools, the selection and auto-play's pause.
+    void InitZoomCommands();
+    void InitPauseCommands();
+    bool PlugInViewActive() const { return Host().IsPlugInViewActive(); }
     void ShowPlaceholder();
     void FollowFrameOptions(bool fullScreen, bool alwaysOnTop);
     // Audio annotation.
@@ -555,6 +653,9 @@ private:
     int playDirection_ = 0;
     int zoomMode_ = kZoomFitPicture;
     bool zoomChangedByUser_ = false;
+    bool zoomToSelectionMode_ = false;
+    bool fullPathKey_ = false;
+    bool autoPlayPaused_ = false;
     bool editMode_ = false;
     bool inDisplay_ = false;
 

@@ -33,20 +33,6 @@ double FittingZoom(int mode, int w, int h, int W, int H, double c, bool autoShri
 
 namespace {
 
-void ClearPanLock(COptions* options)
-{
-    if (!options)
-        return;
-    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
-    LockHolder<CViewerOptions> o(area);
-    o->panLock = 0;
-}
-
-void ScrollViewTo(ImageView* view, POINT origin)
-{
-    SendMessage(view->GetImageWindowHandle(), kViewScrollTo, 0, reinterpret_cast<LPARAM>(&origin));
-}
-
 // The zoom dialog's percentages stay within the view's range.
 constexpr double kMinZoomPercent = 1.0;
 const double kMaxZoomPercent = GetMaxZoomPercent();
@@ -207,42 +193,13 @@ void ViewerPictures::SetZoom(double zoom, bool refit)
         autoSized_ = false;
 }
 
-void ViewerPictures::ZoomStep(bool up)
-{
-    if (!currentImage_)
-        return;
-    SetZoom(GetNextZoomLevel(imageView_->GetZoom(), up ? 1 : 0) * 0.01, true);
-    zoomChangedByUser_ = true;
-}
-
-void ViewerPictures::ZoomInAtPoint(POINT client)
-{
-    const double zoom = imageView_->GetZoom();
-    if (!currentImage_ || zoom <= 0)
-        return;
-    const POINT origin = imageView_->GetOrigin();
-    const double x = std::trunc((client.x + origin.x) / zoom);
-    const double y = std::trunc((client.y + origin.y) / zoom);
-    ZoomStep(true);
-    const double zoomed = imageView_->GetZoom();
-    const QWidget* window = imageView_->GetImageWindow();
-    const POINT centre{static_cast<LONG>(std::floor(x * zoomed)) - window->width() / 2,
-                       static_cast<LONG>(std::floor(y * zoomed)) - window->height() / 2};
-    ScrollViewTo(imageView_, centre);
-    imageView_->GetImageWindow()->repaint();
-}
-
 // ---- Pan lock ---------------------------------------------------------------------------------
 
 void ViewerPictures::RememberPanCentre()
 {
-    QWidget* window = imageView_->GetImageWindow();
-    const double zoom = imageView_->GetZoom();
-    if (!currentImage_ || imageView_->GetImage() != currentImage_ || !window || zoom <= 0)
+    if (!currentImage_ || imageView_->GetImage() != currentImage_)
         return;
-    const POINT origin = imageView_->GetOrigin();
-    panMemory_.centre.x = static_cast<LONG>(std::trunc((window->width() / 2 + origin.x) / zoom));
-    panMemory_.centre.y = static_cast<LONG>(std::trunc((window->height() / 2 + origin.y) / zoom));
+    panMemory_.centre = GetViewCentre();
     panMemory_.size = SIZE{currentImage_->GetPageWidth(-1), currentImage_->GetPageHeight(-1)};
     panMemory_.set = panMemory_.size.cx > 0 && panMemory_.size.cy > 0;
 }
@@ -302,13 +259,6 @@ bool ViewerPictures::IsDisplayCommandEnabled(UINT id) const
         return !Host().IsPlugInViewActive() && currentImage_ && currentImage_->GetFormatCode() != 0;
     case ID_VIEWER_FULL_SCREEN:
         return true;
-    case ID_VIEWER_ZOOM_IN:
-    case ID_VIEWER_ZOOM_OUT: {
-        if (Host().IsPlugInViewActive() || !currentImage_ || currentImage_->GetFormatCode() == 0)
-            return false;
-        const double percent = std::floor(imageView_->GetZoom() * 100 + 0.5);
-        return id == ID_VIEWER_ZOOM_IN ? percent < GetMaxZoomPercent() : percent > 1;
-    }
     default:
         return false;
     }
@@ -349,10 +299,6 @@ bool ViewerPictures::RunDisplayCommand(UINT id)
     case ID_VIEWER_FULL_SCREEN:
         ToggleFullScreen();
         return true;
-    case ID_VIEWER_ZOOM_IN:
-    case ID_VIEWER_ZOOM_OUT:
-        ZoomStep(id == ID_VIEWER_ZOOM_IN);
-        return true;
     default:
         return false;
     }
@@ -360,7 +306,7 @@ bool ViewerPictures::RunDisplayCommand(UINT id)
 
 void ViewerPictures::RunFitCommand(int mode)
 {
-    ClearPanLock(options_);
+    ChangeViewerOptions(options_, [](CViewerOptions& o) { o.panLock = 0; });
     zoomMode_ = mode;
     sysSized_ = false;
     ApplyZoomMode();

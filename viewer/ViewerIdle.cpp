@@ -29,8 +29,9 @@ int FlipDelay(COptions* options)
 }
 
 // Watches the frame's keys: the arrows (and keypad 8, 2, 4, 6 without Num Lock) scroll while
-// they are held. A key released while another window is active never reaches the frame, so
-// the flags go when the frame loses the activation or is hidden.
+// they are held; Shift, Ctrl and P change what the pointer and the status bar show. A key
+// released while another window has the focus never reaches the frame, so the flags go when
+// the frame loses the focus or the activation or is hidden.
 class HeldKeys : public QObject {
 public:
     HeldKeys(QObject* frame, ViewerPictures* viewer) : frame_(frame), viewer_(viewer)
@@ -49,6 +50,7 @@ protected:
             OnKey(static_cast<QKeyEvent*>(event));
             break;
         case QEvent::WindowDeactivate:
+        case QEvent::FocusOut:
         case QEvent::Hide:
             viewer_->ClearScrollKeys();
             break;
@@ -61,6 +63,14 @@ protected:
 private:
     void OnKey(QKeyEvent* key)
     {
+        auto* widget = qobject_cast<QWidget*>(frame_);
+        const bool visible = widget && widget->isVisible();
+        if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control ||
+            (key->key() == Qt::Key_P && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
+            if (visible && !key->isAutoRepeat())
+                viewer_->OnModifierKey(key->key(), key->type() == QEvent::KeyPress);
+            return;
+        }
         const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
         int dx = 0;
         int dy = 0;
@@ -101,8 +111,7 @@ private:
             return;
         }
         // Alt with an arrow is a menu accelerator, not a scroll.
-        auto* widget = qobject_cast<QWidget*>(frame_);
-        if (!(key->modifiers() & Qt::AltModifier) && widget && widget->isVisible())
+        if (!(key->modifiers() & Qt::AltModifier) && visible)
             viewer_->SetScrollKey(dx, dy, true);
     }
 

@@ -43,6 +43,7 @@ struct Settings {
     int showMenu = 1;
     int showToolbar = 1;
     int showStatusbar = 1;
+    int showFullPath = 0;
     // The display gamma when gamma is used, else 1.
     double gamma = 1.0;
 };
@@ -82,6 +83,7 @@ inline Settings ReadSettings(COptions* options)
         s.showMenu = o->showMenu;
         s.showToolbar = o->showToolbar;
         s.showStatusbar = o->showStatusbar;
+        s.showFullPath = o->showFullPath;
     }
     // One area at a time: the display options are never locked inside the viewer options.
     LockedSharedPtr<CDisplayOptions> displayArea = options->GetDisplayOptions();
@@ -90,6 +92,22 @@ inline Settings ReadSettings(COptions* options)
     s.dither16 = d->dither16;
     s.gamma = d->useGamma ? d->gammaVal : 1.0;
     return s;
+}
+
+// Changes viewer options under their lock.
+template <class Change> void ChangeViewerOptions(COptions* options, Change change)
+{
+    if (!options)
+        return;
+    LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
+    LockHolder<CViewerOptions> o(area);
+    change(*o.Get());
+}
+
+// Scrolls the view so that its origin (clamped to the scroll limits) is there.
+inline void ScrollViewTo(ImageView* view, POINT origin)
+{
+    SendMessage(view->GetImageWindowHandle(), kViewScrollTo, 0, reinterpret_cast<LPARAM>(&origin));
 }
 
 inline std::int64_t NowMs()

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cstring>
 #include <fstream>
@@ -478,6 +481,111 @@ TEST_F(ViewerFrameTest, TheTitleNamesThePictureThenTheProduct)
                   (fullPath ? folder.file("a.bmp") : std::string("a.bmp")) + " - Lumvex 7.0");
         Finish();
     }
+}
+
+// The panes tell the current picture; the file type's icon is fetched again only for another
+// extension; the caption pane takes the spare width and the load-time pane that of its widest
+// text.
+TEST_F(ViewerFrameTest, TheStatusBarTellsTheCurrentPictureAndKeepsTheIconOfItsType)
+{
+    WriteBmp(folder.file("a.bmp"), 8, 8);
+    WriteBmp(folder.file("b.bmp"), 8, 8);
+    QImage png(6, 4, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(QString::fromStdString(folder.file("c.png")), "PNG"));
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    viewer->UpdateStatusBar();
+    EXPECT_EQ(viewer->PaneLabel(kStatusPosition)->text(), QString::fromUtf8("沒有圖像"));
+    EXPECT_EQ(viewer->PaneLabel(kStatusFile)->text(), QString());
+    EXPECT_EQ(viewer->GetFileIconFetches(), 0);
+
+    Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp"), folder.file("c.png")});
+    EXPECT_EQ(viewer->PaneLabel(kStatusPosition)->text(), QString("1/3"));
+    EXPECT_EQ(viewer->PaneLabel(kStatusFile)->text(), QString("a.bmp"));
+    EXPECT_EQ(viewer->PaneLabel(kStatusDescription)->text(), QString("8x8x24b bmp"));
+    EXPECT_TRUE(viewer->PaneLabel(kStatusZoom)->text().endsWith('%'));
+    EXPECT_TRUE(viewer->PaneLabel(kStatusLoadTime)->text().startsWith(QString::fromUtf8("載入時間 ")));
+    const QFontMetrics metrics(viewer->statusBar()->font());
+    EXPECT_EQ(viewer->PaneLabel(kStatusPosition)->sizeHint().width(), metrics.horizontalAdvance("1/3") + 10);
+    EXPECT_EQ(viewer->PaneLabel(kStatusLoadTime)->sizeHint().width(),
+              metrics.horizontalAdvance(QString::fromUtf8("載入時間: 99.9 秒")) + 10);
+    EXPECT_EQ(viewer->PaneLabel(kStatusCaption)->sizeHint().width(), 1000);
+    EXPECT_EQ(viewer->GetFileIconFetches(), 1);
+
+    SendMessage(viewer->Handle(), WM_COMMAND, ID_VIEWER_NEXT, 0);
+    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); });
+    EXPECT_EQ(viewer->PaneLabel(kStatusPosition)->text(), QString("2/3"));
+    EXPECT_EQ(viewer->GetFileIconFetches(), 1);
+    SendMessage(viewer->Handle(), WM_COMMAND, ID_VIEWER_NEXT, 0);
+    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); });
+    EXPECT_EQ(viewer->PaneLabel(kStatusFile)->text(), QString("c.png"));
+    EXPECT_EQ(viewer->GetFileIconFetches(), 2);
+    uitest::RunPending();
+}
+
+// Ctrl with the wheel zooms, the wheel alone steps through the pictures. (The window system's
+// wheel events over the picture reach the frame as the picture's windows leave them; a made
+// one goes to its receiver only.)
+TEST_F(ViewerFrameTest, TheWheelOverThePictureZoomsWithCtrlAndStepsAlone)
+{
+    WriteBmp(folder.file("a.bmp"), 8, 8);
+    WriteBmp(folder.file("b.bmp"), 8, 8);
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
+    ViewerPictures* pictures = viewer->GetPictures();
+    pictures->SetZoom(1.0, false);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(pictures->GetImageView()->GetZoom(), 1.5);
+    EXPECT_EQ(viewer->PaneLabel(kStatusZoom)->text(), QString("150%"));
+    wheel(0, Qt::NoModifier);
+    EXPECT_EQ(pictures->GetCurrentIndex(), 0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(pictures->GetCurrentIndex(), 1);
+    uitest::RunUntil([&] { return !pictures->GetImageView()->IsLoading(); });
+    uitest::RunPending();
+}
+
+TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheDialogsNotThereYet)
+{
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    EXPECT_EQ(viewer->HelpContext(ID_VIEWER_HELP), kViewerHelpContext);
+    EXPECT_EQ(viewer->HelpContext(ID_VIEWER_HELP_INDEX), 0);
+    EXPECT_EQ(viewer->HelpContext(ID_VIEWER_WHATS_NEW), kWhatsNewHelpContext);
+    viewer->GetPictures()->SetEditMode(true);
+    EXPECT_EQ(viewer->HelpContext(ID_VIEWER_HELP), kEditModeHelpContext);
+    viewer->GetPictures()->SetEditMode(false);
+
+    for (UINT id : {ID_VIEWER_PLUGIN_SETTINGS, ID_VIEWER_CONFIGURE_EDITORS}) {
+        CmdUI ui(id);
+        viewer->RouteUpdate(ui);
+        EXPECT_FALSE(ui.IsEnabled()) << id;
+    }
+    // Auto-play's pause and resume enable each other.
+    const auto enabled = [&](UINT id) {
+        CmdUI ui(id);
+        viewer->RouteUpdate(ui);
+        return ui.IsEnabled();
+    };
+    EXPECT_TRUE(enabled(ID_VIEWER_PAUSE_AUTO_PLAY));
+    EXPECT_FALSE(enabled(ID_VIEWER_RESUME_AUTO_PLAY));
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_PAUSE_AUTO_PLAY));
+    EXPECT_TRUE(viewer->GetPictures()->IsAutoPlayPaused());
+    EXPECT_FALSE(enabled(ID_VIEWER_PAUSE_AUTO_PLAY));
+    EXPECT_TRUE(enabled(ID_VIEWER_RESUME_AUTO_PLAY));
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_RESUME_AUTO_PLAY));
+    EXPECT_FALSE(viewer->GetPictures()->IsAutoPlayPaused());
+
+    Press(viewer, Qt::Key_Escape, Qt::ShiftModifier);
+    uitest::RunPending();
+    EXPECT_TRUE(viewer->isMinimized());
 }
 
 TEST_F(ViewerFrameTest, TheAreaAroundASmallPictureTakesTheBackgroundColour)

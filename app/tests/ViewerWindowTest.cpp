@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <fstream>
 
@@ -319,6 +320,113 @@ TEST_F(ViewerWindowTest, BarsSavedInFullScreenAreTheWindowedBars)
     viewer->statusBar()->hide();
     ASSERT_TRUE(viewer->LoadBarState());
     EXPECT_FALSE(viewer->statusBar()->isHidden());
+}
+
+// Windowed, each bar command turns its bar and its option over and an auto-sized window is
+// sized again; in full screen only the bar changes.
+TEST_F(ViewerWindowTest, BarCommandsTurnTheBarAndItsOptionOver)
+{
+    Viewer* viewer = MakeViewer();
+    struct Case {
+        UINT id;
+        int CViewerOptions::*option;
+        QWidget* bar;
+    };
+    const Case cases[] = {
+        {2247, &CViewerOptions::showStatusbar, viewer->statusBar()},
+        {2252, &CViewerOptions::showToolbar, MainToolBar(viewer)},
+        {2325, &CViewerOptions::showMenu, viewer->menuWidget()},
+    };
+    const auto option = [&](int CViewerOptions::*member) {
+        int value = -1;
+        SetViewerOptions(viewer, [&](CViewerOptions& o) { value = o.*member; });
+        return value;
+    };
+    const auto checked = [&](UINT id) {
+        CmdUI ui(id);
+        viewer->RouteUpdate(ui);
+        return ui.IsEnabled() && ui.Check().value_or(0) == 1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_FALSE(c.bar->isHidden());
+        EXPECT_TRUE(checked(c.id));
+        ASSERT_TRUE(viewer->RouteCommand(c.id));
+        EXPECT_TRUE(c.bar->isHidden());
+        EXPECT_EQ(option(c.option), 0);
+        EXPECT_FALSE(checked(c.id));
+        ASSERT_TRUE(viewer->RouteCommand(c.id));
+        EXPECT_FALSE(c.bar->isHidden());
+        EXPECT_EQ(option(c.option), 1);
+    }
+
+    SetViewerOptions(viewer, [](CViewerOptions& o) { o.autoSizeWindow = 1; });
+    ASSERT_TRUE(OpenPicture(viewer, Ppm("a.ppm", 40, 30)));
+    viewer->GetPictures()->SetAutoSized(false);
+    ASSERT_TRUE(viewer->RouteCommand(2247));
+    EXPECT_TRUE(viewer->GetPictures()->IsAutoSized());
+    ASSERT_TRUE(viewer->RouteCommand(2247));
+
+    viewer->GetPictures()->SetPlacementRestored(true);
+    viewer->SetFullScreen(true);
+    ASSERT_TRUE(viewer->statusBar()->isHidden());
+    ASSERT_TRUE(viewer->RouteCommand(2247));
+    EXPECT_FALSE(viewer->statusBar()->isHidden());
+    EXPECT_EQ(option(&CViewerOptions::showStatusbar), 1);
+    ASSERT_TRUE(viewer->RouteCommand(2247));
+    EXPECT_TRUE(viewer->statusBar()->isHidden());
+    EXPECT_EQ(option(&CViewerOptions::showStatusbar), 1);
+}
+
+TEST_F(ViewerWindowTest, SaveWindowPositionTurnsAutoSavingOverUnlessTheWindowIsCentred)
+{
+    Viewer* viewer = MakeViewer();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    const auto state = [&] {
+        CmdUI ui(2278);
+        viewer->RouteUpdate(ui);
+        return std::make_pair(ui.IsEnabled(), ui.Check().value_or(0));
+    };
+    SetViewerOptions(viewer, [](CViewerOptions& o) {
+        o.autoCenterWindow = 1;
+        o.autoSaveWindowPosition = 1;
+    });
+    EXPECT_EQ(state(), std::make_pair(false, 0));
+    SetViewerOptions(viewer, [](CViewerOptions& o) { o.autoCenterWindow = 0; });
+    EXPECT_EQ(state(), std::make_pair(true, 1));
+
+    DWORD size = 0;
+    ASSERT_NE(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+    ASSERT_TRUE(viewer->RouteCommand(2278));
+    EXPECT_EQ(state(), std::make_pair(true, 0));
+    EXPECT_EQ(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+    key.DeleteValue("ViewerWndPos");
+
+    // A move of the user's saves the placement only while auto-saving.
+    viewer->OnUserMove();
+    EXPECT_NE(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+    ASSERT_TRUE(viewer->RouteCommand(2278));
+    key.DeleteValue("ViewerWndPos");
+    viewer->GetPictures()->SetAutoSized(true);
+    viewer->OnUserMove();
+    EXPECT_EQ(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_FALSE(viewer->GetPictures()->IsAutoSized());
+}
+
+TEST_F(ViewerWindowTest, AMoveOfTheWindowSystemSavesThePlacementAndTheFramesOwnDoNot)
+{
+    Viewer* viewer = MakeViewer();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    DWORD size = 0;
+    viewer->move(150, 120);
+    uitest::RunPending();
+    EXPECT_NE(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+    // The window system moves the window (as the user's drag does).
+    viewer->windowHandle()->setPosition(QPoint(170, 140));
+    uitest::RunPending();
+    EXPECT_EQ(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
 }
 
 TEST_F(ViewerWindowTest, AMaximisedWindowHasNoSizeGrip)

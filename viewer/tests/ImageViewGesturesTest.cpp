@@ -23,10 +23,8 @@ public:
         ++drags;
         return true;
     }
-    void ServePendingZoomToRect() override { ++pendingZoomServed; }
     void OnMouseMoveView(DWORD keys, int x, int y) override { ++moves; }
     int drags = 0;
-    int pendingZoomServed = 0;
     int moves = 0;
 };
 

@@ -1,0 +1,93 @@
+// The viewer's status bar: the position, file name with its type's icon, size, description,
+// date, zoom, load time and caption of the current picture.
+
+#include "app/Frames.h"
+#include "app/ViewerResources.h"
+
+#include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <strings.h>
+
+namespace {
+
+constexpr int kCaptionPaneWidth = 1000;
+constexpr int kLoadProgressRange = 10000;
+
+std::string_view ExtensionOf(std::string_view path)
+{
+    const std::string_view name = files::FileName(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+bool SameExtension(const std::string& a, const std::string& b)
+{
+    const std::string x(ExtensionOf(a));
+    const std::string y(ExtensionOf(b));
+    return strcasecmp(x.c_str(), y.c_str()) == 0;
+}
+
+} // namespace
+
+void Viewer::UpdateStatusBar()
+{
+    if (!pictures_ || !barsCreated_)
+        return;
+    StatusTexts status = pictures_->BuildStatusTexts();
+    status.texts[kStatusDate] = dateText_;
+    status.texts[kStatusCaption] = captionText_;
+
+    // The icon belongs to the type: it is fetched again only when the extension changes.
+    const std::string path = pictures_->GetCurrentPath();
+    if (path.empty()) {
+        fileIcon_ = QIcon();
+    } else if (fileIcon_.isNull() || !SameExtension(path, lastStatusFileName_)) {
+        fileIcon_ = shell::FileTypeIcon(path);
+        ++fileIconFetches_;
+    }
+    lastStatusFileName_ = path;
+    SetPaneIcon(kStatusFile, fileIcon_);
+
+    const QFontMetrics metrics(statusBar()->font());
+    const auto textWidth = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text)) + 10;
+    };
+    for (int pane = 0; pane < kStatusCaption; ++pane)
+        SetPaneWidth(pane, textWidth(status.texts[pane]));
+    if (!fileIcon_.isNull())
+        SetPaneWidth(kStatusFile,
+                     textWidth(status.texts[kStatusFile]) + style()->pixelMetric(QStyle::PM_SmallIconSize) + 5);
+    SetPaneWidth(kStatusLoadTime, textWidth(kLoadTimeWidestText));
+    SetPaneWidth(kStatusCaption, kCaptionPaneWidth);
+    for (int pane = 0; pane < kStatusPaneCount; ++pane)
+        SetPaneText(pane, status.texts[pane].c_str());
+    SetPaneTip(kStatusCaption, captionText_.c_str());
+    if (status.loadTimeShown || !pictures_->GetImageView()->IsLoading())
+        EnablePaneProgress(kStatusLoadTime, false);
+}
+
+void Viewer::SetStatusPaneText(int pane, const std::string& text)
+{
+    SetPaneText(pane, text.c_str());
+}
+
+bool Viewer::ShowLoadProgressBar(int progress)
+{
+    if (!barsCreated_ || statusBar()->isHidden())
+        return false;
+    if (GetPaneProgress(kStatusLoadTime) < 0)
+        EnablePaneProgress(kStatusLoadTime, true, kLoadProgressRange);
+    SetPaneProgress(kStatusLoadTime, progress);
+    return true;
+}
+
+void Viewer::HideLoadProgress()
+{
+    EnablePaneProgress(kStatusLoadTime, false);
+}

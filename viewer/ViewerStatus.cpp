@@ -1,0 +1,100 @@
+// The texts of the viewer's status panes for the current picture.
+
+#include "viewer/Viewer.h"
+#include "viewer/ViewerSettings.h"
+
+#include "core/Formatting.h"
+#include "platform/files/Paths.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace viewer_detail;
+
+namespace {
+
+// A decode the user stopped (going on to another picture) ends with the family's "cancelled".
+constexpr int kLoadCancelled = -11;
+constexpr int kErrorTextSize = 81;
+
+// The format code's letters, as the decoders spell them ("JPEG", "PNG"), in small letters.
+std::string FormatCodeText(DWORD code)
+{
+    char letters[5] = {};
+    std::memcpy(letters, &code, 4);
+    std::string text;
+    for (char c : letters)
+        if (c != '\0' && c != ' ')
+            text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Printed(const char* format, int a, int b)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+} // namespace
+
+std::string LoadTimeText(int milliseconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, kLoadTimeText, milliseconds / 1000, (milliseconds % 1000) / 100);
+    return text;
+}
+
+bool ViewerPictures::CurrentPictureFailed() const
+{
+    if (!currentImage_)
+        return false;
+    const int result = currentImage_->GetLastResult();
+    return result < 0 && result != kLoadCancelled && !currentImage_->HasRenderer() &&
+           !currentImage_->GetPageBitmap(-1) && !currentImage_->GetPageDib(-1);
+}
+
+StatusTexts ViewerPictures::BuildStatusTexts() const
+{
+    StatusTexts status;
+    std::string* texts = status.texts;
+    const Settings s = ReadSettings(options_);
+    if (currentImage_ && !CurrentPictureFailed()) {
+        if (!Host().IsPlugInViewActive() && (zoomMode_ == kZoomLock || s.panLock))
+            texts[kStatusZoom] = "*";
+        texts[kStatusZoom] += std::to_string(static_cast<int>(std::floor(imageView_->GetZoom() * 100 + 0.5))) + "%";
+    }
+    const std::string path = GetCurrentPath();
+    if (!path.empty()) {
+        files::FileFacts facts;
+        if (files::GetFileFacts(path, &facts) == ERROR_SUCCESS && !facts.isFolder) {
+            char size[kFileSizeTextSize];
+            FormatFileSize(static_cast<LONGLONG>(facts.size), size);
+            texts[kStatusSize] = size;
+        }
+        const bool fullPath = fullPathKey_ || s.showFullPath;
+        texts[kStatusFile] = fullPath ? path : std::string(files::FileName(path));
+    }
+    texts[kStatusPosition] =
+        pictures_.empty() ? std::string(kNoPicturesText) : Printed("%d/%d", currentIndex_ + 1, GetCount());
+    if (currentImage_) {
+        if (CurrentPictureFailed()) {
+            char error[kErrorTextSize] = {};
+            currentImage_->GetLastErrorText(nullptr, error, sizeof error);
+            texts[kStatusDescription] = error;
+        } else if (currentImage_->GetPageWidth(-1) > 0) {
+            char info[96];
+            std::snprintf(info, sizeof info, "%dx%dx%db %s", static_cast<int>(currentImage_->GetPageWidth(-1)),
+                          static_cast<int>(currentImage_->GetPageHeight(-1)), currentImage_->GetPageBitsPerPixel(-1),
+                          FormatCodeText(currentImage_->GetFormatCode()).c_str());
+            texts[kStatusDescription] = info;
+        }
+        if (!currentImage_->HasRenderer() && currentImage_->IsPageReady(-1) && !CurrentPictureFailed()) {
+            texts[kStatusLoadTime] = LoadTimeText(static_cast<int>(currentImage_->GetDecodeTime()));
+            status.loadTimeShown = true;
+        }
+    }
+    return status;
+}
