@@ -28,6 +28,7 @@ class CSlideShow;
 class QDockWidget;
 class QKeyEvent;
 class QMoveEvent;
+class QTimer;
 class QWheelEvent;
 class QToolBar;
 
@@ -228,6 +229,14 @@ public:
     int HelpContext(UINT id) const;
     // Tab: the focus goes from the frame to the page strip's list and back.
     void SwitchFocus();
+    // ---- The pointer over the picture ----
+    // In full screen with "ViewerBlankCursor" the pointer hides a second after it last moved
+    // and comes back once it moves more than 3 pixels.
+    void OnMouseMoveView(DWORD keys, int x, int y) override;
+    void HidePointer();
+    void ShowPointer();
+    bool IsPointerHidden() const { return pointerHidden_; }
+    bool IsPointerTimerRunning() const;
 
 protected:
     void OnClosed(CDataManagerContext* context) override;
@@ -286,4 +295,10 @@ private:
     int fileIconFetches_ = 0;
     std::string captionText_;
     std::string dateText_;
+    // The pointer hidden in full screen: its timer, where it was hidden, and the last position
+    // seen during auto-play (a move message without a move changes nothing).
+    QTimer* pointerTimer_ = nullptr;
+    bool pointerHidden_ = false;
+    QPoint cursorHidePos_;
+    QPoint lastCursorPos_;
 };

@@ -10,15 +10,21 @@
 #include "viewer/ViewerSettings.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace {
 
 constexpr char kQuickStartHelpFile[] = "Lumvex7QuickStart.chm";
+constexpr int kPointerHideDelayMs = 1000;
+constexpr int kPointerWakeDistance = 3;
 
 } // namespace
 
@@ -35,6 +41,9 @@ void Viewer::InitCommands()
     for (UINT id : {ID_VIEWER_PLUGIN_SETTINGS, ID_VIEWER_CONFIGURE_EDITORS})
         Commands().OnUpdate(id, [](CmdUI& ui) { ui.Enable(false); });
     InitBarCommands();
+    pointerTimer_ = new QTimer(this);
+    pointerTimer_->setSingleShot(true);
+    connect(pointerTimer_, &QTimer::timeout, this, [this] { HidePointer(); });
 }
 
 int Viewer::HelpContext(UINT id) const
@@ -73,4 +82,47 @@ void Viewer::wheelEvent(QWheelEvent* event)
         pictures_->OnMouseWheel(delta, (event->modifiers() & Qt::ControlModifier) != 0,
                                 (event->modifiers() & Qt::ShiftModifier) != 0);
     event->accept();
+}
+
+// ---- The pointer over the picture -------------------------------------------------------------
+
+void Viewer::OnMouseMoveView(DWORD keys, int x, int y)
+{
+    const QPoint at = QCursor::pos();
+    if (pointerHidden_ && (std::abs(at.x() - cursorHidePos_.x()) > kPointerWakeDistance ||
+                           std::abs(at.y() - cursorHidePos_.y()) > kPointerWakeDistance))
+        ShowPointer();
+    if (IsFullScreen() && pictures_ && pictures_->IsAutoPlayRunning()) {
+        if (at == lastCursorPos_)
+            return;
+        lastCursorPos_ = at;
+    }
+    pointerTimer_->stop();
+    if (IsFullScreen() && viewer_detail::ReadSettings(options_).blankCursor)
+        pointerTimer_->start(kPointerHideDelayMs);
+}
+
+void Viewer::HidePointer()
+{
+    if (!pictures_)
+        return;
+    pointerHidden_ = true;
+    cursorHidePos_ = QCursor::pos();
+    pictures_->GetImageView()->SetHideCursor(true);
+    pictures_->GetImageView()->RefreshCursor();
+}
+
+void Viewer::ShowPointer()
+{
+    pointerTimer_->stop();
+    if (!pointerHidden_ || !pictures_)
+        return;
+    pointerHidden_ = false;
+    pictures_->GetImageView()->SetHideCursor(false);
+    pictures_->GetImageView()->RefreshCursor();
+}
+
+bool Viewer::IsPointerTimerRunning() const
+{
+    return pointerTimer_->isActive();
 }

@@ -187,6 +187,8 @@ void Viewer::SetFullScreen(bool on)
     }
     setUpdatesEnabled(true);
     update();
+    if (!on)
+        ShowPointer();
 }
 
 void Viewer::SizeWindowToPicture()
@@ -274,6 +276,13 @@ void Viewer::OnSize()
 void Viewer::resizeEvent(QResizeEvent* event)
 {
     CLumvexFrame::resizeEvent(event);
+    // The user sized the window (the window system's size that the frame did not make, not a
+    // maximise): the window is no longer the size of its picture, and the fit follows it.
+    if (pictures_ && event->spontaneous() && !ownSizing_ && isVisible() && !isMaximized() && !isMinimized() &&
+        !IsFullScreen()) {
+        pictures_->SetSysSized(true);
+        pictures_->SetAutoSized(false);
+    }
     OnSize();
 }
 

@@ -44,6 +44,7 @@ struct Settings {
     int showToolbar = 1;
     int showStatusbar = 1;
     int showFullPath = 0;
+    int blankCursor = 1;
     // The display gamma when gamma is used, else 1.
     double gamma = 1.0;
 };
@@ -84,6 +85,7 @@ inline Settings ReadSettings(COptions* options)
         s.showToolbar = o->showToolbar;
         s.showStatusbar = o->showStatusbar;
         s.showFullPath = o->showFullPath;
+        s.blankCursor = o->blankCursor;
     }
     // One area at a time: the display options are never locked inside the viewer options.
     LockedSharedPtr<CDisplayOptions> displayArea = options->GetDisplayOptions();

@@ -11,6 +11,7 @@
 #include "platform/settings/Registry.h"
 #include "testsupport/TempDir.h"
 
+#include <QCursor>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -427,6 +428,49 @@ TEST_F(ViewerWindowTest, AMoveOfTheWindowSystemSavesThePlacementAndTheFramesOwnD
     viewer->windowHandle()->setPosition(QPoint(170, 140));
     uitest::RunPending();
     EXPECT_EQ(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+}
+
+TEST_F(ViewerWindowTest, TheUsersSizeEndsTheSizeOfThePictureAndIsSaved)
+{
+    Viewer* viewer = MakeViewer();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    viewer->GetPictures()->SetAutoSized(true);
+    viewer->windowHandle()->resize(QSize(430, 310));
+    uitest::RunPending();
+    EXPECT_FALSE(viewer->GetPictures()->IsAutoSized());
+    DWORD size = 0;
+    EXPECT_EQ(key.QueryValue("ViewerWndPos", nullptr, nullptr, &size), ERROR_SUCCESS);
+}
+
+// In full screen the pointer hides a second after its last move and comes back after a move
+// of more than 3 pixels; leaving full screen brings it back.
+TEST_F(ViewerWindowTest, ThePointerHidesInFullScreenAndWakesOnARealMove)
+{
+    Viewer* viewer = MakeViewer();
+    viewer->OnMouseMoveView(0, 5, 5);
+    EXPECT_FALSE(viewer->IsPointerTimerRunning());
+    viewer->GetPictures()->SetPlacementRestored(true);
+    viewer->SetFullScreen(true);
+    viewer->OnMouseMoveView(0, 5, 5);
+    EXPECT_TRUE(viewer->IsPointerTimerRunning());
+    SetViewerOptions(viewer, [](CViewerOptions& o) { o.blankCursor = 0; });
+    viewer->OnMouseMoveView(0, 5, 5);
+    EXPECT_FALSE(viewer->IsPointerTimerRunning());
+
+    const QPoint start(300, 300);
+    QCursor::setPos(start);
+    viewer->HidePointer();
+    EXPECT_TRUE(viewer->IsPointerHidden());
+    QCursor::setPos(start + QPoint(3, -3));
+    viewer->OnMouseMoveView(0, 5, 5);
+    EXPECT_TRUE(viewer->IsPointerHidden());
+    QCursor::setPos(start + QPoint(0, 4));
+    viewer->OnMouseMoveView(0, 5, 5);
+    EXPECT_FALSE(viewer->IsPointerHidden());
+    viewer->HidePointer();
+    viewer->SetFullScreen(false);
+    EXPECT_FALSE(viewer->IsPointerHidden());
 }
 
 TEST_F(ViewerWindowTest, AMaximisedWindowHasNoSizeGrip)
