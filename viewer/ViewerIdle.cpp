@@ -367,7 +367,11 @@ void ViewerPictures::HeldKeyScroll()
         return;
     }
     // The step grows with the time between idle calls, so the speed stays even on a busy loop.
+    // Calls within the same millisecond wait for the next one: at one pixel each (the least
+    // step) an idle loop that spins faster would race to the edge.
     const std::int64_t now = NowMs();
+    if (scrollLastTick_ == now)
+        return;
     if (scrollLastTick_ != 0)
         scrollInterval_ = static_cast<int>(
             std::min<std::int64_t>((std::int64_t{scrollInterval_} * 7 + now - scrollLastTick_) / 8, 1 << 20));

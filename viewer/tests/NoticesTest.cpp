@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -378,8 +381,18 @@ TEST_F(Notices, AHeldArrowScrollsFromIdleTimeUntilReleased)
     EXPECT_TRUE(pictures_->OnIdle(true));
     const LONG first = view->GetOrigin().x;
     EXPECT_GT(first, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(pictures_->OnIdle(true));
     EXPECT_GT(view->GetOrigin().x, first);
+    // An idle loop that spins faster than the clock moves about a pixel a millisecond (the
+    // average interval stays near one), not a pixel a call.
+    const LONG before = view->GetOrigin().x;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i)
+        pictures_->OnIdle(true);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(view->GetOrigin().x - before, 2 * (elapsed + 2));
     Key(QEvent::KeyRelease, Qt::Key_Right);
     EXPECT_FALSE(pictures_->OnIdle(true));
     const LONG stopped = view->GetOrigin().x;
