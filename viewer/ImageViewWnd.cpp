@@ -293,20 +293,22 @@ LRESULT VImageView::OnButtonDown(int x, int y, DWORD keys)
 
 LRESULT VImageView::OnButtonUp(int x, int y, DWORD keys)
 {
-    if (IsZoomTool() && !selecting_ && image_) {
+    if (IsZoomTool() && !selecting_ && image_ && !(viewer_ && viewer_->IsZoomingToRectangle())) {
         if (viewer_ && !IsNone(downPoint_))
             viewer_->ZoomInAtPoint(downPoint_);
         ClearScrolledInTool();
     }
-    return ImageView::OnButtonUp(x, y, keys);
+    const LRESULT result = ImageView::OnButtonUp(x, y, keys);
+    // The rectangle asked for by its command ends with the button, dragged or not.
+    if (viewer_ && viewer_->IsZoomingToRectangle())
+        viewer_->EndZoomToRectangle();
+    return result;
 }
 
 void VImageView::OnSelectionMade()
 {
-    if (viewer_ && viewer_->IsZoomingToRectangle()) {
-        viewer_->EndZoomToRectangle();
-        return;
-    }
+    if (viewer_ && viewer_->IsZoomingToRectangle())
+        return; // the button's release zooms to it
     if (IsZoomTool()) {
         RunViewerCommand(ID_VIEWER_ZOOM_TO_SELECTION);
         ResetPointerState();

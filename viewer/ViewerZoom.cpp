@@ -205,12 +205,16 @@ void ViewerPictures::BeginZoomToRectangle()
     zoomToSelectionMode_ = true;
 }
 
+// A click without a rectangle ends the mode and keeps the zoom: zooming to an empty selection
+// would give the largest zoom for no reason.
 void ViewerPictures::EndZoomToRectangle()
 {
     if (!zoomToSelectionMode_)
         return;
     imageView_->GetImageWindow()->releaseMouse();
-    ZoomToSelection();
+    zoomToSelectionMode_ = false;
+    if (imageView_->HasSelection())
+        ZoomToSelection();
     imageView_->ResetPointerState();
 }
 

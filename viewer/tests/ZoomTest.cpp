@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <fstream>
@@ -178,6 +179,35 @@ TEST_F(ZoomTest, ASelectionOfOnePixelZoomsToTheLimitAndComesToTheCentre)
     const POINT centre = pictures_->GetViewCentre();
     EXPECT_NEAR(centre.x, 59, 1);
     EXPECT_NEAR(centre.y, 34, 1);
+}
+
+// Shift+Z: the next rectangle dragged over the picture is zoomed to; a click without one ends
+// the mode and keeps the zoom.
+TEST_F(ZoomTest, TheRectangleCommandZoomsToTheNextDraggedRectangle)
+{
+    Show({Ppm("a.ppm", 400, 300)});
+    pictures_->SetZoom(0.5, false);
+    QWidget* window = View()->GetImageWindow();
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), window->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_ZOOM_TO_RECTANGLE));
+    EXPECT_TRUE(pictures_->IsZoomingToRectangle());
+    mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    EXPECT_FALSE(pictures_->IsZoomingToRectangle());
+    EXPECT_EQ(Percent(), 50);
+
+    ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_ZOOM_TO_RECTANGLE));
+    mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(30, 25), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(50, 40), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(50, 40), Qt::NoButton);
+    EXPECT_FALSE(pictures_->IsZoomingToRectangle());
+    EXPECT_GT(Percent(), 200);
+    EXPECT_TRUE(pictures_->IsZoomChangedByUser());
+    ASSERT_TRUE(WaitForLoad());
 }
 
 TEST_F(ZoomTest, AClickWithTheZoomToolKeepsTheClickedPixelAtTheCentre)
