@@ -501,7 +501,6 @@ public:
     bool CurrentPictureFailed() const;
     // Auto-play waits while paused.
     bool IsAutoPlayPaused() const { return autoPlayPaused_; }
-    void SetAutoPlayPaused(bool on) { autoPlayPaused_ = on; }
     // WM_SIZE of the frame (SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED).
     void OnFrameSize(UINT type);
     bool IsCommandChecked(UINT id) const;
