@@ -284,6 +284,12 @@ bool SaveComboBoxExHistory(QComboBox* combo, bool moveCurrentToTop, int maxItems
 
 bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName)
 {
+    return LoadComboBoxExHistory(combo, key, valueName, [](const std::string& text) { return files::Exists(text); });
+}
+
+bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName,
+                           const std::function<bool(const std::string& text)>& keep)
+{
     RegKey settings;
     if (settings.OpenReadKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
         return false;
@@ -292,7 +298,7 @@ bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueN
     if (!value)
         return false;
     for (const std::string& text : UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size}))
-        if (files::Exists(text))
+        if (keep(text))
             combo->addItem(QString::fromStdString(text));
     return true;
 }

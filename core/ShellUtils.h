@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ bool SaveComboBoxExHistory(QComboBox* combo, bool moveCurrentToTop, int maxItems
 // Adds the stored texts that name existing paths, in order; false when the key or the value
 // is missing.
 bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName);
+// The same with the caller's test of which stored texts to add (the path box keeps folders on
+// removable and CD drives and catalogued discs, which need not be there now).
+bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName,
+                           const std::function<bool(const std::string& text)>& keep);
 
 // The paths of a file-list text: one a line, in double quotes or up to the first blank or
 // tab, to the first empty path. A path longer than 259 characters would be cut into the name
