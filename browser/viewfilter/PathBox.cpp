@@ -1,5 +1,6 @@
 #include "browser/viewfilter/PathBox.h"
 
+#include "browser/viewfilter/FolderChecks.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "browser/viewfilter/ViewFilterResources.h"
 #include "core/ShellUtils.h"
@@ -16,17 +17,10 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include <filesystem>
 
 namespace {
 
 constexpr char kHistoryValue[] = "HistPaths";
-
-bool PathExists(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(path, error);
-}
 
 } // namespace
 
@@ -101,15 +95,15 @@ std::string CPathBox::HistoryKey() const
 
 bool CPathBox::KeepInHistory(const std::string& path)
 {
+    const UINT driveType = DriveTypeOfPath(path);
+    if (driveType == DRIVE_REMOVABLE || driveType == DRIVE_CDROM)
+        return true;
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
     DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
     RefCountPtr<CVirtualFolder> folder;
     if (entry)
         entry->OpenAsFolder(folder);
     if (folder) {
-        const UINT driveType = folder->GetDriveType();
-        if (driveType == DRIVE_REMOVABLE || driveType == DRIVE_CDROM)
-            return true;
         if (folder->GetKind() == CVirtualFolder::kCataloguedDisc) {
             std::int64_t folderId = 0, assetId = 0;
             return folder->GetDatabaseIDs(&folderId, &assetId, context, 0) && folderId > 0;

@@ -6,6 +6,7 @@
 // and a folder record that runs past the block ends the block.
 
 #include "browser/viewfilter/ViewFilter.h"
+#include "browser/viewfilter/FolderChecks.h"
 #include "browser/viewfilter/ViewFilterResources.h"
 #include "core/OptionsBrowser.h"
 #include "core/RegKey.h"
@@ -16,7 +17,6 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -103,15 +103,9 @@ Bytes ReadRecords(RegKey& key, const char* name, DWORD count, std::size_t record
     return block;
 }
 
-bool PathExists(const std::string& path)
+bool IsOfflineMedia(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder)
 {
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(path, error);
-}
-
-bool IsDiscFolder(CVirtualFolder& folder)
-{
-    return folder.GetKind() == CVirtualFolder::kCataloguedDisc || folder.IsOfflineMedia();
+    return (folder && folder->IsOfflineMedia()) || entry->GetPath() == kOfflineMediaPath;
 }
 
 // How the folder model classes a folder of the selection.
@@ -120,7 +114,7 @@ enum class SavedKind { Disc, Archive, Plain };
 SavedKind KindOf(const DirEntryRefCountPtr& entry, RefCountPtr<CVirtualFolder>& folder)
 {
     entry->OpenAsFolder(folder, false, true);
-    if (folder && IsDiscFolder(*folder))
+    if (IsOfflineMedia(entry, folder) || (folder && folder->GetKind() == CVirtualFolder::kCataloguedDisc))
         return SavedKind::Disc;
     if ((folder && folder->IsArchiveFolder()) || entry->IsArchive())
         return SavedKind::Archive;
@@ -160,7 +154,8 @@ void CViewFilter::SaveSettings()
             std::int64_t folderId = 0, assetId = 0;
             // A disc whose catalogue id cannot be had takes no slot: a zero slot would come
             // back as "Offline Media".
-            if (!folder->IsOfflineMedia() && (!folder->GetDatabaseIDs(&folderId, &assetId, context_, 0) || !folderId))
+            if (!IsOfflineMedia(entry, folder) &&
+                (!folder->GetDatabaseIDs(&folderId, &assetId, context_, 0) || !folderId))
                 break;
             PutLE(discs, static_cast<std::uint64_t>(folderId), 8);
             ++discCount;
@@ -279,16 +274,17 @@ void CViewFilter::LoadSavedFolders(RegKey& key)
     for (std::size_t at = 0; at < discs.size(); at += 8) {
         const auto folderId = static_cast<std::int64_t>(GetLE(&discs[at], 8));
         std::string path;
-        LPITEMIDLIST idList = nullptr;
         if (folderId == 0) {
-            idList = shell::ItemIdListFromRecord({shell::ShellRoot::OfflineMedia, ""});
-            path = ItemIDListPathOrName(idList);
+            RefCountPtr<CVirtualFolder> offline;
+            context_->CreateFolder(offline, kOfflineMediaPath);
+            if (!offline)
+                continue;
+            path = offline->GetPath();
         } else if (!browser_ || !browser_->GetCatalogueFolderPath(folderId, &path)) {
             continue;
         }
-        if (DirEntryRefCountPtr entry = context_->GetEntry(path, idList))
+        if (DirEntryRefCountPtr entry = context_->GetEntry(path))
             folders_.Add(entry);
-        shell::FreeItemIdList(idList);
     }
 
     if (archiveCount > 0) {
@@ -328,7 +324,7 @@ void CViewFilter::LoadSavedFolders(RegKey& key)
                 continue;
             RefCountPtr<CVirtualFolder> folder;
             entry->OpenAsFolder(folder);
-            const UINT driveType = folder ? folder->GetDriveType() : DRIVE_UNKNOWN;
+            const UINT driveType = DriveTypeOfPath(path);
             bool passes = true;
             if (driveType <= DRIVE_NO_ROOT_DIR)
                 passes = folder && (folder->IsDesktop() || folder->IsMyComputer() || folder->IsNetwork() ||
@@ -399,10 +395,7 @@ void CViewFilter::ShowDefaultFolder()
     const std::string path = stored ? ItemIDListPathOrName(stored) : std::string();
     DirEntryRefCountPtr entry = path.empty() ? DirEntryRefCountPtr() : context_->GetEntry(path, stored);
     shell::FreeItemIdList(stored);
-    RefCountPtr<CVirtualFolder> folder;
-    if (entry)
-        entry->OpenAsFolder(folder);
-    const UINT driveType = folder ? folder->GetDriveType() : DRIVE_UNKNOWN;
+    const UINT driveType = DriveTypeOfPath(path);
     const bool onDrive = driveType >= DRIVE_REMOVABLE && driveType <= DRIVE_CDROM;
     if (!(entry && onDrive && PathExists(path))) {
         if (onDrive)
