@@ -103,9 +103,10 @@ Bytes ReadRecords(RegKey& key, const char* name, DWORD count, std::size_t record
     return block;
 }
 
+// The "Offline Media" folder itself, which holds the catalogued discs.
 bool IsOfflineMedia(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder)
 {
-    return (folder && folder->IsOfflineMedia()) || entry->GetPath() == kOfflineMediaPath;
+    return (folder && folder->GetKind() == CVirtualFolder::kOfflineMedia) || entry->GetPath() == kOfflineMediaPath;
 }
 
 // How the folder model classes a folder of the selection.
@@ -114,7 +115,8 @@ enum class SavedKind { Disc, Archive, Plain };
 SavedKind KindOf(const DirEntryRefCountPtr& entry, RefCountPtr<CVirtualFolder>& folder)
 {
     entry->OpenAsFolder(folder, false, true);
-    if (IsOfflineMedia(entry, folder) || (folder && folder->GetKind() == CVirtualFolder::kCataloguedDisc))
+    // The folder model's is-a-disc question: the discs and "Offline Media" answer it.
+    if (IsOfflineMedia(entry, folder) || (folder && folder->IsOfflineMedia()))
         return SavedKind::Disc;
     if ((folder && folder->IsArchiveFolder()) || entry->IsArchive())
         return SavedKind::Archive;

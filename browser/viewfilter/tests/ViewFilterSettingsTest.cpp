@@ -1,6 +1,7 @@
 #include "browser/viewfilter/tests/ViewFilterTestSupport.h"
 
 #include "browser/viewfilter/ViewFilterResources.h"
+#include "model/AmbryxCatalogue.h"
 #include "platform/shell/Shell.h"
 
 #include <map>
@@ -200,6 +201,49 @@ TEST_F(SettingsTest, OfflineMediaIsSavedAsAZeroDiscId)
     TestViewFilter& loaded = MakeFilter();
     ASSERT_EQ(loaded.GetFolderCount(), 1);
     EXPECT_EQ(loaded.GetFolders().GetAtOrNull(0)->GetPath(), path);
+}
+
+TEST_F(SettingsTest, ADiscFolderWithoutCatalogueIdTakesNoSlot)
+{
+    std::int64_t rootId = 0;
+    ASSERT_TRUE(AddAmbryxRoot("1234-ABCD", "Holiday", &rootId, context_.get()));
+    DirEntryRefCountPtr disc = context_->GetEntry("Holiday");
+    ASSERT_TRUE(disc);
+    const std::string a = MakeFolder("a");
+    TestViewFilter& filter = ActiveFilter(a);
+    CDirRefTable folders = Table({a});
+    folders.InsertAt(0, disc);
+    RefCountPtr<CVirtualFolder> discFolder;
+    disc->OpenAsFolder(discFolder);
+    ASSERT_TRUE(discFolder && discFolder->IsOfflineMedia()) << "a catalogued disc";
+    // The catalogue fails from now on: the disc's folder id is never had.
+    context_->Catalogue().SetRefusing(true);
+    filter.SetFolders(folders, 0);
+    WaitIdle();
+    DropFilter();
+    context_->Catalogue().SetRefusing(false);
+
+    std::map<std::string, Bytes> saved = Stored();
+    EXPECT_EQ(Dword(saved["ViewFilterSavedAmbryxFolderCount"]), 0u);
+    EXPECT_EQ(saved.count("ViewFilterSavedAmbryxFolder"), 0u);
+    EXPECT_EQ(Dword(saved["ViewFilterSavedFolderCount"]), 1u);
+    EXPECT_EQ(Paths(MakeFilter().GetFolders()), Strings({a})) << "no \"Offline Media\" from an empty slot";
+
+}
+
+TEST_F(SettingsTest, ACataloguedDiscIsSavedByItsFolderId)
+{
+    std::int64_t rootId = 0;
+    ASSERT_TRUE(AddAmbryxRoot("1234-ABCD", "Holiday", &rootId, context_.get()));
+    TestViewFilter& filter = ActiveFilter(MakeFolder("a"));
+    filter.SetFolders(Table({"Holiday"}), 0);
+    WaitIdle();
+    DropFilter();
+    std::map<std::string, Bytes> saved = Stored();
+    EXPECT_EQ(Dword(saved["ViewFilterSavedAmbryxFolderCount"]), 1u);
+    EXPECT_EQ(Dword(saved["ViewFilterSavedFolderCount"]), 0u);
+    ASSERT_EQ(saved["ViewFilterSavedAmbryxFolder"].size(), 8u);
+    EXPECT_NE(saved["ViewFilterSavedAmbryxFolder"], Bytes(8, 0)) << "the disc's catalogue folder id";
 }
 
 TEST_F(SettingsTest, DiscFoldersComeBackThroughTheCatalogue)
