@@ -440,6 +440,7 @@ bool CViewFilter::HasDateQuery() const
 
 void CViewFilter::Browse(bool plainOrder, bool refresh)
 {
+    calendarSelection_.store(HasDateQuery() ? 1 : 0);
     UpdateControlText();
     ClearResults();
     if (HasCategoryQuery() || HasDateQuery()) {
@@ -575,6 +576,7 @@ void CViewFilter::StartSearch(const SearchRequestNotification& record)
     searchCounter_.Set(1);
     previousMode_ = mode_;
     mode_ = kFilterSearch;
+    calendarSelection_.store(0);
     if (browser_)
         browser_->LayOutFileListPane();
     singlePlainFolder_ = 0;
@@ -724,7 +726,7 @@ void CViewFilter::FilterEntries(const CDirRefTable& source, CDirRefTable& destin
         if (calendar.Get())
             useListFilters = calendar->useFileListFilters;
     }
-    const bool calendarRule = (mode_ & kFilterCalendar) && !dateRanges_.empty() && useListFilters == 0;
+    const bool calendarRule = calendarSelection_.load() != 0 && useListFilters == 0;
     for (std::int32_t i = 0; i < source.GetCount(); ++i) {
         const DirEntryRefCountPtr& entry = source.GetAtOrNull(i);
         if (PassesTypeFilter(*entry.Get(), calendarRule, options))

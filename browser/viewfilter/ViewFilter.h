@@ -296,4 +296,8 @@ private:
     CWhenZero<int> searchCounter_;
     int active_ = 0;
     bool shutDown_ = false;
+    // Whether the browse in progress lists a calendar selection: the browse jobs' file-type
+    // filter reads it on their threads, while the selection itself belongs to the
+    // user-interface thread.
+    std::atomic<int> calendarSelection_{0};
 };
