@@ -4,6 +4,7 @@
 #include "model/DirEntry.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -34,14 +35,23 @@ void CDirRefTable::LoadSortOrder(CDataManagerContext* context)
     CDBFSAccess* catalogue = context ? context->GetDBFSAccess() : nullptr;
     if (!catalogue)
         return;
-    std::vector<CDBAssetRec*> records;
-    records.reserve(static_cast<std::size_t>(GetCount()));
+    // Records are locked in one order for every table (by address, each once): two windows
+    // sorting the same entries in different orders would otherwise each wait for the other,
+    // and an entry listed twice would wait for itself.
+    std::vector<CDirEntry*> entries;
+    entries.reserve(static_cast<std::size_t>(GetCount()));
     for (std::int32_t i = 0; i < GetCount(); ++i)
-        records.push_back(GetItems()[i]->LockItemRecord());
+        entries.push_back(GetItems()[i].Get());
+    std::sort(entries.begin(), entries.end(), std::less<CDirEntry*>());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    std::vector<CDBAssetRec*> records;
+    records.reserve(entries.size());
+    for (CDirEntry* entry : entries)
+        records.push_back(entry->LockItemRecord());
     std::uint32_t mask = ASSET_FIELD_SORT_ORDER;
     catalogue->GetAssetInfo(records.data(), static_cast<std::int32_t>(records.size()), &mask, nullptr, 0);
-    for (std::int32_t i = 0; i < GetCount(); ++i)
-        GetItems()[i]->UnlockItemRecord();
+    for (CDirEntry* entry : entries)
+        entry->UnlockItemRecord();
 }
 
 void CDirRefTable::SortByField(CDataManagerContext* context, int group, int field, int direction, int containerArgument,

@@ -69,8 +69,10 @@ protected:
 
     void TearDown() override
     {
-        filter_.reset();
+        // The browse job calls the filter's virtual functions: it ends before the filter's
+        // destructors start rewriting its vtable pointer.
         manager_->StopAndWait();
+        filter_.reset();
         browser_.reset();
         manager_.reset();
         context_.reset();
@@ -96,8 +98,10 @@ protected:
     }
     void DropFilter()
     {
-        if (filter_)
+        if (filter_) {
             browser_->Detach(filter_.get());
+            filter_->Shutdown();
+        }
         filter_.reset();
     }
     // Waits for the running job and delivers the messages it posted.
