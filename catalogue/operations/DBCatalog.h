@@ -128,6 +128,8 @@ public:
     CDBJoinFieldDefnTable& JoinFieldDefn() const { return *joinFieldDefn_; }
     CDBJoinFieldSetFileTypeTable& JoinFieldSetFileType() const { return *joinFieldSetFileType_; }
     CDBLookupValueItemTable& LookupValueItem() const { return *lookupValueItem_; }
+    CDBJoinCategoryAssetTable& JoinCategoryAsset() const { return *joinCategoryAsset_; }
+    CDBJoinSyncDeviceAssetTable& JoinSyncDeviceAsset() const { return *joinSyncDeviceAsset_; }
     CDBFileTypeTable& FileType() const { return *fileType_; }
     CDBFolderTable& Folder() const { return *folder_; }
     CDBFolderRootTable& FolderRoot() const { return *folderRoot_; }

@@ -1,8 +1,11 @@
 #include "catalogue/operations/DBConnection.h"
 
 #include "catalogue/operations/DBCatalog.h"
+#include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBErrorLog.h"
 #include "catalogue/operations/FieldSetInterface.h"
+#include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/ConfigTable.h"
 #include "catalogue/tables/ThumbDefnTable.h"
 #include "catalogue/tables/ThumbTable.h"
@@ -245,11 +248,17 @@ int CDBConnectionCore::CreateInterfaces()
 {
     // The interface objects of the other areas come with their own parts of the business layer.
     fieldSets_ = std::make_unique<CDBFieldSetInterface>(this);
+    assets_ = std::make_unique<CDBAssetInterface>(this);
+    folders_ = std::make_unique<CDBFolderInterface>(this);
+    thumbnails_ = std::make_unique<CDBThumbnailInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    thumbnails_.reset();
+    folders_.reset();
+    assets_.reset();
     fieldSets_.reset();
 }
 

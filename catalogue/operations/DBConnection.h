@@ -24,9 +24,12 @@
 #include <memory>
 #include <string>
 
+class CDBAssetInterface;
 class CDBCatalog;
 class CDBConnection;
 class CDBFieldSetInterface;
+class CDBFolderInterface;
+class CDBThumbnailInterface;
 
 class CDBConnectionCore : public ITableConnection {
 public:
@@ -74,6 +77,9 @@ public:
     int GetNoticeSuppression() const { return suppressNotices_; }
     void SetNoticeSuppression(int on) { suppressNotices_ = on; }
     CDBFieldSetInterface* GetFieldSetInterface() const { return fieldSets_.get(); }
+    CDBAssetInterface* GetAssetInterface() const { return assets_.get(); }
+    CDBFolderInterface* GetFolderInterface() const { return folders_.get(); }
+    CDBThumbnailInterface* GetThumbnailInterface() const { return thumbnails_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -112,6 +118,9 @@ private:
     int batchOpen_ = 0;
     int batchFlags_ = 0;
     std::unique_ptr<CDBFieldSetInterface> fieldSets_;
+    std::unique_ptr<CDBAssetInterface> assets_;
+    std::unique_ptr<CDBFolderInterface> folders_;
+    std::unique_ptr<CDBThumbnailInterface> thumbnails_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -141,6 +150,9 @@ public:
     int IsOptimizationOn() const { return core_->IsOptimizationOn(); }
     // Null until Connect has made the interfaces.
     CDBFieldSetInterface* GetFieldSetInterface() const { return core_->GetFieldSetInterface(); }
+    CDBAssetInterface* GetAssetInterface() const { return core_->GetAssetInterface(); }
+    CDBFolderInterface* GetFolderInterface() const { return core_->GetFolderInterface(); }
+    CDBThumbnailInterface* GetThumbnailInterface() const { return core_->GetThumbnailInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:
