@@ -97,9 +97,20 @@ int CDBAssetInterface::InitFields(DBTypedValueSet* values, CDBIDVector* fieldIds
 
 // ---- records
 
+namespace {
+
+// The folder path is found from the folder id, which is then read as well.
+std::uint32_t WithFolderForPath(std::uint32_t mask)
+{
+    return (mask & ASSET_FIELD_FROM_PATH) ? mask | ASSET_FIELD_FOLDER_ID : mask;
+}
+
+} // namespace
+
 int CDBAssetInterface::ReadOne(std::int64_t assetId, std::uint32_t mask, CDBIDVector* fieldIds, CDBAssetRec& record)
 {
     static const CDBIDVector kNoFields;
+    mask = WithFolderForPath(mask);
     if (fieldIds && fieldIds->Count() > 0) {
         int status = InitFields(record.GetOrCreateFieldValues(), fieldIds);
         if (status != DB_STATUS_SUCCESS)
@@ -119,6 +130,7 @@ int CDBAssetInterface::GetAssetInfo(std::int64_t assetId, std::uint32_t mask, CD
 int CDBAssetInterface::ReadListed(CDBAssetRec& record, std::uint32_t mask, CDBIDVector* fieldIds)
 {
     static const CDBIDVector kNoFields;
+    mask = WithFolderForPath(mask);
     CDBAssetTable& assets = Catalog().Asset();
     int status = DB_STATUS_SUCCESS;
     if (record.assetId == 0)

@@ -87,7 +87,8 @@ int CDBAssetInterface::UpdateAssets(CDBAssetRec* records, std::int32_t count, st
         if (status != DB_STATUS_NOT_FOUND)
             break;
         ++missing;
-        record.modifiedMask |= ASSET_FIELD_FOLDER_ID;
+        // An asset added without its name or file type could never be found again.
+        record.modifiedMask |= ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_FILE_TYPE_ID;
         if (!addMissing) {
             record.lookupStatus = ASSET_NOT_IN_CATALOGUE;
             status = DB_STATUS_SUCCESS;

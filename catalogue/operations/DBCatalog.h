@@ -128,6 +128,8 @@ public:
     CDBJoinFieldDefnTable& JoinFieldDefn() const { return *joinFieldDefn_; }
     CDBJoinFieldSetFileTypeTable& JoinFieldSetFileType() const { return *joinFieldSetFileType_; }
     CDBLookupValueItemTable& LookupValueItem() const { return *lookupValueItem_; }
+    CDBCategoryTable& Category() const { return *category_; }
+    CDBCategoryRootTable& CategoryRoot() const { return *categoryRoot_; }
     CDBJoinCategoryAssetTable& JoinCategoryAsset() const { return *joinCategoryAsset_; }
     CDBJoinSyncDeviceAssetTable& JoinSyncDeviceAsset() const { return *joinSyncDeviceAsset_; }
     CDBFileTypeTable& FileType() const { return *fileType_; }
