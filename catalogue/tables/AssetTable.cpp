@@ -5,6 +5,7 @@
 
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/FolderTable.h"
+#include "catalogue/tables/RelationQuery.h"
 
 #include "platform/base/Time.h"
 
@@ -231,20 +232,12 @@ int CDBAssetTable::CountAssetsInFolder(std::int64_t folderId, long& count)
     count = 0;
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    DATA4* data = GetDataHandle();
-    d4tagSelect(data, FindTag(kIdLiveTag));
-    RELATE4* relation = relate4init(data);
-    if (!relation)
-        return ToStatus(error4code(GetEngine()) != 0 ? error4code(GetEngine()) : e4memory);
+    d4tagSelect(GetDataHandle(), FindTag(kIdLiveTag));
     char query[64];
     std::snprintf(query, sizeof query, "%s = %lld", "FOLDER_ID", static_cast<long long>(folderId));
-    int rc = relate4querySet(relation, query);
-    if (rc == r4success) {
-        for (rc = relate4top(relation); rc == r4success; rc = relate4skip(relation, 1))
-            ++count;
-    }
-    relate4free(relation);
-    return rc == r4eof ? DB_STATUS_SUCCESS : ToStatus(rc);
+    RelationQuery relation(*this);
+    int status = relation.SetQuery(query);
+    return status == DB_STATUS_SUCCESS ? relation.Count(count) : status;
 }
 
 // ---- reading rows
