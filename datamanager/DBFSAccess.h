@@ -14,7 +14,9 @@
 #include "core/Collection.h"
 #include "core/DBRecords.h"
 #include "datamanager/metadata/FileTypeRegistration.h"
+#include "imaging/Dib.h"
 #include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
 
 #include <cstdint>
 #include <memory>
@@ -130,19 +132,42 @@ public:
     bool AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* join);
     bool DeleteJoinSyncDeviceAsset(std::int64_t joinId);
 
-    // ---- Stored thumbnails belong to the catalogue's thumbnail store, which this build does
-    // not have yet: nothing is stored or found.
-    bool GetThumbnail(std::int64_t assetId, SharedDib** out) override { return false; }
+    // ---- Stored thumbnails: definition 1 the thumbnail as made, definition 2 its copy reduced to
+    // the window's cell, both JPEG at quality 90. *out and *cell receive a reference of their own.
+    static constexpr int kThumbnailQuality = 90;
+    static constexpr std::int64_t kFullThumbnail = 1;
+    static constexpr std::int64_t kCellThumbnail = 2;
+    // Bytes of the bitmap by selector: 0 the packed bitmap itself, -1 PNG, any other value JPEG
+    // at that quality. False for no bitmap or when it cannot be encoded.
+    static bool EncodeThumbnailData(const Dib* bitmap, std::vector<BYTE>* bytes, int selector);
+    // The bitmap of stored bytes; every size of a packed bitmap is checked against the bytes
+    // (imported catalogues are outside input). Null when the bytes do not decode.
+    static SharedDib* DecodeThumbnailData(const BYTE* bytes, std::size_t size, int selector);
+    // The bitmap fitted into the cell w x h keeping its aspect ratio (the same bitmap, with a
+    // reference of its own, when it fits already); null when it cannot be scaled.
+    static SharedDib* ReduceToCell(SharedDib* bitmap, int cellWidth, int cellHeight);
+
+    bool GetThumbnail(std::int64_t assetId, SharedDib** out) override { return GetThumbnail(assetId, out, true); }
+    bool GetThumbnail(std::int64_t assetId, SharedDib** out, bool cell);
     bool GetThumbnailForDefinition(std::int64_t folderId, std::int64_t folderAssetId, const std::string& name,
                                    SharedDib** out) override
     {
-        return false;
+        return GetThumbnailForDefinition(folderId, name, out, true);
     }
-    bool StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** stored) override
+    // For an entry without an asset id: found by the folder id and the file name; nothing for
+    // folder id 0 or an empty name.
+    bool GetThumbnailForDefinition(std::int64_t folderId, const std::string& name, SharedDib** out, bool cell);
+    // Stores both definitions of the bitmap; the reduced one goes to *cell when given.
+    bool StoreThumbnail(std::int64_t assetId, SharedDib* bitmap, int value, SharedDib** cell) override
     {
-        return false;
+        return StoreThumbnails(assetId, bitmap, cell);
     }
-    bool DeleteThumbnails(std::int64_t assetId) override { return false; }
+    bool StoreThumbnails(std::int64_t assetId, SharedDib* bitmap, SharedDib** cell);
+    // Makes definition 2 again from definition 1 and puts it into the context's thumbnail
+    // cache; nothing for an excluded entry or one without asset.
+    bool RebuildCellThumbnail(const DirEntryRefCountPtr& entry);
+    // True when both definitions are gone or were never there.
+    bool DeleteThumbnails(std::int64_t assetId) override;
 
     // ---- Lookup lists
     bool GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) override;

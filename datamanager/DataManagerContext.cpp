@@ -3,8 +3,10 @@
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DateManager.h"
 #include "datamanager/FileTypeCache.h"
+#include "datamanager/ThumbnailCache.h"
 #include "datamanager/metadata/EntrySort.h"
 #include "datamanager/metadata/FileTypeRegistration.h"
 #include "datamanager/metadata/MetadataManager.h"
@@ -141,6 +143,10 @@ void CDataManagerContext::Shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    // The background work ends first: its threads use everything below.
+    browseAndScan_.reset();
+    if (thumbnails_)
+        thumbnails_->Clear();
     {
         std::lock_guard<std::mutex> hold(iconLock_);
         iconIndexes_.clear();
@@ -240,6 +246,99 @@ CFolderTree* CDataManagerContext::GetFolderTree()
             std::make_unique<CFolderTree>(GetRootEntry(), this, values.showArchivesInTree, 1, values.showHiddenFiles);
     }
     return folderTree_.get();
+}
+
+CBrowseAndScanManager* CDataManagerContext::GetBrowseAndScanManager()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!browseAndScan_ && !shutDown_)
+        browseAndScan_ = std::make_unique<CBrowseAndScanManager>(this);
+    return browseAndScan_.get();
+}
+
+ThumbnailCache* CDataManagerContext::GetThumbnailCache()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!thumbnails_)
+        thumbnails_ = std::make_unique<ThumbnailCache>(this);
+    return thumbnails_.get();
+}
+
+// ---- Thumbnails
+
+void CDataManagerContext::GetThumbnailSize(SIZE* size)
+{
+    GetDefaultThumbnailSize(size);
+    COptions* options = window_ ? window_->GetOptions() : nullptr;
+    if (!options)
+        return;
+    LockedSharedPtr<CThumbnailOptions> area = options->GetThumbnailOptions();
+    LockHolder<CThumbnailOptions> thumbnails(area);
+    if (CThumbnailOptions* current = thumbnails.Get())
+        current->GetThumbnailSize(size, false);
+}
+
+int CDataManagerContext::GetMaxDisplayThumbSize()
+{
+    COptions* options = window_ ? window_->GetOptions() : nullptr;
+    if (!options)
+        return 240;
+    LockedSharedPtr<CThumbnailOptions> area = options->GetThumbnailOptions();
+    LockHolder<CThumbnailOptions> thumbnails(area);
+    CThumbnailOptions* current = thumbnails.Get();
+    return current && current->maxDisplayThumbSize > 0 ? current->maxDisplayThumbSize : 240;
+}
+
+bool CDataManagerContext::UseEmbeddedThumbnails()
+{
+    COptions* options = window_ ? window_->GetOptions() : nullptr;
+    if (!options)
+        return true;
+    LockedSharedPtr<CFileListOptions> area = options->GetFileListOptions();
+    LockHolder<CFileListOptions> list(area);
+    CFileListOptions* current = list.Get();
+    return !current || current->useEmbeddedThumbnails != 0;
+}
+
+void CDataManagerContext::SizeThumbnailCacheFromMemory()
+{
+    GetThumbnailCache()->SizeFromMemory(false);
+}
+
+ItemStateMap* CDataManagerContext::GetStateStorageMap()
+{
+    return GetThumbnailCache();
+}
+
+bool CDataManagerContext::LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode)
+{
+    return GetThumbnailCache()->Get(entry, out, mode);
+}
+
+bool CDataManagerContext::StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value)
+{
+    return GetThumbnailCache()->Put(entry, thumbnail, true, value != 0);
+}
+
+bool CDataManagerContext::RemoveThumbnail(const DirEntryRefCountPtr& entry)
+{
+    return GetThumbnailCache()->Remove(entry);
+}
+
+void CDataManagerContext::SetMetadataReader(MetadataReader reader)
+{
+    std::lock_guard<std::mutex> hold(readerLock_);
+    metadataReader_ = std::move(reader);
+}
+
+bool CDataManagerContext::ReadImageMetadata(Image* image, const DirEntryRefCountPtr& entry)
+{
+    MetadataReader reader;
+    {
+        std::lock_guard<std::mutex> hold(readerLock_);
+        reader = metadataReader_;
+    }
+    return reader && image && reader(image, entry);
 }
 
 DirEntryRefCountPtr CDataManagerContext::GetRootEntry()

@@ -29,6 +29,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,11 +46,13 @@ struct TransferProgress;
 
 namespace DataManager {
 
+class CBrowseAndScanManager;
 class CDateManager;
 class CFileTypeCache;
 class CFolderTree;
 class CMetadataManager;
 class MetadataPlugIns;
+class ThumbnailCache;
 
 // How the context reaches the application's catalogue start-up without knowing the
 // application: the program installs one connector at start-up.
@@ -120,6 +123,9 @@ public:
     // "ShowArchivesInTree" and "ShowHiddenFiles" (both off without a window). User-interface
     // thread.
     CFolderTree* GetFolderTree();
+    // The window's background browsing and scanning, and its in-memory thumbnails.
+    CBrowseAndScanManager* GetBrowseAndScanManager();
+    ThumbnailCache* GetThumbnailCache();
     // The entry of the top folder and its members, read on first use.
     DirEntryRefCountPtr GetRootEntry();
     const CDirRefTable& GetRootMembers();
@@ -131,6 +137,25 @@ public:
     int IsCustomDateFormatSelected();
     void GetCustomDateFormat(std::string& out);
     void GetCustomTimeFormat(std::string& out);
+
+    // ---- Thumbnails (any thread)
+    // The window's thumbnail options "ThumbWidth" and "ThumbAspect" (the defaults without a
+    // window), "MaxDisplayThumbSize" (240) and the file-list option "UseEmbeddedThumbnails" (1).
+    void GetThumbnailSize(SIZE* size) override;
+    int GetMaxDisplayThumbSize();
+    bool UseEmbeddedThumbnails();
+    void SizeThumbnailCacheFromMemory() override;
+    ItemStateMap* GetStateStorageMap() override;
+    // Mode 0 looks only, 1 and 2 fetch the stored thumbnail on a miss.
+    bool LookupThumbnail(const DirEntryRefCountPtr& entry, SharedDib** out, int value, int mode) override;
+    // Replaces a cached thumbnail; value non-zero lets a full cache drop its oldest one.
+    bool StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value) override;
+    bool RemoveThumbnail(const DirEntryRefCountPtr& entry) override;
+    // Reads the picture's metadata into the entry for a scan; true when it was read. The
+    // reader is the metadata model's; without one nothing is read.
+    using MetadataReader = std::function<bool(Image* image, const DirEntryRefCountPtr& entry)>;
+    void SetMetadataReader(MetadataReader reader);
+    bool ReadImageMetadata(Image* image, const DirEntryRefCountPtr& entry);
 
     // ---- Entry cache (any thread)
     // An empty handle for a path of PATH_MAX bytes or more; otherwise GetOrCreateEntry without
@@ -231,6 +256,10 @@ private:
     MetadataPlugIns* plugIns_ = nullptr;
     std::unique_ptr<MetadataPlugIns> ownPlugIns_;
     std::unique_ptr<CMetadataManager> metadata_;
+    std::unique_ptr<ThumbnailCache> thumbnails_;
+    std::unique_ptr<CBrowseAndScanManager> browseAndScan_;
+    std::mutex readerLock_;
+    MetadataReader metadataReader_;
     DirEntryRefCountPtr rootEntry_;
     std::unique_ptr<CDirRefTable> rootMembers_;
     bool catalogueUnreachable_ = false;

@@ -180,3 +180,215 @@ private:
 };
 
 } // namespace dmtest
+
+namespace dmtest {
+
+// The catalogue's business layer in memory, as far as browsing and scanning use it: folder
+// roots and folders get ids, assets are kept by folder and name, scan questions answer the
+// state given for a name (2 changed, 3 new, 6 thumbnail only, 7 full decode; 3 for a file the
+// catalogue lacks, 1 current once written), and thumbnails are kept by definition and asset.
+class MemoryCatalogue : public RecordingProtocols {
+public:
+    struct Thumbnail {
+        std::int64_t thumbId = 0;
+        std::int32_t width = 0, height = 0, quality = 0;
+        std::vector<BYTE> data;
+    };
+
+    // The state the next scan questions answer for a file name (by its last path part).
+    void SetScanState(const std::string& name, BYTE state)
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        scanStates_[name] = state;
+    }
+    std::vector<std::string> ScanQuestions()
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        return scanQuestions_;
+    }
+    std::vector<std::string> Written()
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        return written_;
+    }
+    bool GetStoredThumbnail(std::int64_t definition, std::int64_t assetId, Thumbnail* out)
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        auto found = thumbnails_.find({definition, assetId});
+        if (found == thumbnails_.end())
+            return false;
+        *out = found->second;
+        return true;
+    }
+    void PutStoredThumbnail(std::int64_t definition, std::int64_t assetId, const Thumbnail& thumbnail)
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        thumbnails_[{definition, assetId}] = thumbnail;
+    }
+    std::int64_t AssetOf(std::int64_t folderId, const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        auto found = assets_.find({folderId, name});
+        return found == assets_.end() ? 0 : found->second;
+    }
+    std::int64_t AddKnownAsset(std::int64_t folderId, const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        std::int64_t& id = assets_[{folderId, name}];
+        if (id == 0)
+            id = nextAsset_++;
+        return id;
+    }
+
+    int GetFolderRootList(CLocalDatabase*, ResultArray<CDBFolderRootRec>* roots) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        roots->Allocate(static_cast<std::int32_t>(roots_.size()));
+        for (std::size_t i = 0; i < roots_.size(); ++i)
+            (*roots)[static_cast<std::int32_t>(i)] = roots_[i];
+        return 513;
+    }
+    int AddFolderRoot(CLocalDatabase*, CDBFolderRootRec* root, std::int64_t* folderId) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        root->folderRootId = static_cast<std::int64_t>(roots_.size()) + 1;
+        roots_.push_back(*root);
+        *folderId = FolderIdLocked(root->folderRootId, "\\");
+        return 513;
+    }
+    int GetFolderInfoByPath(CLocalDatabase*, std::int64_t rootId, const char* path, int, int, int* created,
+                            CDBFolderRec* folder) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        folder->folderId = FolderIdLocked(rootId, path ? path : "");
+        folder->folderRootId = rootId;
+        if (created)
+            *created = 0;
+        return 513;
+    }
+    int GetFolderInfoByParent(CLocalDatabase*, std::int64_t rootId, std::int64_t parentId, const char* name, int, int,
+                              int* created, CDBFolderRec* folder) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        folder->folderId = FolderIdLocked(rootId, std::to_string(parentId) + "/" + (name ? name : ""));
+        folder->folderRootId = rootId;
+        folder->parentId = parentId;
+        if (created)
+            *created = 0;
+        return 513;
+    }
+    int GetAssetID(CLocalDatabase*, std::int64_t folderId, const char* name, std::int64_t* assetId) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        auto found = assets_.find({folderId, name ? name : ""});
+        if (found == assets_.end())
+            return 1014;
+        *assetId = found->second;
+        return 513;
+    }
+    int GetScanInfo(CLocalDatabase*, AssetRecPointers* records, std::uint32_t, Int64IdList*, int, int, int,
+                    std::int32_t, std::int32_t) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        for (CDBAssetRec* record : *records) {
+            scanQuestions_.push_back(record->name);
+            auto asset = assets_.find({record->folderId, record->name});
+            auto state = scanStates_.find(record->name);
+            if (state != scanStates_.end())
+                record->lookupStatus = state->second;
+            else
+                record->lookupStatus = asset == assets_.end() ? 3 : 1;
+            if (asset != assets_.end())
+                record->assetId = asset->second;
+        }
+        return 513;
+    }
+    int UpdateAssets(CLocalDatabase*, CDBAssetRec* records, std::int32_t count, std::int32_t* notFound,
+                     int addMissing) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        for (std::int32_t i = 0; i < count; ++i) {
+            CDBAssetRec& record = records[i];
+            std::int64_t& id = assets_[{record.folderId, record.name}];
+            if (id == 0)
+                id = nextAsset_++;
+            record.assetId = id;
+            record.lookupStatus = 1;
+            written_.push_back(record.name);
+            scanStates_.erase(record.name);
+        }
+        if (notFound)
+            *notFound = 0;
+        return 513;
+    }
+    int GetThumbnailInfoByAsset(CLocalDatabase*, std::int64_t definition, std::int64_t assetId,
+                                CDBThumbRec* thumbnail) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        ++thumbnailReads;
+        auto found = thumbnails_.find({definition, assetId});
+        if (found == thumbnails_.end())
+            return 1014;
+        thumbnail->thumbId = found->second.thumbId;
+        thumbnail->assetId = assetId;
+        thumbnail->thumbDefinitionId = definition;
+        thumbnail->width = found->second.width;
+        thumbnail->height = found->second.height;
+        thumbnail->quality = found->second.quality;
+        thumbnail->SetData(found->second.data.data(), static_cast<std::int32_t>(found->second.data.size()));
+        return 513;
+    }
+    int GetThumbnailInfoByName(CLocalDatabase* db, std::int64_t definition, std::int64_t folderId, const char* name,
+                               CDBThumbRec* thumbnail) override
+    {
+        const std::int64_t assetId = AssetOf(folderId, name ? name : "");
+        return assetId ? GetThumbnailInfoByAsset(db, definition, assetId, thumbnail) : 1014;
+    }
+    int SetThumbnailInfo(CLocalDatabase*, CDBThumbRec* thumbnail) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        Thumbnail& stored = thumbnails_[{thumbnail->thumbDefinitionId, thumbnail->assetId}];
+        if (stored.thumbId == 0)
+            stored.thumbId = nextThumb_++;
+        stored.width = thumbnail->width;
+        stored.height = thumbnail->height;
+        stored.quality = thumbnail->quality;
+        stored.data.assign(thumbnail->GetData(), thumbnail->GetData() + thumbnail->GetLength());
+        return 513;
+    }
+    int DeleteThumbnail(CLocalDatabase*, std::int64_t definition, std::int64_t thumbId) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        for (auto it = thumbnails_.begin(); it != thumbnails_.end(); ++it)
+            if (it->first.first == definition && it->second.thumbId == thumbId) {
+                thumbnails_.erase(it);
+                return 513;
+            }
+        return 1014;
+    }
+
+    std::atomic<int> thumbnailReads{0};
+
+private:
+    std::int64_t FolderIdLocked(std::int64_t rootId, const std::string& path)
+    {
+        std::int64_t& id = folders_[{rootId, path}];
+        if (id == 0)
+            id = nextFolder_++;
+        return id;
+    }
+
+    std::mutex memoryLock_;
+    std::vector<CDBFolderRootRec> roots_;
+    std::map<std::pair<std::int64_t, std::string>, std::int64_t> folders_;
+    std::map<std::pair<std::int64_t, std::string>, std::int64_t> assets_;
+    std::map<std::string, BYTE> scanStates_;
+    std::vector<std::string> scanQuestions_;
+    std::vector<std::string> written_;
+    std::map<std::pair<std::int64_t, std::int64_t>, Thumbnail> thumbnails_;
+    std::int64_t nextFolder_ = 100;
+    std::int64_t nextAsset_ = 1000;
+    std::int64_t nextThumb_ = 1;
+};
+
+} // namespace dmtest
