@@ -303,6 +303,17 @@ bool CBrowseScanJobList::HasRunningJob()
     return false;
 }
 
+bool CBrowseScanJobList::HasServedJob()
+{
+    CriticalSectionScope scope(lock_);
+    for (CBrowseScanJob* job : jobs_) {
+        CriticalSectionScope jobScope(job->lock_);
+        if (job->browseThreadId_ != 0 || job->scanThreadId_ != 0)
+            return true;
+    }
+    return false;
+}
+
 bool CBrowseScanJobList::Contains(const CBrowseScanJob* job)
 {
     CriticalSectionScope scope(lock_);
@@ -317,17 +328,8 @@ CBrowseAndScanManager::~CBrowseAndScanManager()
 {
     CancelAllJobs();
     // Threads still serving jobs end at their next test; nothing they touch may go first.
-    auto served = [this] {
-        CriticalSectionScope scope(jobs_.lock_);
-        for (CBrowseScanJob* job : jobs_.jobs_) {
-            CriticalSectionScope jobScope(job->lock_);
-            if (job->browseThreadId_ || job->scanThreadId_)
-                return true;
-        }
-        return false;
-    };
-    while (served())
-        WaitHandlingSentMessages([&] { return !served(); }, 100);
+    while (jobs_.HasServedJob())
+        WaitHandlingSentMessages([this] { return !jobs_.HasServedJob(); }, 100);
     CriticalSectionScope scope(lock_);
     masterList_.clear();
 }
@@ -352,7 +354,8 @@ int CBrowseAndScanManager::CancelAndWait()
 {
     CancelAllJobs();
     for (int poll = 0; poll < 100; ++poll) {
-        if (!HasRunningJob())
+        // A cancelled job is no longer running, but its thread may still be at work.
+        if (!HasRunningJob() && !jobs_.HasServedJob())
             return 1;
         // A scanner may be sending to this thread meanwhile.
         WaitHandlingSentMessages([] { return false; }, 20);

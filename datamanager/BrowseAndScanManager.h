@@ -207,6 +207,8 @@ public:
     std::int32_t GetCount();
     void CancelAll();
     bool HasRunningJob();
+    // Whether a thread still works for a listed job (cancelled ones included).
+    bool HasServedJob();
     // Whether the job is listed (it may have been finished and deleted meanwhile).
     bool Contains(const CBrowseScanJob* job);
 
@@ -249,7 +251,7 @@ public:
     void CancelAllJobs();
     bool HasRunningJob();
     // Up to 100 polls 20 ms apart, handling messages sent to this thread meanwhile; 1 when no
-    // job runs any more, 0 when the polls ran out.
+    // job runs and no thread works for a job any more, 0 when the polls ran out.
     int CancelAndWait();
 
     // ---- Master list
