@@ -491,8 +491,11 @@ bool CBrowseAndScanManager::ScanEntry(const DirEntryRefCountPtr& entry, ScanReco
     if (!job->IsCancelled()) {
         // A picture that did not decode whole (a file still being copied) is not marked
         // scanned, so that the next scan reads it again.
-        if (!decodeError)
+        if (!decodeError) {
+            FILETIME modified{};
+            entry->GetModifiedTime(&modified, kLoadSourceOnly); // the scan time is the file's own
             entry->MarkScanned();
+        }
         entry->WriteToCatalogueLocked(true);
         if (!job->IsCancelled() && !decodeError) {
             if (image && image->GetPageBitmap(-1))

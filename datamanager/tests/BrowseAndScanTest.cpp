@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,7 +142,7 @@ public:
     CDirRefTable entries_;
 };
 
-[[maybe_unused]] void WritePixmap(const std::string& path, int width, int height, unsigned char red, unsigned char green,
+void WritePixmap(const std::string& path, int width, int height, unsigned char red, unsigned char green,
                  unsigned char blue, bool truncated = false)
 {
     std::ofstream out(path, std::ios::binary);
@@ -394,6 +395,285 @@ TEST_F(BrowseAndScanTest, ASearchComesInBatchesAndEndsWith32773Then32777)
     request.browseKind = 1;
     Manager().Browse(request, window.handle);
     ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_BROWSE_DONE) == 1; }));
+}
+
+// Scans of folders of real pictures, decoded through the Netpbm plug-in.
+class ScannerTest : public BrowseAndScanTest {
+protected:
+    ScannerTest()
+    {
+        manager = plugintest::StartPlugInManager(plugInFolder.path(), journal.path(), {LUMVEX_NETPBM_MODULE});
+        manager->ScanFolders(PlugInManager::kAllFamilies);
+        decoding = std::make_unique<modeltest::TestPlugIns>(manager.get());
+        decoding->AddDecoderFormat("ppm", 4);
+        ShutdownFolderModel();
+        InitializeFolderModel(decoding.get());
+        options.makeThumbnails = 1;
+    }
+    ~ScannerTest() override
+    {
+        context.Shutdown();
+        ShutdownFolderModel();
+        InitializeFolderModel(&plugIns);
+    }
+
+    // A folder of pictures p0.ppm .. p(n-1).ppm, 60 x 40, each of its own colour.
+    CDirRefTable Pictures(const std::string& name, int count)
+    {
+        const std::string folder = temp.file(name);
+        mkdir(folder.c_str(), 0755);
+        CDirRefTable entries;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = folder + "/p" + std::to_string(i) + ".ppm";
+            WritePixmap(path, 60, 40, static_cast<unsigned char>(40 * i), 128, 255);
+            entries.Add(context.GetEntry(path));
+        }
+        return entries;
+    }
+    void ScanAndWait(const CDirRefTable& entries, bool entryScan = false)
+    {
+        window.Clear();
+        if (entryScan)
+            Manager().StartEntryScan(&options, window.handle, entries);
+        else
+            Manager().StartScan(&options, window.handle, entries, true);
+        ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_SCAN_DONE) == 1; }));
+        ASSERT_TRUE(uitest::RunUntil([&] { return !Manager().GetJobList().HasServedJob(); }));
+    }
+    std::int64_t AssetOf(const DirEntryRefCountPtr& entry)
+    {
+        std::int64_t folderId = 0, folderAssetId = 0;
+        entry->GetFolder()->GetDatabaseIDs(&folderId, &folderAssetId, &context, 0);
+        return catalogue.AssetOf(folderId, entry->GetName());
+    }
+    static bool Scanned(const DirEntryRefCountPtr& entry)
+    {
+        const FILETIME last = entry->GetLastScanTime();
+        return last.dwLowDateTime != 0 || last.dwHighDateTime != 0;
+    }
+
+    testsupport::TempDir plugInFolder{"lumvex-dm-plugins"}, journal{"lumvex-dm-journal"};
+    std::unique_ptr<PlugInManager> manager;
+    std::unique_ptr<modeltest::TestPlugIns> decoding;
+    CScanParam options;
+};
+
+TEST_F(ScannerTest, NewPicturesAreCataloguedWithBothThumbnailsAndReportedEach)
+{
+    CDirRefTable entries = Pictures("pics", 3);
+    ScanAndWait(entries);
+    EXPECT_EQ(catalogue.Written().size(), 3u);
+    EXPECT_EQ(window.Count(WM_ENTRY_SCANNED), 3);
+    const RecordingWindow::Got last = [&] {
+        RecordingWindow::Got progress{};
+        for (const RecordingWindow::Got& got : window.Messages())
+            if (got.message == WM_SCAN_PROGRESS)
+                progress = got;
+        return progress;
+    }();
+    EXPECT_EQ(last.wParam, 3u);
+    EXPECT_EQ(last.lParam, 3);
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        const std::int64_t assetId = AssetOf(entries[i]);
+        ASSERT_NE(assetId, 0);
+        dmtest::MemoryCatalogue::Thumbnail full, cell;
+        EXPECT_TRUE(catalogue.GetStoredThumbnail(1, assetId, &full));
+        EXPECT_TRUE(catalogue.GetStoredThumbnail(2, assetId, &cell));
+        EXPECT_EQ(full.width, 60);
+        EXPECT_TRUE(Scanned(entries[i]));
+        int width = 0;
+        EXPECT_TRUE(entries[i]->GetWidth(&width, kLoadCacheOnly));
+        EXPECT_EQ(width, 60);
+        SharedDib* cached = nullptr;
+        ASSERT_TRUE(context.GetThumbnailCache()->Get(entries[i], &cached, 0)) << "the cell thumbnail is in memory";
+        EXPECT_EQ(cached->GetDib().GetPixel(30, 20), static_cast<DWORD>(255 | 128 << 8 | (40 * i) << 16));
+        cached->Release();
+    }
+
+    // Refresh: unchanged pictures only ask the catalogue; a touched one is read again.
+    const std::size_t written = catalogue.Written().size();
+    EXPECT_EQ(Manager().QueueScan(&options, nullptr, entries, false, {}), 1);
+    EXPECT_EQ(catalogue.Written().size(), written);
+    EXPECT_EQ(catalogue.ScanQuestions().size(), 6u) << "three in mode 1, three now";
+    struct timespec later[2] = {{time(nullptr) + 100, 0}, {time(nullptr) + 100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, entries[1]->GetPath().c_str(), later, 0), 0);
+    Manager().QueueScan(&options, nullptr, entries, false, {});
+    ASSERT_EQ(catalogue.Written().size(), written + 1);
+    EXPECT_EQ(catalogue.Written().back(), "p1.ppm");
+}
+
+TEST_F(ScannerTest, ShortcutsAreScannedThroughTheirTargetsAndDeadOnesPassedOver)
+{
+    CDirRefTable pictures = Pictures("pics", 1);
+    const std::string links = temp.file("links");
+    mkdir(links.c_str(), 0755);
+    ASSERT_EQ(symlink(pictures[0]->GetPath().c_str(), (links + "/link.ppm").c_str()), 0);
+    ASSERT_EQ(symlink((links + "/gone.ppm").c_str(), (links + "/dead.ppm").c_str()), 0);
+    CDirRefTable entries;
+    entries.Add(context.GetEntry(links + "/link.ppm"));
+    entries.Add(context.GetEntry(links + "/dead.ppm"));
+    ScanAndWait(entries);
+    EXPECT_EQ(catalogue.Written(), (std::vector<std::string>{"p0.ppm"}));
+    ASSERT_EQ(window.Count(WM_ENTRY_SCANNED), 1);
+    for (const RecordingWindow::Got& got : window.Messages()) {
+        if (got.message == WM_ENTRY_SCANNED) {
+            EXPECT_EQ(got.lParam, entries[0]->GetSerial()) << "reported as the shortcut";
+        }
+    }
+    EXPECT_EQ(window.Messages().back().message, WM_SCAN_DONE);
+}
+
+// A file whose copy has not finished yet does not decode (or decodes only in part): it is not
+// marked scanned, so the refresh after the copy reads it.
+TEST_F(ScannerTest, APictureStillBeingWrittenIsReadAgainOnceComplete)
+{
+    const std::string folder = temp.file("copying");
+    mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/half.ppm";
+    WritePixmap(path, 60, 90, 10, 20, 30, true);
+    CDirRefTable entries;
+    entries.Add(context.GetEntry(path));
+    ScanAndWait(entries);
+    EXPECT_FALSE(Scanned(entries[0])) << "not marked scanned";
+    WritePixmap(path, 60, 90, 10, 20, 30);
+    struct timespec later[2] = {{time(nullptr) + 100, 0}, {time(nullptr) + 100, 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    Manager().QueueScan(&options, nullptr, entries, false, {});
+    EXPECT_TRUE(Scanned(entries[0]));
+    SharedDib* cached = nullptr;
+    ASSERT_TRUE(context.GetThumbnailCache()->Get(entries[0], &cached, 0));
+    EXPECT_EQ(cached->GetDib().GetPixel(10, 60), 0x0A141Eu) << "the whole picture";
+    cached->Release();
+}
+
+TEST_F(ScannerTest, AFolderThumbnailShowsItsFirstPicturesInTheCells)
+{
+    CDirRefTable pictures = Pictures("album", 3);
+    mkdir(temp.file("album/sub").c_str(), 0755);
+    options.thumbnailsOnFolders = 1;
+    CDirRefTable entries;
+    entries.Add(context.GetEntry(temp.file("album")));
+    ScanAndWait(entries, true);
+    SharedDib* cached = nullptr;
+    ASSERT_TRUE(context.GetThumbnailCache()->Get(entries[0], &cached, 0));
+    const Dib& dib = cached->GetDib();
+    // Cells of 45 x 29 at (0, 0), (49, 0), (0, 33), (49, 33) on a 94 x 62 canvas.
+    const int centres[3][2] = {{22, 14}, {71, 14}, {22, 47}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dib.GetPixel(centres[i][0], centres[i][1]), static_cast<DWORD>(255 | 128 << 8 | (40 * i) << 16))
+            << "cell " << i;
+    EXPECT_NE(dib.GetPixel(71, 47) & 0xFFFF, 0x80FFu) << "the fourth cell stays empty";
+    cached->Release();
+}
+
+int FollowUser(void* argument)
+{
+    auto* answers = static_cast<std::vector<int>*>(argument);
+    const int answer = answers->front();
+    if (answers->size() > 1)
+        answers->erase(answers->begin());
+    return answer;
+}
+
+TEST_F(ScannerTest, TheScanFollowsTheRowsTheUserLooksAtButEntryScansKeepTheirOrder)
+{
+    CDirRefTable entries = Pictures("many", 6);
+    std::vector<int> answers{0, 4};
+    options.priorityCallback = &FollowUser;
+    options.callbackArgument = &answers;
+    ScanAndWait(entries);
+    EXPECT_EQ(catalogue.Written(),
+              (std::vector<std::string>{"p0.ppm", "p1.ppm", "p4.ppm", "p5.ppm", "p2.ppm", "p3.ppm"}));
+
+    // The list's callback would end an entry scan after one entry; an entry scan has none.
+    std::vector<int> end{6};
+    options.callbackArgument = &end;
+    CDirRefTable chosen;
+    chosen.Add(entries[2]);
+    chosen.Add(entries[3]);
+    for (std::int32_t i = 0; i < chosen.GetCount(); ++i)
+        chosen[i]->ClearScanTime();
+    const std::size_t before = catalogue.Written().size();
+    ScanAndWait(chosen, true);
+    EXPECT_GE(catalogue.Written().size(), before + 2);
+}
+
+// The user-interface thread never waits for a browse: while the browse thread is held inside
+// the view filter, the window goes on handling its posted messages; only then is the list
+// filled, on the browse thread.
+TEST_F(BrowseAndScanTest, ABrowseNeverHoldsTheWindow)
+{
+    class HeldFilter : public RecordingViewFilter {
+    public:
+        void FilterEntries(const CDirRefTable& source, CDirRefTable& destination) override
+        {
+            while (held)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RecordingViewFilter::FilterEntries(source, destination);
+        }
+        std::atomic<bool> held{true};
+    } held;
+    const std::string folder = Folder("thousand", 1000);
+    CBrowseParam request = FolderRequest({folder});
+    request.viewFilter = &held;
+    ASSERT_NE(Manager().Browse(request, window.handle), 0u);
+    for (int i = 0; i < 20; ++i)
+        PostMessage(window.handle, WM_USER + 1, static_cast<WPARAM>(i), 0);
+    ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_USER + 1) == 20; }));
+    EXPECT_EQ(window.Count(WM_BROWSE_DONE), 0);
+    held.held = false;
+    ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_BROWSE_DONE) == 1; }));
+    EXPECT_EQ(held.Count(), 1000);
+    EXPECT_NE(held.fillThread.load(), GetCurrentThreadId());
+}
+
+// Eight threads use one cache while browses of a folder of pictures are started, scanned and
+// cancelled a hundred times (run under both sanitizers).
+TEST_F(ScannerTest, ACacheSharedByManyThreadsWhileBrowsesAreCancelledMidScan)
+{
+    CDirRefTable entries = Pictures("busy", 12);
+    ThumbnailCache& cache = *context.GetThumbnailCache();
+    cache.SetCapacity(6);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> users;
+    for (int t = 0; t < 8; ++t)
+        users.emplace_back([&, t] {
+            for (int round = 0; !stop; ++round) {
+                const DirEntryRefCountPtr& entry = entries[(round + t) % entries.GetCount()];
+                SharedDib* out = nullptr;
+                switch ((round + t) % 4) {
+                case 0:
+                    if (cache.Get(entry, &out, 1) && out)
+                        out->Release();
+                    break;
+                case 1:
+                    cache.Fetch(entry, 100, 75, true);
+                    break;
+                case 2:
+                    cache.Remove(entry);
+                    break;
+                default:
+                    cache.SetCapacity(4 + round % 5);
+                    break;
+                }
+            }
+        });
+    const std::string folder = temp.file("busy");
+    for (int round = 0; round < 100; ++round) {
+        window.Clear();
+        Manager().Browse(FolderRequest({folder}), window.handle);
+        if (round % 2 == 0 && uitest::RunUntil([&] { return window.Count(WM_BROWSE_DONE) == 1; }, 2000)) {
+            auto* job = reinterpret_cast<CBrowseScanJob*>(window.Messages().back().lParam);
+            Manager().StartScanThread(&options, job);
+            uitest::RunUntil([&] { return window.Count(WM_ENTRY_SCANNED) >= round % 5; }, 200);
+        }
+        Manager().CancelAllJobs();
+    }
+    EXPECT_EQ(Manager().CancelAndWait(), 1);
+    stop = true;
+    for (std::thread& user : users)
+        user.join();
+    EXPECT_LE(cache.GetCount(), cache.GetCapacity());
 }
 
 } // namespace
