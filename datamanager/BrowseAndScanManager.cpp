@@ -8,20 +8,10 @@
 #include "platform/sync/SystemThread.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace DataManager {
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 std::string FolderPartOf(const std::string& path)
 {
@@ -375,7 +365,7 @@ bool CBrowseAndScanManager::FindMasterListEntries(const std::string& path, CDirR
             *queryItem = 1;
             return true;
         }
-        if (EqualNoCase(item->folder->GetPath(), path)) {
+        if (item->folder->GetPath() == path) {
             destination = item->entries;
             return true;
         }
@@ -396,7 +386,7 @@ void CBrowseAndScanManager::AddMasterListEntry(const DirEntryRefCountPtr& entry)
     for (const auto& item : masterList_) {
         if (!item->folder)
             return;
-        if (EqualNoCase(NormalizeRootPath(item->folder->GetPath()), folder))
+        if (NormalizeRootPath(item->folder->GetPath()) == folder)
             item->entries.Add(entry);
     }
 }
@@ -405,7 +395,7 @@ void CBrowseAndScanManager::RemoveMasterListEntry(const std::string& path)
 {
     auto removeFrom = [&](CDirRefTable& entries) {
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            if (EqualNoCase(entries[i]->GetPath(), path)) {
+            if (entries[i]->GetPath() == path) {
                 entries.RemoveAt(i);
                 return;
             }
@@ -417,7 +407,7 @@ void CBrowseAndScanManager::RemoveMasterListEntry(const std::string& path)
     }
     const std::string folder = FolderPartOf(path);
     for (const auto& item : masterList_)
-        if (item->folder && EqualNoCase(NormalizeRootPath(item->folder->GetPath()), folder)) {
+        if (item->folder && NormalizeRootPath(item->folder->GetPath()) == folder) {
             removeFrom(item->entries);
             return;
         }

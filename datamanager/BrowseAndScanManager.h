@@ -15,6 +15,8 @@
 // threads stop at their next test; nothing is killed. A user-interface thread that waits for
 // the jobs (CancelAndWait) handles the messages that scanner threads send it meanwhile.
 //
+// Paths of the master list are compared exactly, as every path of the suite is.
+//
 // Jobs of the job list are dropped from it once they are scanned or cancelled and no thread
 // serves them any more, except the job a finished browse hands to its window with 32770,
 // which stays until its scan is started and ends (or the manager ends).
