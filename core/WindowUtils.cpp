@@ -9,6 +9,7 @@
 #include "platform/ui/ValueStore.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QImageReader>
@@ -203,6 +204,16 @@ void CenterWindowOverParent(HWND window, HWND parent)
     left = std::max(0, std::min(left, screen.width() - frame.width()));
     top = std::max(0, std::min(top, screen.height() - frame.height()));
     widget->move(left, top);
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 void SendMessageToChildren(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -71,6 +71,15 @@ void CenterWindowOverParent(HWND window, HWND parent);
 
 void SendMessageToChildren(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The wait cursor for the length of a scope; the cursor before it comes back at the end.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The style bits under mask take the given bits; TRUE when there was a previous style.
 BOOL ChangeWindowStyleBits(HWND window, DWORD mask, DWORD bits);
 

@@ -56,26 +56,6 @@ void HideProgress(ProgressDialog* progress)
         progress->Hide();
 }
 
-// The folder objects from the top folder down to the catalogue folder path; the deepest.
-RefCountPtr<CVirtualFolder> CreateFolderChain(RefCountPtr<CVirtualFolder> topFolder, const std::string& folderPath,
-                                              CDataManagerContext* context)
-{
-    RefCountPtr<CVirtualFolder> folder = topFolder;
-    std::string path = topFolder ? topFolder->GetPath() : std::string();
-    std::size_t at = 0;
-    while (at < folderPath.size()) {
-        const std::size_t end = std::min(folderPath.find('\\', at), folderPath.size());
-        if (end > at) {
-            path += "/" + folderPath.substr(at, end - at);
-            RefCountPtr<CVirtualFolder> next;
-            context->CreateFolder(next, path, nullptr, folder);
-            folder = next;
-        }
-        at = end + 1;
-    }
-    return folder;
-}
-
 void EnsureCatalogueFolder(std::int64_t rootId, const std::string& folderPath, CDataManagerContext* context)
 {
     std::int64_t folderId = 0;
@@ -207,6 +187,26 @@ std::string NormaliseSerialText(const std::string& serialText)
 }
 
 // ---- Cataloguing
+
+RefCountPtr<CVirtualFolder> CreateFolderChain(RefCountPtr<CVirtualFolder> topFolder, const std::string& folderPath,
+                                              CDataManagerContext* context)
+{
+    RefCountPtr<CVirtualFolder> folder = topFolder;
+    std::string path = topFolder ? topFolder->GetPath() : std::string();
+    std::size_t at = 0;
+    while (at < folderPath.size()) {
+        const std::size_t end = std::min(folderPath.find('\\', at), folderPath.size());
+        if (end > at) {
+            path += "/" + folderPath.substr(at, end - at);
+            RefCountPtr<CVirtualFolder> next;
+            context->CreateFolder(next, path, nullptr, folder);
+            folder = next;
+        }
+        at = end + 1;
+    }
+    return folder;
+}
+
 
 bool SplitCataloguePath(const PictItem& record, const DiscIndexHeader& header, const std::string& discName,
                         DiscCataloguePlace* place)

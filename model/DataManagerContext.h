@@ -127,6 +127,15 @@ public:
     virtual bool RenameAmbryxRoot(const std::string& oldName, const std::string& newName) { return false; }
     // Removes the folder root with every folder and asset below it.
     virtual bool DeleteAmbryxRoot(std::int64_t rootId) { return false; }
+    // Whether the folder of a catalogued disc was chosen for cataloguing (SetFolderSelected).
+    virtual bool IsFolderSelected(std::int64_t folderId) { return false; }
+    // Imports the catalogue folder that a disc carries (written by the disc writer) as the
+    // disc's folder root of that name and serial text, and gives the root's id.
+    virtual bool ImportDiscCatalogue(const std::string& folder, const std::string& name, const std::string& serialText,
+                                     std::int64_t* rootId)
+    {
+        return false;
+    }
 
     // ---- Assets
     // Reads the masked fields of each record (found by asset id, else by folder id and name,

@@ -55,6 +55,16 @@ const StringResource kStrings[] = {
     {IDS_AMBRYX_NAME_NOT_UNIQUE, "您必須為 Ambryx 選擇唯一的名稱。"},
     {IDS_AMBRYX_RENAME_FAILED, "重新命名 Ambryx 失敗"},
     {IDS_AMBRYX_FILE_TYPE, ".kzt"},
+    {IDS_SEARCHING_AMBRYX, "正在搜尋 Ambryx..."},
+    {IDS_ADDING_AMBRYX, "正在新增 Ambryx..."},
+    {IDS_READING_FILE_INFO, "正在讀取檔案資訊..."},
+    {IDS_ADDING_FILE_INFO, "正在新增檔案資訊..."},
+    {IDS_UPDATING_FILE_INFO, "正在新增及更新檔案資訊..."},
+    {IDS_AMBRYX_NOT_ADDED, "這張光碟尚未新增為 Ambryx。請使用「新增 Ambryx」命令。"},
+    {IDS_DISC_READ_ERROR, "讀取光碟時發生錯誤。"},
+    {IDS_NO_PICTURES_SELECTED, "沒有選取任何圖片。光碟必須含有圖片才能加入型錄。"},
+    {IDS_DISC_NOT_READY, "圖片光碟尚未就緒。"},
+    {IDS_DISC_ALREADY_CATALOGUED, "這張光碟已經加入型錄，無法再新增。請使用更新命令更新它的型錄。"},
     {IDS_TRASH_ONE, "確定要將「%s」移到垃圾桶嗎？"},
     {IDS_TRASH_MANY, "確定要將這 %d 個項目移到垃圾桶嗎？"},
     {IDS_DELETE_ONE, "確定要永久刪除「%s」嗎？"},
@@ -169,6 +179,29 @@ const DialogItemResource kInsertDiscItems[] = {
 const DialogResource kInsertDisc = {"插入光碟", 0, 0, 211, 79, DS_SETFONT, "MS Shell Dlg", 8, kInsertDiscItems,
                                     std::size(kInsertDiscItems)};
 
+// The naming dialog of a new disc.
+const DialogItemResource kNewDiscItems[] = {
+    {"Static", "請輸入新光碟的標題。", -1, 7, 7, 200, 10, WS_VISIBLE},
+    {"Static", "標題：", -1, 7, 24, 50, 8, WS_VISIBLE},
+    {"Edit", "", IDC_NEW_DISC_TITLE, 60, 22, 147, 12, DWORD{WS_VISIBLE} | WS_BORDER | WS_TABSTOP},
+    {"Static", "序號：", -1, 7, 40, 50, 8, WS_VISIBLE},
+    {"Edit", "", IDC_NEW_DISC_SERIAL, 60, 38, 147, 12, DWORD{WS_VISIBLE} | WS_BORDER | ES_READONLY},
+    {"Button", "確定", IDOK, 101, 58, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 157, 58, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const DialogResource kNewDisc = {"新增 Ambryx", 0, 0, 214, 79, DS_SETFONT, "MS Shell Dlg", 8, kNewDiscItems,
+                                 std::size(kNewDiscItems)};
+
+// The chooser among several discs.
+const DialogItemResource kAmbryxChooserItems[] = {
+    {"Static", "找到多張光碟。請選擇要使用的光碟：", -1, 7, 7, 200, 10, WS_VISIBLE},
+    {"ComboBox", "", IDC_AMBRYX_DRIVES, 7, 22, 200, 60, DWORD{WS_VISIBLE} | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {"Button", "確定", IDOK, 101, 42, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 157, 42, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const DialogResource kAmbryxChooser = {"Ambryx", 0, 0, 214, 63, DS_SETFONT, "MS Shell Dlg", 8, kAmbryxChooserItems,
+                                       std::size(kAmbryxChooserItems)};
+
 HINSTANCE Register()
 {
     HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
@@ -176,6 +209,8 @@ HINSTANCE Register()
         RegisterIconGroup(instance, icon.id, {RootIcon(icon.draw, 16), RootIcon(icon.draw, 32)});
     RegisterIconGroup(instance, IDI_AMBRYX_DISC, {RootIcon(DrawAmbryxDisc, 16), RootIcon(DrawAmbryxDisc, 32)});
     RegisterDialog(instance, IDD_INSERT_DISC, kInsertDisc);
+    RegisterDialog(instance, IDD_NEW_DISC, kNewDisc);
+    RegisterDialog(instance, IDD_AMBRYX_CHOOSER, kAmbryxChooser);
     return instance;
 }
 

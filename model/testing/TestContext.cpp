@@ -477,6 +477,22 @@ bool TestCatalogueAccess::IsFolderSelected(std::int64_t folderId)
     return selectedFolders_.count(folderId) != 0;
 }
 
+bool TestCatalogueAccess::ImportDiscCatalogue(const std::string& folder, const std::string& name,
+                                              const std::string& serialText, std::int64_t* rootId)
+{
+    if (!Call("ImportDiscCatalogue") || !AddFolderRoot("Ambryx\\" + name, name, serialText, "Ambryx", rootId))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    importedDiscCatalogues_.push_back(folder);
+    return true;
+}
+
+std::vector<std::string> TestCatalogueAccess::ImportedDiscCatalogues()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return importedDiscCatalogues_;
+}
+
 bool TestCatalogueAccess::RenameAmbryxRoot(const std::string& oldName, const std::string& newName)
 {
     if (!Call("RenameAmbryxRoot"))
@@ -1284,11 +1300,12 @@ std::vector<std::string> TestDiscVolumes::ListDriveRoots()
     return roots;
 }
 
-void TestDiscVolumes::Insert(const std::string& root, DWORD serial, bool optical)
+void TestDiscVolumes::Insert(const std::string& root, DWORD serial, bool optical, const std::string& label)
 {
     Eject(root);
     files::VolumeInfo volume;
     volume.root = root;
+    volume.label = label;
     volume.serial = serial;
     volume.optical = optical;
     volume.removable = true;

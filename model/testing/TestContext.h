@@ -82,7 +82,11 @@ public:
     bool SetFolderSelected(std::int64_t folderId, bool selected) override;
     bool RenameAmbryxRoot(const std::string& oldName, const std::string& newName) override;
     bool DeleteAmbryxRoot(std::int64_t rootId) override;
-    bool IsFolderSelected(std::int64_t folderId);
+    bool IsFolderSelected(std::int64_t folderId) override;
+    // A disc's own catalogue: its root is added, and the folders imported are kept.
+    bool ImportDiscCatalogue(const std::string& folder, const std::string& name, const std::string& serialText,
+                             std::int64_t* rootId) override;
+    std::vector<std::string> ImportedDiscCatalogues();
 
     // ---- Set-up and inspection (not counted)
     void SetAssetCategories(std::int64_t assetId, std::vector<std::int64_t> categoryIds);
@@ -142,6 +146,7 @@ private:
     std::map<std::int64_t, std::vector<std::int64_t>> assetCategories_;
     std::map<std::int64_t, CDBLookupListItemRec> lookupItems_;
     std::set<std::int64_t> selectedFolders_;
+    std::vector<std::string> importedDiscCatalogues_;
     std::int64_t nextId_ = 1000;
 };
 
@@ -339,7 +344,7 @@ public:
     bool GetVolume(const std::string& root, files::VolumeInfo* info) override;
     bool GetTotalBytes(const std::string& root, std::uint64_t* total) override;
     std::vector<std::string> ListDriveRoots() override;
-    void Insert(const std::string& root, DWORD serial, bool optical = true);
+    void Insert(const std::string& root, DWORD serial, bool optical = true, const std::string& label = "");
     void Eject(const std::string& root);
 
 private:

@@ -7,6 +7,7 @@
 #include "model/AmbryxFolder.h"
 #include "model/FileOperation.h"
 #include "model/ModelResources.h"
+#include "model/testing/TestAmbryx.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
@@ -15,12 +16,17 @@
 #include "platform/ui/TestHarness.h"
 
 #include "core/DBNotificationHandlers.h"
+#include "core/WindowUtils.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -31,6 +37,9 @@ public:
     explicit TestBrowser(CDataManagerContext* context) : context_(context) {}
     HWND GetFrameWndFromIBrowser() override { return nullptr; }
     CDataManagerContext* GetDataContext() override { return context_; }
+    void BrowseEntryList(const std::vector<std::string>& paths) override { browsedLists.push_back(paths); }
+
+    std::vector<std::vector<std::string>> browsedLists;
 
 private:
     CDataManagerContext* context_;
@@ -45,7 +54,7 @@ public:
         uitest::TestApplication();
         SetMessageBoxHook([this](QMessageBox& box) {
             texts.push_back(box.text().toStdString());
-            return IDOK;
+            return answer ? answer(texts.back()) : IDOK;
         });
         SetDialogShownHook([this](HWND dialog) {
             ++dialogs;
@@ -63,6 +72,7 @@ public:
     std::vector<std::string> texts;
     int dialogs = 0;
     std::function<void(HWND dialog, int shown)> onDialog;
+    std::function<int(const std::string& text)> answer;
 };
 
 std::vector<std::string> PathsOf(const AssetRecordTable& items)
@@ -552,4 +562,372 @@ TEST_F(AmbryxIndexes, DeleteRemovesTheRootAndItsEntries)
     EXPECT_FALSE(Context().IsCached("Trip/PHOTO_CD/IMAGES/IMG0001.PCD"));
     EXPECT_EQ(Folder("Trip")->GetKind(), CVirtualFolder::kPlaceholder);
     EXPECT_FALSE(DeleteAmbryx("Trip", &Context()));
+}
+
+// ---- New Ambryx and Update Ambryx
+
+namespace {
+
+void Click(HWND dialog, int id)
+{
+    auto* button = dynamic_cast<QAbstractButton*>(WidgetFromHandle(GetDlgItem(dialog, id)));
+    ASSERT_TRUE(button) << id;
+    button->click();
+}
+
+QLineEdit* TitleField(HWND dialog)
+{
+    return qobject_cast<QLineEdit*>(WidgetFromHandle(GetDlgItem(dialog, IDC_NEW_DISC_TITLE)));
+}
+
+} // namespace
+
+class NewAmbryxes : public Ambryxes {
+protected:
+    void SetUp() override
+    {
+        Ambryxes::SetUp();
+        prompts_ = std::make_unique<Prompts>();
+        browser_ = std::make_unique<TestBrowser>(&Context());
+        // The user chooses every folder that holds pictures.
+        services_.chooser = [](DiscIndex* index) {
+            for (std::int32_t i = 0; i < index->folders.GetCount(); ++i)
+                index->folders[i]->selected = index->folders[i]->hasPictures && i != 0 ? 1 : 0;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        browser_.reset();
+        prompts_.reset();
+        Ambryxes::TearDown();
+    }
+
+    // A disc of other kind in a drive: the files given (pictures by the extension .jpg).
+    std::string Disc(const std::string& name, DWORD serial, const std::vector<std::string>& files,
+                     const std::string& label = "")
+    {
+        const std::string root = Path(name);
+        if (picture_.empty())
+            picture_ = MakeJpeg("picture.jpg", 24, 16);
+        for (const std::string& file : files) {
+            const std::string path = root + "/" + file;
+            EXPECT_EQ(files::CreateFolders(std::filesystem::path(path).parent_path().string()), ERROR_SUCCESS);
+            if (file.ends_with(".jpg"))
+                std::filesystem::copy_file(picture_, path);
+            else
+                std::ofstream(path) << "text";
+        }
+        drives_.Insert(root, serial, true, label);
+        return root;
+    }
+    // The naming dialog is answered with OK and the title, when one is given.
+    void NameAs(const std::string& title)
+    {
+        prompts_->onDialog = [this, title](HWND dialog, int) {
+            if (!title.empty())
+                SetDlgItemText(dialog, IDC_NEW_DISC_TITLE, title.c_str());
+            named_.push_back(GetDlgItemText(dialog, IDC_NEW_DISC_TITLE) + " " +
+                             GetDlgItemText(dialog, IDC_NEW_DISC_SERIAL));
+            Click(dialog, IDOK);
+        };
+    }
+    DirEntryRefCountPtr New(const std::string& driveRoot, int* imported = nullptr)
+    {
+        return NewAmbryx(browser_.get(), driveRoot, imported);
+    }
+    std::int64_t RootOf(const std::string& name)
+    {
+        std::int64_t rootId = 0;
+        EXPECT_TRUE(Catalogue().FindAmbryxRoot(name, &rootId)) << name;
+        return rootId;
+    }
+    bool HasPicture(std::int64_t rootId, const std::string& folder, const std::string& name)
+    {
+        const std::int64_t folderId = Catalogue().FolderAt(rootId, folder).folderId;
+        return folderId != 0 && Catalogue().FindAsset(folderId, name).assetId != 0;
+    }
+
+    modeltest::TestAmbryxServices services_;
+    modeltest::AmbryxServicesScope servicesScope_{&services_};
+    std::unique_ptr<Prompts> prompts_;
+    std::unique_ptr<TestBrowser> browser_;
+    std::vector<std::string> named_;
+    std::string picture_;
+};
+
+TEST_F(NewAmbryxes, NewDiscIsNamedChosenAndCataloguedWithAUniqueName)
+{
+    AddDisc("My Disc_2", "1111-1111");
+    AddDisc("My Disc", "2222-2222");
+    const std::string e = Disc("e", 0xABC, {"DCIM/b.jpg", "DCIM/100/c.jpg", "Docs/read.txt"});
+    NameAs("My Disc");
+    int imported = -1;
+    DirEntryRefCountPtr entry = New(e, &imported);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetPath(), "My Disc_2_2");
+    EXPECT_EQ(imported, 0);
+    EXPECT_EQ(named_, (std::vector<std::string>{"My Disc 0000-0ABC"}));
+    EXPECT_EQ(services_.choices, 1);
+    EXPECT_TRUE(prompts_->texts.empty()) << prompts_->texts.front();
+
+    const std::int64_t rootId = RootOf("My Disc_2_2");
+    EXPECT_EQ(Catalogue().Roots().back().discId, "0000-0ABC");
+    EXPECT_TRUE(HasPicture(rootId, "\\DCIM", "b.jpg"));
+    EXPECT_TRUE(HasPicture(rootId, "\\DCIM\\100", "c.jpg"));
+    EXPECT_EQ(Catalogue().FolderAt(rootId, "\\Docs").folderId, 0) << "a folder without pictures is not catalogued";
+    const CDBAssetRec c = Catalogue().FindAsset(Catalogue().FolderAt(rootId, "\\DCIM\\100").folderId, "c.jpg");
+    EXPECT_EQ(c.width, 24);
+    EXPECT_TRUE(Catalogue().HasStoredThumbnail(c.assetId));
+    EXPECT_TRUE(Catalogue().IsFolderSelected(Catalogue().FolderAt(rootId, "\\DCIM\\100").folderId));
+    EXPECT_EQ(Children(Folder("My Disc_2_2/DCIM")),
+              (std::vector<std::string>{"My Disc_2_2/DCIM/b.jpg", "My Disc_2_2/DCIM/100"}));
+    ASSERT_EQ(services_.descriptionImports.size(), 1u);
+    EXPECT_EQ(services_.descriptionImports[0].folders, (std::vector<std::string>{"DCIM", "DCIM\\100"}));
+    EXPECT_EQ(services_.descriptionImports[0].discName, "My Disc_2_2");
+    EXPECT_EQ(services_.descriptionImports[0].driveRoot, e);
+}
+
+TEST_F(NewAmbryxes, CataloguedSerialIsRefusedBeforeTheNamingDialog)
+{
+    AddDisc("Old", "0000-0ABC");
+    const std::string e = Disc("e", 0xABC, {"DCIM/b.jpg"});
+    NameAs("New");
+    EXPECT_FALSE(New(e));
+    EXPECT_EQ(prompts_->texts, (std::vector<std::string>{ModelString(IDS_DISC_ALREADY_CATALOGUED)}));
+    EXPECT_EQ(prompts_->dialogs, 0);
+    EXPECT_EQ(Catalogue().Roots().size(), 1u);
+}
+
+TEST_F(NewAmbryxes, NamingDialogRefusesBadTitlesAndKeepsTheFieldForCorrection)
+{
+    DiscIndex index;
+    std::strcpy(index.header.serialText, "0000-0ABC");
+    std::strcpy(index.header.label, "SHORT");
+    NewDiscRequest request{&index, "HOLIDAY_LABEL"};
+    std::vector<std::string> initial;
+    prompts_->onDialog = [&](HWND dialog, int) {
+        initial.push_back(GetDlgItemText(dialog, IDC_NEW_DISC_TITLE) + " " +
+                          GetDlgItemText(dialog, IDC_NEW_DISC_SERIAL));
+        for (const std::string& bad : {std::string(), std::string("   "), std::string(79, 'x'), std::string("a:b")}) {
+            SetDlgItemText(dialog, IDC_NEW_DISC_TITLE, bad.c_str());
+            EXPECT_EQ(GetDlgItemText(dialog, IDC_NEW_DISC_TITLE), bad) << "the field holds 79 characters";
+            Click(dialog, IDOK);
+            EXPECT_EQ(TitleField(dialog)->selectedText().toStdString(), bad) << "all the text selected again";
+        }
+        SetDlgItemText(dialog, IDC_NEW_DISC_TITLE, std::string(80, 'y').c_str());
+        EXPECT_EQ(GetDlgItemText(dialog, IDC_NEW_DISC_TITLE).size(), 79u);
+        SetDlgItemText(dialog, IDC_NEW_DISC_TITLE, "Summer 2004");
+        Click(dialog, IDOK);
+    };
+    EXPECT_EQ(DialogBoxWithGuiFont(ModelInstance(), IDD_NEW_DISC, nullptr, &NewDiscDlgProc,
+                                   reinterpret_cast<LPARAM>(&request)),
+              IDOK);
+    EXPECT_EQ(initial, (std::vector<std::string>{"HOLIDAY_LABEL 0000-0ABC"})) << "the label when there is no title";
+    EXPECT_EQ(prompts_->texts,
+              (std::vector<std::string>{ModelString(IDS_AMBRYX_NAME_LENGTH), ModelString(IDS_AMBRYX_NAME_LENGTH),
+                                        ModelString(IDS_AMBRYX_NAME_LENGTH), ModelString(IDS_AMBRYX_NAME_CHARACTERS)}));
+    EXPECT_STREQ(index.header.title, "Summer 2004");
+
+    // Cancel leaves the title; the next opening shows it.
+    prompts_->onDialog = [&](HWND dialog, int) {
+        initial.push_back(GetDlgItemText(dialog, IDC_NEW_DISC_TITLE));
+        Click(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(DialogBoxWithGuiFont(ModelInstance(), IDD_NEW_DISC, nullptr, &NewDiscDlgProc,
+                                   reinterpret_cast<LPARAM>(&request)),
+              IDCANCEL);
+    EXPECT_EQ(initial.back(), "Summer 2004");
+}
+
+TEST_F(NewAmbryxes, DiscWithItsOwnCatalogueIsImportedWithoutFolderChoice)
+{
+    const std::string e = Disc("e", 0x5678, {"Catalog/70/catalog.dbf", "DCIM/b.jpg", "top.jpg"}, "TRIP");
+    NameAs("");
+    int imported = 0;
+    DirEntryRefCountPtr entry = New(e, &imported);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetPath(), "TRIP") << "named after the label";
+    EXPECT_EQ(imported, 1);
+    EXPECT_EQ(services_.choices, 0);
+    EXPECT_EQ(Catalogue().ImportedDiscCatalogues(), (std::vector<std::string>{e + "/Catalog/70"}));
+    ASSERT_EQ(Catalogue().Roots().size(), 1u) << "the import made the root";
+    const std::int64_t rootId = RootOf("TRIP");
+    EXPECT_TRUE(HasPicture(rootId, "\\DCIM", "b.jpg"));
+    EXPECT_TRUE(HasPicture(rootId, "\\", "top.jpg"));
+    ASSERT_EQ(services_.descriptionImports.size(), 1u);
+    EXPECT_EQ(services_.descriptionImports[0].folders, (std::vector<std::string>{e, "DCIM"}))
+        << "every folder with pictures counts as selected";
+}
+
+namespace {
+
+// Presses Cancel on the progress dialog of the operation whose title is given.
+void CancelProgress(const char* title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle().toStdString() == title)
+            if (auto* cancel = dynamic_cast<QAbstractButton*>(GetDlgItem(widget, IDCANCEL)))
+                cancel->click();
+}
+
+// A context that calls the hook whenever an entry below a folder is asked for.
+class HookedContext : public modeltest::TestDataManagerContext {
+public:
+    DirEntryRefCountPtr GetEntry(const std::string& path, LPCITEMIDLIST idList,
+                                 const RefCountPtr<CVirtualFolder>& folder) override
+    {
+        if (onEntry && path.find('/') != std::string::npos)
+            onEntry(path);
+        return TestDataManagerContext::GetEntry(path, idList, folder);
+    }
+    std::function<void(const std::string& path)> onEntry;
+};
+
+} // namespace
+
+TEST_F(NewAmbryxes, CancellingDuringCataloguingLeavesNoRootAndNoEntries)
+{
+    HookedContext context;
+    TestBrowser browser(&context);
+    const std::string e = Disc("e", 0x5678, {"DCIM/a.jpg", "DCIM/b.jpg"});
+    NameAs("Gone");
+    std::vector<std::string> asked;
+    context.onEntry = [&](const std::string& path) {
+        asked.push_back(path);
+        CancelProgress(ModelString(IDS_NEW_AMBRYX));
+    };
+    EXPECT_FALSE(NewAmbryx(&browser, e, nullptr));
+    EXPECT_EQ(asked.front(), "Gone/DCIM/a.jpg") << "cancelled while cataloguing";
+    EXPECT_TRUE(context.Catalogue().Roots().empty());
+    EXPECT_EQ(context.Catalogue().AssetCount(), 0);
+    EXPECT_EQ(context.Catalogue().FolderCount(), 0);
+    EXPECT_FALSE(context.IsCached("Gone/DCIM/a.jpg"));
+    EXPECT_TRUE(services_.descriptionImports.empty());
+}
+
+TEST_F(NewAmbryxes, NoReadyDiscAsksToRetryAndSeveralAreChosenFrom)
+{
+    std::string root;
+    std::unique_ptr<Ambryx> disc;
+    prompts_->answer = [&](const std::string&) {
+        Disc("late", 0x1111, {"a.jpg"});
+        return int{IDRETRY};
+    };
+    ASSERT_TRUE(LocateDisc(&disc, &root, nullptr, nullptr, IDS_NEW_AMBRYX));
+    EXPECT_EQ(prompts_->texts, (std::vector<std::string>{ModelString(IDS_DISC_NOT_READY)}));
+    EXPECT_EQ(disc->GetRoot(), Path("late"));
+
+    // Two ready discs: the chooser lists both, and the second is used.
+    Disc("second", 0x2222, {"b.jpg"}, "SECOND");
+    std::vector<std::string> listed;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = dynamic_cast<CMultipleCDAmbryxChooserDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(chooser);
+        auto* combo = qobject_cast<QComboBox*>(GetDlgItem(chooser, IDC_AMBRYX_DRIVES));
+        ASSERT_TRUE(combo);
+        for (int i = 0; i < combo->count(); ++i)
+            listed.push_back(combo->itemText(i).toStdString());
+        combo->setCurrentIndex(1);
+        chooser->OnOK();
+    });
+    disc.reset();
+    root.clear();
+    ASSERT_TRUE(LocateDisc(&disc, &root, nullptr, nullptr, IDS_NEW_AMBRYX));
+    EXPECT_EQ(listed, (std::vector<std::string>{" (" + Path("late") + ")", "SECOND (" + Path("second") + ")"}));
+    EXPECT_EQ(root, Path("second"));
+    EXPECT_EQ(disc->GetRoot(), Path("second"));
+
+    // Cancel on the not-ready message gives up.
+    drives_.Eject(Path("late"));
+    drives_.Eject(Path("second"));
+    prompts_->answer = [](const std::string&) { return int{IDCANCEL}; };
+    disc.reset();
+    root.clear();
+    EXPECT_FALSE(LocateDisc(&disc, &root, nullptr, nullptr, IDS_NEW_AMBRYX));
+    EXPECT_FALSE(disc);
+}
+
+TEST_F(NewAmbryxes, ChooserAnswersTheRootItListedWhenAnotherIsUnreadable)
+{
+    Disc("b", 0x2222, {"b.jpg"}, "B");
+    Disc("c", 0x3333, {"c.jpg"}, "C");
+    CMultipleCDAmbryxChooserDialog chooser({Path("unreadable"), Path("b"), Path("c")}, nullptr);
+    EXPECT_EQ(chooser.GetChosenIndex(), -1);
+    EXPECT_EQ(chooser.windowTitle().toStdString(), "Ambryx");
+    EXPECT_TRUE(chooser.OnInitDialog());
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(&chooser, IDC_AMBRYX_DRIVES));
+    ASSERT_TRUE(combo);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    combo->setCurrentIndex(1);
+    chooser.OnOK();
+    EXPECT_EQ(chooser.GetChosenIndex(), 1);
+    EXPECT_EQ(chooser.GetChosenRoot(), Path("c"));
+}
+
+TEST_F(NewAmbryxes, UpdateRemovesTheDeselectedFoldersFromTheirHighestFolder)
+{
+    const std::string e = Disc("e", 0x4444, {"DCIM/b.jpg", "DCIM/100/c.jpg", "Other/d.jpg", "Other/Sub/e.jpg"});
+    NameAs("Trip");
+    ASSERT_TRUE(New(e));
+    const std::int64_t rootId = RootOf("Trip");
+    ASSERT_TRUE(HasPicture(rootId, "\\Other\\Sub", "e.jpg"));
+
+    // A new picture on the disc; the user deselects DCIM (its sub-folder 100 stays) and the
+    // whole branch Other.
+    std::filesystem::copy_file(picture_, e + "/DCIM/100/new.jpg");
+    std::vector<std::string> preselected;
+    services_.chooser = [&](DiscIndex* index) {
+        for (std::int32_t i = 0; i < index->folders.GetCount(); ++i) {
+            ImageFolder& folder = *index->folders[i];
+            if (folder.selected)
+                preselected.push_back(folder.name);
+            if (std::string(folder.name) != "100")
+                folder.selected = 0;
+        }
+        return true;
+    };
+    DirEntryRefCountPtr entry = UpdateAmbryx(browser_.get());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetPath(), "Trip");
+    EXPECT_EQ(preselected, (std::vector<std::string>{"DCIM", "100", "Other", "Sub"}));
+    EXPECT_FALSE(HasPicture(rootId, "\\DCIM", "b.jpg")) << "only the deselected folder's own pictures";
+    EXPECT_TRUE(HasPicture(rootId, "\\DCIM\\100", "c.jpg"));
+    EXPECT_TRUE(HasPicture(rootId, "\\DCIM\\100", "new.jpg"));
+    EXPECT_FALSE(Catalogue().IsFolderSelected(Catalogue().FolderAt(rootId, "\\DCIM").folderId));
+    EXPECT_EQ(Catalogue().FolderAt(rootId, "\\Other").folderId, 0) << "the branch from its highest folder";
+    EXPECT_EQ(Catalogue().FolderAt(rootId, "\\Other\\Sub").folderId, 0);
+    ASSERT_FALSE(browser_->browsedLists.empty());
+    EXPECT_EQ(browser_->browsedLists.back(), (std::vector<std::string>{"Trip/DCIM/b.jpg", "Trip/Other"}));
+    EXPECT_TRUE(prompts_->texts.empty()) << prompts_->texts.front();
+}
+
+TEST_F(NewAmbryxes, UpdateOfADiscNeverAddedIsTold)
+{
+    Disc("e", 0x4444, {"DCIM/b.jpg"});
+    EXPECT_FALSE(UpdateAmbryx(browser_.get()));
+    EXPECT_EQ(prompts_->texts, (std::vector<std::string>{ModelString(IDS_AMBRYX_NOT_ADDED)}));
+    EXPECT_TRUE(Catalogue().Roots().empty());
+}
+
+TEST(AmbryxFolders, TopDeselectedFolderClimbsWhileTheParentLeftTheCatalogue)
+{
+    DiscIndex index;
+    index.folders.SetOwnsItems(true);
+    auto add = [&](const char* name, std::int32_t parent, std::int32_t inCatalogue) {
+        index.folders.Add(new ImageFolder(name, "", parent, 0));
+        index.folders[index.folders.GetCount() - 1]->inCatalogue = inCatalogue;
+    };
+    add("root", 0, 1); // 0
+    add("A", 0, 1);    // 1: still holds a selected folder
+    add("A1", 1, 0);   // 2
+    add("B", 0, 0);    // 3
+    add("B1", 3, 0);   // 4
+    add("B2", 4, 0);   // 5
+    add("loop", 6, 0); // 6: its own parent
+    std::vector<std::int32_t> removals;
+    for (std::int32_t i : {2, 5, 4, 6, 99})
+        AddTopDeselectedFolder(i, index, &removals);
+    EXPECT_EQ(removals, (std::vector<std::int32_t>{2, 3, 6}));
 }
