@@ -7,12 +7,14 @@
 #include "model/DataManagerContext.h"
 #include "model/DiscSources.h"
 #include "model/FileOperation.h"
+#include "model/FolderFactory.h"
 #include "model/ModelResources.h"
 #include "model/VirtualFolder.h"
 #include "platform/base/Time.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <QDialog> // the progress dialog's header holds a pointer to one
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr const char* kAmbryxKind = "Ambryx";
 constexpr std::size_t kSerialTextLength = 9;
+// The metadata manager's standard field set whose file types have their metadata read when a
+// disc is catalogued.
+constexpr int kDiscMetadataFieldSet = 6;
 
 std::string Trimmed(const std::string& text)
 {
@@ -73,7 +78,31 @@ void SetLocalTime(CDirEntry& entry, void (CDirEntry::*setter)(const FILETIME&, i
 
 // The fields of a picture read from the disc; false when its file is not there or is no
 // picture.
-bool FillEntryFromDiscFile(const DirEntryRefCountPtr& entry, const std::string& realPath)
+// The picture's information, and its embedded metadata when its file type carries the
+// metadata manager's standard field set; false when the file is no picture.
+bool FillEntryFromDiscPicture(const DirEntryRefCountPtr& entry, const std::string& realPath,
+                              CDataManagerContext* context)
+{
+    PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+    if (!manager)
+        return false;
+    Image image(*manager, realPath.c_str());
+    const DWORD code = image.GetFormatCode();
+    if (code == 0)
+        return false;
+    entry->SetImageType(code, 2);
+    entry->SetWidth(image.GetPageWidth(-1), 2);
+    entry->SetHeight(image.GetPageHeight(-1), 2);
+    entry->SetBitsPerPixel(image.GetPageBitsPerPixel(-1), 2);
+    entry->SetPageCount(image.GetPageCount(), 2);
+    entry->SetAttributes(static_cast<int>(image.GetInfoFlags()), 2);
+    if (context->FileTypeHasStandardFieldSet(entry->GetFileTypeID(), kDiscMetadataFieldSet))
+        context->ReadEntryMetadata(&image, entry);
+    return true;
+}
+
+bool FillEntryFromDiscFile(const DirEntryRefCountPtr& entry, const std::string& realPath,
+                           CDataManagerContext* context)
 {
     files::FileFacts facts;
     if (realPath.empty() || files::GetFileFacts(realPath, &facts, true) != ERROR_SUCCESS)
@@ -85,7 +114,7 @@ bool FillEntryFromDiscFile(const DirEntryRefCountPtr& entry, const std::string& 
     SetLocalTime(*entry.Get(), &CDirEntry::SetModifiedTime, facts.lastWrite);
     entry->SetReadOnly(facts.readOnly ? 1 : 0, 2);
     entry->SetHidden(facts.hidden ? 1 : 0, 2);
-    if (!entry->ReadImageInfo())
+    if (!FillEntryFromDiscPicture(entry, realPath, context))
         return false;
     entry->SetExifScanned(1);
     FILETIME exifDate{};
@@ -271,7 +300,7 @@ int CatalogueDiscPictures(const std::string& discName, std::int64_t rootId, Disc
         if (disc) {
             std::string realPath;
             ResolveDiscPath(disc->GetRoot(), record->path.get(), &realPath);
-            FillEntryFromDiscFile(entry, realPath);
+            FillEntryFromDiscFile(entry, realPath, context);
             StoreDiscThumbnail(index, record, disc, entry, size);
             continue;
         }

@@ -323,6 +323,12 @@ public:
     {
         return 0;
     }
+    // Whether the file-type cache lists the file type with the metadata manager's standard
+    // field set of that number.
+    virtual bool FileTypeHasStandardFieldSet(std::int64_t fileTypeId, int standardSet) { return false; }
+    // Reads all the picture's embedded metadata into the entry (each value with set mode 2);
+    // non-zero when it was read.
+    virtual int ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry) { return 0; }
     // Writes a date into the picture file as the field (group, tag); non-zero on success.
     virtual int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) { return 0; }
     // The metadata manager's field of (group, tag); null when it has none.

@@ -1025,6 +1025,24 @@ int TestDataManagerContext::ReadEntryMetadataValues(Image* image, const DirEntry
     return hasDate || !values.empty() ? 1 : 0;
 }
 
+bool TestDataManagerContext::FileTypeHasStandardFieldSet(std::int64_t fileTypeId, int standardSet)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return standardFieldSets_.count({fileTypeId, standardSet}) != 0;
+}
+
+void TestDataManagerContext::AddStandardFieldSet(std::int64_t fileTypeId, int standardSet)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    standardFieldSets_.insert({fileTypeId, standardSet});
+}
+
+int TestDataManagerContext::ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry)
+{
+    wholeMetadataReads_.fetch_add(1);
+    return ReadEntryMetadataValues(image, entry, 0, 0);
+}
+
 const MetadataField* TestDataManagerContext::GetMetadataField(int group, int tag)
 {
     std::lock_guard<std::mutex> guard(mutex_);

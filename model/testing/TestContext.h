@@ -229,6 +229,12 @@ public:
     int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag) override;
     int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) override;
     void SetEmbeddedExifDate(const FILETIME& date);
+    // The file types listed with standard field sets; the whole-metadata reader stores what
+    // the field reader does, and counts its own calls.
+    bool FileTypeHasStandardFieldSet(std::int64_t fileTypeId, int standardSet) override;
+    int ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry) override;
+    void AddStandardFieldSet(std::int64_t fileTypeId, int standardSet);
+    int WholeMetadataReads() const { return wholeMetadataReads_.load(); }
     // The metadata manager's field table: fields by group and tag (the pointers stay valid).
     const MetadataField* GetMetadataField(int group, int tag) override;
     void AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId);
@@ -301,6 +307,8 @@ private:
     bool hasEmbeddedExifDate_ = false;
     std::atomic<int> metadataWriteResult_{0};
     std::atomic<int> metadataReads_{0};
+    std::atomic<int> wholeMetadataReads_{0};
+    std::set<std::pair<std::int64_t, int>> standardFieldSets_;
     std::atomic<int> metadataWrites_{0};
 };
 

@@ -931,3 +931,25 @@ TEST(AmbryxFolders, TopDeselectedFolderClimbsWhileTheParentLeftTheCatalogue)
         AddTopDeselectedFolder(i, index, &removals);
     EXPECT_EQ(removals, (std::vector<std::int32_t>{2, 3, 6}));
 }
+
+TEST_F(NewAmbryxes, PicturesWhoseTypeCarriesTheStandardFieldSetHaveTheirMetadataRead)
+{
+    const std::string e = Disc("e", 0x4444, {"DCIM/b.jpg"});
+    const std::string other = Disc("f", 0x5555, {"DCIM/c.jpg"});
+    Image probe(*GetFolderModelPlugIns().GetManager(), (e + "/DCIM/b.jpg").c_str());
+    Context().AddImageType(77, probe.GetFormatCode(), true);
+    const FILETIME embedded = U64ToFileTime(126'227'808'000'000'000ull);
+    Context().SetEmbeddedExifDate(embedded);
+
+    NameAs("Plain");
+    ASSERT_TRUE(New(other));
+    EXPECT_EQ(Context().WholeMetadataReads(), 0) << "the file type carries no such field set";
+
+    Context().AddStandardFieldSet(13, 6);
+    NameAs("Meta");
+    ASSERT_TRUE(New(e));
+    EXPECT_EQ(Context().WholeMetadataReads(), 1);
+    const CDBAssetRec picture = Catalogue().FindAsset(Catalogue().FolderAt(RootOf("Meta"), "\\DCIM").folderId, "b.jpg");
+    EXPECT_EQ(FileTimeToU64(picture.databaseDate.ToFileTime()), FileTimeToU64(embedded));
+    EXPECT_EQ(picture.width, 24);
+}
