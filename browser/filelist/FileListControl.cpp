@@ -800,6 +800,7 @@ void FileListControl::PaintGrid(QPainter& painter, const QRect& exposed)
         const int index = controller_->GetItemIconIndex(item);
         if (index >= 0)
             SystemImageList(false)->Draw(index, painter, icon.left(), icon.top());
+        DrawShortcutOverlay(painter, item, icon);
         const QRect label(bounds.left() + 2, icon.bottom() + 3, bounds.width() - 4, bounds.bottom() - icon.bottom() - 4);
         if (flags & kCellSelected)
             painter.fillRect(label, ToQColor(flags & kCellListFocus ? GetSysColor(COLOR_HIGHLIGHT)
@@ -813,15 +814,45 @@ void FileListControl::PaintGrid(QPainter& painter, const QRect& exposed)
             painter.drawRect(label.adjusted(0, 0, -1, -1));
         }
     }
+    PaintInsertMarkOver(painter);
+}
+
+void FileListControl::PaintInsertMarkOver(QPainter& painter)
+{
     if (insertMarkShown_)
         for (const RECT& part : insertMark_)
             painter.fillRect(ToQRect(part), QColor(255, 0, 0));
+}
+
+void FileListControl::DrawShortcutOverlay(QPainter& painter, int item, const QRect& icon)
+{
+    if (controller_->IsItemShortcut(item) && controller_->ShowShortcutOverlay())
+        overlays_.Draw(0, painter, icon.left(), icon.bottom() - 15);
+}
+
+QPixmap FileListControl::SmallIconPixmap(int item)
+{
+    const int index = controller_->GetItemIconIndex(item);
+    QPixmap pixmap = index >= 0 ? SystemImageList(true)->Pixmap(index) : QPixmap();
+    if (!controller_->IsItemShortcut(item) || !controller_->ShowShortcutOverlay())
+        return pixmap;
+    // The arrow stands even where the type has no icon of its own.
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+    }
+    QPainter painter(&pixmap);
+    DrawShortcutOverlay(painter, item, QRect(0, 0, 16, 16));
+    return pixmap;
 }
 
 void FileListControl::PaintDetailsRow(QPainter& painter, int item, int column, const QRect& rect, bool selected)
 {
     DeviceContext dc(painter);
     UINT flags = CellFlags(item) & ~kCellSelected;
+    // Without full-row selection only the name column shows the selection.
+    if (mode_ == 1 && column != 0 && !controller_->FullRowSelect())
+        selected = false;
     if (selected)
         flags |= kCellSelected;
     COLORREF background = GetSysColor(COLOR_WINDOW);
@@ -854,9 +885,9 @@ void FileListControl::PaintDetailsRow(QPainter& painter, int item, int column, c
                          ToQColor(selected ? Dib::BlendColor(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW),
                                                              flags & kCellListFocus ? 0.7 : 0.4)
                                            : background));
-        const int icon = controller_->GetItemIconIndex(item);
-        if (icon >= 0)
-            SystemImageList(true)->Draw(icon, painter, rect.left() + 2, rect.top() + (rect.height() - 16) / 2);
+        const QPixmap icon = SmallIconPixmap(item);
+        if (!icon.isNull())
+            painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, icon);
         text.left += 20;
     }
     std::string value;
@@ -1132,6 +1163,15 @@ bool FileListControl::HandleMousePress(QMouseEvent* event)
         return true;
     }
     CurrentView()->setFocus();
+    if (mode_ == 1 && !controller_->FullRowSelect()) {
+        // Without full-row selection a press beside the name column hits no item.
+        const QModelIndex index = details_->indexAt(point);
+        if (index.isValid() && index.column() != 0) {
+            if (!(event->modifiers() & Qt::ControlModifier))
+                selection_->clearSelection();
+            return true;
+        }
+    }
     const int item = HitTestItem(point);
     const POINT at{point.x(), point.y()};
     if ((mode_ == 0 || mode_ == 4 || mode_ == 5) && item >= 0 && item < count_) {

@@ -32,6 +32,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -165,6 +166,12 @@ public:
     // Paints the empty text over a viewport when the list has no items; true when it did.
     bool PaintEmptyText(QPainter& painter, QWidget* viewport);
     void PaintDetailsRow(QPainter& painter, int item, int column, const QRect& rect, bool selected);
+    // The insertion mark of a drag reorder over whichever view shows the items.
+    void PaintInsertMarkOver(QPainter& painter);
+    // The item's small icon, with the shortcut arrow when the item is a shortcut and the
+    // controller shows the arrow; null when the item has no icon.
+    QPixmap SmallIconPixmap(int item);
+    void DrawShortcutOverlay(QPainter& painter, int item, const QRect& icon);
     void CountPaintedCell() { ++paintedCells_; }
     void OnScrolled();
     bool InThumbnailGrid() const;

@@ -92,9 +92,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     }
     case Qt::DecorationRole:
         if (index.column() == 0) {
-            const int icon = controller->GetItemIconIndex(index.row());
-            if (icon >= 0)
-                return SystemImageList(true)->Pixmap(icon);
+            const QPixmap icon = control_->SmallIconPixmap(index.row());
+            if (!icon.isNull())
+                return icon;
         }
         return {};
     case Qt::TextAlignmentRole:
@@ -176,7 +176,8 @@ void DetailsView::paintEvent(QPaintEvent* event)
 {
     QTreeView::paintEvent(event);
     QPainter painter(viewport());
-    control_->PaintEmptyText(painter, viewport());
+    if (!control_->PaintEmptyText(painter, viewport()))
+        control_->PaintInsertMarkOver(painter);
 }
 
 void DetailsView::scrollContentsBy(int dx, int dy)
@@ -202,5 +203,6 @@ void ListModeView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
     QPainter painter(viewport());
-    control_->PaintEmptyText(painter, viewport());
+    if (!control_->PaintEmptyText(painter, viewport()))
+        control_->PaintInsertMarkOver(painter);
 }

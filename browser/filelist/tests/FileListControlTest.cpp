@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QTreeView>
 
+#include <unistd.h>
+
 #include <climits>
 #include <filesystem>
 
@@ -359,6 +361,106 @@ TEST_F(ControlTest, EmptyTextStandsBelowTheHeaderUntilItemsCome)
     EXPECT_GE(top, 10);
     EXPECT_LE(top, 16);
     EXPECT_EQ(FirstTextRow(shot, 0, 10), -1);
+}
+
+// Pixels near the colour (each channel within 40) within the rectangle of the image.
+int CountColour(const QImage& image, const QRect& area, QRgb colour)
+{
+    int found = 0;
+    for (int y = std::max(area.top(), 0); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = std::max(area.left(), 0); x <= area.right() && x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            found += std::abs(qRed(pixel) - qRed(colour)) <= 40 && std::abs(qGreen(pixel) - qGreen(colour)) <= 40 &&
+                     std::abs(qBlue(pixel) - qBlue(colour)) <= 40;
+        }
+    return found;
+}
+
+TEST_F(ControlTest, InsertMarkShowsOverEveryView)
+{
+    Fill(20);
+    for (int mode : {0, 1, 2, 3, 5}) {
+        SetMode(mode);
+        control_->ApplyViewMode();
+        Settle();
+        controller_->DrawInsertMark(2, false);
+        QWidget* viewport = control_->CurrentView()->viewport();
+        viewport->repaint();
+        RECT bounds{};
+        ASSERT_TRUE(control_->GetItemBounds(2, &bounds));
+        const QImage shot = viewport->grab().toImage();
+        const QRect around = QRect(QPoint(bounds.left, bounds.top), QPoint(bounds.right - 1, bounds.bottom - 1)).adjusted(-4, -4, 4, 4);
+        EXPECT_GT(CountColour(shot, around, qRgb(255, 0, 0)), 10) << "mode " << mode;
+        controller_->DrawInsertMark(2, true);
+        viewport->repaint();
+        EXPECT_EQ(CountColour(viewport->grab().toImage(), around, qRgb(255, 0, 0)), 0) << "erased, mode " << mode;
+    }
+}
+
+TEST_F(ControlTest, ShortcutsShowTheArrowOnTheirIcons)
+{
+    const std::string target = WriteFile("there.jpg");
+    const std::string link = dir_.file("link.jpg");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    List({link, target});
+    control_->Reload(0);
+    ASSERT_TRUE(controller_->IsItemShortcut(0));
+    ASSERT_FALSE(controller_->IsItemShortcut(1));
+    const QRgb arrow = qRgb(0, 0, 160);
+    for (int mode : {1, 2, 3}) {
+        SetMode(mode);
+        control_->ApplyViewMode();
+        Settle();
+        QWidget* viewport = control_->CurrentView()->viewport();
+        viewport->repaint();
+        const QImage shot = viewport->grab().toImage();
+        RECT shortcut{}, plain{};
+        ASSERT_TRUE(control_->GetItemBounds(0, &shortcut));
+        ASSERT_TRUE(control_->GetItemBounds(1, &plain));
+        const auto iconArea = [&](const RECT& r) {
+            // Small icons stand at the row's left end, the large icon over the title.
+            return mode == 3 ? QRect(r.left, r.top, r.right - r.left, 40) : QRect(r.left, r.top, 24, r.bottom - r.top);
+        };
+        EXPECT_GT(CountColour(shot, iconArea(shortcut), arrow), 3) << "mode " << mode;
+        EXPECT_EQ(CountColour(shot, iconArea(plain), arrow), 0) << "mode " << mode;
+    }
+}
+
+TEST_F(ControlTest, WithoutFullRowSelectOnlyTheNameColumnSelects)
+{
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        ColumnInfoTable columns;
+        columns.Add(new ColumnInfo{4, 1, 0});
+        columns.Add(new ColumnInfo{8, 1, 1});
+        options->SetDetailsColumns(columns);
+        options->fullRowSelect = 0;
+    }
+    SetMode(1);
+    control_->ApplyViewMode();
+    Fill(5);
+    auto* tree = static_cast<QTreeView*>(control_->CurrentView());
+    const auto press = [&](int item, int column) {
+        const QRect cell = tree->visualRect(tree->model()->index(item, column));
+        const QPointF at = cell.center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &up);
+        Settle();
+    };
+    press(2, 0);
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+    press(3, 1);
+    EXPECT_EQ(Selected(), std::vector<int>{}) << "a press beside the name hits no item";
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        options->fullRowSelect = 1;
+    }
+    press(3, 1);
+    EXPECT_EQ(Selected(), std::vector<int>{3});
 }
 
 TEST_F(ControlTest, BusyBarRunsCentredBelowTheTop)
