@@ -114,7 +114,7 @@ public:
                      int useEmbeddedThumbnails, int readMetadata, std::int32_t width, std::int32_t height);
     // One answer per entry, in table order, by the entries' asset ids (looked up, never added).
     bool AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
-                                const std::vector<std::int64_t>& categoryIds, std::int32_t word);
+                                const std::vector<std::int64_t>& categoryIds, std::int32_t word) override;
 
     // ---- Categories, shares and sync devices
     bool GetCategoryInfo(std::int64_t categoryId, CDBCategoryRec* category);

@@ -192,6 +192,13 @@ public:
         return false;
     }
     virtual bool GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) { return false; }
+    // One answer per entry, in table order (non-zero: the entry's asset is in the categories
+    // under the match flags); false when the catalogue cannot answer.
+    virtual bool AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
+                                        const std::vector<std::int64_t>& categoryIds, std::int32_t word)
+    {
+        return false;
+    }
 };
 
 // The item-state map: the window's thumbnails at the size a list shows them, which the

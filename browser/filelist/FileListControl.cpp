@@ -132,6 +132,7 @@ bool FileListControl::Create(QWidget* parent, UINT id, CFileListControllerBase* 
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
     }
+    details_->header()->installEventFilter(this);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(grid_);
@@ -1042,6 +1043,26 @@ bool FileListControl::IsEditingLabel()
     return editor_ && editor_->hasFocus();
 }
 
+int FileListControl::HitTest(POINT point)
+{
+    const QPoint at = CurrentView()->viewport()->mapFrom(this, QPoint(point.x, point.y));
+    return CurrentView()->viewport()->rect().contains(at) ? HitTestItem(at) : -1;
+}
+
+bool FileListControl::IsOnHeader(POINT point)
+{
+    QHeaderView* header = details_->header();
+    if (CurrentView() != details_ || !header->isVisible())
+        return false;
+    return header->rect().contains(header->mapFrom(this, QPoint(point.x, point.y)));
+}
+
+POINT FileListControl::ClientToScreen(POINT point)
+{
+    const QPoint at = mapToGlobal(QPoint(point.x, point.y));
+    return POINT{at.x(), at.y()};
+}
+
 // ---- Idle, type-ahead and hot tracking
 
 BOOL FileListControl::OnIdle(LONG)
@@ -1107,6 +1128,10 @@ bool FileListControl::HandleKeyPress(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         controller_->OpenSelection();
+        return true;
+    }
+    if (key == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
+        ShowKeyboardContextMenu();
         return true;
     }
     const bool navigation = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
@@ -1252,6 +1277,18 @@ void FileListControl::HandleContextMenu(QPoint point)
     controller_->ShowContextMenu(point.x(), point.y());
 }
 
+void FileListControl::ShowKeyboardContextMenu()
+{
+    // At the focused item, as a right click on it would be; else at the view's corner.
+    RECT bounds{};
+    QPoint at(4, 4);
+    if (GetItemBounds(GetFocusedItem(), &bounds))
+        at = QPoint(bounds.left + 4, bounds.top + 4);
+    f10Down_ = true;
+    HandleContextMenu(CurrentView()->viewport()->mapTo(this, at));
+    f10Down_ = false;
+}
+
 void FileListControl::HandleMouseLeave()
 {
     SetHotItem(-1);
@@ -1292,6 +1329,10 @@ bool FileListControl::eventFilter(QObject* watched, QEvent* event)
     if (!controller_)
         return false;
     QAbstractScrollArea* view = CurrentView();
+    if (watched == details_->header() && event->type() == QEvent::ContextMenu) {
+        HandleContextMenu(details_->header()->mapTo(this, static_cast<QContextMenuEvent*>(event)->pos()));
+        return true;
+    }
     const bool onView = watched == view, onViewport = watched == view->viewport();
     if (!onView && !onViewport)
         return false;
@@ -1333,7 +1374,7 @@ bool FileListControl::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::ContextMenu:
         if (onViewport) {
-            HandleContextMenu(static_cast<QContextMenuEvent*>(event)->pos());
+            HandleContextMenu(view->viewport()->mapTo(this, static_cast<QContextMenuEvent*>(event)->pos()));
             return true;
         }
         return false;

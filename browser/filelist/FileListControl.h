@@ -104,6 +104,10 @@ public:
     void AutoSizeAllColumns() override;
     void StoreColumnOrder() override;
     bool IsEditingLabel() override;
+    int HitTest(POINT point) override;
+    bool IsOnHeader(POINT point) override;
+    POINT ClientToScreen(POINT point) override;
+    bool IsF10Down() override { return f10Down_; }
 
     // ---- The control's own operations
     // The item count afresh from the controller (rows added or removed keep the selection).
@@ -158,7 +162,10 @@ public:
     bool HandleMouseMove(QMouseEvent* event);
     bool HandleWheel(QWheelEvent* event);
     void HandleDoubleClick();
+    // The point in the control's own coordinates (the list's client area).
     void HandleContextMenu(QPoint point);
+    // Shift+F10: the menu of the focused item.
+    void ShowKeyboardContextMenu();
     void HandleMouseLeave();
     void HandleFocus(bool in);
     // Paints the grid's cells that meet the exposed rectangle.
@@ -248,4 +255,5 @@ private:
     QPoint dragStart_{-1, -1};
     RECT insertMark_[3]{};
     bool insertMarkShown_ = false;
+    bool f10Down_ = false;
 };

@@ -6,7 +6,10 @@
 #include "core/OptionsBrowser.h"
 #include "core/OptionsPanes.h"
 #include "core/OptionsViewer.h"
+#include "core/ShellContextMenu.h"
+#include "core/ShellUtils.h"
 #include "core/ThreadLib.h"
+#include "model/Category.h"
 #include "model/DataManagerContext.h"
 #include "model/FileOperation.h"
 #include "imaging/SharedDib.h"
@@ -14,8 +17,12 @@
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/KeyState.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
 
 #include <algorithm>
 #include <cstring>
@@ -850,6 +857,27 @@ void CFileListControllerBase::SelectItemsInDateRange(const FILETIME& start, cons
         true);
 }
 
+void CFileListControllerBase::SelectItemsInCategories(const std::vector<const CCategory*>& categories, int matchMode)
+{
+    if (categories.empty() || !list_ || GetItemCount(true) == 0 || !context_)
+        return;
+    CDBFSAccess* catalogue = context_->GetDBFSAccess();
+    if (!catalogue)
+        return;
+    std::vector<std::int64_t> ids;
+    for (const CCategory* category : categories)
+        if (category)
+            ids.push_back(category->GetID());
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    std::vector<std::int32_t> marks(static_cast<std::size_t>(entries.GetCount()), 0);
+    if (!catalogue->AreEntriesInCategories(entries, &marks, ids, matchMode))
+        return;
+    // An answer shorter than the table marks nothing past its end.
+    SelectWhere([&](int i) { return static_cast<std::size_t>(i) < marks.size() && marks[std::size_t(i)] != 0; },
+                false);
+}
+
 void CFileListControllerBase::SetEmptyTextId(int textId, bool redraw)
 {
     if (!list_)
@@ -1033,4 +1061,165 @@ void CFileListControllerBase::OnThumbnailArrived(LONG identifier)
         return;
     const int mode = GetViewMode();
     list_->RedrawItem(item, mode == 0 || mode == 4);
+}
+
+// ---- Context menu
+
+namespace {
+
+// The menu of the browser's list: its popup 4 is the details header's.
+constexpr UINT kListMenuId = 410;
+constexpr int kHeaderPopup = 4;
+
+// Adds the items of the table from index up to the end of the current popup.
+void AddMenuItems(QMenu& menu, const MenuTable& table, std::size_t& index)
+{
+    while (index < table.count) {
+        const MenuResource& item = table.items[index++];
+        if (item.flags & MF_END)
+            return;
+        if (item.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+        } else if (item.flags & MF_POPUP) {
+            AddMenuItems(*menu.addMenu(QString::fromUtf8(item.text)), table, index);
+        } else {
+            QAction* action = menu.addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+        }
+    }
+}
+
+// Fills the menu with the popup-th popup of the table's top level; false when there is none.
+bool BuildMenuPopup(QMenu& menu, const MenuTable& table, int popup)
+{
+    std::size_t index = 0;
+    int depth = 0, found = -1;
+    while (index < table.count) {
+        const MenuResource& item = table.items[index++];
+        if (item.flags & MF_POPUP) {
+            if (depth == 0 && ++found == popup) {
+                AddMenuItems(menu, table, index);
+                return true;
+            }
+            ++depth;
+        } else if (item.flags & MF_END) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The frame's routing chain as one command target, so that grayed items are found as the
+// frame's own menus find them.
+class FrameCommands : public CommandTarget {
+public:
+    explicit FrameCommands(CommandFrame* frame) : frame_(frame) {}
+    bool OnUpdateCommand(CmdUI& ui) override { return frame_->RouteUpdate(ui); }
+
+private:
+    CommandFrame* frame_;
+};
+
+} // namespace
+
+void CFileListControllerBase::ShowContextMenu(int x, int y)
+{
+    if (!list_)
+        return;
+    const POINT point{x, y};
+    const POINT screen = list_->ClientToScreen(point);
+    const int mode = GetViewMode();
+    if ((mode == 1 || mode == 5) && list_->IsOnHeader(point)) {
+        ShowMenuPopup(kListMenuId, kHeaderPopup, screen);
+        return;
+    }
+    // Shift+F10 is the keyboard's menu key, so its Shift does not pick the other menu.
+    const DWORD keys = GetMenuKeyState();
+    const bool held = ((keys & MK_SHIFT) && !list_->IsF10Down()) || (keys & MK_CONTROL);
+    const bool shellDefault =
+        options_ && ReadOption(options_->GetGenericOptions(),
+                               [](CGenericOptions& o) { return o.showShellContextAsDefault != 0; }, false);
+    CDirRefTable selection;
+    GetSelectedEntries(selection);
+    if (held != shellDefault && selection.GetCount() > 0) {
+        std::vector<std::string> paths;
+        bool named = true;
+        for (std::int32_t i = 0; i < selection.GetCount() && named; ++i) {
+            std::string name, path;
+            selection[i]->GetDisplayName(name, 5);
+            selection[i]->GetDisplayName(path, 2);
+            named = !name.empty() && !path.empty();
+            paths.push_back(path);
+        }
+        if (named) {
+            ShowShellMenu(paths, screen);
+            return;
+        }
+    }
+    const UINT menuId = GetContextMenuId();
+    if (menuId == 0)
+        return;
+    const int popup = ChooseContextPopup(selection, point);
+    if (browser_)
+        browser_->UpdateSelectionProperties(selection);
+    ShowMenuPopup(menuId, popup, screen);
+}
+
+int CFileListControllerBase::ChooseContextPopup(const CDirRefTable& selection, POINT point)
+{
+    enum { kPictures = 0, kContainers = 1, kBackground = 2, kOtherFiles = 3 };
+    if (selection.GetCount() == 0)
+        return kBackground;
+    if (selection.GetCount() == 1) {
+        const int item = list_->HitTest(point);
+        if (item < 0 || item >= GetItemCount(true))
+            return kPictures;
+        return IsItemContainer(item) ? kContainers : IsItemImage(item) ? kPictures : kOtherFiles;
+    }
+    bool otherFile = false;
+    for (std::int32_t i = 0; i < selection.GetCount(); ++i) {
+        if (selection[i]->IsContainer(false, true))
+            return kContainers;
+        otherFile |= !selection[i]->IsImage();
+    }
+    return otherFile ? kOtherFiles : kPictures;
+}
+
+void CFileListControllerBase::ShowMenuPopup(UINT menuId, int popup, POINT screen)
+{
+    auto* frame = dynamic_cast<CommandFrame*>(WidgetFromHandle(browser_ ? browser_->GetFrameWndFromIBrowser() : nullptr));
+    if (!frame)
+        return;
+    QMenu menu(frame);
+    if (!BuildMenuPopup(menu, FindMenu(frame->Instance(), menuId), popup))
+        return;
+    FrameCommands commands(frame);
+    DeleteGrayedMenuItems(&menu, &commands);
+    const QList<QAction*> items = menu.actions();
+    if (std::all_of(items.begin(), items.end(), [](QAction* action) { return action->isSeparator(); }))
+        return;
+    if (const UINT command = TrackContextMenu(menu, screen))
+        frame->RouteCommand(command);
+}
+
+DWORD CFileListControllerBase::GetMenuKeyState()
+{
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    DWORD keys = 0;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
+
+bool CFileListControllerBase::ShowShellMenu(const std::vector<std::string>& paths, POINT screen)
+{
+    return ShowShellContextMenu(list_ ? WidgetFromHandle(list_->GetSafeHwnd()) : nullptr, paths, screen.x, screen.y);
+}
+
+UINT CFileListControllerBase::TrackContextMenu(QMenu& menu, POINT screen)
+{
+    QAction* chosen = menu.exec(QPoint(screen.x, screen.y));
+    return chosen ? chosen->data().toUInt() : 0;
 }

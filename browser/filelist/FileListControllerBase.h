@@ -30,7 +30,9 @@
 #include <vector>
 
 class COptions;
+class CCategory;
 class CDataManagerContext;
+class QMenu;
 
 class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailInterface {
 public:
@@ -137,6 +139,9 @@ public:
     DirEntryRefCountPtr GetFocusedEntry();
     int GetSelectedEntries(CDirRefTable& out);
     void SelectEntries(const std::vector<LONG>& identifiers);
+    // Exactly the items whose entries the catalogue finds in the categories under the match
+    // flags; nothing changes when the catalogue cannot answer or nothing is asked.
+    void SelectItemsInCategories(const std::vector<const CCategory*>& categories, int matchMode);
     // The items in the folder: by catalogue folder id, and for a folder the catalogue does not
     // know (id 0) by the folder's path.
     void SelectItemsInFolder(const DirEntryRefCountPtr& folder);
@@ -165,8 +170,13 @@ public:
     virtual void OpenSelection() {}
     virtual bool BeginDrag() { return false; }
     virtual void OnColumnClick(int column) {}
-    // In list client coordinates.
-    virtual void ShowContextMenu(int x, int y) {}
+    // At a point of the list's client area: the header popup over the details header;
+    // otherwise the file manager's menu of the selection or the list's own menu (one of its
+    // popups by what is selected and under the point), as the modifier keys and the option
+    // "ShowShellContextAsDefault" choose.
+    virtual void ShowContextMenu(int x, int y);
+    // The menu whose popups the list shows; 0: the list has no menu of its own.
+    virtual UINT GetContextMenuId() { return 0; }
     bool CanShowDetails() { return browser_ && browser_->CanShowDetails(); }
     // The pass-throughs to the list window.
     bool IsEditingLabel() { return list_ && list_->IsEditingLabel(); }
@@ -230,7 +240,17 @@ protected:
     // Whether the field's values are aligned right (sizes and dimensions).
     virtual bool IsFieldRightAligned(int tag) { return false; }
 
+    // MK_SHIFT and MK_CONTROL as held now.
+    virtual DWORD GetMenuKeyState();
+    // The file manager's menu of the paths at the screen point; false when none showed.
+    virtual bool ShowShellMenu(const std::vector<std::string>& paths, POINT screen);
+    // Shows the menu at the screen point until it closes; the chosen command, 0 for none.
+    virtual UINT TrackContextMenu(QMenu& menu, POINT screen);
+
 private:
+    // The popup of the list's own menu for the selection and the item under the point.
+    int ChooseContextPopup(const CDirRefTable& selection, POINT point);
+    void ShowMenuPopup(UINT menuId, int popup, POINT screen);
     SharedDib* FindThumbnail(int item, int value, int mode);
     void AppendTipLines(CDirEntry& entry, std::string& tip);
     template <class Test> int SelectWhere(Test test, bool scrollToFirst);

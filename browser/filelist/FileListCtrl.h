@@ -61,4 +61,12 @@ public:
     virtual void StoreColumnOrder() = 0;
     // Whether the in-place rename editor exists and has the keyboard focus.
     virtual bool IsEditingLabel() = 0;
+    // The item under a point of the client area, -1 for none.
+    virtual int HitTest(POINT point) = 0;
+    // Whether a point of the client area lies on the column header (only while one shows).
+    virtual bool IsOnHeader(POINT point) = 0;
+    virtual POINT ClientToScreen(POINT point) = 0;
+    // Whether the context menu asked for now came from Shift+F10 (so Shift does not count as
+    // the modifier that picks the other menu).
+    virtual bool IsF10Down() = 0;
 };

@@ -26,8 +26,12 @@ public:
     void BrowseEntryList(const std::vector<std::string>& paths) override { removedPaths_ = paths; }
     void StartFolderWatch() override { ++watchStarts_; }
     void StopFolderWatch() override { ++watchStops_; }
+    void UpdateSelectionProperties(const CDirRefTable& entries) override { ++selectionUpdates_; }
 
     void SetSinglePlainFolder(bool on) { singlePlainFolder_ = on ? 1 : 0; }
+    // A frame window of the test's own in place of the plain message object.
+    void SetFrame(HWND frame) { frame_ = frame; }
+    int SelectionUpdates() const { return selectionUpdates_; }
     const std::vector<std::string>& RemovedPaths() const { return removedPaths_; }
     int WatchStarts() const { return watchStarts_; }
     int WatchStops() const { return watchStops_; }
@@ -41,6 +45,7 @@ private:
     std::vector<std::string> removedPaths_;
     int watchStarts_ = 0;
     int watchStops_ = 0;
+    int selectionUpdates_ = 0;
 };
 
 } // namespace browsertest

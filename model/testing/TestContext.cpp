@@ -356,6 +356,29 @@ bool TestCatalogueAccess::GetLookupListItemInfo(std::int64_t itemId, CDBLookupLi
     return true;
 }
 
+bool TestCatalogueAccess::AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
+                                                 const std::vector<std::int64_t>& categoryIds, std::int32_t word)
+{
+    std::vector<std::int64_t> assets;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+        assets.push_back(entries[i] ? entries[i]->GetAssetID(1) : 0);
+    if (!Call("AreEntriesInCategories"))
+        return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    results->assign(assets.size(), 0);
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        auto found = assetCategories_.find(assets[i]);
+        if (found == assetCategories_.end())
+            continue;
+        const auto carries = [&](std::int64_t id) {
+            return std::find(found->second.begin(), found->second.end(), id) != found->second.end();
+        };
+        (*results)[i] = (word & 0x4) ? std::all_of(categoryIds.begin(), categoryIds.end(), carries)
+                                     : std::any_of(categoryIds.begin(), categoryIds.end(), carries);
+    }
+    return true;
+}
+
 void TestCatalogueAccess::SetAssetCategories(std::int64_t assetId, std::vector<std::int64_t> categoryIds)
 {
     std::lock_guard<std::mutex> guard(mutex_);

@@ -90,6 +90,10 @@ public:
 
     // ---- Set-up and inspection (not counted)
     void SetAssetCategories(std::int64_t assetId, std::vector<std::int64_t> categoryIds);
+    // By the categories set here: with match flag 0x4 an entry's asset must be in every
+    // category, otherwise in any; an entry the catalogue does not hold answers 0.
+    bool AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
+                                const std::vector<std::int64_t>& categoryIds, std::int32_t word) override;
     void AddLookupItem(const CDBLookupListItemRec& item);
     // The extra value of the field that the catalogue holds for the asset (a new one of the
     // type when missing, which the caller fills).

@@ -4,8 +4,11 @@
 #include "browser/filelist/FileListResources.h"
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/OptionsBrowser.h"
+#include "model/Category.h"
 #include "core/OptionsPanes.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/KeyState.h"
 
 #include <unistd.h>
 
@@ -364,6 +367,205 @@ TEST_F(ControllerTest, ColumnsTakeTheirFieldsAndReloadsKeepTheSelection)
     EXPECT_EQ(list_->reloads, 1);
     EXPECT_EQ(list_->focused, 3);
     EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 3}));
+}
+
+// The list's menu as the browser's frame shows it: five popups of one or two commands each; the
+// header popup (4) holds "choose details". Command 9101 has no handler and is taken out.
+const MenuResource kListMenu[] = {
+    {MF_POPUP, 0, "pictures"}, {0, 9100, "view"},   {0, 9101, "unhandled"}, {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "folders"},  {0, 9110, "browse"}, {MF_END, 0, nullptr},   {MF_POPUP, 0, "background"},
+    {0, 9120, "paste"},        {MF_END, 0, nullptr}, {MF_POPUP, 0, "files"}, {0, 9130, "open"},
+    {MF_END, 0, nullptr},      {MF_POPUP, 0, "header"}, {0, 2041, "details"}, {MF_END, 0, nullptr},
+};
+const StringResource kMenuStrings[] = {{1, "list menu"}};
+
+HINSTANCE MenuModule()
+{
+    static HINSTANCE module = [] {
+        HINSTANCE m = RegisterStringTable("FileListMenuTest", kMenuStrings);
+        RegisterMenu(m, 410, kListMenu);
+        return m;
+    }();
+    return module;
+}
+
+class ContextMenuTest : public FileListTest {
+protected:
+    void SetUp() override
+    {
+        FileListTest::SetUp();
+        frame_ = std::make_unique<CommandFrame>(MenuModule());
+        for (UINT id : {9100u, 9110u, 9120u, 9130u, 2041u})
+            frame_->Commands().On(id, [this, id] { ran_.push_back(id); });
+        browser_->SetFrame(frame_->Handle());
+        controller_->contextMenuId = 410;
+    }
+    void TearDown() override
+    {
+        frame_.reset();
+        FileListTest::TearDown();
+    }
+    void SetShellDefault(bool on)
+    {
+        LockHolder<CGenericOptions> options(browser_->GetOptions()->GetGenericOptions());
+        options->showShellContextAsDefault = on ? 1 : 0;
+    }
+    // The ids of the one menu shown since the last call; empty when none showed.
+    std::vector<UINT> Shown()
+    {
+        std::vector<UINT> ids;
+        if (!controller_->contextMenus.empty())
+            ids = controller_->contextMenus.back();
+        controller_->contextMenus.clear();
+        return ids;
+    }
+
+    std::unique_ptr<CommandFrame> frame_;
+    std::vector<UINT> ran_;
+};
+
+TEST_F(ContextMenuTest, PopupFollowsTheSelectionAndTheItemUnderThePoint)
+{
+    const std::string folder = MakeFolder("sub");
+    List({WriteFile("a.jpg"), WriteFile("b.jpg"), WriteFile("c.txt"), folder});
+    struct Case {
+        std::vector<int> selected;
+        int hit;
+        std::vector<UINT> shown;
+    } cases[] = {
+        {{}, -1, {9120}},           // nothing selected: the background
+        {{0}, 0, {9100}},           // one picture under the point (9101 has no handler)
+        {{0}, 2, {9130}},           // the item under the point decides, not the selection
+        {{0}, 3, {9110}},           // a folder under the point
+        {{0}, -1, {9100}},          // no item under the point
+        {{0, 1}, -1, {9100}},       // pictures only
+        {{0, 2}, -1, {9130}},       // a file that is not a picture
+        {{0, 2, 3}, 0, {9110}},     // any folder
+    };
+    for (const Case& c : cases) {
+        list_->selected.clear();
+        for (int item : c.selected)
+            list_->selected[item] = true;
+        list_->hitItem = c.hit;
+        controller_->ShowContextMenu(5, 6);
+        EXPECT_EQ(Shown(), c.shown) << c.selected.size() << " selected, hit " << c.hit;
+    }
+    EXPECT_EQ(browser_->SelectionUpdates(), int(std::size(cases)));
+    ASSERT_FALSE(controller_->contextMenuPlaces.empty());
+    EXPECT_EQ(controller_->contextMenuPlaces.back().x, 1005) << "shown at the point on the screen";
+    EXPECT_EQ(controller_->contextMenuPlaces.back().y, 2006);
+    EXPECT_TRUE(controller_->shellMenus.empty());
+
+    controller_->contextChoice = 9110;
+    controller_->ShowContextMenu(5, 6);
+    EXPECT_EQ(ran_, std::vector<UINT>{9110}) << "the chosen command runs through the frame";
+}
+
+TEST_F(ContextMenuTest, ModifierAndOptionChooseTheFileManagersMenu)
+{
+    List({WriteFile("a.jpg"), WriteFile("b.jpg")});
+    list_->selected[1] = true;
+    list_->hitItem = 1;
+    struct Case {
+        bool shellDefault;
+        DWORD keys;
+        bool f10;
+        bool shell;
+    } cases[] = {
+        {false, 0, false, false},
+        {false, MK_SHIFT, false, true},    // Shift with a right click
+        {false, MK_SHIFT, true, false},    // Shift+F10 is the menu key: the own menu
+        {false, MK_CONTROL, false, true},  // Ctrl with a right click
+        {true, 0, false, true},
+        {true, MK_SHIFT, true, true},      // Shift+F10 with the option on: the file manager's
+        {true, MK_CONTROL, false, false},  // Ctrl reverses the choice
+    };
+    for (const Case& c : cases) {
+        SetShellDefault(c.shellDefault);
+        controller_->menuKeys = c.keys;
+        list_->f10Down = c.f10;
+        controller_->shellMenus.clear();
+        controller_->ShowContextMenu(5, 6);
+        const std::vector<UINT> own = Shown();
+        EXPECT_EQ(controller_->shellMenus.size(), c.shell ? 1u : 0u) << c.shellDefault << " " << c.keys << " " << c.f10;
+        EXPECT_EQ(own.empty(), c.shell);
+        if (c.shell) {
+            EXPECT_EQ(controller_->shellMenus[0], std::vector<std::string>{paths_[1]});
+        }
+    }
+    // Without a selection the file manager has nothing to show: the own background menu.
+    SetShellDefault(true);
+    controller_->menuKeys = 0;
+    list_->selected.clear();
+    controller_->shellMenus.clear();
+    controller_->ShowContextMenu(5, 6);
+    EXPECT_TRUE(controller_->shellMenus.empty());
+    EXPECT_EQ(Shown(), std::vector<UINT>{9120});
+}
+
+TEST_F(ContextMenuTest, HeaderOfTheDetailsViewShowsItsPopupWhateverIsSelected)
+{
+    List({WriteFile("a.jpg")});
+    list_->selected[0] = true;
+    list_->onHeader = true;
+    SetShellDefault(true);
+    for (int mode : {1, 5, 0}) {
+        {
+            LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+            options->flStyle = mode;
+        }
+        controller_->shellMenus.clear();
+        controller_->ShowContextMenu(5, 6);
+        if (mode == 0) {
+            EXPECT_EQ(controller_->shellMenus.size(), 1u) << "no header in the thumbnails view";
+        } else {
+            EXPECT_EQ(Shown(), std::vector<UINT>{2041}) << "mode " << mode;
+            EXPECT_TRUE(controller_->shellMenus.empty());
+        }
+    }
+}
+
+TEST_F(ContextMenuTest, ListWithoutAMenuOrFrameShowsNothing)
+{
+    List({WriteFile("a.jpg")});
+    controller_->contextMenuId = 0;
+    controller_->ShowContextMenu(5, 6);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(browser_->SelectionUpdates(), 0);
+    controller_->contextMenuId = 410;
+    browser_->SetFrame(nullptr);
+    controller_->ShowContextMenu(5, 6);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ControllerTest, SelectsExactlyTheItemsInTheCategories)
+{
+    context_->SetFileType("JPG", 7);
+    ListFiles(4);
+    std::vector<std::int64_t> assets;
+    for (const std::string& path : paths_) {
+        DirEntryRefCountPtr entry = Entry(path);
+        entry->SetRating(1, kSetCatalogue);
+        assets.push_back(entry->GetAssetID(1));
+        ASSERT_GT(assets.back(), 0);
+    }
+    auto& catalogue = context_->Catalogue();
+    catalogue.SetAssetCategories(assets[0], {7});
+    catalogue.SetAssetCategories(assets[1], {7, 8});
+    catalogue.SetAssetCategories(assets[3], {8});
+    const CCategory seven("seven", 1, 7, 0), eight("eight", 1, 8, 0);
+    list_->selected[2] = true;
+    controller_->SelectItemsInCategories({&seven}, 0);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{0, 1}));
+    controller_->SelectItemsInCategories({&seven, &eight}, 0);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{0, 1, 3}));
+    controller_->SelectItemsInCategories({&seven, &eight}, 0x4);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1}));
+    // An empty table asks nothing and changes nothing.
+    const int asked = catalogue.CallsOf("AreEntriesInCategories");
+    controller_->SelectItemsInCategories({}, 0);
+    EXPECT_EQ(catalogue.CallsOf("AreEntriesInCategories"), asked);
+    EXPECT_EQ(list_->Selection(), (std::vector<int>{1}));
 }
 
 } // namespace

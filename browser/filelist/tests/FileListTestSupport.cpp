@@ -18,6 +18,28 @@ UINT TestController::TrackDropMenu(QMenu& menu, UINT defaultCommand, HWND, POINT
     return menuChoice;
 }
 
+namespace {
+
+void CollectIds(QMenu& menu, std::vector<UINT>& ids)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->menu())
+            CollectIds(*action->menu(), ids);
+        else if (!action->isSeparator())
+            ids.push_back(action->data().toUInt());
+    }
+}
+
+} // namespace
+
+UINT TestController::TrackContextMenu(QMenu& menu, POINT screen)
+{
+    contextMenus.emplace_back();
+    CollectIds(menu, contextMenus.back());
+    contextMenuPlaces.push_back(screen);
+    return contextChoice;
+}
+
 void FileListTest::SetUpTestSuite()
 {
     uitest::TestApplication();

@@ -79,6 +79,10 @@ public:
     void AutoSizeAllColumns() override { ++autoSizes; }
     void StoreColumnOrder() override { ++columnOrderStores; }
     bool IsEditingLabel() override { return editing; }
+    int HitTest(POINT) override { return hitItem; }
+    bool IsOnHeader(POINT) override { return onHeader; }
+    POINT ClientToScreen(POINT point) override { return POINT{point.x + 1000, point.y + 2000}; }
+    bool IsF10Down() override { return f10Down; }
 
     std::vector<int> Selection()
     {
@@ -92,7 +96,8 @@ public:
     int count = 0, focused = -1, anchor = -1, mark = -1, top = 0, perRow = 2, rows = 2;
     int windowRedraws = 0, emptyText = 0, reloads = 0;
     int focusCalls = 0, idleSteps = 0, autoSizes = 0, columnOrderStores = 0;
-    bool rowsView = false, editing = false;
+    bool rowsView = false, editing = false, onHeader = false, f10Down = false;
+    int hitItem = -1;
     std::vector<std::vector<RECT>> marks;
     std::vector<bool> markErased;
     std::map<int, bool> selected;
@@ -177,6 +182,23 @@ protected:
     }
     void ScrollLine(HWND, bool horizontal, bool forward) override { scrolls.emplace_back(horizontal, forward); }
     UINT TrackDropMenu(QMenu& menu, UINT defaultCommand, HWND, POINT) override;
+    DWORD GetMenuKeyState() override { return menuKeys; }
+    bool ShowShellMenu(const std::vector<std::string>& paths, POINT screen) override
+    {
+        shellMenus.push_back(paths);
+        return true;
+    }
+    // Records the shown menu's command ids (a sub-menu's after its own) and its place.
+    UINT TrackContextMenu(QMenu& menu, POINT screen) override;
+
+public:
+    UINT GetContextMenuId() override { return contextMenuId; }
+    UINT contextMenuId = 0;
+    DWORD menuKeys = 0;
+    std::vector<std::vector<std::string>> shellMenus;
+    std::vector<std::vector<UINT>> contextMenus;
+    std::vector<POINT> contextMenuPlaces;
+    UINT contextChoice = 0;
 };
 
 class FileListTest : public ::testing::Test {
