@@ -10,8 +10,11 @@
 #include "core/OptionsBrowser.h"
 #include "model/ShellGlobals.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/KeyState.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -461,6 +464,33 @@ TEST_F(ControlTest, WithoutFullRowSelectOnlyTheNameColumnSelects)
     }
     press(3, 1);
     EXPECT_EQ(Selected(), std::vector<int>{3});
+}
+
+TEST_F(ControlTest, MenuKeyAndHeaderReachTheControllersMenu)
+{
+    SetMode(1);
+    control_->ApplyViewMode();
+    Fill(3);
+    control_->SetItemSelected(0, true);
+    control_->SetFocusedItem(0);
+    auto* tree = static_cast<QTreeView*>(control_->CurrentView());
+    const auto rightClick = [&](QWidget* widget, QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
+    };
+    // Shift with a right click picks the file manager's menu; Shift+F10 is the menu key.
+    controller_->menuKeys = MK_SHIFT;
+    rightClick(tree->viewport(), QPoint(5, 5));
+    EXPECT_EQ(controller_->shellMenus.size(), 1u);
+    Key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(controller_->shellMenus.size(), 1u) << "Shift+F10 asks for the list's own menu";
+    EXPECT_FALSE(control_->IsF10Down());
+    // On the header the header's popup is wanted, whatever is selected.
+    rightClick(tree->header(), QPoint(5, 5));
+    EXPECT_EQ(controller_->shellMenus.size(), 1u);
+    EXPECT_TRUE(control_->IsOnHeader(POINT{5, 5}));
+    EXPECT_FALSE(control_->IsOnHeader(POINT{5, tree->header()->height() + 5}));
+    EXPECT_EQ(control_->HitTest(POINT{5, tree->header()->height() + 3}), 0);
 }
 
 TEST_F(ControlTest, BusyBarRunsCentredBelowTheTop)
