@@ -325,11 +325,19 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < all.size() && int(i) < files; ++i)
             entries.Add(all[i]);
         all.clear();
+        // The entries are the folder model's (the browse makes them and the browser's panes
+        // share them); the list adds its handles, its index and what its views keep per row.
+        const long rssEntries = RssKb();
         controller.SetEntries(entries);
         list.Reload(0);
+        const long rssReloaded = RssKb();
+        // The first paint with items (fonts, the visible cells' texts) costs the same for any
+        // count.
         QCoreApplication::processEvents();
         const long rssList = RssKb();
         const double bytesPerEntry = 1024.0 * double(rssList - rssBefore) / entries.GetCount();
+        const double entryBytes = 1024.0 * double(rssEntries - rssBefore) / entries.GetCount();
+        const double listBytes = 1024.0 * double(rssReloaded - rssEntries) / entries.GetCount();
 
         context.SetProducing(true);
         const double firstStart = Now();
@@ -380,7 +388,9 @@ int main(int argc, char** argv)
                     pages, scroll, scrollDone ? "" : " (incomplete)", vipsAll, vipsAll > 0 ? (first + scroll) / vipsAll : 0.0);
         std::printf("  frames over cached thumbnails: p95 %.2f ms over %zu frames (goal under 16 ms)\n", p95,
                     frames.size());
-        std::printf("  the list's resident bytes per entry, thumbnails apart: %.0f (goal under 2048)\n", bytesPerEntry);
+        std::printf("  resident bytes per entry, thumbnails apart: %.0f (goal under 2048): the folder model's entries "
+                    "%.0f, the list's handles, index and rows %.0f, the first paint %ld KB in all\n",
+                    bytesPerEntry, entryBytes, listBytes, rssList - rssReloaded);
         std::printf("  gThumb: skipped (it cannot be driven here: %s)\n",
                     std::system("command -v gthumb >/dev/null 2>&1") == 0 ? "no way to tell when its cache is full"
                                                                            : "not installed");

@@ -122,10 +122,7 @@ bool FileListControl::Create(QWidget* parent, UINT id, CFileListControllerBase* 
     grid_ = new ThumbGridView(this);
     details_ = new DetailsView(this);
     list_ = new ListModeView(this);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(list_)}) {
-        view->setModel(model_);
-        view->setSelectionModel(selection_);
-    }
+
     for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(grid_), static_cast<QAbstractScrollArea*>(details_),
                                       static_cast<QAbstractScrollArea*>(list_)}) {
         view->setFrameShape(clientEdge ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -396,10 +393,32 @@ bool FileListControl::ShowModeView()
         return false;
     modeChanging_ = true;
     UpdateLayout();
+    AttachView(details_, CurrentView() == details_);
+    AttachView(list_, CurrentView() == list_);
     stack_->setCurrentWidget(CurrentView());
     setFocusProxy(CurrentView());
     UpdateIconSpacing();
     return true;
+}
+
+void FileListControl::AttachView(QAbstractItemView* view, bool attach)
+{
+    // A view that shows the model keeps a record per row and lays every row out, hidden or
+    // not: the details and list views hold the model only while they show. The details
+    // header forgets its sections with the model, so the column order goes to the controller
+    // first and the widths, order and sort mark come back from it.
+    if (attach == (view->model() == model_))
+        return;
+    if (!attach) {
+        if (view == details_)
+            StoreColumnOrder();
+        view->setModel(nullptr);
+        return;
+    }
+    view->setModel(model_);
+    view->setSelectionModel(selection_);
+    if (view == details_)
+        UpdateColumnHeaders(false);
 }
 
 void FileListControl::ApplyViewMode()
@@ -493,7 +512,8 @@ void FileListControl::AutoSizeAllColumns()
 void FileListControl::StoreColumnOrder()
 {
     const int columns = controller_ ? controller_->GetColumnCount() : 0;
-    if (columns <= 0 || !details_)
+    // A header without the model has no sections: the controller keeps the last order.
+    if (columns <= 0 || !details_ || details_->model() != model_)
         return;
     std::vector<int> order(columns);
     for (int visual = 0; visual < columns; ++visual)

@@ -46,6 +46,7 @@ class CEZSnakeCtrl;
 class CFileListControllerBase;
 class CMyDropTarget;
 class FileListModel;
+class QAbstractItemView;
 class QItemSelectionModel;
 class QStackedLayout;
 class QTimer;
@@ -193,6 +194,7 @@ private:
     // Shows the view of the controller's mode with its geometry (the mode-change flag set);
     // false for a mode without a view.
     bool ShowModeView();
+    void AttachView(QAbstractItemView* view, bool attach);
     void UpdateLayout();
     void UpdateGridGeometry();
     void UpdateIconSpacing();

@@ -493,6 +493,41 @@ TEST_F(ControlTest, MenuKeyAndHeaderReachTheControllersMenu)
     EXPECT_EQ(control_->HitTest(POINT{5, tree->header()->height() + 3}), 0);
 }
 
+TEST_F(ControlTest, HiddenViewsHoldNoRowsAndTheColumnsSurviveTheModes)
+{
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        ColumnInfoTable columns;
+        columns.Add(new ColumnInfo{4, 1, 0});
+        columns.Add(new ColumnInfo{8, 1, 1});
+        options->SetDetailsColumns(columns);
+    }
+    Fill(50);
+    SetMode(1);
+    control_->ApplyViewMode();
+    auto* tree = static_cast<QTreeView*>(control_->CurrentView());
+    tree->header()->moveSection(1, 0);
+    tree->setColumnWidth(0, 140);
+    control_->SetItemSelected(3, true);
+    for (int mode : {0, 2, 1}) {
+        SetMode(mode);
+        control_->ApplyViewMode();
+        Settle();
+        QAbstractScrollArea* shown = control_->CurrentView();
+        std::vector<QAbstractItemView*> views;
+        for (auto* view : control_->findChildren<QAbstractItemView*>())
+            if (!qobject_cast<QHeaderView*>(view))
+                views.push_back(view);
+        ASSERT_EQ(views.size(), 2u) << "the details and the list views";
+        for (auto* view : views)
+            EXPECT_EQ(view->model() != nullptr && view->model()->rowCount() > 0, view == shown) << "mode " << mode;
+        EXPECT_EQ(Selected(), std::vector<int>{3}) << "mode " << mode;
+    }
+    EXPECT_EQ(tree->header()->logicalIndex(0), 1) << "the moved column stays first";
+    EXPECT_EQ(tree->columnWidth(0), 140);
+    EXPECT_EQ(controller_->GetColumnOrderArray(), (std::vector<int>{1, 0}));
+}
+
 TEST_F(ControlTest, BusyBarRunsCentredBelowTheTop)
 {
     control_->ShowBusyIndicator(true);
