@@ -11,6 +11,7 @@
 #include "app/PhotoEditors.h"
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
+#include "viewer/SyncFolderWatcher.h"
 #include "viewer/Viewer.h"
 
 #include <QIcon>
@@ -177,7 +178,11 @@ public:
     int GetOpenFlags() const { return openFlags_; }
     // Starts watching the folder for new pictures; false when it is not a folder.
     bool StartFolderSync(const std::string& folder);
-    const std::string& GetSyncFolder() const { return syncFolder_; }
+    const std::string& GetSyncFolder() const { return syncWatcher_.GetFolder(); }
+    bool IsFolderSyncRunning() const { return syncWatcher_.IsWatching(); }
+    void StopFolderSync() { syncWatcher_.StopWatch(); }
+    // Command 2283: the synchronisation dialog, then the watch of the folder chosen.
+    void OnSyncFolder();
     void StartSlideShow() { slideShowRunning_ = true; }
     bool IsSlideShowRunning() const { return slideShowRunning_; }
     // The slide-show command (2276): the options dialog over the viewer's pictures (shown
@@ -188,6 +193,15 @@ public:
     LRESULT WindowProc(Message& message) override;
     // A hidden viewer pauses its work and wants no more idle time.
     BOOL OnIdle(LONG count) override;
+    // The picture area's timers run as the frame's window timers (WM_TIMER by id).
+    void SetViewerTimer(UINT id, UINT elapseMs) override;
+    void KillViewerTimer(UINT id) override;
+    void FlipNow() override;
+    // The caption and date panes for the current picture (the caption timer's work).
+    void ShowCaptionAndDate() override;
+    // The auto-play options dialog (opened from the viewer); true when "開始" was pressed.
+    bool RunAutoPlayDialog() override;
+    const std::string& GetDateText() const { return dateText_; }
 
     // ---- Placement, full screen and sizing to the picture (ViewerWindow.cpp) ----
     // Full screen is a frame without caption over the whole monitor, without menu, main tool
@@ -278,7 +292,8 @@ private:
     bool catalogueConnected_ = false;
     std::vector<std::string> paths_;
     int openFlags_ = 0;
-    std::string syncFolder_;
+    // Declared after the picture area, so that it stops posting before the area goes.
+    SyncFolderWatcher syncWatcher_;
     bool slideShowRunning_ = false;
     std::unique_ptr<CSlideShow> slideShow_;
 

@@ -7,6 +7,7 @@
 #include "core/OptionsViewer.h"
 #include "core/ProgramHelp.h"
 #include "platform/shell/Help.h"
+#include "viewer/SyncFolderDlg.h"
 #include "viewer/ViewerSettings.h"
 
 #include <QApplication>
@@ -40,10 +41,30 @@ void Viewer::InitCommands()
     // Their dialogs (the plug-in settings sheet, the editor configuration) are not there yet.
     for (UINT id : {ID_VIEWER_PLUGIN_SETTINGS, ID_VIEWER_CONFIGURE_EDITORS})
         Commands().OnUpdate(id, [](CmdUI& ui) { ui.Enable(false); });
+    Commands().On(ID_VIEWER_SYNC_FOLDER, [this] { OnSyncFolder(); });
+    Commands().OnUpdate(ID_VIEWER_SYNC_FOLDER, [this](CmdUI& ui) { ui.SetCheck(IsFolderSyncRunning() ? 1 : 0); });
     InitBarCommands();
     pointerTimer_ = new QTimer(this);
     pointerTimer_->setSingleShot(true);
     connect(pointerTimer_, &QTimer::timeout, this, [this] { HidePointer(); });
+}
+
+void Viewer::OnSyncFolder()
+{
+    if (!pictures_)
+        return;
+    CSyncFolderDlg dialog(this);
+    dialog.folder = GetSyncFolder();
+    dialog.switches = pictures_->GetSyncSwitches();
+    if (dialog.DoModal() != IDOK)
+        return;
+    pictures_->GetSyncSwitches() = dialog.switches;
+    viewer_detail::ChangeViewerOptions(options_, [&dialog](CViewerOptions& o) {
+        o.syncShowNewImmed = dialog.switches.showNewImmediately;
+        o.syncIgnoreOpen = dialog.switches.ignoreOpenFiles;
+        o.syncSort = dialog.switches.sortByName;
+    });
+    StartFolderSync(dialog.folder);
 }
 
 int Viewer::HelpContext(UINT id) const

@@ -12,6 +12,7 @@
 #include "platform/ui/ValueStore.h"
 #include "plugins/host/PlugInManager.h"
 #include "slideshow/SlideShow.h"
+#include "viewer/ImageFlipperDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -550,8 +551,12 @@ bool Viewer::StartFolderSync(const std::string& folder)
     files::FileFacts facts;
     if (files::GetFileFacts(folder, &facts) != ERROR_SUCCESS || !facts.isFolder)
         return false;
-    syncFolder_ = folder;
-    return true;
+    syncWatcher_.SetOwner(Handle(), WM_VIEWER_FOLDER_ENTRIES);
+    syncWatcher_.SetFolder(files::AbsolutePath(folder));
+    PlugInManager* manager = TheApp() ? TheApp()->GetPlugInManager() : nullptr;
+    return syncWatcher_.StartWatch([manager](const std::string& path) {
+        return manager && IsDecodablePath(*manager, path.c_str()) != 0;
+    });
 }
 
 LRESULT Viewer::WindowProc(Message& message)
@@ -567,14 +572,23 @@ LRESULT Viewer::WindowProc(Message& message)
             ConnectCatalogue();
         return 0;
     }
+    if (message.message == WM_TIMER) {
+        if (pictures_)
+            pictures_->OnTimer(static_cast<UINT>(message.wParam));
+        return 0;
+    }
     if (message.message == WM_VIEWER_SIZE) {
         // The picture area asks for the layout and the fit to be computed again.
         OnSize();
         return 0;
     }
     if (message.message == WM_VIEWER_FOLDER_ENTRIES) {
+        // The watcher's lists come owned by the message; a sender may still pass its own.
+        const auto* entries = message.PayloadAs<SyncFolderWatcher::EntryList>();
+        if (!entries)
+            entries = reinterpret_cast<const std::vector<std::string>*>(message.lParam);
         if (pictures_)
-            pictures_->OnFolderEntries(reinterpret_cast<const std::vector<std::string>*>(message.lParam));
+            pictures_->OnFolderEntries(entries);
         return 0;
     }
     if (message.message != WM_VIEWER_OPEN)
@@ -595,6 +609,30 @@ LRESULT Viewer::WindowProc(Message& message)
         pictures_->OpenPaths(*request);
     }
     return 1;
+}
+
+void Viewer::SetViewerTimer(UINT id, UINT elapseMs)
+{
+    SetTimer(Handle(), id, elapseMs);
+}
+
+void Viewer::KillViewerTimer(UINT id)
+{
+    KillTimer(Handle(), id);
+}
+
+bool Viewer::RunAutoPlayDialog()
+{
+    if (!options_)
+        return false;
+    CImageFlipperDlg dialog(options_->GetViewerOptions(), this);
+    return dialog.DoModal() == IDOK;
+}
+
+void Viewer::FlipNow()
+{
+    if (pictures_)
+        pictures_->FlipAutoPlay();
 }
 
 BOOL Viewer::OnIdle(LONG count)

@@ -4,6 +4,8 @@
 #include "app/Frames.h"
 #include "app/ViewerResources.h"
 
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
 
@@ -70,6 +72,35 @@ void Viewer::UpdateStatusBar()
     SetPaneTip(kStatusCaption, captionText_.c_str());
     if (status.loadTimeShown || !pictures_->GetImageView()->IsLoading())
         EnablePaneProgress(kStatusLoadTime, false);
+}
+
+// The catalogue's database date and the picture's EXIF date have no source here yet: they
+// show as missing.
+void Viewer::ShowCaptionAndDate()
+{
+    if (!pictures_)
+        return;
+    int dateType = 0;
+    if (options_) {
+        LockedSharedPtr<CBrowserOptions> area = options_->GetBrowserOptions();
+        LockHolder<CBrowserOptions> o(area);
+        dateType = o->statusbarDateType;
+    }
+    FILETIME date{};
+    files::FileFacts facts;
+    const std::string path = pictures_->GetCurrentPath();
+    if (!path.empty() && files::GetFileFacts(path, &facts) == ERROR_SUCCESS) {
+        if (dateType == 0)
+            date = facts.lastWrite;
+        else if (dateType == 1)
+            date = facts.created;
+        else if (dateType == 2)
+            date = facts.lastAccess;
+    }
+    dateText_ = StatusDateText(dateType, date);
+    UpdateStatusBar();
+    if (barsCreated_)
+        statusBar()->repaint();
 }
 
 void Viewer::SetStatusPaneText(int pane, const std::string& text)

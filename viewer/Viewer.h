@@ -108,6 +108,14 @@ enum : UINT {
     ID_VIEWER_RESUME_AUTO_PLAY = 2354,
 };
 
+// Auto-play: start or stop, its manual steps, and its options.
+enum : UINT {
+    ID_VIEWER_AUTO_PLAY = 2243,
+    ID_VIEWER_AUTO_NEXT = 2269,
+    ID_VIEWER_AUTO_PREVIOUS = 2271,
+    ID_VIEWER_AUTO_PLAY_OPTIONS = 2357,
+};
+
 // Status-bar panes: position, file, size, description, date, zoom, load time, caption.
 enum : int {
     kStatusPosition = 0,
@@ -143,12 +151,18 @@ std::string LoadTimeText(int milliseconds);
 // The text of the pixel under the pointer: "(x,y) - 紅: r 綠: g 藍: b".
 std::string PixelInfoText(int x, int y, int red, int green, int blue);
 
-// The frame's timers that the notices start (their handlers belong to the frame).
+// The frame's timers; the frame hands their ticks to ViewerPictures::OnTimer. Every one but
+// the auto-play flip is one-shot.
 enum : UINT {
     kAutoPlayTimer = 100,
     kCaptionTimer = 104,
     kNavigatorTimer = 68547,
 };
+
+// The date the status bar shows ("StatusbarDateType"): its label and the entry's date, or
+// "N/A" when the entry has none (a zero time). "" for a type that shows no date.
+std::string StatusDateText(int dateType, const FILETIME& date);
+inline constexpr char kNoDateText[] = "N/A";
 
 // Observer hints of the viewer: a record whose first field is its code.
 enum : std::int32_t { kHintCurrentPicture = 11 };
@@ -333,6 +347,10 @@ public:
     virtual void KillViewerTimer(UINT id) {}
     // The auto-play flip that waited for the read-ahead picture runs now.
     virtual void FlipNow() {}
+    // The caption and date panes are built for the current picture (the caption timer).
+    virtual void ShowCaptionAndDate() {}
+    // The auto-play options dialog on the viewer's options; true when it was confirmed.
+    virtual bool RunAutoPlayDialog() { return false; }
     // The page strip's worker pauses while the viewer is hidden, and follows the strip's scrolling.
     virtual void StopPageStripWorker() {}
     virtual void UpdatePageStripFirstVisible() {}
@@ -543,6 +561,16 @@ public:
     bool IsAutoPlayRunning() const { return autoPlayRunning_; }
     void StartAutoPlay();
     void StopAutoPlay();
+    // A tick of one of the frame's timers (kAutoPlayTimer flips now, kCaptionTimer rebuilds
+    // the date and caption now); other ids are ignored.
+    void OnTimer(UINT id);
+    // The flip to the next page or picture in the play order.
+    void FlipAutoPlay();
+    // Space and Backspace: one step in the play order (or against it) whether or not
+    // auto-play runs; a running auto-play waits a full delay again.
+    void AutoPlayStep(bool forward);
+    // Whether auto-play can start: more than one picture, or a playable current picture.
+    bool CanAutoPlay() const;
     bool IsFlipPending() const { return flipPending_; }
     void SetFlipPending(bool on) { flipPending_ = on; }
     void SetMagnifierRefreshPending() { magnifierRefreshPending_ = true; }
@@ -614,6 +642,8 @@ private:
     // The free zoom, the locks, the tools, the selection and auto-play's pause.
     void InitZoomCommands();
     void InitPauseCommands();
+    void InitAutoPlayCommands();
+    void ArmFlipTimer();
     bool PlugInViewActive() const { return Host().IsPlugInViewActive(); }
     void ShowPlaceholder();
     void FollowFrameOptions(bool fullScreen, bool alwaysOnTop);

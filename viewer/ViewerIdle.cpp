@@ -155,10 +155,33 @@ void ViewerPictures::InitNotices()
 
 // ---- Auto-play ----------------------------------------------------------------------------------
 
+void ViewerPictures::ArmFlipTimer()
+{
+    Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
+}
+
+bool ViewerPictures::CanAutoPlay() const
+{
+    return GetCount() > 1 || (currentImage_ && currentImage_->IsPlayable());
+}
+
 void ViewerPictures::StartAutoPlay()
 {
+    const Settings s = ReadSettings(options_);
+    const int n = GetCount();
+    if (randomOrder_.size() != static_cast<std::size_t>(n))
+        BuildRandomOrder();
+    // A new start after the end of a shuffle shuffles again.
+    else if (s.sequenceMode == kPlayRandomForward && n > 0 && currentIndex_ >= 0 && currentIndex_ < n &&
+             randomPosition_[static_cast<std::size_t>(currentIndex_)] == n - 1)
+        BuildRandomOrder();
+    ArmFlipTimer();
+    playDirection_ = s.sequenceMode;
     autoPlayRunning_ = true;
-    Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
+    autoPlayPaused_ = false;
+    if (s.showPageView)
+        Host().UpdatePageStrip();
+    PrepareReadAhead();
     PlayAnnotationOnAutoPlay();
 }
 
@@ -169,6 +192,103 @@ void ViewerPictures::StopAutoPlay()
     Host().KillViewerTimer(kAutoPlayTimer);
     autoPlayRunning_ = false;
     flipPending_ = false;
+}
+
+void ViewerPictures::OnTimer(UINT id)
+{
+    switch (id) {
+    case kAutoPlayTimer:
+        FlipAutoPlay();
+        break;
+    case kCaptionTimer:
+        Host().KillViewerTimer(kCaptionTimer);
+        if (currentImage_ || !GetCurrentPath().empty())
+            Host().ShowCaptionAndDate();
+        break;
+    case kNavigatorTimer:
+        Host().KillViewerTimer(kNavigatorTimer);
+        break;
+    default:
+        break;
+    }
+}
+
+void ViewerPictures::FlipAutoPlay()
+{
+    if (autoPlayPaused_ || (currentImage_ && currentImage_->HasRenderer()) || imageView_->IsLoading())
+        return; // the timer keeps running; the next tick tries again
+    const Settings s = ReadSettings(options_);
+    if (s.autoFlipReady && readAheadImage_ && !PageComplete(readAheadImage_)) {
+        // The idle read-ahead step flips the moment that picture is complete.
+        flipPending_ = true;
+        Host().KillViewerTimer(kAutoPlayTimer);
+        return;
+    }
+    Host().KillViewerTimer(kAutoPlayTimer);
+    flipPending_ = false;
+    playDirection_ = s.sequenceMode;
+    const int pages = currentImage_ ? currentImage_->GetPageCount() : 0;
+    const int page = imageView_->GetShownPage();
+    if (currentImage_ && !currentImage_->IsAnimation() && page + 1 < pages && !PlugInViewActive())
+        GoToPage(page + 1);
+    else if (GetCount() == 1 && pages > 1 && page == pages - 1)
+        GoToPage(0);
+    else if (GetCount() > 0)
+        ShowPicture(GetNextIndex(playDirection_, s.wrap != 0), false);
+    if (autoPlayRunning_)
+        ArmFlipTimer();
+}
+
+void ViewerPictures::AutoPlayStep(bool forward)
+{
+    if (navigationLocked_ || busy_)
+        return;
+    const Settings s = ReadSettings(options_);
+    const int n = GetCount();
+    if (s.sequenceMode == kPlayRandomForward && !s.wrap) {
+        const bool known = randomOrder_.size() == static_cast<std::size_t>(n) && currentIndex_ >= 0 && currentIndex_ < n;
+        const int position = known ? randomPosition_[static_cast<std::size_t>(currentIndex_)] : -1;
+        if (forward && known && position == n - 1)
+            return;
+        if (!forward && (!known || position == 0))
+            return;
+    }
+    if (autoPlayRunning_)
+        Host().KillViewerTimer(kAutoPlayTimer);
+    flipPending_ = false;
+    int direction = s.sequenceMode;
+    if (!forward)
+        direction = direction == kPlayForward ? kPlayBackward : direction == kPlayBackward ? kPlayForward : kPlayRandomBackward;
+    playDirection_ = direction;
+    if (n > 0)
+        ShowPicture(GetNextIndex(direction, s.wrap != 0), false);
+    if (autoPlayRunning_)
+        ArmFlipTimer();
+}
+
+void ViewerPictures::InitAutoPlayCommands()
+{
+    commands_.On(ID_VIEWER_AUTO_PLAY, [this] {
+        if (editMode_)
+            return;
+        if (autoPlayRunning_)
+            StopAutoPlay();
+        else if (CanAutoPlay())
+            StartAutoPlay();
+    });
+    commands_.OnUpdate(ID_VIEWER_AUTO_PLAY, [this](CmdUI& ui) {
+        ui.Enable(CanAutoPlay());
+        ui.SetCheck(autoPlayRunning_ ? 1 : 0);
+    });
+    commands_.On(ID_VIEWER_AUTO_NEXT, [this] { AutoPlayStep(true); });
+    commands_.On(ID_VIEWER_AUTO_PREVIOUS, [this] { AutoPlayStep(false); });
+    for (UINT id : {ID_VIEWER_AUTO_NEXT, ID_VIEWER_AUTO_PREVIOUS})
+        commands_.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(GetCount() > 1); });
+    commands_.On(ID_VIEWER_AUTO_PLAY_OPTIONS, [this] {
+        if (Host().RunAutoPlayDialog())
+            StartAutoPlay();
+    });
+    commands_.OnUpdate(ID_VIEWER_AUTO_PLAY_OPTIONS, [this](CmdUI& ui) { ui.Enable(CanAutoPlay()); });
 }
 
 // ---- Load complete ------------------------------------------------------------------------------
@@ -191,7 +311,7 @@ void ViewerPictures::OnLoadComplete()
     }
     // The delay counts from the moment the picture is complete.
     if (autoPlayRunning_)
-        Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
+        ArmFlipTimer();
     if (readAheadImage_ && !PageComplete(readAheadImage_) && !readAheadImage_->HasRenderer() && currentImage_ &&
         !currentImage_->IsPlayable())
         StartReadAheadDecode(1);

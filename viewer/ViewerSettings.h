@@ -29,6 +29,7 @@ struct Settings {
     int sequenceMode = 0;
     int autoPlay = 1;
     int flipDelay = 2000;
+    int autoFlipReady = 1;
     int playAudio = 1;
     int stickyZoom = 0;
     int showPageView = 1;
@@ -73,6 +74,7 @@ inline Settings ReadSettings(COptions* options)
         s.sequenceMode = o->ssSequenceMode;
         s.autoPlay = o->ssAuto;
         s.flipDelay = o->ssFlipDelay;
+        s.autoFlipReady = o->autoFlipReady;
         s.playAudio = o->ssPlayAudio;
         s.stickyZoom = o->stickyZoom;
         s.showPageView = o->showPageView;

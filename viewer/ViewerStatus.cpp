@@ -4,6 +4,7 @@
 #include "viewer/ViewerSettings.h"
 
 #include "core/Formatting.h"
+#include "platform/base/Time.h"
 #include "platform/files/Paths.h"
 
 #include <cctype>
@@ -97,4 +98,16 @@ StatusTexts ViewerPictures::BuildStatusTexts() const
         }
     }
     return status;
+}
+
+std::string StatusDateText(int dateType, const FILETIME& date)
+{
+    static const char* const kLabels[] = {"修改日期", "創建日期", "訪問日期", "資料庫日期", "Exif 日期"};
+    if (dateType < 0 || dateType > 4)
+        return "";
+    std::string text = std::string(kLabels[dateType]) + ": ";
+    char buffer[256] = {};
+    if (FileTimeToU64(date) != 0 && FormatFileTimeLocal(date, buffer, sizeof buffer, true, true) > 0)
+        return text + buffer;
+    return text + kNoDateText;
 }

@@ -74,6 +74,7 @@ void ViewerPictures::InitZoomCommands()
     commands_.OnUpdate(ID_VIEWER_CLEAR_SELECTION,
                        [this](CmdUI& ui) { ui.Enable(imageView_->HasSelection() && !PlugInViewActive()); });
     InitPauseCommands();
+    InitAutoPlayCommands();
 }
 
 void ViewerPictures::InitPauseCommands()

@@ -64,14 +64,6 @@ public:
 
 class Notices : public viewertest::ViewerFixture {
 protected:
-    // Changes viewer options in memory, before the viewer is made.
-    void SetViewerOptions(const std::function<void(CViewerOptions*)>& change)
-    {
-        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
-        LockHolder<CViewerOptions> o(area);
-        change(o.Get());
-    }
-
     void MakeViewer()
     {
         ViewerFixture::MakeViewer();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,14 @@ protected:
         pictures_.reset();
         frame_.reset();
         uitest::RunPending();
+    }
+
+    // Changes viewer options in memory, before the viewer is made.
+    void SetViewerOptions(const std::function<void(CViewerOptions*)>& change)
+    {
+        LockedSharedPtr<CViewerOptions> area = options_->GetViewerOptions();
+        LockHolder<CViewerOptions> o(area);
+        change(o.Get());
     }
 
     void MakeViewer()
