@@ -22,6 +22,25 @@ QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue
 
 } // namespace
 
+bool CTreeItemModel::hasChildren(const QModelIndex& parent) const
+{
+    bool answer = false;
+    if (childrenHint && parent.isValid() && rowCount(parent) == 0 && childrenHint(itemFromIndex(parent), &answer))
+        return answer;
+    return QStandardItemModel::hasChildren(parent);
+}
+
+bool CTreeItemModel::canFetchMore(const QModelIndex& parent) const
+{
+    return canFetch && parent.isValid() ? canFetch(itemFromIndex(parent)) : false;
+}
+
+void CTreeItemModel::fetchMore(const QModelIndex& parent)
+{
+    if (fetch && parent.isValid())
+        fetch(itemFromIndex(parent));
+}
+
 CBaseTreeCtrl::CBaseTreeCtrl(QWidget* companion, QWidget* parent) : QTreeView(parent), companion_(companion)
 {
     setModel(&model_);
@@ -41,14 +60,13 @@ CBaseTreeCtrl::CBaseTreeCtrl(QWidget* companion, QWidget* parent) : QTreeView(pa
 
 CBaseTreeCtrl::~CBaseTreeCtrl() { QObject::disconnect(&model_, nullptr, this, nullptr); }
 
-CBaseTreeCtrl::Item CBaseTreeCtrl::InsertItem(const QString& text, void* data, Item parent, Item after)
+CBaseTreeCtrl::Item CBaseTreeCtrl::InsertItem(const QString& text, void* data, Item parent, int row)
 {
     auto* item = new QStandardItem(text);
     item->setEditable(false);
     item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(data)), kDataRole);
     QStandardItem* under = parent ? parent : model_.invisibleRootItem();
-    const int row = after && after->parent() == parent ? after->row() + 1 : under->rowCount();
-    under->insertRow(row, item);
+    under->insertRow(row < 0 || row > under->rowCount() ? under->rowCount() : row, item);
     if (data)
         dataToItem_[data] = item;
     return item;
@@ -79,6 +97,7 @@ void CBaseTreeCtrl::Forget(Item item)
         anchor_ = nullptr;
     if (dropHighlight_ == item)
         dropHighlight_ = nullptr;
+    OnItemDeleted(item);
 }
 
 void* CBaseTreeCtrl::GetItemDataSafe(Item item) const

@@ -22,6 +22,19 @@
 
 class CTreeCtrlSelector;
 
+// The item model of a tree: standard items, whose expand buttons and lazy listing a tree may
+// answer for itself (an item whose children are not listed yet still shows its button).
+class CTreeItemModel : public QStandardItemModel {
+public:
+    std::function<bool(QStandardItem* item, bool* answer)> childrenHint;
+    std::function<bool(QStandardItem* item)> canFetch;
+    std::function<void(QStandardItem* item)> fetch;
+
+    bool hasChildren(const QModelIndex& parent) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+};
+
 class CBaseTreeCtrl : public QTreeView {
 public:
     using Item = QStandardItem*;
@@ -34,13 +47,13 @@ public:
     explicit CBaseTreeCtrl(QWidget* companion, QWidget* parent = nullptr);
     ~CBaseTreeCtrl() override;
 
-    QStandardItemModel& Model() { return model_; }
+    CTreeItemModel& Model() { return model_; }
     QWidget* Companion() const { return companion_; }
     void SetCompanion(QWidget* companion) { companion_ = companion; }
 
-    // Appends an item under parent (a root item for none) with its text and data; the data is
-    // registered for FindItemByData when it is not null.
-    Item InsertItem(const QString& text, void* data, Item parent = nullptr, Item after = nullptr);
+    // Inserts an item under parent (a root item for none) at the row (appended for -1) with its
+    // text and data; the data is registered for FindItemByData when it is not null.
+    Item InsertItem(const QString& text, void* data, Item parent = nullptr, int row = -1);
     // Deletes the item and its descendants; their data leave the map and the selection.
     void DeleteItem(Item item);
 
@@ -95,6 +108,8 @@ public:
     virtual void InvalidateCompanion();
     virtual bool OnItemClick(Item) { return true; }
     virtual bool CanChangeSelection(Item) { return true; }
+    // The item is about to be deleted (it has left the maps and the selection).
+    virtual void OnItemDeleted(Item) {}
 
     // Told when a click changed the multi-selection: the clicked item, its data and the
     // action code (the parent window's selection-changed notification).
@@ -118,7 +133,7 @@ private:
     void Forget(Item item);
     void SetHotItem(Item item);
 
-    QStandardItemModel model_;
+    CTreeItemModel model_;
     std::map<void*, Item> dataToItem_;
     std::map<Item, void*> selection_;
     QWidget* companion_;

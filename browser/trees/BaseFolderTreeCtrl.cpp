@@ -1,0 +1,302 @@
+#include "browser/trees/BaseFolderTreeCtrl.h"
+
+#include "browser/viewfilter/ViewFilter.h"
+
+using DataManager::CFolderTree;
+
+// What a posted notice carries: the nodes by their tickets, copied on the notifying thread.
+struct CBaseFolderTreeCtrl::NodeNotice {
+    Ticket node;
+    Ticket parent;
+    std::vector<Ticket> nodes;
+    std::int32_t word = 0;
+};
+
+namespace {
+
+constexpr int kHasChildrenRole = Qt::UserRole + 3;
+constexpr int kExpandedOnceRole = Qt::UserRole + 4;
+
+} // namespace
+
+CBaseFolderTreeCtrl::Ticket CBaseFolderTreeCtrl::TicketOf(CTree::Node* node)
+{
+    return node ? static_cast<CFolderTree::CFolderTreeNode*>(node)->ticket : Ticket();
+}
+
+CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTree* model, QWidget* companion,
+                                         int rootFlags, QWidget* parent)
+    : CBaseTreeCtrl(companion, parent), browser_(browser), model_(model), rootFlags_(rootFlags)
+{
+    handle_ = WindowHandle(this);
+    Model().childrenHint = [this](Item item, bool* answer) {
+        *answer = item->data(kHasChildrenRole).toInt() != 0;
+        return true;
+    };
+    Model().canFetch = [](Item item) {
+        return item->rowCount() == 0 && !item->data(kExpandedOnceRole).toBool() &&
+               item->data(kHasChildrenRole).toInt() != 0;
+    };
+    // Children are listed in the background; the item opens when they have arrived.
+    Model().fetch = [this](Item item) {
+        item->setData(true, kExpandedOnceRole);
+        CFolderTree::Lock hold(*model_);
+        CTree::Node* node = NodeOf(tickets_[item]);
+        if (!node)
+            return;
+        expandWhenFilled_ = true;
+        BeginBusy();
+        model_->QueueExpand(node);
+    };
+    EnableDragging(false);
+}
+
+CBaseFolderTreeCtrl::~CBaseFolderTreeCtrl()
+{
+    if (attached_)
+        model_->GetObservable().Detach(this);
+    // Items deleted from here on need no ticket bookkeeping.
+    Model().clear();
+}
+
+void CBaseFolderTreeCtrl::Create()
+{
+    setWindowTitle(QString::fromUtf8("資料夾"));
+    attached_ = model_->GetObservable().Attach(this);
+    if (model_->GetRoot())
+        model_->QueueExpand(model_->GetRoot());
+}
+
+void CBaseFolderTreeCtrl::ShowInitialContent()
+{
+    if (initialContentShown_)
+        return;
+    initialContentShown_ = true;
+    model_->NotifyAllChildren(nullptr);
+}
+
+// ---- notices, on the model's thread
+
+bool CBaseFolderTreeCtrl::Update(Observable*, void* hint)
+{
+    const auto* notice = static_cast<const CDirEntryTree::TreeNotice*>(hint);
+    auto posted = std::make_unique<PayloadOf<NodeNotice>>(NodeNotice{});
+    NodeNotice& copy = posted->value;
+    copy.node = TicketOf(notice->node);
+    copy.parent = TicketOf(notice->parent);
+    copy.word = notice->word;
+    for (std::int32_t i = 0; i < notice->nodes.GetCount(); ++i)
+        copy.nodes.push_back(TicketOf(notice->nodes[i]));
+    UINT message = 0;
+    switch (notice->code) {
+    case 1: message = WM_TREE_NODE_ADDED; break;
+    case 2: message = WM_TREE_CHILDREN_ADDED; break;
+    case 3: message = WM_TREE_NODE_EXPANDED; break;
+    case 4: message = WM_TREE_NODE_REMOVED; break;
+    case 5: message = WM_TREE_SELECT_NODE; break;
+    case 6: message = WM_TREE_NODE_CHANGED; break;
+    case 8: message = WM_TREE_NODE_KNOWN; break;
+    case 9:
+    case 10: message = WM_TREE_NODES_CHANGED; break;
+    case 7:
+        EndBusy();
+        PostMessage(handle_, WM_TREE_NODES_CHANGED, 0, std::move(posted));
+        return true;
+    default: return true;
+    }
+    PostMessage(handle_, message, 0, std::move(posted));
+    return true;
+}
+
+// ---- messages, on the user-interface thread
+
+LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
+{
+    const NodeNotice* notice = message.PayloadAs<NodeNotice>();
+    static const NodeNotice kNone;
+    const NodeNotice& n = notice ? *notice : kNone;
+    switch (message.message) {
+    case WM_TREE_NODE_ADDED:
+    case WM_TREE_NODE_KNOWN:
+        InsertNodeItem(n.node);
+        break;
+    case WM_TREE_CHILDREN_ADDED:
+        for (const Ticket& child : n.nodes)
+            InsertNodeItem(child);
+        break;
+    case WM_TREE_NODES_CHANGED:
+        for (const Ticket& changed : n.nodes)
+            RefreshItem(FindItemByTicket(changed));
+        viewport()->update();
+        break;
+    case WM_TREE_NODE_CHANGED:
+        RefreshItem(FindItemByTicket(n.node));
+        break;
+    case WM_TREE_NODE_EXPANDED: {
+        EndBusy();
+        Item item = FindItemByTicket(n.node);
+        if (item)
+            RefreshItem(item);
+        if (expandWhenFilled_ && item && item->rowCount() > 0) {
+            expandWhenFilled_ = false;
+            expand(item->index());
+        }
+        break;
+    }
+    case WM_TREE_NODE_REMOVED:
+        RemoveNodeItem(n.node);
+        break;
+    case WM_TREE_SELECT_NODE: {
+        ResetBusy();
+        Item item = FindItemByTicket(n.node);
+        if (item) {
+            SelectTreeItem(item, n.word != 0);
+            InvalidateCompanion();
+            viewport()->update();
+        }
+        break;
+    }
+    case WM_TREE_BROWSE_SELECTION:
+        BrowseSelection();
+        break;
+    case WM_TREE_AFTER_BROWSE:
+        OnAfterBrowse();
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+bool CBaseFolderTreeCtrl::FindParentItem(Item* outItem, CTree::Node* node, CTree::Node* parent)
+{
+    *outItem = nullptr;
+    if (!parent)
+        return (rootFlags_ & 1) != 0;
+    if (parent == model_->GetRoot() && !(rootFlags_ & 1))
+        return true;
+    *outItem = FindItemByNode(parent);
+    return *outItem != nullptr;
+}
+
+void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
+{
+    if (!nodeTicket || FindItemByTicket(nodeTicket))
+        return;
+    CFolderTree::Lock hold(*model_);
+    CTree::Node* node = NodeOf(nodeTicket);
+    if (!node)
+        return; // removed before this notice was handled
+    CTree::Node* parent = node->GetParent();
+    Item parentItem = nullptr;
+    if (!FindParentItem(&parentItem, node, parent))
+        return;
+    const QString text = QString::fromStdString(model_->GetNodeText(node));
+    // Sorted by name ignoring case, names that differ only in case in their exact order.
+    QStandardItem* under = parentItem ? parentItem : Model().invisibleRootItem();
+    int row = under->rowCount();
+    for (int i = 0; i < under->rowCount(); ++i) {
+        const QString other = under->child(i)->text();
+        const int order = text.compare(other, Qt::CaseInsensitive);
+        if (order < 0 || (order == 0 && text.compare(other, Qt::CaseSensitive) < 0)) {
+            row = i;
+            break;
+        }
+    }
+    Item item = InsertItem(text, nodeTicket.get(), parentItem, row);
+    tickets_[item] = nodeTicket;
+    item->setData(static_cast<CFolderTree::CFolderTreeNode*>(node)->hasChildren, kHasChildrenRole);
+    DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
+    if (entry && entry->IsShortcut())
+        item->setData(true, Qt::UserRole + 5);
+    model_->QueueChildrenProbe(node);
+    InvalidateCompanion();
+}
+
+void CBaseFolderTreeCtrl::RefreshItem(Item item)
+{
+    if (!item)
+        return;
+    CFolderTree::Lock hold(*model_);
+    CTree::Node* node = NodeOf(tickets_[item]);
+    if (!node)
+        return;
+    item->setData(static_cast<CFolderTree::CFolderTreeNode*>(node)->hasChildren, kHasChildrenRole);
+    const QString text = QString::fromStdString(model_->GetNodeText(node));
+    if (item->text() != text)
+        item->setText(text);
+    // The expand button follows the has-children value.
+    Q_EMIT Model().dataChanged(item->index(), item->index());
+}
+
+void CBaseFolderTreeCtrl::RemoveNodeItem(const Ticket& node)
+{
+    Item item = FindItemByTicket(node);
+    if (!item)
+        return;
+    DeleteItem(item);
+    InvalidateCompanion();
+}
+
+void CBaseFolderTreeCtrl::OnItemDeleted(Item item) { tickets_.erase(item); }
+
+CTree::Node* CBaseFolderTreeCtrl::GetItemNode(Item item)
+{
+    auto found = tickets_.find(item);
+    return found == tickets_.end() ? nullptr : NodeOf(found->second);
+}
+
+CBaseTreeCtrl::Item CBaseFolderTreeCtrl::FindItemByNode(CTree::Node* node)
+{
+    return node ? FindItemByTicket(TicketOf(node)) : nullptr;
+}
+
+DirEntryRefCountPtr CBaseFolderTreeCtrl::GetItemEntry(Item item)
+{
+    if (!item)
+        return DirEntryRefCountPtr();
+    CFolderTree::Lock hold(*model_);
+    CTree::Node* node = GetItemNode(item);
+    return node ? model_->GetNodeEntry(node) : DirEntryRefCountPtr();
+}
+
+void CBaseFolderTreeCtrl::CollectSelectedEntries(CDirRefTable& table)
+{
+    for (const auto& [item, data] : Selection()) {
+        DirEntryRefCountPtr entry = GetItemEntry(item);
+        if (entry)
+            table.Add(entry);
+    }
+}
+
+void CBaseFolderTreeCtrl::SelectTreeItem(Item item, bool add)
+{
+    if (!add)
+        ClearSelection();
+    AddItemToSelection(item);
+    SetCaretItem(item);
+    SelectRange(item, item, false);
+}
+
+void CBaseFolderTreeCtrl::PostBrowseSelection() { PostMessage(handle_, WM_TREE_BROWSE_SELECTION, 0, 0); }
+
+void CBaseFolderTreeCtrl::BrowseSelection()
+{
+    CDirRefTable table;
+    CollectSelectedEntries(table);
+    const bool wasEmpty = table.GetCount() == 0;
+    // A shortcut is browsed only when it leads to a folder; one to a file or an archive is not.
+    for (std::int32_t i = table.GetCount() - 1; i >= 0; --i) {
+        DirEntryRefCountPtr entry = table[i];
+        if (entry->IsShortcut() && (!entry->IsContainer(false, true) || entry->IsFile(true)))
+            table.RemoveAt(i);
+    }
+    if (wasEmpty && GetCaretItem()) {
+        AddItemToSelection(GetCaretItem());
+        CollectSelectedEntries(table);
+    }
+    if (table.GetCount() == 0 || !browser_)
+        return;
+    browser_->BrowseFolders(table, 0);
+    PostMessage(handle_, WM_TREE_AFTER_BROWSE, 0, 0);
+}

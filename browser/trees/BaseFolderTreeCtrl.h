@@ -1,0 +1,99 @@
+#pragma once
+// CBaseFolderTreeCtrl, a tree of the folder tree model: it never lists folders itself. It
+// shows the nodes that the model reports, asks the model to list a node's children when the
+// user expands it, and hands the selected folders to the browser.
+//
+// The model's notices arrive on the model's threads with the model's lock held. The tree
+// copies what it needs there and posts it to its own window, where the notices are applied
+// in the order they were sent (a removal too, so that a queued insertion of the same node
+// can never come after it). A node is held by its counted ticket, which the model clears when
+// it frees the node: an item is found by its ticket, and a ticket whose node is gone inserts
+// nothing.
+//
+// Threads: the user-interface thread, except Update (the model's notices), which only posts
+// and counts down the busy count.
+
+#include "browser/trees/BaseTreeCtrl.h"
+#include "core/Observer.h"
+#include "model/FolderTree.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <vector>
+
+class IViewFilterBrowser;
+
+// Private messages of the folder trees.
+enum : UINT {
+    WM_TREE_NODE_ADDED = 1025,
+    WM_TREE_NODE_KNOWN = 1026,
+    WM_TREE_CHILDREN_ADDED = 1027,
+    WM_TREE_NODES_CHANGED = 1028,
+    WM_TREE_NODE_EXPANDED = 1029,
+    WM_TREE_NODE_REMOVED = 1030,
+    WM_TREE_SELECT_NODE = 1031,
+    WM_TREE_NODE_CHANGED = 1032,
+    WM_TREE_BROWSE_SELECTION = 1034,
+    WM_TREE_AFTER_BROWSE = 1715,
+};
+
+class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public Observer, public MessageHandler {
+public:
+    using Ticket = std::shared_ptr<DataManager::CFolderTree::NodeTicket>;
+
+    // rootFlags: bit 0 shows the model's root node itself at the top.
+    CBaseFolderTreeCtrl(IViewFilterBrowser* browser, DataManager::CFolderTree* model, QWidget* companion,
+                        int rootFlags, QWidget* parent = nullptr);
+    ~CBaseFolderTreeCtrl() override;
+
+    // Attaches to the model and asks for the root's children; the first items arrive later.
+    void Create();
+    // Once: the nodes the model already knows are announced again.
+    void ShowInitialContent();
+
+    DirEntryRefCountPtr GetItemEntry(Item item);
+    CTree::Node* GetItemNode(Item item);
+    Item FindItemByNode(CTree::Node* node);
+    void CollectSelectedEntries(CDirRefTable& table);
+    // Posts the browse of the selection (handled in order after the notices already posted).
+    void PostBrowseSelection();
+    HWND Handle() const { return handle_; }
+
+    bool Update(Observable* observable, void* hint) override;
+    LRESULT WindowProc(Message& message) override;
+
+    virtual void SelectTreeItem(Item item, bool add);
+    virtual void OnAfterBrowse() {}
+    // Whether the node, under its parent, is shown, and where: the parent's item (none for a
+    // top item).
+    virtual bool FindParentItem(Item* outItem, CTree::Node* node, CTree::Node* parent);
+
+protected:
+    struct NodeNotice;
+
+    DataManager::CFolderTree* Folders() const { return model_; }
+    IViewFilterBrowser* Browser() const { return browser_; }
+    // Inserts the item of a node that has none, when its node is still there and its parent is
+    // shown; among its siblings by name.
+    void InsertNodeItem(const Ticket& node);
+    void OnItemDeleted(Item item) override;
+    void RemoveNodeItem(const Ticket& node);
+    void RefreshItem(Item item);
+    void BrowseSelection();
+    // The node of a ticket while the caller holds the model's lock; none once it is freed.
+    static CTree::Node* NodeOf(const Ticket& ticket) { return ticket ? ticket->node : nullptr; }
+    static Ticket TicketOf(CTree::Node* node);
+
+private:
+    Item FindItemByTicket(const Ticket& ticket) { return FindItemByData(ticket.get()); }
+
+    IViewFilterBrowser* browser_;
+    DataManager::CFolderTree* model_;
+    int rootFlags_;
+    HWND handle_ = nullptr;
+    bool attached_ = false;
+    bool initialContentShown_ = false;
+    bool expandWhenFilled_ = false;
+    // Each item keeps the ticket of its node alive, so its data pointer is never reused.
+    std::map<Item, Ticket> tickets_;
+};

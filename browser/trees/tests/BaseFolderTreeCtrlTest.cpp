@@ -1,0 +1,177 @@
+// A folder tree over the real folder model on a temporary tree, with the model's own workers
+// sending their notices from their threads.
+
+#include "browser/trees/BaseFolderTreeCtrl.h"
+
+#include "browser/viewfilter/ViewFilter.h"
+#include "core/ThreadLib.h"
+#include "model/testing/TestContext.h"
+#include "platform/ui/TestHarness.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+using DataManager::CFolderTree;
+
+// Records the folders it is asked to browse.
+class BrowsingRecorder : public IViewFilterBrowser {
+public:
+    HWND GetFrameWndFromIBrowser() override { return nullptr; }
+    void ApplyFilterState(const CHistoryItem&) override {}
+    void BrowseFolders(const CDirRefTable& folders, int) override
+    {
+        browsed.clear();
+        for (std::int32_t i = 0; i < folders.GetCount(); ++i)
+            browsed.push_back(folders[i]->GetPath());
+    }
+    std::vector<std::string> browsed;
+};
+
+class BaseFolderTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        openedThreads_ = ThreadLib::Initialize() != 0;
+        volumesScope_ = std::make_unique<modeltest::VolumesScope>(&volumes_);
+        modelScope_ = std::make_unique<modeltest::FolderModelScope>(&plugIns_);
+        context_ = std::make_unique<modeltest::TestDataManagerContext>();
+        for (const char* folder : {"root/Alpha/inner", "root/beta", "root/Gamma/deep/deeper", "root/gamma"})
+            std::filesystem::create_directories(dir_.file(folder));
+    }
+    void TearDown() override
+    {
+        tree_.reset();
+        model_.reset();
+        context_.reset();
+        modelScope_.reset();
+        volumesScope_.reset();
+        if (openedThreads_)
+            ThreadLib::Shutdown();
+    }
+    CBaseFolderTreeCtrl& Tree(QWidget* companion = nullptr)
+    {
+        model_ = std::make_unique<CFolderTree>(context_->GetEntry(dir_.file("root")), context_.get(), 0, 0, 1);
+        tree_ = std::make_unique<CBaseFolderTreeCtrl>(&browser_, model_.get(), companion, 0);
+        tree_->resize(300, 400);
+        tree_->show();
+        tree_->Create();
+        return *tree_;
+    }
+    std::vector<std::string> TopNames()
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < tree_->Model().rowCount(); ++row)
+            names.push_back(tree_->Model().item(row)->text().toStdString());
+        return names;
+    }
+    CBaseTreeCtrl::Item Top(const std::string& name)
+    {
+        for (int row = 0; row < tree_->Model().rowCount(); ++row)
+            if (tree_->Model().item(row)->text().toStdString() == name)
+                return tree_->Model().item(row);
+        return nullptr;
+    }
+
+    modeltest::TestPlugIns plugIns_;
+    modeltest::TestVolumes volumes_;
+    testsupport::TempDir dir_{"lumvex-trees"};
+    std::unique_ptr<modeltest::TestDataManagerContext> context_;
+    std::unique_ptr<CFolderTree> model_;
+    BrowsingRecorder browser_;
+    std::unique_ptr<CBaseFolderTreeCtrl> tree_;
+
+private:
+    bool openedThreads_ = false;
+    std::unique_ptr<modeltest::VolumesScope> volumesScope_;
+    std::unique_ptr<modeltest::FolderModelScope> modelScope_;
+};
+
+TEST_F(BaseFolderTreeTest, RootChildrenArriveSortedAndExpandOnDemand)
+{
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
+    // Names that differ only in case are two folders, in their exact order.
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Alpha", "beta", "Gamma", "gamma"}));
+    CBaseTreeCtrl::Item gamma = Top("Gamma");
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().hasChildren(gamma->index()); }));
+    EXPECT_EQ(gamma->rowCount(), 0) << "nothing is listed before the item opens";
+    tree.expand(gamma->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.isExpanded(gamma->index()) && gamma->rowCount() == 1; }));
+    EXPECT_EQ(gamma->child(0)->text().toStdString(), "deep");
+    EXPECT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }));
+    // The empty folder loses its expand button once the probe has looked.
+    CBaseTreeCtrl::Item beta = Top("beta");
+    EXPECT_TRUE(uitest::RunUntil([&] { return !tree.Model().hasChildren(beta->index()); }));
+}
+
+TEST_F(BaseFolderTreeTest, BrowsingTheSelectionFallsBackToTheCaret)
+{
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
+    tree.SetCaretItem(Top("beta"));
+    tree.PostBrowseSelection();
+    ASSERT_TRUE(uitest::RunUntil([&] { return !browser_.browsed.empty(); }));
+    EXPECT_EQ(browser_.browsed, (std::vector<std::string>{dir_.file("root/beta")}));
+    tree.ClearSelection();
+    tree.AddItemToSelection(Top("Alpha"));
+    tree.AddItemToSelection(Top("gamma"));
+    tree.PostBrowseSelection();
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser_.browsed.size() == 2; }));
+    EXPECT_EQ(std::set<std::string>(browser_.browsed.begin(), browser_.browsed.end()),
+              (std::set<std::string>{dir_.file("root/Alpha"), dir_.file("root/gamma")}));
+}
+
+// The model removes and lists nodes on its threads while the tree opens and closes items:
+// once everything has settled, no item stands for a node that is gone and the busy count is
+// back at zero.
+TEST_F(BaseFolderTreeTest, RemovalsFromTheModelsThreadsNeverLeaveAnItemBehind)
+{
+    for (int i = 0; i < 20; ++i)
+        std::filesystem::create_directories(dir_.file("root/many/f" + std::to_string(i) + "/sub"));
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("many") != nullptr; }));
+    CBaseTreeCtrl::Item many = Top("many");
+    tree.expand(many->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return many->rowCount() == 20; }));
+
+    std::atomic<bool> done{false};
+    std::thread remover([&] {
+        for (int i = 0; i < 20; ++i) {
+            CFolderTree::Lock hold(*model_);
+            CTree::Node* node = model_->FindNodeByPath(model_->GetRoot(), dir_.file("root/many/f" + std::to_string(i)));
+            if (node)
+                model_->RemoveNode(node);
+        }
+        done = true;
+    });
+    for (int round = 0; round < 1000 && (!done || round < 50); ++round) {
+        for (int row = 0; row < many->rowCount(); ++row) {
+            QModelIndex child = many->child(row)->index();
+            if (round % 2)
+                tree.collapse(child);
+            else
+                tree.expand(child);
+        }
+        uitest::RunPending();
+    }
+    remover.join();
+    ASSERT_TRUE(uitest::RunUntil([&] { return many->rowCount() == 0; }));
+    for (int i = 0; i < 20; ++i) {
+        CFolderTree::Lock hold(*model_);
+        EXPECT_EQ(model_->FindNodeByPath(model_->GetRoot(), dir_.file("root/many/f" + std::to_string(i))), nullptr);
+    }
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }, 20000));
+    EXPECT_TRUE(tree.Selection().empty());
+}
+
+} // namespace
