@@ -38,16 +38,7 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
                item->data(kHasChildrenRole).toInt() != 0;
     };
     // Children are listed in the background; the item opens when they have arrived.
-    Model().fetch = [this](Item item) {
-        item->setData(true, kExpandedOnceRole);
-        CFolderTree::Lock hold(*model_);
-        CTree::Node* node = NodeOf(tickets_[item]);
-        if (!node)
-            return;
-        expandWhenFilled_ = true;
-        BeginBusy();
-        model_->QueueExpand(node);
-    };
+    Model().fetch = [this](Item item) { RequestExpansion(item); };
     EnableDragging(false);
 }
 
@@ -63,8 +54,37 @@ void CBaseFolderTreeCtrl::Create()
 {
     setWindowTitle(QString::fromUtf8("資料夾"));
     attached_ = model_->GetObservable().Attach(this);
-    if (model_->GetRoot())
-        model_->QueueExpand(model_->GetRoot());
+    CTree::Node* root = model_->GetRoot();
+    if (!root)
+        return;
+    if (rootFlags_ & 1) {
+        InsertNodeItem(TicketOf(root));
+        RequestExpansion(FindItemByNode(root));
+    } else {
+        model_->QueueExpand(root);
+    }
+}
+
+void CBaseFolderTreeCtrl::RequestExpansion(Item item)
+{
+    if (!item)
+        return;
+    item->setData(true, kExpandedOnceRole);
+    CFolderTree::Lock hold(*model_);
+    const Ticket& ticket = tickets_[item];
+    CTree::Node* node = NodeOf(ticket);
+    if (!node || pendingExpansions_.count(ticket.get()))
+        return;
+    expandWhenFilled_ = true;
+    pendingExpansions_.insert(ticket.get());
+    BeginBusy();
+    model_->QueueExpand(node);
+}
+
+void CBaseFolderTreeCtrl::EndExpansion(const Ticket& ticket)
+{
+    if (pendingExpansions_.erase(ticket.get()))
+        EndBusy();
 }
 
 void CBaseFolderTreeCtrl::ShowInitialContent()
@@ -133,7 +153,7 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         RefreshItem(FindItemByTicket(n.node));
         break;
     case WM_TREE_NODE_EXPANDED: {
-        EndBusy();
+        EndExpansion(n.node);
         Item item = FindItemByTicket(n.node);
         if (item)
             RefreshItem(item);
@@ -238,7 +258,15 @@ void CBaseFolderTreeCtrl::RemoveNodeItem(const Ticket& node)
     InvalidateCompanion();
 }
 
-void CBaseFolderTreeCtrl::OnItemDeleted(Item item) { tickets_.erase(item); }
+void CBaseFolderTreeCtrl::OnItemDeleted(Item item)
+{
+    // The model drops the queued expansion of a node it removes without a word.
+    auto found = tickets_.find(item);
+    if (found == tickets_.end())
+        return;
+    EndExpansion(found->second);
+    tickets_.erase(found);
+}
 
 CTree::Node* CBaseFolderTreeCtrl::GetItemNode(Item item)
 {

@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class IViewFilterBrowser;
@@ -79,6 +80,10 @@ protected:
     void OnItemDeleted(Item item) override;
     void RemoveNodeItem(const Ticket& node);
     void RefreshItem(Item item);
+    // Asks the model to list the item's children, once at a time; the busy count covers it
+    // until the model has finished or the node is gone.
+    void RequestExpansion(Item item);
+    void EndExpansion(const Ticket& ticket);
     void BrowseSelection();
     // The node of a ticket while the caller holds the model's lock; none once it is freed.
     static CTree::Node* NodeOf(const Ticket& ticket) { return ticket ? ticket->node : nullptr; }
@@ -96,4 +101,5 @@ private:
     bool expandWhenFilled_ = false;
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.
     std::map<Item, Ticket> tickets_;
+    std::set<const void*> pendingExpansions_;
 };

@@ -1,100 +1,15 @@
-// A folder tree over the real folder model on a temporary tree, with the model's own workers
-// sending their notices from their threads.
+// The folder tree base over the real folder model on a temporary tree.
 
-#include "browser/trees/BaseFolderTreeCtrl.h"
-
-#include "browser/viewfilter/ViewFilter.h"
-#include "core/ThreadLib.h"
-#include "model/testing/TestContext.h"
-#include "platform/ui/TestHarness.h"
-#include "testsupport/TempDir.h"
-
-#include <gtest/gtest.h>
+#include "browser/trees/tests/FolderTreeFixture.h"
 
 #include <atomic>
-#include <filesystem>
-#include <memory>
 #include <set>
-#include <string>
 #include <thread>
 
+namespace treetest {
 namespace {
 
-using DataManager::CFolderTree;
-
-// Records the folders it is asked to browse.
-class BrowsingRecorder : public IViewFilterBrowser {
-public:
-    HWND GetFrameWndFromIBrowser() override { return nullptr; }
-    void ApplyFilterState(const CHistoryItem&) override {}
-    void BrowseFolders(const CDirRefTable& folders, int) override
-    {
-        browsed.clear();
-        for (std::int32_t i = 0; i < folders.GetCount(); ++i)
-            browsed.push_back(folders[i]->GetPath());
-    }
-    std::vector<std::string> browsed;
-};
-
-class BaseFolderTreeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        openedThreads_ = ThreadLib::Initialize() != 0;
-        volumesScope_ = std::make_unique<modeltest::VolumesScope>(&volumes_);
-        modelScope_ = std::make_unique<modeltest::FolderModelScope>(&plugIns_);
-        context_ = std::make_unique<modeltest::TestDataManagerContext>();
-        for (const char* folder : {"root/Alpha/inner", "root/beta", "root/Gamma/deep/deeper", "root/gamma"})
-            std::filesystem::create_directories(dir_.file(folder));
-    }
-    void TearDown() override
-    {
-        tree_.reset();
-        model_.reset();
-        context_.reset();
-        modelScope_.reset();
-        volumesScope_.reset();
-        if (openedThreads_)
-            ThreadLib::Shutdown();
-    }
-    CBaseFolderTreeCtrl& Tree(QWidget* companion = nullptr)
-    {
-        model_ = std::make_unique<CFolderTree>(context_->GetEntry(dir_.file("root")), context_.get(), 0, 0, 1);
-        tree_ = std::make_unique<CBaseFolderTreeCtrl>(&browser_, model_.get(), companion, 0);
-        tree_->resize(300, 400);
-        tree_->show();
-        tree_->Create();
-        return *tree_;
-    }
-    std::vector<std::string> TopNames()
-    {
-        std::vector<std::string> names;
-        for (int row = 0; row < tree_->Model().rowCount(); ++row)
-            names.push_back(tree_->Model().item(row)->text().toStdString());
-        return names;
-    }
-    CBaseTreeCtrl::Item Top(const std::string& name)
-    {
-        for (int row = 0; row < tree_->Model().rowCount(); ++row)
-            if (tree_->Model().item(row)->text().toStdString() == name)
-                return tree_->Model().item(row);
-        return nullptr;
-    }
-
-    modeltest::TestPlugIns plugIns_;
-    modeltest::TestVolumes volumes_;
-    testsupport::TempDir dir_{"lumvex-trees"};
-    std::unique_ptr<modeltest::TestDataManagerContext> context_;
-    std::unique_ptr<CFolderTree> model_;
-    BrowsingRecorder browser_;
-    std::unique_ptr<CBaseFolderTreeCtrl> tree_;
-
-private:
-    bool openedThreads_ = false;
-    std::unique_ptr<modeltest::VolumesScope> volumesScope_;
-    std::unique_ptr<modeltest::FolderModelScope> modelScope_;
-};
+using BaseFolderTreeTest = FolderTreeFixture;
 
 TEST_F(BaseFolderTreeTest, RootChildrenArriveSortedAndExpandOnDemand)
 {
@@ -175,3 +90,4 @@ TEST_F(BaseFolderTreeTest, RemovalsFromTheModelsThreadsNeverLeaveAnItemBehind)
 }
 
 } // namespace
+} // namespace treetest
