@@ -1,6 +1,14 @@
 #include "browser/trees/BaseFolderTreeCtrl.h"
 
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/ShellUtils.h"
+#include "model/DataManagerContext.h"
+#include "model/FileOperation.h"
+#include "model/VirtualFolder.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
 using DataManager::CFolderTree;
 
@@ -16,6 +24,40 @@ namespace {
 
 constexpr int kHasChildrenRole = Qt::UserRole + 3;
 constexpr int kExpandedOnceRole = Qt::UserRole + 4;
+
+// Paths longer than this do not fit the name fields the folders are stored in.
+constexpr int kMaxRenamedPath = 247;
+
+// The label editor: its text goes to the tree's rename, which alone decides the new label.
+class LabelDelegate : public QStyledItemDelegate {
+public:
+    explicit LabelDelegate(CBaseFolderTreeCtrl* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        auto* item = tree_->Model().itemFromIndex(index);
+        DirEntryRefCountPtr parentEntry = item ? tree_->GetItemEntry(item->parent()) : DirEntryRefCountPtr();
+        if (parentEntry)
+            editor->setMaxLength(std::max(1, kMaxRenamedPath - static_cast<int>(parentEntry->GetPath().size())));
+        return editor;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        const std::string name = static_cast<QLineEdit*>(editor)->text().toStdString();
+        QPersistentModelIndex at(index);
+        if (tree_->RenameItem(tree_->Model().itemFromIndex(index), name) != CBaseFolderTreeCtrl::RenameResult::kRefused)
+            return;
+        // The user corrects the name in the editor, opened again once this one has closed.
+        QTimer::singleShot(1, tree_, [tree = tree_, at] {
+            if (at.isValid())
+                tree->EditLabel(tree->Model().itemFromIndex(at));
+        });
+    }
+
+private:
+    CBaseFolderTreeCtrl* tree_;
+};
 
 } // namespace
 
@@ -40,6 +82,7 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
     // Children are listed in the background; the item opens when they have arrived.
     Model().fetch = [this](Item item) { RequestExpansion(item); };
     EnableDragging(false);
+    setItemDelegate(new LabelDelegate(this));
 }
 
 CBaseFolderTreeCtrl::~CBaseFolderTreeCtrl()
@@ -224,6 +267,7 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
         }
     }
     Item item = InsertItem(text, nodeTicket.get(), parentItem, row);
+    item->setEditable(parentItem != nullptr);
     tickets_[item] = nodeTicket;
     item->setData(static_cast<CFolderTree::CFolderTreeNode*>(node)->hasChildren, kHasChildrenRole);
     DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
@@ -327,4 +371,69 @@ void CBaseFolderTreeCtrl::BrowseSelection()
         return;
     browser_->BrowseFolders(table, 0);
     PostMessage(handle_, WM_TREE_AFTER_BROWSE, 0, 0);
+}
+
+bool CBaseFolderTreeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    Item item = Model().itemFromIndex(index);
+    if (item && !item->parent()) {
+        SetDropHighlight(nullptr);
+        return false;
+    }
+    return CBaseTreeCtrl::edit(index, trigger, event);
+}
+
+bool CBaseFolderTreeCtrl::EditLabel(Item item)
+{
+    if (!item || !item->parent() || !item->isEditable())
+        return false;
+    SetCaretItem(item);
+    return edit(item->index(), QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+CBaseFolderTreeCtrl::RenameResult CBaseFolderTreeCtrl::RenameItem(Item item, const std::string& newName)
+{
+    SetDropHighlight(nullptr);
+    DirEntryRefCountPtr parentEntry = item ? GetItemEntry(item->parent()) : DirEntryRefCountPtr();
+    RefCountPtr<CVirtualFolder> parentFolder;
+    if (parentEntry)
+        parentEntry->OpenAsFolder(parentFolder);
+    DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (!parentFolder || !entry)
+        return RenameResult::kUnchanged;
+    const std::string title = entry->GetTitle();
+    // Exact: a change of case alone is a rename.
+    if (newName == title)
+        return RenameResult::kUnchanged;
+    std::string name = newName;
+    // A title that hides the file's extension keeps it.
+    const std::string path = entry->GetPath();
+    const std::string fileName = path.substr(path.find_last_of('/') + 1);
+    const auto dot = fileName.find_last_of('.');
+    if (!entry->IsContainer() && !fileName.empty() && fileName != title && dot != std::string::npos)
+        name += fileName.substr(dot);
+    if (!ValidateFileName(Handle(), name.c_str()))
+        return RenameResult::kRefused;
+    CDataManagerContext* context = Browser() ? Browser()->GetDataContext() : nullptr;
+    if (!context)
+        return RenameResult::kRefused;
+    FileOperationRequest request;
+    request.owner = Handle();
+    request.operation = FILEOP_RENAME;
+    request.flags = FILEOP_INTERACTIVE;
+    request.entries = std::make_unique<CDirRefTable>();
+    request.entries->Add(entry);
+    request.target = parentFolder;
+    request.text = name;
+    Browser()->StopFolderWatch();
+    const bool renamed = context->RunFileOperation(&request, false, nullptr);
+    Browser()->StartFolderWatch();
+    if (!renamed)
+        return RenameResult::kRefused;
+    item->setText(QString::fromStdString(newName));
+    setFocus();
+    CDirRefTable changed;
+    changed.Add(entry);
+    Browser()->NotifyEntriesModified(changed);
+    return RenameResult::kRenamed;
 }

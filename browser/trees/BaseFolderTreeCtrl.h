@@ -63,6 +63,14 @@ public:
     bool Update(Observable* observable, void* hint) override;
     LRESULT WindowProc(Message& message) override;
 
+    enum class RenameResult { kRenamed, kUnchanged, kRefused };
+    // Renames the item's folder or file to the name (the label editor's end): the same name
+    // does nothing, a change of case alone renames, a name that the file system or the
+    // validation refuses leaves the old label and reopens the editor.
+    RenameResult RenameItem(Item item, const std::string& name);
+    // Opens the label editor on the item; roots cannot be renamed.
+    bool EditLabel(Item item);
+
     virtual void SelectTreeItem(Item item, bool add);
     virtual void OnAfterBrowse() {}
     // Whether the node, under its parent, is shown, and where: the parent's item (none for a
@@ -78,6 +86,7 @@ protected:
     // shown; among its siblings by name.
     void InsertNodeItem(const Ticket& node);
     void OnItemDeleted(Item item) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void RemoveNodeItem(const Ticket& node);
     void RefreshItem(Item item);
     // Asks the model to list the item's children, once at a time; the busy count covers it

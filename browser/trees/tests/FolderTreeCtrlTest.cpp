@@ -140,5 +140,25 @@ TEST_F(FolderTreeCtrlTest, CopyOffersTheFolderAndCutMovesItAtThePaste)
     EXPECT_FALSE(std::filesystem::exists(dir_.file("root/Gamma")));
 }
 
+TEST_F(FolderTreeCtrlTest, RenameTakesExactNamesAndRootsRefuse)
+{
+    KeyedFolderTree& tree = Pane();
+    using Result = CBaseFolderTreeCtrl::RenameResult;
+    EXPECT_EQ(tree.RenameItem(Top("Alpha"), "Alpha"), Result::kUnchanged);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("root/Alpha/inner")));
+
+    EXPECT_EQ(tree.RenameItem(Top("Alpha"), "ALPHA"), Result::kRenamed) << "a change of case alone renames";
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("root/ALPHA/inner")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("root/Alpha")));
+    EXPECT_NE(Top("ALPHA"), nullptr);
+
+    EXPECT_EQ(tree.RenameItem(Top("beta"), "delta"), Result::kRenamed);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("root/delta")));
+
+    CBaseTreeCtrl::Item root = tree.Model().item(0);
+    EXPECT_FALSE(tree.EditLabel(root)) << "the root cannot be renamed";
+    EXPECT_TRUE(tree.EditLabel(Top("gamma")));
+}
+
 } // namespace
 } // namespace treetest
