@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kHasChildrenRole = Qt::UserRole + 3;
 constexpr int kExpandedOnceRole = Qt::UserRole + 4;
+constexpr int kStateBitsRole = Qt::UserRole + 6;
 
 // Paths longer than this do not fit the name fields the folders are stored in.
 constexpr int kMaxRenamedPath = 247;
@@ -273,6 +274,8 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
     DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
     if (entry && entry->IsShortcut())
         item->setData(true, Qt::UserRole + 5);
+    if (const int mask = GetItemStateImageMask())
+        SetItemStateBits(item, GetItemStateImage(entry) & mask);
     model_->QueueChildrenProbe(node);
     InvalidateCompanion();
 }
@@ -436,4 +439,12 @@ CBaseFolderTreeCtrl::RenameResult CBaseFolderTreeCtrl::RenameItem(Item item, con
     changed.Add(entry);
     Browser()->NotifyEntriesModified(changed);
     return RenameResult::kRenamed;
+}
+
+int CBaseFolderTreeCtrl::GetItemStateBits(Item item) { return item ? item->data(kStateBitsRole).toInt() : 0; }
+
+void CBaseFolderTreeCtrl::SetItemStateBits(Item item, int bits)
+{
+    if (item)
+        item->setData(bits, kStateBitsRole);
 }

@@ -72,6 +72,11 @@ public:
     bool EditLabel(Item item);
 
     virtual void SelectTreeItem(Item item, bool add);
+    // The state bits of a new item (the state-image index shifted left by 12) under the mask.
+    virtual int GetItemStateImage(const DirEntryRefCountPtr&) { return 0; }
+    virtual int GetItemStateImageMask() { return 0; }
+    static int GetItemStateBits(Item item);
+    static void SetItemStateBits(Item item, int bits);
     virtual void OnAfterBrowse() {}
     // Whether the node, under its parent, is shown, and where: the parent's item (none for a
     // top item).

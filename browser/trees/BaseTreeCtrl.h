@@ -48,6 +48,7 @@ public:
     ~CBaseTreeCtrl() override;
 
     CTreeItemModel& Model() { return model_; }
+    const CTreeItemModel& Model() const { return model_; }
     QWidget* Companion() const { return companion_; }
     void SetCompanion(QWidget* companion) { companion_ = companion; }
 

@@ -1,0 +1,72 @@
+// The check-box folder tree: what its clicks check and what later folders inherit.
+
+#include "browser/trees/CheckBoxFolderTreeCtrl.h"
+#include "browser/trees/tests/FolderTreeFixture.h"
+
+#include <QMouseEvent>
+
+namespace treetest {
+namespace {
+
+// The scan wizard's list passes 2 for checked and 3 for unchecked.
+class ScanList : public CCheckBoxFolderTreeCtrl {
+public:
+    ScanList(IViewFilterBrowser* browser, DataManager::CFolderTree* model, QWidget* companion)
+        : CCheckBoxFolderTreeCtrl(browser, model, companion, 0, 2, 3)
+    {
+    }
+    std::unique_ptr<CStateStorage> CreateStateStorage(Item, const DirEntryRefCountPtr&) override
+    {
+        return std::make_unique<CStateStorage>();
+    }
+};
+
+class CheckBoxTreeTest : public FolderTreeFixture {
+protected:
+    void Click(ScanList& tree, const QPoint& point)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, point, tree.viewport()->mapToGlobal(point), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &press);
+    }
+    QPoint BoxOf(ScanList& tree, CBaseTreeCtrl::Item item)
+    {
+        const QRect cell = tree.visualRect(item->index());
+        return QPoint(cell.left() - 9, cell.center().y());
+    }
+};
+
+TEST_F(CheckBoxTreeTest, OnlyTheCheckBoxChecksAndTheWholeSubtreeFollows)
+{
+    ScanList& tree = Tree<ScanList>();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
+    CBaseTreeCtrl::Item gamma = Top("Gamma");
+    EXPECT_FALSE(tree.IsItemChecked(gamma));
+    EXPECT_EQ(CBaseFolderTreeCtrl::GetItemStateBits(gamma), 3 << 12) << "every folder shows its box at once";
+
+    const QRect label = tree.visualRect(gamma->index());
+    Click(tree, QPoint(label.left() + 4, label.center().y()));
+    EXPECT_FALSE(tree.IsItemChecked(gamma)) << "a label click does not check";
+    EXPECT_TRUE(tree.Selection().empty()) << "nor select";
+    EXPECT_NE(tree.GetCaretItem(), gamma);
+
+    tree.expand(gamma->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return gamma->rowCount() == 1; }));
+    ASSERT_TRUE(tree.HitsCheckBox(gamma, BoxOf(tree, gamma)));
+    Click(tree, BoxOf(tree, gamma));
+    EXPECT_TRUE(tree.IsItemChecked(gamma));
+    EXPECT_TRUE(tree.IsItemChecked(gamma->child(0))) << "loaded sub-folders follow";
+    EXPECT_FALSE(tree.IsItemChecked(Top("gamma"))) << "a folder differing only in case is another folder";
+
+    // A folder loaded later starts checked.
+    CBaseTreeCtrl::Item deep = gamma->child(0);
+    tree.expand(deep->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return deep->rowCount() == 1; }));
+    EXPECT_TRUE(tree.IsItemChecked(deep->child(0)));
+
+    Click(tree, BoxOf(tree, gamma));
+    EXPECT_FALSE(tree.IsItemChecked(deep->child(0)));
+}
+
+} // namespace
+} // namespace treetest
