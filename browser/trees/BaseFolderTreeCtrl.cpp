@@ -162,10 +162,8 @@ bool CBaseFolderTreeCtrl::Update(Observable*, void* hint)
     case 8: message = WM_TREE_NODE_KNOWN; break;
     case 9:
     case 10: message = WM_TREE_NODES_CHANGED; break;
-    case 7:
-        EndBusy();
-        PostMessage(handle_, WM_TREE_NODES_CHANGED, 0, std::move(posted));
-        return true;
+    // The whole tree refreshed: its removals came as their own notices; repaint what stays.
+    case 7: message = WM_TREE_NODES_CHANGED; break;
     default: return true;
     }
     PostMessage(handle_, message, 0, std::move(posted));

@@ -10,8 +10,7 @@
 // it frees the node: an item is found by its ticket, and a ticket whose node is gone inserts
 // nothing.
 //
-// Threads: the user-interface thread, except Update (the model's notices), which only posts
-// and counts down the busy count.
+// Threads: the user-interface thread, except Update (the model's notices), which only posts.
 
 #include "browser/trees/BaseTreeCtrl.h"
 #include "core/Observer.h"
