@@ -83,6 +83,10 @@ public:
     // leaves the state as it was (status panes).
     bool RouteUpdate(CmdUI& ui, bool keepIfUnhandled = false);
     void UpdateMenu(QMenu* menu);
+    // Fills the menu with the table's entries from index to the end of the popup they stand in,
+    // with the frame's actions (a drop-down button's menu, taken from a table the frame did not
+    // load as its menu bar).
+    void FillMenu(QMenu* menu, const MenuTable& table, std::size_t index) { BuildMenu(menu, table, index); }
     void UpdateToolBars();
     static void UpdateAllFrames();
 

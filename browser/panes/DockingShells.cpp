@@ -1,0 +1,220 @@
+#include "browser/panes/DockingShells.h"
+
+#include "browser/filelist/PaneColors.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/SystemLook.h"
+
+#include <QCursor>
+#include <QLinearGradient>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// Commands whose button runs its command and offers the menu through its arrow.
+constexpr UINT kSplitButtons[] = {2042, 2088, 2093, 2095, 2138, 2264, 2333};
+
+} // namespace
+
+bool CanDockOnto(bool draggedIsPane, bool draggedTabbable, bool targetTabbable, bool inZone,
+                 bool onTabbedContainer)
+{
+    if (!inZone)
+        return true;
+    const bool dragged = draggedIsPane ? draggedTabbable : true;
+    return onTabbedContainer ? dragged : dragged && targetTabbable;
+}
+
+QMargins PaneFrameMargins(bool floating, int tabCount)
+{
+    if (floating || tabCount > 1)
+        return {};
+    return {1, 0, 1, 1};
+}
+
+QMargins TabGroupFrameMargins(int tabCount)
+{
+    return tabCount > 1 ? QMargins(1, 0, 1, 1) : QMargins();
+}
+
+CLumvexDockingControlBar::CLumvexDockingControlBar(const QString& title, QWidget* parent)
+    : QDockWidget(title, parent)
+{
+    setMinimumSize(kMinimumSize, kMinimumSize);
+    connect(this, &QDockWidget::topLevelChanged, this, [this] { UpdateFrame(); });
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] { UpdateFrame(); });
+}
+
+QSize CLumvexDockingControlBar::minimumSizeHint() const
+{
+    return QDockWidget::minimumSizeHint().expandedTo(QSize(kMinimumSize, kMinimumSize));
+}
+
+void CLumvexDockingControlBar::showEvent(QShowEvent* event)
+{
+    if (!contentCreated_) {
+        CreateContent();
+        contentCreated_ = 1;
+        UpdateFrame();
+    }
+    QDockWidget::showEvent(event);
+}
+
+void CLumvexDockingControlBar::UpdateFrame()
+{
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    const int tabs = frame ? 1 + static_cast<int>(frame->tabifiedDockWidgets(this).size()) : 1;
+    if (QWidget* content = widget())
+        content->setContentsMargins(PaneFrameMargins(isFloating(), tabs));
+}
+
+void EnforceTabbing(QMainWindow& frame)
+{
+    for (auto* pane : frame.findChildren<CLumvexDockingControlBar*>()) {
+        if (pane->isFloating() || pane->CanBeAttached())
+            continue;
+        const QList<QDockWidget*> group = frame.tabifiedDockWidgets(pane);
+        if (group.isEmpty())
+            continue;
+        // splitDockWidget would only add another tab: take the pane out and dock it anew.
+        const Qt::DockWidgetArea area = frame.dockWidgetArea(group.first());
+        frame.removeDockWidget(pane);
+        frame.addDockWidget(area, pane);
+        pane->show();
+    }
+    for (auto* pane : frame.findChildren<CLumvexDockingControlBar*>())
+        pane->UpdateFrame();
+}
+
+ButtonStyle ParseButtonStyle(const char* commandString)
+{
+    ButtonStyle style;
+    if (!commandString)
+        return style;
+    const QStringList parts = QString::fromUtf8(commandString).split('\n');
+    if (parts.size() < 3)
+        return style;
+    style.styled = true;
+    style.text = parts[1];
+    const QString& flags = parts[2];
+    style.showText = flags.contains('T');
+    const int d = flags.indexOf('D');
+    if (d >= 0) {
+        int n = 0;
+        for (int i = d + 1; i < flags.size() && flags[i].isDigit() && n < 10000; ++i)
+            n = n * 10 + flags[i].digitValue();
+        style.subMenu = n;
+    }
+    return style;
+}
+
+QMenu* BuildSubMenu(CommandFrame& frame, UINT menuId, int position, QWidget* parent)
+{
+    const MenuTable table = FindMenu(frame.Instance(), menuId);
+    // Walk the top level of the flat table to the popup at that position.
+    int top = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const MenuResource& item = table.items[i];
+        if (depth == 0 && (item.flags & MF_POPUP) && top++ == position) {
+            auto* menu = new QMenu(QString::fromUtf8(item.text), parent);
+            frame.FillMenu(menu, table, i + 1);
+            return menu;
+        }
+        if (item.flags & MF_POPUP)
+            ++depth;
+        else if ((item.flags & MF_END) && depth > 0)
+            --depth;
+        else if (depth == 0 && !(item.flags & MF_END))
+            ++top;
+    }
+    return nullptr;
+}
+
+CLumvexToolBar::CLumvexToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+
+void CLumvexToolBar::ApplyButtonStyles(CommandFrame& frame)
+{
+    for (QAction* action : actions()) {
+        const UINT id = action->data().toUInt();
+        if (action->isSeparator() || id == 0)
+            continue;
+        const ButtonStyle style = ParseButtonStyle(FindResourceString(frame.Instance(), id));
+        auto* button = qobject_cast<QToolButton*>(widgetForAction(action));
+        if (!style.styled || !button)
+            continue;
+        action->setText(style.text);
+        if (style.showText)
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        if (style.subMenu < 0)
+            continue;
+        const bool editMenu = id == ID_EDIT_DROPDOWN_COMMAND;
+        QMenu* menu = BuildSubMenu(frame, editMenu ? IDR_EDIT_MENU : IDR_TOOLBAR_MENUS,
+                                   editMenu ? 3 : style.subMenu, button);
+        if (!menu)
+            continue;
+        button->setMenu(menu);
+        const bool split = std::find(std::begin(kSplitButtons), std::end(kSplitButtons), id) != std::end(kSplitButtons);
+        button->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+    }
+}
+
+QToolButton* CLumvexToolBar::ButtonOf(UINT id) const
+{
+    for (QAction* action : actions())
+        if (!action->isSeparator() && action->data().toUInt() == id)
+            return qobject_cast<QToolButton*>(widgetForAction(action));
+    return nullptr;
+}
+
+bool CLumvexToolBar::IsCursorOverButton(UINT id) const
+{
+    const QToolButton* button = ButtonOf(id);
+    return button && button->geometry().contains(mapFromGlobal(QCursor::pos()));
+}
+
+void CLumvexToolBar::MoveCursorToButton(UINT id) const
+{
+    if (const QToolButton* button = ButtonOf(id)) {
+        const QRect r = button->geometry();
+        QCursor::setPos(mapToGlobal(QPoint((r.left() + r.right() + 1) / 2, (r.top() + r.bottom() + 1) / 2)));
+    }
+}
+
+void CLumvexToolBar::paintEvent(QPaintEvent* event)
+{
+    if (gradientFlag && !AreVisualStylesActive()) {
+        QPainter painter(this);
+        const QColor window = ToQColor(GetSysColor(COLOR_WINDOW));
+        const QColor face = ToQColor(GetSysColor(COLOR_BTNFACE));
+        const QColor top((window.red() * 85 + face.red() * 15) / 100, (window.green() * 85 + face.green() * 15) / 100,
+                         (window.blue() * 85 + face.blue() * 15) / 100);
+        QLinearGradient gradient(0, 0, gradientDirection ? width() : 0, gradientDirection ? 0 : height());
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, face);
+        painter.fillRect(rect(), gradient);
+    }
+    QToolBar::paintEvent(event);
+}
+
+CLumvexStatusBar::CLumvexStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (swallowText_ && !text.isEmpty())
+            clearMessage();
+    });
+}
+
+void CLumvexStatusBar::ShowSizeGrip(bool show)
+{
+    if (isSizeGripEnabled() == show)
+        return;
+    setSizeGripEnabled(show);
+    update();
+}
