@@ -1,0 +1,82 @@
+#pragma once
+// The browser's file-list area: one window that lays out, from top to bottom, the view-filter
+// strip, the file list's tool bar with the thumbnail-size control at its right end, the
+// filmstrip's view pane and the file list; in selective browsing the selective-browsing pane
+// (a child of the browser frame, not of this window) covers its left edge and the rows below the
+// tool bar move right by the pane's width. The window only places the windows it is given; their
+// owner destroys them.
+//
+// Threads: user-interface thread only.
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+// What the layout asks of the world around it: the list's view mode ("FLStyle") and
+// "FilmstripMode", one list cell's height, whether the view filter browses selectively, and the
+// selective-browsing pane's auto-hide flag and width.
+class WrapperHost {
+public:
+    virtual ~WrapperHost() = default;
+    virtual int ListStyle() const = 0;
+    virtual bool FilmstripMode() const = 0;
+    virtual int CellHeight() const = 0;
+    virtual bool IsSelectiveBrowsing() const = 0;
+    virtual bool IsPaneAutoHide() const = 0;
+    virtual int PaneWidth() const = 0;
+};
+
+struct WrapperLayoutInput {
+    QRect client;
+    bool hasStrip = false;
+    bool hasToolBar = false; // the tool bar and the size control both exist
+    int toolBarRowHeight = 0;
+    int listStyle = 0;
+    bool hasPane = false;
+    bool selective = false;
+    bool paneAutoHide = false;
+    int paneWidth = 0;
+    bool hasViewPane = false;
+    bool filmstrip = false;
+    int cellHeight = 0;
+};
+
+struct WrapperLayout {
+    QRect strip;
+    QRect toolBar;
+    QRect sizeControl;
+    bool sizeControlVisible = false;
+    QRect pane; // in the wrapper's client coordinates
+    bool paneVisible = false;
+    QRect viewPane;
+    bool viewPaneVisible = false;
+    QRect list;
+};
+
+constexpr int kStripHeight = 28;
+constexpr int kThumbSizeCtrlWidth = 150;
+constexpr int kCollapsedPaneWidth = 7;
+
+WrapperLayout ComputeWrapperLayout(const WrapperLayoutInput& input);
+
+class CWrapperWnd : public QWidget {
+public:
+    CWrapperWnd(WrapperHost& host, QWidget* parent);
+
+    void SetChildren(QWidget* topStrip, QWidget* toolBar, QWidget* fileList, QWidget* viewPane,
+                     QWidget* selectivePane, QWidget* thumbSizeCtrl);
+    void LayoutChildren();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    WrapperHost& host_;
+    QPointer<QWidget> topStrip_;
+    QPointer<QWidget> toolBar_;
+    QPointer<QWidget> fileList_;
+    QPointer<QWidget> viewPane_;
+    QPointer<QWidget> selectivePane_;
+    QPointer<QWidget> thumbSizeCtrl_;
+};
