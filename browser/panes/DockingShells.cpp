@@ -5,6 +5,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QLinearGradient>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,8 +24,7 @@ constexpr UINT kSplitButtons[] = {2042, 2088, 2093, 2095, 2138, 2264, 2333};
 
 } // namespace
 
-bool CanDockOnto(bool draggedIsPane, bool draggedTabbable, bool targetTabbable, bool inZone,
-                 bool onTabbedContainer)
+bool CanDockOnto(bool draggedIsPane, bool draggedTabbable, bool targetTabbable, bool inZone, bool onTabbedContainer)
 {
     if (!inZone)
         return true;
@@ -43,8 +44,7 @@ QMargins TabGroupFrameMargins(int tabCount)
     return tabCount > 1 ? QMargins(1, 0, 1, 1) : QMargins();
 }
 
-CLumvexDockingControlBar::CLumvexDockingControlBar(const QString& title, QWidget* parent)
-    : QDockWidget(title, parent)
+CLumvexDockingControlBar::CLumvexDockingControlBar(const QString& title, QWidget* parent) : QDockWidget(title, parent)
 {
     setMinimumSize(kMinimumSize, kMinimumSize);
     connect(this, &QDockWidget::topLevelChanged, this, [this] { UpdateFrame(); });
@@ -72,6 +72,39 @@ void CLumvexDockingControlBar::UpdateFrame()
     const int tabs = frame ? 1 + static_cast<int>(frame->tabifiedDockWidgets(this).size()) : 1;
     if (QWidget* content = widget())
         content->setContentsMargins(PaneFrameMargins(isFloating(), tabs));
+}
+
+CLumvexPaneExtBar::CLumvexPaneExtBar(const QString& title, QWidget* parent, CanClose canClose)
+    : CLumvexDockingControlBar(title, parent), canClose_(std::move(canClose))
+{
+}
+
+CLumvexPaneExtBar::~CLumvexPaneExtBar()
+{
+    if (hosted_) {
+        hosted_->hide();
+        hosted_->setParent(nullptr);
+    }
+}
+
+void CLumvexPaneExtBar::AttachPaneWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    hosted_ = window;
+    // The dock widget's own widget slot lays the window over the whole client area on every
+    // resize; the window stays the plug-in's to destroy.
+    setWidget(window);
+    UpdateFrame();
+}
+
+void CLumvexPaneExtBar::closeEvent(QCloseEvent* event)
+{
+    if (canClose_ && !canClose_(hosted_)) {
+        event->ignore();
+        return;
+    }
+    CLumvexDockingControlBar::closeEvent(event);
 }
 
 void EnforceTabbing(QMainWindow& frame)
@@ -155,8 +188,8 @@ void CLumvexToolBar::ApplyButtonStyles(CommandFrame& frame)
         if (style.subMenu < 0)
             continue;
         const bool editMenu = id == ID_EDIT_DROPDOWN_COMMAND;
-        QMenu* menu = BuildSubMenu(frame, editMenu ? IDR_EDIT_MENU : IDR_TOOLBAR_MENUS,
-                                   editMenu ? 3 : style.subMenu, button);
+        QMenu* menu =
+            BuildSubMenu(frame, editMenu ? IDR_EDIT_MENU : IDR_TOOLBAR_MENUS, editMenu ? 3 : style.subMenu, button);
         if (!menu)
             continue;
         button->setMenu(menu);

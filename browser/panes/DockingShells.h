@@ -13,8 +13,11 @@
 
 #include <QDockWidget>
 #include <QMargins>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <functional>
 
 class CommandFrame;
 class QMainWindow;
@@ -31,8 +34,7 @@ enum : UINT {
 // Whether a dragged pane may be dropped on a docked pane (onTabbedContainer false) or on a
 // tabbed container (true). inZone: the cursor lies over the target's caption or tab area, so the
 // drop would make tabs. A dragged window that is no docking pane counts as tabbable.
-bool CanDockOnto(bool draggedIsPane, bool draggedTabbable, bool targetTabbable, bool inZone,
-                 bool onTabbedContainer);
+bool CanDockOnto(bool draggedIsPane, bool draggedTabbable, bool targetTabbable, bool inZone, bool onTabbedContainer);
 
 // The one-pixel frame of a docked pane: left, right and bottom while it is docked and not one of
 // several tabs; none while it floats or shares a tab group.
@@ -67,6 +69,28 @@ protected:
 private:
     int contentCreated_ = 0;
     bool canBeAttached_ = true;
+};
+
+// The pane of a pane-extension plug-in: it hosts the plug-in's window (not owned) over its whole
+// client area, and closes only when the browser says the hosted window may close.
+class CLumvexPaneExtBar : public CLumvexDockingControlBar {
+public:
+    using CanClose = std::function<bool(QWidget* hosted)>;
+
+    CLumvexPaneExtBar(const QString& title, QWidget* parent, CanClose canClose);
+    // Hands the hosted window back unparented: it is the plug-in's to destroy.
+    ~CLumvexPaneExtBar() override;
+
+    // Nothing for none.
+    void AttachPaneWindow(QWidget* window);
+    QWidget* HostedWindow() const { return hosted_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CanClose canClose_;
+    QPointer<QWidget> hosted_;
 };
 
 // Qt cannot refuse a tab drop per pane: after a drop, every pane that refuses tabbing but sits in

@@ -119,7 +119,8 @@ void CWrapperWnd::LayoutChildren()
     if (selectivePane_) {
         // The pane is the frame's child: the rectangle moves into its parent's coordinates.
         QWidget* parent = selectivePane_->parentWidget();
-        const QPoint at = parent ? parent->mapFromGlobal(mapToGlobal(out.pane.topLeft())) : mapToGlobal(out.pane.topLeft());
+        const QPoint at =
+            parent ? parent->mapFromGlobal(mapToGlobal(out.pane.topLeft())) : mapToGlobal(out.pane.topLeft());
         Place(selectivePane_, QRect(at, out.pane.size()), out.paneVisible);
         if (out.paneVisible)
             selectivePane_->raise();

@@ -63,8 +63,8 @@ class CWrapperWnd : public QWidget {
 public:
     CWrapperWnd(WrapperHost& host, QWidget* parent);
 
-    void SetChildren(QWidget* topStrip, QWidget* toolBar, QWidget* fileList, QWidget* viewPane,
-                     QWidget* selectivePane, QWidget* thumbSizeCtrl);
+    void SetChildren(QWidget* topStrip, QWidget* toolBar, QWidget* fileList, QWidget* viewPane, QWidget* selectivePane,
+                     QWidget* thumbSizeCtrl);
     void LayoutChildren();
 
 protected:

@@ -5,7 +5,10 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -17,19 +20,9 @@ const StringResource kStrings[] = {
     {2062, "Sort\nSort\nD"},
 };
 const MenuResource kMenus[] = {
-    {MF_POPUP, 0, "Show"},
-    {0, 3001, "Full screen"},
-    {0, 3002, "Window"},
-    {MF_END, 0, nullptr},
-    {MF_POPUP, 0, "Sort"},
-    {0, 3010, "By name"},
-    {MF_END, 0, nullptr},
-    {MF_POPUP, 0, "Two"},
-    {0, 3020, "x"},
-    {MF_END, 0, nullptr},
-    {MF_POPUP, 0, "Edit"},
-    {0, 3030, "Editor"},
-    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "Show"}, {0, 3001, "Full screen"}, {0, 3002, "Window"},  {MF_END, 0, nullptr}, {MF_POPUP, 0, "Sort"},
+    {0, 3010, "By name"},  {MF_END, 0, nullptr},     {MF_POPUP, 0, "Two"}, {0, 3020, "x"},       {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "Edit"}, {0, 3030, "Editor"},      {MF_END, 0, nullptr},
 };
 
 HINSTANCE Module()
@@ -70,8 +63,7 @@ TEST(DockingDecisions, DropsOntoPanesAndTabGroups)
         {false, false, true, true, false, true},   // a floating frame without a pane
         {false, false, false, true, false, false}, // ... onto a pane that refuses
         {true, true, false, true, true, true},     // tab group: only the dragged pane counts
-        {true, false, true, true, true, false},
-        {false, false, false, true, true, true},
+        {true, false, true, true, true, false},    {false, false, false, true, true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CanDockOnto(c.draggedIsPane, c.draggedTabbable, c.targetTabbable, c.inZone, c.onTabs), c.accepted)
@@ -96,12 +88,9 @@ TEST(DockingDecisions, ButtonStrings)
         bool showText;
         int subMenu;
     } cases[] = {
-        {"prompt\nSlide\nTD0", true, "Slide", true, 0},
-        {"prompt\nEdit\nD12", true, "Edit", false, 12},
-        {"prompt\nSort\nD", true, "Sort", false, 0},
-        {"prompt\nRotate\nT", true, "Rotate", true, -1},
-        {"prompt\nPrevious", false, "", false, -1},
-        {nullptr, false, "", false, -1},
+        {"prompt\nSlide\nTD0", true, "Slide", true, 0}, {"prompt\nEdit\nD12", true, "Edit", false, 12},
+        {"prompt\nSort\nD", true, "Sort", false, 0},    {"prompt\nRotate\nT", true, "Rotate", true, -1},
+        {"prompt\nPrevious", false, "", false, -1},     {nullptr, false, "", false, -1},
     };
     for (const Case& c : cases) {
         const ButtonStyle style = ParseButtonStyle(c.text);
@@ -216,6 +205,47 @@ TEST_F(Shells, StatusBarSwallowsTextsWhileAsked)
     EXPECT_FALSE(bar.isSizeGripEnabled());
     bar.ShowSizeGrip(true);
     EXPECT_TRUE(bar.isSizeGripEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Shells, PaneExtensionBarHostsItsWindowAndAsksBeforeClosing)
+{
+    // The plug-in's window outlives the pane.
+    auto window = std::make_unique<QLabel>("plug-in");
+    QPointer<QLabel> watch = window.get();
+    {
+        CommandFrame frame(Module());
+        frame.setCentralWidget(new QWidget);
+        bool mayClose = false;
+        QWidget* asked = nullptr;
+        auto* bar = new CLumvexPaneExtBar("Goods", &frame, [&](QWidget* hosted) {
+            asked = hosted;
+            return mayClose;
+        });
+        frame.addDockWidget(Qt::BottomDockWidgetArea, bar);
+        bar->AttachPaneWindow(nullptr);
+        EXPECT_EQ(bar->HostedWindow(), nullptr);
+        bar->AttachPaneWindow(window.get());
+        frame.resize(500, 400);
+        frame.show();
+        uitest::RunPending();
+        EXPECT_EQ(window->parentWidget(), bar);
+        EXPECT_EQ(bar->widget(), window.get());
+
+        bar->close();
+        uitest::RunPending();
+        EXPECT_EQ(asked, window.get());
+        EXPECT_TRUE(bar->isVisible());
+        mayClose = true;
+        bar->close();
+        uitest::RunPending();
+        EXPECT_FALSE(bar->isVisible());
+    }
+    EXPECT_FALSE(watch.isNull());
+    EXPECT_EQ(window->parentWidget(), nullptr);
 }
 
 } // namespace

@@ -26,8 +26,8 @@ TEST(WrapperLayoutTable, SizeControlAndToolBar)
         int listStyle;
         bool controlShown;
     } cases[] = {
-        {800, 0, true}, {800, 4, true}, {800, 1, false}, {800, 2, false}, {800, 3, false},
-        {450, 0, true}, {449, 0, false}, {100, 0, false},
+        {800, 0, true},  {800, 4, true}, {800, 1, false}, {800, 2, false},
+        {800, 3, false}, {450, 0, true}, {449, 0, false}, {100, 0, false},
     };
     for (const Case& c : cases) {
         WrapperLayoutInput in = Full(c.width, 600);
@@ -74,7 +74,10 @@ TEST(WrapperLayoutTable, SelectiveBrowsingMovesTheRowsBelowTheToolBar)
         bool selective, autoHide;
         int paneWidth, listLeft;
     } cases[] = {
-        {true, true, 200, 1 + 7}, {true, false, 200, 1 + 200}, {false, false, 200, 1}, {false, true, 200, 1},
+        {true, true, 200, 1 + 7},
+        {true, false, 200, 1 + 200},
+        {false, false, 200, 1},
+        {false, true, 200, 1},
     };
     for (const Case& c : cases) {
         WrapperLayoutInput in = Full(800, 600);
