@@ -185,7 +185,8 @@ bool CDirEntry::IsImage()
         }
         DWORD code = 0;
         const bool image =
-            typed ? GetImageType(&code, kLoadCatalogueThenSource) && code != 0 && code != 1 : IsDecoderFormat();
+            typed ? GetImageType(&code, kLoadCatalogueThenSource) && code != 0 && code != 1
+                  : GetFolderModelPlugIns().ListsDecoderExtension(GetName(false));
         answer = image ? kAnswerYes : kAnswerNo;
         isImageAnswer_.store(answer);
     }

@@ -223,6 +223,12 @@ DWORD FolderModelPlugIns::GetDecoderFormatFlags(const std::string& name)
     return manager_ && !extension.empty() ? manager_->GetDecoderFormatFlagsByExtension(extension.c_str()) : 0;
 }
 
+bool FolderModelPlugIns::ListsDecoderExtension(const std::string& name)
+{
+    std::string extension = PlugInManager::GetFileExtension(name.c_str());
+    return manager_ && !extension.empty() && manager_->GetFormatCodeByExtension(extension.c_str()) != 1;
+}
+
 COLORREF FolderModelPlugIns::GetFormatColour(const std::string& name)
 {
     std::string extension = PlugInManager::GetFileExtension(name.c_str());

@@ -47,6 +47,9 @@ public:
     // The flag word of the first decoder format that lists the extension of the name (4 still
     // picture, 8 audio or video); 0 when none does or the name has no extension.
     virtual DWORD GetDecoderFormatFlags(const std::string& name);
+    // Whether a decoder format lists the extension of the name, whatever its flags; false
+    // when the name has no extension.
+    virtual bool ListsDecoderExtension(const std::string& name);
     // The colour of the decoder format that lists the extension of the name; 0xFFFFFFFF when
     // none does or the format has no colour.
     virtual COLORREF GetFormatColour(const std::string& name);

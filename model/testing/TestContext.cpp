@@ -1287,6 +1287,13 @@ DWORD TestPlugIns::GetDecoderFormatFlags(const std::string& name)
     return found == decoders_.end() ? 0 : found->second;
 }
 
+bool TestPlugIns::ListsDecoderExtension(const std::string& name)
+{
+    if (decoders_.count(Lower(PlugInManager::GetFileExtension(name.c_str()))))
+        return true;
+    return FolderModelPlugIns::ListsDecoderExtension(name);
+}
+
 COLORREF TestPlugIns::GetFormatColour(const std::string& name)
 {
     auto found = colours_.find(Lower(PlugInManager::GetFileExtension(name.c_str())));

@@ -324,6 +324,8 @@ public:
 
     bool IsArchiveFile(const std::string& path) override;
     DWORD GetDecoderFormatFlags(const std::string& name) override;
+    // Listed in the table (any flags), else by the manager when one is given.
+    bool ListsDecoderExtension(const std::string& name) override;
     // The colour given to the extension; none for the others.
     COLORREF GetFormatColour(const std::string& name) override;
     // The replacer's answer (-9, not supported, without one).

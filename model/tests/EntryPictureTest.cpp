@@ -168,6 +168,15 @@ TEST_F(EntryPicture, TheImageTypeComesFromThePictureAndGivesItsClasses)
     EXPECT_FALSE(broken->GetWidth(&width, kLoadSourceOnly)) << "nothing is read from a file no decoder opens";
 }
 
+TEST_F(EntryPicture, AnUntypedFileIsAnImageWhenAnyDecoderListsItsExtension)
+{
+    // The standard formats carry no class flags: listing the extension is what counts.
+    decoding_->AddDecoderFormat("bmp", 0);
+    EXPECT_TRUE(Context().GetEntry(WriteFile("plain.bmp", "x"))->IsImage());
+    EXPECT_FALSE(Context().GetEntry(WriteFile("notes.txt", "x"))->IsImage());
+    EXPECT_FALSE(Context().GetEntry(WriteFile("noextension", "x"))->IsImage());
+}
+
 TEST_F(EntryPicture, APureMovieFormatReportsNoImageFieldsAndAMixedOneDoes)
 {
     DirEntryRefCountPtr movie = Context().GetEntry(WriteFile("movie.avi", "LVXS w=640 h=480"));
