@@ -2,9 +2,9 @@
 
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/TempTable.h"
-#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -453,7 +453,8 @@ int CDBThumbTable::ExportMovedThumbnails(const char* folder, const char* name, M
 
 long CDBThumbTable::MoveTableFile(const std::string& from, const std::string& to)
 {
-    return files::RenameInPlace(from, to, true);
+    // The connection logs the code with its errno text.
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int CDBThumbTable::FillPacked(CDBThumbTable& packed, MaintenanceProgress* callback)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace tabletest {
@@ -301,7 +303,7 @@ protected:
     long MoveTableFile(const std::string& from, const std::string& to) override
     {
         if (++moves_ == failAt_)
-            return 5; // access denied
+            return EACCES;
         return CDBThumbTable::MoveTableFile(from, to);
     }
 
@@ -323,6 +325,7 @@ TEST_F(ThumbTest, APackFailingAtItsRenameLeavesTheOldTableWhole)
         FailingThumbTable failing(&connection, failAt);
         ASSERT_EQ(failing.OpenForDefinition(1, 0), DB_STATUS_SUCCESS);
         EXPECT_EQ(failing.PackThumbnails(nullptr), DB_STATUS_FILE_ERROR);
+        EXPECT_EQ(connection.lastFileText, std::strerror(EACCES)) << "the rename's own error is logged";
         ASSERT_TRUE(failing.IsOpen());
         EXPECT_EQ(failing.GetDefinitionId(), 1);
         EXPECT_EQ(Rows(failing), before);
