@@ -88,10 +88,16 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
 
 CBaseFolderTreeCtrl::~CBaseFolderTreeCtrl()
 {
-    if (attached_)
-        model_->GetObservable().Detach(this);
+    DetachFromModel();
     // Items deleted from here on need no ticket bookkeeping.
     Model().clear();
+}
+
+void CBaseFolderTreeCtrl::DetachFromModel()
+{
+    if (attached_)
+        model_->GetObservable().Detach(this);
+    attached_ = false;
 }
 
 void CBaseFolderTreeCtrl::Create()

@@ -50,6 +50,10 @@ public:
     void Create();
     // Once: the nodes the model already knows are announced again.
     void ShowInitialContent();
+    // Stops the model's notices. The model's threads call the tree through its virtual
+    // functions, so owners detach before the tree's destructors start (the base destructor
+    // detaches too, for owners that do not).
+    void DetachFromModel();
 
     DirEntryRefCountPtr GetItemEntry(Item item);
     CTree::Node* GetItemNode(Item item);

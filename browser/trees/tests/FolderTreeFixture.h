@@ -56,6 +56,8 @@ protected:
     }
     void TearDown() override
     {
+        if (tree_)
+            tree_->DetachFromModel();
         tree_.reset();
         model_.reset();
         context_.reset();
