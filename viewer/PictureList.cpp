@@ -1,12 +1,12 @@
 #include "viewer/Viewer.h"
 #include "viewer/ViewerSettings.h"
 
+#include "core/WindowUtils.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugInManager.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <strings.h>
@@ -14,15 +14,6 @@
 using namespace viewer_detail;
 
 namespace {
-
-// The wait cursor for the length of a scope; the cursor before it comes back at the end.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A read-ahead picture that idle time has not reached yet is opened now, as a fresh one
 // would be; its handle stays open for the view's decode.
