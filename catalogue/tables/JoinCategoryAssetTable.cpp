@@ -397,15 +397,7 @@ int CDBJoinCategoryAssetTable::ExportAssetLinksToXml(xmlCatalog* catalog, const 
 int CDBJoinCategoryAssetTable::CopyTableForAssets(const char* folder, const Int64IdList& assetIds,
                                                   MaintenanceProgress* callback)
 {
-    if (!folder)
-        return DB_STATUS_BAD_ARGUMENT;
-    if (!IsOpen())
-        return DB_STATUS_TABLE_MISSING;
-    CDBJoinCategoryAssetTable copy(GetConnection());
-    int status = copy.CreateTableAs(nullptr, kCopyFlags);
-    if (status == DB_STATUS_SUCCESS)
-        status = AppendRowsOfAssets(*this, assetIds, copy);
-    return WriteTemporaryCopy(copy, status, folder, GetAlias().c_str(), callback);
+    return CopyRowsOfAssetsToFolder(*this, folder, assetIds, kCopyFlags, callback);
 }
 
 int CDBJoinCategoryAssetTable::CopyTableRenumbered(const char* folder, int, std::int64_t rootId, const char* name,

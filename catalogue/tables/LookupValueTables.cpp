@@ -318,15 +318,7 @@ int CDBLookupValueItemTable::ExportAssetsToXml(xmlCatalog* document, const Int64
 int CDBLookupValueItemTable::CopyAssetsToFolder(const char* folder, const Int64IdList& assetIds,
                                                 MaintenanceProgress* callback)
 {
-    if (!folder)
-        return DB_STATUS_BAD_ARGUMENT;
-    if (!IsOpen())
-        return DB_STATUS_TABLE_MISSING;
-    CDBLookupValueItemTable copy(GetConnection());
-    int status = copy.CreateTableAs(nullptr, kCopyFlags);
-    if (status == DB_STATUS_SUCCESS)
-        status = AppendRowsOfAssets(*this, assetIds, copy);
-    return WriteTemporaryCopy(copy, status, folder, GetAlias().c_str(), callback);
+    return CopyRowsOfAssetsToFolder(*this, folder, assetIds, kCopyFlags, callback);
 }
 
 int CDBLookupValueItemTable::CopyToFolderWithNewAssetIDs(const char* folder, int, const char* name,

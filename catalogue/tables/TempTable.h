@@ -80,3 +80,19 @@ int AppendRowsOfAssets(CDBTableBase& table, const Int64IdList& assetIds, CDBTabl
 // it; the first failure is the result.
 int WriteTemporaryCopy(CDBTableBase& copy, int status, const char* folder, const char* name,
                        MaintenanceProgress* callback);
+// Writes the live rows of the listed assets (every live row for no ids) into folder under the
+// table's alias, through a temporary table of its own class created with flags.
+template <class Table>
+int CopyRowsOfAssetsToFolder(Table& table, const char* folder, const Int64IdList& assetIds, int flags,
+                             MaintenanceProgress* callback)
+{
+    if (!folder)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (!table.IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    Table copy(table.GetConnection());
+    int status = copy.CreateTableAs(nullptr, flags);
+    if (status == DB_STATUS_SUCCESS)
+        status = AppendRowsOfAssets(table, assetIds, copy);
+    return WriteTemporaryCopy(copy, status, folder, table.GetAlias().c_str(), callback);
+}
