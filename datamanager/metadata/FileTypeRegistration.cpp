@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <strings.h>
 
 namespace DataManager {
@@ -101,6 +102,31 @@ bool IsMotionPlugIn(const std::string& fileName)
 {
     return EqualNoCase(fileName, kMotionPlugInName);
 }
+
+namespace {
+
+// The enabled decoders' formats in registration order: the media decoder's come after all
+// others.
+void ForEachDecoderFormat(const std::vector<PlugInFormats>& decoders,
+                          const std::function<void(const PlugInFormat& format, bool media)>& visit)
+{
+    const PlugInFormats* motion = nullptr;
+    for (const PlugInFormats& decoder : decoders) {
+        if (!decoder.enabled)
+            continue;
+        if (IsMotionPlugIn(decoder.fileName)) {
+            motion = &decoder;
+            continue;
+        }
+        for (const PlugInFormat& format : decoder.formats)
+            visit(format, false);
+    }
+    if (motion)
+        for (const PlugInFormat& format : motion->formats)
+            visit(format, true);
+}
+
+} // namespace
 
 void JoinExtensionList(const std::string& list, std::string* text)
 {
@@ -299,20 +325,10 @@ void CDBFSAccess::RegisterFileTypes(const MetadataGroupInfo* groups, const Metad
     const std::vector<PlugInFormats> decoders = plugIns ? plugIns->GetDecoders() : std::vector<PlugInFormats>{};
     RevisionState state;
     CollectionClass<CDBUpdateFileAndImageTypeRec> updates(true);
-    const PlugInFormats* motion = nullptr;
-    for (const PlugInFormats& decoder : decoders) {
-        if (!decoder.enabled)
-            continue;
-        if (IsMotionPlugIn(decoder.fileName)) {
-            motion = &decoder;
-            continue;
-        }
-        for (const PlugInFormat& format : decoder.formats)
-            RegisterFormat(format, CMetadataManager::IsExifFormat(format.code) ? exif : still, &state, &updates);
-    }
-    if (motion)
-        for (const PlugInFormat& format : motion->formats)
-            RegisterFormat(format, media, &state, &updates);
+    ForEachDecoderFormat(decoders, [&](const PlugInFormat& format, bool isMedia) {
+        const FormatKind& kind = isMedia ? media : CMetadataManager::IsExifFormat(format.code) ? exif : still;
+        RegisterFormat(format, kind, &state, &updates);
+    });
     if (updates.GetCount() > 0)
         Facade().UpdateFileAndImageTypes(db_.get(), &updates);
     const std::vector<PlugInFormats> archives = plugIns ? plugIns->GetArchiveManagers() : std::vector<PlugInFormats>{};
@@ -335,21 +351,9 @@ void CDBFSAccess::FillImageTypeLookupList(std::int64_t listId, const std::string
     if (!plugIns)
         return;
     std::unique_ptr<CLocalDatabase> other = MakeCatalogueHandle(databaseFolder, db_->GetProtocols());
-    const std::vector<PlugInFormats> decoders = plugIns->GetDecoders();
-    const PlugInFormats* motion = nullptr;
-    for (const PlugInFormats& decoder : decoders) {
-        if (!decoder.enabled)
-            continue;
-        if (IsMotionPlugIn(decoder.fileName)) {
-            motion = &decoder;
-            continue;
-        }
-        for (const PlugInFormat& format : decoder.formats)
-            AddImageTypeItem(other.get(), listId, format.code, format.name);
-    }
-    if (motion)
-        for (const PlugInFormat& format : motion->formats)
-            AddImageTypeItem(other.get(), listId, format.code, format.name);
+    ForEachDecoderFormat(plugIns->GetDecoders(), [&](const PlugInFormat& format, bool) {
+        AddImageTypeItem(other.get(), listId, format.code, format.name);
+    });
 }
 
 } // namespace DataManager
