@@ -6,6 +6,9 @@
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
 
+#include "platform/shell/Shell.h"
+
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -25,6 +28,8 @@ namespace {
 constexpr int kHasChildrenRole = Qt::UserRole + 3;
 constexpr int kExpandedOnceRole = Qt::UserRole + 4;
 constexpr int kStateBitsRole = Qt::UserRole + 6;
+constexpr int kRevealTimer = 100;
+constexpr int kRevealDelayMs = 100;
 
 // Paths longer than this do not fit the name fields the folders are stored in.
 constexpr int kMaxRenamedPath = 247;
@@ -84,6 +89,9 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
     Model().fetch = [this](Item item) { RequestExpansion(item); };
     EnableDragging(false);
     setItemDelegate(new LabelDelegate(this));
+    revealTimer_ = new QTimer(this);
+    revealTimer_->setInterval(kRevealDelayMs);
+    QObject::connect(revealTimer_, &QTimer::timeout, this, [this] { OnTreeTimer(kRevealTimer); });
 }
 
 CBaseFolderTreeCtrl::~CBaseFolderTreeCtrl()
@@ -157,6 +165,10 @@ bool CBaseFolderTreeCtrl::Update(Observable*, void* hint)
     copy.word = notice->word;
     for (std::int32_t i = 0; i < notice->nodes.GetCount(); ++i)
         copy.nodes.push_back(TicketOf(notice->nodes[i]));
+    // The end of an expansion and a selection are meant for the model's notify window alone
+    // (a chooser borrows the model while the Folders pane's tree stays attached).
+    if ((notice->code == 3 || notice->code == 5) && notice->window != handle_)
+        return true;
     UINT message = 0;
     switch (notice->code) {
     case 1: message = WM_TREE_NODE_ADDED; break;
@@ -260,28 +272,109 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
     if (!FindParentItem(&parentItem, node, parent))
         return;
     const QString text = QString::fromStdString(model_->GetNodeText(node));
-    // Sorted by name ignoring case, names that differ only in case in their exact order.
+    DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
     QStandardItem* under = parentItem ? parentItem : Model().invisibleRootItem();
-    int row = under->rowCount();
-    for (int i = 0; i < under->rowCount(); ++i) {
-        const QString other = under->child(i)->text();
-        const int order = text.compare(other, Qt::CaseInsensitive);
-        if (order < 0 || (order == 0 && text.compare(other, Qt::CaseSensitive) < 0)) {
-            row = i;
-            break;
-        }
-    }
+    const int row = parentItem ? SortedRow(under, text, 0) : TopRow(entry, text);
     Item item = InsertItem(text, nodeTicket.get(), parentItem, row);
     item->setEditable(parentItem != nullptr);
     tickets_[item] = nodeTicket;
     item->setData(static_cast<CFolderTree::CFolderTreeNode*>(node)->hasChildren, kHasChildrenRole);
-    DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
     if (entry && entry->IsShortcut())
         item->setData(true, Qt::UserRole + 5);
     if (const int mask = GetItemStateImageMask())
         SetItemStateBits(item, GetItemStateImage(entry) & mask);
     model_->QueueChildrenProbe(node);
     InvalidateCompanion();
+    if (!pendingReveal_.empty() && entry && entry->GetPath() == pendingReveal_) {
+        pendingReveal_.clear();
+        itemToEdit_ = item;
+        if (parentItem)
+            expand(parentItem->index());
+    }
+}
+
+int CBaseFolderTreeCtrl::SortedRow(QStandardItem* under, const QString& text, int from)
+{
+    // By name ignoring case; names that differ only in case keep their exact order.
+    for (int i = from; i < under->rowCount(); ++i) {
+        const QString other = under->child(i)->text();
+        const int order = text.compare(other, Qt::CaseInsensitive);
+        if (order < 0 || (order == 0 && text.compare(other, Qt::CaseSensitive) < 0))
+            return i;
+    }
+    return under->rowCount();
+}
+
+int CBaseFolderTreeCtrl::TopRow(const DirEntryRefCountPtr& entry, const QString& text)
+{
+    QStandardItem* top = Model().invisibleRootItem();
+    const std::string path = entry ? entry->GetPath() : std::string();
+    const std::string desktop = shell::GetSpecialFolder(shell::SpecialFolder::Desktop);
+    if (!path.empty() && path == desktop)
+        return 0;
+    int end = top->rowCount();
+    if (end > 0) {
+        DirEntryRefCountPtr last = GetItemEntry(top->child(end - 1));
+        if (last && last->GetPath() == kOfflineMediaPath)
+            --end;
+    }
+    if (path == kOfflineMediaPath)
+        return top->rowCount();
+    DirEntryRefCountPtr first = top->rowCount() > 0 ? GetItemEntry(top->child(0)) : DirEntryRefCountPtr();
+    const int from = first && first->GetPath() == desktop ? 1 : 0;
+    return std::min(SortedRow(top, text, from), end);
+}
+
+void CBaseFolderTreeCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    Item caret = GetCaretItem();
+    if (enter && state() != EditingState && caret && CanSelectItem(caret) && Model().hasChildren(caret->index())) {
+        setExpanded(caret->index(), !isExpanded(caret->index()));
+        event->accept();
+        return;
+    }
+    CBaseTreeCtrl::keyPressEvent(event);
+}
+
+bool CBaseFolderTreeCtrl::CreateNewFolderHere()
+{
+    void* data = nullptr;
+    Item item = GetCurrentItemData(&data);
+    DirEntryRefCountPtr entry = GetItemEntry(item);
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    if (!entry || !context)
+        return false;
+    expand(item->index());
+    RefCountPtr<CVirtualFolder> folder;
+    entry->OpenAsFolder(folder);
+    std::string path;
+    if (!folder || !CreateNewFolder(folder, path))
+        return false;
+    DirEntryRefCountPtr created = context->GetEntry(path);
+    if (!created)
+        return false;
+    pendingReveal_ = created->GetPath();
+    SetDropHighlight(nullptr);
+    // The parent's content changed: the model adds the new folder's node and reports it.
+    CDirRefTable table;
+    table.Add(created);
+    model_->AddChildEntries(entry, &table);
+    revealTimer_->start();
+    return true;
+}
+
+bool CBaseFolderTreeCtrl::OnTreeTimer(int timerId)
+{
+    if (timerId != kRevealTimer)
+        return false;
+    if (itemToEdit_) {
+        Item item = itemToEdit_;
+        itemToEdit_ = nullptr;
+        revealTimer_->stop();
+        EditLabel(item);
+    }
+    return true;
 }
 
 void CBaseFolderTreeCtrl::RefreshItem(Item item)
@@ -317,6 +410,8 @@ void CBaseFolderTreeCtrl::OnItemDeleted(Item item)
         return;
     EndExpansion(found->second);
     tickets_.erase(found);
+    if (itemToEdit_ == item)
+        itemToEdit_ = nullptr;
 }
 
 CTree::Node* CBaseFolderTreeCtrl::GetItemNode(Item item)

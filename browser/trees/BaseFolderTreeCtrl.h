@@ -17,6 +17,8 @@
 #include "model/FolderTree.h"
 #include "platform/ui/Window.h"
 
+#include <QTimer>
+
 #include <memory>
 #include <set>
 #include <vector>
@@ -73,6 +75,12 @@ public:
     RenameResult RenameItem(Item item, const std::string& name);
     // Opens the label editor on the item; roots cannot be renamed.
     bool EditLabel(Item item);
+    bool IsEditingLabel() const { return state() == EditingState; }
+    // Makes a new folder in the current item's folder; once the model reports it, its item
+    // is revealed and its name opened for editing (timer 100). False when no folder was made.
+    bool CreateNewFolderHere();
+    // The timers of the tree: 100 opens the editor of a new folder's item. False for others.
+    virtual bool OnTreeTimer(int timerId);
 
     virtual void SelectTreeItem(Item item, bool add);
     // The state bits of a new item (the state-image index shifted left by 12) under the mask.
@@ -96,6 +104,8 @@ protected:
     void OnItemDeleted(Item item) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void RemoveNodeItem(const Ticket& node);
+    // Enter toggles the caret item's expansion while no label editor is open.
+    void keyPressEvent(QKeyEvent* event) override;
     void RefreshItem(Item item);
     // Asks the model to list the item's children, once at a time; the busy count covers it
     // until the model has finished or the node is gone.
@@ -108,6 +118,10 @@ protected:
 
 private:
     Item FindItemByTicket(const Ticket& ticket) { return FindItemByData(ticket.get()); }
+    // Where a node's item goes among the top items: the Desktop first, "Offline Media" last,
+    // the others after the Desktop by name.
+    int TopRow(const DirEntryRefCountPtr& entry, const QString& text);
+    int SortedRow(QStandardItem* under, const QString& text, int from);
 
     IViewFilterBrowser* browser_;
     DataManager::CFolderTree* model_;
@@ -119,4 +133,8 @@ private:
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.
     std::map<Item, Ticket> tickets_;
     std::set<const void*> pendingExpansions_;
+    // The new folder whose item is revealed and edited once it is inserted.
+    std::string pendingReveal_;
+    Item itemToEdit_ = nullptr;
+    QTimer* revealTimer_ = nullptr;
 };

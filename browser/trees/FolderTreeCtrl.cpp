@@ -81,7 +81,7 @@ void CFolderTreeCtrl::OnSelectionChanged(Item item, int action)
 bool CFolderTreeCtrl::OnTreeTimer(int timerId)
 {
     if (timerId != kKeyboardTimer)
-        return false;
+        return CBaseFolderTreeCtrl::OnTreeTimer(timerId);
     keyboardTimer_.stop();
     Item item = pendingKeyboardItem_;
     pendingKeyboardItem_ = nullptr;

@@ -24,7 +24,7 @@ public:
     // 8 strip toggle, 16 with Ctrl or Shift).
     void OnSelectionChanged(Item item, int action);
     // The timers of the tree: 102 applies the selection the keyboard made. False for others.
-    virtual bool OnTreeTimer(int timerId);
+    bool OnTreeTimer(int timerId) override;
     bool IsKeyboardTimerActive() const { return keyboardTimer_.isActive(); }
 
     void ClearAllFolders();

@@ -2,6 +2,9 @@
 
 #include "browser/trees/tests/FolderTreeFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <atomic>
 #include <set>
 #include <thread>
@@ -44,6 +47,36 @@ TEST_F(BaseFolderTreeTest, BrowsingTheSelectionFallsBackToTheCaret)
     ASSERT_TRUE(uitest::RunUntil([&] { return browser_.browsed.size() == 2; }));
     EXPECT_EQ(std::set<std::string>(browser_.browsed.begin(), browser_.browsed.end()),
               (std::set<std::string>{dir_.file("root/Alpha"), dir_.file("root/gamma")}));
+}
+
+TEST_F(BaseFolderTreeTest, EnterTogglesTheCaretItemsExpansion)
+{
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Gamma") && tree.Model().hasChildren(Top("Gamma")->index()); }));
+    CBaseTreeCtrl::Item gamma = Top("Gamma");
+    tree.SetCaretItem(gamma);
+    auto enter = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&tree, &press);
+    };
+    enter();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.isExpanded(gamma->index()); }));
+    enter();
+    EXPECT_FALSE(tree.isExpanded(gamma->index()));
+}
+
+TEST_F(BaseFolderTreeTest, ANewFolderIsRevealedWithItsNameOpenForEditing)
+{
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Alpha") != nullptr; }));
+    CBaseTreeCtrl::Item alpha = Top("Alpha");
+    tree.SetCaretItem(alpha);
+    ASSERT_TRUE(tree.CreateNewFolderHere());
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("root/Alpha/新增資料夾")));
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.IsEditingLabel(); }));
+    EXPECT_TRUE(tree.isExpanded(alpha->index()));
+    EXPECT_EQ(tree.GetCaretItem()->text().toStdString(), "新增資料夾");
+    EXPECT_EQ(tree.GetCaretItem()->parent(), alpha);
 }
 
 // The model removes and lists nodes on its threads while the tree opens and closes items:

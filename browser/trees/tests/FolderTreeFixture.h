@@ -75,6 +75,8 @@ protected:
             tree_ = std::make_unique<T>(&browser_, model_.get(), companion, 0);
         else
             tree_ = std::make_unique<T>(&browser_, model_.get(), companion);
+        // The tree is the model's notify window, as the Folders pane makes it.
+        model_->SetNotifyWindow(tree_->Handle());
         tree_->resize(300, 400);
         tree_->show();
         tree_->Create();
