@@ -400,6 +400,10 @@ void CBaseFolderTreeCtrl::RemoveNodeItem(const Ticket& node)
         return;
     DeleteItem(item);
     InvalidateCompanion();
+    if (browseAfterRemoval_) {
+        browseAfterRemoval_ = false;
+        PostBrowseSelection();
+    }
 }
 
 void CBaseFolderTreeCtrl::OnItemDeleted(Item item)

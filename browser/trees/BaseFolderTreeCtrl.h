@@ -89,6 +89,9 @@ public:
     static int GetItemStateBits(Item item);
     static void SetItemStateBits(Item item, int bits);
     virtual void OnAfterBrowse() {}
+    // Set before a delete: once the next removed node's item is gone, the remaining selection
+    // is browsed (message 1034). Cleared when the delete fails or is declined.
+    void SetBrowseAfterRemoval(bool on) { browseAfterRemoval_ = on; }
     // Whether the node, under its parent, is shown, and where: the parent's item (none for a
     // top item).
     virtual bool FindParentItem(Item* outItem, CTree::Node* node, CTree::Node* parent);
@@ -130,6 +133,7 @@ private:
     bool attached_ = false;
     bool initialContentShown_ = false;
     bool expandWhenFilled_ = false;
+    bool browseAfterRemoval_ = false;
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.
     std::map<Item, Ticket> tickets_;
     std::set<const void*> pendingExpansions_;

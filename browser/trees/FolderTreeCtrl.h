@@ -3,17 +3,21 @@
 // user chooses what the file list shows. A click, Ctrl-click, Shift-click or a click in the
 // strip sends the selected folders to the browser at once; a caret moved by the keyboard
 // sends its folder only when it has rested 300 ms. It also copies, cuts and pastes folders
-// through the clipboard.
+// through the clipboard, drags them, takes drops, deletes them to the trash, adds them to
+// Favorites and offers its context menu.
 //
 // Threads: as its base.
 
+#include "browser/filelist/DropTarget.h"
 #include "browser/trees/BaseFolderTreeCtrl.h"
 
 #include <QTimer>
 
 enum : UINT { WM_TREE_BROWSE_NODE = 1033 };
 
-class CFolderTreeCtrl : public CBaseFolderTreeCtrl {
+class QMenu;
+
+class CFolderTreeCtrl : public CBaseFolderTreeCtrl, public CMyDropTargetHandler {
 public:
     enum : int { kKeyboardTimer = 102, kKeyboardDelayMs = 300 };
 
@@ -37,15 +41,48 @@ public:
     bool PasteIntoCurrentFolder();
     Item LastSelectedItem() const { return lastSelected_; }
 
+    // The top items of Offline Media and Favorites (by their exact texts), a catalogued disc
+    // (a child of Offline Media), and whether an item lies in Favorites.
+    Item FindOfflineMediaItem();
+    Item FindFavoritesItem();
+    bool IsOfflineMediaChild(Item item);
+    bool IsInFavorites(Item item);
+
+    // Deletes the current folder: to the trash, or for good with Shift held or without the
+    // recycle bin; Ctrl waives the question. The remaining selection is browsed once the
+    // model reports the folder gone. False when nothing was deleted.
+    bool DeleteCurrentFolder();
+    // Makes shortcuts (symbolic links) to the entries in the Favorites folder; one entry is
+    // named in the add-to-Favorites dialog first. False when none was made.
+    bool AddToFavorites(const CDirRefTable& entries);
+    bool EditCurrentLabel();
+    // The program's context menu of the item (menu 401): without the exclusion for Offline
+    // Media and its discs, with the disc update only for a disc.
+    void FillContextMenu(Item item, QMenu& menu);
+    void ShowContextMenu(const QPoint& viewportPoint, bool keyboard);
+
+    DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
+    bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
+    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override;
+    bool IsDraggingFromHere() const { return draggingFromHere_; }
+
     LRESULT WindowProc(Message& message) override;
 
 protected:
+    // The user's answers: moving a folder within the tree (OK), the name of a favourite (the
+    // dialog's OK), the command chosen in the context menu (0 for none).
+    virtual bool ConfirmMove();
+    virtual bool AskFavoriteName(const DirEntryRefCountPtr& entry, std::string* name);
+    virtual UINT TrackContextMenu(QMenu& menu, const QPoint& globalPoint);
+    void startDrag(Qt::DropActions supportedActions) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void OnItemDeleted(Item item) override;
 
 private:
     bool PlaceCurrentFolder(bool cut);
+    Item FindTopItem(const char* name);
     // The entries of the selection without what is not browsed as a folder: plain files
     // (archives stay) and shortcuts that do not lead to a folder.
     void CollectBrowsableEntries(CDirRefTable& table);
@@ -55,4 +92,6 @@ private:
     Item pendingKeyboardItem_ = nullptr;
     Item lastSelected_ = nullptr;
     bool keyboardMove_ = false;
+    bool draggingFromHere_ = false;
+    DWORD lastDragKeys_ = 0;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// The folder trees' strings and ids in the program's string table ("LumvexTrees").
+
+#include "platform/base/Types.h"
+
+enum : UINT {
+    IDS_CONFIRM_MOVE_CAPTION = 1127,
+    IDS_CONFIRM_MOVE = 1128,
+    IDS_CHOOSE_FOLDER_CAPTION = 3776,
+    IDS_CHOOSE_FOLDER = 3777,
+    IDS_SPECIFY_FOLDERS_CAPTION = 3818,
+    IDC_SELECT_ALL_PICTURE_FOLDERS = 3819,
+    IDC_CLEAR_ALL_PICTURE_FOLDERS = 3820,
+    IDS_LEGEND_PICTURES = 3821,
+    IDS_LEGEND_SELECTED = 3822,
+    IDS_LEGEND_SELECTED_BELOW = 3823,
+    IDS_LEGEND_NO_PICTURES = 3824,
+    IDC_SPECIFY_FOLDERS_TREE = 3825,
+    IDS_ADD_TO_FAVORITES_CAPTION = 3826,
+    IDS_FAVORITE_NAME = 3827,
+    IDC_CHOOSER_TREE = 1692,
+    IDC_PROGRESS_TEXT = 4040,
+    // The tree's context menu (401) and its commands.
+    IDR_FOLDER_TREE_POPUP = 401,
+    IDS_MENU_NEW = 400,
+    IDS_MENU_SHARE = 402,
+    ID_NEW_FOLDER = 2025,
+    ID_NEW_SHORTCUT = 2026,
+    ID_ADD_TO_FAVORITES = 2027,
+    ID_FOLDER_PROPERTIES = 2029,
+    ID_DELETE_FOLDER = 2031,
+    ID_RENAME_FOLDER = 2032,
+    ID_SEARCH = 2035,
+    ID_NEW_AMBRYX = 2082,
+    ID_CUT_FOLDER = 2103,
+    ID_COPY_FOLDER = 2104,
+    ID_PASTE_FOLDER = 2105,
+    ID_UPDATE_AMBRYX = 2382,
+    ID_SHARE_PLACEHOLDER = 2391,
+    ID_EXCLUDE_FOLDER = 2546,
+};
+
+// The text of the id; "" when the table has none.
+const char* TreeString(UINT id);

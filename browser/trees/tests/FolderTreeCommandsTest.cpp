@@ -1,0 +1,179 @@
+// The Folders pane's tree as a drop target, and its delete, Favorites and context menu.
+
+#include "browser/trees/FolderTreeCtrl.h"
+#include "browser/trees/TreeResources.h"
+#include "browser/trees/tests/FolderTreeFixture.h"
+
+#include "model/ItemIDListHolder.h"
+#include "platform/ui/KeyState.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace treetest {
+namespace {
+
+class CommandTree : public CFolderTreeCtrl {
+public:
+    using CFolderTreeCtrl::CFolderTreeCtrl;
+    DWORD keys = 0;
+    std::string favoriteName;
+    int moveQuestions = 0;
+
+protected:
+    DWORD ReadModifierKeys() const override { return keys; }
+    bool AskFavoriteName(const DirEntryRefCountPtr&, std::string* name) override
+    {
+        *name = favoriteName;
+        return true;
+    }
+    bool ConfirmMove() override { return ++moveQuestions, false; }
+};
+
+class FolderTreeCommandsTest : public FolderTreeFixture {
+protected:
+    CommandTree& Pane()
+    {
+        CommandTree& tree = Tree<CommandTree>(nullptr);
+        EXPECT_TRUE(WaitForTop());
+        return tree;
+    }
+    CBaseTreeCtrl::Item WaitForItem(const std::string& name)
+    {
+        EXPECT_TRUE(uitest::RunUntil([&] { return Top(name) != nullptr; }));
+        return Top(name);
+    }
+    POINT At(CBaseTreeCtrl::Item item)
+    {
+        const QPoint centre = tree_->visualRect(item->index()).center();
+        return POINT{centre.x(), centre.y()};
+    }
+    static std::unique_ptr<QMimeData> Files(const std::string& path)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        return data;
+    }
+    // What the desktop's trash tool lists.
+    static std::string TrashList()
+    {
+        QProcess list;
+        list.start(QStringLiteral("trash-list"), {});
+        list.waitForFinished(20000);
+        return list.readAllStandardOutput().toStdString();
+    }
+};
+
+TEST_F(FolderTreeCommandsTest, DropsLinkInFavoritesAndOfflineMediaRefuses)
+{
+    std::filesystem::create_directories(dir_.file("root/我的最愛"));
+    std::filesystem::create_directories(dir_.file("root/離線媒體"));
+    std::ofstream(dir_.file("photo.jpg")) << "jpeg";
+    std::ofstream(dir_.file("root/notes.txt")) << "text";
+    CommandTree& tree = Pane();
+    CBaseTreeCtrl::Item favorites = WaitForItem("我的最愛");
+    CBaseTreeCtrl::Item offline = WaitForItem("離線媒體");
+    ASSERT_TRUE(favorites && offline);
+    EXPECT_EQ(tree.FindOfflineMediaItem(), offline);
+    EXPECT_TRUE(tree.IsInFavorites(favorites));
+    EXPECT_FALSE(tree.IsInFavorites(Top("Alpha")));
+
+    auto data = Files(dir_.file("photo.jpg"));
+    EXPECT_EQ(tree.OnDragEnter(nullptr, data.get(), MK_LBUTTON, At(favorites)), DWORD(DROPEFFECT_LINK));
+    EXPECT_NE(tree.OnDragOver(nullptr, data.get(), MK_LBUTTON | MK_SHIFT, At(favorites)), DWORD(DROPEFFECT_LINK))
+        << "Shift lets the base decide";
+    EXPECT_NE(tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(Top("Alpha"))), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(offline)), DWORD(DROPEFFECT_NONE));
+
+    EXPECT_EQ(tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(favorites)), DWORD(DROPEFFECT_LINK));
+    ASSERT_TRUE(tree.OnDrop(nullptr, data.get(), DROPEFFECT_LINK, At(favorites)));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("root/我的最愛/photo.lnk")));
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("photo.jpg")));
+    EXPECT_EQ(tree.CreatedEntries().GetCount(), 0) << "the handler's tables are emptied";
+}
+
+TEST_F(FolderTreeCommandsTest, AReadOnlyFolderOnAFixedDriveRefusesDrops)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    std::ofstream(dir_.file("photo.jpg")) << "jpeg";
+    std::filesystem::permissions(dir_.file("root/beta"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_exec);
+    CommandTree& tree = Pane();
+    auto data = Files(dir_.file("photo.jpg"));
+    tree.OnDragEnter(nullptr, data.get(), MK_LBUTTON, At(Top("Alpha")));
+    EXPECT_EQ(tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(Top("beta"))), DWORD(DROPEFFECT_NONE));
+    std::filesystem::permissions(dir_.file("root/beta"), std::filesystem::perms::owner_all);
+}
+
+TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndShiftDeletesForGood)
+{
+    CommandTree& tree = Pane();
+    tree.SetCaretItem(Top("Alpha"));
+    tree.AddItemToSelection(Top("Alpha"));
+    tree.AddItemToSelection(Top("beta"));
+    tree.keys = MK_CONTROL; // no question
+    ASSERT_TRUE(tree.DeleteCurrentFolder());
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("root/Alpha")));
+    EXPECT_NE(TrashList().find(dir_.file("root/Alpha")), std::string::npos);
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Alpha") == nullptr && browser_.browses > 0; }));
+    EXPECT_EQ(browser_.browsed, (std::vector<std::string>{dir_.file("root/beta")})) << "the rest is browsed";
+
+    tree.SetCaretItem(Top("gamma"));
+    tree.keys = MK_CONTROL | MK_SHIFT;
+    ASSERT_TRUE(tree.DeleteCurrentFolder());
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("root/gamma")));
+    EXPECT_EQ(TrashList().find(dir_.file("root/gamma")), std::string::npos) << "no trace";
+    EXPECT_TRUE(uitest::RunUntil([&] { return Top("gamma") == nullptr; }));
+}
+
+TEST_F(FolderTreeCommandsTest, AddToFavoritesMakesASymbolicLinkUnderTheChosenName)
+{
+    CommandTree& tree = Pane();
+    std::string favorites;
+    ASSERT_TRUE(EnsureFavoritesFolder(&favorites));
+    CDirRefTable entries;
+    entries.Add(tree.GetItemEntry(Top("Alpha")));
+    tree.favoriteName = "Holiday";
+    ASSERT_TRUE(tree.AddToFavorites(entries));
+    const std::string link = favorites + "/Holiday.lnk"; // the shortcut transfer names links as shortcuts
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), dir_.file("root/Alpha"));
+    EXPECT_FALSE(tree.AddToFavorites(CDirRefTable()));
+}
+
+TEST_F(FolderTreeCommandsTest, TheContextMenuOffersWhatTheItemAllows)
+{
+    std::filesystem::create_directories(dir_.file("root/離線媒體/disc"));
+    CommandTree& tree = Pane();
+    auto commands = [&](CBaseTreeCtrl::Item item) {
+        QMenu menu;
+        tree.FillContextMenu(item, menu);
+        std::set<UINT> ids;
+        for (QAction* action : menu.actions())
+            if (action->data().isValid())
+                ids.insert(action->data().toUInt());
+        return ids;
+    };
+    const std::set<UINT> plain = commands(Top("Alpha"));
+    EXPECT_TRUE(plain.count(ID_EXCLUDE_FOLDER));
+    EXPECT_FALSE(plain.count(ID_UPDATE_AMBRYX));
+    EXPECT_TRUE(plain.count(ID_DELETE_FOLDER) && plain.count(ID_RENAME_FOLDER) && plain.count(ID_PASTE_FOLDER));
+    CBaseTreeCtrl::Item offline = WaitForItem("離線媒體");
+    EXPECT_FALSE(commands(offline).count(ID_EXCLUDE_FOLDER));
+    EXPECT_FALSE(commands(offline).count(ID_UPDATE_AMBRYX));
+    tree.expand(offline->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return offline->rowCount() == 1; }));
+    const std::set<UINT> disc = commands(offline->child(0));
+    EXPECT_FALSE(disc.count(ID_EXCLUDE_FOLDER));
+    EXPECT_TRUE(disc.count(ID_UPDATE_AMBRYX));
+}
+
+} // namespace
+} // namespace treetest
