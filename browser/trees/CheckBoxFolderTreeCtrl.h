@@ -58,3 +58,34 @@ private:
     int checkedValue_;
     int uncheckedValue_;
 };
+
+// The catalogue scan wizard's folder list: checked 2, unchecked 3; each folder's record
+// keeps its item and its path. Selecting an item only scrolls it to the top.
+class CScanFoldersCtrl : public CCheckBoxFolderTreeCtrl {
+public:
+    class CScanFolderStorage : public CStateStorage {
+    public:
+        CScanFolderStorage(Item item, std::string path) : item(item), path(std::move(path))
+        {
+            SetState(3 << kStateShift);
+        }
+        Item item;
+        std::string path;
+    };
+
+    CScanFoldersCtrl(IViewFilterBrowser* browser, DataManager::CFolderTree* model, QWidget* companion, int rootFlags,
+                     QWidget* parent = nullptr)
+        : CCheckBoxFolderTreeCtrl(browser, model, companion, rootFlags, 2, 3, parent)
+    {
+    }
+    std::unique_ptr<CStateStorage> CreateStateStorage(Item item, const DirEntryRefCountPtr& entry) override
+    {
+        return std::make_unique<CScanFolderStorage>(item, entry ? entry->GetPath() : std::string());
+    }
+    void SelectTreeItem(Item item, bool) override
+    {
+        if (item)
+            scrollTo(item->index(), PositionAtTop);
+    }
+};
+

@@ -8,16 +8,12 @@
 namespace treetest {
 namespace {
 
-// The scan wizard's list passes 2 for checked and 3 for unchecked.
-class ScanList : public CCheckBoxFolderTreeCtrl {
+// The scan wizard's list (2 checked, 3 unchecked) with the model's root hidden.
+class ScanList : public CScanFoldersCtrl {
 public:
     ScanList(IViewFilterBrowser* browser, DataManager::CFolderTree* model, QWidget* companion)
-        : CCheckBoxFolderTreeCtrl(browser, model, companion, 0, 2, 3)
+        : CScanFoldersCtrl(browser, model, companion, 0)
     {
-    }
-    std::unique_ptr<CStateStorage> CreateStateStorage(Item, const DirEntryRefCountPtr&) override
-    {
-        return std::make_unique<CStateStorage>();
     }
 };
 
@@ -56,6 +52,10 @@ TEST_F(CheckBoxTreeTest, OnlyTheCheckBoxChecksAndTheWholeSubtreeFollows)
     Click(tree, BoxOf(tree, gamma));
     EXPECT_TRUE(tree.IsItemChecked(gamma));
     EXPECT_TRUE(tree.IsItemChecked(gamma->child(0))) << "loaded sub-folders follow";
+    auto* record = dynamic_cast<CScanFoldersCtrl::CScanFolderStorage*>(tree.FindStateStorage(dir_.file("root/Gamma")));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->item, gamma);
+    EXPECT_EQ(record->GetState(), 2 << 12);
     EXPECT_FALSE(tree.IsItemChecked(Top("gamma"))) << "a folder differing only in case is another folder";
 
     // A folder loaded later starts checked.
