@@ -1,0 +1,68 @@
+// The progress dialog runs its worker on a thread and closes when the worker says so.
+
+#include "browser/trees/GenericProgressDlg.h"
+
+#include "platform/ui/TestHarness.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct CountingJob : GenericProgressJob {
+    std::atomic<int> steps{0};
+    int limit = 0; // 0: until told to quit
+};
+
+unsigned Count(void* data)
+{
+    auto* job = static_cast<CountingJob*>(data);
+    while (!job->quit && (job->limit == 0 || job->steps < job->limit)) {
+        ++job->steps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    PostMessage(job->window, WM_GENERIC_PROGRESS_DONE, 0, 0);
+    return 0;
+}
+
+class GenericProgressDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        opened_ = ThreadLib::Initialize() != 0;
+    }
+    void TearDown() override
+    {
+        if (opened_)
+            ThreadLib::Shutdown();
+    }
+    bool opened_ = false;
+};
+
+TEST_F(GenericProgressDlgTest, TheWorkersEndClosesTheDialog)
+{
+    CountingJob job;
+    job.limit = 20;
+    CGenericProgressDlg dialog(nullptr, nullptr, 1, 0, Count, &job);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(job.window, WindowHandle(&dialog));
+    EXPECT_EQ(job.steps, 20);
+    EXPECT_EQ(job.quit, 0);
+}
+
+TEST_F(GenericProgressDlgTest, CancelOnlyAsksTheWorkerToQuit)
+{
+    CountingJob job;
+    CGenericProgressDlg dialog(nullptr, nullptr, 1, 0, Count, &job);
+    QTimer::singleShot(50, &dialog, [&] { dialog.OnCancel(); });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "the dialog ends when the worker has ended";
+    EXPECT_EQ(job.quit, 1);
+    EXPECT_GT(job.steps, 0);
+}
+
+} // namespace
