@@ -1,6 +1,9 @@
 #include "browser/trees/BaseFolderTreeCtrl.h"
 
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "core/OptionsPanes.h"
 #include "core/ShellUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/FileOperation.h"
@@ -10,6 +13,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -89,6 +93,11 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
     Model().fetch = [this](Item item) { RequestExpansion(item); };
     EnableDragging(false);
     setItemDelegate(new LabelDelegate(this));
+    if (COptions* options = browser ? browser->GetOptions() : nullptr) {
+        LockHolder<CFolderTreeOptions> folderTree(options->GetFolderTreeOptions());
+        if (folderTree.Get())
+            showExcludedOverlay_ = folderTree->showExcludedOverlay != 0;
+    }
     revealTimer_ = new QTimer(this);
     revealTimer_->setInterval(kRevealDelayMs);
     QObject::connect(revealTimer_, &QTimer::timeout, this, [this] { OnTreeTimer(kRevealTimer); });
@@ -178,10 +187,14 @@ bool CBaseFolderTreeCtrl::Update(Observable*, void* hint)
     case 5: message = WM_TREE_SELECT_NODE; break;
     case 6: message = WM_TREE_NODE_CHANGED; break;
     case 8: message = WM_TREE_NODE_KNOWN; break;
-    case 9:
-    case 10: message = WM_TREE_NODES_CHANGED; break;
-    // The whole tree refreshed: its removals came as their own notices; repaint what stays.
-    case 7: message = WM_TREE_NODES_CHANGED; break;
+    case 9: message = WM_TREE_NODES_CHANGED; break;
+    case 10: message = WM_TREE_SELECT_NODES; break;
+    // The rebuild finished: its removals came as their own notices; repaint what stays.
+    case 7:
+        if (refreshing_.exchange(false))
+            EndBusy();
+        message = WM_TREE_NODES_CHANGED;
+        break;
     default: return true;
     }
     PostMessage(handle_, message, 0, std::move(posted));
@@ -238,6 +251,9 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
     }
     case WM_TREE_BROWSE_SELECTION:
         BrowseSelection();
+        break;
+    case WM_TREE_SELECT_NODES:
+        SelectNodes(n.nodes, n.word != 0);
         break;
     case WM_TREE_AFTER_BROWSE:
         OnAfterBrowse();
@@ -550,4 +566,60 @@ void CBaseFolderTreeCtrl::SetItemStateBits(Item item, int bits)
 {
     if (item)
         item->setData(bits, kStateBitsRole);
+}
+
+void CBaseFolderTreeCtrl::ApplyTreeFilters()
+{
+    int archives = 0, hidden = 1;
+    if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
+        LockHolder<CBrowserOptions> browserOptions(options->GetBrowserOptions());
+        if (browserOptions.Get())
+            archives = browserOptions->showArchivesInTree;
+        LockHolder<CFileListOptions> listOptions(options->GetFileListOptions());
+        if (listOptions.Get())
+            hidden = listOptions->showHiddenFiles;
+    }
+    // One rebuild at a time holds the busy count: the model merges a request made while one
+    // is waiting and reports them once.
+    if (!refreshing_.exchange(true))
+        BeginBusy();
+    model_->Refresh(archives, hidden);
+}
+
+void CBaseFolderTreeCtrl::SelectNodes(const std::vector<Ticket>& nodes, bool add)
+{
+    if (!add)
+        ClearSelection();
+    Item last = nullptr;
+    for (const Ticket& node : nodes) {
+        last = FindItemByTicket(node);
+        if (last)
+            AddItemToSelection(last);
+    }
+    Item caret = nodes.size() > 1 || !last ? LastSelectedItemForCaret() : last;
+    if (caret)
+        SetCaretItem(caret);
+    viewport()->update();
+    InvalidateCompanion();
+}
+
+void CBaseFolderTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    CBaseTreeCtrl::drawRow(painter, option, index);
+    if (!showExcludedOverlay_ || !Companion())
+        return;
+    auto* self = const_cast<CBaseFolderTreeCtrl*>(this);
+    DirEntryRefCountPtr entry = self->GetItemEntry(Model().itemFromIndex(index));
+    if (!entry || !entry->IsExcluded())
+        return;
+    // A no-entry sign over the lower left of the label's start.
+    const QRect label = visualRect(index);
+    const QRect mark(label.left() - 19 + 8, label.bottom() - 16 + 8, 8, 8);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(200, 0, 0), 1.5));
+    painter->setBrush(Qt::white);
+    painter->drawEllipse(mark);
+    painter->drawLine(mark.topLeft() + QPoint(2, 2), mark.bottomRight() - QPoint(2, 2));
+    painter->restore();
 }

@@ -36,6 +36,8 @@ enum : UINT {
     WM_TREE_SELECT_NODE = 1031,
     WM_TREE_NODE_CHANGED = 1032,
     WM_TREE_BROWSE_SELECTION = 1034,
+    WM_TREE_SELECT_NODES = 1036,
+    WM_TREE_SETTINGS_CHANGED = 1093,
     WM_TREE_AFTER_BROWSE = 1715,
 };
 
@@ -61,6 +63,9 @@ public:
     CTree::Node* GetItemNode(Item item);
     Item FindItemByNode(CTree::Node* node);
     void CollectSelectedEntries(CDirRefTable& table);
+    // The model rebuilds the tree in the background with the hidden-files and archives
+    // settings; the busy count covers the rebuild.
+    void ApplyTreeFilters();
     // Posts the browse of the selection (handled in order after the notices already posted).
     void PostBrowseSelection();
     HWND Handle() const { return handle_; }
@@ -115,6 +120,12 @@ protected:
     void RequestExpansion(Item item);
     void EndExpansion(const Ticket& ticket);
     void BrowseSelection();
+    // The nodes become the selection (added to it with add); the caret goes to the last one's
+    // item, or to the last selected item when several were given or the last has none.
+    void SelectNodes(const std::vector<Ticket>& nodes, bool add);
+    virtual Item LastSelectedItemForCaret() { return nullptr; }
+    // Folders excluded from the catalogue carry a mark beside their icon (with a companion).
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The node of a ticket while the caller holds the model's lock; none once it is freed.
     static CTree::Node* NodeOf(const Ticket& ticket) { return ticket ? ticket->node : nullptr; }
     static Ticket TicketOf(CTree::Node* node);
@@ -134,6 +145,9 @@ private:
     bool initialContentShown_ = false;
     bool expandWhenFilled_ = false;
     bool browseAfterRemoval_ = false;
+    bool showExcludedOverlay_ = true;
+    // A rebuild asked for and not yet reported finished (code 7).
+    std::atomic<bool> refreshing_{false};
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.
     std::map<Item, Ticket> tickets_;
     std::set<const void*> pendingExpansions_;

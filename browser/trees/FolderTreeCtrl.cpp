@@ -87,6 +87,7 @@ void CFolderTreeCtrl::OnSelectionChanged(Item item, int action)
     CDirRefTable table;
     CollectSelectedEntries(table);
     const int add = table.GetCount() > 1 || action == kActionToggle || action == kActionModifier ? 1 : 0;
+    UpdateSelectionProperties(table);
     table = CDirRefTable();
     CollectBrowsableEntries(table);
     if (action & (1 | 2 | 8 | 16))
@@ -107,6 +108,9 @@ bool CFolderTreeCtrl::OnTreeTimer(int timerId)
     SelectRange(item, item, false);
     InvalidateCompanion();
     viewport()->update();
+    CDirRefTable selected;
+    CollectSelectedEntries(selected);
+    UpdateSelectionProperties(selected);
     CDirRefTable table;
     CollectBrowsableEntries(table);
     if (table.GetCount() > 0)
@@ -116,6 +120,10 @@ bool CFolderTreeCtrl::OnTreeTimer(int timerId)
 
 LRESULT CFolderTreeCtrl::WindowProc(Message& message)
 {
+    if (message.message == WM_TREE_SETTINGS_CHANGED) {
+        ApplyTreeFilters();
+        return 1;
+    }
     if (message.message == WM_TREE_BROWSE_NODE) {
         Item item = FindItemByNode(reinterpret_cast<CTree::Node*>(message.wParam));
         DirEntryRefCountPtr entry = GetItemEntry(item);
@@ -129,9 +137,23 @@ LRESULT CFolderTreeCtrl::WindowProc(Message& message)
     return CBaseFolderTreeCtrl::WindowProc(message);
 }
 
+void CFolderTreeCtrl::UpdateSelectionProperties(const CDirRefTable& entries)
+{
+    if (Browser())
+        Browser()->UpdateSelectionProperties(entries);
+}
+
+void CFolderTreeCtrl::OnAfterBrowse()
+{
+    CDirRefTable selected;
+    CollectSelectedEntries(selected);
+    UpdateSelectionProperties(selected);
+}
+
 void CFolderTreeCtrl::ClearAllFolders()
 {
     ClearSelection();
+    UpdateSelectionProperties(CDirRefTable());
     viewport()->update();
     InvalidateCompanion();
     Browse(CDirRefTable(), 1);
@@ -150,6 +172,9 @@ bool CFolderTreeCtrl::RemoveFolderFromSelection(const DirEntryRefCountPtr& entry
     RemoveItemFromSelection(item);
     viewport()->update();
     InvalidateCompanion();
+    CDirRefTable remaining;
+    CollectSelectedEntries(remaining);
+    UpdateSelectionProperties(remaining);
     CDirRefTable table;
     CollectBrowsableEntries(table);
     Browse(table, 1);
@@ -526,4 +551,47 @@ void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
     ShowContextMenu(event->reason() == QContextMenuEvent::Keyboard ? QPoint() : event->pos(),
                     event->reason() == QContextMenuEvent::Keyboard);
     event->accept();
+}
+
+bool CFolderTreeCtrl::CanRenameCurrent()
+{
+    void* data = nullptr;
+    Item item = GetCurrentItemData(&data);
+    if (IsOfflineMediaChild(item))
+        return true;
+    CTree::Node* node = GetItemNode(item);
+    return node && item->parent() && Folders()->CanRenameItem(node);
+}
+
+bool CFolderTreeCtrl::CanDeleteCurrent()
+{
+    void* data = nullptr;
+    Item item = GetCurrentItemData(&data);
+    if (IsOfflineMediaChild(item))
+        return true;
+    CTree::Node* node = GetItemNode(item);
+    if (!node || node == Folders()->GetRoot() || IsInFavorites(item) || item == FindOfflineMediaItem())
+        return false;
+    return Folders()->CanDeleteItem(node);
+}
+
+void CFolderTreeCtrl::BrowseAndReveal(const DirEntryRefCountPtr& entry)
+{
+    if (!entry)
+        return;
+    CDirRefTable table;
+    table.Add(entry);
+    Browse(table, 0);
+    Folders()->LocateEntry(entry, 0);
+}
+
+bool CFolderTreeCtrl::AddOfflineMediaEntry(const DirEntryRefCountPtr& entry, bool browse)
+{
+    CTree::Node* offline = GetItemNode(FindOfflineMediaItem());
+    if (!offline || !entry)
+        return false;
+    Folders()->AddEntryNode(offline, entry, 1, 0);
+    if (browse)
+        BrowseAndReveal(entry);
+    return true;
 }

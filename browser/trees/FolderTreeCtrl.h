@@ -56,6 +56,14 @@ public:
     // named in the add-to-Favorites dialog first. False when none was made.
     bool AddToFavorites(const CDirRefTable& entries);
     bool EditCurrentLabel();
+    // The state rules of the commands: a catalogued disc may always be renamed and deleted;
+    // Favorites' items and the model's root may not be deleted.
+    bool CanRenameCurrent();
+    bool CanDeleteCurrent();
+    // Browses the entry alone and has the model reveal it in the tree.
+    void BrowseAndReveal(const DirEntryRefCountPtr& entry);
+    // A catalogued disc's entry goes under Offline Media (browsed and revealed with browse).
+    bool AddOfflineMediaEntry(const DirEntryRefCountPtr& entry, bool browse);
     // The program's context menu of the item (menu 401): without the exclusion for Offline
     // Media and its discs, with the disc update only for a disc.
     void FillContextMenu(Item item, QMenu& menu);
@@ -79,6 +87,10 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void OnItemDeleted(Item item) override;
+    void OnAfterBrowse() override;
+    Item LastSelectedItemForCaret() override { return lastSelected_; }
+    // What the selected folders allow, for the browser's command states.
+    void UpdateSelectionProperties(const CDirRefTable& entries);
 
 private:
     bool PlaceCurrentFolder(bool cut);

@@ -79,6 +79,23 @@ TEST_F(BaseFolderTreeTest, ANewFolderIsRevealedWithItsNameOpenForEditing)
     EXPECT_EQ(tree.GetCaretItem()->parent(), alpha);
 }
 
+TEST_F(BaseFolderTreeTest, TreeFiltersRebuildUnderTheBusyCount)
+{
+    std::filesystem::create_directories(dir_.file("root/Alpha/gone"));
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Alpha") != nullptr; }));
+    CBaseTreeCtrl::Item alpha = Top("Alpha");
+    tree.expand(alpha->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return alpha->rowCount() == 2 && tree.BusyCount() == 0; }));
+    std::filesystem::remove(dir_.file("root/Alpha/gone"));
+    tree.ApplyTreeFilters();
+    tree.ApplyTreeFilters();
+    EXPECT_GE(tree.BusyCount(), 1);
+    ASSERT_TRUE(uitest::RunUntil([&] { return alpha->rowCount() == 1 && tree.BusyCount() == 0; }))
+        << alpha->rowCount() << " items, busy " << tree.BusyCount();
+    EXPECT_EQ(alpha->child(0)->text().toStdString(), "inner");
+}
+
 // The model removes and lists nodes on its threads while the tree opens and closes items:
 // once everything has settled, no item stands for a node that is gone and the busy count is
 // back at zero.

@@ -96,6 +96,14 @@ TEST_F(FolderTreeCommandsTest, DropsLinkInFavoritesAndOfflineMediaRefuses)
     EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("root/我的最愛/photo.lnk")));
     EXPECT_TRUE(std::filesystem::exists(dir_.file("photo.jpg")));
     EXPECT_EQ(tree.CreatedEntries().GetCount(), 0) << "the handler's tables are emptied";
+
+    tree.SetCaretItem(favorites);
+    EXPECT_FALSE(tree.CanDeleteCurrent()) << "Favorites' items are not deleted from the tree";
+    tree.SetCaretItem(Top("Alpha"));
+    EXPECT_TRUE(tree.CanDeleteCurrent());
+    EXPECT_TRUE(tree.CanRenameCurrent());
+    tree.SetCaretItem(tree.Model().item(0));
+    EXPECT_FALSE(tree.CanDeleteCurrent()) << "nor the top folder";
 }
 
 TEST_F(FolderTreeCommandsTest, AReadOnlyFolderOnAFixedDriveRefusesDrops)

@@ -68,8 +68,11 @@ TEST_F(FolderTreeCtrlTest, ClicksBrowseTheSelectedFolders)
     EXPECT_EQ(browser_.addFlags.back(), 1);
     EXPECT_EQ(tree.LastSelectedItem(), Top("gamma"));
 
+    EXPECT_EQ(browser_.selectionCounts.back(), 2) << "the command states follow the selection";
+
     tree.ClearAllFolders();
     EXPECT_TRUE(browser_.browsed.empty());
+    EXPECT_EQ(browser_.selectionCounts.back(), 0);
     EXPECT_EQ(browser_.addFlags.back(), 1);
 }
 

@@ -5,6 +5,8 @@
 #include "browser/trees/BaseFolderTreeCtrl.h"
 
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
 #include "core/ThreadLib.h"
 #include "model/testing/TestContext.h"
 #include "platform/ui/TestHarness.h"
@@ -35,6 +37,11 @@ public:
             browsed.push_back(folders[i]->GetPath());
     }
     CDataManagerContext* GetDataContext() override { return context; }
+    COptions* GetOptions() override { return &options; }
+    void UpdateSelectionProperties(const CDirRefTable& entries) override { selectionCounts.push_back(entries.GetCount()); }
+    // The options live under a key of their own below the program's, so tests may change them.
+    COptions options{"Software\\Qor Systems\\Lumvex\\TreeTests"};
+    std::vector<int> selectionCounts;
     std::vector<std::string> browsed;
     std::vector<int> addFlags;
     int browses = 0;
