@@ -33,6 +33,8 @@ constexpr int kHasChildrenRole = Qt::UserRole + 3;
 constexpr int kExpandedOnceRole = Qt::UserRole + 4;
 constexpr int kStateBitsRole = Qt::UserRole + 6;
 constexpr int kRevealTimer = 100;
+// The word of the repaint that follows the model's rebuild (code 7).
+constexpr std::int32_t kRebuildFinished = 7;
 constexpr int kRevealDelayMs = 100;
 
 // Paths longer than this do not fit the name fields the folders are stored in.
@@ -93,11 +95,7 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
     Model().fetch = [this](Item item) { RequestExpansion(item); };
     EnableDragging(false);
     setItemDelegate(new LabelDelegate(this));
-    if (COptions* options = browser ? browser->GetOptions() : nullptr) {
-        LockHolder<CFolderTreeOptions> folderTree(options->GetFolderTreeOptions());
-        if (folderTree.Get())
-            showExcludedOverlay_ = folderTree->showExcludedOverlay != 0;
-    }
+    ReadSettings();
     revealTimer_ = new QTimer(this);
     revealTimer_->setInterval(kRevealDelayMs);
     QObject::connect(revealTimer_, &QTimer::timeout, this, [this] { OnTreeTimer(kRevealTimer); });
@@ -115,6 +113,79 @@ void CBaseFolderTreeCtrl::DetachFromModel()
     if (attached_)
         model_->GetObservable().Detach(this);
     attached_ = false;
+    if (browserAttached_)
+        browser_->Detach(this);
+    browserAttached_ = false;
+}
+
+void CBaseFolderTreeCtrl::ObserveBrowser()
+{
+    if (browser_ && !browserAttached_)
+        browserAttached_ = browser_->Attach(this);
+}
+
+bool CBaseFolderTreeCtrl::ReadSettings()
+{
+    COptions* options = browser_ ? browser_->GetOptions() : nullptr;
+    if (!options)
+        return false;
+    int hidden = showHidden_, archives = showArchives_, overlay = showExcludedOverlay_;
+    {
+        LockHolder<CFileListOptions> list(options->GetFileListOptions());
+        if (list.Get())
+            hidden = list->showHiddenFiles;
+    }
+    {
+        LockHolder<CBrowserOptions> browserOptions(options->GetBrowserOptions());
+        if (browserOptions.Get())
+            archives = browserOptions->showArchivesInTree;
+    }
+    {
+        LockHolder<CFolderTreeOptions> folderTree(options->GetFolderTreeOptions());
+        if (folderTree.Get())
+            overlay = folderTree->showExcludedOverlay;
+    }
+    bool changed = showHidden_.exchange(hidden) != hidden;
+    changed = showArchives_.exchange(archives) != archives || changed;
+    changed = showExcludedOverlay_.exchange(overlay) != overlay || changed;
+    return changed;
+}
+
+// What the entry table of a posted browser notice carries.
+struct EntriesNotice {
+    CDirRefTable entries;
+};
+
+bool CBaseFolderTreeCtrl::UpdateFromBrowser(const BrowserNotification& notice)
+{
+    switch (notice.code) {
+    case 16:
+    case 17: {
+        auto posted = std::make_unique<PayloadOf<EntriesNotice>>(EntriesNotice{});
+        if (notice.entries)
+            for (std::int32_t i = 0; i < notice.entries->GetCount(); ++i)
+                posted->value.entries.Add((*notice.entries)[i]);
+        PostMessage(handle_, WM_TREE_ENTRIES_CHANGED, 0, std::move(posted));
+        return true;
+    }
+    case 32:
+        if (notice.value & 0x100) {
+            PostMessage(handle_, WM_TREE_NODES_CHANGED, 0, 0);
+            return true;
+        }
+        if (!(notice.value & 0x20))
+            return true;
+        [[fallthrough]];
+    case 30:
+        if (ReadSettings())
+            PostMessage(handle_, WM_TREE_SETTINGS_CHANGED, 0, 0);
+        return true;
+    case 38:
+        PostMessage(handle_, WM_TREE_SETTINGS_CHANGED, 0, 0);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CBaseFolderTreeCtrl::Create()
@@ -164,8 +235,10 @@ void CBaseFolderTreeCtrl::ShowInitialContent()
 
 // ---- notices, on the model's thread
 
-bool CBaseFolderTreeCtrl::Update(Observable*, void* hint)
+bool CBaseFolderTreeCtrl::Update(Observable* observable, void* hint)
 {
+    if (observable != &model_->GetObservable())
+        return UpdateFromBrowser(*static_cast<const BrowserNotification*>(hint));
     const auto* notice = static_cast<const CDirEntryTree::TreeNotice*>(hint);
     auto posted = std::make_unique<PayloadOf<NodeNotice>>(NodeNotice{});
     NodeNotice& copy = posted->value;
@@ -191,8 +264,7 @@ bool CBaseFolderTreeCtrl::Update(Observable*, void* hint)
     case 10: message = WM_TREE_SELECT_NODES; break;
     // The rebuild finished: its removals came as their own notices; repaint what stays.
     case 7:
-        if (refreshing_.exchange(false))
-            EndBusy();
+        copy.word = kRebuildFinished;
         message = WM_TREE_NODES_CHANGED;
         break;
     default: return true;
@@ -218,6 +290,8 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
             InsertNodeItem(child);
         break;
     case WM_TREE_NODES_CHANGED:
+        if (n.word == kRebuildFinished && refreshing_.exchange(false))
+            EndBusy();
         for (const Ticket& changed : n.nodes)
             RefreshItem(FindItemByTicket(changed));
         viewport()->update();
@@ -254,6 +328,10 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         break;
     case WM_TREE_SELECT_NODES:
         SelectNodes(n.nodes, n.word != 0);
+        break;
+    case WM_TREE_ENTRIES_CHANGED:
+        if (const EntriesNotice* changed = message.PayloadAs<EntriesNotice>())
+            ShowOrHideEntries(changed->entries);
         break;
     case WM_TREE_AFTER_BROWSE:
         OnAfterBrowse();
@@ -570,20 +648,49 @@ void CBaseFolderTreeCtrl::SetItemStateBits(Item item, int bits)
 
 void CBaseFolderTreeCtrl::ApplyTreeFilters()
 {
-    int archives = 0, hidden = 1;
-    if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
-        LockHolder<CBrowserOptions> browserOptions(options->GetBrowserOptions());
-        if (browserOptions.Get())
-            archives = browserOptions->showArchivesInTree;
-        LockHolder<CFileListOptions> listOptions(options->GetFileListOptions());
-        if (listOptions.Get())
-            hidden = listOptions->showHiddenFiles;
-    }
     // One rebuild at a time holds the busy count: the model merges a request made while one
     // is waiting and reports them once.
     if (!refreshing_.exchange(true))
         BeginBusy();
-    model_->Refresh(archives, hidden);
+    model_->Refresh(showArchives_, showHidden_);
+}
+
+void CBaseFolderTreeCtrl::ShowOrHideEntries(const CDirRefTable& entries)
+{
+    if (showHidden_)
+        return;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        DirEntryRefCountPtr entry = entries[i];
+        Ticket shown;
+        Ticket parentTicket;
+        {
+            CFolderTree::Lock hold(*model_);
+            CTree::Node* node = model_->FindNodeByEntry(model_->GetRoot(), entry);
+            if (entry->IsHidden()) {
+                if (!node || node == model_->GetRoot())
+                    continue;
+                auto* parent = static_cast<CFolderTree::CFolderTreeNode*>(node->GetParent());
+                DirEntryRefCountPtr parentEntry = model_->GetNodeEntry(parent);
+                parent->hasChildren = parentEntry && parentEntry->HasSubfolders(showArchives_ != 0, 0);
+                parentTicket = TicketOf(parent);
+                // The model tells the removal (code 4), which takes the item away.
+                model_->RemoveNode(node);
+            } else if (node && !FindItemByNode(node)) {
+                shown = TicketOf(node);
+            } else if (!node) {
+                DirEntryRefCountPtr parentEntry;
+                CTree::Node* parent = entry->GetParentEntry(parentEntry)
+                                          ? model_->FindNodeByEntry(model_->GetRoot(), parentEntry)
+                                          : nullptr;
+                if (parent && FindItemByNode(parent))
+                    shown = TicketOf(model_->AddEntryNode(parent, entry, 0, model_->IsInFavorites(parent)));
+            }
+        }
+        if (shown)
+            InsertNodeItem(shown);
+        if (parentTicket)
+            RefreshItem(FindItemByTicket(parentTicket));
+    }
 }
 
 void CBaseFolderTreeCtrl::SelectNodes(const std::vector<Ticket>& nodes, bool add)
@@ -606,7 +713,7 @@ void CBaseFolderTreeCtrl::SelectNodes(const std::vector<Ticket>& nodes, bool add
 void CBaseFolderTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     CBaseTreeCtrl::drawRow(painter, option, index);
-    if (!showExcludedOverlay_ || !Companion())
+    if (!showExcludedOverlay_.load() || !Companion())
         return;
     auto* self = const_cast<CBaseFolderTreeCtrl*>(this);
     DirEntryRefCountPtr entry = self->GetItemEntry(Model().itemFromIndex(index));

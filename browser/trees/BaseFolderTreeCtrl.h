@@ -36,6 +36,7 @@ enum : UINT {
     WM_TREE_SELECT_NODE = 1031,
     WM_TREE_NODE_CHANGED = 1032,
     WM_TREE_BROWSE_SELECTION = 1034,
+    WM_TREE_ENTRIES_CHANGED = 1035,
     WM_TREE_SELECT_NODES = 1036,
     WM_TREE_SETTINGS_CHANGED = 1093,
     WM_TREE_AFTER_BROWSE = 1715,
@@ -58,6 +59,9 @@ public:
     // functions, so owners detach before the tree's destructors start (the base destructor
     // detaches too, for owners that do not).
     void DetachFromModel();
+    // The browser's notices too: changed entries (shown or hidden by the hidden-files
+    // setting), changed settings and a reset rebuild the tree.
+    void ObserveBrowser();
 
     DirEntryRefCountPtr GetItemEntry(Item item);
     CTree::Node* GetItemNode(Item item);
@@ -123,6 +127,10 @@ protected:
     // The nodes become the selection (added to it with add); the caret goes to the last one's
     // item, or to the last selected item when several were given or the last has none.
     void SelectNodes(const std::vector<Ticket>& nodes, bool add);
+    // While hidden files are not shown: a folder that became hidden leaves the tree (its
+    // parent's expand button is recomputed); one that became visible comes back under its
+    // parent when the parent is shown.
+    void ShowOrHideEntries(const CDirRefTable& entries);
     virtual Item LastSelectedItemForCaret() { return nullptr; }
     // Folders excluded from the catalogue carry a mark beside their icon (with a companion).
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -131,6 +139,9 @@ protected:
     static Ticket TicketOf(CTree::Node* node);
 
 private:
+    bool UpdateFromBrowser(const BrowserNotification& notice);
+    // Reads the cached settings again; true when one changed.
+    bool ReadSettings();
     Item FindItemByTicket(const Ticket& ticket) { return FindItemByData(ticket.get()); }
     // Where a node's item goes among the top items: the Desktop first, "Offline Media" last,
     // the others after the Desktop by name.
@@ -145,7 +156,11 @@ private:
     bool initialContentShown_ = false;
     bool expandWhenFilled_ = false;
     bool browseAfterRemoval_ = false;
-    bool showExcludedOverlay_ = true;
+    bool browserAttached_ = false;
+    // The cached settings: written on the notifying thread, read on the user-interface thread.
+    std::atomic<int> showHidden_{1};
+    std::atomic<int> showArchives_{0};
+    std::atomic<int> showExcludedOverlay_{1};
     // A rebuild asked for and not yet reported finished (code 7).
     std::atomic<bool> refreshing_{false};
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.

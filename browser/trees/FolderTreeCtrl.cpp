@@ -24,6 +24,7 @@ CFolderTreeCtrl::CFolderTreeCtrl(IViewFilterBrowser* browser, DataManager::CFold
       CMyDropTargetHandler(browser ? browser->GetDataContext() : nullptr)
 {
     CMyDropTarget::RegisterFor(this, this);
+    ObserveBrowser();
     EnableLabelEditing(true);
     EnableDragging(true);
     keyboardTimer_.setSingleShot(true);

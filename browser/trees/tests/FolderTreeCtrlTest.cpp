@@ -12,6 +12,7 @@
 #include <QMimeData>
 
 #include <fstream>
+#include <set>
 
 namespace treetest {
 namespace {
@@ -141,6 +142,35 @@ TEST_F(FolderTreeCtrlTest, CopyOffersTheFolderAndCutMovesItAtThePaste)
     EXPECT_FALSE(tree.IsCut(Top("Gamma")));
     EXPECT_TRUE(std::filesystem::is_directory(dir_.file("root/beta/Gamma/deep")));
     EXPECT_FALSE(std::filesystem::exists(dir_.file("root/Gamma")));
+}
+
+TEST_F(FolderTreeCtrlTest, WithoutHiddenFilesChangedEntriesLeaveOrJoinTheTree)
+{
+    std::filesystem::create_directories(dir_.file("root/Alpha/.secret"));
+    {
+        LockHolder<CFileListOptions> list(browser_.options.GetFileListOptions());
+        list->showHiddenFiles = 0;
+    }
+    // The model of this tree lists hidden folders; the tree's setting hides them as they change.
+    KeyedFolderTree& tree = Pane();
+    CBaseTreeCtrl::Item alpha = Top("Alpha");
+    tree.expand(alpha->index());
+    ASSERT_TRUE(uitest::RunUntil([&] { return alpha->rowCount() == 2 && tree.BusyCount() == 0; }));
+
+    std::filesystem::create_directories(dir_.file("root/Alpha/later"));
+    CDirRefTable changed;
+    changed.Add(context_->GetEntry(dir_.file("root/Alpha/.secret")));
+    changed.Add(context_->GetEntry(dir_.file("root/Alpha/later")));
+    BrowserNotification notice;
+    notice.code = 16;
+    notice.entries = &changed;
+    browser_.Notify(&notice);
+    ASSERT_TRUE(uitest::RunUntil([&] {
+        std::set<std::string> names;
+        for (int row = 0; row < alpha->rowCount(); ++row)
+            names.insert(alpha->child(row)->text().toStdString());
+        return names == std::set<std::string>{"inner", "later"};
+    }));
 }
 
 TEST_F(FolderTreeCtrlTest, RenameTakesExactNamesAndRootsRefuse)
