@@ -106,6 +106,43 @@ TEST_F(FolderTreeCommandsTest, DropsLinkInFavoritesAndOfflineMediaRefuses)
     EXPECT_FALSE(tree.CanDeleteCurrent()) << "nor the top folder";
 }
 
+TEST_F(FolderTreeCommandsTest, FilesAreDroppedOnProgramsOnly)
+{
+    std::ofstream(dir_.file("photo.jpg")) << "jpeg";
+    std::ofstream(dir_.file("root/run.sh")) << "#!/bin/sh\n";
+    std::filesystem::permissions(dir_.file("root/run.sh"), std::filesystem::perms::owner_all);
+    std::ofstream(dir_.file("root/notes.txt")) << "text";
+    std::filesystem::create_symlink(dir_.file("root/run.sh"), dir_.file("root/to-run"));
+    skipContainerTest_ = 1; // files are listed, as in Favorites
+    CommandTree& tree = Pane();
+    auto data = Files(dir_.file("photo.jpg"));
+    tree.OnDragEnter(nullptr, data.get(), MK_LBUTTON, At(Top("Alpha")));
+    const std::pair<const char*, bool> cases[] = {{"run.sh", true}, {"to-run", true}, {"notes.txt", false}};
+    for (const auto& [name, taken] : cases) {
+        SCOPED_TRACE(name);
+        CBaseTreeCtrl::Item item = WaitForItem(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(item)) != DROPEFFECT_NONE, taken);
+    }
+}
+
+TEST_F(FolderTreeCommandsTest, TheSecondButtonOpensAndClosesAFolderWhileDragging)
+{
+    std::ofstream(dir_.file("photo.jpg")) << "jpeg";
+    CommandTree& tree = Pane();
+    CBaseTreeCtrl::Item gamma = Top("Gamma");
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().hasChildren(gamma->index()); }));
+    auto data = Files(dir_.file("photo.jpg"));
+    tree.OnDragEnter(nullptr, data.get(), MK_LBUTTON, At(gamma));
+    tree.OnDragOver(nullptr, data.get(), MK_LBUTTON | MK_RBUTTON, At(gamma));
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.isExpanded(gamma->index()); }));
+    tree.OnDragOver(nullptr, data.get(), MK_LBUTTON | MK_RBUTTON, At(gamma));
+    EXPECT_TRUE(tree.isExpanded(gamma->index())) << "only a new press counts";
+    tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(gamma));
+    tree.OnDragOver(nullptr, data.get(), MK_LBUTTON | MK_RBUTTON, At(gamma));
+    EXPECT_FALSE(tree.isExpanded(gamma->index()));
+}
+
 TEST_F(FolderTreeCommandsTest, AReadOnlyFolderOnAFixedDriveRefusesDrops)
 {
     if (geteuid() == 0)
