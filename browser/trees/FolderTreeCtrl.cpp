@@ -9,6 +9,7 @@
 #include "model/FileFolder.h"
 #include "model/ItemIDListHolder.h"
 #include "model/ModelResources.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "model/EntryClipboard.h"
 #include "model/FileOperation.h"
@@ -17,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 CFolderTreeCtrl::CFolderTreeCtrl(IViewFilterBrowser* browser, DataManager::CFolderTree* model, QWidget* strip,
                                  QWidget* parent)
@@ -535,9 +537,16 @@ void CFolderTreeCtrl::ShowContextMenu(const QPoint& viewportPoint, bool keyboard
         at = visualRect(item->index()).center();
     else
         SetDropHighlight(item);
-    if (!GetItemEntry(item)) {
+    DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (!entry) {
         SetDropHighlight(nullptr);
         return;
+    }
+    if (!keyboard) {
+        // The commands of a right-clicked folder are those of that folder alone.
+        CDirRefTable clicked;
+        clicked.Add(entry);
+        UpdateSelectionProperties(clicked);
     }
     QMenu menu(this);
     FillContextMenu(item, menu);
@@ -595,4 +604,16 @@ bool CFolderTreeCtrl::AddOfflineMediaEntry(const DirEntryRefCountPtr& entry, boo
     if (browse)
         BrowseAndReveal(entry);
     return true;
+}
+
+void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Item item = ItemAt(event->position().toPoint());
+    DirEntryRefCountPtr entry = GetItemEntry(item);
+    if (!entry || entry->IsContainer(false, true)) {
+        CBaseFolderTreeCtrl::mouseDoubleClickEvent(event);
+        return;
+    }
+    shell::ShellOpen(entry->GetPath(true));
+    event->accept();
 }

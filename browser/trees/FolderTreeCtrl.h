@@ -84,6 +84,8 @@ protected:
     virtual UINT TrackContextMenu(QMenu& menu, const QPoint& globalPoint);
     void startDrag(Qt::DropActions supportedActions) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A double click on a file opens it in the desktop's application; a folder opens or closes.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void OnItemDeleted(Item item) override;

@@ -7,7 +7,9 @@
 #include "model/ItemIDListHolder.h"
 #include "platform/ui/KeyState.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QProcess>
 #include <QUrl>
@@ -141,6 +143,33 @@ TEST_F(FolderTreeCommandsTest, TheSecondButtonOpensAndClosesAFolderWhileDragging
     tree.OnDragOver(nullptr, data.get(), MK_LBUTTON, At(gamma));
     tree.OnDragOver(nullptr, data.get(), MK_LBUTTON | MK_RBUTTON, At(gamma));
     EXPECT_FALSE(tree.isExpanded(gamma->index()));
+}
+
+TEST_F(FolderTreeCommandsTest, ADoubleClickOpensAFileInItsApplication)
+{
+    std::ofstream(dir_.file("root/notes.txt")) << "text";
+    // The desktop's opener is the test's: it writes down what it was given.
+    const std::string opener = dir_.file("opener.sh");
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > " << dir_.file("opened") << "\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    setenv("LUMVEX_OPEN_PROGRAM", opener.c_str(), 1);
+    skipContainerTest_ = 1;
+    CommandTree& tree = Pane();
+    CBaseTreeCtrl::Item notes = WaitForItem("notes.txt");
+    ASSERT_NE(notes, nullptr);
+    const QPoint at = tree.visualRect(notes->index()).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &twice);
+    EXPECT_TRUE(uitest::RunUntil([&] {
+        std::error_code error;
+        return std::filesystem::file_size(dir_.file("opened"), error) > 0 && !error;
+    }));
+    unsetenv("LUMVEX_OPEN_PROGRAM");
+    std::ifstream opened(dir_.file("opened"));
+    std::string line;
+    std::getline(opened, line);
+    EXPECT_EQ(line, dir_.file("root/notes.txt"));
 }
 
 TEST_F(FolderTreeCommandsTest, AReadOnlyFolderOnAFixedDriveRefusesDrops)
