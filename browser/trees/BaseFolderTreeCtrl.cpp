@@ -9,6 +9,7 @@
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
 
+#include "browser/trees/TreeOrder.h"
 #include "platform/shell/Shell.h"
 
 #include <QKeyEvent>
@@ -367,8 +368,7 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
         return;
     const QString text = QString::fromStdString(model_->GetNodeText(node));
     DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
-    QStandardItem* under = parentItem ? parentItem : Model().invisibleRootItem();
-    const int row = parentItem ? SortedRow(under, text, 0) : TopRow(entry, text);
+    const int row = parentItem ? ChildRow(parentItem, entry, text) : TopRow(entry, text);
     Item item = InsertItem(text, nodeTicket.get(), parentItem, row);
     item->setEditable(parentItem != nullptr);
     tickets_[item] = nodeTicket;
@@ -389,14 +389,67 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
 
 int CBaseFolderTreeCtrl::SortedRow(QStandardItem* under, const QString& text, int from)
 {
-    // By name ignoring case; names that differ only in case keep their exact order.
-    for (int i = from; i < under->rowCount(); ++i) {
-        const QString other = under->child(i)->text();
-        const int order = text.compare(other, Qt::CaseInsensitive);
-        if (order < 0 || (order == 0 && text.compare(other, Qt::CaseSensitive) < 0))
-            return i;
+    std::vector<TreeOrderItem> siblings;
+    for (int i = from; i < under->rowCount(); ++i)
+        siblings.push_back(TreeOrderItem{under->child(i)->text().toStdString(), {}, TreeSpecial::kNone, false});
+    return from + TreeInsertRow(TreeParentKind::kPlain, siblings, TreeOrderItem{text.toStdString(), {}, {}, false});
+}
+
+namespace {
+
+TreeSpecial SpecialOf(const DirEntryRefCountPtr& entry)
+{
+    if (!entry)
+        return TreeSpecial::kNone;
+    const std::string path = entry->GetPath();
+    if (path == shell::GetSpecialFolder(shell::SpecialFolder::Documents))
+        return TreeSpecial::kDocuments;
+    if (path == shell::GetSpecialFolder(shell::SpecialFolder::Desktop))
+        return TreeSpecial::kDesktop;
+    RefCountPtr<CVirtualFolder> folder;
+    entry->OpenAsFolder(folder);
+    if (folder && folder->IsMyComputer())
+        return TreeSpecial::kComputer;
+    if (folder && folder->IsNetwork())
+        return TreeSpecial::kNetwork;
+    return TreeSpecial::kNone;
+}
+
+TreeParentKind ParentKindOf(const DirEntryRefCountPtr& entry)
+{
+    switch (SpecialOf(entry)) {
+    case TreeSpecial::kDesktop: return TreeParentKind::kDesktop;
+    case TreeSpecial::kComputer: return TreeParentKind::kComputer;
+    case TreeSpecial::kNetwork: return TreeParentKind::kNetwork;
+    default: return TreeParentKind::kPlain;
     }
-    return under->rowCount();
+}
+
+} // namespace
+
+TreeOrderItem CBaseFolderTreeCtrl::OrderItemOf(Item item, const DirEntryRefCountPtr& entry, const QString& text,
+                                               bool full)
+{
+    TreeOrderItem order{text.toStdString(), {}, TreeSpecial::kNone, false};
+    DirEntryRefCountPtr own = entry ? entry : (full ? GetItemEntry(item) : DirEntryRefCountPtr());
+    if (full && own) {
+        order.path = own->GetPath();
+        order.special = SpecialOf(own);
+        order.volumeRoot = own->IsVolumeRoot();
+    }
+    return order;
+}
+
+int CBaseFolderTreeCtrl::ChildRow(Item parent, const DirEntryRefCountPtr& entry, const QString& text)
+{
+    const TreeParentKind kind = ParentKindOf(GetItemEntry(parent));
+    // Only the Desktop and Computer look at more than the names.
+    const bool full = kind == TreeParentKind::kDesktop || kind == TreeParentKind::kComputer;
+    std::vector<TreeOrderItem> siblings;
+    siblings.reserve(parent->rowCount());
+    for (int i = 0; i < parent->rowCount(); ++i)
+        siblings.push_back(OrderItemOf(parent->child(i), {}, parent->child(i)->text(), full));
+    return TreeInsertRow(kind, siblings, OrderItemOf(nullptr, entry, text, full));
 }
 
 int CBaseFolderTreeCtrl::TopRow(const DirEntryRefCountPtr& entry, const QString& text)
@@ -631,6 +684,7 @@ CBaseFolderTreeCtrl::RenameResult CBaseFolderTreeCtrl::RenameItem(Item item, con
     if (!renamed)
         return RenameResult::kRefused;
     item->setText(QString::fromStdString(newName));
+    SortAmongSiblings(item);
     setFocus();
     CDirRefTable changed;
     changed.Add(entry);
@@ -729,4 +783,19 @@ void CBaseFolderTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem&
     painter->drawEllipse(mark);
     painter->drawLine(mark.topLeft() + QPoint(2, 2), mark.bottomRight() - QPoint(2, 2));
     painter->restore();
+}
+
+void CBaseFolderTreeCtrl::SortAmongSiblings(Item item)
+{
+    QStandardItem* parent = item ? item->parent() : nullptr;
+    if (!parent)
+        return;
+    // Its place among the others, as if it arrived now.
+    std::vector<TreeOrderItem> others;
+    const TreeParentKind kind = ParentKindOf(GetItemEntry(parent));
+    const bool full = kind == TreeParentKind::kDesktop || kind == TreeParentKind::kComputer;
+    for (int i = 0; i < parent->rowCount(); ++i)
+        if (parent->child(i) != item)
+            others.push_back(OrderItemOf(parent->child(i), {}, parent->child(i)->text(), full));
+    MoveItem(item, TreeInsertRow(kind, others, OrderItemOf(item, {}, item->text(), full)));
 }

@@ -13,6 +13,7 @@
 // Threads: the user-interface thread, except Update (the model's notices), which only posts.
 
 #include "browser/trees/BaseTreeCtrl.h"
+#include "browser/trees/TreeOrder.h"
 #include "core/Observer.h"
 #include "model/FolderTree.h"
 #include "platform/ui/Window.h"
@@ -147,6 +148,11 @@ private:
     // the others after the Desktop by name.
     int TopRow(const DirEntryRefCountPtr& entry, const QString& text);
     int SortedRow(QStandardItem* under, const QString& text, int from);
+    // Where a node's item goes under its parent's item.
+    int ChildRow(Item parent, const DirEntryRefCountPtr& entry, const QString& text);
+    TreeOrderItem OrderItemOf(Item item, const DirEntryRefCountPtr& entry, const QString& text, bool full);
+    // A renamed item moves to its place among its siblings.
+    void SortAmongSiblings(Item item);
 
     IViewFilterBrowser* browser_;
     DataManager::CFolderTree* model_;

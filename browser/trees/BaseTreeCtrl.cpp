@@ -53,6 +53,8 @@ CBaseTreeCtrl::CBaseTreeCtrl(QWidget* companion, QWidget* parent) : QTreeView(pa
     // Removing rows drops them from the maps before they are freed.
     QObject::connect(&model_, &QStandardItemModel::rowsAboutToBeRemoved, this,
                      [this](const QModelIndex& parent, int first, int last) {
+                         if (moving_)
+                             return;
                          for (int row = first; row <= last; ++row)
                              Forget(model_.itemFromIndex(model_.index(row, 0, parent)));
                      });
@@ -78,6 +80,22 @@ void CBaseTreeCtrl::DeleteItem(Item item)
         return;
     QStandardItem* under = item->parent() ? item->parent() : model_.invisibleRootItem();
     under->removeRow(item->row());
+}
+
+void CBaseTreeCtrl::MoveItem(Item item, int row)
+{
+    QStandardItem* under = item && item->parent() ? item->parent() : model_.invisibleRootItem();
+    if (!item || row == item->row())
+        return;
+    const bool expanded = isExpanded(item->index());
+    const bool caret = GetCaretItem() == item;
+    moving_ = true;
+    QList<QStandardItem*> taken = under->takeRow(item->row());
+    under->insertRow(std::min(row, under->rowCount()), taken);
+    moving_ = false;
+    setExpanded(item->index(), expanded);
+    if (caret)
+        SetCaretItem(item);
 }
 
 void CBaseTreeCtrl::Forget(Item item)

@@ -57,6 +57,9 @@ public:
     Item InsertItem(const QString& text, void* data, Item parent = nullptr, int row = -1);
     // Deletes the item and its descendants; their data leave the map and the selection.
     void DeleteItem(Item item);
+    // Moves the item to the row among its siblings (counted without it); it keeps its data,
+    // its selection, its children and its expansion.
+    void MoveItem(Item item, int row);
 
     void* GetItemDataSafe(Item item) const;
     Item FindItemByData(void* data) const;
@@ -141,6 +144,7 @@ private:
     Item hotItem_ = nullptr;
     Item anchor_ = nullptr;
     Item dropHighlight_ = nullptr;
+    bool moving_ = false;
     std::atomic<int> busy_{0};
 };
 

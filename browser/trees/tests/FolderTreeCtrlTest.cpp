@@ -187,6 +187,13 @@ TEST_F(FolderTreeCtrlTest, RenameTakesExactNamesAndRootsRefuse)
 
     EXPECT_EQ(tree.RenameItem(Top("beta"), "delta"), Result::kRenamed);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.file("root/delta")));
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("delta") && tree.GetItemEntry(Top("delta")); }));
+    EXPECT_EQ(tree.RenameItem(Top("delta"), "zed"), Result::kRenamed);
+    CBaseTreeCtrl::Item top = tree.Model().item(0);
+    std::vector<std::string> order;
+    for (int row = 0; row < top->rowCount(); ++row)
+        order.push_back(top->child(row)->text().toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"ALPHA", "Gamma", "gamma", "zed"})) << "a renamed folder takes its place";
 
     CBaseTreeCtrl::Item root = tree.Model().item(0);
     EXPECT_FALSE(tree.EditLabel(root)) << "the root cannot be renamed";
