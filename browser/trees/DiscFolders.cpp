@@ -1,6 +1,7 @@
 #include "browser/trees/DiscFolders.h"
 
 #include "browser/trees/TreeResources.h"
+#include "model/DiscSources.h"
 #include "model/FolderFactory.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
@@ -123,6 +124,19 @@ int MarkSelectedFolderPaths(std::vector<std::int32_t>* indices, Table<ImageFolde
     for (std::int32_t index : *indices)
         records[index]->inCatalogue = 1;
     return selected;
+}
+
+bool FindCdromBySerial(const std::string& serialText, std::string* rootPath)
+{
+    DiscVolumes& volumes = GetDiscVolumes();
+    for (const std::string& root : volumes.ListDriveRoots()) {
+        files::VolumeInfo info;
+        if (volumes.GetVolume(root, &info) && info.optical && FormatVolumeSerial(info.serial) == serialText) {
+            *rootPath = root;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- the dialog

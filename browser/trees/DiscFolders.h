@@ -34,6 +34,10 @@ void SetPictureFileTest(PictureFileTest test);
 // selected path (clearing the others); the number of selected records.
 int MarkSelectedFolderPaths(std::vector<std::int32_t>* indices, Table<ImageFolder>& records);
 
+// The root of the optical drive whose disc's serial text (FormatVolumeSerial) is exactly the
+// text; false when none matches or the drives cannot be read.
+bool FindCdromBySerial(const std::string& serialText, std::string* rootPath);
+
 // The tree of dialog 218: the folders with pictures below them, each in one of four states.
 class CSpecifyFoldersDlg : public DialogBase {
 public:

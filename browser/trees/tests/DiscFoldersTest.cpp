@@ -2,6 +2,7 @@
 
 #include "browser/trees/DiscFolders.h"
 
+#include "model/DiscSources.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -118,6 +119,32 @@ TEST_F(DiscFoldersTest, TheDialogsFourStatesFollowTheChecks)
     EXPECT_EQ(records_[IndexOf("B1")]->selected, 1);
     EXPECT_EQ(records_[IndexOf("A1")]->selected, 0);
     EXPECT_EQ(records_[IndexOf("B")]->selected, 0);
+}
+
+// Two optical drives and a removable one, with the serials the test gives.
+class ThreeDrives : public DiscVolumes {
+public:
+    bool GetVolume(const std::string& root, files::VolumeInfo* info) override
+    {
+        info->root = root;
+        info->optical = root != "/media/stick";
+        info->serial = root == "/media/cd1" ? 0xABCD1234 : 0x00000ABC;
+        return true;
+    }
+    std::vector<std::string> ListDriveRoots() override { return {"/media/stick", "/media/cd1", "/media/cd2"}; }
+};
+
+TEST(FindCdromBySerial, MatchesTheOpticalDrivesSerialExactly)
+{
+    ThreeDrives drives;
+    SetDiscVolumes(&drives);
+    std::string root;
+    EXPECT_TRUE(FindCdromBySerial("ABCD-1234", &root));
+    EXPECT_EQ(root, "/media/cd1");
+    EXPECT_TRUE(FindCdromBySerial("0000-0ABC", &root));
+    EXPECT_EQ(root, "/media/cd2") << "the removable drive with the same serial is no CD-ROM";
+    EXPECT_FALSE(FindCdromBySerial("abcd-1234", &root)) << "case counts";
+    SetDiscVolumes(nullptr);
 }
 
 } // namespace
