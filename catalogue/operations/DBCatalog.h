@@ -133,6 +133,12 @@ public:
     CDBJoinCategoryAssetTable& JoinCategoryAsset() const { return *joinCategoryAsset_; }
     CDBJoinSyncDeviceAssetTable& JoinSyncDeviceAsset() const { return *joinSyncDeviceAsset_; }
     CDBFileTypeTable& FileType() const { return *fileType_; }
+    CDBAssetTypeTable& AssetType() const { return *assetType_; }
+    CDBJoinAssetTypeFileTypeTable& JoinAssetTypeFileType() const { return *joinAssetTypeFileType_; }
+    CDBLookupListTable& LookupList() const { return *lookupList_; }
+    CDBLookupListItemTable& LookupListItem() const { return *lookupListItem_; }
+    CDBSyncDeviceTable& SyncDevice() const { return *syncDevice_; }
+    CDBShareDefinitionTable& ShareDefinition() const { return *shareDefinition_; }
     CDBFolderTable& Folder() const { return *folder_; }
     CDBFolderRootTable& FolderRoot() const { return *folderRoot_; }
     CDBThumbDefnTable& ThumbDefn() const { return *thumbDefn_; }

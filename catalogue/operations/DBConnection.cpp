@@ -2,6 +2,7 @@
 
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/CategoryInterface.h"
 #include "catalogue/operations/DBErrorLog.h"
 #include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FolderInterface.h"
@@ -251,11 +252,13 @@ int CDBConnectionCore::CreateInterfaces()
     assets_ = std::make_unique<CDBAssetInterface>(this);
     folders_ = std::make_unique<CDBFolderInterface>(this);
     thumbnails_ = std::make_unique<CDBThumbnailInterface>(this);
+    categories_ = std::make_unique<CDBCategoryInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    categories_.reset();
     thumbnails_.reset();
     folders_.reset();
     assets_.reset();

@@ -26,6 +26,7 @@
 
 class CDBAssetInterface;
 class CDBCatalog;
+class CDBCategoryInterface;
 class CDBConnection;
 class CDBFieldSetInterface;
 class CDBFolderInterface;
@@ -80,6 +81,7 @@ public:
     CDBAssetInterface* GetAssetInterface() const { return assets_.get(); }
     CDBFolderInterface* GetFolderInterface() const { return folders_.get(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return thumbnails_.get(); }
+    CDBCategoryInterface* GetCategoryInterface() const { return categories_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<CDBAssetInterface> assets_;
     std::unique_ptr<CDBFolderInterface> folders_;
     std::unique_ptr<CDBThumbnailInterface> thumbnails_;
+    std::unique_ptr<CDBCategoryInterface> categories_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -153,6 +156,7 @@ public:
     CDBAssetInterface* GetAssetInterface() const { return core_->GetAssetInterface(); }
     CDBFolderInterface* GetFolderInterface() const { return core_->GetFolderInterface(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return core_->GetThumbnailInterface(); }
+    CDBCategoryInterface* GetCategoryInterface() const { return core_->GetCategoryInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/operations/tests/CatalogueFixture.h"
+#include "catalogue/tables/RelationQuery.h"
 
 #include <functional>
 #include <string>
@@ -105,6 +106,20 @@ protected:
         action();
         catalog().SetNoticeQueue(&notices);
         return fresh.TakeNext() != nullptr;
+    }
+
+    // Every FIELD = n query walked since the last call was answered from a tag; the number of
+    // such queries.
+    static int ExpectQueriesFromTags()
+    {
+        int checked = 0;
+        for (const RecordedQuery& q : TakeRecordedQueries()) {
+            if (q.query.find(" = ") != std::string::npos) {
+                EXPECT_NE(q.optimizeable, 0) << q.table << ": " << q.query;
+                ++checked;
+            }
+        }
+        return checked;
     }
 
     std::unique_ptr<CDBConnection> connection;
