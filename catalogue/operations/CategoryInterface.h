@@ -74,11 +74,48 @@ public:
     int DeleteAllCatRoots();
     int DeleteAllCategories();
 
+    // ---- assets in categories; DB_STATUS_BAD_ARGUMENT for a null id array with a count
+
+    // Files each asset (sort order 0), passing over those filed already.
+    int AddAssetsToCategory(std::int64_t categoryId, const std::int64_t* assetIds, std::int32_t count);
+    // Unfiles each asset, passing over those not filed.
+    int RemoveAssetsFromCategory(std::int64_t categoryId, const std::int64_t* assetIds, std::int32_t count);
+    // Takes each asset out of every category.
+    int UncategorizeAssets(const std::int64_t* assetIds, std::int32_t count);
+    // DB_STATUS_NOT_FOUND when the asset is not filed in the category.
+    int GetSortOrder(std::int64_t categoryId, std::int64_t assetId, std::int32_t* sortOrder);
+    int SetSortOrder(std::int64_t categoryId, std::int64_t assetId, std::int32_t sortOrder);
+    // flags[i] is 1 when assetIds[i] is filed anywhere, else 0.
+    int IsAssetCategorized(const std::int64_t* assetIds, std::int32_t* flags, std::int32_t count);
+    // DB_STATUS_ALREADY_EXISTS for a filed pair, DB_STATUS_REFERENCE_MISSING when the asset or
+    // the category is missing.
+    int AddCategoryJoinRecord(CDBJoinCategoryAssetRec* join);
+    // Files the source's assets in the target; the source keeps its own. Assignments whose asset
+    // is gone are passed over. DB_STATUS_BAD_ARGUMENT for an id of 0 or less.
+    int MergeCategories(std::int64_t sourceId, std::int64_t targetId);
+    // Copies the category and its descendants below targetParentId in targetRootId, each copy
+    // holding its source's assets (sort order 0); the copy of the category in copyId.
+    int CopyCategoryTree(std::int64_t sourceId, std::int64_t targetRootId, std::int64_t targetParentId,
+                         std::int64_t* copyId);
+    // For the listed assets (a repeated id counts each time), sets in statuses each category
+    // that holds all of them to DB_CATEGORY_HOLDS_ALL and each that holds only some to
+    // DB_CATEGORY_HOLDS_SOME; other entries of the map stay.
+    int GetCategoryStatusList(std::int32_t count, const std::int64_t* assetIds, Int64Map<std::int32_t>* statuses);
+    // Lets the status list's scratch table and relation go; the connection calls it before its
+    // engine closes.
+    void ReleaseStatusList();
+
 private:
     CDBCatalog& Catalog() const;
     bool ReadOnly() const;
     int AddTopCategory(const CDBCategoryRootRec& root, std::int64_t categoryId, std::int64_t& topId);
     int RootForMove(const CDBCategoryRec& category, std::int64_t& newRootId);
+    int CopyCategory(const CDBCategoryRec& source, std::int64_t targetRootId, Int64Map<std::int64_t>& copies);
+    int PrepareStatusList();
 
     CDBConnectionCore* core_;
+    // The status list's asset ids and its relation of them to their assignments, sorted by
+    // category. The relation goes first.
+    std::unique_ptr<CDBTempTable> statusIds_;
+    std::unique_ptr<RelationQuery> statusRelation_;
 };

@@ -272,6 +272,8 @@ int CDBConnectionCore::Disconnect(int releaseInterfaces)
     std::lock_guard<std::recursive_mutex> hold(CoreLock());
     if (releaseInterfaces)
         ReleaseInterfaces();
+    else if (categories_)
+        categories_->ReleaseStatusList(); // its scratch table lives in the engine
     catalog_.reset();
     code4optSuspend(engine_.get());
     code4closeAll(engine_.get());

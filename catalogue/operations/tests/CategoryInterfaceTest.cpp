@@ -4,7 +4,10 @@
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/RelationQuery.h"
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,7 @@ protected:
     {
         InterfaceTest::SetUp();
         ASSERT_NE(connection->GetCategoryInterface(), nullptr);
-        folder = Folder(AddRoot("/media/pictures"), "/A");
+        pictures = Folder(AddRoot("/media/pictures"), "/A");
     }
 
     CDBCategoryInterface& categories() { return *connection->GetCategoryInterface(); }
@@ -83,7 +86,7 @@ protected:
         return found != 0;
     }
 
-    std::int64_t folder = 0;
+    std::int64_t pictures = 0;
 };
 
 TEST_F(CategoryInterfaceTest, RootWithTopCategoryGivesTheTopsIdAndWithoutItNone)
@@ -158,7 +161,7 @@ TEST_F(CategoryInterfaceTest, DeletingACategoryWithChildrenNeedsTheFlag)
     AddCategoryRoot("Family", &top);
     const std::int64_t kids = AddCategory(top, "Kids");
     const std::int64_t anna = AddCategory(kids, "Anna");
-    const CDBAssetRec a = Asset(folder, "a.jpg");
+    const CDBAssetRec a = Asset(pictures, "a.jpg");
     File(kids, {a.assetId});
     File(anna, {a.assetId});
 
@@ -186,7 +189,7 @@ TEST_F(CategoryInterfaceTest, DeletingARootDeletesItsTree)
     std::int64_t top = 0;
     const std::int64_t rootId = AddCategoryRoot("Family", &top);
     const std::int64_t kids = AddCategory(top, "Kids");
-    const CDBAssetRec a = Asset(folder, "a.jpg");
+    const CDBAssetRec a = Asset(pictures, "a.jpg");
     File(kids, {a.assetId});
     AddCategoryRoot("Places");
 
@@ -302,6 +305,289 @@ TEST_F(CategoryInterfaceTest, ReadOnlyConnectionReadsButWritesNothing)
         EXPECT_EQ(writes[i](), DB_STATUS_READ_ONLY) << "write " << i;
     EXPECT_EQ(RootNames(), std::vector<std::string>{"Family"});
     EXPECT_TRUE(CategoryExists(kids));
+}
+
+// ---- assets in categories
+
+class CategoryAssetsTest : public CategoryInterfaceTest {
+protected:
+    void SetUp() override
+    {
+        CategoryInterfaceTest::SetUp();
+        rootId = AddCategoryRoot("Family", &top);
+    }
+
+    Int64Map<std::int32_t> StatusList(std::vector<std::int64_t> ids)
+    {
+        Int64Map<std::int32_t> statuses;
+        EXPECT_EQ(categories().GetCategoryStatusList(static_cast<std::int32_t>(ids.size()), ids.data(), &statuses),
+                  DB_STATUS_SUCCESS);
+        return statuses;
+    }
+
+    std::int64_t rootId = 0;
+    std::int64_t top = 0;
+};
+
+TEST_F(CategoryAssetsTest, StatusListTellsWhichCategoriesHoldAllOrSome)
+{
+    const std::int64_t five = AddCategory(top, "Five");
+    const std::int64_t seven = AddCategory(top, "Seven");
+    const std::int64_t a = Asset(pictures, "a.jpg").assetId;
+    const std::int64_t b = Asset(pictures, "b.jpg").assetId;
+    const std::int64_t loose = Asset(pictures, "loose.jpg").assetId;
+    File(five, {a});
+    File(seven, {a, b});
+
+    using Statuses = Int64Map<std::int32_t>;
+    // One interface answers them all: its scratch table is emptied and reused between lists.
+    EXPECT_EQ(StatusList({a, b}), (Statuses{{seven, DB_CATEGORY_HOLDS_ALL}, {five, DB_CATEGORY_HOLDS_SOME}}));
+    EXPECT_EQ(StatusList({loose}), Statuses{});
+    EXPECT_EQ(StatusList({}), Statuses{});
+    EXPECT_EQ(StatusList({b}), (Statuses{{seven, DB_CATEGORY_HOLDS_ALL}}));
+    // A repeated id is listed once but counted twice: no category holds "all".
+    EXPECT_EQ(StatusList({b, b}), (Statuses{{seven, DB_CATEGORY_HOLDS_SOME}}));
+
+    const std::int64_t removed[] = {a};
+    ASSERT_EQ(categories().RemoveAssetsFromCategory(five, removed, 1), DB_STATUS_SUCCESS);
+    EXPECT_EQ(StatusList({a, b}), (Statuses{{seven, DB_CATEGORY_HOLDS_ALL}}));
+
+    // Entries of the map stay; the list's are set over them.
+    Statuses statuses{{999, 5}, {seven, 7}};
+    const std::int64_t ids[] = {a};
+    ASSERT_EQ(categories().GetCategoryStatusList(1, ids, &statuses), DB_STATUS_SUCCESS);
+    EXPECT_EQ(statuses, (Statuses{{999, 5}, {seven, DB_CATEGORY_HOLDS_ALL}}));
+    EXPECT_EQ(categories().GetCategoryStatusList(1, ids, nullptr), DB_STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(categories().GetCategoryStatusList(1, nullptr, &statuses), DB_STATUS_BAD_ARGUMENT);
+}
+
+// The status list over random assignments and selections equals a GROUP BY over the same live
+// assignments in SQLite.
+TEST_F(CategoryAssetsTest, StatusListAgreesWithSqlGroupBy)
+{
+    std::mt19937 random(72);
+    std::vector<std::int64_t> cats, assets;
+    for (int i = 0; i < 6; ++i)
+        cats.push_back(AddCategory(top, "C" + std::to_string(i)));
+    for (int i = 0; i < 14; ++i)
+        assets.push_back(Asset(pictures, "p" + std::to_string(i) + ".jpg").assetId);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    auto exec = [&](const std::string& sql) {
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    exec("CREATE TABLE links(cat INTEGER, asset INTEGER, PRIMARY KEY(cat, asset))");
+    for (std::int64_t cat : cats) {
+        for (std::int64_t asset : assets) {
+            const unsigned roll = random() % 4;
+            if (roll == 0)
+                continue;
+            File(cat, {asset});
+            if (roll == 1) { // filed, then removed again: a deleted row the walk meets
+                ASSERT_EQ(categories().RemoveAssetsFromCategory(cat, &asset, 1), DB_STATUS_SUCCESS);
+                continue;
+            }
+            exec("INSERT INTO links VALUES(" + std::to_string(cat) + "," + std::to_string(asset) + ")");
+        }
+    }
+
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::int64_t> listed;
+        const int size = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < size; ++i)
+            listed.push_back(assets[random() % assets.size()]);
+        exec("DROP TABLE IF EXISTS listed");
+        exec("CREATE TABLE listed(asset INTEGER)");
+        for (std::int64_t id : listed)
+            exec("INSERT INTO listed VALUES(" + std::to_string(id) + ")");
+        const std::string sql = "SELECT cat, CASE WHEN COUNT(*) = " + std::to_string(listed.size()) +
+                                " THEN 2 ELSE 1 END FROM links WHERE asset IN (SELECT DISTINCT asset FROM listed)"
+                                " GROUP BY cat";
+        Int64Map<std::int32_t> expected;
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            expected[sqlite3_column_int64(statement, 0)] = sqlite3_column_int(statement, 1);
+        sqlite3_finalize(statement);
+        EXPECT_EQ(StatusList(listed), expected) << "round " << round;
+    }
+    sqlite3_close(db);
+}
+
+TEST_F(CategoryAssetsTest, FilingSortOrderAndCategorizedFlags)
+{
+    const std::int64_t kids = AddCategory(top, "Kids");
+    const std::int64_t a = Asset(pictures, "a.jpg").assetId;
+    const std::int64_t b = Asset(pictures, "b.jpg").assetId;
+    const std::int64_t ids[] = {a, b, a};
+    ASSERT_EQ(categories().AddAssetsToCategory(kids, ids, 3), DB_STATUS_SUCCESS);
+    EXPECT_EQ(categories().AddAssetsToCategory(kids, nullptr, 1), DB_STATUS_BAD_ARGUMENT);
+    std::int32_t order = -1;
+    ASSERT_EQ(categories().GetSortOrder(kids, a, &order), DB_STATUS_SUCCESS);
+    EXPECT_EQ(order, 0);
+    ASSERT_EQ(categories().SetSortOrder(kids, a, 4), DB_STATUS_SUCCESS);
+    ASSERT_EQ(categories().GetSortOrder(kids, a, &order), DB_STATUS_SUCCESS);
+    EXPECT_EQ(order, 4);
+    EXPECT_EQ(categories().SetSortOrder(top, a, 4), DB_STATUS_NOT_FOUND);
+
+    std::int32_t flags[2] = {-1, -1};
+    ASSERT_EQ(categories().IsAssetCategorized(ids, flags, 2), DB_STATUS_SUCCESS);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 1);
+    ASSERT_EQ(categories().UncategorizeAssets(&b, 1), DB_STATUS_SUCCESS);
+    ASSERT_EQ(categories().IsAssetCategorized(ids, flags, 2), DB_STATUS_SUCCESS);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(categories().IsAssetCategorized(nullptr, flags, 2), DB_STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(categories().IsAssetCategorized(ids, nullptr, 2), DB_STATUS_BAD_ARGUMENT);
+
+    CDBJoinCategoryAssetRec join;
+    join.categoryId = kids;
+    join.assetId = b;
+    ASSERT_EQ(categories().AddCategoryJoinRecord(&join), DB_STATUS_SUCCESS);
+    EXPECT_GT(join.joinId, 0);
+    EXPECT_EQ(categories().AddCategoryJoinRecord(&join), DB_STATUS_ALREADY_EXISTS);
+    join.assetId = 0;
+    EXPECT_EQ(categories().AddCategoryJoinRecord(&join), DB_STATUS_REFERENCE_MISSING);
+    EXPECT_TRUE(PostsNotice([&] { categories().RemoveAssetsFromCategory(kids, &b, 1); }));
+}
+
+TEST_F(CategoryAssetsTest, MergeFilesTheSourcesMissingAssetsInTheTarget)
+{
+    const std::int64_t source = AddCategory(top, "Source");
+    const std::int64_t target = AddCategory(top, "Target");
+    const std::int64_t a = Asset(pictures, "a.jpg").assetId;
+    const std::int64_t b = Asset(pictures, "b.jpg").assetId;
+    const std::int64_t gone = Asset(pictures, "gone.jpg").assetId;
+    File(source, {a, b, gone});
+    File(target, {b});
+    ASSERT_EQ(categories().SetSortOrder(target, b, 3), DB_STATUS_SUCCESS);
+    // An assignment whose asset row went without it.
+    ASSERT_EQ(catalog().Asset().CDBTableBase::DeleteByID(gone), DB_STATUS_SUCCESS);
+
+    EXPECT_EQ(categories().MergeCategories(0, target), DB_STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(categories().MergeCategories(source, -1), DB_STATUS_BAD_ARGUMENT);
+    TakeRecordedQueries();
+    ASSERT_EQ(categories().MergeCategories(source, target), DB_STATUS_SUCCESS);
+    EXPECT_GT(ExpectQueriesFromTags(), 0);
+    EXPECT_TRUE(Filed(target, a));
+    EXPECT_TRUE(Filed(target, b));
+    EXPECT_FALSE(Filed(target, gone));
+    std::int32_t order = 0;
+    ASSERT_EQ(categories().GetSortOrder(target, b, &order), DB_STATUS_SUCCESS);
+    EXPECT_EQ(order, 3);
+    EXPECT_TRUE(CategoryExists(source));
+    EXPECT_TRUE(Filed(source, a));
+    EXPECT_TRUE(Filed(source, b));
+}
+
+TEST_F(CategoryAssetsTest, CopyMakesTheTreeWithItsAssetsInTheTargetRoot)
+{
+    const std::int64_t kids = AddCategory(top, "Kids");
+    const std::int64_t anna = AddCategory(kids, "Anna");
+    const std::int64_t ben = AddCategory(kids, "Ben");
+    const std::int64_t a = Asset(pictures, "a.jpg").assetId;
+    const std::int64_t b = Asset(pictures, "b.jpg").assetId;
+    File(kids, {a});
+    File(anna, {a, b});
+    File(ben, {b});
+    ASSERT_EQ(categories().SetSortOrder(anna, b, 9), DB_STATUS_SUCCESS);
+    std::int64_t placesTop = 0;
+    const std::int64_t places = AddCategoryRoot("Places", &placesTop);
+
+    std::int64_t copy = 0;
+    TakeRecordedQueries();
+    ASSERT_EQ(categories().CopyCategoryTree(kids, places, placesTop, &copy), DB_STATUS_SUCCESS);
+    EXPECT_GT(ExpectQueriesFromTags(), 0);
+    ASSERT_GT(copy, 0);
+    EXPECT_NE(copy, kids);
+    CategoryRecCollection tree;
+    ASSERT_EQ(categories().GetCategoryTree(copy, &tree), DB_STATUS_SUCCESS);
+    ASSERT_EQ(tree.GetCount(), 3);
+    const CDBCategoryRec& copiedKids = *tree.GetAt(0);
+    EXPECT_EQ(copiedKids.name, "Kids");
+    EXPECT_EQ(copiedKids.parentId, placesTop);
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < tree.GetCount(); ++i) {
+        EXPECT_EQ(tree.GetAt(i)->categoryRootId, places);
+        if (i > 0) {
+            EXPECT_EQ(tree.GetAt(i)->parentId, copy);
+            names.push_back(tree.GetAt(i)->name);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Ben"}));
+    const std::int64_t copiedAnna = tree.GetAt(1)->categoryId;
+    const std::int64_t copiedBen = tree.GetAt(2)->categoryId;
+    EXPECT_TRUE(Filed(copy, a));
+    EXPECT_FALSE(Filed(copy, b));
+    EXPECT_TRUE(Filed(copiedAnna, a));
+    EXPECT_TRUE(Filed(copiedAnna, b));
+    EXPECT_TRUE(Filed(copiedBen, b));
+    std::int32_t order = -1;
+    ASSERT_EQ(categories().GetSortOrder(copiedAnna, b, &order), DB_STATUS_SUCCESS);
+    EXPECT_EQ(order, 0);
+    // The source stays as it was.
+    EXPECT_EQ(Category(kids).categoryRootId, rootId);
+    EXPECT_TRUE(Filed(anna, b));
+
+    EXPECT_EQ(categories().CopyCategoryTree(424242, places, placesTop, &copy), DB_STATUS_NOT_FOUND);
+}
+
+TEST_F(CategoryAssetsTest, ReadOnlyConnectionListsButFilesNothing)
+{
+    const std::int64_t kids = AddCategory(top, "Kids");
+    const std::int64_t other = AddCategory(top, "Other");
+    const std::int64_t a = Asset(pictures, "a.jpg").assetId;
+    File(kids, {a});
+    auto reader = Connect(DB_MODE_READ_ONLY);
+    CDBCategoryInterface& readOnly = *reader->GetCategoryInterface();
+
+    Int64Map<std::int32_t> statuses;
+    ASSERT_EQ(readOnly.GetCategoryStatusList(1, &a, &statuses), DB_STATUS_SUCCESS);
+    EXPECT_EQ(statuses, (Int64Map<std::int32_t>{{kids, DB_CATEGORY_HOLDS_ALL}}));
+    std::int32_t order = -1;
+    EXPECT_EQ(readOnly.GetSortOrder(kids, a, &order), DB_STATUS_SUCCESS);
+    std::int32_t flag = 0;
+    EXPECT_EQ(readOnly.IsAssetCategorized(&a, &flag, 1), DB_STATUS_SUCCESS);
+    EXPECT_EQ(flag, 1);
+
+    CDBJoinCategoryAssetRec join;
+    join.categoryId = other;
+    join.assetId = a;
+    std::int64_t copy = 0;
+    const std::vector<std::function<int()>> writes = {
+        [&] { return readOnly.AddAssetsToCategory(other, &a, 1); },
+        [&] { return readOnly.RemoveAssetsFromCategory(kids, &a, 1); },
+        [&] { return readOnly.UncategorizeAssets(&a, 1); },
+        [&] { return readOnly.SetSortOrder(kids, a, 2); },
+        [&] { return readOnly.AddCategoryJoinRecord(&join); },
+        [&] { return readOnly.MergeCategories(kids, other); },
+        [&] { return readOnly.CopyCategoryTree(kids, rootId, top, &copy); },
+    };
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i](), DB_STATUS_READ_ONLY) << "write " << i;
+    // The ids are tested first.
+    EXPECT_EQ(readOnly.MergeCategories(0, other), DB_STATUS_BAD_ARGUMENT);
+    EXPECT_FALSE(Filed(other, a));
+    EXPECT_TRUE(Filed(kids, a));
+    CategoryRecCollection tree;
+    ASSERT_EQ(categories().GetCategoryTree(top, &tree), DB_STATUS_SUCCESS);
+    EXPECT_EQ(tree.GetCount(), 3);
+}
+
+TEST_F(CategoryAssetsTest, StatusListSurvivesADisconnectThatKeepsTheInterfaces)
+{
+    const std::int64_t kids = AddCategory(top, "Kids");
+    const std::int64_t a = Asset(pictures, "a.jpg").assetId;
+    File(kids, {a});
+    EXPECT_EQ(StatusList({a}), (Int64Map<std::int32_t>{{kids, DB_CATEGORY_HOLDS_ALL}}));
+    CDBCategoryInterface* kept = connection->GetCategoryInterface();
+    ASSERT_EQ(connection->GetCore().Disconnect(0), DB_STATUS_SUCCESS);
+    ASSERT_EQ(connection->GetCore().Connect(folder.c_str(), DB_MODE_SHARED, 0), DB_STATUS_SUCCESS);
+    catalog().SetNoticeQueue(&notices);
+    ASSERT_EQ(connection->GetCategoryInterface(), kept);
+    EXPECT_EQ(StatusList({a}), (Int64Map<std::int32_t>{{kids, DB_CATEGORY_HOLDS_ALL}}));
 }
 
 } // namespace
