@@ -5,6 +5,7 @@
 #include "catalogue/operations/CategoryInterface.h"
 #include "catalogue/operations/DBErrorLog.h"
 #include "catalogue/operations/FieldSetInterface.h"
+#include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/ConfigTable.h"
@@ -253,11 +254,13 @@ int CDBConnectionCore::CreateInterfaces()
     folders_ = std::make_unique<CDBFolderInterface>(this);
     thumbnails_ = std::make_unique<CDBThumbnailInterface>(this);
     categories_ = std::make_unique<CDBCategoryInterface>(this);
+    fileTypes_ = std::make_unique<CDBFileTypeInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    fileTypes_.reset();
     categories_.reset();
     thumbnails_.reset();
     folders_.reset();

@@ -29,6 +29,7 @@ class CDBCatalog;
 class CDBCategoryInterface;
 class CDBConnection;
 class CDBFieldSetInterface;
+class CDBFileTypeInterface;
 class CDBFolderInterface;
 class CDBThumbnailInterface;
 
@@ -82,6 +83,7 @@ public:
     CDBFolderInterface* GetFolderInterface() const { return folders_.get(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return thumbnails_.get(); }
     CDBCategoryInterface* GetCategoryInterface() const { return categories_.get(); }
+    CDBFileTypeInterface* GetFileTypeInterface() const { return fileTypes_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -124,6 +126,7 @@ private:
     std::unique_ptr<CDBFolderInterface> folders_;
     std::unique_ptr<CDBThumbnailInterface> thumbnails_;
     std::unique_ptr<CDBCategoryInterface> categories_;
+    std::unique_ptr<CDBFileTypeInterface> fileTypes_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -157,6 +160,7 @@ public:
     CDBFolderInterface* GetFolderInterface() const { return core_->GetFolderInterface(); }
     CDBThumbnailInterface* GetThumbnailInterface() const { return core_->GetThumbnailInterface(); }
     CDBCategoryInterface* GetCategoryInterface() const { return core_->GetCategoryInterface(); }
+    CDBFileTypeInterface* GetFileTypeInterface() const { return core_->GetFileTypeInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:
