@@ -7,6 +7,7 @@
 #include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/ConfigTable.h"
 #include "catalogue/tables/ThumbDefnTable.h"
@@ -255,11 +256,13 @@ int CDBConnectionCore::CreateInterfaces()
     thumbnails_ = std::make_unique<CDBThumbnailInterface>(this);
     categories_ = std::make_unique<CDBCategoryInterface>(this);
     fileTypes_ = std::make_unique<CDBFileTypeInterface>(this);
+    lookupLists_ = std::make_unique<CDBLookupListInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    lookupLists_.reset();
     fileTypes_.reset();
     categories_.reset();
     thumbnails_.reset();

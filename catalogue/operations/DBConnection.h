@@ -31,6 +31,7 @@ class CDBConnection;
 class CDBFieldSetInterface;
 class CDBFileTypeInterface;
 class CDBFolderInterface;
+class CDBLookupListInterface;
 class CDBThumbnailInterface;
 
 class CDBConnectionCore : public ITableConnection {
@@ -84,6 +85,7 @@ public:
     CDBThumbnailInterface* GetThumbnailInterface() const { return thumbnails_.get(); }
     CDBCategoryInterface* GetCategoryInterface() const { return categories_.get(); }
     CDBFileTypeInterface* GetFileTypeInterface() const { return fileTypes_.get(); }
+    CDBLookupListInterface* GetLookupListInterface() const { return lookupLists_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<CDBThumbnailInterface> thumbnails_;
     std::unique_ptr<CDBCategoryInterface> categories_;
     std::unique_ptr<CDBFileTypeInterface> fileTypes_;
+    std::unique_ptr<CDBLookupListInterface> lookupLists_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -161,6 +164,7 @@ public:
     CDBThumbnailInterface* GetThumbnailInterface() const { return core_->GetThumbnailInterface(); }
     CDBCategoryInterface* GetCategoryInterface() const { return core_->GetCategoryInterface(); }
     CDBFileTypeInterface* GetFileTypeInterface() const { return core_->GetFileTypeInterface(); }
+    CDBLookupListInterface* GetLookupListInterface() const { return core_->GetLookupListInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:
