@@ -8,6 +8,7 @@
 #include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
+#include "catalogue/operations/PhotoShareInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/ConfigTable.h"
 #include "catalogue/tables/ThumbDefnTable.h"
@@ -257,11 +258,13 @@ int CDBConnectionCore::CreateInterfaces()
     categories_ = std::make_unique<CDBCategoryInterface>(this);
     fileTypes_ = std::make_unique<CDBFileTypeInterface>(this);
     lookupLists_ = std::make_unique<CDBLookupListInterface>(this);
+    shares_ = std::make_unique<CDBPhotoShareInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    shares_.reset();
     lookupLists_.reset();
     fileTypes_.reset();
     categories_.reset();

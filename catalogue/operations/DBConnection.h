@@ -32,6 +32,7 @@ class CDBFieldSetInterface;
 class CDBFileTypeInterface;
 class CDBFolderInterface;
 class CDBLookupListInterface;
+class CDBPhotoShareInterface;
 class CDBThumbnailInterface;
 
 class CDBConnectionCore : public ITableConnection {
@@ -86,6 +87,7 @@ public:
     CDBCategoryInterface* GetCategoryInterface() const { return categories_.get(); }
     CDBFileTypeInterface* GetFileTypeInterface() const { return fileTypes_.get(); }
     CDBLookupListInterface* GetLookupListInterface() const { return lookupLists_.get(); }
+    CDBPhotoShareInterface* GetPhotoShareInterface() const { return shares_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<CDBCategoryInterface> categories_;
     std::unique_ptr<CDBFileTypeInterface> fileTypes_;
     std::unique_ptr<CDBLookupListInterface> lookupLists_;
+    std::unique_ptr<CDBPhotoShareInterface> shares_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -165,6 +168,7 @@ public:
     CDBCategoryInterface* GetCategoryInterface() const { return core_->GetCategoryInterface(); }
     CDBFileTypeInterface* GetFileTypeInterface() const { return core_->GetFileTypeInterface(); }
     CDBLookupListInterface* GetLookupListInterface() const { return core_->GetLookupListInterface(); }
+    CDBPhotoShareInterface* GetPhotoShareInterface() const { return core_->GetPhotoShareInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:
