@@ -9,6 +9,7 @@
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/PhotoShareInterface.h"
+#include "catalogue/operations/SyncDeviceInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/ConfigTable.h"
 #include "catalogue/tables/ThumbDefnTable.h"
@@ -259,11 +260,13 @@ int CDBConnectionCore::CreateInterfaces()
     fileTypes_ = std::make_unique<CDBFileTypeInterface>(this);
     lookupLists_ = std::make_unique<CDBLookupListInterface>(this);
     shares_ = std::make_unique<CDBPhotoShareInterface>(this);
+    syncDevices_ = std::make_unique<CDBSyncDeviceInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    syncDevices_.reset();
     shares_.reset();
     lookupLists_.reset();
     fileTypes_.reset();

@@ -33,6 +33,7 @@ class CDBFileTypeInterface;
 class CDBFolderInterface;
 class CDBLookupListInterface;
 class CDBPhotoShareInterface;
+class CDBSyncDeviceInterface;
 class CDBThumbnailInterface;
 
 class CDBConnectionCore : public ITableConnection {
@@ -88,6 +89,7 @@ public:
     CDBFileTypeInterface* GetFileTypeInterface() const { return fileTypes_.get(); }
     CDBLookupListInterface* GetLookupListInterface() const { return lookupLists_.get(); }
     CDBPhotoShareInterface* GetPhotoShareInterface() const { return shares_.get(); }
+    CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return syncDevices_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<CDBFileTypeInterface> fileTypes_;
     std::unique_ptr<CDBLookupListInterface> lookupLists_;
     std::unique_ptr<CDBPhotoShareInterface> shares_;
+    std::unique_ptr<CDBSyncDeviceInterface> syncDevices_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -169,6 +172,7 @@ public:
     CDBFileTypeInterface* GetFileTypeInterface() const { return core_->GetFileTypeInterface(); }
     CDBLookupListInterface* GetLookupListInterface() const { return core_->GetLookupListInterface(); }
     CDBPhotoShareInterface* GetPhotoShareInterface() const { return core_->GetPhotoShareInterface(); }
+    CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return core_->GetSyncDeviceInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:
