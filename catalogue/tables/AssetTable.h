@@ -44,6 +44,7 @@ class CDBFolderTable;
 class CDBTempTable;
 class CDBThumbTable;
 class RowFile;
+class xmlExchangeDocument;
 
 // The states that CheckAssetList writes into each record's lookup status.
 enum : BYTE {
@@ -210,6 +211,30 @@ public:
     // table, DB_STATUS_BAD_LOCATION for a target that is not an absolute path.
     int WriteMovedAssets(const char* folder, int first, std::int32_t second, std::int32_t third,
                          const char* tableName, MaintenanceProgress* progress);
+
+    // ---- the catalogue exchange document
+
+    // An Asset element per selected asset (kind 1: asset ids widened by ExpandAssetIDs, 2: folder
+    // ids, 3: folder-root ids), in id order: its folder path made portable (MakePortablePath;
+    // paths on removable and offline roots as they stand), file type name, image type key,
+    // annotations, keyword values and category paths; then a RemovableRoot element for each
+    // removable or offline root those assets lie on, once each. No ids: nothing is written.
+    // DB_STATUS_TABLE_MISSING, the document unchanged, without the Folder, FolderRoot, FileType,
+    // LookupListItem, JoinCategoryAsset or Category table.
+    int ExportAssetList(int kind, const std::int64_t* ids, int count, xmlExchangeDocument* document,
+                        const std::string& myDocumentsPath, const std::string& desktopPath);
+    // Adds or updates the asset of each element, found by folder path (tokens expanded, a root
+    // made for a local or network path that no root holds, removable roots by rootMap, which the
+    // caller fills from the document's roots) and name. Categories made by the import get
+    // rootValue as their icon. An element's keywords (found by value in any case or added)
+    // replace the asset's, and its categories its category joins, only when it has some; an
+    // asset in an excluded folder, or one that cannot be written, is passed over. The first
+    // failing step ends the import (DB_STATUS_BAD_ARGUMENT for a name or folder path that does
+    // not name a place inside its root, DB_STATUS_REFERENCE_MISSING for an unknown root);
+    // DB_STATUS_CANCELLED when progress refuses a step; assets imported before stay.
+    int ImportAssetList(MaintenanceProgress* progress, const xmlExchangeDocument* document, std::int32_t rootValue,
+                        const std::string& myDocumentsPath, const std::string& desktopPath,
+                        const std::map<std::string, std::int64_t>& rootMap);
 
     // ---- lookups by folder, category and file type, browse rows, calendar counts and the
     // scanner's check. Lists are filled with ReadBasicFields, each asset once.
