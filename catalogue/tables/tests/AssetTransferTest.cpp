@@ -7,6 +7,7 @@
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/LookupValueTables.h"
+#include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/ShareDefinitionTable.h"
 #include "catalogue/tables/SyncDeviceTables.h"
 #include "catalogue/tables/TableDump.h"
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace tabletest {
 namespace {
@@ -102,6 +105,50 @@ TEST_F(AssetExportTest, SelectionsByAssetFolderAndRoot)
     xmlCatalog document;
     EXPECT_EQ(asset.ExportAssetsToXml(&document, 2, nullptr, 0, 1, nullptr), DB_STATUS_TABLE_MISSING);
     EXPECT_EQ(document.GetTableCount(), 0);
+}
+
+TEST_F(AssetExportTest, EachTableIsAnnouncedInTurnAndARefusedPostCancels)
+{
+    const std::int64_t a = Add("a.jpg", Folder("/trips"));
+    AddKeywordRow(keywords, a);
+    // The client takes the texts of the job's messages until the job ends, or, with closeAfter,
+    // closes the queue (cancels) after that many.
+    auto exportWith = [&](std::size_t closeAfter, xmlCatalog& document,
+                          std::vector<std::pair<std::string, int>>& posts) {
+        ProgressQueue queue(4);
+        std::thread client([&] {
+            void* payload = nullptr;
+            int status = 0, progress = 0;
+            while (queue.Receive(payload, status, progress) && status == 0) {
+                std::unique_ptr<std::string> text(static_cast<std::string*>(payload));
+                posts.emplace_back(text ? *text : "", progress);
+                if (posts.size() == closeAfter) {
+                    queue.Close();
+                    return;
+                }
+            }
+        });
+        const int status = asset.ExportAssetsToXml(&document, 1, &a, 1, 10, &queue);
+        queue.Post(nullptr, DB_SERVICE_SUCCESS, 100);
+        client.join();
+        return status;
+    };
+    auto announced = [](const std::string& alias) { return "匯出 " + alias + " 表單至文字檔"; };
+
+    xmlCatalog document;
+    std::vector<std::pair<std::string, int>> posts;
+    ASSERT_EQ(exportWith(0, document, posts), DB_STATUS_SUCCESS);
+    EXPECT_EQ(posts, (std::vector<std::pair<std::string, int>>{{announced(asset.GetAlias()), 10},
+                                                               {announced(keywords.GetAlias()), 11},
+                                                               {announced(joins.GetAlias()), 12},
+                                                               {announced("Folder"), 13}}));
+    EXPECT_EQ(document.GetTableCount(), 4);
+
+    // Cancelled after the first message: the job stops at its next refused post.
+    xmlCatalog cancelled;
+    posts.clear();
+    EXPECT_EQ(exportWith(1, cancelled, posts), DB_STATUS_CANCELLED);
+    EXPECT_LT(cancelled.GetTableCount(), 4);
 }
 
 TEST_F(AssetExportTest, ImportNeedsTheFolderTableBesideTheImportedFile)
@@ -357,6 +404,49 @@ TEST_F(AssetMergeTest, KeywordItemsAreTranslatedThroughTheListItemMerge)
     EXPECT_EQ(target.neighbours.values.Items(added.assetId, keywords->fieldId), (std::vector<std::int64_t>{42}));
     // Image type 0 still takes its extension's: the record's own columns travel in the record.
     EXPECT_EQ(added.imageType, jpeg);
+}
+
+TEST_F(AssetMergeTest, LookupItemValuesAreTranslatedAndOtherValuesCopied)
+{
+    Remapped<IdTable> items{&target.connection, "MergedItems", "LLITEM_ID"};
+    ASSERT_EQ(items.Create(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(items.Open(0), DB_STATUS_SUCCESS);
+    for (int i = 0; i < 42; ++i)
+        items.Append();
+    target.connection.SetTable(DBTableKind::LookupListItem, &items);
+    items.Map(9, 42);
+    std::int64_t tableId = 0;
+    ASSERT_EQ(source.neighbours.tables.FindByName("AssetExif", tableId), DB_STATUS_SUCCESS);
+    const CDBFieldSetFieldRec* orientation = source.neighbours.fields.FindByClient(kClientOrientation, tableId);
+    const CDBFieldSetFieldRec* make = source.neighbours.fields.FindByClient(kClientMake, tableId);
+    ASSERT_TRUE(orientation && make);
+    ASSERT_NE(orientation->lookupListId, 0);
+
+    // The source's c.jpg with an orientation item and a camera make.
+    CDBAssetRec r;
+    r.name = "c.jpg";
+    r.folderId = source.trips;
+    r.fileTypeId = 2;
+    r.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME;
+    DBTypedValue* item = DBTypedValue::MakeOfType(orientation->dataType, orientation->fieldId);
+    DBTypedValue* text = DBTypedValue::MakeOfType(make->dataType, make->fieldId);
+    r.GetOrCreateFieldValues()->AddValue(item);
+    r.GetOrCreateFieldValues()->AddValue(text);
+    item->SetQword(9);
+    text->SetString("Canon");
+    ASSERT_EQ(source.asset.AddRecord(r), DB_STATUS_SUCCESS);
+
+    ASSERT_EQ(target.asset.MergeFromTable(&source.asset, 0, nullptr), DB_STATUS_SUCCESS);
+    const CDBAssetRec merged = target.Read("c.jpg");
+    DBTypedValueSet values;
+    values.AddValue(DBTypedValue::MakeOfType(orientation->dataType, orientation->fieldId));
+    values.AddValue(DBTypedValue::MakeOfType(make->dataType, make->fieldId));
+    Int64IdList fieldIds;
+    fieldIds.Add(orientation->fieldId);
+    fieldIds.Add(make->fieldId);
+    ASSERT_EQ(target.asset.ReadTypedValues(&values, fieldIds, merged.assetId), DB_STATUS_SUCCESS);
+    EXPECT_EQ(values.Find(orientation->fieldId)->GetInt64(), 42);
+    EXPECT_STREQ(values.Find(make->fieldId)->GetStringPtr(), "Canon");
 }
 
 TEST_F(AssetMergeTest, KeepExistingLeavesTheirColumnsAndUnmappedFoldersFail)
