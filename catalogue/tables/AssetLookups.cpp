@@ -8,10 +8,14 @@
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/ThumbTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -219,6 +223,79 @@ int CDBAssetTable::FillBrowseRowByID(std::int64_t assetId, const std::vector<std
 
 // ---- counts per period
 
+namespace {
+
+// The engine's date-time literal of a time, to the millisecond that the column keeps.
+std::string DateTimeLiteral(const FILETIME& time)
+{
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&time, &st);
+    char text[96];
+    std::snprintf(text, sizeof text, "DATETIME(%d,%d,%d,%d,%d,%d,%d)", st.wYear, st.wMonth, st.wDay, st.wHour,
+                  st.wMinute, st.wSecond, st.wMilliseconds);
+    return text;
+}
+
+} // namespace
+
+int CDBAssetTable::CollectPeriodDates(FIELD4* dateColumn, const char* exclusionColumn, int flag, const FILETIME& from,
+                                      const FILETIME& to, const std::int64_t* assetTypeIds, int count,
+                                      std::vector<ULONGLONG>& dates)
+{
+    // The column keeps milliseconds: a lower bound between two of them takes the row of the first.
+    const ULONGLONG lower = FileTimeToU64(from) - FileTimeToU64(from) % 10000;
+    const ULONGLONG upper = IsZero(to) ? ~0ULL : FileTimeToU64(to);
+    std::string query = ".NOT. DELETED() .AND. FILE_TP_ID <> " + std::to_string(kFolderEntryType);
+    const std::string name = f4name(dateColumn);
+    if (!IsZero(from))
+        query += " .AND. " + name + " >= " + DateTimeLiteral(from);
+    if (!IsZero(to))
+        query += " .AND. " + name + " <= " + DateTimeLiteral(to);
+    FIELD4* exclusion = exclusionColumn && *exclusionColumn ? FindColumn(exclusionColumn) : nullptr;
+    FIELD4* typeColumn = FindColumn("FILE_TP_ID");
+    std::map<std::int64_t, bool> typeQualifies; // asked once per file type
+    auto ofAssetTypes = [&](std::int64_t fileType, bool& qualifies) -> int {
+        if (auto it = typeQualifies.find(fileType); it != typeQualifies.end()) {
+            qualifies = it->second;
+            return DB_STATUS_SUCCESS;
+        }
+        auto* joins =
+            dynamic_cast<CDBJoinAssetTypeFileTypeTable*>(GetConnection()->GetTable(DBTableKind::JoinAssetTypeFileType));
+        if (!joins || !joins->IsOpen())
+            return DB_STATUS_TABLE_MISSING;
+        int found = 0;
+        int status = joins->IsFileTypeInAssetTypes(fileType, assetTypeIds, count, found);
+        qualifies = typeQualifies[fileType] = found != 0;
+        return status;
+    };
+    // Without a selected tag the engine tests the rows where they lie in large blocks of the
+    // file, in one pass, instead of walking the date tag one locked step at a time.
+    DATA4* data = GetDataHandle();
+    TAG4* selected = d4tagSelected(data);
+    d4tagSelect(data, nullptr);
+    RelationQuery relation(*this);
+    int status = relation.SetQuery(query.c_str());
+    if (status == DB_STATUS_SUCCESS) {
+        status = relation.ForEach([&]() -> int {
+            FILETIME date{};
+            GetDateTime(dateColumn, date);
+            const ULONGLONG ticks = FileTimeToU64(date);
+            if (ticks == 0 || ticks < lower || ticks > upper)
+                return DB_STATUS_SUCCESS;
+            if (exclusion && (GetFieldInt(exclusion) == 1) == (flag != 0))
+                return DB_STATUS_SUCCESS;
+            bool qualifies = true;
+            int typeStatus = assetTypeIds && count > 0 ? ofAssetTypes(GetFieldInt64(typeColumn), qualifies)
+                                                       : DB_STATUS_SUCCESS;
+            if (typeStatus == DB_STATUS_SUCCESS && qualifies)
+                dates.push_back(ticks);
+            return typeStatus;
+        });
+    }
+    d4tagSelect(data, selected);
+    return status;
+}
+
 int CDBAssetTable::CountAssetsByPeriod(const char* dateColumn, const char* exclusionColumn, int flag,
                                        const FILETIME& from, const FILETIME& to, int granularity,
                                        CollectionClass<CDBDateCountRec>& result, const std::int64_t* assetTypeIds,
@@ -228,42 +305,28 @@ int CDBAssetTable::CountAssetsByPeriod(const char* dateColumn, const char* exclu
     int status = CheckBounds(from, to);
     if (status == DB_STATUS_SUCCESS)
         status = SelectDateTag(dateColumn, column);
+    // No row at all from the lower bound on.
     if (status == DB_STATUS_SUCCESS)
         status = SeekColumnValue(dateColumn, from);
+    std::vector<ULONGLONG> dates;
+    if (status == DB_STATUS_SUCCESS)
+        status = CollectPeriodDates(column, exclusionColumn, flag, from, to, assetTypeIds, count, dates);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    DATA4* data = GetDataHandle();
+    std::sort(dates.begin(), dates.end());
     std::unique_ptr<CDBDateCountRec> bucket;
-    auto close = [&] {
-        if (bucket && bucket->count > 0)
+    for (ULONGLONG ticks : dates) {
+        const FILETIME date = U64ToFileTime(ticks);
+        if (bucket && CompareDates(bucket->periodStart.ToFileTime(), date, granularity) != 0)
             result.Add(result.GetCount(), bucket.release());
-        bucket.reset();
-    };
-    for (;;) {
-        FILETIME date{};
-        GetDateTime(column, date);
-        if (!IsZero(to) && CompareFileTime(&date, &to) > 0)
-            break;
-        bool qualifies = false;
-        status = RowQualifies(column, exclusionColumn, flag, assetTypeIds, count, qualifies);
-        if (status != DB_STATUS_SUCCESS)
-            return status;
-        if (qualifies) {
-            if (bucket && CompareDates(bucket->periodStart.ToFileTime(), date, granularity) != 0)
-                close();
-            if (!bucket) {
-                bucket = std::make_unique<CDBDateCountRec>();
-                bucket->periodStart = DBFileTime(date);
-            }
-            ++bucket->count;
+        if (!bucket) {
+            bucket = std::make_unique<CDBDateCountRec>();
+            bucket->periodStart = DBFileTime(date);
         }
-        const int rc = d4skip(data, 1);
-        if (rc == r4eof)
-            break;
-        if (rc != r4success)
-            return ToStatus(rc);
+        ++bucket->count;
     }
-    close();
+    if (bucket)
+        result.Add(result.GetCount(), bucket.release());
     return DB_STATUS_SUCCESS;
 }
 

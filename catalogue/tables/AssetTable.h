@@ -360,6 +360,10 @@ private:
     int ForEachLiveListed(CDBTempTable& listed, const char* expression, const std::function<int()>& visit);
     int RowQualifies(FIELD4* dateColumn, const char* exclusionColumn, int flag, const std::int64_t* assetTypeIds,
                      int count, bool& qualifies);
+    // The dates of the rows that qualify for the counts, in file order.
+    int CollectPeriodDates(FIELD4* dateColumn, const char* exclusionColumn, int flag, const FILETIME& from,
+                           const FILETIME& to, const std::int64_t* assetTypeIds, int count,
+                           std::vector<ULONGLONG>& dates);
     int WriteColumns(const CDBAssetRec& record, bool withFolder, std::uint32_t& dateChanges);
     int AppendNewRow(CDBAssetRec& record, std::uint32_t& dateChanges);
     int ChangeLockedRow(CDBAssetRec& record, std::int64_t assetId, bool readBack);

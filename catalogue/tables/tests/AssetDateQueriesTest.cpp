@@ -152,6 +152,46 @@ TEST_F(AssetDateQueriesTest, AssetTypeFilter)
     connection.SetTable(DBTableKind::JoinAssetTypeFileType, nullptr);
 }
 
+// The counts per day take the rows that the navigation takes, in date order whatever order they
+// were added in; both bounds count, to the millisecond the column keeps.
+TEST_F(AssetDateQueriesTest, DayCountsTakeTheQualifyingRowsInDateOrder)
+{
+    tables.fileTypes.Append(); // file type 3, joined to no asset type
+    AddDated("late.jpg", 20);
+    AddDated("early.jpg", 4);
+    AddDated("hidden.jpg", 4, true);
+    AddDated("undated.jpg", 0);
+    AddDated("entry", 9, false, 1);
+    AddDated("other.dat", 9, false, 3);
+    ASSERT_EQ(asset().DeleteByID(AddDated("deleted.jpg", 4)), DB_STATUS_SUCCESS);
+    AddDated("again.jpg", 4);
+    auto days = [&](const FILETIME& from, const FILETIME& to, const std::int64_t* types = nullptr, int count = 0) {
+        CollectionClass<CDBDateCountRec> result;
+        EXPECT_EQ(asset().CountAssetsByPeriod("FTMODIFIED", "ISHIDDEN", 1, from, to, 2, result, types, count),
+                  DB_STATUS_SUCCESS);
+        std::vector<std::pair<int, int>> out;
+        for (std::int32_t i = 0; i < result.GetCount(); ++i)
+            out.emplace_back(Day(result.GetAt(i)->periodStart.ToFileTime()), result.GetAt(i)->count);
+        return out;
+    };
+    using Days = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(days({}, {}), (Days{{4, 2}, {9, 1}, {20, 1}}));
+    EXPECT_EQ(days(May(9), May(20)), (Days{{9, 1}, {20, 1}}));
+    // A lower bound within the millisecond of a row's time still takes the row.
+    const FILETIME within = U64ToFileTime(FileTimeToU64(May(20)) + 5000);
+    EXPECT_EQ(days(within, {}), (Days{{20, 1}}));
+    EXPECT_EQ(days(May(5), May(19)), (Days{{9, 1}}));
+
+    CDBJoinAssetTypeFileTypeTable joins(&connection);
+    ASSERT_EQ(joins.Create(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(joins.Open(0), DB_STATUS_SUCCESS);
+    ASSERT_EQ(joins.AddRecordDirect(2, 7), DB_STATUS_SUCCESS);
+    connection.SetTable(DBTableKind::JoinAssetTypeFileType, &joins);
+    const std::int64_t pictures[] = {7};
+    EXPECT_EQ(days({}, {}, pictures, 1), (Days{{4, 2}, {20, 1}}));
+    connection.SetTable(DBTableKind::JoinAssetTypeFileType, nullptr);
+}
+
 TEST_F(AssetDateQueriesTest, BadArguments)
 {
     AddDated("a.jpg", 10);
