@@ -180,8 +180,7 @@ private:
     {
         std::vector<std::string> keywords;
         Int64IdList ids;
-        if (keywordField_ == 0 || !values_ ||
-            values_->GetItemsOfAssetField(assetId, keywordField_, ids) != DB_STATUS_SUCCESS)
+        if (keywordField_ == 0 || values_->GetItemsOfAssetField(assetId, keywordField_, ids) != DB_STATUS_SUCCESS)
             return keywords;
         for (std::int32_t i = 0; i < ids.Count(); ++i) {
             CDBLookupListItemRec item;
@@ -446,14 +445,14 @@ int CDBAssetTable::ExportAssetList(int kind, const std::int64_t* ids, int count,
     if (!document || kind < 1 || kind > 3)
         return DB_STATUS_BAD_ARGUMENT;
     ExchangeTables tables(GetConnection());
-    if (!IsOpen() || !tables.Complete())
+    ILookupValueItemTable* values = catalogue_ ? catalogue_->GetLookupValueItemTable() : nullptr;
+    if (!IsOpen() || !tables.Complete() || !values)
         return DB_STATUS_TABLE_MISSING;
     if (!ids || count <= 0)
         return DB_STATUS_SUCCESS;
     CDBTempTable listed(GetConnection());
     const char* expression = nullptr;
     int status = SelectAssets(kind, ids, count, listed, expression);
-    ILookupValueItemTable* values = catalogue_ ? catalogue_->GetLookupValueItemTable() : nullptr;
     AssetListWriter writer(GetConnection(), tables, values, KeywordsFieldId(), myDocumentsPath, desktopPath);
     if (status == DB_STATUS_SUCCESS)
         status = writer.Prepare();

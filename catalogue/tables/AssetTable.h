@@ -220,7 +220,7 @@ public:
     // annotations, keyword values and category paths; then a RemovableRoot element for each
     // removable or offline root those assets lie on, once each. No ids: nothing is written.
     // DB_STATUS_TABLE_MISSING, the document unchanged, without the Folder, FolderRoot, FileType,
-    // LookupListItem, JoinCategoryAsset or Category table.
+    // LookupListItem, LookupValueItem, JoinCategoryAsset or Category table.
     int ExportAssetList(int kind, const std::int64_t* ids, int count, xmlExchangeDocument* document,
                         const std::string& myDocumentsPath, const std::string& desktopPath);
     // Adds or updates the asset of each element, found by folder path (tokens expanded, a root
