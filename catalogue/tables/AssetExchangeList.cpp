@@ -46,8 +46,8 @@ struct ExchangeTables {
     }
     bool Complete() const
     {
-        for (const CDBTableBase* t : std::initializer_list<const CDBTableBase*>{folders, roots, fileTypes, items,
-                                                                                 joins, categories}) {
+        for (const CDBTableBase* t :
+             std::initializer_list<const CDBTableBase*>{folders, roots, fileTypes, items, joins, categories}) {
             if (!t || !t->IsOpen())
                 return false;
         }
@@ -80,8 +80,8 @@ class AssetListWriter {
 public:
     AssetListWriter(ITableConnection* connection, ExchangeTables& tables, ILookupValueItemTable* values,
                     std::int64_t keywordField, const std::string& myDocuments, const std::string& desktop)
-        : tables_(tables), values_(values), keywordField_(keywordField), myDocuments_(myDocuments),
-          desktop_(desktop), paths_(connection)
+        : tables_(tables), values_(values), keywordField_(keywordField), myDocuments_(myDocuments), desktop_(desktop),
+          paths_(connection)
     {
     }
 
@@ -216,8 +216,8 @@ public:
     AssetListReader(CDBAssetTable& asset, ExchangeTables& tables, std::int64_t keywordField, std::int32_t rootValue,
                     const std::string& myDocuments, const std::string& desktop,
                     const std::map<std::string, std::int64_t>& rootMap)
-        : asset_(asset), tables_(tables), keywordField_(keywordField), rootValue_(rootValue),
-          myDocuments_(myDocuments), desktop_(desktop), rootMap_(rootMap)
+        : asset_(asset), tables_(tables), keywordField_(keywordField), rootValue_(rootValue), myDocuments_(myDocuments),
+          desktop_(desktop), rootMap_(rootMap)
     {
         GetSystemTimeAsFileTime(&importTime_);
         tables_.fileTypes->BuildExtensionMap();
@@ -307,7 +307,8 @@ private:
     {
         std::string directory;
         int status = NormaliseImportedDirectory(place.directory, directory);
-        if (status == DB_STATUS_SUCCESS && tables_.folders->FindRootFolder(place.rootId, folderId) == DB_STATUS_NOT_FOUND)
+        if (status == DB_STATUS_SUCCESS &&
+            tables_.folders->FindRootFolder(place.rootId, folderId) == DB_STATUS_NOT_FOUND)
             status = tables_.folders->AddRootFolder(place.rootId, folderId);
         int created = 0;
         if (status == DB_STATUS_SUCCESS)

@@ -285,8 +285,8 @@ int CDBAssetTable::CollectPeriodDates(FIELD4* dateColumn, const char* exclusionC
             if (exclusion && (GetFieldInt(exclusion) == 1) == (flag != 0))
                 return DB_STATUS_SUCCESS;
             bool qualifies = true;
-            int typeStatus = assetTypeIds && count > 0 ? ofAssetTypes(GetFieldInt64(typeColumn), qualifies)
-                                                       : DB_STATUS_SUCCESS;
+            int typeStatus =
+                assetTypeIds && count > 0 ? ofAssetTypes(GetFieldInt64(typeColumn), qualifies) : DB_STATUS_SUCCESS;
             if (typeStatus == DB_STATUS_SUCCESS && qualifies)
                 dates.push_back(ticks);
             return typeStatus;

@@ -132,8 +132,7 @@ struct ExchangeCatalogue {
         CDBAssetRec r;
         if (asset.FindAssetByName(folder, name.c_str(), r.assetId) != DB_STATUS_SUCCESS)
             return r;
-        EXPECT_EQ(asset.ReadAssetRecord(r, 0x87FFFFFF & ~std::uint32_t(ASSET_FIELD_CATEGORISED), 0),
-                  DB_STATUS_SUCCESS);
+        EXPECT_EQ(asset.ReadAssetRecord(r, 0x87FFFFFF & ~std::uint32_t(ASSET_FIELD_CATEGORISED), 0), DB_STATUS_SUCCESS);
         return r;
     }
     // The document's removable roots mapped to roots of this catalogue, as the business layer
@@ -342,8 +341,8 @@ TEST_F(AssetExchangeListTest, ImportedPlacesTypesAndRatings)
         long rating;
         std::int64_t fileTypeId; // of the asset added
     } const cases[] = {
-        {"x.jpg", "%MyDocuments%/New/", "", 2, kJpegType},     // no such type: the extension's
-        {"Trip2", "%Desktop%/", "Some Type", 3, 2},            // no extension: the unknown type
+        {"x.jpg", "%MyDocuments%/New/", "", 2, kJpegType},         // no such type: the extension's
+        {"Trip2", "%Desktop%/", "Some Type", 3, 2},                // no extension: the unknown type
         {"y.jpg", "/home/u2/Bilder/", "jpeg image", 9, kJpegType}, // the name in any case; rating kept in 0-5
         {"z.jpg", "//nas/photos/2024/", "", -1, kJpegType},
         {"w.jpg", elsewhere.c_str(), "", 0, kJpegType},
@@ -360,8 +359,8 @@ TEST_F(AssetExchangeListTest, ImportedPlacesTypesAndRatings)
         int created = 0;
         return target.folderTables.folders.ResolveFullPath(path, false, false, created, folderId, nullptr);
     };
-    const char* full[] = {"/home/u2/Dokumente/New/", "/home/u2/Schreibtisch/", "/home/u2/Bilder/",
-                          "//nas/photos/2024/", elsewhere.c_str()};
+    const char* full[] = {"/home/u2/Dokumente/New/", "/home/u2/Schreibtisch/", "/home/u2/Bilder/", "//nas/photos/2024/",
+                          elsewhere.c_str()};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::int64_t folderId = 0;
         ASSERT_EQ(folderOf(full[i], folderId), DB_STATUS_SUCCESS) << full[i];
@@ -404,9 +403,9 @@ TEST_F(AssetExchangeListTest, BadElementsEndTheImportAndExcludedFoldersAreSkippe
     // A folder excluded from the catalogue keeps its assets out; the next element still comes in.
     int created = 0;
     std::int64_t excluded = 0;
-    ASSERT_EQ(target.folderTables.folders.ResolvePath(target.homeRoot, "/private", true, true, created, excluded,
-                                                      nullptr),
-              DB_STATUS_SUCCESS);
+    ASSERT_EQ(
+        target.folderTables.folders.ResolvePath(target.homeRoot, "/private", true, true, created, excluded, nullptr),
+        DB_STATUS_SUCCESS);
     xmlExchangeDocument document;
     document.AddAsset(Element("secret.jpg", "/home/u2/private/"));
     document.AddAsset(Element("open.jpg", "/home/u2/"));
