@@ -21,6 +21,7 @@ inline constexpr UINT WM_CATALOGCHANGE = 20147;
 class CDBNotificationHandlers;
 class CDataManagerContext;
 class CDirRefTable;
+class DirEntryRefCountPtr;
 class COptions;
 
 // A browser or viewer as the catalogue's notices and its panes and lists see it; its
@@ -54,6 +55,11 @@ public:
     virtual void UpdateSelectionProperties(const CDirRefTable& entries) {}
     // Whether a custom order is in force for a single plain folder.
     virtual bool CanShowDetails() { return false; }
+    // The focused entry of a source (0 the file list, 1 the image basket, 5 the source with the
+    // keyboard focus): out becomes it, or empty when there is none; answers whether there is one.
+    virtual bool GetFocusedEntry(DirEntryRefCountPtr& out, int sourceKind) { return false; }
+    // Opens the entries, the viewer starting at startIndex.
+    virtual void OpenEntries(const CDirRefTable& entries, int startIndex, int flags) {}
 };
 
 // What the catalogue client layer reports; kind 1 with a non-zero payload is a change.

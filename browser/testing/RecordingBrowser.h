@@ -4,6 +4,7 @@
 
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
+#include "model/DirEntry.h"
 
 #include <QObject>
 
@@ -27,6 +28,22 @@ public:
     void StartFolderWatch() override { ++watchStarts_; }
     void StopFolderWatch() override { ++watchStops_; }
     void UpdateSelectionProperties(const CDirRefTable& entries) override { ++selectionUpdates_; }
+    // Answers the entry the test set, whatever the source.
+    bool GetFocusedEntry(DirEntryRefCountPtr& out, int sourceKind) override
+    {
+        out = focused;
+        return static_cast<bool>(focused);
+    }
+    void OpenEntries(const CDirRefTable& entries, int startIndex, int flags) override
+    {
+        std::vector<std::string> paths;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            paths.push_back(entries.GetAtOrNull(i)->GetPath());
+        opened.push_back(paths);
+    }
+
+    DirEntryRefCountPtr focused;
+    std::vector<std::vector<std::string>> opened;
 
     void SetSinglePlainFolder(bool on) { singlePlainFolder_ = on ? 1 : 0; }
     // A frame window of the test's own in place of the plain message object.
