@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QMenu>
@@ -171,6 +172,25 @@ QMenu* BuildSubMenu(CommandFrame& frame, UINT menuId, int position, QWidget* par
 }
 
 CLumvexToolBar::CLumvexToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+
+bool CLumvexToolBar::LoadToolBar(CommandFrame& frame, UINT toolBarId)
+{
+    const ToolBarTable table = FindToolBar(frame.Instance(), toolBarId);
+    if (table.count == 0)
+        return false;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const ToolBarResource& button = table.items[i];
+        if (button.id == ID_SEPARATOR) {
+            addSeparator();
+            continue;
+        }
+        QAction* action = frame.Action(button.id);
+        if (button.icon && action->icon().isNull())
+            action->setIcon(QIcon::fromTheme(QString::fromUtf8(button.icon)));
+        addAction(action);
+    }
+    return true;
+}
 
 void CLumvexToolBar::ApplyButtonStyles(CommandFrame& frame)
 {

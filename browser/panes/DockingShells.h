@@ -115,6 +115,9 @@ public:
     // ("T": text beside the icon; "Dn": sub-menu n of the menu resource 400). Commands that keep
     // their own action offer the menu through an arrow; the others open it when pressed.
     void ApplyButtonStyles(CommandFrame& frame);
+    // Puts the frame's actions of the tool-bar resource on the bar, so that its buttons are the
+    // frame's commands wherever the bar sits; false when the resource does not exist.
+    bool LoadToolBar(CommandFrame& frame, UINT toolBarId);
 
     bool IsCursorOverButton(UINT id) const;
     void MoveCursorToButton(UINT id) const;

@@ -1,6 +1,13 @@
 #include "browser/panes/WrapperWnd.h"
 
 #include "browser/filelist/PaneColors.h"
+#include "browser/panes/DockingShells.h"
+#include "browser/panes/PreviewCtrl.h"
+#include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "model/EntryTree.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
 
 #include <QPainter>
@@ -143,4 +150,153 @@ void CWrapperWnd::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(ToQColor(GetHotLightColor()));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---- The view pane
+
+QRect ViewPaneBarRect(int w, int h, int b, int cx)
+{
+    return QRect((w - cx) / 2, h - b, cx, b);
+}
+
+CViewPane2::CViewPane2(IBrowser* browser, CLumvexColorManager* colorManager, QWidget* parent)
+    : QWidget(parent), browser_(browser), colorManager_(colorManager)
+{
+    setObjectName("ViewPane2");
+}
+
+// The preview goes first: its decode must not outlive the windows around it.
+CViewPane2::~CViewPane2()
+{
+    delete preview_;
+    delete toolBar_;
+}
+
+void CViewPane2::RedecodePreview()
+{
+    if (preview_)
+        preview_->Redecode();
+}
+
+void CViewPane2::StopPreview()
+{
+    if (preview_)
+        preview_->ClearPreview();
+}
+
+void CViewPane2::CreateContent()
+{
+    preview_ = new CPreviewCtrl(browser_, colorManager_);
+    preview_->Create(this, "PreviewCtrl2", IDC_PREVIEW_CTRL2);
+    preview_->show();
+    auto* frame =
+        browser_ ? dynamic_cast<CommandFrame*>(WidgetFromHandle(browser_->GetFrameWndFromIBrowser())) : nullptr;
+    if (frame) {
+        auto* bar = new CLumvexToolBar(QString(), this);
+        if (bar->LoadToolBar(*frame, kToolBarResource)) {
+            bar->ApplyButtonStyles(*frame);
+            bar->setMovable(false);
+            bar->setFloatable(false);
+            bar->showOnList = 0;
+            toolBar_ = bar;
+            bandHeight_ = bar->sizeHint().height() + 3;
+        } else {
+            delete bar;
+        }
+    }
+    created_ = 1;
+    Layout();
+}
+
+void CViewPane2::Layout()
+{
+    if (!created_)
+        return;
+    const int w = width();
+    const int h = height();
+    preview_->setGeometry(0, 0, w, h - bandHeight_);
+    preview_->raise();
+    if (toolBar_) {
+        toolBar_->setGeometry(ViewPaneBarRect(w, h, bandHeight_, toolBar_->sizeHint().width()));
+        toolBar_->raise();
+    }
+}
+
+void CViewPane2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!created_)
+        CreateContent();
+    if (toolBar_)
+        toolBar_->show();
+}
+
+void CViewPane2::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (created_ && toolBar_)
+        toolBar_->hide();
+}
+
+void CViewPane2::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CViewPane2::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), ToQColor(GetTabAreaColor()));
+}
+
+// ---- The thumbnail-size control
+
+namespace {
+
+int ThumbOption(IBrowser* browser, int CThumbnailOptions::*member, int fallback)
+{
+    COptions* options = browser ? browser->GetOptions() : nullptr;
+    if (!options)
+        return fallback;
+    LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
+    return thumbs.Get() ? thumbs.Get()->*member : fallback;
+}
+
+} // namespace
+
+CThumbSizeCtrl::CThumbSizeCtrl(IBrowser* browser, QWidget* parent) : QSlider(Qt::Horizontal, parent), browser_(browser)
+{
+    setObjectName("ThumbSizeCtrl");
+    setFixedWidth(kWidth);
+    setSingleStep(kStep);
+    setPageStep(kStep);
+    Reload();
+    connect(this, &QSlider::valueChanged, this, [this](int value) { Apply(value); });
+}
+
+void CThumbSizeCtrl::Reload()
+{
+    const int maximum = std::max(ThumbOption(browser_, &CThumbnailOptions::maxDisplayThumbSize, 240), kMinimum);
+    QSignalBlocker block(this);
+    setRange(kMinimum, maximum);
+    setValue(ThumbOption(browser_, &CThumbnailOptions::thumbWidth, 100));
+}
+
+void CThumbSizeCtrl::Apply(int width)
+{
+    COptions* options = browser_ ? browser_->GetOptions() : nullptr;
+    if (!options)
+        return;
+    {
+        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
+        if (!thumbs.Get() || thumbs->thumbWidth == width)
+            return;
+        thumbs->thumbWidth = width;
+        thumbs->Save();
+    }
+    // The list takes its new cell size from the options.
+    BrowserNotification notice;
+    notice.code = 32;
+    notice.value = 0x200;
+    browser_->Notify(&notice);
 }

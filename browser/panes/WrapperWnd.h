@@ -8,9 +8,17 @@
 //
 // Threads: user-interface thread only.
 
+#include "platform/base/Types.h"
+
 #include <QPointer>
 #include <QRect>
+#include <QSlider>
 #include <QWidget>
+
+class CLumvexColorManager;
+class CLumvexToolBar;
+class CPreviewCtrl;
+class IBrowser;
 
 // What the layout asks of the world around it: the list's view mode ("FLStyle") and
 // "FilmstripMode", one list cell's height, whether the view filter browses selectively, and the
@@ -79,4 +87,65 @@ private:
     QPointer<QWidget> viewPane_;
     QPointer<QWidget> selectivePane_;
     QPointer<QWidget> thumbSizeCtrl_;
+};
+
+// The filmstrip's large preview: a preview control with a small tool bar centred below it. The
+// bar carries the browser frame's own actions, so its buttons are carried out and enabled by the
+// browser exactly as the main tool bar's. The content is made at the first show.
+class CViewPane2 : public QWidget {
+public:
+    static constexpr UINT kToolBarResource = 482;
+
+    // The browser outlives the pane; colorManager may be null.
+    CViewPane2(IBrowser* browser, CLumvexColorManager* colorManager, QWidget* parent);
+    ~CViewPane2() override;
+
+    void RedecodePreview();
+    void StopPreview();
+    // None before the first show.
+    CPreviewCtrl* GetPreviewCtrl() const { return preview_; }
+    CLumvexToolBar* GetToolBar() const { return toolBar_; }
+    bool IsContentCreated() const { return created_ != 0; }
+    int BandHeight() const { return bandHeight_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void CreateContent();
+    void Layout();
+
+    CPreviewCtrl* preview_ = nullptr;   // a child window
+    CLumvexToolBar* toolBar_ = nullptr; // a child window
+    IBrowser* browser_;
+    int bandHeight_ = 0;
+    int created_ = 0;
+    CLumvexColorManager* colorManager_;
+};
+
+// The view pane's bar: its own width cx, centred in the pane's width w (a negative x when the
+// pane is narrower), in the band of height b at the pane's bottom.
+QRect ViewPaneBarRect(int w, int h, int b, int cx);
+
+// The thumbnail-size control at the right end of the file list's tool bar: a slider that
+// grows or shrinks "ThumbWidth" in steps of 20, never below 25 nor above "MaxDisplayThumbSize",
+// and tells the browser's observers that the list's look changed.
+class CThumbSizeCtrl : public QSlider {
+public:
+    static constexpr int kWidth = kThumbSizeCtrlWidth;
+    static constexpr int kStep = 20;
+    static constexpr int kMinimum = 25;
+
+    CThumbSizeCtrl(IBrowser* browser, QWidget* parent);
+
+    // Takes the slider to the stored width.
+    void Reload();
+
+private:
+    void Apply(int width);
+
+    IBrowser* browser_;
 };

@@ -1,0 +1,156 @@
+// The filmstrip's view pane (its content at the first show, the centred bar whose buttons are
+// the browser's commands) and the thumbnail-size control.
+
+#include "browser/panes/DockingShells.h"
+#include "browser/panes/WrapperWnd.h"
+#include "browser/panes/tests/PreviewTestSupport.h"
+
+#include "platform/ui/Frame.h"
+
+#include <QToolButton>
+
+namespace panestest {
+namespace {
+
+const StringResource kStrings[] = {
+    {2154, "Previous image\nPrevious"}, {2153, "Next image\nNext"},         {2156, "Rotate left\nLeft"},
+    {2155, "Rotate right\nRight"},      {2138, "Edit the image\nEdit\nD3"},
+};
+const ToolBarResource kViewBar[] = {
+    {2154, nullptr}, {2153, nullptr},         {ID_SEPARATOR, nullptr}, {2156, nullptr},
+    {2155, nullptr}, {ID_SEPARATOR, nullptr}, {2138, nullptr},
+};
+const ToolBarResource kMainBar[] = {{2153, nullptr}};
+
+HINSTANCE Module()
+{
+    static HINSTANCE module = [] {
+        HINSTANCE m = RegisterStringTable("ViewPaneTest", kStrings);
+        RegisterToolBar(m, CViewPane2::kToolBarResource, kViewBar);
+        RegisterToolBar(m, 100, kMainBar);
+        return m;
+    }();
+    return module;
+}
+
+class ViewPane : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        frame_ = std::make_unique<CommandFrame>(Module());
+        frame_->Commands().On(2153, [this] { ++nextImages_; });
+        frame_->AddToolBar("Main", 100);
+        browser_->SetFrame(frame_->Handle());
+    }
+    void TearDown() override
+    {
+        pane_.reset();
+        PreviewTest::TearDown();
+        frame_.reset();
+    }
+
+    CViewPane2& MakePane(int width, int height)
+    {
+        pane_ = std::make_unique<CViewPane2>(browser_.get(), nullptr, nullptr);
+        pane_->resize(width, height);
+        return *pane_;
+    }
+
+    std::unique_ptr<CommandFrame> frame_;
+    std::unique_ptr<CViewPane2> pane_;
+    int nextImages_ = 0;
+};
+
+TEST(ViewPaneRules, TheBarStaysCentred)
+{
+    EXPECT_EQ(ViewPaneBarRect(400, 300, 28, 120), QRect(140, 272, 120, 28));
+    EXPECT_EQ(ViewPaneBarRect(401, 300, 28, 120), QRect(140, 272, 120, 28));
+    EXPECT_EQ(ViewPaneBarRect(100, 300, 28, 120), QRect(-10, 272, 120, 28)) << "narrower than the bar";
+    EXPECT_EQ(ViewPaneBarRect(101, 300, 28, 120), QRect(-9, 272, 120, 28)) << "rounded towards zero";
+}
+
+TEST_F(ViewPane, ContentIsMadeAtTheFirstShow)
+{
+    CViewPane2& pane = MakePane(400, 300);
+    EXPECT_EQ(pane.GetPreviewCtrl(), nullptr);
+    pane.show();
+    CPreviewCtrl* preview = pane.GetPreviewCtrl();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->objectName(), "PreviewCtrl2");
+    EXPECT_EQ(preview->ControlId(), UINT(IDC_PREVIEW_CTRL2));
+    ASSERT_NE(pane.GetToolBar(), nullptr);
+    const int b = pane.BandHeight();
+    EXPECT_EQ(b, pane.GetToolBar()->sizeHint().height() + 3);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 400, 300 - b));
+    const int cx = pane.GetToolBar()->sizeHint().width();
+    EXPECT_EQ(pane.GetToolBar()->geometry(), QRect((400 - cx) / 2, 300 - b, cx, b));
+    EXPECT_TRUE(pane.GetToolBar()->isVisible());
+
+    pane.hide();
+    pane.resize(60, 200);
+    pane.show();
+    EXPECT_EQ(pane.GetPreviewCtrl(), preview) << "made once";
+    EXPECT_LT(pane.GetToolBar()->x(), 0);
+    EXPECT_EQ(pane.GetToolBar()->x(), (60 - cx) / 2);
+}
+
+TEST_F(ViewPane, ItsNextImageIsTheBrowsersCommand)
+{
+    CViewPane2& pane = MakePane(400, 300);
+    pane.show();
+    QAction* next = nullptr;
+    for (QAction* action : pane.GetToolBar()->actions())
+        if (action->data().toUInt() == 2153)
+            next = action;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next, frame_->FindAction(2153)) << "the main tool bar's own action";
+    auto* button = qobject_cast<QToolButton*>(pane.GetToolBar()->widgetForAction(next));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(nextImages_, 1);
+    EXPECT_EQ(pane.GetToolBar()->actions().size(), 7);
+}
+
+TEST_F(ViewPane, WithoutAFrameThePreviewTakesTheWholePane)
+{
+    browser_->SetFrame(nullptr);
+    CViewPane2& pane = MakePane(300, 200);
+    pane.show();
+    EXPECT_EQ(pane.GetToolBar(), nullptr);
+    EXPECT_EQ(pane.GetPreviewCtrl()->geometry(), QRect(0, 0, 300, 200));
+}
+
+TEST_F(ViewPane, TheSizeControlWritesTheThumbnailWidth)
+{
+    struct Listener : Observer {
+        bool Update(Observable*, void* hint) override
+        {
+            const auto* notice = static_cast<BrowserNotification*>(hint);
+            if (notice->code == 32)
+                flags.push_back(notice->value);
+            return false;
+        }
+        std::vector<std::intptr_t> flags;
+    } listener;
+    browser_->Attach(&listener);
+    CThumbSizeCtrl control(browser_.get(), nullptr);
+    EXPECT_EQ(control.width(), 150);
+    EXPECT_EQ(control.value(), 100);
+    EXPECT_EQ(control.minimum(), 25);
+    EXPECT_EQ(control.maximum(), 240);
+    control.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const auto width = [&] {
+        LockHolder<CThumbnailOptions> thumbs(browser_->GetOptions()->GetThumbnailOptions());
+        return thumbs->thumbWidth;
+    };
+    EXPECT_EQ(width(), 120);
+    EXPECT_EQ(listener.flags, std::vector<std::intptr_t>{0x200});
+    control.setValue(30);
+    control.triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(width(), 25) << "never below 25";
+    browser_->Detach(&listener);
+}
+
+} // namespace
+} // namespace panestest
