@@ -110,8 +110,13 @@ void CWrapperWnd::LayoutChildren()
     in.listStyle = host_.ListStyle();
     in.hasPane = selectivePane_ != nullptr;
     in.selective = host_.IsSelectiveBrowsing();
-    in.paneAutoHide = host_.IsPaneAutoHide();
-    in.paneWidth = host_.PaneWidth();
+    if (auto* pane = dynamic_cast<CSelectiveBrowsingPane*>(selectivePane_.data())) {
+        in.paneAutoHide = pane->IsAutoHide();
+        in.paneWidth = pane->PaneWidth();
+    } else {
+        in.paneAutoHide = host_.IsPaneAutoHide();
+        in.paneWidth = host_.PaneWidth();
+    }
     in.hasViewPane = viewPane_ != nullptr;
     in.filmstrip = host_.FilmstripMode();
     in.cellHeight = in.hasViewPane && in.filmstrip ? host_.CellHeight() : 0;
@@ -137,6 +142,16 @@ void CWrapperWnd::LayoutChildren()
         fileList_->setGeometry(out.list);
     if (thumbSizeCtrl_)
         thumbSizeCtrl_->update();
+}
+
+void CWrapperWnd::ToggleSelectiveBrowsingAutoHide()
+{
+    auto* pane = dynamic_cast<CSelectiveBrowsingPane*>(selectivePane_.data());
+    if (!pane)
+        return;
+    pane->SetAutoHide(!pane->IsAutoHide());
+    if (QWidget* browser = window())
+        browser->setFocus();
 }
 
 void CWrapperWnd::resizeEvent(QResizeEvent* event)

@@ -8,6 +8,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "browser/panes/SelectiveBrowsingPane.h"
 #include "platform/base/Types.h"
 
 #include <QPointer>
@@ -67,13 +68,17 @@ constexpr int kCollapsedPaneWidth = 7;
 
 WrapperLayout ComputeWrapperLayout(const WrapperLayoutInput& input);
 
-class CWrapperWnd : public QWidget {
+class CWrapperWnd : public QWidget, public ISelectivePaneOwner {
 public:
     CWrapperWnd(WrapperHost& host, QWidget* parent);
 
+    // A selective-browsing pane given here answers its own auto-hide flag and width.
     void SetChildren(QWidget* topStrip, QWidget* toolBar, QWidget* fileList, QWidget* viewPane, QWidget* selectivePane,
                      QWidget* thumbSizeCtrl);
-    void LayoutChildren();
+    void LayoutChildren() override;
+    // The pin button: the pane's auto-hide state flips and the browser's window takes the focus.
+    void ToggleSelectiveBrowsingAutoHide() override;
+    QWidget* OwnerWindow() override { return this; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -220,6 +220,8 @@ public:
     void DescribeFolders(std::string& text) const;
     void DescribeCategories(std::string& text) const;
     void DescribeDateRanges(std::string& text) const;
+    // One range as the description writes it.
+    std::string DescribeDateRange(const CCalendarDateRange& range) const;
 
     // ---- IBrowseRequester
     void FilterEntries(const CDirRefTable& source, CDirRefTable& destination, bool clear) override;
@@ -241,6 +243,7 @@ protected:
     virtual int ShowMessage(const std::string& text, UINT type);
 
 private:
+    bool Uses24HourClock() const;
     void PushHistory();
     std::unique_ptr<CHistoryItem> MakeHistoryItem() const;
     void ApplyFolders(const CDirRefTable& folders);

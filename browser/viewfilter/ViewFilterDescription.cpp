@@ -258,18 +258,28 @@ void CViewFilter::DescribeCategories(std::string& text) const
         text += (text.empty() ? std::string() : Joined(IDS_AND_JOIN)) + categories;
 }
 
+bool CViewFilter::Uses24HourClock() const
+{
+    bool clock24 = false;
+    if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
+        LockHolder<CCalendarViewOptions> calendar(options->GetCalendarViewOptions());
+        clock24 = calendar.Get() && calendar->use24HourClock;
+    }
+    return clock24 || !LocaleHasAmPm();
+}
+
+std::string CViewFilter::DescribeDateRange(const CCalendarDateRange& range) const
+{
+    return DescribeRange(range, Uses24HourClock());
+}
+
 void CViewFilter::DescribeDateRanges(std::string& text) const
 {
     text.clear();
     const int count = static_cast<int>(dateRanges_.size());
     if (count == 0)
         return;
-    bool clock24 = false;
-    if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
-        LockHolder<CCalendarViewOptions> calendar(options->GetCalendarViewOptions());
-        clock24 = calendar.Get() && calendar->use24HourClock;
-    }
-    clock24 = clock24 || !LocaleHasAmPm();
+    const bool clock24 = Uses24HourClock();
     text = Format("[%d %s", count, ViewFilterString(count == 1 ? IDS_WORD_CALENDAR : IDS_WORD_CALENDARS));
     if (count <= 3)
         AppendList(text, count, IDS_OR, [&](int i) { return DescribeRange(dateRanges_[i], clock24); });
