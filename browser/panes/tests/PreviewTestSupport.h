@@ -1,5 +1,5 @@
 #pragma once
-// The preview's test fixture: the folder model with the Netpbm decoder, a context of the tests,
+// The preview's test fixture: the folder model with the Netpbm and JPEG decoders, a context of the tests,
 // a recording browser, Netpbm pictures written by the tests, and a preview control whose timers
 // run on the test's clock and whose mouse button the test holds.
 
@@ -62,11 +62,13 @@ protected:
     void SetUp() override
     {
         DeleteRegistryKeyTree(HKEY_CURRENT_USER, kOptionsKeyPath);
-        manager_ = plugintest::StartPlugInManager(plugInFolder_.path(), journal_.path(), {LUMVEX_NETPBM_MODULE});
+        manager_ = plugintest::StartPlugInManager(plugInFolder_.path(), journal_.path(),
+                                                  {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE});
         ASSERT_TRUE(manager_);
         manager_->ScanFolders(PlugInManager::kAllFamilies);
         plugIns_ = std::make_unique<modeltest::TestPlugIns>(manager_.get());
         plugIns_->AddDecoderFormat("ppm", 4);
+        plugIns_->AddDecoderFormat("jpg", 4);
         volumesScope_ = std::make_unique<modeltest::VolumesScope>(&volumes_);
         model_ = std::make_unique<modeltest::FolderModelScope>(plugIns_.get());
         context_ = std::make_unique<modeltest::TestDataManagerContext>();
