@@ -5,6 +5,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include <algorithm>
@@ -270,4 +272,171 @@ void CLumvexStatusBar::ShowSizeGrip(bool show)
         return;
     setSizeGripEnabled(show);
     update();
+}
+
+// ---- The visual style
+
+namespace {
+
+QColor Scaled(COLORREF colour, double factor)
+{
+    const QColor c = ToQColor(colour);
+    return QColor(int(c.red() * factor), int(c.green() * factor), int(c.blue() * factor));
+}
+
+// Whether the dock widget holds the keyboard focus.
+bool IsActivePane(const QWidget* widget)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+} // namespace
+
+CLumvexVisualStyle::CLumvexVisualStyle() : QProxyStyle() {}
+
+// All tool bars and status bars of a frame share one gradient that starts at the frame's left.
+void CLumvexVisualStyle::DrawBarBackground(QPainter* painter, const QRect& rect, const QWidget* widget) const
+{
+    if (!AreVisualStylesActive()) {
+        // A bar with the gradient flag has painted its own gradient already.
+        const auto* bar = dynamic_cast<const CLumvexToolBar*>(widget);
+        if (!bar || !bar->gradientFlag)
+            painter->fillRect(rect, ToQColor(GetSysColor(COLOR_BTNFACE)));
+        return;
+    }
+    const int start = widget ? -widget->mapTo(widget->window(), QPoint(0, 0)).x() : rect.left();
+    QLinearGradient gradient(start, 0, start + 700, 0);
+    gradient.setColorAt(0, ToQColor(GetPaneBackgroundColor()));
+    gradient.setColorAt(1, ToQColor(GetTabAreaColor()));
+    painter->fillRect(rect, gradient);
+}
+
+void CLumvexVisualStyle::DrawButtonInterior(QPainter* painter, const QStyleOption* option) const
+{
+    const bool pressed = option->state & State_Sunken;
+    const bool checked = option->state & State_On;
+    const bool hot = option->state & State_MouseOver;
+    double factor = pressed ? 0.9 : 1.0;
+    QRect r = option->rect;
+    if (!checked)
+        r.adjust(1, 1, -1, -1);
+    else if (hot)
+        factor *= 0.9;
+    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    gradient.setColorAt(0, Scaled(GetHotTopColor(), factor));
+    gradient.setColorAt(1, Scaled(GetHotBottomColor(), factor));
+    painter->fillRect(r, gradient);
+    painter->setPen(checked && !hot ? CheckedFrame() : ToQColor(GetHotLightColor()));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+}
+
+void CLumvexVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                       const QWidget* widget) const
+{
+    switch (element) {
+    case PE_PanelButtonTool:
+        if (option->state & (State_MouseOver | State_Sunken | State_On)) {
+            if (!CLumvexToolBar::InCustomizationMode())
+                DrawButtonInterior(painter, option);
+            return;
+        }
+        return;
+    case PE_IndicatorToolBarSeparator: {
+        painter->setPen(ToQColor(GetSeparatorColor()));
+        const QRect& r = option->rect;
+        if (option->state & State_Horizontal)
+            painter->drawLine(r.center().x(), r.top(), r.center().x(), r.bottom() - 1);
+        else
+            painter->drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+        return;
+    }
+    case PE_FrameStatusBarItem: {
+        const QRect& r = option->rect;
+        painter->setPen(ToQColor(GetSeparatorColor()));
+        painter->drawLine(r.right() - 5, r.top() + 3, r.right() - 5, r.bottom() - 3);
+        return;
+    }
+    case PE_IndicatorDockWidgetResizeHandle:
+        painter->fillRect(option->rect, ToQColor(GetTabAreaColor()));
+        return;
+    case PE_PanelStatusBar:
+        DrawBarBackground(painter, option->rect, widget);
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+void CLumvexVisualStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                     const QWidget* widget) const
+{
+    switch (element) {
+    case CE_ToolBar:
+        DrawBarBackground(painter, option->rect, widget);
+        return;
+    case CE_MenuItem: {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && (item->state & State_Selected) && item->menuItemType != QStyleOptionMenuItem::Separator &&
+            (item->state & State_Enabled)) {
+            painter->fillRect(item->rect, MenuHighlightFill());
+            painter->setPen(MenuHighlightFrame());
+            painter->drawRect(item->rect.adjusted(0, 0, -1, -1));
+            QStyleOptionMenuItem plain(*item);
+            plain.state &= ~State_Selected;
+            plain.palette.setColor(QPalette::Text, ToQColor(GetSysColor(COLOR_BTNTEXT)));
+            plain.palette.setColor(QPalette::ButtonText, ToQColor(GetSysColor(COLOR_BTNTEXT)));
+            // The item's text and check over the fill, without the base style's own highlight.
+            painter->save();
+            painter->setClipRect(item->rect.adjusted(1, 1, -1, -1));
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            painter->restore();
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    case CE_DockWidgetTitle: {
+        const auto* title = qstyleoption_cast<const QStyleOptionDockWidget*>(option);
+        if (!title) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const bool active = IsActivePane(widget);
+        QLinearGradient gradient(title->rect.topLeft(), title->rect.bottomLeft());
+        gradient.setColorAt(0, ToQColor(active ? GetHotTopColor() : GetSelectionTintColor()));
+        gradient.setColorAt(1, ToQColor(active ? GetHotBottomColor() : GetSysColor(COLOR_HIGHLIGHT)));
+        painter->fillRect(title->rect, gradient);
+        painter->setPen(ToQColor(GetSysColor(active ? COLOR_BTNTEXT : COLOR_HIGHLIGHTTEXT)));
+        painter->drawText(title->rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, title->title);
+        return;
+    }
+    case CE_TabBarTabShape: {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (!tab) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect& r = tab->rect;
+        if (tab->state & State_Selected) {
+            const QRect fill(QPoint(r.left() + 2, r.top() + 2), QPoint(r.right(), r.bottom() - 1));
+            QLinearGradient gradient(fill.topLeft(), fill.bottomLeft());
+            gradient.setColorAt(0, ToQColor(GetHotTopColor()));
+            gradient.setColorAt(1, ToQColor(GetHotBottomColor()));
+            painter->fillRect(fill, gradient);
+            painter->setPen(ToQColor(GetHotLightColor()));
+            painter->drawPolyline(QPolygon({fill.topLeft(), fill.bottomLeft(), fill.bottomRight(), fill.topRight()}));
+        } else if (tab->selectedPosition != QStyleOptionTab::NextIsSelected) {
+            painter->setPen(ToQColor(GetHotLightColor()));
+            painter->drawLine(r.right(), r.top() + 5, r.right(), r.bottom() - 3);
+        }
+        return;
+    }
+    case CE_Splitter:
+        painter->fillRect(option->rect, ToQColor(GetTabAreaColor()));
+        return;
+    default:
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 }

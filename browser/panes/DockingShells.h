@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QMargins>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -150,4 +151,26 @@ public:
 private:
     bool swallowText_ = false;
     bool contextMenu_ = true;
+};
+
+// The program's look of bars, buttons, menus, captions, tabs and splitters, drawn in the pane
+// colours: the browser makes it the application's style when it is created. What it does not
+// decide is drawn by the style beneath it.
+class CLumvexVisualStyle : public QProxyStyle {
+public:
+    CLumvexVisualStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+
+    // The highlighted menu item's fill and frame, and the checked button's frame.
+    static QColor MenuHighlightFill() { return QColor(255, 238, 194); }
+    static QColor MenuHighlightFrame() { return QColor(0, 45, 150); }
+    static QColor CheckedFrame() { return QColor(49, 106, 197); }
+
+private:
+    void DrawBarBackground(QPainter* painter, const QRect& rect, const QWidget* widget) const;
+    void DrawButtonInterior(QPainter* painter, const QStyleOption* option) const;
 };

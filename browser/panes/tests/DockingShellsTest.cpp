@@ -1,6 +1,8 @@
 #include "browser/panes/DockingShells.h"
 
+#include "browser/filelist/PaneColors.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/SystemLook.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QLabel>
@@ -246,6 +248,38 @@ TEST_F(Shells, PaneExtensionBarHostsItsWindowAndAsksBeforeClosing)
     }
     EXPECT_FALSE(watch.isNull());
     EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Shells, TheVisualStyleDrawsBarsAndCheckedButtons)
+{
+    CommandFrame frame(Module());
+    CLumvexVisualStyle style;
+    CLumvexToolBar bar("Main", &frame);
+    bar.setStyle(&style);
+    QAction* checked = bar.addAction("Checked");
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    // The application's style in the program; here each widget takes it.
+    bar.widgetForAction(checked)->setStyle(&style);
+    bar.resize(300, 30);
+    bar.show();
+    const QImage shot = bar.grab().toImage();
+    const QColor left = shot.pixelColor(1, 15);
+    const QColor wanted = ToQColor(AreVisualStylesActive() ? GetPaneBackgroundColor() : GetSysColor(COLOR_BTNFACE));
+    EXPECT_LE(std::abs(left.red() - wanted.red()) + std::abs(left.green() - wanted.green()) +
+                  std::abs(left.blue() - wanted.blue()),
+              12)
+        << left.name().toStdString();
+    const QRect button = bar.widgetForAction(checked)->geometry();
+    EXPECT_EQ(shot.pixelColor(button.center().x(), button.top()), CLumvexVisualStyle::CheckedFrame());
+    // Between its frame lines the checked button shows the hot gradient.
+    const QColor inside = shot.pixelColor(button.left() + 2, button.top() + 2);
+    EXPECT_GT(inside.red(), 200);
+    EXPECT_LT(inside.blue(), 160);
 }
 
 } // namespace
