@@ -97,8 +97,7 @@ TEST_F(PreviewTest, AFitWaitsForTheMouseButton)
     ASSERT_TRUE(WaitDecoded(preview));
     Image* image = preview.GetImageView()->GetImage();
     EXPECT_EQ(image->GetDisplayWidth(-1), 200);
-    preview.Fire(kPreviewRefitTimer); // the options' first fit: reloads once
-    ASSERT_TRUE(WaitDecoded(preview));
+    EXPECT_FALSE(preview.Running(kPreviewRefitTimer)) << "a new picture stops the pending fit";
     const int decodes = preview.decodes;
     preview.timers[kPreviewRefitTimer] = 50;
     preview.Fire(kPreviewRefitTimer);
