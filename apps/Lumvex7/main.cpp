@@ -2,6 +2,8 @@
 // application object over it.
 
 #include "app/LumvexApp.h"
+#include "catalogue/service/BusinessConnection.h"
+#include "catalogue/service/ConnectionManager.h"
 #include "platform/ui/Application.h"
 
 #include <cstdio>
@@ -34,6 +36,9 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
+    // The catalogue service connects through the business layer; with the factory installed the
+    // application creates or opens the user's catalogue at the first window.
+    CConnectionManager::Instance().SetConnectionFactory(BusinessConnectionFactory());
     CLumvexApp app(std::move(arguments));
     return app.Run();
 }

@@ -1,0 +1,486 @@
+#include "catalogue/service/BusinessConnection.h"
+
+#include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/DBCatalog.h"
+#include "catalogue/operations/DBConnection.h"
+#include "catalogue/operations/FieldSetInterface.h"
+#include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/ThumbnailInterface.h"
+#include "catalogue/tables/AssetMoveTable.h"
+#include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/ProgressQueue.h"
+#include "core/DBStatus.h"
+
+#include <vector>
+
+namespace {
+
+// Every call of an area answers that the business layer does not offer it; the adapters below
+// override the calls it does offer.
+#define LUMVEX_UNBUILT_CALL(area, id, call, params, args)                                                              \
+    int call params override                                                                                           \
+    {                                                                                                                  \
+        return DB_STATUS_NOT_SUPPORTED;                                                                                \
+    }
+#define LUMVEX_UNBUILT_AREA(area)                                                                                      \
+    class Unbuilt##area##Calls : public area##Calls {                                                                  \
+    public:                                                                                                            \
+        LUMVEX_CALLS_OF(area, LUMVEX_UNBUILT_CALL)                                                                     \
+    };
+LUMVEX_BUSINESS_AREAS(LUMVEX_UNBUILT_AREA)
+#undef LUMVEX_UNBUILT_AREA
+#undef LUMVEX_UNBUILT_CALL
+
+// The adapters reach the interface objects through the connection at each call, since a new
+// connect makes them anew.
+class AssetAdapter : public UnbuiltAssetCalls {
+public:
+    explicit AssetAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetAssetInfo(AssetRecPointers* records, std::uint32_t mask, Int64IdList* fieldIds) override
+    {
+        return Assets().GetAssetInfo(records, mask, fieldIds);
+    }
+    int GetAssetInfo(const std::int64_t* assetIds, std::int32_t assetCount, const std::int64_t* fieldIds,
+                     std::int32_t fieldCount, const std::uint32_t* mask, CollectionClass<CDBAssetRec>* records) override
+    {
+        return Assets().GetAssetInfo(assetIds, assetCount, fieldIds, fieldCount, mask ? *mask : kAllAssetColumns,
+                                     records);
+    }
+    int GetAssetInfo(std::int64_t assetId, Int64IdList* fieldIds, CDBAssetRec* record, std::uint32_t mask) override
+    {
+        return Assets().GetAssetInfo(assetId, mask, fieldIds, record);
+    }
+    int GetAssetBasicInfo(const std::int64_t* assetIds, std::int32_t count, AssetBasicInfoVector* records) override
+    {
+        return Assets().GetAssetBasicInfo(assetIds, count, nullptr, 0, records);
+    }
+    int AddAsset(CDBAssetRec* record) override { return Assets().AddAsset(record); }
+    int EditAsset(CDBAssetRec* record) override { return Assets().EditAsset(record); }
+    int UpdateAssets(CDBAssetRec* records, std::int32_t count, std::int32_t* notFound, std::int32_t unused,
+                     int addMissing) override
+    {
+        return Assets().UpdateAssets(records, count, notFound, addMissing);
+    }
+    int DeleteAsset(std::int64_t assetId) override { return Assets().DeleteAsset(assetId); }
+    int SetAssetFolder(std::int64_t assetId, std::int64_t folderId) override
+    {
+        return Assets().SetAssetFolder(assetId, folderId);
+    }
+    int InitFields(CDBAssetRec* record, Int64IdList* fieldIds) override
+    {
+        if (!record)
+            return DB_STATUS_BAD_ARGUMENT;
+        return Assets().InitFields(record->GetOrCreateFieldValues(), fieldIds);
+    }
+    int InitFields(CDBAssetRec* record, const std::int64_t* fieldIds, std::int32_t count) override
+    {
+        if (!record)
+            return DB_STATUS_BAD_ARGUMENT;
+        return Assets().InitFields(record->GetOrCreateFieldValues(), fieldIds, count);
+    }
+    int CopyAsset(std::int64_t assetId, std::int64_t folderId, const char* name, CDBAssetRec* copy) override
+    {
+        return Assets().CopyAsset(assetId, folderId, name, copy);
+    }
+    int FireUpdateAssetsNotification() override { return Assets().FireUpdateAssetsNotification(); }
+    int GetScanInfo(AssetRecPointers* records, std::uint32_t mask, Int64IdList* fieldIds, int makeThumbnails,
+                    int useEmbeddedThumbnails, int readMetadata, std::int32_t thumbWidth,
+                    std::int32_t thumbHeight) override
+    {
+        return Assets().GetScanInfo(records, mask, fieldIds, makeThumbnails, useEmbeddedThumbnails, readMetadata,
+                                    static_cast<std::uint32_t>(thumbWidth), static_cast<std::uint32_t>(thumbHeight));
+    }
+    int GetRatingStatusList(const std::int64_t* assetIds, std::int32_t count, Int64Map<std::int32_t>* ratings) override
+    {
+        if (!ratings)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::map<int, int> found;
+        const int status = Assets().GetRatingStatusList(assetIds, count, &found);
+        for (const auto& [key, value] : found)
+            (*ratings)[key] = value;
+        return status;
+    }
+    int UpdateFileAndImageTypes(CollectionClass<CDBUpdateFileAndImageTypeRec>* changes) override
+    {
+        return Assets().UpdateFileAndImageTypes(changes);
+    }
+
+private:
+    CDBAssetInterface& Assets() { return *connection_.GetAssetInterface(); }
+    CDBConnection& connection_;
+};
+
+class QueryAdapter : public UnbuiltQueryCalls {
+public:
+    explicit QueryAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetAssetID(std::int64_t folderId, const char* name, std::int64_t* assetId) override
+    {
+        if (!name || !assetId)
+            return DB_STATUS_BAD_ARGUMENT;
+        *assetId = 0;
+        return connection_.GetCore().GetCatalog()->Asset().FindAssetByName(folderId, name, *assetId);
+    }
+
+private:
+    CDBConnection& connection_;
+};
+
+class FieldSetAdapter : public UnbuiltFieldSetCalls {
+public:
+    explicit FieldSetAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetFieldSetDefnList(CollectionClass<CDBFieldSetDefnRec>* definitions) override
+    {
+        return FieldSets().GetFieldSetDefnList(definitions);
+    }
+    int GetFieldSetDefnIDsOrderByClientID(Int64IdList* ids) override
+    {
+        if (!ids)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::map<std::int32_t, std::int64_t> byClient;
+        const int status = FieldSets().GetFieldSetDefnIDsOrderByClientID(&byClient);
+        for (const auto& entry : byClient)
+            ids->Add(entry.second);
+        return status;
+    }
+    int AddFieldSetDefn(CDBFieldSetDefnRec* definition) override { return FieldSets().AddFieldSetDefn(definition); }
+    int EditFieldSetDefn(CDBFieldSetDefnRec* definition) override { return FieldSets().EditFieldSetDefn(definition); }
+    int DeleteFieldSetDefn(std::int64_t definitionId) override
+    {
+        return FieldSets().DeleteFieldSetDefn(definitionId, 0);
+    }
+    int AddFieldSetDefnToFileType(std::int64_t definitionId, std::int64_t fileTypeId, std::int64_t* joinId) override
+    {
+        return FieldSets().AddFieldSetDefnToFileType(definitionId, fileTypeId, joinId);
+    }
+    int GetFieldSetDefnListForFileType(std::int64_t fileTypeId, Int64IdList* definitionIds) override
+    {
+        return FieldSets().GetFieldSetDefnListForFileType(fileTypeId, definitionIds);
+    }
+    int GetFieldSetFieldList(std::int64_t definitionId, CollectionClass<CDBFieldSetFieldRec>* fields) override
+    {
+        return FieldSets().GetFieldSetFieldList(definitionId, fields);
+    }
+    int GetFieldSetFieldIDsOrderByClientID(ClientID2DBFSFMap* fields, vClientID2LookupListID* lookupLists) override
+    {
+        return FieldSets().GetFieldSetFieldIDsOrderByClientID(fields, lookupLists);
+    }
+    int GetFieldSetFieldInfo(std::int64_t fieldId, CDBFieldSetFieldRec* field) override
+    {
+        return FieldSets().GetFieldSetFieldInfo(fieldId, field);
+    }
+    int AddFieldToFieldDefn(std::int64_t definitionId, std::int64_t fieldId) override
+    {
+        std::int64_t joinId = 0;
+        return FieldSets().AddFieldToFieldDefn(fieldId, definitionId, &joinId);
+    }
+    int RemoveAllFieldSetDefnForFileType(std::int64_t fileTypeId) override
+    {
+        return FieldSets().RemoveAllFieldSetDefnForFileType(fileTypeId);
+    }
+
+private:
+    CDBFieldSetInterface& FieldSets() { return *connection_.GetFieldSetInterface(); }
+    CDBConnection& connection_;
+};
+
+class ThumbnailAdapter : public UnbuiltThumbnailCalls {
+public:
+    explicit ThumbnailAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetThumbDefnList(CollectionClass<CDBThumbDefnRec>* definitions) override
+    {
+        return Thumbs().GetThumbDefnList(definitions);
+    }
+    int AddThumbDefn(CDBThumbDefnRec* definition) override { return Thumbs().AddThumbDefn(definition); }
+    int EditThumbDefn(CDBThumbDefnRec* definition) override { return Thumbs().EditThumbDefn(definition); }
+    int DeleteThumbDefn(std::int64_t definitionId) override { return Thumbs().DeleteThumbDefn(definitionId); }
+    int GetThumbnailInfo(std::int64_t definitionId, std::int64_t folderId, const char* name,
+                         CDBThumbRec* thumbnail) override
+    {
+        return Thumbs().GetThumbnailInfo(definitionId, folderId, name, thumbnail);
+    }
+    int GetThumbnailInfo(std::int64_t definitionId, std::int64_t assetId, CDBThumbRec* thumbnail) override
+    {
+        return Thumbs().GetThumbnailInfo(definitionId, assetId, thumbnail);
+    }
+    int GetThumbnailInfo(CDBThumbRec* thumbnail) override
+    {
+        if (!thumbnail)
+            return DB_STATUS_BAD_ARGUMENT;
+        return Thumbs().GetThumbnailInfo(thumbnail->thumbId, thumbnail);
+    }
+    int AddThumbnail(CDBThumbRec* thumbnail) override { return Thumbs().AddThumbnail(thumbnail); }
+    int EditThumbnail(CDBThumbRec* thumbnail) override { return Thumbs().EditThumbnail(thumbnail); }
+    int DeleteThumbnail(std::int64_t definitionId, std::int64_t thumbId) override
+    {
+        return Thumbs().DeleteThumbnail(definitionId, thumbId);
+    }
+    int DoesThumbnailExist(std::int64_t definitionId, std::int64_t assetId, int* exists) override
+    {
+        return Thumbs().DoesThumbnailExist(definitionId, assetId, exists);
+    }
+    // One record per asset with a thumbnail, in the order of the ids.
+    int GetThumbnailBatch(std::int64_t definitionId, const std::int64_t* assetIds, std::int32_t count,
+                          CollectionClass<CDBThumbRec>* thumbnails) override
+    {
+        if (!thumbnails || count < 0 || count > 0xFFFF || (count > 0 && !assetIds))
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<CDBThumbRec> batch(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            batch[static_cast<std::size_t>(i)].assetId = assetIds[i];
+        const int status = Thumbs().GetThumbnailBatch(definitionId, batch.data(), static_cast<std::uint16_t>(count));
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+        for (CDBThumbRec& found : batch)
+            if (found.GetData() && found.thumbId != 0)
+                thumbnails->Add(found.thumbId, new CDBThumbRec(found));
+        return status;
+    }
+    int SetThumbnailInfo(CDBThumbRec* thumbnail) override { return Thumbs().SetThumbnailInfo(thumbnail); }
+    int DoAnyThumbnailsExistInFolder(std::int64_t folderId, int* exists, int recursive) override
+    {
+        return Thumbs().DoAnyThumbnailsExistInFolder(folderId, exists, recursive);
+    }
+    int DeleteThumbnailsInFolder(std::int64_t folderId, int recursive) override
+    {
+        return Thumbs().DeleteThumbnailsInFolder(folderId, recursive);
+    }
+    int GetThumbnailCount(std::int32_t* count, int flag) override
+    {
+        if (!count)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::int64_t found = 0;
+        const int status = Thumbs().GetThumbnailCount(&found, flag);
+        *count = static_cast<std::int32_t>(found);
+        return status;
+    }
+
+private:
+    CDBThumbnailInterface& Thumbs() { return *connection_.GetThumbnailInterface(); }
+    CDBConnection& connection_;
+};
+
+class FolderAdapter : public UnbuiltFolderCalls {
+public:
+    explicit FolderAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetFolderRootList(CollectionClass<CDBFolderRootRec>* roots) override
+    {
+        return Folders().GetFolderRootList(roots);
+    }
+    int AddFolderRoot(CDBFolderRootRec* root, std::int64_t* folderId) override
+    {
+        return Folders().AddFolderRoot(root, folderId);
+    }
+    int EditFolderRoot(CDBFolderRootRec* root) override { return Folders().EditFolderRoot(root); }
+    int DeleteFolderRoot(std::int64_t rootId) override { return Folders().DeleteFolderRoot(rootId); }
+    int GetFolderID(std::int64_t rootId, const char* path, int create, int exclude, int* created,
+                    std::int64_t* folderId) override
+    {
+        return Folders().GetFolderID(rootId, path, create, exclude, created, folderId);
+    }
+    int GetFolderID(std::int64_t rootId, std::int64_t parentId, const char* path, int create, int exclude, int* created,
+                    std::int64_t* folderId) override
+    {
+        return Folders().GetFolderID(rootId, parentId, path, create, exclude, created, folderId);
+    }
+    int GetFolderInfo(std::int64_t rootId, const char* path, int create, int exclude, int* created,
+                      CDBFolderRec* folder) override
+    {
+        return Folders().GetFolderInfo(rootId, path, create, exclude, created, folder);
+    }
+    int GetFolderInfo(std::int64_t rootId, std::int64_t parentId, const char* path, int create, int exclude,
+                      int* created, CDBFolderRec* folder) override
+    {
+        return Folders().GetFolderInfo(rootId, parentId, path, create, exclude, created, folder);
+    }
+    int GetFolderInfo(std::int64_t folderId, CDBFolderRec* folder) override
+    {
+        return Folders().GetFolderInfo(folderId, folder);
+    }
+    int GetFolderPath(std::int64_t folderId, std::string* path) override
+    {
+        return Folders().GetFolderPath(folderId, path);
+    }
+    int AddFolder(CDBFolderRec* folder) override
+    {
+        if (!folder)
+            return DB_STATUS_BAD_ARGUMENT;
+        return Folders().AddFolder(folder->parentId, folder);
+    }
+    int EditFolder(CDBFolderRec* folder) override { return Folders().EditFolder(folder); }
+    int DeleteFolder(std::int64_t folderId, int allowAssets) override
+    {
+        return Folders().DeleteFolder(folderId, allowAssets);
+    }
+    int GetFolderTree(std::int64_t folderId, CollectionClass<CDBFolderRec>* folders) override
+    {
+        return Folders().GetFolderTree(0, folderId, 0, folders);
+    }
+    int MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentId) override
+    {
+        return Folders().MoveFolderTree(folderId, rootId, parentId);
+    }
+    int SetFolderExclusionState(std::int64_t folderId, int excluded) override
+    {
+        return Folders().SetFolderExclusionState(folderId, excluded);
+    }
+    int GetChildList(std::int64_t folderId, CollectionClass<CDBFolderRec>* children) override
+    {
+        return Folders().GetChildList(folderId, children);
+    }
+    int GetExclusionPaths(std::int64_t folderId, std::vector<std::string>* paths) override
+    {
+        return Folders().GetExclusionPaths(folderId, paths);
+    }
+    int RebindFolder(std::int64_t folderId, std::int64_t rootId, const char* path) override
+    {
+        return Folders().RebindFolder(folderId, rootId, path);
+    }
+
+private:
+    CDBFolderInterface& Folders() { return *connection_.GetFolderInterface(); }
+    CDBConnection& connection_;
+};
+
+// The whole-catalogue work that the catalogue object already does: the export into a catalogue
+// folder and the backup of the tables through the backup work table. Like every long operation
+// an export ends its progress stream with a final message (513 or its failure).
+class MaintenanceAdapter : public UnbuiltMaintenanceCalls {
+public:
+    explicit MaintenanceAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    // The export's destination is the file argument; format 1 exports into a catalogue folder
+    // (partial when ids are given) with the number as its options and the last two texts as its
+    // "MyDocuments" and "Desktop" texts. The exchange-document export (format 0) is not built.
+    int ExportCatalog(const char* file, std::int32_t number, std::int32_t format, const char* text,
+                      const std::int64_t* ids, std::int32_t count, const char* text2, const char* text3,
+                      ProgressQueue* progress) override
+    {
+        ProgressReporter reporter(progress);
+        const int status = Export(file, number, format, ids, count, text2, text3, &reporter);
+        reporter.SetStatus(status == DB_STATUS_SUCCESS ? DB_SERVICE_SUCCESS : status);
+        return status;
+    }
+    int BackupInit() override
+    {
+        if (connection_.GetConnectionMode() == DB_MODE_READ_ONLY)
+            return DB_STATUS_READ_ONLY;
+        return WorkTable().Create();
+    }
+    int BackupUninit() override { return WorkTable().CloseTable(); }
+    int BackupAddAssetBackupRecs(CDBBackupAssetRec* records, std::int32_t count) override
+    {
+        if (!WorkTable().IsOpen())
+            return DB_STATUS_NO_MOVE_TABLE;
+        if (count < 0 || (count > 0 && !records))
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<AssetMoveEntry> entries(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            AssetMoveEntry& entry = entries[static_cast<std::size_t>(i)];
+            entry.assetId = records[i].assetId;
+            entry.sourceLocation = records[i].sourcePath;
+            entry.targetLocation = records[i].targetPath;
+        }
+        return static_cast<CDBAssetMoveTable&>(WorkTable()).AddEntries(entries.data(), count);
+    }
+    // The table export of a backup: every table copied into the target with "ver.bin".
+    int BackupCatalog(const char* target, std::int32_t flags, std::int32_t word1, std::int32_t word2) override
+    {
+        if (!target || !(flags & 0x1))
+            return DB_STATUS_BAD_ARGUMENT;
+        if (connection_.GetConnectionMode() == DB_MODE_READ_ONLY)
+            return DB_STATUS_READ_ONLY;
+        CDBTableBase& work = WorkTable();
+        if (!work.IsOpen())
+            return DB_STATUS_NO_MOVE_TABLE;
+        if (d4recCount(work.GetDataHandle()) <= 0)
+            return DB_STATUS_NOTHING_TO_BACK_UP;
+        CDBCatalog& catalog = *connection_.GetCore().GetCatalog();
+        const int status = catalog.CopyCatalogToFolder(target, flags, word1, word2, nullptr);
+        return status == DB_STATUS_SUCCESS ? catalog.WriteVersionFile(target) : status;
+    }
+
+private:
+    int Export(const char* file, std::int32_t number, std::int32_t format, const std::int64_t* ids, std::int32_t count,
+               const char* text2, const char* text3, ProgressReporter* reporter)
+    {
+        if (!file || count < 0 || (count > 0 && !ids))
+            return DB_STATUS_BAD_ARGUMENT;
+        if (connection_.GetConnectionMode() != DB_MODE_EXCLUSIVE)
+            return DB_STATUS_NEEDS_EXCLUSIVE;
+        if (format == 0)
+            return DB_STATUS_NOT_SUPPORTED;
+        if (format != 1)
+            return DB_STATUS_BAD_ARGUMENT;
+        Int64IdList list;
+        list.AddRange(ids, count);
+        return connection_.GetCore().GetCatalog()->ExportCatalogToFolder(number, file, count > 0 ? &list : nullptr,
+                                                                         count > 0 ? 1 : 0, text2, text3, reporter);
+    }
+    CDBTableBase& WorkTable() { return *connection_.GetCore().GetCatalog()->GetTable(DBTableKind::AssetMoveWork); }
+
+    CDBConnection& connection_;
+};
+
+class BusinessConnection : public ServiceConnection {
+public:
+    int Connect(const char* path, int connectType) override
+    {
+        path_ = path ? path : "";
+        connectType_ = connectType;
+        return connection_.Connect(path_.c_str(), connectType);
+    }
+    int CreateCatalog(const char* path, int unused, int initialise) override
+    {
+        return connection_.CreateCatalog(path, 0, 0);
+    }
+    int DeleteCatalog(const char* path) override { return connection_.DeleteCatalog(path); }
+    void Disconnect() override { connection_.Disconnect(); }
+    bool IsConnected() override { return connection_.IsConnected() != 0; }
+    const std::string& GetDBPath() const override { return path_; }
+    int GetConnectType() override { return connectType_; }
+
+    void StartOptimization(std::uint32_t flags) override { connection_.StartOptimization(static_cast<int>(flags)); }
+    int EndOptimization() override { return connection_.EndOptimization(); }
+    int IsOptimizing() override { return connection_.IsOptimizationOn(); }
+
+    AssetCalls* GetAssetInterface() override { return connection_.GetAssetInterface() ? &assets_ : nullptr; }
+    QueryCalls* GetQueryInterface() override { return connection_.IsConnected() ? &queries_ : nullptr; }
+    FieldSetCalls* GetFieldSetInterface() override
+    {
+        return connection_.GetFieldSetInterface() ? &fieldSets_ : nullptr;
+    }
+    ThumbnailCalls* GetThumbnailInterface() override
+    {
+        return connection_.GetThumbnailInterface() ? &thumbnails_ : nullptr;
+    }
+    FolderCalls* GetFolderInterface() override { return connection_.GetFolderInterface() ? &folders_ : nullptr; }
+    FileTypeCalls* GetFileTypeInterface() override { return nullptr; }
+    CategoryCalls* GetCategoryInterface() override { return nullptr; }
+    LookupListCalls* GetLookupListInterface() override { return nullptr; }
+    MaintenanceCalls* GetMaintenanceInterface() override { return connection_.IsConnected() ? &maintenance_ : nullptr; }
+    SyncDeviceCalls* GetSyncDeviceInterface() override { return nullptr; }
+    PhotoShareCalls* GetPhotoShareInterface() override { return nullptr; }
+
+private:
+    CDBConnection connection_;
+    std::string path_;
+    int connectType_ = 0;
+    AssetAdapter assets_{connection_};
+    QueryAdapter queries_{connection_};
+    FieldSetAdapter fieldSets_{connection_};
+    ThumbnailAdapter thumbnails_{connection_};
+    FolderAdapter folders_{connection_};
+    MaintenanceAdapter maintenance_{connection_};
+};
+
+} // namespace
+
+ConnectionFactory BusinessConnectionFactory()
+{
+    return []() -> std::unique_ptr<ServiceConnection> { return std::make_unique<BusinessConnection>(); };
+}
