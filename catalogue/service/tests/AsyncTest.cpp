@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -123,6 +124,20 @@ struct Recorder {
                           const char* text, int done)
     {
         return static_cast<Recorder*>(user)->Add(status, text, count, texts && texts->Data(), done);
+    }
+    static int Count(void* user, const AsyncStatusRecord* status, void* none, int count, int done)
+    {
+        return static_cast<Recorder*>(user)->Add(status, nullptr, count, none != nullptr, done);
+    }
+    static int Map(void* user, const AsyncStatusRecord* status, ProgressIdMap* map, int done)
+    {
+        std::unique_ptr<ProgressIdMap> owned(map);
+        std::string text;
+        if (map)
+            for (const auto& [id, name] : *map)
+                text += std::to_string(id) + "=" + name + ";";
+        return static_cast<Recorder*>(user)->Add(status, text.c_str(), map ? static_cast<int>(map->size()) : 0,
+                                                 map != nullptr, done);
     }
     static int Batches(void* user, const AsyncStatusRecord* status, ProgressPayload* batch, int finished)
     {
@@ -531,4 +546,163 @@ TEST_F(AsyncTest, TheBackupsOutNumberReachesTheCallerWithTheFinalCall)
     EXPECT_EQ(recorder.Calls().back().status, 513);
     EXPECT_EQ(recorder.Calls().back().result, 42);
     EXPECT_EQ(recorder.Calls().back().text, "done");
+}
+
+// The requests that have no facade operation of their own reach the service by their codes.
+
+namespace {
+
+template <class Callback> ServiceArgument CallbackWord(Callback callback)
+{
+    return reinterpret_cast<ServiceArgument>(callback);
+}
+
+ServiceArgument Word(const void* pointer)
+{
+    return reinterpret_cast<ServiceArgument>(pointer);
+}
+
+// Posts a progress message and then a final one carrying count backup records.
+int PostBackupRecords(ProgressQueue* queue, int count)
+{
+    if (!queue->Post(nullptr, 0, 40))
+        return 1013;
+    auto* payload = new RecordsPayload<CDBBackupAssetRec>;
+    for (int i = 1; i <= count; ++i) {
+        auto* record = new CDBBackupAssetRec;
+        record->assetId = i;
+        payload->records.Add(i, record);
+    }
+    if (!queue->Post(payload, 513, 100))
+        delete payload;
+    return 1013;
+}
+
+} // namespace
+
+TEST_F(AsyncTest, RestoreAndBackupRecordGenerationsGiveTheirRecordCountOnTheFinalCall)
+{
+    std::atomic<int> flagsDuringWork{-1};
+    script.hooks.RestoreGenerateRestoreRecs = [&](const char* path, std::int32_t number, ProgressQueue* queue) {
+        EXPECT_STREQ(path, "/restore/from");
+        EXPECT_EQ(number, 4);
+        flagsDuringWork = manager.GetRecordFlags(kPath);
+        return PostBackupRecords(queue, 3);
+    };
+    script.hooks.BackupGenerateBackupRecs = [&](CollectionClass<CDBBackupAssetRec>* records, ProgressQueue* queue) {
+        EXPECT_NE(records, nullptr);
+        return PostBackupRecords(queue, 2);
+    };
+    struct Case {
+        const char* name;
+        ServiceArgument code;
+        int count;
+    };
+    for (const Case c : {Case{"restore records", MESSAGE_ASYNCRESTOREGENERATERESTORERECS, 3},
+                         Case{"backup records", MESSAGE_ASYNCBACKUPGENERATEBACKUPRECS, 2}}) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        const std::string path = "/restore/from";
+        ASSERT_EQ(layer.GetRequestManager().Send({c.code, Word(NewDb()), CallbackWord(&Recorder::Count),
+                                                  Word(&recorder), Word(path.c_str()), 4, 9}),
+                  513);
+        ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+        const auto calls = recorder.Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].progress, 40);
+        EXPECT_EQ(calls[0].count, 0);
+        EXPECT_EQ(calls[1].status, 513);
+        EXPECT_EQ(calls[1].count, c.count);
+        EXPECT_FALSE(calls[1].hasArray) << "the records stay with the service";
+        EXPECT_TRUE(AllWorkEnded());
+    }
+    EXPECT_EQ(flagsDuringWork.load(), 2) << "on an exclusive connection";
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+}
+
+TEST_F(AsyncTest, ARestoreReportsItsTextsOnAnExclusiveConnectionAndItsFailureLast)
+{
+    std::atomic<int> flagsDuringWork{-1};
+    script.hooks.RestoreCatalog = [&](const char* path, std::int32_t number, ProgressQueue* queue) {
+        EXPECT_STREQ(path, "/restore/from");
+        EXPECT_EQ(number, 2);
+        flagsDuringWork = manager.GetRecordFlags(kPath);
+        queue->PostText("copying", 0, 30);
+        return DB_STATUS_FILE_ERROR;
+    };
+    Recorder recorder;
+    const std::string path = "/restore/from";
+    ASSERT_EQ(layer.GetRequestManager().Send({MESSAGE_ASYNCRESTORECATALOG, Word(NewDb()), CallbackWord(&Recorder::Text),
+                                              Word(&recorder), Word(path.c_str()), 2}),
+              513);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, "copying");
+    EXPECT_EQ(calls[0].progress, 30);
+    EXPECT_EQ(calls[1].status, DB_STATUS_FILE_ERROR) << "the work's failure ends the stream";
+    EXPECT_EQ(calls[1].progress, 100);
+    EXPECT_EQ(flagsDuringWork.load(), 2);
+    EXPECT_TRUE(AllWorkEnded());
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+}
+
+TEST_F(AsyncTest, AnOfflineDiscConversionHandsItsMapOverOnTheFinalCallOrRefusesWithoutItsRecord)
+{
+    script.hooks.ConvertAmbryx = [](const char* path, CDBCatalogInfoRec* info, ProgressQueue* queue) {
+        EXPECT_STREQ(path, "/disc");
+        EXPECT_NE(info, nullptr);
+        auto* map = new ProgressIdMap{{7, "Disc A"}, {9, "Disc B"}};
+        if (!queue->Post(map, 513, 100))
+            delete map;
+        return 1013;
+    };
+    const CDBCatalogInfoRec info;
+    const std::string path = "/disc";
+    Recorder converted;
+    ASSERT_EQ(layer.GetRequestManager().Send({MESSAGE_ASYNCCONVERTAMBRYX, Word(NewDb()), CallbackWord(&Recorder::Map),
+                                              Word(&converted), Word(path.c_str()), Word(&info)}),
+              513);
+    ASSERT_TRUE(WaitFor([&] { return converted.Done(); }));
+    ASSERT_EQ(converted.Calls().size(), 1u);
+    EXPECT_EQ(converted.Calls()[0].status, 513);
+    EXPECT_EQ(converted.Calls()[0].text, "7=Disc A;9=Disc B;");
+    EXPECT_TRUE(AllWorkEnded());
+
+    Recorder refused;
+    ASSERT_EQ(layer.GetRequestManager().Send({MESSAGE_ASYNCCONVERTAMBRYX, Word(NewDb()), CallbackWord(&Recorder::Map),
+                                              Word(&refused), Word(path.c_str()), 0}),
+              513);
+    ASSERT_TRUE(WaitFor([&] { return refused.Done(); }));
+    ASSERT_EQ(refused.Calls().size(), 1u);
+    EXPECT_EQ(refused.Calls()[0].status, 621);
+    EXPECT_FALSE(refused.Calls()[0].hasArray);
+    EXPECT_EQ(script.CountCalls("ConvertAmbryx"), 1);
+}
+
+TEST_F(AsyncTest, ACallbackAnswering1OnTheFirstProgressMessageCancelsTheJob)
+{
+    std::atomic<int> posted{0};
+    std::atomic<bool> refused{false};
+    script.hooks.OptimizeDB = [&](std::int32_t, ProgressQueue* queue) {
+        for (int i = 1; i <= 1000; ++i) {
+            if (!queue->PostText("packing", 0, i / 10)) {
+                refused = true;
+                return 1013;
+            }
+            ++posted;
+        }
+        return 1013;
+    };
+    Recorder recorder;
+    recorder.answer = 1;
+    ASSERT_EQ(layer.AsyncOptimizeDB(NewDb(), &Recorder::Text, &recorder, 1), 513);
+    ASSERT_TRUE(WaitFor([&] { return refused.load(); }));
+    EXPECT_TRUE(AllWorkEnded());
+    EXPECT_LE(posted.load(), 3) << "the queue holds two messages at most";
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 1u) << "nothing comes after the answer";
+    EXPECT_EQ(calls[0].text, "packing");
+    EXPECT_EQ(calls[0].done, 0);
+    EXPECT_EQ(manager.GetRecordFlags(kPath), 0) << "the job's exclusive connection is closed";
 }

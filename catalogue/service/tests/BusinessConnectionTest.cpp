@@ -6,13 +6,18 @@
 #include "catalogue/service/CommunicationLayer.h"
 
 #include "core/DBStatus.h"
+#include "core/ThreadLib.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,21 +26,60 @@ class BusinessConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_NE(ThreadLib::Initialize(), 0u);
         manager.SetConnectionFactory(BusinessConnectionFactory());
         CConnectionManager::Timing timing;
         timing.shutdownRoundSleepMilliseconds = 0;
         manager.SetTiming(timing);
         ASSERT_EQ(layer.Start(nullptr), 1);
     }
-    void TearDown() override { layer.Shutdown(); }
+    void TearDown() override
+    {
+        layer.Shutdown();
+        ThreadLib::Shutdown();
+    }
 
-    // The named columns of every row of the table, as dbf_dump prints them.
-    std::string Dump(const std::string& table, const std::string& fields)
+    // The named columns of every row of the table in the catalogue folder, as dbf_dump prints
+    // them.
+    std::string Dump(const std::string& table, const std::string& fields, const std::string& catalogue = "Main")
     {
         return testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", fields,
-                                     folder.file("Main/" + table + ".dbf")},
+                                     folder.file(catalogue + "/" + table + ".dbf")},
                                     "", folder.file("dump.txt"));
     }
+
+    // A new catalogue with count assets in one folder, written in one batch; the asset ids.
+    std::vector<std::int64_t> CatalogueOf(int count)
+    {
+        EXPECT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+        CDBFolderRootRec root;
+        root.name = "/media";
+        root.systemPath = "/media";
+        root.rootType = "Local";
+        std::int64_t top = 0;
+        EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
+        int created = 0;
+        std::int64_t folderId = 0;
+        EXPECT_EQ(layer.GetFolderID(&db, root.folderRootId, "/media/trips", 1, 0, &created, &folderId),
+                  DB_SERVICE_SUCCESS);
+        int ticket = 0;
+        EXPECT_EQ(layer.OpenOptimizedConnection(&db, 1, &ticket), DB_SERVICE_SUCCESS);
+        db.SetConnectionMode(ticket);
+        std::vector<std::int64_t> ids;
+        for (int i = 0; i < count; ++i) {
+            CDBAssetRec asset;
+            asset.folderId = folderId;
+            asset.name = "P" + std::to_string(1000 + i) + ".jpg";
+            asset.fileTypeId = 2;
+            EXPECT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
+            ids.push_back(asset.assetId);
+        }
+        EXPECT_EQ(layer.CloseOptimizedConnection(&db), DB_SERVICE_SUCCESS);
+        db.SetConnectionMode(0);
+        return ids;
+    }
+
+    static std::size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
     testsupport::TempDir folder{"lumvex-service-business"};
     ChangeNoticeQueue queue;
@@ -43,6 +87,41 @@ protected:
     CDBCommunicationLayer layer{manager, queue, false};
     CLocalDatabase db{folder.file("Main"), &layer.GetProtocols()};
 };
+
+// What a job's callback was told: each call's status, progress and done flag.
+struct ProgressRecord {
+    struct Call {
+        int status;
+        int progress;
+        int done;
+    };
+    std::mutex lock;
+    std::vector<Call> calls;
+
+    static int Text(void* user, const AsyncStatusRecord* status, const char*, int done)
+    {
+        auto* self = static_cast<ProgressRecord*>(user);
+        std::lock_guard hold(self->lock);
+        self->calls.push_back({status->status, status->progress, done});
+        return 0;
+    }
+    bool Done()
+    {
+        std::lock_guard hold(lock);
+        return !calls.empty() && calls.back().done;
+    }
+};
+
+bool WaitFor(ProgressRecord& record)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!record.Done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -98,4 +177,50 @@ TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndOperationsNotBuiltSayWhy
     ResultArray<CDBCategoryRootRec> categoryRoots;
     EXPECT_EQ(layer.GetCategoryRootList(&db, &categoryRoots), 512);
     EXPECT_EQ(layer.GetProtocols().RemoveFieldFromDefn(&db, 1, 2), DB_STATUS_NOT_SUPPORTED);
+}
+
+TEST_F(BusinessConnectionTest, ExportAndBackupOfAThousandAssetsAreReadBackByDbfDump)
+{
+    const std::vector<std::int64_t> ids = CatalogueOf(1000);
+    ASSERT_EQ(ids.size(), 1000u);
+    ASSERT_EQ(Lines(Dump("Asset", "NAME")), 1000u);
+
+    // The export into a catalogue folder, in the background, reports its steps and then 513.
+    ProgressRecord exported;
+    const std::string exportFolder = folder.file("Export");
+    ASSERT_EQ(layer.AsyncExportCatalog(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
+                                       &ProgressRecord::Text, &exported, exportFolder.c_str(), 0, 1, "", nullptr, 0,
+                                       "/home/u/Documents", "/home/u/Desktop"),
+              DB_SERVICE_SUCCESS);
+    ASSERT_TRUE(WaitFor(exported));
+    ASSERT_GE(exported.calls.size(), 2u);
+    EXPECT_EQ(exported.calls.back().status, DB_SERVICE_SUCCESS);
+    EXPECT_EQ(exported.calls.back().progress, 100);
+    EXPECT_EQ(exported.calls.front().done, 0);
+    const std::string names = Dump("Asset", "NAME", "Export");
+    EXPECT_EQ(Lines(names), 1000u);
+    EXPECT_NE(names.find("P1999.jpg\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Export/ExportInfo.ini")));
+
+    // The table backup of the listed assets on the backup's own exclusive connection.
+    int ticket = 0;
+    ASSERT_EQ(layer.BackupInit(&db, &ticket), DB_SERVICE_SUCCESS);
+    EXPECT_NE(ticket, 0);
+    std::vector<CDBBackupAssetRec> records(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        records[i].assetId = ids[i];
+        records[i].sourcePath = "/media/trips/P" + std::to_string(1000 + i) + ".jpg";
+        records[i].targetPath = "/backup/P" + std::to_string(1000 + i) + ".jpg";
+    }
+    ASSERT_EQ(layer.BackupAddAssetBackupRecs(&db, records.data(), static_cast<std::int32_t>(records.size())),
+              DB_SERVICE_SUCCESS);
+    ASSERT_EQ(layer.BackupCatalog(&db, folder.file("Backup").c_str(), 1, 0, 0), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(layer.BackupUninit(&db, 1), DB_SERVICE_SUCCESS);
+    db.SetConnectionMode(0);
+    EXPECT_EQ(Lines(Dump("Asset", "NAME", "Backup")), 1000u);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Backup/ver.bin")));
+
+    // The catalogue goes on serving normal requests.
+    std::int64_t found = 0;
+    EXPECT_EQ(layer.GetAssetID(&db, 0, "P1000.jpg", &found), DB_STATUS_NOT_FOUND);
 }
