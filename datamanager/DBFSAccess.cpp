@@ -4,12 +4,14 @@
 #include "core/DBRecords.h"
 #include "core/DBStatus.h"
 #include "core/Options.h"
+#include "datamanager/DataManagerContext.h"
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <map>
 
 namespace DataManager {
 
@@ -369,6 +371,126 @@ bool CDBFSAccess::GetScanInfo(CDBAssetRec* const* records, std::int32_t count, s
     fieldIds.AddRange(extraFieldIds, extraCount);
     return Succeeded(Facade().GetScanInfo(db_.get(), &pointers, mask, &fieldIds, makeThumbnails, useEmbeddedThumbnails,
                                           readMetadata, width, height));
+}
+
+// ---- Asset-list queries ------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t kCountMask = 0x40000017;
+constexpr std::uint32_t kFolderListMask = 0x200417;
+constexpr std::uint16_t kCategoryEntriesFlag = 0x400;
+
+// The criteria of a query as the catalogue reads them: folder entries become their catalogue
+// folder ids (0 for an entry that is no catalogued folder), date ranges date-range records.
+AssetListArguments CriteriaOf(const AssetListQuery& query, ::CDataManagerContext* context)
+{
+    AssetListArguments criteria;
+    criteria.searchText = query.searchText;
+    for (const DirEntryRefCountPtr& entry : query.scopeEntries) {
+        RefCountPtr<CVirtualFolder> folder;
+        if (entry)
+            entry->OpenAsFolder(folder);
+        std::int64_t folderId = 0, assetId = 0;
+        if (folder)
+            folder->GetDatabaseIDs(&folderId, &assetId, context, 1);
+        criteria.scopeFolderIds.push_back(folderId);
+    }
+    criteria.categoryIds = query.categoryIds;
+    for (const CCalendarDateRange& range : query.dateRanges) {
+        CDBDateRangeRec& copy = criteria.dateRanges.emplace_back();
+        copy.start = DBFileTime(range.start);
+        copy.end = DBFileTime(range.end);
+    }
+    criteria.criteriaWords[0] = query.criteriaWords[0];
+    criteria.criteriaWords[1] = query.criteriaWords[1];
+    criteria.phrases = query.phrases;
+    criteria.strings = query.strings;
+    criteria.ids = query.ids;
+    criteria.furtherWords[0] = query.furtherWords[0];
+    criteria.furtherWords[1] = query.furtherWords[1];
+    criteria.queryFlags = query.queryFlags;
+    return criteria;
+}
+
+} // namespace
+
+bool CDBFSAccess::CountAssets(const AssetListQuery& query, std::int32_t* count)
+{
+    AssetListArguments arguments = CriteriaOf(query, context_);
+    arguments.fieldMask = kCountMask;
+    arguments.hasFieldMask = true;
+    const AssetListCriteria criteria = arguments.View();
+    CollectionClass<CDBAssetRec> records(true);
+    if (!Succeeded(Facade().GetAssetList(db_.get(), &criteria, &records)))
+        return false;
+    if (count)
+        *count = records.GetCount();
+    return true;
+}
+
+bool CDBFSAccess::ListFolderAssets(std::int64_t folderId, std::uint32_t displayMask,
+                                   const std::vector<std::int64_t>& displayFieldIds,
+                                   CollectionClass<CDBAssetRec>* records)
+{
+    const std::uint32_t mask = kFolderListMask | displayMask;
+    AssetListCriteria criteria;
+    criteria.scopeFolderIds = &folderId;
+    criteria.scopeFolderCount = 1;
+    criteria.furtherIds = displayFieldIds.empty() ? nullptr : displayFieldIds.data();
+    criteria.furtherIdCount = static_cast<std::int32_t>(displayFieldIds.size());
+    criteria.fieldMask = &mask;
+    return Succeeded(Facade().GetAssetList(db_.get(), &criteria, records));
+}
+
+bool CDBFSAccess::GetEntriesInCategories(const AssetListQuery& query, CDirRefTable* entries)
+{
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_);
+    if (!context || !entries)
+        return false;
+    AssetListArguments arguments = CriteriaOf(query, context_);
+    arguments.queryFlags = static_cast<std::uint16_t>(arguments.queryFlags | kCategoryEntriesFlag);
+    arguments.fieldMask = kCountMask;
+    arguments.hasFieldMask = true;
+    const AssetListCriteria criteria = arguments.View();
+    CollectionClass<CDBAssetRec> records(false);
+    if (!Succeeded(Facade().GetAssetList(db_.get(), &criteria, &records))) {
+        records.SetOwning(true);
+        return false;
+    }
+    std::map<std::string, RefCountPtr<CVirtualFolder>> folders;
+    for (std::int32_t i = 0; i < records.GetCount(); ++i) {
+        std::unique_ptr<CDBAssetRec> record(records.GetAt(i));
+        std::string folderPath = record->folderPath;
+        if (folderPath.size() > 1 && folderPath.back() == '/')
+            folderPath.pop_back();
+        record->path = folderPath == "/" ? "/" + record->name : folderPath + "/" + record->name;
+        RefCountPtr<CVirtualFolder>& folder = folders[folderPath];
+        if (!folder) {
+            RefCountPtr<CVirtualFolder> parent;
+            GetArchiveFolderForPath(parent, folderPath);
+            context->CreateFolder(folder, folderPath, nullptr, parent);
+        }
+        if (!folder)
+            continue; // the record goes with its owner
+        if (DirEntryRefCountPtr entry = context->UpdateCachedEntryPath(std::move(record), nullptr, folder))
+            entries->Add(entry);
+    }
+    return true;
+}
+
+bool CDBFSAccess::StartAssetListQuery(AssetListCallback callback, void* context, const AssetListQuery& query,
+                                      const std::int64_t* fieldIds, std::int32_t fieldCount, std::uint32_t fieldMask)
+{
+    AssetListArguments arguments = CriteriaOf(query, context_);
+    if (fieldIds && fieldCount > 0)
+        arguments.furtherIds.assign(fieldIds, fieldIds + fieldCount);
+    arguments.fieldMask = fieldMask;
+    arguments.hasFieldMask = true;
+    const AssetListCriteria criteria = arguments.View();
+    // The request owns the handle from here on, and copies the criteria before the send returns.
+    auto* db = new CLocalDatabase(databaseName_, db_->GetProtocols());
+    return Succeeded(Facade().AsyncGetAssetListRequest(db, callback, context, &criteria));
 }
 
 bool CDBFSAccess::AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,

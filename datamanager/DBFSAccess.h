@@ -10,6 +10,7 @@
 // which are set while no other thread uses the object; the facade and the connection manager
 // serialise the catalogue itself.
 
+#include "catalogue/service/AsyncJobs.h"
 #include "catalogue/service/ServiceConnection.h"
 #include "core/Collection.h"
 #include "core/DBRecords.h"
@@ -32,6 +33,21 @@ namespace DataManager {
 
 class CMetadataManager;
 class MetadataPlugIns;
+
+// The criteria of an asset-list query as the browse thread and the category and calendar views
+// hold them. The criteria words and the query flags go to the catalogue unchanged.
+struct AssetListQuery {
+    std::string searchText;
+    std::vector<DirEntryRefCountPtr> scopeEntries; // folders: their catalogue folder ids
+    std::vector<std::int64_t> categoryIds;
+    std::vector<CCalendarDateRange> dateRanges;
+    std::int32_t criteriaWords[2] = {};
+    std::vector<CDBQueryPhraseRec> phrases;
+    std::vector<std::string> strings;
+    std::vector<std::int64_t> ids;
+    std::int32_t furtherWords[2] = {};
+    std::uint16_t queryFlags = 0;
+};
 struct MetadataFieldEntry;
 struct MetadataGroupInfo;
 
@@ -115,6 +131,22 @@ public:
     // One answer per entry, in table order, by the entries' asset ids (looked up, never added).
     bool AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,
                                 const std::vector<std::int64_t>& categoryIds, std::int32_t word) override;
+
+    // ---- Asset-list queries
+    // The number of assets the query finds; the count stays as it was on failure.
+    bool CountAssets(const AssetListQuery& query, std::int32_t* count);
+    // The assets of one folder with the columns of the mask 0x200417 plus displayMask, and the
+    // values of the field definitions displayFieldIds, into records.
+    bool ListFolderAssets(std::int64_t folderId, std::uint32_t displayMask,
+                          const std::vector<std::int64_t>& displayFieldIds, CollectionClass<CDBAssetRec>* records);
+    // The entries of the assets the query finds in categories (the catalogue's flag 0x400 added),
+    // appended to entries; an asset whose folder cannot be made is left out.
+    bool GetEntriesInCategories(const AssetListQuery& query, CDirRefTable* entries);
+    // Starts the query in the background: callback receives the batches on a worker thread with
+    // its context. fieldIds (count of them) and fieldMask choose the columns. True when the
+    // catalogue service took the request.
+    bool StartAssetListQuery(AssetListCallback callback, void* context, const AssetListQuery& query,
+                             const std::int64_t* fieldIds, std::int32_t fieldCount, std::uint32_t fieldMask);
 
     // ---- Categories, shares and sync devices
     bool GetCategoryInfo(std::int64_t categoryId, CDBCategoryRec* category);

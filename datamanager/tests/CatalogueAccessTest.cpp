@@ -5,7 +5,9 @@
 
 #include "datamanager/DataManagerContext.h"
 
+#include "catalogue/service/CommunicationLayer.h"
 #include "core/OptionsBrowser.h"
+#include "core/ThreadLib.h"
 #include "datamanager/DateManager.h"
 #include "datamanager/FileTypeCache.h"
 #include "datamanager/tests/DataManagerTestSupport.h"
@@ -15,12 +17,15 @@
 #include "model/testing/TestContext.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/TempDir.h"
 
 #include <QMessageBox>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -364,3 +369,121 @@ TEST_F(CatalogueAccessTest, CustomFormatsComeFromTheWindowsBrowserOptions)
 }
 
 } // namespace
+
+// Asset-list queries -----------------------------------------------------------------------------
+
+namespace {
+
+CDBAssetRec Listed(std::int64_t id, const std::string& folderPath, const std::string& name)
+{
+    CDBAssetRec record;
+    record.assetId = id;
+    record.folderPath = folderPath;
+    record.name = name;
+    return record;
+}
+
+} // namespace
+
+TEST_F(CatalogueAccessTest, AssetCountsPassTheCriteriaAsTheyStandAndKeepTheCountOnFailure)
+{
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    DataManager::AssetListQuery query;
+    query.categoryIds = {4, 5};
+    query.dateRanges.resize(1);
+    query.phrases.resize(1);
+    query.strings = {"sea"};
+    query.ids = {-7};
+    query.queryFlags = 0x10;
+    protocols.assetListAnswer = {Listed(1, "/p/", "a.jpg"), Listed(2, "/p/", "b.jpg")};
+    std::int32_t count = -1;
+    ASSERT_TRUE(access->CountAssets(query, &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(protocols.asked.scope.empty()) << "no scope reaches the catalogue as null";
+    EXPECT_EQ(protocols.asked.categories, (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(protocols.asked.ids, (std::vector<std::int64_t>{-7}));
+    EXPECT_EQ(protocols.asked.dateRanges, 1);
+    EXPECT_EQ(protocols.asked.phrases, 1);
+    EXPECT_EQ(protocols.asked.strings, 1);
+    EXPECT_EQ(protocols.asked.flags, 0x10);
+    EXPECT_EQ(protocols.asked.mask, 0x40000017u);
+
+    protocols.assetListStatus = 1015;
+    count = -1;
+    EXPECT_FALSE(access->CountAssets(query, &count));
+    EXPECT_EQ(count, -1);
+}
+
+TEST_F(CatalogueAccessTest, AFolderListAsksForItsFolderWithTheDisplayedColumnsAndFields)
+{
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    protocols.assetListAnswer = {Listed(3, "/p/", "c.jpg")};
+    CollectionClass<CDBAssetRec> records(true);
+    ASSERT_TRUE(access->ListFolderAssets(12, 0x8, {31, 32}, &records));
+    EXPECT_EQ(records.GetCount(), 1);
+    EXPECT_EQ(protocols.asked.scope, (std::vector<std::int64_t>{12}));
+    EXPECT_EQ(protocols.asked.furtherIds, (std::vector<std::int64_t>{31, 32}));
+    EXPECT_EQ(protocols.asked.mask, 0x20041Fu);
+}
+
+TEST_F(CatalogueAccessTest, EntriesInCategoriesBecomeEntriesOfTheirFoldersWithExactPaths)
+{
+    testsupport::TempDir tree("lumvex-category-entries");
+    std::filesystem::create_directories(tree.file("p"));
+    std::filesystem::create_directories(tree.file("Q"));
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    protocols.assetListAnswer = {Listed(1, tree.file("p") + "/", "a.jpg"), Listed(2, tree.file("Q"), "A.jpg"),
+                                 Listed(3, tree.file("p") + "/", "b.jpg")};
+    DataManager::AssetListQuery query;
+    query.categoryIds = {9};
+    query.queryFlags = 0x2;
+    CDirRefTable entries;
+    ASSERT_TRUE(access->GetEntriesInCategories(query, &entries));
+    EXPECT_EQ(protocols.asked.flags, 0x402);
+    ASSERT_EQ(entries.GetCount(), 3);
+    EXPECT_EQ(entries[0]->GetPath(), tree.file("p/a.jpg"));
+    EXPECT_EQ(entries[1]->GetPath(), tree.file("Q/A.jpg"));
+    EXPECT_EQ(entries[2]->GetPath(), tree.file("p/b.jpg"));
+    EXPECT_EQ(entries[0]->GetAssetID(0), 1);
+
+    protocols.assetListStatus = 1015;
+    CDirRefTable none;
+    EXPECT_FALSE(access->GetEntriesInCategories(query, &none));
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST_F(CatalogueAccessTest, ABackgroundAssetListQueryReachesTheServiceWithItsOwnCopyOfTheCriteria)
+{
+    const bool openedThreads = ThreadLib::Initialize() != 0; // the context may have opened them
+    ASSERT_EQ(CDBCommunicationLayer::Instance().Start(nullptr), 1);
+    DataManager::CDBFSAccess* access = context.GetDBFSAccess();
+    struct Result {
+        std::atomic<int> status{0};
+        std::atomic<int> finished{0};
+        static int Callback(void* context, const AsyncStatusRecord* status, ProgressPayload* batch, int finished)
+        {
+            delete batch;
+            auto* self = static_cast<Result*>(context);
+            self->status = status->status;
+            self->finished = finished;
+            return 0;
+        }
+    } result;
+    {
+        DataManager::AssetListQuery query;
+        query.searchText = "harbour";
+        query.categoryIds = {4};
+        const std::int64_t fields[] = {31, 32};
+        ASSERT_TRUE(access->StartAssetListQuery(&Result::Callback, &result, query, fields, 2, 0x17));
+    } // the caller's criteria are gone before the work reads them
+    ASSERT_TRUE(uitest::RunUntil([&] { return result.finished.load() == 1; }));
+    EXPECT_EQ(result.status.load(), 513);
+    ASSERT_NE(protocols.askedInBackground, nullptr);
+    EXPECT_EQ(protocols.askedInBackground->searchText, "harbour");
+    EXPECT_EQ(protocols.askedInBackground->categoryIds, (std::vector<std::int64_t>{4}));
+    EXPECT_EQ(protocols.askedInBackground->furtherIds, (std::vector<std::int64_t>{31, 32}));
+    EXPECT_EQ(protocols.askedInBackground->fieldMask, 0x17u);
+    CDBCommunicationLayer::Instance().Shutdown();
+    if (openedThreads)
+        ThreadLib::Shutdown();
+}

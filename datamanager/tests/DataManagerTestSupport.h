@@ -126,6 +126,54 @@ public:
             (*map)[tag].fieldId = id;
         return 513;
     }
+    // The asset-list query: what the last one asked, and the records it answers (copies).
+    struct AssetListAsked {
+        std::vector<std::int64_t> scope, categories, ids, furtherIds;
+        std::int32_t dateRanges = 0, phrases = 0, strings = 0;
+        std::uint16_t flags = 0;
+        std::uint32_t mask = 0;
+        bool hadMask = false;
+    } asked;
+    std::vector<CDBAssetRec> assetListAnswer;
+    std::atomic<int> assetListStatus{513};
+    int GetAssetList(CLocalDatabase*, const AssetListCriteria* criteria, CollectionClass<CDBAssetRec>* records) override
+    {
+        Count("GetAssetList");
+        std::lock_guard<std::mutex> hold(lock_);
+        auto copy = [](const std::int64_t* ids, std::int32_t count) {
+            return ids ? std::vector<std::int64_t>(ids, ids + count) : std::vector<std::int64_t>{};
+        };
+        asked.scope = copy(criteria->scopeFolderIds, criteria->scopeFolderCount);
+        asked.categories = copy(criteria->categoryIds, criteria->categoryCount);
+        asked.ids = copy(criteria->ids, criteria->idCount);
+        asked.furtherIds = copy(criteria->furtherIds, criteria->furtherIdCount);
+        asked.dateRanges = criteria->dateRangeCount;
+        asked.phrases = criteria->phraseCount;
+        asked.strings = criteria->stringCount;
+        asked.flags = criteria->queryFlags;
+        asked.hadMask = criteria->fieldMask != nullptr;
+        asked.mask = criteria->fieldMask ? *criteria->fieldMask : 0;
+        if (assetListStatus != 513)
+            return assetListStatus;
+        for (const CDBAssetRec& record : assetListAnswer)
+            records->Add(record.assetId, new CDBAssetRec(record));
+        return 513;
+    }
+    // The background asset list: keeps the request's copy of the criteria and ends at once.
+    std::shared_ptr<AssetListArguments> askedInBackground;
+    int GetAssetListAsync(CLocalDatabase*, AssetListCallback callback, void* context,
+                          std::shared_ptr<AssetListArguments> criteria) override
+    {
+        Count("GetAssetListAsync");
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            askedInBackground = criteria;
+        }
+        AsyncStatusRecord record{513, 0, 0, 100};
+        if (callback)
+            callback(context, &record, nullptr, 1);
+        return 0;
+    }
     int GetDateCount(CLocalDatabase*, std::int64_t, std::int64_t hiddenFieldId, int, FILETIME, FILETIME, std::int32_t,
                      const std::int64_t* assetTypeIds, std::int32_t typeCount, ResultArray<CDBDateCountRec>* counts,
                      std::int32_t, std::int32_t) override
