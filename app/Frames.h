@@ -23,6 +23,7 @@
 #include <vector>
 
 class CDataManagerContext;
+class CPageView;
 class COptions;
 class CLumvexColorManager;
 class CSlideShow;
@@ -202,6 +203,14 @@ public:
     // The auto-play options dialog (opened from the viewer); true when "開始" was pressed.
     bool RunAutoPlayDialog() override;
     const std::string& GetDateText() const { return dateText_; }
+    // ---- The page strip (ViewerPageStrip.cpp) ----
+    // Follows the current picture: its pages while it has several (and the strip is wanted),
+    // else the strip is emptied and hidden.
+    void UpdatePageStrip() override;
+    void SelectStripPage(int page) override;
+    void StopPageStripWorker() override;
+    void UpdatePageStripFirstVisible() override;
+    CPageView* GetPageView() const { return pageView_; }
 
     // ---- Placement, full screen and sizing to the picture (ViewerWindow.cpp) ----
     // Full screen is a frame without caption over the whole monitor, without menu, main tool
@@ -275,6 +284,9 @@ private:
     bool OnCreate();
     int VisibleBarHeight(QWidget* bar, int shown) const;
     bool FocusIn(UINT paneId) const;
+    void CreatePageView();
+    void ShowPageStripPane(bool show);
+    void OnPageStripClosed();
 
     QToolBar* mainToolBar_ = nullptr;
     QToolBar* viewModeToolBar_ = nullptr;
@@ -288,6 +300,8 @@ private:
     bool barsCreated_ = false;
 
     std::unique_ptr<ViewerPictures> pictures_;
+    // The page strip, owned by its pane.
+    CPageView* pageView_ = nullptr;
     bool catalogueWarned_ = false;
     bool catalogueConnected_ = false;
     std::vector<std::string> paths_;

@@ -13,6 +13,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "slideshow/SlideShow.h"
 #include "viewer/ImageFlipperDlg.h"
+#include "viewer/PageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,6 +109,9 @@ Viewer::~Viewer()
         OnClosed(context_);
         context_ = nullptr;
     }
+    // The strip's worker ends before the frame's parts go.
+    if (pageView_)
+        pageView_->Clear();
     if (pictures_)
         pictures_->GetImageView()->SetBackgroundImage(nullptr);
     delete backgroundImage_;
@@ -206,6 +210,7 @@ void Viewer::CreateDockingPanes()
     }
     GetPane(ID_VIEWER_PROPERTIES_PANE)->resize(200, 400);
     GetPane(ID_VIEWER_PAGE_STRIP_PANE)->resize(200, 400);
+    CreatePageView();
 
     const int showMenu = ViewerOption(options_, &CViewerOptions::showMenu);
     const int showToolbar = ViewerOption(options_, &CViewerOptions::showToolbar);
@@ -308,6 +313,8 @@ bool Viewer::PreTranslateMessage(const QKeyEvent& event)
 // dialog it owns.
 bool Viewer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && watched == GetPane(ID_VIEWER_PAGE_STRIP_PANE))
+        OnPageStripClosed();
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return CLumvexFrame::eventFilter(watched, event);
     QWidget* top = static_cast<QWidget*>(watched)->window();

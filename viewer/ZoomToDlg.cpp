@@ -42,6 +42,7 @@ constexpr int kDialogHelpTopic = 11300;
 
 const StringResource kStrings[] = {
     {IDS_ZOOM_OUT_OF_RANGE, "請輸入有效的縮放比例 (%d%% 到 %d%%)。"},
+    {621, "頁面 %d"},
 };
 
 const DialogItemResource kItems[] = {

@@ -13,9 +13,13 @@
 #include "platform/audio/FakeAudioDevice.h"
 #include "platform/audio/WaveFile.h"
 #include "viewer/AudioNotePlayer.h"
+#include "viewer/PageView.h"
+#include "viewer/VImageView.h"
+#include "viewer/ViewerSettings.h"
 #include "platform/ui/ValueStore.h"
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +28,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,7 +50,8 @@ namespace {
 // The viewer options these tests change, put back after each test.
 const char* const kTouchedValues[] = {
     "ViewerShowMenu",         "ViewerShowToolbar",    "ViewerAlwaysOnTop",  "ViewerBackgroundStyle",
-    "ViewerBackgroundColour", "ViewerDropTargetMode", "ViewerShowFullPath", "ViewTool"};
+    "ViewerBackgroundColour", "ViewerDropTargetMode", "ViewerShowFullPath", "ViewTool",
+    "ViewerShowPageView",     "StatusbarDateType"};
 
 void ForgetTouchedValues()
 {
@@ -356,6 +362,72 @@ TEST_F(ViewerFrameTest, TheCursorIsPutOnTheCentreOfAToolBarButton)
     EXPECT_FALSE(viewer->IsCursorOverButton(ID_VIEWER_PREVIOUS));
     viewer->GetMainToolBar()->hide(); // no button to follow
     EXPECT_FALSE(viewer->IsCursorOverButton(ID_VIEWER_NEXT));
+}
+
+// A TIFF of three pages (ImageMagick writes each colour as a page).
+std::string ThreePageTiff(const std::string& path)
+{
+    const testsupport::ToolAnswer made =
+        testsupport::RunToolAnswer({"convert", "-size", "40x30", "xc:red", "xc:lime", "xc:blue", path});
+    EXPECT_EQ(made.status, 0) << made.output;
+    return path;
+}
+
+TEST_F(ViewerFrameTest, ThePageStripFollowsPicturesOfSeveralPagesAndItsCloseButtonTurnsItOff)
+{
+    const std::string tiff = ThreePageTiff(folder.file("three.tif"));
+    const std::string bmp = folder.file("one.bmp");
+    WriteBmp(bmp, 40, 30);
+    Viewer* viewer = OpenViewer();
+    viewer->show();
+    Open(viewer, {tiff, bmp});
+    CPageView* strip = viewer->GetPageView();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(viewer->IsPaneVisible(ID_VIEWER_PAGE_STRIP_PANE));
+    EXPECT_TRUE(strip->IsShowingEntry(tiff));
+    EXPECT_EQ(strip->GetPageCount(), 3);
+    EXPECT_EQ(strip->GetList()->currentIndex().row(), 0);
+
+    // The viewer's page command selects the page in the strip.
+    ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_NEXT_PAGE));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+    EXPECT_EQ(strip->GetList()->currentIndex().row(), 1);
+
+    // A picture of one page never shows the strip.
+    ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_NEXT));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+    uitest::RunPending();
+    EXPECT_FALSE(viewer->IsPaneVisible(ID_VIEWER_PAGE_STRIP_PANE));
+    EXPECT_FALSE(strip->IsShowingEntry(tiff));
+
+    ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_PREVIOUS));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+    uitest::RunPending();
+    ASSERT_TRUE(viewer->IsPaneVisible(ID_VIEWER_PAGE_STRIP_PANE));
+    viewer->GetPane(ID_VIEWER_PAGE_STRIP_PANE)->close();
+    EXPECT_EQ(viewer_detail::ReadSettings(viewer->GetOptions()).showPageView, 0);
+}
+
+TEST_F(ViewerFrameTest, TheDatePaneNamesTheChosenDateAndShowsNAWithoutIt)
+{
+    const std::string bmp = folder.file("dated.bmp");
+    WriteBmp(bmp, 40, 30);
+    struct Case {
+        DWORD dateType;
+        const char* label;
+        bool dated;
+    };
+    for (const Case& c : {Case{0, "修改日期: ", true}, Case{4, "Exif 日期: ", false}, Case{3, "資料庫日期: ", false}}) {
+        WriteGlobalDword("StatusbarDateType", c.dateType);
+        Viewer* viewer = OpenViewer();
+        Open(viewer, {bmp});
+        viewer->ShowCaptionAndDate();
+        const std::string text = viewer->GetDateText();
+        EXPECT_EQ(text.rfind(c.label, 0), 0u) << text;
+        EXPECT_EQ(text == std::string(c.label) + "N/A", !c.dated) << text;
+        DestroyWindow(viewer->Handle());
+        uitest::RunPending();
+    }
 }
 
 TEST_F(ViewerFrameTest, TheBarStateIsRestoredWithThePageStripHidden)
