@@ -6,6 +6,9 @@
 
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
 
@@ -76,9 +79,53 @@ void Viewer::UpdateStatusBar()
 
 // The catalogue's database date and the picture's EXIF date have no source here yet: they
 // show as missing.
+namespace {
+
+// The date the status bar shows by its kind (0 modified, 1 created, 2 accessed, 3 the
+// catalogue's, 4 the EXIF date); zero when the entry has none.
+FILETIME EntryDate(CDirEntry& entry, int dateType)
+{
+    FILETIME date{};
+    switch (dateType) {
+    case 0:
+        entry.GetModifiedTime(&date, kLoadCatalogueThenSource);
+        break;
+    case 1:
+        entry.GetCreatedTime(&date, kLoadCatalogueThenSource);
+        break;
+    case 2:
+        entry.GetAccessedTime(&date, kLoadCatalogueThenSource);
+        break;
+    case 3:
+        date = entry.GetDatabaseDate(kLoadCatalogueThenSource);
+        break;
+    case 4:
+        if (!entry.GetExifDate(&date, kLoadCatalogueThenSource))
+            date = FILETIME{};
+        break;
+    default:
+        break;
+    }
+    return date;
+}
+
+// Without an entry of the context, the file's own times.
+FILETIME FileDate(const std::string& path, int dateType)
+{
+    files::FileFacts facts;
+    if (files::GetFileFacts(path, &facts) != ERROR_SUCCESS)
+        return FILETIME{};
+    return dateType == 0 ? facts.lastWrite : dateType == 1 ? facts.created : dateType == 2 ? facts.lastAccess : FILETIME{};
+}
+
+} // namespace
+
 void Viewer::ShowCaptionAndDate()
 {
     if (!pictures_)
+        return;
+    const std::string path = pictures_->GetCurrentPath();
+    if (path.empty())
         return;
     int dateType = 0;
     if (options_) {
@@ -86,16 +133,14 @@ void Viewer::ShowCaptionAndDate()
         LockHolder<CBrowserOptions> o(area);
         dateType = o->statusbarDateType;
     }
+    DirEntryRefCountPtr entry = context_ ? context_->GetEntry(path) : DirEntryRefCountPtr();
     FILETIME date{};
-    files::FileFacts facts;
-    const std::string path = pictures_->GetCurrentPath();
-    if (!path.empty() && files::GetFileFacts(path, &facts) == ERROR_SUCCESS) {
-        if (dateType == 0)
-            date = facts.lastWrite;
-        else if (dateType == 1)
-            date = facts.created;
-        else if (dateType == 2)
-            date = facts.lastAccess;
+    if (entry.GetOrNull()) {
+        captionText_ = entry->GetCaption(kLoadCatalogueThenSource);
+        date = EntryDate(*entry.Get(), dateType);
+    } else {
+        captionText_.clear();
+        date = FileDate(path, dateType);
     }
     dateText_ = StatusDateText(dateType, date);
     UpdateStatusBar();

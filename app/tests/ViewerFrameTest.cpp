@@ -10,6 +10,9 @@
 
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "platform/audio/WaveFile.h"
 #include "viewer/AudioNotePlayer.h"
@@ -421,10 +424,17 @@ TEST_F(ViewerFrameTest, TheDatePaneNamesTheChosenDateAndShowsNAWithoutIt)
         WriteGlobalDword("StatusbarDateType", c.dateType);
         Viewer* viewer = OpenViewer();
         Open(viewer, {bmp});
+        // The caption pane shows the entry's caption, text and tip.
+        DirEntryRefCountPtr entry = viewer->GetContext()->GetEntry(bmp);
+        ASSERT_TRUE(entry.GetOrNull());
+        entry->SetCaption("海邊的日落", kSetCacheOnly);
         viewer->ShowCaptionAndDate();
         const std::string text = viewer->GetDateText();
         EXPECT_EQ(text.rfind(c.label, 0), 0u) << text;
         EXPECT_EQ(text == std::string(c.label) + "N/A", !c.dated) << text;
+        EXPECT_EQ(viewer->PaneLabel(kStatusCaption)->text().toStdString(), "海邊的日落");
+        EXPECT_EQ(viewer->PaneLabel(kStatusCaption)->toolTip().toStdString(), "海邊的日落");
+        EXPECT_EQ(viewer->PaneLabel(kStatusDate)->text().toStdString(), text);
         DestroyWindow(viewer->Handle());
         uitest::RunPending();
     }
