@@ -32,6 +32,8 @@
 namespace {
 
 constexpr UINT IDS_PAGE_NAME = 621;
+// The list's own message for repainting a range of items.
+constexpr UINT LVM_REDRAWITEMS = 0x1000 + 21;
 constexpr int kRowsPerStep = 100;
 constexpr int kItemSpacing = 5;
 // The worker yields to the user interface for up to 40 ms whenever 10 ms passed since its
@@ -109,6 +111,14 @@ CPageView::CPageView(PlugInManager& manager, COptions* options, QWidget* parent)
     : QWidget(parent), manager_(manager), options_(options)
 {
     setAutoFillBackground(true);
+    stripHandle_ = WindowHandle(this);
+}
+
+LRESULT CPageView::WindowProc(Message& message)
+{
+    if (message.message == LVM_REDRAWITEMS && model_)
+        model_->Redraw(static_cast<int>(message.wParam));
+    return 0;
 }
 
 CPageView::~CPageView()
@@ -524,8 +534,7 @@ void CPageView::ThumbnailThread()
             thumbnails_[static_cast<std::size_t>(current)] = thumbnail;
         }
         // The item is repainted on the user-interface thread; the post is dropped with the strip.
-        QMetaObject::invokeMethod(
-            this, [this, current] { model_->Redraw(current); }, Qt::QueuedConnection);
+        PostMessage(stripHandle_, LVM_REDRAWITEMS, static_cast<WPARAM>(current), static_cast<LPARAM>(current));
     }
     threadRunning_.store(false);
 }

@@ -17,6 +17,7 @@
 
 #include "browser/filelist/ThumbListPainter.h"
 #include "browser/filelist/ThumbnailInterface.h"
+#include "platform/ui/Window.h"
 
 #include <QWidget>
 
@@ -38,7 +39,7 @@ class QToolButton;
 class SharedDib;
 class ViewerPictures;
 
-class CPageView : public QWidget, public IThumbnailInterface {
+class CPageView : public QWidget, public IThumbnailInterface, public MessageHandler {
 public:
     // The child ids of the strip's controls.
     enum : int { kListId = 110, kNextButtonId = 112, kPreviousButtonId = 113, kPageBoxId = 114 };
@@ -99,6 +100,9 @@ public:
     void DrawOverlayIcons(int, HDC, const RECT&, bool) override {}
     bool HandleOverlayClick(int, const RECT&, POINT) override { return false; }
 
+    // The worker's repaint of one item (wParam), posted to the strip's handle.
+    LRESULT WindowProc(Message& message) override;
+
     // Draws one item of the list (the delegate's work).
     void DrawPage(QPainter& painter, const QRect& itemRect, int page, bool selected);
 
@@ -145,6 +149,8 @@ private:
 
     // The thumbnail size of the worker's decodes, read when it starts.
     SIZE thumbSize_{0, 0};
+    // The strip's handle, made on the user-interface thread before any worker runs.
+    HWND stripHandle_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> threadRunning_{false};

@@ -139,7 +139,10 @@ TEST_F(PageViewTest, ThePagesOfATiffAreNamedAndDrawnFromThePageDecodedAtTheThumb
     EXPECT_FALSE(shot.isNull());
 }
 
-TEST_F(PageViewTest, ClicksAndThePageBoxShowPagesInTheViewer)
+// With the picture shown by the viewer (whose image view decodes on a thread of its own).
+class PageStripNavigationTest : public PageViewTest {};
+
+TEST_F(PageStripNavigationTest, ClicksAndThePageBoxShowPagesInTheViewer)
 {
     const std::string path = files_.file("pages.tif");
     ASSERT_TRUE(WriteTiff(path, 3, 120, 90));
