@@ -7,6 +7,7 @@
 #include "core/OptionsViewer.h"
 #include "core/ProgramHelp.h"
 #include "platform/shell/Help.h"
+#include "viewer/PageView.h"
 #include "viewer/SyncFolderDlg.h"
 #include "viewer/ViewerSettings.h"
 
@@ -86,9 +87,8 @@ void Viewer::SwitchFocus()
 {
     if (pictures_ && pictures_->IsEditMode())
         return;
-    QDockWidget* strip = GetPane(ID_VIEWER_PAGE_STRIP_PANE);
-    if (QApplication::focusWidget() == this && strip && strip->widget()) {
-        strip->widget()->setFocus(Qt::TabFocusReason);
+    if (QApplication::focusWidget() == this && pageView_ && pageView_->HasContents()) {
+        pageView_->FocusList();
         return;
     }
     setFocus(Qt::TabFocusReason);

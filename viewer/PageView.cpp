@@ -164,10 +164,7 @@ void CPageView::CreateContents()
     model_ = new PageModel(this);
     list_->setModel(model_);
     list_->setItemDelegate(new PageDelegate(this));
-    QPalette colours = list_->palette();
-    colours.setColor(QPalette::Base, QColor(GetRValue(GetSchemeColor1()), GetGValue(GetSchemeColor1()),
-                                            GetBValue(GetSchemeColor1())));
-    list_->setPalette(colours);
+    ApplySchemeColours();
 
     const QFont font = QApplication::font();
     painter_.SetMetrics(this, MeasureFont(font), font, MeasureFont(font), font, 1.0, nullptr);
@@ -185,6 +182,24 @@ void CPageView::CreateContents()
     for (QWidget* child : {static_cast<QWidget*>(previousButton_), static_cast<QWidget*>(nextButton_),
                            static_cast<QWidget*>(pageBox_), static_cast<QWidget*>(list_)})
         child->show();
+}
+
+// The list's background is the thumbnail scheme's, which follows the desktop's colours.
+void CPageView::ApplySchemeColours()
+{
+    if (!list_)
+        return;
+    const COLORREF background = GetSchemeColor1();
+    QPalette colours = list_->palette();
+    colours.setColor(QPalette::Base, QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+    list_->setPalette(colours);
+}
+
+void CPageView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        ApplySchemeColours();
 }
 
 void CPageView::showEvent(QShowEvent* event)

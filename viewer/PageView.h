@@ -109,6 +109,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -123,6 +124,7 @@ private:
     // The worker's pause between pages, cut short by a stop request.
     void PauseWorker(int ms);
     void Layout();
+    void ApplySchemeColours();
     void OnItemActivated(int page);
     void OnPageBoxChosen();
     void OnPageBoxReturn();

@@ -391,6 +391,15 @@ TEST_F(ViewerFrameTest, ThePageStripFollowsPicturesOfSeveralPagesAndItsCloseButt
     EXPECT_EQ(strip->GetPageCount(), 3);
     EXPECT_EQ(strip->GetList()->currentIndex().row(), 0);
 
+    // Tab moves the focus from the frame to the strip's list and back.
+    viewer->activateWindow();
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isActiveWindow(); }));
+    viewer->setFocus();
+    viewer->SwitchFocus();
+    EXPECT_TRUE(strip->ListHasFocus());
+    viewer->SwitchFocus();
+    EXPECT_FALSE(strip->ListHasFocus());
+
     // The viewer's page command selects the page in the strip.
     ASSERT_TRUE(viewer->GetPictures()->RunCommand(ID_VIEWER_NEXT_PAGE));
     ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
