@@ -251,6 +251,8 @@ int CPageView::ShowEntry(const std::string& path)
 {
     if (!list_)
         return 0;
+    // A worker of the previous picture ends, and its thumbnails go, before the new picture.
+    Clear();
     entry_ = path;
     hasEntry_ = true;
     image_ = std::make_unique<Image>(manager_, path.c_str());

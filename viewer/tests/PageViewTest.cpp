@@ -229,6 +229,20 @@ TEST_F(PageViewTest, AStopEndsTheDecodeUnderWayAndClearStartsAfresh)
         strip_->Clear();
         EXPECT_EQ(strip_->CopyThumbnail(0), nullptr);
     }
+    // A new picture while the worker runs takes the strip over from it.
+    const std::string small = files_.file("small.tif");
+    ASSERT_TRUE(WriteTiff(small, 2, 60, 40));
+    ASSERT_EQ(strip_->ShowEntry(big), 1);
+    ASSERT_EQ(strip_->ShowEntry(small), 1);
+    EXPECT_EQ(strip_->GetPageCount(), 2);
+    EXPECT_EQ(strip_->GetPageBox()->count(), 2);
+    ASSERT_TRUE(WaitForThumbnails());
+    for (int page = 0; page < 2; ++page) {
+        SharedDib* thumbnail = strip_->CopyThumbnail(page);
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(thumbnail->GetDib().GetWidth(), 60);
+        thumbnail->Release();
+    }
     // The viewer's idle work records the top item for the worker while it runs.
     ASSERT_EQ(strip_->ShowEntry(big), 1);
     EXPECT_EQ(strip_->UpdateFirstVisible(), 1);
