@@ -49,9 +49,7 @@ void Viewer::UpdatePageStrip()
     }
     pageView_->Clear();
     Image* image = pictures_->GetCurrentImage();
-    // Pictures of several pages count as playable, whether or not their decoder flags them.
-    const bool playable = image && (image->IsPlayable() || image->GetPageCount() > 1);
-    if (!pictures_->IsAutoPlayRunning() && playable && !image->IsAnimation() &&
+    if (!pictures_->IsAutoPlayRunning() && ViewerPictures::IsPlayablePicture(image) && !image->IsAnimation() &&
         !IsPlugInViewActive() && !pictures_->IsEditMode()) {
         ShowPageStripPane(viewer_detail::ReadSettings(options_).showPageView != 0);
         // A picture of one page never shows the strip, whatever its flags say.

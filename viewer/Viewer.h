@@ -571,6 +571,8 @@ public:
     void AutoPlayStep(bool forward);
     // Whether auto-play can start: more than one picture, or a playable current picture.
     bool CanAutoPlay() const;
+    // Moving pictures and pictures of several pages.
+    static bool IsPlayablePicture(Image* image);
     bool IsFlipPending() const { return flipPending_; }
     void SetFlipPending(bool on) { flipPending_ = on; }
     void SetMagnifierRefreshPending() { magnifierRefreshPending_ = true; }

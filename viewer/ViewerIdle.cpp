@@ -160,9 +160,15 @@ void ViewerPictures::ArmFlipTimer()
     Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, FlipDelay(options_))));
 }
 
+// A picture of several pages plays its pages, whether or not its decoder flags it as playable.
+bool ViewerPictures::IsPlayablePicture(Image* image)
+{
+    return image && (image->IsPlayable() || image->GetPageCount() > 1);
+}
+
 bool ViewerPictures::CanAutoPlay() const
 {
-    return GetCount() > 1 || (currentImage_ && currentImage_->IsPlayable());
+    return GetCount() > 1 || IsPlayablePicture(currentImage_);
 }
 
 void ViewerPictures::StartAutoPlay()

@@ -148,6 +148,8 @@ TEST_F(PageStripNavigationTest, ClicksAndThePageBoxShowPagesInTheViewer)
     ASSERT_TRUE(WriteTiff(path, 3, 120, 90));
     ASSERT_EQ(Open({path}, 0), 1);
     ASSERT_TRUE(WaitForLoad());
+    // A lone picture of pages plays them.
+    EXPECT_TRUE(pictures_->IsCommandEnabled(ID_VIEWER_AUTO_PLAY));
     ASSERT_EQ(strip_->ShowEntry(path), 1);
     strip_->SelectPage(0);
     EXPECT_FALSE(strip_->GetPreviousButton()->isEnabled());
