@@ -11,9 +11,15 @@
 // the metadata still reports the picture's own orientation tag, which callers read to know
 // that the decoder turned it. Only the first page carries the metadata.
 //
+// Decode option 3 (embedded thumbnail first) hands back the EXIF thumbnail of the first page,
+// decoded and turned as the page would be, when the picture carries one that decodes; else the
+// page itself. Whether the thumbnail is large enough is the caller's to judge (it sees the
+// decoded size and asks again with option 1).
+//
 // Threads: as IdpDecoder (one thread at a time per object).
 
 #include "platform/files/AtomicFile.h"
+#include "plugins/IDE_QORStd/JpegDecoder.h"
 #include "plugins/IDE_QORStd/Orientation.h"
 #include "plugins/IDE_QORStd/PictureData.h"
 #include "plugins/IDE_QORStd/PictureMetadata.h"
@@ -22,6 +28,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -48,7 +55,7 @@ public:
 
     int32_t PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info) override
     {
-        if (!wholeDecode_ && TurnOfPage(params->page) > 1)
+        if (!wholeDecode_ && (TurnOfPage(params->page) > 1 || !Thumbnail(params).empty()))
             return kIdpNotSupported;
         return Decoder::PageDecodeStart(params, info);
     }
@@ -56,6 +63,9 @@ public:
     int32_t PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output) override
     {
         const int turn = TurnOfPage(params->page);
+        const int32_t thumbnail = DecodeThumbnail(params, output, turn);
+        if (thumbnail == kIdpOk || thumbnail == kIdpCancelled)
+            return thumbnail;
         if (turn <= 1)
             return Decoder::PageDecode(params, output);
         IdpDecodeParams upright = *params;
@@ -64,12 +74,7 @@ public:
         wholeDecode_ = true;
         const int32_t result = Decoder::PageDecode(&upright, output);
         wholeDecode_ = false;
-        if (result != kIdpOk || !output->dib)
-            return result;
-        void* turned = qorstd::OrientDib(output->dib, malloc_usable_size(output->dib), turn);
-        std::free(output->dib);
-        output->dib = turned;
-        return turned ? kIdpOk : kIdpNoBitmap;
+        return result == kIdpOk && output->dib ? Turn(output, turn) : result;
     }
 
     int32_t GetMetadata(int32_t page, IdpMetadataItem** list) override
@@ -104,6 +109,62 @@ public:
     }
 
 private:
+    static constexpr uint32_t kEmbeddedThumbnailFirst = 3;
+
+    static int32_t Turn(IdpDecodeOutput* output, int turn)
+    {
+        if (turn <= 1)
+            return kIdpOk;
+        void* turned = qorstd::OrientDib(output->dib, malloc_usable_size(output->dib), turn);
+        std::free(output->dib);
+        output->dib = turned;
+        return turned ? kIdpOk : kIdpNoBitmap;
+    }
+
+    // The EXIF thumbnail's JPEG bytes when the request asks for it first; empty otherwise.
+    qorstd::ByteBlock Thumbnail(const IdpDecodeParams* params)
+    {
+        if (params->option != kEmbeddedThumbnailFirst || params->page != 0)
+            return {};
+        try {
+            for (const qorstd::EmbeddedBlock& block : Metadata().blocks)
+                if (std::memcmp(block.key, qorstd::kExifThumbnailKey, sizeof(block.key)) == 0)
+                    return block.bytes;
+        } catch (...) {
+        }
+        return {};
+    }
+
+    // The thumbnail decoded whole at its own size; on any failure nothing is left in the
+    // output and the caller decodes the page.
+    int32_t DecodeThumbnail(const IdpDecodeParams* params, IdpDecodeOutput* output, int turn)
+    {
+        const qorstd::ByteBlock bytes = Thumbnail(params);
+        if (bytes.empty())
+            return kIdpNotSupported;
+        IdpOpenRecord record{};
+        record.name = "ExifThumbnail";
+        record.data = bytes.data();
+        record.size = bytes.size();
+        record.read = [](void*, std::size_t wanted, std::size_t* available) -> int32_t {
+            *available = wanted;
+            return 1;
+        };
+        JpegDecoder thumbnail(record);
+        IdpDecodeParams whole = *params;
+        whole.option = 1;
+        whole.showWidth = whole.showHeight = 0;
+        int32_t result = thumbnail.PageDecode(&whole, output);
+        if (result == kIdpOk && output->dib)
+            result = Turn(output, turn);
+        if (result != kIdpOk || !output->dib) {
+            std::free(output->dib);
+            output->dib = nullptr;
+            return result == kIdpOk ? kIdpNoBitmap : result;
+        }
+        return kIdpOk;
+    }
+
     // Memory running out while reading metadata fails the call, never the host.
     template <class Work> static int32_t Guarded(Work work)
     {

@@ -523,6 +523,53 @@ TEST_F(QorStdMetadata, ExifRotateTurnsJpegPagesUprightAsImageMagickDoes)
     }
 }
 
+// Option 3 hands back the EXIF thumbnail (turned as its page) when there is one, and the page
+// itself otherwise; band-by-band decoding is declined only while the thumbnail is asked for.
+TEST_F(QorStdMetadata, OptionThreeDecodesTheEmbeddedThumbnailWhenThePictureHasOne)
+{
+    const std::string plain = MakeJpeg("plain.jpg", 320, 240);
+    const std::string tagged = work_.file("tagged.jpg");
+    fs::copy_file(plain, tagged);
+    const std::string thumb = work_.file("thumb.jpg");
+    RunTool({"ppmmake", "rgb:ff/00/00", "160", "120"}, "", work_.file("red.ppm"));
+    RunTool({"cjpeg"}, work_.file("red.ppm"), thumb);
+    Exiftool({"-Orientation#=6", "-ThumbnailImage<=" + thumb}, tagged);
+    struct Case {
+        std::string file;
+        uint32_t option;
+        DWORD rotate;
+        int width, height;
+        bool red;
+    };
+    const Case cases[] = {
+        {tagged, 3, 0, 160, 120, true},  {tagged, 3, 1, 120, 160, true},  {tagged, 1, 0, 320, 240, false},
+        {tagged, 1, 1, 240, 320, false}, {plain, 3, 0, 320, 240, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " option " + std::to_string(c.option) + " rotate " + std::to_string(c.rotate));
+        SetExifRotate(c.rotate);
+        MemoryPicture picture("picture.jpg", ReadFile(c.file));
+        WithPictureMetadata<JpegDecoder> decoder(picture.record);
+        IdpDecodeParams params{};
+        params.option = c.option;
+        params.showWidth = 240;
+        params.showHeight = 240;
+        IdpDecodeStartInfo start{};
+        const int32_t started = decoder.PageDecodeStart(&params, &start);
+        EXPECT_EQ(started == kIdpNotSupported, c.red || c.rotate == 1);
+        if (started == kIdpOk)
+            decoder.PageDecodeStop();
+        IdpDecodeOutput output{};
+        Page page = PageFromDib(output.dib, decoder.PageDecode(&params, &output));
+        std::free(output.dib);
+        ASSERT_EQ(page.result, 0);
+        EXPECT_EQ(page.width, c.width);
+        EXPECT_EQ(page.height, c.height);
+        const bool red = page.Sample(5, 5, 0) > 230 && page.Sample(5, 5, 1) < 25 && page.Sample(5, 5, 2) < 25;
+        EXPECT_EQ(red, c.red);
+    }
+}
+
 TEST_F(QorStdMetadata, TheSwitchIsOnWhenItsValueIsMissing)
 {
     DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
