@@ -4,12 +4,15 @@
 
 #include "datamanager/BrowseAndScanManager.h"
 
+#include "core/Formatting.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/ThumbnailCache.h"
 #include "imaging/SharedDib.h"
+#include "model/ModelResources.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
 #include "plugins/host/Image.h"
 
 namespace DataManager {
@@ -189,14 +192,35 @@ int CBrowseAndScanManager::ScanEntriesNow(const CBrowseParam& request, const CSc
     return job.IsCancelled() ? 0 : 1;
 }
 
+namespace {
+
+// An entry is made for any path; a file-system folder that is not there has nothing to walk.
+bool CanBrowse(const DirEntryRefCountPtr& entry)
+{
+    if (!entry)
+        return false;
+    RefCountPtr<CVirtualFolder> folder;
+    entry->OpenAsFolder(folder, true, false);
+    return folder && (folder->GetKind() != CVirtualFolder::kFileSystem || files::Exists(folder->GetPath()));
+}
+
+} // namespace
+
 int CBrowseAndScanManager::BrowseFolderNow(const std::string& path, const CBrowseParam& options,
                                            CDirRefTable& destination, RefCountPtr<CThreadStore::CQuitThread> quit,
                                            bool silent)
 {
     CBrowseScanJob job(context_, nullptr, 1, nullptr, 1, quit, 0, 0, 1);
     DirEntryRefCountPtr folder = context_->GetEntry(path);
-    if (!folder)
-        return 1; // the folder cannot be browsed; the caller's table stays as it was
+    if (!CanBrowse(folder)) {
+        // The caller's table stays as it was.
+        if (!silent) {
+            char text[1024];
+            LoadFormatString(text, sizeof text, ModelInstance(), IDS_CANNOT_BROWSE_TO_FOLDER, path.c_str());
+            MessageBox(nullptr, text, "Lumvex", MB_OK | MB_ICONEXCLAMATION);
+        }
+        return 1;
+    }
     return ScanFolderTree(folder, options, nullptr, &job, &destination, quit, 0);
 }
 

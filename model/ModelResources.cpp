@@ -25,6 +25,7 @@ const StringResource kStrings[] = {
     {IDS_COPY_OF, "複製 - "},
     {IDS_COPY_NUMBERED, "複製 (%d) - %s"},
     {IDS_ARCHIVE_PASSWORD_RETRY, "密碼有誤，需要重試嗎?"},
+    {IDS_CANNOT_BROWSE_TO_FOLDER, "不能瀏覽至資料夾:\n%s"},
     {IDS_SHORTCUT_EXISTS, "這個捷徑已經存在。\n\n要覆寫它嗎？"},
     {IDS_RENAME_CAPTION, "重新命名"},
     {IDS_CANNOT_RENAME, "無法重新命名這個物件。"},

@@ -13,6 +13,7 @@ enum : UINT {
     IDS_NEW_FOLDER = 1129,
     IDS_COPY_OF = 1245,          // followed at once by the name
     IDS_COPY_NUMBERED = 1259,    // number, name
+    IDS_CANNOT_BROWSE_TO_FOLDER = 1252, // path
     IDS_ARCHIVE_PASSWORD_RETRY = 1253,
     IDS_SHORTCUT_EXISTS = 1431,
     IDS_RENAME_CAPTION = 1257,

@@ -1,9 +1,11 @@
 // The browse-and-scan manager: job states and the messages they send, the master list,
 // folder browses and catalogue searches on the browse thread, and scans of real folders of
-// pictures (decoded through the Netpbm plug-in) into an in-memory catalogue.
+// pictures (decoded through the Netpbm plug-in, JPEG pictures through the standard picture
+// plug-in) into an in-memory catalogue.
 
 #include "datamanager/BrowseAndScanManager.h"
 
+#include "core/OptionsBrowser.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
@@ -12,11 +14,15 @@
 #include "imaging/SharedDib.h"
 #include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
+#include "model/ModelResources.h"
 #include "platform/sync/SystemThread.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
+#include <QMessageBox>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -402,7 +408,8 @@ class ScannerTest : public BrowseAndScanTest {
 protected:
     ScannerTest()
     {
-        manager = plugintest::StartPlugInManager(plugInFolder.path(), journal.path(), {LUMVEX_NETPBM_MODULE});
+        manager = plugintest::StartPlugInManager(plugInFolder.path(), journal.path(),
+                                                 {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE});
         manager->ScanFolders(PlugInManager::kAllFamilies);
         decoding = std::make_unique<modeltest::TestPlugIns>(manager.get());
         decoding->AddDecoderFormat("ppm", 4);
@@ -500,6 +507,54 @@ TEST_F(ScannerTest, NewPicturesAreCataloguedWithBothThumbnailsAndReportedEach)
     Manager().QueueScan(&options, nullptr, entries, false, {});
     ASSERT_EQ(catalogue.Written().size(), written + 1);
     EXPECT_EQ(catalogue.Written().back(), "p1.ppm");
+}
+
+// A JPEG picture of 400 x 300 carrying a 160 x 120 EXIF thumbnail, decoded through the standard
+// picture plug-in (which lists it as a picture by itself): the embedded thumbnail is kept only
+// when it is not smaller than the configured thumbnail size in both sides.
+TEST_F(ScannerTest, AnEmbeddedThumbnailSmallerThanTheThumbnailSizeIsDecodedAgainInFull)
+{
+    const std::string folder = temp.file("exif");
+    mkdir(folder.c_str(), 0755);
+    const std::string thumb = temp.file("thumb.jpg");
+    testsupport::RunTool({"ppmmake", "rgb:ff/00/00", "160", "120"}, "", temp.file("red.ppm"));
+    testsupport::RunTool({"cjpeg"}, temp.file("red.ppm"), thumb);
+    testsupport::RunTool({"ppmmake", "rgb:00/00/ff", "400", "300"}, "", temp.file("blue.ppm"));
+    struct Case {
+        int thumbWidth;
+        int embedded;
+        bool keptEmbedded;
+    };
+    const Case cases[] = {{200, 1, false}, {150, 1, true}, {150, 0, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.thumbWidth) + " embedded " + std::to_string(c.embedded));
+        const std::string path = folder + "/p" + std::to_string(n++) + ".jpg";
+        testsupport::RunTool({"cjpeg"}, temp.file("blue.ppm"), path);
+        testsupport::RunTool({"exiftool", "-q", "-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, path}, "",
+                             temp.file("exiftool.out"));
+        dmtest::RecordingWindow browser;
+        {
+            LockedSharedPtr<CThumbnailOptions> area = browser.GetOptions()->GetThumbnailOptions();
+            LockHolder<CThumbnailOptions> thumbnails(area);
+            thumbnails->thumbWidth = c.thumbWidth;
+            thumbnails->thumbAspect = 1.0f;
+        }
+        context.SetWindow(&browser);
+        options.useEmbeddedThumbnails = c.embedded;
+        CDirRefTable entries;
+        entries.Add(context.GetEntry(path));
+        ASSERT_TRUE(entries[0]->IsImage());
+        ScanAndWait(entries);
+        context.SetWindow(nullptr);
+        const std::int64_t assetId = AssetOf(entries[0]);
+        dmtest::MemoryCatalogue::Thumbnail full;
+        ASSERT_TRUE(catalogue.GetStoredThumbnail(1, assetId, &full));
+        EXPECT_EQ(full.width == 160, c.keptEmbedded) << full.width;
+        int width = 0;
+        EXPECT_TRUE(entries[0]->GetWidth(&width, kLoadCacheOnly));
+        EXPECT_EQ(width, 400) << "the picture's own size, whichever was decoded";
+    }
 }
 
 TEST_F(ScannerTest, ShortcutsAreScannedThroughTheirTargetsAndDeadOnesPassedOver)
@@ -601,6 +656,27 @@ TEST_F(ScannerTest, TheScanFollowsTheRowsTheUserLooksAtButEntryScansKeepTheirOrd
 // The user-interface thread never waits for a browse: while the browse thread is held inside
 // the view filter, the window goes on handling its posted messages; only then is the list
 // filled, on the browse thread.
+TEST_F(BrowseAndScanTest, BrowsingAFolderNowThatCannotBeMadeSaysSoUnlessSilent)
+{
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        boxes.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    const std::string missing = temp.file("gone/nowhere");
+    for (bool silent : {false, true}) {
+        boxes.clear();
+        CDirRefTable destination;
+        EXPECT_EQ(Manager().BrowseFolderNow(missing, CBrowseParam(), destination, {}, silent), 1);
+        EXPECT_EQ(destination.GetCount(), 0);
+        ASSERT_EQ(boxes.size(), silent ? 0u : 1u);
+        if (!silent) {
+            EXPECT_EQ(boxes[0], "不能瀏覽至資料夾:\n" + missing);
+        }
+    }
+    SetMessageBoxHook({});
+}
+
 TEST_F(BrowseAndScanTest, ABrowseNeverHoldsTheWindow)
 {
     class HeldFilter : public RecordingViewFilter {
