@@ -84,7 +84,11 @@ CBrowser* CLumvexApp::OpenBrowser(const char* startPath)
     auto* browser = new CBrowser(context, handlers_, options, colorManager);
     browsers_.Add(browser);
     colorManager->Init(options, browser->Handle());
-    browser->Create();
+    if (!browser->LoadFrame(IDR_BROWSERFRAME)) {
+        browser->close();
+        return nullptr;
+    }
+    browser->EnsureDefaultLayout();
     context->SizeThumbnailCacheFromMemory();
     browser->NavigateToPath(startPath ? startPath : "");
     SetWindowUserData(browser->Handle(), kFrameWindowMarker);
@@ -138,11 +142,20 @@ void CLumvexApp::OnBrowserClosed(CBrowser* browser, CDataManagerContext* context
         options->Save();
     }
     RemoveFrom(browsers_, browser);
+    if (context && context == layerFailedFor_)
+        layerFailedFor_ = nullptr;
     if (context) {
         context->Shutdown();
         delete context;
     }
     FrameClosed();
+}
+
+void CLumvexApp::OnViewerClosed(CLumvexFrame* viewer)
+{
+    // The viewer's own window going tells the application (once) through its OnClosed.
+    if (auto* own = dynamic_cast<Viewer*>(viewer))
+        own->close();
 }
 
 void CLumvexApp::OnViewerClosed(Viewer* viewer, CDataManagerContext* context)
@@ -153,6 +166,8 @@ void CLumvexApp::OnViewerClosed(Viewer* viewer, CDataManagerContext* context)
         options->Save();
     }
     RemoveFrom(viewers_, viewer);
+    if (context && context == layerFailedFor_)
+        layerFailedFor_ = nullptr;
     if (context) {
         context->Shutdown();
         delete context;
@@ -223,11 +238,17 @@ CDBNotificationHandlers* CLumvexApp::ConnectDatabase(CDataManagerContext* contex
 {
     if (!handlers_)
         handlers_ = new CDBNotificationHandlers;
+    // A window whose client layer did not start is told once: its later needs of the catalogue
+    // (its first browse) do not ask again; the next window tries again.
+    if (context && context == layerFailedFor_)
+        return handlers_;
     catalogueConnected_ = catalogue_->StartClientLayer(handlers_) ? 1 : 0;
     if (!catalogueConnected_) {
+        layerFailedFor_ = context;
         MessageBox(nullptr, "Can't load CDBCommunicationLayer", kProductName, MB_OK | MB_ICONERROR);
         return handlers_;
     }
+    layerFailedFor_ = nullptr;
     std::string path = context->GetCataloguePath();
     int answer = catalogue_->CreateCatalog(path);
     switch (answer) {

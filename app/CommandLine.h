@@ -13,6 +13,7 @@
 // Threads: user-interface thread only.
 
 #include "app/AppParts.h"
+#include "browser/Browser.h"
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 
@@ -25,19 +26,13 @@ class Viewer;
 
 // Messages to the frames.
 enum : UINT {
-    WM_VIEWER_OPEN = 1034,                 // sent to a viewer, payload ViewerOpenRequest
-    WM_DEVICE_REQUEST = 0x8000 + 7,        // posted to a browser, payload DeviceRequest
-    WM_OFFLINE_DISC_REQUEST = 0x8000 + 13, // posted to a browser, payload DeviceRequest
+    WM_VIEWER_OPEN = 1034, // sent to a viewer, payload ViewerOpenRequest
 };
+// WM_DEVICE_REQUEST and WM_OFFLINE_DISC_REQUEST go to a browser with a DeviceRequest
+// (browser/Browser.h).
 
 // The longest path a command line may name, in bytes.
 inline constexpr std::size_t kMaxCommandLinePath = 4095;
-
-// Acquisition from a drive or disc (kind 0) or a scanner or camera (kind 1).
-struct DeviceRequest {
-    int kind = 0;
-    std::string text;
-};
 
 // What the print dialog gets (the printing subsystem runs it).
 struct PrintRequest {

@@ -1,14 +1,12 @@
 #pragma once
-// The browser and viewer frames as the application object opens, idles and closes them. They
-// are the frames' outlines: the browser and viewer windows grow inside them.
-//
-// A frame is in the catalogue's notice list from its construction to its destruction, and
-// tells the application object that it closed when its window is destroyed (WM_DESTROY), so
-// the application's tables never hold a dead frame.
+// The viewer frame as the application object opens, idles and closes it; the browser frame
+// and the base that both share live in browser/.
 //
 // Threads: user-interface thread only.
 
 #include "app/PhotoEditors.h"
+#include "browser/Browser.h"
+#include "browser/LumvexFrame.h"
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
 #include "viewer/SyncFolderWatcher.h"
@@ -33,74 +31,6 @@ class QMoveEvent;
 class QTimer;
 class QWheelEvent;
 class QToolBar;
-
-// A device or offline-disc request as a browser received it (message and record).
-struct ReceivedDeviceRequest {
-    UINT message = 0;
-    int kind = 0;
-    std::string text;
-};
-
-// The user data that marks the program's frame windows among the top-level windows.
-inline constexpr LONG_PTR kFrameWindowMarker = static_cast<LONG_PTR>(0xDEADBEEF);
-
-// What frames share: their window, their catalogue notices and their closing.
-class CLumvexFrame : public CommandFrame, public IBrowser {
-public:
-    CLumvexFrame(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
-                 CLumvexColorManager* colorManager);
-    ~CLumvexFrame() override;
-
-    HWND GetFrameWndFromIBrowser() override { return frame_; }
-    CDataManagerContext* GetContext() const { return context_; }
-    CDataManagerContext* GetDataContext() override { return context_; }
-    COptions* GetOptions() override { return options_; }
-    // Joins the list (once) after the context connected the catalogue.
-    void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
-    CLumvexColorManager* GetColorManager() const { return colorManager_; }
-    // The payloads of the catalogue changes received, oldest first.
-    const std::vector<WPARAM>& GetCatalogueChanges() const { return catalogueChanges_; }
-
-    virtual BOOL OnIdle(LONG count) { return FALSE; }
-    LRESULT WindowProc(Message& message) override;
-    // Leaves the catalogue's notice list for good (before the list itself goes).
-    void LeaveNotices();
-
-protected:
-    // The frame's window is going: the application object forgets it.
-    virtual void OnClosed(CDataManagerContext* context) = 0;
-
-    CDataManagerContext* context_;
-    CDBNotificationHandlers* handlers_;
-    COptions* options_;
-    CLumvexColorManager* colorManager_;
-    HWND frame_ = nullptr;
-    std::vector<WPARAM> catalogueChanges_;
-    bool closed_ = false;
-};
-
-class CBrowser : public CLumvexFrame {
-public:
-    using CLumvexFrame::CLumvexFrame;
-    ~CBrowser() override;
-
-    // Loads the frame from its resource and shows it.
-    bool Create();
-    // The browser browses there; an empty path is the starting place.
-    void NavigateToPath(const char* path);
-    const std::string& GetPath() const { return path_; }
-    BOOL OnIdle(LONG count) override;
-    LRESULT WindowProc(Message& message) override;
-    // The device and offline-disc requests received, oldest first; acquisition takes them.
-    const std::vector<ReceivedDeviceRequest>& GetDeviceRequests() const { return deviceRequests_; }
-
-protected:
-    void OnClosed(CDataManagerContext* context) override;
-
-private:
-    std::string path_;
-    std::vector<ReceivedDeviceRequest> deviceRequests_;
-};
 
 // The viewer frame: the picture area in its client area, the menu bar (menu 405), the main
 // and view-mode tool bars, the status bar and five docking panes (navigator, histogram,

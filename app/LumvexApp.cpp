@@ -103,6 +103,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     AppInstance();
     g_app = this;
     DataManager::SetCatalogueConnector(this);
+    SetBrowserHost(this);
 }
 
 CLumvexApp::~CLumvexApp()
@@ -116,6 +117,7 @@ CLumvexApp::~CLumvexApp()
     if (g_app == this) {
         g_app = nullptr;
         DataManager::SetCatalogueConnector(nullptr);
+        SetBrowserHost(nullptr);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "app/AppParts.h"
 #include "app/Frames.h"
 #include "app/TrayWnd.h"
+#include "browser/BrowserHost.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Handles.h"
 #include "core/Options.h"
@@ -93,7 +94,7 @@ struct AboutBoxInfo {
     int layout[2] = {40, 40};
 };
 
-class CLumvexApp : public IdleClient, public DataManager::ICatalogueConnector {
+class CLumvexApp : public IdleClient, public DataManager::ICatalogueConnector, public IBrowserHost {
 public:
     // Kinds of LoadPlugIns and their family masks.
     enum PlugInKind { kAllPlugIns = 0, kDecodersOnly = 1, kAllButDecoders = 2 };
@@ -128,8 +129,10 @@ public:
     LockedSharedPtr<CGlobalOptions> GetGlobalOptions();
     void ApplyExceptionFilterOption();
     void GetUserMakerFolder(std::string* folder);
-    bool IsFirstUserRun();
-    void SetRestartFlag(int restart) { restartRequested_ = restart; }
+    bool IsFirstUserRun() override;
+    void SetRestartFlag(int restart) override { restartRequested_ = restart; }
+    // The product language of the browser's layout sections.
+    std::string GetLanguage() override { return kDefaultLayoutLanguage; }
     void SetMailboxBusy(int busy) { guard_->SetBusy(busy); }
     // A command that a later start or another program left in the mailbox.
     int DispatchMailboxCommand(const std::string& text) { return guard_->Dispatch(text); }
@@ -139,7 +142,9 @@ public:
     Viewer* OpenViewer(bool forceNew);
     void RegisterBrowser(CBrowser* browser) { browsers_.Add(browser); }
     void RegisterViewer(Viewer* viewer) { viewers_.Add(viewer); }
-    void OnBrowserClosed(CBrowser* browser, CDataManagerContext* context);
+    void OnBrowserClosed(CBrowser* browser, CDataManagerContext* context) override;
+    // A browser's own viewer goes with its browser.
+    void OnViewerClosed(CLumvexFrame* viewer) override;
     void OnViewerClosed(Viewer* viewer, CDataManagerContext* context);
     void LoadPlugIns(int kind);
     // Starts the catalogue layer and opens the context's catalogue (also for contexts that
@@ -150,7 +155,7 @@ public:
     bool CloseAllFrames();
     void ActivateFirstFrame();
     void ShowAllFrames(bool show);
-    int CountVisibleFrames();
+    int CountVisibleFrames() override;
     void CollectFrames(std::vector<HWND>* windows);
     void CollectRestoredFrames(std::vector<HWND>* windows);
     CBrowser* FindActiveBrowser();
@@ -215,6 +220,8 @@ private:
     CDBNotificationHandlers* handlers_ = nullptr;
     int initialised_ = 0;
     int catalogueConnected_ = 0;
+    // The context of the window whose client layer just failed to start (not owned).
+    CDataManagerContext* layerFailedFor_ = nullptr;
     int allPlugInsLoaded_ = 0;
     int restartRequested_ = 0;
     std::unique_ptr<RegKey> settings_;

@@ -93,7 +93,7 @@ template <class M> M ViewerOption(COptions* options, M CViewerOptions::*member)
 
 Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
                CLumvexColorManager* colorManager)
-    : CLumvexFrame(context, handlers, options, colorManager)
+    : CLumvexFrame(AppInstance(), context, handlers, options, colorManager)
 {
     photoEditors_.Load(kPhotoEditorsKeyPath);
     photoEditorInstalled_ = IsPhotoEditorInstalled() ? 1 : 0;

@@ -1018,10 +1018,11 @@ int CFileListControllerBase::GetTopIndex()
 
 int CFileListControllerBase::GetCachedTopIndex(bool recompute)
 {
+    if (!recompute)
+        return cachedTopIndex_.load();
     CriticalSectionScope scope(listLock_);
-    if (recompute)
-        cachedTopIndex_ = GetTopIndex();
-    return cachedTopIndex_;
+    cachedTopIndex_.store(GetTopIndex());
+    return cachedTopIndex_.load();
 }
 
 void CFileListControllerBase::RequestVisibleThumbnails()

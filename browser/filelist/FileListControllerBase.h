@@ -188,6 +188,9 @@ public:
 
     // ---- Thumbnails
     int GetTopIndex();
+    // The first visible row as last cached; recompute (user-interface thread) reads it afresh.
+    // Without recompute any thread may call it: the cache is an atomic value, read without the
+    // list lock, so the scanner's priority callback never waits for the list.
     int GetCachedTopIndex(bool recompute);
     void RequestVisibleThumbnails();
     void QueueThumbnailRange(int first, int last, int itemsPerRow, int rowsPerPage);
@@ -266,7 +269,7 @@ private:
     int listMode_;
     bool browseOrder_ = false;
     bool fullPathTips_ = false;
-    int cachedTopIndex_ = 0;
+    std::atomic<int> cachedTopIndex_{0};
     // The entries and the index map: changed by the user-interface thread under entriesLock_,
     // read by the fetch thread under it.
     CriticalSection entriesLock_;

@@ -439,7 +439,7 @@ bool CPreviewCtrl::Update(Observable* observable, void* hint)
             const char* path = paths->GetAtOrNull(i);
             if (path && shown == path) {
                 DirEntryRefCountPtr focused;
-                browser_->GetFocusedEntry(focused, 5);
+                browser_->GetFocusedEntry(5, &focused);
                 LoadEntry(focused);
                 break;
             }
@@ -480,7 +480,7 @@ void CPreviewCtrl::OnDoubleClick()
         return;
     CDirRefTable entries;
     entries.Add(current_);
-    browser_->OpenEntries(entries, 0, 0);
+    browser_->OpenEntries(entries, 0, 0, 0, 0);
 }
 
 LRESULT CPreviewCtrl::WindowProc(Message& message)

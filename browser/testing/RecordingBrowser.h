@@ -29,12 +29,13 @@ public:
     void StopFolderWatch() override { ++watchStops_; }
     void UpdateSelectionProperties(const CDirRefTable& entries) override { ++selectionUpdates_; }
     // Answers the entry the test set, whatever the source.
-    bool GetFocusedEntry(DirEntryRefCountPtr& out, int sourceKind) override
+    void GetFocusedEntry(int kind, DirEntryRefCountPtr* entry) override
     {
-        out = focused;
-        return static_cast<bool>(focused);
+        if (entry && focused)
+            *entry = focused;
     }
-    void OpenEntries(const CDirRefTable& entries, int startIndex, int flags) override
+    void OpenEntries(const CDirRefTable& entries, int start, int keepSelection, int editMode,
+                     int noExpansion) override
     {
         std::vector<std::string> paths;
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)

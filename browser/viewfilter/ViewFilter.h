@@ -64,16 +64,10 @@ struct PaneSelections {
     std::vector<CCalendarDateRange> dateRanges;
 };
 
+// What the view filter asks of its browser window beyond IBrowser (whose ApplyFilterState,
+// BrowseFolders, ResetListAndReload and GetViewFilter it calls too).
 class IViewFilterBrowser : public IBrowser {
 public:
-    virtual CViewFilter* GetViewFilter() { return nullptr; }
-    // The filter takes the state over (ApplyState) and the list's empty text follows.
-    virtual void ApplyFilterState(const CHistoryItem& item) = 0;
-    // The folders become the filter's folder selection (SetFolders) and the list's empty text
-    // follows.
-    virtual void BrowseFolders(const CDirRefTable& folders, int value) = 0;
-    // Observers get code 39: the file list resets and reloads.
-    virtual void ResetListAndReload() {}
     virtual bool IsPaneVisible(int paneId) { return false; }
     virtual void CollectPaneSelections(PaneSelections& selections) {}
     // The file-list controller: lay its pane out again; drop its queued thumbnail requests;

@@ -376,6 +376,7 @@ std::vector<CommandTarget*> CommandFrame::Chain() const
         if (target && std::find(chain.begin(), chain.end(), target) == chain.end())
             chain.push_back(target);
     };
+    add(PriorityCommandTarget());
     QWidget* focus = QApplication::focusWidget();
     bool inFrame = false;
     for (QWidget* w = focus; w && !inFrame; w = w->parentWidget())

@@ -4,9 +4,9 @@
 // layout is saved and restored as binary values.
 //
 // Each command id has one QAction in the frame, shared by its menu item, tool button and
-// accelerator. A command routes through the focused pane (the nearest widget around the
-// focus that is a CommandTarget), the active view, the frame itself and the application,
-// and runs the first handler. Update handlers run over a menu's items when it opens, and
+// accelerator. A command routes through the frame's priority target (when it names one), the
+// focused pane (the nearest widget around the focus that is a CommandTarget), the active
+// view, the frame itself and the application, and runs the first handler. Update handlers run over a menu's items when it opens, and
 // over the tool bars and status panes when the application turns idle.
 // Posting WM_COMMAND with the id in the low word of wParam routes the command too.
 //
@@ -78,6 +78,9 @@ public:
     void SetActiveView(QWidget* view);
     QWidget* ActiveView() const { return activeView_; }
 
+    // A target that gets every command and update first, whichever pane has the focus; none
+    // unless a frame names one.
+    virtual CommandTarget* PriorityCommandTarget() const { return nullptr; }
     bool RouteCommand(UINT id);
     // No update handler: the id is enabled when some link handles it, unless keepIfUnhandled
     // leaves the state as it was (status panes).

@@ -1,0 +1,87 @@
+#include "browser/BrowseManagerAdapter.h"
+
+#include "browser/viewfilter/ViewFilter.h"
+
+BrowseManagerAdapter::BrowseManagerAdapter(DataManager::CBrowseAndScanManager* manager) : manager_(manager) {}
+
+BrowseManagerAdapter::~BrowseManagerAdapter() = default;
+
+DataManager::CBrowseParam BrowseManagerAdapter::Translate(const CBrowseParam& request,
+                                                          DataManager::IBrowseViewFilter* view)
+{
+    DataManager::CBrowseParam out;
+    out.entries = request.folders;
+    out.customOrderOff = request.plainOrder;
+    out.browseKind = request.kind;
+    out.viewFilter = view;
+    out.scopeEntries = request.scopeFolders;
+    AssignCategories(out.categories, request.categories);
+    out.dateRanges = request.dateRanges;
+    out.queryValueA = request.value1;
+    out.queryValueB = request.value2;
+    out.queryPhrases = request.phrases;
+    out.queryFlags = request.flags;
+    out.searchText = request.searchText;
+    out.strings = request.strings;
+    out.ids = request.ids;
+    out.refresh = request.refresh;
+    return out;
+}
+
+BrowseManagerAdapter::RequesterView* BrowseManagerAdapter::ViewOf(IBrowseRequester* requester)
+{
+    if (!requester)
+        return nullptr;
+    std::unique_ptr<RequesterView>& view = views_[requester];
+    if (!view)
+        view = std::make_unique<RequesterView>(requester);
+    return view.get();
+}
+
+void BrowseManagerAdapter::Browse(const CBrowseParam& request, HWND window)
+{
+    if (manager_)
+        manager_->Browse(Translate(request, ViewOf(request.requester)), window);
+}
+
+void BrowseManagerAdapter::CancelAllJobs()
+{
+    if (manager_)
+        manager_->CancelAllJobs();
+}
+
+void BrowseManagerAdapter::StopAndWait()
+{
+    if (manager_)
+        manager_->CancelAndWait();
+}
+
+void BrowseManagerAdapter::Refilter(IBrowseRequester* requester)
+{
+    if (manager_ && requester)
+        manager_->ApplyMasterListToViewFilter(ViewOf(requester));
+}
+
+void BrowseManagerAdapter::AddEntry(const DirEntryRefCountPtr& entry)
+{
+    if (manager_)
+        manager_->AddMasterListEntry(entry);
+}
+
+void BrowseManagerAdapter::RemoveEntryByPath(const std::string& path)
+{
+    if (manager_)
+        manager_->RemoveMasterListEntry(path);
+}
+
+void BrowseManagerAdapter::RequesterView::CopyFilterEntries(CDirRefTable& destination)
+{
+    if (auto* filter = dynamic_cast<CViewFilter*>(requester_))
+        filter->CopyFilterEntries(destination);
+}
+
+int BrowseManagerAdapter::RequesterView::GetSortField()
+{
+    auto* filter = dynamic_cast<CViewFilter*>(requester_);
+    return filter ? filter->GetSortTag() : 0;
+}

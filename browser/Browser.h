@@ -1,0 +1,406 @@
+#pragma once
+// CBrowser, the main browser window of Lumvex: a docking frame with a menu bar, two tool bars,
+// a status bar with the busy indicator and seven docking panes around the view filter's strip
+// and the file list; it implements IBrowser for its panes, lists, tools and the catalogue's
+// notices. This part holds its life cycle (construction, creation, start-up, the saved
+// placement and docking layout, closing and destruction), the creation of its bars and panes,
+// its command routing and command states, its IBrowser operations and notifications, and the
+// messages and small services that the other parts of the window call.
+//
+// The docking layout lives as a saved state under "<options key>\<language>\Settings2\Browser",
+// the one-time default snapshot under "...\Settings2-Default\Browser", the placement as
+// "BrowserWndPos" under the options key. The language comes from the browser host.
+//
+// Timers: 6 pending paste (1000 ms), 7 refresh-all debounce (500 ms, once), 8 changed-folder
+// queue (1000 ms after the last change), 9 command state (50 ms, from the end of start-up until
+// close), 10 focus to the file list (once).
+//
+// Threads: user-interface thread only, except GetListTopIndex (the scanner's thread) and
+// GetFrameWndFromIBrowser (any thread).
+
+#include "browser/BrowserPanes.h"
+#include "browser/LumvexFrame.h"
+#include "browser/viewfilter/ViewFilter.h"
+#include "model/DirEntry.h"
+#include "model/FolderChangeWatcher.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAnimateControl;
+class CBrowserFileList;
+class CLumvexStatusBar;
+class QToolBar;
+class QDockWidget;
+class QMenu;
+class QTemporaryFile;
+
+// Messages of the browser frame.
+enum : UINT {
+    WM_BROWSER_ENTRY_SCANNED = 32771, // (0, the entry's identity key)
+    WM_BROWSER_BUSY_PROGRESS = 32774, // (done, total)
+    WM_DEVICE_REQUEST = 32775,        // payload DeviceRequest
+    WM_BROWSER_STARTUP = 32780,
+    WM_OFFLINE_DISC_REQUEST = 32781,  // payload DeviceRequest
+    WM_ONLINE_CLIENT_GONE = 1048,
+    WM_ONLINE_SERVICES_LINK = 1049,
+    WM_COLOR_SETTINGS = 1425,
+};
+
+// Acquisition from a drive or disc (kind 0) or a scanner or camera (kind 1).
+struct DeviceRequest {
+    int kind = 0;
+    std::string text;
+};
+
+// A device or offline-disc request as a browser received it (message and record).
+struct ReceivedDeviceRequest {
+    UINT message = 0;
+    int kind = 0;
+    std::string text;
+};
+
+// The frame's resources and commands.
+enum : UINT {
+    IDR_BROWSER = 2,
+    IDR_BROWSER_COMMAND_IMAGES = 478,
+    IDR_BROWSER_BARS_MENU = 551,
+    ID_BROWSER_CUSTOMIZE = 2015,
+    ID_BROWSER_RESET_LAYOUT = 2107,
+    ID_BROWSER_MAIN_TOOLBAR = 0xE800,
+    ID_BROWSER_STATUS_BAR = 0xE801,
+    ID_BROWSER_BUSY_ANIMATION = 101,
+};
+
+// The frame's timers.
+enum : UINT_PTR {
+    kPendingPasteTimer = 6,
+    kRefreshAllTimer = 7,
+    kChangedFolderTimer = 8,
+    kCommandStateTimer = 9,
+    kListFocusTimer = 10,
+};
+
+// Notification codes the frame sends through its observer list.
+enum : std::int32_t {
+    kNotifyFocusedEntry = 11,
+    kNotifyCurrentFolder = 13,
+    kNotifyEntriesModified = 16,
+    kNotifyEntriesChanged = 17,
+    kNotifyFolderNames = 19,
+    kNotifySearchStart = 28,
+    kNotifySearchEnd = 29,
+    kNotifyCatalogueChange = 31,
+    kNotifyOptionsChanged = 32,
+    kNotifySearchBatch = 34,
+    kNotifyReloadCategoryTree = 36,
+    kNotifyClearCalendar = 37,
+    kNotifyRefresh = 38,
+    kNotifyResetList = 39,
+    kNotifyCategoriesChanged = 42,
+    kNotifyCategoryCounts = 43,
+    kNotifyRefreshPreview = 45,
+};
+
+// Which pane holds the keyboard focus.
+enum : int {
+    kNoPane = -1,
+    kFolderPane = 0,
+    kCategoryPane = 1,
+    kCalendarPane = 2,
+    kImageBasketPane = 3,
+    kFileListPane = 4,
+    kSearchPane = 5,
+    kPropertiesPane = 6,
+};
+
+// Entry sources of GetEntries, GetEntryCount and GetFocusedEntry.
+enum : int {
+    kSourceFileList = 0,
+    kSourceImageBasket = 1,
+    kSourceCurrentFolder = 2,
+    kSourceFolderTree = 3,
+    kSourceViewFilter = 4,
+    kSourceFocused = 5,
+};
+
+// Records of notifications that carry a word and a pointer, or the options.
+struct FlagsNotification {
+    std::int32_t code = 0;
+    std::intptr_t value = 0;
+};
+struct OptionsNotification {
+    std::int32_t code = kNotifyOptionsChanged;
+    std::int32_t flags = 0;
+    COptions* options = nullptr;
+    IBrowser* browser = nullptr;
+};
+
+// The command-state ids of a focused pane and its selection summary (null: none).
+int FolderPaneState(const CSelectionProperties* summary, CDirEntry* selected);
+int CategoryPaneState(const CategoryTreeItem& item, const std::string& categoriesHeadText);
+int CalendarPaneState(int viewMode, int current);
+int ImageBasketState(const CSelectionProperties* summary);
+int FileListState(const CSelectionProperties* summary);
+int PropertiesPaneState(const CSelectionProperties* summary);
+
+// A pane-extension plug-in as the frame closes it: its pane window, its plug-in file name, and
+// the plug-in's answer when asked to close (true: it closed and was released).
+struct PaneExtension {
+    UINT commandId = 0;
+    std::string fileName;
+    std::string paneName;
+    QPointer<QWidget> window;
+    std::function<bool()> close;
+};
+
+class CBrowser : public CLumvexFrame {
+public:
+    CBrowser(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
+             CLumvexColorManager* colorManager);
+    ~CBrowser() override;
+
+    // ---- Life cycle
+    // Creates the window from resource 2: bars, panes (hidden), the saved layout, the
+    // placement; posts the start-up message. False when the bars could not be made.
+    bool LoadFrame(UINT resourceId = IDR_BROWSER);
+    // Writes the default layout snapshot once per user and language; shows the four default
+    // panes when no saved layout placed them.
+    void EnsureDefaultLayout();
+    void OnResetLayout();
+    // The live layout's key path, and the snapshot's.
+    static std::string LayoutKeyPath(const std::string& language, bool snapshot);
+    std::string LanguageOfLayout() const;
+    // The command-extension commands of this frame (plug-in file name, command index); a
+    // button of the static command-plug-in table without its command leaves the main tool bar.
+    std::vector<std::pair<std::string, int>>& CommandExtensions() { return commandExtensions_; }
+    // The static command-plug-in table: plug-in file, command index, command id.
+    struct CommandPlugIn {
+        const char* fileName;
+        int commandIndex;
+        UINT commandId;
+    };
+    static const std::vector<CommandPlugIn>& StaticCommandPlugIns();
+    // The pane extensions of this frame, in table order.
+    std::vector<PaneExtension>& PaneExtensions() { return paneExtensions_; }
+    // A pane-extension bar closes: 1 unless the plug-in refused.
+    bool ClosePaneExtension(QWidget* paneWindow);
+    bool IsStarted() const { return started_; }
+
+    // ---- Routing and states
+    CommandTarget* PriorityCommandTarget() const override;
+    int GetFocusedPaneKind() const;
+    CSelectionProperties* GetFocusedSelectionProperties();
+    void UpdateCommandState();
+
+    // ---- IBrowser
+    HWND GetFrameWndFromIBrowser() override { return frame_; }
+    COptions* GetOptions() override { return options_; }
+    CDataManagerContext* GetDataContext() override { return context_; }
+    CDBNotificationHandlers* GetNotificationHandlers() override { return handlers_; }
+    void SetNotificationHandlers(CDBNotificationHandlers* handlers) override {}
+    void* GetAuxPointer() override { return auxPointer_; }
+    void SetAuxPointer(void* pointer) override { auxPointer_ = pointer; }
+    void ApplyFilterState(const CHistoryItem& item) override;
+    void BrowseFolders(const CDirRefTable& folders, int value) override;
+    void NotifyFolderNamesChanged(const CDirRefTable& entries) override;
+    void BrowseCategories(const std::vector<CCategory>& categories, int value, int matchMode,
+                          const std::vector<int>& ratings) override;
+    void NotifyCategoriesChanged(const CDirRefTable& entries) override;
+    void BrowseDateRanges(const std::vector<CCalendarDateRange>& ranges, int flag) override;
+    void NotifyEntriesModified(const CDirRefTable& entries) override;
+    void UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int select) override;
+    void BrowseEntryList(const std::vector<std::string>& paths) override;
+    void NotifyEntriesChanged(const CDirRefTable& entries) override;
+    void NotifyFocusedBasketEntry(const CDirRefTable& entries) override;
+    void StartSearch(const SearchRequestNotification& request) override;
+    void EndSearch() override;
+    void ClearCalendarSelection() override;
+    void ReloadCategoryTree() override;
+    void NotifyOptionsChanged(int flags) override;
+    void UpdateSelectionProperties(const CDirRefTable& entries) override;
+    void RefreshPreview() override;
+    int GetFilterStateWord() override;
+    void SetPendingPasteText(const std::string& text) override;
+    void HandlePaste(int succeeded, int moved) override;
+    void GetEntries(int kind, CDirRefTable& entries, int selectedOnly) override;
+    void GetEntryCount(int kind, int* count) override;
+    void GetFocusedEntry(int kind, DirEntryRefCountPtr* entry) override;
+    void IsDateRangeBrowsing(int* out) override;
+    void Refresh() override;
+    void ResetListAndReload() override;
+    void CyclePaneFocus(int forward) override;
+    void StartFolderWatch() override;
+    void StopFolderWatch() override;
+    bool GetSingleFilterFolder(DirEntryRefCountPtr* folder) override;
+    void GetCurrentFolder(DirEntryRefCountPtr* folder) override;
+    void SetCurrentFolder(const DirEntryRefCountPtr& folder) override;
+    int ShowFrame() override;
+    void RefreshCategoryCounts() override;
+    void GetFilterSelection(CDirRefTable& folders, std::vector<CCategory>& categories,
+                            std::vector<CCalendarDateRange>& ranges) override;
+    void ShowSearchPane(const std::string& searchTemplate) override;
+    CViewFilter* GetViewFilter() override { return viewFilter_.get(); }
+    STable_PhotoEditor* GetPhotoEditors() override { return nullptr; }
+
+    // ---- What the view filter asks of its window
+    bool IsPaneVisible(int paneId) override;
+    void CollectPaneSelections(PaneSelections& selections) override;
+    void LayOutFileListPane() override;
+    void MoveFocusToPane(bool forward) override { CyclePaneFocus(forward ? 1 : 0); }
+    void FocusBrowserWindow() override { setFocus(); }
+    void StartListFocusTimer() override { SetTimer(frame_, kListFocusTimer, 50); }
+    IBrowseAndScanManager* GetBrowseAndScanManager() override;
+
+    // ---- Shared frame services
+    bool CancelBrowseAndScan();
+    void StopBusyAnimation();
+    bool RequireSingleWindow();
+    void ShowDefaultPanes();
+    QWidget* GetFocusedKnownWindow() const;
+    // The scanner's priority callback: the file list's first visible row; 0 without a frame
+    // or window. Any thread.
+    static int GetListTopIndex(void* frame);
+    void SetOwnViewer(CLumvexFrame* viewer) { ownViewer_ = viewer; }
+    CLumvexFrame* GetOwnViewer() const { return ownViewer_; }
+    int NavigateToPath(const char* path);
+    // The last path given to NavigateToPath ("" for the starting place).
+    const std::string& GetPath() const { return path_; }
+    void ApplyOptionChanges(int flags);
+
+    // ---- Parts, for the other parts of the window and for tests
+    CBrowserFileList* GetFileList() const { return fileList_; }
+    CAnimateControl* GetBusyAnimation() const { return animation_; }
+    CLumvexStatusBar* GetStatusBar() const { return statusBar_; }
+    QToolBar* GetMainToolBar() const { return mainToolBar_; }
+    QToolBar* GetSecondToolBar() const { return secondToolBar_; }
+    CFolderTreeBar* GetFolderPane() const { return folderPane_; }
+    CCategoryTreeBar* GetCategoryPane() const { return categoryPane_; }
+    CCalendarBar* GetCalendarPane() const { return calendarPane_; }
+    CSearchBar* GetSearchPane() const { return searchPane_; }
+    CPropertyBar2* GetPropertiesPane() const { return propertiesPane_; }
+    CPreviewBar* GetPreviewPane() const { return previewPane_; }
+    CImageBasketBar* GetImageBasketPane() const { return basketPane_; }
+    CDynamicDataBar* GetTaskPane() const { return taskPane_; }
+    // A standard pane by its id; null for another id.
+    CBrowserPane* GetPane(UINT paneId) const;
+    int GetPendingFocusPane() const { return pendingFocusPane_; }
+    void SetPendingFocusPane(int kind) { pendingFocusPane_ = kind; }
+    const std::vector<std::string>& GetChangedFolderQueue() const { return changedFolders_; }
+    std::vector<std::string>& WatchedFolders() { return watchedFolders_; }
+    const std::string& GetPendingPasteText() const { return pendingPasteText_; }
+    bool IsTimerRunning(UINT_PTR id) const;
+    int GetRefreshAllowed() const { return refreshAllowed_; }
+    const std::string& GetAudioTempFile() const { return audioTempFile_; }
+    // The bars' context menu at the screen point (built, not shown); the caller owns it.
+    QMenu* BuildBarsMenu(const QPoint& screenPoint);
+    // The device and offline-disc requests received, oldest first; acquisition takes them.
+    const std::vector<ReceivedDeviceRequest>& GetDeviceRequests() const { return deviceRequests_; }
+    // Folder paths refreshed by timer 8, oldest first.
+    const std::vector<std::string>& GetRefreshedFolders() const { return refreshedFolders_; }
+
+    // WM_SETFOCUS: the pane remembered in the pending focus kind takes the focus when it can,
+    // else the file list.
+    void OnSetFocus();
+
+    BOOL OnIdle(LONG count) override;
+    LRESULT WindowProc(Message& message) override;
+
+protected:
+    void OnClosed(CDataManagerContext* context) override;
+    void OnCatalogueChange(WPARAM flags) override;
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Creation steps.
+    bool OnCreate();
+    // The browser option "AutoOpenPX": whether pane extensions keep their saved visibility.
+    bool AutoOpenPaneExtensions() const;
+    bool CreateBars();
+    void CreatePanes();
+    void RemoveMissingPlugInButtons();
+    void OnStartup();
+    void OnFolderChanged(std::string path);
+    bool OnClose();
+    void OnDestroy();
+    void OnTimer(UINT_PTR id);
+    void StartTimer(UINT_PTR id, UINT elapseMs);
+    void StopTimer(UINT_PTR id);
+    void RefreshFolderIfBrowsed(const std::string& path);
+    // The window title, set only when it changes.
+    void UpdateWindowTitle();
+    // Whether the clipboard holds exactly that text.
+    static bool ClipboardHoldsText(const std::string& text);
+    void SaveLayout(const std::string& keyPath);
+    bool LoadLayout(const std::string& keyPath);
+    void SavePlacement();
+    int RestorePlacement(int showCmd);
+    void MakeAudioTempFile();
+
+    // Messages.
+    void OnBusyProgress(WPARAM done, LPARAM total);
+    void RememberFocusedPane();
+    void PlaceBusyAnimation();
+    void OnBarsContextMenu(LPARAM point);
+
+    // IBrowser helpers.
+    void AfterBrowse();
+    void NotifyCode(std::int32_t code);
+    void NotifyTable(std::int32_t code, const CDirRefTable& entries);
+    bool ImageBasketQualifies() const;
+    void FinishPendingPaste();
+    bool HasFocusIn(QWidget* pane) const;
+
+    std::vector<std::string> watchedFolders_;
+    std::vector<std::string> changedFolders_;
+    std::vector<std::string> refreshedFolders_;
+    std::unique_ptr<FolderChangeWatcher> watcher_;
+    std::unique_ptr<CViewFilter> viewFilter_;
+    std::unique_ptr<IBrowseAndScanManager> browseManager_;
+    CBrowserFileList* fileList_ = nullptr;
+    CAnimateControl* animation_ = nullptr;
+    CLumvexStatusBar* statusBar_ = nullptr;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* secondToolBar_ = nullptr;
+    CFolderTreeBar* folderPane_ = nullptr;
+    CCategoryTreeBar* categoryPane_ = nullptr;
+    CCalendarBar* calendarPane_ = nullptr;
+    CSearchBar* searchPane_ = nullptr;
+    CPropertyBar2* propertiesPane_ = nullptr;
+    CPreviewBar* previewPane_ = nullptr;
+    CImageBasketBar* basketPane_ = nullptr;
+    CDynamicDataBar* taskPane_ = nullptr;
+    std::vector<PaneExtension> paneExtensions_;
+    std::vector<std::pair<std::string, int>> commandExtensions_;
+    CLumvexFrame* ownViewer_ = nullptr;
+    DirEntryRefCountPtr currentFolder_;
+    std::string pendingPasteText_;
+    DirEntryRefCountPtr pendingPasteEntry_;
+    std::string audioTempFile_;
+    std::string path_;
+    std::vector<ReceivedDeviceRequest> deviceRequests_;
+    std::vector<UINT_PTR> runningTimers_;
+    void* auxPointer_ = nullptr;
+    int pendingFocusPane_ = kFileListPane;
+    int refreshAllowed_ = 1;
+    int fileListMaximised_ = 0;
+    int menuBarNote_ = 0;
+    bool layoutLoaded_ = false;
+    bool started_ = false;
+    bool closing_ = false;
+    UINT popupMenuMessage_ = 0;
+    UINT customizeMessage_ = 0;
+    UINT customizeHelpMessage_ = 0;
+    // Whether the window exists, for the scanner's thread.
+    std::atomic<bool> windowAlive_{false};
+};

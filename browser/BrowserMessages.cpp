@@ -1,0 +1,258 @@
+// The browser frame's window messages other than commands (focus memory, sizing, busy
+// progress, the messages of workers and other windows, the docking kit's requests) and the
+// small services that the other parts of the window call.
+
+#include "browser/Browser.h"
+
+#include "browser/AnimateControl.h"
+#include "browser/BrowserFileList.h"
+#include "browser/BrowserHost.h"
+#include "browser/BrowserResources.h"
+#include "core/WindowUtils.h"
+#include "datamanager/BrowseAndScanManager.h"
+#include "datamanager/DataManagerContext.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+LRESULT CBrowser::WindowProc(Message& message)
+{
+    const UINT id = message.message;
+    if (id == popupMenuMessage_) {
+        OnBarsContextMenu(message.lParam);
+        return 0;
+    }
+    if (id == customizeMessage_) {
+        if (message.wParam == 0 && menuBarNote_) {
+            menuBar()->show();
+            menuBarNote_ = 0;
+        }
+        return 0;
+    }
+    if (id == customizeHelpMessage_)
+        return 0;
+    switch (id) {
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(message.wParam)); return 0;
+    case WM_BROWSER_STARTUP: OnStartup(); return 0;
+    case WM_FOLDER_CHANGED:
+        if (std::string* path = message.PayloadAs<std::string>())
+            OnFolderChanged(std::move(*path));
+        return 0;
+    case WM_BROWSER_BUSY_PROGRESS: OnBusyProgress(message.wParam, message.lParam); return 0;
+    case WM_BROWSER_ENTRY_SCANNED:
+        if (fileList_)
+            fileList_->RedrawItem(static_cast<LONG>(message.lParam));
+        return 0;
+    case WM_BROWSE_BATCH: {
+        FlagsNotification hint;
+        hint.code = kNotifySearchBatch;
+        if (auto* batch = message.PayloadAs<std::unique_ptr<CDirRefTable>>())
+            hint.value = reinterpret_cast<std::intptr_t>(batch->get());
+        Notify(&hint);
+        message.payload.reset();
+        return 0;
+    }
+    case WM_BROWSE_COMPLETED:
+        // Until browse completion has its own part, the list shows what the filter found.
+        if (fileList_) {
+            CDirRefTable entries;
+            viewFilter_->CopyFilterEntries(entries);
+            fileList_->SetEntries(entries);
+            AfterBrowse();
+        }
+        return 0;
+    case WM_ONLINE_CLIENT_GONE:
+    case WM_ONLINE_SERVICES_LINK:
+    case WM_COLOR_SETTINGS: return 0;
+    case WM_DEVICE_REQUEST:
+    case WM_OFFLINE_DISC_REQUEST:
+        if (const DeviceRequest* request = message.PayloadAs<DeviceRequest>())
+            deviceRequests_.push_back({id, request->kind, request->text});
+        return 0;
+    default: return CLumvexFrame::WindowProc(message);
+    }
+}
+
+BOOL CBrowser::OnIdle(LONG count)
+{
+    return FALSE;
+}
+
+// ---- Busy progress ----
+
+void CBrowser::OnBusyProgress(WPARAM done, LPARAM total)
+{
+    if (!animation_)
+        return;
+    const auto d = static_cast<double>(done);
+    const auto t = static_cast<double>(total);
+    if (done != 0 && static_cast<LPARAM>(done) != total) {
+        animation_->SetProgress(d, t);
+    } else if (done != 0 || total == 0) {
+        animation_->Stop();
+    } else {
+        animation_->SetProgress(0, t);
+        animation_->Start();
+    }
+}
+
+void CBrowser::StopBusyAnimation()
+{
+    if (animation_)
+        animation_->Stop();
+}
+
+bool CBrowser::CancelBrowseAndScan()
+{
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_);
+    DataManager::CBrowseAndScanManager* manager = context ? context->GetBrowseAndScanManager() : nullptr;
+    if (!manager || !manager->HasRunningJob())
+        return false;
+    manager->CancelAllJobs();
+    StopBusyAnimation();
+    return true;
+}
+
+// ---- Focus memory ----
+
+void CBrowser::focusInEvent(QFocusEvent* event)
+{
+    CLumvexFrame::focusInEvent(event);
+    OnSetFocus();
+}
+
+void CBrowser::OnSetFocus()
+{
+    const std::pair<int, CBrowserPane*> panes[] = {
+        {kFolderPane, folderPane_},     {kCategoryPane, categoryPane_}, {kCalendarPane, calendarPane_},
+        {kImageBasketPane, basketPane_}, {kSearchPane, searchPane_},     {kPropertiesPane, propertiesPane_},
+    };
+    for (const auto& [kind, pane] : panes)
+        if (kind == pendingFocusPane_ && pane && pane->CanFocus()) {
+            pane->Content()->setFocus();
+            pendingFocusPane_ = kNoPane;
+            return;
+        }
+    if (fileList_)
+        fileList_->setFocus();
+    if (QWidget* strip = centralWidget())
+        strip->update();
+    pendingFocusPane_ = kNoPane;
+}
+
+void CBrowser::RememberFocusedPane()
+{
+    if (pendingFocusPane_ == kNoPane)
+        pendingFocusPane_ = GetFocusedPaneKind();
+}
+
+void CBrowser::hideEvent(QHideEvent* event)
+{
+    RememberFocusedPane();
+    CLumvexFrame::hideEvent(event);
+}
+
+bool CBrowser::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ApplicationDeactivate:
+    case QEvent::WindowDeactivate:
+        RememberFocusedPane();
+        break;
+    case QEvent::EnabledChange:
+        if (!isEnabled())
+            RememberFocusedPane();
+        break;
+    case QEvent::WindowActivate:
+        LayOutFileListPane();
+        break;
+    default: break;
+    }
+    return CLumvexFrame::event(event);
+}
+
+// ---- Sizing ----
+
+void CBrowser::changeEvent(QEvent* event)
+{
+    CLumvexFrame::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && statusBar_)
+        statusBar_->setProperty("maximisedLook", isMaximized() ? 0 : 1);
+}
+
+void CBrowser::resizeEvent(QResizeEvent* event)
+{
+    CLumvexFrame::resizeEvent(event);
+    PlaceBusyAnimation();
+}
+
+void CBrowser::PlaceBusyAnimation()
+{
+    if (!animation_ || !statusBar_)
+        return;
+    const QRect client = statusBar_->rect();
+    const int width = animation_->GetWidth();
+    animation_->setGeometry(client.right() - width - 10, (client.height() - 16) / 2, width, 16);
+    animation_->raise();
+}
+
+// ---- The bars' context menu ----
+
+void CBrowser::OnBarsContextMenu(LPARAM point)
+{
+    const QPoint at(static_cast<std::int16_t>(point & 0xFFFF), static_cast<std::int16_t>((point >> 16) & 0xFFFF));
+    std::unique_ptr<QMenu> menu(BuildBarsMenu(at));
+    menu->exec(at);
+}
+
+// ---- Services ----
+
+bool CBrowser::RequireSingleWindow()
+{
+    IBrowserHost* host = BrowserHost();
+    if (!host || host->CountVisibleFrames() < 2)
+        return false;
+    MessageBoxRes(Instance(), frame_, IDS_BROWSER_CLOSE_OTHER_WINDOWS, IDS_BROWSER_PRODUCT_TITLE, MB_ICONINFORMATION);
+    return true;
+}
+
+QWidget* CBrowser::GetFocusedKnownWindow() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w == fileList_ || w == centralWidget())
+            return w;
+        for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_CALENDAR, ID_PANE_PROPERTIES, ID_PANE_PREVIEW,
+                        ID_PANE_SEARCH, ID_PANE_IMAGE_BASKET})
+            if (GetPane(id) && w == GetPane(id)->Content())
+                return w;
+    }
+    return nullptr;
+}
+
+int CBrowser::GetListTopIndex(void* frame)
+{
+    auto* browser = static_cast<CBrowser*>(frame);
+    if (!browser || !browser->windowAlive_.load() || !browser->fileList_)
+        return 0;
+    return browser->fileList_->GetCachedTopIndex(false);
+}
+
+void CBrowser::ApplyOptionChanges(int flags)
+{
+    if ((flags & 0x2000) && previewPane_)
+        previewPane_->Reload();
+    if ((flags & (0x200 | 0x800)) && refreshAllowed_) {
+        refreshAllowed_ = 0;
+        Refresh();
+        StartTimer(kRefreshAllTimer, 500);
+    }
+    if (flags & 0x1000)
+        IsFilmstripMode();
+    if (flags & (0x200 | 0x800))
+        if (auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_))
+            context->SizeThumbnailCacheFromMemory();
+    if (previewPane_)
+        previewPane_->Reload();
+}

@@ -1,0 +1,74 @@
+#include "browser/BrowserPanes.h"
+
+#include "browser/BrowserResources.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Title(UINT stringId)
+{
+    return QString::fromUtf8(BrowserString(stringId));
+}
+
+} // namespace
+
+CBrowserPane::CBrowserPane(UINT id, const QString& title, QWidget* parent)
+    : CLumvexDockingControlBar(title, parent), id_(id), content_(new QWidget(this))
+{
+    setObjectName(QStringLiteral("pane%1").arg(id));
+    content_->setFocusPolicy(Qt::StrongFocus);
+    content_->setAutoFillBackground(true);
+    setWidget(content_);
+}
+
+bool CBrowserPane::CanFocus() const
+{
+    return isVisible() && isEnabled();
+}
+
+CFolderTreeBar::CFolderTreeBar(QWidget* parent) : CSelectionPane(ID_PANE_FOLDERS, Title(IDS_BROWSER_FOLDERS_PANE), parent)
+{
+}
+
+CCategoryTreeBar::CCategoryTreeBar(QWidget* parent)
+    : CSelectionPane(ID_PANE_ORGANISE, Title(IDS_BROWSER_ORGANISE_PANE), parent)
+{
+}
+
+CCalendarBar::CCalendarBar(QWidget* parent) : CBrowserPane(ID_PANE_CALENDAR, Title(IDS_BROWSER_CALENDAR_PANE), parent) {}
+
+CSearchBar::CSearchBar(QWidget* parent) : CBrowserPane(ID_PANE_SEARCH, Title(IDS_BROWSER_SEARCH_PANE), parent) {}
+
+// The property pages' quick-entry box stands in the content, so that a focused child of the
+// pane can be told from the pane itself.
+CPropertyBar2::CPropertyBar2(QWidget* parent)
+    : CBrowserPane(ID_PANE_PROPERTIES, Title(IDS_BROWSER_PROPERTIES_PANE), parent)
+{
+    auto* layout = new QVBoxLayout(Content());
+    auto* edit = new QLineEdit(Content());
+    edit->setObjectName(QStringLiteral("quickEntry"));
+    layout->addWidget(edit);
+    layout->addStretch();
+}
+
+CPreviewBar::CPreviewBar(QWidget* parent) : CBrowserPane(ID_PANE_PREVIEW, Title(IDS_BROWSER_PREVIEW_PANE), parent) {}
+
+CImageBasketBar::CImageBasketBar(QWidget* parent)
+    : CSelectionPane(ID_PANE_IMAGE_BASKET, Title(IDS_BROWSER_IMAGE_BASKET_PANE), parent)
+{
+}
+
+CDynamicDataBar::CDynamicDataBar(QWidget* parent) : CBrowserPane(0, QString(), parent)
+{
+    setObjectName(QStringLiteral("taskPane"));
+}
+
+void CDynamicDataBar::SetState(int state)
+{
+    statesSet_.push_back(state);
+    if (busy_)
+        return;
+    state_ = state;
+}

@@ -1,0 +1,169 @@
+#include "browser/BrowserResources.h"
+
+#include "browser/AnimateControl.h"
+#include "browser/Browser.h"
+#include "browser/viewfilter/ViewFilterResources.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/ImageResources.h"
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_BROWSER_RESTART_FOR_CONVERSION, "Lumvex 將要重新啟動以完成資料庫轉換作業。"},
+    {IDS_BROWSER_SLIDE_SHOW, "投影片"},
+    {IDS_BROWSER_MEDIA_PACKAGE_MISSING, "QOR Media Support Package 未被安裝"},
+    {IDS_BROWSER_NEW_PANE, "新窗格"},
+    {IDS_BROWSER_SEARCH_PANE, "搜尋"},
+    {IDS_BROWSER_FOLDERS_PANE, "資料夾"},
+    {IDS_BROWSER_ORGANISE_PANE, "組織"},
+    {IDS_BROWSER_CALENDAR_PANE, "行事曆"},
+    {IDS_BROWSER_PREVIEW_PANE, "預覽"},
+    {IDS_BROWSER_PROPERTIES_PANE, "內容"},
+    {IDS_BROWSER_IMAGE_BASKET_PANE, "影像籃"},
+    {IDS_BROWSER_PRODUCT_TITLE, "Lumvex 7.0"},
+    {IDS_BROWSER_CUSTOMIZE, "自訂"},
+    {IDS_BROWSER_MAIN_TOOLBAR, "主工具列"},
+    {IDS_BROWSER_CATEGORIES_HEAD, "類別"},
+    {IDS_BROWSER_NEEDS_DIRECTX, "此功能需要 DirectX  8.0 以上版本支援。"},
+    {IDS_BROWSER_CLOSE_OTHER_WINDOWS, "在繼續之前，您必須關閉其他所有的 Lumvex 視窗。"},
+    {IDS_BROWSER_MEDIA_PACKAGE_NEEDED,
+     "燒錄光碟功能要求安裝QOR Media Support Package。如果您將備份檔燒錄到光碟上，請按一下說明然後選擇 myQOR "
+     "來下載免費的 QOR 媒體支援之封裝。"},
+    {IDS_BROWSER_APPLICATION, "Lumvex"},
+    // Command prompts: "status-bar prompt\ntool tip\n".
+    {ID_PANE_FOLDERS, "顯示或隱藏資料夾窗格\n資料夾\n"},
+    {ID_PANE_ORGANISE, "顯示或隱藏組織窗格\n組織\n"},
+    {ID_PANE_PROPERTIES, "顯示或隱藏內容窗格\n內容\n"},
+    {ID_PANE_CALENDAR, "顯示或隱藏行事曆窗格\n行事曆\n"},
+    {ID_PANE_PREVIEW, "顯示或隱藏預覽窗格\n預覽\n"},
+    {ID_PANE_SEARCH, "顯示或隱藏搜尋窗格\n搜尋\n"},
+    {ID_PANE_IMAGE_BASKET, "顯示或隱藏影像籃\n影像籃\n"},
+    {ID_BROWSER_CUSTOMIZE, "自訂工具列\n自訂\nT"},
+    {ID_BROWSER_RESET_LAYOUT, "將窗格與工具列還原為預設配置\n重設配置\n"},
+};
+
+constexpr UINT P = MF_POPUP;
+constexpr UINT E = MF_END;
+constexpr UINT S = MF_SEPARATOR;
+
+// The menu bar. Commands whose handlers are not there yet stay listed: the update routing
+// disables them.
+const MenuResource kMenu[] = {
+    {P, 0, "檔案(&F)"},
+    {0, 2258, "開啟(&O)...\tCtrl+O"},
+    {S, 0, nullptr},
+    {0, 2259, "列印(&P)...\tCtrl+P"},
+    {S, 0, nullptr},
+    {0, 57665, "結束(&X)"},
+    {E, 0, nullptr},
+    {P, 0, "編輯(&E)"},
+    {0, 2260, "複製(&C)\tCtrl+C"},
+    {0, 2261, "刪除(&D)\tDEL"},
+    {E, 0, nullptr},
+    {P, 0, "檢視(&V)"},
+    {0, ID_PANE_FOLDERS, "資料夾(&F)\tAlt+1"},
+    {0, ID_PANE_ORGANISE, "組織(&O)\tAlt+2"},
+    {0, ID_PANE_SEARCH, "搜尋(&S)\tAlt+3"},
+    {0, ID_PANE_CALENDAR, "行事曆(&C)\tAlt+4"},
+    {S, 0, nullptr},
+    {0, ID_PANE_IMAGE_BASKET, "影像籃(&B)\tAlt+5"},
+    {0, ID_PANE_PREVIEW, "預覽(&P)\tAlt+6"},
+    {0, ID_PANE_PROPERTIES, "內容(&I)\tAlt+Enter"},
+    {S, 0, nullptr},
+    {0, ID_BROWSER_RESET_LAYOUT, "重設配置(&L)"},
+    {0, ID_BROWSER_CUSTOMIZE, "自訂(&U)..."},
+    {E, 0, nullptr},
+    {P, 0, "說明(&H)"},
+    {0, 2241, "說明主題(&H)\tF1"},
+    {E, 0, nullptr},
+};
+
+// The bars' context menu: the pane toggles, then Customise.
+const MenuResource kBarsMenu[] = {
+    {P, 0, "bars"},
+    {0, ID_PANE_FOLDERS, "資料夾"},
+    {0, ID_PANE_ORGANISE, "組織"},
+    {0, ID_PANE_SEARCH, "搜尋"},
+    {0, ID_PANE_CALENDAR, "行事曆"},
+    {S, 0, nullptr},
+    {0, ID_PANE_IMAGE_BASKET, "影像籃"},
+    {0, ID_PANE_PREVIEW, "預覽"},
+    {0, ID_PANE_PROPERTIES, "內容"},
+    {S, 0, nullptr},
+    {0, ID_BROWSER_CUSTOMIZE, "自訂..."},
+    {E, 0, nullptr},
+};
+
+const ToolBarResource kMainToolBar[] = {
+    {2258, "document-open"},
+    {2259, "document-print"},
+    {ID_SEPARATOR, nullptr},
+    {2260, "edit-copy"},
+    {2261, "edit-delete"},
+    {ID_SEPARATOR, nullptr},
+    {ID_PANE_FOLDERS, "folder"},
+    {ID_PANE_PREVIEW, "image-x-generic"},
+    {ID_PANE_PROPERTIES, "document-properties"},
+    {ID_SEPARATOR, nullptr},
+    {2070, "package-x-generic"},
+    {2073, "edit-find"},
+    {2071, "mail-send"},
+    {2069, "text-html"},
+    {2072, "x-office-address-book"},
+    {2066, "network-workgroup"},
+    {2074, "applications-graphics"},
+    {2397, "video-display"},
+};
+
+// The images of commands that the dynamic menus show.
+const ToolBarResource kCommandImages[] = {
+    {ID_PANE_SEARCH, "edit-find"},
+    {ID_PANE_CALENDAR, "x-office-calendar"},
+    {ID_PANE_IMAGE_BASKET, "folder-download"},
+    {ID_PANE_ORGANISE, "bookmark-new"},
+};
+
+constexpr BYTE V = FVIRTKEY;
+constexpr BYTE C = FCONTROL;
+constexpr BYTE A = FALT;
+
+const AcceleratorResource kAccelerators[] = {
+    {V | C, 'O', 2258},
+    {V | C, 'P', 2259},
+    {V | C, 'C', 2260},
+    {V, 0x2E, 2261},
+    {V | A, '1', ID_PANE_FOLDERS},
+    {V | A, '2', ID_PANE_ORGANISE},
+    {V | A, '3', ID_PANE_SEARCH},
+    {V | A, '4', ID_PANE_CALENDAR},
+    {V | A, '5', ID_PANE_IMAGE_BASKET},
+    {V | A, '6', ID_PANE_PREVIEW},
+    {V | A, 0x0D, ID_PANE_PROPERTIES},
+    {V, 0x70, 2241},
+};
+
+} // namespace
+
+HINSTANCE BrowserResources()
+{
+    static HINSTANCE instance = [] {
+        ViewFilterModule(); // the view filter's strings extend the same table
+        HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+        RegisterMenu(module, IDR_BROWSER, kMenu);
+        RegisterMenu(module, IDR_BROWSER_BARS_MENU, kBarsMenu);
+        RegisterToolBar(module, IDR_BROWSER, kMainToolBar);
+        RegisterToolBar(module, IDR_BROWSER_COMMAND_IMAGES, kCommandImages);
+        RegisterAccelerators(module, IDR_BROWSER, kAccelerators);
+        const std::array<QImage, 4> frames = MakeBusyFrames();
+        for (UINT i = 0; i < 4; ++i)
+            RegisterIconGroup(module, CAnimateControl::kFirstFrameIcon + i, {frames[i]});
+        return module;
+    }();
+    return instance;
+}
+
+const char* BrowserString(UINT id)
+{
+    const char* text = FindResourceString(BrowserResources(), id);
+    return text ? text : "";
+}
