@@ -230,6 +230,8 @@ TEST_F(TrayFixture, ActivationBringsUpTheFrameThatOwnsTheForegroundWindow)
     dialog.show();
     SetForegroundWindow(WindowHandle(&dialog));
     ASSERT_TRUE(uitest::RunUntil([&] { return GetForegroundWindow() == WindowHandle(&dialog); }));
+    // The activation that bringing the dialog forward caused reaches the tray window first.
+    uitest::RunPending();
     ownerRaised.raised = otherRaised.raised = hiddenRaised.raised = 0;
 
     // The desktop says the program was activated: the tray window hears it as WM_ACTIVATEAPP.
