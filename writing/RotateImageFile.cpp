@@ -246,16 +246,16 @@ bool FileRotation::UpdateLosslessMetadata()
         SetPixelDimensions(*metadata, turned.GetDisplayWidth(0), turned.GetDisplayHeight(0));
     }
     const std::string software = WriterString(nullptr, 1535);
-    metadata->FindOrAdd(kTagSoftware)->SetText(software.c_str());
+    metadata->FindOrAdd(kTagSoftware)->SetAscii(software.c_str());
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char text[64];
     std::snprintf(text, sizeof(text), "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", static_cast<short>(now.wYear),
                   static_cast<short>(now.wMonth), static_cast<short>(now.wDay), static_cast<short>(now.wHour),
                   static_cast<short>(now.wMinute), static_cast<short>(now.wSecond));
-    metadata->FindOrAdd(kTagDateTime)->SetText(text);
+    metadata->FindOrAdd(kTagDateTime)->SetAscii(text);
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(now.wMilliseconds));
-    metadata->FindOrAdd(kTagSubSecTime)->SetText(text);
+    metadata->FindOrAdd(kTagSubSecTime)->SetAscii(text);
     MetadataWriteRequest request;
     request.path = temporary_.c_str();
     request.metadata = metadata.get();

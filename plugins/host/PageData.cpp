@@ -1,7 +1,16 @@
 #include "plugins/host/PageData.h"
 
+#include "core/Formatting.h"
+#include "platform/base/Debug.h"
+
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,21 +37,128 @@ std::vector<std::uint8_t> TextBytes(const char* text, int length)
 
 MetadataItem::MetadataItem(std::uint32_t tag, const char* text, int length) : tag(tag)
 {
-    SetText(text, length);
+    SetAscii(text, length);
 }
 
-void MetadataItem::SetText(const char* text, int length)
+std::uint32_t MetadataItem::ElementSize(std::uint16_t type)
+{
+    constexpr std::uint32_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return type < std::size(kSizes) ? kSizes[type] : 0;
+}
+
+void MetadataItem::SetAscii(const char* text, int length)
 {
     value = TextBytes(text, length);
     type = kText;
     count = static_cast<std::uint32_t>(value.size());
 }
 
+void MetadataItem::SetByte(std::uint8_t number)
+{
+    SetElement(kByte, number);
+}
+
 void MetadataItem::SetShort(std::uint16_t number)
 {
-    value = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8)};
-    type = kShort;
+    SetElement(kShort, number);
+}
+
+void MetadataItem::SetLong(std::uint32_t number)
+{
+    SetElement(kLong, number);
+}
+
+void MetadataItem::SetSShort(std::int16_t number)
+{
+    SetElement(kSShort, static_cast<std::uint16_t>(number));
+}
+
+void MetadataItem::SetSLong(std::int32_t number)
+{
+    SetElement(kSLong, static_cast<std::uint32_t>(number));
+}
+
+void MetadataItem::SetDouble(double number)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    SetElement(kDouble, bits);
+}
+
+void MetadataItem::SetElement(std::uint16_t newType, std::uint64_t bits)
+{
+    type = newType;
     count = 1;
+    value.assign(ElementSize(newType), 0);
+    for (std::size_t i = 0; i < value.size(); ++i)
+        value[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+void MetadataItem::SetUndefined(const void* bytes, std::uint32_t length)
+{
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    value.assign(first, first + (bytes ? length : 0));
+    type = kUndefined;
+    count = static_cast<std::uint32_t>(value.size());
+}
+
+bool MetadataItem::SetFromText(const char* text, int length)
+{
+    const std::string typed = text ? (length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length)))
+                                   : std::string();
+    if (tag == kUserCommentTag) {
+        SetUnicodeComment(typed);
+        return true;
+    }
+    switch (type) {
+    case kByte:
+    case kSByte:
+        SetByte(typed.empty() ? 0 : static_cast<std::uint8_t>(typed[0]));
+        return true;
+    case kText:
+        SetAscii(typed.c_str(), static_cast<int>(typed.size()));
+        return true;
+    case kShort:
+        SetShort(static_cast<std::uint16_t>(std::strtol(typed.c_str(), nullptr, 10)));
+        return true;
+    case kLong:
+        SetLong(static_cast<std::uint32_t>(std::strtoll(typed.c_str(), nullptr, 10)));
+        return true;
+    case kRational:
+    case kSRational:
+        return true;
+    case kUndefined:
+        SetUndefined(typed.data(), static_cast<std::uint32_t>(typed.size()));
+        return true;
+    case kSShort:
+        SetSShort(static_cast<std::int16_t>(std::strtol(typed.c_str(), nullptr, 10)));
+        return true;
+    case kSLong:
+        SetSLong(static_cast<std::int32_t>(std::strtoll(typed.c_str(), nullptr, 10)));
+        return true;
+    case kFloat:
+    case kDouble:
+        SetDouble(std::strtod(typed.c_str(), nullptr));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "UNICODE" and a zero, then the text in UTF-16 without a closing zero, in the byte order of
+// the file the comment goes back into.
+void MetadataItem::SetUnicodeComment(const std::string& text)
+{
+    std::unique_ptr<char16_t[]> wide(Utf8ToWideNew(text.c_str()));
+    std::vector<std::uint8_t> bytes = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
+    for (const char16_t* unit = wide.get(); unit && *unit; ++unit) {
+        const auto high = static_cast<std::uint8_t>(*unit >> 8), low = static_cast<std::uint8_t>(*unit);
+        bytes.push_back(bigEndianFile ? high : low);
+        bytes.push_back(bigEndianFile ? low : high);
+    }
+    value = std::move(bytes);
+    type = kUndefined;
+    count = static_cast<std::uint32_t>(value.size());
 }
 
 void MetadataItem::SetNumber(std::uint32_t number)
@@ -51,24 +167,151 @@ void MetadataItem::SetNumber(std::uint32_t number)
         SetShort(static_cast<std::uint16_t>(number));
         return;
     }
-    value.resize(4);
-    for (int i = 0; i < 4; ++i)
-        value[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(number >> (8 * i));
-    type = kLong;
-    count = 1;
+    SetLong(number);
+}
+
+bool MetadataItem::ReadUnsigned(std::uint32_t index, std::uint32_t size, std::uint32_t* number) const
+{
+    const std::uint64_t first = std::uint64_t{index} * size;
+    if (index >= count || size == 0 || size > 4 || first + size > value.size())
+        return false;
+    std::uint32_t result = 0;
+    for (std::uint32_t i = 0; i < size; ++i)
+        result |= static_cast<std::uint32_t>(value[first + i]) << (8 * i);
+    *number = result;
+    return true;
+}
+
+bool MetadataItem::ReadRational(std::uint32_t index, std::uint32_t* numerator, std::uint32_t* denominator) const
+{
+    if (index >= count || std::uint64_t{index} * 8 + 8 > value.size())
+        return false;
+    MetadataItem halves(tag, kLong, count * 2, {});
+    halves.value.assign(value.begin() + index * 8, value.begin() + index * 8 + 8);
+    halves.count = 2;
+    return halves.ReadUnsigned(0, 4, numerator) && halves.ReadUnsigned(1, 4, denominator);
+}
+
+namespace {
+
+// A quotient kept as a real number, or nothing for a zero denominator.
+std::optional<double> Ratio(const MetadataItem& item)
+{
+    std::uint32_t numerator = 0, denominator = 0;
+    if (!item.ReadRational(0, &numerator, &denominator) || denominator == 0)
+        return std::nullopt;
+    if (item.type == MetadataItem::kSRational)
+        return static_cast<double>(static_cast<std::int32_t>(numerator)) / static_cast<std::int32_t>(denominator);
+    return static_cast<double>(numerator) / denominator;
+}
+
+// The first element as a real number; rationals are divided.
+std::optional<double> FirstElement(const MetadataItem& item)
+{
+    std::uint32_t bits = 0;
+    switch (item.type) {
+    case MetadataItem::kByte:
+    case MetadataItem::kUndefined:
+        return item.ReadUnsigned(0, 1, &bits) ? std::optional<double>(bits) : std::nullopt;
+    case MetadataItem::kText: {
+        const std::string text(item.value.begin(), std::find(item.value.begin(), item.value.end(), 0));
+        return std::strtod(text.c_str(), nullptr);
+    }
+    case MetadataItem::kShort:
+        return item.ReadUnsigned(0, 2, &bits) ? std::optional<double>(bits) : std::nullopt;
+    case MetadataItem::kLong:
+        return item.ReadUnsigned(0, 4, &bits) ? std::optional<double>(bits) : std::nullopt;
+    case MetadataItem::kSLong:
+        return item.ReadUnsigned(0, 4, &bits) ? std::optional<double>(static_cast<std::int32_t>(bits)) : std::nullopt;
+    case MetadataItem::kSByte:
+        return item.ReadUnsigned(0, 1, &bits) ? std::optional<double>(static_cast<std::int8_t>(bits)) : std::nullopt;
+    case MetadataItem::kSShort:
+        return item.ReadUnsigned(0, 2, &bits) ? std::optional<double>(static_cast<std::int16_t>(bits)) : std::nullopt;
+    case MetadataItem::kRational:
+    case MetadataItem::kSRational:
+        return Ratio(item);
+    case MetadataItem::kFloat: {
+        if (!item.ReadUnsigned(0, 4, &bits))
+            return std::nullopt;
+        float number = 0;
+        std::memcpy(&number, &bits, sizeof number);
+        return number;
+    }
+    case MetadataItem::kDouble: {
+        if (item.count < 1 || item.value.size() < 8)
+            return std::nullopt;
+        double number = 0;
+        std::memcpy(&number, item.value.data(), sizeof number);
+        return number;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool MetadataItem::GetDouble(double* number) const
+{
+    const std::optional<double> first = FirstElement(*this);
+    if (!first)
+        return false;
+    *number = *first;
+    return true;
+}
+
+bool MetadataItem::GetInteger(std::int32_t* number) const
+{
+    if (type == kText) {
+        const std::string text(value.begin(), std::find(value.begin(), value.end(), 0));
+        const long long read = std::strtoll(text.c_str(), nullptr, 10);
+        *number = static_cast<std::int32_t>(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
+        return true;
+    }
+    if (type == kLong || type == kSLong) {
+        std::uint32_t bits = 0;
+        if (!ReadUnsigned(0, 4, &bits))
+            return false;
+        *number = static_cast<std::int32_t>(bits);
+        return true;
+    }
+    const std::optional<double> first = FirstElement(*this);
+    // Truncated toward zero; a quotient or real number outside the int range has no answer.
+    if (!first || !(*first > -2147483649.0 && *first < 2147483648.0))
+        return false;
+    *number = static_cast<std::int32_t>(*first);
+    return true;
+}
+
+bool MetadataItem::GetDateTime(SYSTEMTIME* time) const
+{
+    const std::string text(value.begin(), std::find(value.begin(), value.end(), 0));
+    if (type != kText || count < 20 || text.size() >= 20)
+        return false;
+    int pieces[6] = {};
+    std::size_t at = 0;
+    for (int& piece : pieces) {
+        while (at < text.size() && (text[at] == ':' || text[at] == ' '))
+            ++at;
+        if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+            return false;
+        piece = std::atoi(text.c_str() + at);
+        while (at < text.size() && text[at] != ':' && text[at] != ' ')
+            ++at;
+    }
+    *time = SYSTEMTIME{};
+    time->wYear = static_cast<WORD>(pieces[0]);
+    time->wMonth = static_cast<WORD>(pieces[1]);
+    time->wDay = static_cast<WORD>(pieces[2]);
+    time->wHour = static_cast<WORD>(pieces[3]);
+    time->wMinute = static_cast<WORD>(pieces[4]);
+    time->wSecond = static_cast<WORD>(pieces[5]);
+    return true;
 }
 
 bool MetadataItem::GetNumber(std::uint32_t* number) const
 {
-    if (count < 1 || (type == kShort && value.size() < 2) || (type == kLong && value.size() < 4))
-        return false;
-    if (type == kShort)
-        *number = value[0] | value[1] << 8;
-    else if (type == kLong)
-        *number = value[0] | value[1] << 8 | value[2] << 16 | static_cast<std::uint32_t>(value[3]) << 24;
-    else
-        return false;
-    return true;
+    return (type == kShort || type == kLong) && ReadUnsigned(0, ElementSize(type), number);
 }
 
 Metadata::Metadata()
@@ -78,8 +321,16 @@ Metadata::Metadata()
 
 Metadata::Metadata(const IdpMetadataItem* list) : Metadata()
 {
-    for (int n = 0; list && n < kMostItems; list = list->next, ++n)
+    for (int n = 0; list && n < kMostItems; list = list->next, ++n) {
+        if (MetadataItem::ElementSize(list->type) == 0) {
+            OutputDebugString("Invalid meta data item typeID\n");
+            Add(new MetadataItem);
+            continue;
+        }
         Add(new MetadataItem(list->tag, list->type, list->count, CopyBytes(list->value, list->size)));
+    }
+    std::stable_sort(GetItems(), GetItems() + GetCount(),
+                     [](const MetadataItem* a, const MetadataItem* b) { return a->tag < b->tag; });
 }
 
 MetadataItem* Metadata::Find(std::uint32_t tag) const
@@ -132,6 +383,14 @@ EmbeddedDataList::EmbeddedDataList(const IdpEmbeddedDataItem* list)
 const EmbeddedDataItem* EmbeddedDataList::GetItem(int index) const
 {
     return index >= 0 && index < GetCount() ? &items_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+const EmbeddedDataItem* EmbeddedDataList::Find(const std::uint8_t (&key)[16]) const
+{
+    for (const EmbeddedDataItem& item : items_)
+        if (std::memcmp(item.key, key, sizeof key) == 0)
+            return &item;
+    return nullptr;
 }
 
 const IdpEmbeddedDataItem* EmbeddedDataList::LinkItems()

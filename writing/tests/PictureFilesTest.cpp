@@ -208,8 +208,8 @@ TEST_F(PictureFiles, MetadataIsWrittenIntoAJpegWithoutTouchingItsPixels)
     }
     if (!metadata)
         metadata = std::make_unique<Metadata>();
-    metadata->FindOrAdd(315)->SetText("Qor Tester");
-    metadata->FindOrAdd(270)->SetText("A plasma");
+    metadata->FindOrAdd(315)->SetAscii("Qor Tester");
+    metadata->FindOrAdd(270)->SetAscii("A plasma");
     MetadataWriteRequest request;
     request.path = path.c_str();
     request.metadata = metadata.get();

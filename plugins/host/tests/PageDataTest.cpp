@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,8 +28,8 @@ TEST(PageData, MetadataCopiesTheChainAndLinksItBackInTableOrder)
     EXPECT_EQ(number, 6u);
     item->SetNumber(1);
     EXPECT_EQ(item->type, MetadataItem::kShort) << "a SHORT stays a SHORT";
-    metadata.FindOrAdd(37520)->SetText("250");
-    metadata.FindOrAdd(305)->SetText("Lumvex", 3);
+    metadata.FindOrAdd(37520)->SetAscii("250");
+    metadata.FindOrAdd(305)->SetAscii("Lumvex", 3);
     EXPECT_EQ(metadata.GetCount(), 3);
     EXPECT_EQ(metadata.Find(999), nullptr);
 
@@ -78,6 +80,132 @@ TEST(PageData, EmbeddedBlocksKeepTheirKeysInTheChain)
     ASSERT_NE(chain->next, nullptr);
     EXPECT_EQ(chain->next->kind, 4u);
     EXPECT_EQ(chain->next->next, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t word : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    return bytes;
+}
+
+TEST(PageData, ItemsAreSortedByTagAndUnknownTypesBecomeEmptyItems)
+{
+    const char text[] = "x";
+    IdpMetadataItem third{306, 2, text, nullptr, 2, 0, 2};
+    IdpMetadataItem bad{999, 2, text, &third, 13, 0, 2};
+    IdpMetadataItem second{271, 2, text, &bad, 2, 0, 2};
+    IdpMetadataItem first{306, 2, text, &second, 2, 0, 2};
+    Metadata metadata(&first);
+    ASSERT_EQ(metadata.GetCount(), 4);
+    EXPECT_EQ(metadata.GetItem(0)->tag, 0u) << "the item of type 13 is all zero";
+    EXPECT_EQ(metadata.GetItem(0)->type, 0);
+    EXPECT_EQ(metadata.GetItem(1)->tag, 271u);
+    EXPECT_EQ(metadata.GetItem(2)->tag, 306u);
+    EXPECT_EQ(metadata.GetItem(3)->tag, 306u);
+    EXPECT_EQ(metadata.Find(306), metadata.GetItem(2));
+}
+
+TEST(PageData, NumbersReadFromItemsNeverDivideByZeroOrOverflow)
+{
+    const std::uint32_t intMin = 0x80000000u, minusOne = 0xFFFFFFFFu;
+    struct Case {
+        const char* name;
+        std::uint16_t type;
+        std::vector<std::uint8_t> bytes;
+        bool integer;
+        std::int32_t expectedInteger;
+        bool real;
+        double expectedReal;
+    } cases[] = {
+        {"rational", MetadataItem::kRational, Words({1, 60}), true, 0, true, 1.0 / 60},
+        {"rational 10/1", MetadataItem::kRational, Words({10, 1}), true, 10, true, 10},
+        {"unsigned ratio", MetadataItem::kRational, Words({0xFFFFFFFE, 1}), false, 0, true, 4294967294.0},
+        {"zero denominator", MetadataItem::kRational, Words({5, 0}), false, 0, false, 0},
+        {"signed zero denominator", MetadataItem::kSRational, Words({5, 0}), false, 0, false, 0},
+        {"INT_MIN / -1", MetadataItem::kSRational, Words({intMin, minusOne}), false, 0, true, 2147483648.0},
+        {"signed", MetadataItem::kSRational, Words({minusOne, 3}), true, 0, true, -1.0 / 3},
+        {"short bytes", MetadataItem::kRational, {1, 0, 0}, false, 0, false, 0},
+        {"SSHORT", MetadataItem::kSShort, {0xFE, 0xFF}, true, -2, true, -2},
+        {"SBYTE", MetadataItem::kSByte, {0xFF}, true, -1, true, -1},
+        {"ASCII", MetadataItem::kText, {'4', '2', 0}, true, 42, true, 42},
+        {"LONG", MetadataItem::kLong, Words({7}), true, 7, true, 7},
+        {"no bytes", MetadataItem::kLong, {}, false, 0, false, 0},
+        {"type 0", 0, {1, 2, 3, 4}, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t size = MetadataItem::ElementSize(c.type);
+        MetadataItem item(1, c.type, size ? std::max<std::uint32_t>(1, static_cast<std::uint32_t>(c.bytes.size()) / size) : 1,
+                          c.bytes);
+        if (c.type == MetadataItem::kText)
+            item.count = 3;
+        std::int32_t integer = 0;
+        double real = 0;
+        EXPECT_EQ(item.GetInteger(&integer), c.integer) << c.name;
+        if (c.integer) {
+            EXPECT_EQ(integer, c.expectedInteger) << c.name;
+        }
+        EXPECT_EQ(item.GetDouble(&real), c.real) << c.name;
+        if (c.real) {
+            EXPECT_DOUBLE_EQ(real, c.expectedReal) << c.name;
+        }
+    }
+}
+
+TEST(PageData, DatesAreReadFromShortAsciiTextsOnly)
+{
+    SYSTEMTIME time{};
+    MetadataItem date(36867, "2024:02:29 13:45:07");
+    ASSERT_TRUE(date.GetDateTime(&time));
+    EXPECT_EQ(time.wYear, 2024);
+    EXPECT_EQ(time.wMonth, 2);
+    EXPECT_EQ(time.wDay, 29);
+    EXPECT_EQ(time.wHour, 13);
+    EXPECT_EQ(time.wMinute, 45);
+    EXPECT_EQ(time.wSecond, 7);
+    EXPECT_FALSE(MetadataItem(36867, "2024:02:29").GetDateTime(&time)) << "count below 20";
+    MetadataItem missing(36867, "2024:02:29 13:45:  ");
+    EXPECT_FALSE(missing.GetDateTime(&time)) << "no seconds";
+}
+
+TEST(PageData, ItemsAreSetFromTypedText)
+{
+    MetadataItem rational(33434, MetadataItem::kRational, 1, Words({1, 60}));
+    EXPECT_TRUE(rational.SetFromText("1/250"));
+    EXPECT_EQ(rational.type, MetadataItem::kRational);
+    EXPECT_EQ(rational.value, Words({1, 60})) << "a rational stays as it was";
+
+    MetadataItem number(40962, MetadataItem::kShort, 1, {0, 0});
+    ASSERT_TRUE(number.SetFromText("640"));
+    std::int32_t read = 0;
+    ASSERT_TRUE(number.GetInteger(&read));
+    EXPECT_EQ(read, 640);
+    MetadataItem real(37500, MetadataItem::kFloat, 1, Words({0}));
+    ASSERT_TRUE(real.SetFromText("2.5"));
+    EXPECT_EQ(real.type, MetadataItem::kDouble);
+    double back = 0;
+    ASSERT_TRUE(real.GetDouble(&back));
+    EXPECT_EQ(back, 2.5);
+    MetadataItem unknown(1, 0, 0, {});
+    EXPECT_FALSE(unknown.SetFromText("x"));
+
+    // The user comment is UTF-16 in the byte order of the file it goes back into.
+    for (bool bigEndian : {false, true}) {
+        MetadataItem comment(MetadataItem::kUserCommentTag, MetadataItem::kUndefined, 0, {});
+        comment.bigEndianFile = bigEndian;
+        ASSERT_TRUE(comment.SetFromText("A\xE6\x97\xA5"));
+        const std::vector<std::uint8_t> expected =
+            bigEndian ? std::vector<std::uint8_t>{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 0, 'A', 0x65, 0xE5}
+                      : std::vector<std::uint8_t>{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'A', 0, 0xE5, 0x65};
+        EXPECT_EQ(comment.value, expected) << bigEndian;
+        EXPECT_EQ(comment.count, 12u);
+    }
 }
 
 } // namespace
