@@ -472,7 +472,10 @@ bool FindMakerNoteField(const MakerNoteRow* rows, std::size_t count, const std::
 
 HINSTANCE MetadataStrings()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = [] {
+        RegisterStringTable("Lumvex7", kItemStrings, kItemStringCount);
+        return RegisterStringTable("Lumvex7", kStrings);
+    }();
     return instance;
 }
 

@@ -55,6 +55,10 @@ const ExifRow* GetExifRow(std::uint16_t exifTag);
 // false when none.
 bool FindMakerNoteField(const MakerNoteRow* rows, std::size_t count, const std::string& name, std::int32_t* tag);
 
+// The texts of EXIF and maker-note values, registered with the names.
+extern const StringResource kItemStrings[];
+extern const std::size_t kItemStringCount;
+
 // The module whose string table holds the names of the fields and groups, and one name.
 HINSTANCE MetadataStrings();
 std::string MetadataString(UINT id);
