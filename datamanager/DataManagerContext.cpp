@@ -8,6 +8,7 @@
 #include "datamanager/FileTypeCache.h"
 #include "datamanager/ThumbnailCache.h"
 #include "datamanager/metadata/EntrySort.h"
+#include "datamanager/metadata/ExifMetadata.h"
 #include "datamanager/metadata/FileTypeRegistration.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/metadata/MetadataUtility.h"
@@ -19,6 +20,7 @@
 #include "model/ShellGlobals.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
+#include "plugins/host/Image.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -338,7 +340,51 @@ bool CDataManagerContext::ReadImageMetadata(Image* image, const DirEntryRefCount
         std::lock_guard<std::mutex> hold(readerLock_);
         reader = metadataReader_;
     }
-    return reader && image && reader(image, entry);
+    if (!image)
+        return false;
+    return reader ? reader(image, entry) : ReadEntryMetadata(image, entry) != 0;
+}
+
+int CDataManagerContext::ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag)
+{
+    // A picture without metadata needs no metadata manager.
+    if (!image || !image->GetPageMetadata(-1))
+        return 0;
+    DataManager::ImageMetadataRequest request;
+    request.image = image;
+    request.entry = entry;
+    request.group = group;
+    request.tag = tag;
+    request.manager = GetMetadataManager();
+    request.kind = group == -1 ? 1 : 0;
+    request.mode = kSetCacheOnly;
+    return DataManager::ReadImageMetadata(request) ? 1 : 0;
+}
+
+int CDataManagerContext::ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry)
+{
+    return ReadEntryMetadataValues(image, entry, -1, -1);
+}
+
+int CDataManagerContext::WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date)
+{
+    MetadataValue value;
+    if (!value.SetDateTime(date, GetMetadataManager()->GetField(tag)))
+        return 0;
+    return WriteEntryMetadataValue(path, group, tag, value);
+}
+
+int CDataManagerContext::WriteEntryMetadataValue(const std::string& path, int group, int tag,
+                                                 const MetadataValue& value)
+{
+    DataManager::FileMetadataRequest request;
+    request.path = path;
+    request.group = group;
+    request.tags = &tag;
+    request.values = &value;
+    request.count = 1;
+    request.manager = GetMetadataManager();
+    return DataManager::WriteFileMetadata(request);
 }
 
 DirEntryRefCountPtr CDataManagerContext::GetRootEntry()

@@ -152,7 +152,7 @@ public:
     bool StoreThumbnail(const DirEntryRefCountPtr& entry, SharedDib* thumbnail, int value) override;
     bool RemoveThumbnail(const DirEntryRefCountPtr& entry) override;
     // Reads the picture's metadata into the entry for a scan; true when it was read. The
-    // reader is the metadata model's; without one nothing is read.
+    // reader set here, else the metadata model's (ReadEntryMetadata).
     using MetadataReader = std::function<bool(Image* image, const DirEntryRefCountPtr& entry)>;
     void SetMetadataReader(MetadataReader reader);
     bool ReadImageMetadata(Image* image, const DirEntryRefCountPtr& entry);
@@ -230,6 +230,13 @@ public:
     // The placeholders of the text expanded for the entry, with the window's output date and
     // time formats when it chose its own.
     std::string GetFieldText(const DirEntryRefCountPtr& entry, const std::string& text) override;
+    // The picture's metadata into the entry (set mode 2): one field, which the entry forgets
+    // when the picture lacks it, or every field; and values written back into the file
+    // through its encoder.
+    int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag) override;
+    int ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry) override;
+    int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) override;
+    int WriteEntryMetadataValue(const std::string& path, int group, int tag, const MetadataValue& value) override;
 
 protected:
     void ForgetCachedEntries(const std::string& path) override;

@@ -1,0 +1,271 @@
+// A picture's metadata items handed to its entry as field values, and values the user changed
+// written back into the picture file through its encoder.
+
+#include "core/MetadataValue.h"
+#include "datamanager/metadata/ExifMetadata.h"
+#include "datamanager/metadata/MetadataManager.h"
+#include "datamanager/metadata/MetadataTables.h"
+#include "model/FolderFactory.h"
+#include "platform/base/Time.h"
+#include "plugins/host/Image.h"
+#include "writing/PictureFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace DataManager {
+
+namespace {
+
+// The raw EXIF block of a picture (TIFF header first).
+constexpr std::uint8_t kExifBlockKey[16] = {0x52, 0x0F, 0x3C, 0x6B, 0x1E, 0x9D, 0x55, 0x4C,
+                                            0xA9, 0xB4, 0x1E, 0x2F, 0x7A, 0x6D, 0x3C, 0x81};
+
+constexpr int kTextCapacity = 10240;
+constexpr int kLookupKeyCapacity = 40;
+
+// Whether the file begins with a big-endian TIFF header (a TIFF file, whose EXIF block is the
+// file itself).
+bool IsBigEndianFile(const char* path)
+{
+    char order[2] = {};
+    std::ifstream file(path ? path : "", std::ios::binary);
+    return file.read(order, 2) && order[0] == 'M' && order[1] == 'M';
+}
+
+// The byte order of the picture's EXIF data: its EXIF block's TIFF header, else the file's own.
+bool IsBigEndianPicture(Image& image)
+{
+    const EmbeddedDataList* embedded = image.GetPageEmbeddedData(-1);
+    const EmbeddedDataItem* block = embedded ? embedded->Find(kExifBlockKey) : nullptr;
+    if (block && block->data.size() >= 2)
+        return block->data[0] == 'M' && block->data[1] == 'M';
+    return IsBigEndianFile(image.GetSourceName());
+}
+
+void MarkByteOrder(Metadata& metadata, bool bigEndian)
+{
+    for (std::int32_t i = 0; i < metadata.GetCount(); ++i)
+        metadata.GetItem(i)->bigEndianFile = bigEndian;
+}
+
+bool MakeValue(const MetadataItem& item, const MetadataField* field, MetadataValue* value)
+{
+    switch (field->dataType) {
+    case 0:
+    case 3: {
+        std::int32_t number = 0;
+        return item.GetInteger(&number) && value->SetInteger(number, field);
+    }
+    case 2: {
+        double number = 0;
+        return item.GetDouble(&number) && value->SetDouble(number, field);
+    }
+    case 4: {
+        SYSTEMTIME time{};
+        FILETIME date{};
+        return item.GetDateTime(&time) && SystemTimeToFileTime(&time, &date) && value->SetDateTime(date, field);
+    }
+    case 5:
+    case 6: {
+        std::string text(kTextCapacity, '\0');
+        if (!ToText(item, text.data(), kTextCapacity))
+            return false;
+        text.resize(std::strlen(text.c_str()));
+        return value->SetText(text, field);
+    }
+    case 8: {
+        char key[kLookupKeyCapacity] = {};
+        return GetLookupKey(item, key, sizeof key) && value->SetFromLookupText(key, field);
+    }
+    case 10: {
+        Rational ratio;
+        std::uint32_t numerator = 0, denominator = 0;
+        std::uint32_t number = 0;
+        if ((item.type == MetadataItem::kRational || item.type == MetadataItem::kSRational) &&
+            item.ReadRational(0, &numerator, &denominator)) {
+            ratio = {static_cast<std::int32_t>(numerator), static_cast<std::int32_t>(denominator)};
+        } else if (item.type == MetadataItem::kShort && item.count == 1 && item.ReadUnsigned(0, 2, &number)) {
+            ratio = {static_cast<std::int32_t>(number), 1};
+        }
+        return value->SetRational(ratio, field);
+    }
+    default:
+        return false;
+    }
+}
+
+// The maker note's pairs matched to the maker-note fields of the make's group by name.
+bool HandMakerNote(Image& image, const Metadata& metadata, const ImageMetadataRequest& request)
+{
+    std::vector<std::string> names, values;
+    names.reserve(32);
+    values.reserve(32);
+    int group = -1;
+    if (!DecodeMakerNote(&metadata, image.GetPageEmbeddedData(-1), &names, &values, nullptr, &group))
+        return false;
+    std::size_t count = 0;
+    const MakerNoteTable* tables = MakerNoteTables(count);
+    const MakerNoteTable* table = nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+        if (tables[i].group == group)
+            table = &tables[i];
+    bool answered = false;
+    for (std::size_t i = 0; table && i < std::min(names.size(), values.size()); ++i) {
+        std::int32_t tag = -1;
+        if (!FindMakerNoteField(table->rows, table->count, names[i], &tag))
+            continue;
+        MetadataValue value;
+        if (!value.SetText(values[i], request.manager->GetField(tag)))
+            continue;
+        request.entry->SetPropertyValue(group, tag, value, request.mode);
+        answered = answered || tag == request.tag;
+    }
+    return answered;
+}
+
+// The text an item is set from: dates as EXIF writes them, texts and numbers as shown.
+std::string ValueText(const MetadataField& field, const MetadataValue& value)
+{
+    std::string text;
+    switch (field.dataType) {
+    case 4: {
+        FILETIME date{};
+        SYSTEMTIME time{};
+        if (!value.GetDateTime(&date) || (date.dwLowDateTime == 0 && date.dwHighDateTime == 0) ||
+            !FileTimeToSystemTime(&date, &time))
+            return {};
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", time.wYear, time.wMonth, time.wDay,
+                      time.wHour, time.wMinute, time.wSecond);
+        return buffer;
+    }
+    case 0:
+    case 2:
+    case 5:
+    case 6:
+        value.Format(&text);
+        return text;
+    default:
+        return {};
+    }
+}
+
+// The item of the field: the file's own, else a new one of the field's EXIF tag when it is a
+// tag that can be added; null when neither.
+MetadataItem* ItemForField(Metadata& metadata, const MetadataField& field)
+{
+    for (std::int32_t i = 0; i < metadata.GetCount(); ++i) {
+        std::int32_t fieldTag = -1;
+        MetadataItem* item = metadata.GetItem(i);
+        if (item->tag <= 0xFFFF && FindFieldByExifTag(static_cast<std::uint16_t>(item->tag), &fieldTag) &&
+            fieldTag == field.tag)
+            return item;
+    }
+    std::uint16_t type = 0;
+    switch (field.exifTag) {
+    case 270: case 271: case 272: case 306: case 315: case 33432: case 36867: case 36868:
+        type = MetadataItem::kText;
+        break;
+    case MetadataItem::kUserCommentTag:
+        type = MetadataItem::kUndefined;
+        break;
+    case 40962: case 40963:
+        type = MetadataItem::kLong;
+        break;
+    default:
+        return nullptr;
+    }
+    auto* item = new MetadataItem(field.exifTag, type, 0, {});
+    metadata.Add(item);
+    return item;
+}
+
+// The file's metadata with the values set, or null when the file cannot take them.
+std::unique_ptr<Metadata> ChangedMetadata(PlugInManager& plugIns, const FileMetadataRequest& request, int* set)
+{
+    Image image(plugIns, request.path.c_str());
+    const DWORD format = image.GetFormatCode();
+    if (format == 0)
+        return nullptr;
+    const Metadata* current = image.GetPageMetadata(-1);
+    if (!current && !CMetadataManager::IsExifFormat(format))
+        return nullptr;
+    auto metadata = std::make_unique<Metadata>();
+    for (std::int32_t i = 0; current && i < current->GetCount(); ++i)
+        metadata->Add(new MetadataItem(*current->GetItem(i)));
+    // Texts go back in the byte order the file's EXIF data keeps when the encoder rewrites it:
+    // the block's own (a TIFF file's is the file's), except in PNG files, whose block is
+    // written little-endian.
+    const bool bigEndian = format != LVX_FORMAT_CODE('P', 'N', 'G', 0) && IsBigEndianPicture(image);
+    MarkByteOrder(*metadata, bigEndian);
+    for (int i = 0; i < request.count; ++i) {
+        const MetadataField* field = request.manager->GetField(request.tags[i]);
+        MetadataItem* item = field ? ItemForField(*metadata, *field) : nullptr;
+        if (!item)
+            continue;
+        item->bigEndianFile = bigEndian;
+        if (!item->SetFromText(ValueText(*field, request.values[i]).c_str(), -1))
+            return nullptr;
+        ++*set;
+    }
+    return metadata;
+}
+
+} // namespace
+
+bool ConvertItemToValue(const MetadataItem& item, int group, int tag, const DirEntryRefCountPtr& entry,
+                        const MetadataField* field, int mode)
+{
+    MetadataValue value;
+    if (!field || !entry || !MakeValue(item, field, &value))
+        return false;
+    entry->SetPropertyValue(group, tag, value, mode);
+    return true;
+}
+
+bool ReadImageMetadata(const ImageMetadataRequest& request)
+{
+    if (!request.image || !request.entry || !request.manager || request.image->GetFormatCode() == 0)
+        return false;
+    Metadata* metadata = request.image->GetPageMetadata(-1);
+    if (!metadata)
+        return false;
+    bool answered = false;
+    for (std::int32_t i = 0; i < metadata->GetCount(); ++i) {
+        const MetadataItem& item = *metadata->GetItem(i);
+        const ExifRow* row = item.tag <= 0xFFFF ? GetExifRow(static_cast<std::uint16_t>(item.tag)) : nullptr;
+        if (!row)
+            continue;
+        answered = answered || row->tag == request.tag;
+        ConvertItemToValue(item, GroupOfRowClass(row->rowClass), row->tag, request.entry,
+                           request.manager->GetField(row->tag), request.mode);
+    }
+    if (metadata->Find(kMakerNoteTag) && HandMakerNote(*request.image, *metadata, request))
+        answered = true;
+    if ((request.kind == 0 || request.kind == 4) && !answered && request.group != -1 && request.tag != -1)
+        request.entry->SetPropertyValue(request.group, request.tag, MetadataValue(), request.mode);
+    return true;
+}
+
+int WriteFileMetadata(const FileMetadataRequest& request)
+{
+    PlugInManager* plugIns = request.plugIns ? request.plugIns : GetFolderModelPlugIns().GetManager();
+    if (!plugIns || !request.manager || request.path.empty() || request.count <= 0 || !request.tags ||
+        !request.values)
+        return 0;
+    int set = 0;
+    // The picture is closed again before the encoder rewrites its file.
+    std::unique_ptr<Metadata> metadata = ChangedMetadata(*plugIns, request, &set);
+    if (!metadata || set == 0)
+        return 0;
+    MetadataWriteRequest write;
+    write.path = request.path.c_str();
+    write.metadata = metadata.get();
+    return WriteMetadataToFile(*plugIns, write) == 0 ? 1 : 0;
+}
+
+} // namespace DataManager
