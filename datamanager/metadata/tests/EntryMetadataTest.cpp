@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -162,6 +163,17 @@ protected:
             EXPECT_EQ(answer.status, 0) << answer.output;
         }
         return path;
+    }
+
+    // A picture whose maker note exiftool put in as tag 37500, with the make.
+    std::string PictureWithNote(const std::string& name, const dmtest::MakerNoteFixture& fixture)
+    {
+        const std::string note = files_.file(name + ".note");
+        {
+            std::ofstream out(note, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(fixture.note.data()), static_cast<std::streamsize>(fixture.note.size()));
+        }
+        return Picture(name, {"-Make=" + fixture.make, "-MakerNotes<=" + note});
     }
 
     DirEntryRefCountPtr Read(const std::string& path, int group = -1, int tag = -1, int kind = 1)
@@ -468,20 +480,110 @@ TEST_F(EntryMetadata, AFileThatCannotBeWrittenKeepsItsBytes)
     EXPECT_EQ(Write(*manager_, *plugIns_, text, {39}, {TextValue(*manager_, 39, "New")}), 0) << "not a picture";
 }
 
+// Maker notes whose values lie in their entries (or are counted from the note itself) keep
+// their meaning wherever exiftool puts them in a picture.
+struct MakerNoteRow {
+    const char* make;
+    dmtest::MakerNoteFixture (*note)();
+    const char* exiftoolName;
+    UINT name;
+    std::map<long, UINT> values; // exiftool's number to the value's string; empty: shown below
+};
+
+dmtest::MakerNoteFixture InlineCanonNote()
+{
+    dmtest::NoteWriter writer(true, 0);
+    writer.Add(8, MetadataItem::kLong, {1234567});
+    writer.Add(12, MetadataItem::kLong, {0x00120034});
+    return {"Canon", writer.Build({})};
+}
+
+dmtest::MakerNoteFixture InlineOlympusNote()
+{
+    dmtest::NoteWriter writer(true, 0);
+    writer.Add(513, MetadataItem::kShort, {3});
+    return {"OLYMPUS OPTICAL CO.,LTD", writer.Build(dmtest::Header("OLYMP\0\1\0", 8)), 8};
+}
+
+dmtest::MakerNoteFixture InlineNikonNote()
+{
+    dmtest::NoteWriter writer(true, 0);
+    writer.Add(3, MetadataItem::kShort, {2});
+    writer.Add(7, MetadataItem::kShort, {3});
+    return {"NIKON", writer.Build(dmtest::Header("Nikon\0\1\0", 8)), 8};
+}
+
+dmtest::MakerNoteFixture FujifilmAt12()
+{
+    return dmtest::FujifilmNote(12);
+}
+
+TEST_F(EntryMetadata, MakerNotesInPicturesAgreeWithExiftool)
+{
+    const MakerNoteRow rows[] = {
+        {"Canon", &InlineCanonNote, "FileNumber", 35402, {}},
+        {"Canon", &InlineCanonNote, "SerialNumber", 35357, {}},
+        {"Casio", &dmtest::CasioNote, "RecordingMode", 35454, {{1, 35464}, {2, 35444}, {3, 35431}, {4, 35448}, {5, 35416}}},
+        {"Casio", &dmtest::CasioNote, "WhiteBalance", 35490, {{1, 35343}, {2, 35483}, {3, 35370}, {4, 35393}, {5, 35460}}},
+        {"Casio", &dmtest::CasioNote, "ISO", 35358, {{64, 35434}, {80, 35434}, {100, 35400}, {125, 35311}, {244, 35313}, {250, 35312}}},
+        {"Fujifilm", &FujifilmAt12, "Sharpness", 35461, {{1, 35469}, {2, 35469}, {3, 35434}, {4, 35399}, {5, 35399}}},
+        {"Fujifilm", &FujifilmAt12, "PictureMode", 35447, {{0, 35343}, {256, 35342}, {512, 35462}, {768, 35423}}},
+        {"Olympus", &InlineOlympusNote, "Quality", 35415, {{1, 35474}, {2, 35400}, {3, 35477}}},
+        {"Nikon", &InlineNikonNote, "Quality", 35453, {{1, 35486}, {2, 35488}, {3, 35487}}},
+        {"Nikon", &InlineNikonNote, "WhiteBalance", 35490, {{0, 35343}, {1, 35450}, {2, 35370}, {3, 35406}}},
+    };
+    std::map<std::string, std::string> pictures; // one per make
+    for (const MakerNoteRow& row : rows) {
+        std::string& jpeg = pictures[row.make];
+        if (jpeg.empty())
+            jpeg = PictureWithNote(row.make, row.note());
+        const std::string exiftool =
+            testsupport::RunToolAnswer({"exiftool", "-s", "-s", "-s", "-n", "-MakerNotes:" + std::string(row.exiftoolName), jpeg})
+                .output;
+        ASSERT_FALSE(exiftool.empty()) << row.make << " " << row.exiftoolName;
+        const long number = std::stol(exiftool);
+
+        Image image(*plugIns_, jpeg.c_str());
+        std::vector<std::string> names, values;
+        int group = -1;
+        ASSERT_TRUE(DataManager::DecodeMakerNote(image.GetPageMetadata(-1), image.GetPageEmbeddedData(-1), &names, &values,
+                                                 nullptr, &group))
+            << row.make;
+        std::string expected;
+        char text[32];
+        if (row.name == 35402) {
+            std::snprintf(text, sizeof text, "%3.3lu-%4.4lu", number / 1000, number % 1000);
+            expected = text;
+        } else if (row.name == 35357) {
+            std::snprintf(text, sizeof text, "%04X-%05X", static_cast<unsigned>(number & 0xFFFF), static_cast<unsigned>(number >> 16));
+            expected = text;
+        } else {
+            ASSERT_TRUE(row.values.count(number)) << row.exiftoolName << " " << number;
+            expected = DataManager::MetadataString(row.values.at(number));
+        }
+        const std::string name = DataManager::MetadataString(row.name);
+        bool found = false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) {
+                found = true;
+                EXPECT_EQ(values[i], expected) << row.make << " " << row.exiftoolName;
+            }
+        }
+        EXPECT_TRUE(found) << row.make << " " << row.exiftoolName;
+    }
+}
+
 TEST_F(EntryMetadata, MakerNotePairsReachTheMakersFieldsByName)
 {
-    // A Canon note as a decoder hands it over, through an entry: the owner name has no field of
-    // the Canon group (it is not one of its names) and the others still arrive.
-    const dmtest::MakerNotePicture picture(dmtest::CanonNote(true));
-    std::vector<std::string> names, values;
-    int group = -1;
-    ASSERT_TRUE(DataManager::DecodeMakerNote(&picture.metadata, picture.embedded.get(), &names, &values, nullptr, &group));
-    std::size_t count = 0;
-    const DataManager::MakerNoteTable* tables = DataManager::MakerNoteTables(count);
-    std::int32_t tag = -1;
-    EXPECT_TRUE(DataManager::FindMakerNoteField(tables[0].rows, tables[0].count, names[0], &tag));
-    EXPECT_EQ(tag, 166);
-    EXPECT_FALSE(DataManager::FindMakerNoteField(tables[0].rows, tables[0].count, "Owner", &tag));
+    // The Casio note of a picture through its entry: each pair in the field of its name.
+    const DirEntryRefCountPtr entry = Read(PictureWithNote("casio", dmtest::CasioNote()));
+    for (const auto& [tag, id] : {std::pair<int, UINT>{187, 35444}, {193, 35483}, {198, 35311}}) {
+        MetadataValue value;
+        std::string text;
+        ASSERT_TRUE(entry->GetPropertyValue(14, tag, &value, kLoadCacheOnly)) << tag;
+        EXPECT_TRUE(value.GetText(&text));
+        EXPECT_EQ(text, DataManager::MetadataString(id)) << tag;
+    }
 }
 
 } // namespace
