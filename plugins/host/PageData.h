@@ -58,10 +58,11 @@ struct MetadataItem {
     // Type 7, count = length, the bytes.
     void SetUndefined(const void* bytes, std::uint32_t length);
     // The item set from text typed by the user (UTF-8; length -1 measures it). The user comment
-    // (37510) becomes "UNICODE" text in UTF-16 of the file's byte order; otherwise the item's
-    // type decides: BYTE and SBYTE take the first character (as BYTE), ASCII the text,
-    // UNDEFINED the bytes, the integer types the decimal number, FLOAT and DOUBLE the real
-    // number (as DOUBLE); rationals stay as they are (true). False for any other type.
+    // (37510) becomes "UNICODE" text in UTF-16 of the byte order bigEndianFile names;
+    // otherwise the item's type decides: BYTE and SBYTE take the first character (as BYTE),
+    // ASCII the text, UNDEFINED the bytes, the integer types the decimal number, FLOAT and
+    // DOUBLE the real number (as DOUBLE); rationals stay as they are (true). False for any
+    // other type.
     bool SetFromText(const char* text, int length = -1);
     // A whole number kept in the item's own type: SHORT (3) and LONG (4) items keep theirs,
     // any other becomes LONG.
