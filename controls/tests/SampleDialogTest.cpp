@@ -210,7 +210,13 @@ TEST_F(SampleDialog, BehavesUnderTheMouseAndKeyboard)
     EXPECT_EQ(ok[2], okBefore[2]);
     EXPECT_EQ(list[2] - listBefore[2], 180);
     EXPECT_EQ(list[3] - listBefore[3], 100);
-    screen = Screenshot();
+    // The new size is reported before the list has repainted its grown part, so look again
+    // for a while before judging.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    do {
+        screen = Screenshot();
+    } while (At(screen, "list_box", list[2] - 5, list[3] / 2) != At(screen, "list_box", 5, list[3] / 2) &&
+             Clock::now() < deadline);
     EXPECT_EQ(At(screen, "list_box", list[2] - 5, list[3] / 2), At(screen, "list_box", 5, list[3] / 2))
         << "the list's own background reaches its new right edge";
 }
