@@ -10,9 +10,9 @@
 // page shifted), written as single-page TIFF files and joined by tiffcp. LUMVEX_BENCH_CONVERT,
 // LUMVEX_BENCH_TIFFCP and LUMVEX_BENCH_VIPSTHUMBNAIL name other programs for the tools.
 
+#include "BenchPlugInHost.h"
 #include "BenchTools.h"
 #include "core/Options.h"
-#include "core/RegKey.h"
 #include "imaging/SharedDib.h"
 #include "platform/ui/Application.h"
 #include "plugins/host/PlugInManager.h"
@@ -29,7 +29,9 @@
 
 namespace {
 
+using benchtools::LoadStandardPlugIn;
 using benchtools::Now;
+using benchtools::PreparePlugInRoot;
 using benchtools::Run;
 using benchtools::Tool;
 
@@ -93,28 +95,12 @@ int main(int argc, char** argv)
     if (!mkdtemp(pattern))
         return 1;
     const fs::path root = pattern;
-    fs::create_directories(root / "plugins");
-    fs::create_directories(root / "journal");
-    setenv("LUMVEX_USER_SETTINGS", (root / "user-settings.db").c_str(), 1);
-    setenv("LUMVEX_MACHINE_SETTINGS", (root / "machine-settings.db").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    fs::copy_file(LUMVEX_QORSTD_MODULE, root / "plugins" / "IDE_QORStd.zpm");
+    PreparePlugInRoot(root, LUMVEX_QORSTD_MODULE);
 
     Application app(argc, argv);
-    {
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-        key.WriteString("PIFolderV2", (root / "plugins").c_str());
-    }
     PlugInManager manager;
-    manager.SetJournalFolder((root / "journal").string());
-    PlugInHostRecord host;
-    host.companyName = "Qor Systems";
-    host.productName = "Lumvex";
-    if (!manager.Init(host) || manager.ScanFolders(LVX_FAMILY_DECODER) != 1) {
-        std::fprintf(stderr, "the plug-in manager did not load the standard plug-in\n");
+    if (!LoadStandardPlugIn(manager, root))
         return 1;
-    }
     COptions options("Software\\Qor Systems\\Lumvex\\70");
     CPageView strip(manager, &options);
     strip.resize(strip.PreferredWidth(), 800);

@@ -14,9 +14,9 @@
 // quality 90. The window is 1280 x 800 on the offscreen platform. LUMVEX_BENCH_DJPEG,
 // LUMVEX_BENCH_CJPEG and LUMVEX_BENCH_CONVERT name other programs for the tools.
 
+#include "BenchPlugInHost.h"
 #include "BenchTools.h"
 #include "core/Options.h"
-#include "core/RegKey.h"
 #include "platform/ui/Application.h"
 #include "plugins/host/PlugInManager.h"
 #include "viewer/Viewer.h"
@@ -38,7 +38,9 @@
 namespace {
 
 using benchtools::Median;
+using benchtools::LoadStandardPlugIn;
 using benchtools::Now;
+using benchtools::PreparePlugInRoot;
 using benchtools::Run;
 using benchtools::Tool;
 
@@ -136,12 +138,7 @@ int main(int argc, char** argv)
     if (!mkdtemp(pattern))
         return 1;
     const fs::path root = pattern;
-    fs::create_directories(root / "plugins");
-    fs::create_directories(root / "journal");
-    setenv("LUMVEX_USER_SETTINGS", (root / "user-settings.db").c_str(), 1);
-    setenv("LUMVEX_MACHINE_SETTINGS", (root / "machine-settings.db").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    fs::copy_file(LUMVEX_QORSTD_MODULE, root / "plugins" / "IDE_QORStd.zpm");
+    PreparePlugInRoot(root, LUMVEX_QORSTD_MODULE);
 
     // djpeg takes its turn before each picture of the viewer, as a whole process.
     const std::string djpeg = Tool("LUMVEX_BENCH_DJPEG", "djpeg");
@@ -159,20 +156,9 @@ int main(int argc, char** argv)
 
     const double programStart = Now();
     Application app(argc, argv);
-    {
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, PlugInManager::kKey);
-        key.WriteString("PIFolderV2", (root / "plugins").c_str());
-    }
     PlugInManager manager;
-    manager.SetJournalFolder((root / "journal").string());
-    PlugInHostRecord host;
-    host.companyName = "Qor Systems";
-    host.productName = "Lumvex";
-    if (!manager.Init(host) || manager.ScanFolders(LVX_FAMILY_DECODER) != 1) {
-        std::fprintf(stderr, "the plug-in manager did not load the standard plug-in\n");
+    if (!LoadStandardPlugIn(manager, root))
         return 1;
-    }
     COptions options("Software\\Qor Systems\\Lumvex\\70");
     Viewer viewer;
     viewer.frame.resize(1280, 800);
