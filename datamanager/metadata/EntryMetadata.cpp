@@ -8,6 +8,7 @@
 #include "model/FolderFactory.h"
 #include "platform/base/Time.h"
 #include "plugins/host/Image.h"
+#include "plugins/interface/LumvexPlugIn.h"
 #include "writing/PictureFiles.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ namespace DataManager {
 namespace {
 
 // The raw EXIF block of a picture (TIFF header first).
-constexpr std::uint8_t kExifBlockKey[16] = {0x52, 0x0F, 0x3C, 0x6B, 0x1E, 0x9D, 0x55, 0x4C,
-                                            0xA9, 0xB4, 0x1E, 0x2F, 0x7A, 0x6D, 0x3C, 0x81};
+constexpr std::uint8_t kExifBlockKey[16] = LVX_EXIF_BLOCK_KEY;
 
 constexpr int kTextCapacity = 10240;
 constexpr int kLookupKeyCapacity = 40;

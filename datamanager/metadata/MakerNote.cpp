@@ -4,6 +4,7 @@
 
 #include "datamanager/metadata/ExifMetadata.h"
 #include "datamanager/metadata/MetadataTables.h"
+#include "plugins/interface/LumvexPlugIn.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +14,7 @@
 
 namespace DataManager {
 
-const std::uint8_t kMakerNoteOffsetKey[16] = {0xEB, 0xA9, 0x86, 0x2C, 0x6E, 0xF9, 0x2C, 0x46,
-                                              0xB2, 0x07, 0x64, 0xC2, 0xB5, 0x77, 0x15, 0x8B};
+const std::uint8_t kMakerNoteOffsetKey[16] = LVX_MAKER_NOTE_OFFSET_KEY;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "plugins/IDE_QORStd/PictureMetadata.h"
 
 #include "plugins/decoders/skeleton/IdpDecoder.h"
+#include "plugins/interface/LumvexPlugIn.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -9,12 +10,9 @@
 
 namespace qorstd {
 
-const std::uint8_t kExifBlockKey[16] = {0x52, 0x0F, 0x3C, 0x6B, 0x1E, 0x9D, 0x55, 0x4C,
-                                        0xA9, 0xB4, 0x1E, 0x2F, 0x7A, 0x6D, 0x3C, 0x81};
-const std::uint8_t kExifThumbnailKey[16] = {0xA7, 0xD2, 0xE4, 0xB1, 0xC8, 0x35, 0x19, 0x4F,
-                                            0x8E, 0x6A, 0x0C, 0x9D, 0x5F, 0x3B, 0x7A, 0x24};
-const std::uint8_t kMakerNoteOffsetKey[16] = {0xEB, 0xA9, 0x86, 0x2C, 0x6E, 0xF9, 0x2C, 0x46,
-                                              0xB2, 0x07, 0x64, 0xC2, 0xB5, 0x77, 0x15, 0x8B};
+const std::uint8_t kExifBlockKey[16] = LVX_EXIF_BLOCK_KEY;
+const std::uint8_t kExifThumbnailKey[16] = LVX_EXIF_THUMBNAIL_KEY;
+const std::uint8_t kMakerNoteOffsetKey[16] = LVX_MAKER_NOTE_OFFSET_KEY;
 
 namespace {
 

@@ -243,6 +243,16 @@ typedef struct IdpMetadataItem {
     uint32_t count;          /* number of elements */
 } IdpMetadataItem;
 
+/* The keys of the standard picture plug-in's embedded blocks, as initialisers of uint8_t[16]
+   (the same byte order as IdpEmbeddedDataItem.key): the raw EXIF block (TIFF header first),
+   the EXIF thumbnail, and the maker note's offset within the EXIF block. */
+#define LVX_EXIF_BLOCK_KEY                                                                              \
+    { 0x52, 0x0F, 0x3C, 0x6B, 0x1E, 0x9D, 0x55, 0x4C, 0xA9, 0xB4, 0x1E, 0x2F, 0x7A, 0x6D, 0x3C, 0x81 }
+#define LVX_EXIF_THUMBNAIL_KEY                                                                          \
+    { 0xA7, 0xD2, 0xE4, 0xB1, 0xC8, 0x35, 0x19, 0x4F, 0x8E, 0x6A, 0x0C, 0x9D, 0x5F, 0x3B, 0x7A, 0x24 }
+#define LVX_MAKER_NOTE_OFFSET_KEY                                                                       \
+    { 0xEB, 0xA9, 0x86, 0x2C, 0x6E, 0xF9, 0x2C, 0x46, 0xB2, 0x07, 0x64, 0xC2, 0xB5, 0x77, 0x15, 0x8B }
+
 /* One item of the chain IDP_GetEmbeddeddata answers (same ownership as above). */
 typedef struct IdpEmbeddedDataItem {
     uint32_t kind;
