@@ -466,8 +466,11 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent* event)
 
 // The picture's own window turns its clicks into viewer commands itself (VImageView); its
 // notices to this window ask nothing more.
+// A decoder's own view asks for the picture's double-click action by posting the double click.
 LRESULT CImageViewWnd::WindowProc(Message& message)
 {
+    if (message.message == VImageView::kLeftDoubleClick && viewer_)
+        viewer_->Host().OnImageDoubleClick(false);
     return 0;
 }
 

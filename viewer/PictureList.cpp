@@ -295,7 +295,8 @@ int ViewerPictures::ShowPicture(int index, bool reload)
         return 0;
     }
     PrepareReadAhead();
-    const int shown = DisplayCurrentPicture() & 1;
+    const int shown = Host().ShowInPlugInView(GetCurrentPath(), currentImage_) ? DisplayPlugInViewPicture()
+                                                                               : DisplayCurrentPicture() & 1;
     AfterDisplay();
     return shown;
 }

@@ -370,6 +370,15 @@ public:
     virtual bool ShowLoadProgressBar(int progress) { return false; }
     // Drags the shown entry out (copy and move); false when no drag could start.
     virtual bool StartEntryDrag() { return false; }
+    // ---- Panes, the plug-in view and the text overlays ----
+    // A decoder's own view takes the entry, opened as image (true); otherwise an active one is
+    // closed and the image view shows pictures again (false).
+    virtual bool ShowInPlugInView(const std::string& path, Image* image) { return false; }
+    // The navigator shows the view's zoom (a percentage), and its picture anew.
+    virtual void ShowNavigatorZoom(int percent) {}
+    virtual void RefreshNavigator() {}
+    // The header and footer texts are expanded for the current picture and drawn.
+    virtual void ApplyTextOverlays() {}
 };
 
 class ViewerPictures {
@@ -465,6 +474,8 @@ public:
     // ---- Display and zoom ----
     // 1 when the picture was shown, 0 without a current picture.
     int DisplayCurrentPicture();
+    // The display of an entry that a decoder's own view shows; 1.
+    int DisplayPlugInViewPicture();
     void ApplyZoomMode();
     // The image window's size changed: the fitting mode is applied again (1) or nothing (0).
     int RefitOnViewSize();

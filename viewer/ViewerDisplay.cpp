@@ -185,6 +185,8 @@ void ViewerPictures::SetZoom(double zoom, bool refit)
     imageView_->SetZoom(zoom);
     imageView_->CenterImageWindow();
     Host().RefreshStatusTexts();
+    if (Host().IsPaneVisible(kNavigatorPaneId))
+        Host().ShowNavigatorZoom(imageView_->GetZoomPercent());
     if (!refit)
         return;
     if (ReadSettings(options_).autoSizeWindow && !Host().IsFullScreen() && !Host().IsMaximized())

@@ -213,6 +213,8 @@ void ViewerPictures::OnTimer(UINT id)
         break;
     case kNavigatorTimer:
         Host().KillViewerTimer(kNavigatorTimer);
+        if (Host().IsPaneVisible(kNavigatorPaneId))
+            Host().RefreshNavigator();
         break;
     default:
         break;

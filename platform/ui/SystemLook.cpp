@@ -53,6 +53,7 @@ COLORREF GetSysColor(int index)
         {COLOR_WINDOW, QPalette::Base, RGB(255, 255, 255)},
         {COLOR_WINDOWFRAME, QPalette::NoRole, RGB(100, 100, 100)},
         {COLOR_WINDOWTEXT, QPalette::Text, RGB(0, 0, 0)},
+        {COLOR_APPWORKSPACE, QPalette::Dark, RGB(171, 171, 171)},
         {COLOR_HIGHLIGHT, QPalette::Highlight, RGB(0, 120, 215)},
         {COLOR_HIGHLIGHTTEXT, QPalette::HighlightedText, RGB(255, 255, 255)},
         {COLOR_BTNFACE, QPalette::Button, RGB(240, 240, 240)},
@@ -61,6 +62,8 @@ COLORREF GetSysColor(int index)
         {COLOR_BTNTEXT, QPalette::ButtonText, RGB(0, 0, 0)},
         {COLOR_BTNHIGHLIGHT, QPalette::Light, RGB(255, 255, 255)},
         {COLOR_3DDKSHADOW, QPalette::Shadow, RGB(105, 105, 105)},
+        {COLOR_INFOTEXT, QPalette::ToolTipText, RGB(0, 0, 0)},
+        {COLOR_INFOBK, QPalette::ToolTipBase, RGB(255, 255, 225)},
         {COLOR_HOTLIGHT, QPalette::Link, RGB(0, 102, 204)},
         {COLOR_GRADIENTINACTIVECAPTION, QPalette::NoRole, RGB(215, 228, 242)},
     };

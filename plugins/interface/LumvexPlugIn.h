@@ -318,11 +318,31 @@ typedef struct IdpDecodeOutput {
     uint32_t reserved2[3];
 } IdpDecodeOutput;
 
+/* The plug-in view protocol. Windows are Qt widgets (QWidget*): the host gives its window as
+ * the parent, and the plug-in makes its view window a child of it. Window messages travel as
+ * calls of the two procedures of the record: the host calls the view's procedure with the view
+ * window and LVX_VIEW_SHOW_FILE (lParam: the full path, UTF-8), LVX_VIEW_SIZE (wParam: the
+ * host's int32_t {width, height}, lParam: an 8-byte answer record the plug-in fills),
+ * LVX_VIEW_SIZED (lParam: that answer record) and, for the media decoder, LVX_VIEW_MODE (lParam
+ * 1 outside a preview) and LVX_VIEW_UPDATE; the view calls the host's procedure with the parent
+ * window and LVX_VIEW_DOUBLE_CLICK for the host's double-click action. */
+enum {
+    LVX_VIEW_SHOW_FILE = 1025,
+    LVX_VIEW_SIZE = 1026,
+    LVX_VIEW_SIZED = 1027,
+    LVX_VIEW_MODE = 1229,
+    LVX_VIEW_DOUBLE_CLICK = 1230,
+    LVX_VIEW_UPDATE = 1231
+};
+typedef intptr_t (*LvxViewProc)(LvxWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 typedef struct IdpCreateViewRecord {
     uint32_t kind;           /* 1 */
     uint32_t formatCode;
     LvxWindow parent;
     LvxWindow view;          /* out */
+    LvxViewProc hostProc;    /* the host's procedure for the view's requests */
+    LvxViewProc viewProc;    /* out: the view's procedure for the host's messages, or null */
 } IdpCreateViewRecord;
 
 typedef struct IdpAudioRequest {
@@ -751,6 +771,7 @@ LVX_STATIC_ASSERT(sizeof(IdpDecodeOutput) == LVX_ALIGN(3 * LVX_P + 12), "decode 
 
 LVX_STATIC_ASSERT(offsetof(IdpCreateViewRecord, parent) == LVX_ALIGN(8), "view request");
 LVX_STATIC_ASSERT(offsetof(IdpCreateViewRecord, view) == LVX_ALIGN(8) + LVX_P, "view request");
+LVX_STATIC_ASSERT(offsetof(IdpCreateViewRecord, viewProc) == LVX_ALIGN(8) + 3 * LVX_P, "view request");
 LVX_STATIC_ASSERT(sizeof(IdpAudioRequest) == LVX_ALIGN(2 * LVX_P + 4), "audio request");
 LVX_STATIC_ASSERT(sizeof(IdpProfileRequest) == LVX_ALIGN(2 * LVX_P + 4), "profile request");
 

@@ -171,10 +171,10 @@ TEST_F(ImageViewGestures, WithTheSelectionToolARightClickAfterPanningDoesNothing
 TEST_F(ImageViewGestures, DisabledPaintingDrawsNothingOverlaysIncluded)
 {
     TextOverlaySettings overlays;
-    overlays.top.text = "   Top";
-    overlays.top.shown = 1;
-    overlays.top.opaque = 1;
-    overlays.top.backColour = RGB(0, 255, 0);
+    overlays.header.text = "   Top";
+    overlays.header.enabled = 1;
+    overlays.header.showBackground = 1;
+    overlays.header.backColor = RGB(0, 255, 0);
     View()->SetOverlays(overlays);
     const QColor marker(255, 0, 255);
     auto paint = [&] {
@@ -193,18 +193,18 @@ TEST_F(ImageViewGestures, DisabledPaintingDrawsNothingOverlaysIncluded)
     const QImage enabled = paint();
     const RECT top = View()->GetTopOverlayBox();
     ASSERT_FALSE(RectIsEmpty(top));
-    EXPECT_EQ(top.top, 4) << "inset by 4 pixels";
-    EXPECT_EQ(enabled.pixelColor(top.left + 1, top.top + 1), QColor(0, 255, 0)) << "the overlay's background";
+    EXPECT_EQ(top.top, 0) << "the box starts at the top, the text 4 pixels inside it";
+    EXPECT_EQ(enabled.pixelColor(top.left + 2, top.top + 2), QColor(0, 255, 0)) << "the overlay's background";
     EXPECT_NE(enabled.pixelColor(Window()->width() / 2, Window()->height() / 2), marker) << "the picture";
 }
 
 TEST_F(ImageViewGestures, AnOverlayTallerThanATenthOfTheViewIsNotDrawn)
 {
     TextOverlaySettings overlays;
-    overlays.bottom.text = "Bottom\nwith\nmany\nlines\nof\ntext";
-    overlays.bottom.shown = 1;
-    overlays.top.text = "shown off";
-    overlays.top.shown = 0;
+    overlays.footer.text = "Bottom\nwith\nmany\nlines\nof\ntext";
+    overlays.footer.enabled = 1;
+    overlays.header.text = "shown off";
+    overlays.header.enabled = 0;
     View()->SetOverlays(overlays);
     QImage image(Window()->size(), QImage::Format_RGB32);
     Window()->render(&image);

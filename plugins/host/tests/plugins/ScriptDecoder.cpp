@@ -53,9 +53,17 @@ int32_t Handshake(const PlugInInitRecord* init)
     return init->answer(challenge) == LvxHandshakeExpected(company, challenge) ? 0 : -1;
 }
 
+#ifdef TEST_VIEW_DECODER
+// Built a second time as a decoder that shows "lvv" files in a view of its own (its
+// IDP_CreateView is linked in beside this file).
+const IDP_FormatInfoS kFormats[] = {
+    {2, 'L' | 'V' << 8 | 'X' << 16 | 'V' << 24, "Viewed test picture", "LVV", "lvv\0", "lvv", 0, 0, nullptr},
+};
+#else
 const IDP_FormatInfoS kFormats[] = {
     {0, 'L' | 'V' << 8 | 'X' << 16 | 'S' << 24, "Scripted test picture", "LVS", "lvs\0", "lvs", 0, 0, nullptr},
 };
+#endif
 const PlugInInfoRecord kInfo = {0, LVX_PLUGIN_INTERFACE_VERSION, "Scripted test decoder", 0, 1, kFormats};
 
 struct Picture {
