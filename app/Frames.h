@@ -21,7 +21,11 @@
 #include <vector>
 
 class CDataManagerContext;
+class CHistogramBar;
+class CMagnifyBar;
 class CPageView;
+class CPlugInView;
+class CSurveyBar;
 class COptions;
 class CLumvexColorManager;
 class CSlideShow;
@@ -142,6 +146,30 @@ public:
     void UpdatePageStripFirstVisible() override;
     CPageView* GetPageView() const { return pageView_; }
 
+    // ---- The panes, the plug-in view and the text overlays (ViewerPanes.cpp) ----
+    CHistogramBar* GetHistogramBar() const { return histogramBar_; }
+    CMagnifyBar* GetMagnifierBar() const { return magnifierBar_; }
+    CSurveyBar* GetNavigatorBar() const { return navigatorBar_; }
+    CPlugInView* GetPlugInView() const { return plugInView_; }
+    void ShowHistogramOf(Image* image) override;
+    void RefreshMagnifier(Image* image) override;
+    void ShowNavigatorZoom(int percent) override;
+    void RefreshNavigator() override;
+    bool ShowInPlugInView(const std::string& path, Image* image) override;
+    bool IsPlugInViewActive() const override;
+    // Loads the viewer's header and footer settings and, when either is on, hands them
+    // expanded for the current picture to the image view; otherwise the view's texts go.
+    void ApplyTextOverlays() override;
+    // Commands 2088, 2313, 2314, 2310, 2351 and 2375.
+    void ToggleHistogram();
+    void ToggleMagnifier();
+    void ToggleNavigator();
+    void TogglePageStrip();
+    void ToggleProperties();
+    void ToggleTextOverlays();
+    // Command 2303: the overlay dialog; on OK the texts are drawn anew.
+    void EditTextOverlays();
+
     // ---- Placement, full screen and sizing to the picture (ViewerWindow.cpp) ----
     // Full screen is a frame without caption over the whole monitor, without menu, main tool
     // bar and status bar; leaving it brings back the windowed placement and the bars.
@@ -215,6 +243,14 @@ private:
     int VisibleBarHeight(QWidget* bar, int shown) const;
     bool FocusIn(UINT paneId) const;
     void CreatePageView();
+    // The pane of the id: the histogram, magnifier and navigator panes are their own bars.
+    QDockWidget* CreatePane(UINT id, const char* name, const char* caption);
+    void InitPaneCommands();
+    void InitPlugInView();
+    // Turns a pane's visibility over (shown, no delay, activated); true when it is now visible.
+    bool TogglePane(UINT id);
+    // Runs the overlay dialog (tests answer it); true on OK.
+    virtual bool RunTextOverlaysDialog();
     void ShowPageStripPane(bool show);
     void OnPageStripClosed();
 
@@ -232,6 +268,16 @@ private:
     std::unique_ptr<ViewerPictures> pictures_;
     // The page strip, owned by its pane.
     CPageView* pageView_ = nullptr;
+    // The picture panes, owned by the frame; the plug-in view, owned by the picture area. The
+    // panes that the plug-in view hid, to be shown again after it.
+    CHistogramBar* histogramBar_ = nullptr;
+    CMagnifyBar* magnifierBar_ = nullptr;
+    CSurveyBar* navigatorBar_ = nullptr;
+    CPlugInView* plugInView_ = nullptr;
+    bool plugInViewShown_ = false;
+    bool hiddenMagnifier_ = false;
+    bool hiddenHistogram_ = false;
+    bool hiddenNavigator_ = false;
     bool catalogueWarned_ = false;
     bool catalogueConnected_ = false;
     std::vector<std::string> paths_;

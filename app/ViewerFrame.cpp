@@ -14,6 +14,7 @@
 #include "slideshow/SlideShow.h"
 #include "viewer/ImageFlipperDlg.h"
 #include "viewer/PageView.h"
+#include "viewer/PlugInView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,7 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
     photoEditorInstalled_ = IsPhotoEditorInstalled() ? 1 : 0;
     Commands().On(ID_VIEWER_SLIDE_SHOW, [this] { OnSlideShow(); });
     InitCommands();
+    InitPaneCommands();
 }
 
 Viewer::~Viewer()
@@ -183,6 +185,7 @@ bool Viewer::CreateBars()
         setCentralWidget(pictures_->GetImageWindow());
         pictures_->SetHost(this);
         AttachImageView();
+        InitPlugInView();
         // The image tool bar is never shown: its images serve the menus.
         ToolBarTable images = FindToolBar(module, IDR_VIEWER_IMAGE_TOOLBAR);
         for (std::size_t i = 0; i < images.count; ++i)
@@ -202,8 +205,7 @@ void Viewer::CreateDockingPanes()
 {
     const HINSTANCE module = Instance();
     for (const PaneSpec& spec : kPanes) {
-        QDockWidget* pane =
-            AddPane(spec.name, FindResourceString(module, spec.caption), new QWidget, Qt::RightDockWidgetArea);
+        QDockWidget* pane = CreatePane(spec.id, spec.name, FindResourceString(module, spec.caption));
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->hide();
         panes_.emplace_back(spec.id, pane);
@@ -288,6 +290,9 @@ bool Viewer::PreTranslateMessage(const QKeyEvent& event)
 {
     if (!isVisible() || !accelerators_.count)
         return false;
+    // A decoder's own view sees the keys first.
+    if (IsPlugInViewActive() && GetPlugInView()->PreTranslateMessage(&event))
+        return true;
     // The page strip and the properties pane keep their own keys.
     if (FocusIn(ID_VIEWER_PAGE_STRIP_PANE))
         return false;

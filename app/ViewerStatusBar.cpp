@@ -144,6 +144,7 @@ void Viewer::ShowCaptionAndDate()
     }
     dateText_ = StatusDateText(dateType, date);
     UpdateStatusBar();
+    ApplyTextOverlays();
     if (barsCreated_)
         statusBar()->repaint();
 }

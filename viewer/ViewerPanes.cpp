@@ -146,6 +146,7 @@ bool CHistogramSettingsWnd::InitControls(QWidget* graphWindow, HistogramCtrl* gr
         box->setFont(GuiFont());
         box->setChecked(ReadOption(options_, s.option) != 0);
     }
+    PlaceControls();
     return true;
 }
 
@@ -176,6 +177,11 @@ void CHistogramSettingsWnd::OnBoxClicked(int id)
 void CHistogramSettingsWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void CHistogramSettingsWnd::PlaceControls()
+{
     int x = 0;
     for (const Switch& s : kSwitches) {
         if (QCheckBox* box = Box(s.id))
@@ -318,6 +324,7 @@ bool CMagnifySettingsWnd::InitControls(HWND magnifierWindow, const LockedSharedP
     smoothBox_->setChecked(smooth);
     SendMessage(magnifier_, kMagnifierQuality, 0, smooth ? 2 : 0);
     RepaintMagnifier();
+    PlaceControls();
     return true;
 }
 
@@ -360,6 +367,11 @@ void CMagnifySettingsWnd::OnFixedClicked()
 void CMagnifySettingsWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void CMagnifySettingsWnd::PlaceControls()
+{
     if (!slider_)
         return;
     const int w = width();
@@ -477,6 +489,7 @@ bool CSurveyWindowControls::InitControls(ZoomRequest zoomTo)
         slider_->setRange(kZoomSliderMin, kZoomSliderMax);
     }
     RefreshText();
+    PlaceControls();
     return true;
 }
 
@@ -488,6 +501,11 @@ void CSurveyWindowControls::RefreshText()
 void CSurveyWindowControls::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void CSurveyWindowControls::PlaceControls()
+{
     if (!slider_)
         return;
     const int w = width();

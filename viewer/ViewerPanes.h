@@ -96,6 +96,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void PlaceControls();
     void OnBoxClicked(int id);
     void UpdateDisplay();
 
@@ -150,6 +151,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlaceControls();
     void OnSliderMoved(int position);
     void OnSmoothClicked();
     void OnFixedClicked();
@@ -207,6 +209,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlaceControls();
+
     ZoomRequest zoomTo_;
     QSlider* slider_ = nullptr;
     QLabel* text_ = nullptr;

@@ -7,7 +7,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
+#include <QImage>
 #include <QMessageBox>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -230,6 +233,17 @@ inline void WriteBmp(const std::string& path, int width, int height)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header), sizeof(header));
     out << std::string(imageSize, static_cast<char>(0x80));
+}
+
+// The distinct colours inside the rectangle of a grabbed screen (every second pixel).
+inline std::size_t Colours(const QImage& image, const QRect& rect)
+{
+    std::set<QRgb> colours;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 } // namespace apptest

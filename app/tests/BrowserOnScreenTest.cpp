@@ -16,9 +16,10 @@
 #include <QToolBar>
 
 #include <fstream>
-#include <set>
 
 namespace {
+
+using apptest::Colours;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -41,17 +42,6 @@ TEST(BrowserOnScreen, TheBrowserShowsItsBarsAndPanesAndComesBackAsItWasLeft)
 
 // Run by the case above on its X server.
 class BrowserOnScreenRun : public apptest::AppFixture {};
-
-// The distinct colours inside the rectangle of the grabbed screen.
-std::size_t Colours(const QImage& image, const QRect& rect)
-{
-    std::set<QRgb> colours;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 
 TEST_F(BrowserOnScreenRun, DISABLED_OpenHideMoveReopen)
 {

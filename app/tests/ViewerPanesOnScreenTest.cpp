@@ -1,0 +1,119 @@
+// The viewer's three picture panes on a real X server: an Xvfb of its own runs this
+// executable's on-screen case, which shows a picture in a viewer, presses Ctrl+Shift+H,
+// Ctrl+Shift+A and Ctrl+Shift+S with xdotool, and grabs the screen with the histogram, the
+// magnifier and the navigator filled for the picture. Skipped with a message where Xvfb or
+// xdotool is missing.
+
+#include "AppTestSupport.h"
+
+#include "app/CommandLine.h"
+#include "app/Frames.h"
+#include "app/ViewerResources.h"
+#include "core/OptionsViewer.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/XServer.h"
+#include "viewer/HistogramCtrl.h"
+#include "viewer/ViewerPanes.h"
+
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+
+namespace {
+
+using apptest::Colours;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+bool OnPath(const char* tool)
+{
+    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
+}
+
+TEST(ViewerPanesOnScreen, TheShortcutsShowTheThreePanesFilledForThePicture)
+{
+    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder("lumvex-viewer-panes");
+    const std::string shot = folder.file("panes.png");
+    const testsupport::ToolAnswer run =
+        testsupport::RunCaseOnDisplay(server.Display(), "ViewerPanesOnScreenRun.DISABLED_ThreeShortcuts", shot);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(kScreenWidth, kScreenHeight));
+}
+
+class ViewerPanesOnScreenRun : public apptest::AppFixture {};
+
+// A picture of coloured stripes, so that every pane has something to show.
+std::string StripedBmp(const std::string& path)
+{
+    QImage picture(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor((x * 4) & 255, (y * 3) & 255, ((x + y) / 8 % 2) * 100 + (x + y) % 100));
+    picture.save(QString::fromStdString(path), "BMP");
+    return path;
+}
+
+TEST_F(ViewerPanesOnScreenRun, DISABLED_ThreeShortcuts)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerPanesOnScreen.TheShortcutsShowTheThreePanesFilledForThePicture";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-viewer-pictures");
+    const std::string picture = StripedBmp(pictures.file("stripes.bmp"));
+
+    Start();
+    Viewer* viewer = app->OpenViewer(true);
+    ASSERT_NE(viewer, nullptr);
+    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+    request->value.paths = {picture};
+    Message message;
+    message.message = WM_VIEWER_OPEN;
+    message.payload = std::move(request);
+    SendMessage(viewer->Handle(), message);
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isVisible(); }, 10000));
+    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
+    uitest::RunUntil([] { return false; }, 300);
+
+    const std::string window = std::to_string(viewer->winId());
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    for (const char* keys : {"ctrl+shift+h", "ctrl+shift+a", "ctrl+shift+s"}) {
+        const testsupport::ToolAnswer pressed = testsupport::RunToolAnswer({"xdotool", "key", keys});
+        ASSERT_EQ(pressed.status, 0) << pressed.output;
+        uitest::RunUntil([] { return false; }, 300);
+    }
+    const UINT panes[] = {ID_VIEWER_HISTOGRAM_PANE, ID_VIEWER_MAGNIFIER_PANE, ID_VIEWER_NAVIGATOR_PANE};
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            return std::all_of(std::begin(panes), std::end(panes), [&](UINT id) { return viewer->IsPaneVisible(id); });
+        },
+        5000));
+    // The magnifier shows the part under the pointer: the pointer goes over the picture.
+    QWidget* imageWindow = viewer->GetPictures()->GetImageView()->GetImageWindow();
+    const QPoint centre = imageWindow->mapToGlobal(imageWindow->rect().center());
+    testsupport::RunToolAnswer({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y())});
+    uitest::RunUntil([] { return false; }, 500);
+
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));
+    image.save(QString::fromUtf8(shot));
+    auto onScreen = [](QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    ASSERT_NE(viewer->GetHistogramBar()->GetGraph(), nullptr);
+    EXPECT_NE(viewer->GetHistogramBar()->GetGraph()->Counts(0), nullptr) << "the histogram counted the picture";
+    EXPECT_GT(Colours(image, onScreen(viewer->GetHistogramBar()->GetGraph())), 2u) << "the histogram is drawn";
+    QWidget* magnifier = viewer->GetPictures()->GetImageView()->GetMagnifierWindow();
+    ASSERT_NE(magnifier, nullptr);
+    EXPECT_GT(Colours(image, onScreen(magnifier)), 2u) << "the magnifier shows the picture";
+    QWidget* overview = viewer->GetPictures()->GetImageView()->GetOverviewWindow();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_GT(Colours(image, onScreen(overview)), 2u) << "the navigator shows the picture";
+}
+
+} // namespace
