@@ -805,6 +805,24 @@ const MetadataField* CDataManagerContext::GetMetadataField(int group, int tag)
     return manager ? manager->GetField(tag) : nullptr;
 }
 
+void CDataManagerContext::AddDefaultColumns(Table<ColumnInfo>& columns)
+{
+    if (CMetadataManager* manager = GetMetadataManager())
+        manager->AddColumnInfos(columns);
+}
+
+void CDataManagerContext::AddDefaultTilesLines(Table<CTilesInfo>& lines)
+{
+    if (CMetadataManager* manager = GetMetadataManager())
+        manager->AddTileInfos(lines);
+}
+
+void CDataManagerContext::AddDefaultThumbnailLines(Table<CTilesInfo>& lines)
+{
+    if (CMetadataManager* manager = GetMetadataManager())
+        manager->AddThumbnailInfos(lines);
+}
+
 int CDataManagerContext::GetFieldValueType(int group, int field)
 {
     CMetadataManager* manager = GetMetadataManager();

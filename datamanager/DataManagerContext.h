@@ -221,6 +221,9 @@ public:
     // ---- The metadata model (any thread): fields by METADATA_TAG (the group is the caller's
     // and is not checked), the entry sort, image types and templates.
     const MetadataField* GetMetadataField(int group, int tag) override;
+    void AddDefaultColumns(Table<ColumnInfo>& columns) override;
+    void AddDefaultTilesLines(Table<CTilesInfo>& lines) override;
+    void AddDefaultThumbnailLines(Table<CTilesInfo>& lines) override;
     int GetFieldValueType(int group, int field) override;
     std::unique_ptr<EntryComparator> MakeEntryComparator(const EntrySortParameters& parameters) override;
     bool FindImageTypeByCode(DWORD formatCode, CDBLookupListItemRec* item) override;

@@ -41,6 +41,8 @@ class Image;
 class ItemIDListHolder;
 class MetadataValue;
 class QIcon;
+struct ColumnInfo;
+struct CTilesInfo;
 struct MetadataField;
 class SharedDib;
 
@@ -340,6 +342,11 @@ public:
     virtual int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) { return 0; }
     // The metadata manager's field of (group, tag); null when it has none.
     virtual const MetadataField* GetMetadataField(int group, int tag) { return nullptr; }
+    // Appends the metadata manager's default details columns (each with its default position
+    // as its third value), tiles lines and thumbnail lines; the base knows none.
+    virtual void AddDefaultColumns(Table<ColumnInfo>& columns) {}
+    virtual void AddDefaultTilesLines(Table<CTilesInfo>& lines) {}
+    virtual void AddDefaultThumbnailLines(Table<CTilesInfo>& lines) {}
     // Whether the group's values live inside picture files (groups 4 and 6 to 17).
     virtual bool IsFileStoredGroup(int group) { return group == 4 || (group >= 6 && group <= 17); }
     // Writes one value into the picture file as the field (group, tag); non-zero on success.

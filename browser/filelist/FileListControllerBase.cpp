@@ -71,6 +71,57 @@ std::uint64_t Ticks(const FILETIME& time)
     return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// Moves, for each position i from 0 upwards, the first column at or after i whose default
+// position is i to index i; columns without a match keep their relative order.
+void OrderByDefaultPosition(ColumnInfoTable& columns)
+{
+    std::vector<ColumnInfo*> order(columns.GetItems(), columns.GetItems() + columns.GetCount());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto found = std::find_if(order.begin() + static_cast<std::ptrdiff_t>(i), order.end(),
+                                        [i](const ColumnInfo* c) { return c->count == static_cast<int>(i); });
+        if (found != order.end())
+            std::rotate(order.begin() + static_cast<std::ptrdiff_t>(i), found, found + 1);
+    }
+    columns.RemoveAll();
+    for (ColumnInfo* column : order)
+        columns.Add(column);
+}
+
+// A list whose options hold no columns or lines yet takes the metadata manager's defaults;
+// the options own what they are given. A context that knows no defaults changes nothing.
+void TakeDefaultFields(COptions* options, CDataManagerContext* context)
+{
+    if (!options || !context)
+        return;
+    LockHolder<CFileListOptions> fileList(options->GetFileListOptions());
+    ColumnInfoTable columns;
+    fileList->GetDetailsColumns(columns);
+    if (columns.GetCount() == 0) {
+        ColumnInfoTable defaults;
+        defaults.SetOwnsItems(false);
+        context->AddDefaultColumns(defaults);
+        if (defaults.GetCount() > 0) {
+            OrderByDefaultPosition(defaults);
+            fileList->SetDetailsColumns(defaults);
+            fileList->SetSortColumn(1, 4);
+        }
+    }
+    if (fileList->tilesModeItemCount == -1) {
+        CTilesInfoTable lines;
+        lines.SetOwnsItems(false);
+        context->AddDefaultTilesLines(lines);
+        if (lines.GetCount() > 0)
+            fileList->SetTilesModeItems(lines);
+    }
+    if (fileList->thumbsModeItemCount == -1) {
+        CTilesInfoTable lines;
+        lines.SetOwnsItems(false);
+        context->AddDefaultThumbnailLines(lines);
+        if (lines.GetCount() > 0)
+            fileList->SetThumbsModeItems(lines);
+    }
+}
+
 } // namespace
 
 CFileListControllerBase::CFileListControllerBase(IBrowser* browser, int listMode)
@@ -79,6 +130,7 @@ CFileListControllerBase::CFileListControllerBase(IBrowser* browser, int listMode
       notificationHandlers_(browser ? browser->GetNotificationHandlers() : nullptr),
       options_(browser ? browser->GetOptions() : nullptr), listMode_(listMode)
 {
+    TakeDefaultFields(options_, context_);
     const DWORD thread = ThreadLib::CreateThread(&ThumbFetcherThreadFunc, this);
     fetchThread_.store(thread);
     if (thread) {

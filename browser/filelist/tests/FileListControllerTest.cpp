@@ -369,6 +369,70 @@ TEST_F(ControllerTest, ColumnsTakeTheirFieldsAndReloadsKeepTheSelection)
     EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 3}));
 }
 
+// A context whose metadata manager offers the default columns with their default positions
+// out of order, three tiles lines and two thumbnail lines.
+class DefaultFieldsContext : public browsertest::ProducerContext {
+public:
+    void AddDefaultColumns(Table<ColumnInfo>& columns) override
+    {
+        for (auto [tag, position] : {std::pair{4, 0}, {9, 1}, {10, 11}, {19, 5}, {21, 30}, {28, 2}, {31, 4}})
+            columns.Add(new ColumnInfo{tag, 1, position});
+    }
+    void AddDefaultTilesLines(Table<CTilesInfo>& lines) override
+    {
+        for (int tag : {9, 10, 28})
+            lines.Add(new CTilesInfo{tag, 1, 1});
+    }
+    void AddDefaultThumbnailLines(Table<CTilesInfo>& lines) override
+    {
+        for (int tag : {9, 10})
+            lines.Add(new CTilesInfo{tag, 1, 1});
+    }
+};
+
+std::vector<int> ColumnTags(CFileListOptions& options)
+{
+    ColumnInfoTable columns;
+    options.GetDetailsColumns(columns);
+    std::vector<int> tags;
+    for (std::int32_t i = 0; i < columns.GetCount(); ++i)
+        tags.push_back(columns[i]->tag);
+    return tags;
+}
+
+TEST_F(ControllerTest, FirstListTakesTheDefaultColumnsAndLinesAndKeepsStoredOnes)
+{
+    DefaultFieldsContext context;
+    browsertest::RecordingBrowser browser(&context);
+    {
+        TestController first(&browser, 0);
+        LockHolder<CFileListOptions> options(browser.GetOptions()->GetFileListOptions());
+        // Each default position i that exists is taken to index i; the rest keep their order.
+        EXPECT_EQ(ColumnTags(*options.Get()), (std::vector<int>{4, 9, 28, 10, 31, 19, 21}));
+        int group = 0, tag = 0;
+        options->GetSortColumn(&group, &tag);
+        EXPECT_EQ(std::make_pair(group, tag), std::make_pair(1, 4));
+        EXPECT_EQ(options->tilesModeItemCount, 3);
+        EXPECT_EQ(options->thumbsModeItemCount, 2);
+        EXPECT_EQ(options->GetThumbLineTotal(), 2);
+
+        ColumnInfoTable mine;
+        mine.Add(new ColumnInfo{8, 1, 0});
+        mine.SetOwnsItems(false);
+        options->SetDetailsColumns(mine);
+        options->SetSortColumn(1, 8);
+        CTilesInfoTable none;
+        options->SetTilesModeItems(none);
+    }
+    TestController second(&browser, 0);
+    LockHolder<CFileListOptions> options(browser.GetOptions()->GetFileListOptions());
+    EXPECT_EQ(ColumnTags(*options.Get()), std::vector<int>{8});
+    int group = 0, tag = 0;
+    options->GetSortColumn(&group, &tag);
+    EXPECT_EQ(tag, 8) << "stored columns keep their sort field";
+    EXPECT_EQ(options->tilesModeItemCount, 0) << "an emptied tiles layout stays empty";
+}
+
 // The list's menu as the browser's frame shows it: five popups of one or two commands each; the
 // header popup (4) holds "choose details". Command 9101 has no handler and is taken out.
 const MenuResource kListMenu[] = {
