@@ -85,3 +85,9 @@ int BrowseManagerAdapter::RequesterView::GetSortField()
     auto* filter = dynamic_cast<CViewFilter*>(requester_);
     return filter ? filter->GetSortTag() : 0;
 }
+
+COptions* BrowseManagerAdapter::RequesterView::GetOptions()
+{
+    auto* filter = dynamic_cast<CViewFilter*>(requester_);
+    return filter && filter->GetBrowser() ? filter->GetBrowser()->GetOptions() : nullptr;
+}

@@ -48,6 +48,7 @@ public:
             requester_->SortEntries(customOrder != 0, post != 0, wParam);
         }
         int GetSortField() override;
+        COptions* GetOptions() override;
 
     private:
         IBrowseRequester* requester_;

@@ -39,6 +39,8 @@
 
 class CCategory;
 
+class COptions;
+
 namespace DataManager {
 
 class CDataManagerContext;
@@ -76,6 +78,8 @@ public:
     virtual void Rebrowse(int customOrder, int post, WPARAM wParam) = 0;
     // The current sort field: a metadata tag, or 2 while the custom order is on.
     virtual int GetSortField() = 0;
+    // The window's options, whose file list says which fields it shows; null for none.
+    virtual COptions* GetOptions() { return nullptr; }
 };
 
 // The caller's scan options.
@@ -300,6 +304,10 @@ private:
     void PublishMasterList(ThreadRecord& record);
     bool EnumerateFolder(CBrowseScanJob* job, const DirEntryRefCountPtr& folderEntry, CDirRefTable& destination);
     void SortFieldPass(ThreadRecord& record);
+    // The fields a window shows (its details columns, tiles and thumbnail lines, the sort
+    // field) and its overlays, as a catalogue request's mask bits and field records.
+    void CollectDisplayFields(IBrowseViewFilter* viewFilter, std::uint32_t* mask, std::vector<std::int64_t>* ids);
+    void AddFieldToRequest(int tag, std::uint32_t* mask, std::vector<std::int64_t>* ids);
     static int OnCatalogueQueryBatch(void* queryContext, int status, int progress,
                                      std::vector<std::unique_ptr<CDBAssetRec>>* records, int last);
 

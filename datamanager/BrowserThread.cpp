@@ -5,9 +5,13 @@
 
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
+#include "datamanager/metadata/MetadataManager.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -261,23 +265,81 @@ void CBrowseAndScanManager::SortFieldPass(ThreadRecord& record)
     const int field = viewFilter->GetSortField();
     if (!SortFieldNeedsCatalogue(field))
         return;
+    std::uint32_t fieldMask = 0;
     std::vector<std::int64_t> fieldIds;
-    if (const std::int64_t id = context_->GetDatabaseFieldID(field))
-        fieldIds.push_back(id);
     CriticalSectionScope scope(lock_);
+    AddFieldToRequest(field, &fieldMask, &fieldIds);
     for (const auto& item : masterList_) {
         if (record.job->IsCancelled())
             return;
         std::vector<CDBAssetRec*> records;
         for (std::int32_t i = 0; i < item->entries.GetCount(); ++i)
             records.push_back(item->entries[i]->LockItemRecord());
-        std::uint32_t mask = kSortFieldMask;
+        std::uint32_t mask = fieldMask | kSortFieldMask;
         if (!records.empty())
             catalogue->GetAssetInfo(records.data(), static_cast<std::int32_t>(records.size()), &mask,
                                     fieldIds.data(), static_cast<std::int32_t>(fieldIds.size()));
         for (std::int32_t i = 0; i < item->entries.GetCount(); ++i)
             item->entries[i]->UnlockItemRecord();
     }
+}
+
+void CBrowseAndScanManager::AddFieldToRequest(int tag, std::uint32_t* mask, std::vector<std::int64_t>* ids)
+{
+    IntList sources;
+    if (CMetadataManager::IsComputedTag(tag)) {
+        // Tags 4 to 7 have no sources: nothing is read for them.
+        CMetadataManager::GetSourceFields(tag, &sources);
+    } else {
+        sources.push_back(tag);
+    }
+    CMetadataManager* manager = context_->GetMetadataManager();
+    for (int source : sources) {
+        const MetadataField* field = manager ? manager->GetField(source) : nullptr;
+        if (field && field->assetMask) {
+            *mask |= field->assetMask;
+            continue;
+        }
+        const std::int64_t id = context_->GetDatabaseFieldID(source);
+        if (id > 0 && std::find(ids->begin(), ids->end(), id) == ids->end())
+            ids->push_back(id);
+    }
+}
+
+void CBrowseAndScanManager::CollectDisplayFields(IBrowseViewFilter* viewFilter, std::uint32_t* mask,
+                                                 std::vector<std::int64_t>* ids)
+{
+    std::vector<int> tags;
+    auto gather = [&tags](int tag) {
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+            tags.push_back(tag);
+    };
+    COptions* options = viewFilter->GetOptions();
+    if (options) {
+        LockHolder<CFileListOptions> fileList(options->GetFileListOptions());
+        ColumnInfoTable columns;
+        fileList->GetDetailsColumns(columns);
+        for (std::int32_t i = 0; i < columns.GetCount(); ++i)
+            gather(columns[i]->tag);
+        CTilesInfoTable lines;
+        fileList->GetTilesModeItems(lines);
+        for (std::int32_t i = 0; i < lines.GetCount(); ++i)
+            gather(lines[i]->tag);
+        fileList->GetThumbsModeItems(lines);
+        for (std::int32_t i = 0; i < lines.GetCount(); ++i)
+            gather(lines[i]->tag);
+    }
+    if (const int sortField = viewFilter->GetSortField(); sortField != -1)
+        gather(sortField);
+    for (int tag : tags)
+        AddFieldToRequest(tag, mask, ids);
+    if (!options)
+        return;
+    LockHolder<CThumbnailOptions> thumbnails(options->GetThumbnailOptions());
+    constexpr std::uint32_t kOverlayBits[] = {0x10000000, 0x08000000, 0x00000200, 0x02000000};
+    for (int overlay = 0; overlay < 4; ++overlay)
+        if (thumbnails->GetOverlayFlag(overlay))
+            *mask |= kOverlayBits[overlay];
 }
 
 void CBrowseAndScanManager::PublishMasterList(ThreadRecord& record)
@@ -333,10 +395,10 @@ void CBrowseAndScanManager::BrowseCatalogueQuery(ThreadRecord& record)
     query.viewFilter = record.request.viewFilter;
     query.job = job;
     query.queryItem = std::make_unique<MasterListItem>();
+    std::uint32_t fieldMask = 0;
     std::vector<std::int64_t> fieldIds;
     if (query.viewFilter)
-        if (const std::int64_t id = context_->GetDatabaseFieldID(query.viewFilter->GetSortField()))
-            fieldIds.push_back(id);
+        CollectDisplayFields(query.viewFilter, &fieldMask, &fieldIds);
     CBrowseParam request = record.request;
     if (job->GetIncremental()) {
         PostMessage(job->GetWindow(), WM_SCAN_PROGRESS, 0, 100);
@@ -351,7 +413,7 @@ void CBrowseAndScanManager::BrowseCatalogueQuery(ThreadRecord& record)
         std::lock_guard<std::mutex> hold(starterLock_);
         starter = queryStarter_;
     }
-    if (starter && starter(request, kQueryMask, fieldIds, &CBrowseAndScanManager::OnCatalogueQueryBatch, &query)) {
+    if (starter && starter(request, fieldMask | kQueryMask, fieldIds, &CBrowseAndScanManager::OnCatalogueQueryBatch, &query)) {
         query.WaitDone();
     } else if (job->GetIncremental() && !job->IsCancelled()) {
         // A query that cannot start is an empty result.

@@ -5,6 +5,7 @@
 
 #include "datamanager/BrowseAndScanManager.h"
 
+#include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DBFSAccess.h"
@@ -134,7 +135,8 @@ public:
     }
     void SetFolderCustomOrder(int answer) override { customOrder = answer; }
     void Rebrowse(int, int, WPARAM) override { ++rebrowses; }
-    int GetSortField() override { return 4; } // the file name: nothing from the catalogue
+    int GetSortField() override { return sortField; }
+    COptions* GetOptions() override { return options; }
 
     std::int32_t Count()
     {
@@ -142,6 +144,8 @@ public:
         return entries_.GetCount();
     }
 
+    int sortField = 4; // the file name: nothing from the catalogue
+    COptions* options = nullptr;
     std::atomic<int> browsing{0}, customOrder{-1}, rebrowses{0}, sets{0};
     std::atomic<DWORD> fillThread{0};
     std::mutex lock;
@@ -339,6 +343,66 @@ TEST_F(BrowseAndScanTest, ASupersededBrowseAddsNothingAndTellsNothing)
         ASSERT_EQ(last.message, WM_BROWSE_DONE);
         EXPECT_EQ(reinterpret_cast<CBrowseScanJob*>(last.lParam)->GetEntryCount(), 2);
     }
+}
+
+TEST_F(BrowseAndScanTest, AQueryAsksForTheShownFieldsAndOverlays)
+{
+    COptions options("Software\\Lumvex\\BrowseFieldsTest");
+    {
+        LockHolder<CFileListOptions> fileList(options.GetFileListOptions());
+        ColumnInfoTable columns;
+        columns.SetOwnsItems(false);
+        columns.Add(new ColumnInfo{31, 3, 0}); // the dimensions: made of four fields with columns
+        columns.Add(new ColumnInfo{19, 2, 1}); // the title: a column of its own
+        fileList->SetDetailsColumns(columns);
+        CTilesInfoTable tiles;
+        tiles.SetOwnsItems(false);
+        tiles.Add(new CTilesInfo{22, 2, 1}); // the keywords: a field record
+        fileList->SetTilesModeItems(tiles);
+        CTilesInfoTable thumbnails;
+        thumbnails.SetOwnsItems(false);
+        thumbnails.Add(new CTilesInfo{19, 2, 1});
+        fileList->SetThumbsModeItems(thumbnails);
+        LockHolder<CThumbnailOptions> overlays(options.GetThumbnailOptions());
+        overlays->SetOverlayFlag(0, 1);
+        overlays->SetOverlayFlag(1, 0);
+        overlays->SetOverlayFlag(2, 0);
+        overlays->SetOverlayFlag(3, 1);
+    }
+    filter.options = &options;
+    filter.sortField = 10; // the modified time: a column of its own
+    std::mutex lock;
+    std::uint32_t askedMask = 0;
+    std::vector<std::int64_t> askedIds;
+    Manager().SetQueryStarter([&](const CBrowseParam&, std::uint32_t mask, const std::vector<std::int64_t>& ids,
+                                  CBrowseAndScanManager::QueryCallback callback, void* queryContext) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            askedMask = mask;
+            askedIds = ids;
+        }
+        std::thread([=] {
+            std::vector<std::unique_ptr<CDBAssetRec>> none;
+            callback(queryContext, 513, 100, &none, 1);
+        }).detach();
+        return true;
+    });
+    CBrowseParam request;
+    request.browseKind = 3;
+    request.searchText = "x";
+    request.viewFilter = &filter;
+    Manager().Browse(request, window.handle);
+    ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_SEARCH_LAST_BATCH) == 1; }));
+    std::lock_guard<std::mutex> hold(lock);
+    const auto bit = [](int n) { return std::uint32_t{1} << n; };
+    // The query's own columns, the four sources of the dimensions, the title, the modified
+    // time, the metadata and rating overlays; the keywords and nothing twice by record.
+    EXPECT_EQ(askedMask, 0x40208407u | bit(17) | bit(18) | bit(19) | bit(20) | bit(22) | bit(10) | 0x10000000u |
+                             0x02000000u);
+    const std::int64_t keywords = context.GetDatabaseFieldID(22);
+    EXPECT_EQ(askedIds, keywords ? std::vector<std::int64_t>{keywords} : std::vector<std::int64_t>{});
+    Manager().SetQueryStarter({});
+    filter.options = nullptr;
 }
 
 TEST_F(BrowseAndScanTest, ASearchComesInBatchesAndEndsWith32773Then32777)
