@@ -127,22 +127,6 @@ struct PassFilter : IBrowseViewFilter {
     CDirRefTable entries;
 };
 
-// The standard plug-in's format records carry no class flags; a file its decoder lists is a
-// still picture here, as the program's own tables would say.
-class BenchPlugIns : public FolderModelPlugIns {
-public:
-    explicit BenchPlugIns(PlugInManager* manager) : FolderModelPlugIns(manager), manager_(manager) {}
-    DWORD GetDecoderFormatFlags(const std::string& name) override
-    {
-        const DWORD flags = FolderModelPlugIns::GetDecoderFormatFlags(name);
-        const std::string extension = PlugInManager::GetFileExtension(name.c_str());
-        return flags || extension.empty() || !manager_->IsDecoderExtension(extension.c_str()) ? flags : 4;
-    }
-
-private:
-    PlugInManager* manager_;
-};
-
 void RunUntil(const std::function<bool()>& condition)
 {
     while (!condition())
@@ -231,7 +215,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the standard picture plug-in did not load\n");
         return 1;
     }
-    BenchPlugIns folderPlugIns(&plugInManager);
+    FolderModelPlugIns folderPlugIns(&plugInManager);
     InitializeFolderModel(&folderPlugIns);
     PrintMachine();
     std::printf("%-22s %9s %9s %9s %9s %9s %9s %9s %10s %10s\n", "folder", "list s", "find s", "first40", "vips40",
