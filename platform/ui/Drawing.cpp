@@ -267,6 +267,8 @@ std::string ClipboardFormatMimeType(UINT format)
         return "text/plain";
     case CF_DIB:
         return kBmpMime;
+    case CF_HDROP:
+        return "text/uri-list"; // the file-drop list as the desktops pass files
     default:
         break;
     }
