@@ -129,6 +129,7 @@ public:
     void Reset(bool forget);
     int GetLastResult() const { return lastResult_; }
     ID_PlugIn* GetDecoder() const { return decoder_; }
+    PlugInManager& GetManager() const { return manager_; }
     bool IsOpen() const { return handle_ != nullptr; }
 
     DWORD GetFormatCode();
