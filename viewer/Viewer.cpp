@@ -40,6 +40,7 @@ ViewerPictures::ViewerPictures(PlugInManager& manager, COptions* options, QWidge
     imageViewWnd_->setPalette(palette);
     InitNotices();
     InitAudioCommands();
+    InitFileCommands();
     InitZoomCommands();
 }
 

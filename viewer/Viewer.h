@@ -30,6 +30,8 @@ class CThumbnailOptions;
 class CViewerOptions;
 class PlugInManager;
 class ViewerPictures;
+class QMimeData;
+struct SaveAsRequest;
 struct ZoomToChoice;
 
 // Messages that reach the viewer.
@@ -379,6 +381,21 @@ public:
     virtual void RefreshNavigator() {}
     // The header and footer texts are expanded for the current picture and drawn.
     virtual void ApplyTextOverlays() {}
+    // ---- The files: saving, the file commands and the clipboard ----
+    // The owning browser stops watching its folders while a save writes (pause), and watches
+    // them again afterwards.
+    virtual void PauseBrowserWatch(bool pause) {}
+    // The owning browser learns of a saved file (newFile: under a new name, else rewritten), a
+    // deleted one, a renamed one and the files that a copy or move made.
+    virtual void OnFileSaved(const std::string& path, bool newFile) {}
+    virtual void OnFileDeleted(const std::string& path) {}
+    virtual void OnFileRenamed(const std::string& from, const std::string& to) {}
+    virtual void OnFilesCopied(const std::vector<std::string>& created, bool moved) {}
+    // The viewer closes (a delete, copy or move with "ViewerExitAfterDelete").
+    virtual void ExitViewer() {}
+    // In the editing mode a save ends the editing of the saved picture: the view tabs drop
+    // their pictures and the editing manager starts again.
+    virtual void ResetEditing() {}
 };
 
 class ViewerPictures {
@@ -605,6 +622,33 @@ public:
     // folder; "" when it could not be made.
     const std::string& GetAudioTempPath() const { return audioTempPath_; }
 
+    // ---- The files (ViewerSaving.cpp, ViewerFileCommands.cpp, ViewerClipboard.cpp) ----
+    // Save As of the current picture, or of its edited result (the selection of it when there
+    // is one); 1 when saved.
+    int SavePictureAs();
+    // Copies the current page (the selection of it) to the clipboard with its file; 1 when done.
+    int CopyPictureToClipboard();
+    // Cut: the current file goes on the clipboard as a cut and leaves the list.
+    bool CutFile();
+    // Paste: the clipboard's files, or its picture saved as a new file, join the list before
+    // the current picture; the number of paths opened.
+    int PasteFiles();
+    // Delete of the current file: to the trash, or for good with permanent (Shift) or when
+    // "UseRecycleBin" is 0; true when it is gone.
+    bool DeleteCurrentFile(bool permanent);
+    // Rename of the current file to a plain name typed by the user; true when renamed.
+    bool RenameCurrentFile();
+    // Copy or move of the current file into a folder the user chooses; true when done.
+    bool CopyOrMoveCurrentFile(bool move);
+    // Open: the chosen pictures join the list after the current one; the number opened.
+    int OpenFilesDialog();
+    // The drag of the current file out of the view (copy or move); true when a drag ran.
+    bool DragCurrentPicture();
+    // The folder into which a pasted clipboard picture is saved (shared by every viewer).
+    static std::string& PasteFolder();
+    // Set while the view drags its picture out: a drop on the viewer itself is ignored.
+    bool IsDraggingOut() const { return draggingOut_; }
+
     // The frame that holds the picture area; null gives the do-nothing host.
     void SetHost(ViewerHost* host) { host_ = host ? host : &noHost_; }
     ViewerHost& Host() const { return *host_; }
@@ -625,6 +669,26 @@ protected:
     virtual int AskSaveChanges();
     // The Yes/No question before the annotation is deleted: IDYES or IDNO.
     virtual int AskDeleteAnnotation();
+    // ---- The files' dialogs and outside parts, which tests answer ----
+    // The Save As flow on the request; 1 when saved (the path in the request).
+    virtual int RunSaveAs(SaveAsRequest& request);
+    // The Yes/No/Cancel question before an edited picture is deleted.
+    virtual int AskDiscardEdits();
+    // The rename dialog on *name; true on OK with the typed name.
+    virtual bool AskNewName(std::string* name);
+    // The folder chooser of a copy (move false) or move; true on OK with the folder.
+    virtual bool ChooseTargetFolder(bool move, std::string* folder);
+    // The dialog that saves the clipboard's picture, proposing folder/name; 1 with the path.
+    virtual int SaveClipboardPicture(const std::string& folder, const std::string& name, std::string* saved);
+    // The Open Image dialog; the chosen paths (empty when cancelled).
+    virtual std::vector<std::string> RunOpenDialog(const std::string& folder);
+    // Runs the drag of data with the allowed actions; the action the drop took.
+    virtual Qt::DropAction RunDrag(QMimeData* data, Qt::DropActions allowed);
+    // A message of the file commands, a Yes/No question of theirs, and the warning about a
+    // new name that is not a plain file name.
+    virtual void ShowFileMessage(const std::string& text);
+    virtual int AskFileQuestion(const std::string& text, const std::string& caption);
+    virtual void WarnInvalidName(const std::string& name);
 
 private:
     void RememberFailure(Image& image, int result);
@@ -667,6 +731,12 @@ private:
     bool ExtractAnnotation(const std::string& target);
     bool DeleteAnnotation();
     void RunDeleteAnnotation();
+    // The files' commands.
+    void InitFileCommands();
+    void InitFileListCommands();
+    void InitClipboardCommands();
+    bool CurrentFileExists() const;
+    void AfterSave(const std::string& source, const std::string& saved);
 
     ViewerHost noHost_;
     ViewerHost* host_ = &noHost_;
@@ -734,4 +804,5 @@ private:
     // Audio annotation.
     std::unique_ptr<AudioNotePlayer> audioPlayer_;
     std::string audioTempPath_;
+    bool draggingOut_ = false;
 };
