@@ -79,6 +79,9 @@ public:
     Image* GetBackgroundImage() override;
     void ApplyBackgroundColour();
     void AttachImageView();
+    // Commands 2286 and 2308: the current picture tiled as the background, and the plain colour.
+    void SetTiledBackground();
+    void ResetTiledBackground();
 
     // ---- Photo editors ----
     // Whether the maker's photo editor is installed (its App Paths key names a program).
@@ -91,6 +94,10 @@ public:
     // the focus, and reads the external editors again (the browser may have changed them).
     void ResumeAfterHandOver();
     void OnDropFiles(const std::vector<std::string>& paths) override;
+    // The drag of the current file out of the picture (the right button held and moved).
+    bool StartEntryDrag() override;
+    // A delete, copy or move with "ViewerExitAfterDelete" closes the viewer.
+    void ExitViewer() override;
 
     // ---- Commands ----
     bool OnCommand(UINT id) override;
@@ -238,6 +245,7 @@ protected:
 private:
     void InitCommands();
     void InitBarCommands();
+    void InitBackgroundCommands();
     QWidget* BarOf(UINT id) const;
     bool OnCreate();
     int VisibleBarHeight(QWidget* bar, int shown) const;

@@ -45,6 +45,7 @@ void Viewer::InitCommands()
     Commands().On(ID_VIEWER_SYNC_FOLDER, [this] { OnSyncFolder(); });
     Commands().OnUpdate(ID_VIEWER_SYNC_FOLDER, [this](CmdUI& ui) { ui.SetCheck(IsFolderSyncRunning() ? 1 : 0); });
     InitBarCommands();
+    InitBackgroundCommands();
     pointerTimer_ = new QTimer(this);
     pointerTimer_->setSingleShot(true);
     connect(pointerTimer_, &QTimer::timeout, this, [this] { HidePointer(); });

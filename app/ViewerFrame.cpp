@@ -5,6 +5,7 @@
 #include "app/ViewerResources.h"
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
+#include "core/WindowUtils.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Accelerators.h"
@@ -30,6 +31,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <optional>
 #include <iterator>
 
 namespace {
@@ -498,8 +500,14 @@ bool Viewer::IsPhotoEditorInstalled()
 
 void Viewer::OnDropFiles(const std::vector<std::string>& paths)
 {
-    if (!pictures_ || paths.empty())
+    // A drop of the viewer's own drag would land on its own window.
+    if (!pictures_ || paths.empty() || pictures_->IsDraggingOut())
         return;
+    std::optional<WaitCursor> wait;
+    if (paths.size() > 100)
+        wait.emplace();
+    raise();
+    activateWindow();
     ViewerOpenRequest request;
     request.paths = paths;
     request.add = ViewerOption(options_, &CViewerOptions::dropTargetMode) == 1 ? 0 : 3;
@@ -662,4 +670,14 @@ void Viewer::OnClosed(CDataManagerContext* context)
         context->Shutdown();
         delete context;
     }
+}
+
+bool Viewer::StartEntryDrag()
+{
+    return pictures_ && pictures_->DragCurrentPicture();
+}
+
+void Viewer::ExitViewer()
+{
+    close();
 }
