@@ -81,6 +81,8 @@ public:
     virtual int GetCategoryStatusList(std::int64_t unused, const std::int64_t* assetIds, std::int32_t count,
                                       std::vector<CategoryStatus>* statuses) = 0;
     virtual int UncategorizeAssets(const std::int64_t* assetIds, std::int32_t count) = 0;
+    // The ids of the assets that lie in the category itself (not below it), in id order.
+    virtual int GetCategoryAssetIDs(std::int64_t categoryId, std::vector<std::int64_t>* assetIds) = 0;
 };
 
 // One category. A copy starts with its shared state unknown.
@@ -207,6 +209,9 @@ public:
     // The status list of the catalogued entries (empty when there are none).
     void GetCategoryStatus(CDirRefTable* entries, std::vector<CategoryStatus>* statuses);
     void UncategorizeEntries(CDirRefTable* entries);
+    // The ids of the assets in the category (empty when there are none or the catalogue
+    // cannot say); false when the catalogue could not be asked.
+    bool GetCategoryAssetIDs(std::int64_t id, std::vector<std::int64_t>* assetIDs);
     // Adds the "Other" root to the catalogue at path; its top category's id goes to out.
     int AddOtherRoot(const std::string& path, std::int64_t* out);
 

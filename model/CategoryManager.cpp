@@ -438,6 +438,13 @@ void CCategoryManager::UncategorizeEntries(CDirRefTable* entries)
         selected[i]->SetInCategory(0);
 }
 
+bool CCategoryManager::GetCategoryAssetIDs(std::int64_t id, std::vector<std::int64_t>* assetIDs)
+{
+    assetIDs->clear();
+    std::unique_ptr<CategoryDatabase> database = Open();
+    return database && database->GetCategoryAssetIDs(id, assetIDs) == kFacadeSuccess;
+}
+
 CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath)
 {
     ReloadFolderRootMap(context);

@@ -191,6 +191,16 @@ public:
         });
     }
 
+    int GetCategoryAssetIDs(std::int64_t categoryId, std::vector<std::int64_t>* assetIds) override
+    {
+        return Run("GetCategoryAssetIDs", [&] {
+            for (const auto& [category, asset] : store_.joins_) {
+                if (category == categoryId)
+                    assetIds->push_back(asset);
+            }
+        });
+    }
+
 private:
     template <class Body> int Run(const char* operation, Body body)
     {
@@ -286,6 +296,12 @@ std::vector<CDBCategoryRootRec> TestCategoryStore::Roots()
 {
     std::lock_guard<std::mutex> hold(mutex_);
     return roots_;
+}
+
+void TestCategoryStore::Join(std::int64_t categoryID, std::int64_t assetID)
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    joins_.insert({categoryID, assetID});
 }
 
 bool TestCategoryStore::IsJoined(std::int64_t categoryID, std::int64_t assetID)

@@ -29,6 +29,7 @@ public:
     CDBCategoryRec Category(std::int64_t categoryID);
     std::vector<CDBCategoryRootRec> Roots();
     bool IsJoined(std::int64_t categoryID, std::int64_t assetID);
+    void Join(std::int64_t categoryID, std::int64_t assetID);
     // The calls made so far ("GetCategoryInfo", ...), in order; the ids that the last asset
     // call was given.
     std::vector<std::string> Calls();
