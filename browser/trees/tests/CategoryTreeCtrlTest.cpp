@@ -302,6 +302,67 @@ TEST_F(CategoryTreeCtrlTest, ObserverCodesAreDeferredToTheTreesOwnMessages)
     EXPECT_TRUE(uitest::RunUntil([&] { return Texts(ItemOf(places_)).size() == 2; }));
 }
 
+TEST_F(CategoryTreeCtrlTest, ANewCategoryIsNamedAfterItsRoot)
+{
+    const std::int64_t trip = Store().AddCategory(albums_, "Trip");
+    const std::int64_t disc = Store().AddCategory(burned_, "Disc");
+    TestCategoryTree& tree = Tree();
+    struct Case {
+        Item target;
+        Node* parent;
+        UINT nameId;
+    };
+    const Case cases[] = {
+        {ItemOf(trip), NodeOf(trip), IDS_NEW_ALBUM},
+        {ItemOf(disc), NodeOf(disc), IDS_NEW_DISC_FOLDER},
+        {ItemOf(people_), NodeOf(people_), IDS_NEW_CATEGORY},
+        {tree.GetHeadItem(IDS_CATEGORY_HEAD_CATEGORIES), nullptr, IDS_NEW_CATEGORY},
+    };
+    for (const Case& c : cases) {
+        tree.SetCaretItem(c.target);
+        tree.AddNewCategory();
+    }
+    tree.SetCaretItem(tree.GetRatingItem(1));
+    tree.AddNewCategory();
+    ASSERT_EQ(tree.createdWith.size(), 4u) << "a rating item takes no new category";
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(tree.createdWith[i].first, cases[i].parent) << i;
+        EXPECT_EQ(tree.createdWith[i].second, cases[i].nameId) << i;
+    }
+}
+
+TEST_F(CategoryTreeCtrlTest, DeletingAsksAboutSubCategoriesOrAssignedItems)
+{
+    const std::int64_t kids = Store().AddCategory(people_, "Kids");
+    const std::int64_t paris = Store().AddCategory(places_, "Paris");
+    Store().Join(paris, 77);
+    TestCategoryTree& tree = Tree();
+
+    tree.SetCaretItem(ItemOf(people_));
+    answers = {IDNO};
+    tree.OnCommand(ID_CATEGORY_DELETE);
+    EXPECT_EQ(messages, (std::vector<std::string>{CategoryString(IDS_CATEGORY_DELETE_SUBS)}));
+    EXPECT_TRUE(Store().HasCategory(kids));
+
+    messages.clear();
+    tree.SetCaretItem(ItemOf(paris));
+    answers = {IDYES};
+    Store().Refuse("DeleteCategory");
+    tree.OnCommand(ID_CATEGORY_DELETE);
+    EXPECT_EQ(messages, (std::vector<std::string>{CategoryString(IDS_CATEGORY_DELETE_ASSIGNED)}));
+    EXPECT_NE(ItemOf(paris), nullptr) << "the item stays while the catalogue keeps the category";
+
+    Store().Refuse("DeleteCategory", kFacadeSuccess);
+    messages.clear();
+    answers = {IDYES};
+    tree.SetCaretItem(ItemOf(people_));
+    tree.OnCommand(ID_CATEGORY_DELETE);
+    EXPECT_FALSE(Store().HasCategory(people_));
+    EXPECT_EQ(tree.FindNodeItem(NodeOf(kids)), nullptr);
+    EXPECT_EQ(browser_.filterCategories, (std::vector<std::string>{"People", "Kids"}));
+    EXPECT_EQ(Texts(tree.GetHeadItem(IDS_CATEGORY_HEAD_CATEGORIES)), (std::vector<std::string>{"Albums", "Places"}));
+}
+
 std::vector<UINT> Commands(const QMenu& menu)
 {
     std::vector<UINT> ids;

@@ -106,6 +106,15 @@ public:
         return true;
     }
 
+    bool RunCreateDialog(Node* parent, UINT defaultNameId, Node** made, Node** chosenParent) override
+    {
+        createdWith.push_back({parent, defaultNameId});
+        *made = nullptr;
+        *chosenParent = parent;
+        return false;
+    }
+
+    std::vector<std::pair<Node*, UINT>> createdWith;
     DWORD keys = 0;
     bool warningAnswer = true;
     bool tickDontShow = false;
