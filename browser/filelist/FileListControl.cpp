@@ -691,6 +691,14 @@ void FileListControl::EnsureVisible(int item)
         bar->setValue(std::min(start, end - extent));
 }
 
+void FileListControl::ScrollToOrigin()
+{
+    if (QAbstractScrollArea* view = CurrentView()) {
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+    }
+}
+
 void FileListControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -112,29 +112,32 @@ public:
 
     // ---- The control's own operations
     // The item count afresh from the controller (rows added or removed keep the selection).
-    void UpdateItemCount();
-    void ApplyViewMode();
+    void UpdateItemCount() override;
+    void ApplyViewMode() override;
     void ChangeViewMode();
-    void OptionsChanged();
-    void UpdateColumnHeaders(bool rebuild);
+    void OptionsChanged() override;
+    void UpdateColumnHeaders(bool rebuild) override;
     void AutoSizeColumn(int column);
     // Clears the state bits (LVIS_CUT, LVIS_DROPHILITED) on every item, or on the items of
     // the visible pages only.
-    bool ClearItemStates(UINT mask, bool visibleOnly);
-    void SetItemState(int item, UINT mask, UINT state);
-    UINT GetItemState(int item, UINT mask) const;
-    void ShowBusyIndicator(bool show);
+    bool ClearItemStates(UINT mask, bool visibleOnly) override;
+    void SetItemState(int item, UINT mask, UINT state) override;
+    UINT GetItemState(int item, UINT mask) const override;
+    void ShowBusyIndicator(bool show) override;
     bool DoSelectRange(int item);
     // The picture cell of the item in the viewport's coordinates.
     RECT GetThumbnailRect(int item);
     SIZE GetCellSize();
-    RECT GetOverlayAreaRect();
+    RECT GetOverlayAreaRect() override;
     bool IsItemVisible(int item);
     // A key of the thumbnail and tiles modes: the new focused item (-1 for an empty list).
     static int MoveFocusTarget(int key, int from, int rows, int perRow, int count, bool filmstrip);
     int MoveFocus(int key, int from);
     // Opens the in-place editor on the item; false when the item may not be renamed.
-    bool EditLabel(int item);
+    bool EditLabel(int item) override;
+    void CancelLabelEdit() override { EndLabelEdit(true); }
+    POINT GetLastPressPoint() override { return POINT{lastClick_.x(), lastClick_.y()}; }
+    void ScrollToOrigin() override;
     // Ends the rename with the text (cancelled: nothing changes); true when the file was
     // renamed.
     bool EndLabelEdit(bool cancelled);

@@ -192,6 +192,18 @@ void CFileListControllerBase::ClearEntries()
     index_.clear();
 }
 
+void CFileListControllerBase::AppendEntries(const CDirRefTable& entries)
+{
+    CriticalSectionScope scope(entriesLock_);
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        const DirEntryRefCountPtr& entry = entries.GetAtOrNull(i);
+        if (!entry)
+            continue;
+        index_[entry->GetSerial()] = entries_.GetCount();
+        entries_.Add(entry);
+    }
+}
+
 void CFileListControllerBase::RebuildIndex()
 {
     CriticalSectionScope scope(entriesLock_);

@@ -57,6 +57,8 @@ public:
     // Replaces the entries and rebuilds the index.
     void SetEntries(const CDirRefTable& entries);
     void ClearEntries();
+    // Appends the entries and indexes them: the work grows with the batch, not with the list.
+    void AppendEntries(const CDirRefTable& entries);
     void RebuildIndex();
     bool FindItemById(LONG identifier, int* item);
     // all: a copy of the entries; otherwise GetSelectedEntries.
@@ -73,21 +75,21 @@ public:
     std::int64_t GetItemSize(int item);
     FILETIME GetItemLastScanTime(int item);
     COLORREF GetItemFormatColor(int item);
-    bool CanRenameItem(int item);
+    virtual bool CanRenameItem(int item);
     // The file operation's result (0 when renamed).
-    int OnRenameItem(int item, const std::string& newName);
+    virtual int OnRenameItem(int item, const std::string& newName);
     // Writes the item's tip (lines joined by "\n") into the buffer of size bytes, cut on a
     // character boundary; an empty text for an item outside the entries.
     void GetInfoTip(int item, char* buffer, int size);
 
     // ---- View mode and options (read afresh on every call)
-    int GetViewMode();
+    virtual int GetViewMode();
     bool IsViewMode0() { return GetViewMode() == 0; }
     bool IsViewMode1() { return GetViewMode() == 1; }
     bool IsViewMode4() { return GetViewMode() == 4; }
     bool IsViewMode5() { return GetViewMode() == 5; }
     bool ShowsThumbnails() { return IsViewMode0() || IsViewMode4() || IsViewMode5(); }
-    bool GetFilmstripMode();
+    virtual bool GetFilmstripMode();
     int GetColumnCount();
     int GetColumnWidth(int column);
     void SetColumnWidth(int column, int width);
@@ -103,8 +105,8 @@ public:
     bool IsSortReversed();
     void SetSortReversed(bool reversed);
     bool HotTracking();
-    SIZE GetThumbSpacing();
-    SIZE GetThumbCellSize();
+    virtual SIZE GetThumbSpacing();
+    virtual SIZE GetThumbCellSize();
     bool FullRowSelect();
     bool ShowGrid();
     bool ShowInfoTips();
@@ -150,7 +152,7 @@ public:
     void SetEmptyTextId(int textId, bool redraw);
     // Refills the list from the entries: keeping the focused item, or also the selection.
     void ReloadKeepFocus();
-    void ReloadKeepSelection();
+    virtual void ReloadKeepSelection();
     // The insertion mark of a drag reorder before the item (the item count: after the last);
     // -1 draws nothing. The window is updated in every case.
     void DrawInsertMark(int item, bool erase);

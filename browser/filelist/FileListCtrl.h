@@ -69,4 +69,28 @@ public:
     // Whether the context menu asked for now came from Shift+F10 (so Shift does not count as
     // the modifier that picks the other menu).
     virtual bool IsF10Down() = 0;
+
+    // What the browser's list and the image basket also ask; a window without them ignores
+    // the calls.
+    // Shows or hides the busy indicator over the list.
+    virtual void ShowBusyIndicator(bool show) {}
+    // The item count afresh from the controller (rows added or removed keep the selection).
+    virtual void UpdateItemCount() {}
+    virtual void UpdateColumnHeaders(bool rebuild) {}
+    virtual void OptionsChanged() {}
+    virtual void ApplyViewMode() {}
+    // Clears the state bits on every item, or on the visible pages only.
+    virtual bool ClearItemStates(UINT mask, bool visibleOnly) { return false; }
+    virtual void SetItemState(int item, UINT mask, UINT state) {}
+    virtual UINT GetItemState(int item, UINT mask) const { return 0; }
+    // The painter's overlay area of a cell, in cell coordinates.
+    virtual RECT GetOverlayAreaRect() { return RECT{0, 0, 0, 0}; }
+    // Opens the in-place editor on the item; false when the item may not be renamed.
+    virtual bool EditLabel(int item) { return false; }
+    // Ends a rename in progress without renaming (its text emptied, the editor hidden).
+    virtual void CancelLabelEdit() {}
+    // The point of the last button press in client coordinates.
+    virtual POINT GetLastPressPoint() { return POINT{0, 0}; }
+    // Scrolls the list back to its first column and row.
+    virtual void ScrollToOrigin() {}
 };
