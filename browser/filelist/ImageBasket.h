@@ -1,0 +1,110 @@
+#pragma once
+// CImageBasket ("選圖櫃"): a collecting tray docked in the browser window. The user drops
+// pictures into it, or adds the browser's selection, and later opens, drags or processes the
+// collected pictures together, wherever they came from. It is a window and at the same time
+// the controller of its list (always small thumbnails, 80 pixels wide with 5 pixels between
+// them, no info lines, labels or overlay icons, red frames), and an observer of its browser.
+// Its entries live in the controller's table while the window exists and nowhere else.
+//
+// Entries are compared by their exact full paths (two files may differ only in case).
+//
+// Threads: user-interface thread; the fetch thread of the base reads the entries under the
+// base's entries lock.
+
+#include "browser/filelist/FileListControllerBase.h"
+#include "core/Observer.h"
+#include "core/SelectionProperties.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class FileListControl;
+
+class CImageBasket : public QWidget, public CFileListControllerBase, public Observer {
+public:
+    static constexpr int kFixedWidth = 80;
+    static constexpr int kSpacing = 5;
+    static constexpr UINT kRemoveCommand = 101;
+
+    // Creates the window (object name "ImageBasket") with its list as a child of the parent.
+    CImageBasket(IBrowser* browser, QWidget* parent);
+    ~CImageBasket() override;
+
+    FileListControl* GetListControl() const { return control_; }
+
+    // Appends the entries not yet in the basket, reloads and selects the appended ones.
+    void AddEntries(const CDirRefTable& entries);
+    // Whether every entry of the table is in the basket.
+    bool Contains(const CDirRefTable& entries);
+    void RemoveSelected();
+    void RemoveEntries(const CDirRefTable& entries);
+    // Removes every entry whose path is one of the paths.
+    void RemovePaths(const std::vector<std::string>& paths);
+    // The selection, or after a Yes to question 755 everything.
+    void RemoveSelectedOrAll();
+    void OptionsUpdated();
+    // The selected items moved to the position, in their order, and selected again.
+    void MoveSelectedTo(int position);
+    CImageBasketSelectionProperties* GetSelectionProperties() { return &selection_; }
+
+    // ---- Observer
+    bool Update(Observable* observable, void* hint) override;
+
+    // ---- The controller's operations
+    void OnDragLeave(HWND window) override;
+    DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
+    bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
+    int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
+    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
+    bool CanRenameItem(int item) override { return false; }
+    int OnRenameItem(int item, const std::string& newName) override { return -1; }
+    void OnListSetFocus() override;
+    void OnSelectionChanged() override;
+    void OpenSelection() override;
+    bool BeginDrag() override;
+    UINT GetContextMenuId() override { return 411; }
+    void ReloadKeepSelection() override {}
+    int GetViewMode() override { return 0; }
+    bool GetFilmstripMode() override { return false; }
+    SIZE GetThumbSpacing() override { return SIZE{kSpacing, kSpacing}; }
+    SIZE GetThumbCellSize() override;
+
+    // ---- IThumbnailInterface
+    bool ShowInfoLines() override { return false; }
+    bool HasOverlayIcons() override { return false; }
+    bool ShowLabels() override { return false; }
+    bool ShowShortcutOverlay() override { return true; }
+    COLORREF GetSchemeColor2(int item) override;
+    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
+    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
+    SharedDib* GetItemThumbnailState(int item, int flag) override;
+
+    // The insertion index of the basket's own drag at the point (-1 outside one).
+    void TrackInsertMark(int x, int y);
+    int GetInsertionIndex() const { return insertion_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override {}
+    // The platform's drag loop over the data: the effect performed.
+    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
+    // Asks question 755; true for Yes.
+    virtual bool ConfirmRemoveAll();
+
+private:
+    // The dropped files as entries; false when the data hold none or one cannot be made.
+    bool ReadDroppedEntries(const QMimeData* data, CDirRefTable& entries);
+    bool FindEntry(const DirEntryRefCountPtr& entry, int* item);
+    void ReloadClamped(int focused);
+
+    int created_ = 0;
+    CImageBasketSelectionProperties selection_;
+    FileListControl* control_ = nullptr;
+    int ownDrag_ = 0;
+    int insertion_ = -1;
+    int previousInsertion_ = -1;
+};
