@@ -5,7 +5,11 @@
 // screenful, the time to scroll to the end page by page with each page complete, the p95 frame
 // time of scrolling over cached thumbnails and the list's resident bytes per entry (thumbnails
 // apart); beside them vipsthumbnail -s 160 on the first screenful and on every file (the floor)
-// and gThumb when it can be driven.
+// and gThumb when it can be driven. Then the road of a browse through the browser's file list:
+// the same entries delivered as batches of 200, the time to the first complete screenful and to
+// the last batch, and the user-interface time of each batch in details mode with
+// "ColumnAutoWidth" on (first batches beside last ones: the time must follow the batch, not the
+// list).
 //
 //   filelist_bench [files]      (10,000 by default; the pictures are made once in the build tree)
 //
@@ -15,6 +19,7 @@
 
 #include "BenchTools.h"
 #include "PlugInBench.h"
+#include "browser/filelist/BrowserFileListController.h"
 #include "browser/filelist/FileListControl.h"
 #include "browser/filelist/FileListControllerBase.h"
 #include "core/Options.h"
@@ -23,6 +28,7 @@
 #include "imaging/SharedDib.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/EntryTree.h"
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Application.h"
@@ -212,7 +218,7 @@ long RssKb()
 
 // Runs the event loop until every visible item has its thumbnail and the list has painted
 // after the last one came; false after the time.
-bool WaitForPage(FileListControl& list, BenchController& controller, BenchContext& context, double seconds)
+bool WaitForPage(FileListControl& list, CFileListControllerBase& controller, BenchContext& context, double seconds)
 {
     const double end = Now() + seconds;
     for (;;) {
@@ -271,6 +277,92 @@ double TimeVips(const std::vector<std::string>& files, const fs::path& out)
             return -1;
     }
     return Now() - start;
+}
+
+// The road of a browse through the browser's file list: the entries arrive as the browse
+// manager's batches (codes 34, then 33 for the last) and the controller appends each one.
+// In thumbnails mode it measures the time to the first complete screenful (the thumbnails made
+// afresh) and to the last batch; in details mode with "ColumnAutoWidth" on, the user-interface
+// time of each batch (the append, the item count, the repaint, and on the last batch the total
+// size). The goal: a batch's time grows with the batch, not with the list.
+struct RoadResult {
+    double firstScreen = 0, lastBatch = 0;
+    std::vector<double> batchMs;
+    bool complete = false;
+};
+
+RoadResult RunBatchRoad(PlugInManager& manager, const CDirRefTable& entries, int mode, int batchSize)
+{
+    RoadResult result;
+    BenchContext context(manager);
+    BenchBrowser browser(&context);
+    {
+        LockHolder<CFileListOptions> options(browser.GetOptions()->GetFileListOptions());
+        options->flStyle = mode;
+        options->filmstripMode = 0;
+        options->columnAutoWidth = 1;
+        LockHolder<CThumbnailOptions> thumbs(browser.GetOptions()->GetThumbnailOptions());
+        thumbs->thumbWidth = kBoxWidth;
+        thumbs->thumbAspect = float(kBoxHeight) / float(kBoxWidth);
+    }
+    CFileListController controller(&browser);
+    if (!controller.CreateViews(nullptr))
+        return result;
+    FileListControl& list = *controller.GetListControl();
+    list.setGeometry(0, 0, 1920, 1080);
+    list.show();
+    QCoreApplication::processEvents();
+    context.SetProducing(true);
+    BrowserNotification reset;
+    reset.code = 18;
+    controller.OnNotify(nullptr, &reset);
+    const double start = Now();
+    bool firstScreen = false;
+    for (std::int32_t at = 0; at < entries.GetCount(); at += batchSize) {
+        CDirRefTable batch;
+        for (std::int32_t i = at; i < entries.GetCount() && i < at + batchSize; ++i)
+            batch.Add(entries.GetAtOrNull(i));
+        BrowserNotification notice;
+        notice.code = at + batchSize >= entries.GetCount() ? 33 : 34;
+        notice.value = reinterpret_cast<std::intptr_t>(&batch);
+        const double batchStart = Now();
+        controller.OnNotify(nullptr, &notice);
+        list.CurrentView()->viewport()->repaint();
+        result.batchMs.push_back(1000 * (Now() - batchStart));
+        if (!firstScreen && mode == 0) {
+            controller.RequestVisibleThumbnails();
+            firstScreen = WaitForPage(list, controller, context, 600);
+            result.firstScreen = Now() - start;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    result.lastBatch = Now() - start;
+    result.complete = mode != 0 || firstScreen;
+    list.hide();
+    controller.StopFetchThread(5000);
+    return result;
+}
+
+void PrintRoad(const CDirRefTable& entries, PlugInManager& manager, int batchSize)
+{
+    const RoadResult thumbs = RunBatchRoad(manager, entries, 0, batchSize);
+    const RoadResult details = RunBatchRoad(manager, entries, 1, batchSize);
+    auto average = [](const std::vector<double>& times, std::size_t from, std::size_t to) {
+        double total = 0;
+        std::size_t n = 0;
+        for (std::size_t i = from; i < to && i < times.size(); ++i, ++n)
+            total += times[i];
+        return n ? total / double(n) : 0.0;
+    };
+    const std::size_t n = details.batchMs.size();
+    std::printf("browse road: %d entries in batches of %d through the browser's file list\n", entries.GetCount(),
+                batchSize);
+    std::printf("  thumbnails: first complete screenful %.2f s%s, last batch %.2f s\n", thumbs.firstScreen,
+                thumbs.complete ? "" : " (incomplete)", thumbs.lastBatch);
+    std::printf("  details with ColumnAutoWidth: user-interface time per batch: first five %.2f ms, last five %.2f "
+                "ms (the last batch with the total size %.2f ms); goal: the same for the same batch\n",
+                average(details.batchMs, 0, 5), average(details.batchMs, n > 6 ? n - 6 : 0, n - 1),
+                n ? details.batchMs[n - 1] : 0.0);
 }
 
 } // namespace
@@ -395,6 +487,7 @@ int main(int argc, char** argv)
                     std::system("command -v gthumb >/dev/null 2>&1") == 0 ? "no way to tell when its cache is full"
                                                                            : "not installed");
         exitCode = firstDone && scrollDone ? 0 : 2;
+        PrintRoad(entries, manager, 200);
         list.hide();
         controller.StopFetchThread(5000);
     }
