@@ -86,6 +86,10 @@ public:
     // ---- Commands of the browser
     void DeleteSelection();
     bool BeginRename();
+    // A new folder in the single folder the browser shows, its name then edited in place.
+    void NewFolder();
+    // The clipboard's files pasted into the folder, else its picture saved there as a new file.
+    void Paste(const DirEntryRefCountPtr& target);
     void SetViewMode(int mode);
     void UpdateSelectionProperties();
     CSelectionProperties* GetSelectionProperties() { return &selection_; }
@@ -136,6 +140,11 @@ protected:
     virtual bool ShellOpenPath(const std::string& path, const std::string& folder);
     // The message box of string 51 (the object cannot be opened).
     virtual void ReportCannotOpen();
+    // Saves the clipboard's picture in the folder under a free name made from "剪輯" (the save
+    // dialog may choose another); true with the path written.
+    virtual bool SaveClipboardPicture(const std::string& folder, std::string* written);
+    // Whether the clipboard holds a picture.
+    virtual bool ClipboardHasPicture();
     // Whether the file's decoder format keeps it out of the viewer (bit 0 of its flags).
     virtual bool IsKeptFromViewer(const std::string& path);
 

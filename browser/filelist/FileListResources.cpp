@@ -9,6 +9,7 @@ const StringResource kStrings[] = {
     {IDS_CANNOT_OPEN_OBJECT, "不能開啟此物件。"},
     {IDS_BASKET_REMOVE_ALL, "您確定要從您的選圖櫃中移除全部物件嗎?"},
     {IDS_EXIF_DATE, "Exif 日期"},
+    {IDS_CLIP_NAME, "剪輯"},
     {IDS_IMAGE_BASKET, "選圖櫃"},
     {IDS_BASKET_EMPTY_TEXT, "將圖像拖放到此處"},
     {IDS_FOLDER_COLUMN, "資料夾"},

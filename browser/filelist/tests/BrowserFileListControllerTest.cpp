@@ -8,6 +8,8 @@
 #include "model/EntryTree.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
@@ -50,6 +52,16 @@ public:
         browsed.push_back(paths);
     }
     void CollectEntryIds(const CDirRefTable& entries) override { collected = entries.GetCount(); }
+    void UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int select) override
+    {
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            updated.push_back(entries.GetAtOrNull(i)->GetPath());
+    }
+    void NotifyEntriesChanged(const CDirRefTable& entries) override
+    {
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            changed.push_back(entries.GetAtOrNull(i)->GetPath());
+    }
     void ResetDetailsView() override { ++customOrders; }
     void ShowEntryInPane(const DirEntryRefCountPtr& entry, int x, int y, int overlay) override
     {
@@ -65,6 +77,7 @@ public:
     bool plugInView = false;
     std::vector<std::vector<std::string>> browsed;
     std::vector<PaneCall> panes;
+    std::vector<std::string> updated, changed;
     int collected = 0, customOrders = 0;
 };
 
@@ -91,6 +104,8 @@ public:
 
     std::function<void()> dragLoop;
     int cannotOpen = 0;
+    std::string saveAs; // where the clipboard's picture is written
+    int editedLabel = -1;
 
 protected:
     DWORD RunDragLoop(QMimeData*, DWORD) override
@@ -100,6 +115,13 @@ protected:
         return 0;
     }
     void ReportCannotOpen() override { ++cannotOpen; }
+    bool ClipboardHasPicture() override { return true; }
+    bool SaveClipboardPicture(const std::string& folder, std::string* written) override
+    {
+        std::ofstream(saveAs) << "picture";
+        *written = saveAs;
+        return true;
+    }
 };
 
 class BrowserListTest : public FileListTest {
@@ -436,6 +458,41 @@ TEST_F(BrowserListTest, ADropOnAFileReachesTheBrowsedFolder)
     EXPECT_EQ(files_->HitTestDropTarget(&at, -1)->GetPath(), Entry(dir_.path())->GetPath());
     EXPECT_FALSE(files_->HitTestDropTarget(nullptr, 0));
     EXPECT_EQ(window_->states[0], 0u) << "the highlight goes";
+}
+
+// ---- New folders and pasting
+
+TEST_F(BrowserListTest, APastedPictureRefreshesOnlyTheEntryWithExactlyItsPath)
+{
+    const std::string clip = WriteFile("clip.jpg");
+    Show({clip});
+    const DirEntryRefCountPtr folder = Entry(dir_.path());
+    QGuiApplication::clipboard()->clear();
+
+    files_->saveAs = dir_.file("Clip.jpg"); // another file here: names differ by case
+    files_->Paste(folder);
+    EXPECT_EQ(Browser()->updated, (std::vector<std::string>{files_->saveAs}));
+    EXPECT_TRUE(Browser()->changed.empty());
+
+    Browser()->updated.clear();
+    files_->saveAs = clip;
+    files_->Paste(folder);
+    EXPECT_EQ(Browser()->changed, (std::vector<std::string>{clip}));
+    EXPECT_TRUE(Browser()->updated.empty());
+
+    files_->Paste(DirEntryRefCountPtr());
+    EXPECT_EQ(Browser()->changed.size(), 1u);
+}
+
+TEST_F(BrowserListTest, ANewFolderIsMadeOnlyInASingleBrowsedFolder)
+{
+    files_->NewFolder();
+    EXPECT_TRUE(Browser()->updated.empty());
+    Browser()->single = Entry(dir_.path());
+    files_->NewFolder();
+    ASSERT_EQ(Browser()->updated.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(Browser()->updated[0]));
+    EXPECT_EQ(std::filesystem::path(Browser()->updated[0]).parent_path(), std::filesystem::path(dir_.path()));
 }
 
 // ---- Overlay icons
