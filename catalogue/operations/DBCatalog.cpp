@@ -3,6 +3,7 @@
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/DBErrorLog.h"
 #include "catalogue/operations/FieldSetInterface.h"
+#include "catalogue/operations/search/Search.h"
 #include "catalogue/tables/AssetMoveTable.h"
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/BackupTables.h"
@@ -787,7 +788,16 @@ IFieldSetInterface* CDBCatalog::GetFieldSetInterface()
     return fieldSets_.get();
 }
 
-int CDBCatalog::SearchAssets(int, std::int64_t, CollectionClass<CDBAssetRec>*)
+int CDBCatalog::SearchAssets(int mode, std::int64_t id, CollectionClass<CDBAssetRec>* result)
 {
-    return DB_STATUS_NOT_SUPPORTED;
+    if (!core_ || !result || (mode != DB_SEARCH_BY_FOLDER && mode != DB_SEARCH_BY_CATEGORY))
+        return DB_STATUS_BAD_ARGUMENT;
+    CDBSearch search(*core_);
+    const bool byFolder = mode == DB_SEARCH_BY_FOLDER;
+    int status = search.Init(nullptr, byFolder ? &id : nullptr, byFolder ? 1 : 0, byFolder ? nullptr : &id,
+                             byFolder ? 0 : 1, nullptr, 0, 0, nullptr, 0,
+                             byFolder ? SEARCH_FOLDER_SUBTREE : SEARCH_CATEGORY_SUBTREE, result, nullptr);
+    if (status == DB_STATUS_SUCCESS)
+        status = search.DoSearch();
+    return status;
 }

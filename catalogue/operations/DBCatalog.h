@@ -156,7 +156,8 @@ public:
     ILookupValueItemTable* GetLookupValueItemTable() override;
     IJoinCategoryAssetTable* GetJoinCategoryAssetTable() override;
     IFieldSetInterface* GetFieldSetInterface() override;
-    // The search is not part of this catalogue yet: DB_STATUS_NOT_SUPPORTED.
+    // The catalogue search of the folder with its subfolders, or of the category with its
+    // subcategories.
     int SearchAssets(int mode, std::int64_t id, CollectionClass<CDBAssetRec>* result) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/PhotoShareInterface.h"
+#include "catalogue/operations/QueryInterface.h"
 #include "catalogue/operations/SyncDeviceInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/ConfigTable.h"
@@ -261,12 +262,14 @@ int CDBConnectionCore::CreateInterfaces()
     lookupLists_ = std::make_unique<CDBLookupListInterface>(this);
     shares_ = std::make_unique<CDBPhotoShareInterface>(this);
     syncDevices_ = std::make_unique<CDBSyncDeviceInterface>(this);
+    queries_ = std::make_unique<CDBQueryInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
     syncDevices_.reset();
+    queries_.reset();
     shares_.reset();
     lookupLists_.reset();
     fileTypes_.reset();

@@ -34,6 +34,7 @@ class CDBFolderInterface;
 class CDBLookupListInterface;
 class CDBPhotoShareInterface;
 class CDBSyncDeviceInterface;
+class CDBQueryInterface;
 class CDBThumbnailInterface;
 
 class CDBConnectionCore : public ITableConnection {
@@ -90,6 +91,7 @@ public:
     CDBLookupListInterface* GetLookupListInterface() const { return lookupLists_.get(); }
     CDBPhotoShareInterface* GetPhotoShareInterface() const { return shares_.get(); }
     CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return syncDevices_.get(); }
+    CDBQueryInterface* GetQueryInterface() const { return queries_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<CDBLookupListInterface> lookupLists_;
     std::unique_ptr<CDBPhotoShareInterface> shares_;
     std::unique_ptr<CDBSyncDeviceInterface> syncDevices_;
+    std::unique_ptr<CDBQueryInterface> queries_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -173,6 +176,7 @@ public:
     CDBLookupListInterface* GetLookupListInterface() const { return core_->GetLookupListInterface(); }
     CDBPhotoShareInterface* GetPhotoShareInterface() const { return core_->GetPhotoShareInterface(); }
     CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return core_->GetSyncDeviceInterface(); }
+    CDBQueryInterface* GetQueryInterface() const { return core_->GetQueryInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:

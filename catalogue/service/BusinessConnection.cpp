@@ -5,12 +5,14 @@
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/QueryInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/AssetMoveTable.h"
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/ProgressQueue.h"
 #include "core/DBStatus.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -117,13 +119,89 @@ public:
 
     int GetAssetID(std::int64_t folderId, const char* name, std::int64_t* assetId) override
     {
-        if (!name || !assetId)
+        return Queries().GetAssetID(folderId, name, assetId);
+    }
+    // The criteria's date field id and lookup field id come as (low, high) 32-bit words; the
+    // batches go to the sink's queue, the last with 513.
+    int GetAssetList(const AssetListCriteria* criteria, CollectionClass<CDBAssetRec>* records,
+                     AssetListBatchSink* sink) override
+    {
+        if (!criteria)
             return DB_STATUS_BAD_ARGUMENT;
-        *assetId = 0;
-        return connection_.GetCore().GetCatalog()->Asset().FindAssetByName(folderId, name, *assetId);
+        const AssetListCriteria& c = *criteria;
+        std::vector<CCalendarDateRange> ranges;
+        for (std::int32_t i = 0; c.dateRanges && i < c.dateRangeCount; ++i)
+            ranges.push_back({c.dateRanges[i].start.ToFileTime(), c.dateRanges[i].end.ToFileTime()});
+        std::unique_ptr<CollectionClass<CDBAssetRec>> own;
+        if (!records && !sink)
+            records = (own = std::make_unique<CollectionClass<CDBAssetRec>>(true)).get();
+        return Queries().GetAssetList(c.searchText, c.scopeFolderIds, c.scopeFolderCount, c.categoryIds,
+                                      c.categoryCount, ranges.data(), static_cast<int>(ranges.size()),
+                                      Wide(c.criteriaWords), c.phrases, c.phraseCount, c.strings, c.stringCount, c.ids,
+                                      c.idCount, Wide(c.furtherWords), c.queryFlags, c.furtherIds, c.furtherIdCount,
+                                      c.fieldMask, records, sink ? &sink->GetQueue() : nullptr);
+    }
+    int GetDateCount(std::int64_t dateFieldId, std::int64_t boolFieldId, int flag, FILETIME start, FILETIME end,
+                     std::int32_t unit, const std::int64_t* assetTypeIds, std::int32_t typeCount,
+                     CollectionClass<CDBDateCountRec>* counts, std::int32_t, std::int32_t) override
+    {
+        return Queries().GetDateCount(dateFieldId, boolFieldId, flag, start, end, unit, assetTypeIds, typeCount,
+                                      counts);
+    }
+    int GetDateRange(std::int64_t dateFieldId, std::int64_t boolFieldId, int flag, FILETIME start, FILETIME end,
+                     const std::int64_t* assetTypeIds, std::int32_t typeCount, FILETIME* first, FILETIME* last,
+                     std::int32_t, std::int32_t) override
+    {
+        return Queries().GetDateRange(dateFieldId, boolFieldId, flag, start, end, assetTypeIds, typeCount, first,
+                                      last);
+    }
+    int GetNextDate(std::int64_t dateFieldId, std::int64_t boolFieldId, int flag, const std::int64_t* assetTypeIds,
+                    std::int32_t typeCount, FILETIME from, FILETIME* next, std::int32_t, std::int32_t) override
+    {
+        return Queries().GetNextDate(dateFieldId, boolFieldId, flag, assetTypeIds, typeCount, from, next);
+    }
+    int GetPreviousDate(std::int64_t dateFieldId, std::int64_t boolFieldId, int flag,
+                        const std::int64_t* assetTypeIds, std::int32_t typeCount, FILETIME from, FILETIME* previous,
+                        std::int32_t, std::int32_t) override
+    {
+        return Queries().GetPreviousDate(dateFieldId, boolFieldId, flag, assetTypeIds, typeCount, from, previous);
+    }
+    // Records looked up by folder id and name; each gets its asset id (0 when not catalogued).
+    int GetAssetIDList(CDBAssetRec* records, std::int32_t count, int addMissing) override
+    {
+        if (!records && count > 0)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<AssetLookupEntry> entries(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].folderId = records[i].folderId;
+            entries[i].name = records[i].name;
+            entries[i].fileTypeId = records[i].fileTypeId;
+        }
+        const int status = Queries().GetAssetIDList(entries.data(), count, addMissing);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            records[i].assetId = entries[i].assetId;
+        return status;
+    }
+    int AreAssetsInCategories(Int64IdList* assetIds, std::vector<std::int32_t>* results, Int64IdList* categoryIds,
+                              std::int32_t flags) override
+    {
+        if (!assetIds || !categoryIds)
+            return DB_STATUS_BAD_ARGUMENT;
+        if (results && results->size() != static_cast<std::size_t>(assetIds->Count()))
+            results->assign(static_cast<std::size_t>(assetIds->Count()), 0);
+        return Queries().AreAssetsInCategories(*assetIds, results, *categoryIds, static_cast<std::uint16_t>(flags));
+    }
+    int GetAmbryxVersion(int* version, const char* path) override
+    {
+        return Queries().GetAmbryxVersion(version, path);
     }
 
 private:
+    static std::int64_t Wide(const std::int32_t (&words)[2])
+    {
+        return static_cast<std::int64_t>((std::uint64_t(std::uint32_t(words[1])) << 32) | std::uint32_t(words[0]));
+    }
+    CDBQueryInterface& Queries() { return *connection_.GetQueryInterface(); }
     CDBConnection& connection_;
 };
 

@@ -33,6 +33,8 @@ class AssetListBatchSink {
 public:
     explicit AssetListBatchSink(ProgressQueue& queue) : queue_(queue) {}
     int PostBatch(ProgressPayload* batch, int status, int progress) { return queue_.Post(batch, status, progress); }
+    // The queue itself, for a business layer that posts its batches there directly.
+    ProgressQueue& GetQueue() { return queue_; }
 
 private:
     ProgressQueue& queue_;

@@ -40,11 +40,14 @@ RelationQuery::~RelationQuery()
 }
 
 int RelationQuery::AddSlave(CDBTableBase& slave, const char* masterExpression, const char* tagName, int errorAction,
-                            int type)
+                            int type, RELATE4* under, RELATE4** made)
 {
     if (!relation_ || !slave.IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    RELATE4* related = relate4createSlave(relation_, slave.GetDataHandle(), masterExpression, slave.FindTag(tagName));
+    RELATE4* related = relate4createSlave(under ? under : relation_, slave.GetDataHandle(), masterExpression,
+                                          slave.FindTag(tagName));
+    if (made)
+        *made = related;
     if (!related)
         return master_.ToStatus(error4code(master_.GetEngine()) < 0 ? error4code(master_.GetEngine()) : e4relate);
     int rc = relate4errorAction(related, errorAction);

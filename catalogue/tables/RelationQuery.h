@@ -29,8 +29,11 @@ public:
     // Relates slave through its tag to the expression on the master; errorAction says what a
     // master record without a slave record gets (relate4skipRec: it is left out), type how the
     // slave records are found (relate4exact, relate4scan).
+    // under names a slave made before as the master instead of the top master; made receives
+    // the new slave's relation.
     int AddSlave(CDBTableBase& slave, const char* masterExpression, const char* tagName,
-                 int errorAction = relate4skipRec, int type = relate4exact);
+                 int errorAction = relate4skipRec, int type = relate4exact, RELATE4* under = nullptr,
+                 RELATE4** made = nullptr);
     // An xBase filter over the tables of the set ("" or null: every record).
     int SetQuery(const char* query);
     int SetSort(const char* sort);
@@ -42,6 +45,11 @@ public:
     int First(int& found);
     // The number of composite records.
     int Count(long& count);
+
+    // For walks that move through the set themselves: the set (null when the master is not
+    // open), and the note of a walk that test builds keep.
+    RELATE4* Handle() const { return relation_; }
+    void NoteWalk() { Record(); }
 
 private:
     int MoveStatus(int rc);

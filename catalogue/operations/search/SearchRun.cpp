@@ -1,0 +1,506 @@
+// The stages of the search: folders, the filter query, categories, words, and the reading of
+// the records that remain, whole or in batches through the progress queue.
+
+#include "catalogue/operations/search/Search.h"
+
+#include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/DBCatalog.h"
+#include "catalogue/operations/DBConnection.h"
+#include "catalogue/tables/AssetSideTable.h"
+#include "catalogue/tables/AssetTable.h"
+#include "catalogue/tables/CategoryTable.h"
+#include "catalogue/tables/FileTypeTables.h"
+#include "catalogue/tables/FolderPathCache.h"
+#include "catalogue/tables/FolderTable.h"
+#include "catalogue/tables/JoinCategoryAssetTable.h"
+#include "catalogue/tables/RelationQuery.h"
+
+#include <cstdio>
+
+struct CDBSearch::Caches {
+    explicit Caches(ITableConnection* connection) : paths(connection), removable(connection) {}
+    FolderPathCache paths;
+    RemovableRootCache removable;
+};
+
+namespace {
+
+// A relation move's status: success for a record, DB_STATUS_NOT_FOUND at the end.
+int MoveStatus(CDBTableBase& table, int rc)
+{
+    if (rc == r4success)
+        return DB_STATUS_SUCCESS;
+    if (rc == r4eof || rc == r4bof)
+        return DB_STATUS_NOT_FOUND;
+    const int status = table.ToStatus(rc);
+    return status == DB_STATUS_SUCCESS ? DB_STATUS_NOT_FOUND : status;
+}
+
+std::int64_t IdOf(CDBTableBase& table, const char* column) { return table.GetFieldInt64(table.FindColumn(column)); }
+
+} // namespace
+
+CDBSearch::CDBSearch(CDBConnectionCore& core) : core_(core), catalog_(*core.GetCatalog()) {}
+
+CDBSearch::~CDBSearch() = default;
+
+int CDBSearch::Init(const char* mask, const std::int64_t* folderIds, int folderCount, const std::int64_t* categoryIds,
+                    int categoryCount, const CCalendarDateRange* ranges, int rangeCount, std::int64_t dateFieldId,
+                    const CDBQueryPhraseRec* phrases, int phraseCount, std::uint16_t flags,
+                    CollectionClass<CDBAssetRec>* result, ProgressQueue* queue)
+{
+    core_.Trace("CDBSearch::Init", "Search Init Start");
+    if (folderIds && folderCount > 0)
+        folderIds_.AddRange(folderIds, folderCount);
+    if (categoryIds && categoryCount > 0)
+        categoryIds_.AddRange(categoryIds, categoryCount);
+    for (int i = 0; ranges && i < rangeCount; ++i)
+        dateRanges_.push_back(ranges[i]);
+    for (int i = 0; phrases && i < phraseCount; ++i)
+        phrases_.push_back(phrases[i]);
+    dateFieldId_ = dateFieldId;
+    flags_ = flags;
+    uncategorized_ = categoryIds_.Count() == 0 && (flags & SEARCH_UNCATEGORIZED);
+    if (!mask && folderIds_.Count() == 0 && categoryIds_.Count() == 0 && dateRanges_.empty() && phrases_.empty() &&
+        !uncategorized_)
+        return DB_STATUS_BAD_ARGUMENT;
+    queue_ = queue;
+    if (queue) {
+        batch_ = std::make_unique<AssetListBatch>();
+        result_ = &batch_->records;
+    } else {
+        result_ = result;
+    }
+    int status = DB_STATUS_SUCCESS;
+    for (DBTableKind kind : {DBTableKind::Asset, DBTableKind::Folder, DBTableKind::Category,
+                             DBTableKind::JoinCategoryAsset, DBTableKind::LookupValueItem, DBTableKind::FileType,
+                             DBTableKind::JoinAssetTypeFileType}) {
+        CDBTableBase* table = catalog_.GetTable(kind);
+        if (!table || !table->IsOpen())
+            status = DB_STATUS_TABLE_MISSING;
+    }
+    if (!result_)
+        status = DB_STATUS_BAD_ARGUMENT;
+    ITableConnection* connection = catalog_.Asset().GetConnection();
+    folderSet_ = std::make_unique<CDBTempTable>(connection);
+    mainResult_ = std::make_unique<CDBTempTable>(connection);
+    wordResult_ = std::make_unique<CDBTempTable>(connection);
+    categoryResult_ = std::make_unique<CDBTempTable>(connection);
+    sharedIndex_ = std::make_unique<CDBLookupValueIndexTable>(connection);
+    current_ = mainResult_.get();
+    if (status == DB_STATUS_SUCCESS) {
+        hasMask_ = mask != nullptr;
+        mask_ = mask ? mask : "";
+        ParseFileMask(mask, patterns_, true);
+    }
+    core_.Trace("CDBSearch::Init", "Search Init End");
+    return status;
+}
+
+int CDBSearch::SetResultFields(const std::int64_t* fieldIds, int count, const std::uint32_t* mask)
+{
+    resultFieldIds_.Clear();
+    if (fieldIds && count > 0)
+        resultFieldIds_.AddRange(fieldIds, count);
+    if (mask)
+        fieldMask_ = *mask;
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::SetAssetIDRestriction(const Int64IdList& assetIds)
+{
+    if (restriction_)
+        return DB_STATUS_SUCCESS;
+    restriction_ = std::make_unique<CDBTempTable>(catalog_.Asset().GetConnection());
+    if (restriction_->Create() == DB_STATUS_SUCCESS)
+        restriction_->AddIDArray(assetIds.Data(), assetIds.Count());
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::DoSearch()
+{
+    if (!result_)
+        return DB_STATUS_BAD_ARGUMENT;
+    core_.Trace("CDBSearch::DoSearch", "Search Do Start");
+    const bool M = hasMask_ && !mask_.empty();
+    const bool F = folderIds_.Count() > 0, K = categoryIds_.Count() > 0, D = !dateRanges_.empty();
+    const bool P = !phrases_.empty(), U = uncategorized_, W = wordSearch_, R = restriction_ != nullptr;
+    if (M && !F && !K && !D && !P && !U && !W && !R) {
+        const int status = RunFileMaskSearch();
+        core_.Trace("CDBSearch::DoSearch", "End of DoSearch(), only doing FileMask search");
+        return status;
+    }
+    if (K && !M && !F && !D && !P && !U && !W && !R) {
+        const int status = DoCategoryQuery(true);
+        core_.Trace("CDBSearch::DoSearch", "End of DoCategoryQuery(), only doing Category search");
+        return status;
+    }
+    const int status = GeneralSearch();
+    core_.Trace("CDBSearch::DoSearch", "Search Do End");
+    return status;
+}
+
+int CDBSearch::GeneralSearch()
+{
+    int status = BuildFolderTemp();
+    if (status == DB_STATUS_SUCCESS)
+        status = BuildDateRangeFilter();
+    if (status == DB_STATUS_SUCCESS && !phrases_.empty()) {
+        std::string text;
+        status = BuildPhraseExpression(text);
+        if (status == DB_STATUS_SUCCESS)
+            AppendToFilter(text);
+    }
+    if (status == DB_STATUS_SUCCESS) {
+        if (!filter_.empty() || (relationFlags_ & SEARCH_RELATE_LOOKUP) || folderSet_->IsOpen())
+            status = RunFilterQuery();
+        else if (restriction_)
+            current_ = restriction_.get();
+    }
+    if (status == DB_STATUS_SUCCESS && (categoryIds_.Count() > 0 || uncategorized_))
+        status = uncategorized_ ? RunUncategorizedQuery() : DoCategoryQuery(false);
+    if (status == DB_STATUS_SUCCESS && wordSearch_) {
+        status = wordResult_->Create();
+        if (status == DB_STATUS_SUCCESS)
+            status = RunWordSearch();
+        current_ = wordResult_.get();
+    }
+    core_.Trace("CDBSearch::DoSearch", "Search just before FillAssetRecList");
+    if (status == DB_STATUS_SUCCESS && current_->IsOpen())
+        status = FillAssetRecList();
+    else if (status == DB_STATUS_SUCCESS)
+        status = PostLast(status);
+    // A later search on this connection must never evaluate a calculation of this one.
+    expr4calcReset(catalog_.Asset().GetEngine());
+    return status;
+}
+
+int CDBSearch::BuildFolderTemp()
+{
+    if (folderIds_.Count() == 0)
+        return DB_STATUS_SUCCESS;
+    int status = folderSet_->Create();
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (!(flags_ & SEARCH_FOLDER_SUBTREE))
+        return folderSet_->AddIDArray(folderIds_.Data(), folderIds_.Count());
+    for (std::int32_t i = 0; i < folderIds_.Count(); ++i) {
+        Int64IdList subtree;
+        if ((status = catalog_.Folder().CollectSubtreeIDs(folderIds_.Data()[i], subtree)) != DB_STATUS_SUCCESS)
+            return status;
+        if ((status = folderSet_->AddIDs(subtree)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::RunFilterQuery()
+{
+    CDBAssetTable& assets = catalog_.Asset();
+    RelationQuery relation(assets);
+    int status = DB_STATUS_SUCCESS;
+    if (folderSet_->IsOpen())
+        status = relation.AddSlave(*folderSet_, "FOLDER_ID", "TEMPID_TAG", relate4skipRec);
+    if (status == DB_STATUS_SUCCESS && restriction_)
+        status = relation.AddSlave(*restriction_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
+    CDBTableBase& values = catalog_.LookupValueItem();
+    const bool lookup = relationFlags_ & SEARCH_RELATE_LOOKUP;
+    if (status == DB_STATUS_SUCCESS && lookup) {
+        RELATE4* valueRelation = nullptr;
+        status = relation.AddSlave(values, "ASSET_ID", "ASS_ID_TAG", relate4skipRec, relate4scan, nullptr,
+                                   &valueRelation);
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.AddSlave(*sharedIndex_, "FSF_LLI_CB", "FSFLLVITAG", relate4skipRec, relate4exact,
+                                       valueRelation);
+        for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < indexTables_.GetCount(); ++i)
+            status = relation.AddSlave(*indexTables_.GetAt(i), "FSF_LLI_CB", "FSFLLVITAG", relate4blank,
+                                       relate4exact, valueRelation);
+        char text[160];
+        std::snprintf(text, sizeof text, "(%s = %s->%s)", "ASSET_ID", values.GetAlias().c_str(), "ASSET_ID");
+        AppendToFilter(text);
+    }
+    CDBTableBase& fileTypes = catalog_.FileType();
+    RELATE4* fileTypeRelation = nullptr;
+    if (status == DB_STATUS_SUCCESS && (relationFlags_ & (SEARCH_RELATE_FILE_TYPE | SEARCH_RELATE_ASSET_TYPE)))
+        status = relation.AddSlave(fileTypes, "FILE_TP_ID", "ID_TAG", relate4blank, relate4exact, nullptr,
+                                   &fileTypeRelation);
+    CDBTableBase& assetTypes = catalog_.JoinAssetTypeFileType();
+    const bool assetType = relationFlags_ & SEARCH_RELATE_ASSET_TYPE;
+    if (status == DB_STATUS_SUCCESS && assetType)
+        status = relation.AddSlave(assetTypes, "FILE_TP_ID", "FTYPID_TAG", relate4blank, relate4exact,
+                                   fileTypeRelation);
+    for (auto it = userTables_.begin(); status == DB_STATUS_SUCCESS && it != userTables_.end(); ++it)
+        status = relation.AddSlave(*it->second, "ASSET_ID", "ID_TAG", relate4blank);
+    if (status == DB_STATUS_SUCCESS && !filter_.empty()) {
+        status = relation.SetQuery(filter_.c_str());
+        if (status == DB_STATUS_SUCCESS)
+            status = relation.SetSort("ASSET_ID");
+    }
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    RELATE4* handle = relation.Handle();
+    relate4retain(handle, 1);
+    current_ = mainResult_.get();
+    if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
+        return status;
+    relation.NoteWalk();
+    std::int64_t previous = 0;
+    status = MoveStatus(assets, relate4top(handle));
+    while (status == DB_STATUS_SUCCESS) {
+        const bool live = !d4deleted(assets.GetDataHandle()) && !(lookup && d4deleted(values.GetDataHandle())) &&
+                          !(assetType && d4deleted(assetTypes.GetDataHandle()));
+        if (live) {
+            const std::int64_t assetId = IdOf(assets, "ASSET_ID");
+            if (assetId != previous)
+                ResetLookupValueMatchCounts(indexTables_);
+            previous = assetId;
+            bool accept = true;
+            if (lookup) {
+                CountLookupValueMatches(indexTables_);
+                accept = AllLookupValueCriteriaMet(indexTables_);
+            }
+            if (accept && (status = mainResult_->AddIDArray(&assetId, 1)) != DB_STATUS_SUCCESS)
+                return status;
+        }
+        status = MoveStatus(assets, lookup ? relate4skip(handle, 1) : relate4skipMaster(handle, 1));
+    }
+    return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+}
+
+int CDBSearch::RunUncategorizedQuery()
+{
+    current_ = categoryResult_.get();
+    int status = categoryResult_->Create();
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    CDBAssetTable& assets = catalog_.Asset();
+    d4tagSelect(assets.GetDataHandle(), assets.FindTag("ID_TAG"));
+    RelationQuery relation(assets);
+    if (mainResult_->IsOpen())
+        status = relation.AddSlave(*mainResult_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
+    CDBTableBase& joins = catalog_.JoinCategoryAsset();
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.AddSlave(joins, "ASSET_ID", "AID_ND_TAG", relate4blank);
+    for (auto it = userTables_.begin(); status == DB_STATUS_SUCCESS && it != userTables_.end(); ++it)
+        status = relation.AddSlave(*it->second, "ASSET_ID", "ID_TAG", relate4blank);
+    char query[160];
+    std::snprintf(query, sizeof query, "%s <> %d .AND. %s->%s = 0", "FILE_TP_ID", 1, joins.GetAlias().c_str(),
+                  "ASSET_ID");
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.SetQuery(query);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return relation.ForEach([&] {
+        if (d4deleted(assets.GetDataHandle()))
+            return static_cast<int>(DB_STATUS_SUCCESS);
+        const std::int64_t assetId = IdOf(assets, "ASSET_ID");
+        return categoryResult_->AddIDArray(&assetId, 1);
+    });
+}
+
+int CDBSearch::CollectCategorySet(CDBTempTable& set, std::vector<std::unique_ptr<CDBTempTable>>& perCategory)
+{
+    int status = set.Create();
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    if (!(flags_ & SEARCH_CATEGORY_SUBTREE))
+        return set.AddIDArray(categoryIds_.Data(), categoryIds_.Count());
+    for (std::int32_t i = 0; i < categoryIds_.Count(); ++i) {
+        CDBTempTable* own = nullptr;
+        if (flags_ & SEARCH_ALL_CATEGORIES) {
+            perCategory.push_back(std::make_unique<CDBTempTable>(catalog_.Asset().GetConnection()));
+            own = perCategory.back().get();
+            if ((status = own->Create()) != DB_STATUS_SUCCESS)
+                return status;
+        }
+        Int64IdList subtree;
+        if ((status = catalog_.Category().CollectSubtreeIDs(categoryIds_.Data()[i], subtree)) != DB_STATUS_SUCCESS)
+            return status == DB_STATUS_NOT_FOUND || status == DB_STATUS_REFERENCE_MISSING ? DB_STATUS_NOT_FOUND
+                                                                                          : status;
+        if (subtree.Count() == 0)
+            return DB_STATUS_NOT_FOUND;
+        if ((status = set.AddIDs(subtree)) != DB_STATUS_SUCCESS)
+            return status;
+        if (own && (status = own->AddIDs(subtree)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::DoCategoryQuery(bool fillMode)
+{
+    Caches caches(catalog_.Asset().GetConnection());
+    current_ = categoryResult_.get();
+    int status = categoryResult_->Create();
+    CDBTempTable set(catalog_.Asset().GetConnection());
+    std::vector<std::unique_ptr<CDBTempTable>> perCategory;
+    if (status == DB_STATUS_SUCCESS)
+        status = CollectCategorySet(set, perCategory);
+    CDBAssetTable& assets = catalog_.Asset();
+    CDBTableBase& joins = catalog_.JoinCategoryAsset();
+    if (status == DB_STATUS_SUCCESS)
+        d4tagSelect(joins.GetDataHandle(), joins.FindTag("ASS_ID_TAG"));
+    RelationQuery relation(joins);
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.AddSlave(assets, "ASSET_ID", "ID_TAG", relate4skipRec);
+    if (status == DB_STATUS_SUCCESS && mainResult_->IsOpen())
+        status = relation.AddSlave(*mainResult_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.AddSlave(set, "CAT_ID", "TEMPID_TAG", relate4skipRec);
+    for (std::size_t i = 0; status == DB_STATUS_SUCCESS && i < perCategory.size(); ++i)
+        status = relation.AddSlave(*perCategory[i], "CAT_ID", "TEMPID_TAG", relate4blank);
+    long total = 0;
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.Count(total);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    const bool all = flags_ & SEARCH_ALL_CATEGORIES;
+    const bool subtree = flags_ & SEARCH_CATEGORY_SUBTREE;
+    const long setCount = d4recCount(set.GetDataHandle());
+    std::vector<bool> marks(perCategory.size(), false);
+    std::int64_t previous = 0;
+    long run = 0;
+    long counter = 100;
+    status = relation.ForEach([&] {
+        const long progress = total > 0 ? counter / total : 0;
+        counter += 100;
+        if (d4deleted(joins.GetDataHandle()))
+            return static_cast<int>(DB_STATUS_SUCCESS);
+        const std::int64_t assetId = IdOf(joins, "ASSET_ID");
+        const bool first = assetId != previous;
+        previous = assetId;
+        bool accept = true;
+        if (all && subtree) {
+            if (first)
+                marks.assign(marks.size(), false);
+            for (std::size_t i = 0; i < perCategory.size(); ++i)
+                if (IdOf(*perCategory[i], "TEMPID") != 0)
+                    marks[i] = true;
+            for (bool mark : marks)
+                accept = accept && mark;
+        } else if (all) {
+            run = first ? 1 : run + 1;
+            accept = (run & 0xFFFF) == setCount;
+        }
+        if (!accept)
+            return static_cast<int>(DB_STATUS_SUCCESS);
+        if (fillMode)
+            return AddAssetToResult(assetId, static_cast<int>(progress), caches, false);
+        return categoryResult_->AddIDArray(&assetId, 1);
+    });
+    if (fillMode)
+        status = PostLast(status);
+    return status;
+}
+
+int CDBSearch::FillAssetRecList()
+{
+    Caches caches(catalog_.Asset().GetConnection());
+    CDBTempTable& ids = *current_;
+    DATA4* data = ids.GetDataHandle();
+    d4tagSelect(data, nullptr);
+    const long total = d4recCount(data);
+    long counter = 100;
+    int status = DB_STATUS_SUCCESS;
+    for (int rc = d4top(data); rc == r4success && status == DB_STATUS_SUCCESS; rc = d4skip(data, 1)) {
+        if (d4deleted(data))
+            continue;
+        const std::int64_t assetId = IdOf(ids, "TEMPID");
+        status = AddAssetToResult(assetId, total > 0 ? static_cast<int>(counter / total) : 0, caches, true);
+        counter += 100;
+    }
+    return PostLast(status);
+}
+
+int CDBSearch::AddAssetToResult(std::int64_t assetId, int progress, Caches& caches, bool seek)
+{
+    auto record = std::make_unique<CDBAssetRec>();
+    record->assetId = assetId;
+    CDBAssetTable& assets = catalog_.Asset();
+    int status = DB_STATUS_SUCCESS;
+    if (resultFieldIds_.Count() > 0 && core_.GetAssetInterface())
+        status = core_.GetAssetInterface()->InitFields(record->GetOrCreateFieldValues(), &resultFieldIds_);
+    std::uint32_t mask = fieldMask_ & ~std::uint32_t(ASSET_LOADED_FOLDER_PATH | ASSET_LOADED_REMOVABLE);
+    if (status == DB_STATUS_SUCCESS)
+        status = assets.ReadAssetWithValues(assetId, mask, resultFieldIds_, *record, seek ? 1 : 0);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    return AddRecordToResult(std::move(record), progress, caches);
+}
+
+int CDBSearch::AddRecordToResult(std::unique_ptr<CDBAssetRec> record, int progress, Caches& caches)
+{
+    if (!MatchesFileMask(patterns_, record->name))
+        return DB_STATUS_SUCCESS;
+    if ((flags_ & SEARCH_SKIP_FOLDER_ENTRIES) && record->fileTypeId == 1)
+        return DB_STATUS_SUCCESS;
+    int status = DB_STATUS_SUCCESS;
+    if (fieldMask_ & ASSET_LOADED_FOLDER_PATH)
+        status = caches.paths.FillAssetPath(*record);
+    if (status == DB_STATUS_SUCCESS && (fieldMask_ & ASSET_LOADED_REMOVABLE))
+        status = caches.removable.FillAssetRemovable(*record);
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    const std::int64_t id = record->assetId;
+    if (result_->Add(id, record.get()))
+        record.release();
+    if (queue_ && result_->GetCount() >= kSearchBatchSize)
+        return PostBatch(0, progress);
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::PostBatch(int status, int progress)
+{
+    AssetListBatch* batch = batch_.get();
+    if (!queue_->Post(static_cast<ProgressPayload*>(batch), status, progress)) {
+        batch_.reset();
+        result_ = nullptr;
+        return DB_STATUS_CANCELLED;
+    }
+    batch_.release();
+    if (status == 0) {
+        batch_ = std::make_unique<AssetListBatch>();
+        result_ = &batch_->records;
+    } else {
+        result_ = nullptr;
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+// The end of a search through a queue: the remaining list goes with the final status 513.
+int CDBSearch::PostLast(int status)
+{
+    if (!queue_ || !batch_ || status != DB_STATUS_SUCCESS)
+        return status;
+    return PostBatch(DB_SERVICE_SUCCESS, 100);
+}
+
+int CDBSearch::RunFileMaskSearch()
+{
+    Caches caches(catalog_.Asset().GetConnection());
+    std::vector<std::string> patterns;
+    ParseFileMask(mask_.c_str(), patterns, true);
+    CDBAssetTable& assets = catalog_.Asset();
+    DATA4* data = assets.GetDataHandle();
+    d4tagSelect(data, assets.FindTag("ID_ND_TAG"));
+    const long total = d4recCount(data);
+    FIELD4* name = assets.FindColumn("NAME");
+    FIELD4* fileType = assets.FindColumn("FILE_TP_ID");
+    long counter = 100;
+    int status = DB_STATUS_SUCCESS;
+    for (int rc = d4top(data); rc == r4success && status == DB_STATUS_SUCCESS; rc = d4skip(data, 1)) {
+        const int progress = total > 0 ? static_cast<int>(counter / total) : 0;
+        counter += 100;
+        if (d4deleted(data))
+            continue;
+        std::string text;
+        assets.GetFieldString(name, text);
+        if (!MatchesFileMask(patterns, text))
+            continue;
+        if ((flags_ & SEARCH_SKIP_FOLDER_ENTRIES) && assets.GetFieldInt64(fileType) == 1)
+            continue;
+        status = AddAssetToResult(IdOf(assets, "ASSET_ID"), progress, caches, false);
+        // The read may move through other tables, never this one: the walk goes on from here.
+    }
+    return PostLast(status);
+}

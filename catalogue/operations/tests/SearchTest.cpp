@@ -1,0 +1,308 @@
+// The search run on a real catalogue: each stage, the batches through the progress queue, the
+// engine left clean, and the word search.
+
+#include "catalogue/operations/tests/SearchFixture.h"
+
+#include <thread>
+
+namespace cataloguetest {
+namespace {
+
+using Ids = std::set<std::int64_t>;
+const std::string kSep(1, CDBQueryPhraseRec::kValueSeparator);
+
+class SearchTest : public SearchTestBase {};
+
+TEST_F(SearchTest, FoldersNarrowWithOrWithoutTheirSubfolders)
+{
+    const std::int64_t a = Folder(rootId, "/A"), b = Folder(rootId, "/A/B"), c = Folder(rootId, "/C");
+    const std::int64_t x = AddFile(a, "x.jpg"), y = AddFile(b, "y.jpg");
+    AddFile(c, "z.jpg");
+    Criteria only;
+    only.folders = {a};
+    EXPECT_EQ(Found(only), (Ids{x}));
+    only.flags = SEARCH_FOLDER_SUBTREE;
+    EXPECT_EQ(Found(only), (Ids{x, y}));
+    only.mask = "*.JPG";
+    EXPECT_EQ(Found(only), (Ids{x, y}));
+    only.mask = "y";
+    EXPECT_EQ(Found(only), (Ids{y}));
+    CollectionClass<CDBAssetRec> listed(true);
+    EXPECT_EQ(catalog().Asset().GetAssetsInFolder(a, &listed), DB_STATUS_SUCCESS);
+    EXPECT_EQ(listed.GetCount(), 2);
+}
+
+TEST_F(SearchTest, AMaskAloneWalksTheCatalogueAndNothingAtAllIsRefused)
+{
+    const std::int64_t a = Folder(rootId, "/A");
+    const std::int64_t x = AddFile(a, "IMG_1.JPG");
+    AddFile(a, "notes.txt");
+    Criteria mask;
+    mask.mask = "*.jpg";
+    EXPECT_EQ(Found(mask), (Ids{x}));
+    Criteria nothing;
+    Ids ids;
+    EXPECT_EQ(Search(nothing, ids), DB_STATUS_BAD_ARGUMENT);
+    nothing.mask = "";
+    EXPECT_EQ(Search(nothing, ids), DB_STATUS_SUCCESS);
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(SearchTest, CategoriesAnyAllSubtreesAndNone)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t top = AddCategoryRoot("People");
+    const std::int64_t catA = AddCategory(top, "A"), childA = AddCategory(catA, "A1"), catB = AddCategory(top, "B");
+    const std::int64_t inChildAndB = AddFile(f, "1.jpg"), inAOnly = AddFile(f, "2.jpg"), inB = AddFile(f, "3.jpg");
+    const std::int64_t none = AddFile(f, "4.jpg");
+    Categorise(childA, {inChildAndB});
+    Categorise(catA, {inAOnly});
+    Categorise(catB, {inChildAndB, inB});
+
+    Criteria c;
+    c.categories = {catA};
+    EXPECT_EQ(Found(c), (Ids{inAOnly}));
+    c.flags = SEARCH_CATEGORY_SUBTREE;
+    EXPECT_EQ(Found(c), (Ids{inAOnly, inChildAndB}));
+    c.categories = {catA, catB};
+    c.flags = SEARCH_CATEGORY_SUBTREE | SEARCH_ALL_CATEGORIES;
+    EXPECT_EQ(Found(c), (Ids{inChildAndB}));
+    c.flags = SEARCH_ALL_CATEGORIES;
+    EXPECT_EQ(Found(c), (Ids{}));
+    c.flags = 0;
+    EXPECT_EQ(Found(c), (Ids{inAOnly, inB, inChildAndB}));
+
+    Criteria uncategorised;
+    uncategorised.flags = SEARCH_UNCATEGORIZED;
+    EXPECT_EQ(Found(uncategorised), (Ids{none}));
+    uncategorised.folders = {f};
+    uncategorised.phrases = {Phrase("NAME", QP_CONTAINS, "1")};
+    EXPECT_EQ(Found(uncategorised), (Ids{}));
+
+    Criteria missing;
+    missing.categories = {999};
+    missing.flags = SEARCH_CATEGORY_SUBTREE;
+    Ids ids;
+    EXPECT_EQ(Search(missing, ids), DB_STATUS_NOT_FOUND);
+
+    std::vector<std::int32_t> flags(3, -1);
+    Int64IdList assetIds, categoryIds;
+    assetIds.AddRange(std::vector<std::int64_t>{inAOnly, inB, none}.data(), 3);
+    categoryIds.Add(catA);
+    EXPECT_EQ(queries().AreAssetsInCategories(assetIds, &flags, categoryIds, SEARCH_CATEGORY_SUBTREE),
+              DB_STATUS_SUCCESS);
+    EXPECT_EQ(flags, (std::vector<std::int32_t>{1, 0, 0}));
+}
+
+TEST_F(SearchTest, PhrasesMatchWholeValuesAndRefuseValuesThatAreNotNumbers)
+{
+    const std::int64_t f = Folder(rootId, "/A"), g = Folder(rootId, "/G");
+    const std::int64_t abc = AddFile(f, "abc", "red\x04" "car\x04");
+    const std::int64_t abcdef = AddFile(f, "abcdef", "blue car\x04red\x04");
+    const std::int64_t other = AddFile(g, "x.jpg", "dark red\x04");
+    Criteria c;
+    c.phrases = {Phrase("NAME", QP_EXACT, "ABC")};
+    EXPECT_EQ(Found(c), (Ids{abc}));
+    c.phrases = {Phrase("NAME", QP_EQUAL, "abc")};
+    EXPECT_EQ(Found(c), (Ids{abc}));
+    c.phrases = {Phrase("NAME", QP_CONTAINS, "ABC"), Phrase("FolderID", QP_EQUAL, std::to_string(f))};
+    EXPECT_EQ(Found(c), (Ids{abc, abcdef}));
+    c.phrases = {Phrase("FolderID", QP_NOT_EQUAL, std::to_string(f))};
+    EXPECT_EQ(Found(c), (Ids{other}));
+
+    // Memo entries match whole, wherever they stand in the list.
+    const std::string caption = std::to_string(FieldOf("CAPTION").fieldId);
+    c.phrases = {Phrase(caption, QP_EQUAL, "red")};
+    EXPECT_EQ(Found(c), (Ids{abc, abcdef}));
+    c.phrases = {Phrase(caption, QP_ANY, "car" + kSep + "dark red")};
+    EXPECT_EQ(Found(c), (Ids{abc, other}));
+    c.phrases = {Phrase(caption, QP_NOT_EQUAL, "red")};
+    EXPECT_EQ(Found(c), (Ids{other}));
+
+    Ids ids;
+    c.phrases = {Phrase("FolderID", QP_EQUAL, "1) .OR. (.T.")};
+    EXPECT_EQ(Search(c, ids), DB_STATUS_BAD_CRITERION);
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(SearchTest, DateRangesAndLookupItemsNarrowTheFilterQuery)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t march = AddFile(f, "m.jpg", "", MakeTime(2004, 3, 10));
+    const std::int64_t may = AddFile(f, "y.jpg", "", MakeTime(2004, 5, 1));
+    const std::int64_t blank = AddFile(f, "b.jpg");
+    Criteria dates;
+    dates.dateFieldId = FieldOf("FTCREATED").fieldId;
+    dates.ranges = {{MakeTime(2004, 3, 1), MakeTime(2004, 3, 31, 23, 59, 59, 999)}};
+    EXPECT_EQ(Found(dates), (Ids{march}));
+    dates.ranges.push_back({{}, MakeTime(2004, 6, 1)});
+    EXPECT_EQ(Found(dates), (Ids{march, may}));
+    // The calculation is gone after the search.
+    EXPECT_EQ(expr4parse(catalog().Asset().GetDataHandle(), "DateExpr()"), nullptr);
+
+    const std::int64_t x = Keyword("x"), y = Keyword("y"), u = Keyword("u");
+    Tag(march, x);
+    Tag(march, u);
+    Tag(may, y);
+    Tag(blank, u);
+    const std::string keywords = std::to_string(FieldOf("KEYWORDS").fieldId);
+    Criteria lookup;
+    lookup.phrases = {Phrase(keywords, QP_ANY, std::to_string(x) + kSep + std::to_string(y))};
+    EXPECT_EQ(Found(lookup), (Ids{march, may}));
+    lookup.phrases.push_back(Phrase(keywords, QP_ALL, std::to_string(u)));
+    EXPECT_EQ(Found(lookup), (Ids{march}));
+    lookup.phrases = {Phrase(keywords, QP_ALL, std::to_string(x) + kSep + std::to_string(u))};
+    EXPECT_EQ(Found(lookup), (Ids{march}));
+    lookup.phrases = {Phrase(keywords, QP_ANY, "0")};
+    Ids ids;
+    EXPECT_EQ(Search(lookup, ids), DB_STATUS_BAD_CRITERION);
+}
+
+// Drains the queue on this thread while the search runs on another.
+struct Drained {
+    std::vector<int> sizes, statuses, progress;
+    int result = 0;
+};
+
+Drained RunThroughQueue(SearchTestBase::Criteria criteria, std::function<int(SearchTestBase::Criteria&,
+                                                                             ProgressQueue*)> search,
+                        int closeAfter)
+{
+    ProgressQueue queue(0);
+    Drained d;
+    std::thread worker([&] { d.result = search(criteria, &queue); });
+    void* payload = nullptr;
+    int status = 0, progress = 0;
+    while (queue.Receive(payload, status, progress)) {
+        std::unique_ptr<AssetListBatch> batch(static_cast<AssetListBatch*>(static_cast<ProgressPayload*>(payload)));
+        d.sizes.push_back(batch ? batch->records.GetCount() : -1);
+        d.statuses.push_back(status);
+        d.progress.push_back(progress);
+        if (static_cast<int>(d.sizes.size()) == closeAfter) {
+            queue.Close();
+            break;
+        }
+        if (status != 0)
+            break;
+    }
+    worker.join();
+    return d;
+}
+
+TEST_F(SearchTest, ResultsComeInBatchesOfFiveHundredAndAClosedQueueStopsTheSearch)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    ASSERT_EQ(connection->StartOptimization(DB_BATCH_ASSETS), DB_STATUS_SUCCESS);
+    for (int i = 0; i < 1200; ++i)
+        AddFile(f, "f" + std::to_string(i) + ".jpg");
+    AddFile(f, "other.png");
+    ASSERT_EQ(connection->EndOptimization(), DB_STATUS_SUCCESS);
+    Criteria c;
+    c.folders = {f};
+    c.mask = "*.jpg";
+    auto run = [this](Criteria& criteria, ProgressQueue* queue) {
+        Ids ids;
+        return Search(criteria, ids, queue);
+    };
+    Drained all = RunThroughQueue(c, run, 0);
+    EXPECT_EQ(all.result, DB_STATUS_SUCCESS);
+    EXPECT_EQ(all.sizes, (std::vector<int>{500, 500, 200}));
+    EXPECT_EQ(all.statuses, (std::vector<int>{0, 0, DB_SERVICE_SUCCESS}));
+    EXPECT_EQ(all.progress.back(), 100);
+
+    Drained closed = RunThroughQueue(c, run, 1);
+    EXPECT_EQ(closed.result, DB_STATUS_CANCELLED);
+    EXPECT_EQ(closed.sizes, (std::vector<int>{500}));
+
+    c.folders.clear(); // the mask alone walks the Asset table
+    Drained masked = RunThroughQueue(c, run, 0);
+    EXPECT_EQ(masked.sizes, (std::vector<int>{500, 500, 200}));
+}
+
+TEST_F(SearchTest, WordsInCaptionsFoldersAndCategories)
+{
+    const std::int64_t show = Folder(rootId, "/Car show"), cartoons = Folder(rootId, "/Cartoons");
+    const std::int64_t a = AddFile(show, "a.jpg", "a red car");
+    const std::int64_t b = AddFile(cartoons, "b.jpg", "redcar");
+    const std::int64_t c12 = AddFile(cartoons, "c.jpg", "w11 w12");
+    const std::int64_t caption = FieldOf("CAPTION").fieldId;
+
+    Criteria w;
+    w.mask = ""; // words alone need a (possibly empty) mask to search at all
+    w.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE | SEARCH_ALL_WORDS;
+    w.words = {"red", "car"};
+    w.wordFields = {caption};
+    EXPECT_EQ(Found(w), (Ids{a, b}));
+    w.flags |= SEARCH_WHOLE_WORDS;
+    EXPECT_EQ(Found(w), (Ids{a}));
+
+    // No earlier stage and no 0x200: nothing.
+    w.flags = SEARCH_WORDS;
+    EXPECT_EQ(Found(w), (Ids{}));
+    // An earlier stage restricts.
+    w.folders = {cartoons};
+    EXPECT_EQ(Found(w), (Ids{b}));
+    w.folders.clear();
+
+    // Every one of twelve words is tested.
+    w.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE;
+    w.words.clear();
+    for (int i = 1; i <= 12; ++i)
+        w.words.push_back("w" + std::to_string(i));
+    EXPECT_EQ(Found(w), (Ids{c12}));
+    w.flags |= SEARCH_ALL_WORDS;
+    EXPECT_EQ(Found(w), (Ids{}));
+
+    Criteria folders;
+    folders.mask = "";
+    folders.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE | SEARCH_WORDS_IN_FOLDERS;
+    folders.words = {"car"};
+    EXPECT_EQ(Found(folders), (Ids{a, b, c12}));
+    folders.flags |= SEARCH_WHOLE_WORDS;
+    EXPECT_EQ(Found(folders), (Ids{a}));
+
+    const std::int64_t top = AddCategoryRoot("Themes");
+    Categorise(AddCategory(top, "Vintage cars"), {c12});
+    Criteria both = folders;
+    both.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE | SEARCH_WORDS_IN_FOLDERS | SEARCH_WORDS_IN_CATEGORIES;
+    both.words = {"show", "vintage"};
+    EXPECT_EQ(Found(both), (Ids{a, c12}));
+}
+
+TEST_F(SearchTest, WholeLookupItemsPassOnlyWhenTheirWordsStandAlone)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t a = AddFile(f, "a.jpg"), b = AddFile(f, "b.jpg");
+    Tag(a, Keyword("red car"));
+    Tag(b, Keyword("redcar"));
+    Criteria w;
+    w.mask = "";
+    w.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE | SEARCH_ALL_WORDS | SEARCH_WHOLE_WORDS;
+    w.words = {"red", "car"};
+    w.lookupField = FieldOf("KEYWORDS").fieldId;
+    EXPECT_EQ(Found(w), (Ids{a}));
+    w.flags &= ~SEARCH_WHOLE_WORDS;
+    EXPECT_EQ(Found(w), (Ids{a, b}));
+}
+
+TEST(WordSearchTextTest, QueriesTestEveryWordAndTokensCompareWithoutCase)
+{
+    EXPECT_TRUE(CDBSearch::ContainsWord("a Car\tshow", "car"));
+    EXPECT_FALSE(CDBSearch::ContainsWord("Cartoons", "car"));
+    EXPECT_FALSE(CDBSearch::ContainsWord("", "car"));
+}
+
+TEST_F(SearchTest, TheWordQueryOfAPassNamesEveryWord)
+{
+    CDBSearch search(connection->GetCore());
+    CollectionClass<CDBAssetRec> result(true);
+    ASSERT_EQ(search.Init("", nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, SEARCH_WORDS | SEARCH_ALL_WORDS,
+                          &result, nullptr),
+              DB_STATUS_SUCCESS);
+    const std::string words[] = {"red", "car"};
+    ASSERT_EQ(search.InitStringORSearch(words, 2, nullptr, 0, 0), DB_STATUS_SUCCESS);
+    EXPECT_EQ(search.WordQuery("C"), "UPPER(\"red\") $ UPPER(C) .AND. UPPER(\"car\") $ UPPER(C) .AND. .NOT. DELETED()");
+}
+
+} // namespace
+} // namespace cataloguetest
