@@ -125,6 +125,21 @@ TEST_F(SearchTest, PhrasesMatchWholeValuesAndRefuseValuesThatAreNotNumbers)
     EXPECT_TRUE(ids.empty());
 }
 
+TEST_F(SearchTest, IdPhrasesAreAnsweredFromTags)
+{
+    const std::int64_t f = Folder(rootId, "/A"), g = Folder(rootId, "/G");
+    const std::int64_t x = AddFile(f, "x.jpg"), y = AddFile(g, "y.jpg");
+    TakeRecordedQueries();
+    Criteria c;
+    c.phrases = {Phrase("FolderID", QP_EQUAL, std::to_string(f) + kSep + std::to_string(g))};
+    EXPECT_EQ(Found(c), (Ids{x, y}));
+    c.phrases = {Phrase("AssetID", QP_EQUAL, std::to_string(y))};
+    EXPECT_EQ(Found(c), (Ids{y}));
+    c.phrases = {Phrase("FileTypeID", QP_EQUAL, std::to_string(kUnknownType))};
+    EXPECT_EQ(Found(c), (Ids{x, y}));
+    EXPECT_EQ(ExpectQueriesFromTags(), 3);
+}
+
 TEST_F(SearchTest, DateRangesAndLookupItemsNarrowTheFilterQuery)
 {
     const std::int64_t f = Folder(rootId, "/A");
