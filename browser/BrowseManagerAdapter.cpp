@@ -91,3 +91,41 @@ COptions* BrowseManagerAdapter::RequesterView::GetOptions()
     auto* filter = dynamic_cast<CViewFilter*>(requester_);
     return filter && filter->GetBrowser() ? filter->GetBrowser()->GetOptions() : nullptr;
 }
+
+// ---- The frame's jobs
+
+void BrowseManagerAdapter::StartScan(const DataManager::CScanParam& request, HWND window, const CDirRefTable& entries)
+{
+    if (manager_)
+        manager_->StartScan(&request, window, entries, true);
+}
+
+void BrowseManagerAdapter::StartScanThread(const DataManager::CScanParam& request, LPARAM job)
+{
+    if (manager_)
+        manager_->StartScanThread(&request, reinterpret_cast<DataManager::CBrowseScanJob*>(job));
+}
+
+void BrowseManagerAdapter::QueueScan(const DataManager::CScanParam& request, const CDirRefTable& entries)
+{
+    if (manager_)
+        manager_->QueueScan(&request, nullptr, entries, false, {});
+}
+
+bool BrowseManagerAdapter::FindMasterListEntries(const std::string& path, CDirRefTable& entries)
+{
+    int queryItem = 0;
+    return manager_ && manager_->FindMasterListEntries(path, entries, &queryItem);
+}
+
+void BrowseManagerAdapter::RescanView(const DataManager::CScanParam& request, HWND window,
+                                      IBrowseRequester* requester)
+{
+    if (manager_ && requester)
+        manager_->RescanView(&request, window, ViewOf(requester));
+}
+
+bool BrowseManagerAdapter::HasRunningJob()
+{
+    return manager_ && manager_->HasRunningJob();
+}

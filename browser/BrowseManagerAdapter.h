@@ -9,13 +9,14 @@
 // only forwards to the view filter, which takes its own locks. The adapter must outlive every
 // job it started: its owner stops the jobs (StopAndWait) before destroying it.
 
+#include "browser/BrowserJobs.h"
 #include "browser/viewfilter/BrowseRequest.h"
 #include "datamanager/BrowseAndScanManager.h"
 
 #include <map>
 #include <memory>
 
-class BrowseManagerAdapter : public IBrowseAndScanManager {
+class BrowseManagerAdapter : public IBrowseAndScanManager, public IBrowserJobs {
 public:
     explicit BrowseManagerAdapter(DataManager::CBrowseAndScanManager* manager);
     ~BrowseManagerAdapter() override;
@@ -26,6 +27,14 @@ public:
     void Refilter(IBrowseRequester* requester) override;
     void AddEntry(const DirEntryRefCountPtr& entry) override;
     void RemoveEntryByPath(const std::string& path) override;
+
+    // ---- IBrowserJobs
+    void StartScan(const DataManager::CScanParam& request, HWND window, const CDirRefTable& entries) override;
+    void StartScanThread(const DataManager::CScanParam& request, LPARAM job) override;
+    void QueueScan(const DataManager::CScanParam& request, const CDirRefTable& entries) override;
+    bool FindMasterListEntries(const std::string& path, CDirRefTable& entries) override;
+    void RescanView(const DataManager::CScanParam& request, HWND window, IBrowseRequester* requester) override;
+    bool HasRunningJob() override;
 
     // The manager's form of the view filter's request.
     static DataManager::CBrowseParam Translate(const CBrowseParam& request, DataManager::IBrowseViewFilter* view);

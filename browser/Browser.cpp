@@ -14,6 +14,7 @@
 #include "datamanager/DataManagerContext.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/ValueStore.h"
+#include "slideshow/SlideShow.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -140,6 +141,7 @@ bool CBrowser::OnCreate()
         layout->addWidget(strip);
     fileList_ = new CBrowserFileList(Instance(), central);
     layout->addWidget(fileList_, 1);
+    RegisterListCommands();
 
     if (!CreateBars())
         return false;
@@ -322,6 +324,9 @@ void CBrowser::OnDestroy()
 void CBrowser::OnClosed(CDataManagerContext* context)
 {
     windowAlive_.store(false);
+    // The size count reads the context's entries: it ends before the context goes.
+    if (sizeWorkers_)
+        sizeWorkers_->QuitAll(true);
     if (viewFilter_)
         viewFilter_->Shutdown();
     if (browseManager_)

@@ -18,6 +18,7 @@
 // Threads: user-interface thread only, except GetListTopIndex (the scanner's thread) and
 // GetFrameWndFromIBrowser (any thread).
 
+#include "browser/BrowserJobs.h"
 #include "browser/BrowserPanes.h"
 #include "browser/LumvexFrame.h"
 #include "browser/viewfilter/ViewFilter.h"
@@ -33,6 +34,9 @@
 #include <vector>
 
 class CAnimateControl;
+class CImageComparator;
+class CSlideShow;
+class CThreadStore;
 class CBrowserFileList;
 class CLumvexStatusBar;
 class QToolBar;
@@ -50,6 +54,13 @@ enum : UINT {
     WM_ONLINE_CLIENT_GONE = 1048,
     WM_ONLINE_SERVICES_LINK = 1049,
     WM_COLOR_SETTINGS = 1425,
+    WM_TOTAL_SIZE_TEXT = 1050,        // payload TotalSizeText
+    WM_SCANS_COMPLETED = 32773,       // (0, 0)
+};
+
+// The formatted total size of the listed entries, as the total-size worker posts it.
+struct TotalSizeText {
+    std::string text;
 };
 
 // Acquisition from a drive or disc (kind 0) or a scanner or camera (kind 1).
@@ -97,6 +108,9 @@ enum : std::int32_t {
     kNotifySearchEnd = 29,
     kNotifyCatalogueChange = 31,
     kNotifyOptionsChanged = 32,
+    kNotifyBrowseCompleted = 20,
+    kNotifyFilterApplied = 30,
+    kNotifyBrowseFinalBatch = 33,
     kNotifySearchBatch = 34,
     kNotifyReloadCategoryTree = 36,
     kNotifyClearCalendar = 37,
@@ -304,6 +318,77 @@ public:
     // Folder paths refreshed by timer 8, oldest first.
     const std::vector<std::string>& GetRefreshedFolders() const { return refreshedFolders_; }
 
+    // ---- The file list's life: browse completion and list notices (BrowserListLife.cpp)
+    // The manager the frame and its view filter browse and scan with (tests give their own
+    // before the window is made).
+    void SetBrowseManager(std::unique_ptr<IBrowseAndScanManager> manager);
+    IBrowserJobs* GetJobs() const;
+    void OnBrowseCompleted(WPARAM wParam, LPARAM lParam);
+    void OnScansCompleted();
+    void OnBrowseFinalBatch(CDirRefTable* batch);
+    void OnTotalSizeText(const std::string& text);
+    // Counts the listed entries' sizes on a worker; an older count stops at its next entry.
+    void StartTotalSizeWorker();
+    const std::string& GetTotalSizeText() const { return totalSizeText_; }
+    std::vector<int>& PendingSelectionKeys() { return pendingSelectionKeys_; }
+    void SetRescanPending(int on) { rescanPending_ = on; }
+    int GetRescanPending() const { return rescanPending_; }
+    int GetTotalSizeWorkerCount();
+
+    // ---- Scans, folder watch and refresh (BrowserFolderWatch.cpp)
+    void ScanCurrentFolder() override;
+    void ScanSelectionIntoDatabase(const CDirRefTable& entries, int unused) override;
+    void RestartFolderWatch();
+    void OnAutoRefresh();
+    void RefreshFolder(DirEntryRefCountPtr folder);
+    void RefreshFolderIfBrowsed(const std::string& path);
+    void OnRefreshFileList();
+    void ApplyFileChanges(const std::vector<std::string>& modified, const std::vector<std::string>& created,
+                          const std::vector<std::string>& deleted);
+    // The scan request of the frame's own scans (the priority callback and this frame), with
+    // the metadata word given.
+    DataManager::CScanParam MakeScanRequest(bool withCallback, int readMetadata, bool alwaysThumbnails);
+
+    // ---- View modes, sorting and reloads (BrowserViewModes.cpp)
+    void OnViewMode(UINT id);
+    void OnUpdateViewMode(CmdUI& ui);
+    void OnSortByColumn(UINT id);
+    void OnUpdateSortByColumn(CmdUI& ui);
+    void OnSortDirection(UINT id);
+    void OnUpdateSortDirection(CmdUI& ui);
+    void OnUpdateCustomOrder(CmdUI& ui);
+    void OnDeleteCustomOrder();
+    void OnPreviewSize(UINT id);
+    void OnAutoFitColumns();
+    void OnUpOneLevel();
+    void CollectEntryIds(const CDirRefTable& entries) override;
+    void IsFilmstripMode() override;
+    void SetViewModeWaiting(int customOrder) override;
+    void ResetDetailsView() override;
+    void RememberSelection();
+    void SetPendingSelectionKeys(const std::vector<int>& keys) { pendingSelectionKeys_ = keys; }
+    // Whether a browse completed since the last sort-by-column command (the sort marks hide).
+    int GetBrowseEndedWord() const { return browseEndedWord_; }
+
+    // ---- Status bar and title (BrowserStatus.cpp)
+    void UpdateStatusBar(const CDirRefTable& entries);
+    // The window title, set only when it changes.
+    void UpdateWindowTitle();
+    // The status texts as last built, in pane order (empty ones left out).
+    const std::vector<std::string>& GetStatusTexts() const { return statusTexts_; }
+
+    // ---- Opening entries, the viewer hand-over and slide shows (BrowserOpening.cpp)
+    void OpenEntries(const CDirRefTable& entries, int start, int keepSelection, int editMode,
+                     int noExpansion) override;
+    void OnViewImage();
+    void OnViewerReturned(const DirEntryRefCountPtr& entry, int rescan);
+    void OnSlideShow(UINT id);
+    void OnCreateSlideShow();
+    void OnCompareImages();
+    int GetKeepSelection() const { return keepSelection_; }
+    // Whether Shift is held, as OpenEntries asks it (tests answer for the keyboard).
+    void SetShiftTest(std::function<bool()> test) { shiftTest_ = std::move(test); }
+
     // WM_SETFOCUS: the pane remembered in the pending focus kind takes the focus when it can,
     // else the file list.
     void OnSetFocus();
@@ -336,9 +421,6 @@ private:
     void OnTimer(UINT_PTR id);
     void StartTimer(UINT_PTR id, UINT elapseMs);
     void StopTimer(UINT_PTR id);
-    void RefreshFolderIfBrowsed(const std::string& path);
-    // The window title, set only when it changes.
-    void UpdateWindowTitle();
     // Whether the clipboard holds exactly that text.
     static bool ClipboardHoldsText(const std::string& text);
     void SaveLayout(const std::string& keyPath);
@@ -361,6 +443,19 @@ private:
     void FinishPendingPaste();
     bool HasFocusIn(QWidget* pane) const;
 
+    // The file list's life.
+    void RegisterListCommands();
+    bool HandleListMessage(Message& message);
+    std::string totalSizeText_;
+    std::vector<int> pendingSelectionKeys_;
+    std::vector<std::string> statusTexts_;
+    int rescanPending_ = 0;
+    int browseEndedWord_ = 0;
+    int keepSelection_ = 0;
+    std::unique_ptr<CThreadStore> sizeWorkers_;
+    std::unique_ptr<CSlideShow> slideShow_;
+    QPointer<QWidget> comparator_;
+    std::function<bool()> shiftTest_;
     std::vector<std::string> watchedFolders_;
     std::vector<std::string> changedFolders_;
     std::vector<std::string> refreshedFolders_;

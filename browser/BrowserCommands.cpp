@@ -143,13 +143,6 @@ void CBrowser::UpdateCommandState()
     UpdateWindowTitle();
 }
 
-void CBrowser::UpdateWindowTitle()
-{
-    const QString title = QString::fromUtf8(BrowserString(IDS_BROWSER_APPLICATION));
-    if (windowTitle() != title)
-        setWindowTitle(title);
-}
-
 // ---- Timers ----
 
 bool CBrowser::IsTimerRunning(UINT_PTR id) const
@@ -196,16 +189,4 @@ void CBrowser::OnTimer(UINT_PTR id)
         break;
     default: break;
     }
-}
-
-// A changed folder that the view filter browses is browsed again.
-void CBrowser::RefreshFolderIfBrowsed(const std::string& path)
-{
-    refreshedFolders_.push_back(path);
-    const CDirRefTable& folders = viewFilter_->GetFolders();
-    for (std::int32_t i = 0; i < folders.GetCount(); ++i)
-        if (folders[i]->GetPath() == path) {
-            Refresh();
-            return;
-        }
 }

@@ -1,5 +1,7 @@
 #include "browser/BrowserFileList.h"
 
+#include "model/EntryTree.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -102,4 +104,119 @@ void CBrowserFileList::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
     GetCachedTopIndex(true);
+}
+
+// ---- Notices and commands
+
+bool CBrowserFileList::Update(Observable*, void* hint)
+{
+    const auto* notice = static_cast<const BrowserNotification*>(hint);
+    switch (notice->code) {
+    case 14: AddFromSource(notice->value != 0); break;
+    case 15:
+        if (const auto* paths = reinterpret_cast<const StringTable*>(notice->value))
+            RemovePaths(*paths);
+        break;
+    default: break;
+    }
+    return false;
+}
+
+// The entries the source lists that the list lacks join it at the end; the items already
+// listed keep their selection.
+void CBrowserFileList::AddFromSource(bool select)
+{
+    if (!source_)
+        return;
+    CDirRefTable listed;
+    source_(listed);
+    std::vector<int> added;
+    for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
+        bool present = false;
+        for (std::int32_t j = 0; j < entries_.GetCount() && !present; ++j)
+            present = entries_[j].Get() == listed[i].Get();
+        if (present)
+            continue;
+        entries_.Add(listed[i]);
+        addItem(QString::fromStdString(listed[i]->GetName()));
+        added.push_back(static_cast<int>(listed[i]->GetSerial()));
+    }
+    if (select && !added.empty())
+        SelectItemsByKey(added);
+    SelectionChanged();
+}
+
+void CBrowserFileList::RemovePaths(const StringTable& paths)
+{
+    for (std::int32_t p = 0; p < paths.GetCount(); ++p) {
+        const std::string path = paths[p] ? paths[p] : "";
+        for (std::int32_t i = entries_.GetCount() - 1; i >= 0; --i)
+            if (entries_[i]->GetPath() == path) {
+                delete takeItem(i);
+                entries_.RemoveAt(i);
+            }
+    }
+    SelectionChanged();
+}
+
+void CBrowserFileList::SelectItemsByKey(const std::vector<int>& keys)
+{
+    const QSignalBlocker quiet(this);
+    clearSelection();
+    setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    bool first = true;
+    for (std::int32_t i = 0; i < entries_.GetCount(); ++i) {
+        if (std::find(keys.begin(), keys.end(), static_cast<int>(entries_[i]->GetSerial())) == keys.end())
+            continue;
+        item(i)->setSelected(true);
+        if (first) {
+            setCurrentRow(i, QItemSelectionModel::Select);
+            scrollToItem(item(i));
+            first = false;
+        }
+    }
+    SelectionChanged();
+    viewport()->repaint();
+}
+
+void CBrowserFileList::SetViewMode(int style)
+{
+    CDirRefTable selected;
+    GetEntries(selected, false);
+    std::vector<int> keys;
+    for (std::int32_t i = 0; i < selected.GetCount(); ++i)
+        keys.push_back(static_cast<int>(selected[i]->GetSerial()));
+    if (style >= 0 && style <= 5) {
+        style_ = style;
+        setViewMode(style == 0 || style == 3 || style == 4 || style == 5 ? QListView::IconMode : QListView::ListMode);
+    }
+    CDirRefTable entries(entries_);
+    SetEntries(entries);
+    SelectItemsByKey(keys);
+}
+
+void CBrowserFileList::AutoFitColumns()
+{
+    if (style_ != 1 && style_ != 5)
+        return;
+    ++autoFits_;
+    viewport()->update();
+}
+
+void CBrowserFileList::RebuildColumns(int rebuild)
+{
+    viewport()->update();
+}
+
+std::int64_t CBrowserFileList::GetSelectedSize()
+{
+    CDirRefTable selected;
+    GetEntries(selected, false);
+    std::int64_t total = 0;
+    for (std::int32_t i = 0; i < selected.GetCount(); ++i) {
+        double size = 0;
+        if (!selected[i]->IsContainer() && selected[i]->GetSize(&size, kLoadCatalogueThenSource))
+            total += static_cast<std::int64_t>(size);
+    }
+    return total;
 }

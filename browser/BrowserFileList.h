@@ -8,6 +8,7 @@
 // callback calls on its own thread: the cached row is an atomic value that the list writes
 // when it scrolls or is laid out.
 
+#include "core/Observer.h"
 #include "core/SelectionProperties.h"
 #include "model/DirEntry.h"
 #include "platform/resources/Resources.h"
@@ -15,8 +16,11 @@
 #include <QListWidget>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
-class CBrowserFileList : public QListWidget {
+class CBrowserFileList : public QListWidget, public Observer {
 public:
     explicit CBrowserFileList(HINSTANCE instance, QWidget* parent = nullptr);
 
@@ -40,6 +44,29 @@ public:
     void Relayout();
     void RedrawItem(LONG key);
 
+    // ---- What the frame's list notices and commands ask of it
+    // Where the list finds the entries its window lists now (the view filter's), for the
+    // notices that add entries (14: the entries of a folder arrived; with the word set they
+    // are selected) and remove them (15: the paths that went).
+    void SetEntrySource(std::function<void(CDirRefTable&)> source) { source_ = std::move(source); }
+    bool Update(Observable* observable, void* hint) override;
+    // Deselects every item, selects the items of those keys (entry serials), focuses the first
+    // one found and scrolls it into view; keys of items not listed select nothing.
+    void SelectItemsByKey(const std::vector<int>& keys);
+    // The view style (0 thumbnails, 1 details, 2 list, 3 icons, 4 tiles, 5 thumbnails with
+    // details); the items and their selection stay. Another value only refills the list.
+    void SetViewMode(int style);
+    int GetViewMode() const { return style_; }
+    bool IsDetailsView() const { return style_ == 1; }
+    // Sizes every column to its contents, in the details styles only; how often it did.
+    void AutoFitColumns();
+    int GetAutoFitCount() const { return autoFits_; }
+    // 1 rebuilds the report columns, 0 refreshes their headers (the sort marks).
+    void RebuildColumns(int rebuild);
+    void InvalidateList() { viewport()->update(); }
+    // The summed size of the selected items that are files.
+    std::int64_t GetSelectedSize();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -48,6 +75,12 @@ protected:
 private:
     void SelectionChanged();
 
+    void AddFromSource(bool select);
+    void RemovePaths(const StringTable& paths);
+
+    std::function<void(CDirRefTable&)> source_;
+    int style_ = 0;
+    int autoFits_ = 0;
     HINSTANCE instance_;
     CDirRefTable entries_;
     CSelectionProperties summary_{1};

@@ -8,11 +8,16 @@
 //
 // Threads: user-interface thread only.
 
+#include "model/DirEntry.h"
+
+class QWidget;
+
 #include <string>
 
 class CBrowser;
 class CDataManagerContext;
 class CLumvexFrame;
+class PlugInManager;
 
 class IBrowserHost {
 public:
@@ -26,6 +31,28 @@ public:
     virtual void SetRestartFlag(int restart) = 0;
     // The product language of the layout sections ("70\<language>\Settings2").
     virtual std::string GetLanguage() = 0;
+
+    // ---- The windows a browser hands its pictures to (they live with the application)
+    // The browser's own viewer, made on first use over the browser's context (the viewer
+    // does not own it) and registered with the application; null when none can be made.
+    virtual CLumvexFrame* MakeOwnViewer(CBrowser* browser) { return nullptr; }
+    // Shows the entries in the viewer from the start index; owner is the browser the viewer
+    // hands back to (null for a separate viewer). Nonzero when the viewer shows them.
+    virtual int ShowInViewer(CLumvexFrame* viewer, CBrowser* owner, const CDirRefTable& entries, int start,
+                             int editMode)
+    {
+        return 0;
+    }
+    // Hides the viewer with its floating panes.
+    virtual void HideViewer(CLumvexFrame* viewer) {}
+    // A new separate viewer of the application; null when none can be made.
+    virtual CLumvexFrame* OpenSeparateViewer() { return nullptr; }
+    // The plug-in manager that slide shows decode with; null without one.
+    virtual PlugInManager* GetSlideShowPlugIns() { return nullptr; }
+    // The compare-images window over the entries (it owns its own life), and the slide-show
+    // creator wizard (from the image basket when asked), run modally.
+    virtual QWidget* OpenImageComparator(CBrowser* browser, const CDirRefTable& entries) { return nullptr; }
+    virtual void RunSlideShowCreator(CBrowser* browser, bool fromBasket) {}
 };
 
 // Null removes it. The host must outlive every browser.

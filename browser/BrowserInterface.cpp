@@ -81,15 +81,6 @@ int CBrowser::NavigateToPath(const char* path)
     return result;
 }
 
-void CBrowser::Refresh()
-{
-    if (browseManager_)
-        browseManager_->CancelAllJobs();
-    NotifyCode(kNotifyRefresh);
-    viewFilter_->Refresh(false);
-    AfterBrowse();
-}
-
 void CBrowser::ResetListAndReload()
 {
     NotifyCode(kNotifyResetList);
@@ -110,20 +101,6 @@ void CBrowser::EndSearch()
     Notify(&end);
     AfterBrowse();
     StopBusyAnimation();
-}
-
-void CBrowser::BrowseEntryList(const std::vector<std::string>& paths)
-{
-    std::vector<std::string> sorted(paths);
-    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
-    });
-    viewFilter_->RemovePaths(sorted);
-}
-
-void CBrowser::UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int select)
-{
-    viewFilter_->UpdateEntry(folder, entries, select);
 }
 
 int CBrowser::GetFilterStateWord()
@@ -192,26 +169,6 @@ void CBrowser::NotifyCategoriesChanged(const CDirRefTable& entries)
     hint.code = kNotifyCategoriesChanged;
     hint.value = reinterpret_cast<std::intptr_t>(&entries);
     Notify(&hint);
-}
-
-void CBrowser::NotifyEntriesModified(const CDirRefTable& entries)
-{
-    NotifyTable(kNotifyEntriesModified, entries);
-}
-
-void CBrowser::NotifyEntriesChanged(const CDirRefTable& entries)
-{
-    NotifyTable(kNotifyEntriesChanged, entries);
-}
-
-void CBrowser::NotifyFocusedBasketEntry(const CDirRefTable& entries)
-{
-    BrowserNotification hint;
-    hint.code = kNotifyFocusedEntry;
-    GetFocusedEntry(kSourceFocused, &hint.entry);
-    Notify(&hint);
-    if (fileList_)
-        fileList_->viewport()->update();
 }
 
 void CBrowser::ClearCalendarSelection()
@@ -409,13 +366,6 @@ void CBrowser::StopFolderWatch()
 }
 
 // ---- The frame ----
-
-int CBrowser::ShowFrame()
-{
-    show();
-    LayOutFileListPane();
-    return 1;
-}
 
 void CBrowser::ShowSearchPane(const std::string& searchTemplate)
 {

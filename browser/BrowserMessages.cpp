@@ -20,6 +20,8 @@
 LRESULT CBrowser::WindowProc(Message& message)
 {
     const UINT id = message.message;
+    if (HandleListMessage(message))
+        return 0;
     if (id == popupMenuMessage_) {
         OnBarsContextMenu(message.lParam);
         return 0;
@@ -54,15 +56,6 @@ LRESULT CBrowser::WindowProc(Message& message)
         message.payload.reset();
         return 0;
     }
-    case WM_BROWSE_COMPLETED:
-        // Until browse completion has its own part, the list shows what the filter found.
-        if (fileList_) {
-            CDirRefTable entries;
-            viewFilter_->CopyFilterEntries(entries);
-            fileList_->SetEntries(entries);
-            AfterBrowse();
-        }
-        return 0;
     case WM_ONLINE_CLIENT_GONE:
     case WM_ONLINE_SERVICES_LINK:
     case WM_COLOR_SETTINGS: return 0;

@@ -1,0 +1,35 @@
+#pragma once
+// Reading and writing one option area of a window's options under the area's lock, for the
+// browser frame's parts: WithOptions runs the function on the area while it holds the lock
+// and answers what it answers (a value-made default without options).
+//
+// Threads: any; the lock is the area's own.
+
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "core/OptionsViewer.h"
+
+#include <type_traits>
+#include <utility>
+
+template <class Area, class Function>
+auto WithOptions(COptions* options, LockedSharedPtr<Area> (COptions::*area)(), Function function)
+    -> decltype(function(std::declval<Area&>()))
+{
+    using Result = decltype(function(std::declval<Area&>()));
+    if (!options) {
+        if constexpr (std::is_void_v<Result>)
+            return;
+        else
+            return Result{};
+    }
+    LockedSharedPtr<Area> shared = (options->*area)();
+    LockHolder<Area> holder(shared);
+    if (!holder.Get()) {
+        if constexpr (std::is_void_v<Result>)
+            return;
+        else
+            return Result{};
+    }
+    return function(*holder.Get());
+}
