@@ -7,6 +7,8 @@
 #include "app/PhotoEditors.h"
 #include "browser/Browser.h"
 #include "browser/LumvexFrame.h"
+
+#include <QPointer>
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
 #include "viewer/SyncFolderWatcher.h"
@@ -144,6 +146,15 @@ public:
     // The auto-play options dialog (opened from the viewer); true when "開始" was pressed.
     bool RunAutoPlayDialog() override;
     const std::string& GetDateText() const { return dateText_; }
+    // ---- The browser that handed its pictures over (ViewerHandOver.cpp) ----
+    // The browser this viewer belongs to; a browser's own viewer shares the browser's context
+    // and never deletes it. Escape then hands control back.
+    void SetOwnerBrowser(CBrowser* browser);
+    CBrowser* GetOwnerBrowser() const { return ownerBrowser_.data(); }
+    // Shows the entries from the start index, for editing when asked; nonzero when shown.
+    int ShowEntries(const CDirRefTable& entries, int start, int editMode);
+    // The owner browser comes back with the entry of the picture shown last.
+    void HandBackToBrowser(int rescan);
     // ---- The page strip (ViewerPageStrip.cpp) ----
     // Follows the current picture: its pages while it has several (and the strip is wanted),
     // else the strip is emptied and hidden.
@@ -293,6 +304,9 @@ private:
     // Declared after the picture area, so that it stops posting before the area goes.
     SyncFolderWatcher syncWatcher_;
     bool slideShowRunning_ = false;
+    QPointer<CBrowser> ownerBrowser_;
+    bool sharesContext_ = false;
+    bool handBackRegistered_ = false;
     std::unique_ptr<CSlideShow> slideShow_;
 
     void OnSize();

@@ -146,6 +146,13 @@ public:
     // A browser's own viewer goes with its browser.
     void OnViewerClosed(CLumvexFrame* viewer) override;
     void OnViewerClosed(Viewer* viewer, CDataManagerContext* context);
+    // The viewers a browser hands its pictures to (ViewerHandOver.cpp).
+    CLumvexFrame* MakeOwnViewer(CBrowser* browser) override;
+    int ShowInViewer(CLumvexFrame* viewer, CBrowser* owner, const CDirRefTable& entries, int start,
+                     int editMode) override;
+    void HideViewer(CLumvexFrame* viewer) override;
+    CLumvexFrame* OpenSeparateViewer() override;
+    PlugInManager* GetSlideShowPlugIns() override { return plugIns_.get(); }
     void LoadPlugIns(int kind);
     // Starts the catalogue layer and opens the context's catalogue (also for contexts that
     // first need it, through their connector).

@@ -664,6 +664,9 @@ BOOL Viewer::OnIdle(LONG count)
 
 void Viewer::OnClosed(CDataManagerContext* context)
 {
+    // A browser's own viewer leaves the browser's context to the browser.
+    if (sharesContext_)
+        context = nullptr;
     if (CLumvexApp* app = TheApp())
         app->OnViewerClosed(this, context);
     else if (context) {
