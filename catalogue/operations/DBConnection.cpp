@@ -9,6 +9,7 @@
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/PhotoShareInterface.h"
+#include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/QueryInterface.h"
 #include "catalogue/operations/SyncDeviceInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
@@ -263,11 +264,13 @@ int CDBConnectionCore::CreateInterfaces()
     shares_ = std::make_unique<CDBPhotoShareInterface>(this);
     syncDevices_ = std::make_unique<CDBSyncDeviceInterface>(this);
     queries_ = std::make_unique<CDBQueryInterface>(this);
+    maintenance_ = std::make_unique<CDBMaintenanceInterface>(this);
     return DB_STATUS_SUCCESS;
 }
 
 void CDBConnectionCore::ReleaseInterfaces()
 {
+    maintenance_.reset();
     syncDevices_.reset();
     queries_.reset();
     shares_.reset();

@@ -32,6 +32,7 @@ class CDBFieldSetInterface;
 class CDBFileTypeInterface;
 class CDBFolderInterface;
 class CDBLookupListInterface;
+class CDBMaintenanceInterface;
 class CDBPhotoShareInterface;
 class CDBSyncDeviceInterface;
 class CDBQueryInterface;
@@ -92,6 +93,7 @@ public:
     CDBPhotoShareInterface* GetPhotoShareInterface() const { return shares_.get(); }
     CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return syncDevices_.get(); }
     CDBQueryInterface* GetQueryInterface() const { return queries_.get(); }
+    CDBMaintenanceInterface* GetMaintenanceInterface() const { return maintenance_.get(); }
     int GetLastEngineError() const { return engineError_; }
     const std::string& GetLastEngineText() const { return engineText_; }
     int GetLastFileError() const { return fileError_; }
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<CDBPhotoShareInterface> shares_;
     std::unique_ptr<CDBSyncDeviceInterface> syncDevices_;
     std::unique_ptr<CDBQueryInterface> queries_;
+    std::unique_ptr<CDBMaintenanceInterface> maintenance_;
     std::int64_t lastTraceCount_ = -1;
     int suppressNotices_ = 0;
 };
@@ -177,6 +180,7 @@ public:
     CDBPhotoShareInterface* GetPhotoShareInterface() const { return core_->GetPhotoShareInterface(); }
     CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return core_->GetSyncDeviceInterface(); }
     CDBQueryInterface* GetQueryInterface() const { return core_->GetQueryInterface(); }
+    CDBMaintenanceInterface* GetMaintenanceInterface() const { return core_->GetMaintenanceInterface(); }
     CDBConnectionCore& GetCore() { return *core_; }
 
 private:

@@ -1,0 +1,5 @@
+#include "catalogue/operations/MaintenanceInterface.h"
+
+CDBMaintenanceInterface::CDBMaintenanceInterface(CDBConnectionCore* core) : core_(core)
+{
+}
