@@ -3,14 +3,17 @@
 // each, in folders four levels deep on two roots; then every asset found by folder and name, the
 // browse rows of each folder's assets, and thumbnail batches of 100 random assets. Beside SQLite
 // doing the same rows and look-ups with indexes on (folder, name) and asset id, in transactions
-// of 500, in the same run.
+// of 500, in the same run. Then the catalogue grows 300 nested categories with 150,000 links and
+// two keywords per asset, and every kind of search runs on both (CatalogueSearchBench.h).
 //
 //   catalogue_bench [assets] [folders]      (100,000 and 1,000 by default)
 
 #include "BenchSqlite.h"
+#include "CatalogueSearchBench.h"
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
+#include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 
@@ -33,7 +36,6 @@ constexpr int kThumbBytes = 4096;
 constexpr int kThumbCalls = 1000;
 constexpr int kThumbsPerCall = 100;
 constexpr std::int64_t kSmallThumbs = 2;
-constexpr std::int64_t kUnknownType = 2;
 
 double Seconds(Clock::time_point start)
 {
@@ -57,6 +59,7 @@ std::string FolderPath(int k)
 
 struct Times {
     double add = 0, find = 0, rows = 0, thumbs = 0;
+    searchbench::Side search;
 };
 
 // Asset i lives in folder i % folders.
@@ -92,6 +95,14 @@ bool RunCatalogue(const std::string& folder, const Layout& layout, Times& t)
             return false;
         roots[r] = root.folderRootId;
     }
+    std::int64_t fileTypes[2] = {};
+    for (int f = 0; f < 2; ++f) {
+        CDBFileTypeRec type;
+        type.name = searchbench::kFileTypeNames[f];
+        if (connection.GetFileTypeInterface()->AddFileType(&type) != DB_STATUS_SUCCESS)
+            return false;
+        fileTypes[f] = type.fileTypeId;
+    }
     std::vector<std::int64_t> folderIds(layout.folders);
     std::vector<std::int64_t> assetIds(layout.assets);
     for (long i = 0; i < layout.assets; ++i) {
@@ -106,8 +117,10 @@ bool RunCatalogue(const std::string& folder, const Layout& layout, Times& t)
         }
         CDBAssetRec record;
         record.folderId = folderIds[k];
-        record.fileTypeId = kUnknownType;
+        record.fileTypeId = fileTypes[searchbench::FileTypeOf(i)];
         record.name = NameOf(i);
+        record.created = DBFileTime(searchbench::CreatedOf(i));
+        record.notes = searchbench::NotesOf(i);
         record.width = 4000;
         record.height = 3000;
         record.size = 2000000 + i;
@@ -159,7 +172,16 @@ bool RunCatalogue(const std::string& folder, const Layout& layout, Times& t)
             return false;
     }
     t.thumbs = Seconds(start);
-    return true;
+
+    searchbench::OurCatalogue searched;
+    searched.connection = &connection;
+    searched.assetIds = &assetIds;
+    searched.fileTypeIds[0] = fileTypes[0];
+    searched.fileTypeIds[1] = fileTypes[1];
+    int created = 0;
+    if (folders.GetFolderID(roots[0], "/d0", 0, 0, &created, &searched.treeFolderId) != DB_STATUS_SUCCESS)
+        return false;
+    return searchbench::RunOurSearches(searched, t.search);
 }
 
 bool RunSqlite(const std::string& path, const Layout& layout, Times& t)
@@ -173,14 +195,16 @@ bool RunSqlite(const std::string& path, const Layout& layout, Times& t)
     bool ok = Exec(db, "CREATE TABLE folder(id INTEGER PRIMARY KEY, root INTEGER, parent INTEGER, name TEXT);"
                        "CREATE INDEX folder_name ON folder(parent, name);"
                        "CREATE TABLE asset(id INTEGER PRIMARY KEY, folder INTEGER, name TEXT, type INTEGER,"
-                       " width INTEGER, height INTEGER, size REAL, rating INTEGER, caption TEXT, modified INTEGER);"
+                       " width INTEGER, height INTEGER, size REAL, rating INTEGER, caption TEXT, modified INTEGER,"
+                       " created INTEGER, notes TEXT);"
                        "CREATE INDEX asset_name ON asset(folder, name);"
                        "CREATE TABLE thumb(id INTEGER PRIMARY KEY, asset INTEGER, data BLOB);"
                        "CREATE INDEX thumb_asset ON thumb(asset);");
     sqlite3_stmt *addFolder = nullptr, *addAsset = nullptr, *addThumb = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO folder(root, parent, name) VALUES(?, 0, ?)", -1, &addFolder,
                                   nullptr) == SQLITE_OK;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO asset(folder, name, type, width, height, size) VALUES(?,?,2,4000,3000,?)",
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO asset(folder, name, type, width, height, size, created, notes)"
+                                      " VALUES(?,?,?,4000,3000,?,?,?)",
                                   -1, &addAsset, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO thumb(asset, data) VALUES(?, ?)", -1, &addThumb, nullptr) == SQLITE_OK;
     std::vector<std::int64_t> folderIds(layout.folders);
@@ -197,7 +221,10 @@ bool RunSqlite(const std::string& path, const Layout& layout, Times& t)
         }
         sqlite3_bind_int64(addAsset, 1, folderIds[k]);
         sqlite3_bind_text(addAsset, 2, NameOf(i).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(addAsset, 3, 2000000.0 + i);
+        sqlite3_bind_int(addAsset, 3, searchbench::FileTypeOf(i));
+        sqlite3_bind_double(addAsset, 4, 2000000.0 + i);
+        sqlite3_bind_int64(addAsset, 5, static_cast<sqlite3_int64>(FileTimeToU64(searchbench::CreatedOf(i))));
+        sqlite3_bind_text(addAsset, 6, searchbench::NotesOf(i).c_str(), -1, SQLITE_TRANSIENT);
         ok = ok && sqlite3_step(addAsset) == SQLITE_DONE;
         sqlite3_reset(addAsset);
         sqlite3_bind_int64(addThumb, 1, sqlite3_last_insert_rowid(db));
@@ -243,6 +270,7 @@ bool RunSqlite(const std::string& path, const Layout& layout, Times& t)
     t.thumbs = Seconds(start);
     for (sqlite3_stmt* s : {addFolder, addAsset, addThumb, find, row, thumb})
         sqlite3_finalize(s);
+    ok = ok && searchbench::RunSqliteSearches(db, layout.assets, t.search);
     sqlite3_close(db);
     return ok;
 }
@@ -288,5 +316,6 @@ int main(int argc, char** argv)
     line("find every asset by folder and name", ours.find, sqlite.find);
     line("browse rows of each folder", ours.rows, sqlite.rows);
     line("1,000 thumbnail batches of 100", ours.thumbs, sqlite.thumbs);
+    searchbench::PrintSearches(ours.search, sqlite.search);
     return 0;
 }
