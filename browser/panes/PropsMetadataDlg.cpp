@@ -37,6 +37,13 @@ bool IsSummaryCandidate(int field)
            std::find(kSummaryFields.begin(), kSummaryFields.end(), field) != kSummaryFields.end();
 }
 
+// The picture-group candidates without a place. The maker-note ones among them live in the
+// makers' own groups here, where they would otherwise get rows in tree order.
+bool IsUnplacedSummaryCandidate(int field)
+{
+    return field == 40 || field == 188 || field == 200 || field == 205 || field == 221;
+}
+
 std::string DateText(const FILETIME& time)
 {
     SYSTEMTIME st{};
@@ -150,7 +157,7 @@ void CPropsMetadataDlg::Fill(const DirEntryRefCountPtr& entry, const void* from,
         bool headerAdded = false;
         for (int i = 0; i < table->GetCount(); ++i) {
             const MetadataField* field = table->GetAt(i);
-            if (summaryMode_ && !IsSummaryCandidate(field->tag))
+            if (summaryMode_ && (!IsSummaryCandidate(field->tag) || IsUnplacedSummaryCandidate(field->tag)))
                 continue;
             MetadataValue value;
             std::string text;

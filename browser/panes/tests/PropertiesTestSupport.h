@@ -163,8 +163,8 @@ protected:
     DirEntryRefCountPtr Entry(const std::string& path) { return metadataScope_->context.GetEntry(path); }
     DataManager::CMetadataManager& Manager() { return metadataScope_->Manager(); }
 
-    // A small JPEG picture made by ImageMagick, tagged by exiftool. Its entry knows a picture by
-    // the extension and learns the format from the file when asked.
+    // A small JPEG picture made by ImageMagick, tagged by exiftool; its entry typed as a scan
+    // would leave it.
     DirEntryRefCountPtr Jpeg(const std::string& name, const std::vector<std::string>& tags)
     {
         const std::string path = dir_.file(name);
@@ -175,13 +175,16 @@ protected:
             exiftool.push_back(path);
             EXPECT_EQ(testsupport::RunToolAnswer(exiftool).status, 0);
         }
-        return Entry(path);
+        return Typed(path);
     }
 
-    // The entry of the file, told the format of its picture as a scan would.
+    // The entry of the file, told the format of its picture as a scan would. Whether it is a
+    // picture is asked first, while the answer still comes from the extension: once the type is
+    // set, the entry reads it from the catalogue's image-type list, which knows no format codes.
     DirEntryRefCountPtr Typed(const std::string& path)
     {
         DirEntryRefCountPtr entry = Entry(path);
+        entry->IsImage();
         Image image(*manager_, path.c_str());
         entry->SetImageType(image.GetFormatCode(), kSetCacheOnly);
         return entry;
@@ -204,10 +207,10 @@ protected:
         return path;
     }
 
-    // exiftool's value of one tag (-a -G1 -s -s -s).
+    // exiftool's value of one tag (-s -s -s: the value alone).
     static std::string Exiftool(const std::string& tag, const std::string& path)
     {
-        std::string output = testsupport::RunToolAnswer({"exiftool", "-a", "-G1", "-s", "-s", "-s", "-" + tag, path}).output;
+        std::string output = testsupport::RunToolAnswer({"exiftool", "-s", "-s", "-s", "-" + tag, path}).output;
         while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
             output.pop_back();
         return output;

@@ -88,4 +88,121 @@ TEST_F(ExifPage, PageDownGoesToTheNextFileAndEscDoesNothing)
     EXPECT_EQ(page.GetGrid()->GetRowCount(), rows);
 }
 
+TEST_F(ExifPage, APictureWithoutExifDataGetsNeitherPage)
+{
+    const DirEntryRefCountPtr plain = Typed(Netpbm("plain.ppm", "P6", 4, 4));
+    const DirEntryRefCountPtr tagged = Jpeg("tagged.jpg", {"-Artist=Someone"});
+    CPropsMetadataDlg full(bar_.get(), 0), summary(bar_.get(), 1);
+    CDirRefTable selection;
+    selection.Add(plain);
+    EXPECT_FALSE(full.IsApplicable(selection));
+    EXPECT_FALSE(summary.IsApplicable(selection));
+    selection.Add(tagged);
+    EXPECT_FALSE(full.IsApplicable(selection)) << "two entries";
+    CDirRefTable one;
+    one.Add(tagged);
+    EXPECT_TRUE(full.IsApplicable(one));
+    EXPECT_TRUE(summary.IsApplicable(one));
+}
+
+TEST_F(ExifPage, TheFullPageShowsGroupsWithTheirRows)
+{
+    CPropsMetadataDlg& page = Page(0, Jpeg("full.jpg", {"-Artist=Qor Tester", "-ISO=200"}));
+    CPropertyList& grid = *page.GetGrid();
+    const int artist = RowOf(grid, 47);
+    ASSERT_GE(artist, 0);
+    std::string text;
+    grid.GetRow(artist)->GetValueText(text);
+    EXPECT_EQ(text, "Qor Tester");
+    ASSERT_NE(grid.GetRow(artist)->GetHeader(), nullptr);
+    EXPECT_TRUE(grid.GetRow(artist)->IsEditable());
+    EXPECT_TRUE(grid.GetRow(RowOf(grid, 58))->IsIntegerOnly());
+    // Every header is followed by a row of its group.
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        if (grid.GetRow(i)->IsHeader()) {
+            ASSERT_LT(i + 1, grid.GetRowCount());
+            EXPECT_FALSE(grid.GetRow(i + 1)->IsHeader()) << "a group without rows has no header";
+        }
+    EXPECT_EQ(page.GetPageHeight(), -1);
+}
+
+TEST_F(ExifPage, EnterWritesTheValueIntoThePictureAndEscLeavesIt)
+{
+    const DirEntryRefCountPtr entry = Jpeg("edit.jpg", {"-Artist=Before"});
+    CPropsMetadataDlg& page = Page(0, entry);
+    CPropertyList& grid = *page.GetGrid();
+    const int artist = RowOf(grid, 47);
+    ASSERT_GE(artist, 0);
+
+    grid.SelectRow(artist);
+    grid.BeginEdit();
+    ASSERT_TRUE(grid.GetTextEditor()->isVisible());
+    grid.GetTextEditor()->setText("Discarded");
+    propstest::Key(grid.GetTextEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(grid.IsEditing());
+    std::string text;
+    grid.GetRow(artist)->GetValueText(text);
+    EXPECT_EQ(text, "Before");
+    EXPECT_EQ(Exiftool("Artist", entry->GetPath()), "Before");
+
+    grid.BeginEdit();
+    grid.GetTextEditor()->setText("After");
+    propstest::Key(grid.GetTextEditor(), Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(Exiftool("Artist", entry->GetPath()), "After");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(browser_->WatchStops(), 1);
+    EXPECT_EQ(browser_->WatchStarts(), 1);
+}
+
+TEST_F(ExifPage, AWriteTheFileRefusesShowsTheMessageAndKeepsTheText)
+{
+    const DirEntryRefCountPtr entry = Jpeg("refused.jpg", {"-Artist=Before"});
+    CPropsMetadataDlg& page = Page(0, entry);
+    CPropertyList& grid = *page.GetGrid();
+    const int artist = RowOf(grid, 47);
+    ASSERT_GE(artist, 0);
+    // The file becomes read-only after the page was filled.
+    ASSERT_EQ(chmod(entry->GetPath().c_str(), 0444), 0);
+    grid.SelectRow(artist);
+    grid.BeginEdit();
+    grid.GetTextEditor()->setText("Refused");
+    propstest::Key(grid.GetTextEditor(), Qt::Key_Return);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], PropertiesString(IDS_PROPS_EXIF_UPDATE_FAILED));
+    std::string text;
+    grid.GetRow(artist)->GetValueText(text);
+    EXPECT_EQ(text, "Refused");
+    EXPECT_EQ(Exiftool("Artist", entry->GetPath()), "Before");
+}
+
+TEST_F(ExifPage, AFileThatCannotBeWrittenGivesNoEditableRow)
+{
+    // A file without extension (the writer's -3) is covered by IsWritable above; a page shows
+    // only pictures, and such a file is none by its name.
+    const std::string readOnly = Jpeg("locked.jpg", {"-Artist=A"})->GetPath();
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    DirEntryRefCountPtr entry = Typed(readOnly);
+    EXPECT_FALSE(CPropsMetadataDlg::IsWritable(*entry.Get()));
+    CPropsMetadataDlg& page = Page(0, entry);
+    CPropertyList& grid = *page.GetGrid();
+    ASSERT_GE(RowOf(grid, 47), 0);
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        EXPECT_FALSE(grid.GetRow(i)->IsEditable()) << "row " << i;
+}
+
+TEST_F(ExifPage, TheSummaryPutsItsFieldsInTheirPlaces)
+{
+    // 54 stands in for 65 when the picture lacks 65.
+    CPropsMetadataDlg& page = Page(1, Jpeg("summary.jpg", {"-ExposureTime=1/60", "-ISO=200",
+                                                            "-DateTimeOriginal=2022:12:31 23:59:58", "-Artist=X"}));
+    std::vector<int> fields = Fields(*page.GetGrid());
+    EXPECT_EQ(fields, std::vector<int>({61, 54, 58})) << "no headers, no other fields";
+
+    CPropsMetadataDlg& both = Page(1, Jpeg("both.jpg", {"-ExposureTime=1/60", "-ShutterSpeedValue=1/64", "-ISO=100"}));
+    fields = Fields(*both.GetGrid());
+    // The date row is shown even when the picture has no date of its own.
+    EXPECT_EQ(fields, std::vector<int>({61, 65, 58})) << "with 65, 54 gets no row";
+}
+
 } // namespace
