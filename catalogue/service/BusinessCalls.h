@@ -81,7 +81,7 @@
     X(Query, AreAssetsInCategories, AreAssetsInCategories,                                                             \
       (Int64IdList * assetIds, std::vector<std::int32_t>* results, Int64IdList* categoryIds, std::int32_t word),       \
       (assetIds, results, categoryIds, word))                                                                          \
-    X(Query, GetReScanVector, GetReScanVector, (int* vector), (vector))                                                \
+    X(Query, GetReScanVector, GetReScanVector, (std::unique_ptr<Int64IdList> * list), (list))                           \
     X(Query, GetAmbryxVersion, GetAmbryxVersion, (int* version, const char* path), (version, path))
 
 #define LUMVEX_FIELDSET_CALLS(X) \

@@ -195,6 +195,14 @@ public:
     {
         return Queries().GetAmbryxVersion(version, path);
     }
+    // The pending re-scan list is handed over whole (a pointer would not fit the int it once
+    // travelled in); none when nothing is pending.
+    int GetReScanVector(std::unique_ptr<Int64IdList>* list) override
+    {
+        if (!list)
+            return DB_STATUS_BAD_ARGUMENT;
+        return Queries().GetReScanVector(*list);
+    }
 
 private:
     static std::int64_t Wide(const std::int32_t (&words)[2])

@@ -171,6 +171,10 @@ TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndOperationsNotBuiltSayWhy
     ASSERT_EQ(roots.Count(), 1);
     EXPECT_EQ(roots[0].name, "/media");
     EXPECT_EQ(Dump("Asset", "NAME"), "Beach.jpg\n");
+    // Nothing merged: no re-scan list is pending.
+    std::unique_ptr<Int64IdList> reScan = std::make_unique<Int64IdList>();
+    EXPECT_EQ(layer.GetReScanVector(&db, &reScan), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(reScan, nullptr);
 
     // An area the business layer does not offer yet has no interface; a call it does not offer
     // in an area it does offer says so.
