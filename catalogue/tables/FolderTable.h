@@ -26,6 +26,7 @@
 #include <vector>
 
 class CDBAssetTable;
+class CDBFolderRootTable;
 
 // IS_EXCLUDE values (only the low byte counts).
 enum : BYTE {
@@ -114,6 +115,49 @@ public:
     // written table). A target that is not an absolute path gives DB_STATUS_BAD_LOCATION, the
     // rows before it keeping their folders; DB_STATUS_NO_MOVE_TABLE without the move table.
     int WriteMoveTargets(const char* folder, MaintenanceProgress* progress);
+
+    // ---- moving folders between catalogues (FolderExchange.cpp)
+    //
+    // Imported paths are in the catalogue's form below a root ("\A\B\"); a path whose names
+    // would lead elsewhere (".", "..", a name holding '/', a drive or server part) is refused
+    // with DB_STATUS_BAD_LOCATION and makes nothing.
+
+    // A Table element of the listed folders (each once, in id order) with the extra field PATH
+    // (GetRelativePath), then one of their roots; DB_STATUS_BAD_ARGUMENT for an empty list,
+    // DB_STATUS_TABLE_MISSING without the connection's FolderRoot table.
+    int ExportFoldersToXml(xmlCatalog* catalog, const Int64IdList& ids, int progressNumber, ProgressQueue* queue);
+    // The export with no list: the start is posted, then DB_STATUS_BAD_ARGUMENT.
+    int ExportTableToXml(xmlCatalog* catalog, int progressNumber, ProgressQueue* queue) override;
+    // Re-creates each folder of the element by its PATH in the Folder table beside path (made by
+    // the FolderRoot section's import) under the root that the connection's FolderRoot table
+    // mapped its FOLD_RT_ID to (DB_STATUS_NOT_FOUND for a root it did not map); the id remap
+    // gets old FOLDER_ID -> new id.
+    int ImportTableFromXml(const char* path, xmlTable* table, int progressNumber, ProgressQueue* queue) override;
+    // Merges the source catalogue's folders root by root along the FolderRoot table's remap (its
+    // merge runs first): a folder whose name its mapped parent holds maps to that folder, others
+    // are added. The source's My Documents and Desktop folders ("ExportInfo.ini" of its folder)
+    // map, with what lies below them, onto this user's (myDocuments, desktop: full paths, made
+    // here when missing; null for none).
+    int MergeFolders(CDBFolderTable* source, const char* myDocuments, const char* desktop,
+                     MaintenanceProgress* progress);
+    // Tables "Folder" and "FolderRoot" in folder (ending with '/') holding the listed folders
+    // with all their ancestors, and their roots, with the ids they have here.
+    int CopyFoldersToFolder(const char* folder, const Int64IdList& ids, MaintenanceProgress* progress);
+    // Each move-work row's TARGET_LOC ("<name,disc id,type,catalogue root path>:\A\B\file")
+    // gives its FOLD_RT_ID and FOLDER_ID in new tables "FolderRoot" and "Folder" written into
+    // folder (ending with '/'); a location without ":\" or a folder part ends the walk with
+    // DB_STATUS_BAD_LOCATION. DB_STATUS_TABLE_MISSING without the move-work table.
+    int ResolveMoveTargets(const char* folder, CDBAssetTable* assets, MaintenanceProgress* progress);
+    // Adds the root that "<name,disc id,type,catalogue root path>" describes, with its top folder;
+    // DB_STATUS_BAD_LOCATION when the text is not in angle brackets.
+    static int ResolveRootSpec(const std::string& spec, std::int64_t& rootId, CDBFolderTable& folders,
+                               CDBFolderRootTable& roots);
+    // The folder of the location's part after its last ":" (it begins with a backslash) in the
+    // root, made when missing; DB_STATUS_BAD_LOCATION without ":\".
+    static int ResolveTargetFolder(const std::string& location, std::int64_t rootId, bool excluded,
+                                   std::int64_t& folderId, CDBFolderTable& folders, CDBAssetTable* assets);
+    // DB_STATUS_BAD_LOCATION unless path is "\" followed by plain names, each with a backslash.
+    static int CheckImportedPath(const std::string& path);
 
     // ---- paths and trees
 
