@@ -24,6 +24,12 @@ enum : std::uint32_t {
     DB_CHANGE_CATEGORY_ASSETS = 32,
 };
 
+class xmlBCategory;
+class xmlExchangeDocument;
+
+// Category attribute: the category stays out of exchange documents.
+constexpr std::int32_t DB_CATEGORY_NOT_EXPORTED = 0x04;
+
 class CDBCategoryTable : public CDBTableBase {
 public:
     explicit CDBCategoryTable(ITableConnection* connection) : CDBTableBase(connection) {}
@@ -81,6 +87,32 @@ public:
     // DB_STATUS_NOT_FOUND and a missing lower level is passed over.
     int ResolveCategoryPath(const std::string& path, bool create, std::int32_t iconId, int& created,
                             std::int64_t& categoryId);
+
+    // ---- moving categories between catalogues (CategoryExchange.cpp)
+
+    // Merges the source's category trees root by root along the CategoryRoot table's remap (its
+    // merge runs first): a source top category maps onto its mapped root's own top category, a
+    // lower one onto the child of its name (any case) under its mapped parent; missing ones are
+    // added. Without DB_MERGE_ALL_ROOTS only categories whose sub-tree holds an asset take part.
+    // Matched categories are never changed. The remap gets old CAT_ID -> new id.
+    int MergeFromTable(CDBTableBase* source, int flags, MaintenanceProgress* callback) override;
+    // A copy of the table in folder: the whole table when rootId is 0 or DB_COPY_WITHOUT_ROOT is
+    // not set, else every category of the other roots, with their ids.
+    int CopyTableWithoutRoot(const char* folder, int options, std::int64_t rootId, const char* name,
+                             MaintenanceProgress* callback);
+    // One element per top category (PRID_TAG order) unless its attributes hold
+    // DB_CATEGORY_NOT_EXPORTED: its name, attributes and its root's icon, and below it the names
+    // of its descendants.
+    int ExportCategoriesToXml(xmlExchangeDocument* document);
+    int ExportChildrenToXml(xmlBCategory* parent, std::int64_t parentId, int depth = 0);
+    // Makes or updates the document's categories (roots with their top categories first). With
+    // DB_MERGE_KEEP_EXISTING existing categories and roots stay as they are. progress is stepped
+    // once per top element (DB_STATUS_CANCELLED when it refuses).
+    int ImportCategoriesFromXml(MaintenanceProgress* progress, const xmlExchangeDocument* document, int options);
+    // The element's children under parentId; an element with DB_CATEGORY_NOT_EXPORTED is passed
+    // over with its descendants. DB_STATUS_BAD_ARGUMENT below kCategoryDepthLimit levels.
+    int ImportChildrenFromXml(const xmlBCategory* element, int options, std::int64_t parentId, std::int64_t rootId,
+                              int depth = 0);
 
 private:
     int SeekLive(std::int64_t categoryId);

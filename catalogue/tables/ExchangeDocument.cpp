@@ -72,6 +72,31 @@ XmlNode* RootNode(const xmlRemovableRoot& root)
     return node;
 }
 
+XmlNode* CategoryNode(const xmlBCategory& category, int depth)
+{
+    auto* node = new XmlNode("Category");
+    AppendText(*node, "Name", category.name);
+    AppendText(*node, "Attributes", std::to_string(category.attributes));
+    if (category.iconId != 0)
+        AppendText(*node, "IconID", std::to_string(category.iconId));
+    AppendOptional(*node, "NewName", category.newName);
+    if (category.GetChildCount() > 0 && depth < kCategoryDepthLimit) {
+        auto* list = new XmlNode("CategoryList");
+        node->AppendChild(list);
+        for (std::int32_t i = 0; i < category.GetChildCount(); ++i)
+            list->AppendChild(CategoryNode(*category.GetChild(i), depth + 1));
+    }
+    return node;
+}
+
+XmlNode* KeywordNode(const xmlKeyword& keyword)
+{
+    auto* node = new XmlNode("Keyword");
+    AppendText(*node, "Name", keyword.name);
+    AppendOptional(*node, "NewName", keyword.newName);
+    return node;
+}
+
 // ---- reading
 
 std::optional<std::string> OptionalText(const XmlNode& parent, const char* name)
@@ -135,7 +160,58 @@ std::unique_ptr<xmlRemovableRoot> ReadRoot(const XmlNode& node)
     return root;
 }
 
+// The category of node with its descendants; null when they nest deeper than the limit.
+std::unique_ptr<xmlBCategory> ReadCategory(XmlNode& node, int depth)
+{
+    if (depth >= kCategoryDepthLimit)
+        return nullptr;
+    auto category = std::make_unique<xmlBCategory>();
+    category->name = Text(node, "Name");
+    category->attributes = static_cast<std::int32_t>(Number(node, "Attributes"));
+    category->iconId = static_cast<std::int32_t>(Number(node, "IconID"));
+    category->newName = OptionalText(node, "NewName");
+    if (XmlNode* list = node.FirstChildNamed("CategoryList")) {
+        XmlSelection<XmlNode>& children = list->FindChild("Category");
+        for (std::int32_t i = 0; i < children.GetCount(); ++i) {
+            std::unique_ptr<xmlBCategory> child = ReadCategory(*children.GetAt(i), depth + 1);
+            if (!child)
+                return nullptr;
+            category->AppendChild(child.release());
+        }
+    }
+    return category;
+}
+
 } // namespace
+
+void xmlBCategory::AppendChild(xmlBCategory* child)
+{
+    if (child)
+        children_.emplace_back(child);
+}
+
+xmlBCategory* xmlBCategory::GetChild(std::int32_t index) const
+{
+    return ItemAt(children_, index);
+}
+
+const xmlKeyword* xmlExchangeDocument::GetKeyword(std::int32_t index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < keywords_.size()
+               ? &keywords_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+void xmlExchangeDocument::AddCategory(xmlBCategory* category)
+{
+    if (category)
+        categories_.emplace_back(category);
+}
+
+xmlBCategory* xmlExchangeDocument::GetCategory(std::int32_t index) const
+{
+    return ItemAt(categories_, index);
+}
 
 void xmlExchangeDocument::AddAsset(xmlAsset* asset)
 {
@@ -165,6 +241,20 @@ std::string xmlExchangeDocument::Write() const
     document.CreateRoot(1);
     auto* top = new XmlNode("QORDB");
     document.GetRoot()->AppendChild(top);
+    if (!version.empty())
+        AppendText(*top, "Version", version);
+    if (!keywords_.empty()) {
+        auto* list = new XmlNode("KeywordList");
+        top->AppendChild(list);
+        for (const xmlKeyword& keyword : keywords_)
+            list->AppendChild(KeywordNode(keyword));
+    }
+    if (!categories_.empty()) {
+        auto* list = new XmlNode("CategoryList");
+        top->AppendChild(list);
+        for (const auto& category : categories_)
+            list->AppendChild(CategoryNode(*category, 0));
+    }
     auto* assets = new XmlNode("AssetList");
     top->AppendChild(assets);
     for (const auto& asset : assets_)
@@ -189,6 +279,25 @@ std::unique_ptr<xmlExchangeDocument> xmlExchangeDocument::Read(const char* text)
     if (!top || top->GetName() != "QORDB")
         return nullptr;
     auto result = std::make_unique<xmlExchangeDocument>();
+    result->version = Text(*top, "Version");
+    if (XmlNode* keywords = top->FirstChildNamed("KeywordList")) {
+        XmlSelection<XmlNode>& list = keywords->FindChild("Keyword");
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            xmlKeyword keyword;
+            keyword.name = Text(*list.GetAt(i), "Name");
+            keyword.newName = OptionalText(*list.GetAt(i), "NewName");
+            result->AddKeyword(keyword);
+        }
+    }
+    if (XmlNode* categories = top->FirstChildNamed("CategoryList")) {
+        XmlSelection<XmlNode>& list = categories->FindChild("Category");
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            std::unique_ptr<xmlBCategory> category = ReadCategory(*list.GetAt(i), 0);
+            if (!category)
+                return nullptr;
+            result->AddCategory(category.release());
+        }
+    }
     if (XmlNode* assets = top->FirstChildNamed("AssetList")) {
         XmlSelection<XmlNode>& list = assets->FindChild("Asset");
         for (std::int32_t i = 0; i < list.GetCount(); ++i)
