@@ -566,11 +566,13 @@ int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, i
     int status = config_->CopyTableTo(target.c_str(), nullptr, nullptr, display, 0);
     if (status == DB_STATUS_SUCCESS)
         status = categoryRoot_->CopyTableWithoutRoot(target.c_str(), first, rootId, nullptr, display);
+    if (status == DB_STATUS_SUCCESS)
+        status = category_->CopyTableWithoutRoot(target.c_str(), first, rootId, nullptr, display);
     struct Copy {
         CDBTableBase* table;
         bool structureOnly;
     };
-    const Copy copies[] = {{category_.get(), false},           {thumbDefn_.get(), false},
+    const Copy copies[] = {{thumbDefn_.get(), false},
                            {fileType_.get(), false},           {assetType_.get(), false},
                            {joinSyncDeviceAsset_.get(), true}, {syncDevice_.get(), true},
                            {shareDefinition_.get(), true},     {joinAssetTypeFileType_.get(), false},

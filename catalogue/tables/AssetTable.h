@@ -312,9 +312,11 @@ public:
     // By asset id, or by folder and name when the id is 0; FOLDER_ID is never written.
     int UpdateRecord(CDBAssetRec& record);
 
-private:
-    // NAME_TAG, F_ID_TAG and FTYPID_TAG, which no field row describes.
+    // NAME_TAG, F_ID_TAG and FTYPID_TAG, which no field row describes (the index upgrade builds
+    // them too).
     static DBTagList OwnTags();
+
+private:
     int AddColumn(const CDBFieldSetFieldRec& declared, std::int64_t groupId, DBFieldList& columns, DBTagList& tags);
     int BuildAssetColumns(const PropertyGroupIds& groups, DBFieldList& columns, DBTagList& tags);
     int OpenSideTables();
