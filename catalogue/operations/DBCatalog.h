@@ -114,6 +114,31 @@ public:
     int ExportCatalogToFolder(int options, const char* folder, const Int64IdList* ids, int partial,
                               const char* myDocuments, const char* desktop, ProgressReporter* display);
 
+    // ---- exchange documents and merges (DBCatalogExchange.cpp)
+
+    // The exchange document of the catalogue in the file at path (its folder made when missing):
+    // its version text, then with items bit 2 the keywords, bit 1 the category trees, bit 4 the
+    // image information of the listed assets (every asset for none, their folders made portable
+    // against the two folder paths). DB_STATUS_BAD_ARGUMENT without one of the three bits or
+    // when the file cannot be written; DB_STATUS_CANCELLED when the display refuses a step. The
+    // file is written only when every step succeeded.
+    int ExportCatalogToXml(int options, int items, const char* path, const Int64IdList* ids, const char* myDocuments,
+                           const char* desktop, ProgressReporter* display);
+    // Imports the exchange document at path: keywords, categories, removable roots, then the
+    // image information. DB_STATUS_BAD_IMPORT_FILE for a missing or unreadable file or one of
+    // another version text; DB_STATUS_CANCELLED when the display refuses a step.
+    int ImportCatalogFromXml(const char* path, int options, std::int32_t rootValue, const char* myDocuments,
+                             const char* desktop, ProgressReporter* display);
+    // Merges the catalogue in folder source, opened on an exclusive connection of its own, table
+    // by table (MergeCatalogFrom). DB_STATUS_DISC_CATALOGUE for a disc catalogue unless allowDisc.
+    int MergeCatalog(const char* source, int options, int stepOffset, ProgressReporter* display, int allowDisc,
+                     const char* myDocuments, const char* desktop);
+    // Every table of the source catalogue merged into this one's, ids renumbered through the
+    // tables' remaps (its documents and desktop folders moved onto the two paths); the first
+    // failure stops.
+    int MergeCatalogFrom(CDBCatalog& source, int options, int stepOffset, ProgressReporter* display,
+                         const char* myDocuments, const char* desktop);
+
     // 3 or 4 for a disc catalogue's Config of major version 0 or 1, else 0.
     static int GetDiscVersion(const char* folder);
     // 1 when the first root of the FolderRoot table in folder is named "CD...".

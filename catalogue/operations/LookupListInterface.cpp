@@ -131,3 +131,19 @@ int CDBLookupListInterface::DeleteAllLookupListItemsItems()
 {
     return Catalog().LookupListItem().DeleteAllRecords();
 }
+
+// ---- the conversion of older catalogues
+
+int CDBLookupListInterface::AddLookupValueItemIfAbsent(CDBLookupValueItemRec* record)
+{
+    if (!record)
+        return DB_STATUS_BAD_ARGUMENT;
+    if (ReadOnly())
+        return DB_STATUS_READ_ONLY;
+    CDBLookupValueItemTable& values = Catalog().LookupValueItem();
+    int has = 0;
+    const int status = values.HasItemValue(record->assetId, record->fieldId, record->itemId, has);
+    if (status != DB_STATUS_SUCCESS || has)
+        return status;
+    return values.AddRecord(*record);
+}

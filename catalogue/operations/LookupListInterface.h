@@ -44,6 +44,9 @@ public:
     int AddLookupListItemRec(CDBLookupListItemRec* item);
     // Delete and pack every item.
     int DeleteAllLookupListItemsItems();
+    // For the conversion of older catalogues: adds the asset's value row (its id and time stamp
+    // filled in) unless the asset already has that item for that field.
+    int AddLookupValueItemIfAbsent(CDBLookupValueItemRec* record);
 
 private:
     CDBCatalog& Catalog() const;

@@ -64,8 +64,8 @@ std::string ProfileText(const std::string& file, const char* key)
     return buffer;
 }
 
-// The folder of a full path in table, made when missing with create; id 0 for an empty path or
-// (without create) a folder the table lacks.
+// The folder of a full path in table, made when missing with create; id 0 for an empty path, a
+// path below no root of the table, or (without create) a folder the table lacks.
 int SpecialFolderId(CDBFolderTable& table, const std::string& path, bool create, CDBAssetTable* assets,
                     std::int64_t& folderId)
 {
@@ -74,7 +74,8 @@ int SpecialFolderId(CDBFolderTable& table, const std::string& path, bool create,
         return DB_STATUS_SUCCESS;
     int created = 0;
     int status = table.ResolveFullPath(path, create, false, created, folderId, assets);
-    if (status == DB_STATUS_NOT_FOUND && !create) {
+    // A catalogue without a root above the folder has no such folder: nothing maps onto it.
+    if (status == DB_STATUS_NOT_FOUND) {
         folderId = 0;
         return DB_STATUS_SUCCESS;
     }
