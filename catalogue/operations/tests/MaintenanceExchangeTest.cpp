@@ -221,6 +221,8 @@ TEST_F(MaintenanceExchangeTest, MergingAnotherCatalogueRenumbersThroughEachTable
 {
     const std::int64_t ourRoot = AddRoot("/mnt/photos");
     const std::int64_t ourKids = Category(catalog(), "Family\\kids");
+    const std::int64_t ourPrivate = Folder(ourRoot, "/Private");
+    ASSERT_EQ(folders().SetFolderExclusionState(ourPrivate, 1), DB_STATUS_SUCCESS);
 
     testsupport::TempDir sourceDir("lumvex-merge-source");
     CDBConnection source;
@@ -231,30 +233,58 @@ TEST_F(MaintenanceExchangeTest, MergingAnotherCatalogueRenumbersThroughEachTable
     root.rootType = "Local";
     std::int64_t top = 0;
     ASSERT_EQ(theirs.FolderRoot().AddFolderRoot(&theirs.Folder(), &root, top), DB_STATUS_SUCCESS);
-    int created = 0;
-    std::int64_t day = 0;
-    ASSERT_EQ(theirs.Folder().ResolvePath(root.folderRootId, "/Trip/Day1", true, false, created, day, nullptr),
-              DB_STATUS_SUCCESS);
+    auto folder = [&](const char* path) {
+        int created = 0;
+        std::int64_t id = 0;
+        EXPECT_EQ(theirs.Folder().ResolvePath(root.folderRootId, path, true, false, created, id, nullptr),
+                  DB_STATUS_SUCCESS);
+        return id;
+    };
+    auto asset = [&](std::int64_t folderId, const char* name) {
+        CDBAssetRec r;
+        r.folderId = folderId;
+        r.name = name;
+        r.fileTypeId = kUnknownType;
+        r.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME;
+        EXPECT_EQ(theirs.Asset().AddRecord(r), DB_STATUS_SUCCESS);
+        return r.assetId;
+    };
+    const std::int64_t day = folder("/Trip/Day1");
+    const std::int64_t shell = asset(day, "shell.jpg");
+    const std::int64_t secret = asset(folder("/Private"), "secret.jpg");
     const std::int64_t theirKids = Category(theirs, "Family\\Kids");
     Category(theirs, "Unused\\Nothing");
+    ASSERT_EQ(theirs.JoinCategoryAsset().AddAssets(theirKids, Ids(shell)), DB_STATUS_SUCCESS);
+    ASSERT_EQ(theirs.JoinCategoryAsset().AddAssets(theirKids, Ids(secret)), DB_STATUS_SUCCESS);
 
-    // Without option 2 trees holding no asset stay out; the folders come in under the same root.
+    // Without option 2 trees holding no asset stay out; folders and assets come in under the
+    // same root; an asset of a folder excluded here is left out, and so are its links.
     ASSERT_EQ(Maintenance(*connection).ImportCatalogFromConnection(&source, 0, nullptr), DB_STATUS_SUCCESS);
     EXPECT_EQ(catalog().FolderRoot().GetIdRemap().at(root.folderRootId), ourRoot);
     const std::int64_t newDay = catalog().Folder().GetIdRemap().at(day);
     std::string path;
     catalog().Folder().GetRelativePath(newDay, path);
     EXPECT_EQ(path, "\\Trip\\Day1\\");
+    const std::int64_t newShell = catalog().Asset().GetIdRemap().at(shell);
+    EXPECT_GT(newShell, 0);
+    EXPECT_EQ(catalog().Asset().GetIdRemap().at(secret), -1);
+    EXPECT_EQ(catalog().Category().GetIdRemap().at(theirKids), ourKids); // "Kids" onto "kids"
+    int found = 0;
+    ASSERT_EQ(catalog().JoinCategoryAsset().FindRecord(ourKids, newShell, found), DB_STATUS_SUCCESS);
+    EXPECT_EQ(found, 1);
+    int dropped = 0;
+    for (const auto& [oldId, newId] : catalog().JoinCategoryAsset().GetIdRemap())
+        dropped += newId == -1 ? 1 : 0;
+    EXPECT_EQ(dropped, 1);
     CDBCategoryRootRec unused;
     EXPECT_EQ(catalog().CategoryRoot().FindRootByName("Unused", unused), DB_STATUS_NOT_FOUND);
-    EXPECT_EQ(catalog().Category().GetIdRemap().count(theirKids), 0u);
 
-    // With option 2 every root and category comes in; "Kids" maps onto "kids".
+    // With option 2 every root and category comes in; nothing is made twice.
     ASSERT_EQ(Maintenance(*connection).ImportCatalogFromConnection(&source, DB_MERGE_ALL_ROOTS, nullptr),
               DB_STATUS_SUCCESS);
-    EXPECT_EQ(catalog().Category().GetIdRemap().at(theirKids), ourKids);
     EXPECT_EQ(catalog().CategoryRoot().FindRootByName("Unused", unused), DB_STATUS_SUCCESS);
-    EXPECT_EQ(catalog().Folder().GetIdRemap().at(day), newDay); // nothing made twice
+    EXPECT_EQ(catalog().Folder().GetIdRemap().at(day), newDay);
+    EXPECT_EQ(catalog().Asset().GetIdRemap().at(shell), newShell);
 }
 
 TEST_F(MaintenanceExchangeTest, ADiscCatalogueIsMergedOnlyWhenAllowed)
