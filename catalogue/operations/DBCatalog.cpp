@@ -354,8 +354,27 @@ int CDBCatalog::CloseEngineFiles()
     CODE4* c4 = core_->GetCodeBase();
     if (!c4)
         return DB_STATUS_NO_ENGINE;
+    // Each table object lets go of its handle first, so that none is left pointing at a closed
+    // file when the tables are opened again.
+    for (auto& [id, side] : asset_->GetSideTables())
+        side->CloseTable();
+    for (CDBTableBase* table : AllTables())
+        table->CloseTable();
+    for (CDBThumbTable* table : thumbOrder_)
+        table->CloseTable();
     code4closeAll(c4);
     return DB_STATUS_SUCCESS;
+}
+
+std::vector<CDBTableBase*> CDBCatalog::AllTables() const
+{
+    return {asset_.get(),           category_.get(),         categoryRoot_.get(),          folder_.get(),
+            folderRoot_.get(),      thumbDefn_.get(),        joinCategoryAsset_.get(),     fileType_.get(),
+            assetType_.get(),       joinAssetTypeFileType_.get(), lookupValueItem_.get(),  fieldSetField_.get(),
+            lookupList_.get(),      lookupListItem_.get(),   joinFieldDefn_.get(),         fieldSetDefn_.get(),
+            joinFieldSetFileType_.get(), config_.get(),      assetMove_.get(),             fieldSetTable_.get(),
+            syncDevice_.get(),      joinSyncDeviceAsset_.get(), backupRoot_.get(),         backupUnit_.get(),
+            joinBackupAsset_.get(), shareDefinition_.get()};
 }
 
 // ---- batches and notices

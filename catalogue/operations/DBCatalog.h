@@ -86,7 +86,8 @@ public:
     // file that cannot be written is passed over.
     int WriteVersionFile(const char* folder);
     int OpenAllTables(int rebuild);
-    // DB_STATUS_NO_ENGINE without an engine.
+    // Closes every table, each table object letting go of its handle; DB_STATUS_NO_ENGINE
+    // without an engine.
     int CloseEngineFiles();
     int StartOptimization(int flags);
     int EndOptimization(int flags);
@@ -167,6 +168,9 @@ public:
     CDBFolderTable& Folder() const { return *folder_; }
     CDBFolderRootTable& FolderRoot() const { return *folderRoot_; }
     CDBThumbDefnTable& ThumbDefn() const { return *thumbDefn_; }
+    CDBBackupRootTable& BackupRoot() const { return *backupRoot_; }
+    CDBBackupUnitTable& BackupUnit() const { return *backupUnit_; }
+    CDBJoinBackupAssetTable& JoinBackupAsset() const { return *joinBackupAsset_; }
 
     // The queue change notices go to (the process's queue unless a test gives another).
     void SetNoticeQueue(ChangeNoticeQueue* queue) { notices_ = queue; }
@@ -187,6 +191,8 @@ public:
 
 private:
     using TableStep = int (CDBTableBase::*)(int, MaintenanceProgress*);
+    // Every table object but the thumbnail tables.
+    std::vector<CDBTableBase*> AllTables() const;
     int OpenThumbTables(int rebuild);
     int OpenThumbTable(std::int64_t definitionId, int rebuild);
     // Renames the files of a damaged thumbnail table aside; the names they got.

@@ -50,13 +50,6 @@ using AsyncConversionCallback = int (*)(void* userData, const AsyncStatusRecord*
 // The offline-disc conversion: on its final call the result map.
 using AsyncMapCallback = int (*)(void* userData, const AsyncStatusRecord* status, ProgressIdMap* map, int done);
 
-// The payload of the final message of the orphan check (kind 1) and of the restore-record and
-// backup-record generations (kinds 2 and 10): the records, owned.
-template <class T> class RecordsPayload : public ProgressPayload {
-public:
-    CollectionClass<T> records{true};
-};
-
 // The criteria of an asset-list query, owned (the request's copy of the caller's criteria).
 struct AssetListArguments {
     std::string searchText;

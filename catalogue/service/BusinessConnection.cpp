@@ -5,6 +5,7 @@
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/QueryInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/AssetMoveTable.h"
@@ -432,9 +433,9 @@ private:
     CDBConnection& connection_;
 };
 
-// The whole-catalogue work that the catalogue object already does: the export into a catalogue
-// folder and the backup of the tables through the backup work table. Like every long operation
-// an export ends its progress stream with a final message (513 or its failure).
+// The whole-catalogue work: the export into a catalogue folder, which the catalogue object does,
+// and the maintenance, backup and restore jobs of the maintenance interface. Like every long
+// operation an export ends its progress stream with a final message (513 or its failure).
 class MaintenanceAdapter : public UnbuiltMaintenanceCalls {
 public:
     explicit MaintenanceAdapter(CDBConnection& connection) : connection_(connection) {}
@@ -451,43 +452,45 @@ public:
         reporter.SetStatus(status == DB_STATUS_SUCCESS ? DB_SERVICE_SUCCESS : status);
         return status;
     }
-    int BackupInit() override
-    {
-        if (connection_.GetConnectionMode() == DB_MODE_READ_ONLY)
-            return DB_STATUS_READ_ONLY;
-        return WorkTable().Create();
-    }
-    int BackupUninit() override { return WorkTable().CloseTable(); }
+    int BackupInit() override { return Maintenance().BackupInit(); }
+    int BackupUninit() override { return Maintenance().BackupUninit(); }
     int BackupAddAssetBackupRecs(CDBBackupAssetRec* records, std::int32_t count) override
     {
-        if (!WorkTable().IsOpen())
-            return DB_STATUS_NO_MOVE_TABLE;
-        if (count < 0 || (count > 0 && !records))
-            return DB_STATUS_BAD_ARGUMENT;
-        std::vector<AssetMoveEntry> entries(static_cast<std::size_t>(count));
-        for (std::int32_t i = 0; i < count; ++i) {
-            AssetMoveEntry& entry = entries[static_cast<std::size_t>(i)];
-            entry.assetId = records[i].assetId;
-            entry.sourceLocation = records[i].sourcePath;
-            entry.targetLocation = records[i].targetPath;
-        }
-        return static_cast<CDBAssetMoveTable&>(WorkTable()).AddEntries(entries.data(), count);
+        return Maintenance().BackupAddAssetBackupRecs(records, count);
     }
     // The table export of a backup: every table copied into the target with "ver.bin".
     int BackupCatalog(const char* target, std::int32_t flags, std::int32_t word1, std::int32_t word2) override
     {
-        if (!target || !(flags & 0x1))
-            return DB_STATUS_BAD_ARGUMENT;
-        if (connection_.GetConnectionMode() == DB_MODE_READ_ONLY)
-            return DB_STATUS_READ_ONLY;
-        CDBTableBase& work = WorkTable();
-        if (!work.IsOpen())
-            return DB_STATUS_NO_MOVE_TABLE;
-        if (d4recCount(work.GetDataHandle()) <= 0)
-            return DB_STATUS_NOTHING_TO_BACK_UP;
-        CDBCatalog& catalog = *connection_.GetCore().GetCatalog();
-        const int status = catalog.CopyCatalogToFolder(target, flags, word1, word2, nullptr);
-        return status == DB_STATUS_SUCCESS ? catalog.WriteVersionFile(target) : status;
+        return Maintenance().BackupCatalog(target, static_cast<unsigned>(flags), word1, word2, nullptr);
+    }
+    int GetOrphanAssetCheckRecMap(ProgressQueue* progress) override
+    {
+        return Maintenance().GetOrphanAssetCheckRecMap(nullptr, progress);
+    }
+    int OptimizeDB(std::int32_t options, ProgressQueue* progress) override
+    {
+        return Maintenance().OptimizeDB(static_cast<unsigned>(options), progress);
+    }
+    int RemoveOrphans(const std::int64_t* assetIds, std::int32_t assetCount, const std::int64_t* folderIds,
+                      std::int32_t folderCount) override
+    {
+        return Maintenance().RemoveOrphans(folderIds, folderCount, assetIds, assetCount);
+    }
+    // The id is that of the folder's own asset, as the orphan check lists it.
+    int RemoveFolderContents(std::int64_t folderId) override { return Maintenance().RemoveFolderContents(&folderId, 1); }
+    int UpgradeDatabase() override { return Maintenance().UpgradeDatabase(); }
+    int RebindSpecialFolder(const char* oldPath, const char* newPath) override
+    {
+        return Maintenance().RebindSpecialFolder(newPath, oldPath);
+    }
+    int ReplaceCatalogFolder(const char* restoredFolder) override
+    {
+        return Maintenance().RestoreCatalog(restoredFolder);
+    }
+    int RemoveBackupUnit(std::int64_t unitId) override { return Maintenance().RemoveBackupUnit(unitId); }
+    int AddBackupSpanDiscID(std::int64_t unitId, std::int64_t discId) override
+    {
+        return Maintenance().AddBackupSpanDiscID(unitId, discId);
     }
 
 private:
@@ -507,7 +510,7 @@ private:
         return connection_.GetCore().GetCatalog()->ExportCatalogToFolder(number, file, count > 0 ? &list : nullptr,
                                                                          count > 0 ? 1 : 0, text2, text3, reporter);
     }
-    CDBTableBase& WorkTable() { return *connection_.GetCore().GetCatalog()->GetTable(DBTableKind::AssetMoveWork); }
+    CDBMaintenanceInterface& Maintenance() { return *connection_.GetMaintenanceInterface(); }
 
     CDBConnection& connection_;
 };

@@ -43,6 +43,13 @@ public:
     virtual ~ProgressPayload() = default;
 };
 
+// The payload of the batches of the orphan check (kind 1) and of the restore-record and
+// backup-record generations (kinds 2 and 10): the records, owned.
+template <class T> class RecordsPayload : public ProgressPayload {
+public:
+    CollectionClass<T> records{true};
+};
+
 // The payload of kind 8: a text with the list of texts it goes with.
 struct ProgressTextList {
     std::string text;
