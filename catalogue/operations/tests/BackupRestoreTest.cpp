@@ -441,6 +441,36 @@ TEST_F(BackupTest, CopyKilledMidwayLeavesNoPartialFileUnderAFinalName)
                                                      std::filesystem::directory_iterator())));
 }
 
+TEST_F(BackupTest, TableExportAppearsWholeUnderItsName)
+{
+    std::int64_t top = 0;
+    AddTypedRoot("/data", "Local", &top);
+    const std::int64_t a = Picture(top, "a.jpg", jpeg);
+    const std::string target = dir.path() + "/export/Backup";
+    EXPECT_EQ(maintenance().BackupCatalog(target.c_str(), 0x1, 0, 0, nullptr), DB_STATUS_NO_MOVE_TABLE);
+    ASSERT_EQ(maintenance().BackupInit(), DB_STATUS_SUCCESS);
+    EXPECT_EQ(maintenance().BackupCatalog(target.c_str(), 0x0, 0, 0, nullptr), DB_STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(maintenance().BackupCatalog(target.c_str(), 0x1, 0, 0, nullptr), DB_STATUS_NOTHING_TO_BACK_UP);
+    CDBBackupAssetRec entry;
+    entry.assetId = a;
+    entry.sourcePath = "/data/a.jpg";
+    entry.targetPath = "/backup/a.jpg";
+    ASSERT_EQ(maintenance().BackupAddAssetBackupRecs(&entry, 1), DB_STATUS_SUCCESS);
+
+    ProgressQueue queue(3);
+    int result = 0;
+    std::thread job([&] { result = maintenance().BackupCatalog(target.c_str(), 0x1, 0, 0, &queue); });
+    const ProgressMessage last = DrainToEnd(queue);
+    job.join();
+    EXPECT_EQ(result, DB_STATUS_SUCCESS);
+    EXPECT_EQ(last.status, DB_SERVICE_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(target + "/ver.bin"));
+    EXPECT_TRUE(std::filesystem::exists(target + "/Asset.dbf"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/export"))
+        EXPECT_EQ(entry.path().filename().string(), "Backup");
+    EXPECT_EQ(maintenance().BackupUninit(), DB_STATUS_SUCCESS);
+}
+
 // A catalogue in its own folder "cat" beside which the swap makes its spare folder, and a
 // restored catalogue in "restored" with a root of its own.
 class RestoreTest : public CatalogueTest {
