@@ -341,8 +341,8 @@ int CDBMaintenanceInterface::OptimizeDB(unsigned flags, ProgressQueue* queue)
         if ((flags & kOptimizeReindex) && !(flags & kOptimizePack)) {
             status = catalog->ReindexAllTables(kLastOptimizeStep, sink);
         } else if (sink) {
-            reporter.SetText((std::to_string(kLastOptimizeStep) + "," + Text(IDS_DONE)).c_str());
-            reporter.SetRange(0, 1, 1, nullptr);
+            const std::string done = std::to_string(kLastOptimizeStep) + "," + Text(IDS_DONE);
+            reporter.SetRange(0, 1, 1, done.c_str());
             reporter.SetPosition(1);
         }
     }

@@ -243,6 +243,17 @@ TEST_F(BackupTest, RemovingARunRemovesItsPicturesAndTheSetWithItsLastRun)
     EXPECT_EQ(catalog().BackupRoot().ReadRoot(set), DB_STATUS_NOT_FOUND);
 }
 
+TEST_F(BackupTest, RemovalThatCannotDeleteReportsTheFailure)
+{
+    const CDBBackupUnitRec run = NewSet(0x008);
+    connection.reset();
+    connection = Connect(DB_MODE_READ_ONLY);
+    EXPECT_NE(maintenance().RemoveBackupUnit(run.unitId), DB_STATUS_SUCCESS);
+    std::vector<CDBBackupUnitRec> list;
+    ASSERT_EQ(maintenance().GetBackupList(&list), DB_STATUS_SUCCESS);
+    EXPECT_EQ(list.size(), 1u);
+}
+
 TEST_F(BackupTest, RestoreListGivesTheNewestRunAndTheCurrentPath)
 {
     std::int64_t top = 0;
