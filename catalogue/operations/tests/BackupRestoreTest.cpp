@@ -8,6 +8,8 @@
 #include "catalogue/tables/BackupTables.h"
 #include "catalogue/tables/FileTypeTables.h"
 #include "catalogue/tables/FolderRootTable.h"
+#include "platform/files/CopyMove.h"
+#include "platform/files/Paths.h"
 #include "testsupport/Tools.h"
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -327,6 +330,13 @@ TEST_F(BackupTest, BackupSizeCountsPicturesAndCatalogueFiles)
     ASSERT_EQ(maintenance().GetBackupSize(&unit, &database, &thumbs, &pictures, &count), DB_STATUS_SUCCESS);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(thumbs, 0);
+
+    // Without thumbnail files the catalogue is not found.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Thumb", 0) == 0 &&
+            entry.path().filename().string().rfind("ThumbDefn", 0) != 0)
+            std::filesystem::remove(entry.path());
+    EXPECT_EQ(maintenance().GetBackupSize(&unit, &database, &thumbs, &pictures, &count), DB_STATUS_NO_CATALOGUE);
 }
 
 // The final message of a job on the queue, with every text before it released.
@@ -482,6 +492,13 @@ TEST_F(BackupTest, TableExportAppearsWholeUnderItsName)
     EXPECT_EQ(maintenance().BackupUninit(), DB_STATUS_SUCCESS);
 }
 
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 // A catalogue in its own folder "cat" beside which the swap makes its spare folder, and a
 // restored catalogue in "restored" with a root of its own.
 class RestoreTest : public CatalogueTest {
@@ -553,6 +570,36 @@ TEST_F(RestoreTest, FailedSecondMoveLeavesTheOriginalInPlaceAndOpen)
     // Still usable for writing.
     AddRoot(*connection, "/after-failure");
     EXPECT_TRUE(HasRoot("/after-failure"));
+}
+
+TEST_F(RestoreTest, RestoredCatalogueOnAnotherFileSystemIsCopiedBesideFirst)
+{
+    struct stat shm;
+    struct stat here;
+    if (stat("/dev/shm", &shm) != 0 || stat(dir.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system";
+    std::string elsewhere;
+    ASSERT_EQ(files::MakeTempFolder("/dev/shm", "lumvex-restore-", &elsewhere), ERROR_SUCCESS);
+    struct Remove {
+        std::string path;
+        ~Remove() { files::RemoveFolderTree(path); }
+    } removeAfterwards{elsewhere};
+    const std::string source = elsewhere + "/restored";
+    files::TransferOptions options;
+    ASSERT_EQ(files::CopyPath(WithoutTrailingSlash(restored), source, options), ERROR_SUCCESS);
+    std::vector<std::string> moves;
+    connection->GetMaintenanceInterface()->SetFolderMover([&](const std::string& from, const std::string& to) {
+        moves.push_back(from);
+        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    });
+    ASSERT_EQ(connection->GetMaintenanceInterface()->RestoreCatalog(source.c_str()), DB_STATUS_SUCCESS);
+    EXPECT_TRUE(HasRoot("/restored-root"));
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[1].rfind(dir.path() + "/.restore-", 0), 0u) << moves[1];
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"cat", "restored"}));
 }
 
 TEST_F(RestoreTest, RestoreNeedsAnExclusiveConnectionAndAFolder)
