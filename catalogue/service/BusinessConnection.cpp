@@ -14,6 +14,7 @@
 #include "core/DBStatus.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -488,6 +489,26 @@ public:
         return Maintenance().RestoreCatalog(restoredFolder);
     }
     int RemoveBackupUnit(std::int64_t unitId) override { return Maintenance().RemoveBackupUnit(unitId); }
+    int GetBackupAssets(std::int64_t unitId, CollectionClass<CDBBackupAssetRec>* assets) override
+    {
+        if (!assets)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<CDBBackupAssetRec> list;
+        const int status = Maintenance().GetBackupAssets(unitId, &list);
+        for (const CDBBackupAssetRec& record : list) {
+            auto copy = std::make_unique<CDBBackupAssetRec>(record);
+            if (assets->Add(record.assetId, copy.get()))
+                copy.release();
+        }
+        return status;
+    }
+    int AddBackupAssetInfo(std::int64_t unitId, CDBBackupAssetRec* asset) override
+    {
+        if (!asset)
+            return DB_STATUS_BAD_ARGUMENT;
+        const std::vector<CDBBackupAssetRec> one{*asset};
+        return Maintenance().AddBackupAssetInfo(unitId, &one);
+    }
     int AddBackupSpanDiscID(std::int64_t unitId, std::int64_t discId) override
     {
         return Maintenance().AddBackupSpanDiscID(unitId, discId);

@@ -412,6 +412,30 @@ TEST_F(BackupTest, OfflineThumbnailSetWithoutOfflinePicturesCopiesNoThumbnails)
         EXPECT_NE(name.rfind("Thumb", 0) == 0 && name.rfind("ThumbDefn", 0) != 0, true) << name;
 }
 
+TEST_F(BackupTest, OfflineThumbnailSetCopiesOnlyTheThumbnailsOfOfflinePictures)
+{
+    std::int64_t localTop = 0;
+    std::int64_t discTop = 0;
+    AddTypedRoot("/data", "Local", &localTop);
+    AddTypedRoot("Disc 1", "Ambryx", &discTop);
+    const std::int64_t local = Picture(localTop, "a.jpg", jpeg);
+    const std::int64_t offline = Picture(discTop, "b.jpg", jpeg);
+    AddThumb(kSmallThumbs, local, "local thumb");
+    AddThumb(kSmallThumbs, offline, "offline thumb");
+    const CDBBackupUnitRec run = NewSet(0x008 | 0x004);
+    const std::string target = dir.path() + "/copy";
+    ASSERT_EQ(maintenance().BackupCatalog(run.unitId, target.c_str(), 0, nullptr), DB_STATUS_SUCCESS);
+
+    CDBConnection copy;
+    ASSERT_EQ(copy.Connect((target + "/").c_str(), DB_MODE_READ_ONLY), DB_STATUS_SUCCESS);
+    CDBThumbRec thumb;
+    EXPECT_EQ(copy.GetThumbnailInterface()->GetThumbnailInfo(kSmallThumbs, offline, &thumb), DB_STATUS_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(thumb.GetData()), thumb.GetLength()), "offline thumb");
+    EXPECT_NE(copy.GetThumbnailInterface()->GetThumbnailInfo(kSmallThumbs, local, &thumb), DB_STATUS_SUCCESS);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 TEST_F(BackupTest, CopyKilledMidwayLeavesNoPartialFileUnderAFinalName)
 {
     std::int64_t top = 0;

@@ -228,3 +228,55 @@ TEST_F(BusinessConnectionTest, ExportAndBackupOfAThousandAssetsAreReadBackByDbfD
     std::int64_t found = 0;
     EXPECT_EQ(layer.GetAssetID(&db, 0, "P1000.jpg", &found), DB_STATUS_NOT_FOUND);
 }
+
+TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
+{
+    ASSERT_EQ(CatalogueOf(12).size(), 12u);
+
+    // The orphan check lists the local pictures with their full paths.
+    struct Orphans {
+        std::mutex lock;
+        std::vector<std::string> paths;
+        int finalStatus = 0;
+        bool done = false;
+        static int Callback(void* user, const AsyncStatusRecord* status, ResultArray<CDBOrphanAssetCheckRec>* records,
+                            int count, int done)
+        {
+            auto* self = static_cast<Orphans*>(user);
+            std::lock_guard hold(self->lock);
+            for (int i = 0; records && i < count; ++i)
+                self->paths.push_back((*records)[i].fullPath);
+            if (done) {
+                self->finalStatus = status->status;
+                self->done = true;
+            }
+            return 0;
+        }
+    } orphans;
+    ASSERT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
+                                                   &Orphans::Callback, &orphans),
+              DB_SERVICE_SUCCESS);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+        std::lock_guard hold(orphans.lock);
+        if (orphans.done)
+            break;
+    }
+    std::lock_guard hold(orphans.lock);
+    EXPECT_EQ(orphans.finalStatus, DB_SERVICE_SUCCESS);
+    EXPECT_EQ(orphans.paths.size(), 12u);
+    // The folder "/media/trips" was made below the root "/media".
+    EXPECT_NE(std::find(orphans.paths.begin(), orphans.paths.end(), "/media/media/trips/P1000.jpg"),
+              orphans.paths.end())
+        << (orphans.paths.empty() ? "" : orphans.paths[0]);
+
+    // The optimisation packs and reports its steps and then 513.
+    ProgressRecord optimized;
+    ASSERT_EQ(layer.AsyncOptimizeDB(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
+                                    &ProgressRecord::Text, &optimized, 2),
+              DB_SERVICE_SUCCESS);
+    ASSERT_TRUE(WaitFor(optimized));
+    EXPECT_EQ(optimized.calls.back().status, DB_SERVICE_SUCCESS);
+    EXPECT_EQ(optimized.calls.back().progress, 100);
+}
