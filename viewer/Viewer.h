@@ -470,6 +470,16 @@ public:
     void SetBusy(bool on) { busy_ = on; }
     bool IsBusy() const { return busy_; }
     void SetNavigationLocked(bool on) { navigationLocked_ = on; }
+    bool IsNavigationLocked() const { return navigationLocked_; }
+    PlugInManager& GetManager() const { return manager_; }
+    // The unedited current picture comes back into the image view (its page prepared when
+    // incomplete), with the histogram and navigator following it.
+    void ShowCurrentUnedited();
+    // The picture's view goes to its top-left corner (before a turn).
+    void ScrollToTopLeft();
+    // After an edit step outside the editing mode: the view's zoom again, and the window fitted
+    // to the picture with "ViewerAutoSizeWindow" unless maximised.
+    void RefitAfterEdit();
     void SetSkipSavePrompt(bool on) { skipSavePrompt_ = on; }
     void SetShowsEditedPicture(bool on) { showsEditedPicture_ = on; }
     bool ShowsEditedPicture() const { return showsEditedPicture_; }

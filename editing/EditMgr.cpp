@@ -1,0 +1,286 @@
+#include "editing/EditMgr.h"
+
+#include "platform/ui/Drawing.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// ---- CBitmapView ------------------------------------------------------------------------------
+
+CBitmapView::CBitmapView(QWidget* parent) : QWidget(parent) {}
+
+void CBitmapView::SetBitmap(const Dib* dib)
+{
+    dib_ = dib;
+    update();
+}
+
+SIZE CBitmapView::GetBitmapSize() const
+{
+    if (!dib_ || !dib_->header)
+        return SIZE{0, 0};
+    return SIZE{dib_->GetWidth(), dib_->GetHeight()};
+}
+
+void CBitmapView::SetZoom(int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return;
+    numerator_ = numerator;
+    denominator_ = denominator;
+    update();
+}
+
+bool CBitmapView::CanScroll() const
+{
+    const SIZE size = GetBitmapSize();
+    const std::int64_t w = std::int64_t{size.cx} * numerator_ / denominator_;
+    const std::int64_t h = std::int64_t{size.cy} * numerator_ / denominator_;
+    return w > width() || h > height();
+}
+
+void CBitmapView::paintEvent(QPaintEvent*)
+{
+    if (!dib_ || !dib_->header)
+        return;
+    const QImage image = DibToImage(*dib_->header, dib_->GetColorTable(), dib_->bits);
+    if (image.isNull())
+        return;
+    QPainter painter(this);
+    const QSize size(static_cast<int>(std::int64_t{image.width()} * numerator_ / denominator_),
+                     static_cast<int>(std::int64_t{image.height()} * numerator_ / denominator_));
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+}
+
+void CBitmapView::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = true;
+    QWidget::mousePressEvent(event);
+}
+
+void CBitmapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressed_ = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---- CViewTabManager ---------------------------------------------------------------------------
+
+CViewTabManager::CViewTabManager(QWidget* parent)
+    : QTabWidget(parent), viewPage_(new CBitmapView(this)), editPage_(new CBitmapView(this))
+{
+    addTab(viewPage_, QString());
+    editPage_->hide();
+    setTabBarAutoHide(true);
+}
+
+void CViewTabManager::SelectPage(int page, bool force)
+{
+    if (page == kEditPage && !IsEditTabShown() && !force)
+        return;
+    if (page == kEditPage && !IsEditTabShown())
+        ShowEditTab();
+    setCurrentWidget(page == kEditPage ? static_cast<QWidget*>(editPage_) : viewPage_);
+}
+
+int CViewTabManager::GetSelectedPage() const
+{
+    return currentWidget() == editPage_ ? kEditPage : kViewPage;
+}
+
+void CViewTabManager::ShowEditTab()
+{
+    if (!IsEditTabShown())
+        addTab(editPage_, QString::fromStdString(editTitle_));
+}
+
+void CViewTabManager::RemoveEditTab()
+{
+    const int at = indexOf(editPage_);
+    if (at >= 0)
+        removeTab(at);
+}
+
+bool CViewTabManager::IsEditTabShown() const
+{
+    return indexOf(editPage_) >= 0;
+}
+
+void CViewTabManager::SetEditTitle(const std::string& title)
+{
+    editTitle_ = title;
+    const int at = indexOf(editPage_);
+    if (at >= 0)
+        setTabText(at, QString::fromStdString(title));
+}
+
+void CViewTabManager::SetPicture(const Dib* dib)
+{
+    viewPage_->SetBitmap(dib);
+}
+
+void CViewTabManager::SetEditedPicture(const Dib* dib)
+{
+    editPage_->SetBitmap(dib);
+}
+
+void CViewTabManager::ClearPictures()
+{
+    viewPage_->SetBitmap(nullptr);
+    editPage_->SetBitmap(nullptr);
+}
+
+CBitmapView* CViewTabManager::GetActiveView() const
+{
+    return GetSelectedPage() == kEditPage ? editPage_ : viewPage_;
+}
+
+// ---- CEditPanelDlg -----------------------------------------------------------------------------
+
+bool CEditPanelDlg::Create(QWidget* parent)
+{
+    setParent(parent);
+    setObjectName(QStringLiteral("EditPanelDlg"));
+    // Dialog units of the template at the usual 8-point font: 4 x 8 units per 6 x 13 pixels.
+    resize(kWidthUnits * 6 / 4, kHeightUnits * 13 / 8);
+    return true;
+}
+
+void CEditPanelDlg::ShowPage(const std::string& name, int index)
+{
+    pageName_ = name;
+    pageIndex_ = index;
+}
+
+// ---- CEditPreviewBar ---------------------------------------------------------------------------
+
+bool CEditPreviewBar::Create(QWidget* parent, const char* name, int)
+{
+    setParent(parent);
+    setObjectName(QString::fromUtf8(name));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return true;
+}
+
+void CEditPreviewBar::OnSize(int, int width, int height)
+{
+    resize(std::max(0, width), std::max(0, height));
+}
+
+int CEditPreviewBar::SetScale(int step)
+{
+    if (step == kPreviewFit) {
+        fit_ = true;
+        return 1;
+    }
+    fit_ = false;
+    step_ = std::clamp(step, 0, static_cast<int>(kPreviewLastStep));
+    return 1;
+}
+
+void CEditPreviewBar::SetContent(QWidget* content)
+{
+    if (content_ && content_ != content && content_->parentWidget() == this)
+        layout()->removeWidget(content_);
+    content_ = content;
+    if (content) {
+        content->setParent(this);
+        layout()->addWidget(content);
+    }
+}
+
+// ---- CEditMgr ----------------------------------------------------------------------------------
+
+bool CEditMgr::Init(CViewTabManager* views, const std::string& helpPath, UINT, IHostAppCB* host)
+{
+    views_ = views;
+    helpPath_ = helpPath;
+    host_ = host;
+    return host != nullptr;
+}
+
+void CEditMgr::SetPreviewBar(CEditPreviewBar* bar)
+{
+    previewBar_ = bar;
+    if (bar)
+        bar->SetOwner(this);
+}
+
+void CEditMgr::ShowToolPanel(int, int show)
+{
+    if (panel_)
+        panel_->setVisible(show != 0);
+}
+
+void CEditMgr::OpenToolPage(const std::string& name, int index)
+{
+    page_ = name;
+    index_ = index;
+    if (panel_)
+        panel_->ShowPage(name, index);
+}
+
+void CEditMgr::SetDib(Dib* dib, PixelFormat format)
+{
+    dib_ = dib;
+    format_ = format;
+}
+
+Dib* CEditMgr::GetEditViewDib() const
+{
+    if (!views_)
+        return nullptr;
+    return const_cast<Dib*>(views_->GetActiveView()->GetBitmap());
+}
+
+void CEditMgr::RefreshViews()
+{
+    ++refreshes_;
+    if (views_)
+        views_->update();
+}
+
+void CEditMgr::ShowPreview(bool show)
+{
+    if (host_)
+        host_->ShowPreviewPane(show ? 1 : 0);
+}
+
+int CEditMgr::UpdatePreview(int)
+{
+    if (views_)
+        views_->GetActiveView()->update();
+    return 1;
+}
+
+void CEditMgr::CloseCurrentFilter()
+{
+    page_.clear();
+    index_ = -1;
+}
+
+void CEditMgr::FinishTool(Dib* result, const std::string& description)
+{
+    CloseCurrentFilter();
+    if (host_ && result)
+        host_->SetEditedImage(result, 0, description.c_str(), 0);
+    else if (host_)
+        host_->EndEditSession();
+}
+
+void CEditMgr::Reset()
+{
+    CloseCurrentFilter();
+    dib_ = nullptr;
+    format_ = PF_NONE;
+}
+
+void CEditMgr::Close()
+{
+    Reset();
+    host_ = nullptr;
+}

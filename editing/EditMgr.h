@@ -1,0 +1,173 @@
+#pragma once
+// The editing library's side that a host window drives: the manager of the editing mode, the
+// view tabs that show the picture and the picture being edited, the tool panel dialog and the
+// before/after preview bar. These are the least forms the hosts need until the tool pages
+// come: the manager keeps what it is told (the picture, the page asked for, the preview) and
+// hands a finished tool's picture back through the host's IHostAppCB.
+//
+// Threads: user-interface thread only.
+
+#include "editing/HostAppCB.h"
+#include "imaging/Dib.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <string>
+
+class CViewTabManager;
+
+// A view that shows a bitmap, zoomed by a fraction.
+class CBitmapView : public QWidget {
+public:
+    explicit CBitmapView(QWidget* parent);
+    // Not owned; null shows nothing.
+    void SetBitmap(const Dib* dib);
+    const Dib* GetBitmap() const { return dib_; }
+    SIZE GetBitmapSize() const;
+    void SetZoom(int numerator, int denominator);
+    int ZoomNumerator() const { return numerator_; }
+    int ZoomDenominator() const { return denominator_; }
+    bool CanScroll() const;
+    bool IsPressed() const { return pressed_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const Dib* dib_ = nullptr;
+    int numerator_ = 1;
+    int denominator_ = 1;
+    bool pressed_ = false;
+};
+
+// The client area of the editing mode: page 1 shows the picture, page 2 (a tab shown only
+// while a tool edits) the picture being edited.
+class CViewTabManager : public QTabWidget {
+public:
+    enum : int { kViewPage = 1, kEditPage = 2 };
+    explicit CViewTabManager(QWidget* parent);
+
+    void SelectPage(int page, bool force);
+    int GetSelectedPage() const;
+    void ShowEditTab();
+    void RemoveEditTab();
+    bool IsEditTabShown() const;
+    void SetEditTitle(const std::string& title);
+    const std::string& GetEditTitle() const { return editTitle_; }
+    // The pictures shown (not owned) and the description of the view page.
+    void SetPicture(const Dib* dib);
+    const Dib* GetPicture() const { return viewPage_->GetBitmap(); }
+    void SetEditedPicture(const Dib* dib);
+    const Dib* GetEditedPicture() const { return editPage_->GetBitmap(); }
+    void SetDescription(const std::string& description) { description_ = description; }
+    const std::string& GetDescription() const { return description_; }
+    void ClearPictures();
+    // The view of the selected page.
+    CBitmapView* GetActiveView() const;
+    CBitmapView* GetEditView() const { return editPage_; }
+    CBitmapView* GetViewPage() const { return viewPage_; }
+
+private:
+    CBitmapView* viewPage_;
+    CBitmapView* editPage_;
+    std::string editTitle_;
+    std::string description_;
+};
+
+// The tool panel: the list of tools and their pages (the pages come with the tools).
+class CEditPanelDlg : public QWidget {
+public:
+    enum : int { kTemplateId = 26013, kWidthUnits = 160, kHeightUnits = 301 };
+    CEditPanelDlg() : QWidget(nullptr) {}
+    // Made as a child of parent from the panel's template.
+    bool Create(QWidget* parent);
+    // The page the manager shows: its name and index (-1 the page's default).
+    void ShowPage(const std::string& name, int index);
+    const std::string& GetPageName() const { return pageName_; }
+    int GetPageIndex() const { return pageIndex_; }
+
+private:
+    std::string pageName_;
+    int pageIndex_ = -1;
+};
+
+class CEditMgr;
+
+// The before/after preview of the current tool, or the host's image view while no tool shows
+// one; its scale is fit-to-pane or a step 0..34 (17 actual size).
+class CEditPreviewBar : public QWidget {
+public:
+    CEditPreviewBar() : QWidget(nullptr) {}
+    bool Create(QWidget* parent, const char* name, int id);
+    void OnSize(int type, int width, int height);
+    void SetOwner(CEditMgr* owner) { owner_ = owner; }
+    CEditMgr* GetOwner() const { return owner_; }
+    bool IsFitMode() const { return fit_; }
+    int GetScaleStep() const { return step_; }
+    // kPreviewFit or a step (clamped to 0..34); answers 1.
+    int SetScale(int step);
+    // The window shown inside (the host's image view); null for none.
+    void SetContent(QWidget* content);
+
+private:
+    CEditMgr* owner_ = nullptr;
+    QPointer<QWidget> content_;
+    bool fit_ = true;
+    int step_ = kPreviewActualSize;
+};
+
+class CEditMgr {
+public:
+    enum : int { kEditViews = 5 };
+    // The host's windows; the views take the picture and the colour management.
+    bool Init(CViewTabManager* views, const std::string& helpPath, UINT helpCommand, IHostAppCB* host);
+    bool IsInitialised() const { return host_ != nullptr; }
+    void SetPanel(CEditPanelDlg* panel) { panel_ = panel; }
+    void SetPreviewBar(CEditPreviewBar* bar);
+    void ShowToolPanel(int a, int b);
+    void OpenToolPage(const std::string& name, int index);
+    const std::string& GetToolPage() const { return page_; }
+    int GetToolIndex() const { return index_; }
+    // The picture to edit with its pixel-format code; kept by the host.
+    void SetDib(Dib* dib, PixelFormat format);
+    Dib* GetDib() const { return dib_; }
+    PixelFormat GetFormat() const { return format_; }
+    // The picture of the current edit view, for printing and copying; null without one.
+    Dib* GetEditViewDib() const;
+    void RefreshViews();
+    int RefreshCount() const { return refreshes_; }
+    bool HasPreview() const { return !page_.empty(); }
+    void ShowPreview(bool show);
+    // The preview bar was shown or hidden.
+    void OnPreviewVisible(bool visible) { previewVisible_ = visible; }
+    bool IsPreviewVisible() const { return previewVisible_; }
+    void SetPreviewFlag(int flag) { previewFlag_ = flag; }
+    void SetViewState(int state) { viewState_ = state; }
+    int UpdatePreview(int flag);
+    void CloseCurrentFilter();
+    // A tool finished with a new picture (owned by the host from now on): it goes to the host
+    // with its description, and the tool's page closes.
+    void FinishTool(Dib* result, const std::string& description);
+    void Reset();
+    void Close();
+
+private:
+    IHostAppCB* host_ = nullptr;
+    CViewTabManager* views_ = nullptr;
+    CEditPanelDlg* panel_ = nullptr;
+    CEditPreviewBar* previewBar_ = nullptr;
+    std::string helpPath_;
+    std::string page_;
+    int index_ = -1;
+    Dib* dib_ = nullptr;
+    PixelFormat format_ = PF_NONE;
+    int refreshes_ = 0;
+    bool previewVisible_ = false;
+    int previewFlag_ = 0;
+    int viewState_ = 1;
+};

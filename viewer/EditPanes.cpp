@@ -1,0 +1,64 @@
+#include "viewer/EditPanes.h"
+
+#include <QContextMenuEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+CEditPanel::CEditPanel(const QString& title, QWidget* parent) : CLumvexDockingControlBar(title, parent)
+{
+    setObjectName(kEditPanelName);
+    panel_.Create(this);
+    setWidget(&panel_);
+    panel_.show();
+    // The panel goes with the editing mode, never by itself.
+    setFeatures(features() & ~QDockWidget::DockWidgetClosable);
+    setMinimumSize(kMinWidth, kMinHeight);
+}
+
+QSize CEditPanel::minimumSizeHint() const
+{
+    return CLumvexDockingControlBar::minimumSizeHint().expandedTo(QSize(kMinWidth, kMinHeight));
+}
+
+void CEditPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}
+
+CPreviewWnd::CPreviewWnd(const QString& title, QWidget* parent) : QDockWidget(title, parent)
+{
+    setObjectName(kPreviewPaneName);
+    bar_.Create(this, "name", 0);
+    setWidget(&bar_);
+    bar_.show();
+}
+
+void CPreviewWnd::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    bar_.OnSize(0, bar_.width(), bar_.height());
+}
+
+void CPreviewWnd::TellOwner(bool visible)
+{
+    if (CEditMgr* owner = bar_.GetOwner())
+        owner->OnPreviewVisible(visible);
+}
+
+void CPreviewWnd::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    TellOwner(true);
+}
+
+void CPreviewWnd::hideEvent(QHideEvent* event)
+{
+    QDockWidget::hideEvent(event);
+    TellOwner(false);
+}
+
+void CPreviewWnd::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The editing mode's two panes: the edit panel, which holds the editing library's tool panel
+// and cannot be closed by itself, and the preview pane, which holds the library's before/after
+// preview bar and tells the editing manager when it is shown or hidden. Both are thin frames
+// that make the library's window fill them.
+//
+// Threads: user-interface thread only.
+
+#include "browser/panes/DockingShells.h"
+#include "editing/EditMgr.h"
+
+#include <QDockWidget>
+
+// Pane ids, bar-state names and captions (the preview's is string 765).
+enum : UINT { kEditPanelPaneId = 109, kPreviewPaneId = 110 };
+inline constexpr char kEditPanelName[] = "EditPanel";
+inline constexpr char kPreviewPaneName[] = "EditPreview";
+inline constexpr char kEditPanelCaption[] = "編輯";
+inline constexpr char kPreviewPaneCaption[] = "預覽";
+
+class CEditPanel : public CLumvexDockingControlBar {
+public:
+    enum : int { kMinWidth = 200, kMinHeight = 160 };
+    CEditPanel(const QString& title, QWidget* parent);
+    CEditPanelDlg* GetPanelDlg() { return &panel_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The pane's widget: the dock's layout keeps it over the whole client area.
+    CEditPanelDlg panel_;
+};
+
+// Derived from the plain dock widget, not the program's pane base.
+class CPreviewWnd : public QDockWidget {
+public:
+    CPreviewWnd(const QString& title, QWidget* parent);
+    CEditPreviewBar* GetPreviewBar() { return &bar_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void TellOwner(bool visible);
+    CEditPreviewBar bar_;
+};

@@ -1,0 +1,63 @@
+// The editing mode's panes: the edit panel fills its pane, keeps its minimum and has no close
+// button; the preview pane tells the editing manager when it shows or hides.
+
+#include "viewer/EditPanes.h"
+
+#include "platform/ui/TestHarness.h"
+
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+TEST(EditPanesTest, TheEditPanelFillsItsPaneKeepsItsMinimumAndCannotBeClosed)
+{
+    uitest::TestApplication();
+    QMainWindow frame;
+    auto* panel = new CEditPanel(kEditPanelCaption, &frame);
+    frame.addDockWidget(Qt::RightDockWidgetArea, panel);
+    frame.resize(600, 500);
+    frame.show();
+    uitest::RunPending();
+
+    EXPECT_FALSE(panel->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_GE(panel->minimumSizeHint().width(), 200);
+    EXPECT_GE(panel->minimumSizeHint().height(), 160);
+    EXPECT_GE(panel->minimumWidth(), 200);
+    EXPECT_GE(panel->minimumHeight(), 160);
+
+    panel->setFloating(true);
+    panel->resize(150, 100); // below the minimum
+    uitest::RunPending();
+    EXPECT_GE(panel->width(), 200);
+    EXPECT_GE(panel->height(), 160);
+    panel->resize(320, 410);
+    uitest::RunPending();
+    CEditPanelDlg* dialog = panel->GetPanelDlg();
+    EXPECT_EQ(dialog->parentWidget(), panel);
+    EXPECT_EQ(dialog->geometry(), panel->widget()->geometry());
+    EXPECT_GE(dialog->width(), panel->width() - 2 * panel->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) - 2);
+    EXPECT_GT(dialog->height(), 300);
+}
+
+TEST(EditPanesTest, ThePreviewPanesVisibilityReachesTheEditingManager)
+{
+    uitest::TestApplication();
+    QMainWindow frame;
+    auto* preview = new CPreviewWnd(kPreviewPaneCaption, &frame);
+    frame.addDockWidget(Qt::RightDockWidgetArea, preview);
+    CEditMgr manager;
+    manager.SetPreviewBar(preview->GetPreviewBar());
+    EXPECT_EQ(preview->GetPreviewBar()->GetOwner(), &manager);
+    frame.show();
+    uitest::RunPending();
+    EXPECT_TRUE(manager.IsPreviewVisible());
+    preview->hide();
+    EXPECT_FALSE(manager.IsPreviewVisible());
+    preview->show();
+    EXPECT_TRUE(manager.IsPreviewVisible());
+
+    // Without an owner nothing is told.
+    preview->GetPreviewBar()->SetOwner(nullptr);
+    preview->hide();
+    EXPECT_TRUE(manager.IsPreviewVisible());
+}
