@@ -13,6 +13,7 @@
 #include "platform/ui/Frame.h"
 #include "viewer/SyncFolderWatcher.h"
 #include "viewer/Viewer.h"
+#include "viewer/ViewerEditing.h"
 
 #include <QIcon>
 
@@ -31,6 +32,8 @@ class CSurveyBar;
 class COptions;
 class CLumvexColorManager;
 class CSlideShow;
+class CEditPanel;
+class CPreviewWnd;
 class QDockWidget;
 class QKeyEvent;
 class QMoveEvent;
@@ -44,7 +47,7 @@ class QToolBar;
 // are translated through accelerator table 552 before the focused window sees them; every
 // command routes through the frame to its own handlers (Commands()) and then to the picture
 // area's (ViewerPictures::Commands()).
-class Viewer : public CLumvexFrame, public ViewerHost {
+class Viewer : public CLumvexFrame, public ViewerHost, public ViewerEditingFrame {
 public:
     Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, COptions* options,
            CLumvexColorManager* colorManager);
@@ -237,6 +240,38 @@ public:
     bool IsPointerHidden() const { return pointerHidden_; }
     bool IsPointerTimerRunning() const;
 
+    // ---- Editing: quick edits, the history and the editing mode (ViewerEditMode.cpp) ----
+    // The editing host of the picture area; null without one.
+    ViewerEditing* GetEditing() const { return editing_.get(); }
+    // The editing mode's workspace: the edit panel, the preview pane with the image view in
+    // it and the view tabs in the client area, the other panes and bars hidden meanwhile and
+    // restored exactly on leaving. Leaving answers 0 when the save question was cancelled.
+    void EnterEditMode() override;
+    int LeaveEditMode() override;
+    bool IsEditMode() const override;
+    CEditPanel* GetEditPanel() const { return editPanel_; }
+    CPreviewWnd* GetPreviewPane() const { return previewPane_; }
+    QToolBar* GetEditToolBar() const { return editToolBar_; }
+    static std::string EditModeKeyPath();
+    Dib* GetEditedPicture() override;
+    void ClearEditHistory() override;
+    bool SaveEditedPicture() override;
+    void SetUpEditingDisplay() override;
+    void BeginEditProgress() override;
+    void ResetProgress() override;
+    void ResetEditing() override;
+    bool IsStatusBarVisible() const override;
+    int GetProgressValue() const override;
+    void SetProgressValue(int value, bool repaintNow) override;
+    void ResetProgressBar() override;
+    HWND ProgressOwner() const override;
+    CViewTabManager* GetViewTabs() const override { return viewTabs_; }
+    CEditPreviewBar* GetPreviewBar() const override;
+    void ShowPreviewPane(bool show) override;
+    void FocusFrame() override;
+    void SetCursor(const QCursor& cursor) override;
+    bool HasPhotoEditor() const override { return photoEditorInstalled_ != 0; }
+
 protected:
     void OnClosed(CDataManagerContext* context) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -272,6 +307,12 @@ private:
     virtual bool RunTextOverlaysDialog();
     void ShowPageStripPane(bool show);
     void OnPageStripClosed();
+    // The editing mode's windows, made on its first entry; its bar states.
+    void CreateEditWindows();
+    void SaveEditModeState();
+    void LoadEditModeState();
+    void HidePanesForEditing();
+    void RestorePanesAfterEditing();
 
     QToolBar* mainToolBar_ = nullptr;
     QToolBar* viewModeToolBar_ = nullptr;
@@ -308,6 +349,23 @@ private:
     bool sharesContext_ = false;
     bool handBackRegistered_ = false;
     std::unique_ptr<CSlideShow> slideShow_;
+    // Declared after the picture area, which it uses until it goes.
+    std::unique_ptr<ViewerEditing> editing_;
+    CEditPanel* editPanel_ = nullptr;
+    CPreviewWnd* previewPane_ = nullptr;
+    CViewTabManager* viewTabs_ = nullptr;
+    QToolBar* editToolBar_ = nullptr;
+    // What was visible when the editing mode began, shown again when it ends.
+    struct HadPanes {
+        bool magnifier = false, navigator = false, histogram = false, propertyBar = false;
+        bool menuBar = false, mainToolBar = false, statusBar = false, pageView = false;
+    };
+    HadPanes had_;
+    QRect editPanelFloatRect_;
+    bool editPanelFloating_ = false;
+    QRect previewBarFloatRect_;
+    bool previewBarFloating_ = false;
+    bool editWindowsMade_ = false;
 
     void OnSize();
     void ShowBars(bool menu, bool toolBar, bool statusBar);

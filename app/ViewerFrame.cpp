@@ -186,6 +186,7 @@ bool Viewer::CreateBars()
         pictures_ = std::make_unique<ViewerPictures>(*app->GetPlugInManager(), options_, this, Handle());
         setCentralWidget(pictures_->GetImageWindow());
         pictures_->SetHost(this);
+        editing_ = std::make_unique<ViewerEditing>(*pictures_, this);
         AttachImageView();
         InitPlugInView();
         // The image tool bar is never shown: its images serve the menus.
@@ -591,6 +592,11 @@ LRESULT Viewer::WindowProc(Message& message)
         else
             ConnectCatalogue();
         return 0;
+    }
+    if (message.message == WM_VIEWER_EDIT_PROGRESS) {
+        if (editing_)
+            editing_->ReportProgress(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+        return 1;
     }
     if (message.message == WM_TIMER) {
         if (pictures_)

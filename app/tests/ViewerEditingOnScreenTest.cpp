@@ -1,0 +1,120 @@
+// The quick turn and its undo on a real X server: an Xvfb of its own runs this executable's
+// on-screen case, which shows a picture in a viewer, presses Ctrl+Alt+Right and then Ctrl+Z
+// with xdotool, and grabs the screen after each: the turned picture, then the original one.
+// Skipped with a message where Xvfb or xdotool is missing.
+
+#include "AppTestSupport.h"
+
+#include "app/CommandLine.h"
+#include "app/Frames.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/XServer.h"
+#include "viewer/VImageView.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+bool OnPath(const char* tool)
+{
+    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
+}
+
+TEST(ViewerEditingOnScreen, TheTurnAndItsUndoShowOnTheScreen)
+{
+    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder("lumvex-viewer-turn");
+    const std::string shot = folder.file("turned.png");
+    const testsupport::ToolAnswer run =
+        testsupport::RunCaseOnDisplay(server.Display(), "ViewerEditingOnScreenRun.DISABLED_TurnAndUndo", shot);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(kScreenWidth, kScreenHeight));
+}
+
+class ViewerEditingOnScreenRun : public apptest::AppFixture {};
+
+// A picture wider than high, red on the left half and blue on the right: turned right, red is
+// on top.
+std::string HalvesBmp(const std::string& path)
+{
+    QImage picture(320, 160, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, x < 160 ? QColor(220, 20, 20) : QColor(20, 20, 220));
+    picture.save(QString::fromStdString(path), "BMP");
+    return path;
+}
+
+QImage Grab()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour on the screen at a point of the shown picture (page coordinates).
+QColor AtPicturePoint(const QImage& screen, Viewer* viewer, double fx, double fy)
+{
+    VImageView* view = viewer->GetPictures()->GetImageView();
+    const SIZE zoomed = view->GetZoomedSize();
+    QWidget* window = view->GetImageWindow();
+    const QRect shown(QPoint((window->width() - zoomed.cx) / 2, (window->height() - zoomed.cy) / 2),
+                      QSize(zoomed.cx, zoomed.cy));
+    const QPoint local(shown.left() + static_cast<int>(fx * shown.width()),
+                       shown.top() + static_cast<int>(fy * shown.height()));
+    return screen.pixelColor(window->mapToGlobal(local));
+}
+
+TEST_F(ViewerEditingOnScreenRun, DISABLED_TurnAndUndo)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.TheTurnAndItsUndoShowOnTheScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-viewer-turn-pictures");
+    const std::string picture = HalvesBmp(pictures.file("halves.bmp"));
+
+    Start();
+    Viewer* viewer = app->OpenViewer(true);
+    ASSERT_NE(viewer, nullptr);
+    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+    request->value.paths = {picture};
+    Message message;
+    message.message = WM_VIEWER_OPEN;
+    message.payload = std::move(request);
+    SendMessage(viewer->Handle(), message);
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isVisible(); }, 10000));
+    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
+    uitest::RunUntil([] { return false; }, 300);
+    const QImage original = Grab();
+    EXPECT_GT(AtPicturePoint(original, viewer, 0.25, 0.5).red(), 150) << "red on the left";
+    EXPECT_GT(AtPicturePoint(original, viewer, 0.75, 0.5).blue(), 150) << "blue on the right";
+
+    const std::string window = std::to_string(viewer->winId());
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "ctrl+alt+Right"}).status, 0);
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetPictures()->ShowsEditedPicture(); }, 5000));
+    uitest::RunUntil([] { return false; }, 300);
+    const QImage turned = Grab();
+    turned.save(QString::fromUtf8(shot));
+    EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 160);
+    EXPECT_GT(AtPicturePoint(turned, viewer, 0.5, 0.25).red(), 150) << "red on top";
+    EXPECT_GT(AtPicturePoint(turned, viewer, 0.5, 0.75).blue(), 150) << "blue below";
+
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "ctrl+z"}).status, 0);
+    ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->ShowsEditedPicture(); }, 5000));
+    uitest::RunUntil([] { return false; }, 300);
+    const QImage undone = Grab();
+    QImage(undone).save(QString::fromUtf8(shot).replace(".png", "-undone.png"));
+    EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 320);
+    EXPECT_GT(AtPicturePoint(undone, viewer, 0.25, 0.5).red(), 150) << "red on the left again";
+    EXPECT_GT(AtPicturePoint(undone, viewer, 0.75, 0.5).blue(), 150) << "blue on the right again";
+}
+
+} // namespace

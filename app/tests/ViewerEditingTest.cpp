@@ -1,0 +1,233 @@
+// The viewer frame's editing: the editing mode hides exactly the visible panes and bars and
+// brings them back, its panes and the editing library's windows, a tool opened directly that
+// ends the mode with its picture, and the quick edits with undo through the frame's routing.
+
+#include "AppTestSupport.h"
+#include "app/CommandLine.h"
+#include "app/Frames.h"
+#include "app/ViewerResources.h"
+#include "platform/ui/ValueStore.h"
+#include "testsupport/TempDir.h"
+#include "viewer/EditPanes.h"
+#include "viewer/VImageView.h"
+
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <cstring>
+
+using apptest::AppFixture;
+using apptest::WriteBmp;
+
+namespace {
+
+class ViewerEditingTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        SetUserValueStore(MakeMemoryValueStore());
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        SetUserValueStore({});
+    }
+
+    Viewer* OpenViewerOn(const std::string& path)
+    {
+        Start();
+        Viewer* viewer = app->OpenViewer(true);
+        viewer->show();
+        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+        request->value.paths = {path};
+        Message message;
+        message.message = WM_VIEWER_OPEN;
+        message.payload = std::move(request);
+        SendMessage(viewer->Handle(), message);
+        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+        uitest::RunPending();
+        return viewer;
+    }
+
+    std::string Bmp(const char* name)
+    {
+        const std::string path = files_.file(name);
+        WriteBmp(path, 40, 30);
+        return path;
+    }
+
+    testsupport::TempDir files_;
+};
+
+struct Layout {
+    bool histogram, navigator, magnifier, properties, pageStrip, menu, toolBar, statusBar;
+};
+
+void Apply(Viewer* viewer, const Layout& layout)
+{
+    const std::pair<UINT, bool> panes[] = {
+        {ID_VIEWER_HISTOGRAM_PANE, layout.histogram},   {ID_VIEWER_NAVIGATOR_PANE, layout.navigator},
+        {ID_VIEWER_MAGNIFIER_PANE, layout.magnifier},   {ID_VIEWER_PROPERTIES_PANE, layout.properties},
+        {ID_VIEWER_PAGE_STRIP_PANE, layout.pageStrip},
+    };
+    for (const auto& [id, visible] : panes)
+        viewer->GetPane(id)->setVisible(visible);
+    viewer->menuWidget()->setVisible(layout.menu);
+    viewer->GetMainToolBar()->setVisible(layout.toolBar);
+    viewer->statusBar()->setVisible(layout.statusBar);
+    uitest::RunPending();
+}
+
+Layout Read(Viewer* viewer)
+{
+    const auto shown = [viewer](UINT id) { return !viewer->GetPane(id)->isHidden(); };
+    return Layout{shown(ID_VIEWER_HISTOGRAM_PANE),  shown(ID_VIEWER_NAVIGATOR_PANE),
+                  shown(ID_VIEWER_MAGNIFIER_PANE),  shown(ID_VIEWER_PROPERTIES_PANE),
+                  shown(ID_VIEWER_PAGE_STRIP_PANE), !viewer->menuWidget()->isHidden(),
+                  !viewer->GetMainToolBar()->isHidden(), !viewer->statusBar()->isHidden()};
+}
+
+bool operator==(const Layout& a, const Layout& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const Layout& l)
+{
+    return out << l.histogram << l.navigator << l.magnifier << l.properties << l.pageStrip << l.menu << l.toolBar
+               << l.statusBar;
+}
+
+} // namespace
+
+TEST_F(ViewerEditingTest, TheModeHidesExactlyTheVisiblePanesAndLeavingRestoresThem)
+{
+    Viewer* viewer = OpenViewerOn(Bmp("layout.bmp"));
+    const Layout layouts[] = {
+        {false, false, false, false, false, true, true, true},
+        {true, false, true, false, false, true, false, true},
+        {true, true, true, true, true, false, false, false},
+        {false, true, false, true, false, true, true, false},
+    };
+    for (const Layout& start : layouts) {
+        Apply(viewer, start);
+        const Layout before = Read(viewer);
+        ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+        uitest::RunPending();
+        ASSERT_TRUE(viewer->IsEditMode()) << before;
+        const Layout editing = Read(viewer);
+        EXPECT_FALSE(editing.histogram || editing.navigator || editing.magnifier || editing.properties ||
+                     editing.pageStrip || editing.menu || editing.toolBar)
+            << before;
+        EXPECT_TRUE(editing.statusBar) << "the editing mode reports its progress there";
+        EXPECT_FALSE(viewer->GetEditPanel()->isHidden());
+        EXPECT_FALSE(viewer->GetEditToolBar()->isHidden());
+        EXPECT_EQ(viewer->centralWidget(), viewer->GetViewTabs());
+        EXPECT_EQ(viewer->GetPictures()->GetImageWindow()->parentWidget(), viewer->GetPreviewBar());
+
+        ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_FINISH_EDITING));
+        uitest::RunPending();
+        EXPECT_FALSE(viewer->IsEditMode());
+        // The page strip is restored, then follows the picture again: one page has no strip.
+        Layout expected = before;
+        expected.pageStrip = false;
+        EXPECT_EQ(Read(viewer), expected);
+        EXPECT_TRUE(viewer->GetEditPanel()->isHidden());
+        EXPECT_TRUE(viewer->GetPreviewPane()->isHidden());
+        EXPECT_TRUE(viewer->GetEditToolBar()->isHidden());
+        EXPECT_EQ(viewer->centralWidget(), viewer->GetPictures()->GetImageWindow());
+        EXPECT_TRUE(viewer->GetPictures()->GetImageWindow()->isEnabled());
+    }
+}
+
+TEST_F(ViewerEditingTest, TheEditPanelHasNoCloseButtonAndThePreviewReachesTheManager)
+{
+    Viewer* viewer = OpenViewerOn(Bmp("panel.bmp"));
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    uitest::RunPending();
+    CEditPanel* panel = viewer->GetEditPanel();
+    EXPECT_FALSE(panel->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_GE(panel->minimumSizeHint().width(), 200);
+    EXPECT_GE(panel->minimumSizeHint().height(), 160);
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    EXPECT_EQ(viewer->GetPreviewBar()->GetOwner(), &manager);
+    viewer->GetEditing()->ShowPreviewPane(1);
+    uitest::RunPending();
+    EXPECT_TRUE(manager.IsPreviewVisible());
+    viewer->GetEditing()->ShowPreviewPane(0);
+    uitest::RunPending();
+    EXPECT_FALSE(manager.IsPreviewVisible());
+    // The editing library was handed the picture.
+    ASSERT_NE(manager.GetDib(), nullptr);
+    EXPECT_EQ(manager.GetDib()->GetWidth(), 40);
+    EXPECT_EQ(viewer->GetViewTabs()->GetPicture(), manager.GetDib());
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
+}
+
+TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo)
+{
+    Viewer* viewer = OpenViewerOn(Bmp("crop.bmp"));
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_CROP));
+    uitest::RunPending();
+    ASSERT_TRUE(viewer->IsEditMode());
+    ViewerEditing* editing = viewer->GetEditing();
+    EXPECT_TRUE(editing->GetApplyEditOnEnd());
+    EXPECT_EQ(viewer->GetEditPanel()->GetPanelDlg()->GetPageName(), "CROP");
+
+    editing->ShowEditTab("裁剪");
+    EXPECT_TRUE(viewer->GetViewTabs()->IsEditTabShown());
+    EXPECT_EQ(viewer->GetViewTabs()->GetSelectedPage(), CViewTabManager::kEditPage);
+    Dib* cropped = NewDib(20, 10, 24);
+    editing->EditMgr().FinishTool(cropped, "裁剪");
+    uitest::RunPending();
+
+    EXPECT_FALSE(viewer->IsEditMode());
+    EXPECT_FALSE(viewer->GetViewTabs()->IsEditTabShown());
+    EXPECT_TRUE(viewer->GetPictures()->ShowsEditedPicture());
+    Image* shown = viewer->GetPictures()->GetImageView()->GetImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetPageWidth(-1), 20);
+    CmdUI undo(ID_VIEWER_UNDO);
+    viewer->RouteUpdate(undo);
+    EXPECT_TRUE(undo.IsEnabled());
+    EXPECT_EQ(undo.Text(), std::string("復原(&N) 裁剪       Ctrl+Z"));
+
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
+    EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 40);
+}
+
+TEST_F(ViewerEditingTest, StatusBarProgressUsesTheLoadTimePane)
+{
+    Viewer* viewer = OpenViewerOn(Bmp("progress.bmp"));
+    viewer->statusBar()->show();
+    ViewerEditing* editing = viewer->GetEditing();
+    editing->BeginProgress(0, nullptr);
+    EXPECT_EQ(viewer->GetPaneProgress(kStatusLoadTime), 0);
+    editing->ReportProgress(50, 100);
+    EXPECT_EQ(viewer->GetPaneProgress(kStatusLoadTime), 5000);
+    editing->ReportProgress(51, 100);
+    EXPECT_EQ(viewer->GetPaneProgress(kStatusLoadTime), 5000);
+    editing->ReportProgress(100, 100);
+    EXPECT_EQ(viewer->GetPaneProgress(kStatusLoadTime), 5000);
+    editing->EndProgress();
+    EXPECT_EQ(viewer->GetPaneProgress(kStatusLoadTime), 0);
+}
+
+TEST_F(ViewerEditingTest, EditingNeedsNoCatalogue)
+{
+    catalogue = {};
+    catalogue.started = 1;
+    catalogue.answer = 700; // the catalogue refuses the connection
+    Viewer* viewer = OpenViewerOn(Bmp("nocatalogue.bmp"));
+    for (int entry = 0; entry < 2; ++entry) {
+        ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+        EXPECT_TRUE(viewer->IsEditMode()) << entry;
+        EXPECT_TRUE(viewer->isVisible());
+        viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
+        EXPECT_FALSE(viewer->IsEditMode());
+    }
+    EXPECT_LE(messageBoxes.size(), 1u) << "the refusal is told once";
+}
