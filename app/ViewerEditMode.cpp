@@ -317,7 +317,6 @@ int Viewer::LeaveEditMode()
     const int denominator = active ? active->ZoomDenominator() : 0;
 
     // The newest bitmap becomes the shown picture.
-    VImageView* view = pictures_->GetImageView();
     Dib* newest = editing.History().GetCurrent();
     const bool edited = newest != nullptr;
     viewTabs_->ClearPictures();
@@ -348,15 +347,7 @@ int Viewer::LeaveEditMode()
     editing.SetApplyEditOnEnd(false);
 
     if (edited) {
-        auto* picture = new Image(pictures_->GetManager(), nullptr, false);
-        if (picture->SetFromDib(newest, newest->GetWidth(), newest->GetHeight())) {
-            view->SetImage(picture, kSetImageKeepPages | kSetImageOwned, 0);
-            pictures_->SetShowsEditedPicture(true);
-            if (IsPaneVisible(ID_VIEWER_HISTOGRAM_PANE))
-                ShowHistogramOf(picture);
-        } else {
-            delete picture;
-        }
+        editing.ShowEditedPicture(newest, kSetImageKeepPages);
     } else {
         pictures_->SetShowsEditedPicture(false);
     }

@@ -121,9 +121,7 @@ ViewerEditing::ViewerEditing(ViewerPictures& pictures, ViewerEditingFrame* frame
 ViewerEditing::~ViewerEditing()
 {
     DeleteDib(sharedDib_);
-    // The view may still show a picture made from the history's pixels.
-    if (pictures_.ShowsEditedPicture() && pictures_.GetImageView())
-        pictures_.GetImageView()->SetImage(nullptr, kSetImageNoRepaint, 0);
+    ClearHistory();
 }
 
 // ---- What the commands look at -----------------------------------------------------------------
@@ -333,7 +331,7 @@ void ViewerEditing::Rotate(bool right)
 
 // ---- The history -------------------------------------------------------------------------------
 
-void ViewerEditing::ShowInView(Dib* dib, DWORD flags)
+void ViewerEditing::ShowEditedPicture(Dib* dib, DWORD flags)
 {
     auto* picture = new Image(pictures_.GetManager(), nullptr, false);
     if (!picture->SetFromDib(dib, dib->GetWidth(), dib->GetHeight())) {
@@ -342,14 +340,24 @@ void ViewerEditing::ShowInView(Dib* dib, DWORD flags)
     }
     if (pictures_.Host().IsPaneVisible(kHistogramPaneId))
         pictures_.Host().ShowHistogramOf(picture);
-    pictures_.GetImageView()->SetImage(picture, flags, 0);
+    pictures_.GetImageView()->SetImage(picture, flags | kSetImageOwned, 0);
+    shownEdit_ = picture;
     pictures_.SetShowsEditedPicture(true);
+}
+
+void ViewerEditing::ClearHistory()
+{
+    ImageView* view = pictures_.GetImageView();
+    if (shownEdit_ && view && pictures_.ShowsEditedPicture() && view->GetImage() == shownEdit_)
+        view->SetImage(nullptr, kSetImageNoRepaint, 0);
+    shownEdit_ = nullptr;
+    history_.Clear();
 }
 
 int ViewerEditing::ApplyEditResult(Dib* dib, const std::string& description, int)
 {
     history_.Push(dib, description);
-    ShowInView(dib, kSetImageOwned);
+    ShowEditedPicture(dib, 0);
     AfterStep();
     return 1;
 }
@@ -402,7 +410,7 @@ void ViewerEditing::ShowStep(Dib* dib, const std::string& description)
         return;
     }
     if (dib)
-        ShowInView(dib, kSetImageKeepPages | kSetImageOwned);
+        ShowEditedPicture(dib, 0);
     else
         ShowUnedited();
     if (pictures_.Host().IsPaneVisible(kNavigatorPaneId))

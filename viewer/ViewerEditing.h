@@ -121,8 +121,12 @@ public:
     EditHistory& History() { return history_; }
     const EditHistory& History() const { return history_; }
     CEditMgr& EditMgr() { return editMgr_; }
-    // Empties the history (the picture is left or saved).
-    void ClearHistory() { history_.Clear(); }
+    // Empties the history (the picture is left or saved). A picture of it that the image view
+    // still shows leaves the view first: deep pictures are shown from the history's pixels.
+    void ClearHistory();
+    // Shows dib (the history's) as the image view's picture, which the view keeps (flags of
+    // ImageView::SetImage besides kSetImageOwned); the histogram follows when shown.
+    void ShowEditedPicture(Dib* dib, DWORD flags);
 
     // Puts dib (owned from now on) into the history with its description and shows it; 1.
     int ApplyEditResult(Dib* dib, const std::string& description, int flag);
@@ -186,8 +190,6 @@ private:
     // The shown picture after an undo or redo: dib, or the unedited picture for null.
     void ShowStep(Dib* dib, const std::string& description);
     void ShowUnedited();
-    // Shows dib (the history's) as the image view's picture, kept by the view.
-    void ShowInView(Dib* dib, DWORD flags);
     void AfterStep();
     void RemoveEditTab();
 
@@ -197,6 +199,8 @@ private:
     EditHistory history_;
     CEditMgr editMgr_;
     Dib* sharedDib_ = nullptr;
+    // The last picture made for the image view from the history (the view owns it).
+    Image* shownEdit_ = nullptr;
     std::unique_ptr<ProgressDialog> progressDialog_;
     int progressInDialog_ = 0;
     bool editOperationRunning_ = false;
