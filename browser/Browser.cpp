@@ -72,7 +72,7 @@ CBrowser::CBrowser(CDataManagerContext* context, CDBNotificationHandlers* handle
     propertiesPane_ = new CPropertyBar2(this);
     previewPane_ = new CPreviewBar(this);
     basketPane_ = new CImageBasketBar(this);
-    taskPane_ = new CDynamicDataBar(this);
+    taskPane_ = new CDynamicDataBar(this, this, this);
     pendingFocusPane_ = kFileListPane;
     MakeAudioTempFile();
     popupMenuMessage_ = RegisterWindowMessage("BCGTOOLBAR_POPUPMENU");

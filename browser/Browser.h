@@ -443,6 +443,9 @@ private:
     void FinishPendingPaste();
     bool HasFocusIn(QWidget* pane) const;
 
+    // The task pane's show-hide command 2151 (BrowserTaskPane.cpp).
+    void RegisterTaskPaneCommands();
+
     // The file list's life.
     void RegisterListCommands();
     bool HandleListMessage(Message& message);

@@ -44,7 +44,8 @@ bool CBrowser::CreateBars()
     taskPane_->setTitleBarWidget(new QWidget(taskPane_));
     taskPane_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     addDockWidget(Qt::TopDockWidgetArea, taskPane_);
-    taskPane_->setMaximumHeight(50);
+    taskPane_->setMaximumHeight(CDynamicDataBar::kHeight);
+    RegisterTaskPaneCommands();
 
     secondToolBar_ = AddToolBar("CommandImages", IDR_BROWSER_COMMAND_IMAGES);
     if (!secondToolBar_)

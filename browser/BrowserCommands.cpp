@@ -119,7 +119,7 @@ CSelectionProperties* CBrowser::GetFocusedSelectionProperties()
 
 void CBrowser::UpdateCommandState()
 {
-    const int current = taskPane_->GetState();
+    const int current = taskPane_->GetCurrentStateId();
     int id = current;
     switch (GetFocusedPaneKind()) {
     case kFolderPane: {

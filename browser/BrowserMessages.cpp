@@ -70,6 +70,8 @@ LRESULT CBrowser::WindowProc(Message& message)
 
 BOOL CBrowser::OnIdle(LONG count)
 {
+    if (taskPane_)
+        taskPane_->UpdateNavigationButtons();
     return FALSE;
 }
 

@@ -59,16 +59,3 @@ CImageBasketBar::CImageBasketBar(QWidget* parent)
     : CSelectionPane(ID_PANE_IMAGE_BASKET, Title(IDS_BROWSER_IMAGE_BASKET_PANE), parent)
 {
 }
-
-CDynamicDataBar::CDynamicDataBar(QWidget* parent) : CBrowserPane(0, QString(), parent)
-{
-    setObjectName(QStringLiteral("taskPane"));
-}
-
-void CDynamicDataBar::SetState(int state)
-{
-    statesSet_.push_back(state);
-    if (busy_)
-        return;
-    state_ = state;
-}

@@ -4,11 +4,12 @@
 // browser's second share; until it lands, each pane here is the docking shell with an empty
 // content area and the few answers the frame asks of it: the selection summary and selected
 // item of the trees, the calendar's view mode, the basket's entries, the properties pane's
-// command map and the task pane's state. Tests set those answers directly.
+// command map. Tests set those answers directly. The task pane is the real one (browser/taskpane).
 //
 // Threads: user-interface thread only.
 
 #include "browser/panes/DockingShells.h"
+#include "browser/taskpane/TaskPane.h"
 #include "core/SelectionProperties.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Commands.h"
@@ -145,24 +146,4 @@ private:
     CDirRefTable items_;
     CDirRefTable selected_;
     DirEntryRefCountPtr focused_;
-};
-
-// The task pane: it shows the commands of the current command state; a busy task list skips a
-// state change.
-class CDynamicDataBar : public CBrowserPane {
-public:
-    static constexpr int kNoState = 18;
-
-    explicit CDynamicDataBar(QWidget* parent);
-    void SetState(int state);
-    // The current state, kNoState when none was set.
-    int GetState() const { return state_ < 0 ? kNoState : state_; }
-    void SetBusy(bool busy) { busy_ = busy; }
-    // Every state handed over, oldest first (busy ticks included).
-    const std::vector<int>& GetStatesSet() const { return statesSet_; }
-
-private:
-    int state_ = -1;
-    bool busy_ = false;
-    std::vector<int> statesSet_;
 };

@@ -4,7 +4,9 @@
 
 #include "browser/BrowserResources.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace browsertest {
 namespace {
@@ -122,12 +124,12 @@ TEST_F(BrowserCommands, TheFocusedPaneGivesTheState)
     Focus(browser, edit);
     EXPECT_EQ(browser.GetFocusedPaneKind(), kPropertiesPane) << "a child of the pane is the pane's";
     browser.UpdateCommandState();
-    EXPECT_EQ(browser.GetTaskPane()->GetState(), 11);
+    EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), 11);
 
     browser.GetSearchPane()->show();
     Focus(browser, browser.GetSearchPane()->Content());
     browser.UpdateCommandState();
-    EXPECT_EQ(browser.GetTaskPane()->GetState(), 27);
+    EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), 27);
 
     // A favourite: a link to a folder, selected in the folder pane.
     const std::string target = MakeFolder("target");
@@ -138,10 +140,10 @@ TEST_F(BrowserCommands, TheFocusedPaneGivesTheState)
     browser.GetFolderPane()->SetSelectedEntry(Entry(link));
     Focus(browser, browser.GetFolderPane()->Content());
     browser.UpdateCommandState();
-    EXPECT_EQ(browser.GetTaskPane()->GetState(), 2);
+    EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), 2);
     browser.GetFolderPane()->SetSelectedEntry(Entry(target));
     browser.UpdateCommandState();
-    EXPECT_EQ(browser.GetTaskPane()->GetState(), 0);
+    EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), 0);
 
     // Focus outside the frame (a menu, another window): the state stays.
     QLineEdit elsewhere;
@@ -151,7 +153,7 @@ TEST_F(BrowserCommands, TheFocusedPaneGivesTheState)
     uitest::RunPending();
     EXPECT_EQ(browser.GetFocusedPaneKind(), kNoPane);
     browser.UpdateCommandState();
-    EXPECT_EQ(browser.GetTaskPane()->GetState(), 0);
+    EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), 0);
 }
 
 TEST_F(BrowserCommands, TimerNineAppliesTheStateEveryTickAndABusyTaskListSkipsIt)
@@ -159,15 +161,28 @@ TEST_F(BrowserCommands, TimerNineAppliesTheStateEveryTickAndABusyTaskListSkipsIt
     CBrowser& browser = Open();
     Focus(browser, browser.GetFileList());
     CDynamicDataBar& tasks = *browser.GetTaskPane();
-    tasks.SetBusy(true);
+    // A button of the task list held down: the state does not change under the press.
+    tasks.SetState(27);
+    CMyTaskList* list = tasks.GetTaskList();
+    list->resize(600, 50);
+    list->grab();
+    const RECT& held = list->GetCurrentState()->VisibleCommands().front()->button->GetRect();
+    const QPointF at((held.left + held.right) / 2, (held.top + held.bottom) / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    ASSERT_TRUE(list->IsPressed());
     SendMessage(browser.Handle(), WM_TIMER, kCommandStateTimer, 0);
-    EXPECT_EQ(tasks.GetState(), CDynamicDataBar::kNoState);
-    tasks.SetBusy(false);
+    EXPECT_EQ(tasks.GetCurrentStateId(), 27);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-5, -5), list->mapToGlobal(QPointF(-5, -5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &release);
     const std::size_t before = tasks.GetStatesSet().size();
     SendMessage(browser.Handle(), WM_TIMER, kCommandStateTimer, 0);
     SendMessage(browser.Handle(), WM_TIMER, kCommandStateTimer, 0);
     EXPECT_EQ(tasks.GetStatesSet().size(), before + 2) << "also when the id did not change";
-    EXPECT_EQ(tasks.GetState(), 18);
+    EXPECT_EQ(tasks.GetCurrentStateId(), 18);
+    EXPECT_EQ(list->GetCurrentState()->GetName(), "FileList_NoSelection");
 }
 
 } // namespace
