@@ -83,6 +83,9 @@ CBrowser::CBrowser(CDataManagerContext* context, CDBNotificationHandlers* handle
 CBrowser::~CBrowser()
 {
     windowAlive_.store(false);
+    // The panes are destroyed with the window, after the browser stopped being an observable.
+    if (folderPane_)
+        folderPane_->DetachFromBrowser();
     // A browser deleted without its window being destroyed still leaves its owner.
     CloseOnce();
     if (viewFilter_)

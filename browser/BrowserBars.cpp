@@ -95,6 +95,8 @@ void CBrowser::CreatePanes()
         Commands().OnUpdate(id, [pane](CmdUI& ui) { ui.SetCheck(pane->isHidden() ? 0 : 1); });
     }
     Commands().On(ID_BROWSER_RESET_LAYOUT, [this] { OnResetLayout(); });
+    folderPane_->Attach(this);
+    Commands().On(ID_IMPORT_AMBRYX_INDEX, [this] { folderPane_->ImportAmbryxIndexFiles(); });
 }
 
 CBrowserPane* CBrowser::GetPane(UINT paneId) const

@@ -10,13 +10,20 @@
 
 #include "browser/panes/DockingShells.h"
 #include "browser/taskpane/TaskPane.h"
+#include "core/Observer.h"
 #include "core/SelectionProperties.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Commands.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CFolderTreeCtrl;
+class CTreeCtrlSelector;
+class IViewFilterBrowser;
+class QRect;
 
 // Pane ids (each also the command that shows or hides the pane).
 enum : UINT {
@@ -27,6 +34,7 @@ enum : UINT {
     ID_PANE_PREVIEW = 2005,
     ID_PANE_SEARCH = 2006,
     ID_PANE_IMAGE_BASKET = 2007,
+    ID_IMPORT_AMBRYX_INDEX = 2226,
 };
 
 // A standard pane: the shell with a content widget that takes the focus.
@@ -57,16 +65,68 @@ private:
     CSelectionProperties summary_{1};
 };
 
-class CFolderTreeBar : public CSelectionPane {
+// The easy-select strip's width beside a tree.
+enum : int { kEasySelectWidth = 20 };
+
+// Where a tree bar's strip and tree go in a content area of cx x cy: with the strip shown it
+// takes the left 20 pixels; else the tree takes the whole width and the strip is not placed.
+struct TreeBarLayout {
+    bool placeStrip = false;
+    int stripWidth = 0;
+    int treeLeft = 0;
+    int treeWidth = 0;
+    int height = 0;
+};
+TreeBarLayout LayOutTreeBar(int cx, int cy, bool showStrip);
+
+// Whether the Folders bar makes its tree when the bar is made: not when the view filter lists
+// no folder and "StartInLastDir" is set (the first show makes it then).
+bool MakesFolderTreeAtCreation(int filterFolderCount, bool startInLastDir);
+// Whether the calendar bar makes its view when the bar is made: only with date ranges.
+bool MakesCalendarAtCreation(int filterDateRangeCount);
+
+// Imports the chosen index files in order: import(path, index, count, last) with indices 0 to
+// n - 1 and count n; only the last import browses its disc.
+void ImportIndexFiles(const std::vector<std::string>& paths,
+                      const std::function<void(const std::string& path, int index, int count, bool last)>& import);
+
+class CFolderTreeBar : public CSelectionPane, public Observer {
 public:
     explicit CFolderTreeBar(QWidget* parent);
+    // Detaches from the browser's observable: no notification reaches a bar that is gone.
+    ~CFolderTreeBar() override;
     // The drop-highlighted item, else the caret item; empty when none.
-    DirEntryRefCountPtr GetSelectedEntry() const { return selected_; }
-    DirEntryRefCountPtr GetFocusedFolder() const { return selected_; }
+    DirEntryRefCountPtr GetSelectedEntry() const;
+    DirEntryRefCountPtr GetFocusedFolder() const { return GetSelectedEntry(); }
     void SetSelectedEntry(DirEntryRefCountPtr entry) { selected_ = std::move(entry); }
 
+    // The browser whose panes the bar serves; the tree is made now unless it waits for the
+    // bar's first show.
+    void Attach(IViewFilterBrowser* browser);
+    void CreateContent() override;
+    // None while the content does not exist (or the context has no folder model).
+    CFolderTreeCtrl* GetTree() const { return tree_; }
+    CTreeCtrlSelector* GetStrip() const { return strip_; }
+    bool IsObserving() const { return observed_ != nullptr; }
+    // Leaves the browser's observable; the browser calls it while it still is one.
+    void DetachFromBrowser();
+    // Options changed (code 32 with 0x20): the strip's visibility, tooltip and the layout.
+    bool Update(Observable* observable, void* hint) override;
+    // Imports the Ambryx index files chosen in a file dialog (command 2226).
+    void ImportAmbryxIndexFiles();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void LayOut();
+    void ApplyStripOptions();
+
     DirEntryRefCountPtr selected_;
+    IViewFilterBrowser* browser_ = nullptr;
+    Observable* observed_ = nullptr;
+    CTreeCtrlSelector* strip_ = nullptr;
+    CFolderTreeCtrl* tree_ = nullptr;
 };
 
 // The category tree's selected item as the command states read it.

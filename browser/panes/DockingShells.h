@@ -66,6 +66,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A pane that makes its content before its first show (at its creation) says so.
+    void SetContentCreated() { contentCreated_ = 1; }
 
 private:
     int contentCreated_ = 0;
