@@ -335,6 +335,9 @@ void CBrowser::OnClosed(CDataManagerContext* context)
     if (browseManager_)
         browseManager_->StopAndWait();
     browseManager_.reset();
+    // The Folders tree goes with the context's folder model.
+    if (folderPane_)
+        folderPane_->DetachFromBrowser();
     if (IBrowserHost* host = BrowserHost())
         host->OnBrowserClosed(this, context);
     else if (context) {

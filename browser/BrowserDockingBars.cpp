@@ -104,8 +104,6 @@ void ImportIndexFiles(const std::vector<std::string>& paths,
 CFolderTreeBar::~CFolderTreeBar()
 {
     DetachFromBrowser();
-    if (tree_)
-        tree_->DetachFromModel();
 }
 
 void CFolderTreeBar::DetachFromBrowser()
@@ -113,6 +111,13 @@ void CFolderTreeBar::DetachFromBrowser()
     if (observed_)
         observed_->Detach(this);
     observed_ = nullptr;
+    if (tree_) {
+        tree_->DetachFromModel();
+        if (strip_)
+            strip_->AttachTree(nullptr);
+        delete tree_;
+        tree_ = nullptr;
+    }
 }
 
 void CFolderTreeBar::Attach(IViewFilterBrowser* browser)

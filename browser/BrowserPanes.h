@@ -108,7 +108,8 @@ public:
     CFolderTreeCtrl* GetTree() const { return tree_; }
     CTreeCtrlSelector* GetStrip() const { return strip_; }
     bool IsObserving() const { return observed_ != nullptr; }
-    // Leaves the browser's observable; the browser calls it while it still is one.
+    // Leaves the browser's observable and lets the tree go with the folder model; the browser
+    // calls it when it closes, while it still is an observable and before its context goes.
     void DetachFromBrowser();
     // Options changed (code 32 with 0x20): the strip's visibility, tooltip and the layout.
     bool Update(Observable* observable, void* hint) override;

@@ -1,0 +1,94 @@
+// The browser's panes and task pane on a real X server: Folders, Organize, Preview and the
+// image basket docked around the list of pictures, and after one click on a picture the task
+// pane holds the commands of a single selected picture. The window is saved as a picture for
+// a look (LUMVEX_SCREENSHOT). An Xvfb of its own runs this executable's on-screen case;
+// skipped with a message where Xvfb is missing.
+
+#include "AppTestSupport.h"
+
+#include "browser/BrowserFileList.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/XServer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+namespace {
+
+TEST(BrowserTaskPaneOnScreen, APictureClickedShowsItsCommandsInTheTaskPane)
+{
+    if (!testsupport::PrivateXServer::Available())
+        GTEST_SKIP() << "Xvfb is missing";
+    testsupport::PrivateXServer server(1280, 900);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder("lumvex-taskpane-onscreen");
+    const std::string screenshot = folder.file("taskpane.png");
+    const testsupport::ToolAnswer run = testsupport::RunCaseOnDisplay(
+        server.Display(), "BrowserTaskPaneOnScreenRun.DISABLED_ClickAPicture", screenshot);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    QImage shot(QString::fromStdString(screenshot));
+    EXPECT_FALSE(shot.isNull()) << "the window was saved";
+    if (const char* keep = std::getenv("LUMVEX_KEEP_SCREENSHOT"))
+        shot.save(QString::fromUtf8(keep));
+}
+
+// Run by the case above on its X server.
+class BrowserTaskPaneOnScreenRun : public apptest::AppFixture {};
+
+TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_ClickAPicture)
+{
+    const char* screenshot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(screenshot) << "run by BrowserTaskPaneOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-taskpane-pictures");
+    const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed, Qt::darkGreen, Qt::darkYellow};
+    for (int i = 0; i < 4; ++i) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        ASSERT_TRUE(image.save(QString::fromStdString(pictures.file("p" + std::to_string(i) + ".jpg")), "JPEG"));
+    }
+
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    browser->NavigateToPath(pictures.path().c_str());
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    browser->resize(1200, 850);
+    for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET})
+        browser->GetPane(id)->show();
+    browser->GetFolderPane()->raise();
+    CBrowserFileList* list = browser->GetFileList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->count() == 4; }, 10000));
+    for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET}) {
+        EXPECT_FALSE(browser->GetPane(id)->isHidden()) << id;
+        EXPECT_FALSE(browser->GetPane(id)->isFloating()) << id << " is docked";
+    }
+
+    browser->activateWindow();
+    list->setFocus();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->hasFocus(); }, 10000));
+    QListWidgetItem* item = list->item(1);
+    ASSERT_NE(item, nullptr);
+    const QPoint at = list->visualItemRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &press);
+    QCoreApplication::sendEvent(list->viewport(), &release);
+
+    CDynamicDataBar* tasks = browser->GetTaskPane();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tasks->GetCurrentStateId() == 28; }, 10000))
+        << "state " << tasks->GetCurrentStateId();
+    CLumvexState* state = tasks->GetTaskList()->GetCurrentState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetName(), "FileList_SingleImageSelected");
+    EXPECT_FALSE(state->VisibleCommands().empty());
+    EXPECT_TRUE(tasks->isVisible());
+    uitest::RunUntil([] { return false; }, 500);
+    EXPECT_TRUE(uitest::Grab(browser).save(QString::fromUtf8(screenshot)));
+}
+
+} // namespace
