@@ -153,6 +153,7 @@ public:
     void HideViewer(CLumvexFrame* viewer) override;
     CLumvexFrame* OpenSeparateViewer() override;
     PlugInManager* GetSlideShowPlugIns() override { return plugIns_.get(); }
+    void OpenNewBrowser(const std::string& path) override { OpenBrowser(path.empty() ? nullptr : path.c_str()); }
     void LoadPlugIns(int kind);
     // Starts the catalogue layer and opens the context's catalogue (also for contexts that
     // first need it, through their connector).

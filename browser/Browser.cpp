@@ -144,6 +144,7 @@ bool CBrowser::OnCreate()
         layout->addWidget(strip);
     fileList_ = new CBrowserFileList(Instance(), central);
     layout->addWidget(fileList_, 1);
+    RegisterEverydayCommands();
     RegisterListCommands();
 
     if (!CreateBars())

@@ -34,6 +34,7 @@
 #include <vector>
 
 class CAnimateControl;
+class IBrowserTools;
 class CImageComparator;
 class CSlideShow;
 class CThreadStore;
@@ -389,6 +390,111 @@ public:
     // Whether Shift is held, as OpenEntries asks it (tests answer for the keyboard).
     void SetShiftTest(std::function<bool()> test) { shiftTest_ = std::move(test); }
 
+    // ---- Everyday commands of the File, Edit, View and Go menus (BrowserClipboard.cpp,
+    // BrowserEditCommands.cpp, BrowserEntryCommands.cpp, BrowserFileCommands.cpp,
+    // BrowserPaneCommands.cpp, BrowserNavigationCommands.cpp). They act on the focused pane's
+    // selection and stop the folder watch around their own file changes.
+    void RegisterEverydayCommands();
+    // The dialogs and tools the commands open (tests give recording ones).
+    void SetTools(std::shared_ptr<IBrowserTools> tools) { tools_ = std::move(tools); }
+    IBrowserTools& Tools();
+    // Clipboard: cut (2103), copy (2104) and the clipboard data of the focused entries.
+    int OnCut();
+    void OnCopy();
+    int CopyToClipboard(int cut);
+    // Selection, edit and file commands, and the update rules of the Edit and File menus.
+    void OnNewWindow();
+    void OnNewFolder();
+    void OnNewAmbryxDisc();
+    void OnAddToFavourites();
+    void OnProperties();
+    void OnSearch();
+    void OnCopyPicture();
+    void OnSelectCommand(UINT id);
+    void OnGenerateFileList();
+    void OnPaste();
+    void OnPasteIntoItem();
+    void OnClearImageBasket();
+    void OnRemoveFromImageBasket();
+    void OnUpdateEditCommand(CmdUI& ui);
+    // Entry and pane commands.
+    void OnDelete();
+    void OnSetCaption();
+    void OnAddToImageBasket();
+    void OnGoToFile();
+    void OnBrowseSelected();
+    void OnRemoveFolderFromRange();
+    void OnRemoveMonthFromRange();
+    void OnRemoveAllCategories();
+    void OnRebuildThumbnails();
+    void OnWallpaper(UINT id);
+    void OnPathBoxDropDown();
+    void NotifyDateRangeRemoved(const CCalendarDateRange& range);
+    // The scope item under the selective-browsing tree's context menu: kind 3 a folder (the
+    // entry), 10 a calendar range (the range); kind 0 when none.
+    struct ScopeMenuItem {
+        int kind = 0;
+        DirEntryRefCountPtr folder;
+        CCalendarDateRange range;
+    };
+    void SetScopeMenuItem(ScopeMenuItem item) { scopeMenuItem_ = std::move(item); }
+    // The scope item of the selective-browsing pane's last click: kind 4-9 and its value.
+    void SetClickedScopeItem(int kind, std::intptr_t value)
+    {
+        clickedScopeKind_ = kind;
+        clickedScopeValue_ = value;
+    }
+    // Deletes the entries from the disk with the file list's rules (the trash unless the
+    // options or Shift say otherwise); the view filter drops those gone.
+    void DeleteEntriesFromDisk(const CDirRefTable& entries);
+    // File and list commands.
+    void OnFileOpen();
+    void OnCopyOrMoveToFolder(int move);
+    void OnNewShortcut();
+    void OnRename();
+    void OnPickExtraSortColumn();
+    void OnSortByExtraColumn();
+    void OnUpdateSortByExtraColumn(CmdUI& ui);
+    void OnUpdateExcludeFolder(CmdUI& ui);
+    void OnUpdateShare(CmdUI& ui);
+    bool CanShowDetails() override;
+    // Files that a batch tool changed, as the frame applies them (tests read them).
+    const std::vector<UINT>& GetBatchToolsRun() const { return batchToolsRun_; }
+    // Pane, bar and window-mode commands.
+    void OnTogglePane(UINT id);
+    void OnUpdateTogglePane(CmdUI& ui);
+    void OnToggleBar(UINT id);
+    void OnUpdateToggleBar(CmdUI& ui);
+    void OnShowPane(UINT id);
+    static void EnableAlways(CmdUI& ui) { ui.Enable(true); }
+    void OnFullScreen();
+    void OnMaximiseFileList();
+    void OnCustomize();
+    void OnPropertyPage(int step);
+    void OnQuickEntry();
+    int IsFullScreen() const { return fullScreen_; }
+    int IsFileListMaximised() const { return fileListMaximised_; }
+    // The number of folders the frame's watch follows now.
+    int GetFolderWatchCount() const;
+    // How often the frame laid itself out again (each pane command does).
+    int GetLayoutCount() const { return layouts_; }
+    // Browsing, scope and navigation commands.
+    void OnBack();
+    void OnForward();
+    void OnRefreshAll();
+    void OnStepPicture(int step);
+    void OnCustomSort();
+    void OnSelectiveBrowsing();
+    void OnScopeMode(std::uint32_t bit);
+    void OnRemoveFromScope(UINT id);
+    void OnMatchMode(UINT id);
+    void OnIncludeSubcategories();
+    void OnCategoryCommand(UINT id);
+    void OnCalendarView(int mode);
+    void OnCalendarStep(bool next);
+    // The dynamic category menu's map from command id (6200-6698) to category.
+    std::vector<std::pair<UINT, CCategory>>& CategoryCommands() { return categoryCommands_; }
+
     // WM_SETFOCUS: the pane remembered in the pending focus kind takes the focus when it can,
     // else the file list.
     void OnSetFocus();
@@ -445,6 +551,31 @@ private:
 
     // The task pane's show-hide command 2151 (BrowserTaskPane.cpp).
     void RegisterTaskPaneCommands();
+    // The everyday commands' state.
+    void RegisterEditCommands();
+    void RegisterEntryCommands();
+    void RegisterFileCommands();
+    void RegisterPaneCommands();
+    void RegisterNavigationCommands();
+    void ApplyBatchChanges(const std::vector<std::string>& modified, const std::vector<std::string>& created,
+                           const std::vector<std::string>& deleted);
+    void RunBatchTool(UINT command, const CDirRefTable& entries);
+    void LayOutFrame();
+    bool SelectionFolderTarget(DirEntryRefCountPtr* folder);
+    std::shared_ptr<IBrowserTools> tools_;
+    std::shared_ptr<class BrowserEntryOwner> entryOwner_;
+    std::vector<UINT> batchToolsRun_;
+    std::vector<std::pair<UINT, CCategory>> categoryCommands_;
+    ScopeMenuItem scopeMenuItem_;
+    int clickedScopeKind_ = 0;
+    std::intptr_t clickedScopeValue_ = 0;
+    // The panes and bars hidden by full screen or the maximised list, to be shown again.
+    std::vector<QPointer<QWidget>> hiddenBars_;
+    void HideAllBars();
+    void RestoreAllBars();
+    int fullScreen_ = 0;
+    int wasZoomed_ = 0;
+    int layouts_ = 0;
 
     // The file list's life.
     void RegisterListCommands();

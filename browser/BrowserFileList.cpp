@@ -1,5 +1,6 @@
 #include "browser/BrowserFileList.h"
 
+#include "model/EntrySelection.h"
 #include "model/EntryTree.h"
 
 #include <QPainter>
@@ -40,17 +41,11 @@ DirEntryRefCountPtr CBrowserFileList::GetFocusedEntry()
     return row >= 0 && row < entries_.GetCount() ? entries_[row] : DirEntryRefCountPtr();
 }
 
-// The summary of the stand-in list: the count and which entries are folders; a folder is no
-// still image.
 void CBrowserFileList::SelectionChanged()
 {
     CDirRefTable selected;
     GetEntries(selected, false);
-    int containers = 0;
-    for (std::int32_t i = 0; i < selected.GetCount(); ++i)
-        containers += selected[i]->IsContainer() ? 1 : 0;
-    const int count = selected.GetCount();
-    summary_.Preset(count, 1, 1, 1, 1, count > containers ? 1 : 0, containers > 0 ? 1 : 0, containers == 0 ? 1 : 0);
+    ComputeEntrySelection(summary_, selected);
 }
 
 void CBrowserFileList::SetViewFilterMode(UINT stringId, bool redraw)
@@ -219,4 +214,102 @@ std::int64_t CBrowserFileList::GetSelectedSize()
             total += static_cast<std::int64_t>(size);
     }
     return total;
+}
+
+// ---- Selection and edit commands
+
+int CBrowserFileList::SelectWhere(const std::function<bool(CDirEntry&)>& test)
+{
+    int selected = 0;
+    {
+        const QSignalBlocker quiet(this);
+        clearSelection();
+        for (std::int32_t i = 0; i < entries_.GetCount(); ++i) {
+            if (!item(i) || !test(*entries_[i].Get()))
+                continue;
+            item(i)->setSelected(true);
+            if (selected++ == 0) {
+                setCurrentRow(i, QItemSelectionModel::NoUpdate);
+                scrollToItem(item(i));
+            }
+        }
+    }
+    SelectionChanged();
+    viewport()->update();
+    return selected;
+}
+
+int CBrowserFileList::SelectAll()
+{
+    return SelectWhere([](CDirEntry&) { return true; });
+}
+
+int CBrowserFileList::SelectAllFiles()
+{
+    return SelectWhere([](CDirEntry& entry) { return !entry.IsContainer(); });
+}
+
+int CBrowserFileList::SelectAllPictures()
+{
+    return SelectWhere([](CDirEntry& entry) { return entry.IsImage(); });
+}
+
+void CBrowserFileList::DeselectAll()
+{
+    clearSelection();
+    SelectionChanged();
+}
+
+void CBrowserFileList::InvertSelection()
+{
+    {
+        const QSignalBlocker quiet(this);
+        for (int i = 0; i < count(); ++i)
+            item(i)->setSelected(!item(i)->isSelected());
+    }
+    SelectionChanged();
+    viewport()->update();
+}
+
+void CBrowserFileList::SelectByRating(int rating)
+{
+    SelectWhere([rating](CDirEntry& entry) {
+        const int own = entry.GetRating(0);
+        return rating < 0 ? own <= 0 : own == rating;
+    });
+}
+
+void CBrowserFileList::MoveSelection(int step)
+{
+    const int next = currentRow() + step;
+    if (currentRow() < 0 || next < 0 || next >= count())
+        return;
+    {
+        const QSignalBlocker quiet(this);
+        clearSelection();
+        setCurrentRow(next, QItemSelectionModel::NoUpdate);
+        item(next)->setSelected(true);
+        scrollToItem(item(next));
+    }
+    SelectionChanged();
+}
+
+void CBrowserFileList::SelectNext()
+{
+    MoveSelection(1);
+}
+
+void CBrowserFileList::SelectPrevious()
+{
+    MoveSelection(-1);
+}
+
+bool CBrowserFileList::IsFocusOnFirst() const
+{
+    return currentRow() == 0;
+}
+
+bool CBrowserFileList::IsFocusOnLast() const
+{
+    return count() > 0 && currentRow() == count() - 1;
 }

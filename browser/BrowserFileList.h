@@ -67,6 +67,31 @@ public:
     // The summed size of the selected items that are files.
     std::int64_t GetSelectedSize();
 
+    // ---- Selection and edit commands
+    // Selects every item, the items that are no folders, or the pictures; the count selected.
+    int SelectAll();
+    int SelectAllFiles();
+    int SelectAllPictures();
+    void DeselectAll();
+    void InvertSelection();
+    // Exactly the items of the rating (1-5), or with -1 those without one; the first of them
+    // is focused and scrolled into view.
+    void SelectByRating(int rating);
+    // The selection moves to the next or previous item, which is focused and shown; nothing
+    // at the ends.
+    void SelectNext();
+    void SelectPrevious();
+    bool IsFocusOnFirst() const;
+    bool IsFocusOnLast() const;
+    // In-place editing of the focused item's name (the stand-in counts the requests), the
+    // thumbnail requests of the visible rows, and the removal of the cut marks.
+    void BeginLabelEdit() { ++labelEdits_; }
+    int GetLabelEdits() const { return labelEdits_; }
+    void RequestVisibleThumbnails() { ++thumbnailRequests_; }
+    int GetThumbnailRequests() const { return thumbnailRequests_; }
+    void ClearCutMarks() { ++cutMarkClears_; }
+    int GetCutMarkClears() const { return cutMarkClears_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -76,6 +101,12 @@ private:
     void SelectionChanged();
 
     void AddFromSource(bool select);
+    // Selects exactly the items the test accepts; the first is focused and shown.
+    int SelectWhere(const std::function<bool(CDirEntry&)>& test);
+    void MoveSelection(int step);
+    int labelEdits_ = 0;
+    int thumbnailRequests_ = 0;
+    int cutMarkClears_ = 0;
     void RemovePaths(const StringTable& paths);
 
     std::function<void(CDirRefTable&)> source_;

@@ -53,6 +53,8 @@ public:
     // creator wizard (from the image basket when asked), run modally.
     virtual QWidget* OpenImageComparator(CBrowser* browser, const CDirRefTable& entries) { return nullptr; }
     virtual void RunSlideShowCreator(CBrowser* browser, bool fromBasket) {}
+    // A new browser window on the path (empty: the default start folder).
+    virtual void OpenNewBrowser(const std::string& path) {}
 };
 
 // Null removes it. The host must outlive every browser.

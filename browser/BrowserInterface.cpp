@@ -337,8 +337,15 @@ void CBrowser::HandlePaste(int succeeded, int moved)
     FinishPendingPaste();
 }
 
+// The cut's files are gone from where they were: the folder tree and the list show it.
 void CBrowser::FinishPendingPaste()
 {
+    if (!pendingPasteText_.empty()) {
+        folderPane_->Record("Reload");
+        if (fileList_)
+            fileList_->ClearCutMarks();
+        OnRefreshFileList();
+    }
     StopTimer(kPendingPasteTimer);
     pendingPasteText_.clear();
     pendingPasteEntry_.Release();
@@ -372,22 +379,4 @@ void CBrowser::ShowSearchPane(const std::string& searchTemplate)
     searchPane_->show();
     searchPane_->raise();
     searchPane_->SetTemplate(searchTemplate);
-}
-
-// The focus goes to the next (or previous) visible pane, the file list among them.
-void CBrowser::CyclePaneFocus(int forward)
-{
-    std::vector<QWidget*> order{fileList_};
-    for (CBrowserPane* pane : {static_cast<CBrowserPane*>(folderPane_), static_cast<CBrowserPane*>(categoryPane_),
-                               static_cast<CBrowserPane*>(calendarPane_), static_cast<CBrowserPane*>(searchPane_),
-                               static_cast<CBrowserPane*>(previewPane_), static_cast<CBrowserPane*>(basketPane_),
-                               static_cast<CBrowserPane*>(propertiesPane_)})
-        if (pane->isVisible())
-            order.push_back(pane->Content());
-    int at = 0;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (HasFocusIn(order[i]))
-            at = static_cast<int>(i);
-    const int n = static_cast<int>(order.size());
-    order[(at + (forward ? 1 : n - 1)) % n]->setFocus();
 }

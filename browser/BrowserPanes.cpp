@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString Title(UINT stringId)
@@ -26,6 +28,29 @@ CBrowserPane::CBrowserPane(UINT id, const QString& title, QWidget* parent)
 bool CBrowserPane::CanFocus() const
 {
     return isVisible() && isEnabled();
+}
+
+int CBrowserPane::CountOperations(const std::string& operation) const
+{
+    return static_cast<int>(std::count(operations_.begin(), operations_.end(), operation));
+}
+
+bool CBrowserPane::Answer(const std::string& question) const
+{
+    for (const auto& [name, value] : answers_)
+        if (name == question)
+            return value;
+    return false;
+}
+
+void CBrowserPane::SetAnswer(const std::string& question, bool value)
+{
+    for (auto& [name, current] : answers_)
+        if (name == question) {
+            current = value;
+            return;
+        }
+    answers_.emplace_back(question, value);
 }
 
 CFolderTreeBar::CFolderTreeBar(QWidget* parent) : CSelectionPane(ID_PANE_FOLDERS, Title(IDS_BROWSER_FOLDERS_PANE), parent)
@@ -51,6 +76,11 @@ CPropertyBar2::CPropertyBar2(QWidget* parent)
     edit->setObjectName(QStringLiteral("quickEntry"));
     layout->addWidget(edit);
     layout->addStretch();
+}
+
+QLineEdit* CPropertyBar2::GetQuickEntry() const
+{
+    return Content()->findChild<QLineEdit*>(QStringLiteral("quickEntry"));
 }
 
 CPreviewBar::CPreviewBar(QWidget* parent) : CBrowserPane(ID_PANE_PREVIEW, Title(IDS_BROWSER_PREVIEW_PANE), parent) {}

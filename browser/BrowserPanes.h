@@ -17,12 +17,14 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 class CFolderTreeCtrl;
 class CTreeCtrlSelector;
 class IViewFilterBrowser;
+class QLineEdit;
 class QRect;
 
 // Pane ids (each also the command that shows or hides the pane).
@@ -46,9 +48,20 @@ public:
     // Whether the pane may take the keyboard focus now (visible, enabled).
     bool CanFocus() const;
 
+    // The stand-in content's side of the frame's commands: each operation the frame asks of
+    // the pane's content is recorded by its name, oldest first, and the content's yes-or-no
+    // questions (its own command tests, its states) answer what was set, else no.
+    void Record(const std::string& operation) { operations_.push_back(operation); }
+    const std::vector<std::string>& GetOperations() const { return operations_; }
+    int CountOperations(const std::string& operation) const;
+    bool Answer(const std::string& question) const;
+    void SetAnswer(const std::string& question, bool value);
+
 private:
     UINT id_;
     QWidget* content_;
+    std::vector<std::string> operations_;
+    std::vector<std::pair<std::string, bool>> answers_;
 };
 
 // A pane whose source has a selection summary (folder tree, category tree, image basket): the
@@ -178,9 +191,18 @@ public:
     // The frame closes: the pane keeps its own settings.
     void OnFrameClosing() { ++closings_; }
     int GetClosings() const { return closings_; }
+    // The page control: the current page and the number of pages (none without pages).
+    int GetPageIndex() const { return pageIndex_; }
+    void SetPageIndex(int index) { pageIndex_ = index; }
+    int GetPageCount() const { return pageCount_; }
+    void SetPageCount(int count) { pageCount_ = count; }
+    // The current page's quick-entry box; null when the page offers none.
+    QLineEdit* GetQuickEntry() const;
 
 private:
     int closings_ = 0;
+    int pageIndex_ = 0;
+    int pageCount_ = 0;
 };
 
 class CPreviewBar : public CBrowserPane {

@@ -50,15 +50,15 @@ constexpr UINT S = MF_SEPARATOR;
 // disables them.
 const MenuResource kMenu[] = {
     {P, 0, "檔案(&F)"},
-    {0, 2258, "開啟(&O)...\tCtrl+O"},
+    {0, 2102, "開啟(&O)...\tCtrl+O"},
     {S, 0, nullptr},
     {0, 2259, "列印(&P)...\tCtrl+P"},
     {S, 0, nullptr},
     {0, 57665, "結束(&X)"},
     {E, 0, nullptr},
     {P, 0, "編輯(&E)"},
-    {0, 2260, "複製(&C)\tCtrl+C"},
-    {0, 2261, "刪除(&D)\tDEL"},
+    {0, 2104, "複製(&C)\tCtrl+C"},
+    {0, 2031, "刪除(&D)\tDEL"},
     {E, 0, nullptr},
     {P, 0, "檢視(&V)"},
     {0, ID_PANE_FOLDERS, "資料夾(&F)\tAlt+1"},
@@ -114,11 +114,11 @@ const MenuResource kBarsMenu[] = {
 };
 
 const ToolBarResource kMainToolBar[] = {
-    {2258, "document-open"},
+    {2102, "document-open"},
     {2259, "document-print"},
     {ID_SEPARATOR, nullptr},
-    {2260, "edit-copy"},
-    {2261, "edit-delete"},
+    {2104, "edit-copy"},
+    {2031, "edit-delete"},
     {ID_SEPARATOR, nullptr},
     {ID_PANE_FOLDERS, "folder"},
     {ID_PANE_PREVIEW, "image-x-generic"},
@@ -147,17 +147,17 @@ constexpr BYTE C = FCONTROL;
 constexpr BYTE A = FALT;
 
 const AcceleratorResource kAccelerators[] = {
-    {V | C, 'O', 2258},
+    {V | C, 'O', 2102},
     {V | C, 'P', 2259},
-    {V | C, 'C', 2260},
-    {V, 0x2E, 2261},
+    {V | C, 'C', 2104},
+    {V, 0x2E, 2031},
     {V | A, '1', ID_PANE_FOLDERS},
     {V | A, '2', ID_PANE_ORGANISE},
     {V | A, '3', ID_PANE_SEARCH},
     {V | A, '4', ID_PANE_CALENDAR},
     {V | A, '5', ID_PANE_IMAGE_BASKET},
     {V | A, '6', ID_PANE_PREVIEW},
-    {V | A, 0x0D, ID_PANE_PROPERTIES},
+    {V | A, 0x0D, 2029},
     {V, 0x70, 2241},
     {V, 0x75, 2014},
     {V, 0x76, 2013},

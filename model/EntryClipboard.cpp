@@ -130,16 +130,22 @@ CCutPasteDataSource::CCutPasteDataSource(IEntryBrowser* owner) : owner_(owner)
 
 void CCutPasteDataSource::SetEntries(const CDirRefTable& entries, bool cut, bool withHtml)
 {
-    cut_ = cut;
     std::vector<std::string> shown, full;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
         shown.push_back(DisplayPath(*entries[i].Get()));
         full.push_back(entries[i]->GetPath());
     }
+    SetPaths(shown, full, cut, withHtml, "\n");
+}
+
+void CCutPasteDataSource::SetPaths(const std::vector<std::string>& shown, const std::vector<std::string>& full,
+                                   bool cut, bool withHtml, const char* lineBreak)
+{
+    cut_ = cut;
     QByteArray text, html, gnome = cut ? "cut" : "copy";
     for (const std::string& path : shown) {
         if (!text.isEmpty())
-            text += '\n';
+            text += lineBreak;
         text += QByteArray::fromStdString(path);
         // The address is percent-encoded and then escaped for HTML, so no name can end the
         // attribute or the tag.

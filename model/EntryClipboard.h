@@ -75,6 +75,11 @@ public:
     // Fills in every format for the entries (text/html only with withHtml), marked as a cut
     // or a copy.
     void SetEntries(const CDirRefTable& entries, bool cut, bool withHtml);
+    // The same from the paths already worked out: the paths the files travel as (transfer)
+    // and their full paths for the category pane; the plain text joins the transfer paths
+    // with the line break.
+    void SetPaths(const std::vector<std::string>& transfer, const std::vector<std::string>& full, bool cut,
+                  bool withHtml, const char* lineBreak);
     bool IsCut() const { return cut_; }
 
     // A paste target performed the cut's effect (DROPEFFECT_MOVE done, anything else not):

@@ -105,12 +105,12 @@ TEST_F(BrowserCommands, ThePropertiesPaneServesItsCommandsWhateverHasTheFocus)
 {
     CBrowser& browser = Open();
     int pane = 0, frame = 0;
-    browser.GetPropertiesPane()->Commands().On(2533, [&] { ++pane; });
-    browser.Commands().On(2533, [&] { ++frame; });
-    browser.Commands().On(2534, [&] { ++frame; });
+    browser.GetPropertiesPane()->Commands().On(2998, [&] { ++pane; });
+    browser.Commands().On(2998, [&] { ++frame; });
+    browser.Commands().On(2999, [&] { ++frame; });
     Focus(browser, browser.GetFileList());
-    EXPECT_TRUE(browser.RouteCommand(2533));
-    EXPECT_TRUE(browser.RouteCommand(2534));
+    EXPECT_TRUE(browser.RouteCommand(2998));
+    EXPECT_TRUE(browser.RouteCommand(2999));
     EXPECT_EQ(pane, 1);
     EXPECT_EQ(frame, 1) << "only the command the pane does not list";
 }

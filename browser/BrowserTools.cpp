@@ -1,0 +1,144 @@
+// The desktop's dialogs and tools behind the browser frame's everyday commands.
+
+#include "browser/BrowserTools.h"
+
+#include "browser/BrowserHost.h"
+#include "imageview/OpenImageDialog.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/ImageClipboard.h"
+#include "writing/Wallpaper.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+PlugInManager* PlugIns()
+{
+    IBrowserHost* host = BrowserHost();
+    return host ? host->GetSlideShowPlugIns() : nullptr;
+}
+
+class DesktopBrowserTools : public IBrowserTools {
+public:
+    int AskCaption(QWidget* owner, std::string& caption, const std::string& title, bool offerApplyToAll,
+                   bool* applyToAll) override
+    {
+        QDialog dialog(owner);
+        dialog.setWindowTitle(QString::fromStdString(title));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* edit = new QLineEdit(QString::fromStdString(caption), &dialog);
+        layout->addWidget(edit);
+        QCheckBox* all = nullptr;
+        if (offerApplyToAll) {
+            all = new QCheckBox(QStringLiteral("套用至全部"), &dialog);
+            layout->addWidget(all);
+        }
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return kToolCancel;
+        caption = edit->text().toStdString();
+        if (applyToAll)
+            *applyToAll = all && all->isChecked();
+        return kToolOk;
+    }
+
+    int AskBasketDelete(QWidget* owner, bool* deleteFromDisk) override
+    {
+        QDialog dialog(owner);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("要從影像籃移除所選的圖片嗎？"), &dialog));
+        auto* disk = new QCheckBox(QStringLiteral("同時從磁碟刪除"), &dialog);
+        disk->setChecked(*deleteFromDisk);
+        layout->addWidget(disk);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return kToolCancel;
+        *deleteFromDisk = disk->isChecked();
+        return kToolOk;
+    }
+
+    int AskTransferFolder(QWidget* owner, int move, const CDirRefTable&, std::string* folder) override
+    {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            owner, move ? QStringLiteral("移至資料夾") : QStringLiteral("複製至資料夾"), QString::fromStdString(*folder));
+        if (chosen.isEmpty())
+            return kToolCancel;
+        *folder = chosen.toStdString();
+        return kToolOk;
+    }
+
+    bool RunOpenDialog(QWidget* owner, OpenRequest& request) override
+    {
+        PlugInManager* manager = PlugIns();
+        if (!manager)
+            return false;
+        OpenImageDialog dialog(*manager);
+        dialog.owner = WindowHandle(owner);
+        dialog.multiSelect = true;
+        dialog.title = request.title;
+        dialog.initialFolder = request.folder;
+        dialog.showPreview = request.showPreview;
+        dialog.filterIndex = request.filterIndex;
+        dialog.previewGamma = request.gamma;
+        const bool confirmed = dialog.DoModal() == 1;
+        request.showPreview = dialog.showPreview;
+        request.filterIndex = dialog.filterIndex;
+        request.refused = dialog.couldNotOpen;
+        // The dialog returns the last chosen first.
+        request.files.assign(dialog.files.rbegin(), dialog.files.rend());
+        return confirmed;
+    }
+
+    // The single-property picker belongs to the panes' share; until it lands nothing is picked.
+    bool PickProperty(QWidget*, int*, int*) override { return false; }
+
+    int SetWallpaper(QWidget* owner, const char* picture, int flags, double gamma) override
+    {
+        PlugInManager* manager = PlugIns();
+        if (!manager)
+            return 0;
+        return SetDesktopWallpaper(*manager, WindowHandle(owner), picture, flags, gamma, nullptr);
+    }
+
+    // The batch tools and the file-list generator belong to their own share; until they land
+    // the commands run nothing.
+    void RunBatchTool(UINT, IBrowser*, const CDirRefTable&, std::vector<std::string>&, std::vector<std::string>&,
+                      std::vector<std::string>&) override
+    {
+    }
+    void GenerateFileList(QWidget*, bool, const CDirRefTable&, const std::string&) override {}
+
+    void OpenBrowser(const std::string& path) override
+    {
+        if (IBrowserHost* host = BrowserHost())
+            host->OpenNewBrowser(path);
+    }
+
+    bool CopyPicture(QWidget* owner, const DirEntryRefCountPtr& entry, const std::string&) override
+    {
+        std::unique_ptr<Image> image(entry ? entry->GetImage(true) : nullptr);
+        return image && CopyImageToClipboard(image.get(), 0, nullptr, nullptr, nullptr, WindowHandle(owner), 0) == 1;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<IBrowserTools> MakeDesktopBrowserTools()
+{
+    return std::make_shared<DesktopBrowserTools>();
+}

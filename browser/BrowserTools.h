@@ -1,0 +1,72 @@
+#pragma once
+// The dialogs and tools that the browser frame's everyday commands open: the caption box, the
+// image basket's delete question, the copy-or-move destination, the open-picture dialog, the
+// property picker, the wallpaper, the batch tools, the file-list generator, a new browser
+// window and the copy of a picture to the clipboard. (Message boxes go through platform/ui,
+// whose hook the tests answer.)
+// The frame asks them through this interface; the desktop's implementation shows the real
+// dialogs, and the tests give a recording one.
+//
+// Threads: user-interface thread only.
+
+#include "model/DirEntry.h"
+#include "platform/base/Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IBrowser;
+class QWidget;
+
+// Dialog results, as the system numbers them.
+enum : int { kToolOk = 1, kToolCancel = 2 };
+
+class IBrowserTools {
+public:
+    virtual ~IBrowserTools() = default;
+
+    // The caption box for one entry: the caption to edit, the entry's title, whether to offer
+    // "apply to all"; kToolOk with the new caption and the choice, or kToolCancel.
+    virtual int AskCaption(QWidget* owner, std::string& caption, const std::string& title, bool offerApplyToAll,
+                           bool* applyToAll) = 0;
+    // Whether the basket's selected pictures leave the disk or only the basket (the choice is
+    // preset); kToolOk or kToolCancel.
+    virtual int AskBasketDelete(QWidget* owner, bool* deleteFromDisk) = 0;
+    // The destination folder of a copy (0) or move (1); kToolOk or kToolCancel.
+    virtual int AskTransferFolder(QWidget* owner, int move, const CDirRefTable& entries, std::string* folder) = 0;
+    // The open-picture dialog. In: the title, the start folder, the preview switch and filter
+    // index, the preview's gamma; out: the switch and index as left, the files chosen (in the
+    // dialog's order) and whether a chosen file was refused for want of a decoder. True when
+    // the user confirmed.
+    struct OpenRequest {
+        std::string title;
+        std::string folder;
+        int showPreview = 1;
+        int filterIndex = 0;
+        double gamma = 1.0;
+        std::vector<std::string> files;
+        bool refused = false;
+    };
+    virtual bool RunOpenDialog(QWidget* owner, OpenRequest& request) = 0;
+    // The single-property picker; true with the property (tag) and its kind (group).
+    virtual bool PickProperty(QWidget* owner, int* tag, int* group) = 0;
+    // Sets the picture (null: the previous wallpaper) with the flags and gamma; 1 when set.
+    virtual int SetWallpaper(QWidget* owner, const char* picture, int flags, double gamma) = 0;
+    // Runs the batch tool of the command over the entries; the tool appends the full paths it
+    // modified, created and deleted (a rename: the old path deleted, the new one created).
+    virtual void RunBatchTool(UINT command, IBrowser* browser, const CDirRefTable& entries,
+                              std::vector<std::string>& modified, std::vector<std::string>& created,
+                              std::vector<std::string>& deleted) = 0;
+    // Writes a list of the basket's (true) or the file list's entries.
+    virtual void GenerateFileList(QWidget* owner, bool fromBasket, const CDirRefTable& entries,
+                                  const std::string& description) = 0;
+    // A new browser window on the path (empty: the default start folder).
+    virtual void OpenBrowser(const std::string& path) = 0;
+    // Decodes the entry's picture (its local file at the path) and copies it to the clipboard;
+    // false when it could not.
+    virtual bool CopyPicture(QWidget* owner, const DirEntryRefCountPtr& entry, const std::string& path) = 0;
+};
+
+// The desktop's dialogs and tools (the real ones).
+std::shared_ptr<IBrowserTools> MakeDesktopBrowserTools();

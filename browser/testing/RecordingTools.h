@@ -1,0 +1,91 @@
+#pragma once
+// The browser frame's dialogs and tools as the tests drive them: every dialog answers what the
+// test set and records what it was asked; the batch tools (the batch rename among them) are a
+// recording stand-in that runs the test's own change of the files, when one is given, and
+// reports the paths it changed as a batch tool does.
+
+#include "browser/BrowserTools.h"
+
+#include <algorithm>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace browsertest {
+
+class RecordingTools : public IBrowserTools {
+public:
+    // ---- Caption box: the answers in order (the last repeats); each with a caption and the
+    // apply-to-all choice.
+    struct CaptionAnswer {
+        int result = kToolOk;
+        std::string caption;
+        bool applyToAll = false;
+    };
+    std::vector<CaptionAnswer> captionAnswers;
+    std::vector<std::string> captionTitles;
+    std::vector<bool> captionOffers;
+    int AskCaption(QWidget*, std::string& caption, const std::string& title, bool offer, bool* applyToAll) override;
+
+    // ---- Basket delete: the answer and the choice; the preset choices seen.
+    int basketResult = kToolOk;
+    bool basketFromDisk = false;
+    std::vector<bool> basketPresets;
+    int AskBasketDelete(QWidget*, bool* deleteFromDisk) override;
+
+    // ---- Copy or move destination.
+    int transferResult = kToolOk;
+    std::string transferFolder;
+    int transferAsks = 0;
+    int AskTransferFolder(QWidget*, int, const CDirRefTable&, std::string* folder) override;
+
+    // ---- Open dialog: what it was given, and what it answers.
+    std::vector<OpenRequest> openRequests;
+    bool openConfirmed = true;
+    std::vector<std::string> openFiles;
+    bool openRefused = false;
+    int openPreview = 1;
+    int openFilter = 0;
+    bool RunOpenDialog(QWidget*, OpenRequest& request) override;
+
+    // ---- Property picker.
+    bool pickConfirmed = false;
+    int pickTag = -1;
+    int pickGroup = -1;
+    bool PickProperty(QWidget*, int* tag, int* group) override;
+
+    // ---- Wallpaper: (picture or "" for the restore, flags, gamma) of each call, and whether
+    // the picture existed when it was set.
+    struct Wallpaper {
+        std::string picture;
+        int flags = 0;
+        double gamma = 1.0;
+    };
+    std::vector<Wallpaper> wallpapers;
+    int SetWallpaper(QWidget*, const char* picture, int flags, double gamma) override;
+
+    // ---- Batch tools: each run (command and the entries' paths); the change of the test, when
+    // given, fills the three lists.
+    struct BatchRun {
+        UINT command = 0;
+        std::vector<std::string> paths;
+    };
+    std::vector<BatchRun> batchRuns;
+    std::function<void(const CDirRefTable&, std::vector<std::string>& modified, std::vector<std::string>& created,
+                       std::vector<std::string>& deleted)>
+        batchChange;
+    void RunBatchTool(UINT command, IBrowser*, const CDirRefTable& entries, std::vector<std::string>& modified,
+                      std::vector<std::string>& created, std::vector<std::string>& deleted) override;
+
+    // ---- The rest: recorded.
+    std::vector<bool> generatedFromBasket;
+    void GenerateFileList(QWidget*, bool fromBasket, const CDirRefTable&, const std::string&) override;
+    std::vector<std::string> openedBrowsers;
+    void OpenBrowser(const std::string& path) override { openedBrowsers.push_back(path); }
+    bool copyPictureResult = true;
+    std::vector<std::string> copiedPictures;
+    bool CopyPicture(QWidget*, const DirEntryRefCountPtr&, const std::string& path) override;
+};
+
+} // namespace browsertest
