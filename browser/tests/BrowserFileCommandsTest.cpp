@@ -1,0 +1,229 @@
+// The browser frame's file and list commands: the open dialog's folder and choices, copy and
+// move to a folder, rename, the extra sort column and the share and exclude rules.
+
+#include "browser/tests/EverydayTestSupport.h"
+
+#include "core/ShellUtils.h"
+#include "platform/shell/ItemIdList.h"
+#include "platform/shell/Shell.h"
+
+namespace browsertest {
+namespace {
+
+class FileCommands : public EverydayFixture {
+protected:
+    static std::string PicturesFolder()
+    {
+        LPITEMIDLIST list = nullptr;
+        GetMyPicturesIDList(&list);
+        const std::string path = list ? shell::PathFromItemIdList(list) : std::string();
+        shell::FreeItemIdList(list);
+        return path;
+    }
+    static void StoreOpenFolder(CBrowser& browser, const std::string& path)
+    {
+        LPITEMIDLIST list = shell::ItemIdListFromPath(path);
+        LockHolder<CBrowserOptions> o(browser.GetOptions()->GetBrowserOptions());
+        o->SetDefaultFolderIDList(list);
+        shell::FreeItemIdList(list);
+    }
+    static std::string StoredOpenFolder(CBrowser& browser)
+    {
+        LockHolder<CBrowserOptions> o(browser.GetOptions()->GetBrowserOptions());
+        LPITEMIDLIST list = nullptr;
+        o->GetDefaultFolderIDList(&list);
+        const std::string path = list ? shell::PathFromItemIdList(list) : std::string();
+        shell::FreeItemIdList(list);
+        return path;
+    }
+    std::vector<std::string> ListedNames(CBrowser& browser)
+    {
+        CDirRefTable entries;
+        browser.GetFileList()->GetEntries(entries, true);
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            names.push_back(entries[i]->GetName());
+        return names;
+    }
+    void Browse(CBrowser& browser, const std::string& folder)
+    {
+        browser.NavigateToPath(folder.c_str());
+        jobs_->Wait();
+        EXPECT_TRUE(uitest::RunUntil([&] {
+            uitest::RunPending();
+            return browser.GetFileList()->count() > 0;
+        }));
+    }
+};
+
+TEST_F(FileCommands, TheOpenDialogStartsInPicturesUnlessTheStoredFolderIsOnALocalDisk)
+{
+    const std::string local = MakeFolder("local"), share = MakeFolder("share");
+    files::VolumeInfo network;
+    network.root = share;
+    network.network = true;
+    volumes_.AddVolume(network);
+    CBrowser& browser = OpenFrame();
+    tools_->openConfirmed = false;
+
+    StoreOpenFolder(browser, local);
+    browser.RouteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(tools_->openRequests.size(), 1u);
+    EXPECT_EQ(tools_->openRequests[0].folder, local);
+
+    StoreOpenFolder(browser, share);
+    browser.RouteCommand(ID_FILE_OPEN);
+    EXPECT_EQ(tools_->openRequests[1].folder, PicturesFolder()) << "a network share is not used";
+    EXPECT_EQ(StoredOpenFolder(browser), PicturesFolder()) << "and Pictures is stored instead";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileCommands, OpenedChoicesWithoutAPictureSayTheFormatIsUnknown)
+{
+    const std::string text = WriteFile("notes.txt");
+    CBrowser& browser = OpenFrame();
+    tools_->openFiles = {text};
+    tools_->openPreview = 0;
+    tools_->openFilter = 3;
+    browser.RouteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], BrowserString(IDS_UNKNOWN_FORMAT));
+    LockHolder<CBrowserOptions> o(browser.GetOptions()->GetBrowserOptions());
+    EXPECT_EQ(o->showOpenDialogPreview, 0) << "the dialog's switches are kept";
+    EXPECT_EQ(o->getOpenDialogDefaultFilter, 3);
+}
+
+TEST_F(FileCommands, ThreeMovedIntoAFolderNotShownLeaveTheList)
+{
+    const std::string from = MakeFolder("from"), to = MakeFolder("to");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteFile(std::string("from/") + name);
+    CBrowser& browser = OpenFrame();
+    Browse(browser, from);
+    ASSERT_EQ(ListedNames(browser).size(), 3u);
+    browser.GetFileList()->SelectAll();
+    Focus(browser, browser.GetFileList());
+    tools_->transferFolder = to;
+    browser.RouteCommand(ID_EDIT_MOVE_TO_FOLDER);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        EXPECT_TRUE(std::filesystem::exists(to + "/" + name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(from + "/" + name)) << name;
+    }
+    EXPECT_TRUE(ListedNames(browser).empty()) << "nothing of the destination is inserted";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileCommands, ACopyIntoAFolderThatCannotBeWrittenSaysSo)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    tools_->transferFolder = dir_.file("missing/deeper");
+    browser.RouteCommand(ID_EDIT_COPY_TO_FOLDER);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(tools_->transferFolder), std::string::npos) << messages[0];
+
+    tools_->transferResult = kToolCancel;
+    browser.RouteCommand(ID_EDIT_COPY_TO_FOLDER);
+    EXPECT_EQ(messages.size(), 1u) << "a cancelled dialog does nothing";
+}
+
+TEST_F(FileCommands, RenameEditsOneLabelAndGivesSeveralToTheBatchRenameTool)
+{
+    const std::string a = WriteFile("a.jpg"), b = WriteFile("b.jpg");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({a, b}), {0});
+    Focus(browser, browser.GetFileList());
+    browser.RouteCommand(ID_EDIT_RENAME);
+    EXPECT_EQ(browser.GetFileList()->GetLabelEdits(), 1);
+    EXPECT_TRUE(tools_->batchRuns.empty());
+
+    // The tool renames b.jpg; the list follows the paths it reports.
+    tools_->batchChange = [&](const CDirRefTable&, std::vector<std::string>&, std::vector<std::string>& created,
+                              std::vector<std::string>& deleted) {
+        std::filesystem::rename(b, dir_.file("renamed.jpg"));
+        deleted.push_back(b);
+        created.push_back(dir_.file("renamed.jpg"));
+    };
+    List(browser, Entries({a, b}), {0, 1});
+    browser.RouteCommand(ID_EDIT_RENAME);
+    ASSERT_EQ(tools_->batchRuns.size(), 1u);
+    EXPECT_EQ(tools_->batchRuns[0].command, UINT{ID_BATCH_RENAME});
+    EXPECT_EQ(tools_->batchRuns[0].paths, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(browser.GetFileList()->GetLabelEdits(), 1);
+    EXPECT_EQ(browser.GetPreviewPane()->CountOperations("ReleasePicture"), 2);
+}
+
+TEST_F(FileCommands, APropertyAlreadyInTheSortMenuIsRefused)
+{
+    CBrowser& browser = OpenFrame();
+    {
+        LockHolder<CFileListOptions> o(browser.GetOptions()->GetFileListOptions());
+        ColumnInfoTable columns;
+        columns.Add(new ColumnInfo{4, 1, -1});
+        columns.Add(new ColumnInfo{7, 1, -1});
+        o->SetDetailsColumns(columns);
+        o->SetSortColumn(1, 4);
+    }
+    tools_->pickConfirmed = true;
+    tools_->pickTag = 7;
+    tools_->pickGroup = 1;
+    browser.RouteCommand(ID_SORT_PICK_EXTRA);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], BrowserString(IDS_SORT_FIELD_LISTED));
+    EXPECT_FALSE(Enabled(browser, ID_SORT_EXTRA)) << "no extra column was defined";
+    int group = 0, tag = 0;
+    {
+        LockHolder<CFileListOptions> o(browser.GetOptions()->GetFileListOptions());
+        o->GetSortColumn(&group, &tag);
+    }
+    EXPECT_EQ(tag, 4) << "the sort order does not change";
+
+    tools_->pickTag = 9;
+    browser.RouteCommand(ID_SORT_PICK_EXTRA);
+    {
+        LockHolder<CFileListOptions> o(browser.GetOptions()->GetFileListOptions());
+        o->GetSortColumn(&group, &tag);
+    }
+    EXPECT_EQ(tag, 9);
+    EXPECT_TRUE(Enabled(browser, ID_SORT_EXTRA));
+    EXPECT_EQ(Checked(browser, ID_SORT_EXTRA), 1);
+}
+
+TEST_F(FileCommands, ShareIsForOneFolderOrACategory)
+{
+    const std::string a = MakeFolder("a"), b = MakeFolder("b");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({a, b}), {0, 1});
+    Focus(browser, browser.GetFileList());
+    EXPECT_FALSE(Enabled(browser, ID_SHARE)) << "two folders";
+    List(browser, Entries({a, b}), {0});
+    EXPECT_TRUE(Enabled(browser, ID_SHARE));
+
+    CCategoryTreeBar* categories = browser.GetCategoryPane();
+    categories->SetHasSource(true);
+    CategoryTreeItem item;
+    item.kind = CategoryTreeItem::kCategory;
+    categories->SetSelectedItem(item);
+    FocusPane(browser, categories);
+    EXPECT_TRUE(Enabled(browser, ID_SHARE));
+    categories->SetAnswer("Shared", true);
+    CmdUI ui(ID_SHARE);
+    browser.RouteUpdate(ui);
+    EXPECT_EQ(ui.Text().value_or(""), BrowserString(IDS_STOP_SHARING));
+}
+
+TEST_F(FileCommands, ExcludeFolderIsOfferedForCataloguedFoldersOnly)
+{
+    const std::string folder = MakeFolder("album"), file = WriteFile("a.jpg");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({folder, file}), {0});
+    Focus(browser, browser.GetFileList());
+    EXPECT_TRUE(Enabled(browser, ID_DATABASE_EXCLUDE_FOLDER));
+    List(browser, Entries({folder, file}), {1});
+    EXPECT_FALSE(Enabled(browser, ID_DATABASE_EXCLUDE_FOLDER)) << "a file";
+}
+
+} // namespace
+} // namespace browsertest
