@@ -92,11 +92,16 @@ protected:
             keys.push_back(static_cast<int>(entries[row]->GetSerial()));
         list->SelectItemsByKey(keys);
     }
+    // On an X server the window becomes active a little later: the focus is given until it
+    // has arrived.
     void Focus(CBrowser& browser, QWidget* widget)
     {
-        browser.activateWindow();
-        widget->setFocus();
-        uitest::RunPending();
+        uitest::RunUntil([&] {
+            browser.activateWindow();
+            widget->setFocus();
+            uitest::RunPending();
+            return QApplication::focusWidget() == widget;
+        });
         ASSERT_EQ(QApplication::focusWidget(), widget);
     }
     // The pane shown and its content focused.
