@@ -8,8 +8,8 @@
 #include "browser/BrowserFileList.h"
 #include "model/EntryClipboard.h"
 
-#include <QGuiApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
@@ -88,21 +88,27 @@ int CBrowser::OnCut()
     case kFileListPane:
         FinishPendingPaste();
         return CopyToClipboard(1);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 void CBrowser::OnCopy()
 {
     switch (GetFocusedPaneKind()) {
-    case kFolderPane: folderPane_->Record("Copy"); break;
+    case kFolderPane:
+        folderPane_->Record("Copy");
+        break;
     case kCategoryPane:
         if (categoryPane_->GetSelectionProperties())
             categoryPane_->Record("Copy");
         break;
     case kImageBasketPane:
-    case kFileListPane: CopyToClipboard(0); break;
-    default: break;
+    case kFileListPane:
+        CopyToClipboard(0);
+        break;
+    default:
+        break;
     }
 }
 

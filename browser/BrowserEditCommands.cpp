@@ -81,10 +81,10 @@ void CBrowser::RegisterEditCommands()
     map.On(ID_EDIT_PASTE_INTO, [this] { OnPasteIntoItem(); });
     map.On(ID_EDIT_CLEAR_BASKET, [this] { OnClearImageBasket(); });
     map.On(ID_EDIT_REMOVE_FROM_BASKET, [this] { OnRemoveFromImageBasket(); });
-    for (UINT id : {ID_FILE_NEW_FOLDER, ID_FILE_NEW_SHORTCUT, ID_FILE_ADD_TO_FAVOURITES, ID_EDIT_DELETE,
-                    ID_EDIT_RENAME, ID_EDIT_COPY_TO_FOLDER, ID_EDIT_MOVE_TO_FOLDER, ID_EDIT_COPY_PICTURE,
-                    ID_EDIT_GO_TO_FILE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_PASTE_INTO,
-                    ID_EDIT_SET_CAPTION, ID_EDIT_ADD_TO_BASKET, ID_EDIT_CLEAR_BASKET, ID_EDIT_REMOVE_FROM_BASKET})
+    for (UINT id : {ID_FILE_NEW_FOLDER, ID_FILE_NEW_SHORTCUT, ID_FILE_ADD_TO_FAVOURITES, ID_EDIT_DELETE, ID_EDIT_RENAME,
+                    ID_EDIT_COPY_TO_FOLDER, ID_EDIT_MOVE_TO_FOLDER, ID_EDIT_COPY_PICTURE, ID_EDIT_GO_TO_FILE,
+                    ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_PASTE_INTO, ID_EDIT_SET_CAPTION,
+                    ID_EDIT_ADD_TO_BASKET, ID_EDIT_CLEAR_BASKET, ID_EDIT_REMOVE_FROM_BASKET})
         map.OnUpdate(id, [this](CmdUI& ui) { OnUpdateEditCommand(ui); });
     map.OnUpdateRange(ID_EDIT_RATING_FIRST, ID_EDIT_RATING_LAST, [this](CmdUI& ui) { OnUpdateEditCommand(ui); });
 }
@@ -107,7 +107,9 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
     case ID_FILE_NEW_SHORTCUT:
         on = kind == kFolderPane ? folderPane_->Answer("CanNewFolder") : kind == kFileListPane && oneFileSystemFolder;
         break;
-    case ID_FILE_ADD_TO_FAVOURITES: on = fileSystem; break;
+    case ID_FILE_ADD_TO_FAVOURITES:
+        on = fileSystem;
+        break;
     case ID_EDIT_DELETE:
         if (kind == kFolderPane)
             on = folderPane_->Answer("CanDelete");
@@ -119,9 +121,15 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
     case ID_EDIT_RENAME:
         on = kind == kFolderPane ? folderPane_->Answer("CanRename") : count > 0 && s->everyCanRename;
         break;
-    case ID_EDIT_COPY_TO_FOLDER: on = kind == kFileListPane && count > 0; break;
-    case ID_EDIT_MOVE_TO_FOLDER: on = count > 0 && s->everyCanMove; break;
-    case ID_EDIT_COPY_PICTURE: on = count == 1 && s->everyIsPlainPicture; break;
+    case ID_EDIT_COPY_TO_FOLDER:
+        on = kind == kFileListPane && count > 0;
+        break;
+    case ID_EDIT_MOVE_TO_FOLDER:
+        on = count > 0 && s->everyCanMove;
+        break;
+    case ID_EDIT_COPY_PICTURE:
+        on = count == 1 && s->everyIsPlainPicture;
+        break;
     case ID_EDIT_GO_TO_FILE: {
         CDirRefTable entries;
         GetEntries(kSourceFocused, entries, 1);
@@ -179,8 +187,12 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
         }
         break;
     }
-    case ID_EDIT_CLEAR_BASKET: on = basketPane_->GetItems().GetCount() > 0; break;
-    case ID_EDIT_REMOVE_FROM_BASKET: on = kind == kImageBasketPane && basketPane_->GetSelected().GetCount() > 0; break;
+    case ID_EDIT_CLEAR_BASKET:
+        on = basketPane_->GetItems().GetCount() > 0;
+        break;
+    case ID_EDIT_REMOVE_FROM_BASKET:
+        on = kind == kImageBasketPane && basketPane_->GetSelected().GetCount() > 0;
+        break;
     default: // set rating, clear rating, set caption
         if (count > 0) {
             CDirRefTable entries;
@@ -243,8 +255,11 @@ void CBrowser::OnAddToFavourites()
             entries.Add(folder);
         break;
     case kImageBasketPane:
-    case kFileListPane: GetEntries(kSourceFocused, entries, 1); break;
-    default: break;
+    case kFileListPane:
+        GetEntries(kSourceFocused, entries, 1);
+        break;
+    default:
+        break;
     }
     StopFolderWatch();
     if (entries.GetCount() > 0)
@@ -291,7 +306,8 @@ void CBrowser::OnSearch()
         show(false);
         searchPane_->Record("StartMode4");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -330,12 +346,24 @@ void CBrowser::OnSelectCommand(UINT id)
         fileList_->SelectAll();
         fileList_->setFocus();
         break;
-    case ID_EDIT_SELECT_FILES: fileList_->SelectAllFiles(); break;
-    case ID_EDIT_SELECT_PICTURES: fileList_->SelectAllPictures(); break;
-    case ID_EDIT_CLEAR_SELECTION: fileList_->DeselectAll(); break;
-    case ID_EDIT_INVERT_SELECTION: fileList_->InvertSelection(); break;
-    case ID_EDIT_SELECT_UNRATED: fileList_->SelectByRating(-1); break;
-    default: fileList_->SelectByRating(static_cast<int>(id - ID_EDIT_SELECT_RATING_1) + 1); break;
+    case ID_EDIT_SELECT_FILES:
+        fileList_->SelectAllFiles();
+        break;
+    case ID_EDIT_SELECT_PICTURES:
+        fileList_->SelectAllPictures();
+        break;
+    case ID_EDIT_CLEAR_SELECTION:
+        fileList_->DeselectAll();
+        break;
+    case ID_EDIT_INVERT_SELECTION:
+        fileList_->InvertSelection();
+        break;
+    case ID_EDIT_SELECT_UNRATED:
+        fileList_->SelectByRating(-1);
+        break;
+    default:
+        fileList_->SelectByRating(static_cast<int>(id - ID_EDIT_SELECT_RATING_1) + 1);
+        break;
     }
 }
 
@@ -379,15 +407,20 @@ void CBrowser::OnPaste()
     StopFolderWatch();
     DirEntryRefCountPtr target;
     switch (GetFocusedPaneKind()) {
-    case kFolderPane: folderPane_->Record("Paste"); break;
-    case kCategoryPane: categoryPane_->Record("Paste"); break;
+    case kFolderPane:
+        folderPane_->Record("Paste");
+        break;
+    case kCategoryPane:
+        categoryPane_->Record("Paste");
+        break;
     case kFileListPane:
         if (SelectionFolderTarget(&target)) {
             PasteInto(context_, entryOwner_.get(), frame_, *fileList_, target);
             ScanCurrentFolder();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     StartFolderWatch();
 }

@@ -103,7 +103,9 @@ void CBrowser::OnDelete()
     StopFolderWatch();
     previewPane_->Record("ReleasePicture");
     switch (GetFocusedPaneKind()) {
-    case kFolderPane: folderPane_->Record("DeleteFocusedFolder"); break;
+    case kFolderPane:
+        folderPane_->Record("DeleteFocusedFolder");
+        break;
     case kCategoryPane:
         if (categoryPane_->GetSelectionProperties())
             categoryPane_->Record("DeleteSelected");
@@ -127,7 +129,8 @@ void CBrowser::OnDelete()
         RemoveBasketSelection(*basketPane_);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     previewPane_->Record("ReloadPicture");
     StartFolderWatch();
@@ -328,9 +331,9 @@ void CBrowser::CyclePaneFocus(int forward)
     CViewFilterCtrl* control = viewFilter_->GetControl();
     QWidget* pathBox = control ? control->GetPathBox() : nullptr;
     const std::vector<QWidget*> cycle{
-        folderPane_ ? folderPane_->Content() : nullptr,   categoryPane_ ? categoryPane_->Content() : nullptr,
-        calendarPane_ ? calendarPane_->Content() : nullptr, fileList_,
-        basketPane_ ? basketPane_->Content() : nullptr,   pathBox,
+        folderPane_ ? folderPane_->Content() : nullptr,         categoryPane_ ? categoryPane_->Content() : nullptr,
+        calendarPane_ ? calendarPane_->Content() : nullptr,     fileList_,
+        basketPane_ ? basketPane_->Content() : nullptr,         pathBox,
         propertiesPane_ ? propertiesPane_->Content() : nullptr, searchPane_ ? searchPane_->Content() : nullptr,
     };
     const int n = static_cast<int>(cycle.size());

@@ -193,8 +193,12 @@ void CBrowser::OnRename()
 {
     previewPane_->Record("ReleasePicture");
     switch (GetFocusedPaneKind()) {
-    case kFolderPane: folderPane_->Record("BeginRename"); break;
-    case kCategoryPane: categoryPane_->Record("BeginRename"); break;
+    case kFolderPane:
+        folderPane_->Record("BeginRename");
+        break;
+    case kCategoryPane:
+        categoryPane_->Record("BeginRename");
+        break;
     case kImageBasketPane: {
         CDirRefTable entries;
         GetEntries(kSourceImageBasket, entries, 1);
@@ -210,7 +214,8 @@ void CBrowser::OnRename()
             RunBatchTool(ID_BATCH_RENAME, entries);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -318,7 +323,8 @@ void CBrowser::OnUpdateExcludeFolder(CmdUI& ui)
         on = !AnyEntryExcluded(selected) && !fileList_->GetSelectionProperties()->someCannotBeCatalogued;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     ui.Enable(on);
 }

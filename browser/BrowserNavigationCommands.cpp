@@ -18,8 +18,8 @@ struct ScopeRemoval {
 };
 
 constexpr ScopeRemoval kScopeRemovals[] = {
-    {ID_SCOPE_REMOVE_IMAGE_WELL, 4, "RemoveGroup2"},  {ID_SCOPE_REMOVE_UNCATEGORISED, 5, "RemoveGroup3"},
-    {ID_SCOPE_REMOVE_RATINGS, 6, "RemoveRating-1"},   {ID_SCOPE_REMOVE_RATING, 7, "RemoveRating"},
+    {ID_SCOPE_REMOVE_IMAGE_WELL, 4, "RemoveGroup2"},        {ID_SCOPE_REMOVE_UNCATEGORISED, 5, "RemoveGroup3"},
+    {ID_SCOPE_REMOVE_RATINGS, 6, "RemoveRating-1"},         {ID_SCOPE_REMOVE_RATING, 7, "RemoveRating"},
     {ID_SCOPE_REMOVE_CATEGORIES, 8, "RemoveAllCategories"}, {ID_SCOPE_REMOVE_CATEGORY, 9, "RemoveCategory"},
 };
 
@@ -42,8 +42,9 @@ void CBrowser::RegisterNavigationCommands()
     map.On(ID_CUSTOM_SORT, [this] { OnCustomSort(); });
     map.On(ID_SELECTIVE_BROWSING, [this] { OnSelectiveBrowsing(); });
     map.OnUpdate(ID_SELECTIVE_BROWSING, [this](CmdUI& ui) { ui.SetCheck(viewFilter_->IsSelectiveBrowsing() ? 1 : 0); });
-    const std::pair<UINT, std::uint32_t> scopes[] = {
-        {ID_SCOPE_FOLDERS, kFilterFolders}, {ID_SCOPE_CATEGORIES, kFilterCategories}, {ID_SCOPE_CALENDAR, kFilterCalendar}};
+    const std::pair<UINT, std::uint32_t> scopes[] = {{ID_SCOPE_FOLDERS, kFilterFolders},
+                                                     {ID_SCOPE_CATEGORIES, kFilterCategories},
+                                                     {ID_SCOPE_CALENDAR, kFilterCalendar}};
     for (const auto& [id, bit] : scopes) {
         map.On(id, [this, bit = bit] { OnScopeMode(bit); });
         map.OnUpdate(id, [this, bit = bit](CmdUI& ui) { ui.SetCheck(viewFilter_->HasMode(bit) ? 1 : 0); });

@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-
 void CBrowser::RegisterPaneCommands()
 {
     CommandMap& map = Commands();
@@ -33,8 +32,8 @@ void CBrowser::RegisterPaneCommands()
     map.OnUpdateRange(ID_BAR_MENU, ID_BAR_STATUS, [this](CmdUI& ui) { OnUpdateToggleBar(ui); });
     for (UINT id : {ID_SCOPE_SHOW_FOLDERS, ID_SCOPE_SHOW_ORGANISE, ID_SCOPE_SHOW_CALENDAR})
         map.On(id, [this, id] { OnShowPane(id); });
-    for (UINT id : {2035u, 2145u, 2440u, 2443u, 2446u, 2454u, 2455u, 2456u, 2531u, 2535u, 2538u, 2542u, 2854u, 2855u,
-                    2856u})
+    for (UINT id :
+         {2035u, 2145u, 2440u, 2443u, 2446u, 2454u, 2455u, 2456u, 2531u, 2535u, 2538u, 2542u, 2854u, 2855u, 2856u})
         map.OnUpdate(id, &CBrowser::EnableAlways);
     map.OnUpdateRange(2447, 2451, &CBrowser::EnableAlways);
     map.OnUpdateRange(2601, 2620, &CBrowser::EnableAlways);
@@ -94,11 +93,16 @@ namespace {
 QWidget* BarOf(UINT id, QMenuBar* menu, QToolBar* main, QWidget* task, QStatusBar* status)
 {
     switch (id) {
-    case ID_BAR_MENU: return menu;
-    case ID_BAR_MAIN_TOOLBAR: return main;
-    case ID_BAR_TASK_PANE: return task;
-    case ID_BAR_STATUS: return status;
-    default: return nullptr;
+    case ID_BAR_MENU:
+        return menu;
+    case ID_BAR_MAIN_TOOLBAR:
+        return main;
+    case ID_BAR_TASK_PANE:
+        return task;
+    case ID_BAR_STATUS:
+        return status;
+    default:
+        return nullptr;
     }
 }
 
@@ -119,7 +123,7 @@ void CBrowser::OnUpdateToggleBar(CmdUI& ui)
 
 void CBrowser::OnShowPane(UINT id)
 {
-    const UINT pane = id == ID_SCOPE_SHOW_FOLDERS ? ID_PANE_FOLDERS
+    const UINT pane = id == ID_SCOPE_SHOW_FOLDERS    ? ID_PANE_FOLDERS
                       : id == ID_SCOPE_SHOW_ORGANISE ? ID_PANE_ORGANISE
                                                      : ID_PANE_CALENDAR;
     if (CBrowserPane* shown = GetPane(pane)) {
@@ -136,8 +140,8 @@ void CBrowser::OnShowPane(UINT id)
 void CBrowser::HideAllBars()
 {
     for (QWidget* bar : std::initializer_list<QWidget*>{folderPane_, categoryPane_, calendarPane_, searchPane_,
-                                                         propertiesPane_, previewPane_, basketPane_, taskPane_,
-                                                         menuBar(), mainToolBar_, secondToolBar_, statusBar_})
+                                                        propertiesPane_, previewPane_, basketPane_, taskPane_,
+                                                        menuBar(), mainToolBar_, secondToolBar_, statusBar_})
         if (bar && !bar->isHidden()) {
             hiddenBars_.emplace_back(bar);
             bar->hide();

@@ -17,8 +17,8 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFolderTreeCtrl;

@@ -75,7 +75,8 @@ public:
     int AskTransferFolder(QWidget* owner, int move, const CDirRefTable&, std::string* folder) override
     {
         const QString chosen = QFileDialog::getExistingDirectory(
-            owner, move ? QStringLiteral("移至資料夾") : QStringLiteral("複製至資料夾"), QString::fromStdString(*folder));
+            owner, move ? QStringLiteral("移至資料夾") : QStringLiteral("複製至資料夾"),
+            QString::fromStdString(*folder));
         if (chosen.isEmpty())
             return kToolCancel;
         *folder = chosen.toStdString();

@@ -197,10 +197,12 @@ TEST_F(EditCommands, UpdateRulesFollowTheFocusedSelection)
         bool enabled;
     };
     const Case oneImage[] = {
-        {ID_EDIT_COPY, true},         {ID_EDIT_CUT, true},         {ID_EDIT_DELETE, true},
-        {ID_EDIT_RENAME, true},       {ID_EDIT_COPY_PICTURE, true}, {ID_EDIT_COPY_TO_FOLDER, true},
-        {ID_EDIT_PASTE_INTO, true},   {ID_EDIT_PASTE, false},      {ID_EDIT_ADD_TO_BASKET, true},
-        {ID_EDIT_REMOVE_FROM_BASKET, false}, {ID_EDIT_CLEAR_BASKET, false}, {ID_FILE_ADD_TO_FAVOURITES, true},
+        {ID_EDIT_COPY, true},          {ID_EDIT_CUT, true},
+        {ID_EDIT_DELETE, true},        {ID_EDIT_RENAME, true},
+        {ID_EDIT_COPY_PICTURE, true},  {ID_EDIT_COPY_TO_FOLDER, true},
+        {ID_EDIT_PASTE_INTO, true},    {ID_EDIT_PASTE, false},
+        {ID_EDIT_ADD_TO_BASKET, true}, {ID_EDIT_REMOVE_FROM_BASKET, false},
+        {ID_EDIT_CLEAR_BASKET, false}, {ID_FILE_ADD_TO_FAVOURITES, true},
     };
     for (const Case& c : oneImage)
         EXPECT_EQ(Enabled(browser, c.command), c.enabled) << c.command;

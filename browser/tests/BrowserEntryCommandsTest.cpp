@@ -30,8 +30,8 @@ TEST_F(EntryCommands, DeleteInTheCalendarOrSearchPaneOnlyPausesAndResumes)
     CBrowser& browser = OpenFrame();
     List(browser, Entries({a}), {0});
     Watch(browser, dir_.path());
-    for (CBrowserPane* pane : {static_cast<CBrowserPane*>(browser.GetCalendarPane()),
-                               static_cast<CBrowserPane*>(browser.GetSearchPane())}) {
+    for (CBrowserPane* pane :
+         {static_cast<CBrowserPane*>(browser.GetCalendarPane()), static_cast<CBrowserPane*>(browser.GetSearchPane())}) {
         FocusPane(browser, pane);
         browser.RouteCommand(ID_EDIT_DELETE);
     }
@@ -160,10 +160,10 @@ TEST_F(EntryCommands, GoToFileOnAShortcutBrowsesTheTargetsFolderAndSelectsTheTar
 TEST_F(EntryCommands, TabAndShiftTabCycleTheVisiblePanes)
 {
     CBrowser& browser = OpenFrame();
-    for (CBrowserPane* pane : {static_cast<CBrowserPane*>(browser.GetCategoryPane()),
-                               static_cast<CBrowserPane*>(browser.GetCalendarPane()),
-                               static_cast<CBrowserPane*>(browser.GetImageBasketPane()),
-                               static_cast<CBrowserPane*>(browser.GetPropertiesPane())})
+    for (CBrowserPane* pane :
+         {static_cast<CBrowserPane*>(browser.GetCategoryPane()), static_cast<CBrowserPane*>(browser.GetCalendarPane()),
+          static_cast<CBrowserPane*>(browser.GetImageBasketPane()),
+          static_cast<CBrowserPane*>(browser.GetPropertiesPane())})
         pane->hide();
     browser.GetSearchPane()->show();
     browser.GetFolderPane()->show();

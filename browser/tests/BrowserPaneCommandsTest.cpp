@@ -90,8 +90,10 @@ TEST_F(PaneCommands, PropertyPagesWrapAndQuickEntryTakesTheFocusAtTheEnd)
     browser.RouteCommand(ID_PROPERTIES_NEXT_PAGE);
     EXPECT_EQ(properties->CountOperations("PageChanged"), 0) << "no pages";
     properties->SetPageCount(4);
-    const std::pair<UINT, int> steps[] = {{ID_PROPERTIES_PREVIOUS_PAGE, 3}, {ID_PROPERTIES_NEXT_PAGE, 0},
-                                          {ID_PROPERTIES_NEXT_PAGE, 1}, {ID_PROPERTIES_PREVIOUS_PAGE, 0}};
+    const std::pair<UINT, int> steps[] = {{ID_PROPERTIES_PREVIOUS_PAGE, 3},
+                                          {ID_PROPERTIES_NEXT_PAGE, 0},
+                                          {ID_PROPERTIES_NEXT_PAGE, 1},
+                                          {ID_PROPERTIES_PREVIOUS_PAGE, 0}};
     for (const auto& [command, index] : steps) {
         browser.RouteCommand(command);
         EXPECT_EQ(properties->GetPageIndex(), index);
@@ -179,9 +181,9 @@ TEST_F(NavigationCommands, DynamicCategoryIdsAndScopeRemovalsActOnlyOnWhatTheyNa
         bool acts;
     };
     const Case cases[] = {
-        {4, ID_SCOPE_REMOVE_IMAGE_WELL, true},   {5, ID_SCOPE_REMOVE_IMAGE_WELL, false},
-        {6, ID_SCOPE_REMOVE_RATINGS, true},      {7, ID_SCOPE_REMOVE_RATINGS, false},
-        {9, ID_SCOPE_REMOVE_CATEGORY, true},     {8, ID_SCOPE_REMOVE_CATEGORY, false},
+        {4, ID_SCOPE_REMOVE_IMAGE_WELL, true}, {5, ID_SCOPE_REMOVE_IMAGE_WELL, false},
+        {6, ID_SCOPE_REMOVE_RATINGS, true},    {7, ID_SCOPE_REMOVE_RATINGS, false},
+        {9, ID_SCOPE_REMOVE_CATEGORY, true},   {8, ID_SCOPE_REMOVE_CATEGORY, false},
     };
     for (const Case& c : cases) {
         const std::size_t before = categories->GetOperations().size();

@@ -4,12 +4,12 @@
 // temporary folder listed in the file list, and the focus given to a pane or the list.
 
 #include "browser/BrowserEverydayCommands.h"
+#include "browser/BrowserJobs.h"
 #include "browser/BrowserResources.h"
 #include "browser/testing/FakeBrowseManager.h"
 #include "browser/testing/RecordingTools.h"
 #include "browser/tests/BrowserTestSupport.h"
 #include "datamanager/BrowseAndScanManager.h"
-#include "browser/BrowserJobs.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMessageBox>
