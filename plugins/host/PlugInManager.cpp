@@ -298,8 +298,12 @@ PlugIn* PlugInManager::CreateWrapper(int family)
         return new IE_PlugIn(*this);
     case kArchive:
         return new AM_PlugIn(*this);
+    case kCommand:
+        return new CX_PlugIn(*this);
+    case kPane:
+        return new PX_PlugIn(*this);
     default:
-        // The other families' wrappers come with their hosts.
+        // The camera family's wrapper comes with its host.
         return nullptr;
     }
 }
@@ -453,6 +457,22 @@ void PlugInManager::GetArchivePlugIns(Table<AM_PlugIn>& out)
     Locked locked(*locks_[kArchive]);
     for (std::int32_t i = 0; i < tables_[kArchive].GetCount(); ++i)
         out.Add(static_cast<AM_PlugIn*>(tables_[kArchive][i]));
+}
+
+void PlugInManager::GetCommandPlugIns(Table<CX_PlugIn>& out)
+{
+    out.RemoveAll();
+    Locked locked(*locks_[kCommand]);
+    for (std::int32_t i = 0; i < tables_[kCommand].GetCount(); ++i)
+        out.Add(static_cast<CX_PlugIn*>(tables_[kCommand][i]));
+}
+
+void PlugInManager::GetPanePlugIns(Table<PX_PlugIn>& out)
+{
+    out.RemoveAll();
+    Locked locked(*locks_[kPane]);
+    for (std::int32_t i = 0; i < tables_[kPane].GetCount(); ++i)
+        out.Add(static_cast<PX_PlugIn*>(tables_[kPane][i]));
 }
 
 AM_PlugIn* PlugInManager::FindArchivePlugIn(const AmpOpenRecord* record)

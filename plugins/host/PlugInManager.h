@@ -36,6 +36,7 @@
 #include "platform/resources/Resources.h"
 #include "plugins/host/ArchivePlugIn.h"
 #include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/ExtensionPlugIns.h"
 #include "plugins/host/FaultQuestions.h"
 #include "plugins/host/PlugIn.h"
 #include "plugins/host/Quarantine.h"
@@ -101,6 +102,8 @@ public:
     void GetDecoders(Table<ID_PlugIn>& out);
     void GetEncoders(Table<IE_PlugIn>& out);
     void GetArchivePlugIns(Table<AM_PlugIn>& out);
+    void GetCommandPlugIns(Table<CX_PlugIn>& out);
+    void GetPanePlugIns(Table<PX_PlugIn>& out);
 
     // ---- Lookups and the choice of decoder. Each walks a snapshot of one family in table
     // order and considers described wrappers only; extensions are compared without their dot

@@ -655,6 +655,328 @@ typedef int32_t (*AmpFileDecodeStartFn)(LvxArchiveHandle archive, LvxExtractStat
 typedef int32_t (*AmpFileDecodeStepFn)(LvxExtractState state, AmpDecodeProgress* progress);
 typedef int32_t (*AmpFileDecodeStopFn)(LvxExtractState state);
 
+/* ---- Command extensions (CXP_) ----------------------------------------------------------
+ * A command extension adds commands to the browser's and the viewer's menus and tool bars.
+ * Its information record is a PlugInInfoRecord whose formatCount is the number of commands
+ * and whose formats point at that many CxpCommandRecord records, one after another. When the
+ * user runs a command the host calls CXP_InvokeCommand with the selected files and a table of
+ * host services.
+ *
+ * Who frees what: the command records stay the plug-in's (the host copies them). The invoke
+ * context, its file records and their paths are the host's, valid during the call only. Every
+ * block a service hands out (a decoded picture, a property's value, a list of paths) comes
+ * from malloc() and becomes the plug-in's, which frees it with free(). Services are called on
+ * the thread that runs CXP_InvokeCommand, during that call only. */
+
+/* Results of the command family. */
+enum {
+    LVX_CXP_OK = 0,
+    LVX_CXP_ERROR = -1,
+    LVX_CXP_BAD_PARAMETER = -3,
+    LVX_CXP_NOT_IMPLEMENTED = -4,  /* answered by the host's wrapper for a missing export */
+    LVX_CXP_CANCELLED = -6,
+    LVX_CXP_DISABLED = -11         /* also a plug-in's silent end of a command */
+};
+
+/* CxpCommandRecord.flags */
+enum {
+    LVX_CXP_LONG_FORM = 0x1,        /* all 276 bytes are there; otherwise only the first 236 */
+    LVX_CXP_SHORTCUTS_AS_THEY_ARE = 0x2 /* read from the first command only */
+};
+
+/* CxpCommandRecord.enable: the command is enabled with a selection (or with bit 0x400 without
+ * one), then each set bit below disables it when its condition holds. */
+enum {
+    LVX_CXP_NOT_ONE = 0x001,            /* exactly one item selected */
+    LVX_CXP_NOT_MANY = 0x002,           /* more than one item selected */
+    LVX_CXP_NO_FILES = 0x004,           /* a file among them */
+    LVX_CXP_PLAIN_PICTURES_ONLY = 0x008, /* an item that is not a picture of a plain format */
+    LVX_CXP_NO_FOLDERS = 0x010,
+    LVX_CXP_NO_ROOTS = 0x020,           /* a mount point or network share */
+    LVX_CXP_NO_READ_ONLY = 0x040,
+    LVX_CXP_REAL_ITEMS = 0x080,         /* every item lies in an archive or a virtual folder */
+    LVX_CXP_LISTED_TYPES_ONLY = 0x100,  /* an image type not among imageTypes */
+    LVX_CXP_ENCODABLE_ONLY = 0x200,     /* a picture no enabled encoder writes */
+    LVX_CXP_WITHOUT_SELECTION = 0x400   /* enabled with nothing selected */
+};
+
+/* CxpCommandRecord.placement: which menu shows the command (the host decides, 0x30 and 0x08
+ * winning over 0x04, 0x04 over 0x03; 0 the first command menu, other bits no menu). */
+enum {
+    LVX_CXP_PLACE_FIRST = 0x03,
+    LVX_CXP_PLACE_SECOND = 0x04,
+    LVX_CXP_PLACE_FIRST_STRONG = 0x08,
+    LVX_CXP_PLACE_FIRST_ANY = 0x30
+};
+
+#define LVX_CXP_SHORT_RECORD_SIZE 236
+
+/* One command (276 bytes, no pointers). */
+typedef struct CxpCommandRecord {
+    uint32_t flags;           /* LVX_CXP_LONG_FORM ... */
+    uint32_t enable;          /* LVX_CXP_NOT_ONE ... */
+    uint32_t imageTypes[16];  /* for LVX_CXP_LISTED_TYPES_ONLY; 0 ends the list */
+    char name[40];            /* NUL-terminated */
+    char menuText[40];        /* the menu item's and tool button's text */
+    char description[80];
+    uint32_t iconIndex;       /* the command's image (the host takes a theme icon) */
+    char category[36];        /* not read by the host */
+    uint32_t placement;       /* long form only */
+} CxpCommandRecord;
+
+/* CxFileRecord.flags */
+enum {
+    LVX_CX_ENTRY_FILE = 0x04,
+    LVX_CX_ENTRY_PICTURE = 0x08,
+    LVX_CX_ENTRY_FOLDER = 0x10,
+    LVX_CX_ENTRY_ROOT = 0x20,
+    LVX_CX_ENTRY_READ_ONLY = 0x40
+};
+
+/* One selected entry, in selection order. */
+typedef struct CxFileRecord {
+    uint32_t flags;           /* LVX_CX_ENTRY_ */
+    const char* path;         /* UTF-8; an archive member comes as a temporary file */
+    uint32_t imageType;       /* the format code the enable conditions compare */
+    uint8_t reserved[8];
+} CxFileRecord;
+
+typedef struct CxImageInfo {
+    uint32_t reserved;
+    int32_t width;            /* of the current page */
+    int32_t height;
+    uint32_t formatCode;
+    int32_t bitsPerPixel;
+    int32_t bitsPerChannel;   /* of the first page */
+    int32_t pageCount;
+} CxImageInfo;
+
+typedef struct CxPageInfo {
+    uint32_t reserved;
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel;
+    int32_t bitsPerChannel;
+} CxPageInfo;
+
+/* CxDecodeRequest.flags */
+enum {
+    LVX_CX_DECODE_FIT = 0x1,        /* fit the picture into width x height */
+    LVX_CX_DECODE_SCREEN = 0x2,     /* the screen's colour depth (and display gamma) */
+    LVX_CX_DECODE_GREY = 0x4        /* with an 8-bit screen: grey instead of a palette */
+};
+
+typedef struct CxDecodeRequest {
+    uint32_t flags;           /* LVX_CX_DECODE_ */
+    int32_t page;
+    int32_t width;
+    int32_t height;
+    void* dib;                /* out: a packed DIB from malloc(); the plug-in frees it with free() */
+    IdpProgressCallback progress; /* or null; answering 0 stops the decode */
+    void* progressContext;
+} CxDecodeRequest;
+
+/* CxFieldRequest.kind */
+enum {
+    LVX_CX_FIELD_TEXT = 1,          /* NUL-terminated */
+    LVX_CX_FIELD_KEYWORDS = 2,      /* each NUL-terminated, then an empty string */
+    LVX_CX_FIELD_DATE = 3           /* 8 bytes: a FILETIME (100 ns since 1601, UTC) */
+};
+
+/* A catalogue property of a path: "Description", "Date", "Author", "Notes", "Rating" (decimal
+ * text) or "Keywords", in any case. Reading stores a malloc() block the plug-in frees with
+ * free(); writing takes the plug-in's block, which must hold what its kind says. */
+typedef struct CxFieldRequest {
+    uint32_t reserved;
+    const char* name;
+    void* data;
+    size_t size;              /* bytes at data */
+    uint32_t kind;            /* LVX_CX_FIELD_ */
+} CxFieldRequest;
+
+/* CxChooseFilter.flags: items left out of the chooser's list. */
+enum {
+    LVX_CX_CHOOSE_NO_ROOTS = 0x002,
+    LVX_CX_CHOOSE_NO_FOLDERS = 0x004,
+    LVX_CX_CHOOSE_NO_FILES = 0x008,
+    LVX_CX_CHOOSE_PICTURES_ONLY = 0x010,
+    LVX_CX_CHOOSE_ENCODABLE_ONLY = 0x020,
+    LVX_CX_CHOOSE_NO_READ_ONLY = 0x040,
+    LVX_CX_CHOOSE_BMP_JPG_ONLY = 0x100  /* only with a non-zero value */
+};
+
+typedef struct CxChooseFilter {
+    uint32_t reserved;
+    uint32_t flags;
+    uint32_t value;
+} CxChooseFilter;
+
+typedef struct CxChooseRequest {
+    uint32_t applyFilter;     /* non-zero: use filter */
+    uint32_t reserved;
+    LvxWindow parent;
+    const CxChooseFilter* filter; /* or null */
+    const char* chosen;       /* paths shown as chosen (each NUL-terminated, then ""), or null */
+    const char* title;        /* or null */
+    uint8_t reserved2[268];
+    char* result;             /* out: the chosen paths in the same form, from malloc(); the
+                                 plug-in frees it with free() */
+} CxChooseRequest;
+
+/* The host's services, in their fixed order. Paths are UTF-8. */
+typedef struct CxServices {
+    /* -7 when the picture cannot be read */
+    int32_t (*imageInfoOfRecord)(const CxFileRecord* file, CxImageInfo* info);
+    /* -8 when the page does not exist */
+    int32_t (*pageInfoOfRecord)(const CxFileRecord* file, int32_t page, CxPageInfo* info);
+    int32_t (*decodeEntryOfRecord)(const CxFileRecord* file, CxDecodeRequest* request);
+    int32_t (*decodeOfRecord)(const CxFileRecord* file, CxDecodeRequest* request);
+    int32_t (*getPropertyOfRecord)(const CxFileRecord* file, int32_t reserved, CxFieldRequest* request);
+    int32_t (*imageInfoOfPath)(const char* path, CxImageInfo* info);
+    int32_t (*pageInfoOfPath)(const char* path, int32_t page, CxPageInfo* info);
+    /* through the path's directory entry (archive members too), else as decodeOfPath */
+    int32_t (*decodeEntryOfPath)(const char* path, CxDecodeRequest* request);
+    /* -8 no such page, -10 the decode failed, -9 no picture came out */
+    int32_t (*decodeOfPath)(const char* path, CxDecodeRequest* request);
+    /* header: a BITMAPINFOHEADER and its colour table; bits: its rows bottom-up */
+    int32_t (*encodeBitmap)(const void* header, const void* bits, uint32_t formatCode, const void* params,
+                            const char* path, IepProgressCallback progress, void* progressContext);
+    /* -10 when no enabled encoder has the format */
+    int32_t (*getDefaultEncodeParams)(uint32_t formatCode, uint32_t* size, void* params);
+    int32_t (*showEncodeParamsDialog)(LvxWindow parent, uint32_t formatCode, void* params);
+    /* formats: null, or room for *count pointers to the host's records (valid during the call) */
+    int32_t (*listEncoderFormats)(int32_t* count, const IEP_FormatInfoS** formats);
+    /* -13 no entry or no value */
+    int32_t (*getPropertyOfPath)(const char* path, int32_t reserved, CxFieldRequest* request);
+    /* 0 OK, -6 cancelled, -1 otherwise */
+    int32_t (*chooseItems)(CxChooseRequest* request);
+    /* -3 a wrong kind, size or name; -14 no entry or no catalogue */
+    int32_t (*setPropertyOfPath)(const char* path, int32_t reserved, const CxFieldRequest* request);
+} CxServices;
+
+#define LVX_CX_INVOKE_MAGIC 2047
+
+typedef struct CxInvokeContext {
+    uint32_t magic;           /* LVX_CX_INVOKE_MAGIC */
+    int32_t commandIndex;     /* within the plug-in's description */
+    int32_t fileCount;
+    const CxFileRecord* files;
+    LvxWindow owner;          /* the parent of the plug-in's dialogs */
+    CxServices services;
+    uint8_t reserved[36];
+} CxInvokeContext;
+
+/* ---- Pane extensions (PXP_) -------------------------------------------------------------
+ * A pane extension adds docking panes to the browser. PXP_StartPane makes the pane's window a
+ * child of the host's window and gives the host a small table of calls through which it asks
+ * the pane before closing (codes 1 and 2), tells it that the window's content changed (code 3)
+ * and offers it keyboard messages.
+ *
+ * Who frees what: the information record and pane records stay the plug-in's (the host copies
+ * them); the start record is the host's, valid during the call; the call table stays the
+ * plug-in's while its module is loaded. Service blocks are as for command extensions. */
+
+enum {
+    LVX_PXP_OK = 0,
+    LVX_PXP_BAD_PARAMETER = -3,
+    LVX_PXP_NOT_IMPLEMENTED = -4,
+    LVX_PXP_DISABLED = -6
+};
+
+/* The notification codes. */
+enum {
+    LVX_PXP_QUERY_CLOSE = 1,        /* 0: close now; otherwise code 2 follows */
+    LVX_PXP_CONFIRM_CLOSE = 2,      /* non-zero: close; 0: stay open */
+    LVX_PXP_CONTENT_CHANGED = 3
+};
+
+#define LVX_PXP_MIN_PANE_RECORD 136
+#define LVX_PXP_START_MAGIC 8191
+
+typedef struct PxpPaneRecord {
+    uint32_t length;          /* of the whole record, at least 136; the host copies that much */
+    uint32_t reserved;
+    char menuText[120];       /* menu item, tool button and pane title */
+    uint32_t iconIndex;
+    uint32_t placement;       /* as CxpCommandRecord.placement */
+    /* the plug-in's own bytes may follow */
+} PxpPaneRecord;
+
+typedef struct PxpInfoRecord {
+    uint32_t size;            /* sizeof(PxpInfoRecord) */
+    uint32_t version;         /* LVX_PLUGIN_INTERFACE_VERSION */
+    uint32_t reserved;
+    char description[40];
+    uint32_t iconIndex;
+    uint32_t paneCount;
+    const PxpPaneRecord* const* panes; /* paneCount pointers */
+} PxpInfoRecord;
+
+typedef struct PxpNotification {
+    uint32_t size;            /* 8 */
+    int32_t code;             /* LVX_PXP_ */
+} PxpNotification;
+
+/* A keyboard message offered to a pane: 0x100 key down, 0x101 key up, 0x102 character,
+ * 0x104 and 0x105 system key down and up; wParam the key code (or the character), lParam the
+ * repeat count. */
+typedef struct LvxMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+} LvxMessage;
+
+/* Filled by the plug-in in PXP_StartPane; either call may be null. */
+typedef struct PxpPaneCalls {
+    uint32_t size;            /* sizeof(PxpPaneCalls) */
+    intptr_t (*notify)(LvxWindow pane, const PxpNotification* notification);
+    /* 1 when the pane consumed the message */
+    int32_t (*preTranslateMessage)(LvxWindow pane, const LvxMessage* message);
+} PxpPaneCalls;
+
+/* The host's services, in their fixed order; context is the start record's hostContext.
+ * Services that take a context answer -3 for a null one. */
+typedef struct PxpServices {
+    int32_t (*imageInfoOfPath)(const char* path, CxImageInfo* info);        /* -10 unreadable */
+    int32_t (*pageInfoOfPath)(const char* path, int32_t page, CxPageInfo* info); /* -11 no page */
+    int32_t (*reserved3)(intptr_t a, intptr_t b, intptr_t c);              /* always -4 */
+    /* always to width x height; -11 no page, -13 decode failed, -12 no picture */
+    int32_t (*decodeFitOfPath)(const char* path, CxDecodeRequest* request);
+    int32_t (*decodeOfPath)(const char* path, CxDecodeRequest* request);
+    int32_t (*encodeBitmap)(const void* header, const void* bits, uint32_t formatCode, const void* params,
+                            const char* path, IepProgressCallback progress, void* progressContext);
+    int32_t (*getDefaultEncodeParams)(uint32_t formatCode, uint32_t* size, void* params);
+    int32_t (*showEncodeParamsDialog)(LvxWindow parent, uint32_t formatCode, void* params);
+    int32_t (*listEncoderFormats)(int32_t* count, const IEP_FormatInfoS** formats);
+    /* a malloc() block of the selected paths, each NUL-terminated, then an empty string */
+    int32_t (*getSelectedPaths)(void* context, char** paths);
+    /* a malloc() copy of the focused entry's path; *path null when there is none */
+    int32_t (*getFocusedPath)(void* context, char** path);
+    int32_t (*getProperty)(void* context, const char* path, int32_t reserved, CxFieldRequest* request);
+    int32_t (*decodeThumbnail)(void* context, const char* path, CxDecodeRequest* request);
+    /* paths: each NUL-terminated, then an empty string; -1 for null */
+    int32_t (*openPaths)(void* context, const char* paths);
+} PxpServices;
+
+typedef struct PxpStartRecord {
+    uint32_t reserved;
+    uint32_t magic;           /* LVX_PXP_START_MAGIC */
+    int32_t paneIndex;
+    LvxWindow parent;         /* the pane window's parent */
+    uint32_t notifyMessage;   /* the notification's number, kept for plug-ins that log it */
+    LvxWindow pane;           /* out: the pane window */
+    PxpServices services;
+    const PxpPaneCalls* calls; /* out: the pane's calls, or null */
+    uint8_t reserved2[20];
+    void* hostContext;
+} PxpStartRecord;
+
+/* Command and pane exports beside the shared ones; PXP_GetPlugInInfo stores a PxpInfoRecord. */
+typedef int32_t (*CxpInvokeCommandFn)(const CxInvokeContext* context, int32_t* result);
+typedef int32_t (*PxpGetPlugInInfoFn)(const PxpInfoRecord** info);
+typedef int32_t (*PxpStartPaneFn)(PxpStartRecord* record);
+typedef int32_t (*PxpPreTranslateMessageFn)(LvxWindow pane, const LvxMessage* message);
+
 /* ---- The handshake ---------------------------------------------------------------------- */
 
 /* The keyed string hash both sides compute: 0 for an empty text or one longer than 80
@@ -807,6 +1129,54 @@ LVX_STATIC_ASSERT(offsetof(AmpDecodeTarget, path) == LVX_P, "archive decode targ
 LVX_STATIC_ASSERT(sizeof(AmpDecodeTarget) == 5 * LVX_P, "archive decode target");
 LVX_STATIC_ASSERT(sizeof(AmpDecodeProgress) == 8, "archive decode progress");
 LVX_STATIC_ASSERT(sizeof(AmpCloseRecord) == 3 * LVX_P, "archive close record");
+
+LVX_STATIC_ASSERT(sizeof(CxpCommandRecord) == 276, "command record");
+LVX_STATIC_ASSERT(offsetof(CxpCommandRecord, name) == 72, "command record");
+LVX_STATIC_ASSERT(offsetof(CxpCommandRecord, menuText) == 112, "command record");
+LVX_STATIC_ASSERT(offsetof(CxpCommandRecord, description) == 152, "command record");
+LVX_STATIC_ASSERT(offsetof(CxpCommandRecord, iconIndex) == 232, "command record");
+LVX_STATIC_ASSERT(offsetof(CxpCommandRecord, category) == LVX_CXP_SHORT_RECORD_SIZE, "command record");
+LVX_STATIC_ASSERT(offsetof(CxpCommandRecord, placement) == 272, "command record");
+LVX_STATIC_ASSERT(offsetof(CxFileRecord, path) == LVX_P, "file record");
+LVX_STATIC_ASSERT(offsetof(CxFileRecord, imageType) == 2 * LVX_P, "file record");
+LVX_STATIC_ASSERT(sizeof(CxFileRecord) == LVX_ALIGN(2 * LVX_P + 12), "file record");
+LVX_STATIC_ASSERT(sizeof(CxImageInfo) == 28, "command image information");
+LVX_STATIC_ASSERT(sizeof(CxPageInfo) == 20, "command page information");
+LVX_STATIC_ASSERT(offsetof(CxDecodeRequest, dib) == 16, "decode request");
+LVX_STATIC_ASSERT(offsetof(CxDecodeRequest, progress) == 16 + LVX_P, "decode request");
+LVX_STATIC_ASSERT(sizeof(CxDecodeRequest) == 16 + 3 * LVX_P, "decode request");
+LVX_STATIC_ASSERT(offsetof(CxFieldRequest, name) == LVX_P, "field request");
+LVX_STATIC_ASSERT(offsetof(CxFieldRequest, size) == 3 * LVX_P, "field request");
+LVX_STATIC_ASSERT(offsetof(CxFieldRequest, kind) == 4 * LVX_P, "field request");
+LVX_STATIC_ASSERT(sizeof(CxChooseFilter) == 12, "choose filter");
+LVX_STATIC_ASSERT(offsetof(CxChooseRequest, parent) == 8, "choose request");
+LVX_STATIC_ASSERT(offsetof(CxChooseRequest, title) == 8 + 3 * LVX_P, "choose request");
+LVX_STATIC_ASSERT(offsetof(CxChooseRequest, result) == LVX_ALIGN(8 + 4 * LVX_P + 268), "choose request");
+LVX_STATIC_ASSERT(sizeof(void*) == 8 || offsetof(CxChooseRequest, result) == 292, "choose request");
+LVX_STATIC_ASSERT(sizeof(CxServices) == 16 * LVX_P, "command services");
+LVX_STATIC_ASSERT(offsetof(CxInvokeContext, files) == LVX_ALIGN(12), "invoke context");
+LVX_STATIC_ASSERT(offsetof(CxInvokeContext, owner) == LVX_ALIGN(12) + LVX_P, "invoke context");
+LVX_STATIC_ASSERT(offsetof(CxInvokeContext, services) == LVX_ALIGN(12) + 2 * LVX_P, "invoke context");
+LVX_STATIC_ASSERT(offsetof(CxInvokeContext, reserved) == LVX_ALIGN(12) + 18 * LVX_P, "invoke context");
+LVX_STATIC_ASSERT(sizeof(void*) == 8 || sizeof(CxInvokeContext) == 120, "invoke context");
+LVX_STATIC_ASSERT(sizeof(PxpPaneRecord) == LVX_PXP_MIN_PANE_RECORD, "pane record");
+LVX_STATIC_ASSERT(offsetof(PxpPaneRecord, menuText) == 8, "pane record");
+LVX_STATIC_ASSERT(offsetof(PxpPaneRecord, iconIndex) == 128, "pane record");
+LVX_STATIC_ASSERT(offsetof(PxpPaneRecord, placement) == 132, "pane record");
+LVX_STATIC_ASSERT(offsetof(PxpInfoRecord, description) == 12, "pane information record");
+LVX_STATIC_ASSERT(offsetof(PxpInfoRecord, iconIndex) == 52, "pane information record");
+LVX_STATIC_ASSERT(offsetof(PxpInfoRecord, paneCount) == 56, "pane information record");
+LVX_STATIC_ASSERT(offsetof(PxpInfoRecord, panes) == LVX_ALIGN(60), "pane information record");
+LVX_STATIC_ASSERT(sizeof(void*) == 8 || sizeof(PxpInfoRecord) == 64, "pane information record");
+LVX_STATIC_ASSERT(sizeof(PxpNotification) == 8, "pane notification");
+LVX_STATIC_ASSERT(sizeof(PxpServices) == 14 * LVX_P, "pane services");
+LVX_STATIC_ASSERT(offsetof(PxpStartRecord, parent) == LVX_ALIGN(12), "start record");
+LVX_STATIC_ASSERT(offsetof(PxpStartRecord, notifyMessage) == LVX_ALIGN(12) + LVX_P, "start record");
+LVX_STATIC_ASSERT(offsetof(PxpStartRecord, pane) == LVX_ALIGN(12) + 2 * LVX_P, "start record");
+LVX_STATIC_ASSERT(offsetof(PxpStartRecord, services) == LVX_ALIGN(12) + 3 * LVX_P, "start record");
+LVX_STATIC_ASSERT(offsetof(PxpStartRecord, calls) == LVX_ALIGN(12) + 17 * LVX_P, "start record");
+LVX_STATIC_ASSERT(offsetof(PxpStartRecord, hostContext) == LVX_ALIGN(LVX_ALIGN(12) + 18 * LVX_P + 20), "start record");
+LVX_STATIC_ASSERT(sizeof(void*) == 8 || sizeof(PxpStartRecord) == 108, "start record");
 
 #undef LVX_ALIGN
 #undef LVX_P
