@@ -309,6 +309,15 @@ bool CommandExtensionTable::HasCommand(const char* fileName, int commandIndex) c
     return false;
 }
 
+std::vector<KnownCommandPlugIn> CommandExtensionTable::MissingKnownRows() const
+{
+    std::vector<KnownCommandPlugIn> missing;
+    for (const KnownCommandPlugIn& row : KnownCommandPlugIns())
+        if (!HasCommand(row.fileName, row.commandIndex))
+            missing.push_back(row);
+    return missing;
+}
+
 bool CommandExtensionTable::IsFixedId(UINT commandId)
 {
     for (const KnownCommandPlugIn& row : KnownCommandPlugIns())

@@ -101,6 +101,9 @@ public:
     QIcon GetIcon(const CCmdExtInfo& entry, bool large) const;
     int CountUnknown() const;
     bool HasCommand(const char* fileName, int commandIndex) const;
+    // The known rows whose module does not provide the row's command: their fixed items leave
+    // the menus of their slots.
+    std::vector<KnownCommandPlugIn> MissingKnownRows() const;
     static bool IsFixedId(UINT commandId);
     // 0 when no known row has the name.
     static UINT GetFixedId(const char* fileName);

@@ -5,6 +5,7 @@
 #include "core/RegKey.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
+#include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ class ExtensionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        uitest::TestApplication();
         report_ = folder_.file("report.txt");
         setenv("LUMVEX_TEST_REPORT", report_.c_str(), 1);
         setenv("LUMVEX_TEST_PLUGIN_LOG", log_.c_str(), 1);
