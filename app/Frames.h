@@ -11,6 +11,7 @@
 #include <QPointer>
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
+#include "plugins/extensions/CommandExtensionTable.h"
 #include "viewer/SyncFolderWatcher.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerEditing.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 class CDataManagerContext;
+class QMenu;
 class CHistogramBar;
 class CMagnifyBar;
 class CPageView;
@@ -226,6 +228,17 @@ public:
     // How often the file-type icon was fetched (it is kept while the extension stays).
     int GetFileIconFetches() const { return fileIconFetches_; }
 
+    // ---- Plug-in commands and the plug-in help menus (ViewerPlugInCommands.cpp) ----
+    // Command 2071: the current picture goes to the command plug-in registered for it (the
+    // command table is built before the viewer's first command).
+    void EmailPicture();
+    // Replaces the menu's contents with one sub-menu per plug-in family that has plug-ins,
+    // each listing its plug-ins by description under the family's help identifiers; 1.
+    int AddPlugInHelpMenus(QMenu* menu);
+    // The help of the plug-in at the index of its family (commands 2679-2850).
+    void OnPlugInHelp(int family, int index);
+    CommandExtensionTable* GetCommandExtensions() const { return commandExtensions_.get(); }
+
     // ---- Help, focus and small commands (ViewerCommands.cpp) ----
     // The help context for F1 and the help commands: a focused pane's, else the mode's.
     int HelpContext(UINT id) const;
@@ -301,6 +314,8 @@ private:
     QDockWidget* CreatePane(UINT id, const char* name, const char* caption);
     void InitPaneCommands();
     void InitPlugInView();
+    void InitPlugInCommands();
+    void ConnectPlugInHelpMenu();
     // Turns a pane's visibility over (shown, no delay, activated); true when it is now visible.
     bool TogglePane(UINT id);
     // Runs the overlay dialog (tests answer it); true on OK.
@@ -366,6 +381,9 @@ private:
     QRect previewBarFloatRect_;
     bool previewBarFloating_ = false;
     bool editWindowsMade_ = false;
+    std::unique_ptr<CommandExtensionTable> commandExtensions_;
+    bool commandExtensionsStale_ = true;
+    std::vector<QPointer<QMenu>> plugInHelpMenus_;
 
     void OnSize();
     void ShowBars(bool menu, bool toolBar, bool statusBar);

@@ -103,6 +103,7 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
     Commands().On(ID_VIEWER_SLIDE_SHOW, [this] { OnSlideShow(); });
     InitCommands();
     InitPaneCommands();
+    InitPlugInCommands();
 }
 
 Viewer::~Viewer()
@@ -195,6 +196,7 @@ bool Viewer::CreateBars()
             if (QAction* action = FindAction(images.items[i].id); action && action->icon().isNull())
                 action->setIcon(QIcon::fromTheme(QString::fromUtf8(images.items[i].icon)));
     }
+    ConnectPlugInHelpMenu();
     barsCreated_ = menu && mainToolBar_ && viewModeToolBar_ && pictures_;
     return barsCreated_;
 }

@@ -1,0 +1,119 @@
+// The viewer's plug-in commands: the e-mail command runs the mail command plug-in on the
+// current picture, and the plug-in help menu lists the plug-ins of each family.
+
+#include "AppTestSupport.h"
+#include "app/CommandLine.h"
+#include "app/Frames.h"
+#include "core/RegKey.h"
+#include "testsupport/TempDir.h"
+#include "viewer/VImageView.h"
+
+#include <QMenu>
+
+#include <filesystem>
+#include <fstream>
+
+using apptest::AppFixture;
+using apptest::WriteBmp;
+
+namespace {
+
+constexpr char kPlugInsKey[] = "Software\\Qor Systems\\PlugIns";
+
+class ViewerPlugInCommands : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // The mail command plug-in joins the program's plug-ins from the shared folder.
+        std::filesystem::copy_file(LUMVEX_POSTBOX_MODULE, shared_.file("CX_Postbox.zpm"));
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kPlugInsKey);
+        key.WriteString("PIFolder", shared_.path().c_str());
+        report_ = files_.file("report.txt");
+        setenv("LUMVEX_TEST_REPORT", report_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        unsetenv("LUMVEX_TEST_REPORT");
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kPlugInsKey);
+        key.DeleteValue("PIFolder");
+    }
+
+    Viewer* OpenViewerOn(const std::string& path)
+    {
+        Start();
+        Viewer* viewer = app->OpenViewer(true);
+        viewer->show();
+        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+        request->value.paths = {path};
+        Message message;
+        message.message = WM_VIEWER_OPEN;
+        message.payload = std::move(request);
+        SendMessage(viewer->Handle(), message);
+        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+        uitest::RunPending();
+        return viewer;
+    }
+
+    std::vector<std::string> Report()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(report_);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    testsupport::TempDir shared_;
+    testsupport::TempDir files_;
+    std::string report_;
+};
+
+TEST_F(ViewerPlugInCommands, EmailSendsTheCurrentPictureToTheMailPlugIn)
+{
+    const std::string picture = files_.file("mail.bmp");
+    WriteBmp(picture, 20, 10);
+    Viewer* viewer = OpenViewerOn(picture);
+    ASSERT_TRUE(viewer->OnCommand(2071));
+    std::vector<std::string> report = Report();
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0], "invoke 2047 command 0 files 1 owner set");
+    EXPECT_EQ(report[1].substr(report[1].size() - picture.size()), picture);
+    ASSERT_NE(viewer->GetCommandExtensions(), nullptr);
+    EXPECT_NE(viewer->GetCommandExtensions()->FindById(2071), nullptr);
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ViewerPlugInCommands, TheHelpMenuListsEachFamilyWithPlugIns)
+{
+    const std::string picture = files_.file("help.bmp");
+    WriteBmp(picture, 20, 10);
+    Viewer* viewer = OpenViewerOn(picture);
+    app->LoadPlugIns(CLumvexApp::kAllButDecoders);
+    QMenu menu;
+    EXPECT_EQ(viewer->AddPlugInHelpMenus(&menu), 1);
+    std::vector<std::string> titles;
+    QAction* commandHelp = nullptr;
+    for (QAction* action : menu.actions()) {
+        titles.push_back(action->text().toStdString());
+        if (action->menu() && action->text() == QString::fromUtf8("新增指令"))
+            commandHelp = action->menu()->actions().value(0);
+    }
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.front(), "圖像解碼器");
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "新增窗格"), 0) << "no pane plug-ins, no sub-menu";
+    ASSERT_NE(commandHelp, nullptr);
+    EXPECT_EQ(commandHelp->text().toStdString(), "Test commands CX_Postbox");
+    EXPECT_EQ(commandHelp->data().toUInt(), 2761u);
+    ASSERT_TRUE(viewer->OnCommand(2761));
+    EXPECT_EQ(Report(), (std::vector<std::string>{"help"}));
+    EXPECT_TRUE(messageBoxes.empty());
+    // A second opening builds the menu afresh.
+    viewer->AddPlugInHelpMenus(&menu);
+    EXPECT_EQ(static_cast<std::size_t>(menu.actions().size()), titles.size());
+}
+
+} // namespace
