@@ -7,6 +7,7 @@
 
 #include "catalogue/operations/MaintenanceInterface.h"
 
+#include "catalogue/operations/AssetIndexUpgrade.h"
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
@@ -22,6 +23,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -501,9 +503,16 @@ int CDBMaintenanceInterface::UpgradeDatabase()
                        (version.major == 1 && version.minor == 0 && version.patch > 0);
     if (newer)
         return DB_STATUS_VERSION_NEWER;
-    // The asset index upgrade of a 1.0 catalogue below patch level 0 belongs to its own step,
-    // which this build does not have yet.
-    if (version.major == 1 && version.minor == 0 && version.patch < 0)
-        return DB_STATUS_NOT_SUPPORTED;
+    if (version.major == 1 && version.minor == 0 && version.patch < 0) {
+        const int saved = errno;
+        errno = 0;
+        AssetIndexUpgrade step(core_->GetDBPath().c_str(), core_->GetCodeBase());
+        const int result = step.Run();
+        if (result < 0)
+            return core_->RecordWindowsError(errno ? errno : EIO);
+        errno = saved;
+        if (result > 0)
+            return result == r4locked ? DB_STATUS_LOCKED : DB_STATUS_ENGINE_ERROR;
+    }
     return catalog.WriteVersionFile(nullptr);
 }

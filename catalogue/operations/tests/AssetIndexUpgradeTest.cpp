@@ -3,6 +3,7 @@
 // Config record of patch level 1, and the engine's automatic index opening as it was.
 
 #include "catalogue/operations/AssetIndexUpgrade.h"
+#include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/tests/CatalogueFixture.h"
 #include "testsupport/Tools.h"
 
@@ -177,6 +178,28 @@ TEST_F(AssetIndexUpgradeTest, AMissingAssetIndexIsNoError)
     DATA4* assets = d4open(&engine, (folder + "Asset").c_str());
     ASSERT_NE(assets, nullptr);
     EXPECT_TRUE(Found(assets, kAssets[1]));
+    d4close(assets);
+}
+
+// The maintenance upgrade runs the step for a 1.0.-1 catalogue and then writes "ver.bin".
+TEST_F(AssetIndexUpgradeTest, UpgradeDatabaseRunsTheStepAndWritesTheVersionFile)
+{
+    std::filesystem::remove(folder + "ver.bin");
+    {
+        CDBConnection upgrading;
+        ASSERT_EQ(upgrading.Connect(folder.c_str(), DB_MODE_EXCLUSIVE_NO_TABLES), DB_STATUS_SUCCESS);
+        EXPECT_EQ(upgrading.GetMaintenanceInterface()->UpgradeDatabase(), DB_STATUS_SUCCESS);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "ver.bin"));
+    DATA4* config = d4open(&engine, (folder + "Config").c_str());
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(d4bottom(config), r4success);
+    EXPECT_EQ(f4long(d4field(config, "PATCH_VER")), 1);
+    d4close(config);
+    DATA4* assets = d4open(&engine, (folder + "Asset").c_str());
+    ASSERT_NE(assets, nullptr);
+    for (const OldAsset& a : kAssets)
+        EXPECT_TRUE(Found(assets, a)) << a.name;
     d4close(assets);
 }
 

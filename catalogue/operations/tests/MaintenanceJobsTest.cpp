@@ -315,6 +315,21 @@ TEST_F(MaintenanceJobsTest, UpgradeOfTheCurrentVersionWritesTheVersionFile)
     EXPECT_EQ(ReadFile(File(kVersionFileName)).size(), 12u);
 }
 
+TEST_F(MaintenanceJobsTest, AFailedIndexUpgradeIsAFileErrorAndWritesNoVersionFile)
+{
+    // A catalogue of this build marked 1.0.-1 lacks the old user columns the step indexes.
+    CDBConfigRec old;
+    old.major = 1;
+    old.minor = 0;
+    old.patch = -1;
+    ASSERT_EQ(catalog().Config().AddConfigRecord(old), DB_STATUS_SUCCESS);
+    connection.reset();
+    std::filesystem::remove(File(kVersionFileName));
+    auto upgrade = Connect(DB_MODE_EXCLUSIVE_NO_TABLES);
+    EXPECT_EQ(upgrade->GetMaintenanceInterface()->UpgradeDatabase(), DB_STATUS_FILE_ERROR);
+    EXPECT_FALSE(Exists(kVersionFileName));
+}
+
 TEST_F(MaintenanceJobsTest, RebindSpecialFolderMovesACataloguedFolderAndIgnoresOthers)
 {
     std::int64_t top = 0;
