@@ -1,6 +1,8 @@
 #include "model/EntrySelection.h"
 
+#include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <memory>
 #include <vector>
@@ -104,7 +106,11 @@ int ComputeEntrySelection(CSelectionProperties& summary, const CDirRefTable& ent
         answers.push_back(std::make_unique<EntryAnswers>(entries[i]));
         pointers.push_back(answers.back().get());
     }
-    return summary.Compute(pointers, callerValue, nullptr);
+    // Whether a picture can be written is the installed encoders' answer; without a plug-in
+    // manager no picture can be.
+    PlugInManager* plugIns = GetFolderModelPlugIns().GetManager();
+    std::unique_ptr<PlugInEncoderQuery> encoders = plugIns ? std::make_unique<PlugInEncoderQuery>(*plugIns) : nullptr;
+    return summary.Compute(pointers, callerValue, encoders.get());
 }
 
 bool AnyEntryExcluded(const CDirRefTable& entries)
