@@ -4,7 +4,7 @@
 //
 // Threads: user-interface thread only.
 
-#include "app/PhotoEditors.h"
+#include "browser/PhotoEditors.h"
 #include "browser/Browser.h"
 #include "browser/LumvexFrame.h"
 

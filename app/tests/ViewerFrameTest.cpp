@@ -5,7 +5,7 @@
 #include "AppTestSupport.h"
 #include "app/CommandLine.h"
 #include "app/Frames.h"
-#include "app/PhotoEditors.h"
+#include "browser/PhotoEditors.h"
 #include "app/ViewerResources.h"
 
 #include "core/OptionsBrowser.h"

@@ -1,6 +1,5 @@
-#include "app/PhotoEditors.h"
+#include "browser/PhotoEditors.h"
 
-#include "app/LumvexApp.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
@@ -65,7 +64,7 @@ void STable_PhotoEditor::Load(const char* keyPath)
 void STable_PhotoEditor::Reload()
 {
     RemoveAll();
-    Add(new PhotoEditor{files::Join(modules::ProgramFolder(), "Lumvex7"), kProductName, 1, 1, 0});
+    Add(new PhotoEditor{files::Join(modules::ProgramFolder(), "Lumvex7"), kSelfEditorName, 1, 1, 0});
     defaultIndex_ = 0;
 
     bool previousFound = false;

@@ -13,6 +13,8 @@
 
 inline constexpr char kPhotoEditorsKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\Editors";
 inline constexpr UINT kFirstEditorCommand = 33000;
+// The program's own editing mode is listed under the product's name.
+inline constexpr char kSelfEditorName[] = "Lumvex";
 
 struct PhotoEditor {
     std::string path;
