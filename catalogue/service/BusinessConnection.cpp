@@ -464,6 +464,13 @@ public:
     {
         return Maintenance().BackupCatalog(target, static_cast<unsigned>(flags), word1, word2, nullptr);
     }
+    // The background backup of the catalogue's own files for a backup run: the run's id is the
+    // backup value and the caller's number goes in as the leave-out-thumbnails flag.
+    int CopyCatalogFiles(std::int64_t backupValue, const char* destination, std::int32_t* number,
+                         ProgressQueue* progress) override
+    {
+        return Maintenance().BackupCatalog(backupValue, destination, number ? *number : 0, progress);
+    }
     int GetOrphanAssetCheckRecMap(ProgressQueue* progress) override
     {
         return Maintenance().GetOrphanAssetCheckRecMap(nullptr, progress);

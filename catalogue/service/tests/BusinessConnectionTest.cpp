@@ -4,6 +4,8 @@
 
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
+#include "catalogue/operations/DBConnection.h"
+#include "catalogue/operations/MaintenanceInterface.h"
 
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
@@ -279,4 +281,47 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
     ASSERT_TRUE(WaitFor(optimized));
     EXPECT_EQ(optimized.calls.back().status, DB_SERVICE_SUCCESS);
     EXPECT_EQ(optimized.calls.back().progress, 100);
+}
+
+TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)
+{
+    ASSERT_EQ(CatalogueOf(12).size(), 12u);
+    // A backup set of every thumbnail, made by the backup wizard's own connection.
+    CDBBackupUnitRec unit;
+    {
+        CDBConnection connection;
+        ASSERT_EQ(connection.Connect(folder.file("Main").c_str(), 0), DB_STATUS_SUCCESS);
+        unit.name = "Set";
+        unit.typeFlags = 0x002;
+        unit.location = folder.file("Runs");
+        ASSERT_EQ(connection.GetMaintenanceInterface()->AddBackupUnit(0, &unit), DB_STATUS_SUCCESS);
+        connection.Disconnect();
+    }
+
+    // The caller's number is the leave-out-thumbnails flag.
+    for (const int leaveOutThumbnails : {0, 1}) {
+        SCOPED_TRACE(leaveOutThumbnails);
+        const std::string target = folder.file("Copy" + std::to_string(leaveOutThumbnails));
+        ProgressRecord copied;
+        ASSERT_EQ(layer.AsyncBackupCatalog(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
+                                           &ProgressRecord::Text, &copied, unit.unitId, target.c_str(),
+                                           leaveOutThumbnails),
+                  DB_SERVICE_SUCCESS);
+        ASSERT_TRUE(WaitFor(copied));
+        EXPECT_EQ(copied.calls.back().status, DB_SERVICE_SUCCESS);
+        EXPECT_EQ(copied.calls.back().progress, 100);
+        EXPECT_EQ(Lines(Dump("Asset", "NAME", "Copy" + std::to_string(leaveOutThumbnails))), 12u);
+        EXPECT_TRUE(std::filesystem::exists(target + "/ver.bin"));
+        EXPECT_EQ(std::filesystem::exists(target + "/Thumb1.dbf"), leaveOutThumbnails == 0);
+    }
+
+    // A run the catalogue does not hold backs nothing up and says so.
+    ProgressRecord missing;
+    ASSERT_EQ(layer.AsyncBackupCatalog(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
+                                       &ProgressRecord::Text, &missing, unit.unitId + 100,
+                                       folder.file("Nowhere").c_str(), 0),
+              DB_SERVICE_SUCCESS);
+    ASSERT_TRUE(WaitFor(missing));
+    EXPECT_NE(missing.calls.back().status, DB_SERVICE_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Nowhere")));
 }
