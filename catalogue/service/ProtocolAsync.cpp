@@ -7,10 +7,12 @@
 
 #include "catalogue/service/ProtocolRequests.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -242,12 +244,21 @@ int CLocalProtocols::AsyncGetOrphanAssetCheckRecMap(CLocalDatabase* db, AsyncOrp
         MaintenanceCalls* calls = connection->GetMaintenanceInterface();
         return calls ? calls->GetOrphanAssetCheckRecMap(queue) : 0;
     };
+    // The check posts its records in batches as it walks; the caller gets them all with the final
+    // call, so the batches before the last are gathered here rather than dropped.
+    std::vector<CDBOrphanAssetCheckRec> gathered;
     RunJob(db, 1, false, std::move(work), [&](AsyncStatusRecord& record, void* payload, int done) {
         std::unique_ptr<ProgressPayload> owned(static_cast<ProgressPayload*>(payload));
+        if (auto* batch = dynamic_cast<RecordsPayload<CDBOrphanAssetCheckRec>*>(owned.get()))
+            for (CDBOrphanAssetCheckRec* one = batch->records.GetFirst(); one; one = batch->records.GetNext())
+                gathered.push_back(*one);
         ResultArray<CDBOrphanAssetCheckRec> records;
-        if (done && record.status == DB_SERVICE_SUCCESS)
-            record.status = CopyRecords(dynamic_cast<RecordsPayload<CDBOrphanAssetCheckRec>*>(owned.get()), records,
-                                        "AsyncGetOrphanAssetCheckRecMap=internal error");
+        if (done && record.status == DB_SERVICE_SUCCESS && !gathered.empty()) {
+            if (records.Allocate(static_cast<std::int32_t>(gathered.size())))
+                std::copy(gathered.begin(), gathered.end(), &records[0]);
+            else
+                record.status = 615;
+        }
         return callback ? callback(userData, &record, &records, records.Count(), done) : 0;
     });
     return 0;

@@ -497,7 +497,7 @@ TEST_F(AsyncTest, AConversionWithoutItsRecordCallsBackOnceWith621)
     EXPECT_EQ(script.Made(), 0);
 }
 
-TEST_F(AsyncTest, OrphanChecksReportTheirRecordsOnTheFinalCall)
+TEST_F(AsyncTest, OrphanChecksReportEveryBatchOfRecordsOnTheFinalCall)
 {
     // Nothing found: 513, done, no array, count 0.
     Recorder none;
@@ -508,22 +508,31 @@ TEST_F(AsyncTest, OrphanChecksReportTheirRecordsOnTheFinalCall)
     EXPECT_EQ(none.Calls()[0].count, 0);
     EXPECT_FALSE(none.Calls()[0].hasArray);
 
+    // The check posts its records in batches as it walks (progress messages), the last with the
+    // final status: every batch reaches the caller with the final call.
     script.hooks.GetOrphanAssetCheckRecMap = [](ProgressQueue* queue) {
-        auto* payload = new RecordsPayload<CDBOrphanAssetCheckRec>;
-        for (std::int64_t id : {5, 6}) {
-            auto* record = new CDBOrphanAssetCheckRec;
-            record->assetId = id;
-            payload->records.Add(id, record);
+        const std::vector<std::vector<std::int64_t>> batches = {{1, 2, 3}, {4}, {5, 6}};
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            auto* payload = new RecordsPayload<CDBOrphanAssetCheckRec>;
+            for (std::int64_t id : batches[b]) {
+                auto* record = new CDBOrphanAssetCheckRec;
+                record->assetId = id;
+                payload->records.Add(id, record);
+            }
+            const bool last = b + 1 == batches.size();
+            if (!queue->Post(payload, last ? 513 : 0, last ? 100 : static_cast<int>(30 * (b + 1))))
+                delete payload;
         }
-        if (!queue->Post(payload, 513, 100))
-            delete payload;
         return 1013;
     };
-    Recorder two;
-    ASSERT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(NewDb(), &Recorder::Orphans, &two), 513);
-    ASSERT_TRUE(WaitFor([&] { return two.Done(); }));
-    EXPECT_EQ(two.Calls().back().count, 2);
-    EXPECT_TRUE(two.Calls().back().hasArray);
+    Recorder six;
+    ASSERT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(NewDb(), &Recorder::Orphans, &six), 513);
+    ASSERT_TRUE(WaitFor([&] { return six.Done(); }));
+    ASSERT_EQ(six.Calls().size(), 3u);
+    EXPECT_EQ(six.Calls()[0].count, 0) << "progress calls carry no records";
+    EXPECT_EQ(six.Calls().back().status, 513);
+    EXPECT_EQ(six.Calls().back().count, 6);
+    EXPECT_TRUE(six.Calls().back().hasArray);
 }
 
 TEST_F(AsyncTest, TheBackupsOutNumberReachesTheCallerWithTheFinalCall)

@@ -233,9 +233,10 @@ TEST_F(BusinessConnectionTest, ExportAndBackupOfAThousandAssetsAreReadBackByDbfD
 
 TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
 {
-    ASSERT_EQ(CatalogueOf(12).size(), 12u);
+    // More pictures than one batch of the orphan check holds.
+    ASSERT_EQ(CatalogueOf(120).size(), 120u);
 
-    // The orphan check lists the local pictures with their full paths.
+    // The orphan check lists every local picture with its full path.
     struct Orphans {
         std::mutex lock;
         std::vector<std::string> paths;
@@ -267,7 +268,7 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
     }
     std::lock_guard hold(orphans.lock);
     EXPECT_EQ(orphans.finalStatus, DB_SERVICE_SUCCESS);
-    EXPECT_EQ(orphans.paths.size(), 12u);
+    EXPECT_EQ(orphans.paths.size(), 120u);
     // The folder "/media/trips" was made below the root "/media".
     EXPECT_NE(std::find(orphans.paths.begin(), orphans.paths.end(), "/media/media/trips/P1000.jpg"),
               orphans.paths.end())
