@@ -132,7 +132,9 @@ private:
     template <class Calls, class Body> int Request(CLocalDatabase* db, Calls* (ServiceConnection::*area)(), Body body);
     // The request pattern of the maintenance operations, by their connection rule.
     enum class Rule { Exclusive, AlwaysOpen, TicketRequired };
-    template <class Body> int Maintenance(CLocalDatabase* db, Rule rule, Body body);
+    // openType is the connect type of an exclusive connection the call opens for itself (the
+    // upgrade opens the catalogue in its own mode, which opens no tables).
+    template <class Body> int Maintenance(CLocalDatabase* db, Rule rule, Body body, int openType = 2);
     // AddFieldSetFields and DeleteFieldSetFields: on an exclusive connection, opened for the call
     // when the handle brings none.
     template <class Body> int OnExclusiveForCall(CLocalDatabase* db, Body body);

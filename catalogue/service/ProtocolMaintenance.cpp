@@ -10,7 +10,7 @@
 
 #include "catalogue/service/ProtocolRequests.h"
 
-template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule rule, Body body)
+template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule rule, Body body, int openType)
 {
     const std::string path = db->GetDatabasePath();
     int ticket = db->GetTicket();
@@ -19,14 +19,15 @@ template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule 
         if (ticket == 0)
             return CONNECTION_BAD_TICKET;
     } else if (rule == Rule::AlwaysOpen || ticket == 0) {
-        const int status = manager_.OpenExclusiveConnection(path, &ticket, 2);
+        const int status = manager_.OpenExclusiveConnection(path, &ticket, openType);
         if (status != DB_SERVICE_SUCCESS)
             return status;
         opened = true;
     }
     const bool checkType = rule != Rule::AlwaysOpen;
     const int status = RunOnConnection(db, ticket, [&](ServiceConnection* connection) {
-        if (checkType && connection->GetConnectType() != 2)
+        const int type = connection->GetConnectType();
+        if (checkType && type != 2 && type != openType)
             return static_cast<int>(DB_STATUS_NEEDS_EXCLUSIVE);
         MaintenanceCalls* calls = connection->GetMaintenanceInterface();
         return calls ? body(calls) : 512;
@@ -201,7 +202,10 @@ int CLocalProtocols::RemoveFolderContents(CLocalDatabase* db, std::int64_t folde
 int CLocalProtocols::UpgradeDatabase(CLocalDatabase* db)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    return Maintenance(db, Rule::Exclusive, [](MaintenanceCalls* calls) { return calls->UpgradeDatabase(); });
+    // Without a ticket the catalogue is opened in the upgrade mode: an older catalogue cannot be
+    // opened with its tables, and the upgrade runs only in that mode.
+    return Maintenance(
+        db, Rule::Exclusive, [](MaintenanceCalls* calls) { return calls->UpgradeDatabase(); }, 3);
 }
 
 int CLocalProtocols::GetBackupSize(CLocalDatabase* db, std::int32_t word, std::int64_t* files, std::int64_t* bytes,

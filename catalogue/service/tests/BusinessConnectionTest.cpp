@@ -326,3 +326,22 @@ TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)
     EXPECT_NE(missing.calls.back().status, DB_SERVICE_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(folder.file("Nowhere")));
 }
+
+TEST_F(BusinessConnectionTest, TheUpgradeOpensTheCatalogueInItsOwnModeAndWritesTheVersionFile)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    layer.ReleaseIdleConnections(&db);
+    std::filesystem::remove(folder.file("Main/ver.bin"));
+
+    EXPECT_EQ(layer.GetProtocols().UpgradeDatabase(&db), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(std::filesystem::file_size(folder.file("Main/ver.bin")), 12u);
+    EXPECT_EQ(db.GetTicket(), 0);
+
+    // On the caller's own exclusive connection, whose tables are open, the upgrade refuses.
+    int ticket = 0;
+    ASSERT_EQ(layer.OpenExclusiveConnection(&db, &ticket), DB_SERVICE_SUCCESS);
+    db.SetConnectionMode(ticket);
+    EXPECT_EQ(layer.GetProtocols().UpgradeDatabase(&db), DB_STATUS_NEEDS_UPGRADE_MODE);
+    EXPECT_EQ(layer.CloseExclusiveConnection(&db), DB_SERVICE_SUCCESS);
+    db.SetConnectionMode(0);
+}
