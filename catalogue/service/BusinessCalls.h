@@ -304,18 +304,19 @@
     X(Maintenance, RemoveFolderContents, RemoveFolderContents, (std::int64_t folderId), (folderId))                    \
     X(Maintenance, UpgradeDatabase, UpgradeDatabase, (), ())                                                           \
     X(Maintenance, GetBackupSize, GetBackupSize,                                                                       \
-      (std::int32_t word, std::int64_t * files, std::int64_t * bytes, std::int64_t * newFiles,                         \
-       std::int64_t * newBytes),                                                                                       \
-      (word, files, bytes, newFiles, newBytes))                                                                        \
-    X(Maintenance, GetBackupList, GetBackupList, (Int64Map<std::string> * backups), (backups))                         \
-    X(Maintenance, AddBackupUnit, AddBackupUnit, (std::int64_t unitId, CDBBackupAssetRec * unit), (unitId, unit))      \
+      (CDBBackupUnitRec * unit, double* databaseBytes, double* thumbnailBytes, double* pictureBytes,                   \
+       std::int32_t* pictureCount),                                                                                    \
+      (unit, databaseBytes, thumbnailBytes, pictureBytes, pictureCount))                                               \
+    X(Maintenance, GetBackupList, GetBackupList, (std::vector<CDBBackupUnitRec> * units), (units))                     \
+    X(Maintenance, AddBackupUnit, AddBackupUnit, (std::int64_t existingRunId, CDBBackupUnitRec * unit),                \
+      (existingRunId, unit))                                                                                           \
     X(Maintenance, RemoveBackupUnit, RemoveBackupUnit, (std::int64_t unitId), (unitId))                                \
     X(Maintenance, GetBackupAssets, GetBackupAssets,                                                                   \
       (std::int64_t unitId, CollectionClass<CDBBackupAssetRec>* assets), (unitId, assets))                             \
     X(Maintenance, AddBackupAssetInfo, AddBackupAssetInfo, (std::int64_t unitId, CDBBackupAssetRec * asset),           \
       (unitId, asset))                                                                                                 \
     X(Maintenance, GetRestoreAssets, GetRestoreAssets,                                                                 \
-      (CollectionClass<CDBBackupAssetRec> * assets, Int64Map<std::string>* discs), (assets, discs))                    \
+      (CDBIDVector * runs, std::vector<CDBBackupAssetRec>* assets), (runs, assets))                                    \
     X(Maintenance, AddBackupSpanDiscID, AddBackupSpanDiscID, (std::int64_t unitId, std::int64_t discId),               \
       (unitId, discId))                                                                                                \
     X(Maintenance, RebindSpecialFolder, RebindSpecialFolder, (const char* oldPath, const char* newPath),               \

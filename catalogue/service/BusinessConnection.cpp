@@ -471,6 +471,20 @@ public:
     {
         return Maintenance().BackupCatalog(backupValue, destination, number ? *number : 0, progress);
     }
+    int GetBackupSize(CDBBackupUnitRec* unit, double* databaseBytes, double* thumbnailBytes, double* pictureBytes,
+                      std::int32_t* pictureCount) override
+    {
+        return Maintenance().GetBackupSize(unit, databaseBytes, thumbnailBytes, pictureBytes, pictureCount);
+    }
+    int GetBackupList(std::vector<CDBBackupUnitRec>* units) override { return Maintenance().GetBackupList(units); }
+    int AddBackupUnit(std::int64_t existingRunId, CDBBackupUnitRec* unit) override
+    {
+        return Maintenance().AddBackupUnit(existingRunId, unit);
+    }
+    int GetRestoreAssets(CDBIDVector* runs, std::vector<CDBBackupAssetRec>* assets) override
+    {
+        return Maintenance().GetRestoreAssets(runs, assets);
+    }
     int GetOrphanAssetCheckRecMap(ProgressQueue* progress) override
     {
         return Maintenance().GetOrphanAssetCheckRecMap(nullptr, progress);

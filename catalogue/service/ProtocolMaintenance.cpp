@@ -208,19 +208,20 @@ int CLocalProtocols::UpgradeDatabase(CLocalDatabase* db)
         db, Rule::Exclusive, [](MaintenanceCalls* calls) { return calls->UpgradeDatabase(); }, 3);
 }
 
-int CLocalProtocols::GetBackupSize(CLocalDatabase* db, std::int32_t word, std::int64_t* files, std::int64_t* bytes,
-                                   std::int64_t* newFiles, std::int64_t* newBytes)
+int CLocalProtocols::GetBackupSize(CLocalDatabase* db, CDBBackupUnitRec* unit, double* databaseBytes,
+                                   double* thumbnailBytes, double* pictureBytes, std::int32_t* pictureCount)
 {
     NoticeFlushGuard guard(sink_, &queue_);
     return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) {
-        return calls->GetBackupSize(word, files, bytes, newFiles, newBytes);
+        return calls->GetBackupSize(unit, databaseBytes, thumbnailBytes, pictureBytes, pictureCount);
     });
 }
 
-int CLocalProtocols::AddBackupUnit(CLocalDatabase* db, std::int64_t unitId, CDBBackupAssetRec* unit)
+int CLocalProtocols::AddBackupUnit(CLocalDatabase* db, std::int64_t existingRunId, CDBBackupUnitRec* unit)
 {
     NoticeFlushGuard guard(sink_, &queue_);
-    return Maintenance(db, Rule::AlwaysOpen, [&](MaintenanceCalls* calls) { return calls->AddBackupUnit(unitId, unit); });
+    return Maintenance(db, Rule::AlwaysOpen,
+                       [&](MaintenanceCalls* calls) { return calls->AddBackupUnit(existingRunId, unit); });
 }
 
 int CLocalProtocols::RemoveBackupUnit(CLocalDatabase* db, std::int64_t unitId)

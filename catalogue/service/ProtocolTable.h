@@ -374,18 +374,19 @@
     X(163, RemoveFolderContents, CUSTOM, None, None, 0, (std::int64_t folderId), (folderId))                           \
     X(164, UpgradeDatabase, CUSTOM, None, None, 0, (), ())                                                             \
     X(165, GetBackupSize, CUSTOM, None, None, 1,                                                                       \
-      (std::int32_t word, std::int64_t * files, std::int64_t * bytes, std::int64_t * newFiles,                         \
-       std::int64_t * newBytes),                                                                                       \
-      (word, files, bytes, newFiles, newBytes))                                                                        \
-    X(166, GetBackupList, REQUEST, Maintenance, GetBackupList, 1, (Int64Map<std::string> * backups), (backups))        \
-    X(167, AddBackupUnit, CUSTOM, None, None, 1, (std::int64_t unitId, CDBBackupAssetRec * unit), (unitId, unit))      \
+      (CDBBackupUnitRec * unit, double* databaseBytes, double* thumbnailBytes, double* pictureBytes,                   \
+       std::int32_t* pictureCount),                                                                                    \
+      (unit, databaseBytes, thumbnailBytes, pictureBytes, pictureCount))                                               \
+    X(166, GetBackupList, REQUEST, Maintenance, GetBackupList, 1, (std::vector<CDBBackupUnitRec> * units), (units))    \
+    X(167, AddBackupUnit, CUSTOM, None, None, 1, (std::int64_t existingRunId, CDBBackupUnitRec * unit),                \
+      (existingRunId, unit))                                                                                           \
     X(168, RemoveBackupUnit, CUSTOM, None, None, 1, (std::int64_t unitId), (unitId))                                   \
     X(169, GetBackupAssets, CUSTOM, None, None, 1,                                                                     \
       (std::int64_t unitId, CollectionClass<CDBBackupAssetRec>* assets), (unitId, assets))                             \
     X(170, AddBackupAssetInfo, CUSTOM, None, None, 1, (std::int64_t unitId, CDBBackupAssetRec * asset),                \
       (unitId, asset))                                                                                                 \
     X(171, GetRestoreAssets, REQUEST, Maintenance, GetRestoreAssets, 1,                                                \
-      (CollectionClass<CDBBackupAssetRec> * assets, Int64Map<std::string>* discs), (assets, discs))                    \
+      (CDBIDVector * runs, std::vector<CDBBackupAssetRec>* assets), (runs, assets))                                    \
     X(172, AddBackupSpanDiscID, CUSTOM, None, None, 1, (std::int64_t unitId, std::int64_t discId), (unitId, discId))   \
     X(173, RebindSpecialFolder, REQUEST, Maintenance, RebindSpecialFolder, 1,                                          \
       (const char* oldPath, const char* newPath), (oldPath, newPath))                                                  \

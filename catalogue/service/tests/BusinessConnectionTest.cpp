@@ -4,8 +4,6 @@
 
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
-#include "catalogue/operations/DBConnection.h"
-#include "catalogue/operations/MaintenanceInterface.h"
 
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
@@ -287,17 +285,25 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
 TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)
 {
     ASSERT_EQ(CatalogueOf(12).size(), 12u);
-    // A backup set of every thumbnail, made by the backup wizard's own connection.
+    // A backup set of the catalogue with every thumbnail and no pictures, as the backup wizard
+    // makes it, listed and sized.
     CDBBackupUnitRec unit;
-    {
-        CDBConnection connection;
-        ASSERT_EQ(connection.Connect(folder.file("Main").c_str(), 0), DB_STATUS_SUCCESS);
-        unit.name = "Set";
-        unit.typeFlags = 0x002;
-        unit.location = folder.file("Runs");
-        ASSERT_EQ(connection.GetMaintenanceInterface()->AddBackupUnit(0, &unit), DB_STATUS_SUCCESS);
-        connection.Disconnect();
-    }
+    unit.name = "Set";
+    unit.typeFlags = 0x002 | 0x008;
+    unit.location = folder.file("Runs");
+    unit.folder = "/media";
+    ASSERT_EQ(layer.AddBackupUnit(&db, 0, &unit), DB_SERVICE_SUCCESS);
+    EXPECT_NE(unit.unitId, 0);
+    std::vector<CDBBackupUnitRec> units;
+    ASSERT_EQ(layer.GetBackupList(&db, &units), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].unitId, unit.unitId);
+    double databaseBytes = 0, thumbnailBytes = 0, pictureBytes = 0;
+    std::int32_t pictures = -1;
+    ASSERT_EQ(layer.GetBackupSize(&db, &unit, &databaseBytes, &thumbnailBytes, &pictureBytes, &pictures),
+              DB_SERVICE_SUCCESS);
+    EXPECT_GT(databaseBytes, 0);
+    EXPECT_GT(thumbnailBytes, 0);
 
     // The caller's number is the leave-out-thumbnails flag.
     for (const int leaveOutThumbnails : {0, 1}) {
