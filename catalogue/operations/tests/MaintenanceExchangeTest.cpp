@@ -250,6 +250,14 @@ TEST_F(MaintenanceExchangeTest, MergingAnotherCatalogueRenumbersThroughEachTable
         return r.assetId;
     };
     const std::int64_t day = folder("/Trip/Day1");
+    {
+        // Shared there: the share definition belongs to the other catalogue.
+        CDBFolderRec shared;
+        shared.folderId = day;
+        ASSERT_EQ(theirs.Folder().GetFolderRecord(shared), DB_STATUS_SUCCESS);
+        shared.shareDefinitionId = 42;
+        ASSERT_EQ(theirs.Folder().EditFolderRecord(shared), DB_STATUS_SUCCESS);
+    }
     const std::int64_t shell = asset(day, "shell.jpg");
     const std::int64_t secret = asset(folder("/Private"), "secret.jpg");
     const std::int64_t theirKids = Category(theirs, "Family\\Kids");
@@ -265,6 +273,10 @@ TEST_F(MaintenanceExchangeTest, MergingAnotherCatalogueRenumbersThroughEachTable
     std::string path;
     catalog().Folder().GetRelativePath(newDay, path);
     EXPECT_EQ(path, "\\Trip\\Day1\\");
+    CDBFolderRec merged;
+    merged.folderId = newDay;
+    ASSERT_EQ(catalog().Folder().GetFolderRecord(merged), DB_STATUS_SUCCESS);
+    EXPECT_EQ(merged.shareDefinitionId, 0) << "the other catalogue's share definition is not kept";
     const std::int64_t newShell = catalog().Asset().GetIdRemap().at(shell);
     EXPECT_GT(newShell, 0);
     EXPECT_EQ(catalog().Asset().GetIdRemap().at(secret), -1);
