@@ -2,6 +2,7 @@
 // and read into an empty catalogue, the catalogue folder export, merges of another catalogue,
 // the conversions' refusals and their message lists, and the final message of every job.
 
+#include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/LegacyCatalogConverter.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
@@ -297,6 +298,55 @@ TEST_F(MaintenanceExchangeTest, MergingAnotherCatalogueRenumbersThroughEachTable
     EXPECT_EQ(catalog().CategoryRoot().FindRootByName("Unused", unused), DB_STATUS_SUCCESS);
     EXPECT_EQ(catalog().Folder().GetIdRemap().at(day), newDay);
     EXPECT_EQ(catalog().Asset().GetIdRemap().at(shell), newShell);
+}
+
+TEST_F(MaintenanceExchangeTest, AMergedFieldSetKeepsItsFieldsAndItsFileTypes)
+{
+    testsupport::TempDir sourceDir("lumvex-merge-fields");
+    CDBConnection source;
+    ASSERT_EQ(source.CreateCatalog(sourceDir.path().c_str(), 1, 0), DB_STATUS_SUCCESS);
+    CDBFieldSetInterface& theirSets = *source.GetFieldSetInterface();
+    // One field every catalogue has, found here by its name, and one of the other catalogue's
+    // own: fields are not merged (each would be a new Asset column), so only the first can keep
+    // its place in the set.
+    FieldSetFieldRecCollection builtIn;
+    ASSERT_EQ(theirSets.GetFieldSetFieldList(0, &builtIn), DB_STATUS_SUCCESS);
+    ASSERT_GT(builtIn.GetCount(), 0);
+    const CDBFieldSetFieldRec common = *builtIn.GetAt(builtIn.GetCount() - 1);
+    CDBFieldSetFieldRec country;
+    country.displayName = "Country";
+    country.dataType = 5;
+    country.size = 40;
+    ASSERT_EQ(theirSets.AddFieldSetFields(&country, 1, nullptr, 0), DB_STATUS_SUCCESS);
+    CDBFieldSetDefnRec travel;
+    travel.name = "Travel";
+    ASSERT_EQ(theirSets.AddFieldSetDefn(&travel), DB_STATUS_SUCCESS);
+    for (std::int64_t field : {common.fieldId, country.fieldId})
+        ASSERT_EQ(theirSets.AddFieldToFieldDefn(field, travel.definitionId, nullptr), DB_STATUS_SUCCESS);
+    ASSERT_EQ(theirSets.AddFieldSetDefnToFileType(travel.definitionId, kUnknownType, nullptr), DB_STATUS_SUCCESS);
+
+    ASSERT_EQ(Maintenance(*connection).ImportCatalogFromConnection(&source, DB_MERGE_ALL_ROOTS, nullptr),
+              DB_STATUS_SUCCESS);
+    CDBFieldSetInterface& ours = *connection->GetFieldSetInterface();
+    const std::int64_t set = catalog().FieldSetDefn().GetIdRemap().at(travel.definitionId);
+    ASSERT_GT(set, 0);
+    FieldSetFieldRecCollection members;
+    ASSERT_EQ(ours.GetFieldSetFieldList(set, &members), DB_STATUS_SUCCESS);
+    ASSERT_EQ(members.GetCount(), 1);
+    EXPECT_EQ(members.GetAt(0)->displayName, common.displayName);
+    CDBFieldSetFieldRec here;
+    ASSERT_EQ(ours.GetFieldSetFieldInfo(common.displayName.c_str(), &here), DB_STATUS_SUCCESS);
+    EXPECT_EQ(members.GetAt(0)->fieldId, here.fieldId);
+    EXPECT_NE(ours.GetFieldSetFieldInfo("Country", &here), DB_STATUS_SUCCESS);
+
+    CDBIDVector sets;
+    ASSERT_EQ(ours.GetFieldSetDefnListForFileType(catalog().FileType().GetIdRemap().at(kUnknownType), &sets),
+              DB_STATUS_SUCCESS);
+    std::vector<std::int64_t> setIds;
+    std::int64_t id = 0;
+    for (bool more = sets.First(&id); more; more = sets.Next(&id))
+        setIds.push_back(id);
+    EXPECT_EQ(setIds, std::vector<std::int64_t>{set});
 }
 
 TEST_F(MaintenanceExchangeTest, ADiscCatalogueIsMergedOnlyWhenAllowed)
