@@ -101,7 +101,7 @@ public:
     bool GetFolderPath(std::int64_t folderId, std::string* path);
     // The record is written back even without new attributes.
     bool SetFolderAttributes(std::int64_t folderId, const std::int32_t* attributes);
-    bool MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentId);
+    bool MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentId) override;
     bool GetExclusionPaths(std::int64_t folderId, std::vector<std::string>* paths);
 
     // ---- Assets (the model's interface)
@@ -120,9 +120,9 @@ public:
     bool RenameAsset(std::int64_t assetId, const std::string& name) override;
     bool RenameFolder(std::int64_t folderId, const std::string& name) override;
 
-    bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
+    bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId) override;
     // On success the id becomes the copy's.
-    bool CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name);
+    bool CopyAsset(std::int64_t* assetId, std::int64_t folderId, const std::string& name) override;
     bool GetAssetInfoByIDs(const std::int64_t* assetIds, std::int32_t count, const std::int64_t* fieldIds,
                            std::int32_t fieldCount, std::uint32_t mask, CollectionClass<CDBAssetRec>* records);
     bool GetScanInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t mask,
