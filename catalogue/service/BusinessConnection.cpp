@@ -1,6 +1,7 @@
 #include "catalogue/service/BusinessConnection.h"
 
 #include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/CategoryInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/FieldSetInterface.h"
@@ -434,6 +435,88 @@ private:
     CDBConnection& connection_;
 };
 
+// The category trees and the pictures filed in them. The service's per-category sort order (a
+// list of assets) has no counterpart in the category interface, which keeps one order per
+// filed picture, so those two calls are not offered.
+class CategoryAdapter : public UnbuiltCategoryCalls {
+public:
+    explicit CategoryAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetCategoryRootList(CollectionClass<CDBCategoryRootRec>* roots) override
+    {
+        return Categories().GetCategoryRootList(roots);
+    }
+    int AddCategoryRoot(CDBCategoryRootRec* root, std::int64_t* topCategoryId, int addTopCategory) override
+    {
+        return Categories().AddCategoryRoot(root, topCategoryId, addTopCategory);
+    }
+    int EditCategoryRoot(CDBCategoryRootRec* root) override { return Categories().EditCategoryRoot(root); }
+    int DeleteCategoryRoot(std::int64_t rootId) override { return Categories().DeleteCategoryRoot(rootId); }
+    int GetCategoryIDByRootID(std::int64_t rootId, std::int64_t* categoryId) override
+    {
+        return Categories().GetCategoryIDByRootID(rootId, categoryId);
+    }
+    int GetCategoryInfo(std::int64_t categoryId, CDBCategoryRec* category) override
+    {
+        return Categories().GetCategoryInfo(categoryId, category);
+    }
+    int AddCategory(std::int64_t parentId, std::int32_t, std::int32_t, CDBCategoryRec* category) override
+    {
+        return Categories().AddCategory(parentId, category);
+    }
+    int EditCategory(CDBCategoryRec* category) override { return Categories().EditCategory(category); }
+    int DeleteCategory(std::int64_t categoryId, int allowChildren) override
+    {
+        return Categories().DeleteCategory(categoryId, allowChildren);
+    }
+    // The whole sub-tree, whatever depth is asked.
+    int GetCategoryTree(std::int32_t, std::int32_t, std::int64_t categoryId, std::int32_t,
+                        CollectionClass<CDBCategoryRec>* categories) override
+    {
+        return Categories().GetCategoryTree(categoryId, categories);
+    }
+    int MoveCategoryTree(std::int64_t categoryId, std::int64_t rootId, std::int64_t parentId, std::int32_t,
+                         std::int32_t) override
+    {
+        return Categories().MoveCategoryTree(categoryId, rootId, parentId);
+    }
+    int AddAssetsToCategory(std::int64_t categoryId, const std::int64_t* assetIds, std::int32_t count) override
+    {
+        return Categories().AddAssetsToCategory(categoryId, assetIds, count);
+    }
+    int RemoveAssetsFromCategory(std::int64_t categoryId, const std::int64_t* assetIds, std::int32_t count) override
+    {
+        return Categories().RemoveAssetsFromCategory(categoryId, assetIds, count);
+    }
+    int GetCategoryStatusList(std::int32_t, std::int32_t, std::int32_t count, const std::int64_t* assetIds,
+                              Int64Map<std::int32_t>* statuses) override
+    {
+        return Categories().GetCategoryStatusList(count, assetIds, statuses);
+    }
+    // The copy goes at the end of the parent's children.
+    int CopyCategoryTree(std::int64_t categoryId, std::int64_t rootId, std::int64_t parentId, std::int64_t,
+                         std::int64_t* copyId) override
+    {
+        return Categories().CopyCategoryTree(categoryId, rootId, parentId, copyId);
+    }
+    int MergeCategories(std::int64_t categoryId, std::int64_t intoId) override
+    {
+        return Categories().MergeCategories(categoryId, intoId);
+    }
+    int IsAssetCategorized(const std::int64_t* assetIds, std::int32_t* flags, std::int32_t count) override
+    {
+        return Categories().IsAssetCategorized(assetIds, flags, count);
+    }
+    int UncategorizeAssets(const std::int64_t* assetIds, std::int32_t count) override
+    {
+        return Categories().UncategorizeAssets(assetIds, count);
+    }
+
+private:
+    CDBCategoryInterface& Categories() { return *connection_.GetCategoryInterface(); }
+    CDBConnection& connection_;
+};
+
 // The whole-catalogue work: the export into a catalogue folder, which the catalogue object does,
 // and the maintenance, backup and restore jobs of the maintenance interface. Like every long
 // operation an export ends its progress stream with a final message (513 or its failure).
@@ -591,7 +674,10 @@ public:
     }
     FolderCalls* GetFolderInterface() override { return connection_.GetFolderInterface() ? &folders_ : nullptr; }
     FileTypeCalls* GetFileTypeInterface() override { return nullptr; }
-    CategoryCalls* GetCategoryInterface() override { return nullptr; }
+    CategoryCalls* GetCategoryInterface() override
+    {
+        return connection_.GetCategoryInterface() ? &categories_ : nullptr;
+    }
     LookupListCalls* GetLookupListInterface() override { return nullptr; }
     MaintenanceCalls* GetMaintenanceInterface() override { return connection_.IsConnected() ? &maintenance_ : nullptr; }
     SyncDeviceCalls* GetSyncDeviceInterface() override { return nullptr; }
@@ -606,6 +692,7 @@ private:
     FieldSetAdapter fieldSets_{connection_};
     ThumbnailAdapter thumbnails_{connection_};
     FolderAdapter folders_{connection_};
+    CategoryAdapter categories_{connection_};
     MaintenanceAdapter maintenance_{connection_};
 };
 

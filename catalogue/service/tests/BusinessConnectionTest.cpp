@@ -178,8 +178,8 @@ TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndOperationsNotBuiltSayWhy
 
     // An area the business layer does not offer yet has no interface; a call it does not offer
     // in an area it does offer says so.
-    ResultArray<CDBCategoryRootRec> categoryRoots;
-    EXPECT_EQ(layer.GetCategoryRootList(&db, &categoryRoots), 512);
+    CollectionClass<CDBSyncDeviceRec> devices;
+    EXPECT_EQ(layer.GetSyncDeviceList(&db, &devices), 512);
     EXPECT_EQ(layer.GetProtocols().RemoveFieldFromDefn(&db, 1, 2), DB_STATUS_NOT_SUPPORTED);
 }
 
@@ -350,4 +350,52 @@ TEST_F(BusinessConnectionTest, TheUpgradeOpensTheCatalogueInItsOwnModeAndWritesT
     EXPECT_EQ(layer.GetProtocols().UpgradeDatabase(&db), DB_STATUS_NEEDS_UPGRADE_MODE);
     EXPECT_EQ(layer.CloseExclusiveConnection(&db), DB_SERVICE_SUCCESS);
     db.SetConnectionMode(0);
+}
+
+TEST_F(BusinessConnectionTest, CategoryTreesAndTheirPicturesReachTheCategoryInterface)
+{
+    const std::vector<std::int64_t> ids = CatalogueOf(3);
+    CDBCategoryRootRec root;
+    root.name = "People";
+    std::int64_t top = 0;
+    ASSERT_EQ(layer.AddCategoryRoot(&db, &root, &top, 1), DB_SERVICE_SUCCESS);
+    EXPECT_GT(top, 0);
+    CDBCategoryRec family;
+    family.name = "Family";
+    family.categoryRootId = root.categoryRootId;
+    ASSERT_EQ(layer.AddCategory(&db, top, 0, 0, &family), DB_SERVICE_SUCCESS);
+    CDBCategoryRec kids;
+    kids.name = "Kids";
+    kids.categoryRootId = root.categoryRootId;
+    ASSERT_EQ(layer.AddCategory(&db, family.categoryId, 0, 0, &kids), DB_SERVICE_SUCCESS);
+
+    ResultArray<CDBCategoryRootRec> roots;
+    ASSERT_EQ(layer.GetCategoryRootList(&db, &roots), DB_SERVICE_SUCCESS);
+    bool listed = false;
+    for (std::int32_t i = 0; i < roots.Count(); ++i)
+        listed = listed || roots[i].name == "People";
+    EXPECT_TRUE(listed);
+    CollectionClass<CDBCategoryRec> tree;
+    ASSERT_EQ(layer.GetCategoryTree(&db, 0, 0, top, 0, &tree), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(tree.GetCount(), 3) << "the top, its child and its grandchild";
+
+    // Two of the three pictures filed in Kids: Kids holds all of them, the third is not filed.
+    ASSERT_EQ(layer.AddAssetsToCategory(&db, kids.categoryId, ids.data(), 2), DB_SERVICE_SUCCESS);
+    std::int32_t flags[3] = {-1, -1, -1};
+    ASSERT_EQ(layer.IsAssetCategorized(&db, ids.data(), flags, 3), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_EQ(flags[2], 0);
+    ResultArray<CategoryStatusEntry> statuses;
+    ASSERT_EQ(layer.GetCategoryStatusList(&db, 0, 0, ids.data(), 3, &statuses), DB_SERVICE_SUCCESS);
+    ASSERT_GE(statuses.Count(), 1);
+
+    // A category with children goes only when that is allowed.
+    EXPECT_EQ(layer.DeleteCategory(&db, family.categoryId, 0), DB_STATUS_IN_USE);
+    EXPECT_EQ(layer.DeleteCategory(&db, family.categoryId, 1), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(layer.IsAssetCategorized(&db, ids.data(), flags, 3), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(flags[0], 0) << "the filing went with the category";
+    // The per-category order of pictures is not offered over this catalogue.
+    Int64IdList order;
+    EXPECT_EQ(layer.GetProtocols().GetSortOrder(&db, top, &order), DB_STATUS_NOT_SUPPORTED);
 }
