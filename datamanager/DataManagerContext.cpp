@@ -4,6 +4,7 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "datamanager/BrowseAndScanManager.h"
+#include "datamanager/CatalogueCategories.h"
 #include "datamanager/DateManager.h"
 #include "datamanager/FileTypeCache.h"
 #include "datamanager/ThumbnailCache.h"
@@ -192,6 +193,13 @@ bool CDataManagerContext::ConnectCatalogueLocked()
     // The application told the user; the window stays open, without a catalogue.
     catalogueUnreachable_ = handlers == nullptr;
     return !catalogueUnreachable_;
+}
+
+std::unique_ptr<CategoryDatabase> CDataManagerContext::OpenCategoryDatabase(const std::string& path)
+{
+    if (!GetDBFSAccess())
+        return nullptr;
+    return OpenCatalogueCategories(path.empty() ? GetCataloguePath() : path, protocols_);
 }
 
 CDBFSAccess* CDataManagerContext::GetDBFSAccess()

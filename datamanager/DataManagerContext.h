@@ -110,6 +110,8 @@ public:
     // The gateway, made with the window's options or, without a window, options of its own;
     // null when the catalogue cannot be reached.
     CDBFSAccess* GetDBFSAccess() override;
+    // The catalogue's category store; null when the catalogue cannot be reached.
+    std::unique_ptr<CategoryDatabase> OpenCategoryDatabase(const std::string& path) override;
     CFileTypeCache* GetFileTypeCache();
     CDateManager* GetDateManager();
     // The metadata manager, made and built (bound to the catalogue when there is one, which
