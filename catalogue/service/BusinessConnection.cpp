@@ -6,6 +6,7 @@
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/QueryInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
@@ -517,6 +518,32 @@ private:
     CDBConnection& connection_;
 };
 
+// The lookup lists (the keyword list among them) and their items.
+class LookupListAdapter : public UnbuiltLookupListCalls {
+public:
+    explicit LookupListAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetLookupListList(CollectionClass<CDBLookupListRec>* lists) override { return Lists().GetLookupListList(lists); }
+    int AddLookupList(CDBLookupListRec* list) override { return Lists().AddLookupList(list); }
+    int EditLookupList(CDBLookupListRec* list) override { return Lists().EditLookupList(list); }
+    int DeleteLookupList(std::int64_t listId) override { return Lists().DeleteLookupList(listId); }
+    int GetLookupListItemList(std::int64_t listId, CollectionClass<CDBLookupListItemRec>* items) override
+    {
+        return Lists().GetLookupListItemList(listId, items);
+    }
+    int GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* item) override
+    {
+        return Lists().GetLookupListItemInfo(itemId, item);
+    }
+    int AddLookupListItem(CDBLookupListItemRec* item) override { return Lists().AddLookupListItem(item); }
+    int EditLookupListItem(CDBLookupListItemRec* item) override { return Lists().EditLookupListItem(item); }
+    int DeleteLookupListItem(std::int64_t itemId) override { return Lists().DeleteLookupListItem(itemId); }
+
+private:
+    CDBLookupListInterface& Lists() { return *connection_.GetLookupListInterface(); }
+    CDBConnection& connection_;
+};
+
 // The whole-catalogue work: the export into a catalogue folder, which the catalogue object does,
 // and the maintenance, backup and restore jobs of the maintenance interface. Like every long
 // operation an export ends its progress stream with a final message (513 or its failure).
@@ -678,7 +705,10 @@ public:
     {
         return connection_.GetCategoryInterface() ? &categories_ : nullptr;
     }
-    LookupListCalls* GetLookupListInterface() override { return nullptr; }
+    LookupListCalls* GetLookupListInterface() override
+    {
+        return connection_.GetLookupListInterface() ? &lookupLists_ : nullptr;
+    }
     MaintenanceCalls* GetMaintenanceInterface() override { return connection_.IsConnected() ? &maintenance_ : nullptr; }
     SyncDeviceCalls* GetSyncDeviceInterface() override { return nullptr; }
     PhotoShareCalls* GetPhotoShareInterface() override { return nullptr; }
@@ -693,6 +723,7 @@ private:
     ThumbnailAdapter thumbnails_{connection_};
     FolderAdapter folders_{connection_};
     CategoryAdapter categories_{connection_};
+    LookupListAdapter lookupLists_{connection_};
     MaintenanceAdapter maintenance_{connection_};
 };
 

@@ -399,3 +399,31 @@ TEST_F(BusinessConnectionTest, CategoryTreesAndTheirPicturesReachTheCategoryInte
     Int64IdList order;
     EXPECT_EQ(layer.GetProtocols().GetSortOrder(&db, top, &order), DB_STATUS_NOT_SUPPORTED);
 }
+
+TEST_F(BusinessConnectionTest, TheKeywordListAndItsItemsReachTheLookupListInterface)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    // The keyword list is one of the catalogue's own lists.
+    constexpr std::int64_t kKeywords = 3;
+    CDBLookupListItemRec newYork;
+    newYork.listId = kKeywords;
+    newYork.key = newYork.value = "New York";
+    ASSERT_EQ(layer.AddLookupListItem(&db, &newYork), DB_SERVICE_SUCCESS);
+    EXPECT_GT(newYork.itemId, 0);
+    CollectionClass<CDBLookupListItemRec> items;
+    ASSERT_EQ(layer.GetLookupListItemCollection(&db, kKeywords, &items), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(items.GetCount(), 1);
+    EXPECT_EQ(items.GetAt(0)->value, "New York");
+
+    // A rename edits the item as it was read.
+    CDBLookupListItemRec read;
+    ASSERT_EQ(layer.GetLookupListItemInfo(&db, newYork.itemId, &read), DB_SERVICE_SUCCESS);
+    read.value = "New York City";
+    ASSERT_EQ(layer.EditLookupListItem(&db, &read), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(layer.GetLookupListItemInfo(&db, newYork.itemId, &read), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(read.value, "New York City");
+    ASSERT_EQ(layer.DeleteLookupListItem(&db, newYork.itemId), DB_SERVICE_SUCCESS);
+    CollectionClass<CDBLookupListItemRec> none;
+    ASSERT_EQ(layer.GetLookupListItemCollection(&db, kKeywords, &none), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(none.GetCount(), 0);
+}
