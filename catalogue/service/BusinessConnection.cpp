@@ -5,6 +5,7 @@
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/FieldSetInterface.h"
+#include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
@@ -518,6 +519,40 @@ private:
     CDBConnection& connection_;
 };
 
+// The file types and asset types and which file types each asset type takes.
+class FileTypeAdapter : public UnbuiltFileTypeCalls {
+public:
+    explicit FileTypeAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetFileTypeList(const char* filter, CollectionClass<CDBFileTypeRec>* types) override
+    {
+        return Types().GetFileTypeList(types, filter);
+    }
+    int AddFileType(CDBFileTypeRec* type) override { return Types().AddFileType(type); }
+    int EditFileType(CDBFileTypeRec* type) override { return Types().EditFileType(type); }
+    int DeleteFileType(std::int64_t fileTypeId) override { return Types().DeleteFileType(fileTypeId); }
+    int GetAssetTypeList(CollectionClass<CDBAssetTypeRec>* types) override { return Types().GetAssetTypeList(types); }
+    int AddAssetType(CDBAssetTypeRec* type) override { return Types().AddAssetType(type); }
+    int EditAssetType(CDBAssetTypeRec* type) override { return Types().EditAssetType(type); }
+    int DeleteAssetType(std::int64_t assetTypeId) override { return Types().DeleteAssetType(assetTypeId); }
+    int AddFileTypeToAssetType(std::int64_t fileTypeId, std::int64_t assetTypeId) override
+    {
+        return Types().AddFileTypeToAssetType(fileTypeId, assetTypeId);
+    }
+    int RemoveFileTypeFromAssetType(std::int64_t fileTypeId, std::int64_t assetTypeId) override
+    {
+        return Types().RemoveFileTypeFromAssetType(fileTypeId, assetTypeId);
+    }
+    int GetFileTypeListForAssetType(std::int64_t assetTypeId, CollectionClass<CDBFileTypeRec>* types) override
+    {
+        return Types().GetFileTypeListForAssetType(assetTypeId, types);
+    }
+
+private:
+    CDBFileTypeInterface& Types() { return *connection_.GetFileTypeInterface(); }
+    CDBConnection& connection_;
+};
+
 // The lookup lists (the keyword list among them) and their items.
 class LookupListAdapter : public UnbuiltLookupListCalls {
 public:
@@ -700,7 +735,10 @@ public:
         return connection_.GetThumbnailInterface() ? &thumbnails_ : nullptr;
     }
     FolderCalls* GetFolderInterface() override { return connection_.GetFolderInterface() ? &folders_ : nullptr; }
-    FileTypeCalls* GetFileTypeInterface() override { return nullptr; }
+    FileTypeCalls* GetFileTypeInterface() override
+    {
+        return connection_.GetFileTypeInterface() ? &fileTypes_ : nullptr;
+    }
     CategoryCalls* GetCategoryInterface() override
     {
         return connection_.GetCategoryInterface() ? &categories_ : nullptr;
@@ -722,6 +760,7 @@ private:
     FieldSetAdapter fieldSets_{connection_};
     ThumbnailAdapter thumbnails_{connection_};
     FolderAdapter folders_{connection_};
+    FileTypeAdapter fileTypes_{connection_};
     CategoryAdapter categories_{connection_};
     LookupListAdapter lookupLists_{connection_};
     MaintenanceAdapter maintenance_{connection_};

@@ -427,3 +427,28 @@ TEST_F(BusinessConnectionTest, TheKeywordListAndItsItemsReachTheLookupListInterf
     ASSERT_EQ(layer.GetLookupListItemCollection(&db, kKeywords, &none), DB_SERVICE_SUCCESS);
     EXPECT_EQ(none.GetCount(), 0);
 }
+
+TEST_F(BusinessConnectionTest, FileTypesAndAssetTypesReachTheFileTypeInterface)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    CDBFileTypeRec raw;
+    raw.name = "Camera raw";
+    raw.extensionList = "XYZRAW";
+    ASSERT_EQ(layer.AddFileType(&db, &raw), DB_SERVICE_SUCCESS);
+    EXPECT_GT(raw.fileTypeId, 0);
+    ResultArray<CDBFileTypeRec> found;
+    ASSERT_EQ(layer.GetFileTypeList(&db, "XYZRAW", &found), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(found.Count(), 1);
+    EXPECT_EQ(found[0].fileTypeId, raw.fileTypeId);
+
+    ResultArray<CDBAssetTypeRec> assetTypes;
+    ASSERT_EQ(layer.GetAssetTypeList(&db, &assetTypes), DB_SERVICE_SUCCESS);
+    ASSERT_GT(assetTypes.Count(), 0);
+    const std::int64_t assetType = assetTypes[0].assetTypeId;
+    ASSERT_EQ(layer.AddFileTypeToAssetType(&db, raw.fileTypeId, assetType), DB_SERVICE_SUCCESS);
+    // A type an asset type takes still goes, with its joins.
+    EXPECT_EQ(layer.DeleteFileType(&db, raw.fileTypeId), DB_SERVICE_SUCCESS);
+    ResultArray<CDBFileTypeRec> gone;
+    ASSERT_EQ(layer.GetFileTypeList(&db, "XYZRAW", &gone), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(gone.Count(), 0);
+}
