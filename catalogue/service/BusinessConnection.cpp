@@ -9,7 +9,9 @@
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
+#include "catalogue/operations/PhotoShareInterface.h"
 #include "catalogue/operations/QueryInterface.h"
+#include "catalogue/operations/SyncDeviceInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
 #include "catalogue/tables/AssetMoveTable.h"
 #include "catalogue/tables/AssetTable.h"
@@ -579,6 +581,72 @@ private:
     CDBConnection& connection_;
 };
 
+// The synchronised devices and the pictures each one holds.
+class SyncDeviceAdapter : public UnbuiltSyncDeviceCalls {
+public:
+    explicit SyncDeviceAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>* devices) override
+    {
+        return Devices().GetSyncDeviceList(devices);
+    }
+    int AddSyncDevice(CDBSyncDeviceRec* device) override { return Devices().AddSyncDevice(device); }
+    int EditSyncDevice(CDBSyncDeviceRec* device) override { return Devices().EditSyncDevice(device); }
+    int DeleteSyncDevice(std::int64_t deviceId) override { return Devices().DeleteSyncDevice(deviceId); }
+    int GetJoinSyncDeviceAssetListBySyncDevice(std::int64_t deviceId, std::int32_t onlyMarked,
+                                               CollectionClass<CDBJoinSyncDeviceAssetRec>* joins) override
+    {
+        return Devices().GetJoinSyncDeviceAssetListBySyncDevice(deviceId, onlyMarked, joins);
+    }
+    int GetJoinSyncDeviceAssetInfo(std::int64_t joinId, CDBJoinSyncDeviceAssetRec* join) override
+    {
+        return Devices().GetJoinSyncDeviceAssetInfo(joinId, join);
+    }
+    int AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* join) override
+    {
+        return Devices().AddJoinSyncDeviceAsset(join);
+    }
+    int EditJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* join) override
+    {
+        return Devices().EditJoinSyncDeviceAsset(join);
+    }
+    int DeleteJoinSyncDeviceAsset(std::int64_t joinId) override { return Devices().DeleteJoinSyncDeviceAsset(joinId); }
+    int DeleteJoinRecsMarkedForDeletion(std::int64_t deviceId) override
+    {
+        return Devices().DeleteJoinRecsMarkedForDeletion(deviceId);
+    }
+
+private:
+    CDBSyncDeviceInterface& Devices() { return *connection_.GetSyncDeviceInterface(); }
+    CDBConnection& connection_;
+};
+
+// The photo-sharing definitions of folders and categories.
+class PhotoShareAdapter : public UnbuiltPhotoShareCalls {
+public:
+    explicit PhotoShareAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    int GetShareDefinitionList(CollectionClass<CDBShareDefinitionRec>* shares) override
+    {
+        return Shares().GetShareDefinitionList(shares);
+    }
+    int AddShareDefinition(CDBShareDefinitionRec* share) override { return Shares().AddShareDefinition(share); }
+    int EditShareDefinition(CDBShareDefinitionRec* share) override { return Shares().EditShareDefinition(share); }
+    int DeleteShareDefinition(std::int64_t shareId) override { return Shares().DeleteShareDefinition(shareId); }
+    int GetShareDefinitionFolderID(std::int64_t shareId, std::int64_t* folderId) override
+    {
+        return Shares().GetShareDefinitionFolderID(shareId, folderId);
+    }
+    int GetShareDefinitionCategoryID(std::int64_t shareId, std::int64_t* categoryId) override
+    {
+        return Shares().GetShareDefinitionCategoryID(shareId, categoryId);
+    }
+
+private:
+    CDBPhotoShareInterface& Shares() { return *connection_.GetPhotoShareInterface(); }
+    CDBConnection& connection_;
+};
+
 // The whole-catalogue work: the export into a catalogue folder, which the catalogue object does,
 // and the maintenance, backup and restore jobs of the maintenance interface. Like every long
 // operation an export ends its progress stream with a final message (513 or its failure).
@@ -748,8 +816,14 @@ public:
         return connection_.GetLookupListInterface() ? &lookupLists_ : nullptr;
     }
     MaintenanceCalls* GetMaintenanceInterface() override { return connection_.IsConnected() ? &maintenance_ : nullptr; }
-    SyncDeviceCalls* GetSyncDeviceInterface() override { return nullptr; }
-    PhotoShareCalls* GetPhotoShareInterface() override { return nullptr; }
+    SyncDeviceCalls* GetSyncDeviceInterface() override
+    {
+        return connection_.GetSyncDeviceInterface() ? &syncDevices_ : nullptr;
+    }
+    PhotoShareCalls* GetPhotoShareInterface() override
+    {
+        return connection_.GetPhotoShareInterface() ? &photoShares_ : nullptr;
+    }
 
 private:
     CDBConnection connection_;
@@ -763,6 +837,8 @@ private:
     FileTypeAdapter fileTypes_{connection_};
     CategoryAdapter categories_{connection_};
     LookupListAdapter lookupLists_{connection_};
+    SyncDeviceAdapter syncDevices_{connection_};
+    PhotoShareAdapter photoShares_{connection_};
     MaintenanceAdapter maintenance_{connection_};
 };
 

@@ -141,7 +141,7 @@ TEST_F(BusinessConnectionTest, TheFirstStartCreatesTheCatalogueAndTheSecondOpens
     EXPECT_EQ(Dump("ThumbDefn", "WIDTH,HEIGHT"), "240|240\n120|120\n");
 }
 
-TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndOperationsNotBuiltSayWhy)
+TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndCallsNotOfferedSaySo)
 {
     ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
 
@@ -176,10 +176,7 @@ TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndOperationsNotBuiltSayWhy
     EXPECT_EQ(layer.GetReScanVector(&db, &reScan), DB_SERVICE_SUCCESS);
     EXPECT_EQ(reScan, nullptr);
 
-    // An area the business layer does not offer yet has no interface; a call it does not offer
-    // in an area it does offer says so.
-    CollectionClass<CDBSyncDeviceRec> devices;
-    EXPECT_EQ(layer.GetSyncDeviceList(&db, &devices), 512);
+    // A call the business layer does not offer says so.
     EXPECT_EQ(layer.GetProtocols().RemoveFieldFromDefn(&db, 1, 2), DB_STATUS_NOT_SUPPORTED);
 }
 
@@ -315,6 +312,10 @@ TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)
                                            leaveOutThumbnails),
                   DB_SERVICE_SUCCESS);
         ASSERT_TRUE(WaitFor(copied));
+        // The job's exclusive connection is closed just after its final call.
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             manager.GetRecordFlags(folder.file("Main")) != 0 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(copied.calls.back().status, DB_SERVICE_SUCCESS);
         EXPECT_EQ(copied.calls.back().progress, 100);
         EXPECT_EQ(Lines(Dump("Asset", "NAME", "Copy" + std::to_string(leaveOutThumbnails))), 12u);
@@ -451,4 +452,32 @@ TEST_F(BusinessConnectionTest, FileTypesAndAssetTypesReachTheFileTypeInterface)
     ResultArray<CDBFileTypeRec> gone;
     ASSERT_EQ(layer.GetFileTypeList(&db, "XYZRAW", &gone), DB_SERVICE_SUCCESS);
     EXPECT_EQ(gone.Count(), 0);
+}
+
+TEST_F(BusinessConnectionTest, SyncDevicesAndShareDefinitionsReachTheirInterfaces)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    CDBSyncDeviceRec card;
+    card.name = "Camera card";
+    card.deviceIdentity = "3000000001";
+    card.isPush = 1;
+    card.isPull = 0;
+    ASSERT_EQ(layer.AddSyncDevice(&db, &card), DB_SERVICE_SUCCESS);
+    CollectionClass<CDBSyncDeviceRec> devices;
+    ASSERT_EQ(layer.GetSyncDeviceList(&db, &devices), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(devices.GetCount(), 1);
+    EXPECT_EQ(devices.GetAt(0)->deviceIdentity, "3000000001");
+    ASSERT_EQ(layer.DeleteSyncDevice(&db, card.deviceId), DB_SERVICE_SUCCESS);
+    CollectionClass<CDBSyncDeviceRec> none;
+    ASSERT_EQ(layer.GetSyncDeviceList(&db, &none), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(none.GetCount(), 0);
+
+    CDBShareDefinitionRec album;
+    album.name = "Holiday";
+    album.shareType = 1;
+    ASSERT_EQ(layer.AddShareDefinition(&db, &album), DB_SERVICE_SUCCESS);
+    CollectionClass<CDBShareDefinitionRec> shares;
+    ASSERT_EQ(layer.GetShareDefinitionList(&db, &shares), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(shares.GetCount(), 1);
+    EXPECT_EQ(shares.GetAt(0)->name, "Holiday");
 }
