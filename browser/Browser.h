@@ -24,6 +24,8 @@
 #include "browser/viewfilter/ViewFilter.h"
 #include "model/DirEntry.h"
 #include "model/FolderChangeWatcher.h"
+#include "core/DBRecords.h"
+#include "platform/files/Volumes.h"
 
 #include <QPointer>
 
@@ -502,6 +504,25 @@ public:
     BOOL OnIdle(LONG count) override;
     LRESULT WindowProc(Message& message) override;
 
+    // ---- Menus completed as they open and the synchronisation device commands
+    // (BrowserPopupMenus.cpp, BrowserSync.cpp).
+    void RegisterPopupMenuCommands();
+    void PreparePopupMenu(QMenu* menu) override;
+    // The catalogue's sync list in list order; false when it cannot be read.
+    bool ReadSyncList(std::vector<CDBSyncDeviceRec>* records);
+    // Device i of the list (command 26000 + i) found among the mounted removable volumes by its
+    // serial goes to the acquisition as a drive; not mounted: message 15.
+    void OnSyncDeviceCommand(UINT id);
+    // Tests give the sync list and the mounted volumes.
+    void SetSyncListForTests(std::function<bool(std::vector<CDBSyncDeviceRec>*)> list)
+    {
+        syncListForTests_ = std::move(list);
+    }
+    void SetVolumesForTests(std::function<std::vector<files::VolumeInfo>()> volumes)
+    {
+        volumesForTests_ = std::move(volumes);
+    }
+
 protected:
     void OnClosed(CDataManagerContext* context) override;
     void OnCatalogueChange(WPARAM flags) override;
@@ -632,4 +653,6 @@ private:
     UINT customizeHelpMessage_ = 0;
     // Whether the window exists, for the scanner's thread.
     std::atomic<bool> windowAlive_{false};
+    std::function<bool(std::vector<CDBSyncDeviceRec>*)> syncListForTests_;
+    std::function<std::vector<files::VolumeInfo>()> volumesForTests_;
 };

@@ -60,6 +60,7 @@ void CBrowser::RegisterEverydayCommands()
     RegisterFileCommands();
     RegisterPaneCommands();
     RegisterNavigationCommands();
+    RegisterPopupMenuCommands();
 }
 
 void CBrowser::RegisterEditCommands()

@@ -435,6 +435,7 @@ void CommandFrame::UpdateAction(QAction* action)
 
 void CommandFrame::UpdateMenu(QMenu* menu)
 {
+    PreparePopupMenu(menu);
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && !action->menu())
             UpdateAction(action);

@@ -86,6 +86,9 @@ public:
     // leaves the state as it was (status panes).
     bool RouteUpdate(CmdUI& ui, bool keepIfUnhandled = false);
     void UpdateMenu(QMenu* menu);
+    // Called as a menu of the frame opens, before its items are updated: a frame completes
+    // the menus whose items it makes only then.
+    virtual void PreparePopupMenu(QMenu* menu) {}
     // Fills the menu with the table's entries from index to the end of the popup they stand in,
     // with the frame's actions (a drop-down button's menu, taken from a table the frame did not
     // load as its menu bar).

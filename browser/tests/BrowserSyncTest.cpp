@@ -1,0 +1,126 @@
+// The frame's synchronisation devices: a device is found by its unsigned serial among the
+// removable volumes and handed to the acquisition; a device that is not mounted gives message
+// 15; the edit items are enabled by the records listed; the sync menu opens with its records.
+
+#include "BrowserTestSupport.h"
+
+#include "browser/BrowserPopupMenus.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+using browsertest::BrowserFixture;
+
+class BrowserSync : public BrowserFixture {
+protected:
+    static CDBSyncDeviceRec Record(const std::string& name, BYTE kind, bool withData, const std::string& serial = "")
+    {
+        CDBSyncDeviceRec record;
+        record.name = name;
+        record.isPush = kind;
+        record.isPull = 255;
+        record.deviceIdentity = serial;
+        if (withData) {
+            const BYTE rules[] = {7};
+            record.SetData(rules, sizeof(rules));
+        }
+        return record;
+    }
+
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        BrowserFixture::TearDown();
+    }
+
+    CBrowser& OpenWith(std::vector<CDBSyncDeviceRec> records, bool readable = true)
+    {
+        CBrowser& browser = Open(false);
+        browser.SetSyncListForTests([records, readable](std::vector<CDBSyncDeviceRec>* out) {
+            *out = records;
+            return readable;
+        });
+        browser.SetVolumesForTests([] {
+            std::vector<files::VolumeInfo> volumes(2);
+            volumes[0].root = "/";
+            volumes[0].serial = 3000000000u;
+            volumes[1].root = "/media/user/CARD";
+            volumes[1].serial = 3000000000u;
+            volumes[1].removable = true;
+            return volumes;
+        });
+        SetMessageBoxHook([this](QMessageBox& box) {
+            boxes.push_back(box.text().toStdString());
+            return IDOK;
+        });
+        return browser;
+    }
+
+    std::vector<std::string> boxes;
+};
+
+TEST_F(BrowserSync, ADeviceIsFoundByItsUnsignedSerialOrReportedMissing)
+{
+    CBrowser& browser = OpenWith({Record("old card", 255, false, "3000000000"), Record("card", 255, true, "3000000000"),
+                                  Record("phone", 255, true, "12")});
+    ASSERT_TRUE(browser.RouteCommand(26000));
+    ASSERT_EQ(browser.GetDeviceRequests().size(), 1u) << "the numbered device, not the record without data";
+    EXPECT_EQ(browser.GetDeviceRequests()[0].message, static_cast<UINT>(WM_DEVICE_REQUEST));
+    EXPECT_EQ(browser.GetDeviceRequests()[0].text, "/media/user/CARD");
+    EXPECT_TRUE(boxes.empty());
+
+    browser.RouteCommand(26001);
+    EXPECT_EQ(browser.GetDeviceRequests().size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "記憶卡未連接。請連接記憶卡後再試一次。");
+
+    browser.RouteCommand(26002);
+    EXPECT_EQ(boxes.size(), 1u) << "no such device: nothing happens";
+}
+
+TEST_F(BrowserSync, TheEditItemsAreEnabledByTheRecordsListed)
+{
+    struct Row {
+        const char* name;
+        std::vector<CDBSyncDeviceRec> records;
+        bool readable;
+        bool devices;
+        bool projects;
+    };
+    const std::vector<Row> rows = {
+        {"a device without data", {Record("d", 255, false)}, true, true, false},
+        {"a project", {Record("p", 1, true)}, true, false, true},
+        {"an unreadable list", {Record("d", 255, true), Record("p", 1, true)}, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBrowser& browser = OpenWith(row.records, row.readable);
+        CmdUI devices(ID_EDIT_DEVICE_SYNC);
+        ASSERT_TRUE(browser.RouteUpdate(devices));
+        EXPECT_EQ(devices.IsEnabled(), row.devices);
+        CmdUI projects(ID_EDIT_SYNC_PROJECTS);
+        ASSERT_TRUE(browser.RouteUpdate(projects));
+        EXPECT_EQ(projects.IsEnabled(), row.projects);
+    }
+}
+
+TEST_F(BrowserSync, TheFrameCompletesItsSyncMenuAsItOpens)
+{
+    CBrowser& browser = OpenWith({Record("holiday", 1, true), Record("office", 1, true)});
+    QMenu menu;
+    menu.addAction(browser.Action(ID_POPUP_SYNC_PROJECTS));
+    menu.addSeparator();
+    menu.addAction(browser.Action(ID_EDIT_SYNC_PROJECTS));
+    for (int opening = 0; opening < 2; ++opening) {
+        browser.UpdateMenu(&menu);
+        std::vector<UINT> ids;
+        for (QAction* action : menu.actions())
+            ids.push_back(MenuCommandOf(action));
+        EXPECT_EQ(ids, (std::vector<UINT>{2542, 0, 25001, 25000, 0, 2543}));
+    }
+}
+
+} // namespace
