@@ -184,7 +184,7 @@ void BuildCategories(QMenu& menu, IPopupMenuSource& source)
             action->setData(QVariant());
             action->setProperty("moreCategory", number);
             action->setParent(more);
-            QObject::connect(action, &QAction::triggered, more, [&source, number] { source.OnMoreCategory(number); });
+            source.ConnectMoreCategory(action, number);
             more->addAction(action);
         }
         menu.addMenu(more);
@@ -297,13 +297,8 @@ void InsertSyncRecords(QMenu& menu, IPopupMenuSource& source, UINT first, UINT l
         const UINT id = first + static_cast<UINT>(i);
         if (id > last)
             continue;
-        auto* action = new QAction(QString::fromStdString(numbered[i]->name), &menu);
-        action->setData(id);
-        QObject::connect(action, &QAction::triggered, &menu, [&source, id] {
-            if (QAction* routed = source.CommandAction(id, {}))
-                routed->trigger();
-        });
-        made.append(action);
+        if (QAction* action = source.CommandAction(id, QString::fromStdString(numbered[i]->name)))
+            made.append(action);
     }
     auto* separator = new QAction(&menu);
     separator->setSeparator(true);

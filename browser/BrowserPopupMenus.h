@@ -90,8 +90,9 @@ public:
     // The status of a remembered category item: 0 none, 1 some, 2 all of the current entries;
     // -1 when the command is not a remembered category.
     virtual int CategoryStatus(UINT id) = 0;
-    // A category of the "more" sub-menu was chosen (its number as the builder gave it).
-    virtual void OnMoreCategory(UINT number) = 0;
+    // Makes choosing the item of the "more" sub-menu assign the category of the builder's
+    // number (the window connects it to itself: the menu outlives this filling).
+    virtual void ConnectMoreCategory(QAction* action, UINT number) = 0;
     // The display names of the details columns, in order, and of the user's sort field ("" none).
     virtual std::vector<std::string> SortColumnNames() = 0;
     virtual std::string UserSortFieldName() = 0;

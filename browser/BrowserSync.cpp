@@ -12,6 +12,7 @@
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
+#include "model/Category.h"
 
 #include <QAction>
 #include <QMenu>
@@ -41,10 +42,32 @@ public:
             action->setText(text);
         return action;
     }
-    // The category pane of this frame has no tree of its own yet: the menu stays as it is.
-    bool BuildCategoryMenu(QMenu&) override { return false; }
-    int CategoryStatus(UINT id) override { return -1; }
-    void OnMoreCategory(UINT) override {}
+    // The sub-categories of the context's shared category tree, numbered from 6200 into the
+    // frame's category command map.
+    bool BuildCategoryMenu(QMenu& menu) override
+    {
+        browser_.CategoryCommands().clear();
+        CCategoryManager* manager = browser_.GetDataContext() ? browser_.GetDataContext()->GetCategoryManager() : nullptr;
+        CCategoryTree* tree = manager ? manager->LoadCategoryTree(0) : nullptr;
+        if (!tree || !tree->GetRoot())
+            return false;
+        UINT next = ID_CATEGORY_MENU_FIRST;
+        AddCategories(*tree, tree->GetRoot(), menu, next);
+        return true;
+    }
+    // The frame keeps no marks of the current entries' categories: a category shows no image.
+    int CategoryStatus(UINT id) override
+    {
+        for (const auto& [command, category] : browser_.CategoryCommands())
+            if (command == id)
+                return 0;
+        return -1;
+    }
+    void ConnectMoreCategory(QAction* action, UINT number) override
+    {
+        CBrowser* browser = &browser_;
+        QObject::connect(action, &QAction::triggered, browser, [browser, number] { browser->OnCategoryCommand(number); });
+    }
     std::vector<std::string> SortColumnNames() override
     {
         std::vector<std::string> names;
@@ -85,6 +108,52 @@ public:
     bool ReadSyncList(std::vector<CDBSyncDeviceRec>* records) override { return browser_.ReadSyncList(records); }
 
 private:
+    // A category with sub-categories is a sub-menu led by its own item; siblings are sorted by
+    // name without regard to case.
+    void AddCategories(CCategoryTree& tree, CCategoryTree::Node* node, QMenu& menu, UINT& next)
+    {
+        if (node != tree.GetRoot()) {
+            AddCategory(tree, node, menu, nullptr, next);
+            menu.addSeparator();
+        }
+        const int header = static_cast<int>(menu.actions().size());
+        for (CCategoryTree::Node* child = tree.GetFirstChild(node); child; child = tree.GetNextSibling(child)) {
+            const QString text = MenuTextOf(tree, child);
+            QAction* before = nullptr;
+            const QList<QAction*> actions = menu.actions();
+            for (int i = header; i < actions.size() && !before; ++i)
+                if (actions[i]->text().compare(text, Qt::CaseInsensitive) > 0)
+                    before = actions[i];
+            if (tree.GetFirstChild(child)) {
+                auto* sub = new QMenu(text, &menu);
+                AddCategories(tree, child, *sub, next);
+                menu.insertMenu(before, sub);
+            } else {
+                AddCategory(tree, child, menu, before, next);
+            }
+        }
+    }
+    void AddCategory(CCategoryTree& tree, CCategoryTree::Node* node, QMenu& menu, QAction* before, UINT& next)
+    {
+        CCategory* category = CCategoryTree::GetNodeCategory(node);
+        if (!category)
+            return;
+        auto* action = new QAction(MenuTextOf(tree, node), &menu);
+        action->setData(next);
+        const UINT id = next++;
+        // Past the last category command an item is chosen through the "more" sub-menu only:
+        // its number must never reach the command of the same id.
+        if (id <= ID_CATEGORY_MENU_LAST)
+            QObject::connect(action, &QAction::triggered, &browser_, [browser = &browser_, id] { browser->RouteCommand(id); });
+        menu.insertAction(before, action);
+        browser_.CategoryCommands().emplace_back(id, *category);
+    }
+    static QString MenuTextOf(CCategoryTree&, CCategoryTree::Node* node)
+    {
+        CCategory* category = CCategoryTree::GetNodeCategory(node);
+        return QString::fromStdString(category ? category->GetName() : std::string()).replace('&', "&&");
+    }
+
     DataManager::CMetadataManager* Metadata()
     {
         auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser_.GetDataContext());

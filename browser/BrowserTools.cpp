@@ -3,6 +3,9 @@
 #include "browser/BrowserTools.h"
 
 #include "browser/BrowserHost.h"
+#include "browser/panes/PropertyPickers.h"
+#include "core/DBNotificationHandlers.h"
+#include "datamanager/DataManagerContext.h"
 #include "imageview/OpenImageDialog.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageClipboard.h"
@@ -105,8 +108,21 @@ public:
         return confirmed;
     }
 
-    // The single-property picker belongs to the panes' share; until it lands nothing is picked.
-    bool PickProperty(QWidget*, int*, int*) override { return false; }
+    // The single-property picker over the metadata of the owner's window.
+    bool PickProperty(QWidget* owner, int* tag, int* group) override
+    {
+        auto* browser = dynamic_cast<IBrowser*>(owner);
+        auto* context =
+            browser ? dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext()) : nullptr;
+        if (!context || !tag || !group)
+            return false;
+        CSinglePropertyPickerDialog dialog(context, owner, 0);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *tag = dialog.Tag();
+        *group = dialog.Group();
+        return true;
+    }
 
     int SetWallpaper(QWidget* owner, const char* picture, int flags, double gamma) override
     {

@@ -48,7 +48,10 @@ public:
         const auto found = statuses.find(id);
         return found == statuses.end() ? (id >= ID_CATEGORY_MENU_FIRST && categoryCount ? 0 : -1) : found->second;
     }
-    void OnMoreCategory(UINT number) override { moreChosen.push_back(number); }
+    void ConnectMoreCategory(QAction* action, UINT number) override
+    {
+        QObject::connect(action, &QAction::triggered, [this, number] { moreChosen.push_back(number); });
+    }
     std::vector<std::string> SortColumnNames() override { return columns; }
     std::string UserSortFieldName() override { return userSort; }
     const STable_PhotoEditor* Editors() override { return &editors; }

@@ -123,4 +123,55 @@ TEST_F(BrowserSync, TheFrameCompletesItsSyncMenuAsItOpens)
     }
 }
 
+// The set-category menu of the frame: the context's categories numbered from 6200, and the
+// 500th onward only in the "more" sub-menu, whose items assign without a command of their own.
+TEST_F(BrowserSync, TheCategoryMenuNumbersTheContextsCategoriesWithinTheirRange)
+{
+    const std::int64_t top = context_->Categories().AddRoot("Albums", 0);
+    for (int i = 0; i < 520; ++i)
+        context_->Categories().AddCategory(top, "c" + std::to_string(1000 + i));
+    CBrowser& browser = OpenWith({});
+    QMenu menu;
+    menu.addAction(browser.Action(ID_POPUP_SET_CATEGORY));
+    browser.UpdateMenu(&menu);
+    std::vector<QAction*> all;
+    std::vector<QMenu*> menus = {&menu};
+    QMenu* more = nullptr;
+    while (!menus.empty()) {
+        QMenu* at = menus.back();
+        menus.pop_back();
+        for (QAction* action : at->actions()) {
+            if (action->menu()) {
+                menus.push_back(action->menu());
+                if (action->text().startsWith(QString::fromUtf8("更多")))
+                    more = action->menu();
+            } else if (!action->isSeparator()) {
+                all.push_back(action);
+            }
+        }
+    }
+    int numbered = 0;
+    for (QAction* action : all) {
+        const UINT id = MenuCommandOf(action);
+        EXPECT_TRUE(id == 0 || id <= ID_CATEGORY_MENU_LAST || id == ID_CATEGORY_MENU_REMOVE_ALL) << id;
+        numbered += id >= ID_CATEGORY_MENU_FIRST && id <= ID_CATEGORY_MENU_LAST;
+    }
+    EXPECT_EQ(numbered, 499);
+    ASSERT_NE(more, nullptr);
+    ASSERT_FALSE(more->actions().isEmpty());
+    EXPECT_EQ(browser.CategoryCommands().size(), 521u) << "Albums and its 520 categories";
+    // A numbered item assigns its category through the command of its id.
+    for (QAction* action : all)
+        if (MenuCommandOf(action) == ID_CATEGORY_MENU_FIRST + 5) {
+            const std::string numberedName = action->text().toStdString();
+            action->trigger();
+            EXPECT_EQ(browser.GetCategoryPane()->GetOperations().back(), "Assign:" + numberedName);
+        }
+    // Choosing one of "more" assigns its own category and nothing else.
+    const std::string name = more->actions().back()->text().toStdString();
+    more->actions().back()->trigger();
+    // The frame's category pane records what it was asked.
+    EXPECT_EQ(browser.GetCategoryPane()->GetOperations().back(), "Assign:" + name);
+}
+
 } // namespace
