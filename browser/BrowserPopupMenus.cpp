@@ -229,7 +229,8 @@ void BuildFamilyMenu(QMenu& menu, IPopupMenuSource& source, const PlugInHelpFami
 {
     Clear(menu);
     const std::vector<std::string> names = source.PlugInDescriptions(family.placeholder);
-    for (std::size_t i = 0; i < names.size(); ++i)
+    // A family's range of commands bounds its items.
+    for (std::size_t i = 0; i < names.size() && family.firstCommand + i <= family.lastCommand; ++i)
         AddCommand(menu, source, family.firstCommand + static_cast<UINT>(i), names[i], nullptr);
 }
 

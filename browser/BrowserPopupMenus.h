@@ -62,14 +62,15 @@ enum : UINT {
 struct PlugInHelpFamily {
     UINT placeholder;
     UINT firstCommand;
+    UINT lastCommand;
 };
 inline constexpr PlugInHelpFamily kPlugInHelpFamilies[] = {
-    {2678, 2821}, // archive managers
-    {2673, 2761}, // command extensions
-    {2675, 2741}, // pane extensions
-    {2676, 2679}, // image decoders
-    {2677, 2711}, // image encoders
-    {2674, 2791}, // cameras
+    {2678, 2821, 2850}, // archive managers
+    {2673, 2761, 2790}, // command extensions
+    {2675, 2741, 2760}, // pane extensions
+    {2676, 2679, 2710}, // image decoders
+    {2677, 2711, 2740}, // image encoders
+    {2674, 2791, 2820}, // cameras
 };
 
 // One command of a plug-in that the create menu lists.

@@ -5,6 +5,7 @@
 
 #include "browser/Browser.h"
 
+#include "browser/BrowserHost.h"
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserPopupMenus.h"
 #include "core/WindowUtils.h"
@@ -13,6 +14,8 @@
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "model/Category.h"
+#include "plugins/host/PlugIn.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -95,7 +98,28 @@ public:
         return name;
     }
     const STable_PhotoEditor* Editors() override { return browser_.GetPhotoEditors(); }
-    std::vector<std::string> PlugInDescriptions(UINT) override { return {}; }
+    // The plug-ins of the family in the manager's order, by their descriptions.
+    std::vector<std::string> PlugInDescriptions(UINT placeholder) override
+    {
+        static const std::pair<UINT, PlugInManager::FamilyIndex> kFamilies[] = {
+            {2678, PlugInManager::kArchive}, {2673, PlugInManager::kCommand}, {2675, PlugInManager::kPane},
+            {2676, PlugInManager::kDecoder}, {2677, PlugInManager::kEncoder}, {2674, PlugInManager::kCamera},
+        };
+        std::vector<std::string> names;
+        IBrowserHost* host = BrowserHost();
+        PlugInManager* manager = host ? host->GetSlideShowPlugIns() : nullptr;
+        for (const auto& [mark, family] : kFamilies) {
+            if (mark != placeholder || !manager)
+                continue;
+            Table<PlugIn> plugIns;
+            manager->GetFamilySnapshot(family, plugIns);
+            for (std::int32_t i = 0; i < plugIns.GetCount(); ++i) {
+                const PlugInInfoRecord* info = plugIns[i]->GetInfo();
+                names.push_back(info ? std::string(info->description) : std::string());
+            }
+        }
+        return names;
+    }
     bool HasCommandPlugIn(const char* fileName, int commandIndex) override
     {
         for (const auto& [file, index] : browser_.CommandExtensions())
