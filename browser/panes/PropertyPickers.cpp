@@ -1,6 +1,8 @@
 #include "browser/panes/PropertyPickers.h"
 
+#include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
+#include "platform/ui/Dialogs.h"
 #include "datamanager/metadata/MetadataManager.h"
 
 #include <QDialogButtonBox>
@@ -28,6 +30,21 @@ constexpr int kNewColumnWidth = 100;
 constexpr int kDataRole = Qt::UserRole + 1;
 
 enum : int { IDC_ADD = 3005, IDC_REMOVE = 3006, IDC_RESET = 3004, IDC_UP = 3016, IDC_DOWN = 3017 };
+enum : int { IDC_FIELD_TREE = 3010, IDC_COLUMN_LIST = 52, IDC_SINGLE_TREE = 3774 };
+
+// F1 on a control opens its topic of the program's help.
+const ControlHelpTopic kListPickerHelp[] = {{IDC_FIELD_TREE, 51}, {IDC_COLUMN_LIST, 52}, {IDC_RESET, 53}};
+const ControlHelpTopic kSinglePickerHelp[] = {{IDC_SINGLE_TREE, 54}};
+
+template <std::size_t N>
+bool OpenControlHelp(QKeyEvent* event, const QWidget* focus, const ControlHelpTopic (&table)[N])
+{
+    if (event->key() != Qt::Key_F1)
+        return false;
+    if (const int topic = FindControlHelpTopic(focus, table))
+        OpenProgramHelp(topic);
+    return true;
+}
 
 PickerItemData* DataOf(QTreeWidgetItem* item)
 {
@@ -258,6 +275,9 @@ CFieldListPickerDialog::CFieldListPickerDialog(DataManager::CDataManagerContext*
     connect(down_, &QPushButton::clicked, this, [this] { OnMoveDown(); });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
 
+    SetDlgCtrlID(tree_, IDC_FIELD_TREE);
+    SetDlgCtrlID(list_, IDC_COLUMN_LIST);
+    SetDlgCtrlID(reset_, IDC_RESET);
     tree_->Initialize(this);
     {
         LockHolder<CFileListOptions> holder(options_);
@@ -282,6 +302,12 @@ CFieldListPickerDialog::~CFieldListPickerDialog()
         delete DataOf(list_->topLevelItem(row));
     for (QTreeWidgetItem* item = tree_->topLevelItem(0); item; item = tree_->GetNextItemPreOrder(item))
         delete DataOf(item);
+}
+
+void CFieldListPickerDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!OpenControlHelp(event, focusWidget(), kListPickerHelp))
+        QDialog::keyPressEvent(event);
 }
 
 QPushButton* CFieldListPickerDialog::Button(int id) const
@@ -794,6 +820,7 @@ CSinglePropertyPickerDialog::CSinglePropertyPickerDialog(DataManager::CDataManag
     layout->addWidget(new QLabel(QString::fromUtf8("選擇一個屬性:"), this));
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
+    SetDlgCtrlID(tree_, IDC_SINGLE_TREE);
     layout->addWidget(tree_);
     ok_ = AddButtons(this, layout);
     ok_->setEnabled(false);
@@ -807,6 +834,12 @@ CSinglePropertyPickerDialog::CSinglePropertyPickerDialog(DataManager::CDataManag
         if (item && item->childCount() == 0)
             accept();
     });
+}
+
+void CSinglePropertyPickerDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!OpenControlHelp(event, focusWidget(), kSinglePickerHelp))
+        QDialog::keyPressEvent(event);
 }
 
 void CSinglePropertyPickerDialog::accept()
