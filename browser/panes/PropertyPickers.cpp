@@ -259,7 +259,12 @@ CFieldListPickerDialog::CFieldListPickerDialog(DataManager::CDataManagerContext*
         list_->setColumnCount(2);
         list_->setHeaderLabels({"Property", "Lines"});
         list_->setItemDelegate(new LinesDelegate(this, list_));
-        list_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked);
+        // A click on a row's "Lines" cell opens its editor; the property names never edit.
+        list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+            if (item && column == 1)
+                list_->editItem(item, 1);
+        });
     }
     grid->addWidget(list_, 1, 2);
     reset_ = new QPushButton(QString::fromUtf8("重設"), this);

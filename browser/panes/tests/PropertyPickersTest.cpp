@@ -204,6 +204,8 @@ TEST_F(PropertyPickers, AddInsertsTheCheckedFieldsInTreeOrderAfterTheSelectedRow
     auto dialog = Open(Mode::kTiles);
     ASSERT_EQ(RowTags(*dialog), (std::vector<int>{4, 8}));
     EXPECT_EQ(dialog->List()->topLevelItem(1)->text(1), "2") << "the stored count";
+    EXPECT_EQ(dialog->FindFieldItem(1, 4), nullptr) << "a stored line is not offered again";
+    EXPECT_EQ(dialog->FindFieldItem(1, 8), nullptr);
     const std::vector<std::pair<int, int>> fields = TreeFields(*dialog);
     ASSERT_GE(fields.size(), 12u);
     // Three fields far apart, checked bottom first.
@@ -300,6 +302,24 @@ TEST_F(PropertyPickers, TheLinesCellTakesOneDigitAndZeroKeepsTheCount)
         dialog->SetLinesFromText(0, row.typed);
         EXPECT_EQ(dialog->List()->topLevelItem(0)->text(1).toStdString(), row.shown) << row.typed;
     }
+    // A click on the "Lines" cell opens its editor; one on the name does not.
+    dialog->resize(800, 600);
+    dialog->show();
+    QApplication::processEvents();
+    QTreeWidget* list = dialog->List();
+    const QRect nameCell = list->visualRect(list->model()->index(0, 0));
+    Click(list->viewport(), nameCell.center());
+    EXPECT_EQ(list->findChild<QLineEdit*>(), nullptr);
+    const QRect linesCell = list->visualRect(list->model()->index(0, 1));
+    Click(list->viewport(), linesCell.center());
+    QLineEdit* cellEditor = list->findChild<QLineEdit*>();
+    ASSERT_NE(cellEditor, nullptr);
+    cellEditor->setText("4");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(cellEditor, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(list->topLevelItem(0)->text(1).toStdString(), "4");
+    dialog->SetLinesFromText(0, "9");
     // The editor of the cell: one character; the property name has none.
     QAbstractItemDelegate* delegate = dialog->List()->itemDelegate();
     QStyleOptionViewItem option;
