@@ -28,6 +28,8 @@ class CDBProtocolInterface;
 class CLocalDatabase;
 class COptions;
 class CDBFileTypeRec;
+class CDBCatalogInfoRec;
+class QTemporaryDir;
 
 namespace DataManager {
 
@@ -103,6 +105,26 @@ public:
     bool SetFolderAttributes(std::int64_t folderId, const std::int32_t* attributes);
     bool MoveFolderTree(std::int64_t folderId, std::int64_t rootId, std::int64_t parentId) override;
     bool GetExclusionPaths(std::int64_t folderId, std::vector<std::string>* paths);
+
+    // ---- Offline discs (OfflineDiscs.cpp). A disc that carries a catalogue of its own joins the
+    // main one under a folder root of type "Ambryx". Its version comes from "ver.bin" in the
+    // disc's catalogue folder (four bytes, little-endian: 0 is version 3, 1 is version 4; a
+    // shorter file or another value is refused), else from the catalogue's own answer (0 is
+    // refused). Versions 1 to 3 are first converted into a private temporary folder; a failed
+    // conversion imports nothing. The root's id follows the import.
+    bool ImportDiscCatalogue(const std::string& folder, const std::string& name, const std::string& serialText,
+                             std::int64_t* rootId) override;
+    // The first "Ambryx" root whose NAME equals oldName (ASCII case aside) takes newName; roots
+    // of other types are never touched.
+    bool RenameAmbryxRoot(const std::string& oldName, const std::string& newName) override;
+    // Converts an older catalogue (version 1 to 3) into a new catalogue in a temporary folder of
+    // this run alone, which the caller owns (it goes with its object). False, with no folder,
+    // when the catalogue could not be made or the conversion failed.
+    bool ConvertCatalog(const std::string& source, int version, CDBCatalogInfoRec* record,
+                        std::unique_ptr<QTemporaryDir>* folder);
+    // The conversion record of this context's catalogue: the catalogue's ids of the metadata
+    // fields, lookup lists and groups that an older catalogue's columns map to.
+    void FillConversionRecord(CDBCatalogInfoRec* record);
 
     // ---- Assets (the model's interface)
     bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask,
