@@ -383,6 +383,26 @@ void CLumvexApp::FillAboutBoxInfo(HWND parent)
         aboutBox_->Show(info);
 }
 
+int CLumvexApp::GetTrayIconOption()
+{
+    LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+    LockHolder<CGlobalOptions> options(global);
+    return options->showTrayIcon;
+}
+
+void CLumvexApp::SetTrayIconOption(int on)
+{
+    LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+    LockHolder<CGlobalOptions> options(global);
+    options->showTrayIcon = on;
+}
+
+void CLumvexApp::CloseMainWindow()
+{
+    if (trayWnd_.Handle())
+        PostMessage(trayWnd_.Handle(), WM_CLOSE, 0, 0);
+}
+
 void CLumvexApp::UpdateTrayIcon()
 {
     int show = 0;

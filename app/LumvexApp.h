@@ -127,7 +127,7 @@ public:
     BOOL OnIdle(LONG count) override;
 
     LockedSharedPtr<CGlobalOptions> GetGlobalOptions();
-    void ApplyExceptionFilterOption();
+    void ApplyExceptionFilterOption() override;
     void GetUserMakerFolder(std::string* folder);
     bool IsFirstUserRun() override;
     void SetRestartFlag(int restart) override { restartRequested_ = restart; }
@@ -162,7 +162,7 @@ public:
     void GetDatabasePath(std::string* path);
     bool CloseAllFrames();
     void ActivateFirstFrame();
-    void ShowAllFrames(bool show);
+    void ShowAllFrames(bool show) override;
     int CountVisibleFrames() override;
     void CollectFrames(std::vector<HWND>* windows);
     void CollectRestoredFrames(std::vector<HWND>* windows);
@@ -176,7 +176,16 @@ public:
     // The online-services client, made on first demand when create is set; null otherwise.
     CLumvexVeltora* GetVeltoraClient(bool create);
     // The notification-area icon as ShowTrayIcon says.
-    void UpdateTrayIcon();
+    void UpdateTrayIcon() override;
+    // ---- What a browser's catalogue operations ask of the program (AppWindows.cpp)
+    void SetCommandLineBusy(int busy) override { SetMailboxBusy(busy); }
+    int GetTrayIconOption() override;
+    void SetTrayIconOption(int on) override;
+    // WM_CLOSE to the notification-area window, the program's main window.
+    void CloseMainWindow() override;
+    std::string GetUserDataFolder() override { return ClientLogFolder(); }
+    std::string GetHelpFilePath() override { return helpFile_; }
+    std::string GetSettingsKeyPath() override { return rootKey_; }
     // Takes the about box's description in place of the box (tests look at it).
     void SetAboutBoxHook(std::function<void(const AboutBoxInfo&)> hook) { aboutBoxHook_ = std::move(hook); }
 

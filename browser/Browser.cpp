@@ -12,6 +12,7 @@
 #include "core/OptionsBrowser.h"
 #include "core/WindowUtils.h"
 #include "datamanager/DataManagerContext.h"
+#include "platform/files/MountWatcher.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/ValueStore.h"
 #include "slideshow/SlideShow.h"
@@ -146,6 +147,9 @@ bool CBrowser::OnCreate()
     layout->addWidget(fileList_, 1);
     RegisterEverydayCommands();
     RegisterListCommands();
+    RegisterDatabaseCommands();
+    RegisterDeviceCommands();
+    RegisterOptionsCommands();
 
     if (!CreateBars())
         return false;
@@ -182,6 +186,7 @@ void CBrowser::OnStartup()
     setFocus();
     SetTimer(frame_, kCommandStateTimer, 50);
     runningTimers_.push_back(kCommandStateTimer);
+    StartShellWatch();
     started_ = true;
 }
 
@@ -328,6 +333,7 @@ void CBrowser::OnDestroy()
 void CBrowser::OnClosed(CDataManagerContext* context)
 {
     windowAlive_.store(false);
+    StopShellWatch();
     // The size count reads the context's entries: it ends before the context goes.
     if (sizeWorkers_)
         sizeWorkers_->QuitAll(true);

@@ -37,6 +37,10 @@
 
 class CAnimateControl;
 class IBrowserTools;
+class IBrowserDatabaseTools;
+namespace files {
+class MountWatcher;
+}
 class CImageComparator;
 class CSlideShow;
 class CThreadStore;
@@ -59,6 +63,8 @@ enum : UINT {
     WM_COLOR_SETTINGS = 1425,
     WM_TOTAL_SIZE_TEXT = 1050,        // payload TotalSizeText
     WM_SCANS_COMPLETED = 32773,       // (0, 0)
+    WM_SHELL_CHANGE = 32779,          // (event, 0), payload the path
+    WM_CREATE_DISC_REQUEST = 32782,   // payload the folder path
 };
 
 // The formatted total size of the listed entries, as the total-size worker posts it.
@@ -501,6 +507,52 @@ public:
     // else the file list.
     void OnSetFocus();
 
+    // ---- The Database menu (BrowserDatabaseCommands.cpp): whole-catalogue operations with one
+    // window only, background work stopped and resumed, the tray icon suspended, and a restart
+    // when the catalogue was replaced; description files written and read by the frame.
+    void RegisterDatabaseCommands();
+    // The wizards and dialogs of these commands (tests give recording ones).
+    void SetDatabaseTools(std::shared_ptr<IBrowserDatabaseTools> tools) { databaseTools_ = std::move(tools); }
+    IBrowserDatabaseTools& DatabaseTools();
+    void OnCatalogueFiles();
+    void OnOptimizeDatabase();
+    void OnConvertDatabase();
+    void OnDatabaseMaintenance();
+    void OnImportDatabase();
+    void OnImportAmbryxDiscs();
+    void OnImportAlbum();
+    void OnImportDescriptions();
+    void OnExportDatabase();
+    void OnExportDescriptions();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
+    // Removes the notification-area icon for a long operation: 1 when it was shown (the caller
+    // puts it back with the host's UpdateTrayIcon), 0 when it was off.
+    int SuspendTrayIcon();
+
+    // ---- Devices, discs and shell events (BrowserDeviceMessages.cpp)
+    void RegisterDeviceCommands();
+    // The import wizard (start mode 0 camera or card reader, 1 scanner); one at a time in the
+    // whole program, a further request is dropped.
+    void OnImportWizard(int startMode, std::unique_ptr<DeviceRequest> request);
+    // Catalogues the optical disc of a drive request as an offline disc, or browses its
+    // catalogued folder.
+    void OnCreateAmbryxDisc(std::unique_ptr<DeviceRequest> request);
+    // The Create Disc wizard for the folder; one at a time on the desktop.
+    void OnCreateDiscRequest(const std::string& folder);
+    // A medium inserted (0x20) or removed (0x40), a drive removed (0x80) or added (0x100).
+    void OnShellChange(unsigned event, const std::string& path);
+    // The mount watcher that posts the shell events to this frame (from the end of start-up).
+    void StartShellWatch();
+    void StopShellWatch();
+
+    // ---- The Options dialog (BrowserOptionsApply.cpp)
+    // Opens it at the page (-1: its own choice) and applies what it reports as changed.
+    void RunOptionsDialog(int page);
+    void OnOptions() { RunOptionsDialog(-1); }
+    void OnCategoryOptions();
+    void RegisterOptionsCommands();
+
     BOOL OnIdle(LONG count) override;
     LRESULT WindowProc(Message& message) override;
 
@@ -655,4 +707,11 @@ private:
     std::atomic<bool> windowAlive_{false};
     std::function<bool(std::vector<CDBSyncDeviceRec>*)> syncListForTests_;
     std::function<std::vector<files::VolumeInfo>()> volumesForTests_;
+    // The Database menu, devices and the Options dialog.
+    std::shared_ptr<IBrowserDatabaseTools> databaseTools_;
+    std::unique_ptr<files::MountWatcher> shellWatch_;
+    // The end of a whole-catalogue operation: the tray icon, the scans, the folder watch.
+    void EndDatabaseOperation(bool traySuspended, bool jobsRan, bool clearBusy);
+    void RequestRestart(UINT text, UINT caption);
+    CDirRefTable CollectExportFolders(const CDirRefTable& selection);
 };

@@ -96,7 +96,6 @@ void CBrowser::CreatePanes()
     }
     Commands().On(ID_BROWSER_RESET_LAYOUT, [this] { OnResetLayout(); });
     folderPane_->Attach(this);
-    Commands().On(ID_IMPORT_AMBRYX_INDEX, [this] { folderPane_->ImportAmbryxIndexFiles(); });
 }
 
 CBrowserPane* CBrowser::GetPane(UINT paneId) const

@@ -55,6 +55,25 @@ public:
     virtual void RunSlideShowCreator(CBrowser* browser, bool fromBasket) {}
     // A new browser window on the path (empty: the default start folder).
     virtual void OpenNewBrowser(const std::string& path) {}
+
+    // ---- What the Database menu and the Options dialog need of the program
+    // The busy word of the command-line processor: while it is 1, a command line handed over
+    // by a later start is refused (a catalogue operation runs).
+    virtual void SetCommandLineBusy(int busy) {}
+    // The program-wide option "ShowTrayIcon", and the notification-area icon that follows it.
+    virtual int GetTrayIconOption() { return 0; }
+    virtual void SetTrayIconOption(int on) {}
+    virtual void UpdateTrayIcon() {}
+    virtual void ApplyExceptionFilterOption() {}
+    // Shows or hides every browser and viewer frame.
+    virtual void ShowAllFrames(bool show) {}
+    // Asks the program's main window to close (the program ends; with the restart flag set it
+    // starts again).
+    virtual void CloseMainWindow() {}
+    // The program's per-user data folder, its help file and its settings key path.
+    virtual std::string GetUserDataFolder() { return {}; }
+    virtual std::string GetHelpFilePath() { return {}; }
+    virtual std::string GetSettingsKeyPath() { return {}; }
 };
 
 // Null removes it. The host must outlive every browser.

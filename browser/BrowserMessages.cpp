@@ -60,9 +60,28 @@ LRESULT CBrowser::WindowProc(Message& message)
     case WM_ONLINE_SERVICES_LINK:
     case WM_COLOR_SETTINGS: return 0;
     case WM_DEVICE_REQUEST:
-    case WM_OFFLINE_DISC_REQUEST:
-        if (const DeviceRequest* request = message.PayloadAs<DeviceRequest>())
+    case WM_OFFLINE_DISC_REQUEST: {
+        const DeviceRequest* request = message.PayloadAs<DeviceRequest>();
+        if (request)
             deviceRequests_.push_back({id, request->kind, request->text});
+        auto owned = request ? std::make_unique<DeviceRequest>(*request) : nullptr;
+        message.payload.reset();
+        if (id == WM_DEVICE_REQUEST)
+            OnImportWizard(static_cast<int>(message.wParam), std::move(owned));
+        else
+            OnCreateAmbryxDisc(std::move(owned));
+        return 0;
+    }
+    case WM_SHELL_CHANGE:
+        if (const std::string* path = message.PayloadAs<std::string>())
+            OnShellChange(static_cast<unsigned>(message.wParam), *path);
+        return 0;
+    case WM_CREATE_DISC_REQUEST:
+        if (const std::string* folder = message.PayloadAs<std::string>()) {
+            const std::string copy = *folder;
+            message.payload.reset();
+            OnCreateDiscRequest(copy);
+        }
         return 0;
     default: return CLumvexFrame::WindowProc(message);
     }
@@ -101,11 +120,10 @@ void CBrowser::StopBusyAnimation()
 
 bool CBrowser::CancelBrowseAndScan()
 {
-    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_);
-    DataManager::CBrowseAndScanManager* manager = context ? context->GetBrowseAndScanManager() : nullptr;
-    if (!manager || !manager->HasRunningJob())
+    IBrowserJobs* jobs = GetJobs();
+    if (!jobs || !jobs->HasRunningJob())
         return false;
-    manager->CancelAllJobs();
+    browseManager_->CancelAllJobs();
     StopBusyAnimation();
     return true;
 }
@@ -232,22 +250,4 @@ int CBrowser::GetListTopIndex(void* frame)
     if (!browser || !browser->windowAlive_.load() || !browser->fileList_)
         return 0;
     return browser->fileList_->GetCachedTopIndex(false);
-}
-
-void CBrowser::ApplyOptionChanges(int flags)
-{
-    if ((flags & 0x2000) && previewPane_)
-        previewPane_->Reload();
-    if ((flags & (0x200 | 0x800)) && refreshAllowed_) {
-        refreshAllowed_ = 0;
-        Refresh();
-        StartTimer(kRefreshAllTimer, 500);
-    }
-    if (flags & 0x1000)
-        IsFilmstripMode();
-    if (flags & (0x200 | 0x800))
-        if (auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_))
-            context->SizeThumbnailCacheFromMemory();
-    if (previewPane_)
-        previewPane_->Reload();
 }

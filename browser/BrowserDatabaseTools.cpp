@@ -1,0 +1,82 @@
+// The desktop's side of the Database menu's wizards and dialogs: the description files' file
+// dialogs are the toolkit's; the maintenance wizards, the import and Create Disc wizards and
+// the Options dialog belong to parts of the program that are not installed yet, so they answer
+// as the user's cancel would.
+
+#include "browser/BrowserDatabaseTools.h"
+
+#include "browser/BrowserResources.h"
+#include "platform/resources/Resources.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+
+namespace {
+
+class CancelledJob : public IMaintenanceJob {
+public:
+    int Optimise(QWidget*, CDataManagerContext*) override { return 0; }
+    int Convert(QWidget*, CDataManagerContext*) override { return 0; }
+    int Import(QWidget*, CDataManagerContext*, int) override { return 0; }
+    int Export(QWidget*, int, const std::int64_t*, int) override { return 0; }
+    int Restore(QWidget*) override { return 0; }
+    int BackupWizard(QWidget*, const std::string&, CDataManagerContext*, bool) override { return 1; }
+    int Maintenance(CBrowser*, const std::string&, const std::string&, CDataManagerContext*) override { return 0; }
+    bool RestartNeeded() override { return false; }
+    bool RestartAfterOptimise() override { return false; }
+};
+
+QString Text(UINT id, const char* fallback)
+{
+    const char* text = FindResourceString(BrowserResources(), id);
+    return QString::fromUtf8(text ? text : fallback);
+}
+
+class DesktopDatabaseTools : public IBrowserDatabaseTools {
+public:
+    std::unique_ptr<IMaintenanceJob> MakeMaintenanceJob(const std::string&, const std::string&) override
+    {
+        return std::make_unique<CancelledJob>();
+    }
+    void RunScanWizard(IBrowser*) override {}
+    AcquireOutcome RunAcquireWizard(CBrowser*, const DeviceRequest*, int) override { return {}; }
+    int RunBurnWizard(CBrowser*, const DirEntryRefCountPtr&) override { return kWizardCancel; }
+    bool DiscWritingAvailable() override { return false; }
+    OptionsOutcome RunOptionsDialog(CBrowser*, COptions*, CDataManagerContext*, int) override { return {}; }
+
+    bool AskDescriptionFile(QWidget* owner, bool save, const std::string& folder, std::string* path,
+                            bool* subfolders) override
+    {
+        QFileDialog dialog(owner);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(Text(IDS_DB_DESCRIPTION_FILTER, "*.ion").section('|', 0, 0));
+        dialog.setDirectory(QString::fromStdString(folder));
+        dialog.setDefaultSuffix(QStringLiteral("ion"));
+        QCheckBox* withSubfolders = nullptr;
+        if (save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.selectFile(QStringLiteral("descript.ion"));
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            withSubfolders = new QCheckBox(Text(IDS_DB_DESCRIPTIONS_SUBFOLDERS, ""), &dialog);
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+                grid->addWidget(withSubfolders, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        *path = dialog.selectedFiles().front().toStdString();
+        if (subfolders)
+            *subfolders = withSubfolders && withSubfolders->isChecked();
+        return true;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<IBrowserDatabaseTools> MakeDesktopDatabaseTools()
+{
+    return std::make_shared<DesktopDatabaseTools>();
+}

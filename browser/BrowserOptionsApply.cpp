@@ -1,0 +1,121 @@
+// The Options dialog over the browser frame, and what the frame does with the option areas the
+// dialog reports as changed: its panes, its file list, the application and its catalogue view.
+
+#include "browser/Browser.h"
+
+#include "browser/BrowserDatabaseTools.h"
+#include "browser/BrowserFileList.h"
+#include "browser/BrowserHost.h"
+#include "core/Options.h"
+#include "datamanager/DataManagerContext.h"
+#include "platform/ui/Commands.h"
+
+namespace {
+
+// Which option areas changed, as the dialog reports them.
+constexpr int kTrayAndFaultOptions = 0x40;
+constexpr int kCacheOptions = 0x200;
+constexpr int kListOptions = 0x800;
+constexpr int kFilmstripOptions = 0x1000;
+constexpr int kPreviewOptions = 0x2000;
+constexpr int kReselectOptions = 0x3E00;
+constexpr int kCatalogueViewOptions = 0xC8;
+constexpr int kScanOptions = 0x81400;
+
+// The page of the category options.
+constexpr int kCategoryPage = 130;
+
+} // namespace
+
+void CBrowser::RegisterOptionsCommands()
+{
+    CommandMap& map = Commands();
+    map.On(ID_OPTIONS, [this] { OnOptions(); });
+    map.On(ID_CATEGORY_OPTIONS, [this] { OnCategoryOptions(); });
+    map.OnUpdate(ID_OPTIONS, &CBrowser::EnableAlways);
+    map.OnUpdate(ID_CATEGORY_OPTIONS, &CBrowser::EnableAlways);
+}
+
+void CBrowser::OnCategoryOptions()
+{
+    RunOptionsDialog(kCategoryPage);
+    if (categoryPane_ && categoryPane_->Content())
+        categoryPane_->Content()->setFocus();
+}
+
+// In the table's order: the tray icon and fault handling, the filmstrip layout, the preview,
+// the list and cache, the reselection.
+void CBrowser::ApplyOptionChanges(int flags)
+{
+    IBrowserHost* host = BrowserHost();
+    if ((flags & kTrayAndFaultOptions) && host) {
+        host->UpdateTrayIcon();
+        host->ApplyExceptionFilterOption();
+    }
+    if (flags & kFilmstripOptions)
+        IsFilmstripMode();
+    if ((flags & kPreviewOptions) && previewPane_)
+        previewPane_->Reload();
+    if (flags & (kCacheOptions | kListOptions)) {
+        if (refreshAllowed_) {
+            refreshAllowed_ = 0;
+            Refresh();
+            StartTimer(kRefreshAllTimer, 500);
+        }
+        if (auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_))
+            context->SizeThumbnailCacheFromMemory();
+    }
+    if ((flags & (kReselectOptions | kCatalogueViewOptions)) && fileList_)
+        fileList_->SelectItemsByKey(pendingSelectionKeys_);
+}
+
+void CBrowser::RunOptionsDialog(int page)
+{
+    IBrowserJobs* jobs = GetJobs();
+    const bool jobsRan = jobs && jobs->HasRunningJob();
+    if (jobsRan) {
+        browseManager_->CancelAllJobs();
+        StopBusyAnimation();
+    }
+    RememberSelection();
+    options_->SaveAll();
+
+    const OptionsOutcome outcome = DatabaseTools().RunOptionsDialog(this, options_, context_, page);
+    const int flags = outcome.changeFlags;
+    if (outcome.result == kDialogOk) {
+        // The next viewer is made with the new options.
+        if (ownViewer_) {
+            if (IBrowserHost* host = BrowserHost())
+                host->OnViewerClosed(ownViewer_);
+            ownViewer_ = nullptr;
+        }
+        UpdateWindowTitle();
+        ApplyOptionChanges(flags);
+    }
+    if (outcome.result == kDialogOk || outcome.result == kDialogCancel) {
+        if (outcome.columnsRequest && fileList_) {
+            fileList_->Relayout();
+            fileList_->RebuildColumns(1);
+        }
+        if (outcome.rescanRequest && jobs) {
+            browseManager_->CancelAllJobs();
+            RememberSelection();
+            jobs->RescanView(MakeScanRequest(true, 1, false), frame_, viewFilter_.get());
+            NotifyCode(kNotifyFilterApplied);
+            if (fileList_)
+                fileList_->SelectItemsByKey(pendingSelectionKeys_);
+        }
+    }
+    if (outcome.result == kDialogOk) {
+        OptionsNotification hint;
+        hint.flags = flags;
+        hint.options = options_;
+        hint.browser = this;
+        Notify(&hint);
+        options_->SaveAll();
+    }
+    // The closing scan; a refresh of the list or cache scans already.
+    const bool refreshed = outcome.result == kDialogOk && (flags & (kCacheOptions | kListOptions));
+    if ((jobsRan || (flags & kCatalogueViewOptions) || (flags & kScanOptions)) && !refreshed)
+        ScanCurrentFolder();
+}

@@ -1,0 +1,297 @@
+// The Database menu: one window only, background work stopped and resumed, the tray icon
+// suspended, a restart when the catalogue was replaced; export by folders or by pictures;
+// backup without the disc layer; maintenance hiding and showing the frame; description files
+// written, read back into another folder, and confined to their folder.
+
+#include "browser/testing/RecordingDatabaseTools.h"
+#include "browser/tests/EverydayTestSupport.h"
+
+#include "core/DescriptionFile.h"
+#include "platform/resources/Resources.h"
+
+namespace browsertest {
+
+// What a browser's catalogue operations tell the program.
+class DatabaseHost : public RecordingHost {
+public:
+    void SetCommandLineBusy(int busy) override { busyWords.push_back(busy); }
+    int GetTrayIconOption() override { return trayOption; }
+    void SetTrayIconOption(int on) override { trayOption = on; }
+    void UpdateTrayIcon() override { trayShown.push_back(trayOption); }
+    void ApplyExceptionFilterOption() override { ++faultFilters; }
+    void ShowAllFrames(bool show) override { shownFrames.push_back(show); }
+    void CloseMainWindow() override { ++mainWindowCloses; }
+    std::string GetUserDataFolder() override { return "/home/user/data"; }
+
+    std::vector<int> busyWords;
+    int trayOption = 1;
+    std::vector<int> trayShown; // the option each time the icon was updated
+    int faultFilters = 0;
+    std::vector<bool> shownFrames;
+    int mainWindowCloses = 0;
+};
+
+class DatabaseFixture : public EverydayFixture {
+protected:
+    void SetUp() override
+    {
+        EverydayFixture::SetUp();
+        SetBrowserHost(&dbHost);
+        // The test's folder is a volume of its own, so its files can be catalogued.
+        files::VolumeInfo volume;
+        volume.root = dir_.path();
+        volume.device = "/dev/sdz1";
+        volume.fsType = "ext4";
+        volume.uuid = "1234-ABCD";
+        volume.serial = 0x1234ABCD;
+        volumes_.AddVolume(volume);
+        context_->SetFileType("JPG", 7);
+    }
+    CBrowser& OpenDatabaseFrame()
+    {
+        CBrowser& browser = OpenFrame();
+        browser.SetDatabaseTools(dbTools);
+        return browser;
+    }
+    // The file catalogued with the caption.
+    void Caption(const std::string& path, const std::string& caption)
+    {
+        DirEntryRefCountPtr entry = Entry(path);
+        ASSERT_NE(entry->GetAssetID(2), 0);
+        entry->SetCaption(caption, 1);
+    }
+    static std::string Text(UINT id) { return FindResourceString(BrowserResources(), id); }
+
+    DatabaseHost dbHost;
+    std::shared_ptr<RecordingDatabaseTools> dbTools = std::make_shared<RecordingDatabaseTools>();
+};
+
+using DatabaseCommands = DatabaseFixture;
+
+TEST_F(DatabaseCommands, WithASecondWindowOpenOnlyTheRefusalIsShown)
+{
+    CBrowser& browser = OpenDatabaseFrame();
+    dbHost.visibleFrames = 2;
+    for (UINT id : {ID_DB_OPTIMISE, ID_DB_CONVERT, ID_DB_IMPORT, ID_DB_RESTORE, ID_DB_BACKUP, ID_DB_EXPORT,
+                    ID_DB_MAINTENANCE, ID_DB_CATALOGUE_FILES, ID_DB_IMPORT_DESCRIPTIONS}) {
+        SCOPED_TRACE(id);
+        messages.clear();
+        jobs_->running = true;
+        browser.RouteCommand(id);
+        EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_BROWSER_CLOSE_OTHER_WINDOWS)});
+    }
+    EXPECT_TRUE(dbTools->log.empty());
+    EXPECT_TRUE(dbHost.busyWords.empty());
+    EXPECT_TRUE(dbHost.trayShown.empty());
+    EXPECT_TRUE(jobs_->scans.empty());
+}
+
+TEST_F(DatabaseCommands, AReplacedCatalogueRestartsTheProgramAndAnyOtherEndResumesTheWindow)
+{
+    struct Case {
+        UINT command;
+        const char* operation;
+        bool restartFlag;
+        bool afterOptimise;
+        int result;
+        UINT restartText; // 0: no restart
+    };
+    const Case cases[] = {
+        {ID_DB_OPTIMISE, "Optimise", false, true, 1, IDS_DB_RESTART_FOR_OPTIMISE},
+        {ID_DB_OPTIMISE, "Optimise", true, false, 1, 0},
+        {ID_DB_OPTIMISE, "Optimise", false, true, 0, 0},
+        {ID_DB_CONVERT, "Convert", true, false, 1, IDS_BROWSER_RESTART_FOR_CONVERSION},
+        {ID_DB_CONVERT, "Convert", false, false, 1, 0},
+        {ID_DB_CONVERT, "Convert", true, false, 0, 0},
+        {ID_DB_IMPORT, "Import", true, false, 1, IDS_DB_RESTART_FOR_IMPORT},
+        {ID_DB_IMPORT, "Import", false, true, 1, 0},
+        {ID_DB_RESTORE, "Restore", false, false, 1, IDS_DB_RESTART_FOR_RESTORE},
+        {ID_DB_RESTORE, "Restore", false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " result " + std::to_string(c.result));
+        CBrowser& browser = OpenDatabaseFrame();
+        dbTools->log.clear();
+        dbTools->restartNeeded = c.restartFlag;
+        dbTools->restartAfterOptimise = c.afterOptimise;
+        dbTools->operationResult = c.result;
+        dbHost = DatabaseHost();
+        host.restartFlag = 0;
+        messages.clear();
+        jobs_->running = true;
+        std::vector<int> trayDuring;
+        std::vector<bool> runningDuring;
+        dbTools->during = [&](const std::string&) {
+            trayDuring.push_back(static_cast<int>(dbHost.trayShown.size()));
+            runningDuring.push_back(jobs_->running);
+            jobs_->running = false;
+        };
+        browser.RouteCommand(c.command);
+        EXPECT_EQ(dbTools->log, std::vector<std::string>{c.operation});
+        EXPECT_EQ(trayDuring, std::vector<int>{1}) << "the icon was taken away before the operation";
+        EXPECT_EQ(dbTools->jobFolders.back(), "/home/user/data/DBMaint");
+        if (c.restartText) {
+            EXPECT_EQ(messages, std::vector<std::string>{Text(c.restartText)});
+            EXPECT_EQ(dbHost.restartFlag, 1);
+            EXPECT_EQ(dbHost.mainWindowCloses, 1);
+            EXPECT_EQ(dbHost.busyWords, std::vector<int>{1}) << "the program is closing: it stays busy";
+            EXPECT_EQ(dbHost.trayShown, std::vector<int>{0});
+            EXPECT_TRUE(jobs_->scans.empty());
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(dbHost.restartFlag, 0);
+            EXPECT_EQ(dbHost.mainWindowCloses, 0);
+            EXPECT_EQ(dbHost.busyWords, (std::vector<int>{1, 0}));
+            EXPECT_EQ(dbHost.trayShown, (std::vector<int>{0, 1})) << "the icon comes back";
+            EXPECT_EQ(jobs_->scans.size(), 1u) << "the cancelled scans run again";
+        }
+        jobs_->scans.clear();
+        Close(browser);
+    }
+}
+
+TEST_F(DatabaseCommands, ExportTakesTheSelectedFoldersElseThePicturesWithShortcutsByTheirTargets)
+{
+    const std::string a = WriteFile("pictures/a.jpg");
+    const std::string b = WriteFile("pictures/b.jpg");
+    const std::string folder = MakeFolder("pictures/sub");
+    const std::string link = dir_.file("pictures/link.jpg");
+    std::filesystem::create_symlink(a, link);
+    CBrowser& browser = OpenDatabaseFrame();
+    Focus(browser, browser.GetFileList());
+
+    List(browser, Entries({a, b, folder}), {0, 1, 2});
+    browser.RouteCommand(ID_DB_EXPORT);
+    EXPECT_EQ(dbTools->exportMode, 3);
+    EXPECT_EQ(dbTools->exportIds, std::vector<std::int64_t>{Entry(folder)->GetFolderID(true)});
+
+    List(browser, Entries({link, b}), {0, 1});
+    browser.RouteCommand(ID_DB_EXPORT);
+    EXPECT_EQ(dbTools->exportMode, 1);
+    const std::int64_t target = Entry(a)->GetAssetID(1);
+    EXPECT_NE(target, 0);
+    EXPECT_EQ(dbTools->exportIds, (std::vector<std::int64_t>{target, Entry(b)->GetAssetID(1)}));
+}
+
+TEST_F(DatabaseCommands, BackupWithoutTheDiscLayerTellsOnceAndStillRuns)
+{
+    CBrowser& browser = OpenDatabaseFrame();
+    browser.RouteCommand(ID_DB_BACKUP);
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_BROWSER_MEDIA_PACKAGE_NEEDED)});
+    EXPECT_EQ(dbTools->backupDiscWriting, std::vector<bool>{false});
+
+    messages.clear();
+    dbTools->discWriting = true;
+    browser.RouteCommand(ID_DB_BACKUP);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dbTools->backupDiscWriting, (std::vector<bool>{false, true}));
+}
+
+TEST_F(DatabaseCommands, MaintenanceHidesTheFramesAndEndsByItsResult)
+{
+    CBrowser& browser = OpenDatabaseFrame();
+    browser.show();
+    bool visibleDuring = true;
+    dbTools->during = [&](const std::string&) { visibleDuring = browser.isVisible(); };
+    // The host hides the frames as the application does.
+    struct HidingHost : DatabaseHost {
+        CBrowser* frame = nullptr;
+        void ShowAllFrames(bool show) override
+        {
+            DatabaseHost::ShowAllFrames(show);
+            frame->setVisible(show);
+        }
+    } hiding;
+    hiding.frame = &browser;
+    SetBrowserHost(&hiding);
+
+    dbTools->maintenanceResult = 2;
+    browser.RouteCommand(ID_DB_MAINTENANCE);
+    EXPECT_FALSE(visibleDuring);
+    EXPECT_EQ(hiding.shownFrames, std::vector<bool>{false});
+    EXPECT_TRUE(browser.isVisible()) << "this frame shows again";
+    EXPECT_EQ(jobs_->scans.size(), 1u) << "a rescan is asked for although no job ran";
+    EXPECT_EQ(hiding.busyWords, (std::vector<int>{1, 0}));
+
+    dbTools->maintenanceResult = 0;
+    browser.RouteCommand(ID_DB_MAINTENANCE);
+    EXPECT_EQ(jobs_->scans.size(), 1u);
+
+    dbTools->maintenanceResult = 1;
+    browser.RouteCommand(ID_DB_MAINTENANCE);
+    EXPECT_EQ(hiding.restartFlag, 1);
+    EXPECT_EQ(hiding.mainWindowCloses, 1);
+    EXPECT_EQ(messages.back(), Text(IDS_DB_RESTART_FOR_MAINTENANCE));
+    SetBrowserHost(&dbHost);
+}
+
+TEST_F(DatabaseCommands, ACancelledDescriptionImportAsksNothingAndBringsTheIconBack)
+{
+    CBrowser& browser = OpenDatabaseFrame();
+    jobs_->running = true;
+    browser.RouteCommand(ID_DB_IMPORT_DESCRIPTIONS);
+    EXPECT_EQ(dbTools->log, std::vector<std::string>{"OpenDescriptions"});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dbHost.trayShown, (std::vector<int>{0, 1}));
+    EXPECT_EQ(jobs_->scans.size(), 1u);
+    EXPECT_TRUE(dbHost.busyWords.empty()) << "the description import leaves the command line free";
+
+    dbHost.trayOption = 0;
+    dbHost.trayShown.clear();
+    EXPECT_EQ(browser.SuspendTrayIcon(), 0);
+    EXPECT_TRUE(dbHost.trayShown.empty());
+    EXPECT_EQ(dbHost.trayOption, 0);
+}
+
+// The captions of a folder written as a description file, read back into a copy.
+TEST_F(DatabaseCommands, DescriptionFilesCarryCaptionsToACopyAndStayInTheirFolder)
+{
+    const std::string a = WriteFile("album/a.jpg");
+    const std::string b = WriteFile("album/b c.jpg");
+    WriteFile("album/none.jpg");
+    Caption(a, "Harbour at dawn");
+    Caption(b, "港口");
+    CBrowser& browser = OpenDatabaseFrame();
+
+    dbTools->descriptionConfirmed = true;
+    dbTools->descriptionPath = dir_.file("album/descript.ion");
+    browser.RouteCommand(ID_DB_EXPORT_DESCRIPTIONS);
+    EXPECT_TRUE(messages.empty());
+    {
+        DescriptionFile written(dbTools->descriptionPath, false, false, true);
+        ASSERT_EQ(written.GetCount(), 2) << "one line per captioned file";
+        EXPECT_STREQ(written.GetDescription("a.jpg"), "Harbour at dawn");
+        EXPECT_STREQ(written.GetDescription("b c.jpg"), "港口");
+    }
+
+    // A copy of the folder, its description file with lines naming places outside it.
+    std::filesystem::create_directories(dir_.file("copy"));
+    for (const char* name : {"a.jpg", "b c.jpg", "descript.ion"})
+        std::filesystem::copy_file(dir_.file(std::string("album/") + name), dir_.file(std::string("copy/") + name));
+    const std::string outside = WriteFile("outside.jpg");
+    Caption(outside, "kept");
+    {
+        std::ofstream lines(dir_.file("copy/descript.ion"), std::ios::app);
+        lines << "../outside.jpg changed\n\"" << outside << "\" changed\n.. changed\n";
+    }
+    dbTools->descriptionPath = dir_.file("copy/descript.ion");
+    browser.RouteCommand(ID_DB_IMPORT_DESCRIPTIONS);
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_DB_DESCRIPTIONS_OVERWRITE)});
+    EXPECT_EQ(Entry(dir_.file("copy/a.jpg"))->GetCaption(2), "Harbour at dawn");
+    EXPECT_EQ(Entry(dir_.file("copy/b c.jpg"))->GetCaption(2), "港口");
+    EXPECT_EQ(Entry(outside)->GetCaption(2), "kept");
+}
+
+TEST_F(DatabaseCommands, AFolderWithoutCaptionsWritesNoDescriptionFile)
+{
+    WriteFile("plain/a.jpg");
+    CBrowser& browser = OpenDatabaseFrame();
+    dbTools->descriptionConfirmed = true;
+    dbTools->descriptionPath = dir_.file("plain/descript.ion");
+    browser.RouteCommand(ID_DB_EXPORT_DESCRIPTIONS);
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_DB_NO_CAPTIONS)});
+    EXPECT_FALSE(std::filesystem::exists(dbTools->descriptionPath));
+    EXPECT_EQ(dbHost.busyWords, (std::vector<int>{1, 0}));
+}
+
+} // namespace browsertest
