@@ -31,6 +31,9 @@ const StringResource kStrings[] = {
     {IDS_DB_DESCRIPTIONS_OVERWRITE, "匯入的說明將覆寫現有的資料庫之標題。"},
     {IDS_DB_DESCRIPTIONS_SUBFOLDERS, "同時匯入子資料夾中的說明檔"},
     {IDS_DB_RESTART_FOR_MAINTENANCE, "Lumvex 將要重新啟動以完成資料庫維護作業。"},
+    {IDS_CREATE_DISC_NEEDS_PACKAGE, "建立光碟精靈要求安裝QOR Media Support Package，可以從 myQOR 控制台安裝此免費的封裝。\n"
+                                    "若要安裝 QOR 媒體支援封裝，請按一下說明然後選擇 myQOR。"},
+    {IDS_CREATE_DISC_ALREADY_OPEN, "建立光碟精靈已被其他視窗開啟，請結束所有的建立光碟例項然後再啟動之。"},
 };
 
 constexpr int kImportValue = 345;

@@ -18,6 +18,7 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -164,7 +165,27 @@ void CBrowser::OnShellChange(unsigned event, const std::string& path)
         }
         return;
     }
-    case static_cast<unsigned>(files::MountEvent::DriveRemoved): BrowseEntryList({path}); return;
+    case static_cast<unsigned>(files::MountEvent::DriveRemoved): {
+        // The drive and every folder of it leave the list, the folder selection and the history.
+        std::vector<std::string> gone{path};
+        auto collect = [&](const CDirRefTable& folders) {
+            for (std::int32_t i = 0; i < folders.GetCount(); ++i) {
+                const std::string folder = folders[i] ? folders[i]->GetPath(true) : std::string();
+                if (folder != path && IsAtOrBelow(folder, path) &&
+                    std::find(gone.begin(), gone.end(), folder) == gone.end())
+                    gone.push_back(folder);
+            }
+        };
+        CDirRefTable shown;
+        viewFilter_->CopySelectedFolders(shown, false);
+        collect(shown);
+        for (int i = 0; i < viewFilter_->GetBackCount(); ++i)
+            collect(viewFilter_->GetBackItem(i));
+        for (int i = 0; i < viewFilter_->GetForwardCount(); ++i)
+            collect(viewFilter_->GetForwardItem(i));
+        BrowseEntryList(gone);
+        return;
+    }
     default: return;
     }
 }
