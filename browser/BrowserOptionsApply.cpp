@@ -21,6 +21,9 @@ constexpr int kPreviewOptions = 0x2000;
 constexpr int kReselectOptions = 0x3E00;
 constexpr int kCatalogueViewOptions = 0xC8;
 constexpr int kScanOptions = 0x81400;
+// The catalogue-view areas that call for the closing scan: the tray and fault-handling area
+// (0x40) changes nothing that is listed.
+constexpr int kScanningCatalogueViewOptions = kCatalogueViewOptions & ~kTrayAndFaultOptions;
 
 // The page of the category options.
 constexpr int kCategoryPage = 130;
@@ -116,6 +119,6 @@ void CBrowser::RunOptionsDialog(int page)
     }
     // The closing scan; a refresh of the list or cache scans already.
     const bool refreshed = outcome.result == kDialogOk && (flags & (kCacheOptions | kListOptions));
-    if ((jobsRan || (flags & kCatalogueViewOptions) || (flags & kScanOptions)) && !refreshed)
+    if ((jobsRan || (flags & kScanningCatalogueViewOptions) || (flags & kScanOptions)) && !refreshed)
         ScanCurrentFolder();
 }
