@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <iconv.h>
+
 namespace {
 
 constexpr std::size_t kMaxLine = 128 * 1024;
@@ -25,6 +27,67 @@ int CompareNames(std::string_view a, std::string_view b)
             return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        unsigned min = 0;
+        unsigned value = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2, min = 0x80, value = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, min = 0x800, value = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, min = 0x10000, value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A line that is not UTF-8 was written in the legacy code page of the system's description
+// files (Traditional Chinese, code page 950); it is read through iconv. A line that does not
+// convert either is kept as it is.
+std::string ToUtf8(std::string_view line)
+{
+    if (IsUtf8(line))
+        return std::string(line);
+    iconv_t converter = iconv_open("UTF-8", "CP950");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::string(line);
+    std::string in(line);
+    std::string out(in.size() * 4 + 4, '\0');
+    char* from = in.data();
+    std::size_t fromLeft = in.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t done = iconv(converter, &from, &fromLeft, &to, &toLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        return std::string(line);
+    out.resize(out.size() - toLeft);
+    return out;
 }
 
 }  // namespace
@@ -83,7 +146,8 @@ void DescriptionFile::Load()
         if (line.size() > kMaxLine)
             line = line.substr(0, kMaxLine);
         auto* entry = new DescriptionEntry;
-        if (ParseLine(line, &entry->name, &entry->description)) {
+        const std::string text = ToUtf8(line);
+        if (ParseLine(text, &entry->name, &entry->description)) {
             entry->hasDescription = true;
             Add(entry);
         } else {

@@ -84,3 +84,18 @@ TEST(DescriptionFile, ChangesAreWrittenBackInDescendingOrderAndOnlyWhenMade)
     }
     EXPECT_EQ(testsupport::ReadFile(path), "\"my photo.jpg\" quoted\r\nd.jpg \r\nc.jpg third\r\nB.JPG replaced\r\na.jpg first\r\n");
 }
+
+TEST(DescriptionFile, LinesInTheLegacyCodePageAreReadAsUtf8)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("descript.ion");
+    // "港口" in code page 950, a UTF-8 line, and a line that is neither.
+    WriteText(path, "a.jpg \xB4\xE4\xA4\x66\r\n"
+                    "b.jpg \xE6\xB8\xAF\xE5\x8F\xA3\r\n"
+                    "c.jpg \xFF\xFF\r\n");
+    DescriptionFile list(path, false, false, true);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_STREQ(list.GetDescription("a.jpg"), "\xE6\xB8\xAF\xE5\x8F\xA3");
+    EXPECT_STREQ(list.GetDescription("b.jpg"), "\xE6\xB8\xAF\xE5\x8F\xA3");
+    EXPECT_STREQ(list.GetDescription("c.jpg"), "\xFF\xFF") << "kept as it is";
+}
