@@ -21,6 +21,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserPanes.h"
 #include "browser/LumvexFrame.h"
+#include "browser/PhotoEditors.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "model/DirEntry.h"
 #include "model/FolderChangeWatcher.h"
@@ -50,6 +51,43 @@ class QToolBar;
 class QDockWidget;
 class QMenu;
 class QTemporaryFile;
+class CRatingPopup;
+class CommandExtensionTable;
+class CPaneExtensions;
+struct SyncSettings;
+struct PhotoEditor;
+struct CxpCommandRecord;
+
+// The audio-annotation player as the frame uses it (the viewer's AudioNotePlayer on the
+// desktop; tests give their own). Notices to the callback: 1 playing, 2 ended by itself,
+// 3 stopped.
+class IBrowserAudioPlayer {
+public:
+    using Callback = void (*)(void* context, int code);
+    virtual ~IBrowserAudioPlayer() = default;
+    virtual bool Play(const std::string& wavePath, const char* imagePath, int tag, Callback callback, void* context) = 0;
+    virtual bool Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual const char* GetImagePath() const = 0;
+    virtual int GetTag() const = 0;
+};
+std::unique_ptr<IBrowserAudioPlayer> MakeDesktopAudioPlayer();
+
+// The command-extension plug-ins as the frame runs and enables them: the real table of the
+// program's plug-in manager on the desktop, a stand-in in tests.
+class IBrowserCommandExtensions {
+public:
+    virtual ~IBrowserCommandExtensions() = default;
+    // The command's record; null when no plug-in command has the id.
+    virtual const CxpCommandRecord* GetRecord(UINT commandId) = 0;
+    // Runs the command for the entries; nonzero when the plug-in changed files. 0 without it.
+    virtual int Run(HWND owner, const CDirRefTable& entries, UINT commandId, IBrowser* browser) = 0;
+    // Whether a plug-in module of the name is loaded, and runs its first command.
+    virtual bool Knows(const char* fileName) = 0;
+    virtual int RunByFileName(HWND owner, const CDirRefTable& entries, const char* fileName, IBrowser* browser) = 0;
+};
+// Over the real table (which must outlive it).
+std::unique_ptr<IBrowserCommandExtensions> MakeCommandExtensions(CommandExtensionTable& table);
 
 // Messages of the browser frame.
 enum : UINT {
@@ -269,7 +307,7 @@ public:
                             std::vector<CCalendarDateRange>& ranges) override;
     void ShowSearchPane(const std::string& searchTemplate) override;
     CViewFilter* GetViewFilter() override { return viewFilter_.get(); }
-    STable_PhotoEditor* GetPhotoEditors() override { return nullptr; }
+    STable_PhotoEditor* GetPhotoEditors() override { return &photoEditors_; }
 
     // ---- What the view filter asks of its window
     bool IsPaneVisible(int paneId) override;
@@ -575,6 +613,79 @@ public:
         volumesForTests_ = std::move(volumes);
     }
 
+    // ---- External programs and tools (BrowserExternalPrograms.cpp)
+    void OpenInEditor(PhotoEditor* editor);
+    // Starts the external editor for the entries: ERROR_SUCCESS, the start's error, or -1 when
+    // the list file could not be written.
+    LONG LaunchEditor(const CDirRefTable& entries, PhotoEditor& editor);
+    void OnUpdateEditorCommand(CmdUI& ui);
+    void OnConfigureEditors();
+    void OnShellVerb(const char* verb);
+    void OnUpdateShellVerb(CmdUI& ui);
+    void OnSyncWizard();
+    void OnSyncSettings(int dialog);
+    // Stores the project in the catalogue with the destination's drive signature (also put
+    // into the settings); false when the catalogue did not take it.
+    bool RegisterSyncDevice(const std::string& destination, SyncSettings& settings, const std::string& name);
+    bool RunSyncProgram(const std::string& name);
+    void OnCreateDisc();
+    void OnPrintCommand(UINT id);
+    void OnHelpLinks(UINT id);
+    void OnPlugInHelp(UINT id);
+    void OnCaptureSettings();
+    void OnShareCommand(UINT id);
+    void OnUpdateShareCommand(CmdUI& ui);
+    void OnUpdateMyWebPage(CmdUI& ui);
+
+    // ---- Audio annotations, ratings and overlay clicks (BrowserAudioRating.cpp)
+    void SetAudioPlayer(std::unique_ptr<IBrowserAudioPlayer> player) { audioPlayer_ = std::move(player); }
+    IBrowserAudioPlayer& AudioPlayer();
+    // 1 play, 0 stop, -1 toggle: 1 when it stopped (or had nothing to stop), the player's
+    // answer when it started, 0 when nothing could play.
+    int ToggleAudio(int mode);
+    void OnEditAudio();
+    void OnDeleteAudio();
+    void OnUpdateAudioCommands(CmdUI& ui);
+    void OnSetRating(UINT id);
+    void ShowEntryInPane(const DirEntryRefCountPtr& entry, int x, int y, int overlay) override;
+    int GetPlayingAudioItem() override;
+    void OnRatingChanged();
+    CRatingPopup* GetRatingPopup();
+    static void OnAudioPlaybackEnded(void* frame, int code);
+
+    // ---- Batch, image and plug-in commands (BrowserBatchCommands.cpp)
+    // Each reports whether it handled the command.
+    bool OnBatchTool(UINT id);
+    bool OnQuickRotate(UINT id);
+    void OnAutoExposure();
+    bool OnCommandExtension(UINT id);
+    // The entries of the focused selection that the batch tool of the command may work on
+    // (shortcuts replaced by their targets where the tool asks for it); false when an entry
+    // could not give its name (the command then runs nothing).
+    bool CollectBatchEntries(UINT id, CDirRefTable& eligible);
+    void SetCommandExtensions(std::unique_ptr<IBrowserCommandExtensions> extensions)
+    {
+        commandTable_ = std::move(extensions);
+    }
+    // The file rotation and the exposure replacement of one picture (tests give their own).
+    void SetPictureOperations(std::function<bool(const std::string& path, int degrees)> rotate,
+                              std::function<bool(const std::string& path)> replaceWithExposure)
+    {
+        rotatePicture_ = std::move(rotate);
+        replaceWithExposure_ = std::move(replaceWithExposure);
+    }
+
+    // ---- Tools, catalogue, help, sharing and plug-in menus (BrowserToolsMenus.cpp)
+    void OnUpdateCommandExtension(CmdUI& ui);
+    void OnPaneExtension(UINT id);
+    void OnPrintLayout();
+    void OnHelpCommand(UINT id);
+    void OnExcludeSelectedFolders();
+    void OnUpdateToolsCommand(CmdUI& ui);
+    // The frame's window rectangle for a floating pane: at most 800 x 600 from the top left
+    // of the client area.
+    static QRect FloatingPaneRect(const QRect& client);
+
 protected:
     void OnClosed(CDataManagerContext* context) override;
     void OnCatalogueChange(WPARAM flags) override;
@@ -714,4 +825,17 @@ private:
     void EndDatabaseOperation(bool traySuspended, bool jobsRan, bool clearBusy);
     void RequestRestart(UINT text, UINT caption);
     CDirRefTable CollectExportFolders(const CDirRefTable& selection);
+
+    // Outside programs, audio, ratings, batch tools and the Tools menu.
+    void RegisterExternalCommands();
+    void RegisterAudioRatingCommands();
+    void RegisterBatchCommands();
+    void RegisterToolsMenuCommands();
+    void RescanOneEntry(const DirEntryRefCountPtr& entry);
+    STable_PhotoEditor photoEditors_;
+    std::unique_ptr<IBrowserAudioPlayer> audioPlayer_;
+    CRatingPopup* ratingPopup_ = nullptr;
+    std::unique_ptr<IBrowserCommandExtensions> commandTable_;
+    std::function<bool(const std::string&, int)> rotatePicture_;
+    std::function<bool(const std::string&)> replaceWithExposure_;
 };

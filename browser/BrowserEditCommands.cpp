@@ -61,6 +61,10 @@ void CBrowser::RegisterEverydayCommands()
     RegisterPaneCommands();
     RegisterNavigationCommands();
     RegisterPopupMenuCommands();
+    RegisterExternalCommands();
+    RegisterAudioRatingCommands();
+    RegisterBatchCommands();
+    RegisterToolsMenuCommands();
 }
 
 void CBrowser::RegisterEditCommands()

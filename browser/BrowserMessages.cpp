@@ -4,6 +4,8 @@
 
 #include "browser/Browser.h"
 
+#include "browser/filelist/RatingPopup.h"
+
 #include "browser/AnimateControl.h"
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserHost.h"
@@ -35,6 +37,10 @@ LRESULT CBrowser::WindowProc(Message& message)
     }
     if (id == customizeHelpMessage_)
         return 0;
+    if (id == RatingChangedMessage()) {
+        OnRatingChanged();
+        return 0;
+    }
     switch (id) {
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(message.wParam)); return 0;
     case WM_BROWSER_STARTUP: OnStartup(); return 0;

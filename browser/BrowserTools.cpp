@@ -2,10 +2,14 @@
 
 #include "browser/BrowserTools.h"
 
+#include "browser/BrowserExternal.h"
 #include "browser/BrowserHost.h"
 #include "browser/panes/PropertyPickers.h"
 #include "core/DBNotificationHandlers.h"
+#include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
+#include "platform/shell/Help.h"
+#include "platform/shell/Shell.h"
 #include "imageview/OpenImageDialog.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageClipboard.h"
@@ -151,6 +155,30 @@ public:
         std::unique_ptr<Image> image(entry ? entry->GetImage(true) : nullptr);
         return image && CopyImageToClipboard(image.get(), 0, nullptr, nullptr, nullptr, WindowHandle(owner), 0) == 1;
     }
+
+    LONG StartProgram(const std::vector<std::string>& argv) override { return shell::StartProcess(argv); }
+
+    // The desktop names the default application of the file's type; without one there is
+    // nothing to open it with.
+    LONG OpenWithDesktop(const std::string& path, const std::string&) override
+    {
+        std::string application;
+        if (!shell::RunProcessForOutput({"xdg-mime", "query", "default", shell::FileMimeType(path)}, &application) ||
+            application.find_first_not_of(" \t\r\n") == std::string::npos)
+            return ERROR_FILE_NOT_FOUND;
+        return shell::ShellOpen(path, "open");
+    }
+
+    LONG OpenAddress(const std::string& address) override { return shell::ShellOpen(address, "open"); }
+
+    LONG ShowHelp(const std::string& helpFile, int topic) override
+    {
+        return shell::OpenHelpPage(HelpFolderOf(helpFile), topic < 0 ? shell::kHelpContents : topic);
+    }
+
+    // The dialogs of the program's other windows join as their windows do; until then the
+    // commands that start them run nothing.
+    int RunExternalDialog(QWidget*, ExternalDialogRequest&) override { return kToolCancel; }
 };
 
 } // namespace

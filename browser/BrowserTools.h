@@ -17,6 +17,7 @@
 #include <vector>
 
 class IBrowser;
+struct ExternalDialogRequest;
 class QWidget;
 
 // Dialog results, as the system numbers them.
@@ -66,6 +67,22 @@ public:
     // Decodes the entry's picture (its local file at the path) and copies it to the clipboard;
     // false when it could not.
     virtual bool CopyPicture(QWidget* owner, const DirEntryRefCountPtr& entry, const std::string& path) = 0;
+
+    // ---- Outside programs, help pages and the dialogs of the program's other windows.
+    // Starts a program with exactly these arguments (argv[0] from PATH unless it holds a
+    // '/'); ERROR_SUCCESS or why it could not start.
+    virtual LONG StartProgram(const std::vector<std::string>& argv) = 0;
+    // Opens the file with the desktop's "open" or "edit" application; an error when none.
+    virtual LONG OpenWithDesktop(const std::string& path, const std::string& verb) = 0;
+    // Opens a web address in the desktop's browser.
+    virtual LONG OpenAddress(const std::string& address) = 0;
+    // Opens the topic (shell::kHelpContents: the contents) of a help file.
+    virtual LONG ShowHelp(const std::string& helpFile, int topic) = 0;
+    // A dialog, wizard or service of another window of the program (the synchronisation
+    // wizard and settings, the disc wizard, the print dialogs, the sharing service, ...), by
+    // its kind; the request carries what it is given and takes back its answers. The result
+    // is the dialog's (kToolCancel when the desktop has none yet).
+    virtual int RunExternalDialog(QWidget* owner, ExternalDialogRequest& request) = 0;
 };
 
 // The desktop's dialogs and tools (the real ones).

@@ -22,6 +22,7 @@ struct PhotoEditor {
     int builtIn = 0;       // found by the program; never stored
     int self = 0;          // the program's own editing mode
     int multipleFiles = 0; // takes several pictures in one start
+    int version = 0;       // major x 100 + minor x 10 + build; 0 while not read
 };
 
 class STable_PhotoEditor : public STable<PhotoEditor> {

@@ -82,4 +82,44 @@ bool RecordingTools::CopyPicture(QWidget*, const DirEntryRefCountPtr&, const std
     return copyPictureResult;
 }
 
+LONG RecordingTools::StartProgram(const std::vector<std::string>& argv)
+{
+    startedPrograms.push_back(argv);
+    return startResult;
+}
+
+LONG RecordingTools::OpenWithDesktop(const std::string& path, const std::string& verb)
+{
+    desktopOpens.emplace_back(path, verb);
+    return desktopResult;
+}
+
+LONG RecordingTools::OpenAddress(const std::string& address)
+{
+    addresses.push_back(address);
+    return ERROR_SUCCESS;
+}
+
+LONG RecordingTools::ShowHelp(const std::string& helpFile, int topic)
+{
+    helpPages.emplace_back(helpFile, topic);
+    return ERROR_SUCCESS;
+}
+
+int RecordingTools::RunExternalDialog(QWidget*, ExternalDialogRequest& request)
+{
+    const int result = dialogAnswer ? dialogAnswer(request) : kToolCancel;
+    dialogs.push_back(request);
+    return result;
+}
+
+std::vector<ExternalDialogRequest> RecordingTools::DialogsOf(ExternalDialog kind) const
+{
+    std::vector<ExternalDialogRequest> found;
+    for (const ExternalDialogRequest& request : dialogs)
+        if (request.kind == kind)
+            found.push_back(request);
+    return found;
+}
+
 } // namespace browsertest

@@ -4,6 +4,7 @@
 // recording stand-in that runs the test's own change of the files, when one is given, and
 // reports the paths it changed as a batch tool does.
 
+#include "browser/BrowserExternal.h"
 #include "browser/BrowserTools.h"
 
 #include <algorithm>
@@ -86,6 +87,26 @@ public:
     bool copyPictureResult = true;
     std::vector<std::string> copiedPictures;
     bool CopyPicture(QWidget*, const DirEntryRefCountPtr&, const std::string& path) override;
+
+    // ---- Outside programs: every argument vector started (the answer for all of them), the
+    // desktop openings (path, verb), addresses and help pages (file, topic).
+    std::vector<std::vector<std::string>> startedPrograms;
+    LONG startResult = ERROR_SUCCESS;
+    LONG StartProgram(const std::vector<std::string>& argv) override;
+    std::vector<std::pair<std::string, std::string>> desktopOpens;
+    LONG desktopResult = ERROR_SUCCESS;
+    LONG OpenWithDesktop(const std::string& path, const std::string& verb) override;
+    std::vector<std::string> addresses;
+    LONG OpenAddress(const std::string& address) override;
+    std::vector<std::pair<std::string, int>> helpPages;
+    LONG ShowHelp(const std::string& helpFile, int topic) override;
+    // ---- Dialogs of other windows: each request as it was given; the test's answer (it may
+    // fill the request's answers and give the result), else kToolCancel.
+    std::vector<ExternalDialogRequest> dialogs;
+    std::function<int(ExternalDialogRequest&)> dialogAnswer;
+    int RunExternalDialog(QWidget*, ExternalDialogRequest& request) override;
+    // The requests of one kind, oldest first.
+    std::vector<ExternalDialogRequest> DialogsOf(ExternalDialog kind) const;
 };
 
 } // namespace browsertest

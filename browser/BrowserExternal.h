@@ -1,0 +1,176 @@
+#pragma once
+// What the browser frame hands to the world outside its window: the external photo editors
+// (with the list file of editors that take a list of pictures), the desktop's open and edit
+// applications, the synchronisation program and its settings file, the disc wizard, the
+// print dialogs, the help pages, and the dialogs of the program's other windows that the
+// frame starts with its selection. Also the command ids and strings of those commands.
+//
+// Threads: user-interface thread, except the pure helpers (any thread).
+
+#include "browser/PhotoEditors.h"
+#include "model/DirEntry.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace files {
+struct VolumeInfo;
+}
+
+enum : UINT {
+    // External programs and tools
+    ID_EDIT_IMAGE = 2138,
+    ID_CONFIGURE_EDITORS = 2184,
+    ID_OPEN_WITH_PROGRAM = 2185,
+    ID_EDIT_WITH_PROGRAM = 2186,
+    ID_SYNC_CREATE = 2542,
+    ID_SYNC_EDIT = 2543,
+    ID_SYNC_DEVICE = 2863,
+    ID_CREATE_DISC = 2060,
+    ID_PRINT = 2106,
+    ID_PRINT_IMAGES = 10377,
+    ID_PRINT_CONTACT_SHEET = 10376,
+    ID_CREATE_CONTACT_SHEET = 2068,
+    ID_CONTACT_MAKER = 2204,
+    ID_ORDER_BY_PHONE = 2214,
+    ID_HELP_SUPPORT_PAGE = 2023,
+    ID_CAPTURE_SETTINGS = 2396,
+    ID_SHARE_TELL_FRIEND = 2852,
+    ID_SHARE_PROPERTIES = 2853,
+    ID_SHARE_MY_WEB_PAGE = 2861,
+    ID_PLUGIN_HELP_DECODER_FIRST = 2679,
+    ID_PLUGIN_HELP_DECODER_LAST = 2710,
+    ID_PLUGIN_HELP_ENCODER_FIRST = 2711,
+    ID_PLUGIN_HELP_ENCODER_LAST = 2740,
+    ID_PLUGIN_HELP_COMMAND_FIRST = 2761,
+    ID_PLUGIN_HELP_COMMAND_LAST = 2790,
+};
+
+// Strings of these commands.
+enum : UINT {
+    IDS_MEDIA_PACKAGE_NEEDED_TEXT = 45,
+    IDS_PLUGIN_WITHOUT_HELP = 714,
+    IDS_PLUGIN_WITHOUT_HELP_CAPTION = 715,
+    IDS_DISC_WIZARD_RUNNING = 1510,
+    IDS_SYNC_START_FAILED = 1512,
+    IDS_NO_APPLICATION = 1513,
+};
+
+// The dialogs, wizards and services of the program's other windows that the frame starts.
+enum class ExternalDialog {
+    ConfigureEditors,    // entries: none
+    SyncWizard,          // text: the suggested source folder; answers: sync, projectName, schedule, syncNow
+    SyncSettings,        // value: the dialog (212 projects, 10343 devices)
+    SyncSchedule,        // text: the project name
+    DiscWizard,          // values: from the file list, from the image basket
+    Print,               // value: the command; entries; print request
+    CaptureSettings,     // texts: editor path, save folder, settings key, help file
+    OnlineLink,          // values: request kind, page
+    ShareFolder,         // value: the command (2851 settings, wizard 2851, 2852, 2853, 2861); entries
+    ShareCategory,       // value: the command; text: the category's name
+    AudioEditor,         // entries: the entry; text: the scratch wave file; kToolOk when kept
+    ScreenSaverPictures, // none
+    PlugInSettings,      // none
+    Quarantine,          // none
+    PhoneImport,         // none
+    ExclusionSettings,   // answer: changed
+    ShareSettings,       // value: 2855 settings, 2856 web settings, 2391 share the folder; entries
+    SharingServer,       // value: 1 start, 0 stop
+    AmbryxDiscUpdate,    // answer: entries (the updated disc's entry)
+};
+
+// The synchronisation settings of one project (the 804-byte block of the catalogue's device
+// record and of the settings file).
+struct SyncSettings {
+    static constexpr std::size_t kBlockSize = 804;
+    static constexpr std::size_t kPathSize = 260;
+
+    std::int32_t conflictResult = 0;
+    std::string sourcePath;
+    std::string destinationPath;
+    std::string logFilePath;
+    std::int32_t stopOnErrors = 0;
+    std::int32_t autoReplaceOldFiles = 0;
+    std::int32_t logFileDetails = 0;
+    std::int32_t showCompletionDialog = 0;
+    std::int32_t destinationSignature = 0;
+
+    // The block: little-endian integers, paths cut to 259 bytes and ended by zeros.
+    std::vector<BYTE> ToBlock() const;
+};
+
+// The colour-management part of a print request.
+struct PrintRequest {
+    std::string productName = "Lumvex";
+    std::string settingsKey;
+    std::string helpFile;
+    std::string layoutHelpFile; // the Print command's only
+    bool colourManagement = false;
+};
+
+struct ExternalDialogRequest {
+    ExternalDialog kind = ExternalDialog::ConfigureEditors;
+    CDirRefTable entries;
+    std::vector<std::string> texts;
+    std::vector<int> values;
+    PrintRequest print;
+    // Answers.
+    SyncSettings sync;
+    std::string projectName;
+    bool schedule = false;
+    bool syncNow = false;
+    bool changed = false;
+};
+
+// The wizard's Finish result.
+inline constexpr int kWizardFinish = 12325;
+
+// ---- Editors
+
+// Whether the editor takes a list file: not the program itself, and a version above 3.02 (the
+// cached version; for the maker's editors read once from the program).
+bool AcceptsFileList(PhotoEditor& editor);
+
+// How an external editor starts: its argument vector and, in list mode, the lines of its list
+// file (each path, ended by CR LF when written).
+struct EditorLaunch {
+    std::vector<std::string> argv;
+    std::vector<std::string> listLines;
+};
+// The start of an editor for the paths (transfer paths of the entries, in order); empty argv
+// without paths. Editors of several files get every path as its own argument, or with a list
+// file "/FileList" and the file's path (the path is filled in when the file is written).
+EditorLaunch BuildEditorLaunch(PhotoEditor& editor, const std::vector<std::string>& paths);
+
+// Writes the list file in the user's cache folder: every line ended by CR LF, readable and
+// writable by the user alone. The file's path, "" when it could not be written.
+std::string WriteEditorListFile(const std::vector<std::string>& lines);
+
+// ---- Synchronisation
+
+// The folder of the synchronisation settings files: "Qor Systems/Sync" in the user's data
+// folder.
+std::string SyncSettingsFolder();
+// Writes "<folder>/<name>.ini" with the settings in section "Settings"; false when the name
+// would leave the folder or the file could not be written.
+bool WriteSyncSettingsFile(const SyncSettings& settings, const std::string& projectName,
+                           const std::string& folder = SyncSettingsFolder());
+// The destination drive's signature: 0 for an empty path, a UNC path ("\\" or "//") or a
+// volume on the network, else the volume's serial number.
+std::int32_t SyncDriveSignature(const std::string& destination);
+std::int32_t SyncDriveSignatureOf(const files::VolumeInfo& volume);
+// The synchronisation program and the word it expects before the settings file's name.
+inline constexpr char kSyncProgram[] = "qorsync";
+inline constexpr char kSyncProgramToken[] = "runini";
+
+// The named object that lets one disc wizard run at a time on the desktop.
+inline constexpr char kDiscWizardObjectName[] = "Lumvex7CreateDiscWizard";
+
+// The help context of the focused pane for F1; -1 for the contents.
+int HelpContextOfPane(int paneKind, bool selectiveBrowsing);
+
+// Registers the strings and keys of these commands in the browser's module (once).
+void RegisterExternalResources();
+inline constexpr UINT IDR_BROWSER_EXTERNAL_KEYS = 9080;

@@ -1,0 +1,307 @@
+// The browser frame's commands of the Create, Tools, Database and Help menus that start the
+// dialogs of other windows, the command-extension and pane-extension plug-in items, the
+// print-layout plug-in, and the rules by which those items are available.
+
+#include "browser/Browser.h"
+
+#include "browser/BrowserEverydayCommands.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserFileList.h"
+#include "browser/BrowserTools.h"
+#include "plugins/extensions/CommandExtensionTable.h"
+#include "plugins/extensions/PaneExtensions.h"
+
+#include <QDockWidget>
+
+#include <strings.h>
+
+namespace {
+
+enum : UINT {
+    ID_SCREEN_SAVER = 2049,
+    ID_PLUGIN_SETTINGS = 2051,
+    ID_QUARANTINE = 2058,
+    ID_HELP_WHATS_NEW = 2210,
+    ID_HELP = 2211,
+    ID_HELP_CONTENTS = 2872,
+    ID_TOOLBAR_PLACEHOLDER = 2376,
+    ID_UPDATE_AMBRYX_DISC = 2382,
+    ID_SHARE_FOLDER = 2391,
+    ID_DEVICE_DETECTOR = 2413,
+    ID_PHONE_IMPORT = 2538,
+    ID_EXCLUSION_SETTINGS = 2540,
+    ID_SHARE_SETTINGS = 2855,
+    ID_SHARE_WEB_SETTINGS = 2856,
+    ID_PRINT_LAYOUT = 2858,
+};
+
+constexpr char kHelpFile[] = "Lumvex7.chm";
+constexpr char kUnfloatedPane[] = "wsftpQORPX.zpm";
+
+bool AnyExcluded(const CDirRefTable& entries)
+{
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+        if (entries[i]->IsExcluded())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CBrowser::RegisterToolsMenuCommands()
+{
+    CommandMap& map = Commands();
+    const auto dialog = [this](ExternalDialog kind) {
+        ExternalDialogRequest request;
+        request.kind = kind;
+        return Tools().RunExternalDialog(this, request);
+    };
+    map.On(ID_SCREEN_SAVER, [dialog] { dialog(ExternalDialog::ScreenSaverPictures); });
+    map.On(ID_PLUGIN_SETTINGS, [dialog] { dialog(ExternalDialog::PlugInSettings); });
+    map.On(ID_QUARANTINE, [dialog] { dialog(ExternalDialog::Quarantine); });
+    for (UINT id : std::initializer_list<UINT>{ID_HELP_WHATS_NEW, ID_HELP, ID_HELP_CONTENTS})
+        map.On(id, [this, id] { OnHelpCommand(id); });
+    map.On(ID_TOOLBAR_PLACEHOLDER, [] {});
+    map.On(ID_UPDATE_AMBRYX_DISC, [this] {
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::AmbryxDiscUpdate;
+        Tools().RunExternalDialog(this, request);
+        if (request.entries.GetCount() > 0 && folderPane_->isVisible()) {
+            Refresh();
+            folderPane_->SetSelectedEntry(request.entries[0]);
+        }
+    });
+    map.On(ID_SHARE_FOLDER, [this] {
+        DirEntryRefCountPtr folder = folderPane_->GetFocusedFolder();
+        if (GetFocusedPaneKind() != kFolderPane || !folder)
+            return;
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::ShareSettings;
+        request.values.push_back(ID_SHARE_FOLDER);
+        request.entries.Add(folder);
+        Tools().RunExternalDialog(this, request);
+    });
+    map.OnUpdate(ID_SHARE_FOLDER, [this](CmdUI& ui) {
+        ui.Enable(GetFocusedPaneKind() == kFolderPane && folderPane_->GetFocusedFolder());
+    });
+    map.On(ID_DEVICE_DETECTOR, [this] { Tools().StartProgram({"plugwatch"}); });
+    map.On(ID_PHONE_IMPORT, [this, dialog] {
+        dialog(ExternalDialog::PhoneImport);
+        folderPane_->Record("Reload");
+    });
+    map.On(ID_EXCLUSION_SETTINGS, [this] {
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::ExclusionSettings;
+        Tools().RunExternalDialog(this, request);
+        if (request.changed) {
+            folderPane_->update();
+            fileList_->viewport()->update();
+        }
+    });
+    map.On(ID_DATABASE_EXCLUDE_FOLDER, [this] { OnExcludeSelectedFolders(); });
+    for (UINT id : std::initializer_list<UINT>{ID_SHARE_SETTINGS, ID_SHARE_WEB_SETTINGS})
+        map.On(id, [this, id] {
+            ExternalDialogRequest request;
+            request.kind = ExternalDialog::ShareSettings;
+            request.values.push_back(static_cast<int>(id));
+            Tools().RunExternalDialog(this, request);
+        });
+    map.On(ID_PRINT_LAYOUT, [this] { OnPrintLayout(); });
+    map.OnRange(kFirstCommandExtensionId, kLastCommandExtensionId, [this](UINT id) {
+        CDirRefTable entries;
+        GetEntries(kSourceFocused, entries, 1);
+        if (commandTable_)
+            commandTable_->Run(frame_, entries, id, this);
+    });
+    map.OnUpdateRange(kFirstCommandExtensionId, kLastCommandExtensionId,
+                      [this](CmdUI& ui) { OnUpdateCommandExtension(ui); });
+    map.OnRange(kFirstPaneExtensionId, kLastPaneExtensionId, [this](UINT id) { OnPaneExtension(id); });
+    for (UINT id : std::initializer_list<UINT>{2043u, 2044u, 2045u, 2046u, 2435u, 2220u, 2047u, 2068u, 2069u, 2397u, 10376u, 10377u, 2070u,
+                    2106u, 2858u, 2155u, 2156u, 2434u})
+        map.OnUpdate(id, [this](CmdUI& ui) { OnUpdateToolsCommand(ui); });
+}
+
+// ---- Help ----
+
+void CBrowser::OnHelpCommand(UINT id)
+{
+    int topic = -1;
+    if (id == ID_HELP_WHATS_NEW)
+        topic = 13;
+    else if (id == ID_HELP)
+        topic = HelpContextOfPane(GetFocusedPaneKind(), viewFilter_ && viewFilter_->IsSelectiveBrowsing());
+    Tools().ShowHelp(kHelpFile, topic);
+}
+
+// ---- Excluded folders ----
+
+void CBrowser::OnExcludeSelectedFolders()
+{
+    switch (GetFocusedPaneKind()) {
+    case kFolderPane:
+        if (folderPane_->GetFocusedFolder())
+            folderPane_->Record("ExcludeFocusedFolder");
+        break;
+    case kFileListPane: {
+        CDirRefTable selected;
+        GetEntries(kSourceFileList, selected, 1);
+        const CSelectionProperties* s = fileList_->GetSelectionProperties();
+        if (selected.GetCount() == 0 || AnyExcluded(selected) || (s && s->someCannotBeCatalogued))
+            break;
+        ExcludeFolders(frame_, 1, selected, 1);
+        break;
+    }
+    default: break;
+    }
+}
+
+// ---- Plug-in items ----
+
+void CBrowser::OnUpdateCommandExtension(CmdUI& ui)
+{
+    const CxpCommandRecord* record = commandTable_ ? commandTable_->GetRecord(ui.Id()) : nullptr;
+    const CSelectionProperties* s = GetFocusedSelectionProperties();
+    if (!record || !s) {
+        ui.Enable(false);
+        return;
+    }
+    std::vector<DWORD> types;
+    if (record->enable & LVX_CXP_LISTED_TYPES_ONLY) {
+        CDirRefTable entries;
+        GetEntries(kSourceFocused, entries, 1);
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+            DWORD code = 0;
+            if (!entries[i]->Exists() || !entries[i]->GetImageType(&code, 1))
+                code = 0;
+            types.push_back(code);
+        }
+    }
+    ui.Enable(IsCommandEnabled(*record, CommandSelectionOf(*s, std::move(types))));
+}
+
+QRect CBrowser::FloatingPaneRect(const QRect& client)
+{
+    return QRect(client.topLeft(), QSize(std::min(client.width(), 800), std::min(client.height(), 600)));
+}
+
+void CBrowser::OnPaneExtension(UINT id)
+{
+    for (PaneExtension& extension : paneExtensions_) {
+        if (extension.commandId != id)
+            continue;
+        if (!extension.window)
+            return;
+        QDockWidget* bar = nullptr;
+        for (QWidget* w = extension.window; w && !bar; w = w->parentWidget())
+            bar = qobject_cast<QDockWidget*>(w);
+        if (!bar) {
+            extension.window->show();
+            return;
+        }
+        if (strcasecmp(extension.fileName.c_str(), kUnfloatedPane) != 0 && bar->isFloating()) {
+            const QRect client(mapToGlobal(centralWidget() ? centralWidget()->geometry().topLeft() : QPoint()),
+                               centralWidget() ? centralWidget()->size() : size());
+            bar->setGeometry(FloatingPaneRect(client));
+        }
+        bar->show();
+        bar->raise();
+        extension.window->show();
+        extension.window->setFocus();
+        LayOutFrame();
+        return;
+    }
+}
+
+void CBrowser::OnPrintLayout()
+{
+    CDirRefTable entries;
+    GetEntries(kSourceFocused, entries, 1);
+    if (!commandTable_)
+        return;
+    for (const char* plugIn : {"CX_Tessaline31.zpm", "CX_Tessaline3.zpm"})
+        if (commandTable_->Knows(plugIn)) {
+            commandTable_->RunByFileName(frame_, entries, plugIn, this);
+            return;
+        }
+}
+
+// ---- Availability of the Tools, Create and Print items ----
+
+void CBrowser::OnUpdateToolsCommand(CmdUI& ui)
+{
+    const CSelectionProperties* p = GetFocusedSelectionProperties();
+    if (!p) {
+        ui.Enable(false);
+        return;
+    }
+    const CSelectionProperties& s = *p;
+    const bool some = s.itemCount > 0;
+    const bool allImages = s.everyIsPlainPicture && s.someIsPlainPicture;
+    const bool allExist = s.everyFileSystemItemExists != 0;
+    const bool writable = some && s.someCanBeWritten && !s.someInArchive;
+    const bool renamable =
+        some && s.someCanBeRenamed && (!s.someCannotBeCatalogued || s.someIsFile || s.someIsContainer);
+    const auto noneExcluded = [this] {
+        CDirRefTable entries;
+        GetEntries(kSourceFocused, entries, 1);
+        return !AnyExcluded(entries);
+    };
+    bool on = false;
+    switch (ui.Id()) {
+    case 2043: on = some && s.someIsPlainPicture; break;
+    case 2044:
+    case 2045:
+    case 2046: on = writable; break;
+    case 2435: on = writable && s.someHasExtendedInfo; break;
+    case 2220: on = renamable; break;
+    case 2047: on = renamable && s.someIsFile; break;
+    case 2068:
+    case 2069:
+    case 2397:
+    case 10376:
+    case 10377: on = some && allImages && allExist; break;
+    case 2070: {
+        const int pane = GetFocusedPaneKind();
+        on = (pane == kFileListPane || pane == kImageBasketPane) && some && allExist;
+        break;
+    }
+    case 2106:
+    case 2858: on = s.someIsPlainPicture && some && allExist; break;
+    case 2155:
+    case 2156:
+        on = s.itemCount == 1 && s.someIsFile && allImages && s.someCanBeWritten && s.everyCanDelete;
+        break;
+    case 2434: on = s.someHasExtendedInfo && writable && allExist && noneExcluded(); break;
+    default: break;
+    }
+    ui.Enable(on);
+}
+
+// ---- The real command-extension table ----
+
+namespace {
+
+class CommandExtensionsOverTable : public IBrowserCommandExtensions {
+public:
+    explicit CommandExtensionsOverTable(CommandExtensionTable& table) : table_(table) {}
+    const CxpCommandRecord* GetRecord(UINT commandId) override { return table_.GetCommandRecord(commandId); }
+    int Run(HWND owner, const CDirRefTable& entries, UINT commandId, IBrowser* browser) override
+    {
+        return table_.RunCommand(owner, entries, commandId, browser);
+    }
+    bool Knows(const char* fileName) override { return table_.HasCommand(fileName, 0); }
+    int RunByFileName(HWND owner, const CDirRefTable& entries, const char* fileName, IBrowser* browser) override
+    {
+        return table_.RunByFileName(owner, entries, fileName, browser);
+    }
+
+private:
+    CommandExtensionTable& table_;
+};
+
+} // namespace
+
+std::unique_ptr<IBrowserCommandExtensions> MakeCommandExtensions(CommandExtensionTable& table)
+{
+    return std::make_unique<CommandExtensionsOverTable>(table);
+}
