@@ -674,6 +674,8 @@ public:
         rotatePicture_ = std::move(rotate);
         replaceWithExposure_ = std::move(replaceWithExposure);
     }
+    // Whether an image encoder writes the entry's format (tests give their own answer).
+    void SetEncoderTest(std::function<bool(CDirEntry& entry)> test) { encoderTest_ = std::move(test); }
 
     // ---- Tools, catalogue, help, sharing and plug-in menus (BrowserToolsMenus.cpp)
     void OnUpdateCommandExtension(CmdUI& ui);
@@ -838,4 +840,5 @@ private:
     std::unique_ptr<IBrowserCommandExtensions> commandTable_;
     std::function<bool(const std::string&, int)> rotatePicture_;
     std::function<bool(const std::string&)> replaceWithExposure_;
+    std::function<bool(CDirEntry&)> encoderTest_;
 };

@@ -101,7 +101,7 @@ bool CBrowser::CollectBatchEntries(UINT id, CDirRefTable& eligible)
         case ID_CONVERT_FORMAT: passes = e.IsImage() && !e.HasDecoderFlag8(); break;
         case ID_ROTATE_FLIP:
         case ID_RESIZE:
-        case ID_ADJUST_EXPOSURE: passes = e.IsImage() && HasEncoderFor(e); break;
+        case ID_ADJUST_EXPOSURE: passes = e.IsImage() && (encoderTest_ ? encoderTest_(e) : HasEncoderFor(e)); break;
         case ID_ADJUST_TIME_STAMP: passes = e.IsFile() && !e.IsContainer() && e.CanRename(); break;
         case ID_BATCH_RENAME: passes = (e.IsFile() || e.IsContainer()) && e.CanRename(); break;
         case ID_COPY_EXIF:

@@ -109,14 +109,19 @@ LONG RecordingTools::ShowHelp(const std::string& helpFile, int topic)
 int RecordingTools::RunExternalDialog(QWidget*, ExternalDialogRequest& request)
 {
     const int result = dialogAnswer ? dialogAnswer(request) : kToolCancel;
-    dialogs.push_back(request);
+    RecordedDialog recorded;
+    static_cast<ExternalDialogRequest&>(recorded) = request;
+    for (std::int32_t i = 0; i < request.entries.GetCount(); ++i)
+        recorded.paths.push_back(request.entries[i] ? request.entries[i]->GetPath() : std::string());
+    recorded.entries.RemoveAll();
+    dialogs.push_back(std::move(recorded));
     return result;
 }
 
-std::vector<ExternalDialogRequest> RecordingTools::DialogsOf(ExternalDialog kind) const
+std::vector<RecordingTools::RecordedDialog> RecordingTools::DialogsOf(ExternalDialog kind) const
 {
-    std::vector<ExternalDialogRequest> found;
-    for (const ExternalDialogRequest& request : dialogs)
+    std::vector<RecordedDialog> found;
+    for (const RecordedDialog& request : dialogs)
         if (request.kind == kind)
             found.push_back(request);
     return found;

@@ -100,13 +100,17 @@ public:
     LONG OpenAddress(const std::string& address) override;
     std::vector<std::pair<std::string, int>> helpPages;
     LONG ShowHelp(const std::string& helpFile, int topic) override;
-    // ---- Dialogs of other windows: each request as it was given; the test's answer (it may
-    // fill the request's answers and give the result), else kToolCancel.
-    std::vector<ExternalDialogRequest> dialogs;
+    // ---- Dialogs of other windows: each request as it was answered (its entries kept as
+    // their paths, so that no entry outlives its context); the test's answer (it may fill the
+    // request's answers and give the result), else kToolCancel.
+    struct RecordedDialog : ExternalDialogRequest {
+        std::vector<std::string> paths;
+    };
+    std::vector<RecordedDialog> dialogs;
     std::function<int(ExternalDialogRequest&)> dialogAnswer;
     int RunExternalDialog(QWidget*, ExternalDialogRequest& request) override;
     // The requests of one kind, oldest first.
-    std::vector<ExternalDialogRequest> DialogsOf(ExternalDialog kind) const;
+    std::vector<RecordedDialog> DialogsOf(ExternalDialog kind) const;
 };
 
 } // namespace browsertest

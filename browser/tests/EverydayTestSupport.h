@@ -31,13 +31,20 @@ public:
             scanned.back().push_back(copy[i]->GetPath());
     }
     void StartScanThread(const DataManager::CScanParam&, LPARAM) override {}
-    void QueueScan(const DataManager::CScanParam&, const CDirRefTable&) override {}
+    void QueueScan(const DataManager::CScanParam&, const CDirRefTable& entries) override
+    {
+        CDirRefTable copy(entries);
+        queued.push_back(std::vector<std::string>());
+        for (std::int32_t i = 0; i < copy.GetCount(); ++i)
+            queued.back().push_back(copy[i]->GetPath());
+    }
     bool FindMasterListEntries(const std::string&, CDirRefTable&) override { return false; }
     void RescanView(const DataManager::CScanParam&, HWND, IBrowseRequester*) override {}
     bool HasRunningJob() override { return running; }
 
     std::vector<DataManager::CScanParam> scans;
     std::vector<std::vector<std::string>> scanned;
+    std::vector<std::vector<std::string>> queued; // the entries of each immediate scan
     bool running = false;
 };
 
