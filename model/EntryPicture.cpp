@@ -293,11 +293,11 @@ bool CDirEntry::ExtractAudio(const std::string& target)
     if (IsShortcut())
         return ForTarget(false, [&](CDirEntry& entry) { return entry.ExtractAudio(target); });
     {
+        // A picture that no decoder opens carries no audio of its own, but its companion
+        // note is still its note.
         CriticalSectionScope scope(lock_);
         Image* image = GetImage(false);
-        if (!image)
-            return false;
-        if (image->HasAudio())
+        if (image && image->HasAudio())
             return image->GetAudio(target.c_str()) != 0;
     }
     std::string companion;

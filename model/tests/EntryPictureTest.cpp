@@ -349,6 +349,15 @@ TEST_F(EntryPicture, EmbeddedAudioWinsOverTheCompanion)
     EXPECT_EQ(ReadAll(Path("now.wav")), "RIFF companion") << "the picture is read as it is now";
 }
 
+TEST_F(EntryPicture, APictureNoDecoderOpensStillGivesItsCompanionNote)
+{
+    DirEntryRefCountPtr photo = Context().GetEntry(WriteFile("broken.lvs", "not a picture"));
+    WriteFile("broken.wav", "RIFF companion");
+    EXPECT_TRUE(photo->HasAudio(false));
+    EXPECT_TRUE(photo->ExtractAudio(Path("out.wav")));
+    EXPECT_EQ(ReadAll(Path("out.wav")), "RIFF companion");
+}
+
 TEST_F(EntryPicture, AFileWithoutExtensionHasNoCompanionEvenBelowADottedFolder)
 {
     ASSERT_EQ(mkdir(Path("my.pics").c_str(), 0755), 0);
