@@ -1,0 +1,349 @@
+// The browser frame's batch tools (the entries each may work on, and what the list does with
+// the paths a tool reports), quick rotation, automatic exposure, the command-extension and
+// pane-extension plug-in items, the print-layout plug-in and the help topics.
+
+#include "browser/BrowserExternal.h"
+#include "browser/tests/EverydayTestSupport.h"
+#include "plugins/interface/LumvexPlugIn.h"
+
+#include <QDockWidget>
+
+#include <cstring>
+#include <map>
+
+namespace browsertest {
+namespace {
+
+// Command-extension plug-ins as the frame sees them: records by id, modules by name; every
+// run recorded (id or module, and the entries' paths).
+class FakeCommandExtensions : public IBrowserCommandExtensions {
+public:
+    const CxpCommandRecord* GetRecord(UINT id) override
+    {
+        const auto found = records.find(id);
+        return found == records.end() ? nullptr : &found->second;
+    }
+    int Run(HWND, const CDirRefTable& entries, UINT id, IBrowser*) override
+    {
+        Record(std::to_string(id), entries);
+        return changes;
+    }
+    bool Knows(const char* fileName) override
+    {
+        return std::find(modules.begin(), modules.end(), fileName) != modules.end();
+    }
+    int RunByFileName(HWND, const CDirRefTable& entries, const char* fileName, IBrowser*) override
+    {
+        Record(fileName, entries);
+        return 0;
+    }
+    void Record(const std::string& what, const CDirRefTable& entries)
+    {
+        runs.push_back(what);
+        std::vector<std::string> paths;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            paths.push_back(entries[i]->GetPath());
+        runPaths.push_back(paths);
+    }
+
+    std::map<UINT, CxpCommandRecord> records;
+    std::vector<std::string> modules;
+    std::vector<std::string> runs;
+    std::vector<std::vector<std::string>> runPaths;
+    int changes = 0;
+};
+
+class BatchTools : public EverydayFixture {
+protected:
+    CBrowser& OpenTools()
+    {
+        CBrowser& browser = OpenFrame();
+        auto extensions = std::make_unique<FakeCommandExtensions>();
+        extensions_ = extensions.get();
+        browser.SetCommandExtensions(std::move(extensions));
+        // JPEG pictures have an encoder; nothing else does.
+        browser.SetEncoderTest([](CDirEntry& entry) { return entry.GetPath().ends_with(".jpg"); });
+        browser.SetPictureOperations(
+            [this](const std::string& path, int degrees) {
+                rotations.emplace_back(path, degrees);
+                return true;
+            },
+            [this](const std::string& path) {
+                exposures.push_back(path);
+                return false; // answered No
+            });
+        return browser;
+    }
+    void Browse(CBrowser& browser, const std::string& folder)
+    {
+        browser.NavigateToPath(folder.c_str());
+        jobs_->Wait();
+        EXPECT_TRUE(uitest::RunUntil([&] {
+            uitest::RunPending();
+            return browser.GetFileList()->count() > 0;
+        }));
+    }
+    std::vector<std::string> ListedNames(CBrowser& browser)
+    {
+        CDirRefTable entries;
+        browser.GetFileList()->GetEntries(entries, true);
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            names.push_back(entries[i]->GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static CxpCommandRecord Record(DWORD enable, std::vector<DWORD> types = {})
+    {
+        CxpCommandRecord record{};
+        record.enable = enable;
+        for (std::size_t i = 0; i < types.size() && i < 16; ++i)
+            record.imageTypes[i] = types[i];
+        return record;
+    }
+
+    FakeCommandExtensions* extensions_ = nullptr;
+    std::vector<std::pair<std::string, int>> rotations;
+    std::vector<std::string> exposures;
+};
+
+TEST_F(BatchTools, EachToolGetsOnlyTheEntriesItMayWorkOn)
+{
+    const std::string jpeg = WriteFile("a.jpg"), sound = WriteFile("note.wav"), folder = MakeFolder("folder");
+    const std::string link = dir_.file("link.jpg");
+    std::filesystem::create_symlink(jpeg, link);
+    CBrowser& browser = OpenTools();
+    Focus(browser, browser.GetFileList());
+    struct Case {
+        const char* what;
+        UINT command;
+        std::vector<std::string> selected;
+        std::vector<std::string> handed;
+    };
+    const Case cases[] = {
+        {"resize", 2045, {jpeg, folder, sound}, {jpeg}},
+        {"convert a shortcut", 2043, {link}, {jpeg}},
+        {"batch rename", 2220, {folder, jpeg}, {folder, jpeg}},
+        {"time stamp", 2047, {folder, jpeg}, {jpeg}},
+        {"rotate or flip without an encoder", 2044, {sound}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        tools_->batchRuns.clear();
+        std::vector<int> rows(test.selected.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        List(browser, Entries(test.selected), rows);
+        browser.RouteCommand(test.command);
+        if (test.handed.empty()) {
+            EXPECT_TRUE(tools_->batchRuns.empty()) << "no eligible entry runs no tool";
+            continue;
+        }
+        ASSERT_EQ(tools_->batchRuns.size(), 1u);
+        EXPECT_EQ(tools_->batchRuns[0].command, test.command);
+        EXPECT_EQ(tools_->batchRuns[0].paths, test.handed);
+    }
+    EXPECT_EQ(browser.GetFolderWatchCount(), 0) << "the watch stays as it was (none here)";
+}
+
+TEST_F(BatchTools, ARenamingToolsOldPathsLeaveTheListAndItsNewOnesJoin)
+{
+    const std::string folder = MakeFolder("shots");
+    const std::string a = WriteFile("shots/a.jpg"), b = WriteFile("shots/b.jpg");
+    CBrowser& browser = OpenTools();
+    Browse(browser, folder);
+    ASSERT_EQ(ListedNames(browser), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    CDirRefTable listed;
+    browser.GetFileList()->GetEntries(listed, true);
+    std::vector<int> keys;
+    for (std::int32_t i = 0; i < listed.GetCount(); ++i)
+        keys.push_back(static_cast<int>(listed[i]->GetSerial()));
+    browser.GetFileList()->SelectItemsByKey(keys);
+    Focus(browser, browser.GetFileList());
+    const std::string renamed = dir_.file("shots/renamed.jpg");
+    tools_->batchChange = [&](const CDirRefTable&, std::vector<std::string>&, std::vector<std::string>& created,
+                              std::vector<std::string>& deleted) {
+        std::filesystem::rename(b, renamed);
+        deleted.push_back(b);
+        created.push_back(renamed);
+    };
+    browser.RouteCommand(2220);
+    ASSERT_EQ(tools_->batchRuns.size(), 1u);
+    EXPECT_TRUE(uitest::RunUntil([&] {
+        uitest::RunPending();
+        return ListedNames(browser) == std::vector<std::string>{"a.jpg", "renamed.jpg"};
+    })) << ::testing::PrintToString(ListedNames(browser));
+}
+
+TEST_F(BatchTools, QuickRotateTurnsOneWritablePictureAndScansItAtOnce)
+{
+    const std::string a = WriteFile("a.jpg"), b = WriteFile("b.jpg");
+    CBrowser& browser = OpenTools();
+    const CDirRefTable entries = Entries({a, b});
+    List(browser, entries, {0, 1});
+    Focus(browser, browser.GetFileList());
+    browser.RouteCommand(2155);
+    EXPECT_TRUE(rotations.empty()) << "two pictures: nothing happens";
+
+    List(browser, entries, {0});
+    browser.RouteCommand(2156);
+    EXPECT_EQ(rotations, (std::vector<std::pair<std::string, int>>{{a, 270}}));
+    ASSERT_FALSE(jobs_->queued.empty());
+    EXPECT_EQ(jobs_->queued.back(), std::vector<std::string>{a});
+    EXPECT_GE(recorder.Count(kNotifyEntriesModified), 1);
+
+    const std::string locked = WriteFile("locked.jpg");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    List(browser, Entries({locked}), {0});
+    browser.RouteCommand(2155);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], BrowserString(597));
+    EXPECT_EQ(rotations.size(), 1u) << "a read-only picture is not turned";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+TEST_F(BatchTools, AutomaticExposureAnsweredNoStillScansAndNotifies)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenTools();
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    const int before = recorder.Count(kNotifyEntriesModified);
+    browser.RouteCommand(2163);
+    EXPECT_EQ(exposures, std::vector<std::string>{a});
+    EXPECT_EQ(std::filesystem::file_size(a), 10u) << "the file is unchanged";
+    ASSERT_FALSE(jobs_->queued.empty());
+    EXPECT_EQ(jobs_->queued.back(), std::vector<std::string>{a});
+    EXPECT_GT(recorder.Count(kNotifyEntriesModified), before);
+}
+
+TEST_F(BatchTools, FindDuplicatesTakesTheTreesFolderWhileTheTreeHasTheFocus)
+{
+    const std::string a = WriteFile("a.jpg"), folder = MakeFolder("tree");
+    CBrowser& browser = OpenTools();
+    extensions_->records[2073] = Record(0);
+    List(browser, Entries({a}), {0});
+    browser.GetFolderPane()->SetSelectedEntry(Entry(folder));
+    FocusPane(browser, browser.GetFolderPane());
+    browser.RouteCommand(2073);
+    Focus(browser, browser.GetFileList());
+    browser.RouteCommand(2073);
+    EXPECT_EQ(extensions_->runPaths, (std::vector<std::vector<std::string>>{{folder}, {a}}));
+
+    // A command no plug-in carries runs nothing.
+    browser.RouteCommand(2071);
+    EXPECT_EQ(extensions_->runs.size(), 2u);
+}
+
+TEST_F(BatchTools, CommandExtensionItemsFollowTheirPlugInsFlags)
+{
+    const std::string a = WriteFile("a.jpg"), b = WriteFile("b.jpg");
+    CBrowser& browser = OpenTools();
+    extensions_->records[2548] = Record(LVX_CXP_WITHOUT_SELECTION);
+    extensions_->records[2549] = Record(LVX_CXP_NOT_ONE);
+    extensions_->records[2550] = Record(LVX_CXP_LISTED_TYPES_ONLY, {0x4A504547});
+    Focus(browser, browser.GetFileList());
+    struct Case {
+        std::vector<int> selected;
+        bool anyTime, notOne, listed;
+    };
+    const Case cases[] = {
+        {{}, true, false, false},
+        {{0}, true, false, false},
+        {{0, 1}, true, true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.selected.size());
+        List(browser, Entries({a, b}), test.selected);
+        EXPECT_EQ(Enabled(browser, 2548), test.anyTime);
+        EXPECT_EQ(Enabled(browser, 2549), test.notOne);
+        EXPECT_EQ(Enabled(browser, 2550), test.listed) << "an unlisted image type disables it";
+    }
+    EXPECT_FALSE(Enabled(browser, 2551)) << "no plug-in command";
+    browser.RouteCommand(2549);
+    EXPECT_EQ(extensions_->runs, std::vector<std::string>{"2549"});
+}
+
+TEST_F(BatchTools, ThePrintLayoutPrefersTheNewerPlugIn)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenTools();
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    browser.RouteCommand(2858);
+    EXPECT_TRUE(extensions_->runs.empty()) << "neither installed";
+    extensions_->modules = {"CX_Tessaline3.zpm", "CX_Tessaline31.zpm"};
+    browser.RouteCommand(2858);
+    extensions_->modules = {"CX_Tessaline3.zpm"};
+    browser.RouteCommand(2858);
+    EXPECT_EQ(extensions_->runs, (std::vector<std::string>{"CX_Tessaline31.zpm", "CX_Tessaline3.zpm"}));
+    EXPECT_EQ(extensions_->runPaths[0], std::vector<std::string>{a});
+}
+
+TEST_F(BatchTools, PanePlugInsFloatAtMost800By600ButOneNeverFloats)
+{
+    EXPECT_EQ(CBrowser::FloatingPaneRect(QRect(10, 20, 1000, 700)), QRect(10, 20, 800, 600));
+    EXPECT_EQ(CBrowser::FloatingPaneRect(QRect(0, 0, 500, 400)), QRect(0, 0, 500, 400));
+
+    CBrowser& browser = OpenTools();
+    browser.resize(1200, 900);
+    const auto addPane = [&](UINT id, const char* fileName) {
+        auto* bar = new QDockWidget(&browser);
+        browser.addDockWidget(Qt::LeftDockWidgetArea, bar);
+        bar->setFloating(true);
+        bar->setGeometry(0, 0, 1100, 850);
+        auto* window = new QWidget(bar);
+        bar->setWidget(window);
+        PaneExtension extension;
+        extension.commandId = id;
+        extension.fileName = fileName;
+        extension.window = window;
+        browser.PaneExtensions().push_back(extension);
+        return bar;
+    };
+    QDockWidget* kept = addPane(2601, "wsftpqorpx.zpm");
+    QDockWidget* floated = addPane(2602, "PX_Other.zpm");
+    browser.RouteCommand(2601);
+    browser.RouteCommand(2602);
+    EXPECT_EQ(kept->size(), QSize(1100, 850)) << "that plug-in's pane is never moved";
+    EXPECT_LE(floated->width(), 800);
+    EXPECT_LE(floated->height(), 600);
+    EXPECT_TRUE(floated->isVisible());
+    browser.PaneExtensions().clear();
+}
+
+TEST_F(BatchTools, HelpOpensTheTopicOfTheFocusedPane)
+{
+    CBrowser& browser = OpenTools();
+    struct Case {
+        int pane;
+        bool selective;
+        int topic;
+    };
+    const Case cases[] = {
+        {kFileListPane, true, 28}, {kFileListPane, false, 20}, {kFolderPane, false, 21}, {kCategoryPane, false, 22},
+        {kCalendarPane, false, 23}, {kImageBasketPane, false, 27}, {kSearchPane, false, 24},
+        {kPropertiesPane, false, 26}, {kNoPane, false, -1},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(HelpContextOfPane(test.pane, test.selective), test.topic) << test.pane;
+
+    Focus(browser, browser.GetFileList());
+    browser.RouteCommand(2211);
+    browser.RouteCommand(2210);
+    browser.RouteCommand(2872);
+    EXPECT_EQ(tools_->helpPages, (std::vector<std::pair<std::string, int>>{
+                                     {"Lumvex7.chm", 20}, {"Lumvex7.chm", 13}, {"Lumvex7.chm", -1}}));
+}
+
+TEST_F(BatchTools, ExcludingFromTheTreeSkipsTheSelectionTests)
+{
+    const std::string folder = MakeFolder("tree");
+    CBrowser& browser = OpenTools();
+    browser.GetFolderPane()->SetSelectedEntry(Entry(folder));
+    FocusPane(browser, browser.GetFolderPane());
+    browser.RouteCommand(ID_DATABASE_EXCLUDE_FOLDER);
+    EXPECT_EQ(browser.GetFolderPane()->CountOperations("ExcludeFocusedFolder"), 1);
+}
+
+} // namespace
+} // namespace browsertest
