@@ -15,6 +15,7 @@
 #include "platform/files/MountWatcher.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/ValueStore.h"
+#include "plugins/extensions/CommandExtensionTable.h"
 #include "slideshow/SlideShow.h"
 
 #include <QCloseEvent>

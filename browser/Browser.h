@@ -837,6 +837,10 @@ private:
     STable_PhotoEditor photoEditors_;
     std::unique_ptr<IBrowserAudioPlayer> audioPlayer_;
     CRatingPopup* ratingPopup_ = nullptr;
+    // The program's command-extension table, built with the window when the program has
+    // plug-ins; commandTable_ reads it and goes first.
+    void BuildCommandExtensionTable();
+    std::unique_ptr<CommandExtensionTable> ownCommandTable_;
     std::unique_ptr<IBrowserCommandExtensions> commandTable_;
     std::function<bool(const std::string&, int)> rotatePicture_;
     std::function<bool(const std::string&)> replaceWithExposure_;

@@ -7,7 +7,9 @@
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserHost.h"
 #include "browser/BrowserTools.h"
+#include "plugins/host/PlugInManager.h"
 #include "plugins/extensions/CommandExtensionTable.h"
 #include "plugins/extensions/PaneExtensions.h"
 
@@ -48,8 +50,25 @@ bool AnyExcluded(const CDirRefTable& entries)
 
 } // namespace
 
+// The tool bar's buttons of the known command plug-ins follow the same table.
+void CBrowser::BuildCommandExtensionTable()
+{
+    IBrowserHost* host = BrowserHost();
+    PlugInManager* manager = host ? host->GetSlideShowPlugIns() : nullptr;
+    if (commandTable_ || !manager)
+        return;
+    ownCommandTable_ = std::make_unique<CommandExtensionTable>(*manager);
+    ownCommandTable_->Build();
+    commandExtensions_.clear();
+    for (int i = 0; i < ownCommandTable_->GetCount(); ++i)
+        if (CCmdExtInfo* entry = ownCommandTable_->GetAt(i); entry && entry->plugIn)
+            commandExtensions_.emplace_back(entry->plugIn->GetFileName(), entry->commandIndex);
+    commandTable_ = MakeCommandExtensions(*ownCommandTable_);
+}
+
 void CBrowser::RegisterToolsMenuCommands()
 {
+    BuildCommandExtensionTable();
     CommandMap& map = Commands();
     const auto dialog = [this](ExternalDialog kind) {
         ExternalDialogRequest request;

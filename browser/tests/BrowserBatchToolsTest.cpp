@@ -347,3 +347,106 @@ TEST_F(BatchTools, ExcludingFromTheTreeSkipsTheSelectionTests)
 
 } // namespace
 } // namespace browsertest
+
+namespace browsertest {
+namespace {
+
+// The availability rules read the focused selection's summary: each case presets the summary
+// the file list shows and asks the items.
+TEST_F(BatchTools, ToolsItemsFollowTheSelectionSummary)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenTools();
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    CSelectionProperties* s = browser.GetFileList()->GetSelectionProperties();
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(CSelectionProperties&)> set;
+        std::vector<std::pair<UINT, bool>> items;
+    };
+    const Case cases[] = {
+        {"one writable picture",
+         [](CSelectionProperties& p) {
+             p.itemCount = 1;
+             p.someIsFile = 1;
+             p.someIsPlainPicture = 1;
+             p.everyIsPlainPicture = 1;
+             p.someCanBeWritten = 1;
+             p.someCanBeRenamed = 1;
+             p.everyCanDelete = 1;
+         },
+         {{2043, true}, {2045, true}, {2435, false}, {2220, true}, {2047, true}, {2155, true}, {2106, true}, {2070, true}}},
+        {"the same inside an archive",
+         [](CSelectionProperties& p) { p.someInArchive = 1; },
+         {{2043, true}, {2044, false}, {2046, false}, {2155, true}}},
+        {"two, one of them missing",
+         [](CSelectionProperties& p) {
+             p.itemCount = 2;
+             p.someInArchive = 0;
+             p.everyFileSystemItemExists = 0;
+         },
+         {{2155, false}, {2106, false}, {2069, false}, {2070, false}, {2045, true}}},
+        {"a folder that can be renamed",
+         [](CSelectionProperties& p) {
+             p.itemCount = 1;
+             p.everyFileSystemItemExists = 1;
+             p.someIsFile = 0;
+             p.someIsContainer = 1;
+             p.someIsPlainPicture = 0;
+             p.everyIsPlainPicture = 0;
+             p.someCanBeWritten = 0;
+         },
+         {{2220, true}, {2047, false}, {2043, false}, {2068, false}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        test.set(*s);
+        for (const auto& [id, on] : test.items)
+            EXPECT_EQ(Enabled(browser, id), on) << id;
+    }
+}
+
+TEST_F(BatchTools, EditorItemsNeedAPictureAndSeveralFilesNeedAnEditorOfSeveral)
+{
+    const std::string a = WriteFile("a.jpg"), b = WriteFile("b.jpg"), sound = WriteFile("n.wav");
+    CBrowser& browser = OpenTools();
+    STable_PhotoEditor& editors = *browser.GetPhotoEditors();
+    const std::string single = WriteFile("bin/single");
+    editors.Add(new PhotoEditor{single, "single", 0, 0, 0, 0});
+    const UINT singleId = kFirstEditorCommand + static_cast<UINT>(editors.GetCount() - 1);
+    const UINT selfId = kFirstEditorCommand; // the program itself, an editor of several
+    Focus(browser, browser.GetFileList());
+    CSelectionProperties* s = browser.GetFileList()->GetSelectionProperties();
+    struct Case {
+        const char* what;
+        std::vector<std::string> listed;
+        std::vector<int> selected;
+        bool self, one;
+    };
+    const Case cases[] = {
+        {"one picture", {a, b}, {0}, true, true},
+        {"two pictures", {a, b}, {0, 1}, true, false},
+        {"a sound file", {sound}, {0}, false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        List(browser, Entries(test.listed), test.selected);
+        const bool pictures = test.listed[0] != sound;
+        s->itemCount = static_cast<int>(test.selected.size());
+        s->someIsFile = 1;
+        s->someIsPlainPicture = pictures ? 1 : 0;
+        EXPECT_EQ(Enabled(browser, selfId), test.self);
+        EXPECT_EQ(Enabled(browser, singleId), test.one);
+    }
+
+    // The single-file editor starts with the first picture; the program's own editing mode
+    // opens the pictures in the frame's viewer instead of starting a program.
+    List(browser, Entries({a, b}), {0, 1});
+    browser.RouteCommand(singleId);
+    EXPECT_EQ(tools_->startedPrograms, (std::vector<std::vector<std::string>>{{single, a}}));
+}
+
+} // namespace
+} // namespace browsertest
