@@ -56,6 +56,7 @@ enum : UINT {
     IDS_DISC_WIZARD_RUNNING = 1510,
     IDS_SYNC_START_FAILED = 1512,
     IDS_NO_APPLICATION = 1513,
+    IDS_STOP_SHARING_SERVER = 10114,
 };
 
 // The dialogs, wizards and services of the program's other windows that the frame starts.
@@ -77,7 +78,7 @@ enum class ExternalDialog {
     PhoneImport,         // none
     ExclusionSettings,   // answer: changed
     ShareSettings,       // value: 2855 settings, 2856 web settings, 2391 share the folder; entries
-    SharingServer,       // value: 1 start, 0 stop
+    SharingServer,       // value: -1 asks the state (the result: 1 running, 2 stopped), 1 start, 0 stop
     AmbryxDiscUpdate,    // answer: entries (the updated disc's entry)
 };
 

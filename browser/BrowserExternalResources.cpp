@@ -16,6 +16,7 @@ const StringResource kStrings[] = {
     {IDS_DISC_WIZARD_RUNNING, "建立光碟精靈已被其他視窗開啟，請結束所有的建立光碟例項然後再啟動之。"},
     {IDS_SYNC_START_FAILED, "啟動同步化作業時發生錯誤。"},
     {IDS_NO_APPLICATION, "沒有與此檔案關聯的應用程式。"},
+    {IDS_STOP_SHARING_SERVER, "停止共用伺服器(&S)"},
 };
 
 constexpr BYTE V = FVIRTKEY;

@@ -8,6 +8,7 @@
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/extensions/CommandExtensionTable.h"
@@ -34,6 +35,7 @@ enum : UINT {
     ID_EXCLUSION_SETTINGS = 2540,
     ID_SHARE_SETTINGS = 2855,
     ID_SHARE_WEB_SETTINGS = 2856,
+    ID_SHARING_SERVER = 2857,
     ID_PRINT_LAYOUT = 2858,
 };
 
@@ -125,6 +127,27 @@ void CBrowser::RegisterToolsMenuCommands()
             request.values.push_back(static_cast<int>(id));
             Tools().RunExternalDialog(this, request);
         });
+    const auto serverState = [this] {
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::SharingServer;
+        request.values.push_back(-1);
+        return Tools().RunExternalDialog(this, request);
+    };
+    map.On(ID_SHARING_SERVER, [this, serverState] {
+        const int state = serverState();
+        if (state != 1 && state != 2)
+            return;
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::SharingServer;
+        request.values.push_back(state == 2 ? 1 : 0);
+        Tools().RunExternalDialog(this, request);
+    });
+    map.OnUpdate(ID_SHARING_SERVER, [serverState](CmdUI& ui) {
+        const int state = serverState();
+        ui.Enable(state == 1 || state == 2);
+        if (state == 1)
+            ui.SetText(BrowserString(IDS_STOP_SHARING_SERVER));
+    });
     map.On(ID_PRINT_LAYOUT, [this] { OnPrintLayout(); });
     map.OnRange(kFirstCommandExtensionId, kLastCommandExtensionId, [this](UINT id) {
         CDirRefTable entries;

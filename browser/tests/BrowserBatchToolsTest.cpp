@@ -448,5 +448,32 @@ TEST_F(BatchTools, EditorItemsNeedAPictureAndSeveralFilesNeedAnEditorOfSeveral)
     EXPECT_EQ(tools_->startedPrograms, (std::vector<std::vector<std::string>>{{single, a}}));
 }
 
+TEST_F(BatchTools, TheSharingServerItemStartsAStoppedServerAndStopsARunningOne)
+{
+    CBrowser& browser = OpenTools();
+    int state = 0;
+    std::vector<int> orders;
+    tools_->dialogAnswer = [&](ExternalDialogRequest& request) -> int {
+        if (request.kind != ExternalDialog::SharingServer)
+            return kToolCancel;
+        if (request.values[0] == -1)
+            return state;
+        orders.push_back(request.values[0]);
+        return kToolOk;
+    };
+    EXPECT_FALSE(Enabled(browser, 2857)) << "no server";
+    browser.RouteCommand(2857);
+    state = 2;
+    EXPECT_TRUE(Enabled(browser, 2857));
+    browser.RouteCommand(2857);
+    state = 1;
+    CmdUI ui(2857);
+    browser.RouteUpdate(ui);
+    EXPECT_TRUE(ui.IsEnabled());
+    EXPECT_EQ(ui.Text(), std::optional<std::string>(BrowserString(IDS_STOP_SHARING_SERVER)));
+    browser.RouteCommand(2857);
+    EXPECT_EQ(orders, (std::vector<int>{1, 0}));
+}
+
 } // namespace
 } // namespace browsertest
