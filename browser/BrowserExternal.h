@@ -7,6 +7,7 @@
 //
 // Threads: user-interface thread, except the pure helpers (any thread).
 
+#include "browser/BrowserDatabaseTools.h" // the wizards' results
 #include "browser/PhotoEditors.h"
 #include "model/DirEntry.h"
 #include "platform/base/Types.h"
@@ -124,9 +125,6 @@ struct ExternalDialogRequest {
     bool syncNow = false;
     bool changed = false;
 };
-
-// The wizard's Finish result.
-inline constexpr int kWizardFinish = 12325;
 
 // ---- Editors
 
