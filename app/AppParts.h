@@ -9,7 +9,9 @@
 // Threads: user-interface thread, except where an operation says otherwise.
 
 #include "model/DataManagerContext.h"
+#include "plugins/host/PlugInManager.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,10 +121,19 @@ public:
     void Show(const AboutBoxInfo& info) override;
 };
 
-// No archive plug-in is installed yet: no extension is claimed.
-class NoArchivePlugIns : public IArchiveClaims {
+// The program's archive managers claim what an enabled one lists; nothing before the plug-ins
+// are loaded (the manager answers null).
+class PlugInArchiveClaims : public IArchiveClaims {
 public:
-    bool ClaimsExtension(const std::string& extension) override { return false; }
+    explicit PlugInArchiveClaims(std::function<PlugInManager*()> manager) : manager_(std::move(manager)) {}
+    bool ClaimsExtension(const std::string& extension) override
+    {
+        PlugInManager* manager = manager_ ? manager_() : nullptr;
+        return manager && manager->IsArchiveExtension(extension.c_str()) != 0;
+    }
+
+private:
+    std::function<PlugInManager*()> manager_;
 };
 
 // There is no catalogue service yet: the client layer starts and the facade answers

@@ -89,7 +89,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     if (!catalogue_)
         catalogue_ = appparts::MakeCatalogueService();
     if (!archives_)
-        archives_ = std::make_unique<appparts::NoArchivePlugIns>();
+        archives_ = std::make_unique<appparts::PlugInArchiveClaims>([this] { return plugIns_.get(); });
     if (!printDialogs_)
         printDialogs_ = std::make_unique<appparts::SimplePrintDialogs>();
     if (!captureDialog_)

@@ -300,7 +300,7 @@ public:
                 std::lock_guard<std::recursive_mutex> guard(contents.lock);
                 if (!contents.handle)
                     return 0;
-                AmpDecodeTarget target{0, nullptr, buffer_.data(), nullptr, nullptr};
+                AmpDecodeTarget target{0, nullptr, buffer_.data(), nullptr, nullptr, buffer_.size()};
                 rc = contents.plugIn->FileDecode(contents.handle, &member.info, &target);
             }
             if (rc == LVX_AMP_OK)
@@ -659,7 +659,7 @@ bool CArchiveFolder::ExtractMember(ArchiveContents& contents, int index, std::st
         }
         return true;
     }
-    AmpDecodeTarget target{0, out->c_str(), nullptr, nullptr, nullptr};
+    AmpDecodeTarget target{0, out->c_str(), nullptr, nullptr, nullptr, 0};
     const LONG rc = contents.plugIn->FileDecode(contents.handle, &member.info, &target);
     if (rc == LVX_AMP_WRONG_PASSWORD)
         ForgetPassword(contents.archivePath);

@@ -214,7 +214,7 @@ bool FolderModelPlugIns::IsArchiveFile(const std::string& path)
 
 AM_PlugIn* FolderModelPlugIns::FindArchivePlugIn(const AmpOpenRecord& record)
 {
-    return manager_ ? manager_->FindArchivePlugIn(&record) : nullptr;
+    return manager_ ? manager_->FindArchiveManager(&record) : nullptr;
 }
 
 DWORD FolderModelPlugIns::GetDecoderFormatFlags(const std::string& name)

@@ -328,11 +328,11 @@ TEST_F(ArchiveFolders, AnArchiveWithoutExtensionIsTriedAgainstThePlugIns)
     AmpOpenRecord record{1, nullptr, nullptr, nullptr};
     const std::string archive = Path("noextension"), plain = Path("plain");
     record.path = archive.c_str();
-    AM_PlugIn* plugIn = manager_->FindArchivePlugIn(&record);
+    AM_PlugIn* plugIn = manager_->FindArchiveManager(&record);
     ASSERT_TRUE(plugIn);
-    EXPECT_EQ(plugIn->GetFileName(), "AM_LibArchive.zpm");
+    EXPECT_EQ(plugIn->GetFileName(), "AM_Archive.zpm");
     record.path = plain.c_str();
-    EXPECT_EQ(manager_->FindArchivePlugIn(&record), nullptr);
+    EXPECT_EQ(manager_->FindArchiveManager(&record), nullptr);
     EXPECT_TRUE(manager_->IsArchiveFile(Path("x.ZIP").c_str())) << "extensions in any case";
     EXPECT_FALSE(manager_->IsArchiveFile(Path("x.jpg").c_str()));
 }

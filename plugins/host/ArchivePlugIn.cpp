@@ -88,6 +88,47 @@ LONG AM_PlugIn::FileDecodeStop(LvxExtractState state)
     return Call<AmpFileDecodeStopFn>(kFileDecodeStop, Blame::None, nullptr, state);
 }
 
+LONG AM_PlugIn::CreateArchive(const AmpCreateRecord* record, LvxArchiveHandle* archive)
+{
+    return Call<AmpCreateArchiveFn>(kCreateArchive, Blame::File, record ? record->path : nullptr, record, archive);
+}
+
+LONG AM_PlugIn::AddFiles(LvxArchiveHandle archive, const void* params, const AmpAddRequest* request,
+                         const AMP_FileInfoS** added)
+{
+    return Call<AmpAddFilesFn>(kAddFiles, Blame::None, nullptr, archive, params, request, added);
+}
+
+LONG AM_PlugIn::GetDefaultAddParams(DWORD formatCode, uint32_t* size, void* params)
+{
+    return Call<AmpGetDefaultAddParamsFn>(kGetDefaultAddParams, Blame::None, nullptr, static_cast<uint32_t>(formatCode),
+                                          size, params);
+}
+
+LONG AM_PlugIn::ShowAddParamsDialog(DWORD formatCode, LvxWindow parent, void* params)
+{
+    return Call<AmpShowAddParamsDialogFn>(kShowAddParamsDialog, Blame::None, nullptr,
+                                          static_cast<uint32_t>(formatCode), parent, params);
+}
+
+std::vector<IDP_FormatInfoS> AM_PlugIn::GetWritableFormats()
+{
+    CriticalSection& lock = GetLock();
+    lock.Enter();
+    int count = 0;
+    const IDP_FormatInfoS* formats = GetFormats(&count);
+    std::vector<IDP_FormatInfoS> writable;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].flags & (LVX_AMP_FORMAT_CREATE | LVX_AMP_FORMAT_CREATE_ALT)) {
+            writable.push_back(formats[i]);
+            // The copy's texts belong to the description, which may be replaced.
+            writable.back().extensions = nullptr;
+            writable.back().text = nullptr;
+        }
+    lock.Leave();
+    return writable;
+}
+
 bool AM_PlugIn::ListsExtension(const char* extension)
 {
     CriticalSection& lock = GetLock();

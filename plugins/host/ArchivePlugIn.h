@@ -8,6 +8,8 @@
 
 #include "plugins/host/DecoderPlugIn.h"
 
+#include <vector>
+
 extern const PlugInFamily kArchiveFamily;
 
 class AM_PlugIn : public IDP_FormatPlugIn {
@@ -50,7 +52,16 @@ public:
                          const AmpDecodeTarget* target);
     LONG FileDecodeStep(LvxExtractState state, AmpDecodeProgress* progress);
     LONG FileDecodeStop(LvxExtractState state);
+    // Writing: a fault blames the archive being written.
+    LONG CreateArchive(const AmpCreateRecord* record, LvxArchiveHandle* archive);
+    LONG AddFiles(LvxArchiveHandle archive, const void* params, const AmpAddRequest* request,
+                  const AMP_FileInfoS** added);
+    // A null block asks for the block's size (the plug-in answers -5).
+    LONG GetDefaultAddParams(DWORD formatCode, uint32_t* size, void* params);
+    LONG ShowAddParamsDialog(DWORD formatCode, LvxWindow parent, void* params);
 
     // Whether one of the formats lists the extension (without dot, any case).
     bool ListsExtension(const char* extension);
+    // The formats that can be written (flag 0x01 or 0x04), as copies.
+    std::vector<IDP_FormatInfoS> GetWritableFormats();
 };

@@ -79,7 +79,7 @@ public:
     void Unload();
     bool HasRequiredExports() const;
     void ClearEntryPoints();
-    LONG ShowPlugInDialog(LvxWindow parent);
+    virtual LONG ShowPlugInDialog(LvxWindow parent);
     LONG Help(LvxWindow parent, int32_t type, int32_t reserved);
     LONG GetError(LONG code, char* text, int32_t size);
 

@@ -302,8 +302,9 @@ PlugIn* PlugInManager::CreateWrapper(int family)
         return new CX_PlugIn(*this);
     case kPane:
         return new PX_PlugIn(*this);
+    case kCamera:
+        return new DC_PlugIn(*this);
     default:
-        // The camera family's wrapper comes with its host.
         return nullptr;
     }
 }
@@ -475,7 +476,7 @@ void PlugInManager::GetPanePlugIns(Table<PX_PlugIn>& out)
         out.Add(static_cast<PX_PlugIn*>(tables_[kPane][i]));
 }
 
-AM_PlugIn* PlugInManager::FindArchivePlugIn(const AmpOpenRecord* record)
+AM_PlugIn* PlugInManager::FindArchiveManager(const AmpOpenRecord* record)
 {
     if (!record || !record->path)
         return nullptr;
@@ -504,17 +505,49 @@ AM_PlugIn* PlugInManager::FindArchivePlugIn(const AmpOpenRecord* record)
     return nullptr;
 }
 
-int PlugInManager::IsArchiveFile(const char* path)
+int PlugInManager::IsArchiveExtension(const char* extension)
 {
-    const std::string extension = GetFileExtension(path);
-    if (extension.empty())
+    if (!extension || !*extension)
         return 0;
     Table<AM_PlugIn> archives;
     GetArchivePlugIns(archives);
     for (std::int32_t i = 0; i < archives.GetCount(); ++i)
-        if (archives[i]->IsDescribed() && archives[i]->IsEnabled() && archives[i]->ListsExtension(extension.c_str()))
+        if (archives[i]->IsDescribed() && archives[i]->IsEnabled() && archives[i]->ListsExtension(extension))
             return 1;
     return 0;
+}
+
+int PlugInManager::IsArchiveFile(const char* path)
+{
+    const std::string extension = GetFileExtension(path);
+    return extension.empty() ? 0 : IsArchiveExtension(extension.c_str());
+}
+
+void PlugInManager::GetCameraPlugIns(Table<DC_PlugIn>& out)
+{
+    out.RemoveAll();
+    Locked locked(*locks_[kCamera]);
+    for (std::int32_t i = 0; i < tables_[kCamera].GetCount(); ++i)
+        out.Add(static_cast<DC_PlugIn*>(tables_[kCamera][i]));
+}
+
+DC_PlugIn* PlugInManager::FindCameraPlugIn(const char* modelName, int* deviceIndex)
+{
+    if (!modelName)
+        return nullptr;
+    Table<DC_PlugIn> cameras;
+    GetCameraPlugIns(cameras);
+    for (std::int32_t i = 0; i < cameras.GetCount(); ++i) {
+        if (!cameras[i]->IsDescribed() || !cameras[i]->IsEnabled())
+            continue;
+        const int index = cameras[i]->FindDevice(modelName);
+        if (index >= 0) {
+            if (deviceIndex)
+                *deviceIndex = index;
+            return cameras[i];
+        }
+    }
+    return nullptr;
 }
 
 void PlugInManager::GetEncoders(Table<IE_PlugIn>& out)

@@ -35,6 +35,7 @@
 #include "platform/modules/CallJournal.h"
 #include "platform/resources/Resources.h"
 #include "plugins/host/ArchivePlugIn.h"
+#include "plugins/host/CameraPlugIn.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/ExtensionPlugIns.h"
 #include "plugins/host/FaultQuestions.h"
@@ -104,6 +105,7 @@ public:
     void GetArchivePlugIns(Table<AM_PlugIn>& out);
     void GetCommandPlugIns(Table<CX_PlugIn>& out);
     void GetPanePlugIns(Table<PX_PlugIn>& out);
+    void GetCameraPlugIns(Table<DC_PlugIn>& out);
 
     // ---- Lookups and the choice of decoder. Each walks a snapshot of one family in table
     // order and considers described wrappers only; extensions are compared without their dot
@@ -152,9 +154,14 @@ public:
     // Archive managers: the first enabled one whose formats list the extension of the
     // record's archive; for a file without extension, the first enabled one that opens it
     // (closed again at once). Null when none fits or the chosen one cannot be loaded.
-    AM_PlugIn* FindArchivePlugIn(const AmpOpenRecord* record);
-    // An enabled archive manager lists the extension of the path's file name.
+    AM_PlugIn* FindArchiveManager(const AmpOpenRecord* record);
+    // 1 when an enabled archive manager lists the extension (without dot, any case).
+    int IsArchiveExtension(const char* extension);
+    // IsArchiveExtension of the extension of the path's file name; 0 when it has none.
     int IsArchiveFile(const char* path);
+    // Cameras: the first enabled one with a device record of the model name (any case), with
+    // the record's index; null when none.
+    DC_PlugIn* FindCameraPlugIn(const char* modelName, int* deviceIndex);
 
     // Error texts: a plug-in's own text for codes below -999 (not for command extensions),
     // else the host's string for the family's code. 0 when a text was given; when the string

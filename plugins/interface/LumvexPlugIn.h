@@ -626,13 +626,15 @@ typedef struct AmpArchiveInfo {
     const AMP_FileInfoS* files; /* count records one after another */
 } AmpArchiveInfo;
 
-/* Exactly one of path and buffer is set; a buffer holds at least the member's size. */
+/* Exactly one of path and buffer is set. The plug-in never writes past bufferSize bytes, and
+ * a member that does not fit fails the call. */
 typedef struct AmpDecodeTarget {
     uint32_t reserved;
     const char* path;
     void* buffer;
     AmpProgressCallback progress; /* or null */
     void* userData;
+    size_t bufferSize;            /* bytes at buffer (0 with a path) */
 } AmpDecodeTarget;
 
 typedef struct AmpDecodeProgress {
@@ -654,6 +656,140 @@ typedef int32_t (*AmpFileDecodeStartFn)(LvxArchiveHandle archive, LvxExtractStat
                                         const AmpDecodeTarget* target);
 typedef int32_t (*AmpFileDecodeStepFn)(LvxExtractState state, AmpDecodeProgress* progress);
 typedef int32_t (*AmpFileDecodeStopFn)(LvxExtractState state);
+
+/* IDP_FormatInfoS.flags of an archive format. */
+enum {
+    LVX_AMP_FORMAT_CREATE = 0x01,            /* archives of the format can be written */
+    LVX_AMP_FORMAT_CREATE_ALT = 0x04,        /* the same, kept for older plug-ins */
+    LVX_AMP_FORMAT_PASSWORD_OPTIONAL = 0x10, /* (or 0x20) a password may protect the members */
+    LVX_AMP_FORMAT_PASSWORD_OPTIONAL2 = 0x20,
+    LVX_AMP_FORMAT_PASSWORD_REQUIRED = 0x40  /* every archive of the format has a password */
+};
+
+/* Writing: AMP_CreateArchive makes an empty archive (or AMP_OpenArchive opens an existing one),
+ * AMP_AddFiles adds files to it, AMP_CloseArchive completes the file. A plug-in writes the
+ * archive under another name in the same folder and puts it in place only when it is complete:
+ * an archive that cannot be completed leaves the old file (or none) as it was. The password
+ * callback of the create record is asked with LVX_AMP_PASSWORD_ARCHIVE for the password that
+ * protects the new members; -13 from the host means no password. */
+typedef struct AmpCreateRecord {
+    uint32_t flags;               /* 0 or 1: kept as given */
+    const char* path;             /* the archive to create */
+    uint32_t formatCode;          /* of one of the plug-in's formats that can be written */
+    AmpPasswordCallback password; /* or null */
+    void* userData;
+} AmpCreateRecord;
+
+/* Answers non-zero to go on; done and total are -1 when unknown, name (or null) a line for the
+ * user's log. */
+typedef int32_t (*AmpAddProgressCallback)(void* userData, int32_t done, int32_t total, int32_t reserved,
+                                          const char* name);
+
+/* The files to add: paths[i] is stored as names[i] ('/'-separated, relative); a folder is
+ * stored as a folder member. Both arrays end with a null pointer. */
+typedef struct AmpAddRequest {
+    uint32_t reserved;
+    const char* const* paths;
+    const char* const* names;
+    AmpAddProgressCallback progress; /* or null */
+    void* userData;
+} AmpAddRequest;
+
+/* The head of every add-parameters block; the rest belongs to the plug-in and the format. */
+typedef struct AmpAddParamsHead {
+    uint32_t size;           /* of the whole block in bytes */
+    uint32_t flags;          /* bit 0: the user confirmed the dialog, the host stores the block */
+} AmpAddParamsHead;
+
+/* The records AMP_AddFiles answers (one per added file, in the request's order) stay the
+ * plug-in's until AMP_CloseArchive. */
+typedef int32_t (*AmpCreateArchiveFn)(const AmpCreateRecord* record, LvxArchiveHandle* archive);
+typedef int32_t (*AmpAddFilesFn)(LvxArchiveHandle archive, const void* params, const AmpAddRequest* request,
+                                 const AMP_FileInfoS** added);
+/* params null: stores the block's size in *size and answers -5. */
+typedef int32_t (*AmpGetDefaultAddParamsFn)(uint32_t formatCode, uint32_t* size, void* params);
+typedef int32_t (*AmpShowAddParamsDialogFn)(uint32_t formatCode, LvxWindow parent, void* params);
+
+/* ---- Cameras (DCP_) ----------------------------------------------------------------------
+ * A camera plug-in lists the devices it supports in its information record (formats points at
+ * formatCount DcpDeviceRecord records), connects to one, lists its files, gives each file's
+ * details with a thumbnail and copies a file into the host's buffer.
+ *
+ * Who frees what: the device records stay the plug-in's until the module is unloaded (the host
+ * copies them). The connect, directory and file requests are the host's, valid during the
+ * call. A DcpDirInfo is the plug-in's from DCP_GetDirInfo until DCP_FreeDirInfo, a DcpFileInfo
+ * from DCP_GetFileInfo until DCP_FreeFileInfo. File names on the device are outside input: the
+ * host reduces them to plain names inside the folder it copies to. */
+
+typedef void* LvxCameraHandle; /* from DCP_Connect to DCP_Disconnect */
+
+enum {
+    LVX_DCP_OK = 0,
+    LVX_DCP_ERROR = -1,
+    LVX_DCP_NOT_IMPLEMENTED = -2, /* answered by the host's wrapper for a missing export */
+    LVX_DCP_DISABLED = -7         /* answered by the host's wrapper only */
+};
+
+/* One device model (52 bytes, no pointers). */
+typedef struct DcpDeviceRecord {
+    uint32_t reserved;
+    char modelName[44];      /* NUL-terminated */
+    uint32_t iconIndex;
+} DcpDeviceRecord;
+
+typedef struct DcpConnectRequest {
+    uint32_t reserved;
+    LvxWindow parent;                /* or null */
+    const DcpDeviceRecord* device;   /* in the host's copy of the description */
+} DcpConnectRequest;
+
+typedef struct DcpDirRequest {
+    uint32_t first;          /* the host passes 1 */
+    uint32_t second;         /* the host passes 0 */
+} DcpDirRequest;
+
+typedef struct DcpFileEntry {
+    uint32_t reserved;
+    const char* name;        /* NUL-terminated name on the device */
+    uint32_t size;           /* bytes */
+    uint8_t reserved2[36];
+} DcpFileEntry;
+
+typedef struct DcpDirInfo {
+    uint32_t reserved;
+    int32_t count;           /* a negative count counts as 0 */
+    const uint32_t* ids;     /* count file identifiers */
+    const DcpFileEntry* files; /* count entries */
+} DcpDirInfo;
+
+typedef struct DcpFileInfo {
+    uint8_t reserved[44];
+    const void* thumbnail;   /* a packed DIB, or null */
+    size_t thumbnailSize;    /* bytes at thumbnail */
+} DcpFileInfo;
+
+/* Answers non-zero to go on, 0 when the user cancelled. */
+typedef int32_t (*DcpProgressCallback)(void* userData, int32_t done, int32_t total);
+
+/* The plug-in never writes past bufferSize bytes. */
+typedef struct DcpGetFileRequest {
+    uint32_t reserved;
+    void* buffer;
+    DcpProgressCallback progress; /* or null */
+    void* userData;
+    size_t bufferSize;
+} DcpGetFileRequest;
+
+/* DCP_ShowPlugInDialog takes a second argument, always -1. */
+typedef int32_t (*DcpShowPlugInDialogFn)(LvxWindow parent, int32_t reserved);
+typedef int32_t (*DcpConnectFn)(const DcpConnectRequest* request, LvxCameraHandle* connection);
+typedef int32_t (*DcpDisconnectFn)(LvxCameraHandle connection);
+typedef int32_t (*DcpGetDirInfoFn)(LvxCameraHandle connection, const DcpDirRequest* request, const DcpDirInfo** info);
+typedef int32_t (*DcpFreeDirInfoFn)(const DcpDirInfo* info);
+typedef int32_t (*DcpGetFileInfoFn)(LvxCameraHandle connection, uint32_t id, int32_t kind, const DcpFileInfo** info);
+typedef int32_t (*DcpFreeFileInfoFn)(const DcpFileInfo* info);
+typedef int32_t (*DcpGetFileFn)(LvxCameraHandle connection, uint32_t id, const DcpGetFileRequest* request);
+typedef int32_t (*DcpDeleteFileFn)(LvxCameraHandle connection, uint32_t id);
 
 /* ---- Command extensions (CXP_) ----------------------------------------------------------
  * A command extension adds commands to the browser's and the viewer's menus and tool bars.
@@ -1126,7 +1262,25 @@ LVX_STATIC_ASSERT(offsetof(AmpOpenRecord, path) == LVX_P, "archive open record")
 LVX_STATIC_ASSERT(sizeof(AmpOpenRecord) == 4 * LVX_P, "archive open record");
 LVX_STATIC_ASSERT(offsetof(AmpArchiveInfo, files) == 8, "archive information");
 LVX_STATIC_ASSERT(offsetof(AmpDecodeTarget, path) == LVX_P, "archive decode target");
-LVX_STATIC_ASSERT(sizeof(AmpDecodeTarget) == 5 * LVX_P, "archive decode target");
+LVX_STATIC_ASSERT(offsetof(AmpDecodeTarget, bufferSize) == 5 * LVX_P, "archive decode target");
+LVX_STATIC_ASSERT(sizeof(AmpDecodeTarget) == 6 * LVX_P, "archive decode target");
+LVX_STATIC_ASSERT(offsetof(AmpCreateRecord, path) == LVX_P, "archive create record");
+LVX_STATIC_ASSERT(offsetof(AmpCreateRecord, formatCode) == 2 * LVX_P, "archive create record");
+LVX_STATIC_ASSERT(sizeof(AmpCreateRecord) == 5 * LVX_P, "archive create record");
+LVX_STATIC_ASSERT(offsetof(AmpAddRequest, paths) == LVX_P, "archive add request");
+LVX_STATIC_ASSERT(sizeof(AmpAddRequest) == 5 * LVX_P, "archive add request");
+LVX_STATIC_ASSERT(sizeof(AmpAddParamsHead) == 8, "add-parameters head");
+LVX_STATIC_ASSERT(sizeof(DcpDeviceRecord) == 52, "camera device record");
+LVX_STATIC_ASSERT(offsetof(DcpDeviceRecord, iconIndex) == 48, "camera device record");
+LVX_STATIC_ASSERT(offsetof(DcpConnectRequest, device) == 2 * LVX_P, "camera connect request");
+LVX_STATIC_ASSERT(sizeof(DcpDirRequest) == 8, "camera directory request");
+LVX_STATIC_ASSERT(offsetof(DcpFileEntry, name) == LVX_P, "camera file entry");
+LVX_STATIC_ASSERT(offsetof(DcpFileEntry, size) == 2 * LVX_P, "camera file entry");
+LVX_STATIC_ASSERT(offsetof(DcpDirInfo, ids) == 8, "camera directory");
+LVX_STATIC_ASSERT(offsetof(DcpDirInfo, files) == 8 + LVX_P, "camera directory");
+LVX_STATIC_ASSERT(offsetof(DcpFileInfo, thumbnail) == LVX_ALIGN(44), "camera file information");
+LVX_STATIC_ASSERT(offsetof(DcpGetFileRequest, buffer) == LVX_P, "camera file request");
+LVX_STATIC_ASSERT(offsetof(DcpGetFileRequest, bufferSize) == 4 * LVX_P, "camera file request");
 LVX_STATIC_ASSERT(sizeof(AmpDecodeProgress) == 8, "archive decode progress");
 LVX_STATIC_ASSERT(sizeof(AmpCloseRecord) == 3 * LVX_P, "archive close record");
 
