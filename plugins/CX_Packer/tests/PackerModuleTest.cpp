@@ -1,0 +1,116 @@
+// CX_Packer.zpm inside a host: loaded as a command plug-in, it finds the archive manager with
+// its own plug-in manager, and its dialogs pack the selection into the archive they propose.
+
+#include "platform/ui/TestHarness.h"
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QDialog* FindDialog(const QString& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->windowTitle() == title)
+            return dialog;
+    return nullptr;
+}
+
+// Runs step on the event loop until it answers true (it is called again every 20 ms).
+void WhenReady(std::function<bool()> step)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (step()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+TEST(PackerModule, PacksTheSelectionThroughItsDialogs)
+{
+    uitest::TestApplication();
+    testsupport::TempDir plugIns;
+    testsupport::TempDir journal;
+    testsupport::TempDir root;
+    auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(),
+                                                  {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
+    ASSERT_TRUE(manager);
+    manager->ScanFolders(LVX_FAMILY_COMMAND);
+    Table<CX_PlugIn> commands;
+    manager->GetCommandPlugIns(commands);
+    ASSERT_EQ(commands.GetCount(), 1);
+    CX_PlugIn* packer = commands[0];
+    int count = 0;
+    const CxpCommandRecord* command = packer->GetCommands(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(command->menuText, "建立一個壓縮檔");
+
+    fs::create_directories(root.file("Trip"));
+    std::ofstream(root.file("Trip/a.jpg")) << std::string(5000, 'a');
+    std::ofstream(root.file("Trip/b.jpg")) << "b";
+    const std::string a = root.file("Trip/a.jpg"), b = root.file("Trip/b.jpg");
+    CxFileRecord files[2] = {{LVX_CX_ENTRY_FILE, a.c_str(), 0, {}}, {LVX_CX_ENTRY_FILE, b.c_str(), 0, {}}};
+    CxInvokeContext context{};
+    context.magic = LVX_CX_INVOKE_MAGIC;
+    context.fileCount = 2;
+    context.files = files;
+
+    QString proposed;
+    bool finished = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    WhenReady([&] {
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                    dialog->reject();
+            return true;
+        }
+        QDialog* main = FindDialog(QString::fromUtf8("建立壓縮檔"));
+        QDialog* progress = FindDialog(QString::fromUtf8("正在建立壓縮檔..."));
+        if (progress) {
+            auto* ok = progress->findChild<QPushButton*>("1");
+            if (ok && ok->isVisible()) {
+                finished = true;
+                ok->click();
+                return true;
+            }
+            return false;
+        }
+        if (main && proposed.isEmpty() && main->isEnabled()) {
+            proposed = main->findChild<QLineEdit*>("1000")->text();
+            // Clicked from the event loop: the progress dialog's own loop must not run inside
+            // this timer's call, or the timer would never call again.
+            QTimer::singleShot(0, main->findChild<QPushButton*>("1028"), &QPushButton::click);
+        }
+        return false;
+    });
+    int32_t result = 0;
+    EXPECT_EQ(packer->InvokeCommand(&context, &result), 0);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(proposed.toStdString(), root.file("Trip/Trip.zip"));
+    EXPECT_EQ(result & 1, 1);
+    EXPECT_EQ(testsupport::RunToolAnswer({"unzip", "-tq", root.file("Trip/Trip.zip")}).status, 0);
+    EXPECT_EQ(testsupport::RunToolAnswer({"bsdtar", "-tf", root.file("Trip/Trip.zip")}).output, "a.jpg\nb.jpg\n");
+}
+
+} // namespace
