@@ -334,9 +334,12 @@ void PlugIn::TellUserOfFault()
         line();
         return;
     }
-    manager_.TellUser([this, line] {
+    // The dialog is built on the user-interface thread; this thread waits for the answer
+    // holding none of the host's locks (its answer disables and unloads the plug-in there).
+    manager_.AskUser([this, line] {
         if (!manager_.ShowFaultDialog(*this))
             line();
+        return true;
     });
 }
 

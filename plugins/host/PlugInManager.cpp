@@ -5,6 +5,7 @@
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -422,6 +423,21 @@ void PlugInManager::WriteInfoCaches(int mask)
         for (std::int32_t i = 0; i < snapshot.GetCount(); ++i)
             snapshot[i]->WriteInfoCache(cacheKeys_[f]);
     }
+}
+
+void PlugInManager::SortTables()
+{
+    for (int f : {kArchive, kCamera, kDecoder, kEncoder}) {
+        Locked locked(*locks_[f]);
+        PlugIn** items = tables_[f].GetItems();
+        std::stable_sort(items, items + tables_[f].GetCount(), SortsBefore);
+    }
+}
+
+void PlugInManager::SetPrivateFolder(const std::string& folder)
+{
+    privateFolder_ = WithFinalSlash(folder);
+    key_.WriteString("PIFolderV2", folder.c_str());
 }
 
 // ---- Snapshots ----------------------------------------------------------------------------

@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 // The host's identity, given to Init.
 struct PlugInHostRecord {
     HINSTANCE instance = nullptr;
@@ -91,10 +93,21 @@ public:
     // one matched and all loaded, else -1.
     int LoadPlugInByName(const char* fileName);
     void WriteInfoCaches(int mask);
+    // Sorts the archive-manager, camera, decoder and encoder tables by (order number, module
+    // file name) again, each under its lock (after the settings sheet changed the order).
+    void SortTables();
+    // Makes the folder the private plug-in folder of this run and stores it as "PIFolderV2";
+    // its modules are scanned at the next start.
+    void SetPrivateFolder(const std::string& folder);
     // Removes the registering window after a scan.
     void DestroyWindow() { registering_.Destroy(); }
     const RegisteringWindow& GetRegisteringWindow() const { return registering_; }
     void Shutdown();
+    // The settings sheet with a page per family of the mask (PlugInSettings.h); its result,
+    // -1 when the mask selects no page. The quarantine dialog.
+    int ShowOptionsSheet(HINSTANCE instance, QWidget* parent,
+                         std::function<void(QWidget* window, int command, const void* data)> help, int mask);
+    void ShowQuarantineDialog(QWidget* parent);
 
     // Snapshots: the caller's table is emptied and filled with the family's wrappers in order;
     // it never owns them.
@@ -189,6 +202,9 @@ public:
     bool BlameFile(PlugIn& plugIn, const std::string& file);
     // Runs a notice to the user (the fault dialog) on the user-interface thread.
     void TellUser(std::function<void()> notice) { questions_.Tell(std::move(notice)); }
+    // Runs the question on the user-interface thread and waits for its answer (bounded, as
+    // FaultQuestions::Ask); call it holding no lock of the host.
+    bool AskUser(std::function<bool()> question) { return questions_.Ask(std::move(question)); }
     // How long a worker waits for the user-interface thread to take its question up
     // (FaultQuestions::kTakeTimeoutMs).
     void SetQuestionTimeout(DWORD milliseconds) { questions_.SetTakeTimeout(milliseconds); }

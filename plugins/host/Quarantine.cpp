@@ -240,6 +240,34 @@ void PlugInQuarantine::Close()
         handles_.Remove(key);
 }
 
+void PlugInQuarantine::Reload()
+{
+    SectionScope scope(lock_);
+    ReadList();
+}
+
+void PlugInQuarantine::RemoveFile(const std::string& path)
+{
+    SectionScope scope(lock_);
+    files_.erase(std::remove(files_.begin(), files_.end(), path), files_.end());
+}
+
+void PlugInQuarantine::Store(bool enabled)
+{
+    SectionScope scope(lock_);
+    enabled_ = enabled ? 1 : 0;
+    std::string block;
+    for (const std::string& file : files_) {
+        block += file;
+        block += '\0';
+    }
+    block += '\0';
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kKey);
+    key.WriteValue("quarantinedfiles", block.data(), static_cast<DWORD>(block.size()), REG_MULTI_SZ);
+    key.WriteDword("enable", enabled_);
+}
+
 bool PlugInQuarantine::IsEnabled()
 {
     SectionScope scope(lock_);

@@ -99,6 +99,11 @@ public:
 
     bool IsEnabled();
     std::vector<std::string> GetFiles();
+    // The quarantine dialog's edits: reads the list afresh; removes one file from the list in
+    // memory; writes the list and the switch.
+    void Reload();
+    void RemoveFile(const std::string& path);
+    void Store(bool enabled);
     // Replaces the question (a message box by default).
     void SetAskHook(AskHook hook);
 

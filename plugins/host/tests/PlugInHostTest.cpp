@@ -638,14 +638,21 @@ TEST_F(PlugInHost, AFaultOnAWorkerAsksTheUserOnTheUserInterfaceThread)
             locksFree = locksFree && !manager->GetQuarantine().IsQuarantined(&other.record);
             return userSaysYes;
         });
+        bool toldWithLockFree = false;
         manager->SetFaultDialog([&](PlugIn&) {
             toldOn = std::this_thread::get_id();
+            toldWithLockFree = IsFree(crash->GetLock());
             return true;
         });
 
         Picture picture(pictures_.file("segv.lvxt"));
         WorkerCall call(crash, picture);
         ASSERT_TRUE(uitest::RunUntil([&] { return call.done.load(); }, 20000));
+        // The worker waited for the dialog, which ran without the wrapper's lock.
+        if (!userSaysYes) {
+            EXPECT_EQ(toldOn, ui);
+            EXPECT_TRUE(toldWithLockFree);
+        }
         EXPECT_EQ(call.answer, -14);
         EXPECT_EQ(askedOn, ui);
         EXPECT_TRUE(locksFree);

@@ -1,0 +1,180 @@
+// The plug-in settings sheet, the quarantine dialog and the fault dialog over test decoders:
+// which pages show, what a check box and Cancel leave, orders kept by OK across a restart,
+// and what "是" with and without "永遠停用" keeps.
+
+#include "core/RegKey.h"
+#include "platform/ui/TestHarness.h"
+#include "plugins/host/PlugInSettings.h"
+#include "plugins/host/testing/TestPlugInManager.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Module(const char* name)
+{
+    return std::string(LUMVEX_TEST_PLUGIN_DIR) + "/" + name + ".zpm";
+}
+
+class PlugInSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        const std::string good = Module("IDP_Good"), other = Module("IDP_Other"), camera = Module("DC_Camera");
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(),
+                                                  {good.c_str(), other.c_str(), camera.c_str()});
+        ASSERT_TRUE(manager_);
+        manager_->ScanFolders(PlugInManager::kAllFamilies);
+        manager_->WriteInfoCaches(PlugInManager::kAllFamilies);
+    }
+
+    // A manager started again over the same settings, as at the next start.
+    void Restart()
+    {
+        manager_.reset();
+        manager_ = std::make_unique<PlugInManager>();
+        manager_->SetJournalFolder(journal_.path());
+        PlugInHostRecord host;
+        host.companyName = "Qor Systems";
+        host.productName = "Lumvex";
+        ASSERT_TRUE(manager_->Init(host));
+        manager_->BeginUnattended();
+        manager_->ScanFolders(PlugInManager::kAllFamilies);
+    }
+
+    std::vector<std::string> Decoders()
+    {
+        Table<ID_PlugIn> decoders;
+        manager_->GetDecoders(decoders);
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < decoders.GetCount(); ++i)
+            names.push_back(decoders[i]->GetFileName() + (decoders[i]->IsEnabled() ? "" : " (off)"));
+        return names;
+    }
+
+    PlugInSettingsPage* OpenDecoderPage(std::unique_ptr<PropertySheet>& sheet)
+    {
+        sheet = MakePlugInSettingsSheet(*manager_, nullptr, {}, LVX_FAMILY_DECODER);
+        sheet->OnInitDialog();
+        return static_cast<PlugInSettingsPage*>(sheet->Page(0));
+    }
+
+    testsupport::TempDir plugIns_;
+    testsupport::TempDir journal_;
+    std::unique_ptr<PlugInManager> manager_;
+};
+
+TEST_F(PlugInSettings, PagesFollowTheMask)
+{
+    EXPECT_EQ(MakePlugInSettingsSheet(*manager_, nullptr, {}, 0), nullptr);
+    EXPECT_EQ(manager_->ShowOptionsSheet(nullptr, nullptr, {}, 0x40), -1);
+    auto decoders = MakePlugInSettingsSheet(*manager_, nullptr, {}, LVX_FAMILY_DECODER);
+    ASSERT_EQ(decoders->PageCount(), 1);
+    EXPECT_EQ(decoders->Page(0)->Title(), "圖檔解碼");
+    auto all = MakePlugInSettingsSheet(*manager_, nullptr, {}, -1);
+    std::vector<std::string> titles;
+    for (int i = 0; i < all->PageCount(); ++i)
+        titles.push_back(all->Page(i)->Title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"圖檔解碼", "圖檔編碼", "壓縮檔", "相機", "指令", "新增窗格"}));
+    // The camera page lists its plug-in without order buttons.
+    all->SetActivePage(3);
+    auto* cameras = static_cast<PlugInSettingsPage*>(all->Page(3));
+    EXPECT_EQ(cameras->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(cameras->findChild<QPushButton*>("6714"), nullptr);
+}
+
+TEST_F(PlugInSettings, ACheckBoxLastsForTheRunWhenCancelled)
+{
+    std::unique_ptr<PropertySheet> sheet;
+    PlugInSettingsPage* page = OpenDecoderPage(sheet);
+    ASSERT_EQ(page->List()->topLevelItemCount(), 2);
+    page->List()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Good.zpm (off)", "IDP_Other.zpm"}));
+    sheet->OnCancel();
+    EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Good.zpm (off)", "IDP_Other.zpm"}));
+    Restart();
+    EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Good.zpm", "IDP_Other.zpm"}));
+}
+
+TEST_F(PlugInSettings, AnOrderSwapSurvivesOkAndARestart)
+{
+    std::unique_ptr<PropertySheet> sheet;
+    PlugInSettingsPage* page = OpenDecoderPage(sheet);
+    auto* up = page->findChild<QPushButton*>("6714");
+    auto* down = page->findChild<QPushButton*>("6715");
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_TRUE(down->isEnabled());
+    down->click();
+    EXPECT_EQ(page->List()->topLevelItem(1)->text(0).toStdString(), "IDP_Good.zpm");
+    EXPECT_TRUE(up->isEnabled());
+    EXPECT_FALSE(down->isEnabled());
+    sheet->OnOK();
+    manager_->SortTables();
+    EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Other.zpm", "IDP_Good.zpm"}));
+    Restart();
+    EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Other.zpm", "IDP_Good.zpm"}));
+}
+
+TEST_F(PlugInSettings, FaultDialogYesWithAndWithoutForever)
+{
+    for (bool forever : {false, true}) {
+        SCOPED_TRACE(forever ? "forever" : "for the run");
+        Table<ID_PlugIn> decoders;
+        manager_->GetDecoders(decoders);
+        ID_PlugIn* good = decoders[0];
+        ASSERT_EQ(good->GetFileName(), "IDP_Good.zpm");
+        ASSERT_EQ(good->Load(), PlugIn::kLoaded);
+        PlugInFaultDialog dialog(*manager_, *good);
+        dialog.Forever()->setChecked(forever);
+        dialog.findChild<QPushButton*>("1")->click();
+        EXPECT_FALSE(good->IsEnabled());
+        EXPECT_FALSE(good->IsLoaded());
+        Restart();
+        EXPECT_EQ(Decoders()[0], forever ? "IDP_Good.zpm (off)" : "IDP_Good.zpm");
+    }
+    // No leaves the plug-in enabled.
+    Table<ID_PlugIn> decoders;
+    manager_->GetDecoders(decoders);
+    PlugInFaultDialog dialog(*manager_, *decoders[1]);
+    dialog.findChild<QPushButton*>("2")->click();
+    EXPECT_TRUE(decoders[1]->IsEnabled());
+}
+
+TEST_F(PlugInSettings, QuarantineRemovesOneRowAtATime)
+{
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, PlugInQuarantine::kKey);
+        const char list[] = "/pictures/a.jpg\0/pictures/b.jpg\0";
+        key.WriteValue("quarantinedfiles", list, sizeof list, REG_MULTI_SZ);
+    }
+    PlugInQuarantineDialog dialog(*manager_, nullptr);
+    QTreeWidget* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "a.jpg");
+    EXPECT_EQ(list->topLevelItem(0)->text(1).toStdString(), "/pictures");
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_FALSE(dialog.RemoveButton()->isEnabled());
+    list->topLevelItem(0)->setSelected(false);
+    EXPECT_TRUE(dialog.RemoveButton()->isEnabled());
+    dialog.RemoveButton()->click();
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    dialog.findChild<QCheckBox*>("6726")->setChecked(false);
+    dialog.findChild<QPushButton*>("1")->click();
+    manager_->GetQuarantine().Load();
+    EXPECT_EQ(manager_->GetQuarantine().GetFiles(), std::vector<std::string>{"/pictures/a.jpg"});
+    EXPECT_FALSE(manager_->GetQuarantine().IsEnabled());
+}
+
+} // namespace
