@@ -165,6 +165,8 @@ ArchiveReader::ArchiveReader(const AmpOpenRecord& record)
 
 ArchiveReader::~ArchiveReader()
 {
+    if (cursor_)
+        archive_read_free(cursor_);
     std::fill(archivePassword_.begin(), archivePassword_.end(), '\0');
 }
 
@@ -285,14 +287,40 @@ int32_t ArchiveReader::Extract(const AMP_FileInfoS& member, const AmpDecodeTarge
 {
     if ((!target.path) == (!target.buffer) || (member.flags & LVX_AMP_MEMBER_FOLDER))
         return LVX_AMP_ERROR;
+    // Members without a password are read on from where the last one ended when they come
+    // later in the archive.
+    const bool plain = !(member.flags & LVX_AMP_MEMBER_ENCRYPTED) && archivePassword_.empty();
+    struct archive* reader = nullptr;
+    if (plain && cursor_ && Ordinal(member) >= cursorNext_) {
+        struct archive_entry* entry = nullptr;
+        int rc = ARCHIVE_OK;
+        for (std::uint32_t ordinal = cursorNext_; ordinal <= Ordinal(member); ++ordinal)
+            if ((rc = archive_read_next_header(cursor_, &entry)) != ARCHIVE_OK && rc != ARCHIVE_WARN)
+                break;
+        if ((rc == ARCHIVE_OK || rc == ARCHIVE_WARN) && SamePath(entry, member))
+            reader = cursor_;
+        else
+            archive_read_free(cursor_);
+        cursor_ = nullptr;
+    } else if (plain && cursor_) {
+        archive_read_free(cursor_);
+        cursor_ = nullptr;
+    }
     Passphrase passphrase;
     passphrase.owner = this;
     passphrase.flags = LVX_AMP_PASSWORD_MEMBER;
     passphrase.name.assign(member.path, strnlen(member.path, sizeof member.path));
     int32_t result = LVX_AMP_ERROR;
-    struct archive* reader = SeekMember(member, &passphrase, &result);
+    if (!reader && plain) {
+        // The cursor's passphrase lives as long as the cursor may.
+        cursorPassphrase_ = std::make_unique<Passphrase>(passphrase);
+        reader = SeekMember(member, cursorPassphrase_.get(), &result);
+    } else if (!reader) {
+        reader = SeekMember(member, &passphrase, &result);
+    }
     if (!reader)
         return result;
+    const Passphrase& asked = plain ? *cursorPassphrase_ : passphrase;
     {
         Sink sink(target, member.size);
         std::vector<char> block(kBlock);
@@ -303,14 +331,19 @@ int32_t ArchiveReader::Extract(const AMP_FileInfoS& member, const AmpDecodeTarge
         if (ok && n == 0 && sink.Finish())
             result = LVX_AMP_OK;
         else if (n < 0)
-            result = Failure(reader, passphrase);
+            result = Failure(reader, asked);
         else if (!ok && n > 0 && !sink.Overflowed())
             result = LVX_AMP_CANCELLED; // the host's progress stopped it (or the disk is full)
         else
             result = LVX_AMP_ERROR;
     }
     std::fill(passphrase.answer.begin(), passphrase.answer.end(), '\0');
-    archive_read_free(reader);
+    if (plain && result == LVX_AMP_OK) {
+        cursor_ = reader;
+        cursorNext_ = Ordinal(member) + 1;
+    } else {
+        archive_read_free(reader);
+    }
     return result;
 }
 

@@ -66,6 +66,11 @@ private:
     void* userData_;
     std::string archivePassword_;
     std::vector<AMP_FileInfoS> members_;
+    // A reader left after the last member extracted without a password, so that members asked
+    // for in the archive's order are reached without reading the archive from its start again.
+    struct archive* cursor_ = nullptr;
+    std::uint32_t cursorNext_ = 0;
+    std::unique_ptr<Passphrase> cursorPassphrase_;
 
 public:
     // libarchive's passphrase callback over a Passphrase.
