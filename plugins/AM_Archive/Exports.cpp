@@ -5,6 +5,9 @@
 #include "plugins/AM_Archive/ArchiveWriter.h"
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
+#include <QInputDialog>
+#include <QWidget>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -275,4 +278,25 @@ LVX_PLUGIN_EXPORT int32_t AMP_GetDefaultAddParams(uint32_t formatCode, uint32_t*
     defaults.level = -1;
     std::memcpy(params, &defaults, sizeof defaults);
     return LVX_AMP_OK;
+}
+
+LVX_PLUGIN_EXPORT int32_t AMP_ShowAddParamsDialog(uint32_t formatCode, LvxWindow parent, void* params)
+{
+    return ExportCall([&] {
+        auto* block = static_cast<ArchiveAddParams*>(params);
+        if (!block || block->head.size < sizeof(ArchiveAddParams) || !ArchiveWriter::CanWrite(formatCode))
+            return int32_t{LVX_AMP_ERROR};
+        // Tar is never compressed by this plug-in: it has nothing to set.
+        if (formatCode == LVX_FORMAT_CODE('T', 'A', 'R', 0))
+            return int32_t{LVX_AMP_NOT_IMPLEMENTED};
+        bool ok = false;
+        const int level = QInputDialog::getInt(static_cast<QWidget*>(parent), QString::fromUtf8("壓縮設定"),
+                                               QString::fromUtf8("壓縮層級 (0 不壓縮 - 9 最佳):"),
+                                               block->level < 0 ? 6 : block->level, 0, 9, 1, &ok);
+        if (!ok)
+            return int32_t{LVX_AMP_CANCELLED};
+        block->level = level;
+        block->head.flags |= 1;
+        return int32_t{LVX_AMP_OK};
+    });
 }

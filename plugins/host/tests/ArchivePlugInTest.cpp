@@ -524,3 +524,31 @@ TEST_F(ArchiveManager, ArchiveLookupsConsiderEnabledManagersOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The add-parameters block's level reaches the writer: level 0 stores the members as they are.
+TEST_F(ArchiveManager, TheLevelOfTheAddParametersIsUsed)
+{
+    const std::string archive = out_.file("stored.zip");
+    AmpCreateRecord create{1, archive.c_str(), kZip, nullptr, nullptr};
+    LvxArchiveHandle handle = nullptr;
+    ASSERT_EQ(plugIn_->CreateArchive(&create, &handle), 0);
+    uint32_t size = 0;
+    ASSERT_EQ(plugIn_->GetDefaultAddParams(kZip, &size, nullptr), -5);
+    std::vector<char> params(size);
+    ASSERT_EQ(plugIn_->GetDefaultAddParams(kZip, &size, params.data()), 0);
+    const int32_t level = 0;
+    std::memcpy(params.data() + sizeof(AmpAddParamsHead), &level, sizeof level);
+    const std::string path = source_.file("Album/b.txt");
+    const char* paths[] = {path.c_str(), nullptr};
+    const char* names[] = {"b.txt", nullptr};
+    AmpAddRequest request{0, paths, names, nullptr, nullptr};
+    const AMP_FileInfoS* added = nullptr;
+    ASSERT_EQ(plugIn_->AddFiles(handle, params.data(), &request, &added), 0);
+    EXPECT_GE(added[0].storedSize, added[0].size);
+    Close(handle);
+    EXPECT_NE(testsupport::RunToolAnswer({"unzip", "-v", archive}).output.find("Stored"), std::string::npos);
+}
+
+} // namespace
