@@ -99,16 +99,19 @@ TEST_F(ViewerPlugInCommands, TheHelpMenuListsEachFamilyWithPlugIns)
     QAction* commandHelp = nullptr;
     for (QAction* action : menu.actions()) {
         titles.push_back(action->text().toStdString());
+        // The shipped command plug-ins are listed too: the test's own is found by its name.
         if (action->menu() && action->text() == QString::fromUtf8("新增指令"))
-            commandHelp = action->menu()->actions().value(0);
+            for (QAction* item : action->menu()->actions())
+                if (item->text() == "Test commands CX_Postbox")
+                    commandHelp = item;
     }
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.front(), "圖像解碼器");
     EXPECT_EQ(std::count(titles.begin(), titles.end(), "新增窗格"), 0) << "no pane plug-ins, no sub-menu";
     ASSERT_NE(commandHelp, nullptr);
-    EXPECT_EQ(commandHelp->text().toStdString(), "Test commands CX_Postbox");
-    EXPECT_EQ(commandHelp->data().toUInt(), 2761u);
-    ASSERT_TRUE(viewer->OnCommand(2761));
+    const UINT helpId = commandHelp->data().toUInt();
+    EXPECT_GE(helpId, 2761u);
+    ASSERT_TRUE(viewer->OnCommand(helpId));
     EXPECT_EQ(Report(), (std::vector<std::string>{"help"}));
     EXPECT_TRUE(messageBoxes.empty());
     // A second opening builds the menu afresh.
