@@ -24,6 +24,15 @@ const StringResource kStrings[] = {
     {IDS_PROPS_EMBEDDED_PROFILE, "內嵌色彩設定檔"},
     {IDS_PROPS_BROWSE_TO_TARGET, "瀏覽至資料夾中的目標檔案\n"},
     {IDS_PROPS_ATTRIBUTE_WRITE_FAILED, "無法變更一個或多個檔案的屬性。"},
+    {IDS_PROPS_PANE, "內容"},
+    {IDS_PROPS_RESET_AUTHOR, "要重設所有選取檔案的作者嗎？"},
+    {IDS_PROPS_RESET_CAPTION, "要重設所有選取檔案的標題嗎？"},
+    {IDS_PROPS_RESET_DATE, "要重設所有選取檔案的日期和時間嗎？"},
+    {IDS_PROPS_RESET_NOTES, "要重設所有選取檔案的附註嗎？"},
+    {IDS_KEYWORD_ALREADY_ADDED, "已經加入這個關鍵字。請輸入新的關鍵字。"},
+    {IDS_KEYWORD_SEPARATORS, "關鍵字不能包含逗號或分號。"},
+    {IDS_KEYWORD_EXISTS, "這個關鍵字已經存在。請輸入新的關鍵字。"},
+    {IDS_KEYWORD_BLANK, "請輸入不是空白的關鍵字。"},
 };
 
 } // namespace

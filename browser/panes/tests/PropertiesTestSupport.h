@@ -85,6 +85,8 @@ inline const FieldType kFields[] = {
 
 class PropertiesTest : public ::testing::Test {
 protected:
+    static constexpr std::int64_t kKeywordList = 5022;
+
     static void SetUpTestSuite()
     {
         uitest::TestApplication();
@@ -121,6 +123,8 @@ protected:
                 for (const char* key : {"0", "1", "2", "5"})
                     metadata_.catalogue.AddLookupItem(list, key, std::string("item ") + key);
         }
+        // The keywords: a list of items of the keyword list.
+        metadata_.catalogue.SetField(22, 1022, 9, kKeywordList);
         metadata_.Manager();
         browser_ = std::make_unique<browsertest::RecordingBrowser>(&metadata_.context);
         frame_ = std::make_unique<QObject>();
