@@ -2,7 +2,7 @@
 // selection.
 
 #include "browser/panes/KeywordEntry.h"
-#include "browser/panes/tests/PropertiesTestSupport.h"
+#include "browser/panes/tests/KeywordTestSupport.h"
 
 #include <QTextCursor>
 
@@ -99,53 +99,7 @@ TEST(KeywordRichEdit, CompletionMarksThePartialKeywordsInItalics)
 
 // ---- Writing keyword lists onto entries
 
-class ApplyKeywordsTest : public PropertiesTest {
-protected:
-    void SetUp() override
-    {
-        PropertiesTest::SetUp();
-        for (const char* text : {"sea", "sky", "harbour"}) {
-            std::int64_t id = 0;
-            Manager().AddLookupListItem(text, &id);
-            ids[text] = id;
-        }
-    }
-
-    DirEntryRefCountPtr Picture(const std::string& name, std::vector<std::string> keywords)
-    {
-        const std::string path = dir_.file(name);
-        std::ofstream(path) << "x";
-        DirEntryRefCountPtr entry = Entry(path);
-        Store(entry, keywords, kSetCacheOnly);
-        return entry;
-    }
-
-    void Store(const DirEntryRefCountPtr& entry, const std::vector<std::string>& keywords, int mode)
-    {
-        KeywordRecords records;
-        const KeywordRecords master = ReadMasterKeywords(&metadataScope_->context);
-        for (const std::string& text : keywords)
-            for (const CDBLookupListItemRec& record : master)
-                if (KeywordText(record) == text)
-                    records.push_back(record);
-        MetadataValue value;
-        ASSERT_TRUE(value.SetBuffer(records, metadataScope_->context.GetMetadataField(2, 22)));
-        entry->SetPropertyValue(2, 22, value, mode);
-    }
-
-    std::vector<std::string> KeywordsOf(const DirEntryRefCountPtr& entry)
-    {
-        KeywordRecords records;
-        ReadEntryKeywords(*entry.Get(), &records);
-        std::vector<std::string> texts;
-        for (const CDBLookupListItemRec& record : records)
-            texts.push_back(KeywordText(record));
-        std::sort(texts.begin(), texts.end());
-        return texts;
-    }
-
-    std::map<std::string, std::int64_t> ids;
-};
+using ApplyKeywordsTest = keywordtest::KeywordFixture;
 
 TEST_F(ApplyKeywordsTest, PartialKeywordsStayOnTheirCarriersAndOthersGoToAll)
 {
