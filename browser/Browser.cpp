@@ -71,7 +71,7 @@ CBrowser::CBrowser(CDataManagerContext* context, CDBNotificationHandlers* handle
     categoryPane_ = new CCategoryTreeBar(this);
     calendarPane_ = new CCalendarBar(this);
     searchPane_ = new CSearchBar(this);
-    propertiesPane_ = new CPropertyBar2(this);
+    propertiesPane_ = new CPropertyBar2(this, this);
     previewPane_ = new CPreviewBar(this);
     basketPane_ = new CImageBasketBar(this);
     taskPane_ = new CDynamicDataBar(this, this, this);
@@ -88,6 +88,8 @@ CBrowser::~CBrowser()
     // The panes are destroyed with the window, after the browser stopped being an observable.
     if (folderPane_)
         folderPane_->DetachFromBrowser();
+    if (propertiesPane_)
+        propertiesPane_->DetachFromBrowser();
     // A browser deleted without its window being destroyed still leaves its owner.
     CloseOnce();
     if (viewFilter_)
@@ -346,6 +348,8 @@ void CBrowser::OnClosed(CDataManagerContext* context)
     // The Folders tree goes with the context's folder model.
     if (folderPane_)
         folderPane_->DetachFromBrowser();
+    if (propertiesPane_)
+        propertiesPane_->DetachFromBrowser();
     if (IBrowserHost* host = BrowserHost())
         host->OnBrowserClosed(this, context);
     else if (context) {

@@ -22,6 +22,7 @@
 #include "browser/BrowserPanes.h"
 #include "browser/LumvexFrame.h"
 #include "browser/PhotoEditors.h"
+#include "browser/PropertyBar.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "model/DirEntry.h"
 #include "model/FolderChangeWatcher.h"

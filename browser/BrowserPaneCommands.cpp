@@ -228,26 +228,13 @@ void CBrowser::OnCustomize()
 
 void CBrowser::OnPropertyPage(int step)
 {
-    const int count = propertiesPane_->GetPageCount();
-    if (count <= 0)
-        return;
-    int index = propertiesPane_->GetPageIndex() + step;
-    if (index >= count)
-        index = 0;
-    else if (index < 0)
-        index = count - 1;
-    propertiesPane_->SetPageIndex(index);
-    propertiesPane_->Record("PageChanged");
-    propertiesPane_->update();
+    if (step > 0)
+        propertiesPane_->SelectNextTab();
+    else
+        propertiesPane_->SelectPreviousTab();
 }
 
 void CBrowser::OnQuickEntry()
 {
-    propertiesPane_->show();
-    propertiesPane_->raise();
-    propertiesPane_->Content()->setFocus();
-    if (QLineEdit* edit = propertiesPane_->GetQuickEntry()) {
-        edit->setFocus();
-        edit->setCursorPosition(static_cast<int>(edit->text().size()));
-    }
+    propertiesPane_->FocusKeywordEditor();
 }

@@ -66,23 +66,6 @@ CCalendarBar::CCalendarBar(QWidget* parent) : CBrowserPane(ID_PANE_CALENDAR, Tit
 
 CSearchBar::CSearchBar(QWidget* parent) : CBrowserPane(ID_PANE_SEARCH, Title(IDS_BROWSER_SEARCH_PANE), parent) {}
 
-// The property pages' quick-entry box stands in the content, so that a focused child of the
-// pane can be told from the pane itself.
-CPropertyBar2::CPropertyBar2(QWidget* parent)
-    : CBrowserPane(ID_PANE_PROPERTIES, Title(IDS_BROWSER_PROPERTIES_PANE), parent)
-{
-    auto* layout = new QVBoxLayout(Content());
-    auto* edit = new QLineEdit(Content());
-    edit->setObjectName(QStringLiteral("quickEntry"));
-    layout->addWidget(edit);
-    layout->addStretch();
-}
-
-QLineEdit* CPropertyBar2::GetQuickEntry() const
-{
-    return Content()->findChild<QLineEdit*>(QStringLiteral("quickEntry"));
-}
-
 CPreviewBar::CPreviewBar(QWidget* parent) : CBrowserPane(ID_PANE_PREVIEW, Title(IDS_BROWSER_PREVIEW_PANE), parent) {}
 
 CImageBasketBar::CImageBasketBar(QWidget* parent)

@@ -183,28 +183,6 @@ private:
     std::string template_;
 };
 
-// The properties pane gets every command first: its command map serves the ids it lists,
-// whichever pane has the focus.
-class CPropertyBar2 : public CBrowserPane, public CommandTarget {
-public:
-    explicit CPropertyBar2(QWidget* parent);
-    // The frame closes: the pane keeps its own settings.
-    void OnFrameClosing() { ++closings_; }
-    int GetClosings() const { return closings_; }
-    // The page control: the current page and the number of pages (none without pages).
-    int GetPageIndex() const { return pageIndex_; }
-    void SetPageIndex(int index) { pageIndex_ = index; }
-    int GetPageCount() const { return pageCount_; }
-    void SetPageCount(int count) { pageCount_ = count; }
-    // The current page's quick-entry box; null when the page offers none.
-    QLineEdit* GetQuickEntry() const;
-
-private:
-    int closings_ = 0;
-    int pageIndex_ = 0;
-    int pageCount_ = 0;
-};
-
 class CPreviewBar : public CBrowserPane {
 public:
     explicit CPreviewBar(QWidget* parent);

@@ -851,6 +851,17 @@ void CPropsDatabaseDlg::WriteKeywords()
     NotifyChanged();
 }
 
+void CPropsDatabaseDlg::DetachFromBrowser()
+{
+    CommitAll();
+    if (manager_)
+        manager_->Shutdown();
+    delete categoryTree_;
+    categoryTree_ = nullptr;
+    browser_ = nullptr;
+    shown_ = CDirRefTable();
+}
+
 void CPropsDatabaseDlg::CommitAll()
 {
     if (!caption_)

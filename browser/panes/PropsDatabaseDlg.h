@@ -162,6 +162,10 @@ public:
 
     // Writes every pending edit to the entries the page shows.
     void CommitAll();
+    // Writes the pending edits, stops the worker and lets go of the browser and the category
+    // tree (which observes it); the page reaches no browser afterwards. The bar calls it while
+    // the browser still exists.
+    void DetachFromBrowser();
     void ReloadMasterKeywords();
     CKeywordRichEditCtrl* GetKeywordEdit() const { return keywords_; }
     CCategoryTreeCtrl* GetCategoryTree() const { return categoryTree_; }

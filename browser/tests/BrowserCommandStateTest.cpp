@@ -119,8 +119,12 @@ TEST_F(BrowserCommands, TheFocusedPaneGivesTheState)
 {
     CBrowser& browser = Open();
     browser.GetPropertiesPane()->show();
-    auto* edit = browser.GetPropertiesPane()->findChild<QLineEdit*>(QStringLiteral("quickEntry"));
-    ASSERT_NE(edit, nullptr);
+    browser.GetPropertiesPane()->GetCategoryTree(); // makes the content
+    QWidget* edit = nullptr;
+    for (QLineEdit* child : browser.GetPropertiesPane()->findChildren<QLineEdit*>())
+        if (child->isVisibleTo(browser.GetPropertiesPane()) && !edit)
+            edit = child;
+    ASSERT_NE(edit, nullptr) << "the no-selection page's fields";
     Focus(browser, edit);
     EXPECT_EQ(browser.GetFocusedPaneKind(), kPropertiesPane) << "a child of the pane is the pane's";
     browser.UpdateCommandState();

@@ -1,8 +1,10 @@
 // The browser frame's pane, bar and window-mode commands, and its browsing, scope and
 // navigation commands.
 
+#include "browser/panes/KeywordEntry.h"
 #include "browser/tests/EverydayTestSupport.h"
 
+#include <QTextCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -83,29 +85,36 @@ TEST_F(PaneCommands, TheMaximisedListKeepsTheTaskPaneAndMainToolBarThatWereShown
     EXPECT_TRUE(browser.GetTaskPane()->isHidden()) << "a hidden task pane stays hidden";
 }
 
-TEST_F(PaneCommands, PropertyPagesWrapAndQuickEntryTakesTheFocusAtTheEnd)
+TEST_F(PaneCommands, PropertyTabsStepAndCtrlKPutsTheCaretAfterTheKeywords)
 {
     CBrowser& browser = OpenFrame();
     CPropertyBar2* properties = browser.GetPropertiesPane();
     browser.RouteCommand(ID_PROPERTIES_NEXT_PAGE);
-    EXPECT_EQ(properties->CountOperations("PageChanged"), 0) << "no pages";
-    properties->SetPageCount(4);
-    const std::pair<UINT, int> steps[] = {{ID_PROPERTIES_PREVIOUS_PAGE, 3},
-                                          {ID_PROPERTIES_NEXT_PAGE, 0},
-                                          {ID_PROPERTIES_NEXT_PAGE, 1},
-                                          {ID_PROPERTIES_PREVIOUS_PAGE, 0}};
-    for (const auto& [command, index] : steps) {
-        browser.RouteCommand(command);
-        EXPECT_EQ(properties->GetPageIndex(), index);
-    }
-    properties->GetQuickEntry()->setText(QStringLiteral("sea"));
-    properties->GetQuickEntry()->setCursorPosition(0);
+    EXPECT_EQ(properties->GetCurrentTab(), 0) << "no tabs before the pane's content exists";
+    List(browser, Entries({WriteFile("a.jpg")}), {0});
     browser.activateWindow();
     browser.RouteCommand(ID_PROPERTIES_QUICK_ENTRY);
     uitest::RunPending();
     EXPECT_FALSE(properties->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(properties->GetQuickEntry()));
-    EXPECT_EQ(properties->GetQuickEntry()->cursorPosition(), 3);
+    CKeywordRichEditCtrl* edit = properties->GetKeywordEditor();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(properties->GetCurrentTab(), kPropsDatabaseTab);
+    const std::pair<UINT, int> steps[] = {{ID_PROPERTIES_NEXT_PAGE, kPropsFileTab},
+                                          {ID_PROPERTIES_PREVIOUS_PAGE, kPropsDatabaseTab}};
+    for (const auto& [command, tab] : steps) {
+        browser.RouteCommand(command);
+        EXPECT_EQ(properties->GetCurrentTab(), tab);
+    }
+    browser.RouteCommand(ID_PROPERTIES_NEXT_PAGE);
+    edit->setPlainText(QStringLiteral("sea, sky"));
+    QTextCursor start = edit->textCursor();
+    start.setPosition(0);
+    edit->setTextCursor(start);
+    browser.RouteCommand(ID_PROPERTIES_QUICK_ENTRY);
+    uitest::RunPending();
+    EXPECT_EQ(properties->GetCurrentTab(), kPropsDatabaseTab) << "Ctrl+K brings the keywords forward";
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    EXPECT_EQ(edit->textCursor().position(), 8);
 }
 
 TEST_F(PaneCommands, CustomizeHidesTheMenuBarUntilTheSheetReportsItsEnd)
