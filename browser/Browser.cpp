@@ -148,6 +148,13 @@ bool CBrowser::OnCreate()
         layout->addWidget(strip);
     fileList_ = new CBrowserFileList(Instance(), central);
     layout->addWidget(fileList_, 1);
+    // As the file list's controller does: the panes that follow the selection (the properties
+    // pane among them) hear of every change of it.
+    QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] {
+        CDirRefTable selected;
+        GetEntries(kSourceFileList, selected, 1);
+        NotifyFocusedBasketEntry(selected);
+    });
     RegisterEverydayCommands();
     RegisterListCommands();
     RegisterDatabaseCommands();
