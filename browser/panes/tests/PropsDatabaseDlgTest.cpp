@@ -117,6 +117,9 @@ protected:
     void Answer(std::initializer_list<int> answers)
     {
         answers_.assign(answers.begin(), answers.end());
+        // A question the page asked on its own (the field took the focus as the window came
+        // up) is not the one under test.
+        boxes.clear();
         SetMessageBoxHook([this](QMessageBox& box) {
             boxes.push_back(box.text().toStdString());
             const int answer = answers_.empty() ? IDNO : answers_.front();
