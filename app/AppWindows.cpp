@@ -155,7 +155,7 @@ void CLumvexApp::OnViewerClosed(CLumvexFrame* viewer)
 {
     // The viewer's own window going tells the application (once) through its OnClosed.
     if (auto* own = dynamic_cast<Viewer*>(viewer))
-        own->close();
+        own->CloseForGood();
 }
 
 void CLumvexApp::OnViewerClosed(Viewer* viewer, CDataManagerContext* context)

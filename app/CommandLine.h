@@ -15,6 +15,7 @@
 #include "app/AppParts.h"
 #include "browser/Browser.h"
 #include "platform/base/Types.h"
+#include "platform/icm/DeviceIcm.h"
 #include "platform/resources/Resources.h"
 
 #include <functional>
@@ -41,6 +42,17 @@ struct PrintRequest {
     std::string optionsKey;
     std::string helpFile;
     std::string layoutHelpFile;
+    // From a viewer: its owner window, the view's zoom and selection (picture coordinates,
+    // empty for none), the colour management in force, and whether the pictures are the
+    // edited ones held in memory rather than the files.
+    HWND owner = nullptr;
+    double zoom = 1.0;
+    RECT selection{0, 0, 0, 0};
+    int colourManaged = 0;
+    icm::HCOLORSPACE colorSpace = nullptr;
+    std::string monitorProfile, proofProfile, printerProfile;
+    int proofing = 0;
+    int preparedPictures = 0;
 };
 
 // Runs the print dialog modally on the entries: as an image list or as directory entries

@@ -9,6 +9,7 @@
 #include "browser/LumvexFrame.h"
 
 #include <QPointer>
+#include "core/ColorManager.h"
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
 #include "plugins/extensions/CommandExtensionTable.h"
@@ -18,6 +19,7 @@
 
 #include <QIcon>
 
+#include <functional>
 #include <memory>
 
 #include <string>
@@ -37,11 +39,24 @@ class CSlideShow;
 class CEditPanel;
 class CPreviewWnd;
 class QDockWidget;
+struct PrintRequest;
+class QContextMenuEvent;
+class QDialog;
 class QKeyEvent;
 class QMoveEvent;
 class QTimer;
 class QWheelEvent;
 class QToolBar;
+
+// Messages of the viewer frame: the exit asked for after a close request, the frame brought to
+// the front, the online-services window closed, and the colour settings (wParam the parent
+// window, lParam a Viewer::ColourSettingsRecord to fill).
+enum : UINT {
+    WM_VIEWER_POPUP_CLOSED = WM_USER + 24,
+    WM_VIEWER_EXIT = WM_USER + 187,
+    WM_VIEWER_RAISE = WM_USER + 188,
+    WM_VIEWER_COLOUR_SETTINGS = WM_USER + 401,
+};
 
 // The viewer frame: the picture area in its client area, the menu bar (menu 405), the main
 // and view-mode tool bars, the status bar and five docking panes (navigator, histogram,
@@ -285,6 +300,102 @@ public:
     void SetCursor(const QCursor& cursor) override;
     bool HasPhotoEditor() const override { return photoEditorInstalled_ != 0; }
 
+    // ---- The viewer as a browser-type window (ViewerBrowserPart.cpp) ----
+    // Its current picture stands in for a browser's selection; its observers hear of changed
+    // entries (16, 17), of category counts (43) and of catalogue changes (31).
+    void BrowseFolders(const CDirRefTable& folders, int value) override;
+    void NotifyEntriesModified(const CDirRefTable& entries) override;
+    void NotifyEntriesChanged(const CDirRefTable& entries) override;
+    void GetEntries(int kind, CDirRefTable& entries, int selectedOnly) override;
+    void GetEntryCount(int kind, int* count) override;
+    bool ExcludeFolder(HWND owner, int exclude, const DirEntryRefCountPtr& folder, int interactive) override;
+    void RefreshCategoryCounts() override;
+    STable_PhotoEditor* GetPhotoEditors() override { return &photoEditors_; }
+    // The current picture's entry; empty without one.
+    DirEntryRefCountPtr GetCurrentEntry() const;
+    // Message 1425: the colour settings dialog over parent; on OK the record is filled.
+    struct ColourSettingsRecord {
+        int enabled = 0;
+        int proofing = 0;
+        icm::HCOLORSPACE colorSpace = nullptr;
+        std::string monitorProfile, proofProfile, printerProfile;
+    };
+    int OnColourSettings(QWidget* parent, ColourSettingsRecord* record);
+    // The colour settings dialog (tests answer it); true on OK.
+    static std::function<bool(QWidget* parent, COptions* options)>& ColourDialogHook();
+
+    // ---- Browse, close and exit (ViewerExit.cpp) ----
+    // Hands over to the browser (made when there is none); 0 when the save question was
+    // cancelled.
+    int SwitchToBrowser(bool selectCurrent);
+    // Esc, Alt+F4, the close box: a browser's viewer goes back to its browser, a stand-alone
+    // one closes.
+    void Exit();
+    void OnImageDoubleClick(bool shift) override;
+    // The close that no question stops (the owning browser goes, the program ends).
+    void CloseForGood();
+
+    // The modifier keys held now (tests answer for the keyboard through the hook).
+    static Qt::KeyboardModifiers HeldModifiers();
+    static std::function<Qt::KeyboardModifiers()>& ModifiersHook();
+
+    // ---- Commands on the current picture (ViewerPictureCommands.cpp) ----
+    // Commands 2259 (with Shift as 2282) and 2282: the print dialog on the current picture
+    // (with the view's zoom and selection) or on every picture.
+    void PrintCurrentPicture();
+    void PrintAllPictures();
+    // Commands 2233 and 2334: the desktop's "open" or "edit" of the current file; "edit" takes
+    // the default external editor first.
+    void OpenWithShellVerb(const char* verb);
+    // Commands 33000-33999, 2138 and 2296: an external editor gets the path as one argument of
+    // its own; the program's own item enters the editing mode.
+    void OpenInEditor(UINT id);
+    void OpenInDefaultEditor(bool onlyOutsideEditMode);
+    // Commands 2114-2119: rating 0 (none) to 5, only for a catalogued picture.
+    void SetRating(int rating);
+    // Commands 2380 and 2384: the owning browser's image basket.
+    void ChangeBasket(bool add);
+    bool IsInBasket() const;
+    // Commands 2264-2267: the wallpaper centred, tiled or the previous one restored.
+    void SetWallpaper(UINT id);
+    void ShowCaptureSettings();
+    void ShowFileAssociations();
+
+    // ---- Options (ViewerOptionsApply.cpp) ----
+    // Command 2230: the options dialog (through the hook, which answers IDOK or IDCANCEL with
+    // the change mask and whether the browser's columns are to be rebuilt); then the changes.
+    static std::function<int(QWidget* parent, COptions* options, int* mask, bool* rebuildColumns)>& OptionsDialogHook();
+    void RunOptionsCommand();
+    // Command 2862 ("["): colour management on or off.
+    void SwitchColourManagement();
+    // Applies what differs between the previous settings and the viewer's own.
+    void ApplyChangedOptions(COptions* previous, int mask);
+
+    // ---- Menus, context menus and web links (ViewerMenus.cpp) ----
+    // WM_CONTEXTMENU at a screen point ((-1, -1): from the keyboard, at the cursor): the
+    // shell's menu with Shift or Ctrl, the selection's menu inside the selection, else the
+    // picture menu without the items that would be disabled.
+    void OnContextMenu(QPoint at);
+    // The context menu shown last while it is open.
+    QMenu* GetContextMenu() const;
+    void ShowToolBarMenu(const QPoint& at);
+    // Command 2349: the tool bar's customisation, with the menu bar hidden meanwhile.
+    void CustomizeToolBar();
+    QDialog* GetCustomizeDialog() const;
+    void FillEffectsMenu(QMenu* menu);
+    void FillEditorsMenu(QMenu* menu);
+    // A web page in the desktop's browser: http and https addresses only; false otherwise.
+    static bool OpenWebAddress(const std::string& address);
+    // The online services' page of the kind and code, when the services answer its address.
+    void OpenOnlineServicePage(int kind, int code);
+    // The maker's support page ("SupportPage" of the program's settings).
+    static std::string ReadSupportPage();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void OnCatalogueChange(WPARAM value) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 protected:
     void OnClosed(CDataManagerContext* context) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -303,6 +414,21 @@ protected:
 
 private:
     void InitCommands();
+    void InitExitCommands();
+    enum { kExitStays, kExitCloses };
+    int ExitSteps();
+    void PrepareFinalClose();
+    void InitMenuCommands();
+    void InitOptionsCommands();
+    void InitPictureCommands();
+    bool HasFormattedPicture() const;
+    bool CanCatalogueCurrentEntry() const;
+    PrintRequest MakePrintRequest() const;
+    bool StartEditor(const PhotoEditor& editor, const std::string& path);
+    void ConnectFilledMenus();
+    QMenu* ShowPopup(UINT menuId, std::size_t subMenu, const QPoint& at, bool dropDisabled);
+    // Command 2256: every picture closed after the save question.
+    void CloseAllPictures();
     void InitBarCommands();
     void InitBackgroundCommands();
     QWidget* BarOf(UINT id) const;
@@ -362,7 +488,11 @@ private:
     bool slideShowRunning_ = false;
     QPointer<CBrowser> ownerBrowser_;
     bool sharesContext_ = false;
-    bool handBackRegistered_ = false;
+    // Set once the close may no longer be refused or turned into a hand-over.
+    bool closingForGood_ = false;
+    QPointer<QMenu> contextMenu_;
+    QPointer<QDialog> customizeDialog_;
+    bool menuBarHiddenForCustomize_ = false;
     std::unique_ptr<CSlideShow> slideShow_;
     // Declared after the picture area, which it uses until it goes.
     std::unique_ptr<ViewerEditing> editing_;

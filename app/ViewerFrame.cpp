@@ -102,6 +102,10 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
     photoEditorInstalled_ = IsPhotoEditorInstalled() ? 1 : 0;
     Commands().On(ID_VIEWER_SLIDE_SHOW, [this] { OnSlideShow(); });
     InitCommands();
+    InitExitCommands();
+    InitMenuCommands();
+    InitPictureCommands();
+    InitOptionsCommands();
     InitPaneCommands();
     InitPlugInCommands();
 }
@@ -197,6 +201,7 @@ bool Viewer::CreateBars()
                 action->setIcon(QIcon::fromTheme(QString::fromUtf8(images.items[i].icon)));
     }
     ConnectPlugInHelpMenu();
+    ConnectFilledMenus();
     barsCreated_ = menu && mainToolBar_ && viewModeToolBar_ && pictures_;
     return barsCreated_;
 }
@@ -584,8 +589,23 @@ bool Viewer::StartFolderSync(const std::string& folder)
 
 LRESULT Viewer::WindowProc(Message& message)
 {
-    if (message.message == WM_CONTEXTMENU)
-        return 0; // the picture and selection menus are not built yet
+    if (message.message == WM_CONTEXTMENU) {
+        OnContextMenu(QPoint(static_cast<short>(message.lParam & 0xFFFF), static_cast<short>((message.lParam >> 16) & 0xFFFF)));
+        return 0;
+    }
+    switch (message.message) {
+    case WM_VIEWER_EXIT: Exit(); return 0;
+    case WM_VIEWER_RAISE:
+        raise();
+        activateWindow();
+        setFocus();
+        return 0;
+    case WM_VIEWER_POPUP_CLOSED: return 0; // the desktop's browser shows the pages: nothing to forget
+    case WM_VIEWER_COLOUR_SETTINGS:
+        return OnColourSettings(reinterpret_cast<QWidget*>(message.wParam),
+                                reinterpret_cast<ColourSettingsRecord*>(message.lParam));
+    default: break;
+    }
     if (message.message == WM_DESTROY)
         SaveBarState();
     if (message.message == WM_VIEWER_LOAD_COMPLETE) {

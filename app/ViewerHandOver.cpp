@@ -9,12 +9,6 @@
 #include "model/VirtualFolder.h"
 #include "viewer/Viewer.h"
 
-namespace {
-
-constexpr UINT ID_VIEWER_LEAVE = 2326;
-
-} // namespace
-
 // ---- The viewer's side ----
 
 void Viewer::SetOwnerBrowser(CBrowser* browser)
@@ -22,13 +16,6 @@ void Viewer::SetOwnerBrowser(CBrowser* browser)
     ownerBrowser_ = browser;
     if (browser && browser->GetDataContext() == context_)
         sharesContext_ = true;
-    if (handBackRegistered_)
-        return;
-    handBackRegistered_ = true;
-    Commands().On(ID_VIEWER_LEAVE, [this] {
-        if (ownerBrowser_)
-            HandBackToBrowser(0);
-    });
 }
 
 int Viewer::ShowEntries(const CDirRefTable& entries, int start, int editMode)

@@ -223,6 +223,75 @@ const MenuResource kMenu[] = {
     {E, 0, nullptr},
 };
 
+const MenuResource kPictureMenu[] = {
+    {P, 0, "預設的物件"},
+    {0, 2240, "瀏覽(&B)...\tEnter"},
+    {0, 2242, "全螢幕(&F)\tF"},
+    {S, 0, nullptr},
+    {0, 2260, "複製圖像(&I)\tCtrl+C"},
+    {0, 2259, "列印圖像(&P)...\tCtrl+P"},
+    {S, 0, nullptr},
+    {0, 2265, "桌布居中(&W)"},
+    {0, 2266, "桌布並列(&T)"},
+    {S, 0, nullptr},
+    {0, 2291, "播放音訊(&Y)\t`"},
+    {0, 2292, "停止播放音訊(&A)\t`"},
+    {S, 0, nullptr},
+    {0, 2351, "內容(&R)...\tAlt+Enter"},
+    {0, 2230, "選項(&O)...\tAlt+O"},
+    {E, 0, nullptr},
+};
+
+const MenuResource kSelectionMenu[] = {
+    {P, 0, "選取"},
+    {0, 2338, "縮放至(&Z)"},
+    {0, 2260, "複製(&C)"},
+    {0, 2280, "另存裁剪為(&S)..."},
+    {0, 2259, "列印(&P)..."},
+    {S, 0, nullptr},
+    {0, 2265, "桌布居中(&W)"},
+    {0, 2266, "桌布並列(&T)"},
+    {E, 0, nullptr},
+};
+
+const MenuResource kEffectsShortMenu[] = {
+    {P, 0, "效果(&T)"},
+    {0, 2497, "底片(&N)"},
+    {0, 2499, "仿古(&S)"},
+    {0, 2501, "邊緣偵測(&E)"},
+    {0, 2516, "交叉壓紋(&C)"},
+    {0, 2521, "鉛筆濾鏡(&P)"},
+    {E, 0, nullptr},
+};
+
+// With the photo editor the effect pages of the editing mode follow.
+const MenuResource kEffectsLongMenu[] = {
+    {P, 0, "效果(&T)"},
+    {0, 2497, "底片(&N)"},
+    {0, 2499, "仿古(&S)"},
+    {0, 2501, "邊緣偵測(&E)"},
+    {0, 2516, "交叉壓紋(&C)"},
+    {0, 2521, "鉛筆濾鏡(&P)"},
+    {S, 0, nullptr},
+    {0, 2356, "編輯模式(&E)"},
+    {E, 0, nullptr},
+};
+
+const MenuResource kEditorsMenu[] = {
+    {P, 0, "編輯器"},
+    {S, 0, nullptr},
+    {0, 2184, "配置編輯器(&C)..."},
+    {E, 0, nullptr},
+};
+
+const MenuResource kToolBarMenu[] = {
+    {P, 0, "檢視"},
+    {E, 0, nullptr},
+    {P, 0, "工具列"},
+    {0, 2349, "自訂..."},
+    {E, 0, nullptr},
+};
+
 const ToolBarResource kMainToolBar[] = {
     {2240, "go-home"},
     {2258, "document-open"},
@@ -412,6 +481,12 @@ HINSTANCE ViewerResources()
         AppInstance();  // the program's own strings first; these extend its table
         HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
         RegisterMenu(module, IDR_VIEWERFRAME, kMenu);
+        RegisterMenu(module, IDR_VIEWER_PICTURE_MENU, kPictureMenu);
+        RegisterMenu(module, IDR_VIEWER_SELECTION_MENU, kSelectionMenu);
+        RegisterMenu(module, IDR_VIEWER_EFFECTS_SHORT, kEffectsShortMenu);
+        RegisterMenu(module, IDR_VIEWER_EFFECTS_LONG, kEffectsLongMenu);
+        RegisterMenu(module, IDR_VIEWER_EDITORS_MENU, kEditorsMenu);
+        RegisterMenu(module, IDR_VIEWER_TOOLBAR_MENU, kToolBarMenu);
         RegisterToolBar(module, IDR_VIEWER_MAIN_TOOLBAR, kMainToolBar);
         RegisterToolBar(module, IDR_VIEWER_VIEWMODE_TOOLBAR, kViewModeToolBar);
         RegisterToolBar(module, IDR_VIEWER_IMAGE_TOOLBAR, kImageToolBar);

@@ -11,6 +11,14 @@ enum : UINT {
     IDR_VIEWER_IMAGE_TOOLBAR = 480,
     IDR_VIEWER_VIEWMODE_TOOLBAR = 481,
     IDR_VIEWER_ACCELERATORS = 552,
+    // The picture and selection context menus, the effects menus (short, and long with the
+    // maker's photo editor), the external editors' menu and the tool bar's menu (sub-menu 1).
+    IDR_VIEWER_PICTURE_MENU = 406,
+    IDR_VIEWER_SELECTION_MENU = 407,
+    IDR_VIEWER_EFFECTS_SHORT = 417,
+    IDR_VIEWER_EFFECTS_LONG = 418,
+    IDR_VIEWER_EDITORS_MENU = 419,
+    IDR_VIEWER_TOOLBAR_MENU = 551,
 
     IDS_VIEWER_PRODUCT_TITLE = 1034,
     IDS_VIEWER_CUSTOMIZE = 1043,

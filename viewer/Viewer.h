@@ -481,6 +481,7 @@ public:
     // to the picture with "ViewerAutoSizeWindow" unless maximised.
     void RefitAfterEdit();
     void SetSkipSavePrompt(bool on) { skipSavePrompt_ = on; }
+    bool SkipsSavePrompt() const { return skipSavePrompt_; }
     void SetShowsEditedPicture(bool on) { showsEditedPicture_ = on; }
     bool ShowsEditedPicture() const { return showsEditedPicture_; }
     void SetAutoPlayRunning(bool on) { autoPlayRunning_ = on; }

@@ -2,6 +2,7 @@
 // A fixture around one CLumvexApp on the test application, with recording stand-ins for the
 // instance guard, the command line and the catalogue.
 
+#include "app/CommandLine.h"
 #include "app/LumvexApp.h"
 #include "core/Options.h"
 #include "platform/ui/Dialogs.h"
@@ -108,18 +109,19 @@ private:
 struct Printed {
     bool imageList = false;
     std::vector<std::string> entries;
+    PrintRequest request;
 };
 
 class RecordingPrintDialogs : public IPrintDialogs {
 public:
     explicit RecordingPrintDialogs(std::vector<Printed>* printed) : printed_(printed) {}
-    void PrintDirEntries(const PrintRequest&, const std::vector<std::string>& entries) override
+    void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) override
     {
-        printed_->push_back({false, entries});
+        printed_->push_back({false, entries, request});
     }
-    void PrintImageList(const PrintRequest&, const std::vector<std::string>& entries) override
+    void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) override
     {
-        printed_->push_back({true, entries});
+        printed_->push_back({true, entries, request});
     }
 
 private:

@@ -485,7 +485,7 @@ TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRo
     viewer->show();
     Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
     QAction* next = viewer->FindAction(ID_VIEWER_NEXT);
-    QAction* browse = viewer->FindAction(2240);
+    QAction* browse = viewer->FindAction(2263);
     ASSERT_NE(next, nullptr);
     ASSERT_NE(browse, nullptr);
     QMenu* menu = nullptr;
@@ -498,10 +498,10 @@ TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRo
     EXPECT_FALSE(browse->isEnabled());
 
     int runs = 0;
-    viewer->GetPictures()->Commands().On(2240, [&runs] { ++runs; });
+    viewer->GetPictures()->Commands().On(2263, [&runs] { ++runs; });
     viewer->UpdateMenu(menu);
     EXPECT_TRUE(browse->isEnabled());
-    SendMessage(viewer->Handle(), WM_COMMAND, 2240, 0);
+    SendMessage(viewer->Handle(), WM_COMMAND, 2263, 0);
     EXPECT_EQ(runs, 1);
 
     // At the last picture the key is swallowed and nothing moves.

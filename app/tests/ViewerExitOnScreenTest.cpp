@@ -1,0 +1,144 @@
+// The viewer's menus and its way out on a real X server: a right click on the picture shows
+// the picture menu (grabbed to a file), Enter on a stand-alone viewer shows a browser, and Esc
+// in a stand-alone viewer ends the program with exit code 0. Skipped with a message where Xvfb
+// or xdotool is missing.
+
+#include "AppTestSupport.h"
+
+#include "core/RegKey.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/XServer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+
+namespace {
+
+bool OnPath(const char* tool)
+{
+    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
+}
+
+void WritePicture(const std::string& path)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(QString::fromStdString(path), "PPM");
+}
+
+TEST(ViewerExitOnScreen, TheRightButtonShowsThePictureMenuAndEnterABrowser)
+{
+    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    testsupport::PrivateXServer server(1024, 768);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder("lumvex-viewer-menu-onscreen");
+    const std::string shot = folder.file("menu.png");
+    const testsupport::ToolAnswer run =
+        testsupport::RunCaseOnDisplay(server.Display(), "ViewerExitOnScreenRun.DISABLED_MenuAndEnter", shot);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    EXPECT_FALSE(QImage(QString::fromStdString(shot)).isNull());
+}
+
+class ViewerExitOnScreenRun : public apptest::AppFixture {};
+
+TEST_F(ViewerExitOnScreenRun, DISABLED_MenuAndEnter)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerExitOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-viewer-menu-pictures");
+    const std::string picture = pictures.file("a.ppm");
+    WritePicture(picture);
+
+    Start();
+    Viewer* viewer = app->OpenViewer(true);
+    ASSERT_NE(viewer, nullptr);
+    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+    request->value.paths = {picture};
+    Message message;
+    message.message = WM_VIEWER_OPEN;
+    message.payload = std::move(request);
+    SendMessage(viewer->Handle(), message);
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isVisible(); }, 10000));
+    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
+    uitest::RunUntil([] { return false; }, 300);
+
+    const std::string window = std::to_string(viewer->winId());
+    QWidget* area = viewer->GetPictures()->GetImageWindow();
+    const QPoint centre = area->mapToGlobal(area->rect().center());
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "mousemove", "--sync", std::to_string(centre.x()),
+                                          std::to_string(centre.y()), "click", "3"})
+                  .status,
+              0);
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetContextMenu() && viewer->GetContextMenu()->isVisible(); },
+                                 10000));
+    uitest::RunUntil([] { return false; }, 300);
+    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromUtf8(shot));
+    bool print = false;
+    for (QAction* action : viewer->GetContextMenu()->actions())
+        print = print || action->data().toUInt() == 2259;
+    EXPECT_TRUE(print) << "the picture menu offers printing";
+    viewer->GetContextMenu()->close();
+    uitest::RunPending();
+
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "Return"}).status, 0);
+    ASSERT_TRUE(uitest::RunUntil([&] { return app->GetBrowsers().GetCount() == 1; }, 10000));
+    CBrowser* browser = app->GetBrowsers()[0];
+    EXPECT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    EXPECT_TRUE(uitest::RunUntil([&] { return viewer->isHidden(); }, 10000)) << "the viewer made way";
+    EXPECT_EQ(viewer->GetOwnerBrowser(), browser);
+}
+
+TEST(ViewerExitOnScreen, EscInAStandAloneViewerEndsTheProgram)
+{
+    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    testsupport::PrivateXServer server(1024, 768);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder("lumvex-viewer-esc");
+    const std::string picture = folder.file("esc.ppm");
+    WritePicture(picture);
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteDword("VerifyFileAssocs", 0);
+        key.WriteDword("RunInTray", 0);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromStdString(server.Display()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(LUMVEX7_PROGRAM, {QString::fromStdString(picture)});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const std::string display = "DISPLAY=" + server.Display();
+    testsupport::ToolAnswer found;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        found = testsupport::RunToolAnswer({"env", display, "xdotool", "search", "--onlyvisible", "--name", "esc.ppm"});
+        if (found.status == 0 && !found.output.empty())
+            break;
+        program.waitForFinished(500);
+    }
+    ASSERT_EQ(found.status, 0) << "the viewer window never showed: " << program.readAll().toStdString();
+    const std::string window = found.output.substr(0, found.output.find('\n'));
+    testsupport::RunToolAnswer({"env", display, "xdotool", "windowactivate", "--sync", window});
+    testsupport::RunToolAnswer({"env", display, "xdotool", "key", "--window", window, "Escape"});
+    const bool ended = program.waitForFinished(30000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << program.readAll().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+}
+
+} // namespace
