@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <sys/stat.h>
 
@@ -531,6 +532,52 @@ TEST_F(ViewerAsBrowser, TheColourSwitchTwiceComesBackToWhereItWas)
     EXPECT_NE(enabled(), before);
     ASSERT_TRUE(viewer->OnCommand(2862));
     EXPECT_EQ(enabled(), before);
+}
+
+
+// The close box with unsaved edits asks after the close request; a save in progress and a
+// selection hold the exit back as far as the rules say.
+TEST_F(ViewerAsBrowser, ClosingAsksForUnsavedEditsAndEscFirstDropsTheSelection)
+{
+    const std::string picture = folder.file("a.bmp");
+    WriteBmp(picture, 32, 24);
+    Viewer* viewer = OpenViewerOn({picture});
+    viewer->show();
+    const HWND window = viewer->Handle();
+
+    viewer->GetPictures()->SetBusy(true);
+    ASSERT_TRUE(viewer->OnCommand(2232));
+    SendMessage(window, WM_CLOSE, 0, 0);
+    uitest::RunPending();
+    EXPECT_TRUE(IsWindow(window)) << "nothing while saving";
+    viewer->GetPictures()->SetBusy(false);
+
+    VImageView* view = viewer->GetPictures()->GetImageView();
+    view->SetSelection(RECT{1, 1, 10, 10});
+    ASSERT_TRUE(viewer->OnCommand(2326));
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_TRUE(IsWindow(window)) << "Esc only dropped the selection";
+
+    ASSERT_TRUE(viewer->OnCommand(2329)); // a quarter turn: an unsaved edit
+    ASSERT_NE(viewer->GetEditedPicture(), nullptr);
+    int asked = 0;
+    int answer = IDCANCEL;
+    SetMessageBoxHook([&](QMessageBox&) {
+        ++asked;
+        return answer;
+    });
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(asked, 0) << "asked after the close request, not inside it";
+    uitest::RunPending();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(IsWindow(window)) << "Cancel keeps the window";
+
+    answer = IDNO;
+    SendMessage(window, WM_CLOSE, 0, 0);
+    uitest::RunPending();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(app->GetViewers().GetCount(), 0);
 }
 
 } // namespace
