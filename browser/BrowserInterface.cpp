@@ -251,7 +251,11 @@ bool CBrowser::ImageBasketQualifies() const
 void CBrowser::GetEntries(int kind, CDirRefTable& entries, int selectedOnly)
 {
     switch (kind) {
-    case kSourceFileList: fileList_->GetEntries(entries, selectedOnly == 0); break;
+    case kSourceFileList:
+        // Panes shown while the frame is still being made ask before the list exists.
+        if (fileList_)
+            fileList_->GetEntries(entries, selectedOnly == 0);
+        break;
     case kSourceImageBasket: {
         const CDirRefTable& from = selectedOnly ? basketPane_->GetSelected() : basketPane_->GetItems();
         for (std::int32_t i = 0; i < from.GetCount(); ++i)
