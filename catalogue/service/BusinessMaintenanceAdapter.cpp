@@ -1,0 +1,147 @@
+// The service's whole-catalogue calls (export, maintenance, backup and restore) over the
+// business layer.
+#include "catalogue/service/BusinessAdapters.h"
+
+#include "catalogue/operations/DBCatalog.h"
+#include "catalogue/operations/DBConnection.h"
+#include "catalogue/operations/MaintenanceInterface.h"
+#include "catalogue/tables/ProgressQueue.h"
+#include "core/DBStatus.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The whole-catalogue work: the export into a catalogue folder, which the catalogue object does,
+// and the maintenance, backup and restore jobs of the maintenance interface. Like every long
+// operation an export ends its progress stream with a final message (513 or its failure).
+class MaintenanceAdapter : public UnbuiltMaintenanceCalls {
+public:
+    explicit MaintenanceAdapter(CDBConnection& connection) : connection_(connection) {}
+
+    // The export's destination is the file argument; format 1 exports into a catalogue folder
+    // (partial when ids are given) with the number as its options and the last two texts as its
+    // "MyDocuments" and "Desktop" texts. The exchange-document export (format 0) is not built.
+    int ExportCatalog(const char* file, std::int32_t number, std::int32_t format, const char* text,
+                      const std::int64_t* ids, std::int32_t count, const char* text2, const char* text3,
+                      ProgressQueue* progress) override
+    {
+        ProgressReporter reporter(progress);
+        const int status = Export(file, number, format, ids, count, text2, text3, &reporter);
+        reporter.SetStatus(status == DB_STATUS_SUCCESS ? DB_SERVICE_SUCCESS : status);
+        return status;
+    }
+    int BackupInit() override { return Maintenance().BackupInit(); }
+    int BackupUninit() override { return Maintenance().BackupUninit(); }
+    int BackupAddAssetBackupRecs(CDBBackupAssetRec* records, std::int32_t count) override
+    {
+        return Maintenance().BackupAddAssetBackupRecs(records, count);
+    }
+    // The table export of a backup: every table copied into the target with "ver.bin".
+    int BackupCatalog(const char* target, std::int32_t flags, std::int32_t word1, std::int32_t word2) override
+    {
+        return Maintenance().BackupCatalog(target, static_cast<unsigned>(flags), word1, word2, nullptr);
+    }
+    // The background backup of the catalogue's own files for a backup run: the run's id is the
+    // backup value and the caller's number goes in as the leave-out-thumbnails flag.
+    int CopyCatalogFiles(std::int64_t backupValue, const char* destination, std::int32_t* number,
+                         ProgressQueue* progress) override
+    {
+        return Maintenance().BackupCatalog(backupValue, destination, number ? *number : 0, progress);
+    }
+    int GetBackupSize(CDBBackupUnitRec* unit, double* databaseBytes, double* thumbnailBytes, double* pictureBytes,
+                      std::int32_t* pictureCount) override
+    {
+        return Maintenance().GetBackupSize(unit, databaseBytes, thumbnailBytes, pictureBytes, pictureCount);
+    }
+    int GetBackupList(std::vector<CDBBackupUnitRec>* units) override { return Maintenance().GetBackupList(units); }
+    int AddBackupUnit(std::int64_t existingRunId, CDBBackupUnitRec* unit) override
+    {
+        return Maintenance().AddBackupUnit(existingRunId, unit);
+    }
+    int GetRestoreAssets(CDBIDVector* runs, std::vector<CDBBackupAssetRec>* assets) override
+    {
+        return Maintenance().GetRestoreAssets(runs, assets);
+    }
+    int GetOrphanAssetCheckRecMap(ProgressQueue* progress) override
+    {
+        return Maintenance().GetOrphanAssetCheckRecMap(nullptr, progress);
+    }
+    int OptimizeDB(std::int32_t options, ProgressQueue* progress) override
+    {
+        return Maintenance().OptimizeDB(static_cast<unsigned>(options), progress);
+    }
+    int RemoveOrphans(const std::int64_t* assetIds, std::int32_t assetCount, const std::int64_t* folderIds,
+                      std::int32_t folderCount) override
+    {
+        return Maintenance().RemoveOrphans(folderIds, folderCount, assetIds, assetCount);
+    }
+    // The id is that of the folder's own asset, as the orphan check lists it.
+    int RemoveFolderContents(std::int64_t folderId) override
+    {
+        return Maintenance().RemoveFolderContents(&folderId, 1);
+    }
+    int UpgradeDatabase() override { return Maintenance().UpgradeDatabase(); }
+    int RebindSpecialFolder(const char* oldPath, const char* newPath) override
+    {
+        return Maintenance().RebindSpecialFolder(newPath, oldPath);
+    }
+    int ReplaceCatalogFolder(const char* restoredFolder) override
+    {
+        return Maintenance().RestoreCatalog(restoredFolder);
+    }
+    int RemoveBackupUnit(std::int64_t unitId) override { return Maintenance().RemoveBackupUnit(unitId); }
+    int GetBackupAssets(std::int64_t unitId, CollectionClass<CDBBackupAssetRec>* assets) override
+    {
+        if (!assets)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<CDBBackupAssetRec> list;
+        const int status = Maintenance().GetBackupAssets(unitId, &list);
+        for (const CDBBackupAssetRec& record : list) {
+            auto copy = std::make_unique<CDBBackupAssetRec>(record);
+            if (assets->Add(record.assetId, copy.get()))
+                copy.release();
+        }
+        return status;
+    }
+    int AddBackupAssetInfo(std::int64_t unitId, CDBBackupAssetRec* asset) override
+    {
+        if (!asset)
+            return DB_STATUS_BAD_ARGUMENT;
+        const std::vector<CDBBackupAssetRec> one{*asset};
+        return Maintenance().AddBackupAssetInfo(unitId, &one);
+    }
+    int AddBackupSpanDiscID(std::int64_t unitId, std::int64_t discId) override
+    {
+        return Maintenance().AddBackupSpanDiscID(unitId, discId);
+    }
+
+private:
+    int Export(const char* file, std::int32_t number, std::int32_t format, const std::int64_t* ids, std::int32_t count,
+               const char* text2, const char* text3, ProgressReporter* reporter)
+    {
+        if (!file || count < 0 || (count > 0 && !ids))
+            return DB_STATUS_BAD_ARGUMENT;
+        if (connection_.GetConnectionMode() != DB_MODE_EXCLUSIVE)
+            return DB_STATUS_NEEDS_EXCLUSIVE;
+        if (format == 0)
+            return DB_STATUS_NOT_SUPPORTED;
+        if (format != 1)
+            return DB_STATUS_BAD_ARGUMENT;
+        Int64IdList list;
+        list.AddRange(ids, count);
+        return connection_.GetCore().GetCatalog()->ExportCatalogToFolder(number, file, count > 0 ? &list : nullptr,
+                                                                         count > 0 ? 1 : 0, text2, text3, reporter);
+    }
+    CDBMaintenanceInterface& Maintenance() { return *connection_.GetMaintenanceInterface(); }
+
+    CDBConnection& connection_;
+};
+
+} // namespace
+
+std::unique_ptr<MaintenanceCalls> MakeMaintenanceAdapter(CDBConnection& connection)
+{
+    return std::make_unique<MaintenanceAdapter>(connection);
+}
