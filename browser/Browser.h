@@ -40,6 +40,7 @@
 class CAnimateControl;
 class IBrowserTools;
 class IBrowserDatabaseTools;
+class IMaintenanceJob;
 namespace files {
 class MountWatcher;
 }
@@ -825,6 +826,7 @@ private:
     std::shared_ptr<IBrowserDatabaseTools> databaseTools_;
     std::unique_ptr<files::MountWatcher> shellWatch_;
     // The end of a whole-catalogue operation: the tray icon, the scans, the folder watch.
+    void RunDatabaseOperation(const std::function<UINT(IMaintenanceJob& job)>& run);
     void EndDatabaseOperation(bool traySuspended, bool jobsRan, bool clearBusy);
     void RequestRestart(UINT text, UINT caption);
     CDirRefTable CollectExportFolders(const CDirRefTable& selection);

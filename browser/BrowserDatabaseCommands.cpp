@@ -189,6 +189,23 @@ std::unique_ptr<IMaintenanceJob> MakeJob(IBrowserDatabaseTools& tools, CDataMana
 
 } // namespace
 
+// One whole-catalogue operation, with one window only: the busy mark set, background browses
+// and scans cancelled and the notification-area icon taken away meanwhile. `run` answers the
+// restart text when the operation replaced the catalogue (the program then starts again), else
+// 0, and everything is given back.
+void CBrowser::RunDatabaseOperation(const std::function<UINT(IMaintenanceJob& job)>& run)
+{
+    if (RequireSingleWindow())
+        return;
+    SetBusy(1);
+    const bool jobs = CancelBrowseAndScan();
+    const int tray = SuspendTrayIcon();
+    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
+    if (const UINT restartText = run(*job))
+        return RequestRestart(restartText, IDS_BROWSER_PRODUCT_TITLE);
+    EndDatabaseOperation(tray != 0, jobs, true);
+}
+
 // ---- The catalogue operations ----
 
 void CBrowser::OnCatalogueFiles()
@@ -212,73 +229,45 @@ void CBrowser::OnCatalogueFiles()
 
 void CBrowser::OnOptimizeDatabase()
 {
-    if (RequireSingleWindow())
-        return;
-    const int tray = SuspendTrayIcon();
-    SetBusy(1);
-    const bool jobs = CancelBrowseAndScan();
-    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
-    const int done = job->Optimise(this, context_);
-    if (done)
-        Refresh();
-    if (done && job->RestartAfterOptimise())
-        return RequestRestart(IDS_DB_RESTART_FOR_OPTIMISE, IDS_BROWSER_PRODUCT_TITLE);
-    EndDatabaseOperation(tray != 0, jobs, true);
+    RunDatabaseOperation([this](IMaintenanceJob& job) -> UINT {
+        const int done = job.Optimise(this, context_);
+        if (done)
+            Refresh();
+        return done && job.RestartAfterOptimise() ? UINT(IDS_DB_RESTART_FOR_OPTIMISE) : 0u;
+    });
 }
 
 void CBrowser::OnConvertDatabase()
 {
-    if (RequireSingleWindow())
-        return;
-    SetBusy(1);
-    const bool jobs = CancelBrowseAndScan();
-    const int tray = SuspendTrayIcon();
-    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
-    if (job->Convert(this, context_) && job->RestartNeeded())
-        return RequestRestart(IDS_BROWSER_RESTART_FOR_CONVERSION, IDS_BROWSER_PRODUCT_TITLE);
-    EndDatabaseOperation(tray != 0, jobs, true);
+    RunDatabaseOperation([this](IMaintenanceJob& job) -> UINT {
+        return job.Convert(this, context_) && job.RestartNeeded() ? UINT(IDS_BROWSER_RESTART_FOR_CONVERSION) : 0u;
+    });
 }
 
 void CBrowser::OnImportDatabase()
 {
-    if (RequireSingleWindow())
-        return;
-    SetBusy(1);
-    const bool jobs = CancelBrowseAndScan();
-    const int tray = SuspendTrayIcon();
-    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
-    if (job->Import(this, context_, kImportValue) && job->RestartNeeded())
-        return RequestRestart(IDS_DB_RESTART_FOR_IMPORT, IDS_BROWSER_PRODUCT_TITLE);
-    EndDatabaseOperation(tray != 0, jobs, true);
+    RunDatabaseOperation([this](IMaintenanceJob& job) -> UINT {
+        return job.Import(this, context_, kImportValue) && job.RestartNeeded() ? UINT(IDS_DB_RESTART_FOR_IMPORT) : 0u;
+    });
 }
 
 void CBrowser::OnRestoreDatabase()
 {
-    if (RequireSingleWindow())
-        return;
-    SetBusy(1);
-    const bool jobs = CancelBrowseAndScan();
-    const int tray = SuspendTrayIcon();
-    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
-    if (job->Restore(this))
-        return RequestRestart(IDS_DB_RESTART_FOR_RESTORE, IDS_BROWSER_PRODUCT_TITLE);
-    EndDatabaseOperation(tray != 0, jobs, true);
+    RunDatabaseOperation(
+        [this](IMaintenanceJob& job) -> UINT { return job.Restore(this) ? UINT(IDS_DB_RESTART_FOR_RESTORE) : 0u; });
 }
 
 void CBrowser::OnBackupDatabase()
 {
-    if (RequireSingleWindow())
-        return;
-    SetBusy(1);
-    const bool jobs = CancelBrowseAndScan();
-    const int tray = SuspendTrayIcon();
-    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
-    // Without the disc layer the backup still runs, only without disc output.
-    const bool disc = DatabaseTools().DiscWritingAvailable();
-    if (!disc)
-        MessageBoxRes(Instance(), frame_, IDS_BROWSER_MEDIA_PACKAGE_NEEDED, IDS_BROWSER_MEDIA_PACKAGE_MISSING, MB_OK);
-    job->BackupWizard(this, UserDataFolder(), context_, disc);
-    EndDatabaseOperation(tray != 0, jobs, true);
+    RunDatabaseOperation([this](IMaintenanceJob& job) -> UINT {
+        // Without the disc layer the backup still runs, only without disc output.
+        const bool disc = DatabaseTools().DiscWritingAvailable();
+        if (!disc)
+            MessageBoxRes(Instance(), frame_, IDS_BROWSER_MEDIA_PACKAGE_NEEDED, IDS_BROWSER_MEDIA_PACKAGE_MISSING,
+                          MB_OK);
+        job.BackupWizard(this, UserDataFolder(), context_, disc);
+        return 0;
+    });
 }
 
 // The selection's catalogued folders (a shortcut by its target), in order.
@@ -300,32 +289,28 @@ CDirRefTable CBrowser::CollectExportFolders(const CDirRefTable& selection)
 
 void CBrowser::OnExportDatabase()
 {
-    if (RequireSingleWindow())
-        return;
-    SetBusy(1);
-    const bool jobs = CancelBrowseAndScan();
-    const int tray = SuspendTrayIcon();
-    std::unique_ptr<IMaintenanceJob> job = MakeJob(DatabaseTools(), context_);
-    CDirRefTable selection;
-    GetEntries(kSourceFocused, selection, 1);
-    const CDirRefTable folders = CollectExportFolders(selection);
-    std::vector<std::int64_t> ids;
-    int mode = 3;
-    if (folders.GetCount() > 0) {
-        for (std::int32_t i = 0; i < folders.GetCount(); ++i)
-            ids.push_back(folders[i]->GetFolderID(true));
-    } else {
-        mode = 1;
-        for (std::int32_t i = 0; i < selection.GetCount(); ++i) {
-            DirEntryRefCountPtr entry = selection[i];
-            if (entry && entry->IsShortcut())
-                entry = entry->GetShortcutTarget();
-            if (entry)
-                ids.push_back(entry->GetAssetID(2));
+    RunDatabaseOperation([this](IMaintenanceJob& job) -> UINT {
+        CDirRefTable selection;
+        GetEntries(kSourceFocused, selection, 1);
+        const CDirRefTable folders = CollectExportFolders(selection);
+        std::vector<std::int64_t> ids;
+        int mode = 3;
+        if (folders.GetCount() > 0) {
+            for (std::int32_t i = 0; i < folders.GetCount(); ++i)
+                ids.push_back(folders[i]->GetFolderID(true));
+        } else {
+            mode = 1;
+            for (std::int32_t i = 0; i < selection.GetCount(); ++i) {
+                DirEntryRefCountPtr entry = selection[i];
+                if (entry && entry->IsShortcut())
+                    entry = entry->GetShortcutTarget();
+                if (entry)
+                    ids.push_back(entry->GetAssetID(2));
+            }
         }
-    }
-    job->Export(this, mode, ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()));
-    EndDatabaseOperation(tray != 0, jobs, true);
+        job.Export(this, mode, ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()));
+        return 0;
+    });
 }
 
 void CBrowser::OnDatabaseMaintenance()
