@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -31,56 +30,25 @@ LONG FolderWatcher::Start(const std::string& folder, Callback callback)
         close(in);
         return rc;
     }
-    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
-        LONG rc = ErrorFromErrno(errno);
-        close(in);
-        return rc;
-    }
-    inotify_ = in;
-    wake_ = wake;
     callback_ = std::move(callback);
-    thread_ = std::thread(&FolderWatcher::Run, this);
-    return ERROR_SUCCESS;
+    return watch_.Start(in, POLLIN, [this](int fd, short) { return ReadEvents(fd); });
 }
 
 void FolderWatcher::Stop()
 {
-    if (thread_.joinable()) {
-        std::uint64_t one = 1;
-        while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-        }
-        thread_.join();
-    }
-    if (inotify_ >= 0)
-        close(inotify_);
-    if (wake_ >= 0)
-        close(wake_);
-    inotify_ = wake_ = -1;
+    watch_.Stop();
     callback_ = nullptr;
 }
 
-void FolderWatcher::Run()
+bool FolderWatcher::ReadEvents(int inotify)
 {
     alignas(inotify_event) char buffer[16384];
+    const long n = read(inotify, buffer, sizeof buffer);
+    if (n < 0)
+        return errno == EINTR || errno == EAGAIN;
     bool gone = false;
-    while (!gone) {
-        pollfd fds[2] = {{inotify_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
-        long n = read(inotify_, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return;
-        }
-        Dispatch(buffer, n, &gone);
-    }
+    Dispatch(buffer, n, &gone);
+    return !gone;
 }
 
 void FolderWatcher::Dispatch(const char* buffer, long length, bool* gone)

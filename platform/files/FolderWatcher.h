@@ -7,10 +7,10 @@
 // only when no callback is running any more.
 
 #include "platform/base/Errors.h"
+#include "platform/files/DescriptorWatch.h"
 
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace files {
 
@@ -36,16 +36,15 @@ public:
     // Starts watching; a watcher that runs already is stopped first.
     LONG Start(const std::string& folder, Callback callback);
     void Stop();
-    bool IsRunning() const { return thread_.joinable(); }
+    bool IsRunning() const { return watch_.IsRunning(); }
 
 private:
-    void Run();
+    // Reads and reports the pending events; false once the folder is gone or reading failed.
+    bool ReadEvents(int inotify);
     void Dispatch(const char* buffer, long length, bool* gone);
 
-    int inotify_ = -1;
-    int wake_ = -1;  // an eventfd that Stop signals
     Callback callback_;
-    std::thread thread_;
+    DescriptorWatch watch_;
 };
 
 }  // namespace files

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace files {
@@ -101,55 +100,27 @@ LONG MountWatcher::Start(Callback callback)
     const int table = open(kMountTable, O_RDONLY | O_CLOEXEC);
     if (table < 0)
         return ErrorFromErrno(errno);
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
-        const LONG rc = ErrorFromErrno(errno);
-        close(table);
-        return rc;
-    }
     std::string text;
     ReadTable(table, &text);
     haveLast_ = false;
     Update(text, nullptr);
-    table_ = table;
-    wake_ = wake;
     callback_ = std::move(callback);
-    thread_ = std::thread(&MountWatcher::Run, this);
-    return ERROR_SUCCESS;
+    // The kernel marks the table with POLLPRI (and POLLERR) whenever a mount comes or goes.
+    return watch_.Start(table, POLLPRI, [this](int fd, short revents) { return TableChanged(fd, revents); });
 }
 
 void MountWatcher::Stop()
 {
-    if (thread_.joinable()) {
-        std::uint64_t one = 1;
-        while (write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-        }
-        thread_.join();
-    }
-    if (table_ >= 0)
-        close(table_);
-    if (wake_ >= 0)
-        close(wake_);
-    table_ = wake_ = -1;
+    watch_.Stop();
     callback_ = nullptr;
 }
 
-void MountWatcher::Run()
+bool MountWatcher::TableChanged(int table, short revents)
 {
-    for (;;) {
-        // The kernel marks the table with POLLPRI (and POLLERR) whenever a mount comes or goes.
-        pollfd fds[2] = {{table_, POLLPRI, 0}, {wake_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
-        std::string text;
-        if ((fds[0].revents & (POLLPRI | POLLERR)) && ReadTable(table_, &text))
-            Update(text, callback_);
-    }
+    std::string text;
+    if ((revents & (POLLPRI | POLLERR)) && ReadTable(table, &text))
+        Update(text, callback_);
+    return true;
 }
 
 }  // namespace files

@@ -12,12 +12,12 @@
 // thread while the watcher is stopped (tests feed it mount tables of their own).
 
 #include "platform/base/Errors.h"
+#include "platform/files/DescriptorWatch.h"
 #include "platform/files/Volumes.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace files {
@@ -46,22 +46,21 @@ public:
     // already is stopped first.
     LONG Start(Callback callback);
     void Stop();
-    bool IsRunning() const { return thread_.joinable(); }
+    bool IsRunning() const { return watch_.IsRunning(); }
 
     // Takes the mount table's text as the present state and reports to the callback what
     // changed since the last one (nothing for the first one).
     void Update(std::string_view mountInfo, const Callback& callback);
 
 private:
-    void Run();
+    // Reports what changed when the kernel marked the table; the watch goes on.
+    bool TableChanged(int table, short revents);
 
     DeviceFlags flags_;
     std::vector<MountEntry> last_;
     bool haveLast_ = false;
-    int table_ = -1;
-    int wake_ = -1;
     Callback callback_;
-    std::thread thread_;
+    DescriptorWatch watch_;
 };
 
 }  // namespace files
