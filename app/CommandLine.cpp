@@ -289,10 +289,10 @@ int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
             }
         }
     } else if (!folderList.empty()) {
-        CBrowser* browser = app.OpenBrowser(nullptr);
+        // The window starts in the folder asked for, never browsing its default folder first.
+        CBrowser* browser = app.OpenBrowser(folderList[0].c_str());
         if (!browser)
             return 0;
-        browser->NavigateToPath(folderList[0].c_str());
         BringForward(browser->Handle());
         return 1;
     }

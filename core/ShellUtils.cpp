@@ -342,9 +342,13 @@ bool ShellOpenFile(const std::string& file, const std::string& directory, const 
 
 bool GetMyPicturesIDList(LPITEMIDLIST* list)
 {
+    // A new account may have neither folder yet: the home folder then, which always exists, so
+    // that the first start does not greet the user with a folder that cannot be shown.
     std::string folder = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
     if (!files::IsFolder(folder))
         folder = shell::GetSpecialFolder(shell::SpecialFolder::Documents);
+    if (!files::IsFolder(folder))
+        folder = shell::GetSpecialFolder(shell::SpecialFolder::Home);
     *list = shell::ItemIdListFromPath(folder);
     return *list != nullptr;
 }

@@ -81,7 +81,7 @@ constexpr bool IsWindowsXPOrLater() { return true; }
 constexpr bool IsWindows2000() { return false; }
 
 // The list of the user's pictures folder (XDG_PICTURES_DIR) when it exists, else of the
-// documents folder; false when no list can be made. The caller frees the list.
+// documents folder when that exists, else of the home folder; false when no list can be made. The caller frees the list.
 bool GetMyPicturesIDList(LPITEMIDLIST* list);
 
 // Copies the stream into a new file at path (its missing folders made first) in blocks of 65536

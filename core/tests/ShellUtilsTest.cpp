@@ -175,7 +175,7 @@ TEST(ShellUtils, FileListLinesAreQuotedOrEndAtABlank)
     EXPECT_EQ(ParseFileListText(text), (std::vector<std::string>{"/pics/my photo.jpg", "/pics/a.jpg", "/pics/b.jpg"}));
 }
 
-TEST(ShellUtils, MyPicturesIsTheUserPicturesFolderElseDocuments)
+TEST(ShellUtils, MyPicturesIsTheUserPicturesFolderElseDocumentsElseHome)
 {
     const std::string home = std::getenv("HOME");
     const std::string dirs = files::Join(shell::GetSpecialFolder(shell::SpecialFolder::AppData), "user-dirs.dirs");
@@ -189,6 +189,8 @@ TEST(ShellUtils, MyPicturesIsTheUserPicturesFolderElseDocuments)
         shell::FreeItemIdList(list);
         return path;
     };
+    EXPECT_EQ(named(), home);
+    ASSERT_EQ(files::CreateFolder(home + "/Dokumente"), ERROR_SUCCESS);
     EXPECT_EQ(named(), home + "/Dokumente");
     ASSERT_EQ(files::CreateFolder(home + "/Bilder"), ERROR_SUCCESS);
     EXPECT_EQ(named(), home + "/Bilder");
