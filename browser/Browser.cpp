@@ -190,6 +190,8 @@ void CBrowser::OnStartup()
     RestorePlacement(SW_SHOWDEFAULT);
     if (statusBar_)
         statusBar_->setProperty("maximisedLook", isMaximized() ? 0 : 1);
+    if (RunStartupCatalogueWork())
+        return;
     for (PaneExtension& extension : paneExtensions_)
         if (extension.window && extension.window->isVisible())
             PostMessage(frame_, WM_COMMAND, extension.commandId | (1u << 16), 0);

@@ -330,6 +330,8 @@ public:
     // or window. Any thread.
     static int GetListTopIndex(void* frame);
     void SetOwnViewer(CLumvexFrame* viewer) { ownViewer_ = viewer; }
+    // The tip of the day's file in place of the one beside the program (read at start-up).
+    void SetTipsFile(const std::string& path) { tipsFile_ = path; }
     CLumvexFrame* GetOwnViewer() const { return ownViewer_; }
     int NavigateToPath(const char* path);
     // The last path given to NavigateToPath ("" for the starting place).
@@ -709,6 +711,12 @@ private:
     void CreatePanes();
     void RemoveMissingPlugInButtons();
     void OnStartup();
+    // ---- Start-up catalogue work (BrowserStartupWork.cpp)
+    // True when the program restarts (a conversion replaced the catalogue).
+    bool RunStartupCatalogueWork();
+    bool OfferCatalogueConversion();
+    void RemindOfBackupOrShowTip();
+    void BackUpFromReminder(IMaintenanceJob& job);
     void OnFolderChanged(std::string path);
     bool OnClose();
     void OnDestroy();
@@ -825,7 +833,8 @@ private:
     // The Database menu, devices and the Options dialog.
     std::shared_ptr<IBrowserDatabaseTools> databaseTools_;
     std::unique_ptr<files::MountWatcher> shellWatch_;
-    // The end of a whole-catalogue operation: the tray icon, the scans, the folder watch.
+    std::string tipsFile_;
+    // A whole-catalogue operation, and its end: the tray icon, the scans, the folder watch.
     void RunDatabaseOperation(const std::function<UINT(IMaintenanceJob& job)>& run);
     void EndDatabaseOperation(bool traySuspended, bool jobsRan, bool clearBusy);
     void RequestRestart(UINT text, UINT caption);

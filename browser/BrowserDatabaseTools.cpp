@@ -25,6 +25,15 @@ public:
     int Maintenance(CBrowser*, const std::string&, const std::string&, CDataManagerContext*) override { return 0; }
     bool RestartNeeded() override { return false; }
     bool RestartAfterOptimise() override { return false; }
+    // Without the maintenance part no older catalogue is looked for and no reminder falls due.
+    bool OfferConversion(QWidget*) override { return false; }
+    bool BackupReminderDue() override { return false; }
+    int ShowBackupReminder(QWidget*, bool* backUpNow) override
+    {
+        *backUpNow = false;
+        return kDialogCancel;
+    }
+    void StampBackupReminder() override {}
 };
 
 QString Text(UINT id, const char* fallback)

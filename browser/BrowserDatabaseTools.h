@@ -88,6 +88,14 @@ public:
     virtual bool RestartNeeded() = 0;
     // After an optimisation: whether the program must restart.
     virtual bool RestartAfterOptimise() = 0;
+    // The first run's offer: true when an older catalogue was found and the dialog that says so
+    // ended with OK.
+    virtual bool OfferConversion(QWidget* owner) = 0;
+    // The backup reminder: whether it is due; its dialog, answering kDialogOk or another result
+    // and whether the user chose to back up now; the time stamp of the reminder just shown.
+    virtual bool BackupReminderDue() = 0;
+    virtual int ShowBackupReminder(QWidget* owner, bool* backUpNow) = 0;
+    virtual void StampBackupReminder() = 0;
 };
 
 // What the import wizard leaves: its result, its destination folder and the entries it

@@ -5,6 +5,7 @@
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserHost.h"
 #include "browser/panes/PropertyPickers.h"
+#include "controls/TipDialog.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
@@ -170,6 +171,13 @@ public:
     }
 
     LONG OpenAddress(const std::string& address) override { return shell::ShellOpen(address, "open"); }
+
+    bool ShowTipOfTheDay(QWidget* owner, const std::string& tipFile) override
+    {
+        CTipDlg dialog(owner, tipFile.c_str());
+        dialog.DoModal();
+        return dialog.ShowsAtStartup();
+    }
 
     LONG ShowHelp(const std::string& helpFile, int topic) override
     {

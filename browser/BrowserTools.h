@@ -67,6 +67,9 @@ public:
     // Decodes the entry's picture (its local file at the path) and copies it to the clipboard;
     // false when it could not.
     virtual bool CopyPicture(QWidget* owner, const DirEntryRefCountPtr& entry, const std::string& path) = 0;
+    // The tip of the day from the tips file, modal over the owner; answers whether the user
+    // left tips switched on at start-up.
+    virtual bool ShowTipOfTheDay(QWidget* owner, const std::string& tipFile) = 0;
 
     // ---- Outside programs, help pages and the dialogs of the program's other windows.
     // Starts a program with exactly these arguments (argv[0] from PATH unless it holds a

@@ -21,6 +21,10 @@ public:
     int maintenanceResult = 0;
     bool restartNeeded = false;
     bool restartAfterOptimise = false;
+    bool olderCatalogueAccepted = false; // the first run's offer ended with OK
+    bool reminderDue = false;
+    int reminderResult = kDialogCancel;
+    bool reminderBackUpNow = false;
     int exportMode = -1;
     std::vector<std::int64_t> exportIds;
     std::vector<bool> backupDiscWriting;
@@ -71,6 +75,19 @@ public:
         }
         bool RestartNeeded() override { return tools_.restartNeeded; }
         bool RestartAfterOptimise() override { return tools_.restartAfterOptimise; }
+        bool OfferConversion(QWidget*) override
+        {
+            tools_.log.push_back("OfferConversion");
+            return tools_.olderCatalogueAccepted;
+        }
+        bool BackupReminderDue() override { return tools_.reminderDue; }
+        int ShowBackupReminder(QWidget*, bool* backUpNow) override
+        {
+            *backUpNow = tools_.reminderBackUpNow;
+            Run("BackupReminder");
+            return tools_.reminderResult;
+        }
+        void StampBackupReminder() override { tools_.log.push_back("StampBackupReminder"); }
 
     private:
         int Run(const std::string& name)

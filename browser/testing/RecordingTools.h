@@ -56,6 +56,15 @@ public:
     int pickGroup = -1;
     bool PickProperty(QWidget*, int* tag, int* group) override;
 
+    // ---- Tip of the day: the tips files shown, and the start-up choice the user leaves.
+    std::vector<std::string> tipFiles;
+    bool tipsAtStartup = true;
+    bool ShowTipOfTheDay(QWidget*, const std::string& tipFile) override
+    {
+        tipFiles.push_back(tipFile);
+        return tipsAtStartup;
+    }
+
     // ---- Wallpaper: (picture or "" for the restore, flags, gamma) of each call, and whether
     // the picture existed when it was set.
     struct Wallpaper {

@@ -32,7 +32,7 @@ public:
     void OnBrowserClosed(CBrowser* browser, CDataManagerContext*) override { closedBrowsers.push_back(browser); }
     void OnViewerClosed(CLumvexFrame* viewer) override { closedViewers.push_back(viewer); }
     int CountVisibleFrames() override { return visibleFrames; }
-    bool IsFirstUserRun() override { return false; }
+    bool IsFirstUserRun() override { return firstUserRun; }
     void SetRestartFlag(int restart) override { restartFlag = restart; }
     std::string GetLanguage() override { return language; }
 
@@ -40,6 +40,7 @@ public:
     std::vector<CLumvexFrame*> closedViewers;
     int visibleFrames = 1;
     int restartFlag = 0;
+    bool firstUserRun = false;
     std::string language = "CHT";
 };
 
