@@ -16,6 +16,7 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/ValueStore.h"
 #include "plugins/extensions/CommandExtensionTable.h"
+#include "plugins/extensions/PaneExtensions.h"
 #include "slideshow/SlideShow.h"
 
 #include <QCloseEvent>
@@ -124,6 +125,7 @@ void CBrowser::MakeAudioTempFile()
 
 bool CBrowser::LoadFrame(UINT resourceId)
 {
+    CreateMenuBar();
     CommandFrame::LoadFrame(resourceId);
     if (!OnCreate())
         return false;
@@ -164,6 +166,7 @@ bool CBrowser::OnCreate()
     if (!CreateBars())
         return false;
     CreatePanes();
+    BuildPaneExtensionBars();
     layoutLoaded_ = LoadLayout(LayoutKeyPath(LanguageOfLayout(), false));
     if (!AutoOpenPaneExtensions())
         for (PaneExtension& extension : paneExtensions_)

@@ -51,7 +51,9 @@ class CBrowserFileList;
 class CLumvexStatusBar;
 class QToolBar;
 class QDockWidget;
+class QAction;
 class QMenu;
+class CLumvexPaneExtBar;
 class QTemporaryFile;
 class CRatingPopup;
 class CommandExtensionTable;
@@ -87,6 +89,9 @@ public:
     // Whether a plug-in module of the name is loaded, and runs its first command.
     virtual bool Knows(const char* fileName) = 0;
     virtual int RunByFileName(HWND owner, const CDirRefTable& entries, const char* fileName, IBrowser* browser) = 0;
+    // The commands placed in the menu of the key (1 or 2) that no known row names, in table
+    // order: (command id, menu text). None without a table.
+    virtual std::vector<std::pair<UINT, std::string>> MenuItems(int key) { return {}; }
 };
 // Over the real table (which must outlive it).
 std::unique_ptr<IBrowserCommandExtensions> MakeCommandExtensions(CommandExtensionTable& table);
@@ -240,15 +245,8 @@ public:
     static std::string LayoutKeyPath(const std::string& language, bool snapshot);
     std::string LanguageOfLayout() const;
     // The command-extension commands of this frame (plug-in file name, command index); a
-    // button of the static command-plug-in table without its command leaves the main tool bar.
+    // button of a known command plug-in without its command leaves the main tool bar.
     std::vector<std::pair<std::string, int>>& CommandExtensions() { return commandExtensions_; }
-    // The static command-plug-in table: plug-in file, command index, command id.
-    struct CommandPlugIn {
-        const char* fileName;
-        int commandIndex;
-        UINT commandId;
-    };
-    static const std::vector<CommandPlugIn>& StaticCommandPlugIns();
     // The pane extensions of this frame, in table order.
     std::vector<PaneExtension>& PaneExtensions() { return paneExtensions_; }
     // A pane-extension bar closes: 1 unless the plug-in refused.
@@ -607,6 +605,15 @@ public:
     // Device i of the list (command 26000 + i) found among the mounted removable volumes by its
     // serial goes to the acquisition as a drive; not mounted: message 15.
     void OnSyncDeviceCommand(UINT id);
+    // Project i of the list (command 25000 + i): its settings file written from its block and
+    // the synchronisation program started for it; nothing when there is no such project or
+    // its block is not a whole one.
+    void OnSyncProjectCommand(UINT id);
+    // Writes "<name>.ini" in the sync settings folder from the block; false when the block is
+    // shorter than a whole one, the name would leave the folder or the file was not written.
+    bool WriteSyncProjectFile(const BYTE* block, std::size_t length, const std::string& name);
+    // The PDF creation wizard on the frame's context.
+    void OnCreatePdf();
     // Tests give the sync list and the mounted volumes.
     void SetSyncListForTests(std::function<bool(std::vector<CDBSyncDeviceRec>*)> list)
     {
@@ -691,6 +698,22 @@ public:
     // The frame's window rectangle for a floating pane: at most 800 x 600 from the top left
     // of the client area.
     static QRect FloatingPaneRect(const QRect& client);
+
+    // ---- Pane-extension plug-ins and the plug-in menus (BrowserPaneExtensions.cpp)
+    // Builds the program's pane-extension table and one bar per pane (hidden, docked at the
+    // bottom, named after its plug-in file and pane); a pane's command starts the plug-in's
+    // window in its bar.
+    void BuildPaneExtensionBars();
+    // The top-level menus of the plug-in menu keys 0, 1 and 2: File, Create and Tools.
+    static constexpr int kPlugInMenuPositions[3] = {0, 3, 4};
+    // The frame's menu bar (BrowserMenuBar.cpp), made before the menu resource is loaded.
+    void CreateMenuBar();
+    CPaneExtensions* GetPaneExtensionTable() const { return paneTable_.get(); }
+    // The plug-in items of the menu key (1 or 2): the commands no known row names, then the
+    // panes, each as (command id, menu text).
+    std::vector<std::pair<UINT, std::string>> PlugInMenuItems(int key);
+    // One sub-menu per plug-in family that has plug-ins, before the action (null: at the end).
+    void InsertPlugInHelpMenus(QMenu& menu, QAction* before);
 
 protected:
     void OnClosed(CDataManagerContext* context) override;
@@ -854,6 +877,9 @@ private:
     void BuildCommandExtensionTable();
     std::unique_ptr<CommandExtensionTable> ownCommandTable_;
     std::unique_ptr<IBrowserCommandExtensions> commandTable_;
+    // Starts the plug-in's window of the pane in its bar; false when it did not start.
+    bool StartPaneExtension(CLumvexPaneExtBar& bar, UINT commandId);
+    std::unique_ptr<CPaneExtensions> paneTable_;
     std::function<bool(const std::string&, int)> rotatePicture_;
     std::function<bool(const std::string&)> replaceWithExposure_;
     std::function<bool(CDirEntry&)> encoderTest_;

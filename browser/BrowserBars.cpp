@@ -5,20 +5,11 @@
 #include "browser/AnimateControl.h"
 #include "browser/Browser.h"
 #include "browser/BrowserResources.h"
+#include "plugins/extensions/CommandExtensionTable.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
-
-const std::vector<CBrowser::CommandPlugIn>& CBrowser::StaticCommandPlugIns()
-{
-    static const std::vector<CommandPlugIn> table = {
-        {"CX_Packer.zpm", 0, 2070},   {"CX_Quarry.zpm", 0, 2073},        {"CX_Postbox.zpm", 0, 2071},
-        {"CX_WebPage.zpm", 0, 2069},  {"CX_Orvendi.zpm", 0, 2072},       {"CX_OrvendiMobile.zpm", 0, 2066},
-        {"CX_Pelagrin.zpm", 0, 2074}, {"CX_Settop.zpm", 0, 2397},
-    };
-    return table;
-}
 
 bool CBrowser::CreateBars()
 {
@@ -58,7 +49,7 @@ bool CBrowser::CreateBars()
 
 void CBrowser::RemoveMissingPlugInButtons()
 {
-    for (const CommandPlugIn& row : StaticCommandPlugIns()) {
+    for (const KnownCommandPlugIn& row : KnownCommandPlugIns()) {
         const bool installed =
             std::any_of(commandExtensions_.begin(), commandExtensions_.end(), [&row](const auto& command) {
                 return command.second == row.commandIndex &&

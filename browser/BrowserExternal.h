@@ -81,6 +81,7 @@ enum class ExternalDialog {
     ShareSettings,       // value: 2855 settings, 2856 web settings, 2391 share the folder; entries
     SharingServer,       // value: -1 asks the state (the result: 1 running, 2 stopped), 1 start, 0 stop
     AmbryxDiscUpdate,    // answer: entries (the updated disc's entry)
+    PdfWizard,           // none (the wizard works on the frame's data-manager context)
 };
 
 // The synchronisation settings of one project (the 804-byte block of the catalogue's device
@@ -101,6 +102,10 @@ struct SyncSettings {
 
     // The block: little-endian integers, paths cut to 259 bytes and ended by zeros.
     std::vector<BYTE> ToBlock() const;
+    // The settings of a stored block: each path ends at its first zero or at its field's end,
+    // the four switches read as 0 or 1. False, with nothing read, for a block shorter than a
+    // whole one (a catalogue record may hold any length).
+    static bool FromBlock(const BYTE* block, std::size_t length, SyncSettings* settings);
 };
 
 // The colour-management part of a print request.

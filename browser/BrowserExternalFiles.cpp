@@ -52,6 +52,20 @@ void PutInt(std::vector<BYTE>& block, std::size_t at, std::int32_t value)
         block[at + std::size_t(i)] = static_cast<BYTE>(bits >> (8 * i));
 }
 
+std::int32_t GetInt(const BYTE* block, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= std::uint32_t(block[at + std::size_t(i)]) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+std::string GetPath(const BYTE* block, std::size_t at)
+{
+    const char* text = reinterpret_cast<const char*>(block + at);
+    return std::string(text, strnlen(text, SyncSettings::kPathSize));
+}
+
 void PutPath(std::vector<BYTE>& block, std::size_t at, const std::string& path)
 {
     const std::size_t length = std::min(path.size(), SyncSettings::kPathSize - 1);
@@ -141,6 +155,28 @@ std::vector<BYTE> SyncSettings::ToBlock() const
     PutInt(block, 796, showCompletionDialog);
     PutInt(block, 800, destinationSignature);
     return block;
+}
+
+bool SyncSettings::FromBlock(const BYTE* block, std::size_t length, SyncSettings* settings)
+{
+    if (!block || length < kBlockSize)
+        return false;
+    settings->conflictResult = GetInt(block, 0);
+    settings->sourcePath = GetPath(block, 4);
+    settings->destinationPath = GetPath(block, 264);
+    settings->logFilePath = GetPath(block, 524);
+    settings->stopOnErrors = GetInt(block, 784) != 0 ? 1 : 0;
+    settings->autoReplaceOldFiles = GetInt(block, 788) != 0 ? 1 : 0;
+    settings->logFileDetails = GetInt(block, 792) != 0 ? 1 : 0;
+    settings->showCompletionDialog = GetInt(block, 796) != 0 ? 1 : 0;
+    settings->destinationSignature = GetInt(block, 800);
+    return true;
+}
+
+bool CBrowser::WriteSyncProjectFile(const BYTE* block, std::size_t length, const std::string& name)
+{
+    SyncSettings settings;
+    return SyncSettings::FromBlock(block, length, &settings) && WriteSyncSettingsFile(settings, name);
 }
 
 std::string SyncSettingsFolder()

@@ -246,6 +246,13 @@ bool CBrowser::RegisterSyncDevice(const std::string& destination, SyncSettings& 
     return catalogue && catalogue->AddSyncDevice(&device);
 }
 
+void CBrowser::OnCreatePdf()
+{
+    ExternalDialogRequest request;
+    request.kind = ExternalDialog::PdfWizard;
+    Tools().RunExternalDialog(this, request);
+}
+
 bool CBrowser::RunSyncProgram(const std::string& name)
 {
     if (Tools().StartProgram({kSyncProgram, kSyncProgramToken, name + ".ini"}) == ERROR_SUCCESS)

@@ -127,8 +127,14 @@ public:
                 return true;
         return false;
     }
-    std::vector<PlugInMenuItem> CreateMenuPlugIns() override { return {}; }
-    void InsertPlugInHelpMenus(QMenu&, QAction*) override {}
+    std::vector<PlugInMenuItem> CreateMenuPlugIns() override
+    {
+        std::vector<PlugInMenuItem> items;
+        for (auto& [id, text] : browser_.PlugInMenuItems(1))
+            items.push_back({id, std::move(text)});
+        return items;
+    }
+    void InsertPlugInHelpMenus(QMenu& menu, QAction* before) override { browser_.InsertPlugInHelpMenus(menu, before); }
     bool ReadSyncList(std::vector<CDBSyncDeviceRec>* records) override { return browser_.ReadSyncList(records); }
 
 private:
@@ -214,6 +220,8 @@ void CBrowser::RegisterPopupMenuCommands()
     map.OnUpdate(ID_EDIT_DEVICE_SYNC, [this](CmdUI& ui) { EnableWhenListed(*this, ui, true); });
     map.OnUpdate(ID_EDIT_SYNC_PROJECTS, [this](CmdUI& ui) { EnableWhenListed(*this, ui, false); });
     map.OnRange(ID_SYNC_DEVICE_FIRST, ID_SYNC_DEVICE_LAST, [this](UINT id) { OnSyncDeviceCommand(id); });
+    map.OnRange(ID_SYNC_PROJECT_FIRST, ID_SYNC_PROJECT_LAST, [this](UINT id) { OnSyncProjectCommand(id); });
+    map.On(ID_CREATE_PDF, [this] { OnCreatePdf(); });
 }
 
 bool CBrowser::ReadSyncList(std::vector<CDBSyncDeviceRec>* records)
@@ -251,4 +259,18 @@ void CBrowser::OnSyncDeviceCommand(UINT id)
     message.message = WM_DEVICE_REQUEST;
     message.payload = std::make_unique<PayloadOf<DeviceRequest>>(DeviceRequest{0, root});
     WindowProc(message);
+}
+
+void CBrowser::OnSyncProjectCommand(UINT id)
+{
+    std::vector<CDBSyncDeviceRec> records;
+    if (id < ID_SYNC_PROJECT_FIRST || !ReadSyncList(&records))
+        return;
+    const std::vector<const CDBSyncDeviceRec*> projects = NumberedSyncRecords(records, false);
+    const std::size_t number = id - ID_SYNC_PROJECT_FIRST;
+    if (number >= projects.size())
+        return;
+    const CDBSyncDeviceRec& project = *projects[number];
+    if (WriteSyncProjectFile(project.GetData(), static_cast<std::size_t>(project.GetLength()), project.name))
+        RunSyncProgram(project.name);
 }

@@ -10,6 +10,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
+#include "browser/panes/DockingShells.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/extensions/CommandExtensionTable.h"
 #include "plugins/extensions/PaneExtensions.h"
@@ -60,6 +61,7 @@ void CBrowser::BuildCommandExtensionTable()
     if (commandTable_ || !manager)
         return;
     ownCommandTable_ = std::make_unique<CommandExtensionTable>(*manager);
+    ownCommandTable_->SetMenuSlots(kPlugInMenuPositions[0], kPlugInMenuPositions[1], kPlugInMenuPositions[2]);
     ownCommandTable_->Build();
     commandExtensions_.clear();
     for (int i = 0; i < ownCommandTable_->GetCount(); ++i)
@@ -231,6 +233,10 @@ void CBrowser::OnPaneExtension(UINT id)
     for (PaneExtension& extension : paneExtensions_) {
         if (extension.commandId != id)
             continue;
+        // A bar of the program's table hosts its plug-in's window from the first command on.
+        if (auto* bar = dynamic_cast<CLumvexPaneExtBar*>(extension.window.data()); bar && !bar->HostedWindow())
+            if (!StartPaneExtension(*bar, id))
+                return;
         if (!extension.window)
             return;
         QDockWidget* bar = nullptr;
@@ -332,6 +338,14 @@ public:
         return table_.RunCommand(owner, entries, commandId, browser);
     }
     bool Knows(const char* fileName) override { return table_.HasCommand(fileName, 0); }
+    std::vector<std::pair<UINT, std::string>> MenuItems(int key) override
+    {
+        std::vector<std::pair<UINT, std::string>> items;
+        for (int i = 0; i < table_.GetCount(); ++i)
+            if (CCmdExtInfo* entry = table_.GetAt(i); entry && !entry->known && entry->placement == key)
+                items.emplace_back(entry->commandId, table_.GetMenuText(*entry));
+        return items;
+    }
     int RunByFileName(HWND owner, const CDirRefTable& entries, const char* fileName, IBrowser* browser) override
     {
         return table_.RunByFileName(owner, entries, fileName, browser);

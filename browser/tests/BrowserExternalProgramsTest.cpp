@@ -235,6 +235,71 @@ TEST_F(ExternalPrograms, TheDriveSignatureIsTheLocalVolumesSerialAndZeroOnTheNet
     EXPECT_EQ(std::vector<BYTE>(block.begin() + 800, block.end()), (std::vector<BYTE>{0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
+// A project of the sync list is synchronised from its stored block; a block that is not a
+// whole one (the catalogue keeps any length) is read no further than its end and runs nothing.
+TEST_F(ExternalPrograms, ASyncProjectRunsFromItsWholeBlockOnly)
+{
+    constexpr UINT kFirstSyncProject = 25000;
+    SyncSettings settings;
+    settings.conflictResult = 1;
+    settings.sourcePath = "/pictures/trip";
+    settings.destinationPath = std::string(300, 'd');
+    settings.stopOnErrors = 7; // any non-zero switch is written as 1
+    settings.showCompletionDialog = 1;
+    settings.destinationSignature = -5;
+    const std::vector<BYTE> whole = settings.ToBlock();
+    const auto project = [](const std::string& name, const std::vector<BYTE>& block) {
+        CDBSyncDeviceRec record;
+        record.name = name;
+        record.isPush = 1;
+        record.isPull = 255;
+        if (!block.empty()) // the record keeps a copy of exactly that length
+            record.SetData(block.data(), static_cast<std::int32_t>(block.size()));
+        return record;
+    };
+    const std::vector<BYTE> shortBlock(whole.begin(), whole.begin() + 803);
+    const std::vector<CDBSyncDeviceRec> list = {project("no block", {}), project("short", shortBlock),
+                                                project("whole", whole), project("../away", whole)};
+    CBrowser& browser = OpenFrame();
+    browser.SetSyncListForTests([list](std::vector<CDBSyncDeviceRec>* out) {
+        *out = list;
+        return true;
+    });
+
+    browser.RouteCommand(kFirstSyncProject + 1);
+    const std::map<std::string, std::string> expected = {
+        {"ConflictResult", "1"},      {"srcpath", "/pictures/trip"},  {"dstpath", std::string(259, 'd')},
+        {"LogFilePath", ""},          {"StopOnErrors", "1"},          {"AutoReplaceOldFiles", "0"},
+        {"LogFileDetails", "0"},      {"ShowCompletionDiag", "1"},    {"DestDriveSignature", "-5"},
+        {"syncname", "whole"},
+    };
+    EXPECT_EQ(ReadWithConfigParser(SyncSettingsFolder() + "/whole.ini"), expected);
+    EXPECT_EQ(tools_->startedPrograms,
+              (std::vector<std::vector<std::string>>{{kSyncProgram, kSyncProgramToken, "whole.ini"}}));
+
+    tools_->startedPrograms.clear();
+    for (UINT id : {kFirstSyncProject + 0, kFirstSyncProject + 2, kFirstSyncProject + 3}) {
+        SCOPED_TRACE(id);
+        browser.RouteCommand(id);
+    }
+    EXPECT_TRUE(tools_->startedPrograms.empty()) << "a short block, a name outside the folder, no such project";
+    EXPECT_FALSE(std::filesystem::exists(SyncSettingsFolder() + "/short.ini"));
+    EXPECT_FALSE(std::filesystem::exists(SyncSettingsFolder() + "/../away.ini"));
+    EXPECT_TRUE(messages.empty());
+
+    SyncSettings read;
+    EXPECT_FALSE(SyncSettings::FromBlock(shortBlock.data(), shortBlock.size(), &read));
+    EXPECT_FALSE(SyncSettings::FromBlock(nullptr, 804, &read));
+}
+
+TEST_F(ExternalPrograms, CreatePdfRunsTheWizard)
+{
+    constexpr UINT kCreatePdf = 2535;
+    CBrowser& browser = OpenFrame();
+    EXPECT_TRUE(browser.RouteCommand(kCreatePdf));
+    EXPECT_EQ(tools_->DialogsOf(ExternalDialog::PdfWizard).size(), 1u);
+}
+
 TEST_F(ExternalPrograms, OneDiscWizardRunsAtATimeEvenAcrossProcesses)
 {
     CBrowser& first = OpenFrame();
