@@ -695,6 +695,8 @@ public:
     void OnHelpCommand(UINT id);
     void OnExcludeSelectedFolders();
     void OnUpdateToolsCommand(CmdUI& ui);
+    // Whether slide shows can run here; when not, says so (string 1478) and answers false.
+    bool CheckSlideShowSupport();
     // The frame's window rectangle for a floating pane: at most 800 x 600 from the top left
     // of the client area.
     static QRect FloatingPaneRect(const QRect& client);

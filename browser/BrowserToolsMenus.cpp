@@ -12,6 +12,8 @@
 #include "browser/BrowserTools.h"
 #include "browser/panes/DockingShells.h"
 #include "plugins/host/PlugInManager.h"
+#include "platform/ui/Dialogs.h"
+#include "slideshow/SlideShow.h"
 #include "plugins/extensions/CommandExtensionTable.h"
 #include "plugins/extensions/PaneExtensions.h"
 
@@ -79,7 +81,10 @@ void CBrowser::RegisterToolsMenuCommands()
         request.kind = kind;
         return Tools().RunExternalDialog(this, request);
     };
-    map.On(ID_SCREEN_SAVER, [dialog] { dialog(ExternalDialog::ScreenSaverPictures); });
+    map.On(ID_SCREEN_SAVER, [this, dialog] {
+        if (CheckSlideShowSupport())
+            dialog(ExternalDialog::ScreenSaverPictures);
+    });
     map.On(ID_PLUGIN_SETTINGS, [dialog] { dialog(ExternalDialog::PlugInSettings); });
     map.On(ID_QUARANTINE, [dialog] { dialog(ExternalDialog::Quarantine); });
     for (UINT id : std::initializer_list<UINT>{ID_HELP_WHATS_NEW, ID_HELP, ID_HELP_CONTENTS})
@@ -163,6 +168,15 @@ void CBrowser::RegisterToolsMenuCommands()
     for (UINT id : std::initializer_list<UINT>{2043u, 2044u, 2045u, 2046u, 2435u, 2220u, 2047u, 2068u, 2069u, 2397u, 10376u, 10377u, 2070u,
                     2106u, 2858u, 2155u, 2156u, 2434u})
         map.OnUpdate(id, [this](CmdUI& ui) { OnUpdateToolsCommand(ui); });
+}
+
+bool CBrowser::CheckSlideShowSupport()
+{
+    if (CSlideShow::IsDirectXAvailable())
+        return true;
+    MessageBox(frame_, BrowserString(IDS_BROWSER_NEEDS_DIRECTX), BrowserString(IDS_BROWSER_SLIDE_SHOW),
+               MB_OK | MB_ICONINFORMATION);
+    return false;
 }
 
 // ---- Help ----
