@@ -161,23 +161,31 @@ TEST_F(BrowserPlugIns, TheMenuBarShowsThePlugInItemsOfEachKeyOnce)
     QMenu* create = TopMenu(browser, CBrowser::kPlugInMenuPositions[1]);
     QMenu* tools = TopMenu(browser, CBrowser::kPlugInMenuPositions[2]);
     ASSERT_TRUE(create && tools);
+    // The short command and the first pane carry no placement: the first menu; the long
+    // command and the second pane ask for the second.
+    const std::vector<std::pair<UINT, std::string>> first = browser.PlugInMenuItems(1);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].second, "CX_Twin short");
+    EXPECT_EQ(first[1], (std::pair<UINT, std::string>{2601, "PX_Panes pane 0"}));
     const std::vector<std::pair<UINT, std::string>> second = browser.PlugInMenuItems(2);
-    ASSERT_EQ(second.size(), 3u) << "two commands and a pane of the second menu";
-    EXPECT_EQ(second[2], (std::pair<UINT, std::string>{2602, "PX_Panes pane 1"}));
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].second, "CX_Twin long");
+    EXPECT_EQ(second[1], (std::pair<UINT, std::string>{2602, "PX_Panes pane 1"}));
     for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
         OpenMenu(create);
         OpenMenu(tools);
         const std::vector<UINT> created = Commands(*create);
         for (UINT missing : {2069u, 2070u, 2066u, 2158u})
             EXPECT_EQ(std::count(created.begin(), created.end(), missing), 0) << missing;
+        ASSERT_GE(created.size(), 4u);
+        EXPECT_EQ(std::vector<UINT>(created.end() - 4, created.end()),
+                  (std::vector<UINT>{2535, 0, first[0].first, 2601}));
         const std::vector<UINT> tooled = Commands(*tools);
         EXPECT_EQ(std::count(tooled.begin(), tooled.end(), 2159u), 0);
         EXPECT_EQ(std::count(tooled.begin(), tooled.end(), 2073u), 0) << "no duplicate finder";
-        ASSERT_GE(tooled.size(), 4u);
-        EXPECT_EQ(std::vector<UINT>(tooled.end() - 4, tooled.end()),
-                  (std::vector<UINT>{0, second[0].first, second[1].first, 2602}))
-            << "opening " << opening;
-        EXPECT_EQ(create->actions().back()->text(), QString::fromUtf8("PDF(&P)..."));
+        ASSERT_GE(tooled.size(), 3u);
+        EXPECT_EQ(std::vector<UINT>(tooled.end() - 3, tooled.end()), (std::vector<UINT>{0, second[0].first, 2602}));
     }
 
     bar->hide();
