@@ -4,10 +4,12 @@
 #include "app/InstanceGuard.h"
 #include "app/OnlineServices.h"
 
+#include "browser/trees/DiscFolders.h"
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
 #include "core/Timing.h"
+#include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
@@ -26,6 +28,13 @@
 #include <unistd.h>
 
 namespace {
+
+// The program's one set of disc-builder folder services.
+CAmbryxFolderServices& AmbryxFolderServices()
+{
+    static CAmbryxFolderServices services;
+    return services;
+}
 
 CLumvexApp* g_app = nullptr;
 
@@ -194,6 +203,8 @@ int CLumvexApp::InitInstance()
     programLockMade_ = true;
 
     Step("folder factory");
+    // The disc builder finds and chooses folders through the browser panes' folder trees.
+    SetAmbryxServices(&AmbryxFolderServices());
     Step("shell folders");
 
     if (Application* framework = Application::Instance())
@@ -244,6 +255,7 @@ int CLumvexApp::ExitInstance()
         programLockMade_ = false;
         Step("shell folders");
         Step("folder factory");
+        SetAmbryxServices(nullptr);
         if (folderPlugIns_) {
             ShutdownFolderModel();
             folderPlugIns_.reset();

@@ -79,7 +79,7 @@ int CBrowser::OnCut()
     switch (GetFocusedPaneKind()) {
     case kFolderPane:
         FinishPendingPaste();
-        folderPane_->Record("Cut");
+        folderPane_->RunTreeCommand(ID_EDIT_CUT, "Cut");
         return 1;
     case kCategoryPane:
         if (categoryPane_->GetSelectionProperties())
@@ -97,7 +97,7 @@ void CBrowser::OnCopy()
 {
     switch (GetFocusedPaneKind()) {
     case kFolderPane:
-        folderPane_->Record("Copy");
+        folderPane_->RunTreeCommand(ID_EDIT_COPY, "Copy");
         break;
     case kCategoryPane:
         if (categoryPane_->GetSelectionProperties())

@@ -215,6 +215,38 @@ bool CFolderTreeBar::Update(Observable*, void* hint)
     return true;
 }
 
+bool CFolderTreeBar::RunTreeCommand(UINT id, const std::string& operation, HWND owner)
+{
+    Record(operation);
+    return tree_ && tree_->RunTreeCommand(id, owner);
+}
+
+bool CFolderTreeBar::IsTreeCommandEnabled(UINT id, const std::string& question) const
+{
+    return tree_ ? tree_->IsTreeCommandEnabled(id) : Answer(question);
+}
+
+bool CFolderTreeBar::AddToFavorites(const CDirRefTable& entries)
+{
+    Record("AddToFavourites");
+    return tree_ && tree_->AddToFavorites(entries);
+}
+
+bool CFolderTreeBar::RemoveFolderFromSelection(const DirEntryRefCountPtr& folder)
+{
+    const bool held = tree_ ? tree_->RemoveFolderFromSelection(folder) : Answer("UncheckFolder");
+    if (held)
+        Record("UncheckFolder");
+    return held;
+}
+
+void CFolderTreeBar::ClearAllFolders()
+{
+    Record("ClearChecks");
+    if (tree_)
+        tree_->ClearAllFolders();
+}
+
 void CFolderTreeBar::ImportAmbryxIndexFiles()
 {
     if (!browser_)

@@ -9,6 +9,7 @@
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
+#include "core/ProgressDialog.h"
 #include "model/EntryClipboard.h"
 #include "model/EntrySelection.h"
 #include "model/VirtualFolder.h"
@@ -17,6 +18,8 @@
 #include <QGuiApplication>
 
 namespace {
+
+constexpr DWORD kCopyPictureProgressDelayMs = 500;
 
 bool HasFileSystemFolder(const DirEntryRefCountPtr& folder)
 {
@@ -110,21 +113,21 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
     switch (ui.Id()) {
     case ID_FILE_NEW_FOLDER:
     case ID_FILE_NEW_SHORTCUT:
-        on = kind == kFolderPane ? folderPane_->Answer("CanNewFolder") : kind == kFileListPane && oneFileSystemFolder;
+        on = kind == kFolderPane ? folderPane_->IsTreeCommandEnabled(ui.Id(), "CanNewFolder") : kind == kFileListPane && oneFileSystemFolder;
         break;
     case ID_FILE_ADD_TO_FAVOURITES:
         on = fileSystem;
         break;
     case ID_EDIT_DELETE:
         if (kind == kFolderPane)
-            on = folderPane_->Answer("CanDelete");
+            on = folderPane_->IsTreeCommandEnabled(ID_EDIT_DELETE, "CanDelete");
         else if (kind == kCategoryPane)
             on = categoryPane_->Answer("CanDelete");
         else
             on = count > 0 && s->everyCanDelete && fileSystem;
         break;
     case ID_EDIT_RENAME:
-        on = kind == kFolderPane ? folderPane_->Answer("CanRename") : count > 0 && s->everyCanRename;
+        on = kind == kFolderPane ? folderPane_->IsTreeCommandEnabled(ID_EDIT_RENAME, "CanRename") : count > 0 && s->everyCanRename;
         break;
     case ID_EDIT_COPY_TO_FOLDER:
         on = kind == kFileListPane && count > 0;
@@ -164,7 +167,7 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
         if (!CanPasteFromClipboard(false))
             break;
         if (kind == kFolderPane)
-            on = folderPane_->Answer("CanPaste");
+            on = folderPane_->IsTreeCommandEnabled(ID_EDIT_PASTE, "CanPaste");
         else if (kind == kCategoryPane)
             on = categoryPane_->Answer("CanPaste");
         else if (kind == kFileListPane)
@@ -222,7 +225,7 @@ void CBrowser::OnNewFolder()
     StopFolderWatch();
     const int kind = GetFocusedPaneKind();
     if (kind == kFolderPane)
-        folderPane_->Record("NewFolder");
+        folderPane_->RunTreeCommand(ID_FILE_NEW_FOLDER, "NewFolder", frame_);
     else if (kind == kFileListPane) {
         if (browseManager_)
             browseManager_->CancelAllJobs();
@@ -268,7 +271,7 @@ void CBrowser::OnAddToFavourites()
     }
     StopFolderWatch();
     if (entries.GetCount() > 0)
-        folderPane_->Record("AddToFavourites");
+        folderPane_->AddToFavorites(entries);
     StartFolderWatch();
     Refresh();
 }
@@ -322,10 +325,19 @@ void CBrowser::OnCopyPicture()
     GetFocusedEntry(kSourceFocused, &entry);
     if (!entry)
         return;
+    // A member of an archive or a disc is extracted first: the progress shows when that takes
+    // longer than half a second.
+    ProgressDialog progress;
+    progress.Create(BrowserResources(), frame_, kCopyPictureProgressDelayMs, 0, false);
+    progress.SetTitle(BrowserString(IDS_COPY_PICTURE_TITLE));
+    progress.SetMessage(BrowserString(IDS_COPYING_PICTURE));
     std::string path;
     entry->GetDisplayName(path, 2);
-    if (path.empty() || !Tools().CopyPicture(this, entry, path))
+    const bool copied = !path.empty() && Tools().CopyPicture(this, entry, path);
+    // A cancelled extraction is not reported as a failure.
+    if (!copied && (!path.empty() || !progress.IsCancelled()))
         MessageBox(frame_, BrowserString(IDS_PICTURE_NOT_COPIED), BrowserString(IDS_PICTURE_NOT_COPIED), MB_OK);
+    progress.Close();
 }
 
 // Select all reaches the file list unless the basket has the focus, and then gives the list the
@@ -413,7 +425,7 @@ void CBrowser::OnPaste()
     DirEntryRefCountPtr target;
     switch (GetFocusedPaneKind()) {
     case kFolderPane:
-        folderPane_->Record("Paste");
+        folderPane_->RunTreeCommand(ID_EDIT_PASTE, "Paste", frame_);
         break;
     case kCategoryPane:
         categoryPane_->Record("Paste");

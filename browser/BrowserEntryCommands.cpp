@@ -104,7 +104,7 @@ void CBrowser::OnDelete()
     previewPane_->Record("ReleasePicture");
     switch (GetFocusedPaneKind()) {
     case kFolderPane:
-        folderPane_->Record("DeleteFocusedFolder");
+        folderPane_->RunTreeCommand(ID_EDIT_DELETE, "DeleteFocusedFolder");
         break;
     case kCategoryPane:
         if (categoryPane_->GetSelectionProperties())
@@ -212,10 +212,8 @@ void CBrowser::OnRemoveFolderFromRange()
         return;
     const DirEntryRefCountPtr folder = scopeMenuItem_.folder;
     // The tree's own check-box selection drives the new browse when it held the folder.
-    if (folderPane_->GetSelectionProperties() && folderPane_->Answer("UncheckFolder")) {
-        folderPane_->Record("UncheckFolder");
+    if (folderPane_->GetSelectionProperties() && folderPane_->RemoveFolderFromSelection(folder))
         return;
-    }
     CDirRefTable folders;
     viewFilter_->CopySelectedFolders(folders, true);
     CDirRefTable kept;

@@ -174,7 +174,7 @@ void CBrowser::OnNewShortcut()
 {
     const int kind = GetFocusedPaneKind();
     if (kind == kFolderPane) {
-        folderPane_->Record("CreateShortcut");
+        folderPane_->RunTreeCommand(ID_FILE_NEW_SHORTCUT, "CreateShortcut", frame_);
         return;
     }
     DirEntryRefCountPtr folderEntry;
@@ -194,7 +194,7 @@ void CBrowser::OnRename()
     previewPane_->Record("ReleasePicture");
     switch (GetFocusedPaneKind()) {
     case kFolderPane:
-        folderPane_->Record("BeginRename");
+        folderPane_->RunTreeCommand(ID_EDIT_RENAME, "BeginRename");
         break;
     case kCategoryPane:
         categoryPane_->Record("BeginRename");

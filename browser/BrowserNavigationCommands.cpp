@@ -49,7 +49,7 @@ void CBrowser::RegisterNavigationCommands()
         map.On(id, [this, bit = bit] { OnScopeMode(bit); });
         map.OnUpdate(id, [this, bit = bit](CmdUI& ui) { ui.SetCheck(viewFilter_->HasMode(bit) ? 1 : 0); });
     }
-    map.On(ID_SCOPE_CLEAR_FOLDERS, [this] { folderPane_->Record("ClearChecks"); });
+    map.On(ID_SCOPE_CLEAR_FOLDERS, [this] { folderPane_->ClearAllFolders(); });
     map.OnUpdate(ID_SCOPE_CLEAR_FOLDERS, [this](CmdUI& ui) { ui.Enable(viewFilter_->GetFolderCount() > 0); });
     map.On(ID_SCOPE_CLEAR_CATEGORIES, [this] { categoryPane_->Record("ClearChecks"); });
     map.OnUpdate(ID_SCOPE_CLEAR_CATEGORIES,

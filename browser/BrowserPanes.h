@@ -129,6 +129,21 @@ public:
     // Imports the Ambryx index files chosen in a file dialog (command 2226).
     void ImportAmbryxIndexFiles();
 
+    // The bar's commands (new folder, shortcut, cut, copy, paste, delete, rename, exclude, by
+    // the tree's command ids) run through the tree's own command calls; the operation's name
+    // is recorded as well. Without a tree only the name is recorded. owner is the window the
+    // command came from (the frame), for the dialogs that open.
+    bool RunTreeCommand(UINT id, const std::string& operation, HWND owner = nullptr);
+    // The tree's state rule for the command; without a tree the answer set for the question.
+    bool IsTreeCommandEnabled(UINT id, const std::string& question) const;
+    // The entries become shortcuts in Favorites (through the tree; recorded by name too).
+    bool AddToFavorites(const CDirRefTable& entries);
+    // The folder leaves the tree's selection, which is browsed again; false when the tree did
+    // not hold it (without a tree: the answer set for "UncheckFolder", recorded when true).
+    bool RemoveFolderFromSelection(const DirEntryRefCountPtr& folder);
+    // Empties the tree's selection and browses nothing (recorded as "ClearChecks").
+    void ClearAllFolders();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

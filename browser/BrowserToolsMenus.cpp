@@ -198,7 +198,7 @@ void CBrowser::OnExcludeSelectedFolders()
     switch (GetFocusedPaneKind()) {
     case kFolderPane:
         if (folderPane_->GetFocusedFolder())
-            folderPane_->Record("ExcludeFocusedFolder");
+            folderPane_->RunTreeCommand(ID_DATABASE_EXCLUDE_FOLDER, "ExcludeFocusedFolder", frame_);
         break;
     case kFileListPane: {
         CDirRefTable selected;

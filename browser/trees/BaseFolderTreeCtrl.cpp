@@ -11,6 +11,7 @@
 
 #include "browser/trees/TreeOrder.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/ImageList.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -375,6 +376,10 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
     item->setData(static_cast<CFolderTree::CFolderTreeNode*>(node)->hasChildren, kHasChildrenRole);
     if (entry && entry->IsShortcut())
         item->setData(true, Qt::UserRole + 5);
+    // The icon of the entry's type in the system's small icons (a folder's, a drive's, ...).
+    const int icon = model_->GetNodeIconIndex(node);
+    if (ImageList* icons = icon >= 0 ? SystemImageList(true) : nullptr)
+        item->setIcon(icons->Pixmap(icon));
     if (const int mask = GetItemStateImageMask())
         SetItemStateBits(item, GetItemStateImage(entry) & mask);
     model_->QueueChildrenProbe(node);

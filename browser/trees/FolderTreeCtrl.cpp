@@ -614,6 +614,6 @@ void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         CBaseFolderTreeCtrl::mouseDoubleClickEvent(event);
         return;
     }
-    shell::ShellOpen(entry->GetPath(true));
+    OpenFileItem(entry);
     event->accept();
 }

@@ -56,6 +56,21 @@ public:
     // named in the add-to-Favorites dialog first. False when none was made.
     bool AddToFavorites(const CDirRefTable& entries);
     bool EditCurrentLabel();
+    // Starts the new-shortcut dialog in the current item's folder (owner: the window given,
+    // else the tree). False when the item has no folder to hold it.
+    bool CreateShortcutHere(HWND owner = nullptr);
+    // Excludes the current item's folder from the catalogue through the browser.
+    bool ExcludeCurrentFolder();
+    // The current entry is a folder of the file system (neither Computer nor the network):
+    // new folders and shortcuts go there, and pastes.
+    bool IsCurrentFileSystemFolder();
+    bool CanPasteIntoCurrent() { return IsCurrentFileSystemFolder(); }
+    // The Folders bar's commands (the ids of menu 401), as the pane and the browser's command
+    // handlers run them: true when the command did its work. owner is the window that asked
+    // (the frame's), used by the dialogs that open.
+    bool RunTreeCommand(UINT id, HWND owner = nullptr);
+    // Whether the command applies to the current item now; false for ids the tree does not run.
+    bool IsTreeCommandEnabled(UINT id);
     // The state rules of the commands: a catalogued disc may always be renamed and deleted;
     // Favorites' items and the model's root may not be deleted.
     bool CanRenameCurrent();
@@ -83,8 +98,13 @@ protected:
     virtual bool AskFavoriteName(const DirEntryRefCountPtr& entry, std::string* name);
     virtual UINT TrackContextMenu(QMenu& menu, const QPoint& globalPoint);
     void startDrag(Qt::DropActions supportedActions) override;
+    // While a drag started here runs (set by startDrag; tests that drive the drop set it).
+    void SetDraggingFromHere(bool on) { draggingFromHere_ = on; }
+    // An image file opens in the browser's viewer among the pictures of its folder.
+    void OpenFileItem(const DirEntryRefCountPtr& entry);
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // A double click on a file opens it in the desktop's application; a folder opens or closes.
+    // A double click on a picture opens it in the viewer (OpenFileItem), on another file in the
+    // desktop's application; a folder opens or closes.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;

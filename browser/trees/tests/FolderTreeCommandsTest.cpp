@@ -4,6 +4,7 @@
 #include "browser/trees/TreeResources.h"
 #include "browser/trees/tests/FolderTreeFixture.h"
 
+#include "core/OptionsPanes.h"
 #include "model/ItemIDListHolder.h"
 #include "platform/ui/KeyState.h"
 
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace treetest {
@@ -24,6 +26,7 @@ namespace {
 class CommandTree : public CFolderTreeCtrl {
 public:
     using CFolderTreeCtrl::CFolderTreeCtrl;
+    using CFolderTreeCtrl::SetDraggingFromHere;
     DWORD keys = 0;
     std::string favoriteName;
     int moveQuestions = 0;
@@ -35,7 +38,10 @@ protected:
         *name = favoriteName;
         return true;
     }
-    bool ConfirmMove() override { return ++moveQuestions, false; }
+    bool ConfirmMove() override { return ++moveQuestions, moveAnswer; }
+
+public:
+    bool moveAnswer = false;
 };
 
 class FolderTreeCommandsTest : public FolderTreeFixture {
@@ -247,6 +253,89 @@ TEST_F(FolderTreeCommandsTest, TheContextMenuOffersWhatTheItemAllows)
     const std::set<UINT> disc = commands(offline->child(0));
     EXPECT_FALSE(disc.count(ID_EXCLUDE_FOLDER));
     EXPECT_TRUE(disc.count(ID_UPDATE_AMBRYX));
+}
+
+TEST_F(FolderTreeCommandsTest, AMoveWithinTheTreeAsksFirstWhenTheOptionSaysSo)
+{
+    CommandTree& tree = Pane();
+    auto confirm = [&](int on) {
+        LockHolder<CFolderTreeOptions> options(browser_.options.GetFolderTreeOptions());
+        options->confirmMove = on;
+    };
+    auto data = Files(dir_.file("root/beta"));
+    tree.SetDraggingFromHere(true);
+    confirm(1);
+    tree.OnDragEnter(nullptr, data.get(), MK_LBUTTON, At(Top("Alpha")));
+    EXPECT_FALSE(tree.OnDrop(nullptr, data.get(), DROPEFFECT_MOVE, At(Top("Alpha"))));
+    EXPECT_EQ(tree.moveQuestions, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("root/beta"))) << "Cancel leaves the folder";
+
+    tree.moveAnswer = true;
+    tree.OnDragEnter(nullptr, data.get(), MK_LBUTTON, At(Top("Alpha")));
+    EXPECT_TRUE(tree.OnDrop(nullptr, data.get(), DROPEFFECT_MOVE, At(Top("Alpha"))));
+    EXPECT_EQ(tree.moveQuestions, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("root/Alpha/beta")));
+
+    // Without the option, and for a drag that came from elsewhere, nothing is asked.
+    confirm(0);
+    auto gamma = Files(dir_.file("root/gamma"));
+    tree.OnDragEnter(nullptr, gamma.get(), MK_LBUTTON, At(Top("Alpha")));
+    EXPECT_TRUE(tree.OnDrop(nullptr, gamma.get(), DROPEFFECT_MOVE, At(Top("Alpha"))));
+    confirm(1);
+    tree.SetDraggingFromHere(false);
+    auto deep = Files(dir_.file("root/Gamma/deep"));
+    tree.OnDragEnter(nullptr, deep.get(), MK_LBUTTON, At(Top("Alpha")));
+    EXPECT_TRUE(tree.OnDrop(nullptr, deep.get(), DROPEFFECT_MOVE, At(Top("Alpha"))));
+    EXPECT_EQ(tree.moveQuestions, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("root/Alpha/deep")));
+}
+
+TEST_F(FolderTreeCommandsTest, TheBarCommandsRunOnTheCurrentItem)
+{
+    CommandTree& tree = Pane();
+    tree.SetCaretItem(Top("beta"));
+    EXPECT_TRUE(tree.IsTreeCommandEnabled(ID_NEW_FOLDER));
+    EXPECT_TRUE(tree.IsTreeCommandEnabled(ID_PASTE_FOLDER));
+    EXPECT_TRUE(tree.IsTreeCommandEnabled(ID_EXCLUDE_FOLDER));
+    EXPECT_FALSE(tree.IsTreeCommandEnabled(ID_SEARCH)) << "not a command the tree runs";
+    EXPECT_TRUE(tree.RunTreeCommand(ID_EXCLUDE_FOLDER));
+    EXPECT_EQ(browser_.excluded, (std::vector<std::string>{dir_.file("root/beta") + " 1 1"}));
+
+    tree.SetCaretItem(Top("gamma"));
+    ASSERT_TRUE(tree.RunTreeCommand(ID_RENAME_FOLDER));
+    EXPECT_TRUE(tree.IsEditingLabel());
+}
+
+TEST_F(FolderTreeCommandsTest, TheNewFolderCommandOpensTheNewFoldersName)
+{
+    CommandTree& tree = Pane();
+    tree.SetCaretItem(Top("beta"));
+    ASSERT_TRUE(tree.RunTreeCommand(ID_NEW_FOLDER));
+    EXPECT_TRUE(uitest::RunUntil([&] { return Top("beta")->rowCount() == 1 && tree.IsEditingLabel(); }))
+        << "the new folder's item opens for its name";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.file("root/beta")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(FolderTreeCommandsTest, ADoubleClickOpensAPictureInTheViewerAmongItsFolder)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        std::ofstream(dir_.file(std::string("root/") + name)) << "jpeg";
+    plugIns_.AddDecoderFormat("jpg", 4); // pictures are what a decoder lists
+    skipContainerTest_ = 1;
+    CommandTree& tree = Pane();
+    CBaseTreeCtrl::Item picture = WaitForItem("b.jpg");
+    ASSERT_NE(picture, nullptr);
+    const QPoint at = tree.visualRect(picture->index()).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &twice);
+    ASSERT_GE(browser_.openedAt, 0);
+    ASSERT_LT(browser_.openedAt, static_cast<int>(browser_.opened.size()));
+    EXPECT_EQ(browser_.opened[browser_.openedAt], dir_.file("root/b.jpg"));
+    EXPECT_NE(std::find(browser_.opened.begin(), browser_.opened.end(), dir_.file("root/c.jpg")),
+              browser_.opened.end());
 }
 
 } // namespace

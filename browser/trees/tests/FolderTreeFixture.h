@@ -39,12 +39,27 @@ public:
     CDataManagerContext* GetDataContext() override { return context; }
     COptions* GetOptions() override { return &options; }
     void UpdateSelectionProperties(const CDirRefTable& entries) override { selectionCounts.push_back(entries.GetCount()); }
+    bool ExcludeFolder(HWND, int exclude, const DirEntryRefCountPtr& folder, int interactive) override
+    {
+        excluded.push_back(folder->GetPath() + " " + std::to_string(exclude) + " " + std::to_string(interactive));
+        return true;
+    }
+    void OpenEntries(const CDirRefTable& entries, int start, int, int, int) override
+    {
+        opened.clear();
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            opened.push_back(entries[i]->GetPath());
+        openedAt = start;
+    }
     // The options live under a key of their own below the program's, so tests may change them.
     COptions options{"Software\\Qor Systems\\Lumvex\\TreeTests"};
     std::vector<int> selectionCounts;
     std::vector<std::string> browsed;
     std::vector<int> addFlags;
     int browses = 0;
+    std::vector<std::string> excluded;
+    std::vector<std::string> opened;
+    int openedAt = -1;
     CDataManagerContext* context = nullptr;
 };
 
