@@ -14,6 +14,7 @@
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/metadata/MetadataUtility.h"
 #include "model/FileOperation.h"
+#include "model/FileTransfer.h"
 #include "model/FolderFactory.h"
 #include "model/FolderIdentity.h"
 #include "model/FolderTree.h"
@@ -29,7 +30,10 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace DataManager {
 
@@ -89,6 +93,7 @@ void SetCatalogueConnector(ICatalogueConnector* connector)
 
 FileOperationProgressWindow::FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context,
                                                          COptions* options)
+    : owner_(owner)
 {
     std::lock_guard<std::mutex> hold(g_progressLock);
     ++g_progress.made;
@@ -109,7 +114,25 @@ void FileOperationProgressWindow::Show()
 
 int FileOperationProgressWindow::ProgressCallback(TransferProgress* progress)
 {
-    return 0;
+    switch (progress->state) {
+    case kTransferProgress:
+        return kAnswerRetry; // go on
+    case kTransferConflict: {
+        auto* window = static_cast<FileOperationProgressWindow*>(progress->context);
+        const std::string name = progress->name ? *progress->name : std::string();
+        const char* format = ModelString(IDS_REPLACE_FILE);
+        std::vector<char> text(std::strlen(format) + name.size() + progress->targetFolder.size() + 1);
+        std::snprintf(text.data(), text.size(), format, name.c_str(), progress->targetFolder.c_str());
+        switch (MessageBox(window ? window->owner_ : nullptr, text.data(), ModelString(IDS_REPLACE_FILE_CAPTION),
+                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: return kAnswerUseName; // the same name: written over
+        case IDNO: return kAnswerSkip;
+        default: return kAnswerCancel;
+        }
+    }
+    default:
+        return kAnswerSkip;
+    }
 }
 
 FileOperationProgressWindow::Record FileOperationProgressWindow::GetRecord()

@@ -71,7 +71,10 @@ void SetCatalogueConnector(ICatalogueConnector* connector);
 
 // The stand-in of the browser's copy and move progress window until the dialog exists: it
 // records that it was made, shown and closed, and its progress callback lets the operation
-// go on. Constructed and closed on the user-interface thread.
+// go on; a file that exists at the destination is replaced only when the user says so in a
+// question (Yes replaces, No skips the file, Cancel ends the operation), and a file that
+// fails is passed over. Constructed and closed on the user-interface thread, where the
+// operation runs.
 class FileOperationProgressWindow {
 public:
     FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context, COptions* options);
@@ -90,6 +93,9 @@ public:
         int lastOperation = -1;
     };
     static Record GetRecord();
+
+private:
+    HWND owner_ = nullptr;
 };
 
 class CDataManagerContext : public ::CDataManagerContext {

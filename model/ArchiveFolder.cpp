@@ -8,7 +8,9 @@
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/ItemIdList.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageList.h"
 #include "plugins/host/ArchivePlugIn.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageSource.h"
@@ -17,7 +19,6 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QMainWindow>
-#include <QMimeDatabase>
 #include <QThread>
 
 #include <algorithm>
@@ -415,8 +416,8 @@ CArchiveFolder::CArchiveFolder(RefCountPtr<CVirtualFolder> parent, const std::st
             archivePath_ = copy;
     } else {
         root_ = false;
-        archivePath_ = outer->archivePath_;
-        rootPath_ = outer->rootPath_;
+        archivePath_ = outer->GetArchivePath();
+        rootPath_ = outer->RootPath();
         plugIn_ = outer->plugIn_;
         subPath_ = GetMemberSubPath(path);
     }
@@ -429,16 +430,43 @@ CArchiveFolder::~CArchiveFolder()
 
 void CArchiveFolder::SetPath(const std::string& path)
 {
-    // Renaming closes the archive first; its folders follow the new name.
+    // Renaming closes the archive first; its folders follow the new name: the archive's root
+    // is the new path less this folder's path inside the archive. A nested archive keeps the
+    // extracted copy it opens from.
     CVirtualFolder::SetPath(path);
+    std::string root = path;
+    if (!subPath_.empty()) {
+        const std::string tail = "/" + subPath_;
+        if (root.size() <= tail.size() || root.compare(root.size() - tail.size(), tail.size(), tail) != 0)
+            return; // not this folder's member path: the archive is elsewhere, leave it
+        root.resize(root.size() - tail.size());
+    }
+    std::lock_guard<std::mutex> guard(pathsLock_);
+    const bool ownFile = archivePath_ == rootPath_;
+    rootPath_ = root;
+    if (ownFile)
+        archivePath_ = root;
+}
+
+std::string CArchiveFolder::GetArchivePath() const
+{
+    std::lock_guard<std::mutex> guard(pathsLock_);
+    return archivePath_;
+}
+
+std::string CArchiveFolder::RootPath() const
+{
+    std::lock_guard<std::mutex> guard(pathsLock_);
+    return rootPath_;
 }
 
 std::string CArchiveFolder::GetMemberSubPath(const std::string& path)
 {
-    if (path.size() <= rootPath_.size() || path.compare(0, rootPath_.size(), rootPath_) != 0 ||
-        path[rootPath_.size()] != '/')
+    const std::string rootPath = RootPath();
+    if (path.size() <= rootPath.size() || path.compare(0, rootPath.size(), rootPath) != 0 ||
+        path[rootPath.size()] != '/')
         return {};
-    std::string sub = path.substr(rootPath_.size() + 1);
+    std::string sub = path.substr(rootPath.size() + 1);
     while (!sub.empty() && sub.back() == '/')
         sub.pop_back();
     return sub;
@@ -456,18 +484,19 @@ bool CArchiveFolder::IsFileMember(const std::string& path)
 
 ArchiveContentsPtr CArchiveFolder::Contents(bool prompt, bool resetDeclined)
 {
-    if (archivePath_.empty())
+    const std::string archivePath = GetArchivePath();
+    if (archivePath.empty())
         return nullptr;
     if (resetDeclined)
-        SetDeclined(archivePath_, false);
-    if (ArchiveContentsPtr open = LookUp(archivePath_))
+        SetDeclined(archivePath, false);
+    if (ArchiveContentsPtr open = LookUp(archivePath))
         return open;
     // Opened without any lock held: a password question may wait for the user.
     auto contents = std::make_shared<ArchiveContents>();
-    contents->archivePath = archivePath_;
+    contents->archivePath = archivePath;
     contents->nested = nested_;
     contents->password = std::make_unique<ArchiveContents::PasswordContext>();
-    contents->password->archivePath = archivePath_;
+    contents->password->archivePath = archivePath;
     contents->password->prompt.store(prompt);
     AmpOpenRecord record{1, contents->archivePath.c_str(), &PasswordCallback, contents->password.get()};
     AM_PlugIn* plugIn = GetFolderModelPlugIns().FindArchivePlugIn(record);
@@ -480,7 +509,7 @@ ArchiveContentsPtr CArchiveFolder::Contents(bool prompt, bool resetDeclined)
             break;
         if (rc != LVX_AMP_WRONG_PASSWORD)
             return nullptr;
-        ForgetPassword(archivePath_);
+        ForgetPassword(archivePath);
         if (!prompt || !AskPasswordRetry())
             return nullptr;
     }
@@ -496,7 +525,7 @@ ArchiveContentsPtr CArchiveFolder::Contents(bool prompt, bool resetDeclined)
     contents->members = CopyMembers(info);
     contents->marks.assign(contents->members.size(), 0);
     std::lock_guard<std::mutex> guard(CacheLock());
-    auto [at, added] = Cache().emplace(archivePath_, contents);
+    auto [at, added] = Cache().emplace(archivePath, contents);
     if (!added) { // another thread opened it meanwhile
         std::lock_guard<std::recursive_mutex> own(contents->lock);
         contents->nested = false; // the copy belongs to the one kept
@@ -509,7 +538,8 @@ void CArchiveFolder::Invalidate()
 {
     if (!root_)
         return;
-    ArchiveContentsPtr contents = LookUp(archivePath_);
+    const std::string archivePath = GetArchivePath();
+    ArchiveContentsPtr contents = LookUp(archivePath);
     if (!contents)
         return;
     {
@@ -517,7 +547,7 @@ void CArchiveFolder::Invalidate()
         CloseContents(*contents);
     }
     std::lock_guard<std::mutex> guard(CacheLock());
-    auto found = Cache().find(archivePath_);
+    auto found = Cache().find(archivePath);
     if (found != Cache().end() && found->second == contents)
         Cache().erase(found);
 }
@@ -573,7 +603,7 @@ int CArchiveFolder::IsContainer(const std::string& path, LPCITEMIDLIST idList, C
         return 0;
     const std::string sub = GetMemberSubPath(path);
     if (sub.empty())
-        return path == rootPath_;
+        return path == RootPath();
     std::lock_guard<std::recursive_mutex> guard(contents->lock);
     const int index = contents->Find(sub);
     if (index >= 0 && contents->members[static_cast<std::size_t>(index)].IsFolder())
@@ -584,13 +614,22 @@ int CArchiveFolder::IsContainer(const std::string& path, LPCITEMIDLIST idList, C
     return contents->HasMembersBelow(sub);
 }
 
+int CArchiveFolder::GetIconIndex(int open, int isFolder, LPCITEMIDLIST idList, const std::string& path)
+{
+    const std::string name = LastComponent(GetMemberSubPath(path));
+    const bool folder = isFolder && !GetFolderModelPlugIns().IsArchiveFile(name);
+    const std::string type = shell::FileMimeTypeByName(name, folder);
+    const bool openFolder = open && folder;
+    return SystemIconIndexOfType(type + (openFolder ? ":open" : ""), [&] {
+        const QIcon icon = shell::FileTypeIconByName(name, folder);
+        return openFolder ? QIcon::fromTheme(QStringLiteral("folder-open"), icon) : icon;
+    });
+}
+
 QIcon CArchiveFolder::GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const std::string& path)
 {
     const std::string name = LastComponent(GetMemberSubPath(path));
-    if (isFolder && !GetFolderModelPlugIns().IsArchiveFile(name))
-        return QIcon::fromTheme("folder");
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    return shell::FileTypeIconByName(name, isFolder && !GetFolderModelPlugIns().IsArchiveFile(name));
 }
 
 int CArchiveFolder::GetDisplayPath(const std::string& path, std::string& out, int flags, int, int)

@@ -81,6 +81,7 @@ public:
     CArchiveFolder(RefCountPtr<CVirtualFolder> parent, const std::string& path);
     ~CArchiveFolder() override;
 
+    // The archive's paths follow a renamed archive file (or a renamed folder above it).
     void SetPath(const std::string& path) override;
     // Closes the archive (root folders only).
     void Invalidate() override;
@@ -90,6 +91,7 @@ public:
                           int flag) override;
     int IsContainer(const std::string& path, LPCITEMIDLIST idList, CDataManagerContext* context) override;
     // By name, from the MIME database; no file is touched.
+    int GetIconIndex(int open, int isFolder, LPCITEMIDLIST idList, const std::string& path) override;
     QIcon GetIcon(int large, int isFolder, LPCITEMIDLIST idList, const std::string& path) override;
     SharedDib* CreateThumbnail(const std::string& path, CDataManagerContext* context, int isFolder,
                                int folderPicture, int, int quality) override;
@@ -120,13 +122,17 @@ public:
     // is not to be had.
     Image* FindMemberImage(const std::string& path, bool prompt);
 
-    const std::string& GetArchivePath() const { return archivePath_; }
+    std::string GetArchivePath() const;
     bool IsRoot() const { return root_; }
 
 private:
     // A file of the archive (a folder named like an archive is no nested archive).
     bool IsFileMember(const std::string& path);
+    std::string RootPath() const;
 
+    // The two paths change when the archive is renamed (SetPath, under the factory's lock)
+    // while other threads use the folder: read them through their accessors.
+    mutable std::mutex pathsLock_;
     std::string archivePath_;
     std::string rootPath_;   // the path of the archive's root folder
     std::string subPath_;    // the path inside the archive this folder shows

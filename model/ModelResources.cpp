@@ -77,6 +77,8 @@ const StringResource kStrings[] = {
     {IDS_NEW_SHORTCUT_TARGET, "項目的位置："},
     {IDS_NEW_SHORTCUT_NAME, "捷徑的名稱："},
     {IDS_ARCHIVE_PASSWORD_TITLE, "輸入密碼"},
+    {IDS_REPLACE_FILE, "「%s」已經存在於「%s」。\n\n要取代它嗎？"},
+    {IDS_REPLACE_FILE_CAPTION, "確認取代檔案"},
 };
 
 // The pictures of the default category roots, drawn on a 16 x 16 grid at any size.

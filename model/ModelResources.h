@@ -44,6 +44,8 @@ enum : UINT {
     IDS_NEW_SHORTCUT_TARGET = 40109,
     IDS_NEW_SHORTCUT_NAME = 40110,
     IDS_ARCHIVE_PASSWORD_TITLE = 40111,
+    IDS_REPLACE_FILE = 40112,          // name, folder
+    IDS_REPLACE_FILE_CAPTION = 40113,
 };
 
 // The icon groups of the default category roots (16 and 32 pixels, 32 bits with alpha); the

@@ -12,6 +12,7 @@
 #include "datamanager/FileTypeCache.h"
 #include "datamanager/tests/DataManagerTestSupport.h"
 #include "model/FileOperation.h"
+#include "model/FileTransfer.h"
 #include "model/ModelResources.h"
 #include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
@@ -305,6 +306,35 @@ TEST_F(CatalogueAccessTest, FileOperationResults)
     int result = 0;
     EXPECT_FALSE(context.RunFileOperation(&noTarget, false, &result));
     EXPECT_EQ(result, -1);
+}
+
+TEST_F(CatalogueAccessTest, TheProgressWindowGoesOnAndAsksBeforeReplacingAFile)
+{
+    DataManager::FileOperationProgressWindow window(nullptr, FILEOP_COPY, &context, nullptr);
+    std::string name = "a.jpg";
+    TransferProgress progress;
+    progress.context = &window;
+    progress.name = &name;
+    progress.targetFolder = "/pictures/to";
+    EXPECT_NE(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerCancel))
+        << "progress goes on";
+    EXPECT_TRUE(boxes.empty());
+    const std::pair<int, int> answers[] = {{IDYES, kAnswerUseName}, {IDNO, kAnswerSkip}, {IDCANCEL, kAnswerCancel}};
+    for (const auto& [button, answer] : answers) {
+        SetMessageBoxHook([&, button = button](QMessageBox& box) {
+            boxes.push_back(box.text().toStdString());
+            return button;
+        });
+        progress.state = kTransferConflict;
+        EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), answer) << button;
+        EXPECT_EQ(name, "a.jpg") << "replacing keeps the name";
+    }
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].find("a.jpg"), std::string::npos);
+    EXPECT_NE(boxes[0].find("/pictures/to"), std::string::npos);
+    progress.state = kTransferError;
+    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerSkip))
+        << "a failed file is passed over";
 }
 
 // The application's side of the catalogue start-up.

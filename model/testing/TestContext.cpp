@@ -1,5 +1,8 @@
 #include "model/testing/TestContext.h"
 
+#include "model/FileOperation.h"
+#include "model/FileTransfer.h"
+
 #include "core/DBTypedValue.h"
 #include "model/ShellGlobals.h"
 #include "imaging/SharedDib.h"
@@ -1365,6 +1368,22 @@ void TestDiscVolumes::Eject(const std::string& root)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     std::erase_if(drives_, [&root](const files::VolumeInfo& drive) { return drive.root == root; });
+}
+
+bool TestDataManagerContext::RunFileOperation(FileOperationRequest* request, bool showProgress, int* result)
+{
+    if (!transferAnswers || !showProgress)
+        return CDataManagerContext::RunFileOperation(request, showProgress, result);
+    request->progressCallback = [](TransferProgress* progress) {
+        return static_cast<TestDataManagerContext*>(progress->context)->transferAnswers(*progress);
+    };
+    request->progressContext = this;
+    const int code = request->target ? request->target->DoFileOperation(request, this) : FILEOP_FAILED;
+    request->progressCallback = nullptr;
+    request->progressContext = nullptr;
+    if (result)
+        *result = code;
+    return code == FILEOP_DONE;
 }
 
 } // namespace modeltest

@@ -10,6 +10,7 @@
 #include "model/DirEntry.h"
 #include "model/DiscSources.h"
 #include "model/FolderFactory.h"
+#include "model/FileTransfer.h"
 #include "model/FolderIdentity.h"
 #include "model/VirtualFolder.h"
 #include "model/testing/TestCategories.h"
@@ -182,6 +183,11 @@ public:
                                  const RefCountPtr<CVirtualFolder>& folder = {}) override;
     void DropCachedEntry(CDirEntry* entry) override;
     CDBFSAccess* GetDBFSAccess() override { return &catalogue_; }
+    // The user's side of a copy or move with progress, when a test scripts it: each progress
+    // report, conflict and error is answered by it (the transfer's answer codes). Without it
+    // the operation runs without progress, as the base does.
+    std::function<int(TransferProgress& progress)> transferAnswers;
+    bool RunFileOperation(FileOperationRequest* request, bool showProgress, int* result) override;
     // Category facades open on the context's category store, whatever the path.
     std::unique_ptr<CategoryDatabase> OpenCategoryDatabase(const std::string& path) override
     {

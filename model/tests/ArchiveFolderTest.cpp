@@ -2,6 +2,7 @@
 
 #include "model/ArchiveFolder.h"
 #include "model/FileOperation.h"
+#include "model/FolderFactory.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
@@ -11,7 +12,9 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -335,4 +338,43 @@ TEST_F(ArchiveFolders, AnArchiveWithoutExtensionIsTriedAgainstThePlugIns)
     EXPECT_EQ(manager_->FindArchiveManager(&record), nullptr);
     EXPECT_TRUE(manager_->IsArchiveFile(Path("x.ZIP").c_str())) << "extensions in any case";
     EXPECT_FALSE(manager_->IsArchiveFile(Path("x.jpg").c_str()));
+}
+
+TEST_F(ArchiveFolders, IconsComeByNameWithoutOpeningTheArchive)
+{
+    PythonZip(Path("x.zip"), {{"a/c.jpg", "c"}, {"d.jpg", "d"}, {"notes.txt", "n"}, {"in.zip", "z"}});
+    RefCountPtr<CVirtualFolder> root = Folder(Path("x.zip"));
+    const int jpeg = root->GetIconIndex(0, 0, nullptr, Path("x.zip/a/c.jpg"));
+    EXPECT_GE(jpeg, 0);
+    EXPECT_EQ(root->GetIconIndex(0, 0, nullptr, Path("x.zip/d.jpg")), jpeg) << "one icon per type";
+    EXPECT_NE(root->GetIconIndex(0, 0, nullptr, Path("x.zip/notes.txt")), jpeg);
+    const int folder = root->GetIconIndex(0, 1, nullptr, Path("x.zip/a"));
+    EXPECT_GE(folder, 0);
+    EXPECT_NE(folder, jpeg);
+    EXPECT_NE(root->GetIconIndex(0, 1, nullptr, Path("x.zip/in.zip")), folder) << "a nested archive is no plain folder";
+    for (const auto& made : std::filesystem::directory_iterator(temp_.path()))
+        EXPECT_NE(made.path().filename().string().rfind("lumvex-archive-", 0), 0u) << "nothing was opened or extracted";
+}
+
+TEST_F(ArchiveFolders, TheFoldersOfARenamedArchiveFollowItsNewName)
+{
+    PythonZip(Path("trip.zip"), {{"2004/a.jpg", "a"}});
+    RefCountPtr<CVirtualFolder> rootFolder = Folder(Path("trip.zip"));
+    RefCountPtr<CVirtualFolder> yearFolder = Folder(Path("trip.zip/2004"));
+    auto* root = dynamic_cast<CArchiveFolder*>(rootFolder.Get());
+    auto* year = dynamic_cast<CArchiveFolder*>(yearFolder.Get());
+    ASSERT_TRUE(root && year);
+    EXPECT_EQ(List(Path("trip.zip/2004")), std::vector<std::string>{"a.jpg"});
+    root->Invalidate(); // a rename closes the archive first
+    ASSERT_EQ(std::rename(Path("trip.zip").c_str(), Path("holiday.zip").c_str()), 0);
+    RenameCachedFolders(rootFolder, Path("holiday.zip"));
+    EXPECT_EQ(root->GetArchivePath(), Path("holiday.zip"));
+    EXPECT_EQ(year->GetArchivePath(), Path("holiday.zip"));
+    EXPECT_EQ(year->GetMemberSubPath(Path("holiday.zip/2004/a.jpg")), "2004/a.jpg");
+    AssetRecordTable items;
+    ItemIDListTable lists;
+    ASSERT_TRUE(year->EnumerateChildren(items, lists, &Context(), 0));
+    ASSERT_EQ(items.GetCount(), 1);
+    EXPECT_EQ(std::string(items[0]->name), "a.jpg");
+    EXPECT_EQ(ReadText(Extract(Path("holiday.zip/2004/a.jpg"))), "a");
 }

@@ -60,17 +60,38 @@ bool IsKnownExtension(std::string_view extension)
     return !database.mimeTypesForFileName(name).isEmpty();
 }
 
-QIcon FileTypeIcon(const std::string& path)
+namespace {
+
+QIcon IconOfType(const QMimeType& type, bool folder)
 {
-    QMimeType type = MimeTypeOf(path);
     for (const QString& name : {type.iconName(), type.genericIconName()}) {
         QIcon icon = QIcon::fromTheme(name);
         if (!icon.isNull())
             return icon;
     }
-    bool folder = QFileInfo(QString::fromStdString(path)).isDir();
     QIcon icon = QIcon::fromTheme(folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
     return icon.isNull() ? BuiltInIcon(folder) : icon;
+}
+
+}  // namespace
+
+QIcon FileTypeIcon(const std::string& path)
+{
+    return IconOfType(MimeTypeOf(path), QFileInfo(QString::fromStdString(path)).isDir());
+}
+
+std::string FileMimeTypeByName(const std::string& name, bool folder)
+{
+    static const QMimeDatabase database;
+    if (folder)
+        return "inode/directory";
+    return database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension).name().toStdString();
+}
+
+QIcon FileTypeIconByName(const std::string& name, bool folder)
+{
+    static const QMimeDatabase database;
+    return IconOfType(database.mimeTypeForName(QString::fromStdString(FileMimeTypeByName(name, folder))), folder);
 }
 
 }  // namespace shell

@@ -119,6 +119,9 @@ bool IsKnownExtension(std::string_view extension);
 // The type's icon from the icon theme, else its generic icon, else a plain document
 // (or folder) icon that is always there. Needs the application object.
 QIcon FileTypeIcon(const std::string& path);
+// The same by the name alone (no file is looked at): a folder's type is "inode/directory".
+std::string FileMimeTypeByName(const std::string& name, bool folder);
+QIcon FileTypeIconByName(const std::string& name, bool folder);
 
 // ---- Processes and verbs -----------------------------------------------------------
 

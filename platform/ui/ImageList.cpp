@@ -66,12 +66,20 @@ int SystemIconIndex(const std::string& path, bool open)
     const bool folder = QFileInfo(QString::fromStdString(path)).isDir();
     const bool openFolder = open && folder;
     const std::string type = shell::FileMimeType(path) + (openFolder ? ":open" : "");
+    return SystemIconIndexOfType(type, [&] {
+        QIcon icon = shell::FileTypeIcon(path);
+        if (openFolder)
+            icon = QIcon::fromTheme(QStringLiteral("folder-open"), icon);
+        return icon;
+    });
+}
+
+int SystemIconIndexOfType(const std::string& type, const std::function<QIcon()>& makeIcon)
+{
     auto& indexes = IndexByType();
     if (auto it = indexes.find(type); it != indexes.end())
         return it->second;
-    QIcon icon = shell::FileTypeIcon(path);
-    if (openFolder)
-        icon = QIcon::fromTheme(QStringLiteral("folder-open"), icon);
+    const QIcon icon = makeIcon();
     // Both lists take the icon together, so an index means the same icon in each.
     const int small = SystemImageList(true)->AddIcon(icon);
     const int large = SystemImageList(false)->AddIcon(icon);

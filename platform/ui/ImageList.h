@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,7 @@ ImageList* SystemImageList(bool small);
 // opened-folder icon for a folder when open), added on first use and then shared by every
 // path of the same type. -1 when no icon can be had.
 int SystemIconIndex(const std::string& path, bool open);
+// The index of a type's icon (a MIME type name, ":open" added for an opened folder) in both
+// system image lists; makeIcon gives the icon the first time the type is seen. -1 when the
+// icon is null.
+int SystemIconIndexOfType(const std::string& type, const std::function<QIcon()>& makeIcon);
