@@ -434,6 +434,8 @@ public:
     void OnSlideShow(UINT id);
     void OnCreateSlideShow();
     void OnCompareImages();
+    void OnChooseDetails();
+    void OnFilter();
     int GetKeepSelection() const { return keepSelection_; }
     // Whether Shift is held, as OpenEntries asks it (tests answer for the keyboard).
     void SetShiftTest(std::function<bool()> test) { shiftTest_ = std::move(test); }
@@ -589,6 +591,8 @@ public:
     // ---- The Options dialog (BrowserOptionsApply.cpp)
     // Opens it at the page (-1: its own choice) and applies what it reports as changed.
     void RunOptionsDialog(int page);
+    // The Options dialog at its calendar page.
+    void ShowCalendarOptions() override;
     void OnOptions() { RunOptionsDialog(-1); }
     void OnCategoryOptions();
     void RegisterOptionsCommands();

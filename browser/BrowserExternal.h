@@ -78,6 +78,7 @@ enum class ExternalDialog {
     Quarantine,          // none
     PhoneImport,         // none
     ExclusionSettings,   // answer: changed
+    FileListFilters,     // none; kToolOk when the filter settings changed
     ShareSettings,       // value: 2855 settings, 2856 web settings, 2391 share the folder; entries
     SharingServer,       // value: -1 asks the state (the result: 1 running, 2 stopped), 1 start, 0 stop
     AmbryxDiscUpdate,    // answer: entries (the updated disc's entry)

@@ -17,6 +17,7 @@
 #include "slideshow/SlideShowDlg.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
 
 namespace {
@@ -40,6 +41,28 @@ bool IsOnOfflineMedium(CDirEntry& entry)
 {
     RefCountPtr<CVirtualFolder> folder = entry.GetFolder();
     return folder && folder->IsOfflineMedia();
+}
+
+// The frame's floating panes are windows of their own: they leave with the frame while the
+// viewer is in its place, and those come back with it.
+constexpr char kHiddenWithFrame[] = "lumvexHiddenWithFrame";
+
+void HideFloatingPanes(QWidget& frame)
+{
+    for (QDockWidget* pane : frame.findChildren<QDockWidget*>())
+        if (pane->isFloating() && pane->isVisible()) {
+            pane->setProperty(kHiddenWithFrame, true);
+            pane->hide();
+        }
+}
+
+void ShowFloatingPanes(QWidget& frame)
+{
+    for (QDockWidget* pane : frame.findChildren<QDockWidget*>())
+        if (pane->property(kHiddenWithFrame).toBool()) {
+            pane->setProperty(kHiddenWithFrame, QVariant());
+            pane->show();
+        }
 }
 
 } // namespace
@@ -93,8 +116,10 @@ void CBrowser::OpenEntries(const CDirRefTable& given, int start, int keepSelecti
                 if (browseManager_)
                     browseManager_->CancelAllJobs();
                 pendingFocusPane_ = GetFocusedPaneKind();
-                if (host->ShowInViewer(ownViewer_, this, shown, start, editMode))
+                if (host->ShowInViewer(ownViewer_, this, shown, start, editMode)) {
                     hide();
+                    HideFloatingPanes(*this);
+                }
             }
         } else if (!IsOnOfflineMedium(first)) {
             MessageBox(frame_, BrowserListString(IDS_BROWSER_CANNOT_READ_IMAGE),
@@ -126,6 +151,8 @@ void CBrowser::OnViewerReturned(const DirEntryRefCountPtr& entry, int rescan)
     if (!keepSelection_ && entry)
         pendingSelectionKeys_ = {static_cast<int>(entry->GetSerial())};
     keepSelection_ = 0;
+    // The viewer may have changed the editors the user configured.
+    photoEditors_.Reload();
     if (fileList_)
         fileList_->SelectItemsByKey(pendingSelectionKeys_);
     const int focusPane = pendingFocusPane_;
@@ -144,6 +171,7 @@ void CBrowser::OnViewerReturned(const DirEntryRefCountPtr& entry, int rescan)
 int CBrowser::ShowFrame()
 {
     show();
+    ShowFloatingPanes(*this);
     LayOutFileListPane();
     return 1;
 }
@@ -190,6 +218,8 @@ void CBrowser::OnCompareImages()
     pendingFocusPane_ = GetFocusedPaneKind();
     IBrowserHost* host = BrowserHost();
     comparator_ = host ? host->OpenImageComparator(this, entries) : nullptr;
-    if (comparator_)
+    if (comparator_) {
         hide();
+        HideFloatingPanes(*this);
+    }
 }

@@ -4,6 +4,7 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserDatabaseTools.h"
+#include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserHost.h"
 #include "core/Options.h"
@@ -25,8 +26,10 @@ constexpr int kScanOptions = 0x81400;
 // (0x40) changes nothing that is listed.
 constexpr int kScanningCatalogueViewOptions = kCatalogueViewOptions & ~kTrayAndFaultOptions;
 
-// The page of the category options.
+// The pages of the category options and of the photo-sharing server's options.
 constexpr int kCategoryPage = 130;
+constexpr int kSharingServerPage = 251;
+constexpr int kCalendarPage = 131;
 
 } // namespace
 
@@ -35,8 +38,14 @@ void CBrowser::RegisterOptionsCommands()
     CommandMap& map = Commands();
     map.On(ID_OPTIONS, [this] { OnOptions(); });
     map.On(ID_CATEGORY_OPTIONS, [this] { OnCategoryOptions(); });
+    map.On(ID_SHARE_SERVER_OPTIONS, [this] { RunOptionsDialog(kSharingServerPage); });
     map.OnUpdate(ID_OPTIONS, &CBrowser::EnableAlways);
     map.OnUpdate(ID_CATEGORY_OPTIONS, &CBrowser::EnableAlways);
+}
+
+void CBrowser::ShowCalendarOptions()
+{
+    RunOptionsDialog(kCalendarPage);
 }
 
 void CBrowser::OnCategoryOptions()

@@ -7,6 +7,7 @@
 #include "browser/panes/PropertyPickers.h"
 #include "controls/TipDialog.h"
 #include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
 #include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
 #include "platform/shell/Help.h"
@@ -127,6 +128,18 @@ public:
         *tag = dialog.Tag();
         *group = dialog.Group();
         return true;
+    }
+
+    bool ChooseDetails(QWidget* owner) override
+    {
+        auto* browser = dynamic_cast<IBrowser*>(owner);
+        auto* context =
+            browser ? dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext()) : nullptr;
+        COptions* options = browser ? browser->GetOptions() : nullptr;
+        if (!context || !options)
+            return false;
+        CPropertyPickerDialog dialog(context, options->GetFileListOptions(), owner);
+        return dialog.exec() == QDialog::Accepted;
     }
 
     int SetWallpaper(QWidget* owner, const char* picture, int flags, double gamma) override

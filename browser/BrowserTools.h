@@ -52,6 +52,9 @@ public:
     virtual bool RunOpenDialog(QWidget* owner, OpenRequest& request) = 0;
     // The single-property picker; true with the property (tag) and its kind (group).
     virtual bool PickProperty(QWidget* owner, int* tag, int* group) = 0;
+    // The picker of the details view's columns over the owner's file-list options; true when
+    // the user confirmed (the options hold the new columns).
+    virtual bool ChooseDetails(QWidget* owner) { return false; }
     // Sets the picture (null: the previous wallpaper) with the flags and gamma; 1 when set.
     virtual int SetWallpaper(QWidget* owner, const char* picture, int flags, double gamma) = 0;
     // Runs the batch tool of the command over the entries; the tool appends the full paths it

@@ -6,7 +6,9 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserExternal.h"
 #include "browser/BrowserOptionAccess.h"
+#include "browser/BrowserTools.h"
 
 #include <QGuiApplication>
 
@@ -39,6 +41,8 @@ enum : UINT {
     ID_SLIDE_SHOW_SETTINGS = 2201,
     ID_CREATE_SLIDE_SHOW = 2193,
     ID_COMPARE_IMAGES = 2528,
+    ID_CHOOSE_DETAILS = 2041,
+    ID_FILTER = 2061,
 };
 
 // The style each view command chooses (the filmstrip is the thumbnail style).
@@ -108,6 +112,8 @@ void CBrowser::RegisterListCommands()
     map.On(ID_SLIDE_SHOW_SETTINGS, [this] { OnSlideShow(ID_SLIDE_SHOW_SETTINGS); });
     map.On(ID_CREATE_SLIDE_SHOW, [this] { OnCreateSlideShow(); });
     map.On(ID_COMPARE_IMAGES, [this] { OnCompareImages(); });
+    map.On(ID_CHOOSE_DETAILS, [this] { OnChooseDetails(); });
+    map.On(ID_FILTER, [this] { OnFilter(); });
     if (fileList_) {
         fileList_->SetEntrySource([this](CDirRefTable& entries) { viewFilter_->CopyFilterEntries(entries); });
         Attach(fileList_);
@@ -116,6 +122,34 @@ void CBrowser::RegisterListCommands()
         fileList_->SetViewMode(
             WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.flStyle; }));
     }
+}
+
+// ---- Columns and filters ----
+
+void CBrowser::OnChooseDetails()
+{
+    if (!Tools().ChooseDetails(this))
+        return;
+    if (fileList_)
+        fileList_->RebuildColumns(1);
+    ScanCurrentFolder();
+}
+
+// The filters dialog is one of the program's other dialogs (the desktop shows none yet).
+void CBrowser::OnFilter()
+{
+    ExternalDialogRequest request;
+    request.kind = ExternalDialog::FileListFilters;
+    if (Tools().RunExternalDialog(this, request) != kToolOk)
+        return;
+    if (browseManager_)
+        browseManager_->CancelAllJobs();
+    RememberSelection();
+    if (IBrowserJobs* jobs = GetJobs())
+        jobs->RescanView(MakeScanRequest(true, 1, false), frame_, viewFilter_.get());
+    NotifyCode(kNotifyFilterApplied);
+    if (fileList_)
+        fileList_->SelectItemsByKey(pendingSelectionKeys_);
 }
 
 // ---- View styles ----

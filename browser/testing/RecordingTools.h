@@ -55,6 +55,10 @@ public:
     int pickTag = -1;
     int pickGroup = -1;
     bool PickProperty(QWidget*, int* tag, int* group) override;
+    // ---- Details columns picker: how often it ran, and the answer.
+    int detailsPicks = 0;
+    bool detailsConfirmed = false;
+    bool ChooseDetails(QWidget*) override { return ++detailsPicks, detailsConfirmed; }
 
     // ---- Tip of the day: the tips files shown, and the start-up choice the user leaves.
     std::vector<std::string> tipFiles;

@@ -4,6 +4,7 @@
 #include "browser/tests/EverydayTestSupport.h"
 
 #include "core/ShellUtils.h"
+#include "model/FileTransfer.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/shell/Shell.h"
 
@@ -111,6 +112,38 @@ TEST_F(FileCommands, ThreeMovedIntoAFolderNotShownLeaveTheList)
     }
     EXPECT_TRUE(ListedNames(browser).empty()) << "nothing of the destination is inserted";
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileCommands, CopyingOverExistingFilesReadsThemAgainAndASkipLeavesThem)
+{
+    const std::string from = MakeFolder("from"), to = MakeFolder("to");
+    WriteFile("from/a.jpg", 30);
+    WriteFile("to/a.jpg", 5);
+    CBrowser& browser = OpenFrame();
+    Browse(browser, from);
+    browser.GetFileList()->SelectAll();
+    Focus(browser, browser.GetFileList());
+    tools_->transferFolder = to;
+    std::vector<std::string> conflicts;
+    int answer = kAnswerSkip;
+    context_->transferAnswers = [&](TransferProgress& progress) {
+        if (progress.state == kTransferConflict)
+            conflicts.push_back(*progress.name);
+        return progress.state == kTransferConflict ? answer : int(kAnswerRetry);
+    };
+    const int before = recorder.Count(kNotifyEntriesModified);
+    browser.RouteCommand(ID_EDIT_COPY_TO_FOLDER);
+    EXPECT_EQ(conflicts, std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(std::filesystem::file_size(to + "/a.jpg"), 5u) << "skipped";
+    EXPECT_EQ(recorder.Count(kNotifyEntriesModified), before);
+    EXPECT_TRUE(messages.empty()) << "a declined overwrite is no failure to report";
+
+    answer = kAnswerUseName; // the same name: replace
+    browser.RouteCommand(ID_EDIT_COPY_TO_FOLDER);
+    EXPECT_EQ(std::filesystem::file_size(to + "/a.jpg"), 30u);
+    EXPECT_GT(recorder.Count(kNotifyEntriesModified), before) << "the replaced file is read again";
+    EXPECT_TRUE(messages.empty());
+    context_->transferAnswers = nullptr;
 }
 
 TEST_F(FileCommands, ACopyIntoAFolderThatCannotBeWrittenSaysSo)

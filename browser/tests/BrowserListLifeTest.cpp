@@ -7,6 +7,7 @@
 #include "browser/BrowserListStrings.h"
 #include "browser/BrowserResources.h"
 #include "browser/testing/FakeBrowseManager.h"
+#include "browser/testing/RecordingTools.h"
 #include "core/Formatting.h"
 #include "core/OptionsViewer.h"
 #include "platform/ui/Accelerators.h"
@@ -493,6 +494,40 @@ TEST_F(BrowserListLife, ScanningASelectionRunsAtOnceWithThumbnails)
     EXPECT_TRUE(jobs_->scans.empty());
 }
 
+TEST_F(BrowserListLife, TheFilterRescansTheViewOnlyWhenItsSettingsChanged)
+{
+    auto tools = std::make_shared<RecordingTools>();
+    CBrowser& browser = OpenWithJobs();
+    browser.SetTools(tools);
+    tools->dialogAnswer = [](ExternalDialogRequest&) { return int(kToolCancel); };
+    browser.RouteCommand(2061);
+    ASSERT_EQ(tools->DialogsOf(ExternalDialog::FileListFilters).size(), 1u);
+    EXPECT_EQ(jobs_->rescans, 0);
+    EXPECT_EQ(recorder.Count(30), 0);
+    tools->dialogAnswer = [](ExternalDialogRequest&) { return int(kToolOk); };
+    browser.RouteCommand(2061);
+    EXPECT_EQ(jobs_->rescans, 1);
+    EXPECT_EQ(recorder.Count(30), 1);
+}
+
+TEST_F(BrowserListLife, ChosenDetailsColumnsScanTheFolderAgain)
+{
+    const std::string folder = MakeFolder("columns");
+    Write(folder, "a.jpg");
+    auto tools = std::make_shared<RecordingTools>();
+    CBrowser& browser = OpenWithJobs();
+    browser.SetTools(tools);
+    Browse(browser, folder);
+    jobs_->Forget();
+    browser.RouteCommand(2041);
+    EXPECT_EQ(tools->detailsPicks, 1);
+    EXPECT_TRUE(jobs_->scans.empty()) << "cancelled";
+    tools->detailsConfirmed = true;
+    browser.RouteCommand(2041);
+    EXPECT_EQ(tools->detailsPicks, 2);
+    EXPECT_EQ(jobs_->scans.size(), 1u) << "the new columns' values are read";
+}
+
 // ---- View modes and sorting ----
 
 TEST_F(BrowserListLife, TheFilmstripRemembersThePreviewOnce)
@@ -724,11 +759,20 @@ TEST_F(BrowserListLife, ReturningFromTheViewerSelectsThePictureViewedLast)
     Browse(browser, folder);
     CDirRefTable one;
     one.Add(Entry(folder + "/p00.jpg"));
+    // A floating pane leaves with the frame and comes back with it; a hidden one stays hidden.
+    CBrowserPane* floating = browser.GetPreviewPane();
+    floating->setFloating(true);
+    floating->show();
+    browser.GetFolderPane()->setFloating(true);
+    browser.GetFolderPane()->hide();
     browser.OpenEntries(one, 0, 0, 0, 0);
     ASSERT_TRUE(browser.isHidden());
+    EXPECT_FALSE(floating->isVisible());
 
     browser.OnViewerReturned(Entry(folder + "/p09.jpg"), 0); // the tenth picture
     EXPECT_FALSE(browser.isHidden());
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_FALSE(browser.GetFolderPane()->isVisible());
     EXPECT_EQ(SelectedNames(browser), std::vector<std::string>{"p09.jpg"});
     EXPECT_EQ(browser.GetFileList()->currentItem()->text().toStdString(), "p09.jpg");
     EXPECT_EQ(viewers_.hides, 1);

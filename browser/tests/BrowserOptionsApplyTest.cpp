@@ -82,6 +82,11 @@ TEST_F(OptionsApply, OkClosesTheFramesOwnViewerAndTheCategoryOptionsOpenAtTheirP
 
     Run(browser, kDialogOk, 0, ID_CATEGORY_OPTIONS);
     EXPECT_EQ(dbTools->optionsPages.back(), 130);
+    Run(browser, kDialogCancel, 0, ID_SHARE_SERVER_OPTIONS);
+    EXPECT_EQ(dbTools->optionsPages.back(), 251) << "the sharing server's page";
+    dbTools->optionsOutcome = {kDialogCancel, 0, 0, 0};
+    browser.ShowCalendarOptions();
+    EXPECT_EQ(dbTools->optionsPages.back(), 131) << "the calendar's page";
     EXPECT_EQ(browser.GetOwnViewer(), nullptr);
     EXPECT_EQ(dbHost.closedViewers, std::vector<CLumvexFrame*>{static_cast<CLumvexFrame*>(&viewer)});
 }
