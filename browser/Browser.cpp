@@ -6,6 +6,7 @@
 #include "browser/AnimateControl.h"
 #include "browser/BrowseManagerAdapter.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
 #include "core/Options.h"
@@ -86,6 +87,7 @@ CBrowser::CBrowser(CDataManagerContext* context, CDBNotificationHandlers* handle
 CBrowser::~CBrowser()
 {
     windowAlive_.store(false);
+    EndFileListController();
     // The panes are destroyed with the window, after the browser stopped being an observable.
     if (folderPane_)
         folderPane_->DetachFromBrowser();
@@ -149,7 +151,10 @@ bool CBrowser::OnCreate()
     if (QWidget* strip = reinterpret_cast<QWidget*>(viewFilter_->GetControl()))
         layout->addWidget(strip);
     fileList_ = new CBrowserFileList(Instance(), central);
-    layout->addWidget(fileList_, 1);
+    if (HostsFileListController())
+        HostFileListController(central, reinterpret_cast<QWidget*>(viewFilter_->GetControl()));
+    else
+        layout->addWidget(fileList_, 1);
     // As the file list's controller does: the panes that follow the selection (the properties
     // pane among them) hear of every change of it.
     QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -174,6 +179,8 @@ bool CBrowser::OnCreate()
                 extension.window->hide();
     for (Observer* observer : {static_cast<Observer*>(viewFilter_.get())})
         Attach(observer);
+    if (listController_)
+        Attach(listController_.get());
     RestorePlacement(SW_SHOWDEFAULT);
     PostMessage(frame_, WM_BROWSER_STARTUP, 0, 0);
     return true;

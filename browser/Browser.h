@@ -48,6 +48,7 @@ class CImageComparator;
 class CSlideShow;
 class CThreadStore;
 class CBrowserFileList;
+class CBrowserFileListController;
 class CLumvexStatusBar;
 class QToolBar;
 class QDockWidget;
@@ -202,8 +203,10 @@ struct FlagsNotification {
     std::int32_t code = 0;
     std::intptr_t value = 0;
 };
-struct OptionsNotification {
-    std::int32_t code = kNotifyOptionsChanged;
+// The options' record is also a BrowserNotification: the observers that read every notice as one
+// find the flags in its value.
+struct OptionsNotification : BrowserNotification {
+    OptionsNotification() { code = kNotifyOptionsChanged; }
     std::int32_t flags = 0;
     COptions* options = nullptr;
     IBrowser* browser = nullptr;
@@ -301,6 +304,7 @@ public:
     bool GetSingleFilterFolder(DirEntryRefCountPtr* folder) override;
     void GetCurrentFolder(DirEntryRefCountPtr* folder) override;
     void SetCurrentFolder(const DirEntryRefCountPtr& folder) override;
+    void SetHotEntry(const DirEntryRefCountPtr& entry) override { SetCurrentFolder(entry); }
     int ShowFrame() override;
     void RefreshCategoryCounts() override;
     void GetFilterSelection(CDirRefTable& folders, std::vector<CCategory>& categories,
@@ -338,6 +342,12 @@ public:
 
     // ---- Parts, for the other parts of the window and for tests
     CBrowserFileList* GetFileList() const { return fileList_; }
+    // The file-list controller with its area (wrapper, tool bar, view pane, selective-browsing
+    // pane, size control) in the place of the plain list; set before the window is made. The
+    // frame's own list commands still act on the plain list, which is then kept hidden.
+    static void SetHostsFileListController(bool on);
+    static bool HostsFileListController();
+    CBrowserFileListController* GetFileListController() const { return listController_.get(); }
     CAnimateControl* GetBusyAnimation() const { return animation_; }
     CLumvexStatusBar* GetStatusBar() const { return statusBar_; }
     QToolBar* GetMainToolBar() const { return mainToolBar_; }
@@ -770,6 +780,10 @@ private:
     void AfterBrowse();
     void NotifyCode(std::int32_t code);
     void NotifyTable(std::int32_t code, const CDirRefTable& entries);
+    // The controller's area in the frame's central window below the strip (hosting mode), and
+    // its end before the window's children go.
+    void HostFileListController(QWidget* central, QWidget* strip);
+    void EndFileListController();
     bool ImageBasketQualifies() const;
     void FinishPendingPaste();
     bool HasFocusIn(QWidget* pane) const;
@@ -822,6 +836,7 @@ private:
     std::unique_ptr<CViewFilter> viewFilter_;
     std::unique_ptr<IBrowseAndScanManager> browseManager_;
     CBrowserFileList* fileList_ = nullptr;
+    std::unique_ptr<CBrowserFileListController> listController_;
     CAnimateControl* animation_ = nullptr;
     CLumvexStatusBar* statusBar_ = nullptr;
     QToolBar* mainToolBar_ = nullptr;

@@ -4,6 +4,8 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
+#include "browser/filelist/FileListControl.h"
 #include "browser/BrowserResources.h"
 #include "model/VirtualFolder.h"
 
@@ -185,7 +187,10 @@ void CBrowser::OnTimer(UINT_PTR id)
     case kCommandStateTimer: UpdateCommandState(); break;
     case kListFocusTimer:
         StopTimer(kListFocusTimer);
-        fileList_->setFocus();
+        if (listController_ && listController_->GetListControl())
+            listController_->GetListControl()->setFocus();
+        else
+            fileList_->setFocus();
         break;
     default: break;
     }

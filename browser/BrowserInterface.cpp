@@ -4,6 +4,7 @@
 
 #include "browser/AnimateControl.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "core/PathUtils.h"
 #include "platform/base/Debug.h"
 
@@ -197,6 +198,7 @@ void CBrowser::NotifyOptionsChanged(int flags)
 {
     OptionsNotification hint;
     hint.flags = flags;
+    hint.value = flags;
     hint.options = options_;
     hint.browser = this;
     Notify(&hint);
@@ -253,7 +255,9 @@ void CBrowser::GetEntries(int kind, CDirRefTable& entries, int selectedOnly)
     switch (kind) {
     case kSourceFileList:
         // Panes shown while the frame is still being made ask before the list exists.
-        if (fileList_)
+        if (listController_)
+            listController_->GetEntries(entries, selectedOnly == 0);
+        else if (fileList_)
             fileList_->GetEntries(entries, selectedOnly == 0);
         break;
     case kSourceImageBasket: {
@@ -289,7 +293,9 @@ void CBrowser::GetEntryCount(int kind, int* count)
         return;
     *count = 0;
     switch (kind) {
-    case kSourceFileList: *count = fileList_->GetSelectedCount(); break;
+    case kSourceFileList:
+        *count = listController_ ? listController_->GetSelectedCount() : fileList_->GetSelectedCount();
+        break;
     case kSourceImageBasket: *count = basketPane_->isVisible() ? basketPane_->GetItems().GetCount() : 0; break;
     case kSourceCurrentFolder: *count = currentFolder_ ? 1 : 0; break;
     case kSourceFocused:
@@ -310,7 +316,7 @@ void CBrowser::GetFocusedEntry(int kind, DirEntryRefCountPtr* entry)
     if (kind == kSourceFocused)
         kind = ImageBasketQualifies() ? kSourceImageBasket : kSourceFileList;
     if (kind == kSourceFileList)
-        *entry = fileList_->GetFocusedEntry();
+        *entry = listController_ ? listController_->GetFocusedEntry() : fileList_->GetFocusedEntry();
     else if (kind == kSourceImageBasket)
         *entry = basketPane_->GetFocusedItem();
 }

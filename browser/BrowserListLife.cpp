@@ -8,6 +8,7 @@
 
 #include "browser/AnimateControl.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/BrowserOptionAccess.h"
 #include "core/Formatting.h"
 #include "core/Observer.h"
@@ -102,6 +103,8 @@ void CBrowser::OnBrowseCompleted(WPARAM wParam, LPARAM lParam)
     fileList_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), false);
     if (!pendingSelectionKeys_.empty()) {
         fileList_->SelectItemsByKey(pendingSelectionKeys_);
+        if (listController_)
+            listController_->SelectEntries(std::vector<LONG>(pendingSelectionKeys_.begin(), pendingSelectionKeys_.end()));
         pendingSelectionKeys_.clear();
     }
     fileList_->GetCachedTopIndex(true);
@@ -141,7 +144,7 @@ void CBrowser::OnScansCompleted()
 
 void CBrowser::OnBrowseFinalBatch(CDirRefTable* batch)
 {
-    FlagsNotification hint;
+    BrowserNotification hint;
     hint.code = kNotifyBrowseFinalBatch;
     hint.value = reinterpret_cast<std::intptr_t>(batch);
     Notify(&hint);

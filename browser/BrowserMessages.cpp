@@ -54,10 +54,13 @@ LRESULT CBrowser::WindowProc(Message& message)
             fileList_->RedrawItem(static_cast<LONG>(message.lParam));
         return 0;
     case WM_BROWSE_BATCH: {
-        FlagsNotification hint;
+        // The batch comes owned by the message, held directly or through a pointer.
+        BrowserNotification hint;
         hint.code = kNotifySearchBatch;
-        if (auto* batch = message.PayloadAs<std::unique_ptr<CDirRefTable>>())
-            hint.value = reinterpret_cast<std::intptr_t>(batch->get());
+        CDirRefTable* batch = message.PayloadAs<CDirRefTable>();
+        if (auto* held = message.PayloadAs<std::unique_ptr<CDirRefTable>>())
+            batch = held->get();
+        hint.value = reinterpret_cast<std::intptr_t>(batch);
         Notify(&hint);
         message.payload.reset();
         return 0;

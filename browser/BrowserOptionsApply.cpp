@@ -121,6 +121,7 @@ void CBrowser::RunOptionsDialog(int page)
     if (outcome.result == kDialogOk) {
         OptionsNotification hint;
         hint.flags = flags;
+        hint.value = flags;
         hint.options = options_;
         hint.browser = this;
         Notify(&hint);

@@ -34,7 +34,7 @@ struct SearchRequestNotification;
 // observers hear of its changes by numbered notification records (the first int32 is the
 // code). The browser frame implements all of it; the viewer and the item pickers implement
 // parts and inherit the bodies here, which answer as a window that does not serve the
-// operation. The operations stand in the interface's declared order (0-61).
+// operation. The operations stand in the interface's declared order (0-61), then the hovered entry.
 //
 // Entry handles that the interface's list passes by value travel here as references: the
 // caller keeps and releases its own reference. The two operations that answer a handle fill
@@ -168,6 +168,9 @@ public:
     virtual CDBNotificationHandlers* GetNotificationHandlers() { return nullptr; }
     // 61: the external photo editors.
     virtual STable_PhotoEditor* GetPhotoEditors() { return nullptr; }
+    // The entry under the mouse in a list or tree (empty when it left the items) becomes the
+    // window's current entry; observers hear 13 with it when it changed.
+    virtual void SetHotEntry(const DirEntryRefCountPtr& entry) {}
 };
 
 // What the catalogue client layer reports; kind 1 with a non-zero payload is a change.

@@ -118,9 +118,10 @@ int CFileListController::OnNotify(Observable*, void* hint)
     }
     switch (code) {
     case kEntriesInserted: {
+        // The folder whose new entries follow travels in the second handle.
         DirEntryRefCountPtr folder;
-        if (!notice->entry || !GetBrowser() || !GetBrowser()->GetSingleFilterFolder(&folder) || !folder ||
-            folder->GetPath() != notice->entry->GetPath())
+        if (!notice->entry2 || !GetBrowser() || !GetBrowser()->GetSingleFilterFolder(&folder) || !folder ||
+            folder->GetPath() != notice->entry2->GetPath())
             return 1;
         RefillFromFilter(true);
         if (notice->value && notice->entries) {
@@ -413,6 +414,12 @@ void CFileListController::OnSelectionChanged()
     ComputeSelectionSize(selected);
     if (GetBrowser())
         GetBrowser()->NotifyFocusedBasketEntry(selected);
+}
+
+void CFileListController::OnHotItemChanged(int, int item)
+{
+    if (GetBrowser())
+        GetBrowser()->SetHotEntry(item >= 0 ? GetEntryForFetch(item) : DirEntryRefCountPtr());
 }
 
 void CFileListController::OnColumnClick(int column)

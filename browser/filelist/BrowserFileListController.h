@@ -75,7 +75,7 @@ public:
 
     // Creates the list as a child of the parent (the frame's file-list area), applies the
     // view mode, loads the overlay pictures and fills the list.
-    bool CreateViews(QWidget* parent);
+    virtual bool CreateViews(QWidget* parent);
     FileListControl* GetListControl() const;
 
     // ---- The browser's notifications
@@ -117,6 +117,8 @@ public:
     void OnListSetFocus() override;
     void OnListKillFocus() override {}
     void OnSelectionChanged() override;
+    // The entry under the mouse (none for -1) becomes the browser's current entry.
+    void OnHotItemChanged(int previous, int item) override;
     void OpenSelection() override;
     bool BeginDrag() override;
     UINT GetContextMenuId() override { return 410; }

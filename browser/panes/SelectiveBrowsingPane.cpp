@@ -12,6 +12,7 @@
 #include "model/VirtualFolder.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -658,9 +659,12 @@ void CSelectiveBrowsingTree::ClickItem(SBItem* item)
 {
     SBItem* old = clicked_;
     clicked_ = item && IsCriterion(item->kind) ? item : nullptr;
-    if (clicked_)
+    if (clicked_) {
         SelectInList(clicked_);
-    else if (fileList_)
+        // The browser's timer 10 hands the keyboard focus to the file list once the click is over.
+        if (browser_)
+            SetTimer(browser_->GetFrameWndFromIBrowser(), CSelectiveBrowsingPane::kBrowserListFocusTimer, 100);
+    } else if (fileList_)
         fileList_->DeselectAll();
     if (old != clicked_)
         viewport()->update();

@@ -170,6 +170,8 @@ public:
     static constexpr int kMinimumWidth = 120;
     static constexpr int kStripWidth = 7;
     static constexpr int kInfoHeight = 75;
+    // The browser frame's timer that gives the file list the focus.
+    static constexpr UINT_PTR kBrowserListFocusTimer = 10;
     enum : UINT_PTR { kHoverTimer = 1, kSlideOutTimer = 2, kWatchTimer = 3, kSlideInTimer = 4 };
 
     // The pane is a child of the browser's frame window (parent); the owner places it.

@@ -44,6 +44,24 @@ TEST_F(BrowserInterface, SetCurrentFolderNotifiesOnlyAChange)
     EXPECT_FALSE(current);
 }
 
+TEST_F(BrowserInterface, TheHotEntryIsTheCurrentEntryAndOnlyAChangeIsHeard)
+{
+    CBrowser& browser = Open();
+    IBrowser& window = browser;
+    const DirEntryRefCountPtr hovered = Entry(MakeFolder("hovered"));
+    window.SetHotEntry(hovered);
+    window.SetHotEntry(hovered);
+    ASSERT_EQ(recorder.Count(kNotifyCurrentFolder), 1);
+    EXPECT_TRUE(recorder.entries.back() == hovered);
+    CDirRefTable current;
+    browser.GetEntries(kSourceCurrentFolder, current, 1);
+    ASSERT_EQ(current.GetCount(), 1);
+    EXPECT_TRUE(current[0] == hovered);
+    window.SetHotEntry(DirEntryRefCountPtr());
+    EXPECT_EQ(recorder.Count(kNotifyCurrentFolder), 2);
+    EXPECT_FALSE(recorder.entries.back());
+}
+
 TEST_F(BrowserInterface, CurrentFolderAndFocusedSources)
 {
     CBrowser& browser = Open();

@@ -558,6 +558,12 @@ void CBaseFolderTreeCtrl::RemoveNodeItem(const Ticket& node)
     }
 }
 
+void CBaseFolderTreeCtrl::OnHotItemChanged(Item, Item item)
+{
+    if (browser_)
+        browser_->SetHotEntry(item ? GetItemEntry(item) : DirEntryRefCountPtr());
+}
+
 void CBaseFolderTreeCtrl::OnItemDeleted(Item item)
 {
     // The model drops the queued expansion of a node it removes without a word.

@@ -115,6 +115,8 @@ protected:
     // shown; among its siblings by name.
     void InsertNodeItem(const Ticket& node);
     void OnItemDeleted(Item item) override;
+    // The browser hears of the folder under the mouse (none when it left the items).
+    void OnHotItemChanged(Item previous, Item item) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void RemoveNodeItem(const Ticket& node);
     // Enter toggles the caret item's expansion while no label editor is open.

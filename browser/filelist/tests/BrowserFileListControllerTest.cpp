@@ -63,6 +63,7 @@ public:
             changed.push_back(entries.GetAtOrNull(i)->GetPath());
     }
     void ResetDetailsView() override { ++customOrders; }
+    void SetHotEntry(const DirEntryRefCountPtr& entry) override { hot.push_back(entry ? entry->GetPath() : ""); }
     void ShowEntryInPane(const DirEntryRefCountPtr& entry, int x, int y, int overlay) override
     {
         panes.push_back({entry ? entry->GetPath() : "", x, y, overlay});
@@ -77,7 +78,7 @@ public:
     bool plugInView = false;
     std::vector<std::vector<std::string>> browsed;
     std::vector<PaneCall> panes;
-    std::vector<std::string> updated, changed;
+    std::vector<std::string> updated, changed, hot;
     int collected = 0, customOrders = 0;
 };
 
@@ -259,6 +260,50 @@ TEST_F(BrowserListTest, UpdatedEntriesRepaintOnlyTheirItems)
             items.push_back(item);
         EXPECT_EQ(items, (std::vector<int>{1, 3})) << code;
     }
+}
+
+// The record as the view filter sends it when files appear in a folder: the folder in the second
+// handle, the new entries in the table and the select flag in the value.
+TEST_F(BrowserListTest, EntriesInsertedIntoTheBrowsedFolderJoinTheListAndAreSelected)
+{
+    const std::string folder = MakeFolder("sub");
+    const auto p = Files(3);
+    Browser()->single = Entry(dir_.path());
+    struct Case {
+        std::string folder;
+        std::intptr_t select;
+        std::vector<std::string> listed;
+        bool newSelected;
+    };
+    const Case cases[] = {
+        {dir_.path(), 1, {p[0], p[1], p[2]}, true},
+        {dir_.path(), 0, {p[0], p[1], p[2]}, false},
+        {folder, 1, {p[0], p[1]}, false}, // another folder's files do not concern this list
+    };
+    for (const Case& c : cases) {
+        Show({p[0], p[1]});
+        window_->count = 3;
+        Browser()->filtered = Table(p);
+        CDirRefTable added = Table({p[2]});
+        BrowserNotification notice;
+        notice.code = 14;
+        notice.value = c.select;
+        notice.entry2 = Entry(c.folder);
+        notice.entries = &added;
+        EXPECT_EQ(files_->OnNotify(nullptr, &notice), 1);
+        EXPECT_EQ(Listed(), c.listed) << c.folder;
+        EXPECT_EQ(window_->IsItemSelected(2), c.newSelected) << c.folder;
+    }
+}
+
+TEST_F(BrowserListTest, TheHotItemsEntryBecomesTheBrowsersCurrentEntry)
+{
+    const auto p = Files(2);
+    Show(p);
+    files_->OnHotItemChanged(-1, 1);
+    files_->OnHotItemChanged(1, -1);
+    files_->OnHotItemChanged(-1, 7);
+    EXPECT_EQ(Browser()->hot, (std::vector<std::string>{p[1], "", ""})) << "an item past the end has no entry";
 }
 
 TEST_F(BrowserListTest, RemovedPathsMoveTheFocusWithTheItemsBeforeIt)

@@ -7,6 +7,10 @@
 
 #include "platform/ui/Frame.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 namespace panestest {
@@ -21,6 +25,16 @@ const ToolBarResource kViewBar[] = {
     {2155, nullptr}, {ID_SEPARATOR, nullptr}, {2138, nullptr},
 };
 const ToolBarResource kMainBar[] = {{2153, nullptr}};
+// The preview's menu: its first sub-menu holds the size modes.
+const MenuResource kPreviewMenu[] = {
+    {MF_POPUP, 0, "Preview"},
+    {0, ID_PREVIEW_AUTOSIZE, "Fit"},
+    {0, ID_PREVIEW_ACTUAL, "Actual"},
+    {0, ID_PREVIEW_HALF, "Half"},
+    {0, ID_PREVIEW_QUARTER, "Quarter"},
+    {0, ID_PREVIEW_EIGHTH, "Eighth"},
+    {MF_END, 0, nullptr},
+};
 
 HINSTANCE Module()
 {
@@ -28,6 +42,7 @@ HINSTANCE Module()
         HINSTANCE m = RegisterStringTable("ViewPaneTest", kStrings);
         RegisterToolBar(m, CViewPane2::kToolBarResource, kViewBar);
         RegisterToolBar(m, 100, kMainBar);
+        RegisterMenu(m, CPreviewCtrl::IDR_PREVIEW_MENU, kPreviewMenu);
         return m;
     }();
     return module;
@@ -61,6 +76,42 @@ protected:
     std::unique_ptr<CViewPane2> pane_;
     int nextImages_ = 0;
 };
+
+// The preview's context menu is sub-menu 0 of menu 404 with the frame's commands, the current
+// size mode checked.
+TEST_F(ViewPane, ThePreviewsMenuChecksTheCurrentSizeMode)
+{
+    CViewPane2& pane = MakePane(400, 300);
+    pane.show();
+    CPreviewCtrl& preview = *pane.GetPreviewCtrl();
+    const struct {
+        int mode;
+        UINT checked;
+    } cases[] = {{0, ID_PREVIEW_ACTUAL}, {2, ID_PREVIEW_QUARTER}, {4, ID_PREVIEW_AUTOSIZE}};
+    for (const auto& c : cases) {
+        SetBrowserOption([&](CBrowserOptions& o) { o.previewMode = c.mode; });
+        std::vector<UINT> ids, checked;
+        bool frameActions = true;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                ids.push_back(action->data().toUInt());
+                frameActions = frameActions && action == frame_->Action(action->data().toUInt());
+                if (action->isChecked())
+                    checked.push_back(action->data().toUInt());
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), preview.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&preview, &event);
+        EXPECT_EQ(ids, (std::vector<UINT>{ID_PREVIEW_AUTOSIZE, ID_PREVIEW_ACTUAL, ID_PREVIEW_HALF, ID_PREVIEW_QUARTER,
+                                          ID_PREVIEW_EIGHTH}));
+        EXPECT_EQ(checked, std::vector<UINT>{c.checked}) << c.mode;
+        EXPECT_TRUE(frameActions) << "the commands go to the browser's frame";
+    }
+}
 
 TEST(ViewPaneRules, TheBarStaysCentred)
 {

@@ -1,0 +1,271 @@
+// The browser window hosting the file-list controller: the area's windows, the browse batches
+// and the inserted files reaching the controller through the frame's notices, and the frame's
+// entry sources answered from it.
+
+#include "browser/tests/BrowserTestSupport.h"
+
+#include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
+#include "browser/filelist/FileListControl.h"
+#include "browser/panes/DockingShells.h"
+#include "browser/testing/FakeBrowseManager.h"
+#include "browser/viewfilter/BrowseRequest.h"
+#include "testsupport/XServer.h"
+
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace browsertest {
+namespace {
+
+class HostedFileList : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        plugIns_.AddDecoderFormat("jpg", 4);
+        CBrowser::SetHostsFileListController(true);
+    }
+    void TearDown() override
+    {
+        CBrowser::SetHostsFileListController(false);
+        BrowserFixture::TearDown();
+    }
+    CBrowser& OpenWithBrowses()
+    {
+        return Open(true, [this](CBrowser& frame) {
+            auto manager = std::make_unique<FakeBrowseManager>(context_.get());
+            manager_ = manager.get();
+            frame.SetBrowseManager(std::move(manager));
+        });
+    }
+    std::string Write(const std::string& folder, const std::string& name)
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << "data";
+        return path;
+    }
+    static std::vector<std::string> Names(const CDirRefTable& entries)
+    {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            names.push_back(entries[i]->GetName());
+        return names;
+    }
+    static std::vector<std::string> Listed(CBrowser& browser)
+    {
+        CDirRefTable entries;
+        browser.GetFileListController()->GetEntries(entries, true);
+        return Names(entries);
+    }
+
+    FakeBrowseManager* manager_ = nullptr;
+};
+
+TEST_F(HostedFileList, TheAreaHoldsTheListsWindowsInTheWrapper)
+{
+    CBrowser& browser = Open();
+    CBrowserFileListController* controller = browser.GetFileListController();
+    ASSERT_NE(controller, nullptr);
+    CWrapperWnd* wrapper = controller->GetWrapper();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->objectName(), "Wrapper");
+    EXPECT_TRUE(wrapper->isVisibleTo(&browser));
+    EXPECT_FALSE(browser.GetFileList()->isVisibleTo(&browser)) << "the plain list stays out of sight";
+
+    FileListControl* list = controller->GetListControl();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->parentWidget(), wrapper);
+    EXPECT_TRUE(list->isVisibleTo(&browser));
+    auto* strip = reinterpret_cast<QWidget*>(browser.GetViewFilter()->GetControl());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->parentWidget(), wrapper);
+
+    CLumvexToolBar* bar = controller->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle().toStdString(), "檔案清單工具列");
+    EXPECT_FALSE(bar->actions().isEmpty()) << "tool bar 475 is loaded with the frame's commands";
+    EXPECT_EQ(bar->actions().front(), browser.Action(2014));
+    EXPECT_EQ(controller->GetViewPane()->parentWidget(), wrapper);
+    EXPECT_EQ(controller->GetSelectivePane()->objectName(), "SelectiveBrowsingPane");
+    EXPECT_EQ(controller->GetThumbSizeCtrl()->objectName(), "ThumbSizeCtrl");
+    EXPECT_EQ(controller->GetThumbSizeCtrl()->parentWidget(), wrapper);
+}
+
+TEST_F(HostedFileList, BrowseBatchesReachTheControllerAsBrowserNotices)
+{
+    const std::string folder = MakeFolder("batches");
+    CBrowser& browser = Open();
+    struct Step {
+        UINT message;
+        std::vector<std::string> names;
+        std::vector<std::string> listed;
+    };
+    const Step steps[] = {
+        {WM_BROWSE_BATCH, {"b.jpg", "a.jpg"}, {"b.jpg", "a.jpg"}},
+        {WM_BROWSE_BATCH, {"c.jpg"}, {"b.jpg", "a.jpg", "c.jpg"}},
+        {WM_BROWSE_LAST_BATCH, {"d.jpg"}, {"b.jpg", "a.jpg", "c.jpg", "d.jpg"}},
+        {WM_BROWSE_LAST_BATCH, {"e.jpg"}, {"e.jpg"}}, // a browse in one batch replaces the list
+    };
+    for (const Step& step : steps) {
+        CDirRefTable batch;
+        for (const std::string& name : step.names)
+            batch.Add(Entry(Write(folder, name)));
+        PostMessage(browser.Handle(), step.message, 0, std::make_unique<PayloadOf<CDirRefTable>>(batch));
+        uitest::RunPending();
+        EXPECT_EQ(Listed(browser), step.listed) << step.names.front();
+    }
+}
+
+TEST_F(HostedFileList, AFileCreatedOnDiskJoinsTheControllersList)
+{
+    const std::string folder = MakeFolder("grow");
+    Write(folder, "a.jpg");
+    CBrowser& browser = OpenWithBrowses();
+    browser.NavigateToPath(folder.c_str());
+    manager_->Wait();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 1; }));
+    SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
+
+    Write(folder, "new.jpg");
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 2; }, 5000));
+    EXPECT_EQ(Listed(browser).back(), "new.jpg");
+}
+
+TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)
+{
+    const std::string folder = MakeFolder("source");
+    CBrowser& browser = Open();
+    CDirRefTable batch;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        batch.Add(Entry(Write(folder, name)));
+    PostMessage(browser.Handle(), WM_BROWSE_LAST_BATCH, 0, std::make_unique<PayloadOf<CDirRefTable>>(batch));
+    uitest::RunPending();
+    CBrowserFileListController& controller = *browser.GetFileListController();
+    controller.SelectEntries({batch[1]->GetSerial(), batch[2]->GetSerial()});
+
+    CDirRefTable selected;
+    browser.GetEntries(kSourceFileList, selected, 1);
+    EXPECT_EQ(Names(selected), (std::vector<std::string>{"b.jpg", "c.jpg"}));
+    int count = 0;
+    browser.GetEntryCount(kSourceFileList, &count);
+    EXPECT_EQ(count, 2);
+}
+
+
+// ---- On a real X server: 200 JPEG files shown, two of them dragged onto a sub-folder's item
+// with the mouse (xdotool), moved, and with Ctrl held copied.
+
+TEST(HostedFileListOnX11, TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCopy)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    testsupport::PrivateXServer server(1024, 768);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
+        {"env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "ASAN_OPTIONS=" + options,
+         std::string("LUMVEX_SCREENSHOT=") + (shot ? shot : ""), self, "--gtest_also_run_disabled_tests",
+         "--gtest_filter=HostedFileListOnX11Run.DISABLED_*"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// Run by the case above on its X server.
+class HostedFileListOnX11Run : public HostedFileList {
+protected:
+    void Xdotool(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command{"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const testsupport::ToolAnswer answer = testsupport::RunToolAnswer(command);
+        EXPECT_EQ(answer.status, 0) << answer.output;
+    }
+    QPoint ItemCentre(FileListControl& list, int item)
+    {
+        RECT bounds{};
+        EXPECT_TRUE(list.GetItemBounds(item, &bounds));
+        return list.CurrentView()->viewport()->mapToGlobal(
+            QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+    }
+    int ItemOf(CBrowser& browser, const std::string& name)
+    {
+        const std::vector<std::string> names = Listed(browser);
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+    // Selects the two items and drags the first onto the folder's item; Ctrl held copies.
+    void Drag(CBrowser& browser, const std::string& a, const std::string& b, const std::string& onto, bool copy)
+    {
+        CBrowserFileListController& controller = *browser.GetFileListController();
+        FileListControl& list = *controller.GetListControl();
+        CDirRefTable all;
+        controller.GetEntries(all, true);
+        controller.SelectEntries({all[ItemOf(browser, a)]->GetSerial(), all[ItemOf(browser, b)]->GetSerial()});
+        uitest::RunPending();
+        const QPoint from = ItemCentre(list, ItemOf(browser, a));
+        const QPoint to = ItemCentre(list, ItemOf(browser, onto));
+        Xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y())});
+        Xdotool({"mousedown", "1"});
+        if (copy)
+            Xdotool({"keydown", "ctrl"});
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + (to - from) * step / 8;
+            Xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+            uitest::RunUntil([] { return false; }, 40);
+        }
+        Xdotool({"mouseup", "1"});
+        if (copy)
+            Xdotool({"keyup", "ctrl"});
+    }
+};
+
+TEST_F(HostedFileListOnX11Run, DISABLED_DragOntoASubFolder)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const std::string folder = MakeFolder("trip");
+    const std::string sub = MakeFolder("trip/sub");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int i = 0; i < 200; ++i) {
+        picture.fill(QColor::fromHsv(i * 7 % 360, 200, 220));
+        char name[32];
+        std::snprintf(name, sizeof name, "/img-%03d.jpg", i);
+        ASSERT_TRUE(picture.save(QString::fromStdString(folder + name), "JPG"));
+    }
+    CBrowser& browser = OpenWithBrowses();
+    browser.resize(1000, 740);
+    browser.show();
+    browser.NavigateToPath(folder.c_str());
+    manager_->Wait();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 201; }, 10000));
+    SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
+    uitest::RunUntil([] { return false; }, 300);
+    if (const char* shot = std::getenv("LUMVEX_SCREENSHOT"); shot && *shot)
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromUtf8(shot));
+
+    namespace fs = std::filesystem;
+    Drag(browser, "img-000.jpg", "img-001.jpg", "sub", false);
+    ASSERT_TRUE(uitest::RunUntil([&] { return fs::exists(sub + "/img-001.jpg"); }, 10000)) << "moved";
+    EXPECT_TRUE(fs::exists(sub + "/img-000.jpg"));
+    EXPECT_FALSE(fs::exists(folder + "/img-000.jpg"));
+    EXPECT_FALSE(fs::exists(folder + "/img-001.jpg"));
+
+    ASSERT_TRUE(uitest::RunUntil([&] { return ItemOf(browser, "img-000.jpg") == int(Listed(browser).size()); }, 5000));
+    Drag(browser, "img-002.jpg", "img-003.jpg", "sub", true);
+    ASSERT_TRUE(uitest::RunUntil([&] { return fs::exists(sub + "/img-003.jpg"); }, 10000)) << "copied";
+    EXPECT_TRUE(fs::exists(sub + "/img-002.jpg"));
+    EXPECT_TRUE(fs::exists(folder + "/img-002.jpg"));
+    EXPECT_TRUE(fs::exists(folder + "/img-003.jpg"));
+}
+
+} // namespace
+} // namespace browsertest
