@@ -9,7 +9,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserFileList.h"
 
-#include <QLayout>
+#include <QBoxLayout>
 
 namespace {
 
@@ -159,11 +159,11 @@ void CBrowser::HostFileListController(QWidget* central, QWidget* strip)
 {
     auto controller = std::make_unique<CBrowserFileListController>(*this);
     if (!controller->CreateViews(strip)) {
-        central->layout()->addWidget(fileList_, 1);
+        static_cast<QBoxLayout*>(central->layout())->addWidget(fileList_, 1);
         return;
     }
     fileList_->hide();
-    central->layout()->addWidget(controller->GetWrapper(), 1);
+    static_cast<QBoxLayout*>(central->layout())->addWidget(controller->GetWrapper(), 1);
     listController_ = std::move(controller);
 }
 

@@ -42,7 +42,7 @@ HINSTANCE Module()
         HINSTANCE m = RegisterStringTable("ViewPaneTest", kStrings);
         RegisterToolBar(m, CViewPane2::kToolBarResource, kViewBar);
         RegisterToolBar(m, 100, kMainBar);
-        RegisterMenu(m, CPreviewCtrl::IDR_PREVIEW_MENU, kPreviewMenu);
+        RegisterMenu(m, IDR_PREVIEW_MENU, kPreviewMenu);
         return m;
     }();
     return module;
