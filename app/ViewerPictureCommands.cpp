@@ -269,8 +269,9 @@ bool Viewer::IsInBasket() const
     if (!basket || !entry)
         return false;
     const std::string path = entry->GetPath();
-    for (std::int32_t i = 0; i < basket->GetItems().GetCount(); ++i)
-        if (basket->GetItems()[i]->GetPath() == path)
+    const CDirRefTable items = basket->GetItems();
+    for (std::int32_t i = 0; i < items.GetCount(); ++i)
+        if (items[i]->GetPath() == path)
             return true;
     return false;
 }
@@ -281,15 +282,12 @@ void Viewer::ChangeBasket(bool add)
     const DirEntryRefCountPtr entry = GetCurrentEntry();
     if (!basket || !entry || IsInBasket() == add)
         return;
-    if (add) {
-        basket->Items().Add(entry);
-    } else {
-        const std::string path = entry->GetPath();
-        for (std::int32_t i = basket->Items().GetCount() - 1; i >= 0; --i)
-            if (basket->Items()[i]->GetPath() == path)
-                basket->Items().RemoveAt(i);
-    }
-    basket->update();
+    CDirRefTable one;
+    one.Add(entry);
+    if (add)
+        basket->AddEntries(one);
+    else
+        basket->RemoveEntries(one);
 }
 
 // 2264 is the tool bar's button: restore with Alt, tiled with Shift, else centred.

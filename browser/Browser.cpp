@@ -89,10 +89,7 @@ CBrowser::~CBrowser()
     windowAlive_.store(false);
     EndFileListController();
     // The panes are destroyed with the window, after the browser stopped being an observable.
-    if (folderPane_)
-        folderPane_->DetachFromBrowser();
-    if (propertiesPane_)
-        propertiesPane_->DetachFromBrowser();
+    DetachPanesFromBrowser();
     // A browser deleted without its window being destroyed still leaves its owner.
     CloseOnce();
     if (viewFilter_)
@@ -280,6 +277,20 @@ void CBrowser::OnFolderChanged(std::string path)
 
 // ---- Closing ----
 
+void CBrowser::DetachPanesFromBrowser()
+{
+    if (folderPane_)
+        folderPane_->DetachFromBrowser();
+    if (categoryPane_)
+        categoryPane_->DetachFromBrowser();
+    if (propertiesPane_)
+        propertiesPane_->DetachFromBrowser();
+    if (previewPane_)
+        previewPane_->DetachFromBrowser();
+    if (basketPane_)
+        basketPane_->DetachFromBrowser();
+}
+
 bool CBrowser::ClosePaneExtension(QWidget* paneWindow)
 {
     for (PaneExtension& extension : paneExtensions_) {
@@ -364,11 +375,8 @@ void CBrowser::OnClosed(CDataManagerContext* context)
     if (browseManager_)
         browseManager_->StopAndWait();
     browseManager_.reset();
-    // The Folders tree goes with the context's folder model.
-    if (folderPane_)
-        folderPane_->DetachFromBrowser();
-    if (propertiesPane_)
-        propertiesPane_->DetachFromBrowser();
+    // The Folders tree goes with the context's folder model, the other panes' content with it.
+    DetachPanesFromBrowser();
     if (IBrowserHost* host = BrowserHost())
         host->OnBrowserClosed(this, context);
     else if (context) {

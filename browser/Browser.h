@@ -748,6 +748,8 @@ private:
     bool AutoOpenPaneExtensions() const;
     bool CreateBars();
     void CreatePanes();
+    // The panes' content leaves the browser's observable (closing, destruction).
+    void DetachPanesFromBrowser();
     void RemoveMissingPlugInButtons();
     void OnStartup();
     // ---- Start-up catalogue work (BrowserStartupWork.cpp)

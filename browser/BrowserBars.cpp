@@ -87,6 +87,9 @@ void CBrowser::CreatePanes()
     }
     Commands().On(ID_BROWSER_RESET_LAYOUT, [this] { OnResetLayout(); });
     folderPane_->Attach(this);
+    categoryPane_->Attach(this);
+    previewPane_->Attach(this, GetColorManager());
+    basketPane_->Attach(this);
 }
 
 CBrowserPane* CBrowser::GetPane(UINT paneId) const

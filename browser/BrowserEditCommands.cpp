@@ -30,16 +30,7 @@ bool HasFileSystemFolder(const DirEntryRefCountPtr& folder)
 
 void RemoveBasketSelection(CImageBasketBar& basket)
 {
-    CDirRefTable kept;
-    for (std::int32_t i = 0; i < basket.GetItems().GetCount(); ++i) {
-        bool selected = false;
-        for (std::int32_t j = 0; j < basket.GetSelected().GetCount() && !selected; ++j)
-            selected = basket.GetSelected()[j].Get() == basket.GetItems()[i].Get();
-        if (!selected)
-            kept.Add(basket.GetItems()[i]);
-    }
-    basket.Items() = kept;
-    basket.Selected().RemoveAll();
+    basket.RemoveSelected();
 }
 
 IBrowserTools& CBrowser::Tools()
@@ -187,12 +178,8 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
         CDirRefTable selected;
         fileList_->GetEntries(selected, false);
         on = false;
-        for (std::int32_t i = 0; i < selected.GetCount() && !on; ++i) {
-            bool held = false;
-            for (std::int32_t j = 0; j < basketPane_->GetItems().GetCount() && !held; ++j)
-                held = basketPane_->GetItems()[j]->GetSerial() == selected[i]->GetSerial();
-            on = !held;
-        }
+        for (std::int32_t i = 0; i < selected.GetCount() && !on; ++i)
+            on = !basketPane_->Holds(selected[i]);
         break;
     }
     case ID_EDIT_CLEAR_BASKET:
@@ -351,9 +338,9 @@ void CBrowser::OnSelectCommand(UINT id)
         return;
     if (basket) {
         if (id == ID_EDIT_SELECT_ALL)
-            basketPane_->Selected() = basketPane_->GetItems();
+            basketPane_->SelectAll();
         else if (id == ID_EDIT_CLEAR_SELECTION)
-            basketPane_->Selected().RemoveAll();
+            basketPane_->ClearSelection();
         else
             basketPane_->Record("Select" + std::to_string(id));
         return;
@@ -467,8 +454,7 @@ void CBrowser::OnClearImageBasket()
     }
     if (MessageBox(frame_, BrowserString(IDS_CLEAR_IMAGE_BASKET), BrowserString(IDS_BROWSER_IMAGE_BASKET_PANE),
                    MB_YESNO) == IDYES) {
-        basketPane_->Items().RemoveAll();
-        basketPane_->Selected().RemoveAll();
+        basketPane_->RemoveAll();
     }
 }
 

@@ -166,15 +166,11 @@ void CBrowser::OnAddToImageBasket()
         basketPane_->show();
         basketPane_->raise();
     }
-    for (std::int32_t i = 0; i < selected.GetCount(); ++i) {
-        if (!selected[i]->IsImage())
-            continue;
-        bool held = false;
-        for (std::int32_t j = 0; j < basketPane_->GetItems().GetCount() && !held; ++j)
-            held = basketPane_->GetItems()[j]->GetSerial() == selected[i]->GetSerial();
-        if (!held)
-            basketPane_->Items().Add(selected[i]);
-    }
+    CDirRefTable pictures;
+    for (std::int32_t i = 0; i < selected.GetCount(); ++i)
+        if (selected[i]->IsImage() && !basketPane_->Holds(selected[i]))
+            pictures.Add(selected[i]);
+    basketPane_->AddEntries(pictures);
 }
 
 // ---- Going to entries and folders ----

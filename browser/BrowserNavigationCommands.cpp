@@ -140,7 +140,7 @@ void CBrowser::OnRemoveFromScope(UINT id)
 {
     for (const ScopeRemoval& removal : kScopeRemovals)
         if (removal.command == id && removal.kind == clickedScopeKind_) {
-            categoryPane_->Record(removal.operation);
+            categoryPane_->RemoveFromScope(removal.operation, clickedScopeValue_);
             return;
         }
 }
@@ -171,7 +171,7 @@ void CBrowser::OnCategoryCommand(UINT id)
 {
     for (const auto& [command, category] : categoryCommands_)
         if (command == id) {
-            categoryPane_->Record("Assign:" + category.GetName());
+            categoryPane_->AssignToCategory(category);
             return;
         }
 }

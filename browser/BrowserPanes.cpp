@@ -35,8 +35,16 @@ int CBrowserPane::CountOperations(const std::string& operation) const
     return static_cast<int>(std::count(operations_.begin(), operations_.end(), operation));
 }
 
+void CBrowserPane::Record(const std::string& operation)
+{
+    operations_.push_back(operation);
+    Perform(operation);
+}
+
 bool CBrowserPane::Answer(const std::string& question) const
 {
+    if (bool value = false; AnswerFromContent(question, &value))
+        return value;
     for (const auto& [name, value] : answers_)
         if (name == question)
             return value;

@@ -1,10 +1,16 @@
 #pragma once
-// The browser frame's docking panes as the frame uses them. The panes' own content (trees,
-// calendar, search form, property pages, preview, basket list, task list) belongs to the
-// browser's second share; until it lands, each pane here is the docking shell with an empty
-// content area and the few answers the frame asks of it: the selection summary and selected
-// item of the trees, the calendar's view mode, the basket's entries, the properties pane's
-// command map. Tests set those answers directly. The task pane is the real one (browser/taskpane).
+// The browser frame's docking panes as the frame uses them. The Folders and Organize bars host
+// the real trees, the Preview bar the preview control and the Image Basket bar the basket
+// (BrowserPaneContent.cpp); the calendar view and the search window are not built yet, so their
+// bars keep an empty content area with the few answers the frame asks of them (the calendar's
+// view mode, the search template), which tests set directly. The task pane is the real one
+// (browser/taskpane).
+//
+// The frame talks to a pane's content through Record (an operation by its name) and Answer (a
+// yes-or-no question): a bar whose content exists carries the operation out on it and answers
+// from it; a bar without content only keeps the record and answers what was set, else no.
+// Content that joined the browser's observable leaves it in DetachFromBrowser, which the
+// browser calls when it closes and in its destructor, while it still is an observable.
 //
 // Threads: user-interface thread only.
 
@@ -21,8 +27,14 @@
 #include <utility>
 #include <vector>
 
+class CCategory;
+class CCategoryTreeCtrl;
 class CFolderTreeCtrl;
+class CImageBasket;
+class CLumvexColorManager;
+class CPreviewCtrl;
 class CTreeCtrlSelector;
+class IBrowser;
 class IViewFilterBrowser;
 class QLineEdit;
 class QRect;
@@ -51,11 +63,18 @@ public:
     // The stand-in content's side of the frame's commands: each operation the frame asks of
     // the pane's content is recorded by its name, oldest first, and the content's yes-or-no
     // questions (its own command tests, its states) answer what was set, else no.
-    void Record(const std::string& operation) { operations_.push_back(operation); }
+    void Record(const std::string& operation);
     const std::vector<std::string>& GetOperations() const { return operations_; }
     int CountOperations(const std::string& operation) const;
     bool Answer(const std::string& question) const;
     void SetAnswer(const std::string& question, bool value);
+
+protected:
+    // A bar with content carries the recorded operation out on it.
+    virtual void Perform(const std::string& operation) {}
+    // A bar with content answers every question from it (true, with the answer in *value);
+    // false without content.
+    virtual bool AnswerFromContent(const std::string& question, bool* value) const { return false; }
 
 private:
     UINT id_;
@@ -167,14 +186,48 @@ struct CategoryTreeItem {
     std::string text;      // head items
 };
 
-class CCategoryTreeBar : public CSelectionPane {
+class CCategoryTreeBar : public CSelectionPane, public Observer {
 public:
     explicit CCategoryTreeBar(QWidget* parent);
-    CategoryTreeItem GetSelectedItem() const { return selected_; }
-    void SetSelectedItem(CategoryTreeItem item) { selected_ = std::move(item); }
+    // Leaves the browser's observable first (DetachFromBrowser).
+    ~CCategoryTreeBar() override;
+
+    // The browser whose panes the bar serves; the category tree is always made with the bar.
+    void Attach(IBrowser* browser);
+    void CreateContent() override;
+    // None while the content does not exist (no browser or no category manager).
+    CCategoryTreeCtrl* GetTree() const { return tree_; }
+    CTreeCtrlSelector* GetStrip() const { return strip_; }
+    // The tree's selection summary; null while the tree does not exist.
+    CSelectionProperties* GetSelectionProperties();
+    // The tree's focused item; none without a tree.
+    CategoryTreeItem GetSelectedItem() const;
+    // Assigns the entries the user acts on to the category (the category menu's commands).
+    void AssignToCategory(const CCategory& category);
+    // The selective-browsing pane's removals: the operation with its value (a rating, or a
+    // category id).
+    void RemoveFromScope(const std::string& operation, std::intptr_t value);
+    // Re-reads the special and rating items (the browser's refresh).
+    void RefreshSpecialItems();
+    // Lets the tree go while the browser still is an observable.
+    void DetachFromBrowser();
+    // Options changed (code 32 with 0x04): the strip's visibility, tooltip and the layout.
+    bool Update(Observable* observable, void* hint) override;
+
+protected:
+    void Perform(const std::string& operation) override;
+    bool AnswerFromContent(const std::string& question, bool* value) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    CategoryTreeItem selected_;
+    void LayOut();
+    void ApplyStripOptions();
+
+    bool observing_ = false;
+    IBrowser* browser_ = nullptr;
+    CTreeCtrlSelector* strip_ = nullptr;
+    CCategoryTreeCtrl* tree_ = nullptr;
+    bool albumImported_ = false;
 };
 
 class CCalendarBar : public CBrowserPane {
@@ -201,25 +254,69 @@ private:
 class CPreviewBar : public CBrowserPane {
 public:
     explicit CPreviewBar(QWidget* parent);
-    void Reload() { ++reloads_; }
+    ~CPreviewBar() override;
+    // Makes the preview control for the browser (the bar's creation).
+    void Attach(IBrowser* browser, CLumvexColorManager* colorManager);
+    CPreviewCtrl* GetPreview() const { return preview_; }
+    // The preview shows its picture again (options or preview size changed).
+    void Reload();
     int GetReloads() const { return reloads_; }
+    // Stops the picture's decode (renaming, opening, comparing files).
+    void StopPreview();
+    // The preview closes its picture so that its file is free (deleting files); the
+    // "ReloadPicture" operation shows the entry again.
+    void ReleasePicture();
+    // Showing the pane loads the browser's focused entry; hiding it drops the picture.
+    void setVisible(bool visible) override;
+    void DetachFromBrowser();
+
+protected:
+    void Perform(const std::string& operation) override;
+    bool AnswerFromContent(const std::string& question, bool* value) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    IBrowser* browser_ = nullptr;
+    CPreviewCtrl* preview_ = nullptr;
     int reloads_ = 0;
 };
 
 class CImageBasketBar : public CSelectionPane {
 public:
     explicit CImageBasketBar(QWidget* parent);
-    const CDirRefTable& GetItems() const { return items_; }
-    CDirRefTable& Items() { return items_; }
-    const CDirRefTable& GetSelected() const { return selected_; }
-    CDirRefTable& Selected() { return selected_; }
-    DirEntryRefCountPtr GetFocusedItem() const { return focused_; }
-    void SetFocusedItem(DirEntryRefCountPtr entry) { focused_ = std::move(entry); }
+    ~CImageBasketBar() override;
+    // The browser whose panes the bar serves; the basket is made at the bar's first show.
+    void Attach(IBrowser* browser);
+    void CreateContent() override;
+    CImageBasket* GetBasket() const { return basket_; }
+
+    // The basket's entries, its selected entries and its focused entry; empty while the basket
+    // does not exist.
+    CDirRefTable GetItems() const;
+    CDirRefTable GetSelected() const;
+    DirEntryRefCountPtr GetFocusedItem() const;
+    // Whether an entry of the same serial is in the basket.
+    bool Holds(const DirEntryRefCountPtr& entry) const;
+    CSelectionProperties* GetSelectionProperties();
+
+    // What the frame changes in the basket; nothing while it does not exist, except adding,
+    // which makes it.
+    void AddEntries(const CDirRefTable& entries);
+    void RemoveEntries(const CDirRefTable& entries);
+    void RemoveSelected();
+    void RemoveAll();
+    // Selects exactly the entries that are in the basket.
+    void Select(const CDirRefTable& entries);
+    void SelectAll();
+    void ClearSelection();
+    void DetachFromBrowser();
+
+protected:
+    void Perform(const std::string& operation) override;
+    bool AnswerFromContent(const std::string& question, bool* value) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    CDirRefTable items_;
-    CDirRefTable selected_;
-    DirEntryRefCountPtr focused_;
+    IBrowser* browser_ = nullptr;
+    CImageBasket* basket_ = nullptr;
 };

@@ -328,6 +328,8 @@ void CBrowser::Refresh()
     RememberSelection();
     if (browseManager_)
         browseManager_->CancelAllJobs();
+    if (categoryPane_)
+        categoryPane_->RefreshSpecialItems();
     NotifyCode(kNotifyRefresh);
     const int custom =
         WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.noSortColumnLookup; });

@@ -246,6 +246,17 @@ void CPreviewCtrl::ClearPreview()
     plugInView_->Close();
 }
 
+void CPreviewCtrl::ReleasePicture()
+{
+    ClearPreview();
+    if (!imageView_->GetImage())
+        return;
+    imageView_->StopLoading();
+    imageView_->SetImage(nullptr, 0, -1);
+    LayoutViews();
+    update();
+}
+
 void CPreviewCtrl::ReloadCurrent()
 {
     LoadEntry(current_);

@@ -101,6 +101,9 @@ public:
 
     bool LoadEntry(DirEntryRefCountPtr entry);
     void ClearPreview();
+    // Closes the shown picture, decoded or not, so that its file is free; the entry stays for
+    // ReloadCurrent.
+    void ReleasePicture();
     void ReloadCurrent();
     void Redecode();
     void ApplySizeMode();

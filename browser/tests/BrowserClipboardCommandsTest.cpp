@@ -67,8 +67,8 @@ TEST_F(ClipboardCommands, TheBasketCopiesButDoesNotCut)
     const std::string a = WriteFile("a.jpg");
     CBrowser& browser = OpenFrame();
     CImageBasketBar* basket = browser.GetImageBasketPane();
-    basket->Items().Add(Entry(a));
-    basket->Selected().Add(Entry(a));
+    basket->AddEntries(Entries({a}));
+    basket->Select(Entries({a}));
     FocusPane(browser, basket);
     PutText("before");
     EXPECT_EQ(browser.OnCut(), 0);
@@ -150,7 +150,8 @@ TEST_F(EditCommands, SelectAllReachesTheBasketOrTheListWhichThenTakesTheFocus)
     CBrowser& browser = OpenFrame();
     List(browser, entries);
     CImageBasketBar* basket = browser.GetImageBasketPane();
-    basket->Items() = entries;
+    basket->AddEntries(entries);
+    basket->ClearSelection();
     FocusPane(browser, basket);
     browser.RouteCommand(ID_EDIT_SELECT_ALL);
     EXPECT_EQ(basket->GetSelected().GetCount(), 2);
@@ -262,8 +263,8 @@ TEST_F(EditCommands, ClearingTheBasketAsksOnlyWhenNothingIsSelected)
     const CDirRefTable entries = Entries({WriteFile("a.jpg"), WriteFile("b.jpg")});
     CBrowser& browser = OpenFrame();
     CImageBasketBar* basket = browser.GetImageBasketPane();
-    basket->Items() = entries;
-    basket->Selected().Add(entries[0]);
+    basket->AddEntries(entries);
+    basket->Select(Entries({entries[0]->GetPath()}));
     browser.RouteCommand(ID_EDIT_CLEAR_BASKET);
     EXPECT_EQ(basket->GetItems().GetCount(), 1);
     EXPECT_TRUE(messages.empty());

@@ -47,8 +47,8 @@ TEST_F(EntryCommands, TheBasketDeleteAsksAndACancelKeepsFilesBasketAndWatch)
     CBrowser& browser = OpenFrame();
     Watch(browser, dir_.path());
     CImageBasketBar* basket = browser.GetImageBasketPane();
-    basket->Items() = Entries({a, b});
-    basket->Selected().Add(Entry(a));
+    basket->AddEntries(Entries({a, b}));
+    basket->Select(Entries({a}));
     FocusPane(browser, basket);
 
     tools_->basketResult = kToolCancel;
@@ -62,15 +62,15 @@ TEST_F(EntryCommands, TheBasketDeleteAsksAndACancelKeepsFilesBasketAndWatch)
     browser.RouteCommand(ID_EDIT_DELETE);
     EXPECT_TRUE(std::filesystem::exists(a));
     EXPECT_EQ(basket->GetItems().GetCount(), 1);
-    basket->Selected().Add(Entry(b));
+    basket->Select(Entries({b}));
     tools_->basketFromDisk = true;
     messageAnswer = IDYES; // the delete's own question
     browser.RouteCommand(ID_EDIT_DELETE);
     EXPECT_FALSE(std::filesystem::exists(b));
     EXPECT_EQ(basket->GetItems().GetCount(), 0);
     EXPECT_EQ(tools_->basketPresets, (std::vector<bool>{false, false, false}));
-    basket->Items().Add(Entry(a));
-    basket->Selected().Add(Entry(a));
+    basket->AddEntries(Entries({a}));
+    basket->Select(Entries({a}));
     tools_->basketResult = kToolCancel;
     browser.RouteCommand(ID_EDIT_DELETE);
     EXPECT_EQ(tools_->basketPresets.back(), true);

@@ -2,6 +2,8 @@
 // move to a folder, rename, the extra sort column and the share and exclude rules.
 
 #include "browser/tests/EverydayTestSupport.h"
+#include "browser/trees/CategoryTreeCtrl.h"
+#include "model/testing/TestCategories.h"
 
 #include "core/ShellUtils.h"
 #include "model/FileTransfer.h"
@@ -227,6 +229,7 @@ TEST_F(FileCommands, APropertyAlreadyInTheSortMenuIsRefused)
 TEST_F(FileCommands, ShareIsForOneFolderOrACategory)
 {
     const std::string a = MakeFolder("a"), b = MakeFolder("b");
+    const std::int64_t people = context_->Categories().AddRoot("People", 343);
     CBrowser& browser = OpenFrame();
     List(browser, Entries({a, b}), {0, 1});
     Focus(browser, browser.GetFileList());
@@ -235,16 +238,18 @@ TEST_F(FileCommands, ShareIsForOneFolderOrACategory)
     EXPECT_TRUE(Enabled(browser, ID_SHARE));
 
     CCategoryTreeBar* categories = browser.GetCategoryPane();
-    categories->SetHasSource(true);
-    CategoryTreeItem item;
-    item.kind = CategoryTreeItem::kCategory;
-    categories->SetSelectedItem(item);
+    CCategoryTreeCtrl* tree = categories->GetTree();
+    ASSERT_NE(tree, nullptr);
     FocusPane(browser, categories);
+    tree->SetCaretItem(tree->GetRatingItem(3));
+    EXPECT_FALSE(Enabled(browser, ID_SHARE)) << "a rating item";
+    tree->SetCaretItem(tree->FindNodeItem(tree->GetTree()->FindNodeByID(tree->GetTree()->GetRoot(), people, true)));
     EXPECT_TRUE(Enabled(browser, ID_SHARE));
+    // Photo sharing is not available: no category counts as shared.
     categories->SetAnswer("Shared", true);
     CmdUI ui(ID_SHARE);
     browser.RouteUpdate(ui);
-    EXPECT_EQ(ui.Text().value_or(""), BrowserString(IDS_STOP_SHARING));
+    EXPECT_NE(ui.Text().value_or(""), BrowserString(IDS_STOP_SHARING));
 }
 
 TEST_F(FileCommands, ExcludeFolderIsOfferedForCataloguedFoldersOnly)

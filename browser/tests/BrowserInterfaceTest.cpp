@@ -92,7 +92,10 @@ TEST_F(BrowserInterface, CurrentFolderAndFocusedSources)
     browser.GetEntryCount(kSourceFocused, &count);
     EXPECT_EQ(count, 1);
     // A focused basket with items but none selected gives nothing.
-    basket.Items().Add(Entry(MakeFolder("basket/x")));
+    CDirRefTable held;
+    held.Add(Entry(MakeFolder("basket/x")));
+    basket.AddEntries(held);
+    basket.ClearSelection();
     CDirRefTable fromBasket;
     browser.GetEntries(kSourceFocused, fromBasket, 1);
     EXPECT_EQ(fromBasket.GetCount(), 0);

@@ -2,6 +2,7 @@
 // navigation commands.
 
 #include "browser/panes/KeywordEntry.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/tests/EverydayTestSupport.h"
 
 #include <QTextCursor>
@@ -149,8 +150,8 @@ TEST_F(NavigationCommands, MatchAllAndAnyChangeOnlyWhatDiffers)
 {
     CBrowser& browser = OpenFrame();
     CCategoryTreeBar* categories = browser.GetCategoryPane();
-    categories->SetHasSource(true);
-    categories->SetAnswer("MatchAll", true);
+    ASSERT_NE(categories->GetTree(), nullptr);
+    categories->GetTree()->SetMatchAll(1);
     browser.RouteCommand(ID_SCOPE_MATCH_ALL);
     EXPECT_EQ(categories->CountOperations("Browse"), 0) << "already match all";
     browser.RouteCommand(ID_SCOPE_MATCH_ANY);
@@ -166,12 +167,22 @@ TEST_F(NavigationCommands, IncludeSubcategoriesIsUncheckedWithoutATree)
 {
     CBrowser& browser = OpenFrame();
     CCategoryTreeBar* categories = browser.GetCategoryPane();
+    categories->DetachFromBrowser();
     EXPECT_EQ(Checked(browser, ID_CATEGORY_SUBCATEGORIES), 0);
     browser.RouteCommand(ID_CATEGORY_SUBCATEGORIES);
     EXPECT_EQ(categories->CountOperations("ToggleSubcategories"), 0);
-    categories->SetHasSource(true);
+}
+
+TEST_F(NavigationCommands, IncludeSubcategoriesTogglesTheTrees)
+{
+    CBrowser& browser = OpenFrame();
+    CCategoryTreeCtrl* tree = browser.GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    const int before = tree->GetIncludeSubCategories();
+    EXPECT_EQ(Checked(browser, ID_CATEGORY_SUBCATEGORIES), before);
     browser.RouteCommand(ID_CATEGORY_SUBCATEGORIES);
-    EXPECT_EQ(Checked(browser, ID_CATEGORY_SUBCATEGORIES), 1);
+    EXPECT_EQ(tree->GetIncludeSubCategories(), before ? 0 : 1);
+    EXPECT_EQ(Checked(browser, ID_CATEGORY_SUBCATEGORIES), before ? 0 : 1);
 }
 
 TEST_F(NavigationCommands, DynamicCategoryIdsAndScopeRemovalsActOnlyOnWhatTheyName)

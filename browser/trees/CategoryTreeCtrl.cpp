@@ -611,6 +611,23 @@ void CCategoryTreeCtrl::ReloadTree()
     Repaint();
 }
 
+void CCategoryTreeCtrl::RefreshSpecialItems()
+{
+    std::vector<Item> items = {GetImageWellItem(), GetUncategorizedItem()};
+    for (int rating = 0; rating <= 5; ++rating)
+        items.push_back(GetRatingItem(rating));
+    for (Item item : items) {
+        CCategoryTreeBaseItem* fixed = item ? GetFixedItem(item) : nullptr;
+        if (!fixed)
+            continue;
+        item->setText(QString::fromStdString(fixed->text));
+        if ((style_ & kCategoryStyleIcons) && GetItemImage(item) >= 0)
+            item->setIcon(CategoryIcon(static_cast<UINT>(GetItemImage(item))));
+    }
+    RebuildStatusMap(0, 0);
+    Repaint();
+}
+
 void CCategoryTreeCtrl::MergeCategoryTree(CCategoryTree* source, Node* sourceNode, Node* targetNode)
 {
     CCategoryManager* manager = browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetCategoryManager()

@@ -68,7 +68,9 @@ public:
     int DeselectCategory(const CCategory* category);
     int DeselectRatingOrSpecial(int value, bool isRating);
     void SetMatchAll(int value);
+    int GetMatchAll() const { return matchAll_; }
     void ToggleIncludeSubCategories();
+    int GetIncludeSubCategories() const { return includeSubCategories_; }
     // What the selected item allows, for the command states.
     const CSelectionProperties& SelectionProperties() const { return selectionProperties_; }
 
@@ -76,6 +78,9 @@ public:
     int GetNodeStatus(Node* node) const;
     void RebuildStatusMap(int emptyCycleCache, int currentFolder);
     void ReloadTree();
+    // Re-reads the special items (image well, uncategorized) and the rating items: their texts,
+    // their icons and the marks of the entries the user acts on; then repaints.
+    void RefreshSpecialItems();
     void MergeCategoryTree(CCategoryTree* source, Node* sourceNode, Node* targetNode);
 
     // ---- Commands
