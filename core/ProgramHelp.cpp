@@ -1,11 +1,62 @@
 #include "core/ProgramHelp.h"
 
+#include "platform/base/Errors.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 #include "platform/shell/Help.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
+
+namespace {
+
+std::mutex& OpenerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+ProgramHelpOpener& Opener()
+{
+    static ProgramHelpOpener opener;
+    return opener;
+}
+
+// Sits on the window: an F1 that no control used travels up to the window, where the focus
+// control names the topic.
+class ControlHelpFilter : public QObject {
+public:
+    ControlHelpFilter(QWidget* window, std::vector<ControlHelpTopic> table, int fallback)
+        : QObject(window), window_(window), table_(std::move(table)), fallback_(fallback)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_ || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        const QWidget* focus = window_->focusWidget();
+        int topic = FindControlHelpTopic(focus ? focus : window_, table_.data(), table_.size());
+        if (topic == 0)
+            topic = fallback_;
+        if (topic != 0)
+            OpenProgramHelp(topic);
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::vector<ControlHelpTopic> table_;
+    int fallback_;
+};
+
+} // namespace
 
 std::string HelpFolderOf(const std::string& helpFile)
 {
@@ -18,7 +69,22 @@ std::string HelpFolderOf(const std::string& helpFile)
 
 LONG OpenProgramHelp(int topic)
 {
+    ProgramHelpOpener opener;
+    {
+        std::lock_guard<std::mutex> hold(OpenerLock());
+        opener = Opener();
+    }
+    if (opener)
+        return opener(topic);
     return shell::OpenHelpPage(HelpFolderOf("Lumvex7.chm"), topic);
+}
+
+ProgramHelpOpener SetProgramHelpOpener(ProgramHelpOpener opener)
+{
+    std::lock_guard<std::mutex> hold(OpenerLock());
+    ProgramHelpOpener previous = std::move(Opener());
+    Opener() = std::move(opener);
+    return previous;
 }
 
 int FindControlHelpTopic(const QWidget* control, const ControlHelpTopic* table, std::size_t count)
@@ -32,4 +98,40 @@ int FindControlHelpTopic(const QWidget* control, const ControlHelpTopic* table, 
             break;
     }
     return 0;
+}
+
+void ControlHelp(QWidget* window, std::vector<ControlHelpTopic> table, int fallback)
+{
+    window->installEventFilter(new ControlHelpFilter(window, std::move(table), fallback));
+}
+
+void ConnectHelpButton(QAbstractButton* button, int topic)
+{
+    QObject::connect(button, &QAbstractButton::clicked, button, [topic] { OpenProgramHelp(topic); });
+}
+
+ProgramHelpRecorder::ProgramHelpRecorder()
+{
+    previous_ = SetProgramHelpOpener([this](int topic) {
+        std::lock_guard<std::mutex> hold(lock_);
+        topics_.push_back(topic);
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+}
+
+ProgramHelpRecorder::~ProgramHelpRecorder()
+{
+    SetProgramHelpOpener(std::move(previous_));
+}
+
+std::vector<int> ProgramHelpRecorder::Topics() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return topics_;
+}
+
+void ProgramHelpRecorder::Clear()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    topics_.clear();
 }

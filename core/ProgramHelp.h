@@ -1,22 +1,34 @@
 #pragma once
-// The program's help: the folder of HTML pages that stands for a help file, and the topics
-// that dialogs open by their context ids.
+// The program's help: the folder of HTML pages that stands for a help file, the topics that
+// windows open by their context ids, and the F1 and Help-button plumbing of dialogs.
 //
-// Threads: any.
+// Threads: HelpFolderOf, OpenProgramHelp and SetProgramHelpOpener from any thread (the opener
+// is swapped under a lock and called outside it); ControlHelp and ConnectHelpButton on the
+// user-interface thread.
 
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // The folder of HTML pages that stands for a help file ("Lumvex7.chm"): "help/Lumvex7"
 // beside the program.
 std::string HelpFolderOf(const std::string& helpFile);
 
-// Opens a topic of the program's own help file ("Lumvex7.chm"); ERROR_SUCCESS when a page
-// was opened.
+// Opens a topic of the program's own help file ("Lumvex7.chm") through the current opener;
+// ERROR_SUCCESS when a page was opened.
 LONG OpenProgramHelp(int topic);
 
+// Who opens the program's help topics: by default the topic's page in the desktop's browser
+// (shell::OpenHelpPage). An empty opener restores the default. Answers the previous opener
+// (empty when it was the default).
+using ProgramHelpOpener = std::function<LONG(int topic)>;
+ProgramHelpOpener SetProgramHelpOpener(ProgramHelpOpener opener);
+
+class QAbstractButton;
 class QWidget;
 
 // A dialog's pop-up help: the topic of each control id.
@@ -32,3 +44,34 @@ int FindControlHelpTopic(const QWidget* control, const ControlHelpTopic (&table)
 {
     return FindControlHelpTopic(control, table, N);
 }
+
+// F1 pressed on any control of the window opens the topic of that control (or of its nearest
+// listed parent); when the table lists none of them, `fallback` (0: nothing opens). The key is
+// taken only when the control itself leaves it unused.
+void ControlHelp(QWidget* window, std::vector<ControlHelpTopic> table, int fallback = 0);
+template <std::size_t N>
+void ControlHelp(QWidget* window, const ControlHelpTopic (&table)[N], int fallback = 0)
+{
+    ControlHelp(window, std::vector<ControlHelpTopic>(table, table + N), fallback);
+}
+
+// A dialog's Help button opens the topic.
+void ConnectHelpButton(QAbstractButton* button, int topic);
+
+// For tests: while it lives, the program's help topics are recorded instead of opened (each
+// answers ERROR_SUCCESS); the earlier opener returns when it goes.
+class ProgramHelpRecorder {
+public:
+    ProgramHelpRecorder();
+    ~ProgramHelpRecorder();
+    ProgramHelpRecorder(const ProgramHelpRecorder&) = delete;
+    ProgramHelpRecorder& operator=(const ProgramHelpRecorder&) = delete;
+
+    std::vector<int> Topics() const;
+    void Clear();
+
+private:
+    mutable std::mutex lock_;
+    std::vector<int> topics_;
+    ProgramHelpOpener previous_;
+};
