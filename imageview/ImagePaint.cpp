@@ -4,6 +4,7 @@
 
 #include "imageview/ImageView.h"
 #include "imaging/ZoomRender.h"
+#include "platform/icm/DeviceIcm.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -101,7 +102,7 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
         if (!valid.isEmpty()) {
             painter.save();
             painter.setClipRect(valid);
-            DrawBitmapPage(painter, valid, scale, bitmap, image_->GetPagePalette(shownPage_));
+            DrawMatchedPage(painter, valid, scale, bitmap, image_->GetPagePalette(shownPage_));
             painter.restore();
             rest -= valid;
         }
@@ -118,6 +119,32 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
         DrawSelection(painter, &drawnFrame_);
     else if (!RectIsEmpty(selection_))
         DrawSelection(painter, nullptr);
+}
+
+void ImageView::DrawMatchedPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap,
+                                HPALETTE palette)
+{
+    if (!icm_)
+        icm_ = std::make_unique<icm::IcmContext>();
+    const icm::Transform* transform =
+        PrepareColourMatch(icm_.get()) ? icm_->GetTransform(icm::PixelLayout::Bgra8) : nullptr;
+    paintedMatched_ = transform != nullptr;
+    if (!transform) {
+        DrawBitmapPage(painter, paint, scale, bitmap, palette);
+        return;
+    }
+    // The page is drawn as the screen would show it into a layer of 32-bit pixels (blue,
+    // green, red, unused in memory), and the layer's pixels go through the transform.
+    QImage layer(paint.size(), QImage::Format_RGB32);
+    layer.fill(background_);
+    {
+        QPainter into(&layer);
+        into.translate(-paint.topLeft());
+        DrawBitmapPage(into, paint, scale, bitmap, palette);
+    }
+    for (int y = 0; y < layer.height(); ++y)
+        transform->Apply(layer.scanLine(y), static_cast<std::size_t>(layer.width()));
+    painter.drawImage(paint.topLeft(), layer);
 }
 
 void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette)

@@ -4,6 +4,7 @@
 #include "imageview/ImageView.h"
 #include "core/WindowUtils.h"
 #include "imageview/MagnifierWindows.h"
+#include "platform/icm/DeviceIcm.h"
 
 #include <QApplication>
 #include <QMouseEvent>

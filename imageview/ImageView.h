@@ -36,6 +36,9 @@
 
 class ImageView;
 class QPainter;
+namespace icm {
+class IcmContext;
+}
 
 inline bool RectIsEmpty(const RECT& r)
 {
@@ -161,11 +164,14 @@ public:
     // refused). Set while no image is shown, it waits for the next image; an image shown later
     // that is not the one it was set for drops it.
     void SetOverlayDib(const Dib* dib, int mode);
+    // The resample level of enlarged paints: 0 cubic, 1 linear, 2 replicated.
     void SetLayoutOption(int mode);
+    int GetLayoutOption() const { return layoutMode_; }
     void SetDecodeFlag(bool bottomUp) { bottomUp_ = bottomUp; }
     void SetNotifyWindow(HWND window, UINT message);
     void SetExposureWarnings(bool under, bool over, int underThreshold = 1, int overThreshold = 254);
     void SetAnimate(bool on) { animate_ = on; }
+    bool GetAnimate() const { return animate_; }
     void SetMatchScreenDepth(bool on) { matchScreenDepth_ = on; }
     // How later loads dither to an 8-bit or a 16-bit screen (0 none, else the decoders' mode).
     void SetDitherModes(int for8Bit, int for16Bit)
@@ -173,8 +179,12 @@ public:
         dither8_ = for8Bit;
         dither16_ = for16Bit;
     }
+    // The two extra decode options copied into each later load: the decoders' forced
+    // reduction and their precise scaling.
     void SetForcedReduction(bool on) { forcedReduction_ = on; }
     void SetPreciseScaling(bool on) { precise_ = on; }
+    bool GetForcedReduction() const { return forcedReduction_; }
+    bool GetPreciseScaling() const { return precise_; }
     void EnableDrawing(bool on) { drawing_ = on; }
     int StartAnimation();
     void StopAnimation();
@@ -252,6 +262,12 @@ public:
     virtual LRESULT OnTimer(UINT_PTR id);
     virtual void OnSelectionMade() {}
     virtual void OnClickInSelection() {}
+    // Colour management of a paint: a derived view sets the context up for its window's colour
+    // manager and answers whether the page's pixels go through the context's transform. The
+    // base view paints the pixels as they are.
+    virtual bool PrepareColourMatch(icm::IcmContext* dc) { return false; }
+    // Whether the last paint of the page went through a colour transform.
+    bool PaintedColourMatched() const { return paintedMatched_; }
 
     // The image window's pointer input (the magnifier first, then OnMouseMove).
     void HandleMouseMove(int x, int y, DWORD keys);
@@ -264,6 +280,8 @@ protected:
     // ---- Painting helpers ----
     RECT ValidArea(double* scale);
     void DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
+    // The page drawn through the colour transform of the paint, when there is one.
+    void DrawMatchedPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
     void DrawOverlay(QPainter& painter, QRegion* rest);
     void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
 
@@ -350,6 +368,9 @@ protected:
     int underThreshold_ = 1;
     bool drawing_ = true;
     std::unique_ptr<GammaTable> gammaTable_;
+    // The colour state of the paints; it keeps its transform while the state stays the same.
+    std::unique_ptr<icm::IcmContext> icm_;
+    bool paintedMatched_ = false;
 
     // Loading. The decode thread uses the image, the step state below and these members; the
     // view waits for it to end (StopLoading) before anything it uses changes or goes.

@@ -2,6 +2,7 @@
 // the tests know.
 
 #include "imageview/tests/ViewFixture.h"
+#include "platform/icm/DeviceIcm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,79 @@ TEST_F(ViewTest, GammaIsAppliedWhenPainting)
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_NE(table.Bytes()[100], 100);
+}
+
+// A view whose window manages colour: its context is switched on for a monitor profile, or off.
+class ColourView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    bool PrepareColourMatch(icm::IcmContext* dc) override
+    {
+        dc->SetICMMode(monitor.empty() ? icm::ICM_OFF : icm::ICM_ON);
+        dc->SetColorSpace(nullptr);
+        dc->SetICMProfile(monitor.c_str());
+        return dc->IsICMOn();
+    }
+    std::string monitor;
+};
+
+// The page's pixels go through the paint's transform (sRGB to the monitor's linear profile),
+// at 100 % and enlarged; with colour management off they are the picture's own again.
+TEST_F(ViewTest, ColourManagedPaintsConvertThePagesPixelsToTheMonitor)
+{
+    const double white[2] = {0.3127, 0.3290}, r[2] = {0.64, 0.33}, g[2] = {0.30, 0.60}, b[2] = {0.15, 0.06};
+    const icm::Profile linear = icm::Profile::MakeRGB(white, r, g, b, 1.0);
+    const std::string monitor = files_.file("linear.icc");
+    ASSERT_TRUE(linear.SaveToFile(monitor));
+    const icm::Transform expected =
+        icm::Transform::Create(icm::Profile::SRGB(), linear, icm::PixelLayout::Bgra8, icm::kPerceptual);
+    ASSERT_TRUE(expected.IsValid());
+    auto expectedAt = [&](int x, int y) {
+        const QRgb c = FixtureColour(x, y);
+        BYTE pixel[4] = {static_cast<BYTE>(qBlue(c)), static_cast<BYTE>(qGreen(c)), static_cast<BYTE>(qRed(c)), 255};
+        expected.Apply(pixel, 1);
+        return qRgb(pixel[2], pixel[1], pixel[0]);
+    };
+
+    auto* view = new ColourView(owner_.get());
+    view_.reset(view);
+    view_->SetMatchScreenDepth(false);
+    view->monitor = monitor;
+    ASSERT_TRUE(ShowAndLoad(Pnm(64, 48)));
+    QImage shown = GrabView();
+    EXPECT_TRUE(view->PaintedColourMatched());
+    int wrong = 0, changed = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expectedAt(x, y) & 0xFFFFFF);
+            changed += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(x, y) & 0xFFFFFF);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(changed, 64 * 48 / 2);
+
+    // Enlarged by replication, each screen pixel is its picture pixel converted.
+    view_->SetZoom(2.0);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    shown = GrabView();
+    ASSERT_EQ(shown.size(), QSize(128, 96));
+    wrong = 0;
+    for (int y = 0; y < 96; y += 7)
+        for (int x = 0; x < 128; x += 5)
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expectedAt(x / 2, y / 2) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+
+    view->monitor.clear();
+    view_->SetZoom(1.0);
+    view_->CenterImageWindow();
+    uitest::RunPending();
+    shown = GrabView();
+    EXPECT_FALSE(view->PaintedColourMatched());
+    wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (FixtureColour(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ViewTest, FittingTakesThePageSizeOrTheBoxNeverEnlarging)
