@@ -65,7 +65,7 @@ void CLumvexMenuBar::actionEvent(QActionEvent* event)
     // A menu joins the bar before the frame connects its own completion: the bar's runs first.
     if (event->type() == QEvent::ActionAdded)
         if (QMenu* menu = event->action()->menu())
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { AdjustMenu(menu); }, Qt::UniqueConnection);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { AdjustMenu(menu); });
 }
 
 int CLumvexMenuBar::PositionOf(const QMenu* menu) const

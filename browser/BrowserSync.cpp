@@ -122,8 +122,10 @@ public:
     }
     bool HasCommandPlugIn(const char* fileName, int commandIndex) override
     {
+        // Module names are compared without regard to case, as the tool bar and menu bar do.
         for (const auto& [file, index] : browser_.CommandExtensions())
-            if (file == fileName && index == commandIndex)
+            if (index == commandIndex &&
+                QString::fromStdString(file).compare(QString::fromUtf8(fileName), Qt::CaseInsensitive) == 0)
                 return true;
         return false;
     }
