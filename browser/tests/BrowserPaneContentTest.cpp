@@ -7,7 +7,6 @@
 #include "browser/filelist/ImageBasket.h"
 #include "browser/panes/PreviewCtrl.h"
 #include "browser/trees/BaseTreeCtrl.h"
-#include "browser/trees/CategoryResources.h"
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/tests/EverydayTestSupport.h"
 #include "core/OptionsPanes.h"
@@ -46,8 +45,9 @@ TEST_F(PaneContent, TheOrganizeBarHoldsTheCategoryTreeMadeWithTheBar)
     EXPECT_NE(tree->GetImageWellItem(), nullptr);
     EXPECT_NE(tree->GetRatingItem(3), nullptr);
     EXPECT_EQ(bar->GetSelectionProperties(), &tree->SelectionProperties());
-    if (CBaseTreeCtrl::Item caret = tree->GetCaretItem())
+    if (CBaseTreeCtrl::Item caret = tree->GetCaretItem()) {
         EXPECT_FALSE(tree->IsItemInSelection(caret)) << "the caret is not shown as selected";
+    }
 
     tree->SetCaretItem(CategoryItem(*tree, sea_));
     const CategoryTreeItem selected = bar->GetSelectedItem();
