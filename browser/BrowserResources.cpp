@@ -213,7 +213,7 @@ const MenuResource kMenu[] = {
     {0, 2143, "全部重新整理(&R)\tF5"},
     {E, 0, nullptr},
     {P, 0, "說明(&H)"},
-    {0, 2241, "說明主題(&H)\tF1"},
+    {0, 2211, "說明主題(&H)\tF1"},
     {E, 0, nullptr},
 };
 
@@ -278,7 +278,7 @@ const AcceleratorResource kAccelerators[] = {
     {V | A, '5', ID_PANE_IMAGE_BASKET},
     {V | A, '6', ID_PANE_PREVIEW},
     {V | A, 0x0D, 2029},
-    {V, 0x70, 2241},
+    {V, 0x70, 2211},
     {V, 0x75, 2014},
     {V, 0x76, 2013},
     {V, 0x77, 2008},

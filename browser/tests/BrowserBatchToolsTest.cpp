@@ -4,9 +4,11 @@
 
 #include "browser/BrowserExternal.h"
 #include "browser/tests/EverydayTestSupport.h"
+#include "platform/ui/Accelerators.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
 #include <QDockWidget>
+#include <QKeyEvent>
 
 #include <cstring>
 #include <map>
@@ -333,6 +335,20 @@ TEST_F(BatchTools, HelpOpensTheTopicOfTheFocusedPane)
     browser.RouteCommand(2872);
     EXPECT_EQ(tools_->helpPages, (std::vector<std::pair<std::string, int>>{
                                      {"Lumvex7.chm", 20}, {"Lumvex7.chm", 13}, {"Lumvex7.chm", -1}}));
+}
+
+// F1 and the Help menu's topic item run the browser's own help command, not the viewer's (2241).
+TEST_F(BatchTools, F1AndTheHelpItemRunTheBrowsersHelp)
+{
+    const AcceleratorTable keys = FindAccelerators(BrowserResources(), IDR_BROWSER);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    EXPECT_EQ(TranslateAccelerator(keys, f1), 2211);
+    const MenuTable menu = FindMenu(BrowserResources(), IDR_BROWSER);
+    std::vector<UINT> f1Items;
+    for (std::size_t i = 0; i < menu.count; ++i)
+        if (menu.items[i].text && std::strstr(menu.items[i].text, "\tF1"))
+            f1Items.push_back(menu.items[i].id);
+    EXPECT_EQ(f1Items, std::vector<UINT>{2211});
 }
 
 TEST_F(BatchTools, ExcludingFromTheTreeSkipsTheSelectionTests)
