@@ -247,6 +247,11 @@ void VImageView::DrawImage(QPainter& painter, const QRect& paint)
         DrawOverlays(&painter);
 }
 
+bool VImageView::PrepareColourMatch(icm::IcmContext* dc)
+{
+    return viewer_ && viewer_->Host().PrepareColourMatch(dc);
+}
+
 void VImageView::DrawOverlays(QPainter* painter)
 {
     const RECT client{0, 0, window_->width(), window_->height()};

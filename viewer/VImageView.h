@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's image view: the base view's decoding, zoom, scrolling and pointer tools, with
-// what belongs to the viewer: the two text overlays drawn over the picture, the background
+// what belongs to the viewer: the two text overlays drawn over the picture, colour management
+// at paint time (the frame's colour manager, through the viewer's host), the background
 // colour of the viewer options, and the mouse gestures that run viewer commands (full screen,
 // back to the browser, the context menu, dragging the shown picture out, zooming with the
 // zoom tool and to a selection).
@@ -93,6 +94,7 @@ public:
     void AfterDecodeStep(const std::vector<RECT>& bands) override;
     LRESULT WindowProc(Message& message) override;
     void DrawImage(QPainter& painter, const QRect& paint) override;
+    bool PrepareColourMatch(icm::IcmContext* dc) override;
     LRESULT OnButtonDown(int x, int y, DWORD keys) override;
     LRESULT OnButtonUp(int x, int y, DWORD keys) override;
     void OnSelectionMade() override;

@@ -308,6 +308,16 @@ public:
     virtual void SizeWindowToPicture() {}
     // The frame's colour manager, when enabled, takes the shown picture's profile.
     virtual void ApplyColorProfile(Image* picture) {}
+    // A paint of the picture: the frame's colour manager sets the context up (on when colour
+    // management is on for the viewer); true when the pixels are to be converted.
+    virtual bool PrepareColourMatch(icm::IcmContext* dc) { return false; }
+    // The colour profile file that a save of the picture embeds: the colour manager's input
+    // profile, or with colour management off the picture's own embedded one; "" without a
+    // colour manager or a profile.
+    virtual std::string GetSaveColourProfile(Image* picture) { return {}; }
+    // A save wrote the file (with the profile of the request): the colour manager no longer
+    // takes it for a picture without a profile.
+    virtual void OnColourProfileSaved(const std::string& savedPath, const std::string& profile) {}
     // A decoder's own view shows the current entry in place of the image view.
     virtual bool IsPlugInViewActive() const { return false; }
     // The editing mode's own display set-up for a new current picture.
@@ -386,11 +396,12 @@ public:
     // them again afterwards.
     virtual void PauseBrowserWatch(bool pause) {}
     // The owning browser learns of a saved file (newFile: under a new name, else rewritten), a
-    // deleted one, a renamed one and the files that a copy or move made.
+    // deleted one, a renamed one and the files that a copy or move made from the sources.
     virtual void OnFileSaved(const std::string& path, bool newFile) {}
     virtual void OnFileDeleted(const std::string& path) {}
     virtual void OnFileRenamed(const std::string& from, const std::string& to) {}
-    virtual void OnFilesCopied(const std::vector<std::string>& created, bool moved) {}
+    virtual void OnFilesCopied(const std::vector<std::string>& sources, const std::vector<std::string>& created,
+                               bool moved) {}
     // The viewer closes (a delete, copy or move with "ViewerExitAfterDelete").
     virtual void ExitViewer() {}
     // In the editing mode a save ends the editing of the saved picture: the view tabs drop

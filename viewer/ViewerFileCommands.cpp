@@ -266,7 +266,7 @@ bool ViewerPictures::CopyOrMoveCurrentFile(bool move)
         SystemErrorText(static_cast<DWORD>(rc), text);
         ShowFileMessage(text);
     } else {
-        Host().OnFilesCopied({target}, move);
+        Host().OnFilesCopied({path}, {target}, move);
     }
     if (ExitAfterDelete(options_) && rc == ERROR_SUCCESS) {
         Host().ExitViewer();

@@ -3,6 +3,7 @@
 // picture and is shown, a rewritten one is read again, the owning browser learns of it and the
 // edit history is emptied.
 
+#include "core/ColorManager.h"
 #include "core/OptionsPanes.h"
 #include "platform/files/Paths.h"
 #include "viewer/ViewerFiles.h"
@@ -98,6 +99,13 @@ int ViewerPictures::SavePictureAs()
     request.initialFolder = settings.folder.c_str();
     request.embedProfile = settings.embedProfile;
     request.path = std::string(files::FileName(source));
+    const std::string profile = Host().GetSaveColourProfile(fresh.get());
+    char description[260] = {};
+    if (!profile.empty()) {
+        request.profileFile = profile.c_str();
+        if (CLumvexColorManager::GetProfileDescription(profile.c_str(), description))
+            request.profileText = description;
+    }
 
     Host().PauseBrowserWatch(true);
     busy_ = true;
@@ -107,6 +115,7 @@ int ViewerPictures::SavePictureAs()
         StoreFileOperationSettings(options_, AbsoluteFolderOf(request.path), request.embedProfile);
         imageView_->ResetPointerState();
         AfterSave(source, request.path);
+        Host().OnColourProfileSaved(request.path, profile);
     } else {
         Host().PauseBrowserWatch(false);
     }
@@ -114,8 +123,12 @@ int ViewerPictures::SavePictureAs()
         DeleteDib(dib);
     request.Free();
     fresh.reset();
-    if (saved && !editMode_ && !showsEditedPicture_)
+    if (saved && !editMode_ && !showsEditedPicture_) {
         ReloadPicture(false, true);
+        // The colour manager takes the reread picture's profile (when colour management is on).
+        Host().ApplyColorProfile(currentImage_);
+        imageView_->GetImageWindow()->update();
+    }
     return saved ? 1 : 0;
 }
 

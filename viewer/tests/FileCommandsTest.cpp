@@ -7,6 +7,7 @@
 #include "core/RegKey.h"
 #include "platform/files/Trash.h"
 #include "imaging/Dib.h"
+#include "platform/icm/Profiles.h"
 #include "platform/ui/ClipboardFiles.h"
 #include "testsupport/Tools.h"
 #include "testsupport/XServer.h"
@@ -57,6 +58,24 @@ public:
     void OnFileDeleted(const std::string& path) override { deleted.push_back(path); }
     void OnFileSaved(const std::string& path, bool newFile) override { saved.emplace_back(path, newFile); }
     void PauseBrowserWatch(bool pause) override { watchPauses.push_back(pause ? "pause" : "resume"); }
+    struct Copied {
+        std::vector<std::string> sources, created;
+        bool moved;
+    };
+    std::vector<Copied> copied;
+    void OnFilesCopied(const std::vector<std::string>& sources, const std::vector<std::string>& created,
+                       bool moved) override
+    {
+        copied.push_back({sources, created, moved});
+    }
+    // The profile a save embeds, and the saves that reported theirs.
+    std::string profile;
+    std::vector<std::pair<std::string, std::string>> profilesSaved;
+    std::string GetSaveColourProfile(Image*) override { return profile; }
+    void OnColourProfileSaved(const std::string& path, const std::string& file) override
+    {
+        profilesSaved.emplace_back(path, file);
+    }
     // The image window's drag of its picture.
     std::function<bool()> drag;
     bool StartEntryDrag() override { return drag && drag(); }
@@ -79,6 +98,7 @@ public:
     bool saveAsHadImage = false;
     bool saveAsHadDib = false;
     std::optional<RECT> saveAsCrop;
+    std::string saveAsProfile, saveAsProfileText;
     // The clipboard picture's save: the names proposed, and whether it writes a file.
     std::vector<std::string> clipboardNames;
     Qt::DropAction dropAction = Qt::IgnoreAction;
@@ -120,6 +140,8 @@ protected:
         saveAsHadDib = request.dib != nullptr;
         if (request.crop)
             saveAsCrop = *request.crop;
+        saveAsProfile = request.profileFile ? request.profileFile : "";
+        saveAsProfileText = request.profileText ? request.profileText : "";
         if (saveAsName.empty())
             return 0;
         AnswerFileDialog(saveAsName);
@@ -364,6 +386,13 @@ TEST_F(FileCommands, CopyKeepsTheListAndMoveDropsThePicture)
     EXPECT_TRUE(fs::exists(target.file("p1.ppm")));
     EXPECT_FALSE(fs::exists(paths[1]));
     EXPECT_EQ(pictures_->GetCount(), 2);
+    // The browser hears of both, with the source and the new file.
+    ASSERT_EQ(host_.copied.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(host_.copied[i].sources, std::vector<std::string>{paths[1]});
+        EXPECT_EQ(host_.copied[i].created, std::vector<std::string>{target.file("p1.ppm")});
+        EXPECT_EQ(host_.copied[i].moved, i == 1);
+    }
 }
 
 // ---- Clipboard and drags ----------------------------------------------------------------------
@@ -471,6 +500,28 @@ TEST_F(FileCommands, SaveAsWithASelectionWritesOnlyThePartAndShowsTheNewFile)
     EXPECT_EQ(host_.watchPauses, (std::vector<std::string>{"pause", "resume"}));
     LockHolder<CFileOperationOptions> o(options_->GetFileOperationOptions());
     EXPECT_EQ(o->openFolder, files_.path());
+}
+
+// The request carries the profile the frame names and its description; a save reports the
+// written file, a cancelled one nothing.
+TEST_F(FileCommands, SaveAsHandsTheColourProfileAndItsDescriptionToTheFlow)
+{
+    ThreePictures();
+    ASSERT_TRUE(WaitForLoad());
+    host_.profile = files_.file("input.icc");
+    ASSERT_TRUE(icm::Profile::SRGB().SaveToFile(host_.profile));
+    EXPECT_EQ(Viewer().SavePictureAs(), 0);
+    EXPECT_EQ(Viewer().saveAsProfile, host_.profile);
+    EXPECT_FALSE(Viewer().saveAsProfileText.empty());
+    EXPECT_TRUE(host_.profilesSaved.empty());
+
+    host_.profile.clear();
+    Viewer().saveAsName = files_.file("copy.png");
+    ASSERT_EQ(Viewer().SavePictureAs(), 1);
+    EXPECT_EQ(Viewer().saveAsProfile, "");
+    EXPECT_EQ(Viewer().saveAsProfileText, "");
+    ASSERT_EQ(host_.profilesSaved.size(), 1u);
+    EXPECT_EQ(host_.profilesSaved[0].first, files_.file("copy.png"));
 }
 
 TEST_F(FileCommands, CancelKeepsTheEditsAndSavingOverTheFileReadsItAgain)

@@ -3,6 +3,7 @@
 
 #include "core/Options.h"
 #include "core/OptionsViewer.h"
+#include "platform/icm/DeviceIcm.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -32,10 +33,18 @@ public:
     Image* GetBackgroundImage() override { return background; }
     void OnImageDoubleClick(bool shift) override { doubleClicks.push_back(shift); }
     void OnDropFiles(const std::vector<std::string>& paths) override { dropped = paths; }
+    bool PrepareColourMatch(icm::IcmContext* dc) override
+    {
+        ++colourAsked;
+        dc->SetICMMode(colourOn ? icm::ICM_ON : icm::ICM_OFF);
+        return colourOn;
+    }
 
     Image* background = nullptr;
     std::vector<bool> doubleClicks;
     std::vector<std::string> dropped;
+    bool colourOn = false;
+    int colourAsked = 0;
 };
 
 class ImageViewWndTest : public ::testing::Test {
@@ -144,6 +153,17 @@ TEST_F(ImageViewWndTest, ADoubleClickAroundThePictureIsTheViewersWithShiftNotHel
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].message, static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(messages_[0].wParam, 2240u);
+}
+
+// The view's colour management at paint time is the frame's.
+TEST_F(ImageViewWndTest, ThePaintsColourManagementIsTheFramesAnswer)
+{
+    icm::IcmContext dc;
+    EXPECT_FALSE(pictures_->GetImageView()->PrepareColourMatch(&dc));
+    host_.colourOn = true;
+    EXPECT_TRUE(pictures_->GetImageView()->PrepareColourMatch(&dc));
+    EXPECT_TRUE(dc.IsICMOn());
+    EXPECT_EQ(host_.colourAsked, 2);
 }
 
 TEST_F(ImageViewWndTest, TheBackgroundPictureIsTiledFromTheWindowOrigin)
