@@ -13,6 +13,7 @@
 #include "core/OptionsBrowser.h"
 #include "core/WindowUtils.h"
 #include "datamanager/DataManagerContext.h"
+#include "model/FolderTree.h"
 #include "platform/files/MountWatcher.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/ValueStore.h"
@@ -88,6 +89,7 @@ CBrowser::~CBrowser()
 {
     windowAlive_.store(false);
     EndFileListController();
+    DetachFolderModel();
     // The panes are destroyed with the window, after the browser stopped being an observable.
     DetachPanesFromBrowser();
     // A browser deleted without its window being destroyed still leaves its owner.
@@ -100,6 +102,13 @@ CBrowser::~CBrowser()
     watcher_.reset();
     if (!audioTempFile_.empty())
         std::remove(audioTempFile_.c_str());
+}
+
+void CBrowser::DetachFolderModel()
+{
+    if (folderModel_)
+        Detach(folderModel_);
+    folderModel_ = nullptr;
 }
 
 // An empty file with a unique name in the user's runtime folder, renamed to end in ".wav".
@@ -167,6 +176,9 @@ bool CBrowser::OnCreate()
 
     if (!CreateBars())
         return false;
+    GetRatingPopup();
+    ApplyEditorImages();
+    ApplyPlugInImages();
     CreatePanes();
     BuildPaneExtensionBars();
     layoutLoaded_ = LoadLayout(LayoutKeyPath(LanguageOfLayout(), false));
@@ -174,6 +186,10 @@ bool CBrowser::OnCreate()
         for (PaneExtension& extension : paneExtensions_)
             if (extension.window)
                 extension.window->hide();
+    // The folder model hears of new, removed and renamed entries before the panes and lists.
+    if (auto* manager = dynamic_cast<DataManager::CDataManagerContext*>(context_))
+        if ((folderModel_ = manager->GetFolderTree()))
+            Attach(folderModel_);
     for (Observer* observer : {static_cast<Observer*>(viewFilter_.get())})
         Attach(observer);
     if (listController_)
@@ -375,7 +391,8 @@ void CBrowser::OnClosed(CDataManagerContext* context)
     if (browseManager_)
         browseManager_->StopAndWait();
     browseManager_.reset();
-    // The Folders tree goes with the context's folder model, the other panes' content with it.
+    // The Folders tree and the folder model go with the context, the other panes' content with them.
+    DetachFolderModel();
     DetachPanesFromBrowser();
     if (IBrowserHost* host = BrowserHost())
         host->OnBrowserClosed(this, context);

@@ -44,6 +44,9 @@ class IMaintenanceJob;
 namespace files {
 class MountWatcher;
 }
+namespace DataManager {
+class CFolderTree;
+}
 class CImageComparator;
 class CSlideShow;
 class CThreadStore;
@@ -97,6 +100,10 @@ public:
 // Over the real table (which must outlive it).
 std::unique_ptr<IBrowserCommandExtensions> MakeCommandExtensions(CommandExtensionTable& table);
 
+// The program-wide online-services client of the browsers: message 1048 forgets it.
+void ForgetOnlineServicesClient();
+bool IsOnlineServicesClientHeld();
+
 // Messages of the browser frame.
 enum : UINT {
     WM_BROWSER_ENTRY_SCANNED = 32771, // (0, the entry's identity key)
@@ -111,6 +118,16 @@ enum : UINT {
     WM_SCANS_COMPLETED = 32773,       // (0, 0)
     WM_SHELL_CHANGE = 32779,          // (event, 0), payload the path
     WM_CREATE_DISC_REQUEST = 32782,   // payload the folder path
+};
+
+// What message 1425 answers the print dialog, in this order.
+struct ColourSettingsReply {
+    int enabled = 0;
+    LONG intent = 0;
+    std::string monitorProfile;
+    std::string proofProfile;
+    std::string printerProfile;
+    int proofing = 0;
 };
 
 // The formatted total size of the listed entries, as the total-size worker posts it.
@@ -336,6 +353,28 @@ public:
     void SetTipsFile(const std::string& path) { tipsFile_ = path; }
     CLumvexFrame* GetOwnViewer() const { return ownViewer_; }
     int NavigateToPath(const char* path);
+    // The image basket as other windows and commands use it; nothing without a basket.
+    bool IsInImageBasket(const DirEntryRefCountPtr& entry) const;
+    void AddToImageBasket(const CDirRefTable& entries);
+    void RemoveFromImageBasket(const CDirRefTable& entries);
+    // Catalogues the disc in the drive as an offline disc through the Folders pane, which is
+    // shown without taking the focus.
+    void AddAmbryxDisc(const std::string& drivePath);
+    // Opens the entry's file (an archive member extracted first) with the desktop's verb;
+    // false for an empty handle or when nothing could open it.
+    bool ShellOpenEntry(const DirEntryRefCountPtr& entry, const char* verb);
+    // The thumbnail-size control changed the size; rebuild also resizes the thumbnail cache
+    // (keeping its thumbnails), scans the list again and asks for the visible thumbnails.
+    void OnThumbnailSizeChanged(int rebuild);
+    // The desktop's colours changed: the thumbnail colour schemes follow them.
+    void OnSysColorChange();
+    // The online-services request of the kind with the status and text; on success the link
+    // opens (with a text only when the client was already held). False when it failed: the
+    // program-wide client is then let go (the application keeps it).
+    bool OpenOnlineServicesLink(int kind, int status, const std::string& text);
+    // Message 1425 from the print dialog: the colour-management settings over the asking
+    // window; 0 without a colour manager or when the dialog was cancelled.
+    LRESULT OnColourSettings(QWidget* asking, ColourSettingsReply* reply);
     // The last path given to NavigateToPath ("" for the starting place).
     const std::string& GetPath() const { return path_; }
     void ApplyOptionChanges(int flags);
@@ -751,6 +790,12 @@ private:
     // The panes' content leaves the browser's observable (closing, destruction).
     void DetachPanesFromBrowser();
     void RemoveMissingPlugInButtons();
+    // The images of the editor commands (33000 and up) and of the command plug-ins' commands,
+    // shown wherever those commands appear (BrowserBarImages.cpp).
+    void ApplyEditorImages();
+    void ApplyPlugInImages();
+    // Message 1049: the online-services request of kind 11 with the client's last status.
+    void OnOnlineServicesLinkMessage();
     void OnStartup();
     // ---- Start-up catalogue work (BrowserStartupWork.cpp)
     // True when the program restarts (a conversion replaced the catalogue).
@@ -836,6 +881,9 @@ private:
     std::vector<std::string> refreshedFolders_;
     std::unique_ptr<FolderChangeWatcher> watcher_;
     std::unique_ptr<CViewFilter> viewFilter_;
+    // The context's folder model, observing this frame from creation until the context goes.
+    DataManager::CFolderTree* folderModel_ = nullptr;
+    void DetachFolderModel();
     std::unique_ptr<IBrowseAndScanManager> browseManager_;
     CBrowserFileList* fileList_ = nullptr;
     std::unique_ptr<CBrowserFileListController> listController_;

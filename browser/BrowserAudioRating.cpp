@@ -134,15 +134,19 @@ int CBrowser::ToggleAudio(int mode)
 void CBrowser::OnAudioPlaybackEnded(void* frame, int code)
 {
     auto* browser = static_cast<CBrowser*>(frame);
-    if (!browser || !browser->fileList_ || code == AudioNotePlayer::kNotePlaying)
+    if (!browser || !browser->windowAlive_.load() || !browser->fileList_ || code == AudioNotePlayer::kNotePlaying)
         return;
-    // The player forgets its picture after the notice: the item is redrawn once it has.
+    // The player forgets its picture after the notice: the item of the entry that played is
+    // redrawn once it has.
+    const int key = browser->audioPlayer_ ? browser->audioPlayer_->GetTag() : 0;
+    if (key == 0)
+        return;
     QPointer<CBrowserFileList> list(browser->fileList_);
     QMetaObject::invokeMethod(
         browser,
-        [list] {
+        [list, key] {
             if (list)
-                list->viewport()->update();
+                list->RedrawItem(key);
         },
         Qt::QueuedConnection);
 }

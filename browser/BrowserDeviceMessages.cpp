@@ -95,13 +95,7 @@ void CBrowser::OnCreateAmbryxDisc(std::unique_ptr<DeviceRequest> request)
         }
         return;
     }
-    if (!folderPane_)
-        return;
-    folderPane_->Record("CreateAmbryxDisc");
-    const bool added = folderPane_->Answer("AmbryxDiscCreated");
-    folderPane_->show();
-    if (added)
-        Refresh();
+    AddAmbryxDisc(request->text);
 }
 
 // ---- The Create Disc wizard ----

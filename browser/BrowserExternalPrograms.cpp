@@ -171,6 +171,7 @@ void CBrowser::OnConfigureEditors()
     request.kind = ExternalDialog::ConfigureEditors;
     Tools().RunExternalDialog(this, request);
     photoEditors_.Reload();
+    ApplyEditorImages();
 }
 
 // ---- The desktop's applications ----

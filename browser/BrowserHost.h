@@ -17,6 +17,7 @@ class QWidget;
 class CBrowser;
 class CDataManagerContext;
 class CLumvexFrame;
+class COptions;
 class PlugInManager;
 
 class IBrowserHost {
@@ -74,6 +75,20 @@ public:
     virtual std::string GetUserDataFolder() { return {}; }
     virtual std::string GetHelpFilePath() { return {}; }
     virtual std::string GetSettingsKeyPath() { return {}; }
+
+    // ---- Online services and colour settings
+    // The application's online-services client (made on first use): its last status, and a
+    // request of the kind for the owner with the status and text; true when it succeeded,
+    // with the link it yields (empty for none). Without the client every request fails.
+    virtual int GetOnlineServicesStatus() { return 0; }
+    virtual bool RunOnlineServiceRequest(QWidget* owner, int kind, int status, const std::string& text,
+                                         std::string* link)
+    {
+        return false;
+    }
+    // The colour-management settings dialog over the parent for the window's options; true
+    // on OK (the options hold the choice then).
+    virtual bool RunColourSettingsDialog(QWidget* parent, COptions* options) { return false; }
 };
 
 // Null removes it. The host must outlive every browser.

@@ -146,8 +146,6 @@ IBrowseAndScanManager* CBrowser::GetBrowseAndScanManager()
     return browseManager_.get();
 }
 
-void CBrowser::CollectPaneSelections(PaneSelections& selections) {}
-
 void CBrowser::LayOutFileListPane()
 {
     if (fileList_)

@@ -65,9 +65,11 @@ LRESULT CBrowser::WindowProc(Message& message)
         message.payload.reset();
         return 0;
     }
-    case WM_ONLINE_CLIENT_GONE:
-    case WM_ONLINE_SERVICES_LINK:
-    case WM_COLOR_SETTINGS: return 0;
+    case WM_ONLINE_CLIENT_GONE: ForgetOnlineServicesClient(); return 0;
+    case WM_ONLINE_SERVICES_LINK: OnOnlineServicesLinkMessage(); return 0;
+    case WM_COLOR_SETTINGS:
+        return OnColourSettings(reinterpret_cast<QWidget*>(message.wParam),
+                                reinterpret_cast<ColourSettingsReply*>(message.lParam));
     case WM_DEVICE_REQUEST:
     case WM_OFFLINE_DISC_REQUEST: {
         const DeviceRequest* request = message.PayloadAs<DeviceRequest>();
@@ -202,6 +204,8 @@ void CBrowser::changeEvent(QEvent* event)
     CLumvexFrame::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && statusBar_)
         statusBar_->setProperty("maximisedLook", isMaximized() ? 0 : 1);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        OnSysColorChange();
 }
 
 void CBrowser::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include "browser/BrowserHost.h"
 #include "core/Options.h"
 #include "datamanager/DataManagerContext.h"
+#include "datamanager/ThumbnailCache.h"
 #include "platform/ui/Commands.h"
 
 namespace {
@@ -74,8 +75,10 @@ void CBrowser::ApplyOptionChanges(int flags)
             Refresh();
             StartTimer(kRefreshAllTimer, 500);
         }
+        // Thumbnails made with the old settings go with the old capacity.
         if (auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_))
-            context->SizeThumbnailCacheFromMemory();
+            if (DataManager::ThumbnailCache* cache = context->GetThumbnailCache())
+                cache->SizeFromMemory(true);
     }
     if ((flags & (kReselectOptions | kCatalogueViewOptions)) && fileList_)
         fileList_->SelectItemsByKey(pendingSelectionKeys_);

@@ -128,5 +128,8 @@ std::vector<const CDBSyncDeviceRec*> NumberedSyncRecords(const std::vector<CDBSy
 std::uint32_t ParseDeviceSerial(const std::string& text);
 // The mount point of the first removable volume with the serial; "" when none is mounted.
 std::string FindSyncDeviceRoot(std::uint32_t serial, const std::vector<files::VolumeInfo>& volumes);
+// The mount point of the first mounted removable volume with the serial into root; false when
+// none is mounted (BrowserFrameServices.cpp).
+bool FindRemovableDriveBySerial(std::uint32_t serial, std::string* root);
 // The user-visible mounted volumes of this machine.
 std::vector<files::VolumeInfo> MountedVolumes();

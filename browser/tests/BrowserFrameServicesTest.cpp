@@ -1,0 +1,264 @@
+// The frame's small services: the image basket's side of other commands, a drive's disc
+// catalogued through the Folders pane, opening an entry with the desktop, the thumbnail size,
+// the desktop's colours, the online-services link and the print dialog's colour settings.
+
+#include "browser/tests/EverydayTestSupport.h"
+
+#include "core/ColorManager.h"
+#include "core/Options.h"
+#include "core/OptionsFeatures.h"
+
+#include <QPalette>
+
+namespace browsertest {
+namespace {
+
+// A host whose online-services client and colour dialog answer as the test says.
+class ServicesHost : public RecordingHost {
+public:
+    int GetOnlineServicesStatus() override { return status; }
+    bool RunOnlineServiceRequest(QWidget*, int kind, int requestStatus, const std::string& text,
+                                 std::string* link) override
+    {
+        requests.push_back({kind, requestStatus, text});
+        if (link)
+            *link = answerLink;
+        return succeed;
+    }
+    bool RunColourSettingsDialog(QWidget*, COptions*) override
+    {
+        ++colourDialogs;
+        return colourDialogOk;
+    }
+
+    struct Request {
+        int kind;
+        int status;
+        std::string text;
+    };
+    std::vector<Request> requests;
+    int status = 0;
+    bool succeed = true;
+    std::string answerLink = "https://example.invalid/page";
+    int colourDialogs = 0;
+    bool colourDialogOk = true;
+};
+
+class BrowserFrameServices : public EverydayFixture {
+protected:
+    void SetUp() override
+    {
+        EverydayFixture::SetUp();
+        SetBrowserHost(&servicesHost);
+        ForgetOnlineServicesClient();
+    }
+    void TearDown() override
+    {
+        ForgetOnlineServicesClient();
+        EverydayFixture::TearDown();
+    }
+    // A frame with a colour manager bound to its options.
+    CBrowser& OpenWithColourManager()
+    {
+        options_.push_back(std::make_unique<COptions>(kOptionsKeyPath));
+        auto browser = std::make_unique<CBrowser>(context_.get(), nullptr, options_.back().get(), &colours_);
+        browser->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_TRUE(browser->LoadFrame());
+        browser->SetTools(tools_);
+        browser->Attach(&recorder);
+        colours_.Init(options_.back().get(), browser->Handle());
+        uitest::RunPending();
+        browsers_.push_back(std::move(browser));
+        return *browsers_.back();
+    }
+    void SetColourOptions(CBrowser& browser, int enabled, int preview)
+    {
+        LockedSharedPtr<CColorMgtOptions> area = browser.GetOptions()->GetColorMgtOptions();
+        LockHolder<CColorMgtOptions> colour(area);
+        colour->enabled = enabled;
+        colour->enabledPreview = preview;
+        colour->proof = 1;
+    }
+
+    ServicesHost servicesHost;
+    CLumvexColorManager colours_;
+};
+
+TEST_F(BrowserFrameServices, TheImageBasketAddsOnceRemovesAndAnswersMembership)
+{
+    CBrowser& browser = OpenFrame();
+    const CDirRefTable files = Entries({WriteFile("a.jpg"), WriteFile("b.jpg"), WriteFile("c.jpg")});
+    CImageBasketBar& basket = *browser.GetImageBasketPane();
+    basket.hide();
+
+    browser.AddToImageBasket(CDirRefTable());
+    EXPECT_FALSE(basket.isHidden()) << "the basket shows even for nothing to add";
+    EXPECT_EQ(basket.GetItems().GetCount(), 0);
+
+    CDirRefTable twice;
+    twice.Add(files[0]);
+    twice.Add(files[1]);
+    twice.Add(files[0]);
+    browser.AddToImageBasket(twice);
+    browser.AddToImageBasket(twice);
+    EXPECT_EQ(basket.GetItems().GetCount(), 2);
+    EXPECT_TRUE(browser.IsInImageBasket(files[0]));
+    EXPECT_TRUE(browser.IsInImageBasket(files[1]));
+    EXPECT_FALSE(browser.IsInImageBasket(files[2]));
+    EXPECT_FALSE(browser.IsInImageBasket(DirEntryRefCountPtr()));
+
+    basket.Selected().Add(files[0]);
+    basket.SetFocusedItem(files[0]);
+    CDirRefTable first;
+    first.Add(files[0]);
+    browser.RemoveFromImageBasket(first);
+    EXPECT_FALSE(browser.IsInImageBasket(files[0]));
+    EXPECT_TRUE(browser.IsInImageBasket(files[1]));
+    EXPECT_EQ(basket.GetSelected().GetCount(), 0) << "a removed entry leaves the basket's selection";
+    EXPECT_FALSE(basket.GetFocusedItem()) << "and its focus";
+}
+
+TEST_F(BrowserFrameServices, ADrivesDiscIsCataloguedThroughTheFoldersPane)
+{
+    CBrowser& browser = OpenFrame();
+    CFolderTreeBar& folders = *browser.GetFolderPane();
+    folders.hide();
+    browser.AddAmbryxDisc("");
+    EXPECT_EQ(folders.CountOperations("CreateAmbryxDisc"), 0) << "no drive, nothing to catalogue";
+
+    browser.AddAmbryxDisc("/media/disc");
+    EXPECT_EQ(folders.CountOperations("CreateAmbryxDisc"), 1);
+    EXPECT_FALSE(folders.isHidden());
+    EXPECT_EQ(recorder.Count(kNotifyRefresh), 0) << "no new entry, no refresh";
+
+    folders.SetAnswer("AmbryxDiscCreated", true);
+    browser.AddAmbryxDisc("/media/disc");
+    EXPECT_EQ(recorder.Count(kNotifyRefresh), 1);
+}
+
+TEST_F(BrowserFrameServices, AnEntryOpensWithTheDesktopsVerb)
+{
+    CBrowser& browser = OpenFrame();
+    EXPECT_FALSE(browser.ShellOpenEntry(DirEntryRefCountPtr(), "open"));
+    EXPECT_TRUE(tools_->desktopOpens.empty());
+
+    const std::string path = WriteFile("a.jpg");
+    EXPECT_TRUE(browser.ShellOpenEntry(Entry(path), "edit"));
+    ASSERT_EQ(tools_->desktopOpens.size(), 1u);
+    EXPECT_EQ(tools_->desktopOpens[0], std::make_pair(path, std::string("edit")));
+
+    tools_->desktopResult = ERROR_FILE_NOT_FOUND;
+    EXPECT_FALSE(browser.ShellOpenEntry(Entry(path), nullptr)) << "nothing could open it";
+    EXPECT_EQ(tools_->desktopOpens.back().second, "open");
+}
+
+TEST_F(BrowserFrameServices, ANewThumbnailSizeRescansOnlyWhenRebuilt)
+{
+    CBrowser& browser = OpenFrame();
+    const std::size_t scans = jobs_->scans.size();
+    const int requests = browser.GetFileList()->GetThumbnailRequests();
+    browser.OnThumbnailSizeChanged(0);
+    EXPECT_EQ(jobs_->scans.size(), scans);
+    EXPECT_EQ(browser.GetFileList()->GetThumbnailRequests(), requests);
+
+    browser.OnThumbnailSizeChanged(1);
+    EXPECT_EQ(jobs_->scans.size(), scans + 1);
+    EXPECT_EQ(browser.GetFileList()->GetThumbnailRequests(), requests + 1);
+}
+
+TEST_F(BrowserFrameServices, TheThumbnailColoursFollowTheDesktopsColours)
+{
+    CBrowser& browser = OpenFrame();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+    changed.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(changed);
+    uitest::RunPending();
+    COLORREF window = 0;
+    {
+        LockedSharedPtr<CThumbnailOptions> area = browser.GetOptions()->GetThumbnailOptions();
+        LockHolder<CThumbnailOptions> thumbnails(area);
+        window = thumbnails->colorSchemes[0][0];
+    }
+    QApplication::setPalette(before);
+    uitest::RunPending();
+    EXPECT_EQ(window, RGB(0x12, 0x34, 0x56));
+}
+
+TEST_F(BrowserFrameServices, TheOnlineServicesLinkOpensAsTheClientStateSays)
+{
+    CBrowser& browser = OpenFrame();
+    struct Case {
+        const char* name;
+        bool held;
+        const char* text;
+        bool succeed;
+        bool result;
+        bool opened;
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"new client, no text: the pop-up shows the link", false, "", true, true, true, true},
+        {"new client with a text: nothing shown", false, "topic", true, true, false, true},
+        {"held client: the link opens", true, "topic", true, true, true, true},
+        {"a failed request lets the client go", true, "", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetOnlineServicesClient();
+        if (c.held)
+            browser.OpenOnlineServicesLink(1, 0, "prime");
+        tools_->addresses.clear();
+        servicesHost.succeed = c.succeed;
+        EXPECT_EQ(browser.OpenOnlineServicesLink(5, 7, c.text), c.result);
+        EXPECT_EQ(!tools_->addresses.empty(), c.opened);
+        EXPECT_EQ(IsOnlineServicesClientHeld(), c.heldAfter);
+        EXPECT_EQ(servicesHost.requests.back().kind, 5);
+        EXPECT_EQ(servicesHost.requests.back().status, 7);
+    }
+}
+
+TEST_F(BrowserFrameServices, TheLinkMessageAsksWithTheLastStatusAndForgettingLetsGo)
+{
+    CBrowser& browser = OpenFrame();
+    servicesHost.status = 4;
+    SendMessage(browser.Handle(), WM_ONLINE_SERVICES_LINK, 0, 0);
+    ASSERT_EQ(servicesHost.requests.size(), 1u);
+    EXPECT_EQ(servicesHost.requests[0].kind, 11);
+    EXPECT_EQ(servicesHost.requests[0].status, 4);
+    EXPECT_EQ(tools_->addresses, std::vector<std::string>{servicesHost.answerLink});
+    EXPECT_TRUE(IsOnlineServicesClientHeld());
+
+    SendMessage(browser.Handle(), WM_ONLINE_CLIENT_GONE, 0, 0);
+    EXPECT_FALSE(IsOnlineServicesClientHeld());
+}
+
+TEST_F(BrowserFrameServices, ColourSettingsAnswerThePrintDialog)
+{
+    CBrowser& plain = OpenFrame();
+    ColourSettingsReply reply;
+    EXPECT_EQ(SendMessage(plain.Handle(), WM_COLOR_SETTINGS, 0, reinterpret_cast<LPARAM>(&reply)), 0)
+        << "no colour manager";
+    EXPECT_EQ(servicesHost.colourDialogs, 0);
+
+    CBrowser& browser = OpenWithColourManager();
+    SetColourOptions(browser, 1, 1);
+    servicesHost.colourDialogOk = false;
+    EXPECT_EQ(SendMessage(browser.Handle(), WM_COLOR_SETTINGS, 0, reinterpret_cast<LPARAM>(&reply)), 0);
+    EXPECT_EQ(recorder.Count(kNotifyOptionsChanged), 0) << "a cancelled dialog changes nothing";
+    EXPECT_EQ(reply.enabled, 0);
+
+    servicesHost.colourDialogOk = true;
+    EXPECT_NE(SendMessage(browser.Handle(), WM_COLOR_SETTINGS, 0, reinterpret_cast<LPARAM>(&reply)), 0);
+    EXPECT_EQ(recorder.Count(kNotifyOptionsChanged), 1) << "the preview hears of it";
+    EXPECT_EQ(reply.enabled, 1);
+    EXPECT_EQ(reply.proofing, 1);
+
+    SetColourOptions(browser, 1, 0);
+    EXPECT_NE(SendMessage(browser.Handle(), WM_COLOR_SETTINGS, 0, reinterpret_cast<LPARAM>(&reply)), 0);
+    EXPECT_EQ(recorder.Count(kNotifyOptionsChanged), 1) << "not for the preview: no notice";
+}
+
+} // namespace
+} // namespace browsertest
