@@ -186,7 +186,7 @@ bool CBrowser::OnCreate()
         for (PaneExtension& extension : paneExtensions_)
             if (extension.window)
                 extension.window->hide();
-    // The folder model hears of new, removed and renamed entries before the panes and lists.
+    // The folder model follows the entries the frame reports as added, removed and changed.
     if (auto* manager = dynamic_cast<DataManager::CDataManagerContext*>(context_))
         if ((folderModel_ = manager->GetFolderTree()))
             Attach(folderModel_);
