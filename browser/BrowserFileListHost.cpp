@@ -49,9 +49,13 @@ CBrowserFileListController::CBrowserFileListController(CLumvexFrame& frame)
 }
 
 // The windows the controller made go before the list's controller does; the frame may have
-// destroyed them already with itself.
+// destroyed them already with itself. The wrapper takes the view filter's strip with it.
 CBrowserFileListController::~CBrowserFileListController()
 {
+    // The list goes first, and is forgotten before it does, so that no fetch reaches it.
+    FileListControl* list = GetListControl();
+    SetListCtrl(nullptr);
+    delete list;
     delete thumbSize_.data();
     delete selectivePane_.data();
     delete viewPane_.data();
