@@ -1,6 +1,7 @@
 #include "browser/panes/KeywordPickers.h"
 
 #include "browser/panes/PropertyResources.h"
+#include "core/ProgramHelp.h"
 #include "datamanager/metadata/MetadataManager.h"
 
 #include <QGridLayout>
@@ -40,6 +41,13 @@ QListWidget* MakeList(QWidget* parent, int id)
     return list;
 }
 
+QLabel* MakeLabel(QWidget* parent, int id, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    SetDlgCtrlID(label, id);
+    return label;
+}
+
 QPushButton* MakeButton(QWidget* parent, int id, const QString& text, bool enabled = true)
 {
     auto* button = new QPushButton(text, parent);
@@ -69,6 +77,18 @@ void Tell(QWidget* owner, UINT textId)
     MessageBox(WindowHandle(owner), PropertiesString(textId), "", MB_OK);
 }
 
+// F1 on a control of either dialog opens its topic of the program's help.
+const ControlHelpTopic kPickerHelp[] = {
+    {CKeywordPickerDialog::IDC_AVAILABLE, 601},   {CKeywordPickerDialog::IDC_ASSIGNED, 602},
+    {CKeywordPickerDialog::IDC_ASSIGN, 603},      {CKeywordPickerDialog::IDC_REMOVE, 604},
+    {CKeywordPickerDialog::IDC_EDIT_LIST, 605},   {CKeywordPickerDialog::IDC_ASSIGN_TO_ALL, 606},
+};
+const ControlHelpTopic kMasterListHelp[] = {
+    {CMasterKeywordPickerDialog::IDC_NEW_KEYWORD, 611}, {CMasterKeywordPickerDialog::IDC_ADD, 612},
+    {CMasterKeywordPickerDialog::IDC_LIST, 613},        {CMasterKeywordPickerDialog::IDC_REMOVE, 614},
+    {CMasterKeywordPickerDialog::IDC_RENAME, 615},
+};
+
 } // namespace
 
 // ---- CKeywordPickerDialog
@@ -79,8 +99,8 @@ CKeywordPickerDialog::CKeywordPickerDialog(CDataManagerContext* context, const C
 {
     setWindowTitle(QStringLiteral("關鍵字選擇器"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("可用的關鍵字:"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("指定的關鍵字:"), this), 0, 2);
+    grid->addWidget(MakeLabel(this, IDC_AVAILABLE_LABEL, QStringLiteral("可用的關鍵字:")), 0, 0);
+    grid->addWidget(MakeLabel(this, IDC_ASSIGNED_LABEL, QStringLiteral("指定的關鍵字:")), 0, 2);
     available_ = MakeList(this, IDC_AVAILABLE);
     assigned_ = MakeList(this, IDC_ASSIGNED);
     assigned_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -102,6 +122,7 @@ CKeywordPickerDialog::CKeywordPickerDialog(CDataManagerContext* context, const C
     buttons->addWidget(MakeButton(this, IDCANCEL, QStringLiteral("取消")));
     grid->addLayout(buttons, 3, 0, 1, 3);
 
+    ControlHelp(this, kPickerHelp);
     Commands().On(IDC_ASSIGN, [this] { MoveSelectedKeywords(available_, assigned_); });
     Commands().On(IDC_REMOVE, [this] { MoveSelectedKeywords(assigned_, available_); });
     Commands().On(IDC_EDIT_LIST, [this] { EditList(); });
@@ -329,6 +350,7 @@ CMasterKeywordPickerDialog::CMasterKeywordPickerDialog(CDataManagerContext* cont
     buttons->addWidget(MakeButton(this, IDCANCEL, QStringLiteral("取消")));
     layout->addLayout(buttons);
 
+    ControlHelp(this, kMasterListHelp);
     Commands().On(IDC_ADD, [this] { Add(); });
     Commands().On(IDC_REMOVE, [this] { Remove(); });
     Commands().On(IDC_RENAME, [this] {

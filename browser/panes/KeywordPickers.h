@@ -38,6 +38,8 @@ public:
         IDC_REMOVE = 3027,
         IDC_EDIT_LIST = 3026,
         IDC_ASSIGN_TO_ALL = 3453,
+        IDC_AVAILABLE_LABEL = 3030,
+        IDC_ASSIGNED_LABEL = 3032,
         ID_ASSIGN_TO_ALL_MENU = 2433,
     };
 

@@ -4,6 +4,10 @@
 #include "browser/panes/PropertyResources.h"
 #include "browser/panes/tests/KeywordTestSupport.h"
 
+#include "core/ProgramHelp.h"
+#include "platform/ui/TestKeys.h"
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -205,6 +209,38 @@ TEST_F(KeywordPickers, RenamesAndRemovalsAreWrittenInOrderOnOKOnly)
         after.push_back(KeywordText(record));
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, (std::vector<std::string>{"Old Town", "harbour"}));
+}
+
+// F1 on a control opens its topic; both dialogs list every working control of theirs.
+std::vector<int> HelpTopics(QWidget& dialog, const std::vector<int>& controls)
+{
+    ProgramHelpRecorder recorder;
+    for (int id : controls) {
+        QWidget* control = GetDlgItem(&dialog, id);
+        EXPECT_NE(control, nullptr) << id;
+        if (!control)
+            continue;
+        control->setEnabled(true); // a disabled control never has the focus
+        control->setFocus();
+        uitest::PressKey(control, Qt::Key_F1);
+    }
+    return recorder.Topics();
+}
+
+TEST_F(KeywordPickers, F1OnAControlOpensItsTopic)
+{
+    TestPicker picker(&metadataScope_->context, Selection({Picture("a.jpg", {"sea"})}), 22, 2);
+    picker.OnInitDialog();
+    picker.show();
+    EXPECT_EQ(HelpTopics(picker, {3020, 3021, 3025, 3027, 3026, 3453}),
+              (std::vector<int>{601, 602, 603, 604, 605, 606}));
+    EXPECT_TRUE(qobject_cast<QLabel*>(GetDlgItem(&picker, CKeywordPickerDialog::IDC_AVAILABLE_LABEL)));
+    EXPECT_TRUE(qobject_cast<QLabel*>(GetDlgItem(&picker, CKeywordPickerDialog::IDC_ASSIGNED_LABEL)));
+
+    CMasterKeywordPickerDialog list(&metadataScope_->context);
+    list.OnInitDialog();
+    list.show();
+    EXPECT_EQ(HelpTopics(list, {3019, 3023, 3024, 3018, 3022}), (std::vector<int>{611, 612, 613, 614, 615}));
 }
 
 } // namespace

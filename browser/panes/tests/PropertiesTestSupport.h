@@ -85,6 +85,15 @@ inline const FieldType kFields[] = {
 
 class PropertiesTest : public ::testing::Test {
 protected:
+    // A decoder's format code: up to four characters, the first in the lowest byte.
+    static DWORD FormatCode(const char* text)
+    {
+        DWORD code = 0;
+        for (int i = 0; i < 4 && text[i]; ++i)
+            code |= static_cast<DWORD>(static_cast<unsigned char>(text[i])) << (8 * i);
+        return code;
+    }
+
     static constexpr std::int64_t kKeywordList = 5022;
 
     static void SetUpTestSuite()
@@ -113,7 +122,13 @@ protected:
         metadataScope_ = std::make_unique<dmtest::MetadataContext>();
         dmtest::MetadataContext& metadata_ = *metadataScope_;
         dmtest::AddGroups(metadata_.catalogue);
+        // The image-type list holds an item per format code of the test's decoders, keyed and
+        // valued by the code's number, as a scan adds it.
         metadata_.catalogue.SetField(28, 5028, 8, 900);
+        for (const char* format : {"JPG", "TIFF", "PBM", "PGM", "PPM"}) {
+            const std::string code = std::to_string(FormatCode(format));
+            metadata_.catalogue.AddLookupItem(900, code, code);
+        }
         metadata_.plugIns.decoders.push_back(
             {"IDE_QORStd.zpm", true, {dmtest::Format("JPG", "JPEG Image", "JPG"), dmtest::Format("TIFF", "TIFF Image", "TIF")}});
         for (const FieldType& field : kFields) {
@@ -182,13 +197,10 @@ protected:
         return Typed(path);
     }
 
-    // The entry of the file, told the format of its picture as a scan would. Whether it is a
-    // picture is asked first, while the answer still comes from the extension: once the type is
-    // set, the entry reads it from the catalogue's image-type list, which knows no format codes.
+    // The entry of the file, told the format of its picture as a scan would.
     DirEntryRefCountPtr Typed(const std::string& path)
     {
         DirEntryRefCountPtr entry = Entry(path);
-        entry->IsImage();
         Image image(*manager_, path.c_str());
         entry->SetImageType(image.GetFormatCode(), kSetCacheOnly);
         return entry;

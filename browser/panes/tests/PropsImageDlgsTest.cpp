@@ -86,6 +86,25 @@ TEST_F(DetailPages, DepthTextsOfBlackAndWhiteGreyAndColourPictures)
     }
 }
 
+// The profile ImageMagick embeds is told by its own description, not by the generic text.
+TEST_F(DetailPages, AnEmbeddedProfileShowsItsDescription)
+{
+    const std::string icc = dir_.file("srgb.icc");
+    const icm::Profile srgb = icm::Profile::SRGB();
+    ASSERT_TRUE(srgb.SaveToFile(icc));
+    const std::string description = srgb.Description();
+    ASSERT_FALSE(description.empty());
+    const std::string path = dir_.file("profiled.jpg");
+    ASSERT_EQ(testsupport::RunToolAnswer({"convert", "-size", "8x8", "xc:#cc3366", "-profile", icc, path}).status, 0);
+    ASSERT_EQ(Exiftool("ProfileDescription", path), description) << "the picture carries the profile";
+
+    CPropsImageDlg& page = Page<CPropsImageDlg>();
+    bar_->Select({Typed(path)});
+    page.UpdateProperties();
+    EXPECT_EQ(GetDlgItemText(&page, CPropsImageDlg::IDC_PROFILE), description);
+    EXPECT_NE(description, PropertiesString(IDS_PROPS_EMBEDDED_PROFILE));
+}
+
 TEST_F(DetailPages, APictureWithoutAProfileShowsNoProfileText)
 {
     CPropsImageDlg& page = Page<CPropsImageDlg>();
