@@ -36,7 +36,7 @@ void RunPrintDialog(const PrintRequest& request, const std::vector<std::string>&
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(QString::fromUtf8("列印"));
     if (dialog.exec() == QDialog::Accepted)
-        PrintPictures(printer, entries);
+        PrintPictures(printer, entries, request.preparedPictures ? request.prepared : std::vector<QImage>());
 }
 
 QLabel* Line(const QString& text, QWidget* parent)
@@ -50,10 +50,16 @@ QLabel* Line(const QString& text, QWidget* parent)
 
 int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries)
 {
+    return PrintPictures(printer, entries, {});
+}
+
+int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, const std::vector<QImage>& prepared)
+{
     QPainter painter;
     int pages = 0;
-    for (const std::string& entry : entries) {
-        QImage image(QString::fromStdString(entry));
+    const std::size_t count = prepared.empty() ? entries.size() : prepared.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QImage image = prepared.empty() ? QImage(QString::fromStdString(entries[i])) : prepared[i];
         if (image.isNull())
             continue;
         if (pages == 0 && !painter.begin(&printer))

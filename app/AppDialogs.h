@@ -11,12 +11,15 @@
 #include <vector>
 
 class QDialog;
+class QImage;
 class QPrinter;
 struct AboutBoxInfo;
 
 // Prints each picture that can be read on a page of its own, fitted to the page and centred;
 // the pages printed.
 int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries);
+// The same with the pictures held in memory in place of the files, when there are any.
+int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, const std::vector<QImage>& prepared);
 
 // Hides the windows, takes the whole screen into a new PNG file in the folder and shows the
 // windows again; the file's path, "" when nothing could be written.

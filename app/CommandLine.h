@@ -18,6 +18,8 @@
 #include "platform/icm/DeviceIcm.h"
 #include "platform/resources/Resources.h"
 
+#include <QImage>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +55,9 @@ struct PrintRequest {
     std::string monitorProfile, proofProfile, printerProfile;
     int proofing = 0;
     int preparedPictures = 0;
+    // With preparedPictures: the pictures held in memory, printed in place of the entries'
+    // files (one for each entry).
+    std::vector<QImage> prepared;
 };
 
 // Runs the print dialog modally on the entries: as an image list or as directory entries

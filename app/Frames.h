@@ -120,6 +120,13 @@ public:
     bool StartEntryDrag() override;
     // A delete, copy or move with "ViewerExitAfterDelete" closes the viewer.
     void ExitViewer() override;
+    // ---- What the owning browser hears of the viewer's file work (ViewerFileNotices.cpp) ----
+    void PauseBrowserWatch(bool pause) override;
+    void OnFileSaved(const std::string& path, bool newFile) override;
+    void OnFileDeleted(const std::string& path) override;
+    void OnFileRenamed(const std::string& from, const std::string& to) override;
+    void OnFilesCopied(const std::vector<std::string>& sources, const std::vector<std::string>& created,
+                       bool moved) override;
 
     // ---- Commands ----
     bool OnCommand(UINT id) override;
@@ -222,6 +229,9 @@ public:
     bool GetAvailableArea(bool whole, SIZE* area) const override;
     void SizeWindowToPicture() override;
     void ApplyColorProfile(Image* picture) override;
+    bool PrepareColourMatch(icm::IcmContext* dc) override;
+    std::string GetSaveColourProfile(Image* picture) override;
+    void OnColourProfileSaved(const std::string& savedPath, const std::string& profile) override;
     // The menu bar, the main tool bar or the status bar on or off (commands 2325, 2252,
     // 2247): windowed, the option follows the bar and an auto-sized window is sized again; in
     // full screen only the bar changes.
@@ -359,6 +369,12 @@ public:
     // Commands 2264-2267: the wallpaper centred, tiled or the previous one restored.
     void SetWallpaper(UINT id);
     void ShowCaptureSettings();
+    // Command 2263: the caption box on the current picture's caption; on OK the entry keeps the
+    // new caption (cache and catalogue), the status and overlay texts follow and the observers
+    // hear of the changed entry (17). Tests answer the box through the hook (true on OK).
+    void SetCaptionOfCurrent();
+    bool CanCaptionCurrentEntry() const;
+    static std::function<bool(QWidget* owner, std::string& caption, const std::string& title)>& CaptionDialogHook();
     void ShowFileAssociations();
 
     // ---- Options (ViewerOptionsApply.cpp) ----
@@ -422,8 +438,12 @@ private:
     void InitOptionsCommands();
     void InitPictureCommands();
     bool HasFormattedPicture() const;
+    // The context's entry of the path; empty without a context.
+    DirEntryRefCountPtr EntryOfPath(const std::string& path) const;
+    void JoinBrowserLists(CBrowser& browser, const std::vector<std::string>& paths);
     bool CanCatalogueCurrentEntry() const;
     PrintRequest MakePrintRequest() const;
+    const Dib* PicturePrintedInstead();
     bool StartEditor(const PhotoEditor& editor, const std::string& path);
     void ConnectFilledMenus();
     QMenu* ShowPopup(UINT menuId, std::size_t subMenu, const QPoint& at, bool dropDisabled);

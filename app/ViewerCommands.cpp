@@ -7,6 +7,7 @@
 #include "core/OptionsViewer.h"
 #include "core/ProgramHelp.h"
 #include "platform/shell/Help.h"
+#include "plugins/host/PlugInManager.h"
 #include "viewer/PageView.h"
 #include "viewer/SyncFolderDlg.h"
 #include "viewer/ViewerSettings.h"
@@ -39,9 +40,14 @@ void Viewer::InitCommands()
                   [] { shell::OpenHelpPage(HelpFolderOf(kQuickStartHelpFile), shell::kHelpContents); });
     Commands().On(ID_VIEWER_SWITCH_FOCUS, [this] { SwitchFocus(); });
     Commands().On(ID_VIEWER_MINIMIZE, [this] { showMinimized(); });
-    // Their dialogs (the plug-in settings sheet, the editor configuration) are not there yet.
-    for (UINT id : {ID_VIEWER_PLUGIN_SETTINGS, ID_VIEWER_CONFIGURE_EDITORS})
-        Commands().OnUpdate(id, [](CmdUI& ui) { ui.Enable(false); });
+    // The plug-in manager's sheet for every family, owned by the viewer.
+    Commands().On(ID_VIEWER_PLUGIN_SETTINGS, [this] {
+        if (pictures_)
+            pictures_->GetManager().ShowOptionsSheet(nullptr, this, {}, -1);
+    });
+    Commands().OnUpdate(ID_VIEWER_PLUGIN_SETTINGS, [this](CmdUI& ui) { ui.Enable(pictures_ != nullptr); });
+    // The editor configuration belongs to the options dialog, which is not there yet.
+    Commands().OnUpdate(ID_VIEWER_CONFIGURE_EDITORS, [](CmdUI& ui) { ui.Enable(false); });
     Commands().On(ID_VIEWER_SYNC_FOLDER, [this] { OnSyncFolder(); });
     Commands().OnUpdate(ID_VIEWER_SYNC_FOLDER, [this](CmdUI& ui) { ui.SetCheck(IsFolderSyncRunning() ? 1 : 0); });
     InitBarCommands();

@@ -66,11 +66,15 @@ void Viewer::CloseAllPictures()
 {
     if (!pictures_ || IsEditMode() || !pictures_->ConfirmSaveChanges(nullptr))
         return;
+    // A decoder's own view lets its entry go and the image view shows again.
+    if (IsPlugInViewActive())
+        ShowInPlugInView(std::string(), nullptr);
     pictures_->CloseAllPictures();
     if (!HasCaption())
         SetFullScreen(false);
     else if (!IsMaximized() && viewer_detail::ReadSettings(options_).autoSizeWindow)
         SizeWindowToPicture();
+    pictures_->GetImageView()->CenterImageWindow();
 }
 
 int Viewer::SwitchToBrowser(bool selectCurrent)

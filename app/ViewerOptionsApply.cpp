@@ -134,6 +134,12 @@ void Viewer::ApplyChangedOptions(COptions* previous, int mask)
     if (!now.readAhead)
         pictures_->ReleaseReadAheadImage();
     view->SetGamma(now.gamma);
+    const int levelBefore = view->GetLayoutOption();
+    view->SetAnimate(displayNow.animation != 0);
+    if (Image* image = pictures_->GetCurrentImage(); image && image->IsAnimation() && !IsEditMode())
+        pictures_->ReloadPicture(false, false);
+    if (levelBefore != displayNow.resampleLevel)
+        view->SetLayoutOption(displayNow.resampleLevel);
     const bool gammaChanged = displayBefore.useGamma != displayNow.useGamma || displayBefore.gammaVal != displayNow.gammaVal;
     if (mask & kBackgroundChanged) {
         AttachImageView();
@@ -173,7 +179,7 @@ void Viewer::ApplyChangedOptions(COptions* previous, int mask)
         if (colorManager_->IsEnabled())
             ApplyColorProfile(pictures_->GetCurrentImage());
         pictures_->GetImageWindow()->update();
-    } else if (displayBefore.resampleLevel != displayNow.resampleLevel || gammaChanged) {
+    } else if (levelBefore != displayNow.resampleLevel || gammaChanged) {
         pictures_->GetImageWindow()->update();
     }
 }

@@ -9,6 +9,7 @@
 #include "app/LumvexApp.h"
 #include "app/TrayWnd.h"
 #include "browser/BrowserPanes.h"
+#include "browser/BrowserTools.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/OptionsPanes.h"
@@ -20,8 +21,10 @@
 #include "platform/files/Paths.h"
 #include "platform/shell/Autostart.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Drawing.h"
 #include "platform/ui/KeyState.h"
 #include "plugins/host/PlugInManager.h"
+#include "viewer/EditPanes.h"
 #include "writing/Wallpaper.h"
 
 #include <QApplication>
@@ -34,6 +37,7 @@ enum : UINT {
     ID_VIEWER_RATING_LAST = 2119,
     ID_VIEWER_OPEN_VERB = 2233,
     ID_VIEWER_PRINT = 2259,
+    ID_VIEWER_SET_CAPTION = 2263,
     ID_VIEWER_WALLPAPER = 2264,
     ID_VIEWER_WALLPAPER_CENTRE = 2265,
     ID_VIEWER_WALLPAPER_TILE = 2266,
@@ -102,7 +106,11 @@ void Viewer::InitPictureCommands()
         ui.Enable(entry && !IsPlugInViewActive() && pictures_ &&
                   IsDecodablePath(pictures_->GetManager(), entry->GetPath().c_str()) != 0 && !entry->IsDecoderFormat());
     });
-    Commands().On(ID_VIEWER_OPEN_IN_EDITOR, [this] { OpenInDefaultEditor(false); });
+    // Like the other file commands, nothing while the editing mode is on.
+    Commands().On(ID_VIEWER_OPEN_IN_EDITOR, [this] {
+        if (!IsEditMode())
+            OpenInDefaultEditor(false);
+    });
     Commands().OnUpdate(ID_VIEWER_OPEN_IN_EDITOR, [this](CmdUI& ui) { ui.Enable(HasFormattedPicture()); });
 
     Commands().OnRange(ID_VIEWER_RATING_FIRST, ID_VIEWER_RATING_LAST,
@@ -122,14 +130,69 @@ void Viewer::InitPictureCommands()
         ui.Enable(HasFormattedPicture() && !IsPlugInViewActive());
     });
 
+    Commands().On(ID_VIEWER_SET_CAPTION, [this] {
+        if (!IsEditMode())
+            SetCaptionOfCurrent();
+    });
+    Commands().OnUpdate(ID_VIEWER_SET_CAPTION, [this](CmdUI& ui) { ui.Enable(CanCaptionCurrentEntry()); });
     Commands().On(ID_VIEWER_CAPTURE, [this] { ShowCaptureSettings(); });
     Commands().On(ID_VIEWER_FILE_ASSOCIATIONS, [this] { ShowFileAssociations(); });
+}
+
+// ---- The caption ----
+
+std::function<bool(QWidget* owner, std::string& caption, const std::string& title)>& Viewer::CaptionDialogHook()
+{
+    static std::function<bool(QWidget*, std::string&, const std::string&)> hook;
+    return hook;
+}
+
+// The browser's caption box, for one entry.
+static bool AskViewerCaption(QWidget* owner, std::string& caption, const std::string& title)
+{
+    if (Viewer::CaptionDialogHook())
+        return Viewer::CaptionDialogHook()(owner, caption, title);
+    return MakeDesktopBrowserTools()->AskCaption(owner, caption, title, false, nullptr) == kToolOk;
+}
+
+bool Viewer::CanCaptionCurrentEntry() const
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (!entry)
+        return false;
+    const auto folder = entry->GetFolder();
+    return !folder || !folder->IsExcluded(context_);
+}
+
+void Viewer::SetCaptionOfCurrent()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (!entry || !CanCaptionCurrentEntry())
+        return;
+    std::string caption = entry->GetCaption(0);
+    if (!AskViewerCaption(this, caption, entry->GetTitle()))
+        return;
+    entry->SetCaption(caption, 1);
+    RefreshStatusTexts();
+    ApplyTextOverlays();
+    CDirRefTable one;
+    one.Add(entry);
+    NotifyEntriesChanged(one);
 }
 
 bool Viewer::HasFormattedPicture() const
 {
     Image* image = pictures_ ? pictures_->GetCurrentImage() : nullptr;
     return image && image->GetFormatCode() != 0;
+}
+
+// The edited picture printed in place of the file: in the editing mode the edit view's, else the
+// edit history's latest; null when there is none.
+const Dib* Viewer::PicturePrintedInstead()
+{
+    if (IsEditMode())
+        return viewTabs_ && viewTabs_->GetEditView() ? viewTabs_->GetEditView()->GetBitmap() : nullptr;
+    return GetEditedPicture();
 }
 
 PrintRequest Viewer::MakePrintRequest() const
@@ -183,8 +246,11 @@ void Viewer::PrintCurrentPicture()
     VImageView* view = pictures_->GetImageView();
     request.zoom = view->GetZoom();
     view->GetSelectionRect(&request.selection, 1);
-    if (IsEditMode() || GetEditedPicture())
+    if (IsEditMode() || GetEditedPicture()) {
         request.preparedPictures = 1;
+        if (const Dib* edited = PicturePrintedInstead())
+            request.prepared.push_back(DibToImage(*edited->header, edited->GetColorTable(), edited->bits));
+    }
     app->GetPrintDialogs().PrintImageList(request, {pictures_->GetCurrentPath()});
 }
 

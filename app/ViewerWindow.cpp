@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -120,6 +121,30 @@ void Viewer::ApplyColorProfile(Image* picture)
 {
     if (colorManager_ && colorManager_->IsEnabled())
         colorManager_->CreateColorSpace(picture);
+}
+
+bool Viewer::PrepareColourMatch(icm::IcmContext* dc)
+{
+    if (!colorManager_ || !dc)
+        return false;
+    colorManager_->PrepareDC(dc, colorManager_->IsEnabledForViewer());
+    return dc->IsICMOn();
+}
+
+std::string Viewer::GetSaveColourProfile(Image* picture)
+{
+    if (!colorManager_)
+        return {};
+    if (colorManager_->IsEnabled())
+        return colorManager_->GetColorSpaceRecord().lcsFilename;
+    std::unique_ptr<char[]> embedded(picture ? colorManager_->GetEmbeddedProfileFile(picture) : nullptr);
+    return embedded ? std::string(embedded.get()) : std::string();
+}
+
+void Viewer::OnColourProfileSaved(const std::string& savedPath, const std::string& profile)
+{
+    if (colorManager_)
+        colorManager_->ForgetNoProfileImage(savedPath.c_str(), false);
 }
 
 void Viewer::ShowBars(bool menu, bool toolBar, bool statusBar)

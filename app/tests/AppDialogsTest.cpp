@@ -45,6 +45,15 @@ TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
     nothing.setOutputFileName(QString::fromStdString(dir.file("none.pdf")));
     EXPECT_EQ(PrintPictures(nothing, {dir.file("missing.png")}), 0);
     EXPECT_FALSE(files::Exists(dir.file("none.pdf"))) << "no empty document";
+
+    // Pictures held in memory print in place of the files, which are not read.
+    QPrinter prepared;
+    prepared.setOutputFormat(QPrinter::PdfFormat);
+    prepared.setOutputFileName(QString::fromStdString(dir.file("prepared.pdf")));
+    QImage edited(20, 10, QImage::Format_RGB32);
+    edited.fill(Qt::red);
+    EXPECT_EQ(PrintPictures(prepared, {dir.file("missing.png")}, {edited}), 1);
+    EXPECT_TRUE(files::Exists(dir.file("prepared.pdf")));
 }
 
 TEST(AppDialogs, ACaptureHidesTheFramesAndSavesTheScreen)

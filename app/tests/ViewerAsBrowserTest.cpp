@@ -256,6 +256,28 @@ TEST_F(ViewerAsBrowser, PrintingCarriesTheSelectionAndZoomAndShiftPrintsTheList)
     EXPECT_EQ(printDialogsUsed[1].entries, (std::vector<std::string>{folder.file("a.bmp"), folder.file("b.bmp")}));
 }
 
+// Edits held in memory are printed in place of the file: the turned picture, not the stored one.
+TEST_F(ViewerAsBrowser, AnEditedPictureIsPrintedAsEdited)
+{
+    WriteBmp(folder.file("a.bmp"), 40, 30);
+    Viewer* viewer = OpenViewerOn({folder.file("a.bmp")});
+    ASSERT_TRUE(viewer->OnCommand(2259));
+    ASSERT_EQ(printDialogsUsed.size(), 1u);
+    EXPECT_EQ(printDialogsUsed[0].request.preparedPictures, 0);
+    EXPECT_TRUE(printDialogsUsed[0].request.prepared.empty());
+
+    ASSERT_TRUE(viewer->OnCommand(2329));
+    ASSERT_NE(viewer->GetEditedPicture(), nullptr);
+    ASSERT_TRUE(viewer->OnCommand(2259));
+    ASSERT_EQ(printDialogsUsed.size(), 2u);
+    const PrintRequest& request = printDialogsUsed[1].request;
+    EXPECT_EQ(request.preparedPictures, 1);
+    ASSERT_EQ(request.prepared.size(), 1u);
+    EXPECT_EQ(request.prepared[0].size(), QSize(30, 40));
+    EXPECT_EQ(printDialogsUsed[1].entries, std::vector<std::string>{folder.file("a.bmp")});
+    viewer->ClearEditHistory();
+}
+
 TEST_F(ViewerAsBrowser, AnExternalEditorGetsThePathAsOneArgument)
 {
     const std::string program = RecordingProgram("editor.sh");

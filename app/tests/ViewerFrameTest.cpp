@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
@@ -654,17 +655,25 @@ TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheDialogsNotThereYet)
     EXPECT_EQ(viewer->HelpContext(ID_VIEWER_HELP), kEditModeHelpContext);
     viewer->GetPictures()->SetEditMode(false);
 
-    for (UINT id : {ID_VIEWER_PLUGIN_SETTINGS, ID_VIEWER_CONFIGURE_EDITORS}) {
-        CmdUI ui(id);
-        viewer->RouteUpdate(ui);
-        EXPECT_FALSE(ui.IsEnabled()) << id;
-    }
-    // Auto-play's pause and resume enable each other.
     const auto enabled = [&](UINT id) {
         CmdUI ui(id);
         viewer->RouteUpdate(ui);
         return ui.IsEnabled();
     };
+    EXPECT_FALSE(enabled(ID_VIEWER_CONFIGURE_EDITORS));
+    // The plug-in settings open the manager's sheet over the viewer.
+    ASSERT_TRUE(enabled(ID_VIEWER_PLUGIN_SETTINGS));
+    QWidget* sheetParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        uitest::RunUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        if (QWidget* sheet = QApplication::activeModalWidget()) {
+            sheetParent = sheet->parentWidget();
+            sheet->close();
+        }
+    });
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_PLUGIN_SETTINGS));
+    EXPECT_EQ(sheetParent, viewer);
+    // Auto-play's pause and resume enable each other.
     EXPECT_TRUE(enabled(ID_VIEWER_PAUSE_AUTO_PLAY));
     EXPECT_FALSE(enabled(ID_VIEWER_RESUME_AUTO_PLAY));
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_PAUSE_AUTO_PLAY));

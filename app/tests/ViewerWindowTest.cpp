@@ -185,6 +185,32 @@ TEST_F(ViewerWindowTest, AWindowSizedToItsPictureIsSizedAgainWhenFullScreenEnds)
     EXPECT_EQ(viewer->frameGeometry().size(), QSize(460, 200));
 }
 
+// Close all (2256) empties the list; full screen is left, and a window sized to its picture
+// takes the size of no picture.
+TEST_F(ViewerWindowTest, CloseAllLeavesFullScreenOrFitsTheWindowAgain)
+{
+    Viewer* viewer = MakeViewer();
+    SetViewerOptions(viewer, [](CViewerOptions& o) {
+        o.autoSizeWindow = 1;
+        o.autoCenterWindow = 0;
+    });
+    ASSERT_TRUE(OpenPicture(viewer, Ppm("a.ppm", 320, 240)));
+    viewer->SetFullScreen(true);
+    ASSERT_TRUE(viewer->IsFullScreen());
+    ASSERT_TRUE(viewer->OnCommand(2256));
+    EXPECT_EQ(viewer->GetPictures()->GetCount(), 0);
+    EXPECT_FALSE(viewer->IsFullScreen());
+    EXPECT_TRUE(BarsVisible(viewer));
+
+    ASSERT_TRUE(OpenPicture(viewer, Ppm("b.ppm", 320, 240)));
+    uitest::RunPending();
+    viewer->setGeometry(50, 60, 700, 560);
+    ASSERT_TRUE(viewer->OnCommand(2256));
+    uitest::RunPending();
+    EXPECT_EQ(viewer->GetPictures()->GetCount(), 0);
+    EXPECT_EQ(viewer->frameGeometry().size(), QSize(460, 200)) << "the size of no picture";
+}
+
 TEST_F(ViewerWindowTest, TheFrameIsSizedAroundASmallPictureAndCentredInTheWorkArea)
 {
     Viewer* viewer = MakeViewer();

@@ -106,9 +106,16 @@ CPreviewImageView::CPreviewImageView(QWidget* parent, CLumvexColorManager* color
 
 void CPreviewImageView::DrawImage(QPainter& painter, const QRect& paint)
 {
-    // The painter has no colour context of the manager's: the switch is kept for the paint.
     colorManaged_ = colorManager_ && colorManager_->IsEnabledForPreview();
     ImageView::DrawImage(painter, paint);
+}
+
+bool CPreviewImageView::PrepareColourMatch(icm::IcmContext* dc)
+{
+    if (!colorManager_ || !dc)
+        return false;
+    colorManager_->PrepareDC(dc, colorManaged_);
+    return dc->IsICMOn();
 }
 
 // ---- CPreviewCtrl
@@ -267,6 +274,8 @@ void CPreviewCtrl::Redecode()
     Image* image = imageView_->GetImage();
     if (image) {
         imageView_->GoToPage(0);
+        // A preview is never decoded at the precise scale (the view's second extra option).
+        imageView_->SetPreciseScaling(false);
         ApplySizeMode();
         if (!image->IsPageReady(image->GetCurrentPage())) {
             ShowPlaceHolder();
@@ -345,6 +354,8 @@ void CPreviewCtrl::ApplyDisplayOptions(DWORD changeFlags)
             imageView_->SetDitherModes(display->dither8PV, display->dither16PV);
             imageView_->SetGamma(display->useGamma ? display->gammaVal : 1.0);
             imageView_->SetAnimate(display->useImageAnimation != 0);
+            // Nor with the forced reduction (the view's first extra option).
+            imageView_->SetForcedReduction(false);
         }
         LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
         if (thumbs.Get()) {

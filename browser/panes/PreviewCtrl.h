@@ -77,6 +77,7 @@ public:
     CPreviewImageView(QWidget* parent, CLumvexColorManager* colorManager);
 
     void DrawImage(QPainter& painter, const QRect& paint) override;
+    bool PrepareColourMatch(icm::IcmContext* dc) override;
     // The size that mode 4 fits the picture into.
     SIZE TargetSize() const { return displaySize_; }
     bool ColorManaged() const { return colorManaged_; }

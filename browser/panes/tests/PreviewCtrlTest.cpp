@@ -4,7 +4,10 @@
 
 #include "browser/panes/tests/PreviewTestSupport.h"
 
+#include "core/ColorManager.h"
+#include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/OptionsFeatures.h"
 #include "imaging/SharedDib.h"
 #include "platform/ui/SystemLook.h"
 
@@ -235,6 +238,58 @@ TEST_F(PreviewTest, TheBackgroundFollowsTheScheme)
     EXPECT_TRUE(preview.Running(kPreviewRefitTimer));
     const QImage shot = preview.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(2, 2)), preview.BackgroundColour());
+}
+
+// With colour management on for the preview the picture is painted through the monitor's
+// profile; off for the preview, it is painted as it is.
+TEST_F(PreviewTest, ThePictureIsColourManagedWhenThePreviewAsksForIt)
+{
+    const double white[2] = {0.3127, 0.3290}, r[2] = {0.64, 0.33}, g[2] = {0.30, 0.60}, b[2] = {0.15, 0.06};
+    const icm::Profile linear = icm::Profile::MakeRGB(white, r, g, b, 1.0);
+    const std::string monitor = dir_.file("linear.icc");
+    ASSERT_TRUE(linear.SaveToFile(monitor));
+    COptions* options = browser_->GetOptions();
+    auto setColour = [&](int forPreview) {
+        LockedSharedPtr<CColorMgtOptions> area = options->GetColorMgtOptions();
+        LockHolder<CColorMgtOptions> colour(area);
+        colour->enabled = 1;
+        colour->enabledPreview = forPreview;
+        colour->monitorProfile = monitor;
+        colour->inputProfile.clear();
+    };
+    setColour(1);
+    CLumvexColorManager colours;
+    colours.Init(options, nullptr);
+    ClockedPreview& preview = MakePreview(200, 150, &colours);
+    ASSERT_TRUE(preview.LoadEntry(Picture("colour.ppm", 40, 30)));
+    ASSERT_TRUE(WaitDecoded(preview));
+    QWidget* window = preview.GetImageView()->GetImageWindow();
+    QImage shot = window->grab().toImage();
+    EXPECT_TRUE(preview.GetImageView()->PaintedColourMatched());
+    // Pixel 5 of the picture: (35, 15, 100) in sRGB, converted to the linear monitor.
+    const icm::Transform expected =
+        icm::Transform::Create(icm::Profile::SRGB(), linear, icm::PixelLayout::Bgra8, icm::kPerceptual);
+    BYTE pixel[4] = {100, 15, 35, 255};
+    expected.Apply(pixel, 1);
+    EXPECT_EQ(QColor(shot.pixel(5, 0)), QColor(pixel[2], pixel[1], pixel[0]));
+
+    setColour(0);
+    window->update();
+    shot = window->grab().toImage();
+    EXPECT_FALSE(preview.GetImageView()->PaintedColourMatched());
+    EXPECT_EQ(QColor(shot.pixel(5, 0)), QColor(35, 15, 100));
+}
+
+// The preview decodes without the two extra options of the image view.
+TEST_F(PreviewTest, ThePreviewKeepsTheExtraDecodeOptionsOff)
+{
+    ClockedPreview& preview = MakePreview();
+    preview.GetImageView()->SetForcedReduction(true);
+    preview.GetImageView()->SetPreciseScaling(true);
+    ASSERT_TRUE(preview.LoadEntry(Picture("a.ppm", 40, 30)));
+    EXPECT_FALSE(preview.GetImageView()->GetPreciseScaling());
+    preview.ApplyDisplayOptions(0);
+    EXPECT_FALSE(preview.GetImageView()->GetForcedReduction());
 }
 
 TEST_F(PreviewTest, ADoubleClickOpensTheShownPicture)

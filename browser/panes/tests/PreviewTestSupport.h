@@ -94,11 +94,11 @@ protected:
     }
 
     // A shown window of width x height with a preview over all of it.
-    ClockedPreview& MakePreview(int width = 200, int height = 150)
+    ClockedPreview& MakePreview(int width = 200, int height = 150, CLumvexColorManager* colours = nullptr)
     {
         host_ = std::make_unique<QWidget>();
         host_->resize(width, height);
-        auto* preview = new ClockedPreview(browser_.get(), nullptr);
+        auto* preview = new ClockedPreview(browser_.get(), colours);
         preview->Create(host_.get(), "PreviewCtrl", IDC_PREVIEW_CTRL);
         preview->setGeometry(0, 0, width, height);
         preview->show();

@@ -1,0 +1,103 @@
+// What the viewer's own file work tells the browser it belongs to: the browser stops watching
+// its folders while a save writes (its own change would come back as a refresh), and its lists
+// follow a file that was saved, deleted, renamed, copied or moved from the viewer. A viewer
+// without an owning browser tells nobody.
+
+#include "app/Frames.h"
+
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
+#include "platform/files/Paths.h"
+
+namespace {
+
+// Every entry the browser lists (the file list's source "every listed entry").
+constexpr int kEveryListedEntry = 4;
+
+} // namespace
+
+DirEntryRefCountPtr Viewer::EntryOfPath(const std::string& path) const
+{
+    return path.empty() || !context_ ? DirEntryRefCountPtr() : context_->GetEntry(path);
+}
+
+void Viewer::PauseBrowserWatch(bool pause)
+{
+    if (CBrowser* browser = ownerBrowser_.data())
+        pause ? browser->StopFolderWatch() : browser->StartFolderWatch();
+}
+
+// A new file is re-applied when the browser already lists it (its folder was rescanned while
+// the watch paused: the catalogue scans it again), else it joins the browser's lists; either
+// way it is queued for the catalogue. A rewritten file is scanned and re-applied.
+void Viewer::OnFileSaved(const std::string& path, bool newFile)
+{
+    CBrowser* browser = ownerBrowser_.data();
+    const DirEntryRefCountPtr entry = browser ? EntryOfPath(path) : DirEntryRefCountPtr();
+    if (!entry)
+        return;
+    CDirRefTable one;
+    one.Add(entry);
+    if (!newFile) {
+        browser->ScanSelectionIntoDatabase(CDirRefTable(one), 0);
+        browser->NotifyEntriesModified(one);
+        return;
+    }
+    CDirRefTable listed;
+    browser->GetEntries(kEveryListedEntry, listed, 0);
+    bool isListed = false;
+    for (std::int32_t i = 0; i < listed.GetCount() && !isListed; ++i)
+        isListed = listed[i]->GetPath() == path;
+    if (isListed) {
+        entry->ClearScanTime();
+        browser->NotifyEntriesModified(one);
+    } else {
+        DirEntryRefCountPtr folder;
+        entry->GetParentEntry(folder);
+        browser->UpdateEntry(folder, one, 0);
+    }
+    browser->ScanSelectionIntoDatabase(one, 0);
+}
+
+void Viewer::OnFileDeleted(const std::string& path)
+{
+    if (CBrowser* browser = ownerBrowser_.data())
+        browser->BrowseEntryList({path});
+}
+
+// The old name leaves the browser's lists and the new one joins them.
+void Viewer::OnFileRenamed(const std::string& from, const std::string& to)
+{
+    CBrowser* browser = ownerBrowser_.data();
+    if (!browser)
+        return;
+    browser->BrowseEntryList({from});
+    JoinBrowserLists(*browser, {to});
+}
+
+void Viewer::OnFilesCopied(const std::vector<std::string>& sources, const std::vector<std::string>& created,
+                           bool moved)
+{
+    CBrowser* browser = ownerBrowser_.data();
+    if (!browser)
+        return;
+    if (moved)
+        browser->BrowseEntryList(sources);
+    JoinBrowserLists(*browser, created);
+}
+
+// Each file joins the lists of its folder, where the browser shows that folder.
+void Viewer::JoinBrowserLists(CBrowser& browser, const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const DirEntryRefCountPtr entry = EntryOfPath(path);
+        if (!entry)
+            continue;
+        DirEntryRefCountPtr folder;
+        entry->GetParentEntry(folder);
+        CDirRefTable one;
+        one.Add(entry);
+        browser.UpdateEntry(folder, one, 0);
+    }
+}
