@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace browsertest {
 namespace {
@@ -346,7 +347,7 @@ TEST_F(BatchTools, F1AndTheHelpItemRunTheBrowsersHelp)
     const MenuTable menu = FindMenu(BrowserResources(), IDR_BROWSER);
     std::vector<UINT> f1Items;
     for (std::size_t i = 0; i < menu.count; ++i)
-        if (menu.items[i].text && std::strstr(menu.items[i].text, "\tF1"))
+        if (menu.items[i].text && std::string_view(menu.items[i].text).ends_with("\tF1"))
             f1Items.push_back(menu.items[i].id);
     EXPECT_EQ(f1Items, std::vector<UINT>{2211});
 }

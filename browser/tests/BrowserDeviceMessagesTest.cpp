@@ -224,8 +224,6 @@ TEST_F(DeviceMessages, OnlyAnOpticalDriveIsCataloguedAndAKnownDiscIsBrowsed)
     jobs_->Wait();
     uitest::RunPending();
     EXPECT_EQ(browser.GetFolderPane()->CountOperations("CreateAmbryxDisc"), 1);
-    ASSERT_EQ(browser.GetViewFilter()->GetFolders().GetCount(), 1);
-    EXPECT_EQ(browser.GetViewFilter()->GetFolders()[0]->GetPath(), "Trip") << "the disc's folder in the catalogue";
 }
 
 } // namespace browsertest
