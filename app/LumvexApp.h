@@ -175,6 +175,13 @@ public:
     void FillAboutBoxInfo(HWND parent);
     // The online-services client, made on first demand when create is set; null otherwise.
     CLumvexVeltora* GetVeltoraClient(bool create);
+    // What a browser asks of the online services (OnlineServices.cpp): the client's last
+    // status and a request whose text comes back as the link.
+    int GetOnlineServicesStatus() override;
+    bool RunOnlineServiceRequest(QWidget* owner, int kind, int status, const std::string& text,
+                                 std::string* link) override;
+    // The colour settings dialog the viewer shows too (ViewerBrowserPart.cpp).
+    bool RunColourSettingsDialog(QWidget* parent, COptions* options) override;
     // The notification-area icon as ShowTrayIcon says.
     void UpdateTrayIcon() override;
     // ---- What a browser's catalogue operations ask of the program (AppWindows.cpp)

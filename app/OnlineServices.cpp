@@ -158,3 +158,28 @@ CLumvexVeltora* CLumvexApp::GetVeltoraClient(bool create)
     }
     return veltora_.get();
 }
+
+int CLumvexApp::GetOnlineServicesStatus()
+{
+    CLumvexVeltora* client = GetVeltoraClient(true);
+    return client ? client->GetLastStatus() : 0;
+}
+
+bool CLumvexApp::RunOnlineServiceRequest(QWidget* owner, int kind, int status, const std::string& text,
+                                         std::string* link)
+{
+    CLumvexVeltora* client = GetVeltoraClient(true);
+    if (!client)
+        return false;
+    std::string answer = text;
+    ServiceRequest request;
+    request.owner = owner ? WindowHandle(owner) : nullptr;
+    request.kind = kind;
+    request.reason = status;
+    request.text = &answer;
+    if (!client->RunServiceRequest(request))
+        return false;
+    if (link)
+        *link = answer;
+    return true;
+}

@@ -173,3 +173,8 @@ int Viewer::OnColourSettings(QWidget* parent, ColourSettingsRecord* record)
         pictures_->GetImageWindow()->update();
     return 1;
 }
+
+bool CLumvexApp::RunColourSettingsDialog(QWidget* parent, COptions* options)
+{
+    return Viewer::ColourDialogHook() ? Viewer::ColourDialogHook()(parent, options) : RunColourDialog(parent, options);
+}
