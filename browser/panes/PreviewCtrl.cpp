@@ -567,11 +567,13 @@ void CPreviewCtrl::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     const UINT checked = PreviewModeCommand(PreviewMode());
+    // The actions are the frame's own: the mode checked at an earlier showing is cleared.
     for (QAction* action : menu->actions()) {
-        if (action->data().toUInt() == checked) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
+        const UINT id = action->data().toUInt();
+        if (std::find(std::begin(kModeCommands), std::end(kModeCommands), id) == std::end(kModeCommands))
+            continue;
+        action->setCheckable(true);
+        action->setChecked(id == checked);
     }
     menu->exec(event->globalPos());
 }
