@@ -8,6 +8,7 @@
 #include "core/Observer.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "testsupport/TempDir.h"
 
 #include <algorithm>
