@@ -2,7 +2,6 @@
 // application object over it.
 
 #include "app/LumvexApp.h"
-#include "browser/Browser.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
 #include "platform/ui/Application.h"
@@ -40,8 +39,6 @@ int main(int argc, char** argv)
     // The catalogue service connects through the business layer; with the factory installed the
     // application creates or opens the user's catalogue at the first window.
     CConnectionManager::Instance().SetConnectionFactory(BusinessConnectionFactory());
-    // The browser window shows the file-list controller's area.
-    CBrowser::SetHostsFileListController(true);
     CLumvexApp app(std::move(arguments));
     return app.Run();
 }

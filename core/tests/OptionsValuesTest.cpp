@@ -344,9 +344,15 @@ TEST_F(Browser, WithoutAStoredFolderThePicturesFolderBecomesTheDefault)
 
     ClearStore();
     std::filesystem::remove(home + "/Pictures");
+    std::filesystem::create_directories(home + "/Documents");
     LPITEMIDLIST raw = nullptr;
     ASSERT_TRUE(Make<CBrowserOptions>()->GetDefaultFolderIDList(&raw));
     EXPECT_EQ(shell::ItemIdListToBytes(List(raw).get()), BytesOf(home + "/Documents")) << "no pictures folder";
+
+    ClearStore();
+    std::filesystem::remove(home + "/Documents");
+    ASSERT_TRUE(Make<CBrowserOptions>()->GetDefaultFolderIDList(&raw));
+    EXPECT_EQ(shell::ItemIdListToBytes(List(raw).get()), BytesOf(home)) << "neither folder: the home folder";
 }
 
 TEST_F(Browser, StoredFoldersLoadBackAndDamagedOnesAreNone)
@@ -357,6 +363,7 @@ TEST_F(Browser, StoredFoldersLoadBackAndDamagedOnesAreNone)
     EXPECT_EQ(shell::ItemIdListToBytes(List(raw).get()), BytesOf("/srv/photos"));
 
     // A size that runs past the value's end.
+    std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
     PutBytes("DefaultFolderPIDL", {0x40, 0, 0x1F, 4, 0, 0});
     auto browser = Make<CBrowserOptions>();
     ASSERT_TRUE(browser->GetDefaultFolderIDList(&raw));
