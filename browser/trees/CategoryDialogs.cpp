@@ -2,6 +2,7 @@
 
 #include "browser/trees/CategoryResources.h"
 #include "core/DBNotificationHandlers.h"
+#include "core/ProgramHelp.h"
 #include "core/ShellUtils.h"
 #include "model/DataManagerContext.h"
 
@@ -99,6 +100,9 @@ CCategoryCreateDlg::CCategoryCreateDlg(QWidget* parent, CCategoryTree* tree, Nod
     AddButtons(this, layout);
     QObject::connect(nameEdit_, &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
     QObject::connect(top, &QRadioButton::toggled, this, [this](bool on) { OnTopLevel(on); });
+    static const ControlHelpTopic kHelp[] = {
+        {IDC_CREATE_TOP_LEVEL, 31}, {IDC_CREATE_SUB, 32}, {IDC_CREATE_NAME, 33}, {IDC_CREATE_ICON, 34}};
+    ControlHelp(this, kHelp);
 }
 
 BOOL CCategoryCreateDlg::OnInitDialog()

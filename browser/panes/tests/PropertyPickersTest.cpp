@@ -5,11 +5,13 @@
 #include "browser/panes/PropertyPickers.h"
 
 #include "core/Options.h"
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/metadata/tests/MetadataTestSupport.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -463,6 +465,24 @@ TEST_F(PropertyPickers, TheSinglePickerTakesOnlyAProperty)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Group(), fields[3].first);
     EXPECT_EQ(dialog.Tag(), fields[3].second);
+}
+
+// F1 opens the topic of the control that has the focus.
+TEST_F(PropertyPickers, F1OpensTheTopicOfTheFocusedControl)
+{
+    ProgramHelpRecorder recorder;
+    auto dialog = Open(Mode::kDetails);
+    dialog->show();
+    for (QWidget* control : {static_cast<QWidget*>(dialog->Tree()), static_cast<QWidget*>(dialog->List()),
+                             static_cast<QWidget*>(dialog->Button(3004))}) {
+        control->setFocus();
+        uitest::PressKey(control, Qt::Key_F1);
+    }
+    CSinglePropertyPickerDialog single(&metadata_.context, nullptr, 0);
+    single.show();
+    single.Tree()->setFocus();
+    uitest::PressKey(single.Tree(), Qt::Key_F1);
+    EXPECT_EQ(recorder.Topics(), (std::vector<int>{51, 52, 53, 54}));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "CategoryTreeFixture.h"
 
 #include "browser/trees/CategoryDialogs.h"
+#include "core/ProgramHelp.h"
+#include "platform/ui/TestKeys.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -97,6 +99,21 @@ TEST_F(CategoryDialogsTest, TheCreateDialogAtTheTopLevelOffersTheIcon)
     EXPECT_TRUE(SharedTree().LookupNodeRootIcon(dialog.GetResultNode(), &icon));
     EXPECT_EQ(icon, 348);
     EXPECT_EQ(SharedTree().GetNodeName(dialog.GetResultNode()), CategoryString(IDS_NEW_CATEGORY));
+}
+
+TEST_F(CategoryDialogsTest, F1OnACreateDialogControlOpensItsTopic)
+{
+    CCategoryCreateDlg dialog(nullptr, &SharedTree(), NodeOf(albums_), IDS_NEW_ALBUM);
+    dialog.OnInitDialog();
+    dialog.show();
+    ProgramHelpRecorder recorder;
+    for (int id : {IDC_CREATE_TOP_LEVEL, IDC_CREATE_SUB, IDC_CREATE_NAME, IDC_CREATE_ICON}) {
+        QWidget* control = GetDlgItem(&dialog, id);
+        control->setEnabled(true); // a disabled control never has the focus
+        control->setFocus();
+        uitest::PressKey(control, Qt::Key_F1);
+    }
+    EXPECT_EQ(recorder.Topics(), (std::vector<int>{31, 32, 33, 34}));
 }
 
 TEST_F(CategoryDialogsTest, RenamingRefusesASiblingsNameButTakesACaseChange)
