@@ -42,20 +42,13 @@ bool Holds(const CDirRefTable& table, const DirEntryRefCountPtr& entry)
     return false;
 }
 
-void RemoveFrom(CDirRefTable& table, const CDirRefTable& gone)
-{
-    for (std::int32_t i = table.GetCount() - 1; i >= 0; --i)
-        if (Holds(gone, table[i]))
-            table.RemoveAt(i);
-}
-
 } // namespace
 
 // ---- The image basket ----
 
 bool CBrowser::IsInImageBasket(const DirEntryRefCountPtr& entry) const
 {
-    return basketPane_ && entry && Holds(basketPane_->GetItems(), entry);
+    return basketPane_ && entry && basketPane_->Holds(entry);
 }
 
 void CBrowser::AddToImageBasket(const CDirRefTable& entries)
@@ -64,19 +57,18 @@ void CBrowser::AddToImageBasket(const CDirRefTable& entries)
         return;
     if (basketPane_->isHidden())
         basketPane_->show();
+    CDirRefTable added;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-        if (entries[i] && !Holds(basketPane_->GetItems(), entries[i]))
-            basketPane_->Items().Add(entries[i]);
+        if (entries[i] && !basketPane_->Holds(entries[i]) && !Holds(added, entries[i]))
+            added.Add(entries[i]);
+    if (added.GetCount() > 0)
+        basketPane_->AddEntries(added);
 }
 
 void CBrowser::RemoveFromImageBasket(const CDirRefTable& entries)
 {
-    if (!basketPane_ || entries.GetCount() == 0)
-        return;
-    RemoveFrom(basketPane_->Items(), entries);
-    RemoveFrom(basketPane_->Selected(), entries);
-    if (Holds(entries, basketPane_->GetFocusedItem()))
-        basketPane_->SetFocusedItem({});
+    if (basketPane_ && entries.GetCount() > 0)
+        basketPane_->RemoveEntries(entries);
 }
 
 // ---- Discs, files and the desktop ----

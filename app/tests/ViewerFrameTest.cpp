@@ -486,23 +486,25 @@ TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRo
     viewer->show();
     Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
     QAction* next = viewer->FindAction(ID_VIEWER_NEXT);
-    QAction* browse = viewer->FindAction(2263);
+    // A command of the frame's menus that nothing handles yet.
+    constexpr UINT kProbe = 4095;
+    QAction* browse = viewer->Action(kProbe);
     ASSERT_NE(next, nullptr);
-    ASSERT_NE(browse, nullptr);
     QMenu* menu = nullptr;
     for (QMenu* candidate : viewer->menuBar()->findChildren<QMenu*>())
-        if (candidate->actions().contains(browse))
+        if (candidate->actions().contains(next))
             menu = candidate;
     ASSERT_NE(menu, nullptr);
+    menu->addAction(browse);
     viewer->UpdateMenu(menu);
     EXPECT_TRUE(next->isEnabled());
     EXPECT_FALSE(browse->isEnabled());
 
     int runs = 0;
-    viewer->GetPictures()->Commands().On(2263, [&runs] { ++runs; });
+    viewer->GetPictures()->Commands().On(kProbe, [&runs] { ++runs; });
     viewer->UpdateMenu(menu);
     EXPECT_TRUE(browse->isEnabled());
-    SendMessage(viewer->Handle(), WM_COMMAND, 2263, 0);
+    SendMessage(viewer->Handle(), WM_COMMAND, kProbe, 0);
     EXPECT_EQ(runs, 1);
 
     // At the last picture the key is swallowed and nothing moves.

@@ -74,25 +74,25 @@ COLORREF PreviewBackground(int scheme, COLORREF schemeBack, COLORREF windowColou
     return RGB(lighten(windowColour & 0xFF), lighten((windowColour >> 8) & 0xFF), lighten((windowColour >> 16) & 0xFF));
 }
 
-// ---- CPlugInView
+// ---- CPreviewPlugInView
 
-CPlugInView::CPlugInView(COptions* options, int previewMode, QWidget* parent)
+CPreviewPlugInView::CPreviewPlugInView(COptions* options, int previewMode, QWidget* parent)
     : QWidget(parent), options_(options), previewMode_(previewMode)
 {
 }
 
-bool CPlugInView::CanShow(const DirEntryRefCountPtr& entry) const
+bool CPreviewPlugInView::CanShow(const DirEntryRefCountPtr& entry) const
 {
     return false;
 }
 
-int CPlugInView::Show(const DirEntryRefCountPtr& entry, int flags)
+int CPreviewPlugInView::Show(const DirEntryRefCountPtr& entry, int flags)
 {
     Close();
     return entry ? -2 : -3;
 }
 
-void CPlugInView::Close()
+void CPreviewPlugInView::Close()
 {
     entry_ = DirEntryRefCountPtr();
 }
@@ -137,7 +137,7 @@ void CPreviewCtrl::Create(QWidget* parent, const char* name, UINT id)
     imageView_->SetNotifyWindow(WindowHandle(this), kPreviewLayoutMessage);
     imageView_->GetImageWindow()->hide();
     attached_ = browser_ && browser_->Attach(this);
-    plugInView_ = new CPlugInView(browser_ ? browser_->GetOptions() : nullptr, 1, this);
+    plugInView_ = new CPreviewPlugInView(browser_ ? browser_->GetOptions() : nullptr, 1, this);
     plugInView_->setGeometry(QRect());
     plugInView_->hide();
 }

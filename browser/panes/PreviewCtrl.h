@@ -52,10 +52,11 @@ double PreviewFitScale(int pw, int ph, int tw, int th);
 COLORREF PreviewBackground(int scheme, COLORREF schemeBack, COLORREF windowColour);
 
 // Hosts a decoder plug-in's own view of a media file. No decoder on this system offers a view
-// of its own yet, so it accepts no entry.
-class CPlugInView : public QWidget {
+// of its own yet, so it accepts no entry. Named apart from the viewer's plug-in view, which the
+// program links beside it.
+class CPreviewPlugInView : public QWidget {
 public:
-    CPlugInView(COptions* options, int previewMode, QWidget* parent);
+    CPreviewPlugInView(COptions* options, int previewMode, QWidget* parent);
 
     bool CanShow(const DirEntryRefCountPtr& entry) const;
     // 0 on success; -3 for an empty entry, -2 when no plug-in gives the format a view.
@@ -119,7 +120,7 @@ public:
 
     const DirEntryRefCountPtr& CurrentEntry() const { return current_; }
     CPreviewImageView* GetImageView() const { return imageView_.get(); }
-    CPlugInView* GetPlugInView() const { return plugInView_; }
+    CPreviewPlugInView* GetPlugInView() const { return plugInView_; }
     QColor BackgroundColour() const { return background_; }
 
 protected:
@@ -151,7 +152,7 @@ private:
     DirEntryRefCountPtr basket_;
     std::unique_ptr<CPreviewImageView> imageView_;
     IBrowser* browser_;
-    CPlugInView* plugInView_ = nullptr; // a child window
+    CPreviewPlugInView* plugInView_ = nullptr; // a child window
     int reload_ = 0;
     CLumvexColorManager* colorManager_;
     QColor background_;

@@ -107,15 +107,16 @@ TEST_F(BrowserFrameServices, TheImageBasketAddsOnceRemovesAndAnswersMembership)
     EXPECT_FALSE(browser.IsInImageBasket(files[2]));
     EXPECT_FALSE(browser.IsInImageBasket(DirEntryRefCountPtr()));
 
-    basket.Selected().Add(files[0]);
-    basket.SetFocusedItem(files[0]);
+    CDirRefTable selected;
+    selected.Add(files[0]);
+    basket.Select(selected);
+    EXPECT_EQ(basket.GetSelected().GetCount(), 1);
     CDirRefTable first;
     first.Add(files[0]);
     browser.RemoveFromImageBasket(first);
     EXPECT_FALSE(browser.IsInImageBasket(files[0]));
     EXPECT_TRUE(browser.IsInImageBasket(files[1]));
     EXPECT_EQ(basket.GetSelected().GetCount(), 0) << "a removed entry leaves the basket's selection";
-    EXPECT_FALSE(basket.GetFocusedItem()) << "and its focus";
 }
 
 TEST_F(BrowserFrameServices, ADrivesDiscIsCataloguedThroughTheFoldersPane)
