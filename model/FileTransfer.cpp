@@ -183,7 +183,11 @@ int FileTransfer::TransferEntry(Step& step, Item& item)
         switch (step.request->operation) {
         case FILEOP_COPY:
             code = CopyEntry(step, item);
-            if (code == FILEOP_PATH_TOO_LONG || code == FILEOP_NO_PATH || code == FILEOP_CANCELLED)
+            // A declined overwrite is the callback's own answer, not a failure: asking whether
+            // to retry it would only put the same conflict again, for ever with a callback
+            // that skips conflicts and retries errors.
+            if (code == FILEOP_PATH_TOO_LONG || code == FILEOP_NO_PATH || code == FILEOP_CANCELLED ||
+                code == FILEOP_OVERWRITE_DECLINED)
                 return code;
             break;
         case FILEOP_MOVE:

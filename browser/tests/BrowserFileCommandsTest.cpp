@@ -116,9 +116,8 @@ TEST_F(FileCommands, ThreeMovedIntoAFolderNotShownLeaveTheList)
     EXPECT_TRUE(messages.empty());
 }
 
-// Kept off: once in a whole-suite run it waited for good (a replace question left unanswered
-// is the suspect); it passes alone.
-TEST_F(FileCommands, DISABLED_CopyingOverExistingFilesReadsThemAgainAndASkipLeavesThem)
+// The stand-in answers retry to every error: a skip must not come back as a question.
+TEST_F(FileCommands, CopyingOverExistingFilesReadsThemAgainAndASkipLeavesThem)
 {
     const std::string from = MakeFolder("from"), to = MakeFolder("to");
     WriteFile("from/a.jpg", 30);

@@ -246,6 +246,25 @@ TEST_F(Transfers, ConflictAnswersForCopyAndMove)
     }
 }
 
+// A skip is the answer to the conflict: no error question follows it, so a callback that
+// retries errors cannot bring the same conflict back (and with it, in the end, a replace).
+TEST_F(Transfers, ACopySkippedAtItsConflictIsNotAskedAgainAsAnError)
+{
+    Mkdir("out");
+    WriteFile("out/a.jpg", "old");
+    WriteFile("a.jpg", "new");
+    ScriptedCallback callback;
+    callback.Script(kTransferConflict, {kAnswerSkip});
+    callback.Script(kTransferError, {kAnswerRetry, kAnswerRetry});
+    auto request = Request(FILEOP_COPY, {Path("a.jpg")}, Path("out"));
+    callback.Attach(*request);
+    EXPECT_EQ(Run(*request), FILEOP_OVERWRITE_DECLINED);
+    EXPECT_EQ(callback.CountOf(kTransferConflict), 1);
+    EXPECT_EQ(callback.CountOf(kTransferError), 0);
+    EXPECT_EQ(ReadText(Path("out/a.jpg")), "old");
+    EXPECT_EQ(request->entries->GetCount(), 1) << "a declined copy stays in the request";
+}
+
 TEST_F(Transfers, AnExistingDestinationWithoutCallbackIsNeverReplaced)
 {
     Mkdir("out");
