@@ -6,6 +6,7 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/BrowserOptionAccess.h"
 #include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
@@ -178,7 +179,10 @@ void CBrowser::RefreshFolder(DirEntryRefCountPtr folder)
         const int select =
             WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.autoSelectNewFiles; });
         UpdateEntry(folder, created, select);
-        if (!select && fileList_)
+        // The list that was refilled is the one shown: the hosted controller's when there is one.
+        if (!select && listController_)
+            listController_->SelectEntries(std::vector<LONG>(keys.begin(), keys.end()));
+        else if (!select && fileList_)
             fileList_->SelectItemsByKey(keys);
     }
     std::vector<std::string> gone;

@@ -8,7 +8,7 @@
 #include "browser/BrowserFileListHost.h"
 #include "browser/filelist/FileListControl.h"
 #include "browser/panes/DockingShells.h"
-#include "browser/testing/FakeBrowseManager.h"
+#include "browser/tests/MasterListJobs.h"
 #include "browser/viewfilter/BrowseRequest.h"
 #include "testsupport/XServer.h"
 
@@ -39,11 +39,13 @@ protected:
     }
     CBrowser& OpenWithBrowses()
     {
-        return Open(true, [this](CBrowser& frame) {
-            auto manager = std::make_unique<FakeBrowseManager>(context_.get());
+        CBrowser& browser = Open(true, [this](CBrowser& frame) {
+            auto manager = std::make_unique<MasterListJobs>(context_.get());
             manager_ = manager.get();
             frame.SetBrowseManager(std::move(manager));
         });
+        manager_->filter = browser.GetViewFilter();
+        return browser;
     }
     std::string Write(const std::string& folder, const std::string& name)
     {
@@ -65,7 +67,7 @@ protected:
         return Names(entries);
     }
 
-    FakeBrowseManager* manager_ = nullptr;
+    MasterListJobs* manager_ = nullptr;
 };
 
 TEST_F(HostedFileList, TheAreaHoldsTheListsWindowsInTheWrapper)
@@ -123,21 +125,35 @@ TEST_F(HostedFileList, BrowseBatchesReachTheControllerAsBrowserNotices)
     }
 }
 
-// The hosted area does not yet hear the folder watch's new files (the list stays at one entry):
-// kept off until the frame's folder notices reach the controller as they reach its own list.
-TEST_F(HostedFileList, DISABLED_AFileCreatedOnDiskJoinsTheControllersList)
+// The folder watch's refresh reaches the controller through the view filter's notice; with
+// "select new files" off the selection made before stays, else the new file is selected.
+TEST_F(HostedFileList, AFileCreatedOnDiskJoinsTheControllersList)
 {
-    const std::string folder = MakeFolder("grow");
-    Write(folder, "a.jpg");
-    CBrowser& browser = OpenWithBrowses();
-    browser.NavigateToPath(folder.c_str());
-    manager_->Wait();
-    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 1; }));
-    SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
+    for (const int selectNew : {0, 1}) {
+        const std::string folder = MakeFolder("grow" + std::to_string(selectNew));
+        Write(folder, "a.jpg");
+        Write(folder, "b.jpg");
+        CBrowser& browser = OpenWithBrowses();
+        {
+            LockHolder<CFileListOptions> o(browser.GetOptions()->GetFileListOptions());
+            o->autoSelectNewFiles = selectNew;
+        }
+        browser.NavigateToPath(folder.c_str());
+        manager_->Wait();
+        ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 2; }));
+        SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
+        CBrowserFileListController& controller = *browser.GetFileListController();
+        CDirRefTable all;
+        controller.GetEntries(all, true);
+        controller.SelectEntries({all[0]->GetSerial()});
 
-    Write(folder, "new.jpg");
-    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 2; }, 5000));
-    EXPECT_EQ(Listed(browser).back(), "new.jpg");
+        Write(folder, "new.jpg");
+        ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 3; }, 5000)) << selectNew;
+        EXPECT_EQ(Listed(browser).back(), "new.jpg");
+        CDirRefTable selected;
+        controller.GetEntries(selected, false);
+        EXPECT_EQ(Names(selected), std::vector<std::string>{selectNew ? "new.jpg" : "a.jpg"}) << selectNew;
+    }
 }
 
 TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)

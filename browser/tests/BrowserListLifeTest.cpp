@@ -6,7 +6,7 @@
 
 #include "browser/BrowserListStrings.h"
 #include "browser/BrowserResources.h"
-#include "browser/testing/FakeBrowseManager.h"
+#include "browser/tests/MasterListJobs.h"
 #include "browser/testing/RecordingTools.h"
 #include "core/Formatting.h"
 #include "core/OptionsViewer.h"
@@ -24,9 +24,9 @@ namespace {
 
 // The browse manager of these tests: folder browses as the view filter's tests make them, and
 // the frame's scans and master-list questions recorded or answered from what the filter lists.
-class JobsFake : public FakeBrowseManager, public IBrowserJobs {
+class JobsFake : public MasterListJobs {
 public:
-    using FakeBrowseManager::FakeBrowseManager;
+    using MasterListJobs::MasterListJobs;
 
     void StartScan(const DataManager::CScanParam& request, HWND, const CDirRefTable& entries) override
     {
@@ -38,22 +38,6 @@ public:
     {
         queued += entries.GetCount();
     }
-    // A folder that some request browsed answers the filter's entries that lie in it.
-    bool FindMasterListEntries(const std::string& path, CDirRefTable& out) override
-    {
-        bool browsed = false;
-        for (const CBrowseParam& request : Requests())
-            for (std::int32_t i = 0; i < request.folders.GetCount(); ++i)
-                browsed |= request.folders[i]->GetPath() == path;
-        if (!browsed || !filter)
-            return false;
-        CDirRefTable all;
-        filter->CopyFilterEntries(all);
-        for (std::int32_t i = 0; i < all.GetCount(); ++i)
-            if (all[i]->GetFolderPath() == path)
-                out.Add(all[i]);
-        return true;
-    }
     void RescanView(const DataManager::CScanParam&, HWND, IBrowseRequester*) override { ++rescans; }
     bool HasRunningJob() override { return false; }
     void Forget()
@@ -63,7 +47,6 @@ public:
         jobScans.clear();
     }
 
-    CViewFilter* filter = nullptr;
     std::vector<DataManager::CScanParam> scans;
     std::vector<int> scannedCounts;
     std::vector<LPARAM> jobScans;
