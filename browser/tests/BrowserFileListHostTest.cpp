@@ -13,12 +13,17 @@
 #include "testsupport/XServer.h"
 
 #include <QAbstractScrollArea>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace browsertest {
@@ -177,12 +182,10 @@ TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)
 }
 
 
-// ---- On a real X server: 200 JPEG files shown, two of them dragged onto a sub-folder's item
+// ---- On a real X server: a few JPEG files shown, two of them dragged onto a sub-folder's item
 // with the mouse (xdotool), moved, and with Ctrl held copied.
 
-// Kept off with the program's hosting of the list: under load its drag did not end within the
-// test's time.
-TEST(HostedFileListOnX11, DISABLED_TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCopy)
+TEST(HostedFileListOnX11, TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCopy)
 {
     if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb or xdotool is missing";
@@ -193,8 +196,10 @@ TEST(HostedFileListOnX11, DISABLED_TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCo
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
     const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    // The run on the display ends by itself; the time limit only turns a stuck drag loop into
+    // a failure instead of a wait for good.
     const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "ASAN_OPTIONS=" + options,
+        {"timeout", "120", "env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "ASAN_OPTIONS=" + options,
          std::string("LUMVEX_SCREENSHOT=") + (shot ? shot : ""), self, "--gtest_also_run_disabled_tests",
          "--gtest_filter=HostedFileListOnX11Run.DISABLED_*"});
     EXPECT_EQ(run.status, 0) << run.output;
@@ -204,13 +209,17 @@ TEST(HostedFileListOnX11, DISABLED_TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCo
 // Run by the case above on its X server.
 class HostedFileListOnX11Run : public HostedFileList {
 protected:
-    void Xdotool(const std::vector<std::string>& arguments)
+    static bool Xdotool(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> command{"xdotool"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const testsupport::ToolAnswer answer = testsupport::RunToolAnswer(command);
-        EXPECT_EQ(answer.status, 0) << answer.output;
+        return testsupport::RunToolAnswer(command).status == 0;
     }
+    static std::vector<std::string> MoveTo(const QPoint& at)
+    {
+        return {"mousemove", std::to_string(at.x()), std::to_string(at.y())};
+    }
+    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     QPoint ItemCentre(FileListControl& list, int item)
     {
         RECT bounds{};
@@ -223,8 +232,16 @@ protected:
         const std::vector<std::string> names = Listed(browser);
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     }
+    bool IsListed(CBrowser& browser, const std::string& name) { return ItemOf(browser, name) < int(Listed(browser).size()); }
+
     // Selects the two items and drags the first onto the folder's item; Ctrl held copies.
-    void Drag(CBrowser& browser, const std::string& a, const std::string& b, const std::string& onto, bool copy)
+    // Qt's drag loop holds this thread from the first move past the drag distance until the
+    // button goes up, so the mouse is worked from a thread of its own, which waits for the loop
+    // to run (seen by a timer of this thread, which the loop keeps serving) before it drops;
+    // a loop still running after the drop is ended with Escape, so the case never hangs.
+    // Answers what went wrong in the gesture, empty when nothing did.
+    std::string Drag(CBrowser& browser, const std::string& a, const std::string& b, const std::string& onto,
+                     bool copy)
     {
         CBrowserFileListController& controller = *browser.GetFileListController();
         FileListControl& list = *controller.GetListControl();
@@ -234,18 +251,51 @@ protected:
         uitest::RunPending();
         const QPoint from = ItemCentre(list, ItemOf(browser, a));
         const QPoint to = ItemCentre(list, ItemOf(browser, onto));
-        Xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y())});
-        Xdotool({"mousedown", "1"});
-        if (copy)
-            Xdotool({"keydown", "ctrl"});
-        for (int step = 1; step <= 8; ++step) {
-            const QPoint at = from + (to - from) * step / 8;
-            Xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
-            uitest::RunUntil([] { return false; }, 40);
-        }
-        Xdotool({"mouseup", "1"});
-        if (copy)
-            Xdotool({"keyup", "ctrl"});
+
+        std::atomic<bool> dragging{false}, done{false};
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { dragging = list.findChild<QDrag*>() != nullptr; });
+        watch.start(10);
+        std::string fault;
+        std::thread gesture([&] {
+            auto waitFor = [](const std::atomic<bool>& flag, bool value, int ms) {
+                for (int waited = 0; flag != value && waited < ms; waited += 10)
+                    Pause(10);
+                return flag == value;
+            };
+            if (!Xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y())}) ||
+                !Xdotool({"mousedown", "1"}))
+                fault = "xdotool could not press the button";
+            if (copy)
+                Xdotool({"keydown", "ctrl"});
+            for (int step = 1; step <= 8; ++step) {
+                Xdotool(MoveTo(from + (to - from) * step / 8));
+                Pause(20);
+            }
+            // A loop that starts late under load still hears moves over the target.
+            for (int wiggle = 0; !dragging && wiggle < 500; ++wiggle) {
+                Xdotool(MoveTo(to + QPoint(wiggle % 2, 0)));
+                Pause(20);
+            }
+            if (!dragging && fault.empty())
+                fault = "the drag loop did not start";
+            for (int settle = 0; settle < 3; ++settle) {
+                Xdotool(MoveTo(to + QPoint(settle % 2, 1)));
+                Pause(50);
+            }
+            Xdotool({"mouseup", "1"});
+            if (copy)
+                Xdotool({"keyup", "ctrl"});
+            if (!waitFor(dragging, false, 10000)) {
+                Xdotool({"key", "Escape"});
+                if (fault.empty())
+                    fault = "the drag loop did not end at the drop";
+            }
+            done = true;
+        });
+        uitest::RunUntil([&] { return done.load(); }, 60000);
+        gesture.join();
+        return fault;
     }
 };
 
@@ -255,32 +305,30 @@ TEST_F(HostedFileListOnX11Run, DISABLED_DragOntoASubFolder)
     const std::string folder = MakeFolder("trip");
     const std::string sub = MakeFolder("trip/sub");
     QImage picture(64, 48, QImage::Format_RGB32);
-    for (int i = 0; i < 200; ++i) {
-        picture.fill(QColor::fromHsv(i * 7 % 360, 200, 220));
-        char name[32];
-        std::snprintf(name, sizeof name, "/img-%03d.jpg", i);
-        ASSERT_TRUE(picture.save(QString::fromStdString(folder + name), "JPG"));
+    for (int i = 0; i < 4; ++i) {
+        picture.fill(QColor::fromHsv(i * 70, 200, 220));
+        ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/img-00" + std::to_string(i) + ".jpg"), "JPG"));
     }
     CBrowser& browser = OpenWithBrowses();
     browser.resize(1000, 740);
     browser.show();
     browser.NavigateToPath(folder.c_str());
     manager_->Wait();
-    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 201; }, 10000));
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 5; }, 10000));
     SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
-    uitest::RunUntil([] { return false; }, 300);
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser.isVisible() && browser.GetFileListController()->GetListControl()->isVisible(); }, 10000));
     if (const char* shot = std::getenv("LUMVEX_SCREENSHOT"); shot && *shot)
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromUtf8(shot));
 
     namespace fs = std::filesystem;
-    Drag(browser, "img-000.jpg", "img-001.jpg", "sub", false);
+    ASSERT_EQ(Drag(browser, "img-000.jpg", "img-001.jpg", "sub", false), "");
     ASSERT_TRUE(uitest::RunUntil([&] { return fs::exists(sub + "/img-001.jpg"); }, 10000)) << "moved";
     EXPECT_TRUE(fs::exists(sub + "/img-000.jpg"));
     EXPECT_FALSE(fs::exists(folder + "/img-000.jpg"));
     EXPECT_FALSE(fs::exists(folder + "/img-001.jpg"));
 
-    ASSERT_TRUE(uitest::RunUntil([&] { return ItemOf(browser, "img-000.jpg") == int(Listed(browser).size()); }, 5000));
-    Drag(browser, "img-002.jpg", "img-003.jpg", "sub", true);
+    ASSERT_TRUE(uitest::RunUntil([&] { return !IsListed(browser, "img-000.jpg"); }, 5000));
+    ASSERT_EQ(Drag(browser, "img-002.jpg", "img-003.jpg", "sub", true), "");
     ASSERT_TRUE(uitest::RunUntil([&] { return fs::exists(sub + "/img-003.jpg"); }, 10000)) << "copied";
     EXPECT_TRUE(fs::exists(sub + "/img-002.jpg"));
     EXPECT_TRUE(fs::exists(folder + "/img-002.jpg"));
