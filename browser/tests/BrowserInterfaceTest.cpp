@@ -2,8 +2,12 @@
 // the pending paste, searches and the catalogue's change notices.
 
 #include "browser/tests/BrowserTestSupport.h"
+#include "browser/trees/FolderTreeCtrl.h"
+#include "model/FolderTree.h"
 
 #include <QClipboard>
+#include <QMouseEvent>
+#include <QStandardItemModel>
 
 namespace browsertest {
 namespace {
@@ -60,6 +64,72 @@ TEST_F(BrowserInterface, TheHotEntryIsTheCurrentEntryAndOnlyAChangeIsHeard)
     window.SetHotEntry(DirEntryRefCountPtr());
     EXPECT_EQ(recorder.Count(kNotifyCurrentFolder), 2);
     EXPECT_FALSE(recorder.entries.back());
+}
+
+// The Folders tree over the folder model with this browser as its own: the folder under the
+// mouse while Ctrl is held is the browser's hot entry, and only a change is heard (code 13).
+class HoverTree : public CFolderTreeCtrl {
+public:
+    using CFolderTreeCtrl::CFolderTreeCtrl;
+    DWORD keys = MK_CONTROL;
+
+protected:
+    DWORD ReadModifierKeys() const override { return keys; }
+};
+
+TEST_F(BrowserInterface, TheFoldersTreesHoveredFolderIsTheHotEntry)
+{
+    const std::string root = MakeFolder("hover");
+    MakeFolder("hover/one");
+    MakeFolder("hover/two");
+    CBrowser& browser = Open();
+    DataManager::CFolderTree model(Entry(root), context_.get(), 0, 0, 1);
+    HoverTree tree(&browser, &model, nullptr);
+    model.SetNotifyWindow(tree.Handle());
+    tree.resize(300, 400);
+    tree.show();
+    tree.Create();
+    auto item = [&](const std::string& name) -> CBaseTreeCtrl::Item {
+        const QList<QStandardItem*> found = tree.Model().findItems(QString::fromStdString(name), Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(uitest::RunUntil([&] {
+        return item("one") && item("two") && tree.isExpanded(item("one")->parent()->index());
+    }));
+    auto hover = [&](const std::string& name) {
+        const QPoint at = tree.visualRect(item(name)->index()).center();
+        QMouseEvent move(QEvent::MouseMove, at, tree.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &move);
+    };
+    struct Step {
+        const char* over;
+        DWORD keys;
+        int heard;             // code 13 notices so far
+        const char* hot;       // the hot entry's name; null for none
+    } steps[] = {
+        {"one", MK_CONTROL, 1, "one"},
+        {"one", MK_CONTROL, 1, "one"}, // no change, no notice
+        {"two", MK_CONTROL, 2, "two"},
+        {"two", 0, 3, nullptr},        // Ctrl let go: nothing is hot
+        {"one", 0, 3, nullptr},
+    };
+    const int before = recorder.Count(kNotifyCurrentFolder);
+    for (const Step& step : steps) {
+        tree.keys = step.keys;
+        hover(step.over);
+        EXPECT_EQ(recorder.Count(kNotifyCurrentFolder) - before, step.heard) << step.over << " " << step.keys;
+        DirEntryRefCountPtr current;
+        browser.GetCurrentFolder(&current);
+        if (step.hot) {
+            ASSERT_TRUE(current) << step.over;
+            EXPECT_EQ(current->GetPath(), root + "/" + step.hot);
+            EXPECT_TRUE(recorder.entries.back() == current) << "the notice carries the entry";
+        } else {
+            EXPECT_FALSE(current) << step.over << " " << step.keys;
+        }
+    }
+    tree.DetachFromModel();
 }
 
 TEST_F(BrowserInterface, CurrentFolderAndFocusedSources)
