@@ -29,8 +29,8 @@ ProgramHelpOpener& Opener()
 // control names the topic.
 class ControlHelpFilter : public QObject {
 public:
-    ControlHelpFilter(QWidget* window, std::vector<ControlHelpTopic> table, int fallback)
-        : QObject(window), window_(window), table_(std::move(table)), fallback_(fallback)
+    ControlHelpFilter(QWidget* window, std::vector<ControlHelpTopic> table, int fallback, ProgramHelpOpener opener)
+        : QObject(window), window_(window), table_(std::move(table)), fallback_(fallback), opener_(std::move(opener))
     {
     }
 
@@ -46,7 +46,7 @@ public:
         if (topic == 0)
             topic = fallback_;
         if (topic != 0)
-            OpenProgramHelp(topic);
+            opener_ ? opener_(topic) : OpenProgramHelp(topic);
         return true;
     }
 
@@ -54,6 +54,7 @@ private:
     QWidget* window_;
     std::vector<ControlHelpTopic> table_;
     int fallback_;
+    ProgramHelpOpener opener_;
 };
 
 } // namespace
@@ -100,14 +101,16 @@ int FindControlHelpTopic(const QWidget* control, const ControlHelpTopic* table, 
     return 0;
 }
 
-void ControlHelp(QWidget* window, std::vector<ControlHelpTopic> table, int fallback)
+void ControlHelp(QWidget* window, std::vector<ControlHelpTopic> table, int fallback, ProgramHelpOpener opener)
 {
-    window->installEventFilter(new ControlHelpFilter(window, std::move(table), fallback));
+    window->installEventFilter(new ControlHelpFilter(window, std::move(table), fallback, std::move(opener)));
 }
 
-void ConnectHelpButton(QAbstractButton* button, int topic)
+void ConnectHelpButton(QAbstractButton* button, int topic, ProgramHelpOpener opener)
 {
-    QObject::connect(button, &QAbstractButton::clicked, button, [topic] { OpenProgramHelp(topic); });
+    QObject::connect(button, &QAbstractButton::clicked, button, [topic, opener] {
+        opener ? opener(topic) : OpenProgramHelp(topic);
+    });
 }
 
 ProgramHelpRecorder::ProgramHelpRecorder()

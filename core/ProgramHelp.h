@@ -47,16 +47,18 @@ int FindControlHelpTopic(const QWidget* control, const ControlHelpTopic (&table)
 
 // F1 pressed on any control of the window opens the topic of that control (or of its nearest
 // listed parent); when the table lists none of them, `fallback` (0: nothing opens). The key is
-// taken only when the control itself leaves it unused.
-void ControlHelp(QWidget* window, std::vector<ControlHelpTopic> table, int fallback = 0);
+// taken only when the control itself leaves it unused. The topics are the program's, unless an
+// opener of another help file (a plug-in's own) is given.
+void ControlHelp(QWidget* window, std::vector<ControlHelpTopic> table, int fallback = 0,
+                 ProgramHelpOpener opener = {});
 template <std::size_t N>
-void ControlHelp(QWidget* window, const ControlHelpTopic (&table)[N], int fallback = 0)
+void ControlHelp(QWidget* window, const ControlHelpTopic (&table)[N], int fallback = 0, ProgramHelpOpener opener = {})
 {
-    ControlHelp(window, std::vector<ControlHelpTopic>(table, table + N), fallback);
+    ControlHelp(window, std::vector<ControlHelpTopic>(table, table + N), fallback, std::move(opener));
 }
 
-// A dialog's Help button opens the topic.
-void ConnectHelpButton(QAbstractButton* button, int topic);
+// A dialog's Help button opens the topic (of the program's help unless an opener is given).
+void ConnectHelpButton(QAbstractButton* button, int topic, ProgramHelpOpener opener = {});
 
 // For tests: while it lives, the program's help topics are recorded instead of opened (each
 // answers ERROR_SUCCESS); the earlier opener returns when it goes.

@@ -6,14 +6,11 @@
 #include "plugins/decoders/skeleton/DecoderModule.h"
 #include "plugins/host/PlugInManager.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,12 +55,6 @@ PlugInManager* Manager()
         g_manager->DestroyWindow();
     }
     return g_manager.get();
-}
-
-std::string ModulePath()
-{
-    Dl_info info{};
-    return dladdr(reinterpret_cast<void*>(&Manager), &info) && info.dli_fname ? info.dli_fname : "";
 }
 
 } // namespace
@@ -115,11 +106,7 @@ LVX_PLUGIN_EXPORT int32_t CXP_ShowPlugInDialog(LvxWindow parent)
 
 LVX_PLUGIN_EXPORT int32_t CXP_Help(LvxWindow, int32_t, int32_t)
 {
-    std::string help = ModulePath();
-    const std::size_t dot = help.rfind('.');
-    if (dot != std::string::npos)
-        help = help.substr(0, dot) + ".html";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(help.c_str())));
+    OpenHelpTopic(1002);
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "plugins/CX_Packer/module/PackerDialogs.h"
 
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
+#include "platform/ui/Dialogs.h"
+#include "plugins/decoders/skeleton/DecoderModule.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QCheckBox>
@@ -44,7 +47,21 @@ QString Q(const char* text)
 template <class W> W* Named(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
+    SetDlgCtrlID(widget, id);
     return widget;
+}
+
+// The create dialog's pop-up help: topics of the plug-in's own help file.
+constexpr ControlHelpTopic kCreateDialogHelp[] = {
+    {1000, 1}, {1001, 2}, {1016, 3}, {1015, 4}, {1020, 5},  {1021, 6},
+    {1004, 7}, {1005, 8}, {1006, 9}, {1007, 10}, {1028, 11}, {1031, 12},
+};
+constexpr int kCreateDialogTopic = 1000;
+
+LONG OpenPackerHelp(int topic)
+{
+    OpenHelpTopic(topic);
+    return 0;
 }
 
 bool IsFile(const std::string& path)
@@ -251,6 +268,7 @@ CreateArchiveDialog::CreateArchiveDialog(QWidget* parent, std::vector<Selected> 
     password_->setMaxLength(260);
     auto* create = Named(new QPushButton(Q("建立(&C)"), this), 1028);
     auto* cancel = Named(new QPushButton(Q("取消"), this), 2);
+    auto* help = Named(new QPushButton(Q("說明"), this), 9);
     create->setDefault(true);
     int row = 0;
     grid->addWidget(new QLabel(Q("匯出檔案(&O):"), this), row, 0);
@@ -268,6 +286,9 @@ CreateArchiveDialog::CreateArchiveDialog(QWidget* parent, std::vector<Selected> 
     grid->addWidget(password_, row++, 1);
     grid->addWidget(create, row, 1);
     grid->addWidget(cancel, row, 2);
+    grid->addWidget(help, row, 3);
+    ConnectHelpButton(help, kCreateDialogTopic, &OpenPackerHelp);
+    ControlHelp(this, kCreateDialogHelp, 0, &OpenPackerHelp);
 
     add_->setChecked(true);
     add_->setEnabled(false);

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,6 +115,68 @@ TEST(PackerModule, PacksTheSelectionThroughItsDialogs)
     EXPECT_EQ(result & 1, 1);
     EXPECT_EQ(testsupport::RunToolAnswer({"unzip", "-tq", root.file("Trip/Trip.zip")}).status, 0);
     EXPECT_EQ(testsupport::RunToolAnswer({"bsdtar", "-tf", root.file("Trip/Trip.zip")}).output, "a.jpg\nb.jpg\n");
+}
+
+// The create dialog's Help button, F1 on its controls and the plug-in's help command open
+// topics of the help file beside the module.
+TEST(PackerModule, HelpOpensTopicsOfTheHelpFileBesideTheModule)
+{
+    uitest::TestApplication();
+    testsupport::TempDir plugIns;
+    testsupport::TempDir journal;
+    testsupport::TempDir tools;
+    auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(),
+                                                  {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
+    ASSERT_TRUE(manager);
+    manager->ScanFolders(LVX_FAMILY_COMMAND);
+    Table<CX_PlugIn> commands;
+    manager->GetCommandPlugIns(commands);
+    ASSERT_EQ(commands.GetCount(), 1);
+    CX_PlugIn* packer = commands[0];
+    std::ofstream(plugIns.file("CX_Packer.chm")) << "help";
+    // The desktop's opener stands in as a script that notes what it was asked to open.
+    const std::string opened = tools.file("opened.txt");
+    std::ofstream(tools.file("xdg-open")) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    chmod(tools.file("xdg-open").c_str(), 0755);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (tools.path() + ":" + path).c_str(), 1);
+
+    const std::string picture = tools.file("a.jpg");
+    std::ofstream(picture) << "a";
+    CxFileRecord files[1] = {{LVX_CX_ENTRY_FILE, picture.c_str(), 0, {}}};
+    CxInvokeContext context{};
+    context.magic = LVX_CX_INVOKE_MAGIC;
+    context.fileCount = 1;
+    context.files = files;
+    const auto f1 = [](QDialog* dialog, QWidget* control) {
+        control->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &press);
+    };
+    bool asked = false;
+    WhenReady([&] {
+        QDialog* main = FindDialog(QString::fromUtf8("建立壓縮檔"));
+        if (!main)
+            return false;
+        f1(main, main->findChild<QLineEdit*>("1000"));
+        f1(main, main->findChild<QComboBox*>("1020"));
+        main->findChild<QPushButton*>("9")->click();
+        asked = true;
+        main->reject();
+        return true;
+    });
+    int32_t result = 0;
+    EXPECT_EQ(packer->InvokeCommand(&context, &result), 0);
+    EXPECT_TRUE(asked);
+    packer->Help(nullptr, 1, 0);
+    setenv("PATH", path.c_str(), 1);
+
+    std::ifstream in(opened);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::string file = "file://" + plugIns.file("CX_Packer.chm") + "#";
+    EXPECT_EQ(lines, (std::vector<std::string>{file + "1", file + "5", file + "1000", file + "1002"}));
 }
 
 } // namespace

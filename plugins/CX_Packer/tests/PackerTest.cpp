@@ -276,4 +276,37 @@ TEST_F(PackerRuns, AFailedRunLeavesNoNewArchiveAndKeepsTheSources)
     EXPECT_FALSE(fs::exists(archive));
 }
 
+// The files are all in the archive's temporary file, but completing the archive fails (its
+// name is taken by a folder by then): the sources stay, and the run reports the failure.
+TEST_F(PackerRuns, AFailingCloseAfterASuccessfulAddKeepsTheSources)
+{
+    const std::string archive = root_.file("late.zip");
+    struct TakenAtClose : ScriptedUi {
+        std::string archive;
+        bool closing = false;
+        // Adding two files reports ranges of 2; completing the archive starts at 0 of 1.
+        void Progress(int position, int range) override
+        {
+            if (position == 0 && range == 1 && !closing) {
+                closing = true;
+                fs::create_directories(archive + "/kept");
+            }
+        }
+    } ui;
+    ui.archive = archive;
+    PackerRequest request = Request(archive, {{root_.file("Trip/a.jpg")}, {root_.file("Trip/b.jpg")}}, kZip);
+    request.deleteSources = true;
+    PackerJob job(std::move(request), ui);
+    EXPECT_FALSE(job.Run());
+    EXPECT_TRUE(ui.closing) << "the add succeeded and the close was reached";
+    EXPECT_TRUE(fs::exists(root_.file("Trip/a.jpg")));
+    EXPECT_TRUE(fs::exists(root_.file("Trip/b.jpg")));
+    EXPECT_EQ(result_ & 1, 0);
+    EXPECT_NE(ui.log.find("發生一個錯誤"), std::string::npos) << ui.log;
+    EXPECT_EQ(ui.log.find("已經完成"), std::string::npos) << ui.log;
+    // Nothing of the unfinished archive is left beside it.
+    for (const auto& item : fs::directory_iterator(root_.path()))
+        EXPECT_TRUE(item.path().filename() == "Trip" || item.path().filename() == "late.zip") << item.path();
+}
+
 } // namespace
