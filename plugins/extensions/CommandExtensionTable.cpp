@@ -97,13 +97,9 @@ int32_t CxGetPropertyOfRecord(const CxFileRecord* file, int32_t reserved, CxFiel
     return CxGetPropertyOfPath(PathOf(file), reserved, request);
 }
 
-// The select-items dialog belongs to the browser's dialogs, which this program does not have
-// yet: the request is answered as a dialog that could not run.
 int32_t CxChooseItems(CxChooseRequest* request)
 {
-    if (request)
-        request->result = nullptr;
-    return LVX_CXP_ERROR;
+    return ChooseItems(g_serviceBrowser, request);
 }
 
 // ---- Invoking ------------------------------------------------------------------------------

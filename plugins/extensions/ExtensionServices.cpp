@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <strings.h>
 
 namespace extensions {
@@ -48,6 +49,34 @@ struct OpenedImage {
     bool IsOpen() const { return image && result == 0; }
 };
 
+std::mutex g_keywordLock;
+KeywordStore g_keywords;
+
+KeywordStore Keywords()
+{
+    std::lock_guard<std::mutex> hold(g_keywordLock);
+    return g_keywords;
+}
+
+int32_t GetKeywordsOfPath(CDataManagerContext* context, const char* path, CxFieldRequest* request)
+{
+    constexpr int32_t kNone = -13;
+    const KeywordStore store = Keywords();
+    std::vector<std::string> keywords;
+    if (!store.read || !store.read(context, path, &keywords) || keywords.empty())
+        return kNone;
+    std::size_t size = 1;
+    for (const std::string& keyword : keywords)
+        size += keyword.size() + 1;
+    char* block = MakePathList(keywords);
+    if (!block)
+        return -1;
+    request->data = block;
+    request->size = size;
+    request->kind = LVX_CX_FIELD_KEYWORDS;
+    return 0;
+}
+
 void* CopyText(const std::string& text, size_t* size)
 {
     char* block = static_cast<char*>(std::malloc(text.size() + 1));
@@ -68,6 +97,44 @@ void SetServiceManager(PlugInManager* manager)
 PlugInManager* ServiceManager()
 {
     return g_manager.load();
+}
+
+void SetKeywordStore(KeywordStore store)
+{
+    std::lock_guard<std::mutex> hold(g_keywordLock);
+    g_keywords = std::move(store);
+}
+
+namespace {
+std::mutex g_chooseLock;
+ChooseItemsDialog g_choose;
+} // namespace
+
+void SetChooseItemsDialog(ChooseItemsDialog dialog)
+{
+    std::lock_guard<std::mutex> hold(g_chooseLock);
+    g_choose = std::move(dialog);
+}
+
+int32_t ChooseItems(IBrowser* browser, CxChooseRequest* request)
+{
+    if (!request)
+        return LVX_CXP_ERROR;
+    request->result = nullptr;
+    ChooseItemsDialog dialog;
+    {
+        std::lock_guard<std::mutex> hold(g_chooseLock);
+        dialog = g_choose;
+    }
+    if (!dialog || !browser)
+        return LVX_CXP_ERROR;
+    return dialog(browser, request);
+}
+
+bool HasKeywordStore()
+{
+    std::lock_guard<std::mutex> hold(g_keywordLock);
+    return g_keywords.read && g_keywords.write;
 }
 
 // ---- Pictures ------------------------------------------------------------------------------
@@ -301,7 +368,11 @@ int32_t GetPropertyOfPath(CDataManagerContext* context, const char* path, CxFiel
     if (!request)
         return LVX_CXP_BAD_PARAMETER;
     const int property = PropertyIndex(request->name);
-    if (property < 0 || !context || !path || !context->GetDBFSAccess())
+    if (property < 0 || !path)
+        return kNone;
+    if (property == kKeywords)
+        return GetKeywordsOfPath(context, path, request);
+    if (!context || !context->GetDBFSAccess())
         return kNone;
     DirEntryRefCountPtr handle = context->GetEntry(path);
     CDirEntry* entry = handle.GetOrNull();
@@ -339,7 +410,6 @@ int32_t GetPropertyOfPath(CDataManagerContext* context, const char* path, CxFiel
         break;
     }
     default:
-        // The keyword list lives with the catalogue's lookup lists, which entries do not reach.
         return kNone;
     }
     if (!data)
@@ -355,7 +425,14 @@ int32_t SetPropertyOfPath(CDataManagerContext* context, const char* path, const 
     constexpr int32_t kNoEntry = -14;
     if (!IsWritableFieldRequest(request))
         return LVX_CXP_BAD_PARAMETER;
-    if (!context || !path || !context->GetDBFSAccess())
+    if (!path)
+        return kNoEntry;
+    if (PropertyIndex(request->name) == kKeywords) {
+        const KeywordStore store = Keywords();
+        const std::vector<std::string> keywords = ReadPathList(static_cast<const char*>(request->data));
+        return store.write && store.write(context, path, keywords) ? 0 : kNoEntry;
+    }
+    if (!context || !context->GetDBFSAccess())
         return kNoEntry;
     DirEntryRefCountPtr handle = context->GetEntry(path);
     CDirEntry* entry = handle.GetOrNull();

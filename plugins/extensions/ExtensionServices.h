@@ -13,6 +13,7 @@
 #include "platform/base/Types.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,27 @@ int32_t EncodeBitmap(const void* header, const void* bits, uint32_t formatCode, 
 int32_t GetDefaultEncodeParams(uint32_t formatCode, uint32_t* size, void* params);
 int32_t ShowEncodeParamsDialog(LvxWindow parent, uint32_t formatCode, void* params);
 int32_t ListEncoderFormats(int32_t* count, const IEP_FormatInfoS** formats);
+
+// The keeper of the catalogue's keyword list, which lives above this library: the program
+// hands it over. read: the keywords of the path's entry, in order; false when the path names
+// no entry. write: puts the keywords on the path's entry, adding those the list lacks first;
+// false when the path names no entry or no catalogue is connected. Without a keeper keywords
+// read as absent and writes find no catalogue.
+struct KeywordStore {
+    std::function<bool(CDataManagerContext* context, const char* path, std::vector<std::string>* keywords)> read;
+    std::function<bool(CDataManagerContext* context, const char* path, const std::vector<std::string>& keywords)>
+        write;
+};
+void SetKeywordStore(KeywordStore store);
+bool HasKeywordStore();
+
+// The select-items dialog lives with the browser's dialogs, above this library: the program
+// hands it over. It runs for the browser of the command, answers 0 on OK (the request's result
+// then holds the chosen paths), -6 on Cancel and -1 when it could not run.
+using ChooseItemsDialog = std::function<int32_t(IBrowser* browser, CxChooseRequest* request)>;
+void SetChooseItemsDialog(ChooseItemsDialog dialog);
+// -1 without a dialog or a browser.
+int32_t ChooseItems(IBrowser* browser, CxChooseRequest* request);
 
 // The six property names; -1 for another.
 int PropertyIndex(const char* name);

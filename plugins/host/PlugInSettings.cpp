@@ -2,6 +2,7 @@
 
 #include "platform/files/Paths.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,16 +28,17 @@ struct PageKind {
     const char* group;
     bool order;
     int helpId;
+    const char* icon; // the theme's name of the rows' icon: modules carry no icons here
 };
 
 // The pages in the order the sheet shows them.
 constexpr PageKind kPages[] = {
-    {PlugInManager::kDecoder, LVX_FAMILY_DECODER, "圖檔解碼", "圖檔解碼外掛程式", true, 711},
-    {PlugInManager::kEncoder, LVX_FAMILY_ENCODER, "圖檔編碼", "圖檔編碼外掛程式", true, 721},
-    {PlugInManager::kArchive, LVX_FAMILY_ARCHIVE, "壓縮檔", "解壓縮外掛程式", true, 731},
-    {PlugInManager::kCamera, LVX_FAMILY_CAMERA, "相機", "數位相機外掛程式", false, 741},
-    {PlugInManager::kCommand, LVX_FAMILY_COMMAND, "指令", "指令擴充外掛程式", false, 751},
-    {PlugInManager::kPane, LVX_FAMILY_PANE, "新增窗格", "新增窗格外掛程式", false, 761},
+    {PlugInManager::kDecoder, LVX_FAMILY_DECODER, "圖檔解碼", "圖檔解碼外掛程式", true, 711, "image-x-generic"},
+    {PlugInManager::kEncoder, LVX_FAMILY_ENCODER, "圖檔編碼", "圖檔編碼外掛程式", true, 721, "document-save"},
+    {PlugInManager::kArchive, LVX_FAMILY_ARCHIVE, "壓縮檔", "解壓縮外掛程式", true, 731, "package-x-generic"},
+    {PlugInManager::kCamera, LVX_FAMILY_CAMERA, "相機", "數位相機外掛程式", false, 741, "camera-photo"},
+    {PlugInManager::kCommand, LVX_FAMILY_COMMAND, "指令", "指令擴充外掛程式", false, 751, "system-run"},
+    {PlugInManager::kPane, LVX_FAMILY_PANE, "新增窗格", "新增窗格外掛程式", false, 761, "view-sidetree"},
 };
 
 QString Q(const char* text)
@@ -47,6 +50,12 @@ template <class W> W* Named(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
+}
+
+// The theme's icon, else the style's plain file icon.
+QIcon RowIcon(const PageKind& kind)
+{
+    return QIcon::fromTheme(Q(kind.icon), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
 }
 
 PlugIn* PlugInOf(QTreeWidgetItem* item)
@@ -83,6 +92,7 @@ PlugInSettingsPage::PlugInSettingsPage(PlugInManager& manager, int row, PlugInHe
     list_ = Named(new QTreeWidget(group), 6710);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setIconSize(QSize(16, 16));
     QStringList headers{Q("外掛程式名稱"), Q("說明")};
     if (kind.order)
         headers << Q("檔案類型");
@@ -149,9 +159,11 @@ void PlugInSettingsPage::Fill()
     Table<PlugIn> snapshot;
     manager_.GetFamilySnapshot(kPages[row_].family, snapshot);
     const QSignalBlocker block(list_);
+    const QIcon icon = RowIcon(kPages[row_]);
     for (std::int32_t i = 0; i < snapshot.GetCount(); ++i) {
         PlugIn* plugIn = snapshot[i];
         auto* item = new QTreeWidgetItem(list_);
+        item->setIcon(0, icon);
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(plugIn)));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, plugIn->IsEnabled() ? Qt::Checked : Qt::Unchecked);

@@ -3,11 +3,13 @@
 
 #include "plugins/extensions/CommandExtensionTable.h"
 
+#include "core/DBNotificationHandlers.h"
 #include "core/ProgressDialog.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
 #include "model/testing/TestContext.h"
 #include "platform/ui/Dialogs.h"
+#include "plugins/extensions/ExtensionServices.h"
 #include "plugins/extensions/tests/ExtensionTestSupport.h"
 #include "testsupport/Tools.h"
 
@@ -302,6 +304,48 @@ TEST_F(CommandRun, ThePlugInsServiceCallsAreAnswered)
     EXPECT_EQ(line("getProperty"), "-13");
     EXPECT_EQ(line("unterminated"), "-3");
     EXPECT_EQ(line("setProperty"), "-14");
+    EXPECT_EQ(line("choose"), "-1") << "no browser, no select-items dialog";
+}
+
+// The choose-items service runs the program's select-items dialog for the command's browser
+// and hands its answer and chosen paths back to the plug-in.
+TEST_F(CommandRun, ChoosingItemsRunsTheProgramsDialogForTheCommandsBrowser)
+{
+    const std::string picture = MakePnm("picture.ppm", 20, 10);
+    Select({picture});
+    EnvScope services("LUMVEX_TEST_RUN_SERVICES", "1");
+    struct Owner : IBrowser {
+        HWND GetFrameWndFromIBrowser() override { return nullptr; }
+    } owner;
+    IBrowser* asked = nullptr;
+    std::string title;
+    uint32_t flags = 0;
+    int32_t answer = 0;
+    extensions::SetChooseItemsDialog([&](IBrowser* browser, CxChooseRequest* request) {
+        asked = browser;
+        title = request->title ? request->title : "";
+        flags = request->applyFilter && request->filter ? request->filter->flags : 0;
+        if (answer == 0)
+            request->result = extensions::MakePathList({"/a.jpg", "/b c.jpg"});
+        return answer;
+    });
+    auto choice = [&] {
+        for (const std::string& l : TakeReport())
+            if (l.rfind("choose ", 0) == 0)
+                return l.substr(7);
+        return std::string("missing");
+    };
+    table_->RunCommand(nullptr, entries_, 2548, &owner);
+    EXPECT_EQ(choice(), "0 /a.jpg /b c.jpg");
+    EXPECT_EQ(asked, &owner);
+    EXPECT_EQ(title, "Pick");
+    EXPECT_EQ(flags, static_cast<uint32_t>(LVX_CX_CHOOSE_NO_FOLDERS));
+    answer = -6;
+    table_->RunCommand(nullptr, entries_, 2548, &owner);
+    EXPECT_EQ(choice(), "-6");
+    extensions::SetChooseItemsDialog({});
+    table_->RunCommand(nullptr, entries_, 2548, &owner);
+    EXPECT_EQ(choice(), "-1");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,52 @@ TEST(FieldRequests, AWriteIsTakenOnlyWhenItsBlockHoldsWhatItsKindSays)
     CxFieldRequest read{};
     read.name = "Rating";
     EXPECT_EQ(GetPropertyOfPath(nullptr, "/x", &read), -13);
+}
+
+// Keywords go through the keeper the program hands over: read as a list ending with an empty
+// string, written as the names the plug-in lists.
+TEST(KeywordServices, ReadAndWriteThroughTheProgramsKeywordStore)
+{
+    SetKeywordStore({});
+    CxFieldRequest read{};
+    read.name = "Keywords";
+    EXPECT_EQ(GetPropertyOfPath(nullptr, "/p.jpg", &read), -13) << "no keeper: no keywords";
+    std::string list("sea\0New York\0\0", 15);
+    CxFieldRequest write{};
+    write.name = "keywords";
+    write.data = list.data();
+    write.size = list.size();
+    write.kind = LVX_CX_FIELD_KEYWORDS;
+    EXPECT_EQ(SetPropertyOfPath(nullptr, "/p.jpg", &write), -14) << "no keeper: no catalogue";
+
+    std::map<std::string, std::vector<std::string>> catalogue{{"/p.jpg", {}}, {"/q.jpg", {"sky", "harbour"}}};
+    KeywordStore store;
+    store.read = [&](CDataManagerContext*, const char* path, std::vector<std::string>* keywords) {
+        auto found = catalogue.find(path);
+        if (found == catalogue.end())
+            return false;
+        *keywords = found->second;
+        return true;
+    };
+    store.write = [&](CDataManagerContext*, const char* path, const std::vector<std::string>& keywords) {
+        auto found = catalogue.find(path);
+        if (found == catalogue.end())
+            return false;
+        found->second = keywords;
+        return true;
+    };
+    SetKeywordStore(store);
+    EXPECT_EQ(GetPropertyOfPath(nullptr, "/p.jpg", &read), -13) << "an entry without keywords";
+    EXPECT_EQ(GetPropertyOfPath(nullptr, "/gone.jpg", &read), -13);
+    EXPECT_EQ(SetPropertyOfPath(nullptr, "/gone.jpg", &write), -14);
+    EXPECT_EQ(SetPropertyOfPath(nullptr, "/p.jpg", &write), 0);
+    EXPECT_EQ(catalogue["/p.jpg"], (std::vector<std::string>{"sea", "New York"}));
+    ASSERT_EQ(GetPropertyOfPath(nullptr, "/q.jpg", &read), 0);
+    EXPECT_EQ(read.kind, static_cast<std::uint32_t>(LVX_CX_FIELD_KEYWORDS));
+    ASSERT_EQ(read.size, 13u);
+    EXPECT_EQ(std::memcmp(read.data, "sky\0harbour\0\0", 13), 0);
+    std::free(read.data);
+    SetKeywordStore({});
 }
 
 TEST(PathLists, AreSizedFromTheirPathsAndReadBackWhole)

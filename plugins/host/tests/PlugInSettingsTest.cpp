@@ -91,6 +91,14 @@ TEST_F(PlugInSettings, PagesFollowTheMask)
     auto* cameras = static_cast<PlugInSettingsPage*>(all->Page(3));
     EXPECT_EQ(cameras->List()->topLevelItemCount(), 1);
     EXPECT_EQ(cameras->findChild<QPushButton*>("6714"), nullptr);
+    // Every row carries a small icon of its family.
+    for (int page = 0; page < all->PageCount(); ++page) {
+        all->SetActivePage(page);
+        QTreeWidget* list = static_cast<PlugInSettingsPage*>(all->Page(page))->List();
+        EXPECT_EQ(list->iconSize(), QSize(16, 16)) << page;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_FALSE(list->topLevelItem(row)->icon(0).isNull()) << page << " " << row;
+    }
 }
 
 TEST_F(PlugInSettings, ACheckBoxLastsForTheRunWhenCancelled)

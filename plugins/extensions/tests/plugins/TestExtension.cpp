@@ -166,6 +166,18 @@ void FillCommands()
     field.data = const_cast<char*>("fine");
     field.size = 5;
     Report("setProperty " + std::to_string(s.setPropertyOfPath(file ? file->path : "", 0, &field)));
+
+    CxChooseFilter filter{12, LVX_CX_CHOOSE_NO_FOLDERS, 0};
+    CxChooseRequest choose{};
+    choose.applyFilter = 1;
+    choose.filter = &filter;
+    choose.title = "Pick";
+    r = s.chooseItems(&choose);
+    std::string chosen;
+    for (const char* p = choose.result; p && *p; p += std::strlen(p) + 1)
+        chosen += std::string(" ") + p;
+    std::free(choose.result);
+    Report("choose " + std::to_string(r) + chosen);
 }
 
 } // namespace
