@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CColorBtn;
@@ -131,6 +133,10 @@ int SlidePageCount(const DirEntryRefCountPtr& entry);
 // The module that carries the dialog's templates and strings.
 HINSTANCE SlideShowDialogModule();
 const char* SlideShowDialogString(UINT id);
+
+// Picks metadata properties for a caption and gives their placeholders; false when none were
+// picked. The picker itself belongs to the windows above the slide show, which hand it in.
+using CaptionTagPicker = std::function<bool(CDataManagerContext* context, QWidget* parent, std::string* tags)>;
 
 // The settings of one caption side of the text page.
 struct CaptionSide {
@@ -304,6 +310,7 @@ public:
     void SaveOptions(CSlideShowOptions* options);
     void SetScreenSaverMode(bool on) { screenSaver_ = on; }
     void SetDataManagerContext(CDataManagerContext* context) { context_ = context; }
+    void SetTagPicker(CaptionTagPicker picker) { tagPicker_ = std::move(picker); }
 
     // The side's settings; its text is empty when the side is not shown.
     CaptionSide GetHeader();
@@ -330,6 +337,7 @@ private:
     CaptionSide footer_;
     bool screenSaver_ = false;
     CDataManagerContext* context_ = nullptr;
+    CaptionTagPicker tagPicker_;
     CColorBtn* headerColour_ = nullptr;
     CColorBtn* footerColour_ = nullptr;
 };
@@ -348,6 +356,7 @@ struct SlideShowRequest {
     CDirRefTable basketEntries;
     bool openedFromBrowser = false;  // the slide-show command, which may start at once
     bool alwaysAsk = false;          // the browser's set-up command always shows the dialog
+    CaptionTagPicker tagPicker;      // the text page's insert-tag buttons
 };
 
 class CSlideShowDlg;
@@ -366,6 +375,7 @@ public:
     // ---- Set-up by the opener, in this order
     void SetOptions(CSlideShowOptions* options);
     void SetDataManagerContext(CDataManagerContext* context);
+    void SetTagPicker(CaptionTagPicker picker) { textPage_->SetTagPicker(std::move(picker)); }
     void SetSlideShow(CSlideShow* show) { show_ = show; }
     // Computes the kind of selection and keeps the entries; fromViewer gives kind 4.
     void SetSelection(const CDirRefTable& entries, bool fromViewer);

@@ -12,7 +12,7 @@ namespace {
 const StringResource kStrings[] = {
     {IDS_SS_CAPTION, "投影片"},
     {IDS_SS_EMPTY_DELAY, "請輸入圖像的顯示間隔。"},
-    {IDS_SS_CREATE_FAILED, "無法建立投影片。"},
+    {IDS_SS_CREATE_FAILED, "建立投影片失敗"},
     {IDS_SS_NO_DIRECTX, "此功能需要 DirectX  8.0 以上版本支援。"},
     {IDS_SS_TOO_FEW, "無法開始播放投影片。投影片至少需要兩幅圖像。"},
     {IDS_SS_SCREEN_SAVER_TITLE, "Lumvex 螢幕保護程式"},

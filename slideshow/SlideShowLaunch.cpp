@@ -8,6 +8,7 @@
 #include "slideshow/SlideShow.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -193,12 +194,20 @@ void OpenSlideShow(const SlideShowRequest& request, std::unique_ptr<CSlideShow>*
     if (!request.manager)
         return;
     show->reset();
-    *show = std::make_unique<CSlideShow>();
+    // A show too large for what memory is left is the one way making it fails: the user
+    // hears so instead of the program ending.
+    try {
+        *show = std::make_unique<CSlideShow>();
+    } catch (const std::bad_alloc&) {
+        ResourceMessageBox(SlideShowDialogModule(), IDS_SS_CREATE_FAILED, MB_OK, WindowHandle(request.parent));
+        return;
+    }
     (*show)->SetGamma(request.gamma);
     CSlideShowDlg dialog(request.parent, *request.manager);
     auto options = std::make_unique<CSlideShowOptions>(request.keyPath.c_str(), "SlideShow");
     dialog.SetOptions(options.get());
     dialog.SetDataManagerContext(request.context);
+    dialog.SetTagPicker(request.tagPicker);
     dialog.SetSlideShow(show->get());
     dialog.SetSelection(request.selection, request.fromViewer);
     if (request.fromViewer) {

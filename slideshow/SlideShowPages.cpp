@@ -10,6 +10,7 @@
 #include "plugins/host/Image.h"
 #include "slideshow/SlideShow.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -633,13 +634,17 @@ bool CSlideShowTextPage::ChooseFont(LOGFONT* font, COLORREF* colour)
     if (!chosen)
         return false;
     LogFontFromFont(picked, font);
-    (void)colour; // the desktop's font dialog chooses no colour: the text colour stays
+    // The desktop's font dialog has no colour of its own: the text colour is asked right
+    // after it, and cancelling that keeps the colour the side had.
+    const QColor textColour = QColorDialog::getColor(ToQColor(*colour), this);
+    if (textColour.isValid())
+        *colour = ToColorRef(textColour);
     return true;
 }
 
 bool CSlideShowTextPage::PickPropertyTags(std::string* tags)
 {
-    return false;
+    return tagPicker_ && tagPicker_(context_, this, tags);
 }
 
 void CSlideShowTextPage::InsertTags(int editId)

@@ -210,6 +210,16 @@ void CZoomToDlg::keyPressEvent(QKeyEvent* event)
     DialogBase::keyPressEvent(event);
 }
 
+// A right click on a control asks what the control is for: its pop-up topic, as F1 gives.
+// The dialog's own face has no topic of its own here.
+void CZoomToDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QWidget* control = childAt(event->pos());
+    if (const int topic = control ? FindControlHelpTopic(control, kHelpTopics) : 0)
+        OpenProgramHelp(topic);
+    event->accept();
+}
+
 void CZoomToDlg::OnOK()
 {
     DoDataExchange(true);

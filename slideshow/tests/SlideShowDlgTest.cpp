@@ -17,16 +17,22 @@
 #include "testsupport/XServer.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -118,6 +124,13 @@ protected:
     std::string Png(const std::string& name, const std::string& colour = "#c07030", const std::string& size = "8x6")
     {
         Run({"convert", "-size", size, "xc:" + colour, files_.file(name)});
+        return files_.file(name);
+    }
+    // An animated PNG of several frames, made by ffmpeg.
+    std::string AnimatedPng(const std::string& name, int frames)
+    {
+        const std::string source = "color=c=#30a050:s=8x6:r=10:d=" + std::to_string(frames / 10.0);
+        Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-plays", "0", "-f", "apng", files_.file(name)});
         return files_.file(name);
     }
     std::string File(const std::string& name)
@@ -328,6 +341,114 @@ TEST_F(SlideShowDialog, TheFootersBackgroundIsItsOwnSetting)
     EXPECT_EQ(stored.useFooterBG, 0);
 }
 
+// The font button asks for the font and then for the text colour; cancelling the colour keeps
+// the side's colour, cancelling the font changes nothing and asks for no colour.
+TEST_F(SlideShowDialog, AFontButtonTakesTheFontAndThenTheTextColour)
+{
+    constexpr COLORREF kStored = RGB(200, 10, 10);
+    const QColor picked(10, 200, 30);
+    const struct {
+        const char* name;
+        bool font;
+        bool colour;
+        COLORREF textColour;
+        bool fontTaken;
+    } cases[] = {
+        {"both chosen", true, true, ToColorRef(picked), true},
+        {"colour cancelled", true, false, kStored, true},
+        {"font cancelled", false, true, kStored, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog_.reset();
+        options_->useHeader = 1;
+        options_->headerFontColor = kStored;
+        CSlideShowTextPage& page = Dialog().TextPage();
+        page.Create();
+        const LOGFONT before = page.GetHeader().font;
+        QFont chosenFont;
+        int colourAsked = 0;
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* fonts = qobject_cast<QFontDialog*>(modal)) {
+                QFont font = fonts->currentFont();
+                font.setPointSize(font.pointSize() + 7);
+                fonts->setCurrentFont(font);
+                chosenFont = fonts->currentFont();
+                c.font ? fonts->accept() : fonts->reject();
+                answered = !c.font;
+            } else if (auto* colours = qobject_cast<QColorDialog*>(modal)) {
+                ++colourAsked;
+                colours->setCurrentColor(picked);
+                c.colour ? colours->accept() : colours->reject();
+                answered = true;
+            }
+            if (!answered)
+                QTimer::singleShot(10, answer);
+        };
+        QTimer::singleShot(0, answer);
+        page.OnControl(IDC_SS_HEADER_FONT, BN_CLICKED);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(colourAsked, c.font ? 1 : 0);
+        const CaptionSide header = page.GetHeader();
+        EXPECT_EQ(header.textColour, c.textColour);
+        LOGFONT expected = before;
+        if (c.fontTaken)
+            LogFontFromFont(chosenFont, &expected);
+        EXPECT_EQ(header.font.lfHeight, expected.lfHeight);
+        EXPECT_STREQ(header.font.lfFaceName, expected.lfFaceName);
+    }
+}
+
+// An insert-tag button puts the picked placeholders in place of its side's selected text, as
+// one step that undo takes back, and gives that edit the focus; nothing picked changes nothing.
+TEST_F(SlideShowDialog, AnInsertTagButtonPutsThePickedTagsAtItsSidesCaret)
+{
+    const struct {
+        const char* name;
+        int button;
+        int edit;
+        bool picked;
+        const char* text;
+    } cases[] = {
+        {"header", IDC_SS_HEADER_TAG, IDC_SS_HEADER_TEXT, true, "Day <File:Name>night"},
+        {"footer", IDC_SS_FOOTER_TAG, IDC_SS_FOOTER_TEXT, true, "Day <File:Name>night"},
+        {"nothing picked", IDC_SS_HEADER_TAG, IDC_SS_HEADER_TEXT, false, "Day and night"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog_.reset();
+        options_->useHeader = 1;
+        options_->useFooter = 1;
+        CDataManagerContext* askedWith = nullptr;
+        Dialog().SetTagPicker([&](CDataManagerContext* context, QWidget*, std::string* tags) {
+            askedWith = context;
+            if (c.picked)
+                *tags = "<File:Name>";
+            return c.picked;
+        });
+        CSlideShowTextPage& page = Dialog().TextPage();
+        page.Create();
+        page.show();
+        auto* edit = qobject_cast<QPlainTextEdit*>(page.Item(c.edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setPlainText("Day and night");
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(8, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        page.OnControl(c.button, BN_CLICKED);
+        EXPECT_EQ(askedWith, context_.get());
+        EXPECT_EQ(edit->toPlainText().toStdString(), c.text);
+        if (!c.picked)
+            continue;
+        EXPECT_EQ(page.focusWidget(), edit);
+        edit->undo();
+        EXPECT_EQ(edit->toPlainText().toStdString(), "Day and night");
+    }
+}
+
 TEST_F(SlideShowDialog, TheDelayIsClampedAndAnEmptyOneIsRefused)
 {
     Dialog().SetSelection(Entries({}), true);
@@ -411,6 +532,46 @@ TEST_F(SlideShowDialog, PagesOfPicturesAndVideos)
         EXPECT_EQ(slide->GetPage(), expected[i].page);
         EXPECT_EQ(slide->IsPicture(), expected[i].isPicture);
     }
+}
+
+// A PNG is one picture whatever its frames: neither the kind of selection nor the slides
+// follow a page count of several frames (as a scanned entry whose catalogue counted the
+// frames holds it; the PNG decoder itself describes one page).
+TEST_F(SlideShowDialog, AMultiFramePngIsOnePictureAndOneSlide)
+{
+    // The catalogue's image type of PNG pictures, which the entry finds by the decoder's code.
+    DWORD pngCode = 0;
+    std::memcpy(&pngCode, "PNG", sizeof pngCode);
+    context_->AddImageType(41, pngCode);
+    const std::string frames = AnimatedPng("frames.png", 3);
+    const CDirRefTable png = Entries({frames});
+    DirEntryRefCountPtr entry = png.GetAtOrNull(0);
+    ASSERT_TRUE(entry);
+    DWORD code = 0;
+    ASSERT_TRUE(entry->GetImageType(&code, kLoadCatalogueThenSource));
+    ASSERT_EQ(code, pngCode);
+    FILETIME modified{};
+    ASSERT_TRUE(entry->GetModifiedTime(&modified, kLoadCatalogueThenSource));
+    entry->MarkScanned();
+    entry->SetPageCount(3, kSetCacheOnly);
+    int pages = 0;
+    ASSERT_TRUE(entry->GetPageCount(&pages, kLoadCacheOnly));
+    ASSERT_EQ(pages, 3);
+
+    Dialog().SetSelection(png, false);
+    EXPECT_EQ(Dialog().FileSelectionPage().GetKind(), kSelectNothing) << "one picture is no selection";
+
+    dialog_.reset();
+    options_->media = kContentsSelectedMedia;
+    CDirRefTable both = png;
+    both.Add(context_->GetEntry(Jpeg("a.jpg")));
+    Dialog().SetSelection(both, false);
+    ASSERT_EQ(Dialog().FileSelectionPage().GetKind(), kSelectMedia);
+    EXPECT_EQ(Dialog().BuildSlides(), 1);
+    ASSERT_EQ(show_->GetSlideCount(), 2);
+    EXPECT_EQ(show_->GetSlide(0)->GetPath(), frames);
+    EXPECT_EQ(show_->GetSlide(0)->GetPage(), 0);
+    EXPECT_EQ(show_->GetSlide(1)->GetPath(), files_.file("a.jpg"));
 }
 
 TEST_F(SlideShowDialog, AnEmptyOrHiddenHeaderDrawsNone)

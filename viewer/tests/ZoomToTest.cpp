@@ -1,12 +1,16 @@
 // The zoom-level table and its steps, and the zoom dialog: its modes, the 1 .. 10000 range it
 // enforces and the length of the zoom text.
 
+#include "core/ProgramHelp.h"
 #include "platform/ui/TestHarness.h"
 #include "viewer/ZoomToDlg.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -155,6 +159,45 @@ TEST_F(ZoomToDialog, TheLevelTakesFiveCharactersAndItsFocusChoosesTheGivenPercen
     QApplication::sendEvent(Combo(dialog), &focus);
     EXPECT_EQ(IsDlgButtonChecked(&dialog, IDC_ZOOM_SPECIFY), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(&dialog, IDC_ZOOM_FIT_WIDTH), BST_UNCHECKED);
+}
+
+// Each control's pop-up topic comes with F1 and with a right click on it; a right click on the
+// dialog's face opens nothing, and the Help button opens the dialog's topic.
+TEST_F(ZoomToDialog, AControlsTopicOpensWithF1OrARightClickAndHelpOpensTheDialogs)
+{
+    ProgramHelpRecorder help;
+    CZoomToDlg dialog(nullptr);
+    dialog.OnInitDialog();
+    dialog.show();
+    const struct {
+        int id;
+        int topic;
+    } cases[] = {{IDC_ZOOM_FIT_IMAGE, 11301}, {IDC_ZOOM_FIT_WIDTH, 11302}, {IDC_ZOOM_FIT_HEIGHT, 11303},
+                 {IDC_ZOOM_SPECIFY, 11304},   {IDC_ZOOM_LOCK, 11305}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QWidget* control = dialog.Item(c.id);
+        ASSERT_NE(control, nullptr);
+        const QPoint middle = control->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, middle, control->mapToGlobal(middle));
+        QApplication::sendEvent(control, &click);
+        EXPECT_EQ(help.Topics(), std::vector<int>{c.topic}) << "right click";
+        help.Clear();
+        control->setFocus(Qt::OtherFocusReason);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(control, &f1);
+        EXPECT_EQ(help.Topics(), std::vector<int>{c.topic}) << "F1";
+        help.Clear();
+    }
+
+    QContextMenuEvent face(QContextMenuEvent::Mouse, QPoint(1, 1), dialog.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&dialog, &face);
+    EXPECT_TRUE(help.Topics().empty());
+
+    auto* helpButton = qobject_cast<QAbstractButton*>(dialog.Item(IDHELP));
+    ASSERT_NE(helpButton, nullptr);
+    helpButton->click();
+    EXPECT_EQ(help.Topics(), std::vector<int>{11300});
 }
 
 } // namespace

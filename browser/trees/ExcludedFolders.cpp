@@ -1,0 +1,137 @@
+#include "browser/trees/ExcludedFolders.h"
+
+#include "browser/trees/GenericProgressDlg.h"
+#include "browser/trees/TreeResources.h"
+#include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
+#include "platform/resources/Resources.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_EXCLUDE_CONFIRM, "您已經選擇了將某些資料夾排除於資料庫之外。這些資料夾中的物件之任何資料庫資訊都將丟失。您想要這樣處理嗎?"},
+    {IDS_EXCLUDE_NOT_A_FOLDER, "您選擇了一個無效的路徑"},
+    {IDS_EXCLUDE_ALREADY_EXCLUDED, "您選擇的資料夾已被排除於資料庫之外。"},
+    {IDS_EXCLUDE_ALREADY_INCLUDED, "您選擇的資料夾已被包括的資料庫之內。"},
+    {IDS_EXCLUDE_DONT_ASK, "不要再顯示這個訊息"},
+    {IDS_EXCLUDED_FOLDERS, "排除的資料夾"},
+    {IDS_EXCLUDE_CANNOT_CHANGE, "您不能更改某些特定類型資料夾的被排除狀態， 比如 CDROM 驅動器。"},
+};
+// What the progress box says while the folders change.
+constexpr char kProgressText[] = "正在變更排除的資料夾清單，請稍候...";
+
+HINSTANCE ExclusionModule()
+{
+    static HINSTANCE module = RegisterStringTable("Lumvex7", kStrings, std::size(kStrings));
+    return module;
+}
+
+const char* ExclusionString(UINT id)
+{
+    const char* text = FindResourceString(ExclusionModule(), id);
+    return text ? text : "";
+}
+
+void ShowExclusionMessage(HWND parent, UINT textId)
+{
+    MessageBox(parent, ExclusionString(textId), ExclusionString(IDS_EXCLUDED_FOLDERS), MB_OK | MB_ICONINFORMATION);
+}
+
+struct ExclusionJob : GenericProgressJob {
+    CDirRefTable entries;
+    int exclude = 0;
+    CDataManagerContext* context = nullptr;
+};
+
+unsigned RunExclusionJob(void* data)
+{
+    auto* job = static_cast<ExclusionJob*>(data);
+    for (std::int32_t i = 0; i < job->entries.GetCount(); ++i) {
+        RefCountPtr<CVirtualFolder> folder;
+        if (DirEntryRefCountPtr entry = job->entries.GetAtOrNull(i))
+            entry->OpenAsFolder(folder);
+        if (folder)
+            folder->SetExcluded(folder, job->context, job->exclude);
+    }
+    if (job->window)
+        PostMessage(job->window, WM_GENERIC_PROGRESS_DONE, 0, 0);
+    return 0;
+}
+
+// The message that stops the change for this entry; 0 when the entry may change.
+UINT CheckEntry(const DirEntryRefCountPtr& entry, int exclude, CDataManagerContext* context)
+{
+    RefCountPtr<CVirtualFolder> folder;
+    if (entry)
+        entry->OpenAsFolder(folder);
+    if (!folder)
+        return IDS_EXCLUDE_NOT_A_FOLDER;
+    const bool excluded = folder->IsExcludedRecursive(context, 0) != 0;
+    if (exclude && excluded)
+        return folder->CanExclude() ? IDS_EXCLUDE_ALREADY_EXCLUDED : IDS_EXCLUDE_CANNOT_CHANGE;
+    if (!exclude && !excluded)
+        return IDS_EXCLUDE_ALREADY_INCLUDED;
+    return 0;
+}
+
+// The question before excluding, unless the user turned it off; false when cancelled.
+bool ConfirmExclusion(HWND parent, COptions* options)
+{
+    if (!options)
+        return true;
+    LockedSharedPtr<CBrowserOptions> area = options->GetBrowserOptions();
+    {
+        LockHolder<CBrowserOptions> browser(area);
+        if (!browser->informAboutFolderExclusion)
+            return true;
+    }
+    std::unique_ptr<QMessageBox> box = CreateMessageBox(parent, ExclusionString(IDS_EXCLUDE_CONFIRM),
+                                                        ExclusionString(IDS_EXCLUDED_FOLDERS), MB_OKCANCEL | MB_ICONQUESTION);
+    box->setCheckBox(new QCheckBox(QString::fromUtf8(ExclusionString(IDS_EXCLUDE_DONT_ASK))));
+    if (RunMessageBox(*box, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    if (box->checkBox()->isChecked()) {
+        LockHolder<CBrowserOptions> browser(area);
+        browser->informAboutFolderExclusion = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IBrowser* browser, int interactive)
+{
+    CDataManagerContext* context = browser ? browser->GetDataContext() : nullptr;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        if (const UINT message = CheckEntry(entries.GetAtOrNull(i), exclude, context)) {
+            if (interactive)
+                ShowExclusionMessage(parent, message);
+            return 0;
+        }
+    }
+    if (exclude && interactive && entries.GetCount() > 0 && !ConfirmExclusion(parent, browser->GetOptions()))
+        return 0;
+    ExclusionJob job;
+    job.entries = entries;
+    job.exclude = exclude;
+    job.context = context;
+    CGenericProgressDlg progress(WidgetFromHandle(parent), ExclusionModule(), 0, IDS_EXCLUDED_FOLDERS,
+                                 RunExclusionJob, &job);
+    SetDlgItemText(&progress, IDC_PROGRESS_TEXT, kProgressText);
+    // The change cannot be stopped halfway: the box only waits for it.
+    if (QWidget* cancel = GetDlgItem(&progress, IDCANCEL))
+        cancel->hide();
+    // Only a worker that could not start ends the box otherwise, and then nothing changed.
+    return progress.DoModal() == IDOK ? 1 : 0;
+}
