@@ -218,12 +218,16 @@ TEST_F(DeviceMessages, OnlyAnOpticalDriveIsCataloguedAndAKnownDiscIsBrowsed)
     EXPECT_EQ(browser.GetDeviceRequests().size(), 3u);
 
     // A catalogued disc is not catalogued again (it is browsed where the catalogue keeps it).
+    // The frame browses only once it has shown its first folder, as it does at every start.
+    Browse(browser, stick);
     std::int64_t rootId = 0;
     ASSERT_TRUE(context_->GetDBFSAccess()->AddFolderRoot("Ambryx\\Trip", "Trip", "00C0-FFEE", "Ambryx", &rootId));
     Send(browser, WM_OFFLINE_DISC_REQUEST, 0, DeviceRequest{0, disc});
     jobs_->Wait();
     uitest::RunPending();
     EXPECT_EQ(browser.GetFolderPane()->CountOperations("CreateAmbryxDisc"), 1);
+    ASSERT_EQ(browser.GetViewFilter()->GetFolders().GetCount(), 1);
+    EXPECT_EQ(browser.GetViewFilter()->GetFolders()[0]->GetPath(), "Trip") << "the disc's folder in the catalogue";
 }
 
 } // namespace browsertest
