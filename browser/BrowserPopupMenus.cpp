@@ -1,5 +1,7 @@
 #include "browser/BrowserPopupMenus.h"
 
+#include "browser/BrowserExternal.h" // the editors command
+
 #include "platform/files/Paths.h"
 #include "plugins/extensions/CommandExtensionTable.h"
 

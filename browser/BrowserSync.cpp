@@ -7,7 +7,9 @@
 
 #include "browser/BrowserHost.h"
 #include "browser/BrowserOptionAccess.h"
+#include "browser/BrowserPanes.h"
 #include "browser/BrowserPopupMenus.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "core/WindowUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "datamanager/DBFSAccess.h"
@@ -19,6 +21,8 @@
 
 #include <QAction>
 #include <QMenu>
+
+#include <map>
 
 namespace {
 
@@ -46,7 +50,8 @@ public:
         return action;
     }
     // The sub-categories of the context's shared category tree, numbered from 6200 into the
-    // frame's category command map.
+    // frame's category command map: built by the Organize bar's tree when it has one, so that
+    // the marks come from the same nodes.
     bool BuildCategoryMenu(QMenu& menu) override
     {
         browser_.CategoryCommands().clear();
@@ -55,15 +60,30 @@ public:
         if (!tree || !tree->GetRoot())
             return false;
         UINT next = ID_CATEGORY_MENU_FIRST;
+        if (CCategoryTreeCtrl* control = CategoryControl()) {
+            std::map<UINT, CCategoryTree::Node*> nodes;
+            control->BuildCategoryMenu(control->GetTree()->GetRoot(), menu, nodes, next);
+            for (const auto& [id, node] : nodes)
+                if (CCategory* category = CCategoryTree::GetNodeCategory(node))
+                    browser_.CategoryCommands().emplace_back(id, *category);
+            ConnectCategoryItems(menu);
+            return true;
+        }
         AddCategories(*tree, tree->GetRoot(), menu, next);
         return true;
     }
-    // The frame keeps no marks of the current entries' categories: a category shows no image.
+    // The marks of the entries the user acts on, as the Organize bar's tree keeps them; without
+    // that tree a category shows no image.
     int CategoryStatus(UINT id) override
     {
-        for (const auto& [command, category] : browser_.CategoryCommands())
-            if (command == id)
-                return 0;
+        for (const auto& [command, category] : browser_.CategoryCommands()) {
+            if (command != id)
+                continue;
+            CCategoryTreeCtrl* control = CategoryControl();
+            CCategoryTree* tree = control ? control->GetTree() : nullptr;
+            CCategoryTree::Node* node = tree ? tree->FindNodeByID(tree->GetRoot(), category.GetID(), true) : nullptr;
+            return node ? control->GetNodeStatus(node) : 0;
+        }
         return -1;
     }
     void ConnectMoreCategory(QAction* action, UINT number) override
@@ -140,6 +160,26 @@ public:
     bool ReadSyncList(std::vector<CDBSyncDeviceRec>* records) override { return browser_.ReadSyncList(records); }
 
 private:
+    CCategoryTreeCtrl* CategoryControl()
+    {
+        CCategoryTreeBar* pane = browser_.GetCategoryPane();
+        return pane ? pane->GetTree() : nullptr;
+    }
+    // Past the last category command an item is chosen through the "more" sub-menu only: its
+    // number must never reach the command of the same id.
+    void ConnectCategoryItems(QMenu& menu)
+    {
+        for (QAction* action : menu.actions()) {
+            if (QMenu* sub = action->menu()) {
+                ConnectCategoryItems(*sub);
+                continue;
+            }
+            const UINT id = action->data().toUInt();
+            if (id >= ID_CATEGORY_MENU_FIRST && id <= ID_CATEGORY_MENU_LAST)
+                QObject::connect(action, &QAction::triggered, &browser_,
+                                 [browser = &browser_, id] { browser->RouteCommand(id); });
+        }
+    }
     // A category with sub-categories is a sub-menu led by its own item; siblings are sorted by
     // name without regard to case.
     void AddCategories(CCategoryTree& tree, CCategoryTree::Node* node, QMenu& menu, UINT& next)

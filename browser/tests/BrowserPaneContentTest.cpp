@@ -4,6 +4,7 @@
 // still is one.
 
 #include "browser/BrowserOptionAccess.h"
+#include "browser/BrowserPopupMenus.h"
 #include "browser/filelist/ImageBasket.h"
 #include "browser/panes/PreviewCtrl.h"
 #include "browser/trees/BaseTreeCtrl.h"
@@ -11,6 +12,10 @@
 #include "browser/tests/EverydayTestSupport.h"
 #include "core/OptionsPanes.h"
 #include "model/testing/TestCategories.h"
+
+#include <QMenu>
+
+#include <map>
 
 namespace browsertest {
 namespace {
@@ -110,6 +115,61 @@ TEST_F(PaneContent, TheFramesCategoryCommandsReachTheTreeAndItsAnswersComeFromIt
     bar->SetAnswer("IsSharedItem", true);
     EXPECT_FALSE(bar->Answer("Shared"));
     EXPECT_FALSE(bar->Answer("IsSharedItem"));
+}
+
+// The set-category menu is built by the Organize bar's tree and marks each category by the
+// share of the selected entries it holds: none, some (partly checked) or all (checked).
+TEST_F(PaneContent, TheCategoryMenuMarksTheSelectedEntriesCategoriesAsTheTreeSeesThem)
+{
+    const std::int64_t lake = context_->Categories().AddCategory(people_, "Lake");
+    context_->Categories().AddCategory(people_, "Hills");
+    CBrowser& browser = OpenFrame();
+    CCategoryTreeCtrl* tree = browser.GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    CDirRefTable pictures = Entries({WriteFile("a.jpg"), WriteFile("b.jpg")});
+    std::vector<std::int64_t> assets;
+    for (std::int32_t i = 0; i < pictures.GetCount(); ++i) {
+        CDBAssetRec record;
+        record.folderId = pictures[i]->GetFolderID();
+        record.name = pictures[i]->GetName();
+        record.fileTypeId = 7;
+        assets.push_back(context_->Catalogue().AddAssetRecord(record));
+    }
+    context_->Categories().Join(sea_, assets[0]);
+    context_->Categories().Join(sea_, assets[1]);
+    context_->Categories().Join(lake, assets[0]);
+    List(browser, pictures, {0, 1});
+    tree->RebuildStatusMap(1, 0);
+
+    QMenu menu;
+    menu.addAction(browser.Action(ID_POPUP_SET_CATEGORY));
+    browser.UpdateMenu(&menu);
+    std::map<std::string, int> marks;
+    std::map<std::string, QAction*> items;
+    std::vector<QMenu*> menus = {&menu};
+    while (!menus.empty()) {
+        QMenu* at = menus.back();
+        menus.pop_back();
+        for (QAction* action : at->actions()) {
+            if (action->menu())
+                menus.push_back(action->menu());
+            else if (!action->isSeparator()) {
+                const std::string text = action->text().toStdString();
+                items[text] = action;
+                marks[text] = action->isIconVisibleInMenu() ? action->property("categoryStatus").toInt() : 0;
+            }
+        }
+    }
+    EXPECT_EQ(marks["People"], 0);
+    EXPECT_EQ(marks["Hills"], 0);
+    EXPECT_EQ(marks["Lake"], 1) << "one of the two";
+    EXPECT_EQ(marks["Sea"], 2) << "both";
+    EXPECT_EQ(browser.CategoryCommands().size(), 4u);
+
+    // An item of the tree's menu assigns its category through the frame's command.
+    ASSERT_NE(items["Hills"], nullptr);
+    items["Hills"]->trigger();
+    EXPECT_EQ(browser.GetCategoryPane()->GetOperations().back(), "Assign:Hills");
 }
 
 TEST_F(PaneContent, ARefreshReReadsTheSpecialAndRatingItems)
