@@ -5,7 +5,9 @@
 #include "browser/trees/tests/FolderTreeFixture.h"
 
 #include "core/OptionsPanes.h"
+#include "model/FileOperation.h"
 #include "model/ItemIDListHolder.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/KeyState.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -313,6 +316,38 @@ TEST_F(FolderTreeCommandsTest, TheNewFolderCommandOpensTheNewFoldersName)
     ASSERT_TRUE(tree.RunTreeCommand(ID_NEW_FOLDER));
     EXPECT_TRUE(uitest::RunUntil([&] { return Top("beta")->rowCount() == 1 && tree.IsEditingLabel(); }))
         << "the new folder's item opens for its name";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.file("root/beta")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// The new-shortcut dialog is answered from a timer once it runs: OK makes the link in the
+// current folder under the typed name, Cancel makes nothing.
+TEST_F(FolderTreeCommandsTest, TheNewShortcutCommandMakesTheTypedLinkInTheCurrentFolder)
+{
+    CommandTree& tree = Pane();
+    const std::string target = dir_.file("root/Alpha");
+    struct Case {
+        const char* name;
+        int answer;
+    } cases[] = {{"to alpha", IDOK}, {"never made", IDCANCEL}};
+    for (const Case& c : cases) {
+        tree.SetCaretItem(Top("beta"));
+        QWidget* parent = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = static_cast<DialogBase*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            parent = dialog->parentWidget();
+            SetDlgItemText(dialog, IDC_SHORTCUT_TARGET, target.c_str());
+            SetDlgItemText(dialog, IDC_SHORTCUT_NAME, c.name);
+            dialog->EndDialog(c.answer);
+        });
+        EXPECT_TRUE(tree.RunTreeCommand(ID_NEW_SHORTCUT)) << c.name;
+        EXPECT_EQ(parent, &tree) << "without an owner the dialog opens over the tree";
+        const std::string link = dir_.file(std::string("root/beta/") + c.name);
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), c.answer == IDOK ? target : "") << c.name;
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.file("root/beta")),
                             std::filesystem::directory_iterator()),
               1);
