@@ -6,9 +6,13 @@
 #include "model/testing/TestCategories.h"
 
 #include "core/ShellUtils.h"
+#include "model/FileOperation.h"
 #include "model/FileTransfer.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QTimer>
 
 namespace browsertest {
 namespace {
@@ -147,6 +151,36 @@ TEST_F(FileCommands, CopyingOverExistingFilesReadsThemAgainAndASkipLeavesThem)
     EXPECT_GT(recorder.Count(kNotifyEntriesModified), before) << "the replaced file is read again";
     EXPECT_TRUE(messages.empty());
     context_->transferAnswers = nullptr;
+}
+
+// New shortcut from the list: the dialog opens over the frame, the link is made in the browsed
+// folder, which is then read again; from the Folders pane the pane's tree runs the command.
+TEST_F(FileCommands, ANewShortcutIsMadeInTheBrowsedFolderOrByTheFoldersPane)
+{
+    const std::string from = MakeFolder("from");
+    const std::string picture = WriteFile("from/a.jpg");
+    CBrowser& browser = OpenFrame();
+    Browse(browser, from);
+    Focus(browser, browser.GetFileList());
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = static_cast<DialogBase*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        parent = dialog->parentWidget();
+        SetDlgItemText(dialog, IDC_SHORTCUT_TARGET, picture.c_str());
+        SetDlgItemText(dialog, IDC_SHORTCUT_NAME, "link to a");
+        dialog->EndDialog(IDOK);
+    });
+    browser.RouteCommand(ID_FILE_NEW_SHORTCUT);
+    EXPECT_EQ(parent, &browser);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(from + "/link to a", error).string(), picture);
+    EXPECT_EQ(browser.GetRefreshedFolders(), std::vector<std::string>{from});
+
+    FocusPane(browser, browser.GetFolderPane());
+    browser.RouteCommand(ID_FILE_NEW_SHORTCUT);
+    EXPECT_EQ(browser.GetFolderPane()->CountOperations("CreateShortcut"), 1);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(FileCommands, ACopyIntoAFolderThatCannotBeWrittenSaysSo)
