@@ -181,7 +181,6 @@ TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)
     EXPECT_EQ(count, 2);
 }
 
-
 // ---- On a real X server: a few JPEG files shown, two of them dragged onto a sub-folder's item
 // with the mouse (xdotool), moved, and with Ctrl held copied.
 
@@ -232,7 +231,10 @@ protected:
         const std::vector<std::string> names = Listed(browser);
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     }
-    bool IsListed(CBrowser& browser, const std::string& name) { return ItemOf(browser, name) < int(Listed(browser).size()); }
+    bool IsListed(CBrowser& browser, const std::string& name)
+    {
+        return ItemOf(browser, name) < int(Listed(browser).size());
+    }
 
     // Selects the two items and drags the first onto the folder's item; Ctrl held copies.
     // Qt's drag loop holds this thread from the first move past the drag distance until the
@@ -240,8 +242,7 @@ protected:
     // to run (seen by a timer of this thread, which the loop keeps serving) before it drops;
     // a loop still running after the drop is ended with Escape, so the case never hangs.
     // Answers what went wrong in the gesture, empty when nothing did.
-    std::string Drag(CBrowser& browser, const std::string& a, const std::string& b, const std::string& onto,
-                     bool copy)
+    std::string Drag(CBrowser& browser, const std::string& a, const std::string& b, const std::string& onto, bool copy)
     {
         CBrowserFileListController& controller = *browser.GetFileListController();
         FileListControl& list = *controller.GetListControl();
@@ -316,7 +317,8 @@ TEST_F(HostedFileListOnX11Run, DISABLED_DragOntoASubFolder)
     manager_->Wait();
     ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 5; }, 10000));
     SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
-    ASSERT_TRUE(uitest::RunUntil([&] { return browser.isVisible() && browser.GetFileListController()->GetListControl()->isVisible(); }, 10000));
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] { return browser.isVisible() && browser.GetFileListController()->GetListControl()->isVisible(); }, 10000));
     if (const char* shot = std::getenv("LUMVEX_SCREENSHOT"); shot && *shot)
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromUtf8(shot));
 

@@ -93,9 +93,8 @@ TEST_F(BrowserInterface, TheFoldersTreesHoveredFolderIsTheHotEntry)
         const QList<QStandardItem*> found = tree.Model().findItems(QString::fromStdString(name), Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
     };
-    ASSERT_TRUE(uitest::RunUntil([&] {
-        return item("one") && item("two") && tree.isExpanded(item("one")->parent()->index());
-    }));
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] { return item("one") && item("two") && tree.isExpanded(item("one")->parent()->index()); }));
     auto hover = [&](const std::string& name) {
         const QPoint at = tree.visualRect(item(name)->index()).center();
         QMouseEvent move(QEvent::MouseMove, at, tree.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -105,13 +104,11 @@ TEST_F(BrowserInterface, TheFoldersTreesHoveredFolderIsTheHotEntry)
     struct Step {
         const char* over;
         DWORD keys;
-        int heard;             // code 13 notices so far
-        const char* hot;       // the hot entry's name; null for none
+        int heard;       // code 13 notices so far
+        const char* hot; // the hot entry's name; null for none
     } steps[] = {
-        {"one", MK_CONTROL, 1, "one"},
-        {"one", MK_CONTROL, 1, "one"}, // no change, no notice
-        {"two", MK_CONTROL, 2, "two"},
-        {"two", 0, 3, nullptr},        // Ctrl let go: nothing is hot
+        {"one", MK_CONTROL, 1, "one"}, {"one", MK_CONTROL, 1, "one"}, // no change, no notice
+        {"two", MK_CONTROL, 2, "two"}, {"two", 0, 3, nullptr},        // Ctrl let go: nothing is hot
         {"one", 0, 3, nullptr},
     };
     const int before = recorder.Count(kNotifyCurrentFolder);

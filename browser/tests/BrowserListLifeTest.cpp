@@ -6,8 +6,8 @@
 
 #include "browser/BrowserListStrings.h"
 #include "browser/BrowserResources.h"
-#include "browser/tests/MasterListJobs.h"
 #include "browser/testing/RecordingTools.h"
+#include "browser/tests/MasterListJobs.h"
 #include "core/Formatting.h"
 #include "core/OptionsViewer.h"
 #include "platform/ui/Accelerators.h"

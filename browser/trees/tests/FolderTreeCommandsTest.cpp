@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
