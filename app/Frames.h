@@ -19,7 +19,9 @@
 
 #include <QIcon>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <string>
@@ -31,6 +33,7 @@ class QMenu;
 class CHistogramBar;
 class CMagnifyBar;
 class CPageView;
+class CPropertyBar2;
 class CPlugInView;
 class CSurveyBar;
 class COptions;
@@ -196,6 +199,8 @@ public:
     CMagnifyBar* GetMagnifierBar() const { return magnifierBar_; }
     CSurveyBar* GetNavigatorBar() const { return navigatorBar_; }
     CPlugInView* GetPlugInView() const { return plugInView_; }
+    // The properties pane: the browser's bar, over the viewer's IBrowser part.
+    CPropertyBar2* GetPropertyBar() const { return propertyBar_; }
     void ShowHistogramOf(Image* image) override;
     void RefreshMagnifier(Image* image) override;
     void ShowNavigatorZoom(int percent) override;
@@ -399,6 +404,17 @@ public:
     void CustomizeToolBar();
     QDialog* GetCustomizeDialog() const;
     void FillEffectsMenu(QMenu* menu);
+    // ---- Categories (ViewerCategories.cpp) ----
+    // The category sub-menu (placeholder 2529), made anew from the properties pane's category
+    // tree each time it opens: the categories from 6200 on, then 6699; each item marked by the
+    // current entry's assignment (checked for all, partly checked for some).
+    void FillCategoryMenu(QMenu* menu);
+    // Commands 6200-6698: the current entry joins the category the menu gave the id.
+    void AssignCategory(UINT id);
+    // Command 6699: the current entry leaves every category.
+    void RemoveCategories();
+    // Menu id to category id, as the category menu numbered them last.
+    const std::map<UINT, std::int64_t>& GetCategoryCommands() const { return categoryCommands_; }
     void FillEditorsMenu(QMenu* menu);
     // A web page in the desktop's browser: http and https addresses only; false otherwise.
     static bool OpenWebAddress(const std::string& address);
@@ -437,6 +453,9 @@ private:
     void InitMenuCommands();
     void InitOptionsCommands();
     void InitPictureCommands();
+    void InitCategoryCommands();
+    // Assigns the current entry to the category through the properties pane's tree.
+    void AssignCategoryById(std::int64_t categoryId);
     bool HasFormattedPicture() const;
     // The context's entry of the path; empty without a context.
     DirEntryRefCountPtr EntryOfPath(const std::string& path) const;
@@ -495,6 +514,10 @@ private:
     CMagnifyBar* magnifierBar_ = nullptr;
     CSurveyBar* navigatorBar_ = nullptr;
     CPlugInView* plugInView_ = nullptr;
+    // The properties pane, owned by the frame; it leaves the viewer's observers before the
+    // viewer's context goes.
+    CPropertyBar2* propertyBar_ = nullptr;
+    std::map<UINT, std::int64_t> categoryCommands_;
     bool plugInViewShown_ = false;
     bool hiddenMagnifier_ = false;
     bool hiddenHistogram_ = false;

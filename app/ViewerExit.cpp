@@ -5,6 +5,7 @@
 #include "app/Frames.h"
 
 #include "app/LumvexApp.h"
+#include "browser/PropertyBar.h"
 #include "core/Options.h"
 #include "core/OptionsViewer.h"
 #include "core/WindowUtils.h"
@@ -155,6 +156,9 @@ void Viewer::PrepareFinalClose()
 {
     if (pictures_)
         pictures_->SetSkipSavePrompt(true);
+    // The properties pane writes a pending edit and keeps its tab before the options are saved.
+    if (propertyBar_)
+        propertyBar_->OnFrameClosing();
     if (options_)
         options_->SaveAll();
     closingForGood_ = true;

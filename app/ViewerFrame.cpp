@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
 #include "app/ViewerResources.h"
+#include "browser/PropertyBar.h"
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
 #include "core/WindowUtils.h"
@@ -105,6 +106,7 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
     InitExitCommands();
     InitMenuCommands();
     InitPictureCommands();
+    InitCategoryCommands();
     InitOptionsCommands();
     InitPaneCommands();
     InitPlugInCommands();
@@ -112,6 +114,8 @@ Viewer::Viewer(CDataManagerContext* context, CDBNotificationHandlers* handlers, 
 
 Viewer::~Viewer()
 {
+    // The pane and its database page's worker leave while the viewer is still their observable
+    // and its context still stands (OnClosed, below or at WM_DESTROY, does it once).
     if (!closed_) {
         closed_ = true;
         LeaveNotices();
@@ -692,6 +696,9 @@ BOOL Viewer::OnIdle(LONG count)
 
 void Viewer::OnClosed(CDataManagerContext* context)
 {
+    // The pane holds entries of the context and its worker reads the catalogue: both go first.
+    if (propertyBar_)
+        propertyBar_->DetachFromBrowser();
     // A browser's own viewer leaves the browser's context to the browser.
     if (sharesContext_)
         context = nullptr;

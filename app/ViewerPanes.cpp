@@ -2,6 +2,7 @@
 
 #include "app/LumvexApp.h"
 #include "app/ViewerResources.h"
+#include "browser/PropertyBar.h"
 #include "core/Options.h"
 #include "datamanager/DataManagerContext.h"
 #include "model/VirtualFolder.h"
@@ -64,6 +65,13 @@ QDockWidget* Viewer::CreatePane(UINT id, const char* name, const char* caption)
             if (pictures_)
                 pictures_->SetZoom(zoom, false);
         });
+    } else if (id == ID_VIEWER_PROPERTIES_PANE) {
+        // The browser's properties pane, with the viewer's current picture as its selection.
+        propertyBar_ = new CPropertyBar2(this, static_cast<IBrowser*>(this));
+        propertyBar_->setWindowTitle(title);
+        propertyBar_->setObjectName(QString::fromUtf8(name));
+        addDockWidget(Qt::RightDockWidgetArea, propertyBar_);
+        return propertyBar_;
     } else {
         return AddPane(name, caption, new QWidget, Qt::RightDockWidgetArea);
     }
@@ -119,9 +127,14 @@ void Viewer::InitPaneCommands()
         if (magnifierBar_)
             magnifierBar_->PowerUp();
     });
-    // The properties pane has no pages yet: its page keys are taken and do nothing.
-    Commands().On(ID_VIEWER_PROPERTIES_NEXT, [] {});
-    Commands().On(ID_VIEWER_PROPERTIES_PREVIOUS, [] {});
+    Commands().On(ID_VIEWER_PROPERTIES_NEXT, [this] {
+        if (propertyBar_)
+            propertyBar_->SelectNextTab();
+    });
+    Commands().On(ID_VIEWER_PROPERTIES_PREVIOUS, [this] {
+        if (propertyBar_)
+            propertyBar_->SelectPreviousTab();
+    });
     Commands().On(ID_VIEWER_SHOW_TEXT_OVERLAYS, [this] { ToggleTextOverlays(); });
     Commands().OnUpdate(ID_VIEWER_SHOW_TEXT_OVERLAYS, [](CmdUI& ui) {
         TextOverlaySettings settings;
@@ -227,7 +240,6 @@ void Viewer::TogglePageStrip()
         UpdatePageStrip();
 }
 
-// The properties pane stays empty until the pane pages exist; it is switched all the same.
 void Viewer::ToggleProperties()
 {
     if (pictures_ && pictures_->IsEditMode())

@@ -18,6 +18,7 @@ const StringResource kStrings[] = {
     {IDS_VIEWER_ALWAYS_ON_TOP, "總在上層顯示"},
     {IDS_VIEWER_SHOW_MENU, "顯示功能表"},
     {IDS_VIEWER_NOTHING_DROPPED_READABLE, "沒有一個被拖放的檔案可被讀取。"},
+    {IDS_VIEWER_REMOVE_CATEGORIES, "解除此物件之類別屬性"},
     // Command prompts: "status-bar prompt\ntool tip\n".
     {2088, "顯示一個統計圖\n統計圖\nD12"},
     {2138, "編輯圖像\n編輯圖像\nD3"},

@@ -32,6 +32,7 @@ enum : UINT {
     IDS_VIEWER_ALWAYS_ON_TOP = 954,
     IDS_VIEWER_SHOW_MENU = 1483,
     IDS_VIEWER_NOTHING_DROPPED_READABLE = 656,
+    IDS_VIEWER_REMOVE_CATEGORIES = 64,
 
     // Control ids of the bars and panes (the pane ids are also their commands).
     ID_VIEWER_MAIN_TOOLBAR = 0xE810,

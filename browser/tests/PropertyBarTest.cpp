@@ -4,6 +4,7 @@
 
 #include "browser/PropertyBar.h"
 #include "browser/panes/PropertyResources.h"
+#include "browser/panes/KeywordEntry.h"
 #include "browser/panes/PropsDatabaseDlg.h"
 #include "browser/testing/RecordingBrowser.h"
 #include "core/OptionsPanes.h"
@@ -13,14 +14,17 @@
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollBar>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -259,6 +263,69 @@ TEST_F(PropertyBar, NoNotificationReachesABarThatIsGone)
     browser_->Send(17);
     uitest::RunPending();
     SUCCEED();
+}
+
+} // namespace
+
+namespace {
+
+// The distinct colours inside a rectangle of a grabbed window: more than one where something is
+// drawn on a plain ground.
+std::size_t Colours(const QImage& image, const QRect& rect)
+{
+    std::set<QRgb> colours;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+// The bar as it is drawn (offscreen platform, the window grabbed into an image kept beside the
+// test's files): the database tab of the selected picture with the user's caption and keywords
+// on screen, and Ctrl+K's step bringing the tab back from another with the caret after the
+// keywords.
+TEST_F(PropertyBar, OnScreenTheDatabaseTabShowsItsFieldsAndCtrlKPutsTheCaretAfterTheKeywords)
+{
+    CPropertyBar2& bar = Bar();
+    Select({File("harbour.jpg")});
+    browser_->Send(11);
+    uitest::RunPending();
+    CPropsDatabaseDlg* page = bar.GetDatabasePage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->CurrentRequest() > 0; }));
+    uitest::RunPending();
+    ASSERT_EQ(bar.GetCurrentTab(), kPropsDatabaseTab);
+    page->Caption()->setText(QStringLiteral("Harbour at dusk"));
+    CKeywordRichEditCtrl* keywords = bar.GetKeywordEditor();
+    ASSERT_TRUE(keywords);
+    keywords->setPlainText(QStringLiteral("sea, New York"));
+    uitest::RunPending();
+
+    const QImage shot = window_->grab().toImage();
+    EXPECT_TRUE(shot.save(QString::fromStdString(dir_.file("database-tab.png"))));
+    const auto inWindow = [this](QWidget* widget) {
+        return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+    };
+    ASSERT_TRUE(page->Caption()->isVisible());
+    ASSERT_TRUE(keywords->isVisible());
+    EXPECT_GT(Colours(shot, inWindow(page->Caption())), 2u) << "the caption is drawn";
+    EXPECT_GT(Colours(shot, inWindow(keywords)), 2u) << "the keywords are drawn";
+    EXPECT_GT(Colours(shot, inWindow(bar.GetTabCtrl())), 1u) << "the strip is drawn";
+
+    // On another tab, with the caret at the start: Ctrl+K's step.
+    QTextCursor start = keywords->textCursor();
+    start.movePosition(QTextCursor::Start);
+    keywords->setTextCursor(start);
+    bar.SelectNextTab();
+    ASSERT_NE(bar.GetCurrentTab(), kPropsDatabaseTab);
+    EXPECT_FALSE(keywords->isVisible());
+    bar.FocusKeywordEditor();
+    uitest::RunPending();
+    EXPECT_EQ(bar.GetCurrentTab(), kPropsDatabaseTab);
+    EXPECT_TRUE(keywords->isVisible());
+    EXPECT_EQ(keywords->toPlainText().toStdString(), "sea, New York") << "the edit in progress is kept";
+    EXPECT_EQ(keywords->textCursor().position(), keywords->toPlainText().size());
 }
 
 } // namespace
