@@ -454,6 +454,7 @@ private:
     void InitOptionsCommands();
     void InitPictureCommands();
     void InitCategoryCommands();
+    void ConnectCategoryItems(QMenu& items);
     // Assigns the current entry to the category through the properties pane's tree.
     void AssignCategoryById(std::int64_t categoryId);
     bool HasFormattedPicture() const;

@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +51,9 @@ void MarkItems(QMenu& menu, CCategoryTreeCtrl& tree, const std::map<UINT, std::i
             MarkItems(*sub, tree, commands);
             continue;
         }
-        const auto found = commands.find(action->data().toUInt());
+        const QVariant data = action->data();
+        const UINT id = data.isValid() ? data.toUInt() : action->property("categoryNumber").toUInt();
+        const auto found = commands.find(id);
         if (found == commands.end() || !categories)
             continue;
         const int status = tree.GetNodeStatus(categories->FindNodeByID(categories->GetRoot(), found->second, true));
@@ -103,41 +105,45 @@ void Viewer::FillCategoryMenu(QMenu* menu)
             sub->setParent(menu, sub->windowFlags());
         menu->addAction(action);
     }
-    // Every item runs its own category, found in the menu's map; an item numbered past the
-    // command range assigns its category directly, so it can never run the remove-all command.
-    const std::function<void(QMenu&)> connectItems = [&](QMenu& items) {
-        for (QAction* action : items.actions()) {
-            if (QMenu* sub = action->menu()) {
-                connectItems(*sub);
-                continue;
-            }
-            const UINT id = action->data().toUInt();
-            const auto found = categoryCommands_.find(id);
-            if (found == categoryCommands_.end())
-                continue;
-            // Items in sub-menus are not reached by the menu's own update: each asks here.
-            CmdUI ui(id <= ID_VIEWER_CATEGORY_LAST ? id : ID_VIEWER_CATEGORY_FIRST);
-            RouteUpdate(ui);
-            action->setEnabled(ui.IsEnabled());
-            if (id <= ID_VIEWER_CATEGORY_LAST) {
-                connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
-            } else {
-                const std::int64_t categoryId = found->second;
-                action->setData(QVariant());
-                connect(action, &QAction::triggered, this, [this, categoryId] {
-                    if (CanCatalogueCurrentEntry())
-                        AssignCategoryById(categoryId);
-                });
-            }
-        }
-    };
-    connectItems(*menu);
+    ConnectCategoryItems(*menu);
     menu->addSeparator();
     const char* text = FindResourceString(Instance(), IDS_VIEWER_REMOVE_CATEGORIES);
     QAction* removeAll = menu->addAction(QString::fromUtf8(text ? text : ""));
     removeAll->setData(static_cast<UINT>(ID_VIEWER_CATEGORY_REMOVE_ALL));
     connect(removeAll, &QAction::triggered, this, [this] { RouteCommand(ID_VIEWER_CATEGORY_REMOVE_ALL); });
     MarkItems(*menu, *tree, categoryCommands_);
+}
+
+// Every item runs its own category, found in the menu's map; an item numbered past the command
+// range keeps no command id and assigns its category directly, so it can never run the
+// remove-all command.
+void Viewer::ConnectCategoryItems(QMenu& items)
+{
+    for (QAction* action : items.actions()) {
+        if (QMenu* sub = action->menu()) {
+            ConnectCategoryItems(*sub);
+            continue;
+        }
+        const UINT id = action->data().toUInt();
+        const auto found = categoryCommands_.find(id);
+        if (found == categoryCommands_.end())
+            continue;
+        // Items in sub-menus are not reached by the menu's own update: each asks here.
+        CmdUI ui(std::min<UINT>(id, ID_VIEWER_CATEGORY_LAST));
+        RouteUpdate(ui);
+        action->setEnabled(ui.IsEnabled());
+        if (id <= ID_VIEWER_CATEGORY_LAST) {
+            connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+            continue;
+        }
+        const std::int64_t categoryId = found->second;
+        action->setData(QVariant());
+        action->setProperty("categoryNumber", id);
+        connect(action, &QAction::triggered, this, [this, categoryId] {
+            if (CanCatalogueCurrentEntry())
+                AssignCategoryById(categoryId);
+        });
+    }
 }
 
 void Viewer::AssignCategory(UINT id)
@@ -153,7 +159,8 @@ void Viewer::AssignCategoryById(std::int64_t categoryId)
     CCategoryTree* categories = tree ? tree->GetTree() : nullptr;
     // The tree may have been read again since the menu was made: the category is looked up by
     // its id, and one that is gone is left alone.
-    CCategoryTree::Node* node = categories ? categories->FindNodeByID(categories->GetRoot(), categoryId, true) : nullptr;
+    CCategoryTree::Node* node =
+        categories ? categories->FindNodeByID(categories->GetRoot(), categoryId, true) : nullptr;
     if (!node)
         return;
     tree->AssignToNode(node);

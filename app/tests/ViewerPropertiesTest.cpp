@@ -20,9 +20,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 using apptest::AppFixture;
 using apptest::WriteBmp;

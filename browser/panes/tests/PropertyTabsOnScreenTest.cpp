@@ -101,8 +101,8 @@ protected:
             const lumvex::CPropertyListItem* row = grid.GetRow(i);
             if (row->IsHeader() || row->GetField() != field)
                 continue;
-            const QRect cell = row->GetValueRect(grid.GetScrollPosition() * grid.GetRowHeight())
-                                   .intersected(viewport->rect());
+            const QRect cell =
+                row->GetValueRect(grid.GetScrollPosition() * grid.GetRowHeight()).intersected(viewport->rect());
             if (cell.isEmpty())
                 return {};
             return QRect(viewport->mapTo(window_, cell.topLeft()), cell.size()).intersected(InWindow(viewport));
