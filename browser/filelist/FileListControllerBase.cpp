@@ -1185,6 +1185,45 @@ private:
     CommandFrame* frame_;
 };
 
+// The frame completes every popup of the menu (placeholders become its categories, sort
+// columns, send items ...) before grayed items are taken out, as its own menus are completed
+// as they open.
+void CompletePopups(CommandFrame& frame, QMenu& menu)
+{
+    frame.PreparePopupMenu(&menu);
+    for (QAction* action : menu.actions())
+        if (QMenu* sub = action->menu())
+            CompletePopups(frame, *sub);
+}
+
+// The chosen command runs once, through the frame: the frame's own actions (and the category
+// items) that the completion put in would run it a second time as they trigger, so a plain copy
+// stands in for each item that names a command.
+void DetachCommandItems(QMenu& menu)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            DetachCommandItems(*sub);
+            continue;
+        }
+        bool named = false;
+        const UINT id = action->data().toUInt(&named);
+        if (action->isSeparator() || !named || id == 0)
+            continue;
+        auto* copy = new QAction(action->icon(), action->text(), &menu);
+        copy->setData(id);
+        copy->setEnabled(action->isEnabled());
+        copy->setVisible(action->isVisible());
+        copy->setFont(action->font());
+        copy->setIconVisibleInMenu(action->isIconVisibleInMenu());
+        copy->setCheckable(action->isCheckable());
+        copy->setChecked(action->isChecked());
+        copy->setProperty("categoryStatus", action->property("categoryStatus"));
+        menu.insertAction(action, copy);
+        menu.removeAction(action);
+    }
+}
+
 } // namespace
 
 void CFileListControllerBase::ShowContextMenu(int x, int y)
@@ -1258,6 +1297,8 @@ void CFileListControllerBase::ShowMenuPopup(UINT menuId, int popup, POINT screen
     QMenu menu(frame);
     if (!BuildMenuPopup(menu, FindMenu(frame->Instance(), menuId), popup))
         return;
+    CompletePopups(*frame, menu);
+    DetachCommandItems(menu);
     FrameCommands commands(frame);
     DeleteGrayedMenuItems(&menu, &commands);
     const QList<QAction*> items = menu.actions();

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <map>
+
 namespace {
 
 using browsertest::BrowserFixture;
@@ -172,6 +174,48 @@ TEST_F(BrowserSync, TheCategoryMenuNumbersTheContextsCategoriesWithinTheirRange)
     more->actions().back()->trigger();
     // The frame's category pane records what it was asked.
     EXPECT_EQ(browser.GetCategoryPane()->GetOperations().back(), "Assign:" + name);
+}
+
+// The file list's and the basket's context menus hold the placeholders that the frame completes
+// as their popups open: the background's view and sort sub-menus, the send items.
+TEST_F(BrowserSync, TheListMenusPlaceholdersAreTheOnesTheFrameCompletes)
+{
+    CBrowser& browser = OpenWith({});
+    // The items of a top-level popup of the table, with their sub-menus, completed as they open.
+    auto popup = [&browser](UINT menuId, int wanted, QMenu& menu) {
+        const MenuTable table = FindMenu(browser.Instance(), menuId);
+        int depth = 0, found = -1;
+        for (std::size_t i = 0; i < table.count; ++i) {
+            if (table.items[i].flags & MF_POPUP) {
+                if (depth == 0 && ++found == wanted) {
+                    browser.FillMenu(&menu, table, i + 1);
+                    break;
+                }
+                ++depth;
+            } else if (table.items[i].flags & MF_END) {
+                --depth;
+            }
+        }
+        std::map<std::string, std::vector<UINT>> subs;
+        for (QAction* action : menu.actions())
+            if (QMenu* sub = action->menu()) {
+                browser.UpdateMenu(sub);
+                std::vector<UINT>& ids = subs[sub->title().toStdString()];
+                for (QAction* item : sub->actions())
+                    if (!item->isSeparator() && item->isVisible())
+                        ids.push_back(MenuCommandOf(item));
+            }
+        return subs;
+    };
+    QMenu background;
+    auto subs = popup(IDR_BROWSER_LIST_MENU, 2, background);
+    EXPECT_EQ(subs["檢視(&V)"], (std::vector<UINT>{2014, 2013, 2008, 2012, 2009, 2010, 2011, 2041}));
+    ASSERT_FALSE(subs["排序方式(&S)"].empty());
+    EXPECT_EQ(subs["排序方式(&S)"].back(), 2183u) << "the sort menu";
+    QMenu pictures;
+    subs = popup(IDR_BROWSER_BASKET_MENU, 0, pictures);
+    ASSERT_EQ(subs.count("傳送(&D)"), 1u);
+    EXPECT_TRUE(subs["傳送(&D)"].empty()) << "the placeholder hidden, the missing plug-ins' items gone";
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 
+#include <QMenu>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -434,11 +436,12 @@ TEST_F(ControllerTest, FirstListTakesTheDefaultColumnsAndLinesAndKeepsStoredOnes
 }
 
 // The list's menu as the browser's frame shows it: five popups of one or two commands each; the
-// header popup (4) holds "choose details". Command 9101 has no handler and is taken out.
+// header popup (4) holds "choose details". Command 9101 has no handler and is taken out; the
+// background's sub-menu holds only a placeholder (9140) that a frame may complete.
 const MenuResource kListMenu[] = {
     {MF_POPUP, 0, "pictures"}, {0, 9100, "view"},   {0, 9101, "unhandled"}, {MF_END, 0, nullptr},
     {MF_POPUP, 0, "folders"},  {0, 9110, "browse"}, {MF_END, 0, nullptr},   {MF_POPUP, 0, "background"},
-    {0, 9120, "paste"},        {MF_END, 0, nullptr}, {MF_POPUP, 0, "files"}, {0, 9130, "open"},
+    {0, 9120, "paste"},        {MF_POPUP, 0, "arrange"}, {0, 9140, " "}, {MF_END, 0, nullptr}, {MF_END, 0, nullptr}, {MF_POPUP, 0, "files"}, {0, 9130, "open"},
     {MF_END, 0, nullptr},      {MF_POPUP, 0, "header"}, {0, 2041, "details"}, {MF_END, 0, nullptr},
 };
 const StringResource kMenuStrings[] = {{1, "list menu"}};
@@ -523,6 +526,42 @@ TEST_F(ContextMenuTest, PopupFollowsTheSelectionAndTheItemUnderThePoint)
     controller_->contextChoice = 9110;
     controller_->ShowContextMenu(5, 6);
     EXPECT_EQ(ran_, std::vector<UINT>{9110}) << "the chosen command runs through the frame";
+}
+
+// A frame that completes the placeholder's sub-menu with an action of its own, as the browser
+// completes its categories, sort columns and send items.
+class CompletingFrame : public CommandFrame {
+public:
+    using CommandFrame::CommandFrame;
+    void PreparePopupMenu(QMenu* menu) override
+    {
+        ++prepared;
+        for (QAction* action : menu->actions())
+            if (action->data().toUInt() == 9140) {
+                menu->clear();
+                menu->addAction(Action(9141));
+                return;
+            }
+    }
+    int prepared = 0;
+};
+
+TEST_F(ContextMenuTest, ThePlaceholdersSubMenuIsCompletedByTheFrameAndItsCommandRunsOnce)
+{
+    auto frame = std::make_unique<CompletingFrame>(MenuModule());
+    CompletingFrame* completing = frame.get();
+    for (UINT id : {9120u, 9141u})
+        frame->Commands().On(id, [this, id] { ran_.push_back(id); });
+    browser_->SetFrame(frame->Handle());
+    frame_ = std::move(frame);
+    List({WriteFile("a.jpg")});
+    controller_->ShowContextMenu(5, 6);
+    EXPECT_EQ(Shown(), (std::vector<UINT>{9120, 9141})) << "the placeholder's menu is kept, completed";
+    EXPECT_EQ(completing->prepared, 2) << "the popup and its sub-menu";
+
+    controller_->contextChoice = 9141;
+    controller_->ShowContextMenu(5, 6);
+    EXPECT_EQ(ran_, std::vector<UINT>{9141}) << "once, though the frame's own action was chosen";
 }
 
 TEST_F(ContextMenuTest, ModifierAndOptionChooseTheFileManagersMenu)

@@ -32,11 +32,24 @@ void CollectIds(QMenu& menu, std::vector<UINT>& ids)
 
 } // namespace
 
+// The chosen item triggers, as a menu's own choice does.
+static QAction* FindItem(QMenu& menu, UINT id)
+{
+    for (QAction* action : menu.actions()) {
+        QAction* found = action->menu() ? FindItem(*action->menu(), id) : action;
+        if (found && !found->isSeparator() && found->data().toUInt() == id)
+            return found;
+    }
+    return nullptr;
+}
+
 UINT TestController::TrackContextMenu(QMenu& menu, POINT screen)
 {
     contextMenus.emplace_back();
     CollectIds(menu, contextMenus.back());
     contextMenuPlaces.push_back(screen);
+    if (QAction* chosen = contextChoice ? FindItem(menu, contextChoice) : nullptr)
+        chosen->trigger();
     return contextChoice;
 }
 
