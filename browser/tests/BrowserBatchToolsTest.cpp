@@ -2,6 +2,7 @@
 // the paths a tool reports), quick rotation, automatic exposure, the command-extension and
 // pane-extension plug-in items, the print-layout plug-in and the help topics.
 
+#include "browser/BatchOutputCatalogue.h"
 #include "browser/BrowserExternal.h"
 #include "browser/tests/EverydayTestSupport.h"
 #include "platform/ui/Accelerators.h"
@@ -490,6 +491,61 @@ TEST_F(BatchTools, TheSharingServerItemStartsAStoppedServerAndStopsARunningOne)
     EXPECT_EQ(ui.Text(), std::optional<std::string>(BrowserString(IDS_STOP_SHARING_SERVER)));
     browser.RouteCommand(2857);
     EXPECT_EQ(orders, (std::vector<int>{1, 0}));
+}
+
+
+// The catalogue's side of a batch tool's output: a target other than the source takes over the
+// source's record (a replaced target loses its own first); a written file gets its record.
+class BatchCatalogue : public EverydayFixture {
+protected:
+    std::int64_t Catalogued(const DirEntryRefCountPtr& entry, std::int32_t sortOrder)
+    {
+        CDBAssetRec record;
+        record.folderId = entry->GetFolderID();
+        record.name = entry->GetName();
+        record.fileTypeId = 7;
+        record.sortOrder = sortOrder;
+        return context_->Catalogue().AddAssetRecord(record);
+    }
+    CDBAssetRec RecordOf(const std::string& path)
+    {
+        DirEntryRefCountPtr entry = Entry(path);
+        return context_->Catalogue().FindAsset(entry->GetFolderID(), entry->GetName());
+    }
+};
+
+TEST_F(BatchCatalogue, ATargetTakesTheSourcesRecordAndAReplacedTargetLosesItsOwnFirst)
+{
+    CBrowser& browser = OpenFrame();
+    BrowserBatchCatalogue catalogue(&browser);
+    DirEntryRefCountPtr source = Entry(WriteFile("in/a.jpg"));
+    Catalogued(source, 41);
+
+    const std::string fresh = WriteFile("out/a.jpg");
+    catalogue.CarryRecord(source, fresh, false);
+    EXPECT_GT(RecordOf(fresh).assetId, 0);
+    EXPECT_EQ(RecordOf(fresh).sortOrder, 41) << "the source's record";
+    EXPECT_EQ(context_->Removals(), 0);
+
+    const std::string old = WriteFile("out/b.jpg");
+    const std::int64_t oldId = Catalogued(Entry(old), 9);
+    catalogue.CarryRecord(source, old, true);
+    EXPECT_EQ(context_->Removals(), 1) << "the old target's record goes first";
+    EXPECT_NE(RecordOf(old).assetId, oldId);
+    EXPECT_EQ(RecordOf(old).sortOrder, 41);
+    EXPECT_EQ(RecordOf(WriteFile("in/a.jpg")).sortOrder, 41) << "the source keeps its own";
+}
+
+TEST_F(BatchCatalogue, AWrittenFileGetsItsRecordAndWithoutAWindowNothingHappens)
+{
+    context_->SetFileType("JPG", 7);
+    CBrowser& browser = OpenFrame();
+    const std::string written = WriteFile("out/new.jpg");
+    ASSERT_EQ(RecordOf(written).assetId, 0);
+    RegisterWrittenFile(written, nullptr);
+    EXPECT_EQ(RecordOf(written).assetId, 0);
+    BrowserBatchCatalogue(&browser).RegisterWrittenFile(written);
+    EXPECT_GT(RecordOf(written).assetId, 0);
 }
 
 } // namespace
