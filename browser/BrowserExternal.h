@@ -11,6 +11,7 @@
 #include "browser/PhotoEditors.h"
 #include "model/DirEntry.h"
 #include "platform/base/Types.h"
+#include "platform/icm/DeviceIcm.h"
 
 #include <cstdint>
 #include <string>
@@ -109,13 +110,20 @@ struct SyncSettings {
     static bool FromBlock(const BYTE* block, std::size_t length, SyncSettings* settings);
 };
 
-// The colour-management part of a print request.
+// The print dialog's request; its colour-management part is filled only while the window's
+// colour manager has colour management on: the colour space of the picture printed (owned by
+// the manager), the profiles the dialog transforms through and whether it soft-proofs.
 struct PrintRequest {
     std::string productName = "Lumvex";
     std::string settingsKey;
     std::string helpFile;
     std::string layoutHelpFile; // the Print command's only
     bool colourManagement = false;
+    icm::HCOLORSPACE colourSpace = nullptr;
+    std::string monitorProfile;
+    std::string proofProfile;
+    std::string printerProfile;
+    bool proofing = false;
 };
 
 struct ExternalDialogRequest {

@@ -11,6 +11,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
+#include "core/ColorManager.h"
 #include "core/DBRecords.h"
 #include "core/WindowUtils.h"
 #include "datamanager/DBFSAccess.h"
@@ -21,6 +22,7 @@
 #include "platform/sync/NamedSync.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/extensions/ExtensionStrings.h"
+#include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QGuiApplication>
@@ -282,6 +284,33 @@ void CBrowser::OnCreateDisc()
 
 // ---- Printing ----
 
+namespace {
+
+// The colour space is built from the picture printed first (its embedded profile, or the
+// input profile), so the dialog never prints through the colour space of a picture painted
+// before.
+void FillPrintColours(CLumvexColorManager* manager, const DirEntryRefCountPtr& focused, PrintRequest* print)
+{
+    if (!manager || !manager->IsEnabled())
+        return;
+    IBrowserHost* host = BrowserHost();
+    PlugInManager* plugIns = host ? host->GetSlideShowPlugIns() : nullptr;
+    if (plugIns && focused) {
+        Image picture(*plugIns, focused->GetPath().c_str());
+        picture.Open();
+        manager->CreateColorSpace(&picture);
+        picture.Close();
+    }
+    print->colourManagement = true;
+    print->colourSpace = manager->GetColorSpace();
+    manager->GetMonitorProfile(&print->monitorProfile);
+    manager->GetProofProfile(&print->proofProfile);
+    manager->GetPrinterProfile(&print->printerProfile);
+    print->proofing = manager->IsProofing();
+}
+
+} // namespace
+
 void CBrowser::OnPrintCommand(UINT id)
 {
     ExternalDialogRequest request;
@@ -294,7 +323,7 @@ void CBrowser::OnPrintCommand(UINT id)
     request.print.helpFile = kHelpFile;
     if (id == ID_PRINT)
         request.print.layoutHelpFile = "Tessaline3_CS.chm";
-    request.print.colourManagement = colorManager_ != nullptr;
+    FillPrintColours(colorManager_, request.entries[0], &request.print);
     Tools().RunExternalDialog(this, request);
     raise();
     activateWindow();

@@ -2,6 +2,7 @@
 // catalogued through the Folders pane, opening an entry with the desktop, the thumbnail size,
 // the desktop's colours, the online-services link and the print dialog's colour settings.
 
+#include "browser/BrowserExternal.h"
 #include "browser/tests/EverydayTestSupport.h"
 
 #include "core/ColorManager.h"
@@ -259,6 +260,42 @@ TEST_F(BrowserFrameServices, ColourSettingsAnswerThePrintDialog)
     SetColourOptions(browser, 1, 0);
     EXPECT_NE(SendMessage(browser.Handle(), WM_COLOR_SETTINGS, 0, reinterpret_cast<LPARAM>(&reply)), 0);
     EXPECT_EQ(recorder.Count(kNotifyOptionsChanged), 1) << "not for the preview: no notice";
+}
+
+// The print dialog gets the colour manager's profiles and colour space only while colour
+// management is on.
+TEST_F(BrowserFrameServices, PrintingHandsTheColourProfilesToTheDialogOnlyWithColourManagementOn)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenWithColourManager();
+    {
+        LockedSharedPtr<CColorMgtOptions> area = browser.GetOptions()->GetColorMgtOptions();
+        LockHolder<CColorMgtOptions> colour(area);
+        colour->monitorProfile = "monitor.icc";
+        colour->proofProfile = "proof.icc";
+        colour->printerProfile = "printer.icc";
+    }
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    SetColourOptions(browser, 0, 0);
+    browser.RouteCommand(ID_PRINT);
+    SetColourOptions(browser, 1, 0);
+    browser.RouteCommand(ID_PRINT_IMAGES);
+
+    const auto prints = tools_->DialogsOf(ExternalDialog::Print);
+    ASSERT_EQ(prints.size(), 2u);
+    const PrintRequest& off = prints[0].print;
+    EXPECT_FALSE(off.colourManagement);
+    EXPECT_EQ(off.colourSpace, nullptr);
+    EXPECT_EQ(off.printerProfile, "");
+    const PrintRequest& on = prints[1].print;
+    EXPECT_TRUE(on.colourManagement);
+    EXPECT_NE(on.colourSpace, nullptr);
+    EXPECT_EQ(on.colourSpace, colours_.GetColorSpace());
+    EXPECT_EQ(on.monitorProfile, "monitor.icc");
+    EXPECT_EQ(on.proofProfile, "proof.icc");
+    EXPECT_EQ(on.printerProfile, "printer.icc");
+    EXPECT_TRUE(on.proofing);
 }
 
 } // namespace
