@@ -4,6 +4,9 @@
 #include "browser/BrowserExternal.h"
 #include "browser/filelist/RatingPopup.h"
 #include "browser/tests/EverydayTestSupport.h"
+#include "model/FolderFactory.h"
+#include "model/VirtualFolder.h"
+#include "platform/files/Paths.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -47,6 +50,22 @@ public:
     int stops = 0;
     int tag_ = 0;
 };
+
+// An archive as the folder model sees it, without an archive plug-in.
+class TestArchive : public CVirtualFolder {
+public:
+    TestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+        : CVirtualFolder(std::move(parent), path, std::string(files::FileName(path)), kArchive)
+    {
+    }
+    int EnumerateChildren(AssetRecordTable&, ItemIDListTable&, CDataManagerContext*, int) override { return 1; }
+    int IsArchiveFolder() override { return 1; }
+};
+
+CVirtualFolder* MakeTestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+{
+    return new TestArchive(std::move(parent), path);
+}
 
 class AudioRating : public EverydayFixture {
 protected:
@@ -128,6 +147,13 @@ TEST_F(AudioRating, EditAndDeleteNeedOneEntryInTheListOrBasket)
 {
     const std::string a = PictureWithNote("a"), b = PictureWithNote("b"), silent = WriteFile("silent.jpg");
     const std::string folder = MakeFolder("folder");
+    // A picture inside an archive has no file of its own to change.
+    plugIns_.ClaimArchive("zip");
+    SetArchiveFolderMaker(&MakeTestArchive);
+    struct Unset {
+        ~Unset() { SetArchiveFolderMaker(nullptr); }
+    } unset;
+    const std::string archived = WriteFile("pack.zip") + "/a.jpg";
     CBrowser& browser = OpenWithPlayer();
     Focus(browser, browser.GetFileList());
     struct Case {
@@ -142,6 +168,7 @@ TEST_F(AudioRating, EditAndDeleteNeedOneEntryInTheListOrBasket)
         {"two selected", {a, b}, {0, 1}, false, false},
         {"a picture without a note", {silent}, {0}, true, false},
         {"nothing selected", {a}, {}, false, false},
+        {"a picture inside an archive", {archived}, {0}, false, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
