@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <unordered_map>
 
@@ -117,19 +118,29 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Runs one kind kRounds times; the figures of the last round with the median time.
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs one kind kRounds times; the figures of the last round with the median times.
 bool Measure(const std::function<bool(Figures&)>& run, Figures& out)
 {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int r = 0; r < kRounds; ++r) {
         Figures f;
         const Clock::time_point start = Clock::now();
+        const double cpuStart = ThreadCpu();
         if (!run(f))
             return false;
+        cpu.push_back(ThreadCpu() - cpuStart);
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         out = f;
     }
     out.seconds = Median(times);
+    out.cpu = Median(cpu);
     return true;
 }
 
@@ -515,14 +526,15 @@ void PrintSearches(const Side& ours, const Side& sqlite)
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("%-36s %9.3fs %9.3fs %8.2f\n", "add 300 categories, links, keywords", ours.grow, sqlite.grow,
                 ratio(ours.grow, sqlite.grow));
-    std::printf("\n%-28s %8s %8s %10s %10s %8s\n", "search (median of 3)", "rows", "SQLite", "catalogue", "SQLite",
-                "ratio");
+    std::printf("\n%-28s %8s %8s %10s %10s %8s %10s %10s %8s\n", "search (median of 3)", "rows", "SQLite",
+                "catalogue", "SQLite", "ratio", "cpu ours", "cpu SQLite", "ratio");
     for (int kind = 0; kind < kKinds; ++kind) {
         const Figures &a = ours.searches[kind], &b = sqlite.searches[kind];
         const bool equal = a.rows == b.rows && a.sum == b.sum;
         const double r = ratio(a.seconds, b.seconds);
-        std::printf("%-28s %8ld %8ld %9.4fs %9.4fs %8.2f%s%s\n", kLabels[kind], a.rows, b.rows, a.seconds, b.seconds, r,
-                    r > 3 ? "  (goal 3)" : "", equal ? "" : "  ROWS DIFFER");
+        std::printf("%-28s %8ld %8ld %9.4fs %9.4fs %8.2f %9.4fs %9.4fs %8.2f%s%s\n", kLabels[kind], a.rows, b.rows,
+                    a.seconds, b.seconds, r, a.cpu, b.cpu, ratio(a.cpu, b.cpu), r > 3 ? "  (goal 3)" : "",
+                    equal ? "" : "  ROWS DIFFER");
     }
 }
 

@@ -28,6 +28,7 @@ extern const char* const kFileTypeNames[2];
 // numbers, so that equal rows can be told from equal counts.
 struct Figures {
     double seconds = 0;
+    double cpu = 0; // median processor seconds of this thread (steadier than seconds on a busy machine)
     long rows = -1;
     unsigned long long sum = 0;
 };

@@ -365,12 +365,13 @@ int Index::refresh()
 {
     if (broken_)
         return e4index;
-    if (!file_.isOpen() || data_->exclusive())
+    if (!file_.isOpen() || data_->exclusive() || fresh_)
         return r4success;
     bool changed = false;
     int rc = file_.refresh(changed);
     if (changed)
         ++version_;
+    fresh_ = rc == r4success && (readers_ > 0 || updateLocked_);
     return rc;
 }
 
@@ -421,8 +422,13 @@ void Index::releaseUpdate()
 {
     if (!updateLocked_ || file_.holding())
         return;
-    file_.unlockUpdate();
+    // A walk still under way keeps the shared side (the lock is converted, never let go in between).
+    if (readers_ == 0 || !file_.lockUpdate(false)) {
+        file_.unlockUpdate();
+        readers_ = 0;
+    }
     updateLocked_ = false;
+    fresh_ = false;
 }
 
 Index::ReadGuard::ReadGuard(Index* index) : index_(index)
@@ -435,8 +441,10 @@ Index::ReadGuard::ReadGuard(Index* index) : index_(index)
 
 Index::ReadGuard::~ReadGuard()
 {
-    if (index_ && --index_->readers_ == 0)
+    if (index_ && index_->readers_ > 0 && --index_->readers_ == 0) {
         index_->file_.unlockUpdate();
+        index_->fresh_ = false;
+    }
 }
 
 int Index::rebuild(const std::vector<TagSpec>& specs)
@@ -463,6 +471,8 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
     }
     file_.abandon(); // replaced: nothing more goes to it
     updateLocked_ = false; // the locks went with the old file
+    readers_ = 0;
+    fresh_ = false;
     if ((rc = file_.open(path_, true)) != r4success)
         return rc == e4open ? e4open : e4index;
     for (auto& t : tags) {

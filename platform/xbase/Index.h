@@ -98,7 +98,9 @@ public:
 
     // Counts the changes of any tag, so that a position kept in a tag can tell it still holds.
     std::uint64_t version() const { return version_; }
-    // Before a move, seek or change: drops what other openers of a shared index made stale.
+    // Before a move, seek or change: drops what other openers of a shared index made stale. While
+    // this opener holds the update lock (either side), no one else can change the file, so the
+    // header is looked at once per hold rather than once per step.
     int refresh();
 
     // The update lock of an index that others may open: taken before a record's keys change and
@@ -144,6 +146,7 @@ private:
     std::uint64_t version_ = 0;
     bool updateLocked_ = false;
     int readers_ = 0;
+    bool fresh_ = false; // refreshed since this opener last took the update lock
     std::vector<std::uint32_t> olderLayouts_; // tag headers to put in the family's layout
     struct Change {
         Tag* tag = nullptr;

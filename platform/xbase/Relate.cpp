@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <strings.h>
 
@@ -28,6 +29,34 @@ int Report(Data& d, int rc, const ExprError* error = nullptr)
     }
     return rc;
 }
+
+// The indexes of every table of a set, held against writers for a stretch of a walk: each index's
+// header is looked at once per stretch instead of once per step, and a writer waits at most one
+// stretch (the guards are let go and taken again between stretches).
+class HeldIndexes {
+public:
+    explicit HeldIndexes(const std::vector<Relate*>& relates) : relates_(relates) { take(); }
+    // After each master record: a new stretch every kStretch records.
+    void step()
+    {
+        if (++steps_ % kStretch != 0)
+            return;
+        guards_.clear();
+        take();
+    }
+
+private:
+    static constexpr unsigned kStretch = 2048;
+    void take()
+    {
+        for (Relate* r : relates_)
+            if (r->data && r->data->index())
+                guards_.push_back(std::make_unique<Index::ReadGuard>(r->data->index()));
+    }
+    const std::vector<Relate*>& relates_;
+    std::vector<std::unique_ptr<Index::ReadGuard>> guards_;
+    unsigned steps_ = 0;
+};
 
 } // namespace
 
@@ -364,6 +393,7 @@ int RelationSet::build()
         return rc;
     Data& master = *top_.data;
     std::vector<long> recs;
+    HeldIndexes held(relates_);
     rc = candidates(recs, optimized_);
     if (rc != r4success)
         return Report(master, rc);
@@ -371,13 +401,16 @@ int RelationSet::build()
         for (long rec : recs) {
             if ((rc = master.go(rec)) != r4success || (rc = visitMaster()) != r4success)
                 break;
+            held.step();
         }
     } else if (scannable()) {
         rc = scanMaster();
     } else {
-        for (rc = master.top(); rc == r4success; rc = master.skip(1))
+        for (rc = master.top(); rc == r4success; rc = master.skip(1)) {
             if ((rc = visitMaster()) != r4success)
                 break;
+            held.step();
+        }
         if (rc == r4eof)
             rc = r4success;
     }
