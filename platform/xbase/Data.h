@@ -343,6 +343,7 @@ private:
     std::vector<char> readCache_; // records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1
     long cacheFirst_ = 0;
     long cacheCount_ = 0;
+    std::uint64_t cacheHold_ = 0; // the index's read hold the records were read under (0: buffering)
     std::vector<DataHook*> hooks_;
     std::unique_ptr<Index> index_;
     Tag* selected_ = nullptr;

@@ -431,16 +431,22 @@ void Index::releaseUpdate()
     fresh_ = false;
 }
 
-Index::ReadGuard::ReadGuard(Index* index) : index_(index)
+Index::ReadGuard::ReadGuard(Index* index, bool walk) : index_(index), walk_(walk)
 {
     if (!index_ || index_->updateLocked_ || !index_->data_->othersMayWrite() || !index_->file_.isOpen())
         index_ = nullptr;
     else if (index_->readers_++ == 0 && !index_->file_.lockUpdate(false))
         index_->readers_ = 0, index_ = nullptr;
+    else if (index_->readers_ == 1)
+        ++index_->holds_;
+    if (index_ && walk_)
+        ++index_->walkers_;
 }
 
 Index::ReadGuard::~ReadGuard()
 {
+    if (index_ && walk_ && index_->walkers_ > 0)
+        --index_->walkers_;
     if (index_ && index_->readers_ > 0 && --index_->readers_ == 0) {
         index_->file_.unlockUpdate();
         index_->fresh_ = false;
@@ -472,6 +478,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
     file_.abandon(); // replaced: nothing more goes to it
     updateLocked_ = false; // the locks went with the old file
     readers_ = 0;
+    walkers_ = 0;
     fresh_ = false;
     if ((rc = file_.open(path_, true)) != r4success)
         return rc == e4open ? e4open : e4index;

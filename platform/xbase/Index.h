@@ -110,15 +110,21 @@ public:
     void releaseUpdate();
     // Holds the shared side of the update lock while a tree is walked; nests, and takes nothing
     // while this opener holds the update lock or no one else can write.
+    // Non-zero while a walk holds the shared side, different for every hold: what was read from
+    // the table's files under one hold stays true until it ends (no one else can write meanwhile).
+    // A single move or seek holds it too briefly for records ahead to be worth reading.
+    std::uint64_t readHold() const { return readers_ > 0 && walkers_ > 0 ? holds_ : 0; }
     class ReadGuard {
     public:
-        explicit ReadGuard(Index* index);
+        // walk: held over many moves (a relation walk), so records are kept while it lasts.
+        explicit ReadGuard(Index* index, bool walk = false);
         ~ReadGuard();
         ReadGuard(const ReadGuard&) = delete;
         ReadGuard& operator=(const ReadGuard&) = delete;
 
     private:
         Index* index_;
+        bool walk_ = false;
     };
 
     int beforeWrite(Data& data, long recNo, const char* oldRecord, const char* newRecord) override;
@@ -147,6 +153,8 @@ private:
     bool updateLocked_ = false;
     int readers_ = 0;
     bool fresh_ = false; // refreshed since this opener last took the update lock
+    std::uint64_t holds_ = 0;
+    int walkers_ = 0;
     std::vector<std::uint32_t> olderLayouts_; // tag headers to put in the family's layout
     struct Change {
         Tag* tag = nullptr;

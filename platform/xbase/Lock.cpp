@@ -275,23 +275,31 @@ int Data::readRecord(long recNo)
 {
     ++reads_;
     const std::size_t length = layout_.recordLength;
-    const bool cached = recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_;
+    // While a walk holds the index, no other opener writes records (writers take the index's
+    // update lock): records read under the hold may be kept until it ends.
+    const bool buffered = readBuffered();
+    const std::uint64_t hold = buffered || !index_ ? 0 : index_->readHold();
+    const bool cached = recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_ && cacheHold_ == hold;
+    std::size_t limit = kReadAhead;
+    if (c4_->memStartMax > 0)
+        limit = std::min<std::size_t>(limit, static_cast<std::size_t>(c4_->memStartMax) / 16);
+    const long perRead = std::max<long>(1, static_cast<long>(limit / length));
+    // A table that fits one read is read whole under a hold, wherever its records are asked for.
+    const bool whole = hold != 0 && recCount() <= perRead;
     // Records ahead are read with one only while the table is read in order: a seek that lands
     // anywhere reads its record alone.
-    if (readBuffered() && (cached || recNo == recNo_ + 1)) {
+    if ((buffered || hold != 0) && (cached || recNo == recNo_ + 1 || whole)) {
         if (!cached) {
-            std::size_t limit = kReadAhead;
-            if (c4_->memStartMax > 0)
-                limit = std::min<std::size_t>(limit, static_cast<std::size_t>(c4_->memStartMax) / 16);
-            long n = std::max<long>(1, static_cast<long>(limit / length));
-            n = std::min(n, recCount() - recNo + 1);
-            readCache_.resize(static_cast<std::size_t>(n) * length);
+            const long first = whole ? 1 : recNo;
+            long n = std::min(perRead, recCount() - first + 1);
+            readCache_.resize(static_cast<std::size_t>(std::max<long>(n, 0)) * length);
             cacheCount_ = 0;
-            std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * length;
+            std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * length;
             if (n < 1 || !file_.read(offset, readCache_.data(), readCache_.size()))
                 return e4read;
-            cacheFirst_ = recNo;
+            cacheFirst_ = first;
             cacheCount_ = n;
+            cacheHold_ = hold;
         }
         std::memcpy(record_.data(), readCache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * length, length);
     } else {

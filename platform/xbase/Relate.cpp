@@ -51,7 +51,7 @@ private:
     {
         for (Relate* r : relates_)
             if (r->data && r->data->index())
-                guards_.push_back(std::make_unique<Index::ReadGuard>(r->data->index()));
+                guards_.push_back(std::make_unique<Index::ReadGuard>(r->data->index(), true));
     }
     const std::vector<Relate*>& relates_;
     std::vector<std::unique_ptr<Index::ReadGuard>> guards_;

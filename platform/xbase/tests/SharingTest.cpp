@@ -184,13 +184,15 @@ TEST_F(Sharing, AppendsAndChangesOfOneInstanceAreSeenByTheNextMoveOfAnother)
     EXPECT_NE(d4seek(b, Name(3).c_str()), r4success);
 }
 
-// A walk reads the other's index pages once per stretch: once it ends, the next walk reads again
-// what another instance changed in between (a key renamed, a record appended).
-TEST_F(Sharing, RelationWalksSeeIndexChangesMadeBetweenThem)
+// A walk reads the index's header once per stretch and keeps the records it read until the stretch
+// ends: the next walk reads again what another instance changed in between (a key renamed, a
+// record appended, a column that no key holds).
+TEST_F(Sharing, RelationWalksSeeChangesMadeBetweenThem)
 {
     DATA4* a = OpenWith(cb);
     DATA4* b = OpenWith(other);
     ASSERT_TRUE(a && b);
+    ASSERT_EQ(d4tagSelect(a, d4tag(a, "NAME_TAG")), r4success); // records are read through the tag
     auto count = [&](const char* query) {
         RELATE4* r = relate4init(a);
         relate4querySet(r, query);
@@ -200,14 +202,17 @@ TEST_F(Sharing, RelationWalksSeeIndexChangesMadeBetweenThem)
     };
     EXPECT_EQ(count("NAME = 'K000003'"), 1);
     EXPECT_EQ(count("NAME = 'RENAMED'"), 0);
+    EXPECT_EQ(count("VER = 7"), 0);
     ASSERT_EQ(d4go(b, 4), r4success);
     ASSERT_EQ(d4lock(b, 4), r4success);
     f4assign(d4field(b, "NAME"), "RENAMED");
+    f4assignLong(d4field(b, "VER"), 7);
     ASSERT_EQ(d4unlock(b), r4success);
     ASSERT_EQ(Append(b, 40), r4success);
     EXPECT_EQ(count("NAME = 'RENAMED'"), 1);
     EXPECT_EQ(count("NAME = 'K000003'"), 0);
     EXPECT_EQ(count("NAME = 'K000040'"), 1);
+    EXPECT_EQ(count("VER = 7"), 1);
 }
 
 TEST_F(Sharing, EnforcedLocksRefuseChangesToRecordsNotLocked)
