@@ -323,6 +323,8 @@ public:
     void NotifyEntriesChanged(const CDirRefTable& entries) override;
     void GetEntries(int kind, CDirRefTable& entries, int selectedOnly) override;
     void GetEntryCount(int kind, int* count) override;
+    // Excludes or includes the folders as the browser does, without a browser's panes to repaint.
+    bool ExcludeFolders(HWND owner, int exclude, const CDirRefTable& folders, int interactive) override;
     bool ExcludeFolder(HWND owner, int exclude, const DirEntryRefCountPtr& folder, int interactive) override;
     void RefreshCategoryCounts() override;
     STable_PhotoEditor* GetPhotoEditors() override { return &photoEditors_; }

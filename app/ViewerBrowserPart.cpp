@@ -8,6 +8,7 @@
 
 #include "app/LumvexApp.h"
 #include "app/OnlineServices.h"
+#include "browser/trees/ExcludedFolders.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "model/DataManagerContext.h"
@@ -120,6 +121,11 @@ void Viewer::GetEntryCount(int kind, int* count)
 {
     if (count)
         *count = GetCurrentEntry() ? 1 : 0;
+}
+
+bool Viewer::ExcludeFolders(HWND owner, int exclude, const CDirRefTable& folders, int interactive)
+{
+    return SetEntriesExcluded(owner, exclude, folders, this, interactive) != 0;
 }
 
 bool Viewer::ExcludeFolder(HWND owner, int exclude, const DirEntryRefCountPtr& folder, int interactive)

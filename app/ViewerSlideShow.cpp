@@ -4,6 +4,7 @@
 #include "app/Frames.h"
 
 #include "app/LumvexApp.h"
+#include "browser/panes/MetadataTagPicker.h"
 #include "core/Options.h"
 #include "core/OptionsViewer.h"
 #include "model/DataManagerContext.h"
@@ -32,5 +33,6 @@ void Viewer::OnSlideShow()
         if (DirEntryRefCountPtr entry = context_->GetEntry(path))
             request.selection.Add(entry);
     request.fromViewer = true;
+    request.tagPicker = PickMetadataTags;
     OpenSlideShow(request, &slideShow_);
 }

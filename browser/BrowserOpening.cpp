@@ -11,6 +11,7 @@
 #include "browser/BrowserListStrings.h"
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserResources.h"
+#include "browser/panes/MetadataTagPicker.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "slideshow/SlideShow.h"
@@ -195,6 +196,7 @@ void CBrowser::OnSlideShow(UINT id)
     GetEntries(kSourceImageBasket, request.basketEntries, 1);
     request.openedFromBrowser = true;
     request.alwaysAsk = id == 2201;
+    request.tagPicker = PickMetadataTags;
     if (!request.manager) {
         MessageBox(frame_, BrowserListString(IDS_BROWSER_SLIDE_SHOW_FAILED), BrowserString(IDS_BROWSER_PRODUCT_TITLE),
                    MB_OK);

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -183,6 +184,23 @@ TEST_F(ViewerAsBrowser, TheCurrentPictureIsTheSelectionAndObserversHearTheNotice
     EXPECT_EQ(log.heard[0].entries, 1);
     EXPECT_NE(viewer->GetPhotoEditors(), nullptr);
     viewer->Detach(&log);
+}
+
+// The viewer's exclusion goes through the same checks as the browser's: a picture is no
+// folder, which the user hears and which changes nothing.
+TEST_F(ViewerAsBrowser, ExcludingChecksTheEntriesAsTheBrowserDoes)
+{
+    const std::string picture = folder.file("a.bmp");
+    WriteBmp(picture, 16, 12);
+    Viewer* viewer = OpenViewerOn({picture});
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&](QMessageBox& box) -> int {
+        messages.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    EXPECT_FALSE(viewer->ExcludeFolder(nullptr, 1, viewer->GetCurrentEntry(), 1));
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, std::vector<std::string>{"您選擇了一個無效的路徑"});
 }
 
 TEST_F(ViewerAsBrowser, TheColourSettingsMessageRunsTheDialogAndFillsTheRecord)

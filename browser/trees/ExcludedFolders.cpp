@@ -52,6 +52,7 @@ struct ExclusionJob : GenericProgressJob {
     CDirRefTable entries;
     int exclude = 0;
     CDataManagerContext* context = nullptr;
+    int refused = 0; // folders the catalogue did not change
 };
 
 unsigned RunExclusionJob(void* data)
@@ -61,8 +62,8 @@ unsigned RunExclusionJob(void* data)
         RefCountPtr<CVirtualFolder> folder;
         if (DirEntryRefCountPtr entry = job->entries.GetAtOrNull(i))
             entry->OpenAsFolder(folder);
-        if (folder)
-            folder->SetExcluded(folder, job->context, job->exclude);
+        if (!folder || !folder->SetExcluded(folder, job->context, job->exclude))
+            ++job->refused;
     }
     if (job->window)
         PostMessage(job->window, WM_GENERIC_PROGRESS_DONE, 0, 0);
@@ -120,7 +121,8 @@ int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IB
             return 0;
         }
     }
-    if (exclude && interactive && entries.GetCount() > 0 && !ConfirmExclusion(parent, browser->GetOptions()))
+    if (exclude && interactive && entries.GetCount() > 0 &&
+        !ConfirmExclusion(parent, browser ? browser->GetOptions() : nullptr))
         return 0;
     ExclusionJob job;
     job.entries = entries;
@@ -132,6 +134,7 @@ int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IB
     // The change cannot be stopped halfway: the box only waits for it.
     if (QWidget* cancel = GetDlgItem(&progress, IDCANCEL))
         cancel->hide();
-    // Only a worker that could not start ends the box otherwise, and then nothing changed.
-    return progress.DoModal() == IDOK ? 1 : 0;
+    // Only a worker that could not start ends the box otherwise, and then nothing changed; a
+    // folder the catalogue refused is no success either, so callers do not list it as changed.
+    return progress.DoModal() == IDOK && job.refused == 0 ? 1 : 0;
 }

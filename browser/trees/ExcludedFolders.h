@@ -26,5 +26,6 @@ enum : UINT {
 
 // Excludes (exclude 1) or includes (0) the folders of the entries for the browser's
 // data-manager context. 1 when the folders were changed; 0 when a check or the user stopped
-// it, with nothing changed. With interactive 0 no message or question is shown.
+// it, with nothing changed, or when the catalogue refused a folder. With interactive 0 no
+// message or question is shown.
 int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IBrowser* browser, int interactive);

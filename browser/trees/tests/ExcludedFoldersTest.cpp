@@ -159,6 +159,14 @@ TEST_F(ExcludedFolders, AnUnfitEntryStopsTheWholeTableWithItsMessage)
     EXPECT_TRUE(messages_.empty()) << "nothing is shown without interaction";
 }
 
+TEST_F(ExcludedFolders, ACatalogueThatRefusesIsNoSuccess)
+{
+    context_->Catalogue().SetRefusing(true);
+    EXPECT_EQ(Run(1, {"a"}, 0), 0);
+    context_->Catalogue().SetRefusing(false);
+    EXPECT_FALSE(Excluded("a"));
+}
+
 TEST_F(ExcludedFolders, CancelChangesNothingAndTheTickedBoxStopsTheQuestion)
 {
     answer_ = IDCANCEL;
