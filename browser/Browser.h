@@ -62,6 +62,7 @@ class QTemporaryFile;
 class CRatingPopup;
 class CommandExtensionTable;
 class CPaneExtensions;
+struct CPaneInfo;
 struct SyncSettings;
 struct PhotoEditor;
 struct CxpCommandRecord;
@@ -761,6 +762,7 @@ public:
     // bottom, named after its plug-in file and pane); a pane's command starts the plug-in's
     // window in its bar.
     void BuildPaneExtensionBars();
+    void ApplyPaneExtensionImage(CLumvexPaneExtBar& bar, const CPaneInfo& entry);
     // The top-level menus of the plug-in menu keys 0, 1 and 2: File, Create and Tools.
     static constexpr int kPlugInMenuPositions[3] = {0, 3, 4};
     // The frame's menu bar (BrowserMenuBar.cpp), made before the menu resource is loaded.

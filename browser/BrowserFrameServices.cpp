@@ -9,6 +9,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/BrowserPopupMenus.h"
 #include "browser/BrowserTools.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "core/ColorManager.h"
 #include "core/Options.h"
@@ -131,12 +132,16 @@ bool FindRemovableDriveBySerial(std::uint32_t serial, std::string* root)
 
 // ---- The panes' selections for the view filter ----
 
-// The category tree and the calendar add theirs once their controls are hosted in the panes.
 void CBrowser::CollectPaneSelections(PaneSelections& selections)
 {
     if (folderPane_)
         if (CFolderTreeCtrl* tree = folderPane_->GetTree())
             tree->CollectSelectedEntries(selections.folders);
+    if (categoryPane_)
+        if (CCategoryTreeCtrl* tree = categoryPane_->GetTree())
+            tree->CollectSelection(selections.categories, selections.ratings, selections.categoryType);
+    if (calendarPane_)
+        selections.dateRanges = calendarPane_->GetSelectedRanges();
 }
 
 // ---- Online services ----

@@ -6,6 +6,7 @@
 #include "browser/BrowserDatabaseTools.h"
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/BrowserHost.h"
 #include "core/Options.h"
 #include "datamanager/DataManagerContext.h"
@@ -56,8 +57,9 @@ void CBrowser::OnCategoryOptions()
         categoryPane_->Content()->setFocus();
 }
 
-// In the table's order: the tray icon and fault handling, the filmstrip layout, the preview,
-// the list and cache, the reselection.
+// In the table's order: the tray icon and fault handling, the filmstrip layout, the preview's
+// options, the list and cache, the reselection; and in every case the preview shows its picture
+// again, as the viewer's options may have changed how it is drawn.
 void CBrowser::ApplyOptionChanges(int flags)
 {
     IBrowserHost* host = BrowserHost();
@@ -67,8 +69,13 @@ void CBrowser::ApplyOptionChanges(int flags)
     }
     if (flags & kFilmstripOptions)
         IsFilmstripMode();
-    if ((flags & kPreviewOptions) && previewPane_)
-        previewPane_->Reload();
+    if (flags & kPreviewOptions) {
+        if (previewPane_)
+            previewPane_->ReloadOptions(kPreviewOptions);
+        if (listController_)
+            if (CViewPane2* viewPane = listController_->GetViewPane())
+                viewPane->update();
+    }
     if (flags & (kCacheOptions | kListOptions)) {
         if (refreshAllowed_) {
             refreshAllowed_ = 0;
@@ -82,6 +89,8 @@ void CBrowser::ApplyOptionChanges(int flags)
     }
     if ((flags & (kReselectOptions | kCatalogueViewOptions)) && fileList_)
         fileList_->SelectItemsByKey(pendingSelectionKeys_);
+    if (previewPane_)
+        previewPane_->Reload();
 }
 
 void CBrowser::RunOptionsDialog(int page)

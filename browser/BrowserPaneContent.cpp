@@ -309,6 +309,13 @@ void CPreviewBar::Reload()
         preview_->ReloadCurrent();
 }
 
+void CPreviewBar::ReloadOptions(int changeFlags)
+{
+    ++optionReloads_;
+    if (preview_)
+        preview_->ApplyDisplayOptions(static_cast<DWORD>(changeFlags));
+}
+
 void CPreviewBar::StopPreview()
 {
     if (preview_)

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
 
 #include <memory>
 
@@ -77,6 +78,7 @@ void CBrowser::BuildPaneExtensionBars()
         bar->setAllowedAreas(Qt::AllDockWidgetAreas);
         addDockWidget(Qt::BottomDockWidgetArea, bar);
         bar->hide();
+        ApplyPaneExtensionImage(*bar, *entry);
         PaneExtension extension;
         extension.commandId = id;
         extension.fileName = fileName;
@@ -89,6 +91,17 @@ void CBrowser::BuildPaneExtensionBars()
         };
         paneExtensions_.push_back(std::move(extension));
     }
+}
+
+// The pane's command shows the plug-in's image in the menus and tool bars, and its bar too; a
+// theme without the image leaves a standard one rather than none.
+void CBrowser::ApplyPaneExtensionImage(CLumvexPaneExtBar& bar, const CPaneInfo& entry)
+{
+    QIcon icon = paneTable_->GetIcon(entry, false);
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    Action(entry.commandId)->setIcon(icon);
+    bar.setWindowIcon(icon);
 }
 
 bool CBrowser::StartPaneExtension(CLumvexPaneExtBar& bar, UINT commandId)

@@ -16,6 +16,7 @@
 
 #include "browser/panes/DockingShells.h"
 #include "browser/taskpane/TaskPane.h"
+#include "core/DBRecords.h"
 #include "core/Observer.h"
 #include "core/SelectionProperties.h"
 #include "model/DirEntry.h"
@@ -236,9 +237,13 @@ public:
     // 0 year, 1 month, 2 day.
     int GetViewMode() const { return viewMode_; }
     void SetViewMode(int mode) { viewMode_ = mode; }
+    // The date ranges selected in the calendar.
+    const std::vector<CCalendarDateRange>& GetSelectedRanges() const { return selectedRanges_; }
+    void SetSelectedRanges(std::vector<CCalendarDateRange> ranges) { selectedRanges_ = std::move(ranges); }
 
 private:
     int viewMode_ = 1;
+    std::vector<CCalendarDateRange> selectedRanges_;
 };
 
 class CSearchBar : public CBrowserPane {
@@ -261,6 +266,9 @@ public:
     // The preview shows its picture again (options or preview size changed).
     void Reload();
     int GetReloads() const { return reloads_; }
+    // The preview takes the display options again (the option areas changed) and repaints.
+    void ReloadOptions(int changeFlags);
+    int GetOptionReloads() const { return optionReloads_; }
     // Stops the picture's decode (renaming, opening, comparing files).
     void StopPreview();
     // The preview closes its picture so that its file is free (deleting files); the
@@ -279,6 +287,7 @@ private:
     IBrowser* browser_ = nullptr;
     CPreviewCtrl* preview_ = nullptr;
     int reloads_ = 0;
+    int optionReloads_ = 0;
 };
 
 class CImageBasketBar : public CSelectionPane {

@@ -2,14 +2,17 @@
 
 #include "browser/filelist/FileListControllerBase.h"
 #include "browser/panes/DockingShells.h"
+#include "browser/trees/CategoryResources.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "browser/viewfilter/ViewFilterResources.h"
 #include "core/Formatting.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
 #include "core/RegKey.h"
+#include "model/DataManagerContext.h"
 #include "model/EntryTree.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
 #include "platform/ui/Window.h"
@@ -52,7 +55,28 @@ const StringResource kPaneStrings[] = {
     {IDS_SB_INFO, "瀏覽資料夾、組織方式和日期範圍交集中的檔案。"},
 };
 
-constexpr UINT IDR_SELECTIVE_MENU = 416;
+constexpr UINT P = MF_POPUP;
+constexpr UINT E = MF_END;
+
+// One sub-menu per item kind, in kind order: the pane opens the one of the item's kind.
+const MenuResource kSelectiveMenu[] = {
+    {P, 0, "ROOT_FOLDER"}, {0, 2438, "將資料夾包含在範圍中(&I)"}, {0, 2439, "清除所有資料夾(&C)"},
+    {0, 2440, "顯示資料夾窗格(&S)"}, {E, 0, nullptr},
+    {P, 0, "ROOT_ORGANIZE"}, {0, 2441, "將組織方式包含在範圍中(&I)"}, {0, 2442, "清除所有組織方式(&C)"},
+    {0, 2443, "顯示組織窗格(&S)"}, {E, 0, nullptr},
+    {P, 0, "ROOT_CALENDAR"}, {0, 2444, "將日曆包含在範圍中(&I)"}, {0, 2445, "清除所有日曆範圍(&C)"},
+    {0, 2446, "顯示日曆窗格(&S)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_FOLDER"}, {0, 2447, "從範圍中移除資料夾(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_IMAGE_WELL"}, {0, 2448, "從範圍中移除圖片庫(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_UNCATEGORIZED"}, {0, 2449, "從範圍中移除未分類的物件(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_GROUP_RATING"}, {0, 2450, "從範圍中移除所有評等(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_RATING"}, {0, 2451, "從範圍中移除此評等(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_GRUOP_CATEGORY"}, {0, 2452, "符合全部(&A)"}, {0, 2453, "符合任一(&N)"},
+    {MF_SEPARATOR, 0, nullptr}, {0, 2454, "從範圍中移除所有類別(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_CATEGORY"}, {0, 2455, "從範圍中移除類別(&R)"}, {E, 0, nullptr},
+    {P, 0, "ITEM_CALENDAR"}, {0, 2456, "從範圍中移除月曆(&R)"}, {E, 0, nullptr},
+};
+
 constexpr char kWidthValue[] = "SBPaneWidth";
 constexpr char kAutoHideValue[] = "SBPaneAutoHide";
 
@@ -216,6 +240,18 @@ std::string SBString(UINT id)
     return ViewFilterString(id);
 }
 
+HINSTANCE SelectiveMenuModule()
+{
+    static HINSTANCE module = [] {
+        SBString(IDS_SB_INFO);
+        HINSTANCE instance = RegisterStringTable("Lumvex7", nullptr, 0);
+        if (FindMenu(instance, IDR_SELECTIVE_MENU).count == 0)
+            RegisterMenu(instance, IDR_SELECTIVE_MENU, kSelectiveMenu);
+        return instance;
+    }();
+    return module;
+}
+
 // ---- The tree
 
 CSelectiveBrowsingTree::CSelectiveBrowsingTree(IBrowser* browser, QWidget* parent)
@@ -230,6 +266,7 @@ CSelectiveBrowsingTree::CSelectiveBrowsingTree(IBrowser* browser, QWidget* paren
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setItemDelegate(new SBDelegate(this));
+    SelectiveMenuModule();
     for (int kind = kSBFoldersHeader; kind <= kSBCalendarHeader; ++kind) {
         headers_[kind] = new SBItem(kind);
         addTopLevelItem(headers_[kind]);
@@ -264,6 +301,23 @@ bool CSelectiveBrowsingTree::MatchAll() const
 SBItem* CSelectiveBrowsingTree::Group(int kind) const
 {
     return kind == kSBRatingsGroup ? ratingsGroup_ : kind == kSBCategoriesGroup ? categoriesGroup_ : nullptr;
+}
+
+UINT CSelectiveBrowsingTree::CategoryIconId(const CCategory& category) const
+{
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    CCategoryManager* manager = context ? context->GetCategoryManager() : nullptr;
+    CCategoryTree* tree = manager ? manager->LoadCategoryTree(0) : nullptr;
+    std::int32_t icon = 0;
+    if (!tree || !tree->LookupRootIcon(category.GetRootID(), &icon))
+        return 0;
+    return icon >= int(IDI_CATEGORY_FIRST) && icon <= int(IDI_CATEGORY_LAST) ? static_cast<UINT>(icon) : 0;
+}
+
+void CSelectiveBrowsingTree::SetIcon(SBItem* item, UINT iconId)
+{
+    item->iconId = iconId;
+    item->setIcon(0, iconId ? CategoryIcon(iconId) : QIcon());
 }
 
 SBItem* CSelectiveBrowsingTree::AddItem(SBItem* parent, int kind, const std::string& text)
@@ -348,11 +402,11 @@ void CSelectiveBrowsingTree::FillOrganize(std::uint32_t type, const std::vector<
     ClearOrganize();
     SBItem* header = headers_[kSBOrganizeHeader];
     if (type & kCategoryTypeImageWell) {
-        AddItem(header, kSBImageWell, SBString(IDS_IMAGE_WELL));
+        SetIcon(AddItem(header, kSBImageWell, SBString(IDS_IMAGE_WELL)), IDI_IMAGE_WELL);
         ++organizeCount_;
     }
     if (type & kCategoryTypeUncategorized) {
-        AddItem(header, kSBUncategorized, SBString(IDS_UNCATEGORIZED));
+        SetIcon(AddItem(header, kSBUncategorized, SBString(IDS_UNCATEGORIZED)), IDI_UNCATEGORIZED);
         ++organizeCount_;
     }
     if ((type & kCategoryTypeRatings) && !ratings.empty()) {
@@ -363,6 +417,8 @@ void CSelectiveBrowsingTree::FillOrganize(std::uint32_t type, const std::vector<
             SBItem* item = AddItem(ratingsGroup_, kSBRating,
                                    SBString(rating == 0 ? IDS_UNRATED : IDS_SB_RATING_BASE + UINT(rating)));
             item->rating = rating;
+            if (rating >= 0 && rating <= 5)
+                SetIcon(item, rating == 0 ? UINT(IDI_UNRATED) : UINT(IDI_RATING_BASE) + UINT(rating));
         }
         ratingsGroup_->sortChildren(0, Qt::AscendingOrder);
         ratingsGroup_->setExpanded(true);
@@ -374,6 +430,7 @@ void CSelectiveBrowsingTree::FillOrganize(std::uint32_t type, const std::vector<
         for (const CCategory& category : categories) {
             SBItem* item = AddItem(categoriesGroup_, kSBCategory, category.GetName());
             item->category = std::make_unique<CCategory>(category);
+            SetIcon(item, CategoryIconId(category));
         }
         categoriesGroup_->sortChildren(0, Qt::AscendingOrder);
         categoriesGroup_->setExpanded(true);
@@ -444,7 +501,8 @@ void CSelectiveBrowsingTree::RefreshCategoryItems()
             continue;
         CCategory* found = nullptr;
         if (filter->FindCategoryByID(item->category->GetID(), &found) && found)
-            item->category = std::make_unique<CCategory>(*found);
+            item->category.reset(found);
+        SetIcon(item, CategoryIconId(*item->category));
         item->setText(0, QString::fromStdString(item->category->GetName()));
     }
 }
@@ -471,8 +529,10 @@ bool CSelectiveBrowsingTree::Update(Observable* observable, void* hint)
         CViewFilter* filter = Filter();
         for (std::int64_t id : state->categoryIds) {
             CCategory* found = nullptr;
-            if (filter && filter->FindCategoryByID(id, &found) && found)
+            if (filter && filter->FindCategoryByID(id, &found) && found) {
                 categories.push_back(*found);
+                delete found;
+            }
         }
         FillOrganize(state->categoryType, categories, state->ratings);
         FillCalendar(state->dateRanges);
@@ -709,13 +769,8 @@ void CSelectiveBrowsingTree::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     auto* item = static_cast<SBItem*>(itemAt(at));
-    auto* frame =
-        browser_ ? dynamic_cast<CommandFrame*>(WidgetFromHandle(browser_->GetFrameWndFromIBrowser())) : nullptr;
     const auto popup = [&](int kind, QPoint where) {
-        if (!frame)
-            return;
-        std::unique_ptr<QMenu> menu(BuildSubMenu(*frame, IDR_SELECTIVE_MENU, kind, nullptr));
-        if (menu)
+        if (std::unique_ptr<QMenu> menu = ContextMenu(kind))
             menu->exec(where);
     };
     if (event->button() == Qt::RightButton) {
@@ -754,6 +809,19 @@ void CSelectiveBrowsingTree::mousePressEvent(QMouseEvent* event)
         return;
     }
     ClickItem(item);
+}
+
+std::unique_ptr<QMenu> CSelectiveBrowsingTree::ContextMenu(int kind) const
+{
+    auto* frame =
+        browser_ ? dynamic_cast<CommandFrame*>(WidgetFromHandle(browser_->GetFrameWndFromIBrowser())) : nullptr;
+    if (!frame)
+        return nullptr;
+    std::unique_ptr<QMenu> menu(BuildSubMenu(*frame, IDR_SELECTIVE_MENU, kind, nullptr));
+    // The scope marks and the enabled items follow the frame's update handlers as it opens.
+    if (menu)
+        QObject::connect(menu.get(), &QMenu::aboutToShow, frame, [frame, m = menu.get()] { frame->UpdateMenu(m); });
+    return menu;
 }
 
 bool CSelectiveBrowsingTree::viewportEvent(QEvent* event)

@@ -13,6 +13,7 @@
 #include "model/Category.h"
 #include "model/DirEntry.h"
 #include "platform/base/Types.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Window.h"
 
 #include <QStyledItemDelegate>
@@ -27,6 +28,7 @@ class CFileListControllerBase;
 class CViewFilter;
 class IBrowser;
 class QLabel;
+class QMenu;
 class QToolButton;
 
 // The pane's strings in the program's string table.
@@ -66,6 +68,9 @@ enum SBItemKind : int {
 
 // The text of a string of the program's table; "" when there is none.
 std::string SBString(UINT id);
+// The program's module, with the tree's context menu 416 in it.
+HINSTANCE SelectiveMenuModule();
+enum : UINT { IDR_SELECTIVE_MENU = 416 };
 
 // One item of the tree and what it stands for.
 class SBItem : public QTreeWidgetItem {
@@ -77,6 +82,8 @@ public:
     int rating = 0;
     std::unique_ptr<CCategory> category; // a category's own copy
     CCalendarDateRange range;
+    // The icon resource drawn beside the text (0 for none): a folder draws its own.
+    UINT iconId = 0;
     bool hot = false;
 };
 
@@ -121,6 +128,12 @@ public:
     bool InScope(const SBItem* item) const;
     // Rows of the item: 3 for a header, 2 for a group of several, else 1.
     int Rows(const SBItem* item) const;
+    // The context menu of an item kind (the sub-menu of menu 416 at that index) over the
+    // browser's frame commands; none without a command frame.
+    std::unique_ptr<QMenu> ContextMenu(int kind) const;
+    // The icon resource the category tree keeps for the category's root (342-352); 0 when it
+    // keeps none.
+    UINT CategoryIconId(const CCategory& category) const;
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -133,6 +146,7 @@ private:
     bool MatchAll() const;
     void RemoveChildren(SBItem* parent);
     SBItem* AddItem(SBItem* parent, int kind, const std::string& text);
+    void SetIcon(SBItem* item, UINT iconId);
     void SetHot(SBItem* item);
     void SelectInList(SBItem* item);
 

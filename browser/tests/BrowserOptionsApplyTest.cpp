@@ -71,6 +71,34 @@ TEST_F(OptionsApply, EachChangeIsAppliedOnceAndTheClosingScanRunsOnlyWhereDue)
     }
 }
 
+TEST_F(OptionsApply, ThePreviewShowsItsPictureAgainAfterEveryAppliedChange)
+{
+    struct Case {
+        const char* name;
+        int result;
+        int flags;
+        int reloads;
+        int optionReloads;
+    };
+    const Case cases[] = {
+        {"preview options", kDialogOk, 0x2000, 1, 1},
+        {"another area", kDialogOk, 0x40, 1, 0},
+        {"nothing changed", kDialogOk, 0, 1, 0},
+        {"cancelled", kDialogCancel, 0x2000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBrowser& browser = OpenDatabaseFrame();
+        CPreviewBar* preview = browser.GetPreviewPane();
+        ASSERT_NE(preview, nullptr);
+        const int reloads = preview->GetReloads();
+        Run(browser, c.result, c.flags);
+        EXPECT_EQ(preview->GetReloads() - reloads, c.reloads);
+        EXPECT_EQ(preview->GetOptionReloads(), c.optionReloads);
+        Close(browser);
+    }
+}
+
 TEST_F(OptionsApply, OkClosesTheFramesOwnViewerAndTheCategoryOptionsOpenAtTheirPage)
 {
     CBrowser& viewer = OpenDatabaseFrame(); // any frame stands for the viewer

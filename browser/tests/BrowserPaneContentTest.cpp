@@ -15,6 +15,7 @@
 
 #include <QMenu>
 
+#include <algorithm>
 #include <map>
 
 namespace browsertest {
@@ -170,6 +171,52 @@ TEST_F(PaneContent, TheCategoryMenuMarksTheSelectedEntriesCategoriesAsTheTreeSee
     ASSERT_NE(items["Hills"], nullptr);
     items["Hills"]->trigger();
     EXPECT_EQ(browser.GetCategoryPane()->GetOperations().back(), "Assign:Hills");
+}
+
+// Selective browsing starts from what the Folders, Organize and Calendar panes hold.
+TEST_F(PaneContent, SelectiveBrowsingTakesTheOrganizeTreesAndTheCalendarsSelections)
+{
+    CBrowser& browser = OpenFrame();
+    CCategoryTreeCtrl* tree = browser.GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    tree->AddItemToSelection(tree->GetRatingItem(4));
+    tree->AddItemToSelection(CategoryItem(*tree, sea_));
+    tree->AddItemToSelection(tree->GetUncategorizedItem());
+    tree->AddItemToSelection(tree->GetRatingItem(2));
+    CCalendarDateRange range;
+    range.start = {1, 2};
+    range.end = {3, 4};
+    browser.GetCalendarPane()->SetSelectedRanges({range});
+
+    PaneSelections collected;
+    browser.CollectPaneSelections(collected);
+    ASSERT_EQ(collected.categories.size(), 1u);
+    EXPECT_EQ(collected.categories[0].GetID(), sea_);
+    std::vector<int> ratings = collected.ratings;
+    std::sort(ratings.begin(), ratings.end());
+    EXPECT_EQ(ratings, (std::vector<int>{2, 4}));
+    EXPECT_EQ(collected.categoryType, std::uint32_t(kCategoryTypeUncategorized | kCategoryTypeRatings));
+    ASSERT_EQ(collected.dateRanges.size(), 1u);
+    EXPECT_EQ(collected.dateRanges[0].end.dwLowDateTime, 3u);
+
+    // The image well stands alone.
+    tree->AddItemToSelection(tree->GetImageWellItem());
+    PaneSelections withWell;
+    browser.CollectPaneSelections(withWell);
+    EXPECT_EQ(withWell.categoryType & kCategoryTypeImageWell, std::uint32_t(kCategoryTypeImageWell));
+
+    // Switching selective browsing on hands them to the view filter.
+    tree->RemoveItemFromSelection(tree->GetImageWellItem());
+    browser.RouteCommand(ID_SELECTIVE_BROWSING);
+    CViewFilter* filter = browser.GetViewFilter();
+    ASSERT_NE(filter, nullptr);
+    std::vector<CCategory> categories;
+    filter->CopyCategories(categories);
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0].GetID(), sea_);
+    std::vector<CCalendarDateRange> ranges;
+    filter->CopyDateRanges(ranges);
+    EXPECT_EQ(ranges.size(), 1u);
 }
 
 TEST_F(PaneContent, ARefreshReReadsTheSpecialAndRatingItems)

@@ -107,6 +107,10 @@ TEST_F(BrowserPlugIns, EveryPaneGetsABarThatHostsItsPlugInsWindow)
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("PX_Panes pane 1"));
     EXPECT_TRUE(bar->isHidden()) << "no pane opens before its command";
     EXPECT_EQ(bar->HostedWindow(), nullptr);
+    for (const PaneExtension& extension : browser.PaneExtensions()) {
+        EXPECT_FALSE(browser.Action(extension.commandId)->icon().isNull()) << "the command shows the pane's image";
+        EXPECT_FALSE(extension.window->windowIcon().isNull());
+    }
     TakeReport();
 
     ASSERT_TRUE(browser.RouteCommand(2602));

@@ -215,11 +215,10 @@ void CCategoryTreeCtrl::keyPressEvent(QKeyEvent* event)
     keyboardMove_ = false;
 }
 
-void CCategoryTreeCtrl::BrowseSelection(int flag)
+void CCategoryTreeCtrl::CollectSelection(std::vector<CCategory>& categories, std::vector<int>& ratings,
+                                         std::uint32_t& kinds)
 {
-    std::vector<CCategory> categories;
-    std::vector<int> ratings;
-    int flags = 0;
+    kinds = 0;
     std::vector<Item> order;
     std::function<void(QStandardItem*)> walk = [&](QStandardItem* under) {
         for (int row = 0; row < under->rowCount(); ++row) {
@@ -238,16 +237,24 @@ void CCategoryTreeCtrl::BrowseSelection(int flag)
         CCategoryTreeBaseItem* fixed = GetFixedItem(item);
         if (fixed->kind == CCategoryTreeBaseItem::kRating) {
             ratings.push_back(static_cast<CCategoryTreeRatingItem*>(fixed)->rating);
-            flags |= 4;
+            kinds |= 4;
         } else if (fixed->kind == CCategoryTreeBaseItem::kUncategorized) {
-            flags |= 2;
+            kinds |= 2;
         } else if (fixed->kind == CCategoryTreeBaseItem::kImageWell) {
-            flags = 1;
+            kinds = 1;
         }
     }
+}
+
+void CCategoryTreeCtrl::BrowseSelection(int flag)
+{
+    std::vector<CCategory> categories;
+    std::vector<int> ratings;
+    std::uint32_t kinds = 0;
+    CollectSelection(categories, ratings, kinds);
     RecomputeSelectionProperties(GetTargetItem());
     if (browser_)
-        browser_->BrowseCategories(categories, flag, flags, ratings);
+        browser_->BrowseCategories(categories, flag, static_cast<int>(kinds), ratings);
 }
 
 bool CCategoryTreeCtrl::AskExclusiveSelection(bool* dontShow)

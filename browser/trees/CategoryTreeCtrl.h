@@ -63,6 +63,9 @@ public:
     bool OnTreeTimer(int timerId);
     bool IsKeyboardTimerActive() const { return keyboardTimer_.isActive(); }
     void BrowseSelection(int flag);
+    // The selected categories and ratings, in tree order, and the special kinds selected (1
+    // image well, which stands alone; 2 uncategorized; 4 ratings).
+    void CollectSelection(std::vector<CCategory>& categories, std::vector<int>& ratings, std::uint32_t& kinds);
     bool CanChangeSelection(Item item) override;
     void ClearSelectionAndBrowse();
     int DeselectCategory(const CCategory* category);

@@ -5,9 +5,13 @@
 #include "browser/viewfilter/ViewFilterResources.h"
 #include "browser/viewfilter/tests/ViewFilterTestSupport.h"
 
+#include "browser/trees/CategoryResources.h"
 #include "core/OptionsPanes.h"
+#include "model/DataManagerContext.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
 
+#include <QMenu>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -50,6 +54,15 @@ protected:
     void StartTimer(UINT_PTR id, UINT) override { timers.insert(id); }
     void StopTimer(UINT_PTR id) override { timers.erase(id); }
     bool CursorInPane() const override { return cursorIn; }
+};
+
+// The least of a browser frame that the tree's context menus need: a command frame of the
+// program's module.
+class FramedBrowser : public browsertest::FilterBrowser {
+public:
+    using FilterBrowser::FilterBrowser;
+    HWND GetFrameWndFromIBrowser() override { return WindowHandle(&frame); }
+    CommandFrame frame{SelectiveMenuModule()};
 };
 
 class SelectivePane : public ViewFilterTest {
@@ -273,6 +286,92 @@ TEST_F(SelectivePane, AHeaderOutOfScopeSaysSoAndGreysItsItems)
     EXPECT_GE(darkest(Tree().visualItemRect(folder)), grey - 8);
     EXPECT_LT(darkest(Tree().visualItemRect(uncategorized)), 60);
     DropFilter();
+}
+
+TEST_F(SelectivePane, OrganizeItemsShowTheirIconsAndACategoryFollowsItsRootsIcon)
+{
+    const std::int64_t trips = context_->Categories().AddRoot("Trips", 347);
+    const std::int64_t beach = context_->Categories().AddCategory(trips, "Beach");
+    const std::int64_t plain = context_->Categories().AddCategory(context_->Categories().AddRoot("Plain", 0), "Misc");
+    const CCategory beachCategory("Beach", context_->Categories().RootIDOf(beach), beach, 0);
+    const CCategory plainCategory("Misc", context_->Categories().RootIDOf(plain), plain, 0);
+    MakeFilter();
+    MakePane();
+    Tree().FillOrganize(kCategoryTypeImageWell | kCategoryTypeUncategorized | kCategoryTypeRatings,
+                        {beachCategory, plainCategory}, {0, 3});
+    const auto icons = [&](SBItem* parent) {
+        std::vector<std::pair<std::string, UINT>> found;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            auto* item = static_cast<SBItem*>(parent->child(i));
+            if (item->kind == kSBRatingsGroup || item->kind == kSBCategoriesGroup)
+                continue;
+            found.emplace_back(item->text(0).toStdString(), item->iconId);
+            EXPECT_EQ(item->icon(0).isNull(), item->iconId == 0) << item->text(0).toStdString();
+        }
+        return found;
+    };
+    using Icons = std::vector<std::pair<std::string, UINT>>;
+    EXPECT_EQ(icons(Tree().Header(kSBOrganizeHeader)),
+              (Icons{{SBString(IDS_IMAGE_WELL), 353u}, {SBString(IDS_UNCATEGORIZED), 354u}}));
+    EXPECT_EQ(icons(Tree().Group(kSBRatingsGroup)), (Icons{{SBString(IDS_SB_RATING_BASE + 3), 2117u},
+                                                            {SBString(IDS_UNRATED), 355u}}));
+    EXPECT_EQ(icons(Tree().Group(kSBCategoriesGroup)), (Icons{{"Beach", 347u}, {"Misc", 0u}}))
+        << "a root without one of the category icons gives none";
+
+    // The categories changed: each item takes its root's icon again.
+    CCategoryTree* tree = context_->GetCategoryManager()->LoadCategoryTree(0);
+    ASSERT_NE(tree, nullptr);
+    tree->SetRootIconEntry(beachCategory.GetRootID(), 350);
+    tree->SetRootIconEntry(plainCategory.GetRootID(), 342);
+    std::int32_t code = 42;
+    browser_->Notify(&code);
+    EXPECT_EQ(icons(Tree().Group(kSBCategoriesGroup)), (Icons{{"Beach", 350u}, {"Misc", 342u}}));
+    DropFilter();
+}
+
+TEST_F(SelectivePane, EachItemKindOpensItsOwnPartOfTheScopeMenu)
+{
+    auto framed = std::make_unique<FramedBrowser>(context_.get(), manager_.get());
+    FramedBrowser& browser = *framed;
+    browser_ = std::move(framed);
+    MakeFilter();
+    MakePane();
+    const std::vector<std::vector<UINT>> expected = {
+        {2438, 2439, 2440}, {2441, 2442, 2443}, {2444, 2445, 2446}, {2447}, {2448}, {2449},
+        {2450},             {2451},             {2452, 2453, 0, 2454}, {2455}, {2456},
+    };
+    for (int kind = kSBFoldersHeader; kind <= kSBDateRange; ++kind) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<QMenu> menu = Tree().ContextMenu(kind);
+        ASSERT_TRUE(menu);
+        std::vector<UINT> ids;
+        for (QAction* action : menu->actions()) {
+            ids.push_back(action->isSeparator() ? 0u : action->data().toUInt());
+            if (!action->isSeparator()) {
+                EXPECT_FALSE(action->text().isEmpty());
+            }
+        }
+        EXPECT_EQ(ids, expected[static_cast<std::size_t>(kind)]);
+    }
+    EXPECT_EQ(Tree().ContextMenu(kSBFolder)->actions().front()->text().toStdString(), "從範圍中移除資料夾(&R)");
+    EXPECT_EQ(Tree().ContextMenu(kSBDateRange)->actions().front()->text().toStdString(), "從範圍中移除月曆(&R)");
+
+    // The frame's update handlers mark the scope as the menu opens.
+    int folderBit = 1;
+    browser.frame.Commands().OnUpdate(2438, [&](CmdUI& ui) { ui.SetCheck(folderBit); });
+    for (int on : {1, 0}) {
+        folderBit = on;
+        std::unique_ptr<QMenu> menu = Tree().ContextMenu(kSBFoldersHeader);
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(menu->actions().front()->isChecked(), on == 1);
+    }
+    DropFilter();
+}
+
+TEST_F(SelectivePane, WithoutACommandFrameNoMenuIsMade)
+{
+    MakePane();
+    EXPECT_FALSE(Tree().ContextMenu(kSBFoldersHeader));
 }
 
 } // namespace
