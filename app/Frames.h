@@ -268,6 +268,13 @@ public:
     // The help of the plug-in at the index of its family (commands 2679-2850).
     void OnPlugInHelp(int family, int index);
     CommandExtensionTable* GetCommandExtensions() const { return commandExtensions_.get(); }
+    // The command table of the program's command plug-ins, built on first use (the command
+    // plug-ins loaded for it); none without a plug-in manager.
+    CommandExtensionTable* BuildCommandExtensions();
+
+    // ---- The menu bar (ViewerMenuBar.cpp) ----
+    // The program's menu bar in the viewer's mode, made before the menu resource is loaded.
+    void CreateMenuBar();
 
     // ---- Help, focus and small commands (ViewerCommands.cpp) ----
     // The help context for F1 and the help commands: a focused pane's, else the mode's.

@@ -134,6 +134,7 @@ Viewer::~Viewer()
 bool Viewer::Create()
 {
     ViewerResources();
+    CreateMenuBar();
     LoadFrame(IDR_VIEWERFRAME);
     resize(800, 600);
     if (!OnCreate())

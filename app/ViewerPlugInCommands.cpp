@@ -103,14 +103,12 @@ void Viewer::OnPlugInHelp(int family, int index)
         MessageBoxRes(ExtensionStringModule(), Handle(), IDS_NO_PLUGIN_HELP, IDS_NO_PLUGIN_HELP_CAPTION, MB_OK);
 }
 
-void Viewer::EmailPicture()
+CommandExtensionTable* Viewer::BuildCommandExtensions()
 {
-    if (!pictures_ || pictures_->GetCount() == 0)
-        return;
     CLumvexApp* app = TheApp();
     PlugInManager* manager = Manager();
     if (!manager)
-        return;
+        return nullptr;
     if (commandExtensionsStale_) {
         // The command plug-ins come with the families other than the decoders.
         if (!app->AllPlugInsLoaded())
@@ -120,6 +118,15 @@ void Viewer::EmailPicture()
         commandExtensions_->Build();
         commandExtensionsStale_ = false;
     }
+    return commandExtensions_.get();
+}
+
+void Viewer::EmailPicture()
+{
+    if (!pictures_ || pictures_->GetCount() == 0)
+        return;
+    if (!BuildCommandExtensions())
+        return;
     CDirRefTable entries;
     const std::string path = pictures_->GetCurrentPath();
     if (context_) {

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "app/CommandLine.h"
 #include "app/Frames.h"
+#include "browser/BrowserMenuBar.h"
 #include "core/RegKey.h"
 #include "testsupport/TempDir.h"
 #include "viewer/VImageView.h"
@@ -84,6 +85,30 @@ TEST_F(ViewerPlugInCommands, EmailSendsTheCurrentPictureToTheMailPlugIn)
     EXPECT_EQ(report[1].substr(report[1].size() - picture.size()), picture);
     ASSERT_NE(viewer->GetCommandExtensions(), nullptr);
     EXPECT_NE(viewer->GetCommandExtensions()->FindById(2071), nullptr);
+    EXPECT_TRUE(messageBoxes.empty());
+}
+
+TEST_F(ViewerPlugInCommands, TheMenuBarIsTheProgramsInTheViewersModeAndKeepsThePresentMailItem)
+{
+    const std::string picture = files_.file("bar.bmp");
+    WriteBmp(picture, 20, 10);
+    Viewer* viewer = OpenViewerOn(picture);
+    auto* bar = dynamic_cast<CLumvexMenuBar*>(viewer->menuBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMode(), CLumvexMenuBar::kViewerMode);
+    EXPECT_EQ(bar->GetPositions(), (std::array<int, 4>{5, 3, 0, 4}));
+    ASSERT_FALSE(bar->actions().isEmpty()) << "the viewer's menu loaded into the bar";
+    QMenu* file = bar->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    const auto holds = [](QMenu* menu, UINT id) {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu() && action->data().toUInt() == id)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(holds(file, 2071));
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(holds(file, 2071)) << "the mail plug-in has the command";
     EXPECT_TRUE(messageBoxes.empty());
 }
 
