@@ -2,6 +2,7 @@
 
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
+#include "model/VirtualFolder.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -126,6 +127,67 @@ void ApplyKeywords(bool partialMode, const CDirRefTable& entries, const std::vec
                 mine.push_back(&keyword);
         WriteList(*entry, BuildList(mine, master), field, kSetFileAndCatalogue);
     }
+}
+
+namespace {
+
+CDirEntry* CatalogueEntry(CDataManagerContext* context, const char* path, DirEntryRefCountPtr* handle)
+{
+    if (!context || !path || !context->GetDBFSAccess())
+        return nullptr;
+    *handle = context->GetEntry(path);
+    return handle->GetOrNull();
+}
+
+const CDBLookupListItemRec* FindText(const KeywordRecords& records, const std::string& text)
+{
+    for (const CDBLookupListItemRec& record : records)
+        if (KeywordText(record) == text)
+            return &record;
+    return nullptr;
+}
+
+} // namespace
+
+bool ReadPathKeywords(CDataManagerContext* context, const char* path, std::vector<std::string>* keywords)
+{
+    keywords->clear();
+    DirEntryRefCountPtr handle;
+    CDirEntry* entry = CatalogueEntry(context, path, &handle);
+    if (!entry)
+        return false;
+    KeywordRecords records;
+    if (ReadEntryKeywords(*entry, &records))
+        for (const CDBLookupListItemRec& record : records)
+            keywords->push_back(KeywordText(record));
+    return true;
+}
+
+bool WritePathKeywords(CDataManagerContext* context, const char* path, const std::vector<std::string>& keywords)
+{
+    DataManager::CMetadataManager* manager = KeywordManagerOf(context);
+    DirEntryRefCountPtr handle;
+    CDirEntry* entry = manager ? CatalogueEntry(context, path, &handle) : nullptr;
+    const MetadataField* field = entry ? context->GetMetadataField(kKeywordsGroup, kKeywordsField) : nullptr;
+    if (!field)
+        return false;
+    KeywordRecords master = ReadMasterKeywords(context);
+    bool added = false;
+    for (const std::string& text : keywords) {
+        if (text.empty() || FindText(master, text))
+            continue;
+        std::int64_t id = 0;
+        manager->AddLookupListItem(text, &id);
+        added = true;
+    }
+    if (added)
+        master = ReadMasterKeywords(context);
+    KeywordRecords list;
+    for (const std::string& text : keywords)
+        if (const CDBLookupListItemRec* record = FindText(master, text); record && !FindText(list, text))
+            list.push_back(*record);
+    WriteList(*entry, list, field, kSetCatalogue);
+    return true;
 }
 
 // ---- CKeywordRichEditCtrl

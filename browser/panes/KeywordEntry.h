@@ -52,6 +52,14 @@ KeywordRecords ReadMasterKeywords(CDataManagerContext* context);
 // when the entry has no keyword value.
 bool ReadEntryKeywords(CDirEntry& entry, KeywordRecords* records);
 
+// The keyword keeper the plug-in services use. ReadPathKeywords: the keyword texts of the
+// path's catalogue entry, in order; false when there is no catalogue or the path names no
+// entry. WritePathKeywords: sets the entry's keywords in the catalogue to the texts (each
+// once, in order), adding the texts the keyword list lacks to it first; false when there is
+// no catalogue or the path names no entry.
+bool ReadPathKeywords(CDataManagerContext* context, const char* path, std::vector<std::string>* keywords);
+bool WritePathKeywords(CDataManagerContext* context, const char* path, const std::vector<std::string>& keywords);
+
 // Writes the keywords onto the entries. Each keyword contributes the master record of its id
 // (an id the master list lacks is left out). Without partial mode, or with one entry, every
 // entry gets the whole list; in partial mode a partial keyword stays only on the entries whose

@@ -133,4 +133,29 @@ TEST_F(ApplyKeywordsTest, AnIdTheMasterListLacksWritesNoEmptyKeyword)
     EXPECT_EQ(records[0].itemId, ids["sky"]) << "the written list replaces the picture's keywords";
 }
 
+// The keeper behind the plug-in services: a path's keywords in order; a write replaces them,
+// adding what the keyword list lacks once.
+TEST_F(ApplyKeywordsTest, ThePlugInKeeperReadsAndWritesAPathsKeywords)
+{
+    DirEntryRefCountPtr a = Picture("a.jpg", {"sky", "sea"});
+    CDataManagerContext* context = &metadataScope_->context;
+    const std::string path = dir_.file("a.jpg");
+    std::vector<std::string> keywords;
+    ASSERT_TRUE(ReadPathKeywords(context, path.c_str(), &keywords));
+    EXPECT_EQ(keywords, (std::vector<std::string>{"sky", "sea"}));
+
+    const std::size_t listed = ReadMasterKeywords(context).size();
+    ASSERT_TRUE(WritePathKeywords(context, path.c_str(), {"harbour", "New York", "harbour", ""}));
+    EXPECT_EQ(KeywordsOf(a), (std::vector<std::string>{"New York", "harbour"}));
+    EXPECT_EQ(ReadMasterKeywords(context).size(), listed + 1);
+    ASSERT_TRUE(WritePathKeywords(context, path.c_str(), {"New York"}));
+    EXPECT_EQ(ReadMasterKeywords(context).size(), listed + 1) << "a listed keyword is not added again";
+    ASSERT_TRUE(ReadPathKeywords(context, path.c_str(), &keywords));
+    EXPECT_EQ(keywords, std::vector<std::string>{"New York"});
+
+    EXPECT_FALSE(ReadPathKeywords(nullptr, path.c_str(), &keywords));
+    EXPECT_FALSE(WritePathKeywords(nullptr, path.c_str(), {"sea"}));
+    EXPECT_FALSE(WritePathKeywords(context, nullptr, {"sea"}));
+}
+
 } // namespace
