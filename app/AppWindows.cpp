@@ -2,6 +2,8 @@
 
 #include "app/LumvexApp.h"
 
+#include "browser/SelectItemsDialog.h"
+#include "browser/panes/KeywordEntry.h"
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
 #include "model/ArchiveFolder.h"
@@ -10,7 +12,9 @@
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 #include "platform/ui/Dialogs.h"
+#include "plugins/extensions/ExtensionServices.h"
 #include "plugins/host/PlugInManager.h"
+#include "plugins/host/PlugInSettings.h"
 
 #include <QWidget>
 
@@ -216,6 +220,13 @@ void CLumvexApp::LoadPlugIns(int kind)
     plugIns_->Init(host);
     // A faulty picture is recorded without asking: the decode threads meet most faults.
     plugIns_->BeginUnattended();
+    // Asked only when the manager leaves unattended work (the catalogue scan brackets its own),
+    // on the user-interface thread, while the faulting thread waits.
+    // The plug-in services that need the browser's dialogs or the catalogue's keyword list get
+    // them here, above the services' own library.
+    extensions::SetKeywordStore({&ReadPathKeywords, &WritePathKeywords});
+    extensions::SetChooseItemsDialog(&RunSelectItemsDialog);
+    plugIns_->SetFaultDialog([manager = plugIns_.get()](PlugIn& plugIn) { return RunPlugInFaultDialog(*manager, plugIn); });
     int useFilter = 1;
     {
         LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();

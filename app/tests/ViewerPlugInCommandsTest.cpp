@@ -6,10 +6,16 @@
 #include "app/Frames.h"
 #include "browser/BrowserMenuBar.h"
 #include "core/RegKey.h"
+#include "plugins/extensions/ExtensionServices.h"
+#include "plugins/host/PlugIn.h"
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/PlugInSettings.h"
 #include "testsupport/TempDir.h"
 #include "viewer/VImageView.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -142,6 +148,37 @@ TEST_F(ViewerPlugInCommands, TheHelpMenuListsEachFamilyWithPlugIns)
     // A second opening builds the menu afresh.
     viewer->AddPlugInHelpMenus(&menu);
     EXPECT_EQ(static_cast<std::size_t>(menu.actions().size()), titles.size());
+}
+
+// Loading stays unattended, but a plug-in's fault met outside unattended work asks the
+// program's fault dialog (No leaves the plug-in enabled); the plug-in services' keywords
+// reach the catalogue.
+TEST_F(ViewerPlugInCommands, LoadingWiresTheFaultDialogAndTheKeywordKeeper)
+{
+    Start();
+    app->LoadPlugIns(CLumvexApp::kAllButDecoders);
+    PlugInManager* manager = app->GetPlugInManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsUnattended());
+    EXPECT_TRUE(extensions::HasKeywordStore()) << "the keyword services reach the catalogue";
+    Table<PlugIn> commands;
+    manager->GetFamilySnapshot(PlugInManager::kCommand, commands);
+    PlugIn* postbox = nullptr;
+    for (std::int32_t i = 0; i < commands.GetCount(); ++i)
+        if (commands[i]->GetFileName() == "CX_Postbox.zpm")
+            postbox = commands[i];
+    ASSERT_NE(postbox, nullptr);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        uitest::RunUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        if (auto* dialog = dynamic_cast<PlugInFaultDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->reject();
+        }
+    });
+    EXPECT_TRUE(manager->ShowFaultDialog(*postbox));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(postbox->IsEnabled());
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// CCXSelectItemsDialog: the select-items dialog a command plug-in opens through its
+// choose-items service. A folder tree chooses the folder whose items fill the available list
+// (only the items that pass the request's filter); the user adds items to the selected list,
+// orders and removes them; OK hands the chosen paths back in the request as a list block
+// (each path NUL-terminated, then an empty string) that the plug-in frees with free().
+//
+// Threads: the user-interface thread.
+
+#include "model/DirEntry.h"
+#include "platform/ui/Dialogs.h"
+#include "plugins/interface/LumvexPlugIn.h"
+
+#include <string>
+#include <vector>
+
+class IBrowser;
+class PlugInManager;
+class QFileSystemModel;
+class QListWidget;
+class QTreeView;
+
+// Whether the entry stays in the available list of a request: with the request's filter on
+// (offset 0 non-zero and a filter given), every flag the filter sets must pass; otherwise
+// every entry stays. The encoders' extensions come from the manager (none without one).
+bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugInManager* encoders);
+
+class CCXSelectItemsDialog : public DialogBase {
+public:
+    enum : int {
+        kTabs = 3103,
+        kAvailable = 3105,
+        kSelected = 3107,
+        kAdd = 3001,
+        kSelectAllAvailable = 3109,
+        kMoveLeft = 3114,
+        kMoveRight = 3101,
+        kRemove = 3006,
+        kSelectAllSelected = 3111,
+        kFolders = 4101,
+    };
+
+    CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request);
+
+    // The dialog's result; on IDOK the request's result holds the chosen paths (null when
+    // memory was short, and the answer is then IDABORT).
+    int DoModal();
+    BOOL OnInitDialog() override;
+    bool OnCommand(UINT id) override;
+
+    // Lists the folder's items that pass the filter in the available list.
+    void ShowFolder(const std::string& path);
+    std::vector<std::string> AvailablePaths() const;
+    std::vector<std::string> ChosenPaths() const;
+    QListWidget* Available() const { return available_; }
+    QListWidget* Selected() const { return selected_; }
+
+private:
+    void AddEntries(QListWidget* list, const CDirRefTable& entries);
+    void MoveSelected(int step);
+    std::string StartFolder() const;
+
+    IBrowser* browser_;
+    CxChooseRequest* request_;
+    QTreeView* folders_ = nullptr;
+    QFileSystemModel* folderModel_ = nullptr;
+    QListWidget* available_ = nullptr;
+    QListWidget* selected_ = nullptr;
+};
+
+// The choose-items service's dialog: 0 on OK, -6 on Cancel, -1 when it could not run.
+int32_t RunSelectItemsDialog(IBrowser* browser, CxChooseRequest* request);

@@ -1,0 +1,173 @@
+// The select-items dialog of the plug-ins' choose-items service: the available list shows the
+// start folder's items that pass the request's filter; the chosen items come back in order as
+// a list block the plug-in frees; Cancel hands back nothing.
+
+#include "BrowserTestSupport.h"
+
+#include "browser/SelectItemsDialog.h"
+#include "plugins/extensions/ExtensionServices.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+using browsertest::BrowserFixture;
+
+// The window that opens the dialog: its catalogue context and its current folder.
+class Owner : public IBrowser {
+public:
+    HWND GetFrameWndFromIBrowser() override { return nullptr; }
+    CDataManagerContext* GetDataContext() override { return context; }
+    void GetCurrentFolder(DirEntryRefCountPtr* folder) override { *folder = current; }
+
+    CDataManagerContext* context = nullptr;
+    DirEntryRefCountPtr current;
+};
+
+std::vector<std::string> Names(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(path.substr(path.rfind('/') + 1));
+    return names;
+}
+
+class SelectItems : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        plugIns_.AddDecoderFormat("jpg", 0);
+        plugIns_.AddDecoderFormat("bmp", 0);
+        for (const char* name : {"a.jpg", "b.BMP", "c.txt", "noext", "ro.jpg"})
+            std::ofstream(folder_.file(name)) << "x";
+        chmod(folder_.file("ro.jpg").c_str(), 0444);
+        std::filesystem::create_directory(folder_.file("sub"));
+        owner_.context = context_.get();
+        owner_.current = Entry(folder_.path());
+    }
+
+    // Runs the dialog; `drive` acts on it while it is open.
+    int32_t Run(CxChooseRequest* request, const std::function<void(CCXSelectItemsDialog&)>& drive)
+    {
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            uitest::RunUntil([] { return QApplication::activeModalWidget() != nullptr; });
+            auto* dialog = dynamic_cast<CCXSelectItemsDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            driven = true;
+            drive(*dialog);
+        });
+        const int32_t answer = RunSelectItemsDialog(&owner_, request);
+        EXPECT_TRUE(driven);
+        return answer;
+    }
+
+    static void Select(QListWidget* list, std::initializer_list<const char*> names)
+    {
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            for (const char* name : names)
+                if (list->item(i)->text() == QString::fromUtf8(name))
+                    list->item(i)->setSelected(true);
+    }
+
+    testsupport::TempDir folder_{"select-items"};
+    Owner owner_;
+};
+
+TEST_F(SelectItems, TheAvailableListShowsTheItemsThatPassTheFilter)
+{
+    const std::vector<std::string> all{"a.jpg", "b.BMP", "c.txt", "noext", "ro.jpg", "sub"};
+    struct Case {
+        uint32_t apply;
+        uint32_t flags;
+        uint32_t value;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0, LVX_CX_CHOOSE_NO_FILES, 0, all},
+        {1, 0, 0, all},
+        {1, LVX_CX_CHOOSE_NO_FOLDERS, 0, {"a.jpg", "b.BMP", "c.txt", "noext", "ro.jpg"}},
+        {1, LVX_CX_CHOOSE_NO_FILES, 0, {"sub"}},
+        {1, LVX_CX_CHOOSE_PICTURES_ONLY, 0, {"a.jpg", "b.BMP", "ro.jpg"}},
+        {1, LVX_CX_CHOOSE_NO_READ_ONLY, 0, {"a.jpg", "b.BMP", "c.txt", "noext", "sub"}},
+        {1, LVX_CX_CHOOSE_PICTURES_ONLY | LVX_CX_CHOOSE_NO_READ_ONLY, 0, {"a.jpg", "b.BMP"}},
+        {1, LVX_CX_CHOOSE_BMP_JPG_ONLY, 0, all},
+        {1, LVX_CX_CHOOSE_BMP_JPG_ONLY, 1, {"a.jpg", "b.BMP", "ro.jpg"}},
+        // No encoder plug-in is loaded here, so no extension is one an encoder lists.
+        {1, LVX_CX_CHOOSE_ENCODABLE_ONLY, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CxChooseFilter filter{12, c.flags, c.value};
+        CxChooseRequest request{};
+        request.applyFilter = c.apply;
+        request.filter = &filter;
+        CCXSelectItemsDialog dialog(nullptr, &owner_, &request);
+        dialog.ShowFolder(folder_.path());
+        EXPECT_EQ(Names(dialog.AvailablePaths()), c.names) << c.apply << " " << c.flags << " " << c.value;
+    }
+}
+
+TEST_F(SelectItems, OkHandsBackTheChosenItemsInTheirOrder)
+{
+    CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.filter = &filter;
+    request.title = "Pick pictures";
+    // Only the pictures among the paths shown as chosen start in the selected list.
+    char* initial = extensions::MakePathList({folder_.file("a.jpg"), folder_.file("c.txt")});
+    request.chosen = initial;
+    const int32_t answer = Run(&request, [&](CCXSelectItemsDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Pick pictures"));
+        EXPECT_EQ(Names(dialog.AvailablePaths()), (std::vector<std::string>{"a.jpg", "b.BMP", "ro.jpg"}))
+            << "the owner's current folder is shown first";
+        EXPECT_EQ(Names(dialog.ChosenPaths()), std::vector<std::string>{"a.jpg"});
+        Select(dialog.Available(), {"b.BMP", "ro.jpg"});
+        dialog.OnCommand(CCXSelectItemsDialog::kAdd);
+        Select(dialog.Selected(), {"ro.jpg"});
+        dialog.OnCommand(CCXSelectItemsDialog::kMoveLeft);
+        EXPECT_EQ(Names(dialog.ChosenPaths()), (std::vector<std::string>{"a.jpg", "ro.jpg", "b.BMP"}));
+        Select(dialog.Selected(), {"a.jpg", "ro.jpg"});
+        dialog.OnCommand(CCXSelectItemsDialog::kMoveRight);
+        EXPECT_EQ(Names(dialog.ChosenPaths()), (std::vector<std::string>{"b.BMP", "a.jpg", "ro.jpg"}));
+        Select(dialog.Selected(), {"a.jpg"});
+        dialog.OnCommand(CCXSelectItemsDialog::kRemove);
+        static_cast<QAbstractButton*>(dialog.Item(IDOK))->click();
+    });
+    std::free(initial);
+    EXPECT_EQ(answer, 0);
+    ASSERT_NE(request.result, nullptr);
+    EXPECT_EQ(extensions::ReadPathList(request.result),
+              (std::vector<std::string>{folder_.file("b.BMP"), folder_.file("ro.jpg")}));
+    std::free(request.result);
+}
+
+TEST_F(SelectItems, CancelHandsBackNothingAndAnOwnerWithoutCatalogueContextCannotRun)
+{
+    CxChooseRequest request{};
+    request.result = reinterpret_cast<char*>(1);
+    EXPECT_EQ(Run(&request,
+                  [](CCXSelectItemsDialog& dialog) {
+                      dialog.OnCommand(CCXSelectItemsDialog::kSelectAllAvailable);
+                      dialog.OnCommand(CCXSelectItemsDialog::kAdd);
+                      static_cast<QAbstractButton*>(dialog.Item(IDCANCEL))->click();
+                  }),
+              -6);
+    EXPECT_EQ(request.result, nullptr);
+
+    Owner nobody;
+    EXPECT_EQ(RunSelectItemsDialog(&nobody, &request), -1);
+    EXPECT_EQ(RunSelectItemsDialog(nullptr, &request), -1);
+    EXPECT_EQ(RunSelectItemsDialog(&owner_, nullptr), -1);
+}
+
+} // namespace
