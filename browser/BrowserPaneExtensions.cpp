@@ -6,6 +6,7 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserHost.h"
+#include "browser/BrowserPaneKeys.h"
 #include "browser/panes/DockingShells.h"
 #include "plugins/extensions/PaneExtensions.h"
 #include "plugins/host/PlugIn.h"
@@ -91,6 +92,8 @@ void CBrowser::BuildPaneExtensionBars()
         };
         paneExtensions_.push_back(std::move(extension));
     }
+    if (paneTable_->GetCount() > 0)
+        new CPaneKeyRelay(this, [this] { return paneTable_.get(); });
 }
 
 // The pane's command shows the plug-in's image in the menus and tool bars, and its bar too; a

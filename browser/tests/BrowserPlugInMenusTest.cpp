@@ -12,6 +12,7 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <cstdlib>
@@ -20,6 +21,26 @@
 namespace {
 
 using browsertest::BrowserFixture;
+
+// A key typed into a window: a press sent from outside the window system goes through the
+// shortcut check first (its override to the receiver, then the shortcuts), as a typed one does.
+void Type(QWidget* receiver, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(receiver, &release);
+}
+
+// A window that notes the text of the keys it is given.
+class KeyRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    QString typed;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { typed += event->text(); }
+};
 
 class PlugInHost : public browsertest::RecordingHost {
 public:
@@ -151,6 +172,53 @@ TEST_F(BrowserPlugIns, APaneThatRefusesToCloseKeepsItsBarAndTheFrame)
     EXPECT_EQ(bar->HostedWindow(), nullptr) << "the plug-in's window went with its pane";
     browser.RouteCommand(2601);
     EXPECT_NE(bar->HostedWindow(), nullptr) << "the command starts the pane again";
+    Close(browser);
+}
+
+// The frame's keys reach the visible pane plug-ins before its shortcuts and the focused
+// window: a key a pane takes goes no further; hidden panes and other windows' keys are left.
+TEST_F(BrowserPlugIns, KeysReachTheVisiblePanesFirst)
+{
+    CBrowser& browser = Open();
+    ASSERT_TRUE(browser.RouteCommand(2601));
+    auto* bar = dynamic_cast<CLumvexPaneExtBar*>(browser.PaneExtensions()[0].window.data());
+    ASSERT_TRUE(bar && bar->HostedWindow());
+    auto* window = new KeyRecorder(&browser);
+    window->show();
+    int shortcuts = 0;
+    auto* action = new QAction(&browser);
+    action->setShortcut(QKeySequence(Qt::Key_K));
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    browser.addAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++shortcuts; });
+    browser.activateWindow();
+    ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::activeWindow() == &browser; }));
+    window->setFocusPolicy(Qt::StrongFocus);
+    window->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window);
+    TakeReport();
+
+    // The test pane takes K (down and up) and leaves A (down, its character, up).
+    Type(window, Qt::Key_K, QStringLiteral("k"));
+    Type(window, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(window->typed, QStringLiteral("a"));
+    EXPECT_EQ(shortcuts, 0) << "the pane's key runs no shortcut";
+    EXPECT_EQ(TakeReport(), (std::vector<std::string>{"key pane0 75", "key pane0 75", "key pane0 65", "key pane0 97",
+                                                      "key pane0 65"}));
+
+    KeyRecorder other;
+    other.show();
+    Type(&other, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(other.typed, QStringLiteral("a"));
+    EXPECT_TRUE(TakeReport().empty()) << "another window's keys are not the frame's";
+
+    bar->hide();
+    browser.activateWindow();
+    ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::activeWindow() == &browser; }));
+    window->setFocus();
+    Type(window, Qt::Key_K, QStringLiteral("k"));
+    EXPECT_EQ(shortcuts, 1) << "a hidden pane is not asked, and the shortcut runs";
+    EXPECT_TRUE(TakeReport().empty());
     Close(browser);
 }
 
