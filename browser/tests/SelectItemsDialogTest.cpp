@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         BrowserFixture::SetUp();
+        // No encoder plug-ins here (an earlier test's manager may be gone).
+        extensions::SetServiceManager(nullptr);
         plugIns_.AddDecoderFormat("jpg", 0);
         plugIns_.AddDecoderFormat("bmp", 0);
         for (const char* name : {"a.jpg", "b.BMP", "c.txt", "noext", "ro.jpg"})
