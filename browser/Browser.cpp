@@ -156,18 +156,7 @@ bool CBrowser::OnCreate()
     viewFilter_->LoadSettings(this, central, true);
     if (QWidget* strip = reinterpret_cast<QWidget*>(viewFilter_->GetControl()))
         layout->addWidget(strip);
-    fileList_ = new CBrowserFileList(Instance(), central);
-    if (HostsFileListController())
-        HostFileListController(central, reinterpret_cast<QWidget*>(viewFilter_->GetControl()));
-    else
-        layout->addWidget(fileList_, 1);
-    // As the file list's controller does: the panes that follow the selection (the properties
-    // pane among them) hear of every change of it.
-    QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] {
-        CDirRefTable selected;
-        GetEntries(kSourceFileList, selected, 1);
-        NotifyFocusedBasketEntry(selected);
-    });
+    CreateFileListArea(central);
     RegisterEverydayCommands();
     RegisterListCommands();
     RegisterDatabaseCommands();
@@ -347,6 +336,9 @@ bool CBrowser::OnClose()
             if (extension.window)
                 extension.window->hide();
     SaveLayout(LayoutKeyPath(LanguageOfLayout(), false));
+    // The list's column order is kept in the options, saved with them below.
+    if (list_)
+        list_->SaveColumnOrder();
     if (propertiesPane_)
         propertiesPane_->OnFrameClosing();
     if (options_)

@@ -52,6 +52,7 @@ class CSlideShow;
 class CThreadStore;
 class CBrowserFileList;
 class CBrowserFileListController;
+class IBrowserList;
 class CLumvexStatusBar;
 class QToolBar;
 class QDockWidget;
@@ -385,11 +386,12 @@ public:
     // ---- Parts, for the other parts of the window and for tests
     CBrowserFileList* GetFileList() const { return fileList_; }
     // The file-list controller with its area (wrapper, tool bar, view pane, selective-browsing
-    // pane, size control) in the place of the plain list; set before the window is made. The
-    // frame's own list commands still act on the plain list, which is then kept hidden.
+    // pane, size control) in the place of the plain list (then not made); set before the
+    // window is made. The frame's list commands act on the current list, either of them.
     static void SetHostsFileListController(bool on);
     static bool HostsFileListController();
     CBrowserFileListController* GetFileListController() const { return listController_.get(); }
+    IBrowserList* GetCurrentList() const { return list_; }
     CAnimateControl* GetBusyAnimation() const { return animation_; }
     CLumvexStatusBar* GetStatusBar() const { return statusBar_; }
     QToolBar* GetMainToolBar() const { return mainToolBar_; }
@@ -831,9 +833,10 @@ private:
     void AfterBrowse();
     void NotifyCode(std::int32_t code);
     void NotifyTable(std::int32_t code, const CDirRefTable& entries);
-    // The controller's area in the frame's central window below the strip (hosting mode), and
-    // its end before the window's children go.
-    void HostFileListController(QWidget* central, QWidget* strip);
+    // The hosted controller's area (false when not made), else the plain list, as the current
+    // list; the controller's end before the window's children go.
+    void CreateFileListArea(QWidget* central);
+    bool HostFileListController(QWidget* central, QWidget* strip);
     void EndFileListController();
     bool ImageBasketQualifies() const;
     void FinishPendingPaste();
@@ -891,6 +894,8 @@ private:
     std::unique_ptr<IBrowseAndScanManager> browseManager_;
     CBrowserFileList* fileList_ = nullptr;
     std::unique_ptr<CBrowserFileListController> listController_;
+    IBrowserList* list_ = nullptr; // fileList_, or hostedList_ over the controller
+    std::unique_ptr<IBrowserList> hostedList_;
     CAnimateControl* animation_ = nullptr;
     CLumvexStatusBar* statusBar_ = nullptr;
     QToolBar* mainToolBar_ = nullptr;

@@ -111,7 +111,7 @@ int CBrowser::ToggleAudio(int mode)
         const int key = player.GetTag();
         player.Stop();
         if (key != 0)
-            fileList_->RedrawItem(key);
+            list_->RedrawItem(key);
         return mode == 1 ? 0 : 1;
     }
     const std::string path = entry->GetPath();
@@ -120,33 +120,33 @@ int CBrowser::ToggleAudio(int mode)
     const int key = player.GetTag();
     player.Stop();
     if (key != 0)
-        fileList_->RedrawItem(key);
+        list_->RedrawItem(key);
     if (stopOnly)
         return 1;
     if (audioTempFile_.empty() || !entry->ExtractAudio(audioTempFile_))
         return 0;
     const bool started = player.Play(audioTempFile_, path.c_str(), ItemKey(*entry.Get()), &CBrowser::OnAudioPlaybackEnded, this);
     if (started)
-        fileList_->RedrawItem(ItemKey(*entry.Get()));
+        list_->RedrawItem(ItemKey(*entry.Get()));
     return started ? 1 : 0;
 }
 
 void CBrowser::OnAudioPlaybackEnded(void* frame, int code)
 {
     auto* browser = static_cast<CBrowser*>(frame);
-    if (!browser || !browser->windowAlive_.load() || !browser->fileList_ || code == AudioNotePlayer::kNotePlaying)
+    if (!browser || !browser->windowAlive_.load() || !browser->list_ || code == AudioNotePlayer::kNotePlaying)
         return;
     // The player forgets its picture after the notice: the item of the entry that played is
     // redrawn once it has.
     const int key = browser->audioPlayer_ ? browser->audioPlayer_->GetTag() : 0;
     if (key == 0)
         return;
-    QPointer<CBrowserFileList> list(browser->fileList_);
+    // The frame is the call's context: the call is dropped when the frame goes first.
     QMetaObject::invokeMethod(
         browser,
-        [list, key] {
-            if (list)
-                list->RedrawItem(key);
+        [browser, key] {
+            if (browser->list_)
+                browser->list_->RedrawItem(key);
         },
         Qt::QueuedConnection);
 }
@@ -171,7 +171,7 @@ void CBrowser::OnEditAudio()
             }
         }
         entry->RefreshAudioState(true);
-        fileList_->RedrawItem(ItemKey(*entry.Get()));
+        list_->RedrawItem(ItemKey(*entry.Get()));
     }
     QGuiApplication::restoreOverrideCursor();
 }
@@ -192,7 +192,7 @@ void CBrowser::OnDeleteAudio()
     if (hasCompanion && !companion.empty() && !files::Exists(companion))
         BrowseEntryList({companion});
     entry->RefreshAudioState(true);
-    fileList_->RedrawItem(ItemKey(*entry.Get()));
+    list_->RedrawItem(ItemKey(*entry.Get()));
 }
 
 void CBrowser::OnUpdateAudioCommands(CmdUI& ui)

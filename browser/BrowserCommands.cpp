@@ -98,7 +98,7 @@ CommandTarget* CBrowser::PriorityCommandTarget() const
 int CBrowser::GetFocusedPaneKind() const
 {
     const std::pair<QWidget*, int> panes[] = {
-        {fileList_, kFileListPane},    {folderPane_, kFolderPane}, {categoryPane_, kCategoryPane},
+        {list_ ? list_->ListWindow() : nullptr, kFileListPane},    {folderPane_, kFolderPane}, {categoryPane_, kCategoryPane},
         {basketPane_, kImageBasketPane}, {calendarPane_, kCalendarPane}, {searchPane_, kSearchPane},
         {propertiesPane_, kPropertiesPane},
     };
@@ -115,7 +115,7 @@ CSelectionProperties* CBrowser::GetFocusedSelectionProperties()
     case kFolderPane: return folderPane_->GetSelectionProperties();
     case kCategoryPane: return categoryPane_->GetSelectionProperties();
     case kImageBasketPane: return basketPane_->GetSelectionProperties();
-    default: return fileList_->GetSelectionProperties();
+    default: return list_->GetSelectionProperties();
     }
 }
 
@@ -136,9 +136,9 @@ void CBrowser::UpdateCommandState()
         break;
     case kCalendarPane: id = CalendarPaneState(calendarPane_->GetViewMode(), current); break;
     case kImageBasketPane: id = ImageBasketState(basketPane_->GetSelectionProperties()); break;
-    case kFileListPane: id = FileListState(fileList_->GetSelectionProperties()); break;
+    case kFileListPane: id = FileListState(list_->GetSelectionProperties()); break;
     case kSearchPane: id = 27; break;
-    case kPropertiesPane: id = PropertiesPaneState(fileList_->GetSelectionProperties()); break;
+    case kPropertiesPane: id = PropertiesPaneState(list_->GetSelectionProperties()); break;
     default: break;
     }
     taskPane_->SetState(id);
@@ -187,10 +187,7 @@ void CBrowser::OnTimer(UINT_PTR id)
     case kCommandStateTimer: UpdateCommandState(); break;
     case kListFocusTimer:
         StopTimer(kListFocusTimer);
-        if (listController_ && listController_->GetListControl())
-            listController_->GetListControl()->setFocus();
-        else
-            fileList_->setFocus();
+        list_->FocusList();
         break;
     default: break;
     }

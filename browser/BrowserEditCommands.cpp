@@ -172,11 +172,11 @@ void CBrowser::OnUpdateEditCommand(CmdUI& ui)
     case ID_EDIT_ADD_TO_BASKET: {
         if (kind != kFileListPane && kind != kPropertiesPane)
             break;
-        const CSelectionProperties* list = fileList_->GetSelectionProperties();
+        const CSelectionProperties* list = list_->GetSelectionProperties();
         if (list->itemCount <= 0 || !list->someIsPlainPicture)
             break;
         CDirRefTable selected;
-        fileList_->GetEntries(selected, false);
+        list_->GetEntries(selected, false);
         on = false;
         for (std::int32_t i = 0; i < selected.GetCount() && !on; ++i)
             on = !basketPane_->Holds(selected[i]);
@@ -226,7 +226,7 @@ void CBrowser::OnNewFolder()
             if (DirEntryRefCountPtr entry = context_->GetEntry(created))
                 added.Add(entry);
             UpdateEntry(folderEntry, added, 1);
-            fileList_->BeginLabelEdit();
+            list_->BeginLabelEdit();
         }
     }
     ScanCurrentFolder();
@@ -347,26 +347,26 @@ void CBrowser::OnSelectCommand(UINT id)
     }
     switch (id) {
     case ID_EDIT_SELECT_ALL:
-        fileList_->SelectAll();
-        fileList_->setFocus();
+        list_->SelectAll();
+        list_->FocusList();
         break;
     case ID_EDIT_SELECT_FILES:
-        fileList_->SelectAllFiles();
+        list_->SelectAllFiles();
         break;
     case ID_EDIT_SELECT_PICTURES:
-        fileList_->SelectAllPictures();
+        list_->SelectAllPictures();
         break;
     case ID_EDIT_CLEAR_SELECTION:
-        fileList_->DeselectAll();
+        list_->DeselectAll();
         break;
     case ID_EDIT_INVERT_SELECTION:
-        fileList_->InvertSelection();
+        list_->InvertSelection();
         break;
     case ID_EDIT_SELECT_UNRATED:
-        fileList_->SelectByRating(-1);
+        list_->SelectByRating(-1);
         break;
     default:
-        fileList_->SelectByRating(static_cast<int>(id - ID_EDIT_SELECT_RATING_1) + 1);
+        list_->SelectByRating(static_cast<int>(id - ID_EDIT_SELECT_RATING_1) + 1);
         break;
     }
 }
@@ -393,7 +393,7 @@ bool CBrowser::SelectionFolderTarget(DirEntryRefCountPtr* folder)
 
 namespace {
 
-void PasteInto(CDataManagerContext* context, IEntryBrowser* owner, HWND window, CBrowserFileList& list,
+void PasteInto(CDataManagerContext* context, IEntryBrowser* owner, HWND window, IBrowserList& list,
                const DirEntryRefCountPtr& target)
 {
     list.ClearCutMarks();
@@ -419,7 +419,7 @@ void CBrowser::OnPaste()
         break;
     case kFileListPane:
         if (SelectionFolderTarget(&target)) {
-            PasteInto(context_, entryOwner_.get(), frame_, *fileList_, target);
+            PasteInto(context_, entryOwner_.get(), frame_, *list_, target);
             ScanCurrentFolder();
         }
         break;
@@ -435,11 +435,11 @@ void CBrowser::OnPasteIntoItem()
     if (GetFocusedPaneKind() == kFileListPane) {
         DirEntryRefCountPtr target;
         GetFocusedEntry(kSourceFocused, &target);
-        if (target && target->IsContainer() && fileList_->GetSelectedCount() > 0) {
-            PasteInto(context_, entryOwner_.get(), frame_, *fileList_, target);
+        if (target && target->IsContainer() && list_->GetSelectedCount() > 0) {
+            PasteInto(context_, entryOwner_.get(), frame_, *list_, target);
             ScanCurrentFolder();
         } else if (SelectionFolderTarget(&target)) {
-            PasteInto(context_, entryOwner_.get(), frame_, *fileList_, target);
+            PasteInto(context_, entryOwner_.get(), frame_, *list_, target);
             ScanCurrentFolder();
         }
     }

@@ -112,7 +112,7 @@ void CBrowser::OnDelete()
         break;
     case kFileListPane: {
         CDirRefTable selected;
-        fileList_->GetEntries(selected, false);
+        list_->GetEntries(selected, false);
         DeleteEntriesFromDisk(selected);
         break;
     }
@@ -269,7 +269,7 @@ void CBrowser::OnRebuildThumbnails()
         WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.importExifMetadata; });
     if (jobs)
         jobs->StartScan(MakeScanRequest(true, readMetadata, false), frame_, entries);
-    fileList_->RequestVisibleThumbnails();
+    list_->RequestVisibleThumbnails();
 }
 
 // Only a copy made for reading (a member extracted from an archive) is deleted afterwards: the
@@ -326,7 +326,7 @@ void CBrowser::CyclePaneFocus(int forward)
     QWidget* pathBox = control ? control->GetPathBox() : nullptr;
     const std::vector<QWidget*> cycle{
         folderPane_ ? folderPane_->Content() : nullptr,         categoryPane_ ? categoryPane_->Content() : nullptr,
-        calendarPane_ ? calendarPane_->Content() : nullptr,     fileList_,
+        calendarPane_ ? calendarPane_->Content() : nullptr,     list_->ListWindow(),
         basketPane_ ? basketPane_->Content() : nullptr,         pathBox,
         propertiesPane_ ? propertiesPane_->Content() : nullptr, searchPane_ ? searchPane_->Content() : nullptr,
     };
@@ -336,7 +336,7 @@ void CBrowser::CyclePaneFocus(int forward)
         if (cycle[i] && HasFocusIn(cycle[i]))
             at = i;
     if (at < 0) {
-        fileList_->setFocus();
+        list_->FocusList();
         return;
     }
     for (int step = 1; step < n; ++step) {

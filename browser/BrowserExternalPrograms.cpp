@@ -434,7 +434,7 @@ void CBrowser::OnUpdateShareCommand(CmdUI& ui)
         on = categoryPane_->GetSelectedItem().kind == CategoryTreeItem::kCategory && categoryPane_->Answer("IsSharedItem");
         break;
     case kFileListPane: {
-        const CSelectionProperties* s = fileList_->GetSelectionProperties();
+        const CSelectionProperties* s = list_->GetSelectionProperties();
         CDirRefTable entries;
         GetEntries(kSourceFileList, entries, 1);
         on = s && s->itemCount == 1 && s->someIsContainer && s->someIsFileSystemItem && entries.GetCount() > 0 &&

@@ -209,7 +209,7 @@ void CBrowser::OnRename()
         CDirRefTable entries;
         GetEntries(kSourceFileList, entries, 1);
         if (entries.GetCount() == 1)
-            fileList_->BeginLabelEdit();
+            list_->BeginLabelEdit();
         else if (entries.GetCount() > 1)
             RunBatchTool(ID_BATCH_RENAME, entries);
         break;
@@ -319,8 +319,8 @@ void CBrowser::OnUpdateExcludeFolder(CmdUI& ui)
     }
     case kFileListPane: {
         CDirRefTable selected;
-        fileList_->GetEntries(selected, false);
-        on = !AnyEntryExcluded(selected) && !fileList_->GetSelectionProperties()->someCannotBeCatalogued;
+        list_->GetEntries(selected, false);
+        on = !AnyEntryExcluded(selected) && !list_->GetSelectionProperties()->someCannotBeCatalogued;
         break;
     }
     default:
@@ -341,7 +341,7 @@ void CBrowser::OnUpdateShare(CmdUI& ui)
             entry = folderPane_->GetSelectedEntry();
         else {
             CDirRefTable selected;
-            fileList_->GetEntries(selected, false);
+            list_->GetEntries(selected, false);
             if (selected.GetCount() > 0)
                 entry = selected[0];
         }

@@ -30,7 +30,7 @@ void CBrowserFileList::GetEntries(CDirRefTable& out, bool all)
             out.Add(entries_[i]);
 }
 
-int CBrowserFileList::GetSelectedCount() const
+int CBrowserFileList::GetSelectedCount()
 {
     return static_cast<int>(selectedItems().size());
 }
@@ -304,12 +304,12 @@ void CBrowserFileList::SelectPrevious()
     MoveSelection(-1);
 }
 
-bool CBrowserFileList::IsFocusOnFirst() const
+bool CBrowserFileList::IsFocusOnFirst()
 {
     return currentRow() == 0;
 }
 
-bool CBrowserFileList::IsFocusOnLast() const
+bool CBrowserFileList::IsFocusOnLast()
 {
     return count() > 0 && currentRow() == count() - 1;
 }

@@ -159,16 +159,14 @@ bool CBrowser::HostsFileListController()
     return hostsController;
 }
 
-void CBrowser::HostFileListController(QWidget* central, QWidget* strip)
+bool CBrowser::HostFileListController(QWidget* central, QWidget* strip)
 {
     auto controller = std::make_unique<CBrowserFileListController>(*this);
-    if (!controller->CreateViews(strip)) {
-        static_cast<QBoxLayout*>(central->layout())->addWidget(fileList_, 1);
-        return;
-    }
-    fileList_->hide();
+    if (!controller->CreateViews(strip))
+        return false;
     static_cast<QBoxLayout*>(central->layout())->addWidget(controller->GetWrapper(), 1);
     listController_ = std::move(controller);
+    return true;
 }
 
 void CBrowser::EndFileListController()

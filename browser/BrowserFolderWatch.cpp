@@ -179,11 +179,8 @@ void CBrowser::RefreshFolder(DirEntryRefCountPtr folder)
         const int select =
             WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.autoSelectNewFiles; });
         UpdateEntry(folder, created, select);
-        // The list that was refilled is the one shown: the hosted controller's when there is one.
-        if (!select && listController_)
-            listController_->SelectEntries(std::vector<LONG>(keys.begin(), keys.end()));
-        else if (!select && fileList_)
-            fileList_->SelectItemsByKey(keys);
+        if (!select && list_)
+            list_->SelectItemsByKey(keys);
     }
     std::vector<std::string> gone;
     for (const std::string& path : vanished)

@@ -97,17 +97,17 @@ bool CBrowser::ShellOpenEntry(const DirEntryRefCountPtr& entry, const char* verb
 
 void CBrowser::OnThumbnailSizeChanged(int rebuild)
 {
-    if (fileList_)
-        fileList_->Relayout();
+    if (list_)
+        list_->Relayout();
     if (!rebuild)
         return;
     if (auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_))
         if (DataManager::ThumbnailCache* cache = context->GetThumbnailCache())
             cache->SizeFromMemory(false);
     ScanCurrentFolder();
-    if (fileList_) {
-        fileList_->RequestVisibleThumbnails();
-        fileList_->InvalidateList();
+    if (list_) {
+        list_->RequestVisibleThumbnails();
+        list_->InvalidateList();
     }
 }
 

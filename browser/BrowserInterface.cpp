@@ -45,8 +45,8 @@ void CBrowser::OnCatalogueChange(WPARAM flags)
 // After every browse the file list learns what to say while it is empty.
 void CBrowser::AfterBrowse()
 {
-    if (fileList_)
-        fileList_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), true);
+    if (list_)
+        list_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), true);
 }
 
 void CBrowser::ApplyFilterState(const CHistoryItem& item)
@@ -148,8 +148,8 @@ IBrowseAndScanManager* CBrowser::GetBrowseAndScanManager()
 
 void CBrowser::LayOutFileListPane()
 {
-    if (fileList_)
-        fileList_->Relayout();
+    if (list_)
+        list_->Relayout();
 }
 
 // ---- Notifications ----
@@ -253,10 +253,8 @@ void CBrowser::GetEntries(int kind, CDirRefTable& entries, int selectedOnly)
     switch (kind) {
     case kSourceFileList:
         // Panes shown while the frame is still being made ask before the list exists.
-        if (listController_)
-            listController_->GetEntries(entries, selectedOnly == 0);
-        else if (fileList_)
-            fileList_->GetEntries(entries, selectedOnly == 0);
+        if (list_)
+            list_->GetEntries(entries, selectedOnly == 0);
         break;
     case kSourceImageBasket: {
         const CDirRefTable& from = selectedOnly ? basketPane_->GetSelected() : basketPane_->GetItems();
@@ -292,7 +290,7 @@ void CBrowser::GetEntryCount(int kind, int* count)
     *count = 0;
     switch (kind) {
     case kSourceFileList:
-        *count = listController_ ? listController_->GetSelectedCount() : fileList_->GetSelectedCount();
+        *count = list_->GetSelectedCount();
         break;
     case kSourceImageBasket: *count = basketPane_->isVisible() ? basketPane_->GetItems().GetCount() : 0; break;
     case kSourceCurrentFolder: *count = currentFolder_ ? 1 : 0; break;
@@ -314,7 +312,7 @@ void CBrowser::GetFocusedEntry(int kind, DirEntryRefCountPtr* entry)
     if (kind == kSourceFocused)
         kind = ImageBasketQualifies() ? kSourceImageBasket : kSourceFileList;
     if (kind == kSourceFileList)
-        *entry = listController_ ? listController_->GetFocusedEntry() : fileList_->GetFocusedEntry();
+        *entry = list_->GetFocusedEntry();
     else if (kind == kSourceImageBasket)
         *entry = basketPane_->GetFocusedItem();
 }
@@ -350,8 +348,8 @@ void CBrowser::FinishPendingPaste()
 {
     if (!pendingPasteText_.empty()) {
         folderPane_->Record("Reload");
-        if (fileList_)
-            fileList_->ClearCutMarks();
+        if (list_)
+            list_->ClearCutMarks();
         OnRefreshFileList();
     }
     StopTimer(kPendingPasteTimer);

@@ -93,21 +93,18 @@ void CBrowser::OnBrowseCompleted(WPARAM wParam, LPARAM lParam)
     OutputDebugString("Completed the browse\n");
     NotifyCode(kNotifyBrowseCompleted);
     browseEndedWord_ = 1;
-    if (!fileList_)
+    if (!list_)
         return;
-    // Until the file-list controller observes the completion itself, the list takes what the
-    // filter found now.
+    // A list that does not follow the browser's notices takes what the filter found now.
     CDirRefTable entries;
     viewFilter_->CopyFilterEntries(entries);
-    fileList_->SetEntries(entries);
-    fileList_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), false);
+    list_->SetEntries(entries);
+    list_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), false);
     if (!pendingSelectionKeys_.empty()) {
-        fileList_->SelectItemsByKey(pendingSelectionKeys_);
-        if (listController_)
-            listController_->SelectEntries(std::vector<LONG>(pendingSelectionKeys_.begin(), pendingSelectionKeys_.end()));
+        list_->SelectItemsByKey(pendingSelectionKeys_);
         pendingSelectionKeys_.clear();
     }
-    fileList_->GetCachedTopIndex(true);
+    list_->GetCachedTopIndex(true);
     if (wParam != 0) {
         UpdateWindowTitle();
         const DataManager::CScanParam request =
@@ -124,7 +121,7 @@ void CBrowser::OnBrowseCompleted(WPARAM wParam, LPARAM lParam)
         UpdateStatusBar(CDirRefTable());
         StartTotalSizeWorker();
     }
-    fileList_->viewport()->update();
+    list_->InvalidateList();
 }
 
 void CBrowser::OnScansCompleted()
@@ -134,10 +131,10 @@ void CBrowser::OnScansCompleted()
         ScanCurrentFolder();
         rescanPending_ = 0;
     }
-    if (fileList_ && fileList_->IsDetailsView() &&
+    if (list_ && list_->IsDetailsView() &&
         WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.columnAutoWidth; })) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        fileList_->AutoFitColumns();
+        list_->AutoFitColumns();
         QGuiApplication::restoreOverrideCursor();
     }
 }
@@ -148,17 +145,17 @@ void CBrowser::OnBrowseFinalBatch(CDirRefTable* batch)
     hint.code = kNotifyBrowseFinalBatch;
     hint.value = reinterpret_cast<std::intptr_t>(batch);
     Notify(&hint);
-    if (fileList_) {
+    if (list_) {
         CDirRefTable entries;
         viewFilter_->CopyFilterEntries(entries);
-        fileList_->SetEntries(entries);
+        list_->SetEntries(entries);
     }
     UpdateStatusBar(CDirRefTable());
     StartTotalSizeWorker();
     StopBusyAnimation();
     ScanCurrentFolder();
-    if (fileList_)
-        fileList_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), false);
+    if (list_)
+        list_->SetViewFilterMode(static_cast<UINT>(viewFilter_->GetEmptyListTextId()), false);
 }
 
 // ---- Total size ----
@@ -233,6 +230,6 @@ void CBrowser::NotifyFocusedBasketEntry(const CDirRefTable& entries)
     GetFocusedEntry(kSourceFocused, &hint.entry);
     Notify(&hint);
     UpdateStatusBar(entries);
-    if (fileList_)
-        fileList_->viewport()->update();
+    if (list_)
+        list_->InvalidateList();
 }

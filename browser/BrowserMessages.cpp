@@ -50,8 +50,8 @@ LRESULT CBrowser::WindowProc(Message& message)
         return 0;
     case WM_BROWSER_BUSY_PROGRESS: OnBusyProgress(message.wParam, message.lParam); return 0;
     case WM_BROWSER_ENTRY_SCANNED:
-        if (fileList_)
-            fileList_->RedrawItem(static_cast<LONG>(message.lParam));
+        if (list_)
+            list_->RedrawItem(static_cast<LONG>(message.lParam));
         return 0;
     case WM_BROWSE_BATCH: {
         // The batch comes owned by the message, held directly or through a pointer.
@@ -159,8 +159,8 @@ void CBrowser::OnSetFocus()
             pendingFocusPane_ = kNoPane;
             return;
         }
-    if (fileList_)
-        fileList_->setFocus();
+    if (list_)
+        list_->FocusList();
     if (QWidget* strip = centralWidget())
         strip->update();
     pendingFocusPane_ = kNoPane;
@@ -247,7 +247,7 @@ bool CBrowser::RequireSingleWindow()
 QWidget* CBrowser::GetFocusedKnownWindow() const
 {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (w == fileList_ || w == centralWidget())
+        if ((list_ && w == list_->ListWindow()) || w == centralWidget())
             return w;
         for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_CALENDAR, ID_PANE_PROPERTIES, ID_PANE_PREVIEW,
                         ID_PANE_SEARCH, ID_PANE_IMAGE_BASKET})
@@ -260,7 +260,7 @@ QWidget* CBrowser::GetFocusedKnownWindow() const
 int CBrowser::GetListTopIndex(void* frame)
 {
     auto* browser = static_cast<CBrowser*>(frame);
-    if (!browser || !browser->windowAlive_.load() || !browser->fileList_)
+    if (!browser || !browser->windowAlive_.load() || !browser->list_)
         return 0;
-    return browser->fileList_->GetCachedTopIndex(false);
+    return browser->list_->GetCachedTopIndex(false);
 }

@@ -36,9 +36,9 @@ void CBrowser::RegisterNavigationCommands()
     map.OnUpdate(2157, [this](CmdUI& ui) { ui.Enable(GetFocusedPaneKind() == kFileListPane); });
     map.On(ID_REFRESH_ALL, [this] { OnRefreshAll(); });
     map.On(ID_NEXT_PICTURE, [this] { OnStepPicture(1); });
-    map.OnUpdate(ID_NEXT_PICTURE, [this](CmdUI& ui) { ui.Enable(!fileList_->IsFocusOnLast()); });
+    map.OnUpdate(ID_NEXT_PICTURE, [this](CmdUI& ui) { ui.Enable(!list_->IsFocusOnLast()); });
     map.On(ID_PREVIOUS_PICTURE, [this] { OnStepPicture(-1); });
-    map.OnUpdate(ID_PREVIOUS_PICTURE, [this](CmdUI& ui) { ui.Enable(!fileList_->IsFocusOnFirst()); });
+    map.OnUpdate(ID_PREVIOUS_PICTURE, [this](CmdUI& ui) { ui.Enable(!list_->IsFocusOnFirst()); });
     map.On(ID_CUSTOM_SORT, [this] { OnCustomSort(); });
     map.On(ID_SELECTIVE_BROWSING, [this] { OnSelectiveBrowsing(); });
     map.OnUpdate(ID_SELECTIVE_BROWSING, [this](CmdUI& ui) { ui.SetCheck(viewFilter_->IsSelectiveBrowsing() ? 1 : 0); });
@@ -109,10 +109,10 @@ void CBrowser::OnRefreshAll()
 
 void CBrowser::OnStepPicture(int step)
 {
-    if (step > 0 && !fileList_->IsFocusOnLast())
-        fileList_->SelectNext();
-    else if (step < 0 && !fileList_->IsFocusOnFirst())
-        fileList_->SelectPrevious();
+    if (step > 0 && !list_->IsFocusOnLast())
+        list_->SelectNext();
+    else if (step < 0 && !list_->IsFocusOnFirst())
+        list_->SelectPrevious();
 }
 
 void CBrowser::OnCustomSort()
@@ -126,7 +126,7 @@ void CBrowser::OnCustomSort()
 void CBrowser::OnSelectiveBrowsing()
 {
     viewFilter_->ToggleSelectiveBrowsing(true);
-    fileList_->Relayout();
+    list_->Relayout();
     AfterBrowse();
 }
 

@@ -154,8 +154,8 @@ void CBrowser::OnViewerReturned(const DirEntryRefCountPtr& entry, int rescan)
     keepSelection_ = 0;
     // The viewer may have changed the editors the user configured.
     photoEditors_.Reload();
-    if (fileList_)
-        fileList_->SelectItemsByKey(pendingSelectionKeys_);
+    if (list_)
+        list_->SelectItemsByKey(pendingSelectionKeys_);
     const int focusPane = pendingFocusPane_;
     ShowFrame();
     pendingFocusPane_ = focusPane;
@@ -165,8 +165,8 @@ void CBrowser::OnViewerReturned(const DirEntryRefCountPtr& entry, int rescan)
             host->HideViewer(ownViewer_);
     if (rescan && !(GetJobs() && GetJobs()->HasRunningJob()))
         ScanCurrentFolder();
-    if (fileList_)
-        fileList_->viewport()->update();
+    if (list_)
+        list_->InvalidateList();
 }
 
 int CBrowser::ShowFrame()

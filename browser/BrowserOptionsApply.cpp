@@ -87,8 +87,8 @@ void CBrowser::ApplyOptionChanges(int flags)
             if (DataManager::ThumbnailCache* cache = context->GetThumbnailCache())
                 cache->SizeFromMemory(true);
     }
-    if ((flags & (kReselectOptions | kCatalogueViewOptions)) && fileList_)
-        fileList_->SelectItemsByKey(pendingSelectionKeys_);
+    if ((flags & (kReselectOptions | kCatalogueViewOptions)) && list_)
+        list_->SelectItemsByKey(pendingSelectionKeys_);
     if (previewPane_)
         previewPane_->Reload();
 }
@@ -101,6 +101,8 @@ void CBrowser::RunOptionsDialog(int page)
         browseManager_->CancelAllJobs();
         StopBusyAnimation();
     }
+    if (list_)
+        list_->SaveColumnOrder();
     RememberSelection();
     options_->SaveAll();
 
@@ -117,17 +119,17 @@ void CBrowser::RunOptionsDialog(int page)
         ApplyOptionChanges(flags);
     }
     if (outcome.result == kDialogOk || outcome.result == kDialogCancel) {
-        if (outcome.columnsRequest && fileList_) {
-            fileList_->Relayout();
-            fileList_->RebuildColumns(1);
+        if (outcome.columnsRequest && list_) {
+            list_->Relayout();
+            list_->RebuildColumns(1);
         }
         if (outcome.rescanRequest && jobs) {
             browseManager_->CancelAllJobs();
             RememberSelection();
             jobs->RescanView(MakeScanRequest(true, 1, false), frame_, viewFilter_.get());
             NotifyCode(kNotifyFilterApplied);
-            if (fileList_)
-                fileList_->SelectItemsByKey(pendingSelectionKeys_);
+            if (list_)
+                list_->SelectItemsByKey(pendingSelectionKeys_);
         }
     }
     if (outcome.result == kDialogOk) {

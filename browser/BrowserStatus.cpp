@@ -114,10 +114,10 @@ std::string DateText(CDirEntry& entry, int dateType)
 
 void CBrowser::UpdateStatusBar(const CDirRefTable& entries)
 {
-    if (!statusBar_ || !fileList_)
+    if (!statusBar_ || !list_)
         return;
     std::string texts[5];
-    const int count = fileList_->count();
+    const int count = list_->GetItemCount();
     texts[0] = count == 1 ? BrowserListString(IDS_BROWSER_ONE_OBJECT)
                           : FillFormat(BrowserListString(IDS_BROWSER_OBJECTS), {std::to_string(count)});
     if (!totalSizeText_.empty())
@@ -132,7 +132,7 @@ void CBrowser::UpdateStatusBar(const CDirRefTable& entries)
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
             containers += entries[i]->IsContainer() ? 1 : 0;
         texts[1] = FillFormat(BrowserListString(IDS_BROWSER_SELECTED_FILES),
-                              {std::to_string(summary->itemCount - containers), SizeText(fileList_->GetSelectedSize())});
+                              {std::to_string(summary->itemCount - containers), SizeText(list_->GetSelectedSize())});
     } else if (focused) {
         single = true;
         CDirEntry& entry = *focused.Get();

@@ -123,7 +123,7 @@ void CBrowser::RegisterToolsMenuCommands()
         Tools().RunExternalDialog(this, request);
         if (request.changed) {
             folderPane_->update();
-            fileList_->viewport()->update();
+            list_->InvalidateList();
         }
     });
     map.On(ID_DATABASE_EXCLUDE_FOLDER, [this] { OnExcludeSelectedFolders(); });
@@ -203,7 +203,7 @@ void CBrowser::OnExcludeSelectedFolders()
     case kFileListPane: {
         CDirRefTable selected;
         GetEntries(kSourceFileList, selected, 1);
-        const CSelectionProperties* s = fileList_->GetSelectionProperties();
+        const CSelectionProperties* s = list_->GetSelectionProperties();
         if (selected.GetCount() == 0 || AnyExcluded(selected) || (s && s->someCannotBeCatalogued))
             break;
         ExcludeFolders(frame_, 1, selected, 1);

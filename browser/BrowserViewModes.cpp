@@ -128,10 +128,13 @@ void CBrowser::RegisterListCommands()
 
 void CBrowser::OnChooseDetails()
 {
+    // The picker starts from the order the user left the columns in.
+    if (list_)
+        list_->SaveColumnOrder();
     if (!Tools().ChooseDetails(this))
         return;
-    if (fileList_)
-        fileList_->RebuildColumns(1);
+    if (list_)
+        list_->RebuildColumns(1);
     ScanCurrentFolder();
 }
 
@@ -148,8 +151,8 @@ void CBrowser::OnFilter()
     if (IBrowserJobs* jobs = GetJobs())
         jobs->RescanView(MakeScanRequest(true, 1, false), frame_, viewFilter_.get());
     NotifyCode(kNotifyFilterApplied);
-    if (fileList_)
-        fileList_->SelectItemsByKey(pendingSelectionKeys_);
+    if (list_)
+        list_->SelectItemsByKey(pendingSelectionKeys_);
 }
 
 // ---- View styles ----
@@ -175,17 +178,17 @@ void CBrowser::OnViewMode(UINT id)
         previewPane_->setVisible(showPreview != 0);
     const bool details = previousStyle == 1 || previousStyle == 5;
     const int style = StyleOfCommand(id);
-    if (!fileList_)
+    if (!list_)
         return;
     // Between the two details styles the list is emptied and filled once more first, so that
     // its report columns are made again.
     if ((id == ID_VIEW_DETAILS || id == ID_VIEW_THUMBNAILS_DETAILS) && details)
-        fileList_->SetViewMode(static_cast<int>(ID_VIEW_LIST));
+        list_->SetViewMode(static_cast<int>(ID_VIEW_LIST));
     WithOptions(options_, &COptions::GetFileListOptions, [&](CFileListOptions& o) { o.flStyle = style; });
-    fileList_->SetViewMode(style);
+    list_->SetViewMode(style);
     if (details)
-        fileList_->InvalidateList();
-    fileList_->Relayout();
+        list_->InvalidateList();
+    list_->Relayout();
     ScanCurrentFolder();
 }
 
@@ -205,9 +208,9 @@ void CBrowser::OnUpdateViewMode(CmdUI& ui)
 
 void CBrowser::IsFilmstripMode()
 {
-    if (fileList_ &&
+    if (list_ &&
         WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.filmstripMode; }))
-        fileList_->Relayout();
+        list_->Relayout();
 }
 
 // ---- Sorting ----
@@ -228,8 +231,8 @@ void CBrowser::OnSortByColumn(UINT id)
         o.noSortColumnLookup = 0;
     });
     browseEndedWord_ = 0;
-    if (fileList_)
-        fileList_->RebuildColumns(0);
+    if (list_)
+        list_->RebuildColumns(0);
     SetViewModeWaiting(0);
 }
 
@@ -249,8 +252,8 @@ void CBrowser::OnSortDirection(UINT id)
     WithOptions(options_, &COptions::GetFileListOptions,
                 [&](CFileListOptions& o) { o.sortReverse = id == ID_SORT_DESCENDING ? 1 : 0; });
     SetViewModeWaiting(0);
-    if (fileList_)
-        fileList_->RebuildColumns(0);
+    if (list_)
+        list_->RebuildColumns(0);
 }
 
 void CBrowser::OnUpdateSortDirection(CmdUI& ui)
@@ -282,8 +285,8 @@ void CBrowser::OnDeleteCustomOrder()
     viewFilter_->RemoveCustomSort();
     WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { o.noSortColumnLookup = 0; });
     SetViewModeWaiting(0);
-    if (fileList_)
-        fileList_->RebuildColumns(0);
+    if (list_)
+        list_->RebuildColumns(0);
 }
 
 void CBrowser::ResetDetailsView()
@@ -291,8 +294,8 @@ void CBrowser::ResetDetailsView()
     WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { o.noSortColumnLookup = 1; });
     viewFilter_->SetCustomOrder(true);
     viewFilter_->Refresh(false);
-    if (fileList_)
-        fileList_->RebuildColumns(0);
+    if (list_)
+        list_->RebuildColumns(0);
 }
 
 // ---- Reloads ----
@@ -300,8 +303,8 @@ void CBrowser::ResetDetailsView()
 void CBrowser::RememberSelection()
 {
     CDirRefTable selected;
-    if (fileList_)
-        fileList_->GetEntries(selected, false);
+    if (list_)
+        list_->GetEntries(selected, false);
     CollectEntryIds(selected);
 }
 
@@ -310,8 +313,8 @@ void CBrowser::CollectEntryIds(const CDirRefTable& entries)
     pendingSelectionKeys_.clear();
     for (std::int32_t i = 0; i < entries.GetCount(); ++i)
         pendingSelectionKeys_.push_back(static_cast<int>(entries[i]->GetSerial()));
-    if (fileList_)
-        fileList_->SelectItemsByKey(pendingSelectionKeys_);
+    if (list_)
+        list_->SelectItemsByKey(pendingSelectionKeys_);
 }
 
 void CBrowser::SetViewModeWaiting(int customOrder)
@@ -343,16 +346,16 @@ void CBrowser::OnPreviewSize(UINT id)
     WithOptions(options_, &COptions::GetBrowserOptions, [&](CBrowserOptions& o) { o.previewMode = mode; });
     if (previewPane_)
         previewPane_->Reload();
-    if (fileList_)
-        fileList_->viewport()->update();
+    if (list_)
+        list_->InvalidateList();
 }
 
 void CBrowser::OnAutoFitColumns()
 {
-    if (!fileList_)
+    if (!list_)
         return;
     const WaitCursor wait;
-    fileList_->AutoFitColumns();
+    list_->AutoFitColumns();
 }
 
 // The folder just left is selected in its parent once the parent's browse completes.
@@ -364,6 +367,6 @@ void CBrowser::OnUpOneLevel()
     if (folders.GetCount() == 0)
         return;
     pendingSelectionKeys_ = {static_cast<int>(folders[0]->GetSerial())};
-    if (fileList_)
-        fileList_->SelectItemsByKey(pendingSelectionKeys_);
+    if (list_)
+        list_->SelectItemsByKey(pendingSelectionKeys_);
 }

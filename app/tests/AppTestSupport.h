@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
+#include "browser/Browser.h"
 #include "core/Options.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
@@ -140,6 +141,8 @@ protected:
     void SetUp() override
     {
         uitest::TestApplication();
+        // As the program does: the browser shows the file-list controller's list.
+        CBrowser::SetHostsFileListController(true);
         SetMessageBoxHook([this](QMessageBox& box) {
             messageBoxes.push_back(box.text().toStdString());
             return IDOK;
@@ -159,6 +162,7 @@ protected:
     {
         Finish();
         SetMessageBoxHook({});
+        CBrowser::SetHostsFileListController(false);
     }
 
     // Closes what the test left open and ends the application.

@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 
-#include "browser/BrowserFileList.h"
+#include "browser/BrowserList.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/XServer.h"
 
@@ -59,7 +59,7 @@ TEST_F(BrowserOnScreenRun, DISABLED_OpenHideMoveReopen)
     ASSERT_NE(browser, nullptr);
     browser->NavigateToPath(pictures.path().c_str());
     ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
-    uitest::RunUntil([&] { return browser->GetFileList()->count() == 3; }, 10000);
+    uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 3; }, 10000);
     uitest::RunUntil([] { return false; }, 300);
 
     EXPECT_FALSE(browser->menuBar()->isHidden());

@@ -6,7 +6,7 @@
 
 #include "AppTestSupport.h"
 
-#include "browser/BrowserFileList.h"
+#include "BrowserListSupport.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/XServer.h"
 
@@ -59,25 +59,17 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_ClickAPicture)
     for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET})
         browser->GetPane(id)->show();
     browser->GetFolderPane()->raise();
-    CBrowserFileList* list = browser->GetFileList();
-    ASSERT_TRUE(uitest::RunUntil([&] { return list->count() == 4; }, 10000));
+    IBrowserList* list = browser->GetCurrentList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 4; }, 10000));
     for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET}) {
         EXPECT_FALSE(browser->GetPane(id)->isHidden()) << id;
         EXPECT_FALSE(browser->GetPane(id)->isFloating()) << id << " is docked";
     }
 
     browser->activateWindow();
-    list->setFocus();
-    ASSERT_TRUE(uitest::RunUntil([&] { return list->hasFocus(); }, 10000));
-    QListWidgetItem* item = list->item(1);
-    ASSERT_NE(item, nullptr);
-    const QPoint at = list->visualItemRect(item).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->viewport(), &press);
-    QCoreApplication::sendEvent(list->viewport(), &release);
+    list->FocusList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return apptest::ListHasFocus(*browser); }, 10000));
+    ASSERT_TRUE(apptest::ClickListItem(*browser, 1, false));
 
     CDynamicDataBar* tasks = browser->GetTaskPane();
     ASSERT_TRUE(uitest::RunUntil([&] { return tasks->GetCurrentStateId() == 28; }, 10000))

@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 
-#include "browser/BrowserFileList.h"
+#include "BrowserListSupport.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/XServer.h"
 
@@ -48,23 +48,12 @@ TEST_F(ViewerHandOverOnScreenRun, DISABLED_DoubleClickAndLeave)
     ASSERT_NE(browser, nullptr);
     browser->NavigateToPath(pictures.path().c_str());
     ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
-    ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetFileList()->count() == 3; }, 10000));
+    IBrowserList* list = browser->GetCurrentList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 3; }, 10000));
+    ASSERT_NE(browser->GetFileListController(), nullptr) << "the program hosts the controller's list";
 
-    CBrowserFileList* list = browser->GetFileList();
-    QListWidgetItem* item = list->item(1);
-    ASSERT_NE(item, nullptr);
-    const std::string name = item->text().toStdString();
-    list->setCurrentItem(item);
-    const QPoint at = list->visualItemRect(item).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->viewport(), &press);
-    QCoreApplication::sendEvent(list->viewport(), &release);
-    QCoreApplication::sendEvent(list->viewport(), &twice);
+    const std::string name = browser->GetFileListController()->GetEntryForFetch(1)->GetName();
+    ASSERT_TRUE(apptest::ClickListItem(*browser, 1, true));
 
     ASSERT_TRUE(uitest::RunUntil([&] { return browser->isHidden(); }, 10000)) << "the browser made way";
     auto* viewer = dynamic_cast<Viewer*>(browser->GetOwnViewer());

@@ -2,6 +2,7 @@
 // application object over it.
 
 #include "app/LumvexApp.h"
+#include "browser/Browser.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
 #include "platform/ui/Application.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     // The catalogue service connects through the business layer; with the factory installed the
     // application creates or opens the user's catalogue at the first window.
     CConnectionManager::Instance().SetConnectionFactory(BusinessConnectionFactory());
+    // The browser shows the file-list controller's list with its tool bar and panes.
+    CBrowser::SetHostsFileListController(true);
     CLumvexApp app(std::move(arguments));
     return app.Run();
 }

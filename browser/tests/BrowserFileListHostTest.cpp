@@ -84,7 +84,7 @@ TEST_F(HostedFileList, TheAreaHoldsTheListsWindowsInTheWrapper)
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(wrapper->objectName(), "Wrapper");
     EXPECT_TRUE(wrapper->isVisibleTo(&browser));
-    EXPECT_FALSE(browser.GetFileList()->isVisibleTo(&browser)) << "the plain list stays out of sight";
+    EXPECT_EQ(browser.GetFileList(), nullptr) << "the plain list is not made";
 
     FileListControl* list = controller->GetListControl();
     ASSERT_NE(list, nullptr);
