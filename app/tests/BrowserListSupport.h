@@ -4,6 +4,7 @@
 
 #include "browser/Browser.h"
 #include "browser/BrowserFileListHost.h"
+#include "browser/BrowserList.h"
 #include "browser/filelist/FileListControl.h"
 
 #include <QAbstractScrollArea>
