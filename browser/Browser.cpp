@@ -386,6 +386,8 @@ void CBrowser::OnClosed(CDataManagerContext* context)
     // The Folders tree and the folder model go with the context, the other panes' content with them.
     DetachFolderModel();
     DetachPanesFromBrowser();
+    // The hosted list area (its selective-browsing tree holds entries) goes before its context.
+    EndFileListController();
     if (IBrowserHost* host = BrowserHost())
         host->OnBrowserClosed(this, context);
     else if (context) {
