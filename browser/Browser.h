@@ -325,6 +325,8 @@ public:
     bool GetSingleFilterFolder(DirEntryRefCountPtr* folder) override;
     void GetCurrentFolder(DirEntryRefCountPtr* folder) override;
     void SetCurrentFolder(const DirEntryRefCountPtr& folder) override;
+    bool ExcludeFolders(HWND owner, int exclude, const CDirRefTable& folders, int interactive) override;
+    bool ExcludeFolder(HWND owner, int exclude, const DirEntryRefCountPtr& folder, int interactive) override;
     void SetHotEntry(const DirEntryRefCountPtr& entry) override { SetCurrentFolder(entry); }
     int ShowFrame() override;
     void RefreshCategoryCounts() override;

@@ -11,6 +11,8 @@
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
 #include "browser/panes/DockingShells.h"
+#include "browser/trees/ExcludedFolders.h"
+#include "browser/trees/FolderTreeCtrl.h"
 #include "plugins/host/PlugInManager.h"
 #include "platform/ui/Dialogs.h"
 #include "slideshow/SlideShow.h"
@@ -192,6 +194,27 @@ void CBrowser::OnHelpCommand(UINT id)
 }
 
 // ---- Excluded folders ----
+
+// The catalogue's exclusion does the work and asks its own questions; the panes only show the
+// folders' new marks.
+bool CBrowser::ExcludeFolders(HWND owner, int exclude, const CDirRefTable& folders, int interactive)
+{
+    if (!SetEntriesExcluded(owner, exclude, folders, this, interactive))
+        return false;
+    if (CFolderTreeCtrl* tree = folderPane_ ? folderPane_->GetTree() : nullptr)
+        tree->viewport()->update();
+    if (list_)
+        list_->InvalidateList();
+    return true;
+}
+
+bool CBrowser::ExcludeFolder(HWND owner, int exclude, const DirEntryRefCountPtr& folder, int interactive)
+{
+    CDirRefTable one;
+    if (folder)
+        one.Add(folder);
+    return ExcludeFolders(owner, exclude, one, interactive);
+}
 
 void CBrowser::OnExcludeSelectedFolders()
 {

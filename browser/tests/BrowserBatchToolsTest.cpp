@@ -363,6 +363,29 @@ TEST_F(BatchTools, ExcludingFromTheTreeSkipsTheSelectionTests)
     EXPECT_EQ(browser.GetFolderPane()->CountOperations("ExcludeFocusedFolder"), 1);
 }
 
+// The file list's exclude command reaches the catalogue: the folder is excluded once the question
+// is answered, and taking it back through the browser's interface includes it again.
+TEST_F(BatchTools, TheFileListsExcludeCommandExcludesTheSelectedFolderInTheCatalogue)
+{
+    const std::string folder = MakeFolder("trip");
+    CBrowser& browser = OpenTools();
+    List(browser, Entries({folder}), {0});
+    Focus(browser, browser.GetFileList());
+    const auto excluded = [&] {
+        RefCountPtr<CVirtualFolder> opened;
+        context_->GetEntry(folder)->OpenAsFolder(opened);
+        return opened && opened->IsExcludedRecursive(context_.get(), 0);
+    };
+    messageAnswer = IDCANCEL;
+    browser.RouteCommand(ID_DATABASE_EXCLUDE_FOLDER);
+    EXPECT_FALSE(excluded()) << "the question was cancelled";
+    messageAnswer = IDOK;
+    browser.RouteCommand(ID_DATABASE_EXCLUDE_FOLDER);
+    EXPECT_TRUE(excluded());
+    EXPECT_TRUE(browser.ExcludeFolder(nullptr, 0, context_->GetEntry(folder), 0));
+    EXPECT_FALSE(excluded());
+}
+
 } // namespace
 } // namespace browsertest
 
