@@ -203,19 +203,6 @@ void CBrowserFileList::RebuildColumns(int rebuild)
     viewport()->update();
 }
 
-std::int64_t CBrowserFileList::GetSelectedSize()
-{
-    CDirRefTable selected;
-    GetEntries(selected, false);
-    std::int64_t total = 0;
-    for (std::int32_t i = 0; i < selected.GetCount(); ++i) {
-        double size = 0;
-        if (!selected[i]->IsContainer() && selected[i]->GetSize(&size, kLoadCatalogueThenSource))
-            total += static_cast<std::int64_t>(size);
-    }
-    return total;
-}
-
 // ---- Selection and edit commands
 
 int CBrowserFileList::SelectWhere(const std::function<bool(CDirEntry&)>& test)

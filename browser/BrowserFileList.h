@@ -71,7 +71,6 @@ public:
     void FocusList() override { setFocus(); }
     int GetItemCount() override { return count(); }
     // The summed size of the selected items that are files.
-    std::int64_t GetSelectedSize() override;
 
     // ---- Selection and edit commands
     // Selects every item, the items that are no folders, or the pictures; the count selected.

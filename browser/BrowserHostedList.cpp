@@ -39,7 +39,6 @@ public:
         return Controller() ? Controller()->GetFocusedEntry() : DirEntryRefCountPtr();
     }
     CSelectionProperties* GetSelectionProperties() override;
-    std::int64_t GetSelectedSize() override;
 
     void SetViewFilterMode(UINT stringId, bool redraw) override
     {
@@ -160,19 +159,6 @@ CSelectionProperties* HostedBrowserList::GetSelectionProperties()
         computed_ = true;
     }
     return &summary_;
-}
-
-std::int64_t HostedBrowserList::GetSelectedSize()
-{
-    CDirRefTable selected;
-    GetEntries(selected, false);
-    std::int64_t total = 0;
-    for (std::int32_t i = 0; i < selected.GetCount(); ++i) {
-        double size = 0;
-        if (!selected[i]->IsContainer() && selected[i]->GetSize(&size, kLoadCatalogueThenSource))
-            total += static_cast<std::int64_t>(size);
-    }
-    return total;
 }
 
 // The controller stores the style in the options itself; a value outside the styles (the

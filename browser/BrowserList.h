@@ -36,8 +36,19 @@ public:
     virtual DirEntryRefCountPtr GetFocusedEntry() = 0;
     // The summary of the selection as the command states read it.
     virtual CSelectionProperties* GetSelectionProperties() = 0;
-    // The summed size of the selected items that are files.
-    virtual std::int64_t GetSelectedSize() = 0;
+    // The summed size of the selected items that are files (either list's selection alike).
+    std::int64_t GetSelectedSize()
+    {
+        CDirRefTable selected;
+        GetEntries(selected, false);
+        std::int64_t total = 0;
+        for (std::int32_t i = 0; i < selected.GetCount(); ++i) {
+            double size = 0;
+            if (!selected[i]->IsContainer() && selected[i]->GetSize(&size, kLoadCatalogueThenSource))
+                total += static_cast<std::int64_t>(size);
+        }
+        return total;
+    }
 
     // ---- Display
     // The string shown while the list is empty, and a repaint when asked.
