@@ -3,6 +3,7 @@
 // instance guard, the command line and the catalogue.
 
 #include "app/CommandLine.h"
+#include "app/Frames.h"
 #include "app/LumvexApp.h"
 #include "browser/Browser.h"
 #include "core/Options.h"
@@ -188,6 +189,35 @@ protected:
         Make(std::move(arguments), std::make_unique<QuietCommandLine>(commandLineResult));
         EXPECT_TRUE(app->InitInstance());
         return *app;
+    }
+
+    // Hands the viewer the paths as a later start of the program would, and waits until the
+    // first picture has loaded.
+    static void OpenIn(Viewer* viewer, const std::vector<std::string>& paths)
+    {
+        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+        request->value.paths = paths;
+        Message message;
+        message.message = WM_VIEWER_OPEN;
+        message.payload = std::move(request);
+        SendMessage(viewer->Handle(), message);
+        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+        uitest::RunPending();
+    }
+
+    // The application's viewer (the application started first when it is not), shown when
+    // asked, and on the paths when there are any.
+    Viewer* OpenViewerOn(const std::vector<std::string>& paths, bool show = false)
+    {
+        if (!app)
+            Start();
+        Viewer* viewer = app->OpenViewer(true);
+        EXPECT_NE(viewer->GetPictures(), nullptr);
+        if (show)
+            viewer->show();
+        if (!paths.empty())
+            OpenIn(viewer, paths);
+        return viewer;
     }
 
     CLumvexApp& Make(std::vector<std::string> arguments, std::unique_ptr<ICommandLine> commandLine)

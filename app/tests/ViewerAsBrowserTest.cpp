@@ -86,25 +86,6 @@ protected:
         editors.DeleteValue("");
     }
 
-    Viewer* OpenViewerOn(const std::vector<std::string>& paths)
-    {
-        if (!app)
-            Start();
-        Viewer* viewer = app->OpenViewer(true);
-        EXPECT_NE(viewer->GetPictures(), nullptr);
-        if (paths.empty())
-            return viewer;
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = paths;
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-        return viewer;
-    }
-
     static bool Enabled(Viewer* viewer, UINT id)
     {
         CmdUI ui(id);

@@ -77,22 +77,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    Viewer* OpenViewerOn(const std::vector<std::string>& paths)
-    {
-        if (!app)
-            Start();
-        Viewer* viewer = app->OpenViewer(true);
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = paths;
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-        return viewer;
-    }
-
     RecordingBrowser* OwnBrowser(Viewer* viewer)
     {
         browser_ = std::make_unique<RecordingBrowser>(nullptr, nullptr, nullptr, nullptr);

@@ -92,27 +92,6 @@ protected:
         SetUserValueStore({});
     }
 
-    Viewer* OpenViewer()
-    {
-        if (!app)
-            Start();
-        Viewer* viewer = app->OpenViewer(true);
-        EXPECT_NE(viewer->GetPictures(), nullptr);
-        return viewer;
-    }
-
-    static void Open(Viewer* viewer, const std::vector<std::string>& paths)
-    {
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = paths;
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-    }
-
     // Key presses reach the frame through the picture area, as a user's would.
     static void Press(Viewer* viewer, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
     {
@@ -189,7 +168,7 @@ TEST_F(ViewerFrameTest, AcceleratorsRunTheirCommands)
         {Qt::Key_Up, none, "", 0}, // the picture scrolls; not a command
         {Qt::Key_BracketLeft, Qt::ControlModifier, "", 0},
     };
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
     auto* recorder = new RecordingView(viewer);
     viewer->SetActiveView(recorder);
@@ -203,7 +182,7 @@ TEST_F(ViewerFrameTest, AcceleratorsRunTheirCommands)
 
 TEST_F(ViewerFrameTest, KeysAreNotTranslatedWhileHiddenOrWhileThePageStripHasTheFocus)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     auto* recorder = new RecordingView(viewer);
     viewer->SetActiveView(recorder);
     Press(viewer, Qt::Key_PageDown, Qt::NoModifier);
@@ -230,7 +209,7 @@ TEST_F(ViewerFrameTest, KeysAreNotTranslatedWhileHiddenOrWhileThePageStripHasThe
 
 TEST_F(ViewerFrameTest, KeysOfFloatingPanesAreTheFramesButNotThoseOfItsDialogs)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
     auto* recorder = new RecordingView(viewer);
     viewer->SetActiveView(recorder);
@@ -262,7 +241,7 @@ TEST_F(ViewerFrameTest, OptionsShapeTheWindowAndItsBars)
         WriteGlobalDword("ViewerShowMenu", c.showMenu);
         WriteGlobalDword("ViewerShowToolbar", c.showToolbar);
         WriteGlobalDword("ViewerAlwaysOnTop", c.alwaysOnTop);
-        Viewer* viewer = OpenViewer();
+        Viewer* viewer = OpenViewerOn({});
         viewer->show();
         uitest::RunPending();
         EXPECT_EQ(viewer->menuBar()->isVisible(), c.showMenu != 0);
@@ -277,7 +256,7 @@ TEST_F(ViewerFrameTest, OptionsShapeTheWindowAndItsBars)
 
 TEST_F(ViewerFrameTest, BarsCarryTheirTitlesAndTheStatusBarEightPanesOfWhichTheLastStretches)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->resize(900, 600);
     viewer->show();
     uitest::RunPending();
@@ -309,7 +288,7 @@ TEST_F(ViewerFrameTest, PanesStartHiddenAndTheFloatingOnesInAStaircaseBelowTheBa
         SetUserValueStore(MakeMemoryValueStore()); // a first start
         WriteGlobalDword("ViewerShowMenu", bars);
         WriteGlobalDword("ViewerShowToolbar", bars);
-        Viewer* viewer = OpenViewer();
+        Viewer* viewer = OpenViewerOn({});
         for (const PaneCase& pane : panes) {
             QDockWidget* dock = viewer->GetPane(pane.id);
             ASSERT_NE(dock, nullptr);
@@ -338,7 +317,7 @@ TEST_F(ViewerFrameTest, PanesStartHiddenAndTheFloatingOnesInAStaircaseBelowTheBa
 
 TEST_F(ViewerFrameTest, AHandOverBringsTheHiddenViewerBackWithItsFloatingPanesAndNotBusy)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->Show();
     QDockWidget* magnifier = viewer->GetPane(ID_VIEWER_MAGNIFIER_PANE);
     magnifier->show();
@@ -357,7 +336,7 @@ TEST_F(ViewerFrameTest, AHandOverBringsTheHiddenViewerBackWithItsFloatingPanesAn
 
 TEST_F(ViewerFrameTest, TheCursorIsPutOnTheCentreOfAToolBarButton)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->resize(1800, 600); // wide enough for every button of the main tool bar
     viewer->Show();
     uitest::RunPending();
@@ -382,9 +361,9 @@ TEST_F(ViewerFrameTest, ThePageStripFollowsPicturesOfSeveralPagesAndItsCloseButt
     const std::string tiff = ThreePageTiff(folder.file("three.tif"));
     const std::string bmp = folder.file("one.bmp");
     WriteBmp(bmp, 40, 30);
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
-    Open(viewer, {tiff, bmp});
+    OpenIn(viewer, {tiff, bmp});
     CPageView* strip = viewer->GetPageView();
     ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(viewer->IsPaneVisible(ID_VIEWER_PAGE_STRIP_PANE));
@@ -432,8 +411,8 @@ TEST_F(ViewerFrameTest, TheDatePaneNamesTheChosenDateAndShowsNAWithoutIt)
     };
     for (const Case& c : {Case{0, "修改日期: ", true}, Case{4, "Exif 日期: ", false}, Case{3, "資料庫日期: ", false}}) {
         WriteGlobalDword("StatusbarDateType", c.dateType);
-        Viewer* viewer = OpenViewer();
-        Open(viewer, {bmp});
+        Viewer* viewer = OpenViewerOn({});
+        OpenIn(viewer, {bmp});
         // The caption pane shows the entry's caption, text and tip.
         DirEntryRefCountPtr entry = viewer->GetContext()->GetEntry(bmp);
         ASSERT_TRUE(entry.GetOrNull());
@@ -452,7 +431,7 @@ TEST_F(ViewerFrameTest, TheDatePaneNamesTheChosenDateAndShowsNAWithoutIt)
 
 TEST_F(ViewerFrameTest, TheBarStateIsRestoredWithThePageStripHidden)
 {
-    Viewer* first = OpenViewer();
+    Viewer* first = OpenViewerOn({});
     first->show();
     first->GetPane(ID_VIEWER_MAGNIFIER_PANE)->show();
     first->GetPane(ID_VIEWER_PAGE_STRIP_PANE)->show();
@@ -467,7 +446,7 @@ TEST_F(ViewerFrameTest, TheBarStateIsRestoredWithThePageStripHidden)
     DestroyWindow(handle);
     uitest::RunPending();
 
-    Viewer* second = OpenViewer();
+    Viewer* second = OpenViewerOn({});
     second->show();
     uitest::RunPending();
     EXPECT_TRUE(second->IsPaneVisible(ID_VIEWER_MAGNIFIER_PANE));
@@ -482,9 +461,9 @@ TEST_F(ViewerFrameTest, MenuCommandsWithoutAHandlerAreDisabledUntilTheyJoinTheRo
 {
     WriteBmp(folder.file("a.bmp"), 8, 8);
     WriteBmp(folder.file("b.bmp"), 8, 8);
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
-    Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
+    OpenIn(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
     QAction* next = viewer->FindAction(ID_VIEWER_NEXT);
     // A command of the frame's menus that nothing handles yet.
     constexpr UINT kProbe = 4095;
@@ -530,9 +509,9 @@ TEST_F(ViewerFrameTest, TheBackquoteKeyPlaysThenStopsThePicturesNoteAndTheMenuFo
         ASSERT_EQ(note.Write(sizeof samples, samples, &written), S_OK);
         ASSERT_EQ(note.Close(), S_OK);
     }
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
-    Open(viewer, {folder.file("a.bmp")});
+    OpenIn(viewer, {folder.file("a.bmp")});
     QAction* play = viewer->FindAction(ID_VIEWER_PLAY_AUDIO);
     QAction* stop = viewer->FindAction(ID_VIEWER_STOP_AUDIO);
     ASSERT_NE(play, nullptr);
@@ -568,9 +547,9 @@ TEST_F(ViewerFrameTest, TheTitleNamesThePictureThenTheProduct)
     WriteBmp(folder.file("a.bmp"), 8, 8);
     for (DWORD fullPath : {0u, 1u}) {
         WriteGlobalDword("ViewerShowFullPath", fullPath);
-        Viewer* viewer = OpenViewer();
+        Viewer* viewer = OpenViewerOn({});
         EXPECT_EQ(viewer->windowTitle().toStdString(), "Lumvex 7.0");
-        Open(viewer, {folder.file("a.bmp")});
+        OpenIn(viewer, {folder.file("a.bmp")});
         EXPECT_EQ(viewer->windowTitle().toStdString(),
                   (fullPath ? folder.file("a.bmp") : std::string("a.bmp")) + " - Lumvex 7.0");
         Finish();
@@ -587,14 +566,14 @@ TEST_F(ViewerFrameTest, TheStatusBarTellsTheCurrentPictureAndKeepsTheIconOfItsTy
     QImage png(6, 4, QImage::Format_RGB32);
     png.fill(Qt::red);
     ASSERT_TRUE(png.save(QString::fromStdString(folder.file("c.png")), "PNG"));
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
     viewer->UpdateStatusBar();
     EXPECT_EQ(viewer->PaneLabel(kStatusPosition)->text(), QString::fromUtf8("沒有圖像"));
     EXPECT_EQ(viewer->PaneLabel(kStatusFile)->text(), QString());
     EXPECT_EQ(viewer->GetFileIconFetches(), 0);
 
-    Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp"), folder.file("c.png")});
+    OpenIn(viewer, {folder.file("a.bmp"), folder.file("b.bmp"), folder.file("c.png")});
     EXPECT_EQ(viewer->PaneLabel(kStatusPosition)->text(), QString("1/3"));
     EXPECT_EQ(viewer->PaneLabel(kStatusFile)->text(), QString("a.bmp"));
     EXPECT_EQ(viewer->PaneLabel(kStatusDescription)->text(), QString("8x8x24b bmp"));
@@ -625,9 +604,9 @@ TEST_F(ViewerFrameTest, TheWheelOverThePictureZoomsWithCtrlAndStepsAlone)
 {
     WriteBmp(folder.file("a.bmp"), 8, 8);
     WriteBmp(folder.file("b.bmp"), 8, 8);
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
-    Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
+    OpenIn(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
     ViewerPictures* pictures = viewer->GetPictures();
     pictures->SetZoom(1.0, false);
     const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
@@ -648,7 +627,7 @@ TEST_F(ViewerFrameTest, TheWheelOverThePictureZoomsWithCtrlAndStepsAlone)
 
 TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheDialogsNotThereYet)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
     EXPECT_EQ(viewer->HelpContext(ID_VIEWER_HELP), kViewerHelpContext);
     EXPECT_EQ(viewer->HelpContext(ID_VIEWER_HELP_INDEX), 0);
@@ -697,9 +676,9 @@ TEST_F(ViewerFrameTest, TheAreaAroundASmallPictureTakesTheBackgroundColour)
         SCOPED_TRACE(style);
         WriteGlobalDword("ViewerBackgroundStyle", style);
         WriteGlobalDword("ViewerBackgroundColour", 0x0000FF); // red
-        Viewer* viewer = OpenViewer();
+        Viewer* viewer = OpenViewerOn({});
         viewer->show();
-        Open(viewer, {folder.file("small.bmp")});
+        OpenIn(viewer, {folder.file("small.bmp")});
         COLORREF expected = 0x0000FF;
         if (style == 0) {
             LockedSharedPtr<CThumbnailOptions> area = viewer->GetOptions()->GetThumbnailOptions();
@@ -720,7 +699,7 @@ TEST_F(ViewerFrameTest, TheAreaAroundASmallPictureTakesTheBackgroundColour)
 
 TEST_F(ViewerFrameTest, TheSchemeColourFollowsAChangeOfTheDesktopColours)
 {
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
     uitest::RunPending();
     const QPalette before = QApplication::palette();
@@ -759,7 +738,7 @@ TEST_F(ViewerFrameTest, TheStoredToolAndBackgroundPictureReachTheImageView)
         RegKey key;
         key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
         key.WriteString("ViewerBackgroundImage", c.background.c_str());
-        Viewer* viewer = OpenViewer();
+        Viewer* viewer = OpenViewerOn({});
         ImageView* view = viewer->GetPictures()->GetImageView();
         EXPECT_EQ(view->IsScrollTool(), c.scroll);
         EXPECT_EQ(view->IsSelectTool(), c.select);
@@ -788,9 +767,9 @@ TEST_F(ViewerFrameTest, DroppedPicturesAreOpenedAsTheDropModeSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         WriteGlobalDword("ViewerDropTargetMode", c.mode);
-        Viewer* viewer = OpenViewer();
+        Viewer* viewer = OpenViewerOn({});
         viewer->show();
-        Open(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
+        OpenIn(viewer, {folder.file("a.bmp"), folder.file("b.bmp")});
         Drop(viewer, {folder.file("dropped.bmp")});
         EXPECT_EQ(viewer->GetPictures()->GetPictures(), c.expected);
         EXPECT_EQ(viewer->GetPictures()->GetCurrentPath(), folder.file("dropped.bmp"));
@@ -803,7 +782,7 @@ TEST_F(ViewerFrameTest, DroppedPicturesAreOpenedAsTheDropModeSays)
 TEST_F(ViewerFrameTest, ADropOfNothingReadableSaysSo)
 {
     std::ofstream(folder.file("notes.txt")) << "not a picture";
-    Viewer* viewer = OpenViewer();
+    Viewer* viewer = OpenViewerOn({});
     viewer->show();
     Drop(viewer, {folder.file("notes.txt")});
     EXPECT_EQ(messageBoxes, std::vector<std::string>{"沒有一個被拖放的檔案可被讀取。"});

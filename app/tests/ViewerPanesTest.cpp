@@ -54,26 +54,6 @@ protected:
         key.DeleteValue("PIFolder");
     }
 
-    Viewer* OpenViewer()
-    {
-        Start();
-        Viewer* viewer = app->OpenViewer(true);
-        viewer->show();
-        return viewer;
-    }
-
-    static void Open(Viewer* viewer, const std::string& path)
-    {
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = {path};
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-    }
-
     std::string Bmp(const char* name)
     {
         const std::string path = files_.file(name);
@@ -106,8 +86,8 @@ protected:
 
 TEST_F(ViewerPanesTest, TheThreePanesFillForTheCurrentPicture)
 {
-    Viewer* viewer = OpenViewer();
-    Open(viewer, Bmp("grey.bmp"));
+    Viewer* viewer = OpenViewerOn({}, true);
+    OpenIn(viewer, {Bmp("grey.bmp")});
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_HISTOGRAM_PANE));
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_MAGNIFIER_PANE));
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_NAVIGATOR_PANE));
@@ -133,8 +113,8 @@ TEST_F(ViewerPanesTest, TheThreePanesFillForTheCurrentPicture)
 
 TEST_F(ViewerPanesTest, ASinglePagePictureNeverShowsThePageStrip)
 {
-    Viewer* viewer = OpenViewer();
-    Open(viewer, Bmp("one.bmp"));
+    Viewer* viewer = OpenViewerOn({}, true);
+    OpenIn(viewer, {Bmp("one.bmp")});
     viewer->RouteCommand(ID_VIEWER_PAGE_STRIP_PANE);
     EXPECT_FALSE(viewer->IsPaneVisible(ID_VIEWER_PAGE_STRIP_PANE));
     CmdUI ui(ID_VIEWER_PAGE_STRIP_PANE);
@@ -145,8 +125,8 @@ TEST_F(ViewerPanesTest, ASinglePagePictureNeverShowsThePageStrip)
 
 TEST_F(ViewerPanesTest, SwitchingTheTextsOffErasesThemAndEmptyTextsOpenTheDialog)
 {
-    Viewer* viewer = OpenViewer();
-    Open(viewer, Bmp("one.bmp"));
+    Viewer* viewer = OpenViewerOn({}, true);
+    OpenIn(viewer, {Bmp("one.bmp")});
     CancelNextDialog();
     viewer->RouteCommand(2375);
     EXPECT_EQ(dialogTitles, std::vector<std::string>{"檢視視窗之頁首/頁尾"}) << "both texts empty: the dialog";
@@ -178,15 +158,15 @@ TEST_F(ViewerPanesTest, SwitchingTheTextsOffErasesThemAndEmptyTextsOpenTheDialog
 
 TEST_F(ViewerPanesTest, AMediaEntryTakesTheViewAndTheNextStillPictureBringsThePanesBack)
 {
-    Viewer* viewer = OpenViewer();
-    Open(viewer, Bmp("still.bmp"));
+    Viewer* viewer = OpenViewerOn({}, true);
+    OpenIn(viewer, {Bmp("still.bmp")});
     viewer->RouteCommand(ID_VIEWER_HISTOGRAM_PANE);
     viewer->RouteCommand(ID_VIEWER_NAVIGATOR_PANE);
     ASSERT_TRUE(viewer->IsPaneVisible(ID_VIEWER_HISTOGRAM_PANE));
     ASSERT_FALSE(viewer->IsPaneVisible(ID_VIEWER_MAGNIFIER_PANE));
 
     const std::string clip = Clip("clip.lvv");
-    Open(viewer, clip);
+    OpenIn(viewer, {clip});
     ASSERT_TRUE(viewer->IsPlugInViewActive());
     EXPECT_EQ(viewer->GetPlugInView()->GetEntry(), clip);
     EXPECT_TRUE(viewer->GetPlugInView()->isVisible());
@@ -197,7 +177,7 @@ TEST_F(ViewerPanesTest, AMediaEntryTakesTheViewAndTheNextStillPictureBringsThePa
     viewer->RouteUpdate(ui);
     EXPECT_FALSE(ui.IsEnabled()) << "no histogram of a view";
 
-    Open(viewer, Bmp("after.bmp"));
+    OpenIn(viewer, {Bmp("after.bmp")});
     EXPECT_FALSE(viewer->IsPlugInViewActive());
     EXPECT_FALSE(viewer->GetPlugInView()->isVisible());
     EXPECT_TRUE(viewer->GetPictures()->GetImageView()->GetImageWindow()->isVisible());

@@ -49,22 +49,6 @@ protected:
         key.DeleteValue("PIFolder");
     }
 
-    Viewer* OpenViewerOn(const std::string& path)
-    {
-        Start();
-        Viewer* viewer = app->OpenViewer(true);
-        viewer->show();
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = {path};
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-        return viewer;
-    }
-
     std::vector<std::string> Report()
     {
         std::vector<std::string> lines;
@@ -83,7 +67,7 @@ TEST_F(ViewerPlugInCommands, EmailSendsTheCurrentPictureToTheMailPlugIn)
 {
     const std::string picture = files_.file("mail.bmp");
     WriteBmp(picture, 20, 10);
-    Viewer* viewer = OpenViewerOn(picture);
+    Viewer* viewer = OpenViewerOn({picture}, true);
     ASSERT_TRUE(viewer->OnCommand(2071));
     std::vector<std::string> report = Report();
     ASSERT_EQ(report.size(), 2u);
@@ -98,7 +82,7 @@ TEST_F(ViewerPlugInCommands, TheMenuBarIsTheProgramsInTheViewersModeAndKeepsTheP
 {
     const std::string picture = files_.file("bar.bmp");
     WriteBmp(picture, 20, 10);
-    Viewer* viewer = OpenViewerOn(picture);
+    Viewer* viewer = OpenViewerOn({picture}, true);
     auto* bar = dynamic_cast<CLumvexMenuBar*>(viewer->menuBar());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetMode(), CLumvexMenuBar::kViewerMode);
@@ -122,7 +106,7 @@ TEST_F(ViewerPlugInCommands, TheHelpMenuListsEachFamilyWithPlugIns)
 {
     const std::string picture = files_.file("help.bmp");
     WriteBmp(picture, 20, 10);
-    Viewer* viewer = OpenViewerOn(picture);
+    Viewer* viewer = OpenViewerOn({picture}, true);
     app->LoadPlugIns(CLumvexApp::kAllButDecoders);
     QMenu menu;
     EXPECT_EQ(viewer->AddPlugInHelpMenus(&menu), 1);

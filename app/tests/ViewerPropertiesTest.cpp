@@ -52,29 +52,6 @@ protected:
         unsetenv("GSETTINGS_BACKEND");
     }
 
-    static void Show(Viewer* viewer, const std::vector<std::string>& paths)
-    {
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = paths;
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-    }
-
-    Viewer* OpenViewerOn(const std::vector<std::string>& paths)
-    {
-        if (!app)
-            Start();
-        Viewer* viewer = app->OpenViewer(true);
-        EXPECT_NE(viewer->GetPictures(), nullptr);
-        if (!paths.empty())
-            Show(viewer, paths);
-        return viewer;
-    }
-
     // A viewer over a context of the test's: its catalogue and its categories in memory.
     Viewer* OpenViewerWithContext(modeltest::TestDataManagerContext* context)
     {
@@ -222,7 +199,7 @@ protected:
         record.fileTypeId = 7;
         asset_ = context_->Catalogue().AddAssetRecord(record);
         store.Join(ann_, asset_);
-        Show(viewer, {picture_});
+        OpenIn(viewer, {picture_});
         return viewer;
     }
 
