@@ -97,6 +97,10 @@ public:
     // open, the page strip and the properties pane not holding the focus); true when the key
     // was consumed.
     bool PreTranslateMessage(const QKeyEvent& event);
+    // While a tool edits (navigation locked), Z and E without Ctrl or Shift belong to the
+    // editing library: Z held shows the view state 0, E held the tool's preview. True when
+    // the key press or release was consumed.
+    bool TranslateEditingKey(const QKeyEvent& event);
 
     // ---- Background and image view ----
     void LoadBackgroundImage();
@@ -307,6 +311,8 @@ public:
     void ClearEditHistory() override;
     bool SaveEditedPicture() override;
     void SetUpEditingDisplay() override;
+    // The edit views paint with the colour manager's state and the display gamma.
+    void HandColourToEditViews();
     void BeginEditProgress() override;
     void ResetProgress() override;
     void ResetEditing() override;

@@ -8,12 +8,15 @@
 
 #include "app/LumvexApp.h"
 #include "app/ViewerResources.h"
+#include "core/ColorManager.h"
 #include "platform/ui/ValueStore.h"
 #include "viewer/EditPanes.h"
 #include "viewer/VImageView.h"
+#include "viewer/ViewerSettings.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -63,6 +66,48 @@ void Viewer::SetUpEditingDisplay()
     pictures_->ReleaseReadAheadImage();
     pictures_->ReleaseCacheBehindImage();
     editing_->HandCurrentToEditor();
+    HandColourToEditViews();
+}
+
+void Viewer::HandColourToEditViews()
+{
+    if (!editing_)
+        return;
+    EditColorState state;
+    state.gamma = viewer_detail::ReadSettings(options_).gamma;
+    if (colorManager_) {
+        state.on = colorManager_->IsEnabledForEditor();
+        colorManager_->GetMonitorProfile(&state.monitorProfile);
+        const icm::LOGCOLORSPACE& record = colorManager_->GetColorSpaceRecord();
+        state.inputProfile = record.lcsFilename;
+        state.intent = icm::IntentFromLcs(record.lcsIntent);
+        if (colorManager_->IsProofing())
+            colorManager_->GetProofProfile(&state.outputProfile);
+    }
+    editing_->EditMgr().SetColorState(state);
+}
+
+// ---- The editing library's keys -------------------------------------------------------------------
+
+bool Viewer::TranslateEditingKey(const QKeyEvent& event)
+{
+    if (!IsEditMode() || !pictures_ || !pictures_->IsNavigationLocked() || !editing_)
+        return false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const bool down = event.type() == QEvent::KeyPress;
+    CEditMgr& manager = editing_->EditMgr();
+    switch (event.key()) {
+    case Qt::Key_Z:
+        manager.SetViewState(down ? 0 : 1);
+        return true;
+    case Qt::Key_E:
+        manager.SetPreviewFlag(down ? 1 : 0);
+        manager.UpdatePreview(1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Viewer::BeginEditProgress()
@@ -265,6 +310,7 @@ void Viewer::EnterEditMode()
     ViewerEditing& editing = *editing_;
     editing.EditMgr().Init(viewTabs_, std::string(), ID_VIEWER_EDIT_HELP, &editing);
     editing.EditMgr().ShowToolPanel(0, 1);
+    HandColourToEditViews();
 
     // The image view goes into the preview pane; the view tabs take the client area.
     VImageView* view = pictures_->GetImageView();

@@ -335,11 +335,15 @@ bool Viewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && watched == GetPane(ID_VIEWER_PAGE_STRIP_PANE))
         OnPageStripClosed();
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (!key || !watched->isWidgetType())
         return CLumvexFrame::eventFilter(watched, event);
     QWidget* top = static_cast<QWidget*>(watched)->window();
     const bool ours = top == this || (qobject_cast<QDockWidget*>(top) && top->parentWidget() == this);
-    if (ours && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+    const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    if (ours && TranslateEditingKey(keyEvent))
+        return true;
+    if (ours && event->type() == QEvent::KeyPress && PreTranslateMessage(keyEvent))
         return true;
     return CLumvexFrame::eventFilter(watched, event);
 }

@@ -115,6 +115,9 @@ void Viewer::SwitchColourManagement()
     if (ownerBrowser_)
         ownerBrowser_->NotifyOptionsChanged(kColourChanged);
     ApplyChangedOptions(&previous, kColourChanged);
+    // The changed options above took the picture's profile when colour management came on.
+    if (IsEditMode())
+        HandColourToEditViews();
 }
 
 void Viewer::ApplyChangedOptions(COptions* previous, int mask)

@@ -8,6 +8,33 @@
 
 #include <algorithm>
 
+namespace {
+
+icm::Profile ProfileOrSRGB(const std::string& path)
+{
+    return path.empty() ? icm::Profile::SRGB() : icm::Profile::FromFile(path);
+}
+
+// Null when colour management is off or a profile cannot be read: the view then paints the
+// pixels as they are, as an unmanaged display would.
+std::shared_ptr<icm::Transform> MakeTransform(const EditColorState& state)
+{
+    if (!state.on)
+        return nullptr;
+    const icm::Profile input = ProfileOrSRGB(state.inputProfile);
+    const icm::Profile monitor = ProfileOrSRGB(icm::ResolveProfilePath(state.monitorProfile));
+    if (!input.IsValid() || !monitor.IsValid())
+        return nullptr;
+    icm::Profile proof;
+    if (!state.outputProfile.empty())
+        proof = icm::Profile::FromFile(icm::ResolveProfilePath(state.outputProfile));
+    auto transform = std::make_shared<icm::Transform>(icm::Transform::Create(
+        input, monitor, icm::PixelLayout::Bgra8, state.intent, proof.IsValid() ? &proof : nullptr));
+    return transform->IsValid() ? transform : nullptr;
+}
+
+} // namespace
+
 // ---- CBitmapView ------------------------------------------------------------------------------
 
 CBitmapView::CBitmapView(QWidget* parent) : QWidget(parent) {}
@@ -42,11 +69,36 @@ bool CBitmapView::CanScroll() const
     return w > width() || h > height();
 }
 
-void CBitmapView::paintEvent(QPaintEvent*)
+void CBitmapView::SetColorState(const EditColorState& state)
+{
+    color_ = state;
+    transform_ = MakeTransform(state);
+    update();
+}
+
+QImage CBitmapView::RenderedImage() const
 {
     if (!dib_ || !dib_->header)
-        return;
-    const QImage image = DibToImage(*dib_->header, dib_->GetColorTable(), dib_->bits);
+        return {};
+    QImage image = DibToImage(*dib_->header, dib_->GetColorTable(), dib_->bits);
+    if (image.isNull() || (!transform_ && color_.gamma == 1.0))
+        return image;
+    // RGB32 keeps blue first in memory, the layout of the transform and the gamma table.
+    image = image.convertToFormat(QImage::Format_RGB32);
+    const GammaTable gamma(color_.gamma);
+    for (int y = 0; y < image.height(); ++y) {
+        BYTE* row = image.scanLine(y);
+        if (transform_)
+            transform_->Apply(row, static_cast<std::size_t>(image.width()));
+        if (color_.gamma != 1.0)
+            gamma.ApplyRgbx(row, image.width());
+    }
+    return image;
+}
+
+void CBitmapView::paintEvent(QPaintEvent*)
+{
+    const QImage image = RenderedImage();
     if (image.isNull())
         return;
     QPainter painter(this);
@@ -250,8 +302,17 @@ void CEditMgr::ShowPreview(bool show)
         host_->ShowPreviewPane(show ? 1 : 0);
 }
 
+void CEditMgr::SetColorState(const EditColorState& state)
+{
+    if (!views_)
+        return;
+    views_->GetViewPage()->SetColorState(state);
+    views_->GetEditView()->SetColorState(state);
+}
+
 int CEditMgr::UpdatePreview(int)
 {
+    ++previewUpdates_;
     if (views_)
         views_->GetActiveView()->update();
     return 1;

@@ -9,15 +9,30 @@
 
 #include "editing/HostAppCB.h"
 #include "imaging/Dib.h"
+#include "platform/icm/Profiles.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QTabWidget>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 class CViewTabManager;
+
+// How the edit views paint: with colour management on, the picture's input profile ("" for
+// sRGB) is shown through the monitor profile with the intent; the output profile, when set,
+// is the device being soft-proofed. The display gamma applies either way (1.0 leaves it).
+struct EditColorState {
+    bool on = false;
+    std::string monitorProfile;
+    std::string inputProfile;
+    std::string outputProfile;
+    icm::Intent intent = icm::kPerceptual;
+    double gamma = 1.0;
+};
 
 // A view that shows a bitmap, zoomed by a fraction.
 class CBitmapView : public QWidget {
@@ -32,6 +47,10 @@ public:
     int ZoomDenominator() const { return denominator_; }
     bool CanScroll() const;
     bool IsPressed() const { return pressed_; }
+    void SetColorState(const EditColorState& state);
+    const EditColorState& GetColorState() const { return color_; }
+    // The bitmap as painted, before zooming: colour-matched and gamma-corrected.
+    QImage RenderedImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +62,9 @@ private:
     int numerator_ = 1;
     int denominator_ = 1;
     bool pressed_ = false;
+    EditColorState color_;
+    // Made once per colour state; null while colour management is off or cannot be done.
+    std::shared_ptr<icm::Transform> transform_;
 };
 
 // The client area of the editing mode: page 1 shows the picture, page 2 (a tab shown only
@@ -146,9 +168,15 @@ public:
     // The preview bar was shown or hidden.
     void OnPreviewVisible(bool visible) { previewVisible_ = visible; }
     bool IsPreviewVisible() const { return previewVisible_; }
+    // The host's E key held (1) or let go (0), and Z held (view state 0) or let go (1).
     void SetPreviewFlag(int flag) { previewFlag_ = flag; }
+    int GetPreviewFlag() const { return previewFlag_; }
     void SetViewState(int state) { viewState_ = state; }
+    int GetViewState() const { return viewState_; }
     int UpdatePreview(int flag);
+    int PreviewUpdateCount() const { return previewUpdates_; }
+    // Every edit view takes the state and repaints.
+    void SetColorState(const EditColorState& state);
     void CloseCurrentFilter();
     // A tool finished with a new picture (owned by the host from now on): it goes to the host
     // with its description, and the tool's page closes.
@@ -170,4 +198,5 @@ private:
     bool previewVisible_ = false;
     int previewFlag_ = 0;
     int viewState_ = 1;
+    int previewUpdates_ = 0;
 };

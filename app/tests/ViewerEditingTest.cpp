@@ -6,12 +6,17 @@
 #include "app/CommandLine.h"
 #include "app/Frames.h"
 #include "app/ViewerResources.h"
+#include "core/Options.h"
+#include "core/OptionsFeatures.h"
+#include "core/OptionsViewer.h"
 #include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
 #include "viewer/EditPanes.h"
 #include "viewer/VImageView.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -34,22 +39,6 @@ protected:
     {
         AppFixture::TearDown();
         SetUserValueStore({});
-    }
-
-    Viewer* OpenViewerOn(const std::string& path)
-    {
-        Start();
-        Viewer* viewer = app->OpenViewer(true);
-        viewer->show();
-        auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-        request->value.paths = {path};
-        Message message;
-        message.message = WM_VIEWER_OPEN;
-        message.payload = std::move(request);
-        SendMessage(viewer->Handle(), message);
-        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
-        return viewer;
     }
 
     std::string Bmp(const char* name)
@@ -105,7 +94,7 @@ std::ostream& operator<<(std::ostream& out, const Layout& l)
 
 TEST_F(ViewerEditingTest, TheModeHidesExactlyTheVisiblePanesAndLeavingRestoresThem)
 {
-    Viewer* viewer = OpenViewerOn(Bmp("layout.bmp"));
+    Viewer* viewer = OpenViewerOn({Bmp("layout.bmp")}, true);
     const Layout layouts[] = {
         {false, false, false, false, false, true, true, true},
         {true, false, true, false, false, true, false, true},
@@ -145,7 +134,7 @@ TEST_F(ViewerEditingTest, TheModeHidesExactlyTheVisiblePanesAndLeavingRestoresTh
 
 TEST_F(ViewerEditingTest, TheEditPanelHasNoCloseButtonAndThePreviewReachesTheManager)
 {
-    Viewer* viewer = OpenViewerOn(Bmp("panel.bmp"));
+    Viewer* viewer = OpenViewerOn({Bmp("panel.bmp")}, true);
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
     uitest::RunPending();
     CEditPanel* panel = viewer->GetEditPanel();
@@ -169,7 +158,7 @@ TEST_F(ViewerEditingTest, TheEditPanelHasNoCloseButtonAndThePreviewReachesTheMan
 
 TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo)
 {
-    Viewer* viewer = OpenViewerOn(Bmp("crop.bmp"));
+    Viewer* viewer = OpenViewerOn({Bmp("crop.bmp")}, true);
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_CROP));
     uitest::RunPending();
     ASSERT_TRUE(viewer->IsEditMode());
@@ -201,7 +190,7 @@ TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo
 
 TEST_F(ViewerEditingTest, StatusBarProgressUsesTheLoadTimePane)
 {
-    Viewer* viewer = OpenViewerOn(Bmp("progress.bmp"));
+    Viewer* viewer = OpenViewerOn({Bmp("progress.bmp")}, true);
     viewer->statusBar()->show();
     ViewerEditing* editing = viewer->GetEditing();
     editing->BeginProgress(0, nullptr);
@@ -221,7 +210,7 @@ TEST_F(ViewerEditingTest, EditingNeedsNoCatalogue)
     catalogue = {};
     catalogue.started = 1;
     catalogue.answer = 700; // the catalogue refuses the connection
-    Viewer* viewer = OpenViewerOn(Bmp("nocatalogue.bmp"));
+    Viewer* viewer = OpenViewerOn({Bmp("nocatalogue.bmp")}, true);
     for (int entry = 0; entry < 2; ++entry) {
         ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
         EXPECT_TRUE(viewer->IsEditMode()) << entry;
@@ -230,4 +219,85 @@ TEST_F(ViewerEditingTest, EditingNeedsNoCatalogue)
         EXPECT_FALSE(viewer->IsEditMode());
     }
     EXPECT_LE(messageBoxes.size(), 1u) << "the refusal is told once";
+}
+
+TEST_F(ViewerEditingTest, ZAndEBelongToTheEditingLibraryOnlyWhileAToolEdits)
+{
+    Viewer* viewer = OpenViewerOn({Bmp("keys.bmp")}, true);
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    uitest::RunPending();
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    QWidget* target = viewer->GetViewTabs();
+    const auto send = [target](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(target, &event);
+    };
+
+    // Not consumed here, the keys go on to the frame's accelerators (which may open dialogs).
+    const auto taken = [viewer](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return viewer->TranslateEditingKey(event);
+    };
+    EXPECT_FALSE(taken(Qt::Key_Z)) << "no tool edits yet";
+    EXPECT_FALSE(taken(Qt::Key_E));
+    viewer->GetEditing()->ShowEditTab("tool");
+    send(QEvent::KeyPress, Qt::Key_Z);
+    EXPECT_EQ(manager.GetViewState(), 0);
+    send(QEvent::KeyRelease, Qt::Key_Z);
+    EXPECT_EQ(manager.GetViewState(), 1);
+
+    const int updates = manager.PreviewUpdateCount();
+    send(QEvent::KeyPress, Qt::Key_E);
+    EXPECT_EQ(manager.GetPreviewFlag(), 1);
+    send(QEvent::KeyRelease, Qt::Key_E);
+    EXPECT_EQ(manager.GetPreviewFlag(), 0);
+    EXPECT_EQ(manager.PreviewUpdateCount(), updates + 2);
+
+    // With Ctrl or Shift the keys are the frame's commands again, and other keys always are.
+    EXPECT_FALSE(taken(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_FALSE(taken(Qt::Key_E, Qt::ShiftModifier));
+    EXPECT_FALSE(taken(Qt::Key_X));
+    EXPECT_EQ(manager.PreviewUpdateCount(), updates + 2);
+    viewer->GetEditing()->EndEditSession();
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
+}
+
+TEST_F(ViewerEditingTest, TheEditViewsPaintWithTheDisplayGammaAndTheColourSwitch)
+{
+    Viewer* viewer = OpenViewerOn({Bmp("gamma.bmp")}, true);
+    COptions* options = viewer->GetOptions();
+    {
+        LockedSharedPtr<CDisplayOptions> area = options->GetDisplayOptions();
+        LockHolder<CDisplayOptions> display(area);
+        display->useGamma = 1;
+        display->gammaVal = 2.0;
+        LockedSharedPtr<CColorMgtOptions> colourArea = options->GetColorMgtOptions();
+        LockHolder<CColorMgtOptions> colour(colourArea);
+        colour->enabled = 0;
+        colour->enabledEditor = 1;
+        colour->monitorProfile = "sRGB";
+        colour->inputProfile = "sRGB";
+    }
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    uitest::RunPending();
+    CViewTabManager* tabs = viewer->GetViewTabs();
+    for (CBitmapView* view : {tabs->GetViewPage(), tabs->GetEditView()}) {
+        EXPECT_DOUBLE_EQ(view->GetColorState().gamma, 2.0);
+        EXPECT_FALSE(view->GetColorState().on);
+    }
+    // The switch ("[") reaches the edit views at once, both ways.
+    ASSERT_TRUE(viewer->OnCommand(2862));
+    EXPECT_TRUE(tabs->GetEditView()->GetColorState().on);
+    EXPECT_EQ(tabs->GetEditView()->GetColorState().monitorProfile, "sRGB");
+    ASSERT_TRUE(viewer->OnCommand(2862));
+    EXPECT_FALSE(tabs->GetEditView()->GetColorState().on);
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
+    {
+        LockedSharedPtr<CDisplayOptions> area = options->GetDisplayOptions();
+        LockHolder<CDisplayOptions> display(area);
+        display->useGamma = 0;
+    }
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    EXPECT_DOUBLE_EQ(tabs->GetViewPage()->GetColorState().gamma, 1.0);
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }
