@@ -89,7 +89,8 @@ QAction* AddCommand(QMenu& menu, IPopupMenuSource& source, UINT id, const std::s
 
 // ---- Categories
 
-// Items past the last category command leave their place for the "more" sub-menu; sub-menus
+// Items of the "more" commands leave their place for the "more" sub-menu; an item with any
+// other command past the category range would run a command it does not mean and goes; sub-menus
 // left empty go as well.
 void CollectOverflow(QMenu& menu, std::vector<QAction*>& overflow)
 {
@@ -104,10 +105,14 @@ void CollectOverflow(QMenu& menu, std::vector<QAction*>& overflow)
                 menu.removeAction(action);
             continue;
         }
-        if (MenuCommandOf(action) > ID_CATEGORY_MENU_LAST) {
-            menu.removeAction(action);
+        const UINT id = MenuCommandOf(action);
+        if (id <= ID_CATEGORY_MENU_LAST)
+            continue;
+        menu.removeAction(action);
+        if (IsCategoryMenuCommand(id))
             overflow.push_back(action);
-        }
+        else
+            action->deleteLater();
     }
 }
 
@@ -152,10 +157,8 @@ void MarkCategories(QMenu& menu, IPopupMenuSource& source)
             MarkCategories(*sub, source);
             continue;
         }
-        UINT id = MenuCommandOf(action);
-        if (!id)
-            id = action->property("moreCategory").toUInt();
-        if (id < ID_CATEGORY_MENU_FIRST)
+        const UINT id = MenuCommandOf(action);
+        if (!IsCategoryMenuCommand(id))
             continue;
         const int status = source.CategoryStatus(id);
         if (status >= 0)
@@ -181,12 +184,7 @@ void BuildCategories(QMenu& menu, IPopupMenuSource& source)
     if (!overflow.empty()) {
         auto* more = new QMenu(QString::fromUtf8(kMoreCategories), &menu);
         for (QAction* action : overflow) {
-            // No command id past the range: the item names its category by its own number.
-            const UINT number = MenuCommandOf(action);
-            action->setData(QVariant());
-            action->setProperty("moreCategory", number);
             action->setParent(more);
-            source.ConnectMoreCategory(action, number);
             more->addAction(action);
         }
         menu.addMenu(more);
@@ -326,6 +324,20 @@ UINT MenuCommandOf(const QAction* action)
     bool ok = false;
     const uint id = action->data().toUInt(&ok);
     return ok ? id : 0;
+}
+
+UINT CategoryMenuCommand(UINT number)
+{
+    if (number <= ID_CATEGORY_MENU_LAST)
+        return number;
+    const UINT past = number - ID_CATEGORY_MENU_LAST - 1;
+    return past <= ID_CATEGORY_MORE_LAST - ID_CATEGORY_MORE_FIRST ? ID_CATEGORY_MORE_FIRST + past : 0;
+}
+
+bool IsCategoryMenuCommand(UINT id)
+{
+    return (id >= ID_CATEGORY_MENU_FIRST && id <= ID_CATEGORY_MENU_LAST) ||
+           (id >= ID_CATEGORY_MORE_FIRST && id <= ID_CATEGORY_MORE_LAST);
 }
 
 bool PreparePopupMenu(QMenu& menu, IPopupMenuSource& source)

@@ -7,9 +7,9 @@
 // id-keyed actions: each carries its command id as its data, as the frame's own actions do.
 //
 // The category items are numbered from 6200 to 6698 (6699 removes every category); categories
-// past that range go into a "more" sub-menu whose items name their category by a number of
-// their own, handed to the window when chosen, so no item ever carries a command it does not
-// mean.
+// past that range take the commands from 27000 on and go into a "more" sub-menu, so that each
+// is an id-keyed command the window handles (and every menu that keeps only handled commands
+// keeps it), and none runs into 6699 or another command.
 //
 // Threads: user-interface thread only.
 
@@ -54,7 +54,16 @@ enum : UINT {
     ID_CATEGORY_MENU_FIRST = 6200,
     ID_CATEGORY_MENU_LAST = 6698,
     ID_CATEGORY_MENU_REMOVE_ALL = 6699,
+    ID_CATEGORY_MORE_FIRST = 27000,
+    ID_CATEGORY_MORE_LAST = 29999,
 };
+
+// The command of the category item that the category menu builder numbered (from 6200 on):
+// the number itself up to 6698, then the "more" commands in order; 0 past those (the item is
+// left out).
+UINT CategoryMenuCommand(UINT number);
+// A command of a category item, in either range.
+bool IsCategoryMenuCommand(UINT id);
 
 // The plug-in families of the help menus: the placeholder of each, in the order they are
 // looked for, and the first command of its items.
@@ -84,15 +93,13 @@ public:
     virtual ~IPopupMenuSource() = default;
     // The frame's action of a command, with the text given when it is not empty.
     virtual QAction* CommandAction(UINT id, const QString& text) = 0;
-    // The category menu: the category tree's sub-categories built into the menu, their items
-    // numbered from 6200 on without bound and remembered by the window; false without a tree.
+    // The category menu: the category tree's sub-categories built into the menu, each item
+    // with the command of its number (CategoryMenuCommand) remembered by the window; false
+    // without a tree.
     virtual bool BuildCategoryMenu(QMenu& menu) = 0;
     // The status of a remembered category item: 0 none, 1 some, 2 all of the current entries;
     // -1 when the command is not a remembered category.
     virtual int CategoryStatus(UINT id) = 0;
-    // Makes choosing the item of the "more" sub-menu assign the category of the builder's
-    // number (the window connects it to itself: the menu outlives this filling).
-    virtual void ConnectMoreCategory(QAction* action, UINT number) = 0;
     // The display names of the details columns, in order, and of the user's sort field ("" none).
     virtual std::vector<std::string> SortColumnNames() = 0;
     virtual std::string UserSortFieldName() = 0;

@@ -63,9 +63,9 @@ public:
         if (CCategoryTreeCtrl* control = CategoryControl()) {
             std::map<UINT, CCategoryTree::Node*> nodes;
             control->BuildCategoryMenu(control->GetTree()->GetRoot(), menu, nodes, next);
-            for (const auto& [id, node] : nodes)
-                if (CCategory* category = CCategoryTree::GetNodeCategory(node))
-                    browser_.CategoryCommands().emplace_back(id, *category);
+            for (const auto& [number, node] : nodes)
+                if (CCategory* category = CCategoryTree::GetNodeCategory(node); category && CategoryMenuCommand(number))
+                    browser_.CategoryCommands().emplace_back(CategoryMenuCommand(number), *category);
             ConnectCategoryItems(menu);
             return true;
         }
@@ -85,11 +85,6 @@ public:
             return node ? control->GetNodeStatus(node) : 0;
         }
         return -1;
-    }
-    void ConnectMoreCategory(QAction* action, UINT number) override
-    {
-        CBrowser* browser = &browser_;
-        QObject::connect(action, &QAction::triggered, browser, [browser, number] { browser->OnCategoryCommand(number); });
     }
     std::vector<std::string> SortColumnNames() override
     {
@@ -165,20 +160,32 @@ private:
         CCategoryTreeBar* pane = browser_.GetCategoryPane();
         return pane ? pane->GetTree() : nullptr;
     }
-    // Past the last category command an item is chosen through the "more" sub-menu only: its
-    // number must never reach the command of the same id.
+    // The builder's numbers become the commands of the category items; past the last "more"
+    // command an item has none and is left out, as its number would be another command.
     void ConnectCategoryItems(QMenu& menu)
     {
-        for (QAction* action : menu.actions()) {
+        const QList<QAction*> actions = menu.actions();
+        for (QAction* action : actions) {
             if (QMenu* sub = action->menu()) {
                 ConnectCategoryItems(*sub);
                 continue;
             }
-            const UINT id = action->data().toUInt();
-            if (id >= ID_CATEGORY_MENU_FIRST && id <= ID_CATEGORY_MENU_LAST)
-                QObject::connect(action, &QAction::triggered, &browser_,
-                                 [browser = &browser_, id] { browser->RouteCommand(id); });
+            const UINT number = MenuCommandOf(action);
+            if (number < ID_CATEGORY_MENU_FIRST)
+                continue;
+            const UINT id = CategoryMenuCommand(number);
+            if (!id) {
+                menu.removeAction(action);
+                action->deleteLater();
+                continue;
+            }
+            action->setData(id);
+            Connect(action, id);
         }
+    }
+    void Connect(QAction* action, UINT id)
+    {
+        QObject::connect(action, &QAction::triggered, &browser_, [browser = &browser_, id] { browser->RouteCommand(id); });
     }
     // A category with sub-categories is a sub-menu led by its own item; siblings are sorted by
     // name without regard to case.
@@ -210,13 +217,12 @@ private:
         CCategory* category = CCategoryTree::GetNodeCategory(node);
         if (!category)
             return;
+        const UINT id = CategoryMenuCommand(next++);
+        if (!id)
+            return;
         auto* action = new QAction(MenuTextOf(tree, node), &menu);
-        action->setData(next);
-        const UINT id = next++;
-        // Past the last category command an item is chosen through the "more" sub-menu only:
-        // its number must never reach the command of the same id.
-        if (id <= ID_CATEGORY_MENU_LAST)
-            QObject::connect(action, &QAction::triggered, &browser_, [browser = &browser_, id] { browser->RouteCommand(id); });
+        action->setData(id);
+        Connect(action, id);
         menu.insertAction(before, action);
         browser_.CategoryCommands().emplace_back(id, *category);
     }
@@ -263,6 +269,7 @@ void CBrowser::RegisterPopupMenuCommands()
     map.OnUpdate(ID_EDIT_SYNC_PROJECTS, [this](CmdUI& ui) { EnableWhenListed(*this, ui, false); });
     map.OnRange(ID_SYNC_DEVICE_FIRST, ID_SYNC_DEVICE_LAST, [this](UINT id) { OnSyncDeviceCommand(id); });
     map.OnRange(ID_SYNC_PROJECT_FIRST, ID_SYNC_PROJECT_LAST, [this](UINT id) { OnSyncProjectCommand(id); });
+    map.OnRange(ID_CATEGORY_MORE_FIRST, ID_CATEGORY_MORE_LAST, [this](UINT id) { OnCategoryCommand(id); });
     map.On(ID_CREATE_PDF, [this] { OnCreatePdf(); });
 }
 

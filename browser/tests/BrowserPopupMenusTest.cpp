@@ -39,18 +39,16 @@ public:
         UINT next = ID_CATEGORY_MENU_FIRST;
         for (int i = 0; i < categoryCount; ++i) {
             QAction* action = menu.addAction(QString("category %1").arg(i));
-            action->setData(next++);
+            action->setData(CategoryMenuCommand(next++));
         }
+        if (strayCommand)
+            menu.addAction("stray")->setData(strayCommand);
         return categoryCount > 0;
     }
     int CategoryStatus(UINT id) override
     {
         const auto found = statuses.find(id);
         return found == statuses.end() ? (id >= ID_CATEGORY_MENU_FIRST && categoryCount ? 0 : -1) : found->second;
-    }
-    void ConnectMoreCategory(QAction* action, UINT number) override
-    {
-        QObject::connect(action, &QAction::triggered, [this, number] { moreChosen.push_back(number); });
     }
     std::vector<std::string> SortColumnNames() override { return columns; }
     std::string UserSortFieldName() override { return userSort; }
@@ -74,7 +72,7 @@ public:
     int categoryCount = 0;
     int categoryBuilds = 0;
     std::map<UINT, int> statuses;
-    std::vector<UINT> moreChosen;
+    UINT strayCommand = 0;
     std::vector<UINT> triggered;
     std::vector<std::string> columns;
     std::string userSort;
@@ -284,9 +282,11 @@ TEST_F(BrowserPopupMenus, CategoriesAreMarkedAndNeverRunPastTheirRange)
     EXPECT_FALSE(items[0]->icon().isNull());
     EXPECT_NE(items[0]->icon().cacheKey(), items[1]->icon().cacheKey());
 
-    // 600 categories: 499 items carry commands, the rest go into "more" without one.
+    // 600 categories: 499 items carry the category commands, the rest go into "more" with
+    // commands of their own; an item with another command past the range never shows.
     source.categoryCount = 600;
-    source.statuses.clear();
+    source.strayCommand = 6750;
+    source.statuses = {{27000, 2}};
     QMenu big;
     Fill(big, {2529}, source);
     PreparePopupMenu(big, source);
@@ -303,14 +303,27 @@ TEST_F(BrowserPopupMenus, CategoriesAreMarkedAndNeverRunPastTheirRange)
     EXPECT_EQ(MenuCommandOf(big.actions().back()), 6699u) << "only the remove-all item";
     ASSERT_NE(more, nullptr);
     ASSERT_EQ(more->actions().size(), 101);
-    for (QAction* action : more->actions())
-        EXPECT_EQ(MenuCommandOf(action), 0u);
-    more->actions()[0]->trigger();
-    EXPECT_EQ(source.moreChosen, std::vector<UINT>{6699}) << "the builder's own number of the 500th";
+    for (int i = 0; i < more->actions().size(); ++i)
+        EXPECT_EQ(MenuCommandOf(more->actions()[i]), ID_CATEGORY_MORE_FIRST + UINT(i));
+    EXPECT_EQ(more->actions()[0]->text(), "category 499");
+    EXPECT_TRUE(more->actions()[0]->isIconVisibleInMenu()) << "marked as the numbered ones are";
 
     // Opening again builds it again: one set.
     PreparePopupMenu(big, source);
     EXPECT_EQ(big.actions().size(), 499 + 3);
+}
+
+TEST(CategoryMenuCommands, TheBuildersNumbersSkipTheRemoveAllCommandAndEndWithTheMoreRange)
+{
+    const std::pair<UINT, UINT> rows[] = {
+        {6200, 6200}, {6698, 6698}, {6699, 27000}, {6700, 27001}, {6699 + 2999, 29999}, {6699 + 3000, 0},
+    };
+    for (const auto& [number, command] : rows)
+        EXPECT_EQ(CategoryMenuCommand(number), command) << number;
+    for (UINT id : {6200u, 6698u, 27000u, 29999u})
+        EXPECT_TRUE(IsCategoryMenuCommand(id)) << id;
+    for (UINT id : {6199u, 6699u, 26999u, 30000u})
+        EXPECT_FALSE(IsCategoryMenuCommand(id)) << id;
 }
 
 TEST_F(BrowserPopupMenus, DeviceSerialsAreReadUnsignedAndFoundAmongRemovableVolumes)

@@ -126,7 +126,7 @@ TEST_F(BrowserSync, TheFrameCompletesItsSyncMenuAsItOpens)
 }
 
 // The set-category menu of the frame: the context's categories numbered from 6200, and the
-// 500th onward only in the "more" sub-menu, whose items assign without a command of their own.
+// 500th onward in the "more" sub-menu with the commands from 27000, which the frame handles.
 TEST_F(BrowserSync, TheCategoryMenuNumbersTheContextsCategoriesWithinTheirRange)
 {
     const std::int64_t top = context_->Categories().AddRoot("Albums", 0);
@@ -155,13 +155,17 @@ TEST_F(BrowserSync, TheCategoryMenuNumbersTheContextsCategoriesWithinTheirRange)
     int numbered = 0;
     for (QAction* action : all) {
         const UINT id = MenuCommandOf(action);
-        EXPECT_TRUE(id == 0 || id <= ID_CATEGORY_MENU_LAST || id == ID_CATEGORY_MENU_REMOVE_ALL) << id;
+        EXPECT_TRUE(IsCategoryMenuCommand(id) || id == ID_CATEGORY_MENU_REMOVE_ALL) << id;
         numbered += id >= ID_CATEGORY_MENU_FIRST && id <= ID_CATEGORY_MENU_LAST;
     }
     EXPECT_EQ(numbered, 499);
     ASSERT_NE(more, nullptr);
     ASSERT_FALSE(more->actions().isEmpty());
+    for (QAction* action : more->actions())
+        EXPECT_GE(MenuCommandOf(action), UINT(ID_CATEGORY_MORE_FIRST));
     EXPECT_EQ(browser.CategoryCommands().size(), 521u) << "Albums and its 520 categories";
+    for (const auto& [id, category] : browser.CategoryCommands())
+        EXPECT_NE(id, UINT(ID_CATEGORY_MENU_REMOVE_ALL)) << category.GetName();
     // A numbered item assigns its category through the command of its id.
     for (QAction* action : all)
         if (MenuCommandOf(action) == ID_CATEGORY_MENU_FIRST + 5) {
