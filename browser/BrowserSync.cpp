@@ -185,7 +185,8 @@ private:
     }
     void Connect(QAction* action, UINT id)
     {
-        QObject::connect(action, &QAction::triggered, &browser_, [browser = &browser_, id] { browser->RouteCommand(id); });
+        QObject::connect(action, &QAction::triggered, &browser_,
+                         [browser = &browser_, id] { browser->RouteCommand(id); });
     }
     // A category with sub-categories is a sub-menu led by its own item; siblings are sorted by
     // name without regard to case.

@@ -99,8 +99,7 @@ public:
         }
         return 513;
     }
-    int UpdateAssets(CLocalDatabase*, CDBAssetRec* records, std::int32_t count, std::int32_t* notFound,
-                     int) override
+    int UpdateAssets(CLocalDatabase*, CDBAssetRec* records, std::int32_t count, std::int32_t* notFound, int) override
     {
         std::lock_guard<std::mutex> hold(lock_);
         for (std::int32_t i = 0; i < count; ++i) {
@@ -171,10 +170,10 @@ TEST_F(WrittenFileScan, TheWrittenFileIsCataloguedAndScannedWithTheWindowsOption
         const char* name;
         int embedded;
         int dateMode;
-        bool dated; // the record carries the fixed date
+        bool dated; // the record carries the fixed date (the EXIF date mode finds none here)
     } rows[] = {
         {"fixed.jpg", 0, 3, true},
-        {"exif.jpg", 1, 1, false}, // no EXIF date in the file: none is given
+        {"exif.jpg", 1, 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -96,7 +96,7 @@ TEST_F(ListCategoryMenu, SixHundredCategoriesAreAllOfferedAndOnePastTheRangeAssi
     CBrowserFileListController& controller = *browser.GetFileListController();
     controller.SelectEntries({picture->GetSerial()});
 
-    const std::string chosen = "c1549"; // the 551st category, past the numbered ones
+    const std::string chosen = "c1549";  // the 551st category, past the numbered ones
     std::map<std::string, UINT> offered; // the menu goes when it closes: its items as read
     std::vector<UINT> moreIds;
     bool sawMenu = false;
