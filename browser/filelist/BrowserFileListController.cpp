@@ -2,8 +2,10 @@
 
 #include "browser/filelist/FileListControl.h"
 #include "core/AlphaBitmaps.h"
+#include "core/DBRecords.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "model/Category.h"
 #include "model/EntryTree.h"
 #include "platform/ui/Window.h"
 
@@ -43,6 +45,20 @@ bool IsResetCode(int code)
     default:
         return false;
     }
+}
+
+// Any of the browsed folders counts, not only a single one; the folders are compared as the
+// view filter compares them when it takes a folder's new entries into its results.
+bool IsFilterFolder(IBrowser& browser, const DirEntryRefCountPtr& folder)
+{
+    CDirRefTable folders;
+    std::vector<CCategory> categories;
+    std::vector<CCalendarDateRange> ranges;
+    browser.GetFilterSelection(folders, categories, ranges);
+    for (std::int32_t i = 0; i < folders.GetCount(); ++i)
+        if (folders.GetAtOrNull(i)->IsSame(folder))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -119,9 +135,7 @@ int CFileListController::OnNotify(Observable*, void* hint)
     switch (code) {
     case kEntriesInserted: {
         // The folder whose new entries follow travels in the second handle.
-        DirEntryRefCountPtr folder;
-        if (!notice->entry2 || !GetBrowser() || !GetBrowser()->GetSingleFilterFolder(&folder) || !folder ||
-            folder->GetPath() != notice->entry2->GetPath())
+        if (!notice->entry2 || !GetBrowser() || !IsFilterFolder(*GetBrowser(), notice->entry2))
             return 1;
         RefillFromFilter(true);
         if (notice->value && notice->entries) {

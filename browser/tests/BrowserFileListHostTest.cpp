@@ -161,6 +161,34 @@ TEST_F(HostedFileList, AFileCreatedOnDiskJoinsTheControllersList)
     }
 }
 
+// With two folders browsed, a file created on disk in the second joins the controller's list
+// as well; a file that the frame reports in a folder it does not browse does not.
+TEST_F(HostedFileList, AFileCreatedInOneOfTwoBrowsedFoldersJoinsTheControllersList)
+{
+    const std::string first = MakeFolder("first"), second = MakeFolder("second"), other = MakeFolder("other");
+    Write(first, "a.jpg");
+    Write(second, "b.jpg");
+    CBrowser& browser = OpenWithBrowses();
+    browser.NavigateToPath(first.c_str());
+    manager_->Wait();
+    CDirRefTable both;
+    both.Add(Entry(first));
+    both.Add(Entry(second));
+    browser.BrowseFolders(both, 0);
+    manager_->Wait();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 2; }));
+    SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
+    ASSERT_EQ(browser.GetViewFilter()->GetFolderCount(), 2);
+
+    Write(second, "new.jpg");
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 3; }, 5000)) << "the second folder's file";
+    EXPECT_EQ(Listed(browser).back(), "new.jpg");
+
+    browser.ApplyFileChanges({}, {Write(other, "stray.jpg")}, {});
+    uitest::RunPending();
+    EXPECT_EQ(Listed(browser).size(), 3u) << "a folder that is not browsed";
+}
+
 TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)
 {
     const std::string folder = MakeFolder("source");

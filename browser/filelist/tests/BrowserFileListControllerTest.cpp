@@ -43,6 +43,11 @@ public:
         *folder = single;
         return true;
     }
+    void GetFilterSelection(CDirRefTable& folders, std::vector<CCategory>&, std::vector<CCalendarDateRange>&) override
+    {
+        for (std::int32_t i = 0; i < browsedFolders.GetCount(); ++i)
+            folders.Add(browsedFolders.GetAtOrNull(i));
+    }
     int CreatePlugInView(const DirEntryRefCountPtr& entry) override { return plugInView ? 1 : 0; }
     void BrowseFolders(const CDirRefTable& folders, int) override
     {
@@ -73,7 +78,7 @@ public:
         std::string path;
         int x, y, kind;
     };
-    CDirRefTable filtered;
+    CDirRefTable filtered, browsedFolders;
     DirEntryRefCountPtr single;
     bool plugInView = false;
     std::vector<std::vector<std::string>> browsed;
@@ -263,36 +268,42 @@ TEST_F(BrowserListTest, UpdatedEntriesRepaintOnlyTheirItems)
 }
 
 // The record as the view filter sends it when files appear in a folder: the folder in the second
-// handle, the new entries in the table and the select flag in the value.
-TEST_F(BrowserListTest, EntriesInsertedIntoTheBrowsedFolderJoinTheListAndAreSelected)
+// handle, the new entries in the table and the select flag in the value. Any of the browsed
+// folders counts, not only a single one; a folder that is not browsed leaves the list alone.
+TEST_F(BrowserListTest, EntriesInsertedIntoABrowsedFolderJoinTheListAndAreSelected)
 {
-    const std::string folder = MakeFolder("sub");
-    const auto p = Files(3);
-    Browser()->single = Entry(dir_.path());
+    const std::string second = MakeFolder("second");
+    const std::string other = MakeFolder("other");
+    const auto p = Files(2);
+    Browser()->browsedFolders = Table({dir_.path(), second});
     struct Case {
         std::string folder;
+        std::string created;
         std::intptr_t select;
-        std::vector<std::string> listed;
-        bool newSelected;
+        bool joins;
     };
     const Case cases[] = {
-        {dir_.path(), 1, {p[0], p[1], p[2]}, true},
-        {dir_.path(), 0, {p[0], p[1], p[2]}, false},
-        {folder, 1, {p[0], p[1]}, false}, // another folder's files do not concern this list
+        {second, "second/new.jpg", 1, true},
+        {dir_.path(), "new.jpg", 1, true},
+        {second, "second/new.jpg", 0, true},
+        {other, "other/new.jpg", 1, false},
     };
     for (const Case& c : cases) {
+        const std::string created = WriteFile(c.created);
         Show({p[0], p[1]});
         window_->count = 3;
-        Browser()->filtered = Table(p);
-        CDirRefTable added = Table({p[2]});
+        Browser()->filtered = Table({p[0], p[1], created});
+        CDirRefTable added = Table({created});
         BrowserNotification notice;
         notice.code = 14;
         notice.value = c.select;
         notice.entry2 = Entry(c.folder);
         notice.entries = &added;
         EXPECT_EQ(files_->OnNotify(nullptr, &notice), 1);
-        EXPECT_EQ(Listed(), c.listed) << c.folder;
-        EXPECT_EQ(window_->IsItemSelected(2), c.newSelected) << c.folder;
+        const std::vector<std::string> listed =
+            c.joins ? std::vector<std::string>{p[0], p[1], created} : std::vector<std::string>{p[0], p[1]};
+        EXPECT_EQ(Listed(), listed) << c.folder;
+        EXPECT_EQ(window_->IsItemSelected(2), c.joins && c.select) << c.folder;
     }
 }
 
