@@ -7,18 +7,20 @@
 #include "AppTestSupport.h"
 
 #include "BrowserListSupport.h"
+#include "model/FolderFactory.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 #include "testsupport/XServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 
+#include <unistd.h>
+
 namespace {
 
-// Kept off since the program hosts the controller's list: the click's task-pane state is 39 (a
-// selection that is not one plain picture) in place of 28; the cause is still to be found.
-TEST(BrowserTaskPaneOnScreen, DISABLED_APictureClickedShowsItsCommandsInTheTaskPane)
+TEST(BrowserTaskPaneOnScreen, APictureClickedShowsItsCommandsInTheTaskPane)
 {
     if (!testsupport::PrivateXServer::Available())
         GTEST_SKIP() << "Xvfb is missing";
@@ -26,8 +28,14 @@ TEST(BrowserTaskPaneOnScreen, DISABLED_APictureClickedShowsItsCommandsInTheTaskP
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     testsupport::TempDir folder("lumvex-taskpane-onscreen");
     const std::string screenshot = folder.file("taskpane.png");
-    const testsupport::ToolAnswer run = testsupport::RunCaseOnDisplay(
-        server.Display(), "BrowserTaskPaneOnScreenRun.DISABLED_ClickAPicture", screenshot);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The run on the display ends by itself; the time limit only turns a stuck run into a
+    // failure instead of a wait for good.
+    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
+        {"timeout", "120", "env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb",
+         "LUMVEX_SCREENSHOT=" + screenshot, self, "--gtest_also_run_disabled_tests",
+         "--gtest_filter=BrowserTaskPaneOnScreenRun.DISABLED_ClickAPicture"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     QImage shot(QString::fromStdString(screenshot));
@@ -55,6 +63,10 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_ClickAPicture)
     Start();
     CBrowser* browser = app->OpenBrowser(nullptr);
     ASSERT_NE(browser, nullptr);
+    // The first browser loads the plug-ins. A .jpg that no decoder lists is no picture, and one
+    // selected gives the mixed state.
+    ASSERT_TRUE(GetFolderModelPlugIns().ListsDecoderExtension("p0.jpg"))
+        << "the standard picture plug-in is missing from the program's plug-in folder";
     browser->NavigateToPath(pictures.path().c_str());
     ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
     browser->resize(1200, 850);

@@ -13,8 +13,10 @@
 #include "core/OptionsPanes.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTreeView>
 
 #include <filesystem>
@@ -121,6 +123,61 @@ TEST_F(HostedListCommands, CommandStatesFollowTheControllersSelectionAndFocus)
     browser.GetFocusedEntry(kSourceFocused, &focused);
     ASSERT_TRUE(focused);
     EXPECT_EQ(focused->GetName(), "b.jpg");
+}
+
+// The task pane's state comes from the summary of the controller's selection, which asks the
+// installed plug-ins what each entry is: a file whose format no decoder lists is no picture, so
+// one selected gives the mixed state (39), as a .jpg does where the picture plug-in is missing.
+TEST_F(HostedListCommands, TheTaskPaneStateFollowsWhatTheSelectedEntriesAre)
+{
+    // A format that a decoder reads and an encoder writes (the encoders' answers are kept for
+    // the whole run, so the extension is this test's own), and one of audio or video.
+    plugIns_.AddDecoderFormat("lvxq", 4);
+    EncodableMap().Add("lvxq", 1);
+    plugIns_.AddDecoderFormat("lvxm", 8);
+    std::filesystem::create_directories(dir_.file("sub"));
+    const CDirRefTable entries = Entries({WriteFile("a.lvxq"), WriteFile("b.lvxq"), WriteFile("c.jpg"),
+                                          WriteFile("d.raw"), WriteFile("e.lvxm"), WriteFile("notes.txt"),
+                                          dir_.file("sub")});
+    CBrowser& browser = OpenFrame();
+    Show(browser, entries, {});
+    FocusList(browser);
+    struct Case {
+        std::vector<int> rows;
+        int state;
+    };
+    const Case cases[] = {
+        {{}, 18},     {{0}, 28},    {{2}, 29}, // no encoder writes it
+        {{3}, 39},                             // no decoder lists it
+        {{4}, 39},    {{5}, 39},    {{6}, 36}, {{0, 1}, 32}, {{0, 2}, 33}, {{0, 5}, 39},
+    };
+    for (const Case& c : cases) {
+        Controller(browser).DeselectAll();
+        std::vector<LONG> ids;
+        for (int row : c.rows)
+            ids.push_back(entries[row]->GetSerial());
+        Controller(browser).SelectEntries(ids);
+        browser.UpdateCommandState();
+        EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), c.state) << c.rows.size() << " from row "
+                                                                       << (c.rows.empty() ? -1 : c.rows[0]);
+    }
+
+    // A click on a picture's item, as the user makes it.
+    Controller(browser).DeselectAll();
+    FileListControl* list = Controller(browser).GetListControl();
+    RECT bounds{};
+    ASSERT_TRUE(list->GetItemBounds(0, &bounds));
+    QWidget* viewport = list->CurrentView()->viewport();
+    const QPoint at((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(Selected(browser), std::vector<std::string>{"a.lvxq"});
+    browser.UpdateCommandState();
+    EXPECT_EQ(browser.GetTaskPane()->GetCurrentStateId(), 28);
 }
 
 TEST_F(HostedListCommands, ViewStyleCommandsSwitchTheControllersListAndKeepItsSelection)
