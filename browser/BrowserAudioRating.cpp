@@ -203,12 +203,14 @@ void CBrowser::OnUpdateAudioCommands(CmdUI& ui)
     if (pane == kFileListPane || pane == kImageBasketPane)
         GetFocusedEntry(kSourceFocused, &entry);
     bool on = (pane == kFileListPane || pane == kImageBasketPane) && s && s->itemCount == 1 && entry;
-    if (on)
-        on = ui.Id() == ID_AUDIO_EDIT ? entry->IsImage() : HasAnnotation(*entry.Get());
+    // The folder is asked first: the annotation tests read the picture, and a picture on a
+    // disc that is in no drive would ask for the disc on every update.
     if (on) {
         RefCountPtr<CVirtualFolder> folder = entry->GetFolder();
         on = folder && folder->IsFileSystemFolder() && !folder->IsArchiveFolder() && !folder->IsOfflineMedia();
     }
+    if (on)
+        on = ui.Id() == ID_AUDIO_EDIT ? entry->IsImage() : HasAnnotation(*entry.Get());
     ui.Enable(on);
 }
 

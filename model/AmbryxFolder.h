@@ -62,6 +62,8 @@ public:
     // The member's file on the disc: flags bit 0 quiet, bit 2 do not look for the disc.
     int GetDisplayPath(const std::string& path, std::string& out, int flags, int, int) override;
     int IsOfflineMedia() override { return 1; }
+    // Every member lies on the disc, whether or not a drive holds it now.
+    int IsOfflineItem(const std::string&) override { return 1; }
 
     // The disc is in a drive (asking for it unless quiet).
     bool EnsureDiscAvailable(bool quiet);

@@ -8,13 +8,20 @@
 #include "core/ColorManager.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 
+#include <QColorSpace>
+#include <QImage>
 #include <QPalette>
+
+#include <fstream>
+#include <iterator>
 
 namespace browsertest {
 namespace {
 
-// A host whose online-services client and colour dialog answer as the test says.
+// A host whose online-services client and colour dialog answer as the test says, with the
+// plug-ins the test starts.
 class ServicesHost : public RecordingHost {
 public:
     int GetOnlineServicesStatus() override { return status; }
@@ -31,6 +38,7 @@ public:
         ++colourDialogs;
         return colourDialogOk;
     }
+    PlugInManager* GetSlideShowPlugIns() override { return plugIns; }
 
     struct Request {
         int kind;
@@ -43,6 +51,7 @@ public:
     std::string answerLink = "https://example.invalid/page";
     int colourDialogs = 0;
     bool colourDialogOk = true;
+    PlugInManager* plugIns = nullptr;
 };
 
 class BrowserFrameServices : public EverydayFixture {
@@ -296,6 +305,53 @@ TEST_F(BrowserFrameServices, PrintingHandsTheColourProfilesToTheDialogOnlyWithCo
     EXPECT_EQ(on.proofProfile, "proof.icc");
     EXPECT_EQ(on.printerProfile, "printer.icc");
     EXPECT_TRUE(on.proofing);
+}
+
+// The colour space the print dialog gets comes from the printed picture itself, opened
+// through the program's plug-ins: its embedded profile when it has one, else the input
+// profile.
+TEST_F(BrowserFrameServices, PrintingBuildsTheColourSpaceFromThePrintedPicturesOwnProfile)
+{
+    testsupport::TempDir plugInFolder{"lumvex-plugins"}, journal{"lumvex-journal"};
+    std::unique_ptr<PlugInManager> plugIns =
+        plugintest::StartPlugInManager(plugInFolder.path(), journal.path(), {LUMVEX_QORSTD_MODULE});
+    ASSERT_TRUE(plugIns);
+    plugIns->ScanFolders(PlugInManager::kAllFamilies);
+    servicesHost.plugIns = plugIns.get();
+
+    QImage pixels(8, 8, QImage::Format_RGB32);
+    pixels.fill(Qt::darkCyan);
+    const std::string plain = dir_.file("plain.png");
+    ASSERT_TRUE(pixels.save(QString::fromStdString(plain)));
+    const QByteArray embedded = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    pixels.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const std::string profiled = dir_.file("profiled.png");
+    ASSERT_TRUE(pixels.save(QString::fromStdString(profiled)));
+
+    CBrowser& browser = OpenWithColourManager();
+    SetColourOptions(browser, 1, 0);
+    {
+        LockedSharedPtr<CColorMgtOptions> area = browser.GetOptions()->GetColorMgtOptions();
+        LockHolder<CColorMgtOptions> colour(area);
+        colour->useEmbedded = 1;
+    }
+    Focus(browser, browser.GetFileList());
+    const auto printedProfile = [&](const std::string& path) {
+        List(browser, Entries({path}), {0});
+        browser.RouteCommand(ID_PRINT);
+        return std::string(colours_.GetColorSpaceRecord().lcsFilename);
+    };
+
+    const std::string fromPicture = printedProfile(profiled);
+    ASSERT_EQ(fromPicture.rfind(colours_.GetCacheFolder(), 0), 0u) << fromPicture;
+    std::ifstream file(fromPicture, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    // The cache keeps the profile's bytes followed by the key of the picture they came from.
+    EXPECT_EQ(bytes.substr(0, std::size_t(embedded.size())), embedded.toStdString()) << "the picture's own profile";
+    EXPECT_EQ(tools_->DialogsOf(ExternalDialog::Print).back().print.colourSpace, colours_.GetColorSpace());
+
+    EXPECT_EQ(printedProfile(plain), "") << "no profile of its own and no input profile";
+    servicesHost.plugIns = nullptr;
 }
 
 } // namespace
