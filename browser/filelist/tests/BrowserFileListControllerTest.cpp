@@ -5,7 +5,12 @@
 #include "browser/filelist/FileListControl.h"
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/OptionsBrowser.h"
+#include "model/AmbryxCatalogue.h"
 #include "model/EntryTree.h"
+#include "model/FolderFactory.h"
+#include "model/VirtualFolder.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QClipboard>
@@ -129,6 +134,22 @@ protected:
         return true;
     }
 };
+
+// An archive as the folder model sees it, without an archive plug-in.
+class TestArchive : public CVirtualFolder {
+public:
+    TestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+        : CVirtualFolder(std::move(parent), path, std::string(files::FileName(path)), kArchive)
+    {
+    }
+    int EnumerateChildren(AssetRecordTable&, ItemIDListTable&, CDataManagerContext*, int) override { return 1; }
+    int IsArchiveFolder() override { return 1; }
+};
+
+CVirtualFolder* MakeTestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+{
+    return new TestArchive(std::move(parent), path);
+}
 
 class BrowserListTest : public FileListTest {
 protected:
@@ -631,6 +652,81 @@ TEST_F(BrowserListTest, OverlayIconsAreDrawnBlended)
             changed += image.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(changed, 20) << "the rating star";
     host.reset(); // the list goes with its parent; the controller forgets it
+}
+
+// Which overlay slots of a cell hold a picture: a plain file with a companion note, a picture
+// inside an archive and a picture of a catalogued disc that is in no drive, each rated 3.
+// Drawing never asks for the disc.
+TEST_F(BrowserListTest, ArchiveAndOfflineEntriesDrawTheirOwnOverlays)
+{
+    plugIns_.ClaimArchive("zip");
+    SetArchiveFolderMaker(&MakeTestArchive);
+    struct Unset {
+        ~Unset()
+        {
+            SetArchiveFolderMaker(nullptr);
+            SetDialogShownHook({});
+        }
+    } unset;
+    int discRequests = 0;
+    SetDialogShownHook([&](HWND dialog) {
+        ++discRequests;
+        EndDialog(dialog, IDCANCEL);
+    });
+    std::int64_t rootId = 0;
+    ASSERT_TRUE(AddAmbryxRoot("00C0-FFEE", "Trip", &rootId, context_.get()));
+    CDBFolderRec discFolder;
+    ASSERT_TRUE(context_->Catalogue().GetFolderInfo(rootId, "\\", true, false, &discFolder));
+    CDBAssetRec asset;
+    asset.folderId = discFolder.folderId;
+    asset.name = "c.jpg";
+    asset.rating = 3;
+    context_->Catalogue().AddAssetRecord(asset);
+
+    const std::string plain = WriteFile("a.jpg");
+    WriteFile("a.wav");
+    const std::vector<std::string> paths = {plain, WriteFile("pack.zip") + "/b.jpg", "Trip/c.jpg"};
+    Show(paths);
+    Entry(paths[0])->SetRating(3, kSetCacheOnly);
+    Entry(paths[1])->SetRating(3, kSetCacheOnly);
+    const auto overlay = [&](int kind, int on) {
+        LockHolder<CThumbnailOptions> thumbs(Browser()->GetOptions()->GetThumbnailOptions());
+        thumbs->SetOverlayFlag(kind, on);
+    };
+    for (int kind : {OVERLAY_OFFLINE, OVERLAY_AUDIO, OVERLAY_RATINGS, OVERLAY_ICON})
+        overlay(kind, 1);
+    auto host = std::make_unique<QWidget>();
+    ASSERT_TRUE(files_->CreateViews(host.get()));
+    files_->SetListCtrl(window_.get());
+    files_->LayoutOverlayRects();
+
+    // The slots of a 100-wide cell, 20 pixels apart: offline (and excluded), categories,
+    // audio, rating, icon; 'x' for a slot with a picture in it.
+    const auto drawn = [&](int item) {
+        QImage image(100, 80, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            DeviceContext dc(painter);
+            files_->DrawOverlayIcons(item, &dc, RECT{0, 0, 100, 80}, true);
+        }
+        std::string slots;
+        for (int left : {4, 24, 44, 64, 84}) {
+            int changed = 0;
+            for (int y = 3; y < 19; ++y)
+                for (int x = left; x < left + 16; ++x)
+                    changed += image.pixel(x, y) != qRgb(255, 255, 255);
+            slots += changed > 20 ? 'x' : '.';
+        }
+        return slots;
+    };
+    EXPECT_EQ(drawn(0), "..xxx") << "a plain file: its note, rating and icon";
+    EXPECT_EQ(drawn(1), "...xx") << "inside an archive: no offline mark";
+    EXPECT_EQ(drawn(2), "x..xx") << "on a disc: the offline mark";
+    overlay(OVERLAY_OFFLINE, 0);
+    EXPECT_EQ(drawn(2), "...xx") << "the offline mark switched off";
+    EXPECT_EQ(discRequests, 0);
+    host.reset();
 }
 
 } // namespace
