@@ -21,8 +21,7 @@ protected:
         EverydayFixture::SetUp();
         // Every insert-disc request is noted with the disc it names and cancelled.
         SetDialogShownHook([this](HWND dialog) {
-            requests.push_back(GetDlgItemText(dialog, IDC_DISC_TITLE) + " " +
-                               GetDlgItemText(dialog, IDC_DISC_SERIAL));
+            requests.push_back(GetDlgItemText(dialog, IDC_DISC_TITLE) + " " + GetDlgItemText(dialog, IDC_DISC_SERIAL));
             EndDialog(dialog, IDCANCEL);
         });
         std::int64_t rootId = 0;
