@@ -126,7 +126,8 @@ bool MetadataValue::SetFromLookupText(const std::string& text, const MetadataFie
     if (const CDBLookupListItemRec* known = field->FindLookupItemByText(text)) {
         item = *known;
     } else {
-        item.itemId = field->lookupListId;
+        // Not an item of the list yet: it has no id. The list's own id here would be stored as
+        // an item id and name whatever item of the catalogue has that id.
         item.key = text;
     }
     field_ = field;

@@ -22,9 +22,11 @@ constexpr int kExifDateTag = 61;
 constexpr int kExifReadGroup = 8;
 constexpr int kExifWriteGroup = 4;
 
+// The catalogue's IMAGE_TYPE items carry the format code as their key and the format's name
+// as their display text.
 DWORD CodeOfItem(const CDBLookupListItemRec& item)
 {
-    return static_cast<DWORD>(std::strtoll(item.value.c_str(), nullptr, 10));
+    return static_cast<DWORD>(std::strtoll(item.key.c_str(), nullptr, 10));
 }
 
 std::string KilobytesText(std::int64_t bytes)

@@ -115,11 +115,9 @@ bool ToMetadataValue(const DBTypedValue& stored, const MetadataField* field, CDB
     case DBTV_CHAR_TEXT:
     case DBTV_MEMO_TEXT:
         return out->SetText(stored.GetStringPtr(), field);
-    case DBTV_INT64: {
-        CDBLookupListItemRec item;
-        item.itemId = stored.GetInt64();
-        return out->SetBuffer({item}, field);
-    }
+    case DBTV_INT64:
+        // The stored item id alone shows no text: the field's own item gives its key and texts.
+        return out->SetFromLookupItemID(stored.GetInt64(), field);
     case DBTV_ID_LIST: {
         LookupItemList items;
         const Int64IdList& ids = stored.GetIdList();
@@ -434,7 +432,7 @@ int CDirEntry::SetPropertyValue(int group, int tag, const MetadataValue& value, 
 }
 
 // The value names the IMAGE_TYPE item by its id; the entry stores the picture format that
-// the item stands for (its text is the format code).
+// the item stands for (its key is the format code).
 void CDirEntry::SetImageTypeByItem(const MetadataValue& value, int mode)
 {
     LookupItemList items;
@@ -442,7 +440,7 @@ void CDirEntry::SetImageTypeByItem(const MetadataValue& value, int mode)
     if (!value.GetBuffer(&items) || items.empty() || !context_ ||
         !context_->FindImageTypeByID(items.front().itemId, &item))
         return;
-    SetImageType(static_cast<DWORD>(std::strtoll(item.value.c_str(), nullptr, 10)), mode);
+    SetImageType(static_cast<DWORD>(std::strtoll(item.key.c_str(), nullptr, 10)), mode);
 }
 
 int CDirEntry::SetExtraPropertyValue(int group, int tag, const MetadataValue& value, int mode)

@@ -221,7 +221,7 @@ TEST(MetadataValueLookups, TextsAndIdsFindTheFieldsItemsOrMakeNewOnes)
     EXPECT_EQ(items.at(0).value, "JPEG");
     ASSERT_TRUE(value.SetFromLookupText("other", &field));
     value.GetBuffer(&items);
-    EXPECT_EQ(items.at(0).itemId, 900) << "a new item carries the list's id";
+    EXPECT_EQ(items.at(0).itemId, 0) << "a new item names no stored item (the list's id is no item's)";
     EXPECT_EQ(items.at(0).listId, 0);
     EXPECT_EQ(items.at(0).key, "other");
     ASSERT_TRUE(value.SetFromLookupItemID(77, &field));

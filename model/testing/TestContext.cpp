@@ -987,13 +987,15 @@ const TestDataManagerContext::ImageType* TestDataManagerContext::FindImageType(s
 
 namespace {
 
-// The item of the type: its id, and the format code in decimal as its text.
+// The item of the type as the catalogue keeps it: its id, the format code in decimal as its
+// key and a name as its display text.
 bool ItemOf(const TestDataManagerContext::ImageType* type, CDBLookupListItemRec* item)
 {
     if (!type)
         return false;
     item->itemId = type->itemId;
-    item->value = std::to_string(type->code);
+    item->key = std::to_string(type->code);
+    item->value = "Format " + item->key;
     return true;
 }
 

@@ -35,6 +35,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace propstest {
@@ -83,6 +84,12 @@ inline const FieldType kFields[] = {
     {65, 10}, {66, 10}, {68, 10}, {71, 8}, {73, 8}, {74, 10}, {100, 8},
 };
 
+// Orientation (41) and colour space (81) with their items: key, display text.
+inline const std::pair<int, std::vector<std::pair<std::string, std::string>>> kCameraLists[] = {
+    {41, {{"1", "上左"}, {"6", "右上"}, {"8", "左下"}}},
+    {81, {{"1", "sRGB"}, {"65535", "未校準"}}},
+};
+
 class PropertiesTest : public ::testing::Test {
 protected:
     // A decoder's format code: up to four characters, the first in the lowest byte.
@@ -122,13 +129,11 @@ protected:
         metadataScope_ = std::make_unique<dmtest::MetadataContext>();
         dmtest::MetadataContext& metadata_ = *metadataScope_;
         dmtest::AddGroups(metadata_.catalogue);
-        // The image-type list holds an item per format code of the test's decoders, keyed and
-        // valued by the code's number, as a scan adds it.
+        // The image-type list holds an item per format code of the test's decoders, keyed by
+        // the code's number and showing the format's name, as the file-type registration adds it.
         metadata_.catalogue.SetField(28, 5028, 8, 900);
-        for (const char* format : {"JPG", "TIFF", "PBM", "PGM", "PPM"}) {
-            const std::string code = std::to_string(FormatCode(format));
-            metadata_.catalogue.AddLookupItem(900, code, code);
-        }
+        for (const char* format : {"JPG", "TIFF", "PBM", "PGM", "PPM"})
+            metadata_.catalogue.AddLookupItem(900, std::to_string(FormatCode(format)), std::string(format) + " Image");
         metadata_.plugIns.decoders.push_back(
             {"IDE_QORStd.zpm", true, {dmtest::Format("JPG", "JPEG Image", "JPG"), dmtest::Format("TIFF", "TIFF Image", "TIF")}});
         for (const FieldType& field : kFields) {
@@ -138,6 +143,13 @@ protected:
                 for (const char* key : {"0", "1", "2", "5"})
                     metadata_.catalogue.AddLookupItem(list, key, std::string("item ") + key);
         }
+        // Two enumerated camera fields with the catalogue's own items, and a resolution.
+        for (const auto& [tag, items] : kCameraLists) {
+            metadata_.catalogue.SetField(tag, 1000 + tag, 8, 5000 + tag);
+            for (const auto& [key, text] : items)
+                metadata_.catalogue.AddLookupItem(5000 + tag, key, text);
+        }
+        metadata_.catalogue.SetField(42, 1042, 10, 0);
         // The keywords: a list of items of the keyword list.
         metadata_.catalogue.SetField(22, 1022, 9, kKeywordList);
         metadata_.Manager();

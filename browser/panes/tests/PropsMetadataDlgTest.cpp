@@ -7,6 +7,7 @@
 
 #include "writing/PictureFiles.h"
 
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -124,6 +125,37 @@ TEST_F(ExifPage, TheFullPageShowsGroupsWithTheirRows)
             EXPECT_FALSE(grid.GetRow(i + 1)->IsHeader()) << "a group without rows has no header";
         }
     EXPECT_EQ(page.GetPageHeight(), -1);
+}
+
+TEST_F(ExifPage, EnumeratedFieldsShowTheirOwnItemsTexts)
+{
+    // The value read from the picture is stored as its item's id and read back from there:
+    // the row shows that item's text, never another list's.
+    struct Case {
+        const char* picture;
+        int field;
+        const char* text;
+    };
+    const std::map<std::string, std::vector<std::string>> pictures = {
+        {"plain.jpg", {"-Orientation#=1", "-XResolution=72", "-ColorSpace#=1"}},
+        {"turned.jpg", {"-Orientation#=6", "-XResolution=300", "-ColorSpace#=65535"}},
+    };
+    const Case cases[] = {
+        {"plain.jpg", 41, "上左"},  {"plain.jpg", 42, "72/1"},   {"plain.jpg", 81, "sRGB"},
+        {"turned.jpg", 41, "右上"}, {"turned.jpg", 42, "300/1"}, {"turned.jpg", 81, "未校準"},
+    };
+    for (const auto& [name, tags] : pictures) {
+        CPropertyList& grid = *Page(0, Jpeg(name, tags)).GetGrid();
+        for (const Case& c : cases) {
+            if (name != c.picture)
+                continue;
+            const int row = RowOf(grid, c.field);
+            ASSERT_GE(row, 0) << name << " field " << c.field;
+            std::string text;
+            grid.GetRow(row)->GetValueText(text);
+            EXPECT_EQ(text, c.text) << name << " field " << c.field;
+        }
+    }
 }
 
 TEST_F(ExifPage, EnterWritesTheValueIntoThePictureAndEscLeavesIt)
