@@ -38,6 +38,31 @@ int MoveStatus(CDBTableBase& table, int rc)
 
 std::int64_t IdOf(CDBTableBase& table, const char* column) { return table.GetFieldInt64(table.FindColumn(column)); }
 
+// Ids found by a walk, added to their scratch table in batches: each add unlocks the table, which
+// writes out what it buffered, so one add per id would write the table once per id.
+class PendingIds {
+public:
+    explicit PendingIds(CDBTempTable& table) : table_(table) {}
+    int Add(std::int64_t id)
+    {
+        ids_.push_back(id);
+        return ids_.size() < kBatch ? static_cast<int>(DB_STATUS_SUCCESS) : Flush();
+    }
+    // After the walk, whatever its status: the ids found so far are kept.
+    int Flush(int status = DB_STATUS_SUCCESS)
+    {
+        const int added = ids_.empty() ? static_cast<int>(DB_STATUS_SUCCESS)
+                                       : table_.AddIDArray(ids_.data(), static_cast<std::int32_t>(ids_.size()));
+        ids_.clear();
+        return status != DB_STATUS_SUCCESS ? status : added;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 8192;
+    CDBTempTable& table_;
+    std::vector<std::int64_t> ids_;
+};
+
 } // namespace
 
 CDBSearch::CDBSearch(CDBConnectionCore& core) : core_(core), catalog_(*core.GetCatalog()) {}
@@ -244,6 +269,7 @@ int CDBSearch::RunFilterQuery()
     if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
         return status;
     relation.NoteWalk();
+    PendingIds found(*mainResult_);
     std::int64_t previous = 0;
     status = MoveStatus(assets, relate4top(handle));
     while (status == DB_STATUS_SUCCESS) {
@@ -259,12 +285,12 @@ int CDBSearch::RunFilterQuery()
                 CountLookupValueMatches(indexTables_);
                 accept = AllLookupValueCriteriaMet(indexTables_);
             }
-            if (accept && (status = mainResult_->AddIDArray(&assetId, 1)) != DB_STATUS_SUCCESS)
-                return status;
+            if (accept && (status = found.Add(assetId)) != DB_STATUS_SUCCESS)
+                return found.Flush(status);
         }
         status = MoveStatus(assets, lookup ? relate4skip(handle, 1) : relate4skipMaster(handle, 1));
     }
-    return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+    return found.Flush(status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status);
 }
 
 int CDBSearch::RunUncategorizedQuery()
@@ -290,12 +316,12 @@ int CDBSearch::RunUncategorizedQuery()
         status = relation.SetQuery(query);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    return relation.ForEach([&] {
+    PendingIds found(*categoryResult_);
+    return found.Flush(relation.ForEach([&] {
         if (d4deleted(assets.GetDataHandle()))
             return static_cast<int>(DB_STATUS_SUCCESS);
-        const std::int64_t assetId = IdOf(assets, "ASSET_ID");
-        return categoryResult_->AddIDArray(&assetId, 1);
-    });
+        return found.Add(IdOf(assets, "ASSET_ID"));
+    }));
 }
 
 int CDBSearch::CollectCategorySet(CDBTempTable& set, std::vector<std::unique_ptr<CDBTempTable>>& perCategory)
@@ -361,6 +387,7 @@ int CDBSearch::DoCategoryQuery(bool fillMode)
     std::int64_t previous = 0;
     long run = 0;
     long counter = 100;
+    PendingIds found(*categoryResult_);
     status = relation.ForEach([&] {
         const long progress = total > 0 ? counter / total : 0;
         counter += 100;
@@ -386,8 +413,9 @@ int CDBSearch::DoCategoryQuery(bool fillMode)
             return static_cast<int>(DB_STATUS_SUCCESS);
         if (fillMode)
             return AddAssetToResult(assetId, static_cast<int>(progress), caches, false);
-        return categoryResult_->AddIDArray(&assetId, 1);
+        return found.Add(assetId);
     });
+    status = found.Flush(status);
     if (fillMode)
         status = PostLast(status);
     return status;
