@@ -30,6 +30,8 @@ int Report(Data& d, int rc, const ExprError* error = nullptr)
     return rc;
 }
 
+} // namespace
+
 // The indexes of every table of a set, held against writers for a stretch of a walk: each index's
 // header is looked at once per stretch instead of once per step, and a writer waits at most one
 // stretch (the guards are let go and taken again between stretches).
@@ -57,8 +59,6 @@ private:
     std::vector<std::unique_ptr<Index::ReadGuard>> guards_;
     unsigned steps_ = 0;
 };
-
-} // namespace
 
 struct RelationSet::Range {
     Tag* tag = nullptr;
@@ -96,6 +96,7 @@ int RelationSet::addSlave(Relate& master, Data& slave, const char* masterExpr, T
     bool charKey = tag->keyType() == ValueType::Char;
     if (charKey != (r->masterExpr->type() == ValueType::Char) || r->masterExpr->type() == ValueType::Logical)
         return Report(slave, e4relate);
+    r->masterText = masterExpr;
     r->set = this;
     r->master = &master;
     r->data = &slave;
@@ -360,6 +361,212 @@ int RelationSet::candidates(std::vector<long>& out, bool& used)
     return orderBySelected(out);
 }
 
+// A tag of data that holds every record under the value of the expression text.
+static Tag* TagOver(Data& data, const std::string& text)
+{
+    if (!data.index())
+        return nullptr;
+    for (auto& tag : data.index()->tags()) {
+        const TagSpec& spec = tag->spec();
+        if (!spec.filter.empty() || Normalised(spec.expression) != Normalised(text))
+            continue;
+        bool complete = false;
+        if (spec.unique != 0 && (data.index()->complete(*tag, complete) != r4success || !complete))
+            continue;
+        return tag.get();
+    }
+    return nullptr;
+}
+
+// Whether the master records of a slave that skips unmatched masters can be read from a tag of
+// the master (over), given the keys of the slave's tag: partial is the number of leading bytes
+// that a match compares. A character value is compared on the width of its column, so only a
+// column (not an expression of varying width) qualifies.
+static bool Drivable(Relate& slave, Tag*& over, std::size_t& partial)
+{
+    if (slave.errorAction != relate4skipRec || !slave.master)
+        return false;
+    Data& master = *slave.master->data;
+    over = TagOver(master, slave.masterText);
+    if (!over)
+        return false;
+    if (slave.masterExpr->type() != ValueType::Char) {
+        partial = over->keyLength();
+        return over->keyType() != ValueType::Char && over->keyLength() == slave.tag->keyLength();
+    }
+    std::string name = slave.masterText;
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\t'; }), name.end());
+    if (!master.field(name.c_str()))
+        return false;
+    partial = std::min<std::size_t>(slave.masterExpr->width(), slave.tag->keyLength());
+    return over->keyType() == ValueType::Char && over->keyLength() >= partial;
+}
+
+// The slave of r through which the fewest records lead to r's (estimate: the smallest table at
+// the end of a chain of such slaves), or null.
+Relate* RelationSet::driver(Relate& r, long& estimate)
+{
+    Relate* best = nullptr;
+    for (auto& s : r.slaves) {
+        Tag* over = nullptr;
+        std::size_t partial = 0;
+        if (!Drivable(*s, over, partial))
+            continue;
+        long below = s->data->recCount();
+        long deeper = 0;
+        if (driver(*s, deeper))
+            below = std::min(below, deeper);
+        if (!best || below < estimate) {
+            best = s.get();
+            estimate = below;
+        }
+    }
+    return best;
+}
+
+// The records whose key in over starts with one of keys' first partial bytes (sorted by number);
+// used is false when there would be more than limit.
+int RelationSet::readKeys(Tag& over, std::size_t partial, const std::vector<std::string>& keys, long limit,
+                          std::vector<long>& out, bool& used)
+{
+    used = false;
+    for (const std::string& key : keys) {
+        Range range;
+        range.tag = &over;
+        range.key = key.substr(0, partial);
+        range.partial = partial;
+        int rc = readRange(range, out);
+        if (rc != r4success)
+            return rc;
+        if (static_cast<long>(out.size()) > limit)
+            return r4success;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    used = true;
+    return r4success;
+}
+
+// The keys (in r's tag) of r's records that can stand in a composite record: found through the
+// slave chain that leads to the fewest records, or else every key of r's tag. used is false
+// when there are more than limit records on the way.
+int RelationSet::driveKeys(Relate& r, long limit, std::vector<std::string>& keys, bool& used)
+{
+    used = false;
+    long estimate = 0;
+    Relate* below = driver(r, estimate);
+    if (below && estimate < r.data->recCount()) {
+        std::vector<std::string> lower;
+        int rc = driveKeys(*below, limit, lower, used);
+        if (rc != r4success || !used)
+            return rc;
+        Tag* over = nullptr;
+        std::size_t partial = 0;
+        Drivable(*below, over, partial);
+        std::vector<long> recs;
+        if ((rc = readKeys(*over, partial, lower, limit, recs, used)) != r4success || !used)
+            return rc;
+        for (long rec : recs) {
+            if ((rc = r.data->go(rec)) != r4success)
+                return rc;
+            if (!r.tag->includes(r.data->record()))
+                continue;
+            keys.emplace_back();
+            r.tag->key(r.data->record(), keys.back());
+        }
+    } else {
+        Tag& tag = *r.tag;
+        Index::ReadGuard guard(&tag.index());
+        int rc = tag.index().refresh();
+        if (rc != r4success)
+            return rc;
+        Cursor c;
+        for (rc = tag.edge(c, false); c.valid(); rc = tag.step(c, true)) {
+            if (rc < 0)
+                return rc;
+            if (keys.empty() || c.key() != keys.back())
+                keys.emplace_back(c.key());
+            if (static_cast<long>(keys.size()) > limit)
+                return r4success;
+        }
+        if (rc < 0)
+            return rc;
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    used = true;
+    return r4success;
+}
+
+// Without a query that an index answers: when a slave that skips unmatched masters leads, through
+// its tag (or a chain of such slaves), to far fewer records than the master has, only the master
+// records under those keys are visited. An error action that ends the walk needs every master
+// visited in order, so such a set walks them all.
+int RelationSet::drive(std::vector<long>& out, bool& used)
+{
+    used = false;
+    Data& master = *top_.data;
+    for (Relate* r : relates_)
+        if (r->errorAction == relate4terminate)
+            return r4success;
+    long estimate = 0;
+    Relate* below = driver(top_, estimate);
+    if (!below || estimate > master.recCount() / 4)
+        return r4success;
+    const long limit = std::max<long>(master.recCount() / 2, 1);
+    std::vector<std::string> keys;
+    int rc = driveKeys(*below, limit, keys, used);
+    if (rc != r4success || !used)
+        return rc;
+    Tag* over = nullptr;
+    std::size_t partial = 0;
+    Drivable(*below, over, partial);
+    return readKeys(*over, partial, keys, limit, out, used);
+}
+
+// Visits the master records (sorted by number, so that they are read in file order), then puts
+// their composite records in the order of the selected tag, as a walk through it would give them.
+int RelationSet::visitInRecordOrder(const std::vector<long>& recs, HeldIndexes& held)
+{
+    Data& master = *top_.data;
+    Tag* selected = master.selected();
+    struct Group {
+        std::string key;
+        long rec = 0;
+        std::size_t first = 0, end = 0;
+    };
+    std::vector<Group> groups;
+    for (long rec : recs) {
+        int rc = master.go(rec);
+        if (rc != r4success)
+            return rc;
+        Group g;
+        g.rec = rec;
+        g.first = rows_.size();
+        if (selected) {
+            if (!selected->includes(master.record()))
+                continue;
+            selected->key(master.record(), g.key);
+        }
+        if ((rc = visitMaster()) != r4success)
+            return rc;
+        held.step();
+        g.end = rows_.size();
+        if (g.end > g.first)
+            groups.push_back(std::move(g));
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.key != b.key ? a.key < b.key : a.rec < b.rec; });
+    if (selected && selected->descending())
+        std::reverse(groups.begin(), groups.end());
+    std::vector<long> ordered;
+    ordered.reserve(rows_.size());
+    for (const Group& g : groups)
+        ordered.insert(ordered.end(), rows_.begin() + static_cast<long>(g.first), rows_.begin() + static_cast<long>(g.end));
+    rows_ = std::move(ordered);
+    return r4success;
+}
+
 // Without slaves, a tag or memos, the query reads only the record's bytes: the file is read in
 // large blocks and each record tested where it lies.
 bool RelationSet::scannable() const
@@ -395,9 +602,14 @@ int RelationSet::build()
     std::vector<long> recs;
     HeldIndexes held(relates_);
     rc = candidates(recs, optimized_);
+    bool driven = false;
+    if (rc == r4success && !optimized_)
+        rc = drive(recs, driven);
     if (rc != r4success)
         return Report(master, rc);
-    if (optimized_) {
+    if (driven) {
+        rc = visitInRecordOrder(recs, held);
+    } else if (optimized_) {
         for (long rec : recs) {
             if ((rc = master.go(rec)) != r4success || (rc = visitMaster()) != r4success)
                 break;

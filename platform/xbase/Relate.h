@@ -28,12 +28,14 @@ struct ExprHandle {
 };
 
 class RelationSet;
+class HeldIndexes;
 
 struct Relate {
     RelationSet* set = nullptr;
     Relate* master = nullptr;
     Data* data = nullptr;
     std::unique_ptr<Expr> masterExpr; // on the master's table
+    std::string masterText;           // as written
     Tag* tag = nullptr;
     int type = relate4exact;
     int errorAction = relate4blank;
@@ -71,6 +73,12 @@ private:
     bool findRanges(std::vector<Range>& ranges);
     int readRange(Range& range, std::vector<long>& out);
     int orderBySelected(std::vector<long>& recs);
+    Relate* driver(Relate& r, long& estimate);
+    int driveKeys(Relate& r, long limit, std::vector<std::string>& keys, bool& used);
+    int readKeys(Tag& over, std::size_t partial, const std::vector<std::string>& keys, long limit,
+                 std::vector<long>& out, bool& used);
+    int drive(std::vector<long>& out, bool& used);
+    int visitInRecordOrder(const std::vector<long>& recs, HeldIndexes& held);
     bool scannable() const;
     int scanMaster();
     int visitMaster();

@@ -32,7 +32,8 @@ protected:
                             {"NAME_TAG", "NAME", nullptr, 0, 1},
                             {nullptr, nullptr, nullptr, 0, 0}};
         FIELD4INFO s1Fields[] = {{"KEY", r4double, 8, 0, 0}, {"VAL", r4int, 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
-        TAG4INFO s1Tags[] = {{"K_TAG", "KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+        TAG4INFO s1Tags[] = {
+            {"K_TAG", "KEY", nullptr, 0, 0}, {"V_TAG", "VAL", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
         FIELD4INFO s2Fields[] = {{"KEY2", r4double, 8, 0, 0}, {"W", r4int, 4, 0, 0}, {nullptr, 0, 0, 0, 0}};
         TAG4INFO s2Tags[] = {{"K2_TAG", "KEY2", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
         a = d4create(&cb, Path("a").c_str(), aFields, aTags);
@@ -441,3 +442,58 @@ TEST_F(RelateTest, UniqueTagsAnswerQueriesUntilTheyLeaveADuplicateOut)
 }
 
 } // namespace
+
+// A slave that skips unmatched masters and holds few keys (here through a chain of two such
+// slaves) leads the walk to the master records under its keys; the rows are those of a walk over
+// every master, in the selected tag's order.
+TEST_F(RelateTest, SmallSlavesLeadTheWalkToTheMastersTheyMatch)
+{
+    std::mt19937 random(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (long i = 0; i < 400; ++i)
+        Add(a, "a", {pick(1, 200), pick(0, 4), pick(0, 9)}, pick(0, 9) == 0);
+    for (long i = 0; i < 24; ++i)
+        Add(s1, "s1", {pick(1, 200), pick(1, 12)}, pick(0, 9) == 0);
+    for (long i = 0; i < 8; ++i)
+        Add(s2, "s2", {pick(1, 12), pick(1, 9)}, false);
+    struct Order {
+        const char* tag;
+        const char* where;
+        const char* by;
+    } orders[] = {{nullptr, "1", "a.rid"},
+                  {"NAME_TAG", "1", "a.name DESC, a.rid DESC"},
+                  {"ID_ND_TAG", "a.del = 0", "a.id, a.rid"}};
+    for (int type : {relate4exact, relate4scan}) {
+        for (int deeper : {relate4blank, relate4skipRec}) {
+            for (const Order& order : orders) {
+                for (const char* query : {"", "GRP <> 2"}) {
+                    SCOPED_TRACE(std::string(query) + " type " + std::to_string(type) + " deeper " +
+                                 std::to_string(deeper) + " tag " + (order.tag ? order.tag : "none"));
+                    d4tagSelect(a, order.tag ? d4tag(a, order.tag) : nullptr);
+                    RELATE4* r = relate4init(a);
+                    RELATE4* slave = relate4createSlave(r, s1, "ID", d4tag(s1, "K_TAG"));
+                    relate4type(slave, type);
+                    relate4errorAction(slave, relate4skipRec);
+                    relate4errorAction(relate4createSlave(slave, s2, "VAL", d4tag(s2, "K2_TAG")), deeper);
+                    relate4querySet(r, query);
+                    const std::string first =
+                        type == relate4exact ? " AND s1.rid = (SELECT min(rid) FROM s1 x WHERE x.key = a.id)" : "";
+                    Rows expected = Query(
+                        "WITH p AS (SELECT a.rid AS arid, s1.rid AS srid, COALESCE((SELECT min(rid) FROM s2 WHERE "
+                        "key2 = s1.val), 0) AS s2rid FROM a JOIN s1 ON s1.key = a.id" + first +
+                        ") SELECT arid, srid, s2rid FROM p JOIN a ON a.rid = p.arid WHERE " + order.where +
+                        (deeper == relate4skipRec ? " AND s2rid <> 0" : "") +
+                        (*query ? " AND a.grp <> 2" : "") + " ORDER BY " + order.by + ", srid");
+                    EXPECT_GT(expected.size(), 4u);
+                    const std::uint64_t before = a->recordReads();
+                    EXPECT_EQ(relate4count(r), static_cast<long>(expected.size()));
+                    EXPECT_LT(a->recordReads() - before, 150u); // the masters under the keys, not all 400
+                    int end = 0;
+                    EXPECT_EQ(Walk(r, false, end), expected);
+                    EXPECT_EQ(end, r4eof);
+                    EXPECT_EQ(relate4free(r), r4success);
+                }
+            }
+        }
+    }
+}
