@@ -277,7 +277,9 @@ int Data::readRecord(long recNo)
     const std::size_t length = layout_.recordLength;
     // While a walk holds the index, no other opener writes records (writers take the index's
     // update lock): records read under the hold may be kept until it ends.
-    const bool buffered = readBuffered();
+    // A table that no one else may open changes only through this object, which keeps what it
+    // read up to date with what it writes: its records may be kept at any time.
+    const bool buffered = readBuffered() || exclusive();
     const std::uint64_t hold = buffered || !index_ ? 0 : index_->readHold();
     const bool cached = recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_ && cacheHold_ == hold;
     std::size_t limit = kReadAhead;
@@ -285,7 +287,7 @@ int Data::readRecord(long recNo)
         limit = std::min<std::size_t>(limit, static_cast<std::size_t>(c4_->memStartMax) / 16);
     const long perRead = std::max<long>(1, static_cast<long>(limit / length));
     // A table that fits one read is read whole under a hold, wherever its records are asked for.
-    const bool whole = hold != 0 && recCount() <= perRead;
+    const bool whole = (hold != 0 || buffered) && recCount() <= perRead;
     // Records ahead are read with one only while the table is read in order: a seek that lands
     // anywhere reads its record alone.
     if ((buffered || hold != 0) && (cached || recNo == recNo_ + 1 || whole)) {

@@ -420,3 +420,35 @@ TEST_F(Records, BadColumnListsAreRefused)
 }
 
 }  // namespace
+
+// A table no one else may open keeps the records it read; every change made through it (a write,
+// an append, a pack, a zap) is what the next move shows.
+TEST_F(Records, ExclusiveTablesShowTheirOwnChangesToRecordsTheyKept)
+{
+    cb.accessMode = OPEN4DENY_RW;
+    DATA4* d = MakeTable("kept", 50);
+    ASSERT_NE(d, nullptr);
+    auto valueAt = [&](long rec) { return d4go(d, rec) == r4success ? V(d) : -1; };
+    for (long rec : {7L, 30L, 2L})
+        EXPECT_EQ(valueAt(rec), rec);
+    ASSERT_EQ(d4go(d, 30), r4success);
+    ASSERT_EQ(f4assignLong(d4field(d, "V"), 300), r4success);
+    ASSERT_EQ(d4go(d, 31), r4success); // writes 30
+    EXPECT_EQ(valueAt(30), 300);
+    ASSERT_EQ(d4appendStart(d), r4success);
+    ASSERT_EQ(f4assignLong(d4field(d, "V"), 51), r4success);
+    ASSERT_EQ(d4append(d), r4success);
+    EXPECT_EQ(valueAt(51), 51);
+    for (long rec : {1L, 2L, 3L}) {
+        ASSERT_EQ(d4go(d, rec), r4success);
+        d4delete(d);
+    }
+    ASSERT_EQ(d4pack(d), r4success);
+    EXPECT_EQ(d4recCount(d), 48);
+    EXPECT_EQ(valueAt(1), 4);
+    EXPECT_EQ(valueAt(27), 300);
+    ASSERT_EQ(d4zap(d, 1, 10), r4success);
+    EXPECT_EQ(valueAt(1), 14);
+    EXPECT_EQ(valueAt(17), 300);
+    ASSERT_EQ(d4close(d), r4success);
+}
