@@ -425,18 +425,27 @@ int CDBSearch::FillAssetRecList()
 {
     Caches caches(catalog_.Asset().GetConnection());
     CDBTempTable& ids = *current_;
+    CDBAssetTable& assets = catalog_.Asset();
     DATA4* data = ids.GetDataHandle();
     d4tagSelect(data, nullptr);
     const long total = d4recCount(data);
+    // One walk over the ids (in the order they were found) finds their assets: the engine looks
+    // them up in stretches, where a seek each would lock the index, check its header and read
+    // the record alone for every id.
+    RelationQuery relation(ids);
+    int status = relation.AddSlave(assets, "TEMPID", "ID_ND_TAG", relate4blank);
     long counter = 100;
-    int status = DB_STATUS_SUCCESS;
-    for (int rc = d4top(data); rc == r4success && status == DB_STATUS_SUCCESS; rc = d4skip(data, 1)) {
-        if (d4deleted(data))
-            continue;
-        const std::int64_t assetId = IdOf(ids, "TEMPID");
-        status = AddAssetToResult(assetId, total > 0 ? static_cast<int>(counter / total) : 0, caches, true);
-        counter += 100;
-    }
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.ForEach([&] {
+            if (d4deleted(data))
+                return static_cast<int>(DB_STATUS_SUCCESS);
+            const std::int64_t assetId = IdOf(ids, "TEMPID");
+            const int progress = total > 0 ? static_cast<int>(counter / total) : 0;
+            counter += 100;
+            // An id without a live asset is sought alone, which answers for it as a seek does.
+            const bool found = !d4eof(assets.GetDataHandle()) && IdOf(assets, "ASSET_ID") == assetId;
+            return AddAssetToResult(assetId, progress, caches, !found);
+        });
     return PostLast(status);
 }
 
