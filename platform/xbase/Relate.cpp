@@ -513,9 +513,13 @@ int RelationSet::drive(std::vector<long>& out, bool& used)
     Relate* below = driver(top_, estimate);
     if (!below || estimate > master.recCount() / 4)
         return r4success;
+    // The master's tag must hold the record still in its buffer, as a walk from the top would.
+    int rc = master.writePending();
+    if (rc != r4success)
+        return rc;
     const long limit = std::max<long>(master.recCount() / 2, 1);
     std::vector<std::string> keys;
-    int rc = driveKeys(*below, limit, keys, used);
+    rc = driveKeys(*below, limit, keys, used);
     if (rc != r4success || !used)
         return rc;
     Tag* over = nullptr;

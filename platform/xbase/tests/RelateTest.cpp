@@ -497,3 +497,20 @@ TEST_F(RelateTest, SmallSlavesLeadTheWalkToTheMastersTheyMatch)
         }
     }
 }
+
+// A master record changed in the buffer and not yet written is led to by its new key.
+TEST_F(RelateTest, SmallSlavesLeadToAMasterChangedInItsBuffer)
+{
+    for (long id = 1; id <= 40; ++id)
+        Add(a, "a", {id, 0, 0}, false);
+    Add(s1, "s1", {77, 1}, false);
+    RELATE4* r = relate4init(a);
+    relate4errorAction(relate4createSlave(r, s1, "ID", d4tag(s1, "K_TAG")), relate4skipRec);
+    ASSERT_EQ(relate4count(r), 0);
+    ASSERT_EQ(d4go(a, 12), r4success);
+    ASSERT_EQ(f4assignLong(d4field(a, "ID"), 77), r4success);
+    EXPECT_EQ(relate4count(r), 1);
+    ASSERT_EQ(relate4top(r), r4success);
+    EXPECT_EQ(d4recNo(a), 12);
+    EXPECT_EQ(relate4free(r), r4success);
+}
