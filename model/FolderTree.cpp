@@ -500,23 +500,9 @@ void CFolderTree::RunLocate(LocateRequest& request)
 bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
 {
     std::vector<DirEntryRefCountPtr> chain;
-    DirEntryRefCountPtr current = request.entry;
     CTree::Node* node = nullptr;
-    while (!node) {
-        if (request.quit->IsQuitRequested())
-            return false;
-        RefCountPtr<CVirtualFolder> folder = current->GetFolder();
-        if (!folder || !context)
-            return false;
-        ItemIDListHolder idList;
-        folder->GetIDList(idList);
-        DirEntryRefCountPtr parent = context->GetEntry(folder->GetPath(), idList.Get(), folder->GetParentFolder());
-        if (!parent || parent == current)
-            return false;
-        chain.push_back(parent);
-        node = FindNode(parent);
-        current = parent;
-    }
+    if (!ClimbToNode(request.entry, request.quit.Get(), &chain, &node))
+        return false;
     chain.pop_back();
     ExpandNode(node, request.quit);
     while (!chain.empty()) {
@@ -532,6 +518,64 @@ bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
         return false;
     *found = FindNode(request.entry);
     return true;
+}
+
+bool CFolderTree::ClimbToNode(const DirEntryRefCountPtr& entry, CThreadStore::CQuitThread* quit,
+                              std::vector<DirEntryRefCountPtr>* chain, CTree::Node** found)
+{
+    DirEntryRefCountPtr current = entry;
+    CTree::Node* node = nullptr;
+    while (!node) {
+        if (!current || (quit && quit->IsQuitRequested()))
+            return false;
+        RefCountPtr<CVirtualFolder> folder = current->GetFolder();
+        if (!folder || !context)
+            return false;
+        ItemIDListHolder idList;
+        folder->GetIDList(idList);
+        DirEntryRefCountPtr parent = context->GetEntry(folder->GetPath(), idList.Get(), folder->GetParentFolder());
+        if (!parent || parent == current)
+            return false;
+        chain->push_back(parent);
+        node = FindNode(parent);
+        current = parent;
+    }
+    *found = node;
+    return true;
+}
+
+CTree::Node* CFolderTree::ListDownTo(const DirEntryRefCountPtr& entry)
+{
+    if (CTree::Node* found = FindNode(entry))
+        return found;
+    std::vector<DirEntryRefCountPtr> chain;
+    CTree::Node* node = nullptr;
+    if (!ClimbToNode(entry, nullptr, &chain, &node))
+        return nullptr;
+    chain.pop_back();
+    chain.insert(chain.begin(), entry);
+    while (node && !chain.empty()) {
+        node = ListedChild(node, chain.back());
+        chain.pop_back();
+    }
+    return node;
+}
+
+CTree::Node* CFolderTree::ListedChild(CTree::Node* parent, const DirEntryRefCountPtr& entry)
+{
+    CFolderTreeNode* folderParent = AsFolderNode(parent);
+    if (!folderParent->expanded)
+        ExpandNode(parent, NewQuit());
+    for (CTree::Node* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
+        if (AsFolderNode(child)->entry && AsFolderNode(child)->entry->IsSame(entry))
+            return child;
+    if (!folderParent->expanded)
+        return nullptr;
+    // Made after the parent was listed: the listing would not show it until the next refresh.
+    CTree::Node* added = AddEntryNode(parent, entry, 1, folderParent->inFavorites);
+    if (added)
+        folderParent->hasChildren = 1;
+    return added;
 }
 
 // ---- The browser's hints

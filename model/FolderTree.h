@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace DataManager {
 
@@ -82,6 +83,12 @@ public:
     // Finding: the start itself first, then each child's subtree. Paths compare exactly.
     CTree::Node* FindNode(const DirEntryRefCountPtr& entry);
     CTree::Node* FindNodeByEntry(CTree::Node* start, const DirEntryRefCountPtr& entry);
+    // The entry's node, found now rather than by a locate in the background: from the nearest
+    // ancestor that has a node, each node on the way down is listed unless it was (a listing
+    // the expansion worker has not reached yet is made here), and a folder missing from a
+    // listing made before it existed is added and announced. None when the entry has no place
+    // in the tree. The caller holds the tree lock; the listings run on its thread.
+    CTree::Node* ListDownTo(const DirEntryRefCountPtr& entry);
     CTree::Node* FindNodeByPath(CTree::Node* start, const std::string& path);
     CTree::Node* FindChildByPath(CTree::Node* parent, const std::string& path);
     CTree::Node* FindDescendantByPath(CTree::Node* parent, const std::string& path);
@@ -124,6 +131,13 @@ private:
     void RunRefreshes();
     void RunLocate(LocateRequest& request);
     bool LocateByClimbing(LocateRequest& request, CTree::Node** found);
+    // Collects the entry's ancestors from its parent up to the nearest one that has a node
+    // (*found); false when none has one or the quit flag (when given) is set.
+    bool ClimbToNode(const DirEntryRefCountPtr& entry, CThreadStore::CQuitThread* quit,
+                     std::vector<DirEntryRefCountPtr>* chain, CTree::Node** found);
+    // The parent's child for the entry, the parent listed first when it was not; a child
+    // missing from the listing is added.
+    CTree::Node* ListedChild(CTree::Node* parent, const DirEntryRefCountPtr& entry);
     // Starts a worker when its thread id is 0.
     void StartWorker(DWORD& thread, ThreadFunction function, CWhenZero<int>& pending, LONG priority);
     void EndWorker(CThreadStore::CQuitThread& quit);

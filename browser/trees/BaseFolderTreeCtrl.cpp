@@ -614,6 +614,39 @@ void CBaseFolderTreeCtrl::SelectTreeItem(Item item, bool add)
     SelectRange(item, item, false);
 }
 
+bool CBaseFolderTreeCtrl::RevealEntry(const DirEntryRefCountPtr& entry)
+{
+    if (!entry)
+        return false;
+    std::vector<Ticket> way;
+    {
+        CFolderTree::Lock hold(*model_);
+        for (CTree::Node* node = model_->ListDownTo(entry); node; node = node->GetParent())
+            way.insert(way.begin(), TicketOf(node));
+    }
+    // The notices of those listings are still on their way: the items of the way come now,
+    // each under its parent's, and the notices find them there.
+    for (const Ticket& node : way)
+        InsertNodeItem(node);
+    Item item = way.empty() ? nullptr : FindItemByTicket(way.back());
+    if (!item)
+        return false;
+    RevealItem(item);
+    return true;
+}
+
+void CBaseFolderTreeCtrl::RevealItem(Item item)
+{
+    for (QStandardItem* parent = item->parent(); parent; parent = parent->parent()) {
+        parent->setData(true, kExpandedOnceRole);
+        expand(parent->index());
+    }
+    SelectTreeItem(item, false);
+    scrollTo(item->index());
+    InvalidateCompanion();
+    viewport()->update();
+}
+
 void CBaseFolderTreeCtrl::PostBrowseSelection() { PostMessage(handle_, WM_TREE_BROWSE_SELECTION, 0, 0); }
 
 void CBaseFolderTreeCtrl::BrowseSelection()

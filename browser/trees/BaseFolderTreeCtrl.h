@@ -93,6 +93,11 @@ public:
     virtual bool OnTreeTimer(int timerId);
 
     virtual void SelectTreeItem(Item item, bool add);
+    // The entry's item becomes the only selected one, with its ancestors open and the view
+    // scrolled to it. The way down is listed now where the model has not listed it yet (its
+    // background listing may still be queued), so the item exists on return; a folder made
+    // after its parent was listed is added. False when the entry has no place in the tree.
+    bool RevealEntry(const DirEntryRefCountPtr& entry);
     // The state bits of a new item (the state-image index shifted left by 12) under the mask.
     virtual int GetItemStateImage(const DirEntryRefCountPtr&) { return 0; }
     virtual int GetItemStateImageMask() { return 0; }
@@ -122,6 +127,8 @@ protected:
     // Enter toggles the caret item's expansion while no label editor is open.
     void keyPressEvent(QKeyEvent* event) override;
     void RefreshItem(Item item);
+    // Opens the item's ancestors, selects it alone and scrolls to it.
+    void RevealItem(Item item);
     // Asks the model to list the item's children, once at a time; the busy count covers it
     // until the model has finished or the node is gone.
     void RequestExpansion(Item item);

@@ -79,6 +79,70 @@ TEST_F(BaseFolderTreeTest, ANewFolderIsRevealedWithItsNameOpenForEditing)
     EXPECT_EQ(tree.GetCaretItem()->parent(), alpha);
 }
 
+// Revealing an entry leaves its item selected alone, its ancestors open and in view at once,
+// whether the model had listed the way down or not; the listings' own notices that follow add
+// no second item.
+TEST_F(BaseFolderTreeTest, RevealingAnEntryListsTheWayDownAndSelectsItsItemAlone)
+{
+    for (int i = 0; i < 60; ++i)
+        std::filesystem::create_directories(dir_.file("root/Gamma/a" + std::to_string(i)));
+    struct Case {
+        const char* name;
+        bool listedFirst; // the root's items have arrived before the reveal
+        const char* made; // a folder made after its parent was listed, then revealed
+        const char* path;
+    } cases[] = {
+        {"before any listing", false, nullptr, "root/Gamma/deep/deeper"},
+        {"after the listing", true, nullptr, "root/Gamma/deep/deeper"},
+        {"made after its parent was listed", true, "root/Gamma/deep/later", "root/Gamma/deep/later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBaseFolderTreeCtrl& tree = Tree();
+        if (c.listedFirst) {
+            ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
+            tree.ClearSelection();
+            tree.AddItemToSelection(Top("Alpha"));
+            tree.AddItemToSelection(Top("beta"));
+            ASSERT_TRUE(tree.RevealEntry(context_->GetEntry(dir_.file("root/Gamma/deep/deeper"))));
+            ASSERT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }));
+        }
+        if (c.made)
+            std::filesystem::create_directories(dir_.file(c.made));
+        const std::string path = dir_.file(c.path);
+        ASSERT_TRUE(tree.RevealEntry(context_->GetEntry(path)));
+        CBaseTreeCtrl::Item item = tree.GetCaretItem();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(tree.GetItemEntry(item)->GetPath(), path);
+        EXPECT_EQ(tree.Selection().size(), 1u);
+        EXPECT_TRUE(tree.IsItemInSelection(item));
+        for (QStandardItem* parent = item->parent(); parent; parent = parent->parent())
+            EXPECT_TRUE(tree.isExpanded(parent->index())) << parent->text().toStdString();
+        EXPECT_TRUE(tree.viewport()->rect().contains(tree.visualRect(item->index()))) << "scrolled into view";
+
+        ASSERT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0 && Top("gamma") && Top("Gamma")->rowCount() == 61; }));
+        uitest::RunPending();
+        const QString name = item->text();
+        EXPECT_EQ(tree.Model().findItems(name, Qt::MatchRecursive | Qt::MatchExactly).size(), 1);
+        EXPECT_EQ(tree.Model().findItems("deep", Qt::MatchRecursive | Qt::MatchExactly).size(), 1);
+        EXPECT_EQ(tree.GetCaretItem(), item);
+        tree_->DetachFromModel();
+        tree_.reset();
+        std::filesystem::remove_all(dir_.file("root/Gamma/deep/later"));
+    }
+}
+
+TEST_F(BaseFolderTreeTest, AnEntryOutsideTheTreeIsNotRevealed)
+{
+    std::filesystem::create_directories(dir_.file("elsewhere/inside"));
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
+    tree.SetCaretItem(Top("beta"));
+    EXPECT_FALSE(tree.RevealEntry(context_->GetEntry(dir_.file("elsewhere/inside"))));
+    EXPECT_FALSE(tree.RevealEntry(DirEntryRefCountPtr()));
+    EXPECT_EQ(tree.GetCaretItem(), Top("beta"));
+}
+
 TEST_F(BaseFolderTreeTest, TreeFiltersRebuildUnderTheBusyCount)
 {
     std::filesystem::create_directories(dir_.file("root/Alpha/gone"));
