@@ -363,8 +363,8 @@ public:
     bool IsInImageBasket(const DirEntryRefCountPtr& entry) const;
     void AddToImageBasket(const CDirRefTable& entries);
     void RemoveFromImageBasket(const CDirRefTable& entries);
-    // Catalogues the disc in the drive as an offline disc through the Folders pane, which is
-    // shown without taking the focus.
+    // Catalogues the disc in the drive as an offline disc through the Folders pane, which
+    // selects the new disc and is shown without taking the focus.
     void AddAmbryxDisc(const std::string& drivePath);
     // Opens the entry's file (an archive member extracted first) with the desktop's verb;
     // false for an empty handle or when nothing could open it.
@@ -893,6 +893,8 @@ private:
     // The context's folder model, observing this frame from creation until the context goes.
     DataManager::CFolderTree* folderModel_ = nullptr;
     void DetachFolderModel();
+    // The Folders tree opens down to the first folder the frame browses, and selects it.
+    void RevealFirstFolder();
     std::unique_ptr<IBrowseAndScanManager> browseManager_;
     CBrowserFileList* fileList_ = nullptr;
     std::unique_ptr<CBrowserFileListController> listController_;

@@ -6,6 +6,7 @@
 #include "browser/Browser.h"
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserResources.h"
+#include "browser/BrowserTools.h"
 #include "browser/trees/BaseTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "core/OptionsPanes.h"
@@ -144,7 +145,7 @@ void CFolderTreeBar::CreateContent()
     strip_->setObjectName(QStringLiteral("folderEasySelect"));
     strip_->setGeometry(0, 0, 0, 0);
     auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser_->GetDataContext());
-    DataManager::CFolderTree* model = context ? context->GetFolderTree() : nullptr;
+    DataManager::CFolderTree* model = model_ ? model_ : context ? context->GetFolderTree() : nullptr;
     if (model) {
         tree_ = new CFolderTreeCtrl(browser_, model, strip_, Content());
         tree_->setObjectName(QStringLiteral("folderTree"));
@@ -153,9 +154,31 @@ void CFolderTreeBar::CreateContent()
         tree_->show();
         tree_->Create();
         SetHasSource(true);
+        if (DirEntryRefCountPtr entry = std::exchange(pendingReveal_, {}))
+            tree_->RevealEntry(entry);
     }
     ApplyStripOptions();
     LayOut();
+}
+
+void CFolderTreeBar::RevealEntry(const DirEntryRefCountPtr& entry)
+{
+    if (tree_)
+        tree_->RevealEntry(entry);
+    else
+        pendingReveal_ = entry;
+}
+
+bool CFolderTreeBar::CreateAmbryxDisc(const std::string& drivePath, IBrowserTools& tools)
+{
+    Record("CreateAmbryxDisc");
+    bool created = false;
+    DirEntryRefCountPtr disc = tools.CreateAmbryxDisc(browser_, drivePath, &created);
+    if (disc && tree_) {
+        tree_->SetDropHighlight(nullptr);
+        tree_->RevealEntry(disc);
+    }
+    return created;
 }
 
 DirEntryRefCountPtr CFolderTreeBar::GetSelectedEntry() const

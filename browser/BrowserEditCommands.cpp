@@ -235,8 +235,7 @@ void CBrowser::OnNewFolder()
 
 void CBrowser::OnNewAmbryxDisc()
 {
-    folderPane_->Record("CreateAmbryxDisc");
-    if (folderPane_->Answer("AmbryxDiscCreated"))
+    if (folderPane_->CreateAmbryxDisc({}, Tools()))
         Refresh();
     folderPane_->show();
 }

@@ -78,11 +78,16 @@ void CBrowser::AddAmbryxDisc(const std::string& drivePath)
 {
     if (!folderPane_ || drivePath.empty())
         return;
-    folderPane_->Record("CreateAmbryxDisc");
-    const bool added = folderPane_->Answer("AmbryxDiscCreated");
-    if (added)
+    if (folderPane_->CreateAmbryxDisc(drivePath, Tools()))
         Refresh();
     folderPane_->show();
+}
+
+void CBrowser::RevealFirstFolder()
+{
+    const CDirRefTable& folders = viewFilter_->GetFolders();
+    if (folderPane_ && folders.GetCount() > 0)
+        folderPane_->RevealEntry(folders[0]);
 }
 
 bool CBrowser::ShellOpenEntry(const DirEntryRefCountPtr& entry, const char* verb)

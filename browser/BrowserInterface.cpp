@@ -78,6 +78,7 @@ int CBrowser::NavigateToPath(const char* path)
 {
     path_ = path ? path : "";
     const int result = viewFilter_->BrowseToPath(path_);
+    RevealFirstFolder();
     AfterBrowse();
     return result;
 }

@@ -31,6 +31,10 @@
 class CCategory;
 class CCategoryTreeCtrl;
 class CFolderTreeCtrl;
+class IBrowserTools;
+namespace DataManager {
+class CFolderTree;
+}
 class CImageBasket;
 class CLumvexColorManager;
 class CPreviewCtrl;
@@ -148,6 +152,16 @@ public:
     bool Update(Observable* observable, void* hint) override;
     // Imports the Ambryx index files chosen in a file dialog (command 2226).
     void ImportAmbryxIndexFiles();
+    // The folder model the tree shows: the data manager's, unless one is given before the
+    // content is made (tests whose context has none).
+    void SetFolderModel(DataManager::CFolderTree* model) { model_ = model; }
+    // Catalogues the disc in the drive (any drive for an empty path) as a new Ambryx disc
+    // through the tools (recorded as "CreateAmbryxDisc"); the new disc is revealed and
+    // selected in the tree, the drop highlight cleared. True when a new disc entry was made.
+    bool CreateAmbryxDisc(const std::string& drivePath, IBrowserTools& tools);
+    // The entry's item is revealed and selected alone in the tree; a bar whose tree is not
+    // made yet has the tree reveal it once made.
+    void RevealEntry(const DirEntryRefCountPtr& entry);
 
     // The bar's commands (new folder, shortcut, cut, copy, paste, delete, rename, exclude, by
     // the tree's command ids) run through the tree's own command calls; the operation's name
@@ -172,6 +186,8 @@ private:
     void ApplyStripOptions();
 
     DirEntryRefCountPtr selected_;
+    DirEntryRefCountPtr pendingReveal_;
+    DataManager::CFolderTree* model_ = nullptr;
     IViewFilterBrowser* browser_ = nullptr;
     Observable* observed_ = nullptr;
     CTreeCtrlSelector* strip_ = nullptr;

@@ -10,6 +10,7 @@
 #include "core/Options.h"
 #include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
+#include "model/AmbryxCatalogue.h"
 #include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
 #include "imageview/OpenImageDialog.h"
@@ -200,6 +201,16 @@ public:
     // The dialogs of the program's other windows join as their windows do; until then the
     // commands that start them run nothing.
     int RunExternalDialog(QWidget*, ExternalDialogRequest&) override { return kToolCancel; }
+
+    DirEntryRefCountPtr CreateAmbryxDisc(IBrowser* browser, const std::string& drivePath, bool* created) override
+    {
+        // Nothing of a disc whose cataloguing failed or was cancelled is left behind, so an
+        // entry always stands for a disc made now.
+        DirEntryRefCountPtr disc = NewAmbryx(browser, drivePath, nullptr);
+        if (created)
+            *created = static_cast<bool>(disc);
+        return disc;
+    }
 };
 
 } // namespace

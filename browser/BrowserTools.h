@@ -89,6 +89,11 @@ public:
     // its kind; the request carries what it is given and takes back its answers. The result
     // is the dialog's (kToolCancel when the desktop has none yet).
     virtual int RunExternalDialog(QWidget* owner, ExternalDialogRequest& request) = 0;
+    // Catalogues the disc in the drive (any drive when the path is empty) as a new Ambryx disc,
+    // with its own progress and naming dialogs: the entry of the new disc's top folder under
+    // Offline Media, or an empty handle when it was cancelled or failed (the user was told
+    // why); *created tells whether a new disc entry was made.
+    virtual DirEntryRefCountPtr CreateAmbryxDisc(IBrowser* browser, const std::string& drivePath, bool* created) = 0;
 };
 
 // The desktop's dialogs and tools (the real ones).

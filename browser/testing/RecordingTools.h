@@ -122,6 +122,19 @@ public:
     std::vector<RecordedDialog> dialogs;
     std::function<int(ExternalDialogRequest&)> dialogAnswer;
     int RunExternalDialog(QWidget*, ExternalDialogRequest& request) override;
+
+    // ---- New Ambryx disc: the drives asked for, in order; the answer is the disc set here
+    // (made by the test), reported as new when newDiscCreated.
+    std::vector<std::string> discDrives;
+    DirEntryRefCountPtr newDisc;
+    bool newDiscCreated = true;
+    DirEntryRefCountPtr CreateAmbryxDisc(IBrowser*, const std::string& drivePath, bool* created) override
+    {
+        discDrives.push_back(drivePath);
+        if (created)
+            *created = newDisc && newDiscCreated;
+        return newDisc;
+    }
     // The requests of one kind, oldest first.
     std::vector<RecordedDialog> DialogsOf(ExternalDialog kind) const;
 };

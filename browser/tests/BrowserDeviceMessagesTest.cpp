@@ -210,7 +210,7 @@ TEST_F(DeviceMessages, OnlyAnOpticalDriveIsCataloguedAndAKnownDiscIsBrowsed)
     Send(browser, WM_OFFLINE_DISC_REQUEST, 0, DeviceRequest{1, disc});
     EXPECT_EQ(browser.GetFolderPane()->CountOperations("CreateAmbryxDisc"), 0);
 
-    browser.GetFolderPane()->SetAnswer("AmbryxDiscCreated", true);
+    tools_->newDisc = Entry(disc);
     recorder.codes.clear();
     Send(browser, WM_OFFLINE_DISC_REQUEST, 0, DeviceRequest{0, disc});
     EXPECT_EQ(browser.GetFolderPane()->CountOperations("CreateAmbryxDisc"), 1);

@@ -136,13 +136,15 @@ TEST_F(BrowserFrameServices, ADrivesDiscIsCataloguedThroughTheFoldersPane)
     folders.hide();
     browser.AddAmbryxDisc("");
     EXPECT_EQ(folders.CountOperations("CreateAmbryxDisc"), 0) << "no drive, nothing to catalogue";
+    EXPECT_TRUE(tools_->discDrives.empty());
 
     browser.AddAmbryxDisc("/media/disc");
     EXPECT_EQ(folders.CountOperations("CreateAmbryxDisc"), 1);
+    EXPECT_EQ(tools_->discDrives, std::vector<std::string>{"/media/disc"});
     EXPECT_FALSE(folders.isHidden());
     EXPECT_EQ(recorder.Count(kNotifyRefresh), 0) << "no new entry, no refresh";
 
-    folders.SetAnswer("AmbryxDiscCreated", true);
+    tools_->newDisc = Entry(MakeFolder("disc"));
     browser.AddAmbryxDisc("/media/disc");
     EXPECT_EQ(recorder.Count(kNotifyRefresh), 1);
 }

@@ -13,6 +13,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/ImageList.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -624,8 +625,10 @@ bool CBaseFolderTreeCtrl::RevealEntry(const DirEntryRefCountPtr& entry)
         for (CTree::Node* node = model_->ListDownTo(entry); node; node = node->GetParent())
             way.insert(way.begin(), TicketOf(node));
     }
-    // The notices of those listings are still on their way: the items of the way come now,
-    // each under its parent's, and the notices find them there.
+    // The notices of those listings are applied now, so that the siblings of the way take
+    // their places before the scroll; nodes listed before this tree attached had their
+    // notices elsewhere, so the way's items are made here too.
+    QCoreApplication::sendPostedEvents(this, 0);
     for (const Ticket& node : way)
         InsertNodeItem(node);
     Item item = way.empty() ? nullptr : FindItemByTicket(way.back());
