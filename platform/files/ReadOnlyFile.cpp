@@ -3,10 +3,46 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The block a thread closed last, kept for its next open.
+struct SpareBlock {
+    std::uint8_t* block = nullptr;
+    std::uint64_t reserved = 0;
+    std::uint64_t dirty = 0;
+    ~SpareBlock();
+};
+
+thread_local SpareBlock t_spare;
+// Set once the thread's spare is destroyed at its exit: a block closed after that (by another
+// thread-local or static object) is unmapped, not kept.
+thread_local bool t_spareGone = false;
+
+SpareBlock::~SpareBlock()
+{
+    if (block)
+        ::munmap(block, static_cast<std::size_t>(reserved));
+    block = nullptr;
+    t_spareGone = true;
+}
+
+// Whole mebibytes, so that the next picture of a similar size fits the spare; untouched
+// address space costs nothing.
+std::uint64_t ReserveFor(std::uint64_t length)
+{
+    constexpr std::uint64_t step = 1024 * 1024;
+    if (length > FileBlock::kSpareLimit)
+        return length;
+    return std::min(FileBlock::kSpareLimit, (length + step - 1) / step * step);
+}
+
+} // namespace
 
 LONG ReadOnlyFile::Open(const std::string& path)
 {
@@ -79,14 +115,28 @@ LONG FileBlock::Open(const std::string& path, std::uint64_t offset, std::uint64_
         file_.Close();
         return ERROR_FILE_TOO_LARGE;
     }
-    void* block = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (block == MAP_FAILED) {
-        file_.Close();
-        return ERROR_NOT_ENOUGH_MEMORY;
+    if (!t_spareGone && t_spare.block && t_spare.reserved >= length) {
+        block_ = t_spare.block;
+        reserved_ = t_spare.reserved;
+        dirty_ = t_spare.dirty;
+        t_spare.block = nullptr;
+        t_spare.reserved = t_spare.dirty = 0;
+        const std::uint64_t stale = std::min(dirty_, length);
+        std::memset(block_, 0, static_cast<std::size_t>(stale));
+        if (dirty_ <= length)
+            dirty_ = 0;
+    } else {
+        const std::uint64_t reserve = ReserveFor(length);
+        void* block = ::mmap(nullptr, static_cast<std::size_t>(reserve), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (block == MAP_FAILED) {
+            file_.Close();
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        block_ = static_cast<std::uint8_t*>(block);
+        reserved_ = reserve;
+        dirty_ = 0;
     }
-    block_ = static_cast<std::uint8_t*>(block);
-    reserved_ = length;
     offset_ = offset;
     size_ = length;
     available_ = 0;
@@ -95,10 +145,20 @@ LONG FileBlock::Open(const std::string& path, std::uint64_t offset, std::uint64_
 
 void FileBlock::Close()
 {
-    if (block_)
-        ::munmap(block_, static_cast<std::size_t>(reserved_));
+    if (block_) {
+        const bool keep = !t_spareGone && reserved_ <= kSpareLimit && (!t_spare.block || t_spare.reserved < reserved_);
+        if (keep) {
+            if (t_spare.block)
+                ::munmap(t_spare.block, static_cast<std::size_t>(t_spare.reserved));
+            t_spare.block = block_;
+            t_spare.reserved = reserved_;
+            t_spare.dirty = std::max(dirty_, available_);
+        } else {
+            ::munmap(block_, static_cast<std::size_t>(reserved_));
+        }
+    }
     block_ = nullptr;
-    reserved_ = size_ = available_ = offset_ = 0;
+    reserved_ = size_ = available_ = offset_ = dirty_ = 0;
     file_.Close();
 }
 

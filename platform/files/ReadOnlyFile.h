@@ -37,12 +37,18 @@ private:
 // block is reserved at the range's whole size (address space, which costs no memory until it
 // is written) and Ensure reads the file into it up to the end asked for, a piece of at least
 // kReadPiece bytes at a time. The block never moves while it is open. A file that shrinks or
-// changes meanwhile gives fewer or other bytes, never a fault.
+// changes meanwhile gives fewer or other bytes, never a fault. Bytes not read yet are zero.
+//
+// A block of up to kSpareLimit bytes is not given back when it closes: the thread keeps it for
+// its next open. Filling a fresh mapping faults it in page by page, which costs more than
+// reading the file from the page cache, and a thread that makes thumbnails reads one picture
+// after another.
 //
 // Threads: one thread at a time.
 class FileBlock {
 public:
     static constexpr std::uint64_t kReadPiece = 256 * 1024;
+    static constexpr std::uint64_t kSpareLimit = 16 * 1024 * 1024;
 
     FileBlock() = default;
     FileBlock(const FileBlock&) = delete;
@@ -69,4 +75,6 @@ private:
     std::uint64_t offset_ = 0;
     std::uint64_t size_ = 0;
     std::uint64_t available_ = 0;
+    // Bytes from the start that may not be zero (read now, or left by an earlier file).
+    std::uint64_t dirty_ = 0;
 };
