@@ -2,8 +2,9 @@
 // 1920 x 1080 window on an X server (an Xvfb of its own when DISPLAY is not set), the
 // thumbnails made by the list's fetch thread through a producer that decodes each file at
 // reduced size with the standard picture plug-in. It prints the time to the first complete
-// screenful, the time to scroll to the end page by page with each page complete, the p95 frame
-// time of scrolling over cached thumbnails and the list's resident bytes per entry (thumbnails
+// screenful (made afresh in three rounds that take turns with the peer; medians), the time to
+// scroll to the end page by page with each page complete, the p95 frame time of scrolling
+// over cached thumbnails and the list's resident bytes per entry (thumbnails
 // apart); beside them vipsthumbnail -s 160 on the first screenful and on every file (the floor)
 // and gThumb when it can be driven. Then the road of a browse through the browser's file list:
 // the same entries delivered as batches of 200, the time to the first complete screenful and to
@@ -35,11 +36,14 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace benchtools;
@@ -48,6 +52,7 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kBases = 2;
 constexpr int kBoxWidth = 160, kBoxHeight = 120;
+constexpr int kFirstRounds = 3;
 // Each base picture gives four files: as it is, mirrored either way and turned half round.
 const char* const kVariants[][3] = {{nullptr}, {"-flip", "horizontal"}, {"-flip", "vertical"}, {"-rotate", "180"}};
 constexpr int kDistinct = kBases * 4;
@@ -121,6 +126,7 @@ public:
     }
     int FetchThumbnail(const DirEntryRefCountPtr& entry, int width, int height, int) override
     {
+        Busy busy(busy_);
         const std::string path = entry->GetPath(false);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -150,13 +156,35 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return thumbnails_.count(path) != 0;
     }
+    // Forgets every thumbnail, so that the next screenful is made afresh.
+    void Forget()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [path, thumbnail] : thumbnails_)
+            thumbnail->Release();
+        thumbnails_.clear();
+    }
     void SetProducing(bool on)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         producing_ = on;
     }
+    // Stops making thumbnails and waits for the one being made: the fetch thread's walk ahead
+    // of the screen must not run while the peer is timed.
+    void Pause()
+    {
+        SetProducing(false);
+        while (busy_.load() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
+    struct Busy {
+        explicit Busy(std::atomic<int>& count) : count_(count) { ++count_; }
+        ~Busy() { --count_; }
+        std::atomic<int>& count_;
+    };
+    std::atomic<int> busy_{0};
     PlugInManager& manager_;
     std::mutex mutex_;
     bool producing_ = false;
@@ -217,12 +245,17 @@ long RssKb()
 }
 
 // Runs the event loop until every visible item has its thumbnail and the list has painted
-// after the last one came; false after the time.
+// after the last one came; false after the time. The loop sleeps between events, as the
+// program's own does: a loop that polled would take a processor from the fetch thread and
+// the X server on a busy machine. Each thumbnail that arrives is a posted event, which wakes
+// it; the timer only bounds the wait.
 bool WaitForPage(FileListControl& list, CFileListControllerBase& controller, BenchContext& context, double seconds)
 {
     const double end = Now() + seconds;
+    QTimer tick;
+    tick.start(20);
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const int top = list.GetTopIndex();
         const int last = std::min(list.GetItemCount(), top + list.GetItemsPerRow() * list.GetRowsPerPage());
         bool complete = true;
@@ -431,14 +464,37 @@ int main(int argc, char** argv)
         const double entryBytes = 1024.0 * double(rssEntries - rssBefore) / entries.GetCount();
         const double listBytes = 1024.0 * double(rssReloaded - rssEntries) / entries.GetCount();
 
-        context.SetProducing(true);
-        const double firstStart = Now();
-        controller.RequestVisibleThumbnails();
-        const bool firstDone = WaitForPage(list, controller, context, 600);
-        const double first = Now() - firstStart;
+        // The first screenful, made afresh in each round, takes turns with vipsthumbnail on the
+        // same files (which go first alternates), so that the load of a shared machine weighs on
+        // both alike; both run warm (the pictures were read when the folder was listed).
         std::vector<std::string> firstFiles;
         for (int item = 0; item < list.GetItemsPerRow() * list.GetRowsPerPage() && item < entries.GetCount(); ++item)
             firstFiles.push_back(controller.GetItemPath(item));
+        const fs::path out = setup.root / "out";
+        context.SetProducing(true);
+        bool firstDone = true;
+        std::vector<double> ours, theirs;
+        auto ourRound = [&] {
+            context.Forget();
+            context.SetProducing(true);
+            controller.CancelThumbnailRequests();
+            list.CurrentView()->viewport()->repaint();
+            const double firstStart = Now();
+            controller.RequestVisibleThumbnails();
+            firstDone = WaitForPage(list, controller, context, 600) && firstDone;
+            ours.push_back(Now() - firstStart);
+            context.Pause();
+        };
+        for (int round = 0; round < kFirstRounds; ++round) {
+            if (round % 2)
+                theirs.push_back(TimeVips(firstFiles, out / "first"));
+            ourRound();
+            if (round % 2 == 0)
+                theirs.push_back(TimeVips(firstFiles, out / "first"));
+        }
+        context.SetProducing(true);
+        const double first = Median(ours);
+        const double vipsFirst = *std::min_element(theirs.begin(), theirs.end()) < 0 ? -1 : Median(theirs);
 
         QScrollBar* bar = list.CurrentView()->verticalScrollBar();
         const double scrollStart = Now();
@@ -466,16 +522,18 @@ int main(int argc, char** argv)
         std::vector<std::string> allFiles;
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
             allFiles.push_back(controller.GetItemPath(i));
-        const fs::path out = setup.root / "out";
-        const double vipsFirst = TimeVips(firstFiles, out / "first");
         const double vipsAll = TimeVips(allFiles, out / "all");
 
         std::printf("file list: %d entries of %d x %d, thumbnails %d x %d, window 1920 x 1080 on %s\n",
                     entries.GetCount(), kWidth, kHeight, kBoxWidth, kBoxHeight, std::getenv("DISPLAY"));
-        std::printf("  first screenful (%zu cells): %.2f s%s; vipsthumbnail -s %d on them: %.2f s; ratio %.2f "
-                    "(goal 1.3)\n",
-                    firstFiles.size(), first, firstDone ? "" : " (incomplete)", kBoxWidth, vipsFirst,
+        std::printf("  first screenful (%zu cells), median of %d rounds taking turns: %.2f s%s; vipsthumbnail -s %d "
+                    "on them: %.2f s; ratio %.2f (goal 1.3)\n",
+                    firstFiles.size(), kFirstRounds, first, firstDone ? "" : " (incomplete)", kBoxWidth, vipsFirst,
                     vipsFirst > 0 ? first / vipsFirst : 0.0);
+        std::printf("    rounds:");
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            std::printf(" %.2f/%.2f", ours[i], theirs[i]);
+        std::printf(" s (ours/vipsthumbnail)\n");
         std::printf("  to the end page by page (%d pages): %.2f s%s; vipsthumbnail on every file: %.2f s; ratio %.2f\n",
                     pages, scroll, scrollDone ? "" : " (incomplete)", vipsAll, vipsAll > 0 ? (first + scroll) / vipsAll : 0.0);
         std::printf("  frames over cached thumbnails: p95 %.2f ms over %zu frames (goal under 16 ms)\n", p95,
