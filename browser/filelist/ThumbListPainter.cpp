@@ -360,7 +360,11 @@ void ThumbListPainter::DrawThumbnail(HDC dc, const RECT& area, UINT flags, int o
 {
     ThumbnailRef thumbnail(QueryThumbnail());
     const SIZE size = thumbnail ? SIZE{thumbnail->GetDib().GetWidth(), thumbnail->GetDib().GetHeight()} : SIZE{0, 0};
-    const RECT placed = PlacePicture(area, size, items_->GetItemImageSize(item_));
+    // The picture's own size only keeps a small picture from being enlarged; the entry may
+    // have to read the file's header for it, on this thread, so it is asked only when the
+    // thumbnail is smaller than the area (never for a cell still waiting for its thumbnail).
+    const bool enlarges = size.cx > 0 && size.cy > 0 && size.cx < Width(area) && size.cy < Height(area);
+    const RECT placed = PlacePicture(area, size, enlarges ? items_->GetItemImageSize(item_) : size);
     if (IsEmpty(placed)) {
         // No thumbnail, or one without pixels (a corrupt one): the item's icon stands for it.
         DrawIcon(dc, area, overlay, false);

@@ -39,7 +39,11 @@ public:
     bool ShowDropShadow() override { return shadow; }
     bool ShowThumbBorder() override { return border; }
     bool ShowOuterBorder() override { return outer; }
-    SIZE GetItemImageSize(int) override { return realSize; }
+    SIZE GetItemImageSize(int) override
+    {
+        ++sizeAsked;
+        return realSize;
+    }
     COLORREF GetSchemeColor1() override { return RGB(255, 255, 255); }
     COLORREF GetSchemeColor2(int) override { return RGB(0, 0, 255); }
     COLORREF GetSchemeColor3() override { return RGB(255, 255, 255); }
@@ -64,6 +68,7 @@ public:
     bool infoLines = true, overlays = true, labels = true, shadow = true, border = true, outer = true;
     int lineTotal = 1;
     SIZE realSize{3000, 2000};
+    int sizeAsked = 0;
     SharedDib* thumbnail = nullptr;
 };
 
@@ -127,6 +132,49 @@ QImage Canvas(int width, int height, QColor fill = Qt::white)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill);
     return image;
+}
+
+// The picture's own size can cost a read of the file on the painting thread: a cell waiting
+// for its thumbnail, or one whose thumbnail fills the box, must not ask for it; a small
+// thumbnail of a small picture does (and stays unenlarged).
+TEST_F(PainterFixture, ThePictureSizeIsAskedOnlyForAThumbnailThatCouldBeEnlarged)
+{
+    struct Case {
+        const char* name;
+        int thumbWidth, thumbHeight; // 0: no thumbnail yet
+        SIZE real;
+        int asked;
+    } cases[] = {
+        {"waiting for its thumbnail", 0, 0, {3000, 2000}, 0},
+        {"filling the box", 160, 120, {3000, 2000}, 0},
+        {"as wide as the box", 160, 90, {3000, 2000}, 0},
+        {"small picture", 80, 60, {80, 60}, 1},
+    };
+    for (const Case& c : cases) {
+        if (items.thumbnail)
+            items.thumbnail->Release();
+        items.thumbnail = nullptr;
+        if (c.thumbWidth)
+            items.SetThumbnail(c.thumbWidth, c.thumbHeight);
+        items.realSize = c.real;
+        items.sizeAsked = 0;
+        QImage image = Canvas(200, 220);
+        {
+            QPainter p(&image);
+            DeviceContext dc(p);
+            painter.DrawItem(&dc, 0, 0, 160, 120, RECT{0, 0, 182, 191}, 0, -1, "photo");
+        }
+        EXPECT_EQ(items.sizeAsked, c.asked) << c.name;
+    }
+    // The small picture kept its size: the box's corner is not its colour.
+    QImage image = Canvas(200, 220);
+    {
+        QPainter p(&image);
+        DeviceContext dc(p);
+        painter.DrawItem(&dc, 0, 0, 160, 120, RECT{0, 0, 182, 191}, 0, -1, "photo");
+    }
+    EXPECT_EQ(image.pixel(91, 81), qRgb(200, 20, 20));
+    EXPECT_NE(image.pixel(20, 30), qRgb(200, 20, 20));
 }
 
 TEST(DropShadow, AlphaFadesFromTheFrame)
