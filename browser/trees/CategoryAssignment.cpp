@@ -364,38 +364,49 @@ bool PrepareCommon(CCategoryTreeCtrl& tree, CBaseTreeCtrl::Item item, CDirRefTab
 
 } // namespace
 
-void CCategoryTreeCtrl::AssignEntriesToItem(Item item, CDirRefTable* entries)
+bool CCategoryTreeCtrl::BeginItemRun(Item item, CDirRefTable* entries, ItemAssignmentRun& run)
 {
-    CDirRefTable fetched;
-    if (!PrepareCommon(*this, item, entries, fetched))
-        return;
-    CDirRefTable& given = entries ? *entries : fetched;
-    if (given.GetCount() == 0)
-        return;
-    CategoryAssignmentJob job;
-    bool folders = false;
-    FilterEntries(given, job.entries, &folders);
+    if (!PrepareCommon(*this, item, entries, run.fetched))
+        return false;
+    run.given = entries ? entries : &run.fetched;
+    if (run.given->GetCount() == 0)
+        return false;
+    CategoryAssignmentJob& job = run.job;
+    FilterEntries(*run.given, job.entries, &run.folders);
     job.browser = browser_;
     job.manager = browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetCategoryManager() : nullptr;
-    const bool useDialog = given.GetCount() > kDirectLimit || folders;
-    UINT titleId = IDS_ASSIGN_TITLE;
-    UINT textId = IDS_ASSIGN_TEXT;
+    run.useDialog = run.given->GetCount() > kDirectLimit || run.folders;
+    run.titleId = IDS_ASSIGN_TITLE;
+    run.textId = IDS_ASSIGN_TEXT;
     CCategoryTreeBaseItem* fixed = GetFixedItem(item);
     if (fixed && fixed->kind == CCategoryTreeBaseItem::kRating) {
         job.kind = CategoryAssignmentJob::kRatingJob;
-        job.rating = static_cast<CCategoryTreeRatingItem*>(fixed)->rating;
-        titleId = IDS_RATING_TITLE;
-        textId = IDS_RATING_TEXT;
-        if (folders && !AskRateFolders(&job.recursive))
-            return;
-    } else if (fixed) {
+        run.itemRating = static_cast<CCategoryTreeRatingItem*>(fixed)->rating;
+        run.titleId = IDS_RATING_TITLE;
+        run.textId = IDS_RATING_TEXT;
+        return !run.folders || AskRateFolders(&job.recursive);
+    }
+    if (fixed) {
         job.kind = CategoryAssignmentJob::kUncategorizedJob;
-    } else {
-        Node* node = GetItemNode(item);
-        job.kind = CategoryAssignmentJob::kCategoryJob;
-        job.categoryId = CCategoryTree::GetNodeCategory(node)->GetID();
+        return true;
+    }
+    run.node = GetItemNode(item);
+    job.kind = CategoryAssignmentJob::kCategoryJob;
+    job.categoryId = CCategoryTree::GetNodeCategory(run.node)->GetID();
+    return true;
+}
+
+void CCategoryTreeCtrl::AssignEntriesToItem(Item item, CDirRefTable* entries)
+{
+    ItemAssignmentRun run;
+    if (!BeginItemRun(item, entries, run))
+        return;
+    CategoryAssignmentJob& job = run.job;
+    if (job.kind == CategoryAssignmentJob::kRatingJob)
+        job.rating = run.itemRating;
+    if (Node* node = run.node) {
         job.operation = entries ? 0 : GetNodeStatus(node);
-        if (job.operation == 0 && folders) {
+        if (job.operation == 0 && run.folders) {
             int mode = 0;
             if (!AskFolderMode(&mode))
                 return;
@@ -415,57 +426,37 @@ void CCategoryTreeCtrl::AssignEntriesToItem(Item item, CDirRefTable* entries)
     }
     if (browser_)
         browser_->SetAuxPointer(reinterpret_cast<void*>(1));
-    RunJob(job, useDialog, textId, titleId);
+    RunJob(job, run.useDialog, run.textId, run.titleId);
     if (browser_)
         browser_->SetAuxPointer(nullptr);
-    if (folders && (job.folderMode == 1 || job.folderMode == 2))
+    if (run.folders && (job.folderMode == 1 || job.folderMode == 2))
         NotifyCategoriesReload();
     if (browser_) {
-        browser_->NotifyEntriesChanged(given);
+        browser_->NotifyEntriesChanged(*run.given);
         browser_->RefreshCategoryCounts();
     }
 }
 
 void CCategoryTreeCtrl::RemoveEntriesFromItem(Item item, CDirRefTable* entries)
 {
-    CDirRefTable fetched;
-    if (!PrepareCommon(*this, item, entries, fetched))
+    ItemAssignmentRun run;
+    if (!BeginItemRun(item, entries, run))
         return;
-    CDirRefTable& given = entries ? *entries : fetched;
-    if (given.GetCount() == 0)
-        return;
-    CategoryAssignmentJob job;
-    bool folders = false;
-    FilterEntries(given, job.entries, &folders);
-    job.browser = browser_;
-    job.manager = browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetCategoryManager() : nullptr;
-    const bool useDialog = given.GetCount() > kDirectLimit || folders;
-    UINT titleId = IDS_ASSIGN_TITLE;
-    UINT textId = IDS_ASSIGN_TEXT;
-    CCategoryTreeBaseItem* fixed = GetFixedItem(item);
-    if (fixed && fixed->kind == CCategoryTreeBaseItem::kRating) {
-        job.kind = CategoryAssignmentJob::kRatingJob;
+    CategoryAssignmentJob& job = run.job;
+    if (job.kind == CategoryAssignmentJob::kRatingJob) {
         job.rating = 0;
-        job.ratingFilter = static_cast<CCategoryTreeRatingItem*>(fixed)->rating;
-        titleId = IDS_RATING_TITLE;
-        textId = IDS_RATING_TEXT;
-        if (folders && !AskRateFolders(&job.recursive))
-            return;
-    } else if (fixed) {
-        job.kind = CategoryAssignmentJob::kUncategorizedJob;
-    } else {
-        Node* node = GetItemNode(item);
-        job.kind = CategoryAssignmentJob::kCategoryJob;
-        job.categoryId = CCategoryTree::GetNodeCategory(node)->GetID();
+        job.ratingFilter = run.itemRating;
+    }
+    if (run.node) {
         job.operation = 2;
         bool made = false;
-        job.snapshot = SnapshotOf(node, 2, &made);
+        job.snapshot = SnapshotOf(run.node, 2, &made);
         job.partition = made ? 1 : 0;
         job.snapshot->status = 2;
     }
-    RunJob(job, useDialog, textId, titleId);
+    RunJob(job, run.useDialog, run.textId, run.titleId);
     if (browser_) {
-        browser_->NotifyEntriesChanged(given);
+        browser_->NotifyEntriesChanged(*run.given);
         browser_->RefreshCategoryCounts();
     }
 }

@@ -61,3 +61,19 @@ struct CategoryAssignmentJob : GenericProgressJob {
 unsigned RunCategoryJob(void* job);
 // Runs the job on the calling thread (the direct path and the worker share it).
 void RunCategoryJobBody(CategoryAssignmentJob& job);
+
+// An assignment or removal on one item of the tree, as the tree prepares it before the run.
+// Holds the browser's selection when the caller gave no entries, so it is used in place.
+struct ItemAssignmentRun {
+    CategoryAssignmentJob job;
+    CDirRefTable fetched;
+    CDirRefTable* given = nullptr;
+    bool folders = false;
+    bool useDialog = false;
+    UINT titleId = 0;
+    UINT textId = 0;
+    // The category acted on; none for the fixed items.
+    CCategoryTree::Node* node = nullptr;
+    // The rating of a rating item; -1 for any other item.
+    int itemRating = -1;
+};

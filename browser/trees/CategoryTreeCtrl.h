@@ -26,6 +26,7 @@
 class QMenu;
 class QMimeData;
 struct CategoryAssignmentJob;
+struct ItemAssignmentRun;
 
 // What a node's assignment looked like when a cycle of check-box clicks began.
 struct AssignmentSnapshot {
@@ -177,6 +178,9 @@ private:
     void PruneItems(Item item, CCategoryTree* fresh, Node* freshNode);
     // Assignment steps (CategoryAssignment.cpp).
     void FilterEntries(CDirRefTable& given, CDirRefTable& kept, bool* folders);
+    // What assigning to an item and removing from it prepare alike; false when there is
+    // nothing to act on or the user cancelled.
+    bool BeginItemRun(Item item, CDirRefTable* entries, ItemAssignmentRun& run);
     void RunJob(CategoryAssignmentJob& job, bool useDialog, UINT textId, UINT titleId);
     bool AskRateFolders(int* recursive);
     std::shared_ptr<AssignmentSnapshot> SnapshotOf(Node* node, int status, bool* made);
