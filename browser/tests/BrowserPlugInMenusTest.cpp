@@ -9,6 +9,7 @@
 #include "browser/BrowserPopupMenus.h"
 #include "browser/panes/DockingShells.h"
 #include "plugins/extensions/PaneExtensions.h"
+#include "plugins/extensions/tests/ExtensionTestSupport.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QMenu>
 
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -48,11 +48,6 @@ public:
     PlugInManager* manager = nullptr;
 };
 
-std::string Built(const std::string& plugIn)
-{
-    return std::string(LUMVEX_TEST_PLUGIN_DIR) + "/" + plugIn + ".zpm";
-}
-
 std::vector<UINT> Commands(const QMenu& menu)
 {
     std::vector<UINT> ids;
@@ -67,7 +62,7 @@ protected:
     {
         BrowserFixture::SetUp();
         setenv("LUMVEX_TEST_REPORT", report_.c_str(), 1);
-        const std::string twin = Built("CX_Twin"), panes = Built("PX_Panes");
+        const std::string twin = extensiontest::Built("CX_Twin"), panes = extensiontest::Built("PX_Panes");
         manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {twin.c_str(), panes.c_str()});
         ASSERT_TRUE(manager_);
         manager_->ScanFolders(LVX_FAMILY_COMMAND | LVX_FAMILY_PANE);
@@ -85,16 +80,7 @@ protected:
         unsetenv("LUMVEX_TEST_ANSWER2");
     }
 
-    std::vector<std::string> TakeReport()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(report_);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        in.close();
-        std::filesystem::remove(report_);
-        return lines;
-    }
+    std::vector<std::string> TakeReport() { return extensiontest::TakeLines(report_); }
 
     static QMenu* TopMenu(CBrowser& browser, int position)
     {

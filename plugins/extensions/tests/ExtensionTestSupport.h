@@ -26,6 +26,19 @@ inline std::string Built(const std::string& plugIn)
     return std::string(LUMVEX_TEST_PLUGIN_DIR) + "/" + plugIn + ".zpm";
 }
 
+// The lines the plug-ins appended to the file since the last call; the file starts again empty,
+// so that each step of a test sees only its own lines.
+inline std::vector<std::string> TakeLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    in.close();
+    std::filesystem::remove(path);
+    return lines;
+}
+
 // Sets an environment variable for the scope.
 class EnvScope {
 public:
@@ -89,27 +102,9 @@ protected:
     }
 
     // The report's lines since the last call; the report starts again empty.
-    std::vector<std::string> TakeReport()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(report_);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        in.close();
-        std::filesystem::remove(report_);
-        return lines;
-    }
+    std::vector<std::string> TakeReport() { return TakeLines(report_); }
 
-    std::vector<std::string> TakeLog()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        in.close();
-        std::filesystem::remove(log_);
-        return lines;
-    }
+    std::vector<std::string> TakeLog() { return TakeLines(log_); }
 
     static CX_PlugIn* Command(PlugInManager& manager, const std::string& fileName)
     {
