@@ -4,7 +4,6 @@
 #include "platform/ui/DialogTemplates.h"
 #include "viewer/ZoomToDlg.h"
 
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -128,6 +127,7 @@ CImageFlipperDlg::CImageFlipperDlg(LockedSharedPtr<CViewerOptions> viewerOptions
     LoadTemplate(FlipperResources(), IDD_IMAGE_FLIPPER);
     if (QSlider* slider = Slider())
         connect(slider, &QSlider::valueChanged, this, [this](int index) { OnSliderMoved(index); });
+    ControlHelp(this, kHelpTopics, kDialogHelpTopic);
 }
 
 QSlider* CImageFlipperDlg::Slider()
@@ -224,12 +224,3 @@ void CImageFlipperDlg::OnOK()
     EndDialog(IDOK);
 }
 
-void CImageFlipperDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        const int topic = FindControlHelpTopic(focusWidget(), kHelpTopics);
-        OpenProgramHelp(topic ? topic : kDialogHelpTopic);
-        return;
-    }
-    DialogBase::keyPressEvent(event);
-}

@@ -51,9 +51,6 @@ public:
     int delay = 5000;
     int playAudio = 1;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void OnSliderMoved(int index);
     QSlider* Slider();

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <cmath>
@@ -124,6 +123,7 @@ CZoomToDlg::CZoomToDlg(QWidget* parent) : DialogBase(parent)
             combo->lineEdit()->installEventFilter(this);
         }
     }
+    ControlHelp(this, kHelpTopics);
 }
 
 void CZoomToDlg::SetZoomFactor(double factor)
@@ -198,16 +198,6 @@ bool CZoomToDlg::OnCommand(UINT id)
         return true;
     }
     return DialogBase::OnCommand(id);
-}
-
-void CZoomToDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        if (const int topic = FindControlHelpTopic(focusWidget(), kHelpTopics))
-            OpenProgramHelp(topic);
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 // A right click on a control asks what the control is for: its pop-up topic, as F1 gives.
