@@ -290,6 +290,7 @@ CSlideShowDlg::CSlideShowDlg(QWidget* parent, PlugInManager& manager)
     LoadTemplate(SlideShowDialogModule(), IDD_SLIDESHOW);
     if (std::optional<DialogTemplate> t = FindDialogTemplate(SlideShowDialogModule(), IDD_SLIDESHOW))
         setWindowTitle(QString::fromStdString(t->caption));
+    ControlHelp(this, kDialogTopics);
 }
 
 CSlideShowDlg::~CSlideShowDlg()
@@ -431,12 +432,3 @@ bool CSlideShowDlg::OnCommand(UINT id)
     return DialogBase::OnCommand(id);
 }
 
-void CSlideShowDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        if (const int topic = FindControlHelpTopic(focusWidget(), kDialogTopics))
-            OpenProgramHelp(topic);
-        return;
-    }
-    DialogBase::keyPressEvent(event);
-}

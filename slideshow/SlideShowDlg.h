@@ -404,9 +404,6 @@ public:
     CSlideShowTextPage& TextPage() { return *textPage_; }
     int GetSaveAsDefault() const { return saveAsDefault_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     // The basic and text pages' values that every slide of a build takes.
     void TakeSlideSettings();
