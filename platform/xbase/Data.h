@@ -251,6 +251,8 @@ public:
     char* record() { return record_.data(); }
     void markChanged() { changed_ = true; }
     MemoFile* memoFile() { return memo_.isOpen() ? &memo_ : nullptr; }
+    // What memo reads may keep now (MemoFile::read): the same holds as the records read ahead.
+    std::uint64_t memoHold() const;
     int writable() const { return readOnly_ ? e4readOnly : r4success; }
     bool exclusive() const { return denyRead_ && denyWrite_; }
     bool othersMayWrite() const { return !denyWrite_; }
@@ -264,7 +266,11 @@ private:
     void listMemoFields();
     int readRecord(long recNo);
     bool readBuffered() const;
-    void dropReadCache() { cacheCount_ = 0; }
+    void dropReadCache()
+    {
+        cacheCount_ = 0;
+        memo_.dropCache();
+    }
     int retryLock(std::uint64_t start, std::uint64_t length);
     int lockAppend();
     void unlockAppend();

@@ -515,7 +515,7 @@ int Field::memoValue(const std::string*& out)
         return r4success;
     std::uint32_t block = isNull() ? 0 : memoBlock();
     MemoFile* file = data_->memoFile();
-    int rc = block == 0 ? r4success : file ? file->read(block, memo_) : e4memo;
+    int rc = block == 0 ? r4success : file ? file->read(block, memo_, data_->memoHold()) : e4memo;
     if (rc != r4success) {
         memo_.clear();
         return rc;

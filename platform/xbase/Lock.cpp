@@ -271,6 +271,14 @@ bool Data::readBuffered() const
     return optimize_ > 0 ? !othersMayWrite() : exclusive();
 }
 
+std::uint64_t Data::memoHold() const
+{
+    if (readBuffered())
+        return 0;
+    const std::uint64_t hold = index_ ? index_->readHold() : 0;
+    return hold != 0 ? hold : MemoFile::kUncached;
+}
+
 int Data::readRecord(long recNo)
 {
     ++reads_;

@@ -17,6 +17,10 @@ constexpr char kCompressMark = 'Z';
 constexpr std::uint64_t kMaxInflation = 1100;
 // The first output block of an entry that is inflated.
 constexpr std::size_t kFirstOutput = 1 << 16;
+// The runs read ahead: under a hold, where a walk reads entries in about the order they were
+// written; and for one entry alone, its header with as much of a short entry as one block holds.
+constexpr std::size_t kHoldRun = 1 << 16;
+constexpr std::size_t kCallRun = 512;
 
 std::uint64_t FirstBlock(unsigned blockSize)
 {
@@ -106,6 +110,7 @@ MemoFile::~MemoFile() = default;
 
 int MemoFile::open(const std::string& path, bool writable)
 {
+    dropCache();
     if (!file_.open(path, writable))
         return e4open;
     char header[kHeaderSize];
@@ -130,6 +135,7 @@ int MemoFile::create(const std::string& path, unsigned blockSize, bool compress)
 {
     if (blockSize == 0 || blockSize > 65535)
         return e4parm;
+    dropCache();
     if (!file_.create(path, false) || !file_.truncate(0))
         return e4create;
     blockSize_ = blockSize;
@@ -159,7 +165,7 @@ int MemoFile::writeHeader()
     return r4success;
 }
 
-int MemoFile::readRaw(std::uint32_t block, std::uint32_t& type, std::string& bytes) const
+int MemoFile::readRaw(std::uint32_t block, std::uint32_t& type, std::string& bytes, std::uint64_t hold) const
 {
     bytes.clear();
     type = kTypeText;
@@ -172,24 +178,51 @@ int MemoFile::readRaw(std::uint32_t block, std::uint32_t& type, std::string& byt
         return e4memo;
     if (block < FirstBlock(blockSize_) || offset + 8 > size)
         return e4memo;
+    // Without a hold the run read with the entry's header serves this call only: most entries
+    // are short, and come with one read instead of two.
+    const std::uint64_t used = hold == kUncached ? kOneCall : hold;
     char head[8];
-    if (!file_.read(offset, head, 8))
-        return e4memo;
-    type = GetBE32(head);
-    std::uint64_t length = GetBE32(head + 4);
-    if (length > size - offset - 8)
-        return e4memo;
-    bytes.resize(length);
-    if (length > 0 && !file_.read(offset + 8, bytes.data(), length))
-        return e4memo;
-    return r4success;
+    int rc = fetch(offset, head, 8, size, used) ? r4success : e4memo;
+    if (rc == r4success)
+        type = GetBE32(head);
+    std::uint64_t length = rc == r4success ? GetBE32(head + 4) : 0;
+    if (rc == r4success && length > size - offset - 8)
+        rc = e4memo;
+    if (rc == r4success) {
+        bytes.resize(length);
+        if (length > 0 && !fetch(offset + 8, bytes.data(), length, size, used))
+            rc = e4memo;
+    }
+    if (hold == kUncached)
+        dropCache();
+    if (rc != r4success)
+        bytes.clear();
+    return rc;
 }
 
-int MemoFile::read(std::uint32_t block, std::string& out) const
+bool MemoFile::fetch(std::uint64_t offset, char* out, std::size_t n, std::uint64_t size, std::uint64_t hold) const
+{
+    if (runHold_ != hold || offset < runStart_ || offset + n > runStart_ + run_.size()) {
+        const std::size_t want = hold == kOneCall ? kCallRun : kHoldRun;
+        if (n > want / 2 || offset >= size || size - offset < n)
+            return file_.read(offset, out, n);
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(want, size - offset));
+        runHold_ = kUncached;
+        run_.resize(length);
+        if (!file_.read(offset, run_.data(), length))
+            return file_.read(offset, out, n);
+        runStart_ = offset;
+        runHold_ = hold;
+    }
+    std::memcpy(out, run_.data() + (offset - runStart_), n);
+    return true;
+}
+
+int MemoFile::read(std::uint32_t block, std::string& out, std::uint64_t hold) const
 {
     std::uint32_t type = 0;
     std::string stored;
-    int rc = readRaw(block, type, stored);
+    int rc = readRaw(block, type, stored, hold);
     if (rc != r4success || !(type & kCompressed)) {
         out = rc == r4success ? std::move(stored) : std::string();
         return rc;
@@ -255,6 +288,7 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
 
 int MemoFile::append(std::uint32_t type, const std::string& bytes, std::uint32_t& block)
 {
+    dropCache();
     std::uint64_t blocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
     if (nextBlock_ + blocks > 0xFFFFFFFFull)
         return e4memo; // block numbers are 32-bit

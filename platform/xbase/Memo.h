@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xbase {
 
@@ -37,14 +38,28 @@ public:
     // e4open when the file cannot be opened, e4memo when its header is damaged.
     int open(const std::string& path, bool writable);
     int create(const std::string& path, unsigned blockSize, bool compress);
-    void close() { file_.close(); }
+    void close()
+    {
+        dropCache();
+        file_.close();
+    }
     bool isOpen() const { return file_.isOpen(); }
+
+    // What a read may keep: kUncached, or the read hold (see Index::readHold; 0 while buffering)
+    // under which no one else writes the file, so that entries read under it may come from one
+    // run of the file read ahead. Entries never change where they lie, but another program of the
+    // family could reuse freed blocks: nothing read is kept beyond the hold.
+    static constexpr std::uint64_t kUncached = ~std::uint64_t{0};
+    // A run kept for the one read under way.
+    static constexpr std::uint64_t kOneCall = kUncached - 1;
 
     // The contents of the entry at block (empty for 0); e4memo when the entry lies outside the
     // file or does not decompress.
-    int read(std::uint32_t block, std::string& out) const;
+    int read(std::uint32_t block, std::string& out, std::uint64_t hold = kUncached) const;
     // The stored form of an entry (type with its compression bit, bytes), for copying as it is.
-    int readRaw(std::uint32_t block, std::uint32_t& type, std::string& bytes) const;
+    int readRaw(std::uint32_t block, std::uint32_t& type, std::string& bytes,
+                std::uint64_t hold = kUncached) const;
+    void dropCache() const { runHold_ = kUncached; }
     // Appends an entry (none for empty data: block 0).
     int write(const char* data, std::size_t size, bool binary, std::uint32_t& block);
     int writeRaw(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
@@ -60,6 +75,8 @@ private:
     // The byte the family's writers lock while they take blocks from the end of the file.
     static constexpr std::uint64_t kMemoLockByte = 0;
     int writeHeader();
+    // n bytes at offset of a file of size bytes, from the run read ahead under hold when it may.
+    bool fetch(std::uint64_t offset, char* out, std::size_t n, std::uint64_t size, std::uint64_t hold) const;
     int append(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
 
     File file_;
@@ -71,6 +88,10 @@ private:
     bool shared_ = false;
     std::uint64_t nextBlock_ = 0;
     std::uint64_t size_ = 0;
+    // The run of the file last read ahead, and the hold it was read under.
+    mutable std::vector<char> run_;
+    mutable std::uint64_t runStart_ = 0;
+    mutable std::uint64_t runHold_ = kUncached;
 };
 
 } // namespace xbase

@@ -215,6 +215,44 @@ TEST_F(Sharing, RelationWalksSeeChangesMadeBetweenThem)
     EXPECT_EQ(count("VER = 7"), 1);
 }
 
+// The memos a walk's query reads come from runs of the memo file read ahead while the walk holds
+// the index: entries of every size (empty, within one block, across the end of a run, longer than
+// a run) read whole, and a memo that another instance changed between walks is read anew.
+TEST_F(Sharing, MemoQueriesReadEveryEntryWholeAndSeeChangesBetweenWalks)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    const std::size_t sizes[] = {0, 3, 500, 520, 40000, 30000, 70000, 12, 1 << 17, 9};
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(d4appendStart(b), r4success);
+        d4blank(b);
+        f4assign(d4field(b, "NAME"), Name(100 + i).c_str());
+        const std::string note = std::string(sizes[i], 'x') + "#" + Name(100 + i) + "#";
+        ASSERT_EQ(f4memoAssignN(d4field(b, "NOTE"), note.data(), static_cast<unsigned>(note.size())), r4success);
+        ASSERT_EQ(d4append(b), r4success);
+    }
+    ASSERT_EQ(d4unlock(b), r4success);
+    auto count = [&](const std::string& query) {
+        RELATE4* r = relate4init(a);
+        relate4querySet(r, query.c_str());
+        long n = relate4count(r);
+        relate4free(r);
+        return n;
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(count("'#" + Name(100 + i) + "#' $ NOTE"), 1) << sizes[i];
+    EXPECT_EQ(count("'#K0001' $ NOTE"), 10);
+    EXPECT_EQ(count("'note of' $ NOTE"), 5);
+    ASSERT_EQ(d4go(b, 10), r4success);
+    ASSERT_EQ(d4lock(b, 10), r4success);
+    ASSERT_EQ(f4memoAssign(d4field(b, "NOTE"), "changed"), r4success);
+    ASSERT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(count("'#" + Name(104) + "#' $ NOTE"), 0);
+    EXPECT_EQ(count("'changed' $ NOTE"), 1);
+    EXPECT_EQ(count("'#K0001' $ NOTE"), 9);
+}
+
 TEST_F(Sharing, EnforcedLocksRefuseChangesToRecordsNotLocked)
 {
     other.lockEnforce = 1;
