@@ -126,6 +126,9 @@ public:
     int BuildDateRangeFilter();
     static void ParseFileMask(const char* mask, std::vector<std::string>& patterns, bool lowerCase);
     static bool MatchesFileMask(const std::vector<std::string>& patterns, const std::string& name);
+    // The fixed start of every pattern, as NAME_TAG keys begin (upper-cased ASCII, at most the
+    // key's length); none when one pattern has no fixed start.
+    static std::vector<std::string> FileMaskPrefixes(const std::vector<std::string>& patterns);
     // The field description of a criteria name; DB_STATUS_BAD_ARGUMENT for an unknown name.
     static int DescribeCriterion(const std::string& name, CDBFieldSetFieldRec& field, int& relationFlags);
 
@@ -155,6 +158,12 @@ private:
     int CollectCategorySet(CDBTempTable& set, std::vector<std::unique_ptr<CDBTempTable>>& perCategory);
     int FillAssetRecList();
     int RunFileMaskSearch();
+    bool MaskTakesCurrent(const std::vector<std::string>& patterns, const std::string& name);
+    // The (asset id, record) of every live record the mask takes: all records, or those
+    // NAME_TAG has from the prefixes on.
+    int CollectMaskMatches(const std::vector<std::string>& patterns, std::vector<std::pair<std::int64_t, long>>& found);
+    int CollectMaskMatches(const std::vector<std::string>& patterns, const std::vector<std::string>& prefixes,
+                           std::vector<std::pair<std::int64_t, long>>& found);
     int AddAssetToResult(std::int64_t assetId, int progress, Caches& caches, bool seek);
     int AddRecordToResult(std::unique_ptr<CDBAssetRec> record, int progress, Caches& caches);
     int PostBatch(int status, int progress);

@@ -15,6 +15,7 @@
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/RelationQuery.h"
 
+#include <algorithm>
 #include <cstdio>
 
 struct CDBSearch::Caches {
@@ -62,6 +63,17 @@ private:
     CDBTempTable& table_;
     std::vector<std::int64_t> ids_;
 };
+
+// The first length bytes of a name's NAME_TAG key: upper-cased ASCII, padded with blanks.
+std::string NameKeyStart(const std::string& name, std::size_t length)
+{
+    std::string key = name.substr(0, length);
+    key.resize(length, ' ');
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
 
 } // namespace
 
@@ -512,32 +524,92 @@ int CDBSearch::PostLast(int status)
     return PostBatch(DB_SERVICE_SUCCESS, 100);
 }
 
+std::vector<std::string> CDBSearch::FileMaskPrefixes(const std::vector<std::string>& patterns)
+{
+    constexpr std::size_t kNameKeyLength = 240;
+    std::vector<std::string> prefixes;
+    for (const std::string& pattern : patterns) {
+        // A pattern without a star matches anywhere in the name (MatchesFileMask).
+        const std::size_t wild = pattern.find_first_of("*?[\\");
+        if (pattern.find('*') == std::string::npos || wild == 0)
+            return {};
+        prefixes.push_back(NameKeyStart(pattern.substr(0, std::min(wild, kNameKeyLength)),
+                                        std::min(wild, kNameKeyLength)));
+    }
+    return prefixes;
+}
+
 int CDBSearch::RunFileMaskSearch()
 {
-    Caches caches(catalog_.Asset().GetConnection());
     std::vector<std::string> patterns;
     ParseFileMask(mask_.c_str(), patterns, true);
     CDBAssetTable& assets = catalog_.Asset();
-    DATA4* data = assets.GetDataHandle();
-    d4tagSelect(data, assets.FindTag("ID_ND_TAG"));
-    const long total = d4recCount(data);
-    FIELD4* name = assets.FindColumn("NAME");
-    FIELD4* fileType = assets.FindColumn("FILE_TP_ID");
+    const std::vector<std::string> prefixes = FileMaskPrefixes(patterns);
+    std::vector<std::pair<std::int64_t, long>> found;
+    int status = prefixes.empty() || !assets.FindTag("NAME_TAG") ? CollectMaskMatches(patterns, found)
+                                                                 : CollectMaskMatches(patterns, prefixes, found);
+    d4tagSelect(assets.GetDataHandle(), assets.FindTag("ID_ND_TAG"));
+    // In the order of the ids, as a walk of ID_ND_TAG hands them.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    Caches caches(catalog_.Asset().GetConnection());
+    const long total = static_cast<long>(found.size());
     long counter = 100;
-    int status = DB_STATUS_SUCCESS;
-    for (int rc = d4top(data); rc == r4success && status == DB_STATUS_SUCCESS; rc = d4skip(data, 1)) {
-        const int progress = total > 0 ? static_cast<int>(counter / total) : 0;
-        counter += 100;
-        if (d4deleted(data))
-            continue;
-        std::string text;
-        assets.GetFieldString(name, text);
-        if (!MatchesFileMask(patterns, text))
-            continue;
-        if ((flags_ & SEARCH_SKIP_FOLDER_ENTRIES) && assets.GetFieldInt64(fileType) == 1)
-            continue;
-        status = AddAssetToResult(IdOf(assets, "ASSET_ID"), progress, caches, false);
-        // The read may move through other tables, never this one: the walk goes on from here.
+    for (std::size_t i = 0; i < found.size() && status == DB_STATUS_SUCCESS; ++i, counter += 100) {
+        status = assets.ToStatus(d4go(assets.GetDataHandle(), found[i].second));
+        if (status == DB_STATUS_SUCCESS)
+            status = AddAssetToResult(found[i].first, static_cast<int>(counter / total), caches, false);
     }
     return PostLast(status);
+}
+
+// Whether the current Asset record, whose name is given, is one the mask search hands over.
+bool CDBSearch::MaskTakesCurrent(const std::vector<std::string>& patterns, const std::string& name)
+{
+    CDBAssetTable& assets = catalog_.Asset();
+    if (d4deleted(assets.GetDataHandle()) || !MatchesFileMask(patterns, name))
+        return false;
+    return !(flags_ & SEARCH_SKIP_FOLDER_ENTRIES) || assets.GetFieldInt64(assets.FindColumn("FILE_TP_ID")) != 1;
+}
+
+int CDBSearch::CollectMaskMatches(const std::vector<std::string>& patterns,
+                                  std::vector<std::pair<std::int64_t, long>>& found)
+{
+    CDBAssetTable& assets = catalog_.Asset();
+    DATA4* data = assets.GetDataHandle();
+    d4tagSelect(data, nullptr);
+    FIELD4* column = assets.FindColumn("NAME");
+    std::string name;
+    int rc = d4top(data);
+    for (; rc == r4success; rc = d4skip(data, 1)) {
+        assets.GetFieldString(column, name);
+        if (MaskTakesCurrent(patterns, name))
+            found.emplace_back(IdOf(assets, "ASSET_ID"), d4recNo(data));
+    }
+    return rc == r4eof ? DB_STATUS_SUCCESS : assets.ToStatus(rc);
+}
+
+// Only the names that begin with a pattern's fixed start can match it: NAME_TAG (names
+// upper-cased, as the prefixes are) is read from each prefix on while its keys begin with it.
+int CDBSearch::CollectMaskMatches(const std::vector<std::string>& patterns, const std::vector<std::string>& prefixes,
+                                  std::vector<std::pair<std::int64_t, long>>& found)
+{
+    CDBAssetTable& assets = catalog_.Asset();
+    DATA4* data = assets.GetDataHandle();
+    d4tagSelect(data, assets.FindTag("NAME_TAG"));
+    FIELD4* column = assets.FindColumn("NAME");
+    std::string name;
+    for (const std::string& prefix : prefixes) {
+        int rc = d4seekN(data, prefix.data(), static_cast<int>(prefix.size()));
+        for (; rc == r4success || rc == r4after; rc = d4skip(data, 1)) {
+            assets.GetFieldString(column, name);
+            if (NameKeyStart(name, prefix.size()) != prefix)
+                break;
+            if (MaskTakesCurrent(patterns, name))
+                found.emplace_back(IdOf(assets, "ASSET_ID"), d4recNo(data));
+        }
+        if (rc < 0)
+            return assets.ToStatus(rc);
+    }
+    return DB_STATUS_SUCCESS;
 }

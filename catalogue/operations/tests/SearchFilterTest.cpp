@@ -212,3 +212,24 @@ TEST_F(SearchPhraseTest, PhrasesAreJoinedWithAndAndMarkTheirRelations)
 
 } // namespace
 } // namespace cataloguetest
+
+// The fixed starts a mask search seeks in the name tag: every pattern needs one, or the whole
+// table is walked.
+TEST(SearchFilterTest, FileMaskPrefixesAreTheUpperCasedStartsBeforeAnyWildcard)
+{
+    const std::string longStart(300, 'a');
+    const struct {
+        std::vector<std::string> patterns;
+        std::vector<std::string> prefixes;
+    } cases[] = {
+        {{"img_00*5.jpg"}, {"IMG_00"}},
+        {{"a?b*", "zz[0-9]*", "x\\*y*"}, {"A", "ZZ", "X"}},
+        {{"\xc3\xa4" "b*"}, {"\xc3\xa4" "B"}},
+        {{"*.jpg"}, {}},
+        {{"ab*", "?c*"}, {}},
+        {{"ab*", "cat"}, {}}, // a pattern without a star matches anywhere
+        {{longStart + "*"}, {std::string(240, 'A')}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDBSearch::FileMaskPrefixes(c.patterns), c.prefixes) << c.patterns[0];
+}

@@ -48,6 +48,34 @@ TEST_F(SearchTest, AMaskAloneWalksTheCatalogueAndNothingAtAllIsRefused)
     EXPECT_TRUE(ids.empty());
 }
 
+// A mask whose patterns have fixed starts reads only the names from them on: any case, patterns
+// whose starts overlap, the rest of each pattern still tested, deleted assets left out.
+TEST_F(SearchTest, MasksWithFixedStartsFindWhatTheWholeWalkFinds)
+{
+    const std::int64_t a = Folder(rootId, "/A");
+    const std::int64_t upper = AddFile(a, "IMG_005.JPG"), lower = AddFile(a, "img_015.jpg");
+    const std::int64_t mixed = AddFile(a, "Img_105.png"), other = AddFile(a, "ximg_005.jpg");
+    const std::int64_t gone = AddFile(a, "img_025.jpg");
+    AddFile(a, "IMG_006.JPG");
+    AddFile(a, "img_0");
+    ASSERT_EQ(assets().DeleteAsset(gone), DB_STATUS_SUCCESS);
+    const struct {
+        const char* mask;
+        Ids found;
+    } cases[] = {
+        {"img_0*5.*", {upper, lower}},
+        {"IMG_*5.*;img_1*", {upper, lower, mixed}},
+        {"img_0*5.*;x*", {upper, lower, other}},
+        {"*5.jpg", {upper, lower, other}},
+        {"img_9*", {}},
+    };
+    for (const auto& c : cases) {
+        Criteria mask;
+        mask.mask = c.mask;
+        EXPECT_EQ(Found(mask), c.found) << c.mask;
+    }
+}
+
 TEST_F(SearchTest, CategoriesAnyAllSubtreesAndNone)
 {
     const std::int64_t f = Folder(rootId, "/A");
