@@ -296,9 +296,10 @@ int Data::readRecord(long recNo)
     const long perRead = std::max<long>(1, static_cast<long>(limit / length));
     // A table that fits one read is read whole under a hold, wherever its records are asked for.
     const bool whole = (hold != 0 || buffered) && recCount() <= perRead;
-    // Records ahead are read with one only while the table is read in order: a seek that lands
-    // anywhere reads its record alone.
-    if ((buffered || hold != 0) && (cached || recNo == recNo_ + 1 || whole)) {
+    // Records ahead are read with one only while the table is read in order (or with small gaps,
+    // as the records an index found, in order): a seek that lands anywhere reads its record alone.
+    const bool onward = recNo > recNo_ && recNo - recNo_ <= std::max<long>(1, perRead / 8);
+    if ((buffered || hold != 0) && (cached || onward || whole)) {
         if (!cached) {
             const long first = whole ? 1 : recNo;
             long n = std::min(perRead, recCount() - first + 1);
