@@ -276,7 +276,7 @@ int CDBAssetTable::CollectPeriodDates(FIELD4* dateColumn, const char* exclusionC
     RelationQuery relation(*this);
     int status = relation.SetQuery(query.c_str());
     if (status == DB_STATUS_SUCCESS) {
-        status = relation.ForEach([&]() -> int {
+        status = relation.ForEachRead([&]() -> int {
             FILETIME date{};
             GetDateTime(dateColumn, date);
             const ULONGLONG ticks = FileTimeToU64(date);

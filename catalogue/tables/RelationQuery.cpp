@@ -1,5 +1,7 @@
 #include "catalogue/tables/RelationQuery.h"
 
+#include "platform/xbase/Walk.h"
+
 #ifdef LUMVEX_RECORD_QUERIES
 #include <mutex>
 #include <utility>
@@ -102,6 +104,25 @@ int RelationQuery::ForEach(const std::function<int()>& visit)
             return status;
         status = MoveStatus(relate4skip(relation_, 1));
     }
+    return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+}
+
+int RelationQuery::ForEachRead(const std::function<int()>& visit)
+{
+    if (!relation_)
+        return DB_STATUS_TABLE_MISSING;
+    Record();
+    // The visit's own status is kept apart from the engine's answers.
+    int visited = DB_STATUS_SUCCESS;
+    const int rc = relate4walk(relation_, [&] {
+        visited = visit();
+        return visited == DB_STATUS_SUCCESS ? r4success : r4terminate;
+    });
+    if (visited != DB_STATUS_SUCCESS)
+        return visited;
+    if (rc == r4success)
+        return DB_STATUS_SUCCESS;
+    const int status = MoveStatus(rc);
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
 }
 

@@ -41,6 +41,8 @@ public:
     // Visits every composite record from the top, the tables positioned on it; a visit that
     // answers anything but success stops the walk with that status. Success at the end.
     int ForEach(const std::function<int()>& visit);
+    // The same for a visit that changes no table of the set: the records come read ahead.
+    int ForEachRead(const std::function<int()>& visit);
     // Positions the tables on the first composite record: found 1, or 0 when there is none.
     int First(int& found);
     // The number of composite records.

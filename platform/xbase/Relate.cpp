@@ -1,4 +1,5 @@
 #include "platform/xbase/Relate.h"
+#include "platform/xbase/Walk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -754,6 +755,19 @@ int RelationSet::skipMaster(long n)
     return skip(at - current_);
 }
 
+int RelationSet::walk(const std::function<int()>& visit)
+{
+    int rc = first(false);
+    // Taken once the rows are found, so that the build keeps its own stretches.
+    HeldIndexes held(relates_);
+    for (; rc == r4success; rc = skip(1)) {
+        if ((rc = visit()) != r4success)
+            return rc;
+        held.step();
+    }
+    return rc == r4eof ? r4success : rc;
+}
+
 int RelationSet::positionSlaves(Relate& relate)
 {
     for (auto& s : relate.slaves) {
@@ -1037,6 +1051,11 @@ int relate4skip(RELATE4* relate, long n)
 int relate4skipMaster(RELATE4* relate, long n)
 {
     return relate ? Guarded(relate, [&] { return relate->set->skipMaster(n); }) : e4parm;
+}
+
+int relate4walk(RELATE4* relate, const std::function<int()>& visit)
+{
+    return relate && visit ? Guarded(relate, [&] { return relate->set->walk(visit); }) : e4parm;
 }
 
 long relate4count(RELATE4* relate)

@@ -16,6 +16,7 @@
 #include "platform/xbase/Expr.h"
 #include "platform/xbase/Index.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ public:
     int first(bool atEnd);
     int skip(long n);
     int skipMaster(long n);
+    // Every composite record from the first, each shown to visit (see relate4walk).
+    int walk(const std::function<int()>& visit);
     long count();
     // Positions the slaves of one relate for its table's current record (first match of a scan).
     int positionSlaves(Relate& relate);

@@ -14,6 +14,7 @@
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "platform/xbase/Walk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -272,6 +273,9 @@ int CDBSearch::RunFilterQuery()
         status = relation.SetQuery(filter_.c_str());
         if (status == DB_STATUS_SUCCESS)
             status = relation.SetSort("ASSET_ID");
+        // The rows are sorted by id whatever order they are found in: without a tag the engine
+        // reads the records where they lie rather than one by one in a tag's order.
+        d4tagSelect(assets.GetDataHandle(), nullptr);
     }
     if (status != DB_STATUS_SUCCESS)
         return status;
@@ -281,28 +285,34 @@ int CDBSearch::RunFilterQuery()
     if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
         return status;
     relation.NoteWalk();
-    PendingIds found(*mainResult_);
     std::int64_t previous = 0;
-    status = MoveStatus(assets, relate4top(handle));
-    while (status == DB_STATUS_SUCCESS) {
+    // Added at the end in one go: each addition alone writes the id table out.
+    std::vector<std::int64_t> found;
+    // Each master record has one row unless lookup values are walked (a row per value): the walk
+    // by rows visits each master record once either way. It only reads, so its records come
+    // read ahead.
+    const int rc = relate4walk(handle, [&] {
         const bool live = !d4deleted(assets.GetDataHandle()) && !(lookup && d4deleted(values.GetDataHandle())) &&
                           !(assetType && d4deleted(assetTypes.GetDataHandle()));
-        if (live) {
-            const std::int64_t assetId = IdOf(assets, "ASSET_ID");
-            if (assetId != previous)
-                ResetLookupValueMatchCounts(indexTables_);
-            previous = assetId;
-            bool accept = true;
-            if (lookup) {
-                CountLookupValueMatches(indexTables_);
-                accept = AllLookupValueCriteriaMet(indexTables_);
-            }
-            if (accept && (status = found.Add(assetId)) != DB_STATUS_SUCCESS)
-                return found.Flush(status);
+        if (!live)
+            return static_cast<int>(r4success);
+        const std::int64_t assetId = IdOf(assets, "ASSET_ID");
+        if (assetId != previous)
+            ResetLookupValueMatchCounts(indexTables_);
+        previous = assetId;
+        bool accept = true;
+        if (lookup) {
+            CountLookupValueMatches(indexTables_);
+            accept = AllLookupValueCriteriaMet(indexTables_);
         }
-        status = MoveStatus(assets, lookup ? relate4skip(handle, 1) : relate4skipMaster(handle, 1));
-    }
-    return found.Flush(status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status);
+        if (accept && (found.empty() || found.back() != assetId))
+            found.push_back(assetId);
+        return static_cast<int>(r4success);
+    });
+    status = rc == r4success ? DB_STATUS_SUCCESS : MoveStatus(assets, rc);
+    if (status != DB_STATUS_NOT_FOUND && status != DB_STATUS_SUCCESS)
+        return status;
+    return mainResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 
 int CDBSearch::RunUncategorizedQuery()

@@ -14,6 +14,7 @@
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/LookupListTables.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "platform/xbase/Walk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -179,19 +180,21 @@ int CDBSearch::RunTextFieldPass(const CDBFieldSetFieldRec& field, const FieldSet
 int CDBSearch::CollectAssetTextMatches(RELATE4* relation, const FieldSetFieldRecCollection& fields)
 {
     CDBAssetTable& assets = catalog_.Asset();
-    int status = Status(assets, relate4top(relation));
-    while (status == DB_STATUS_SUCCESS) {
+    // Added at the end in one go: each addition alone writes the id table out.
+    std::vector<std::int64_t> found;
+    // The walk only reads: its records (and memos) come read ahead.
+    const int rc = relate4walk(relation, [&] {
         bool accept = !(flags_ & SEARCH_WHOLE_WORDS);
         for (std::int32_t i = 0; !accept && i < fields.GetCount(); ++i)
             accept = TextMatchesWords(ColumnText(assets, fields.GetAt(i)->columnName.c_str()));
-        if (accept) {
-            const std::int64_t assetId = assets.GetFieldInt64(assets.FindColumn("ASSET_ID"));
-            if ((status = wordResult_->AddIDArray(&assetId, 1)) != DB_STATUS_SUCCESS)
-                return status;
-        }
-        status = Status(assets, relate4skip(relation, 1));
-    }
-    return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+        if (accept)
+            found.push_back(assets.GetFieldInt64(assets.FindColumn("ASSET_ID")));
+        return static_cast<int>(r4success);
+    });
+    const int status = rc == r4success ? DB_STATUS_SUCCESS : Status(assets, rc);
+    if (status != DB_STATUS_NOT_FOUND && status != DB_STATUS_SUCCESS)
+        return status;
+    return wordResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 
 int CDBSearch::RunLookupPass(const CDBFieldSetFieldRec& field)

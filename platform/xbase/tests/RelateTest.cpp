@@ -4,6 +4,7 @@
 #include "Fixture.h"
 
 #include "platform/xbase/Data.h"
+#include "platform/xbase/Walk.h"
 
 #include <sqlite3.h>
 
@@ -339,6 +340,17 @@ TEST_F(RelateTest, QueriesOverOneTableGiveTheRowsOfSql)
         for (int rc = relate4top(r); rc == r4success; rc = relate4skip(r, 1))
             got.push_back({d4recNo(a)});
         EXPECT_EQ(got, expected);
+        // The walk with a visit shows the same records, and a visit's answer ends it.
+        Rows walked;
+        EXPECT_EQ(relate4walk(r, [&] {
+                      walked.push_back({d4recNo(a)});
+                      return static_cast<int>(r4success);
+                  }),
+                  r4success);
+        EXPECT_EQ(walked, expected);
+        int visits = 0;
+        EXPECT_EQ(relate4walk(r, [&] { return ++visits == 2 ? 77 : static_cast<int>(r4success); }), 77);
+        EXPECT_EQ(visits, 2);
         relate4free(r);
     }
     expr4calcReset(&cb);

@@ -5,6 +5,7 @@
 #include "platform/xbase/tests/Fixture.h"
 
 #include "platform/xbase/Format.h"
+#include "platform/xbase/Walk.h"
 
 #include <atomic>
 #include <csignal>
@@ -213,6 +214,24 @@ TEST_F(Sharing, RelationWalksSeeChangesMadeBetweenThem)
     EXPECT_EQ(count("NAME = 'K000003'"), 0);
     EXPECT_EQ(count("NAME = 'K000040'"), 1);
     EXPECT_EQ(count("VER = 7"), 1);
+    // A walk that reads its records ahead while it holds the index sees them as written.
+    auto walkedVersions = [&] {
+        RELATE4* r = relate4init(a);
+        long sum = 0;
+        EXPECT_EQ(relate4walk(r, [&] {
+                      sum += f4long(d4field(a, "VER"));
+                      return static_cast<int>(r4success);
+                  }),
+                  r4success);
+        relate4free(r);
+        return sum;
+    };
+    EXPECT_EQ(walkedVersions(), 7);
+    ASSERT_EQ(d4go(b, 2), r4success);
+    ASSERT_EQ(d4lock(b, 2), r4success);
+    f4assignLong(d4field(b, "VER"), 5);
+    ASSERT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(walkedVersions(), 12);
 }
 
 // The memos a walk's query reads come from runs of the memo file read ahead while the walk holds

@@ -1,0 +1,13 @@
+#pragma once
+// A relation walk whose visit only reads, declared apart from XBase.h so that its few callers
+// alone depend on it.
+
+#include "platform/xbase/XBase.h"
+
+#include <functional>
+
+// Visits every composite record from the first (as relate4top, then relate4skip by one): 0 once
+// all were visited, r4terminate, an error, or the first non-zero answer of visit, which ends the
+// walk. The indexes of the set's tables are held against writers for stretches of records, so
+// that records are read ahead: visit may read any table but changes none of the set's.
+int relate4walk(RELATE4* relate, const std::function<int()>& visit);
