@@ -29,19 +29,8 @@
 namespace browsertest {
 namespace {
 
-class HostedFileList : public BrowserFixture {
+class HostedFileList : public HostedBrowserFixture {
 protected:
-    void SetUp() override
-    {
-        BrowserFixture::SetUp();
-        plugIns_.AddDecoderFormat("jpg", 4);
-        CBrowser::SetHostsFileListController(true);
-    }
-    void TearDown() override
-    {
-        CBrowser::SetHostsFileListController(false);
-        BrowserFixture::TearDown();
-    }
     CBrowser& OpenWithBrowses()
     {
         CBrowser& browser = Open(true, [this](CBrowser& frame) {

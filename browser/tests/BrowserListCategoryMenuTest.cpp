@@ -20,20 +20,8 @@
 namespace browsertest {
 namespace {
 
-class ListCategoryMenu : public BrowserFixture {
+class ListCategoryMenu : public HostedBrowserFixture {
 protected:
-    void SetUp() override
-    {
-        BrowserFixture::SetUp();
-        plugIns_.AddDecoderFormat("jpg", 4);
-        CBrowser::SetHostsFileListController(true);
-    }
-    void TearDown() override
-    {
-        CBrowser::SetHostsFileListController(false);
-        BrowserFixture::TearDown();
-    }
-
     // The category items reachable from the menu, by name, and the sub-menu each sits in.
     struct Offered {
         QAction* action;

@@ -153,4 +153,20 @@ protected:
     std::vector<std::unique_ptr<CBrowser>> browsers_;
 };
 
+// Browsers that host the file-list controller, as the program's do, over JPEG pictures.
+class HostedBrowserFixture : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        plugIns_.AddDecoderFormat("jpg", 4);
+        CBrowser::SetHostsFileListController(true);
+    }
+    void TearDown() override
+    {
+        CBrowser::SetHostsFileListController(false);
+        BrowserFixture::TearDown();
+    }
+};
+
 } // namespace browsertest
