@@ -5,6 +5,7 @@
 #include "browser/filelist/RatingPopup.h"
 #include "browser/tests/EverydayTestSupport.h"
 #include "model/FolderFactory.h"
+#include "model/testing/TestArchive.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 
@@ -50,22 +51,6 @@ public:
     int stops = 0;
     int tag_ = 0;
 };
-
-// An archive as the folder model sees it, without an archive plug-in.
-class TestArchive : public CVirtualFolder {
-public:
-    TestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
-        : CVirtualFolder(std::move(parent), path, std::string(files::FileName(path)), kArchive)
-    {
-    }
-    int EnumerateChildren(AssetRecordTable&, ItemIDListTable&, CDataManagerContext*, int) override { return 1; }
-    int IsArchiveFolder() override { return 1; }
-};
-
-CVirtualFolder* MakeTestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
-{
-    return new TestArchive(std::move(parent), path);
-}
 
 class AudioRating : public EverydayFixture {
 protected:
@@ -149,7 +134,7 @@ TEST_F(AudioRating, EditAndDeleteNeedOneEntryInTheListOrBasket)
     const std::string folder = MakeFolder("folder");
     // A picture inside an archive has no file of its own to change.
     plugIns_.ClaimArchive("zip");
-    SetArchiveFolderMaker(&MakeTestArchive);
+    SetArchiveFolderMaker(&modeltest::MakeTestArchive);
     struct Unset {
         ~Unset() { SetArchiveFolderMaker(nullptr); }
     } unset;

@@ -8,6 +8,7 @@
 #include "model/AmbryxCatalogue.h"
 #include "model/EntryTree.h"
 #include "model/FolderFactory.h"
+#include "model/testing/TestArchive.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/DialogTemplates.h"
@@ -134,22 +135,6 @@ protected:
         return true;
     }
 };
-
-// An archive as the folder model sees it, without an archive plug-in.
-class TestArchive : public CVirtualFolder {
-public:
-    TestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
-        : CVirtualFolder(std::move(parent), path, std::string(files::FileName(path)), kArchive)
-    {
-    }
-    int EnumerateChildren(AssetRecordTable&, ItemIDListTable&, CDataManagerContext*, int) override { return 1; }
-    int IsArchiveFolder() override { return 1; }
-};
-
-CVirtualFolder* MakeTestArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
-{
-    return new TestArchive(std::move(parent), path);
-}
 
 class BrowserListTest : public FileListTest {
 protected:
@@ -660,7 +645,7 @@ TEST_F(BrowserListTest, OverlayIconsAreDrawnBlended)
 TEST_F(BrowserListTest, ArchiveAndOfflineEntriesDrawTheirOwnOverlays)
 {
     plugIns_.ClaimArchive("zip");
-    SetArchiveFolderMaker(&MakeTestArchive);
+    SetArchiveFolderMaker(&modeltest::MakeTestArchive);
     struct Unset {
         ~Unset()
         {
