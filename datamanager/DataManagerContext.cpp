@@ -189,13 +189,7 @@ void CDataManagerContext::Shutdown()
     access_.reset();
     rootMembers_.reset();
     rootEntry_ = {};
-    // The cache's handles are released after the lock: an entry that dies takes its own lock.
-    std::unordered_map<std::string, DirEntryRefCountPtr> cache;
-    {
-        CriticalSectionScope scope(GlobalEntryLock());
-        cache.swap(cache_);
-        keys_.clear();
-    }
+    cache_.Clear();
 }
 
 // ---- Lazily made objects
@@ -495,23 +489,13 @@ DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntry(const std::string& pat
         key, DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(key, this, folder, idList, modified)));
 }
 
-DirEntryRefCountPtr CDataManagerContext::CachedEntry(const std::string& key)
-{
-    CriticalSectionScope scope(GlobalEntryLock());
-    auto found = cache_.find(key);
-    return found == cache_.end() ? DirEntryRefCountPtr() : found->second;
-}
+DirEntryRefCountPtr CDataManagerContext::CachedEntry(const std::string& key) { return cache_.Find(key); }
 
+// Entries are made outside the entry lock: an entry finds its folder through the folder factory,
+// whose lock comes first.
 DirEntryRefCountPtr CDataManagerContext::CacheMadeEntry(const std::string& key, DirEntryRefCountPtr made)
 {
-    // Entries are made outside the entry lock: an entry finds its folder through the folder
-    // factory, whose lock comes first. Another thread may cache the path meanwhile; the entry
-    // cached first is the one every caller gets, and the one made here goes.
-    CriticalSectionScope scope(GlobalEntryLock());
-    auto [slot, added] = cache_.emplace(key, made);
-    if (added)
-        keys_[made.Get()] = key;
-    return slot->second;
+    return cache_.Add(key, std::move(made));
 }
 
 DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntryFromFindData(const std::string& name,
@@ -553,90 +537,17 @@ DirEntryRefCountPtr CDataManagerContext::UpdateCachedEntryPath(std::unique_ptr<C
         key, DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(std::move(record), this, folder, idList)));
 }
 
-bool CDataManagerContext::HasCachedEntry(const std::string& path)
-{
-    CriticalSectionScope scope(GlobalEntryLock());
-    return cache_.count(NormalizeRootPath(path)) != 0;
-}
+bool CDataManagerContext::HasCachedEntry(const std::string& path) { return cache_.Contains(path); }
 
-int CDataManagerContext::CachedEntryCount()
-{
-    CriticalSectionScope scope(GlobalEntryLock());
-    return static_cast<int>(cache_.size());
-}
+int CDataManagerContext::CachedEntryCount() { return cache_.Count(); }
 
-void CDataManagerContext::DropCachedEntry(CDirEntry* entry)
-{
-    CriticalSectionScope scope(GlobalEntryLock());
-    auto key = keys_.find(entry);
-    if (key == keys_.end())
-        return;
-    auto slot = cache_.find(key->second);
-    keys_.erase(key);
-    // The entry dies with this last copy, once the cache no longer lists it.
-    DirEntryRefCountPtr last = std::move(slot->second);
-    cache_.erase(slot);
-}
+void CDataManagerContext::DropCachedEntry(CDirEntry* entry) { cache_.Drop(entry); }
 
-std::vector<std::string> CDataManagerContext::CachedKeysAtOrBelow(const std::string& path)
-{
-    const std::string folder = NormalizeRootPath(path);
-    std::vector<std::string> keys;
-    CriticalSectionScope scope(GlobalEntryLock());
-    for (const auto& slot : cache_)
-        if (IsPathAtOrBelow(slot.first, folder))
-            keys.push_back(slot.first);
-    return keys;
-}
-
-void CDataManagerContext::ForgetCachedEntries(const std::string& path)
-{
-    std::vector<DirEntryRefCountPtr> released; // released after the lock, as handles are
-    const std::string folder = NormalizeRootPath(path);
-    CriticalSectionScope scope(GlobalEntryLock());
-    for (auto slot = cache_.begin(); slot != cache_.end();) {
-        if (IsPathAtOrBelow(slot->first, folder)) {
-            keys_.erase(slot->second.Get());
-            released.push_back(std::move(slot->second));
-            slot = cache_.erase(slot);
-        } else {
-            ++slot;
-        }
-    }
-}
+void CDataManagerContext::ForgetCachedEntries(const std::string& path) { cache_.ForgetAtOrBelow(path); }
 
 void CDataManagerContext::MoveCachedEntries(const std::string& oldPath, const std::string& newPath)
 {
-    const std::string from = NormalizeRootPath(oldPath), to = NormalizeRootPath(newPath);
-    std::vector<std::pair<std::string, DirEntryRefCountPtr>> moved;
-    {
-        CriticalSectionScope scope(GlobalEntryLock());
-        for (auto slot = cache_.begin(); slot != cache_.end();) {
-            if (IsPathAtOrBelow(slot->first, from)) {
-                moved.emplace_back(to + slot->first.substr(from.size()), std::move(slot->second));
-                keys_.erase(moved.back().second.Get());
-                slot = cache_.erase(slot);
-            } else {
-                ++slot;
-            }
-        }
-    }
-    // The renamed entry has its path already; the entries below it follow it. An entry's own
-    // lock is never taken under the entry lock.
-    for (auto& [key, handle] : moved)
-        if (handle->GetPath() != key)
-            handle->Rename(key);
-    std::vector<DirEntryRefCountPtr> displaced; // an entry made for a new path before; released last
-    CriticalSectionScope scope(GlobalEntryLock());
-    for (auto& [key, handle] : moved) {
-        if (auto old = cache_.find(key); old != cache_.end()) {
-            keys_.erase(old->second.Get());
-            displaced.push_back(std::move(old->second));
-            cache_.erase(old);
-        }
-        keys_[handle.Get()] = key;
-        cache_[key] = std::move(handle);
-    }
+    cache_.MoveAtOrBelow(oldPath, newPath);
 }
 
 // ---- Window services
@@ -647,7 +558,7 @@ void CDataManagerContext::RemoveEntryFromCatalogue(const DirEntryRefCountPtr& en
         return;
     const std::string path = entry->GetPath();
     const std::vector<std::string> removed =
-        entry->IsContainer() ? CachedKeysAtOrBelow(path) : std::vector<std::string>{path};
+        entry->IsContainer() ? cache_.KeysAtOrBelow(path) : std::vector<std::string>{path};
     ::CDataManagerContext::RemoveEntryFromCatalogue(entry, deleteRecords, notify);
     if (notify && window_)
         window_->BrowseEntryList(removed);
@@ -661,13 +572,9 @@ void CDataManagerContext::RenameEntry(const DirEntryRefCountPtr& entry, const st
         return;
     CDirRefTable changed;
     changed.Add(entry);
-    {
-        const std::string from = NormalizeRootPath(oldPath);
-        CriticalSectionScope scope(GlobalEntryLock());
-        for (const auto& slot : cache_)
-            if (slot.second.Get() != entry.Get() && IsPathAtOrBelow(slot.first, from))
-                changed.Add(slot.second);
-    }
+    for (const DirEntryRefCountPtr& below : cache_.EntriesAtOrBelow(oldPath))
+        if (below.Get() != entry.Get())
+            changed.Add(below);
     ::CDataManagerContext::RenameEntry(entry, oldPath, newName, newPath, newIdList, notify, skipCatalogue);
     if (notify && window_)
         window_->NotifyEntriesModified(changed);

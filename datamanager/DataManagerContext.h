@@ -24,6 +24,7 @@
 #include "datamanager/DBFSAccess.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/DirEntryCache.h"
 #include "platform/files/Paths.h"
 
 #include <QIcon>
@@ -257,8 +258,6 @@ private:
     // The cached entry of a key, or the made one cached under it when none was cached first.
     DirEntryRefCountPtr CachedEntry(const std::string& key);
     DirEntryRefCountPtr CacheMadeEntry(const std::string& key, DirEntryRefCountPtr made);
-    // Under the entry lock: the slots at or below the path.
-    std::vector<std::string> CachedKeysAtOrBelow(const std::string& path);
     // Connects the catalogue through the application when it has not been started yet; false
     // when it cannot be reached. Under the context lock.
     bool ConnectCatalogueLocked();
@@ -287,9 +286,7 @@ private:
     std::map<int, std::int64_t> fieldIds_;
     bool shutDown_ = false;
 
-    // Under the global entry lock.
-    std::unordered_map<std::string, DirEntryRefCountPtr> cache_;
-    std::unordered_map<CDirEntry*, std::string> keys_;
+    DirEntryCache cache_;
 
     std::mutex iconLock_;
     std::unordered_map<std::string, int> iconIndexes_;

@@ -832,12 +832,7 @@ TestDataManagerContext::TestDataManagerContext() : CDataManagerContext("", "") {
 
 TestDataManagerContext::~TestDataManagerContext()
 {
-    std::unordered_map<std::string, DirEntryRefCountPtr> cache;
-    {
-        CriticalSectionScope scope(GlobalEntryLock());
-        cache.swap(cache_);
-        keys_.clear();
-    }
+    cache_.Clear();
     for (auto& [path, thumbnail] : thumbnails_)
         thumbnail->Release();
 }
@@ -1150,50 +1145,22 @@ DirEntryRefCountPtr TestDataManagerContext::GetEntry(const std::string& path, LP
     if (path.size() >= PATH_MAX)
         return {};
     const std::string key = NormalizeRootPath(path);
-    {
-        CriticalSectionScope scope(GlobalEntryLock());
-        auto found = cache_.find(key);
-        if (found != cache_.end())
-            return found->second;
-    }
+    if (DirEntryRefCountPtr cached = cache_.Find(key))
+        return cached;
     // Made outside the global entry lock: the entry finds its folder through the factory,
-    // whose lock comes first. Another thread may cache the path meanwhile; its entry wins.
+    // whose lock comes first.
     ItemIDListHolder list(idList);
-    DirEntryRefCountPtr made =
-        DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(key, this, folder, &list, nullptr));
-    CriticalSectionScope scope(GlobalEntryLock());
-    auto [slot, added] = cache_.emplace(key, made);
-    if (added)
-        keys_[made.Get()] = key;
-    return slot->second;
+    return cache_.Add(key,
+                      DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(key, this, folder, &list, nullptr)));
 }
 
 void TestDataManagerContext::DropCachedEntry(CDirEntry* entry)
 {
-    CriticalSectionScope scope(GlobalEntryLock());
-    auto key = keys_.find(entry);
-    if (key == keys_.end())
-        return;
-    auto slot = cache_.find(key->second);
-    keys_.erase(key);
-    // The entry dies with the last copy, once the cache no longer lists it.
-    DirEntryRefCountPtr last = slot->second;
-    cache_.erase(slot);
-    drops_.fetch_add(1);
+    if (cache_.Drop(entry))
+        drops_.fetch_add(1);
 }
 
-bool TestDataManagerContext::ForgetEntry(const std::string& path)
-{
-    DirEntryRefCountPtr slotHandle;
-    CriticalSectionScope scope(GlobalEntryLock());
-    auto slot = cache_.find(NormalizeRootPath(path));
-    if (slot == cache_.end())
-        return false;
-    keys_.erase(slot->second.Get());
-    slotHandle = slot->second;
-    cache_.erase(slot);
-    return true;
-}
+bool TestDataManagerContext::ForgetEntry(const std::string& path) { return cache_.Forget(path); }
 
 void TestDataManagerContext::RemoveEntryFromCatalogue(const DirEntryRefCountPtr& entry, bool deleteRecords,
                                                       bool notify)
@@ -1210,66 +1177,16 @@ void TestDataManagerContext::RenameEntry(const DirEntryRefCountPtr& entry, const
     CDataManagerContext::RenameEntry(entry, oldPath, newName, newPath, newIdList, notify, skipCatalogue);
 }
 
-void TestDataManagerContext::ForgetCachedEntries(const std::string& path)
-{
-    std::vector<DirEntryRefCountPtr> released; // released after the lock, as handles are
-    CriticalSectionScope scope(GlobalEntryLock());
-    for (auto slot = cache_.begin(); slot != cache_.end();) {
-        if (IsPathAtOrBelow(slot->first, NormalizeRootPath(path))) {
-            keys_.erase(slot->second.Get());
-            released.push_back(slot->second);
-            slot = cache_.erase(slot);
-        } else {
-            ++slot;
-        }
-    }
-}
+void TestDataManagerContext::ForgetCachedEntries(const std::string& path) { cache_.ForgetAtOrBelow(path); }
 
 void TestDataManagerContext::MoveCachedEntries(const std::string& oldPath, const std::string& newPath)
 {
-    const std::string from = NormalizeRootPath(oldPath), to = NormalizeRootPath(newPath);
-    std::vector<std::pair<std::string, DirEntryRefCountPtr>> moved;
-    {
-        CriticalSectionScope scope(GlobalEntryLock());
-        for (auto slot = cache_.begin(); slot != cache_.end();) {
-            if (IsPathAtOrBelow(slot->first, from)) {
-                moved.emplace_back(to + slot->first.substr(from.size()), slot->second);
-                keys_.erase(slot->second.Get());
-                slot = cache_.erase(slot);
-            } else {
-                ++slot;
-            }
-        }
-    }
-    // The renamed entry has its path already; the entries below it follow it. An entry's own
-    // lock is never taken under the global entry lock.
-    for (auto& [key, handle] : moved)
-        if (handle->GetPath() != key)
-            handle->Rename(key);
-    std::vector<DirEntryRefCountPtr> displaced; // an entry made for the new path before; released last
-    CriticalSectionScope scope(GlobalEntryLock());
-    for (auto& [key, handle] : moved) {
-        if (auto old = cache_.find(key); old != cache_.end()) {
-            keys_.erase(old->second.Get());
-            displaced.push_back(std::move(old->second));
-            cache_.erase(old);
-        }
-        keys_[handle.Get()] = key;
-        cache_[key] = std::move(handle);
-    }
+    cache_.MoveAtOrBelow(oldPath, newPath);
 }
 
-bool TestDataManagerContext::IsCached(const std::string& path)
-{
-    CriticalSectionScope scope(GlobalEntryLock());
-    return cache_.count(NormalizeRootPath(path)) != 0;
-}
+bool TestDataManagerContext::IsCached(const std::string& path) { return cache_.Contains(path); }
 
-int TestDataManagerContext::CachedEntryCount()
-{
-    CriticalSectionScope scope(GlobalEntryLock());
-    return static_cast<int>(cache_.size());
-}
+int TestDataManagerContext::CachedEntryCount() { return cache_.Count(); }
 
 // ---- Plug-ins
 

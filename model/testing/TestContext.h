@@ -8,6 +8,7 @@
 
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/DirEntryCache.h"
 #include "model/DiscSources.h"
 #include "model/FolderFactory.h"
 #include "model/FileTransfer.h"
@@ -289,8 +290,7 @@ private:
     // Under the mutex: by item id when one is given, else by format code.
     const ImageType* FindImageType(std::int64_t itemId, DWORD code);
 
-    std::unordered_map<std::string, DirEntryRefCountPtr> cache_; // under the global entry lock
-    std::unordered_map<CDirEntry*, std::string> keys_;
+    DirEntryCache cache_;
     std::atomic<int> drops_{0};
     std::atomic<int> removals_{0};
     std::atomic<int> renames_{0};
