@@ -8,6 +8,7 @@
 //
 //   catalogue_bench [assets] [folders]      (100,000 and 1,000 by default)
 
+#include "BenchCatalogue.h"
 #include "BenchSqlite.h"
 #include "CatalogueSearchBench.h"
 #include "catalogue/operations/AssetInterface.h"
@@ -30,32 +31,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kBatch = 500;
-constexpr int kThumbBytes = 4096;
+using namespace benchcatalogue;
 constexpr int kThumbCalls = 1000;
 constexpr int kThumbsPerCall = 100;
-constexpr std::int64_t kSmallThumbs = 2;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string NameOf(long i)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "IMG_%06ld.JPG", i);
-    return text;
-}
-
-// Folder k: four levels below its root.
-std::string FolderPath(int k)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "/d%d/e%d/f%d/g%d", k / 250, (k / 50) % 5, (k / 10) % 5, k % 10);
-    return text;
-}
 
 struct Times {
     double add = 0, find = 0, rows = 0, thumbs = 0;
@@ -81,7 +59,6 @@ bool RunCatalogue(const std::string& folder, const Layout& layout, Times& t)
     CDBFolderInterface& folders = *connection.GetFolderInterface();
     CDBAssetInterface& assets = *connection.GetAssetInterface();
     CDBThumbnailInterface& thumbs = *connection.GetThumbnailInterface();
-    const std::string image(kThumbBytes, 'x');
 
     Clock::time_point start = Clock::now();
     std::int64_t roots[2] = {};
@@ -103,20 +80,13 @@ bool RunCatalogue(const std::string& folder, const Layout& layout, Times& t)
             return false;
         fileTypes[f] = type.fileTypeId;
     }
-    std::vector<std::int64_t> folderIds(layout.folders);
+    InterfaceFiller filler(connection, layout.assets, layout.folders);
     std::vector<std::int64_t> assetIds(layout.assets);
     for (long i = 0; i < layout.assets; ++i) {
-        if (i % kBatch == 0 && connection.StartOptimization(DB_BATCH_ASSETS | DB_BATCH_FOLDERS) != DB_STATUS_SUCCESS)
-            return false;
         const int k = static_cast<int>(i % layout.folders);
-        if (folderIds[k] == 0) {
-            int created = 0;
-            if (folders.GetFolderID(roots[k % 2], FolderPath(k).c_str(), 1, 0, &created, &folderIds[k]) !=
-                DB_STATUS_SUCCESS)
-                return false;
-        }
         CDBAssetRec record;
-        record.folderId = folderIds[k];
+        if (!filler.BeginAsset(i) || !filler.FolderOf(k, roots[k % 2], record.folderId))
+            return false;
         record.fileTypeId = fileTypes[searchbench::FileTypeOf(i)];
         record.name = NameOf(i);
         record.created = DBFileTime(searchbench::CreatedOf(i));
@@ -124,21 +94,12 @@ bool RunCatalogue(const std::string& folder, const Layout& layout, Times& t)
         record.width = 4000;
         record.height = 3000;
         record.size = 2000000 + i;
-        if (int status = assets.AddAsset(&record); status != DB_STATUS_SUCCESS) {
-            std::fprintf(stderr, "AddAsset %ld: %d\n", i, status);
+        if (!filler.Add(i, record))
             return false;
-        }
         assetIds[i] = record.assetId;
-        CDBThumbRec thumb;
-        thumb.thumbDefinitionId = kSmallThumbs;
-        thumb.assetId = record.assetId;
-        thumb.SetData(reinterpret_cast<const BYTE*>(image.data()), kThumbBytes);
-        if (thumbs.AddThumbnail(&thumb) != DB_STATUS_SUCCESS)
-            return false;
-        if ((i + 1) % kBatch == 0 || i + 1 == layout.assets)
-            connection.EndOptimization();
     }
     t.add = Seconds(start);
+    const std::vector<std::int64_t>& folderIds = filler.FolderIds();
 
     CDBAssetTable& table = connection.GetCore().GetCatalog()->Asset();
     start = Clock::now();

@@ -7,6 +7,7 @@
 //
 //   maintenance_bench [assets] [folders]      (100,000 and 1,000 by default)
 
+#include "BenchCatalogue.h"
 #include "BenchSqlite.h"
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
@@ -27,31 +28,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kBatch = 500;
-constexpr int kThumbBytes = 4096;
+using namespace benchcatalogue;
 constexpr int kDeleteEvery = 10;
-constexpr std::int64_t kSmallThumbs = 2;
 constexpr std::int64_t kUnknownType = 2;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string NameOf(long i)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "IMG_%06ld.JPG", i);
-    return text;
-}
-
-std::string FolderPath(int k)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "/d%d/e%d/f%d/g%d", k / 250, (k / 50) % 5, (k / 10) % 5, k % 10);
-    return text;
-}
 
 struct Times {
     double pack = 0, reindex = 0;
@@ -65,48 +44,30 @@ bool FillCatalogue(const std::string& folder, long count, int folderCount)
     CDBConnection connection;
     if (connection.Connect(folder.c_str(), DB_MODE_SHARED) != DB_STATUS_SUCCESS)
         return false;
-    CDBFolderInterface& folders = *connection.GetFolderInterface();
-    CDBAssetInterface& assets = *connection.GetAssetInterface();
-    CDBThumbnailInterface& thumbs = *connection.GetThumbnailInterface();
-    const std::string image(kThumbBytes, 'x');
     CDBFolderRootRec root;
     root.name = root.systemPath = "/media/disk";
     root.rootType = "Local";
     std::int64_t top = 0;
-    if (folders.AddFolderRoot(&root, &top) != DB_STATUS_SUCCESS)
+    if (connection.GetFolderInterface()->AddFolderRoot(&root, &top) != DB_STATUS_SUCCESS)
         return false;
-    std::vector<std::int64_t> folderIds(folderCount);
+    InterfaceFiller filler(connection, count, folderCount);
     std::vector<std::int64_t> doomed;
     for (long i = 0; i < count; ++i) {
-        if (i % kBatch == 0 && connection.StartOptimization(DB_BATCH_ASSETS | DB_BATCH_FOLDERS) != DB_STATUS_SUCCESS)
-            return false;
-        const int k = static_cast<int>(i % folderCount);
-        if (folderIds[k] == 0) {
-            int created = 0;
-            if (folders.GetFolderID(root.folderRootId, FolderPath(k).c_str(), 1, 0, &created, &folderIds[k]) !=
-                DB_STATUS_SUCCESS)
-                return false;
-        }
         CDBAssetRec record;
-        record.folderId = folderIds[k];
+        if (!filler.BeginAsset(i) || !filler.FolderOf(static_cast<int>(i % folderCount), root.folderRootId,
+                                                      record.folderId))
+            return false;
         record.fileTypeId = kUnknownType;
         record.name = NameOf(i);
         record.width = 4000;
         record.height = 3000;
         record.size = 2000000 + i;
-        if (assets.AddAsset(&record) != DB_STATUS_SUCCESS)
+        if (!filler.Add(i, record))
             return false;
         if (i % kDeleteEvery == 0)
             doomed.push_back(record.assetId);
-        CDBThumbRec thumb;
-        thumb.thumbDefinitionId = kSmallThumbs;
-        thumb.assetId = record.assetId;
-        thumb.SetData(reinterpret_cast<const BYTE*>(image.data()), kThumbBytes);
-        if (thumbs.AddThumbnail(&thumb) != DB_STATUS_SUCCESS)
-            return false;
-        if ((i + 1) % kBatch == 0 || i + 1 == count)
-            connection.EndOptimization();
     }
+    CDBAssetInterface& assets = *connection.GetAssetInterface();
     for (std::int64_t id : doomed)
         if (assets.DeleteAsset(id) != DB_STATUS_SUCCESS)
             return false;
