@@ -113,8 +113,6 @@ protected:
     virtual bool ChooseFont(QFont* font, COLORREF* color);
     virtual bool ChooseColor(COLORREF* color);
     virtual bool PickFields(std::string* placeholders);
-    virtual void OpenHelp(int topic);
-    bool event(QEvent* event) override;
 
 private:
     void BuildControls();

@@ -7,12 +7,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QEvent>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,7 +106,8 @@ void CTextOverlaysDlg::BuildControls()
     buttons->addWidget(Make<QPushButton>(this, IDOK, "確定"));
     buttons->addWidget(Make<QPushButton>(this, IDCANCEL, "取消"));
     auto* help = Make<QPushButton>(this, kHelpButton, "說明");
-    connect(help, &QPushButton::clicked, this, [this] { OpenHelp(kDialogHelp); });
+    ConnectHelpButton(help, kDialogHelp);
+    ControlHelp(this, kControlHelp);
     buttons->addWidget(help);
     layout->addLayout(buttons);
     static_cast<QPushButton*>(Item(IDOK))->setDefault(true);
@@ -205,21 +203,4 @@ void CTextOverlaysDlg::InsertFields(int editId)
     auto* edit = static_cast<QPlainTextEdit*>(Item(editId));
     edit->textCursor().insertText(QString::fromUtf8(placeholders.c_str()));
     edit->setFocus();
-}
-
-void CTextOverlaysDlg::OpenHelp(int topic)
-{
-    OpenProgramHelp(topic);
-}
-
-// F1 over a control opens that control's topic.
-bool CTextOverlaysDlg::event(QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        if (const int topic = FindControlHelpTopic(focusWidget(), kControlHelp)) {
-            OpenHelp(topic);
-            return true;
-        }
-    }
-    return DialogBase::event(event);
 }

@@ -36,16 +36,6 @@ enum : int { IDC_FIELD_TREE = 3010, IDC_COLUMN_LIST = 52, IDC_SINGLE_TREE = 3774
 const ControlHelpTopic kListPickerHelp[] = {{IDC_FIELD_TREE, 51}, {IDC_COLUMN_LIST, 52}, {IDC_RESET, 53}};
 const ControlHelpTopic kSinglePickerHelp[] = {{IDC_SINGLE_TREE, 54}};
 
-template <std::size_t N>
-bool OpenControlHelp(QKeyEvent* event, const QWidget* focus, const ControlHelpTopic (&table)[N])
-{
-    if (event->key() != Qt::Key_F1)
-        return false;
-    if (const int topic = FindControlHelpTopic(focus, table))
-        OpenProgramHelp(topic);
-    return true;
-}
-
 PickerItemData* DataOf(QTreeWidgetItem* item)
 {
     return item ? static_cast<PickerItemData*>(item->data(0, kDataRole).value<void*>()) : nullptr;
@@ -283,6 +273,7 @@ CFieldListPickerDialog::CFieldListPickerDialog(DataManager::CDataManagerContext*
     SetDlgCtrlID(tree_, IDC_FIELD_TREE);
     SetDlgCtrlID(list_, IDC_COLUMN_LIST);
     SetDlgCtrlID(reset_, IDC_RESET);
+    ControlHelp(this, kListPickerHelp);
     tree_->Initialize(this);
     {
         LockHolder<CFileListOptions> holder(options_);
@@ -307,12 +298,6 @@ CFieldListPickerDialog::~CFieldListPickerDialog()
         delete DataOf(list_->topLevelItem(row));
     for (QTreeWidgetItem* item = tree_->topLevelItem(0); item; item = tree_->GetNextItemPreOrder(item))
         delete DataOf(item);
-}
-
-void CFieldListPickerDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (!OpenControlHelp(event, focusWidget(), kListPickerHelp))
-        QDialog::keyPressEvent(event);
 }
 
 QPushButton* CFieldListPickerDialog::Button(int id) const
@@ -826,6 +811,7 @@ CSinglePropertyPickerDialog::CSinglePropertyPickerDialog(DataManager::CDataManag
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     SetDlgCtrlID(tree_, IDC_SINGLE_TREE);
+    ControlHelp(this, kSinglePickerHelp);
     layout->addWidget(tree_);
     ok_ = AddButtons(this, layout);
     ok_->setEnabled(false);
@@ -839,12 +825,6 @@ CSinglePropertyPickerDialog::CSinglePropertyPickerDialog(DataManager::CDataManag
         if (item && item->childCount() == 0)
             accept();
     });
-}
-
-void CSinglePropertyPickerDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (!OpenControlHelp(event, focusWidget(), kSinglePickerHelp))
-        QDialog::keyPressEvent(event);
 }
 
 void CSinglePropertyPickerDialog::accept()

@@ -108,9 +108,6 @@ public:
     QTreeWidget* Tree() const { return tree_; }
     QPushButton* OkButton() const { return ok_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QTreeWidget* tree_ = nullptr;
     QPushButton* ok_ = nullptr;
@@ -153,11 +150,6 @@ public:
     void OnMoveDown();
     void accept() override;
 
-protected:
-    // F1 opens the help topic of the control with the focus.
-    void keyPressEvent(QKeyEvent* event) override;
-
-public:
     // For tests and the help: the parts of the dialog.
     CMultiplePropertyPickerDialogTree* Tree() const { return tree_; }
     QTreeWidget* List() const { return list_; }

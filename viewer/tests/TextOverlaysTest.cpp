@@ -1,10 +1,12 @@
 // The header and footer settings: their fourteen values, the drawing and the dialog.
 
 #include "core/Options.h"
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "imageview/ImageView.h"
 #include "platform/ui/SystemLook.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 #include "viewer/TextOverlays.h"
 
 #include <QCheckBox>
@@ -154,7 +156,6 @@ TEST_F(TextOverlaysTest, AnEmptyEntryExpandsToNothing)
 class QuietDialog : public CTextOverlaysDlg {
 public:
     using CTextOverlaysDlg::CTextOverlaysDlg;
-    std::vector<int> topics;
 
 protected:
     bool ChooseFont(QFont* font, COLORREF* color) override
@@ -168,7 +169,6 @@ protected:
         *color = RGB(4, 5, 6);
         return true;
     }
-    void OpenHelp(int topic) override { topics.push_back(topic); }
 };
 
 TEST_F(TextOverlaysTest, TheDialogSavesOnOkOnlyAndFollowsItsSwitches)
@@ -200,8 +200,15 @@ TEST_F(TextOverlaysTest, TheDialogSavesOnOkOnlyAndFollowsItsSwitches)
     EXPECT_TRUE(dialog.Item(CTextOverlaysDlg::kFooterText)->isEnabled());
     static_cast<QComboBox*>(dialog.Item(CTextOverlaysDlg::kFooterAlign))->setCurrentIndex(2);
     static_cast<QPushButton*>(dialog.Item(CTextOverlaysDlg::kFooterFont))->click();
-    static_cast<QPushButton*>(dialog.Item(CTextOverlaysDlg::kHelpButton))->click();
-    EXPECT_EQ(dialog.topics, std::vector<int>{11200});
+    {
+        ProgramHelpRecorder help;
+        static_cast<QPushButton*>(dialog.Item(CTextOverlaysDlg::kHelpButton))->click();
+        // F1 on the footer's template names the same topic as the header's.
+        QWidget* footerText = dialog.Item(CTextOverlaysDlg::kFooterText);
+        footerText->setFocus();
+        uitest::PressKey(footerText, Qt::Key_F1);
+        EXPECT_EQ(help.Topics(), (std::vector<int>{11200, 11204}));
+    }
     dialog.OnOK();
     TextOverlaySettings afterOk;
     afterOk.Load(kRoot, kViewerCaption);
