@@ -48,7 +48,13 @@ void ExpectSame(const TextOverlayPart& a, const TextOverlayPart& b)
 
 class TextOverlaysTest : public ::testing::Test {
 protected:
-    void SetUp() override { uitest::TestApplication(); }
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        // The settings store lives as long as the test program: each case starts without the
+        // values an earlier case saved.
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kRoot);
+    }
 
     // The settings drawn into a w x h picture of grey; the boxes come back.
     QImage Drawn(const TextOverlaySettings& settings, int w, int h, RECT* header, RECT* footer)
