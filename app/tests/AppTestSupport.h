@@ -8,7 +8,9 @@
 #include "browser/Browser.h"
 #include "core/Options.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/ValueStore.h"
 
 #include <QImage>
 #include <QMessageBox>
@@ -17,10 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -251,6 +253,32 @@ protected:
     std::unique_ptr<CLumvexApp> app;
 };
 
+// The viewer's window tests: panes and bars laid out from their first layout (settings in
+// memory), and the desktop's settings read from a key file rather than a session service.
+class ViewerWindowFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        SetUserValueStore(MakeMemoryValueStore());
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        SetUserValueStore({});
+        unsetenv("GSETTINGS_BACKEND");
+    }
+
+    // Whether the viewer's routing enables the command now.
+    static bool Enabled(Viewer* viewer, UINT id)
+    {
+        CmdUI ui(id);
+        viewer->RouteUpdate(ui);
+        return ui.IsEnabled();
+    }
+};
+
 // A 24-bit BMP file of one grey.
 inline void WriteBmp(const std::string& path, int width, int height)
 {
@@ -271,15 +299,11 @@ inline void WriteBmp(const std::string& path, int width, int height)
     out << std::string(imageSize, static_cast<char>(0x80));
 }
 
-// The distinct colours inside the rectangle of a grabbed screen (every second pixel).
+// The distinct colours inside the rectangle of a grabbed screen; a whole screen is large, so
+// every second pixel.
 inline std::size_t Colours(const QImage& image, const QRect& rect)
 {
-    std::set<QRgb> colours;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
+    return uitest::DistinctColours(image, rect, 2);
 }
 
 } // namespace apptest

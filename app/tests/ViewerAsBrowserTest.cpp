@@ -15,7 +15,6 @@
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
-#include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
 #include "writing/Wallpaper.h"
 
@@ -31,7 +30,7 @@
 #include <fstream>
 #include <memory>
 
-using apptest::AppFixture;
+using apptest::ViewerWindowFixture;
 using apptest::WriteBmp;
 
 namespace {
@@ -64,33 +63,18 @@ public:
     std::vector<Heard> heard;
 };
 
-class ViewerAsBrowser : public AppFixture {
+class ViewerAsBrowser : public ViewerWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        SetUserValueStore(MakeMemoryValueStore());
-        setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    }
     void TearDown() override
     {
         Viewer::ModifiersHook() = {};
         Viewer::ColourDialogHook() = {};
-        AppFixture::TearDown();
-        SetUserValueStore({});
+        ViewerWindowFixture::TearDown();
         unsetenv("LUMVEX_OPEN_PROGRAM");
-        unsetenv("GSETTINGS_BACKEND");
         RegKey editors;
         editors.Open(HKEY_CURRENT_USER, kPhotoEditorsKeyPath);
         editors.DeleteValue("Recorder");
         editors.DeleteValue("");
-    }
-
-    static bool Enabled(Viewer* viewer, UINT id)
-    {
-        CmdUI ui(id);
-        viewer->RouteUpdate(ui);
-        return ui.IsEnabled();
     }
 
     static std::vector<UINT> Ids(QMenu* menu)

@@ -11,7 +11,6 @@
 #include "core/Options.h"
 #include "model/DirEntry.h"
 #include "model/testing/TestContext.h"
-#include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
 
 #include <QAction>
@@ -24,7 +23,7 @@
 #include <memory>
 #include <set>
 
-using apptest::AppFixture;
+using apptest::ViewerWindowFixture;
 using apptest::WriteBmp;
 
 namespace {
@@ -32,14 +31,8 @@ namespace {
 constexpr UINT kCategoryPlaceholder = 2529;
 constexpr UINT kRemoveAllCategories = 6699;
 
-class ViewerProperties : public AppFixture {
+class ViewerProperties : public ViewerWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        SetUserValueStore(MakeMemoryValueStore());
-        setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    }
     void TearDown() override
     {
         // A viewer made here is not in the application's table: it goes first, taking its
@@ -47,9 +40,7 @@ protected:
         delete ownViewer_;
         ownViewer_ = nullptr;
         uitest::RunPending();
-        AppFixture::TearDown();
-        SetUserValueStore({});
-        unsetenv("GSETTINGS_BACKEND");
+        ViewerWindowFixture::TearDown();
     }
 
     // A viewer over a context of the test's: its catalogue and its categories in memory.
@@ -64,13 +55,6 @@ protected:
         EXPECT_TRUE(ownViewer_->Create());
         ownViewer_->show();
         return ownViewer_;
-    }
-
-    static bool Enabled(Viewer* viewer, UINT id)
-    {
-        CmdUI ui(id);
-        viewer->RouteUpdate(ui);
-        return ui.IsEnabled();
     }
 
     static std::string ShownPath(CPropertyBar2* bar)

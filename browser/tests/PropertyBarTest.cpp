@@ -11,6 +11,7 @@
 #include "core/ThreadLib.h"
 #include "model/EntryTree.h"
 #include "model/testing/TestContext.h"
+#include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 
 namespace {
 
@@ -265,22 +265,6 @@ TEST_F(PropertyBar, NoNotificationReachesABarThatIsGone)
     SUCCEED();
 }
 
-} // namespace
-
-namespace {
-
-// The distinct colours inside a rectangle of a grabbed window: more than one where something is
-// drawn on a plain ground.
-std::size_t Colours(const QImage& image, const QRect& rect)
-{
-    std::set<QRgb> colours;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
 // The bar as it is drawn (offscreen platform, the window grabbed into an image kept beside the
 // test's files): the database tab of the selected picture with the user's caption and keywords
 // on screen, and Ctrl+K's step bringing the tab back from another with the caret after the
@@ -302,16 +286,15 @@ TEST_F(PropertyBar, OnScreenTheDatabaseTabShowsItsFieldsAndCtrlKPutsTheCaretAfte
     keywords->setPlainText(QStringLiteral("sea, New York"));
     uitest::RunPending();
 
-    const QImage shot = window_->grab().toImage();
-    EXPECT_TRUE(shot.save(QString::fromStdString(dir_.file("database-tab.png"))));
+    const QImage shot = uitest::GrabKept(window_.get(), dir_.file("database-tab.png"));
     const auto inWindow = [this](QWidget* widget) {
         return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
     };
     ASSERT_TRUE(page->Caption()->isVisible());
     ASSERT_TRUE(keywords->isVisible());
-    EXPECT_GT(Colours(shot, inWindow(page->Caption())), 2u) << "the caption is drawn";
-    EXPECT_GT(Colours(shot, inWindow(keywords)), 2u) << "the keywords are drawn";
-    EXPECT_GT(Colours(shot, inWindow(bar.GetTabCtrl())), 1u) << "the strip is drawn";
+    EXPECT_GT(uitest::DistinctColours(shot, inWindow(page->Caption())), 2u) << "the caption is drawn";
+    EXPECT_GT(uitest::DistinctColours(shot, inWindow(keywords)), 2u) << "the keywords are drawn";
+    EXPECT_GT(uitest::DistinctColours(shot, inWindow(bar.GetTabCtrl())), 1u) << "the strip is drawn";
 
     // On another tab, with the caret at the start: Ctrl+K's step.
     QTextCursor start = keywords->textCursor();

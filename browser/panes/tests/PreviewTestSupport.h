@@ -1,19 +1,13 @@
 #pragma once
-// The preview's test fixture: the folder model with the Netpbm and JPEG decoders, a context of the tests,
-// a recording browser, Netpbm pictures written by the tests, and a preview control whose timers
-// run on the test's clock and whose mouse button the test holds.
+// The preview's test fixture: the panes' folder model knowing Netpbm and JPEG pictures, a
+// context of the tests, a recording browser, Netpbm pictures written by the tests, and a
+// preview control whose timers run on the test's clock and whose mouse button the test holds.
 
 #include "browser/panes/PreviewCtrl.h"
+#include "browser/panes/tests/PanesTestSupport.h"
 #include "browser/testing/RecordingBrowser.h"
 #include "core/OptionsBrowser.h"
-#include "core/RegKey.h"
-#include "core/ThreadLib.h"
 #include "model/EntryTree.h"
-#include "model/testing/TestContext.h"
-#include "platform/ui/TestHarness.h"
-#include "plugins/host/PlugInManager.h"
-#include "plugins/host/testing/TestPlugInManager.h"
-#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -51,26 +45,13 @@ protected:
     }
 };
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public FolderModelTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        uitest::TestApplication();
-        ThreadLib::Initialize();
-    }
-
     void SetUp() override
     {
-        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kOptionsKeyPath);
-        manager_ = plugintest::StartPlugInManager(plugInFolder_.path(), journal_.path(),
-                                                  {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE});
-        ASSERT_TRUE(manager_);
-        manager_->ScanFolders(PlugInManager::kAllFamilies);
-        plugIns_ = std::make_unique<modeltest::TestPlugIns>(manager_.get());
-        plugIns_->AddDecoderFormat("ppm", 4);
-        plugIns_->AddDecoderFormat("jpg", 4);
-        volumesScope_ = std::make_unique<modeltest::VolumesScope>(&volumes_);
-        model_ = std::make_unique<modeltest::FolderModelScope>(plugIns_.get());
+        StartModel({{"ppm", 4}, {"jpg", 4}});
+        if (HasFatalFailure())
+            return;
         context_ = std::make_unique<modeltest::TestDataManagerContext>();
         browser_ = std::make_unique<browsertest::RecordingBrowser>(context_.get());
         SetBrowserOption([](CBrowserOptions& o) { o.previewDelay = 300; });
@@ -81,10 +62,7 @@ protected:
         host_.reset();
         browser_.reset();
         context_.reset();
-        model_.reset();
-        volumesScope_.reset();
-        plugIns_.reset();
-        manager_.reset();
+        FolderModelTest::TearDown();
     }
 
     template <class Change> void SetBrowserOption(Change change)
@@ -139,13 +117,7 @@ protected:
             10000);
     }
 
-    testsupport::TempDir plugInFolder_{"lumvex-preview-plugins"}, journal_{"lumvex-preview-journal"};
     testsupport::TempDir dir_{"lumvex-preview"};
-    std::unique_ptr<PlugInManager> manager_;
-    std::unique_ptr<modeltest::TestPlugIns> plugIns_;
-    modeltest::TestVolumes volumes_;
-    std::unique_ptr<modeltest::VolumesScope> volumesScope_;
-    std::unique_ptr<modeltest::FolderModelScope> model_;
     std::unique_ptr<modeltest::TestDataManagerContext> context_;
     std::unique_ptr<browsertest::RecordingBrowser> browser_;
     std::unique_ptr<QWidget> host_;

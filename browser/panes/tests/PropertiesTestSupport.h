@@ -1,27 +1,19 @@
 #pragma once
-// The properties pane's test fixture: the folder model over the standard picture plug-in and
-// the Netpbm decoder, a data-manager context with a metadata manager over an in-memory
-// catalogue, a recording browser whose frame records commands, and a bar that answers the
-// pages' questions with a selection the test sets.
+// The properties pane's test fixture: the panes' folder model, a data-manager context with a
+// metadata manager over an in-memory catalogue, a recording browser whose frame records
+// commands, and a bar that answers the pages' questions with a selection the test sets.
 
 #include "browser/panes/PropertyDialog.h"
+#include "browser/panes/tests/PanesTestSupport.h"
 #include "browser/testing/RecordingBrowser.h"
-#include "core/Options.h"
 #include "core/OptionsPanes.h"
-#include "core/RegKey.h"
-#include "core/ThreadLib.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/metadata/tests/MetadataTestSupport.h"
 #include "model/FolderFactory.h"
-#include "model/testing/TestContext.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 #include "plugins/host/Image.h"
-#include "plugins/host/PlugInManager.h"
-#include "plugins/host/testing/TestPlugInManager.h"
-#include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
 #include <QCoreApplication>
@@ -90,7 +82,7 @@ inline const std::pair<int, std::vector<std::pair<std::string, std::string>>> kC
     {81, {{"1", "sRGB"}, {"65535", "未校準"}}},
 };
 
-class PropertiesTest : public ::testing::Test {
+class PropertiesTest : public panestest::FolderModelTest {
 protected:
     // A decoder's format code: up to four characters, the first in the lowest byte.
     static DWORD FormatCode(const char* text)
@@ -103,29 +95,11 @@ protected:
 
     static constexpr std::int64_t kKeywordList = 5022;
 
-    static void SetUpTestSuite()
-    {
-        uitest::TestApplication();
-        ThreadLib::Initialize();
-    }
-
     void SetUp() override
     {
-        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kOptionsKeyPath);
-        manager_ = plugintest::StartPlugInManager(plugInFolder_.path(), journal_.path(),
-                                                  {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE});
-        ASSERT_TRUE(manager_);
-        manager_->ScanFolders(PlugInManager::kAllFamilies);
-        plugIns_ = std::make_unique<modeltest::TestPlugIns>(manager_.get());
-        plugIns_->AddDecoderFormat("ppm", 0);
-        plugIns_->AddDecoderFormat("pgm", 0);
-        plugIns_->AddDecoderFormat("pbm", 0);
-        plugIns_->AddDecoderFormat("jpg", 0);
-        plugIns_->AddDecoderFormat("tif", 0);
-        plugIns_->AddDecoderFormat("mp3", 8);
-        plugIns_->AddDecoderFormat("avi", 4);
-        volumesScope_ = std::make_unique<modeltest::VolumesScope>(&volumes_);
-        model_ = std::make_unique<modeltest::FolderModelScope>(plugIns_.get());
+        StartModel({{"ppm", 0}, {"pgm", 0}, {"pbm", 0}, {"jpg", 0}, {"tif", 0}, {"mp3", 8}, {"avi", 4}});
+        if (HasFatalFailure())
+            return;
         metadataScope_ = std::make_unique<dmtest::MetadataContext>();
         dmtest::MetadataContext& metadata_ = *metadataScope_;
         dmtest::AddGroups(metadata_.catalogue);
@@ -176,10 +150,7 @@ protected:
         browser_.reset();
         frame_.reset();
         metadataScope_.reset();
-        model_.reset();
-        volumesScope_.reset();
-        plugIns_.reset();
-        manager_.reset();
+        FolderModelTest::TearDown();
     }
 
     // A shown host window of width x height for the test's widgets.
@@ -244,13 +215,7 @@ protected:
         return output;
     }
 
-    testsupport::TempDir plugInFolder_{"lumvex-props-plugins"}, journal_{"lumvex-props-journal"};
     testsupport::TempDir dir_{"lumvex-props"};
-    std::unique_ptr<PlugInManager> manager_;
-    std::unique_ptr<modeltest::TestPlugIns> plugIns_;
-    modeltest::TestVolumes volumes_;
-    std::unique_ptr<modeltest::VolumesScope> volumesScope_;
-    std::unique_ptr<modeltest::FolderModelScope> model_;
     std::unique_ptr<dmtest::MetadataContext> metadataScope_;
     std::unique_ptr<browsertest::RecordingBrowser> browser_;
     std::unique_ptr<QObject> frame_;

@@ -7,11 +7,9 @@
 #include "browser/panes/PropsImageDlgs.h"
 #include "browser/panes/PropsMetadataDlg.h"
 #include "browser/panes/tests/PropertiesTestSupport.h"
+#include "platform/ui/TestGrab.h"
 
 #include <QImage>
-#include <QPixmap>
-
-#include <set>
 
 namespace {
 
@@ -19,18 +17,6 @@ using lumvex::CPropertyList;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 520;
-
-// The distinct colours inside a rectangle of the grabbed window: more than one where text is
-// drawn on a plain ground.
-std::size_t Colours(const QImage& image, const QRect& rect)
-{
-    std::set<QRgb> colours;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 
 class PropertyTabsOnScreen : public propstest::PropertiesTest {
 protected:
@@ -80,9 +66,7 @@ protected:
     QImage Grab(const std::string& name)
     {
         uitest::RunPending();
-        const QImage shot = window_->grab().toImage();
-        EXPECT_TRUE(shot.save(QString::fromStdString(dir_.file(name))));
-        return shot;
+        return uitest::GrabKept(window_, dir_.file(name));
     }
 
     // Where a control lies in the window, cut to the host's visible area.
@@ -135,9 +119,9 @@ TEST_F(PropertyTabsOnScreen, TheFileAndExifTabsOfAJpegShowItsFacts)
     EXPECT_TRUE(image_->isVisible()) << "a picture shows its image facts on the file tab";
     const QImage fileTab = Grab("file-tab.png");
     ASSERT_FALSE(InWindow(name).isEmpty()) << "the name lies in the visible part of the tab";
-    EXPECT_GT(Colours(fileTab, InWindow(name)), 1u) << "the name is drawn";
-    EXPECT_GT(Colours(fileTab, InWindow(size)), 1u) << "the size is drawn";
-    EXPECT_GT(Colours(fileTab, tabs_->geometry()), 1u) << "the strip is drawn";
+    EXPECT_GT(uitest::DistinctColours(fileTab, InWindow(name)), 1u) << "the name is drawn";
+    EXPECT_GT(uitest::DistinctColours(fileTab, InWindow(size)), 1u) << "the size is drawn";
+    EXPECT_GT(uitest::DistinctColours(fileTab, tabs_->geometry()), 1u) << "the strip is drawn";
 
     // The EXIF tab, by the strip's next-tab step: the grid with the picture's tagged fields.
     tabs_->SelectNextTab();
@@ -158,7 +142,7 @@ TEST_F(PropertyTabsOnScreen, TheFileAndExifTabsOfAJpegShowItsFacts)
     const QImage exifTab = Grab("exif-tab.png");
     const QRect artist = ValueCell(grid, 47);
     ASSERT_FALSE(artist.isEmpty()) << "the artist's row is on screen";
-    EXPECT_GT(Colours(exifTab, artist), 1u) << "its value is drawn";
+    EXPECT_GT(uitest::DistinctColours(exifTab, artist), 1u) << "its value is drawn";
     EXPECT_NE(exifTab, fileTab);
 }
 
