@@ -214,6 +214,9 @@ void CLumvexToolBar::ApplyButtonStyles(CommandFrame& frame)
             BuildSubMenu(frame, editMenu ? IDR_EDIT_MENU : IDR_TOOLBAR_MENUS, editMenu ? 3 : style.subMenu, button);
         if (!menu)
             continue;
+        // The items are the frame's actions, grayed and checked by their update handlers as the
+        // menu bar's are; a drop-down opens without the frame's menu bar noticing.
+        QObject::connect(menu, &QMenu::aboutToShow, &frame, [&frame, menu] { frame.UpdateMenu(menu); });
         button->setMenu(menu);
         const bool split = std::find(std::begin(kSplitButtons), std::end(kSplitButtons), id) != std::end(kSplitButtons);
         button->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);

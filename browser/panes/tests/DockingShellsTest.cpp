@@ -134,6 +134,33 @@ TEST_F(Shells, ButtonsGetTheirLabelsAndMenus)
     EXPECT_FALSE(bar->IsCursorOverButton(9999));
 }
 
+TEST_F(Shells, DropDownItemsFollowTheirUpdateHandlersAsTheMenuOpens)
+{
+    CommandFrame frame(Module());
+    bool fullScreenAllowed = false;
+    bool windowChecked = true;
+    frame.Commands().On(3001, [] {});
+    frame.Commands().OnUpdate(3001, [&](CmdUI& ui) { ui.Enable(fullScreenAllowed); });
+    frame.Commands().On(3002, [] {});
+    frame.Commands().OnUpdate(3002, [&](CmdUI& ui) { ui.SetCheck(windowChecked ? 1 : 0); });
+    auto* bar = new CLumvexToolBar("Tools", &frame);
+    bar->addAction(frame.Action(2063));
+    frame.addToolBar(bar);
+    bar->ApplyButtonStyles(frame);
+    QMenu* menu = bar->ButtonOf(2063)->menu();
+    ASSERT_NE(menu, nullptr);
+    QAction* fullScreen = frame.FindAction(3001);
+    QAction* window = frame.FindAction(3002);
+
+    for (int round = 0; round < 2; ++round) {
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(fullScreen->isEnabled(), fullScreenAllowed) << round;
+        EXPECT_EQ(window->isChecked(), windowChecked) << round;
+        fullScreenAllowed = !fullScreenAllowed;
+        windowChecked = !windowChecked;
+    }
+}
+
 TEST_F(Shells, PanesMakeTheirContentOnceAndKeepTheirFrames)
 {
     CommandFrame frame(Module());
