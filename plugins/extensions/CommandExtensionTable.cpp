@@ -212,10 +212,13 @@ bool IsCommandEnabled(const CxpCommandRecord& record, const CommandSelection& s)
 
 CommandExtensionTable::CommandExtensionTable(PlugInManager& manager) : manager_(manager)
 {
-    SetServiceManager(&manager);
+    HoldServiceManager(&manager);
 }
 
-CommandExtensionTable::~CommandExtensionTable() = default;
+CommandExtensionTable::~CommandExtensionTable()
+{
+    ReleaseServiceManager(&manager_);
+}
 
 void CommandExtensionTable::Build()
 {

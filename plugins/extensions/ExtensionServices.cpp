@@ -12,12 +12,14 @@
 #include "plugins/host/PlugInManager.h"
 #include "writing/ImageWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <strings.h>
+#include <vector>
 
 namespace extensions {
 
@@ -97,6 +99,30 @@ void SetServiceManager(PlugInManager* manager)
 PlugInManager* ServiceManager()
 {
     return g_manager.load();
+}
+
+namespace {
+std::mutex g_holdLock;
+std::vector<PlugInManager*> g_holders; // one per living table, oldest first
+} // namespace
+
+void HoldServiceManager(PlugInManager* manager)
+{
+    std::lock_guard<std::mutex> hold(g_holdLock);
+    g_holders.push_back(manager);
+    g_manager.store(manager);
+}
+
+void ReleaseServiceManager(PlugInManager* manager)
+{
+    std::lock_guard<std::mutex> hold(g_holdLock);
+    const auto last = std::find(g_holders.rbegin(), g_holders.rend(), manager);
+    if (last == g_holders.rend())
+        return;
+    g_holders.erase(std::next(last).base());
+    if (g_manager.load() != manager || std::find(g_holders.begin(), g_holders.end(), manager) != g_holders.end())
+        return;
+    g_manager.store(g_holders.empty() ? nullptr : g_holders.back());
 }
 
 void SetKeywordStore(KeywordStore store)

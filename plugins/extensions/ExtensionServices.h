@@ -39,6 +39,10 @@ inline constexpr ServiceCodes kPaneCodes{-10, -11, -13, -12};
 // The manager the services use; the hosts set it when they build their tables.
 void SetServiceManager(PlugInManager* manager);
 PlugInManager* ServiceManager();
+// A table holds its manager for its whole life: once no table holds a manager the services stop
+// using it (its owner may free it then), and a manager another table still holds takes over.
+void HoldServiceManager(PlugInManager* manager);
+void ReleaseServiceManager(PlugInManager* manager);
 
 // How a decode is rendered: fitted always (pane slot 4) or only with the fit flag; with the
 // display gamma for the screen flag, or without any.

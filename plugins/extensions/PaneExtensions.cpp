@@ -202,11 +202,12 @@ PxpServices PaneServices()
 
 CPaneExtensions::CPaneExtensions(PlugInManager& manager) : manager_(manager)
 {
-    SetServiceManager(&manager);
+    HoldServiceManager(&manager);
 }
 
 CPaneExtensions::~CPaneExtensions()
 {
+    ReleaseServiceManager(&manager_);
     if (window_) {
         window_->Detach(this);
         LiveContexts().erase(window_);

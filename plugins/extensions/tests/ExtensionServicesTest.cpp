@@ -2,6 +2,10 @@
 
 #include "plugins/extensions/ExtensionServices.h"
 
+#include "plugins/extensions/CommandExtensionTable.h"
+#include "plugins/extensions/PaneExtensions.h"
+#include "plugins/host/PlugInManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,6 +126,29 @@ TEST(PathLists, AreSizedFromTheirPathsAndReadBackWhole)
     EXPECT_EQ(empty[0], '\0');
     EXPECT_TRUE(ReadPathList(empty).empty());
     std::free(empty);
+}
+
+// The services reach the manager of a living table only: a manager freed after its tables
+// went must not be used by a later call.
+TEST(ServiceManager, IsForgottenOnceNoTableHoldsIt)
+{
+    auto first = std::make_unique<PlugInManager>();
+    auto second = std::make_unique<PlugInManager>();
+    {
+        CommandExtensionTable commands(*first);
+        EXPECT_EQ(ServiceManager(), first.get());
+        {
+            auto panes = std::make_unique<CPaneExtensions>(*second);
+            EXPECT_EQ(ServiceManager(), second.get());
+            CommandExtensionTable sameManager(*second);
+            panes.reset();
+            EXPECT_EQ(ServiceManager(), second.get()) << "still held by a table";
+        }
+        EXPECT_EQ(ServiceManager(), first.get()) << "the table still alive takes over";
+    }
+    first.reset();
+    EXPECT_EQ(ServiceManager(), nullptr);
+    second.reset();
 }
 
 } // namespace
