@@ -322,6 +322,11 @@ CTree::Node* CFolderTree::AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr 
     }
     if (!skipContainerTest && !entry->IsContainer(false, true))
         return nullptr;
+    // A folder may be reported twice (its parent's listing and a notice that it was made race):
+    // it keeps the one node.
+    for (CTree::Node* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
+        if (AsFolderNode(child)->entry && AsFolderNode(child)->entry->IsSame(entry))
+            return nullptr;
     auto* node = new CFolderTreeNode(std::move(entry));
     node->inFavorites = parent == GetRoot() ? GetNodeText(node) == favoritesName : folderParent->inFavorites;
     AddChild(parent, node);

@@ -189,6 +189,33 @@ TEST_F(FolderTreeTest, ExpandingListsOnceAndAnnouncesAgainAfterwards)
     EXPECT_EQ(Context().Browses(rootPath), 1);
 }
 
+TEST_F(FolderTreeTest, AFolderReportedTwiceKeepsOneNode)
+{
+    const std::string listed = Folder("listed");
+    CFolderTree& tree = Tree();
+    Node* root = tree.GetRoot();
+    ExpandNow(root);
+    const std::string made = Folder("made");
+    struct Case {
+        std::string path;
+        bool madeNode;
+    } cases[] = {
+        {listed, false}, // already listed: the notice that it was made comes late
+        {made, true},    // made after the listing
+        {made, false},   // ... and reported again
+    };
+    for (const Case& c : cases) {
+        recorder_.Clear();
+        Node* node = tree.AddEntryNode(root, Context().GetEntry(c.path), 1, 0);
+        EXPECT_EQ(node != nullptr, c.madeNode) << c.path;
+        EXPECT_EQ(recorder_.Count(1), c.madeNode ? 1 : 0) << c.path;
+    }
+    int children = 0;
+    for (Node* child = root->GetFirstChild(); child; child = child->GetNextSibling())
+        ++children;
+    EXPECT_EQ(children, 2);
+}
+
 TEST_F(FolderTreeTest, TheProbeTellsWhetherANodeHasChildren)
 {
     Folder("full/inner");
