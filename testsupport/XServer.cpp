@@ -1,5 +1,7 @@
 #include "testsupport/XServer.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +48,24 @@ bool PrivateXServer::Available()
     return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
-ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot)
+ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot,
+                            int limitSeconds)
 {
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return {};
-    return RunToolAnswer({"env", "DISPLAY=" + display, "LUMVEX_TEST_PLATFORM=xcb", "LUMVEX_SCREENSHOT=" + screenshot,
-                          self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + filter});
+    // timeout answers 124 when it ended the case (137 when the case ignored the first signal).
+    constexpr int kEndedByTimeout = 124;
+    constexpr int kKilledByTimeout = 137;
+    ToolAnswer answer = RunToolAnswer({"timeout", "--kill-after=10", std::to_string(limitSeconds), "env",
+                                       "DISPLAY=" + display, "LUMVEX_TEST_PLATFORM=xcb",
+                                       "LUMVEX_SCREENSHOT=" + screenshot, self, "--gtest_also_run_disabled_tests",
+                                       "--gtest_filter=" + filter});
+    if (answer.status == kEndedByTimeout || answer.status == kKilledByTimeout) {
+        ADD_FAILURE() << "the on-screen case " << filter << " did not end within " << limitSeconds << " s";
+        answer.output += "\n[ TIME LIMIT ] " + filter + " was ended after " + std::to_string(limitSeconds) + " s\n";
+    }
+    return answer;
 }
 
 } // namespace testsupport

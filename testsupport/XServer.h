@@ -26,7 +26,10 @@ private:
 };
 
 // Runs the disabled case filter ("Suite.DISABLED_Case") of this executable on the display with
-// the xcb platform, passing the screenshot path in LUMVEX_SCREENSHOT.
-ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot);
+// the xcb platform, passing the screenshot path in LUMVEX_SCREENSHOT. A case still running after
+// limitSeconds is ended and fails with a message that says so, well inside ctest's own timeout.
+inline constexpr int kOnScreenCaseLimitSeconds = 120;
+ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot,
+                            int limitSeconds = kOnScreenCaseLimitSeconds);
 
 } // namespace testsupport
