@@ -8,6 +8,8 @@
 #include "core/OptionsBrowser.h"
 #include "model/FolderTree.h"
 
+#include <QScrollBar>
+
 namespace browsertest {
 namespace {
 
@@ -181,6 +183,37 @@ TEST_F(BrowserFoldersTree, TheFirstFolderIsOpenedDownToAndSelected)
         Settle(*tree);
         EXPECT_EQ(CaretPath(*tree), trip) << "the model's own locate agrees";
         EXPECT_EQ(ItemsNamed(*tree, item->text()), 1);
+        Close(browser);
+    }
+}
+
+// A start on a deep folder in a tree taller than the pane: the selected folder is in view once
+// the pane has been laid out and the listings have come in.
+TEST_F(BrowserFoldersTree, TheFirstFolderIsInViewAfterTheStart)
+{
+    for (int i = 0; i < 40; ++i)
+        MakeFolder("Early" + std::to_string(100 + i));
+    const std::string deep = MakeFolder("Pictures/2006/trip/day/inner");
+    for (int i = 0; i < 40; ++i)
+        MakeFolder("Pictures/2006/trip/Early" + std::to_string(100 + i));
+    for (bool treeLater : {true, false}) {
+        SCOPED_TRACE(treeLater ? "tree made at the first show" : "tree made with the frame");
+        CBrowser& browser = OpenWithTree(treeLater);
+        browser.resize(800, 400);
+        browser.NavigateToPath(deep.c_str());
+        Show(browser);
+        CFolderTreeCtrl* tree = browser.GetFolderPane()->GetTree();
+        ASSERT_TRUE(tree);
+        jobs_->Wait();
+        Settle(*tree);
+        uitest::RunUntil([] { return false; }, 300);
+        EXPECT_EQ(CaretPath(*tree), deep);
+        ASSERT_TRUE(tree->GetCaretItem());
+        const QRect shown = tree->visualRect(tree->GetCaretItem()->index());
+        EXPECT_GT(tree->verticalScrollBar()->maximum(), 0) << "the tree is taller than its pane";
+        // Deep items may start right of a narrow pane: only the rows' range counts here.
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), tree->viewport()->rect().bottom()) << "scrolled " << tree->verticalScrollBar()->value();
         Close(browser);
     }
 }

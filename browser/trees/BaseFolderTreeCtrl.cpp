@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -96,6 +97,9 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
     };
     // Children are listed in the background; the item opens when they have arrived.
     Model().fetch = [this](Item item) { RequestExpansion(item); };
+    // A scroll of the user's own ends the keeping of the revealed item in view.
+    QObject::connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+                     [this] { revealed_ = QPersistentModelIndex(); });
     EnableDragging(false);
     setItemDelegate(new LabelDelegate(this));
     ReadSettings();
@@ -287,10 +291,12 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
     case WM_TREE_NODE_ADDED:
     case WM_TREE_NODE_KNOWN:
         InsertNodeItem(n.node);
+        KeepRevealedInView();
         break;
     case WM_TREE_CHILDREN_ADDED:
         for (const Ticket& child : n.nodes)
             InsertNodeItem(child);
+        KeepRevealedInView();
         break;
     case WM_TREE_NODES_CHANGED:
         if (n.word == kRebuildFinished && refreshing_.exchange(false))
@@ -646,8 +652,23 @@ void CBaseFolderTreeCtrl::RevealItem(Item item)
     }
     SelectTreeItem(item, false);
     scrollTo(item->index());
+    // The siblings of the way are often listed before this tree attached: their items come
+    // later, above the revealed one, and would push it out of view.
+    revealed_ = item->index();
     InvalidateCompanion();
     viewport()->update();
+}
+
+void CBaseFolderTreeCtrl::KeepRevealedInView()
+{
+    if (!revealed_.isValid())
+        return;
+    Item caret = GetCaretItem();
+    if (!caret || caret->index() != revealed_) {
+        revealed_ = QPersistentModelIndex();
+        return;
+    }
+    scrollTo(revealed_);
 }
 
 void CBaseFolderTreeCtrl::PostBrowseSelection() { PostMessage(handle_, WM_TREE_BROWSE_SELECTION, 0, 0); }

@@ -18,6 +18,7 @@
 #include "model/FolderTree.h"
 #include "platform/ui/Window.h"
 
+#include <QPersistentModelIndex>
 #include <QTimer>
 
 #include <memory>
@@ -185,4 +186,8 @@ private:
     std::string pendingReveal_;
     Item itemToEdit_ = nullptr;
     QTimer* revealTimer_ = nullptr;
+    // The item revealed last, kept in view while items arrive above it, until the caret moves
+    // or the user scrolls.
+    QPersistentModelIndex revealed_;
+    void KeepRevealedInView();
 };
