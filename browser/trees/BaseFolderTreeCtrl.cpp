@@ -232,6 +232,18 @@ void CBaseFolderTreeCtrl::EndExpansion(const Ticket& ticket)
         EndBusy();
 }
 
+void CBaseFolderTreeCtrl::ForgetPendingExpansions()
+{
+    for (const void* pending : pendingExpansions_) {
+        Item item = FindItemByData(const_cast<void*>(pending));
+        if (!item || item->rowCount() > 0)
+            continue;
+        item->setData(false, kExpandedOnceRole);
+        collapse(item->index());
+    }
+    pendingExpansions_.clear();
+}
+
 void CBaseFolderTreeCtrl::ShowInitialContent()
 {
     if (initialContentShown_)
@@ -324,6 +336,8 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         break;
     case WM_TREE_SELECT_NODE: {
         ResetBusy();
+        if (n.word == 0)
+            ForgetPendingExpansions();
         Item item = FindItemByTicket(n.node);
         if (item) {
             SelectTreeItem(item, n.word != 0);

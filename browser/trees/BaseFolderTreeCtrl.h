@@ -134,6 +134,9 @@ protected:
     // until the model has finished or the node is gone.
     void RequestExpansion(Item item);
     void EndExpansion(const Ticket& ticket);
+    // A locate that cancels (word 0) makes the model drop its queued expansions without a
+    // notice: once its selection arrives, the items still waiting may be opened again.
+    void ForgetPendingExpansions();
     void BrowseSelection();
     // The nodes become the selection (added to it with add); the caret goes to the last one's
     // item, or to the last selected item when several were given or the last has none.

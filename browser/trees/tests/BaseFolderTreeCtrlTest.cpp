@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -30,6 +31,49 @@ TEST_F(BaseFolderTreeTest, RootChildrenArriveSortedAndExpandOnDemand)
     // The empty folder loses its expand button once the probe has looked.
     CBaseTreeCtrl::Item beta = Top("beta");
     EXPECT_TRUE(uitest::RunUntil([&] { return !tree.Model().hasChildren(beta->index()); }));
+}
+
+// A locate that cancels (word 0) drops the model's queued expansions along with the running
+// one; once its selection has arrived, the items that were waiting open when asked again.
+TEST_F(BaseFolderTreeTest, ExpansionsDroppedByALocateCanBeAskedForAgain)
+{
+    const std::string alphaPath = context_->GetEntry(dir_.file("root/Alpha"))->GetPath();
+    std::atomic<bool> arrived{false};
+    std::atomic<bool> release{false};
+    context_->SetBrowseHook([&](const std::string& path, const BrowseSwitches&) {
+        if (path != alphaPath || arrived.exchange(true))
+            return;
+        for (int waited = 0; !release && waited < 20000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
+    CBaseTreeCtrl::Item alpha = Top("Alpha");
+    CBaseTreeCtrl::Item gamma = Top("Gamma");
+    ASSERT_TRUE(uitest::RunUntil([&] {
+        return tree.Model().hasChildren(alpha->index()) && tree.Model().hasChildren(gamma->index());
+    }));
+    {
+        // Both are queued before the worker takes the first.
+        DataManager::CFolderTree::Lock hold(*model_);
+        tree.expand(alpha->index());
+        tree.expand(gamma->index());
+    }
+    ASSERT_TRUE(uitest::RunUntil([&] { return arrived.load(); }));
+    model_->LocateEntry(context_->GetEntry(dir_.file("root/beta")), 0);
+    release = true;
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.GetCaretItem() == Top("beta"); }));
+    uitest::RunPending();
+    EXPECT_EQ(gamma->rowCount(), 0) << "the queued expansion was dropped";
+
+    for (CBaseTreeCtrl::Item item : {alpha, gamma}) {
+        tree.collapse(item->index());
+        tree.expand(item->index());
+        EXPECT_TRUE(uitest::RunUntil([&] { return item->rowCount() == 1 && tree.isExpanded(item->index()); }))
+            << item->text().toStdString();
+    }
+    EXPECT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }));
+    context_->SetBrowseHook(nullptr);
 }
 
 TEST_F(BaseFolderTreeTest, BrowsingTheSelectionFallsBackToTheCaret)
