@@ -6,13 +6,17 @@
 // scroll to the end page by page with each page complete, the p95 frame time of scrolling
 // over cached thumbnails and the list's resident bytes per entry (thumbnails
 // apart); beside them vipsthumbnail -s 160 on the first screenful and on every file (the floor)
-// and gThumb when it can be driven. Then the road of a browse through the browser's file list:
-// the same entries delivered as batches of 200, the time to the first complete screenful and to
-// the last batch, and the user-interface time of each batch in details mode with
-// "ColumnAutoWidth" on (first batches beside last ones: the time must follow the batch, not the
-// list).
+// and gThumb when it can be driven. Then the road of a browse through the browser window: a
+// browser frame as the program makes it (view filter, the data manager's browse-and-scan
+// manager behind the frame's adapter, the context's thumbnail cache) browses the folder: the
+// time to the first complete screenful and to the full list, the frame's handling of the
+// whole list in details mode with "ColumnAutoWidth" on and the resident bytes per entry; and
+// the same pictures as a catalogue search in batches of 200: the user-interface time of each
+// batch in details mode (first batches beside last ones: the time must follow the batch, not
+// the list).
 //
-//   filelist_bench [files]      (10,000 by default; the pictures are made once in the build tree)
+//   filelist_bench [--road] [files]   (10,000 by default; the pictures are made once in the
+//                                      build tree; --road runs only the browse through the window)
 //
 // The folder holds hard links to 8 distinct pictures, so 10,000 names cost the disk 8 files;
 // every file is still opened and decoded on its own (the page cache holds them all, so the
@@ -20,12 +24,21 @@
 
 #include "BenchTools.h"
 #include "PlugInBench.h"
+#include "browser/BrowseManagerAdapter.h"
+#include "browser/Browser.h"
+#include "browser/BrowserFileListHost.h"
+#include "browser/BrowserHost.h"
 #include "browser/filelist/BrowserFileListController.h"
 #include "browser/filelist/FileListControl.h"
 #include "browser/filelist/FileListControllerBase.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
+#include "datamanager/BrowseAndScanManager.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/ThumbnailCache.h"
+#include "datamanager/tests/DataManagerTestSupport.h"
 #include "imaging/SharedDib.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
@@ -33,6 +46,7 @@
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -40,6 +54,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -312,97 +327,385 @@ double TimeVips(const std::vector<std::string>& files, const fs::path& out)
     return Now() - start;
 }
 
-// The road of a browse through the browser's file list: the entries arrive as the browse
-// manager's batches (codes 34, then 33 for the last) and the controller appends each one.
-// In thumbnails mode it measures the time to the first complete screenful (the thumbnails made
-// afresh) and to the last batch; in details mode with "ColumnAutoWidth" on, the user-interface
-// time of each batch (the append, the item count, the repaint, and on the last batch the total
-// size). The goal: a batch's time grows with the batch, not with the list.
-struct RoadResult {
-    double firstScreen = 0, lastBatch = 0;
-    std::vector<double> batchMs;
-    bool complete = false;
+// ---- The road of a browse through the browser window
+//
+// A browser frame made as the program makes it (the file-list controller hosted, the data
+// manager's context over an in-memory catalogue, its browse-and-scan manager behind the frame's
+// adapter, the thumbnails from the context's thumbnail cache), shown at 1920 x 1080 with its
+// default panes. Two browses run on it: the folder, as the program browses the folder it is
+// started on (the browser thread lists it into the view filter, 32770 fills the list, the scan
+// starts),
+// and the same pictures as a catalogue search, whose batches of 200 the manager posts as
+// 32776 and 32777 (the catalogue's query is the bench's: the folder's records in batches).
+
+// The application's part for the bench's frames: one window, never a first run.
+class BenchHost : public IBrowserHost {
+public:
+    void OnBrowserClosed(CBrowser*, CDataManagerContext*) override {}
+    void OnViewerClosed(CLumvexFrame*) override {}
+    int CountVisibleFrames() override { return 1; }
+    bool IsFirstUserRun() override { return false; }
+    void SetRestartFlag(int) override {}
+    std::string GetLanguage() override { return "CHT"; }
 };
 
-RoadResult RunBatchRoad(PlugInManager& manager, const CDirRefTable& entries, int mode, int batchSize)
-{
-    RoadResult result;
-    BenchContext context(manager);
-    BenchBrowser browser(&context);
+// Times the frame's own handling of the browse's messages (the handler, then the list's
+// repaint), so that a batch's user-interface time is what the window spends on it.
+class MessageTimer : public QObject {
+public:
+    struct Handled {
+        UINT message = 0;
+        double ms = 0;
+        double at = 0;
+        long rssKb = 0;
+    };
+    explicit MessageTimer(std::function<void()> repaint) : repaint_(std::move(repaint))
     {
-        LockHolder<CFileListOptions> options(browser.GetOptions()->GetFileListOptions());
-        options->flStyle = mode;
-        options->filmstripMode = 0;
-        options->columnAutoWidth = 1;
-        LockHolder<CThumbnailOptions> thumbs(browser.GetOptions()->GetThumbnailOptions());
-        thumbs->thumbWidth = kBoxWidth;
-        thumbs->thumbAspect = float(kBoxHeight) / float(kBoxWidth);
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    CFileListController controller(&browser);
-    if (!controller.CreateViews(nullptr))
-        return result;
-    FileListControl& list = *controller.GetListControl();
-    list.setGeometry(0, 0, 1920, 1080);
-    list.show();
-    QCoreApplication::processEvents();
-    context.SetProducing(true);
-    BrowserNotification reset;
-    reset.code = 18;
-    controller.OnNotify(nullptr, &reset);
-    const double start = Now();
-    bool firstScreen = false;
-    for (std::int32_t at = 0; at < entries.GetCount(); at += batchSize) {
-        CDirRefTable batch;
-        for (std::int32_t i = at; i < entries.GetCount() && i < at + batchSize; ++i)
-            batch.Add(entries.GetAtOrNull(i));
-        BrowserNotification notice;
-        notice.code = at + batchSize >= entries.GetCount() ? 33 : 34;
-        notice.value = reinterpret_cast<std::intptr_t>(&batch);
-        const double batchStart = Now();
-        controller.OnNotify(nullptr, &notice);
-        list.CurrentView()->viewport()->repaint();
-        result.batchMs.push_back(1000 * (Now() - batchStart));
-        if (!firstScreen && mode == 0) {
-            controller.RequestVisibleThumbnails();
-            firstScreen = WaitForPage(list, controller, context, 600);
-            result.firstScreen = Now() - start;
+    ~MessageTimer() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::vector<Handled> handled;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const Message* message = inside_ ? nullptr : PostedMessageOf(event);
+        if (!message || (message->message != 32770 && message->message != 32773 && message->message != 32776 &&
+                         message->message != 32777))
+            return false;
+        const UINT id = message->message;
+        inside_ = true;
+        const double start = Now();
+        QCoreApplication::sendEvent(watched, event);
+        repaint_();
+        const double end = Now();
+        inside_ = false;
+        handled.push_back({id, 1000 * (end - start), end, RssKb()});
+        return true;
+    }
+
+private:
+    std::function<void()> repaint_;
+    bool inside_ = false;
+};
+
+struct FrameRoad {
+    explicit FrameRoad(int mode)
+    {
+        options = std::make_unique<COptions>(kOptionsKeyPath);
+        {
+            LockHolder<CFileListOptions> list(options->GetFileListOptions());
+            list->flStyle = mode;
+            list->filmstripMode = 0;
+            list->columnAutoWidth = 1;
+            LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
+            thumbs->thumbWidth = kBoxWidth;
+            thumbs->thumbAspect = float(kBoxHeight) / float(kBoxWidth);
+            // No modal start-up window (a reminder or a tip) may stop the run.
+            LockHolder<CDisplayOptions> display(options->GetDisplayOptions());
+            display->showBackupReminder = 0;
+            display->showTipOfDay = 0;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        context = std::make_unique<DataManager::CDataManagerContext>("/catalogues/Bench", "", &catalogue);
+        browser = std::make_unique<CBrowser>(context.get(), nullptr, options.get(), nullptr);
+        browser->setAttribute(Qt::WA_DeleteOnClose, false);
+        ok = browser->LoadFrame();
+        if (!ok)
+            return;
+        browser->EnsureDefaultLayout();
+        browser->resize(1920, 1080);
+        browser->show();
+        context->SizeThumbnailCacheFromMemory();
+        // The start-up message and whatever it browses settle before the timed browse.
+        const double end = Now() + 5;
+        while (Now() < end && (!browser->IsStarted() || context->GetBrowseAndScanManager()->HasRunningJob()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        timer = std::make_unique<MessageTimer>([this] {
+            if (FileListControl* list = List())
+                list->CurrentView()->viewport()->repaint();
+        });
     }
-    result.lastBatch = Now() - start;
-    result.complete = mode != 0 || firstScreen;
-    list.hide();
-    controller.StopFetchThread(5000);
+    ~FrameRoad()
+    {
+        timer.reset();
+        if (browser) {
+            // The jobs stop before the window goes (the frame's own close does the same).
+            context->GetBrowseAndScanManager()->CancelAndWait();
+            browser->hide();
+            browser.reset();
+        }
+        QCoreApplication::processEvents();
+        context->Shutdown();
+    }
+    CFileListController* Controller() { return browser ? browser->GetFileListController() : nullptr; }
+    FileListControl* List() { return Controller() ? Controller()->GetListControl() : nullptr; }
+    int Count() { return Controller() ? Controller()->GetItemCount(true) : 0; }
+    // Every visible cell's thumbnail is in the context's cache.
+    bool PageComplete()
+    {
+        FileListControl* list = List();
+        if (!list || Count() == 0)
+            return false;
+        const int top = list->GetTopIndex();
+        const int last = std::min(list->GetItemCount(), top + list->GetItemsPerRow() * list->GetRowsPerPage());
+        for (int item = top; item < last; ++item) {
+            if (!list->IsItemVisible(item))
+                continue;
+            SharedDib* thumbnail = nullptr;
+            if (!context->GetThumbnailCache()->Get(Controller()->GetEntryForFetch(item), &thumbnail, 0))
+                return false;
+            thumbnail->Release();
+        }
+        return true;
+    }
+    std::vector<std::string> VisiblePaths()
+    {
+        std::vector<std::string> paths;
+        FileListControl* list = List();
+        const int top = list ? list->GetTopIndex() : 0;
+        const int last = list ? std::min(list->GetItemCount(), top + list->GetItemsPerRow() * list->GetRowsPerPage()) : 0;
+        for (int item = top; item < last; ++item)
+            if (list->IsItemVisible(item))
+                paths.push_back(Controller()->GetItemPath(item));
+        return paths;
+    }
+
+    dmtest::MemoryCatalogue catalogue;
+    std::unique_ptr<COptions> options;
+    std::unique_ptr<DataManager::CDataManagerContext> context;
+    std::unique_ptr<CBrowser> browser;
+    std::unique_ptr<MessageTimer> timer;
+    bool ok = false;
+};
+
+// Runs the event loop, sleeping between events as the program's loop does, until the
+// condition holds; false after the time.
+bool RunUntil(const std::function<bool()>& condition, double seconds)
+{
+    if (const char* limit = std::getenv("LUMVEX_BENCH_WAIT"))
+        seconds = std::min(seconds, std::atof(limit));
+    const double end = Now() + seconds;
+    QTimer tick;
+    tick.start(20);
+    while (!condition()) {
+        if (Now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct FolderBrowse {
+    double listed = 0, firstScreen = -1, completionMs = 0;
+    long rssBeforeKb = 0, rssListedKb = 0;
+    int cachedAtListing = 0, entries = 0;
+    std::vector<std::string> firstPaths;
+};
+
+// The folder browsed as the program browses the folder it is started on: from the request to the
+// browse's completion handled by the frame (the list holds every entry), and to the first
+// complete screenful.
+FolderBrowse BrowseFolder(const std::string& folder, int mode, int files)
+{
+    FolderBrowse result;
+    FrameRoad road(mode);
+    if (!road.ok)
+        return result;
+    result.rssBeforeKb = RssKb();
+    const std::size_t seen = road.timer->handled.size();
+    const double start = Now();
+    road.browser->NavigateToPath(folder.c_str());
+    const auto completed = [&] {
+        for (std::size_t i = seen; i < road.timer->handled.size(); ++i)
+            if (road.timer->handled[i].message == 32770 && road.Count() >= files)
+                return &road.timer->handled[i];
+        return static_cast<MessageTimer::Handled*>(nullptr);
+    };
+    if (!RunUntil([&] { return completed() != nullptr; }, 600)) {
+        CDirRefTable shown;
+        road.browser->GetViewFilter()->CopyFilterEntries(shown);
+        std::fprintf(stderr, "the browse did not complete: %d listed, %d in the view filter, messages:", road.Count(),
+                     shown.GetCount());
+        for (std::size_t i = seen; i < road.timer->handled.size(); ++i)
+            std::fprintf(stderr, " %u", road.timer->handled[i].message);
+        std::fprintf(stderr, "\n");
+        return result;
+    }
+    const MessageTimer::Handled completion = *completed();
+    result.listed = completion.at - start;
+    result.completionMs = completion.ms;
+    result.rssListedKb = completion.rssKb;
+    result.cachedAtListing = road.context->GetThumbnailCache()->GetCount();
+    result.entries = road.Count();
+    if (mode == 0 && RunUntil([&] { return road.PageComplete(); }, 600)) {
+        QCoreApplication::processEvents();
+        road.List()->CurrentView()->viewport()->repaint();
+        result.firstScreen = Now() - start;
+        result.firstPaths = road.VisiblePaths();
+    }
     return result;
 }
 
-void PrintRoad(const CDirRefTable& entries, PlugInManager& manager, int batchSize)
+struct SearchBrowse {
+    double lastBatch = 0;
+    std::vector<double> batchMs;
+    double lastMs = 0, scansDoneMs = 0;
+    int entries = 0;
+    bool complete = false;
+};
+
+// The same pictures as a catalogue search in details mode with "ColumnAutoWidth" on: each
+// batch's user-interface time in the frame (32776 for a further batch, 32777 for the last,
+// which also sums the sizes; 32773 sizes the columns to the whole list).
+SearchBrowse SearchInBatches(const std::string& folder, int files, int batchSize)
 {
-    const RoadResult thumbs = RunBatchRoad(manager, entries, 0, batchSize);
-    const RoadResult details = RunBatchRoad(manager, entries, 1, batchSize);
-    auto average = [](const std::vector<double>& times, std::size_t from, std::size_t to) {
-        double total = 0;
-        std::size_t n = 0;
-        for (std::size_t i = from; i < to && i < times.size(); ++i, ++n)
-            total += times[i];
-        return n ? total / double(n) : 0.0;
+    SearchBrowse result;
+    FrameRoad road(1);
+    if (!road.ok)
+        return result;
+    // The catalogue's records of the folder, as its query answers them (facts from the files).
+    std::vector<CDBAssetRec> records;
+    {
+        RefCountPtr<CVirtualFolder> owner;
+        road.context->CreateFolder(owner, folder);
+        AssetRecordTable items;
+        ItemIDListTable lists;
+        if (!owner || !owner->EnumerateChildren(items, lists, road.context.get(), 0))
+            return result;
+        for (std::int32_t i = 0; i < items.GetCount() && int(records.size()) < files; ++i) {
+            records.push_back(*items[i]);
+            records.back().folderPath = folder;
+        }
+        std::sort(records.begin(), records.end(),
+                  [](const CDBAssetRec& a, const CDBAssetRec& b) { return a.name < b.name; });
+    }
+    DataManager::CBrowseAndScanManager* manager = road.context->GetBrowseAndScanManager();
+    auto shared = std::make_shared<const std::vector<CDBAssetRec>>(std::move(records));
+    manager->SetQueryStarter([shared, batchSize](const DataManager::CBrowseParam&, std::uint32_t,
+                                                 const std::vector<std::int64_t>&,
+                                                 DataManager::CBrowseAndScanManager::QueryCallback callback,
+                                                 void* queryContext) {
+        std::thread([shared, batchSize, callback, queryContext] {
+            const std::size_t total = shared->size();
+            for (std::size_t at = 0; at < total || at == 0; at += std::size_t(batchSize)) {
+                std::vector<std::unique_ptr<CDBAssetRec>> batch;
+                for (std::size_t i = at; i < total && i < at + std::size_t(batchSize); ++i)
+                    batch.push_back(std::make_unique<CDBAssetRec>((*shared)[i]));
+                const bool last = at + std::size_t(batchSize) >= total;
+                if (callback(queryContext, 513, int(100 * std::min(total, at + batchSize) / std::max<std::size_t>(total, 1)),
+                             &batch, last ? 1 : 0) != 0 ||
+                    last)
+                    return;
+            }
+        }).detach();
+        return true;
+    });
+    // What the view filter does when a search starts: its result table is emptied and the
+    // manager's batches fill it through the frame's adapter.
+    BrowseManagerAdapter::RequesterView view(road.browser->GetViewFilter());
+    road.browser->GetViewFilter()->SetEntries(CDirRefTable());
+    DataManager::CBrowseParam request;
+    request.browseKind = 3;
+    request.searchText = "*";
+    request.viewFilter = &view;
+    const std::size_t seen = road.timer->handled.size();
+    const double start = Now();
+    manager->Browse(request, road.browser->Handle());
+    const auto has = [&](UINT message) {
+        for (std::size_t i = seen; i < road.timer->handled.size(); ++i)
+            if (road.timer->handled[i].message == message)
+                return true;
+        return false;
     };
-    const std::size_t n = details.batchMs.size();
-    std::printf("browse road: %d entries in batches of %d through the browser's file list\n", entries.GetCount(),
-                batchSize);
-    std::printf("  thumbnails: first complete screenful %.2f s%s, last batch %.2f s\n", thumbs.firstScreen,
-                thumbs.complete ? "" : " (incomplete)", thumbs.lastBatch);
-    std::printf("  details with ColumnAutoWidth: user-interface time per batch: first five %.2f ms, last five %.2f "
-                "ms (the last batch with the total size %.2f ms); goal: the same for the same batch\n",
-                average(details.batchMs, 0, 5), average(details.batchMs, n > 6 ? n - 6 : 0, n - 1),
-                n ? details.batchMs[n - 1] : 0.0);
+    result.complete = RunUntil([&] { return has(32777); }, 600);
+    RunUntil([&] { return has(32773); }, 10);
+    for (std::size_t i = seen; i < road.timer->handled.size(); ++i) {
+        const MessageTimer::Handled& handled = road.timer->handled[i];
+        if (handled.message == 32776)
+            result.batchMs.push_back(handled.ms);
+        else if (handled.message == 32777) {
+            result.lastMs = handled.ms;
+            result.lastBatch = handled.at - start;
+        } else if (handled.message == 32773)
+            result.scansDoneMs += handled.ms;
+    }
+    result.entries = road.Count();
+    // The view outlives the job: the frame's jobs stop first.
+    manager->CancelAndWait();
+    manager->SetQueryStarter({});
+    return result;
+}
+
+double Average(const std::vector<double>& times, std::size_t from, std::size_t to)
+{
+    double total = 0;
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to && i < times.size(); ++i, ++n)
+        total += times[i];
+    return n ? total / double(n) : 0.0;
+}
+
+void PrintRoad(const std::string& folder, int files, int batchSize, const fs::path& out)
+{
+    // Thumbnails: three rounds, each a fresh frame and context (no thumbnail cached), taking
+    // turns with vipsthumbnail on the files of the first screenful.
+    std::vector<FolderBrowse> rounds;
+    std::vector<double> ours, theirs, listed;
+    for (int round = 0; round < kFirstRounds; ++round) {
+        if (round % 2 && !rounds.empty())
+            theirs.push_back(TimeVips(rounds.front().firstPaths, out / "road"));
+        rounds.push_back(BrowseFolder(folder, 0, files));
+        ours.push_back(rounds.back().firstScreen);
+        listed.push_back(rounds.back().listed);
+        if (round % 2 == 0)
+            theirs.push_back(TimeVips(rounds.front().firstPaths, out / "road"));
+    }
+    const bool complete = std::all_of(ours.begin(), ours.end(), [](double t) { return t > 0; });
+    const double first = Median(ours), vips = Median(theirs);
+    const FolderBrowse details = BrowseFolder(folder, 1, files);
+    const SearchBrowse search = SearchInBatches(folder, files, batchSize);
+
+    std::printf("browse road through the browser window (view filter, browse-and-scan manager, thumbnail cache):"
+                " %d entries\n",
+                rounds.front().entries);
+    std::printf("  folder browse, thumbnails: first complete screenful (%zu cells) %.2f s%s, median of %d; "
+                "vipsthumbnail -s %d on them %.2f s; ratio %.2f (goal 1.3); browse completed (the list full) %.2f s\n",
+                rounds.front().firstPaths.size(), first, complete ? "" : " (incomplete)", kFirstRounds, kBoxWidth, vips,
+                vips > 0 ? first / vips : 0.0, Median(listed));
+    std::printf("    rounds:");
+    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        std::printf(" %.2f/%.2f", ours[i], theirs[i]);
+    std::printf(" s (ours/vipsthumbnail)\n");
+    const double bytes = details.entries
+                             ? 1024.0 * double(details.rssListedKb - details.rssBeforeKb) / details.entries
+                             : 0.0;
+    std::printf("  folder browse, details with ColumnAutoWidth: completion handled in %.2f ms (the whole list at "
+                "once); resident bytes per entry from the request to the full list %.0f (goal under 2048; %d "
+                "thumbnails cached by then)\n",
+                details.completionMs, bytes, details.cachedAtListing);
+    const std::size_t n = search.batchMs.size();
+    std::printf("  search in batches of %d, details with ColumnAutoWidth: %zu further batches, last batch at %.2f s%s; "
+                "user-interface time per batch: first five %.2f ms, last five %.2f ms (goal: the same for the same "
+                "batch); the last batch with the total size %.2f ms; the scans' end with the column sizing %.2f ms\n",
+                batchSize, n, search.lastBatch, search.complete && search.entries == files ? "" : " (incomplete)",
+                Average(search.batchMs, 0, 5), Average(search.batchMs, n > 5 ? n - 5 : 0, n), search.lastMs,
+                search.scansDoneMs);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+    // "--road" runs only the browse through the browser window (its floor included).
+    bool roadOnly = false;
+    int files = 10000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--road")
+            roadOnly = true;
+        else
+            files = std::max(100, std::atoi(argv[i]));
+    }
     const fs::path folder = LUMVEX_BENCH_FILELIST_FOLDER;
     if (!MakePictures(folder, files)) {
         std::fprintf(stderr, "cannot make the pictures in %s (ImageMagick and cjpeg are needed)\n", folder.c_str());
@@ -424,7 +727,7 @@ int main(int argc, char** argv)
     FolderModelPlugIns plugIns(&manager);
     InitializeFolderModel(&plugIns);
     int exitCode = 0;
-    {
+    if (!roadOnly) {
         BenchContext context(manager);
         BenchBrowser browser(&context);
         {
@@ -545,9 +848,15 @@ int main(int argc, char** argv)
                     std::system("command -v gthumb >/dev/null 2>&1") == 0 ? "no way to tell when its cache is full"
                                                                            : "not installed");
         exitCode = firstDone && scrollDone ? 0 : 2;
-        PrintRoad(entries, manager, 200);
         list.hide();
         controller.StopFetchThread(5000);
+    }
+    {
+        BenchHost host;
+        SetBrowserHost(&host);
+        CBrowser::SetHostsFileListController(true);
+        PrintRoad((folder / "list").string(), files, 200, setup.root / "out");
+        SetBrowserHost(nullptr);
     }
     ShutdownFolderModel();
     if (xserver > 0) {
