@@ -155,7 +155,16 @@ private:
     int RunFilterQuery();
     int RunUncategorizedQuery();
     int DoCategoryQuery(bool fillMode);
-    int CollectCategorySet(CDBTempTable& set, std::vector<std::unique_ptr<CDBTempTable>>& perCategory);
+    // The categories an asset is looked for in: a group per selected category (with its live
+    // descendants under 0x002, else the selected ids one by one); an asset linked to one of a
+    // group's categories has the group.
+    int CollectCategoryGroups(std::vector<std::vector<std::int64_t>>& groups);
+    // The assets (sorted ids) that have one group, or every group under 0x004.
+    int FindCategoryAssets(const std::vector<std::vector<std::int64_t>>& groups, std::vector<std::int64_t>& assetIds);
+    // Keeps the ids of live assets that the main result holds, when it was built; recNos gets
+    // their Asset records.
+    int KeepLiveRestricted(std::vector<std::int64_t>& assetIds, std::vector<long>& recNos);
+    int FillFromRecords(const std::vector<std::int64_t>& assetIds, const std::vector<long>& recNos);
     int FillAssetRecList();
     int RunFileMaskSearch();
     bool MaskTakesCurrent(const std::vector<std::string>& patterns, const std::string& name);

@@ -2,6 +2,7 @@
 // the records that remain, whole or in batches through the progress queue.
 
 #include "catalogue/operations/search/Search.h"
+#include "catalogue/operations/search/TagIds.h"
 
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
@@ -14,9 +15,11 @@
 #include "catalogue/tables/FolderTable.h"
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "platform/xbase/KeyWalk.h"
 #include "platform/xbase/Walk.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 struct CDBSearch::Caches {
@@ -39,31 +42,6 @@ int MoveStatus(CDBTableBase& table, int rc)
 }
 
 std::int64_t IdOf(CDBTableBase& table, const char* column) { return table.GetFieldInt64(table.FindColumn(column)); }
-
-// Ids found by a walk, added to their scratch table in batches: each add unlocks the table, which
-// writes out what it buffered, so one add per id would write the table once per id.
-class PendingIds {
-public:
-    explicit PendingIds(CDBTempTable& table) : table_(table) {}
-    int Add(std::int64_t id)
-    {
-        ids_.push_back(id);
-        return ids_.size() < kBatch ? static_cast<int>(DB_STATUS_SUCCESS) : Flush();
-    }
-    // After the walk, whatever its status: the ids found so far are kept.
-    int Flush(int status = DB_STATUS_SUCCESS)
-    {
-        const int added = ids_.empty() ? static_cast<int>(DB_STATUS_SUCCESS)
-                                       : table_.AddIDArray(ids_.data(), static_cast<std::int32_t>(ids_.size()));
-        ids_.clear();
-        return status != DB_STATUS_SUCCESS ? status : added;
-    }
-
-private:
-    static constexpr std::size_t kBatch = 8192;
-    CDBTempTable& table_;
-    std::vector<std::int64_t> ids_;
-};
 
 // The first length bytes of a name's NAME_TAG key: upper-cased ASCII, padded with blanks.
 std::string NameKeyStart(const std::string& name, std::size_t length)
@@ -319,128 +297,152 @@ int CDBSearch::RunUncategorizedQuery()
 {
     current_ = categoryResult_.get();
     int status = categoryResult_->Create();
-    if (status != DB_STATUS_SUCCESS)
-        return status;
+    // As SQL's "id NOT IN (SELECT asset FROM joins)": the linked ids and the folder entries'
+    // records come from tags alone, and the live assets from ID_ND_TAG in id order.
     CDBAssetTable& assets = catalog_.Asset();
-    d4tagSelect(assets.GetDataHandle(), assets.FindTag("ID_TAG"));
-    RelationQuery relation(assets);
-    if (mainResult_->IsOpen())
-        status = relation.AddSlave(*mainResult_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
-    CDBTableBase& joins = catalog_.JoinCategoryAsset();
+    std::vector<std::int64_t> linked;
     if (status == DB_STATUS_SUCCESS)
-        status = relation.AddSlave(joins, "ASSET_ID", "AID_ND_TAG", relate4blank);
-    for (auto it = userTables_.begin(); status == DB_STATUS_SUCCESS && it != userTables_.end(); ++it)
-        status = relation.AddSlave(*it->second, "ASSET_ID", "ID_TAG", relate4blank);
-    char query[160];
-    std::snprintf(query, sizeof query, "%s <> %d .AND. %s->%s = 0", "FILE_TP_ID", 1, joins.GetAlias().c_str(),
-                  "ASSET_ID");
+        status = tagids::ReadIds(catalog_.JoinCategoryAsset(), "AID_ND_TAG", linked);
+    std::vector<tagids::Entry> folderEntries, live;
     if (status == DB_STATUS_SUCCESS)
-        status = relation.SetQuery(query);
+        status = tagids::ReadEntries(assets, "FTYPID_TAG", 1, 1, folderEntries);
+    if (status == DB_STATUS_SUCCESS)
+        status = tagids::ReadEntries(assets, "ID_ND_TAG", INT64_MIN, INT64_MAX, live);
+    std::vector<std::int64_t> kept;
+    if (status == DB_STATUS_SUCCESS && mainResult_->IsOpen())
+        status = tagids::ReadIds(*mainResult_, "TEMPID_TAG", kept);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    PendingIds found(*categoryResult_);
-    return found.Flush(relation.ForEach([&] {
-        if (d4deleted(assets.GetDataHandle()))
-            return static_cast<int>(DB_STATUS_SUCCESS);
-        return found.Add(IdOf(assets, "ASSET_ID"));
-    }));
+    std::vector<long> folderRecs;
+    for (const tagids::Entry& e : folderEntries)
+        folderRecs.push_back(e.recNo);
+    std::sort(folderRecs.begin(), folderRecs.end());
+    const bool restricted = mainResult_->IsOpen();
+    std::vector<std::int64_t> found;
+    for (const tagids::Entry& e : live) {
+        if (std::binary_search(linked.begin(), linked.end(), e.id) ||
+            std::binary_search(folderRecs.begin(), folderRecs.end(), e.recNo) ||
+            (restricted && !std::binary_search(kept.begin(), kept.end(), e.id)))
+            continue;
+        found.push_back(e.id);
+    }
+    return categoryResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 
-int CDBSearch::CollectCategorySet(CDBTempTable& set, std::vector<std::unique_ptr<CDBTempTable>>& perCategory)
+int CDBSearch::CollectCategoryGroups(std::vector<std::vector<std::int64_t>>& groups)
 {
-    int status = set.Create();
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    if (!(flags_ & SEARCH_CATEGORY_SUBTREE))
-        return set.AddIDArray(categoryIds_.Data(), categoryIds_.Count());
+    if (!(flags_ & SEARCH_CATEGORY_SUBTREE)) {
+        std::vector<std::int64_t> ids(categoryIds_.Data(), categoryIds_.Data() + categoryIds_.Count());
+        tagids::Normalise(ids);
+        for (std::int64_t id : ids)
+            groups.push_back({id});
+        return DB_STATUS_SUCCESS;
+    }
     for (std::int32_t i = 0; i < categoryIds_.Count(); ++i) {
-        CDBTempTable* own = nullptr;
-        if (flags_ & SEARCH_ALL_CATEGORIES) {
-            perCategory.push_back(std::make_unique<CDBTempTable>(catalog_.Asset().GetConnection()));
-            own = perCategory.back().get();
-            if ((status = own->Create()) != DB_STATUS_SUCCESS)
-                return status;
-        }
         Int64IdList subtree;
-        if ((status = catalog_.Category().CollectSubtreeIDs(categoryIds_.Data()[i], subtree)) != DB_STATUS_SUCCESS)
+        const int status = catalog_.Category().CollectSubtreeIDs(categoryIds_.Data()[i], subtree);
+        if (status != DB_STATUS_SUCCESS)
             return status == DB_STATUS_NOT_FOUND || status == DB_STATUS_REFERENCE_MISSING ? DB_STATUS_NOT_FOUND
                                                                                           : status;
         if (subtree.Count() == 0)
             return DB_STATUS_NOT_FOUND;
-        if ((status = set.AddIDs(subtree)) != DB_STATUS_SUCCESS)
-            return status;
-        if (own && (status = own->AddIDs(subtree)) != DB_STATUS_SUCCESS)
-            return status;
+        groups.emplace_back(subtree.Data(), subtree.Data() + subtree.Count());
     }
     return DB_STATUS_SUCCESS;
 }
 
-int CDBSearch::DoCategoryQuery(bool fillMode)
+int CDBSearch::FindCategoryAssets(const std::vector<std::vector<std::int64_t>>& groups,
+                                  std::vector<std::int64_t>& assetIds)
+{
+    const bool all = flags_ & SEARCH_ALL_CATEGORIES;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::vector<std::int64_t> linked;
+        for (std::int64_t categoryId : groups[g]) {
+            const int status = tagids::AddLinkedAssetIds(catalog_.JoinCategoryAsset(), categoryId, linked);
+            if (status != DB_STATUS_SUCCESS)
+                return status;
+        }
+        tagids::Normalise(linked);
+        if (g == 0)
+            assetIds = std::move(linked);
+        else if (all)
+            assetIds = tagids::Intersection(assetIds, linked);
+        else {
+            assetIds.insert(assetIds.end(), linked.begin(), linked.end());
+            tagids::Normalise(assetIds);
+        }
+    }
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::KeepLiveRestricted(std::vector<std::int64_t>& assetIds, std::vector<long>& recNos)
+{
+    int status = DB_STATUS_SUCCESS;
+    if (mainResult_->IsOpen()) {
+        std::vector<std::int64_t> kept;
+        if ((status = tagids::ReadIds(*mainResult_, "TEMPID_TAG", kept)) != DB_STATUS_SUCCESS)
+            return status;
+        assetIds = tagids::Intersection(assetIds, kept);
+    }
+    // Links to assets that are gone are dropped.
+    std::vector<tagids::Entry> live;
+    if (!assetIds.empty())
+        status = tagids::ReadEntries(catalog_.Asset(), "ID_ND_TAG", assetIds.front(), assetIds.back(), live);
+    std::vector<std::int64_t> ids;
+    auto wanted = assetIds.begin();
+    for (const tagids::Entry& e : live) {
+        wanted = std::lower_bound(wanted, assetIds.end(), e.id);
+        if (wanted == assetIds.end())
+            break;
+        if (*wanted == e.id && (ids.empty() || ids.back() != e.id)) {
+            ids.push_back(e.id);
+            recNos.push_back(e.recNo);
+        }
+    }
+    assetIds = std::move(ids);
+    return status;
+}
+
+// The records are read in file order with their neighbours, where a seek each would read them
+// one by one.
+int CDBSearch::FillFromRecords(const std::vector<std::int64_t>& assetIds, const std::vector<long>& recNos)
 {
     Caches caches(catalog_.Asset().GetConnection());
+    CDBAssetTable& assets = catalog_.Asset();
+    const long total = static_cast<long>(assetIds.size());
+    std::size_t i = 0;
+    int status = DB_STATUS_SUCCESS;
+    const int rc = d4walkRecords(assets.GetDataHandle(), recNos, [&] {
+        const int progress = static_cast<int>(100 * static_cast<long>(i + 1) / total);
+        const std::int64_t assetId = assetIds[i++];
+        // A record changed by another writer between stretches is sought by its id instead.
+        const bool here = !d4deleted(assets.GetDataHandle()) && IdOf(assets, "ASSET_ID") == assetId;
+        status = AddAssetToResult(assetId, progress, caches, !here);
+        return status == DB_STATUS_SUCCESS ? static_cast<int>(r4success) : r4terminate;
+    });
+    if (status == DB_STATUS_SUCCESS && rc != r4success)
+        status = assets.ToStatus(rc);
+    return PostLast(status);
+}
+
+int CDBSearch::DoCategoryQuery(bool fillMode)
+{
     current_ = categoryResult_.get();
     int status = categoryResult_->Create();
-    CDBTempTable set(catalog_.Asset().GetConnection());
-    std::vector<std::unique_ptr<CDBTempTable>> perCategory;
+    std::vector<std::vector<std::int64_t>> groups;
     if (status == DB_STATUS_SUCCESS)
-        status = CollectCategorySet(set, perCategory);
-    CDBAssetTable& assets = catalog_.Asset();
-    CDBTableBase& joins = catalog_.JoinCategoryAsset();
+        status = CollectCategoryGroups(groups);
+    std::vector<std::int64_t> assetIds;
     if (status == DB_STATUS_SUCCESS)
-        d4tagSelect(joins.GetDataHandle(), joins.FindTag("ASS_ID_TAG"));
-    RelationQuery relation(joins);
+        status = FindCategoryAssets(groups, assetIds);
+    std::vector<long> recNos;
     if (status == DB_STATUS_SUCCESS)
-        status = relation.AddSlave(assets, "ASSET_ID", "ID_TAG", relate4skipRec);
-    if (status == DB_STATUS_SUCCESS && mainResult_->IsOpen())
-        status = relation.AddSlave(*mainResult_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.AddSlave(set, "CAT_ID", "TEMPID_TAG", relate4skipRec);
-    for (std::size_t i = 0; status == DB_STATUS_SUCCESS && i < perCategory.size(); ++i)
-        status = relation.AddSlave(*perCategory[i], "CAT_ID", "TEMPID_TAG", relate4blank);
-    long total = 0;
-    if (status == DB_STATUS_SUCCESS)
-        status = relation.Count(total);
+        status = KeepLiveRestricted(assetIds, recNos);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    const bool all = flags_ & SEARCH_ALL_CATEGORIES;
-    const bool subtree = flags_ & SEARCH_CATEGORY_SUBTREE;
-    const long setCount = d4recCount(set.GetDataHandle());
-    std::vector<bool> marks(perCategory.size(), false);
-    std::int64_t previous = 0;
-    long run = 0;
-    long counter = 100;
-    PendingIds found(*categoryResult_);
-    status = relation.ForEach([&] {
-        const long progress = total > 0 ? counter / total : 0;
-        counter += 100;
-        if (d4deleted(joins.GetDataHandle()))
-            return static_cast<int>(DB_STATUS_SUCCESS);
-        const std::int64_t assetId = IdOf(joins, "ASSET_ID");
-        const bool first = assetId != previous;
-        previous = assetId;
-        bool accept = true;
-        if (all && subtree) {
-            if (first)
-                marks.assign(marks.size(), false);
-            for (std::size_t i = 0; i < perCategory.size(); ++i)
-                if (IdOf(*perCategory[i], "TEMPID") != 0)
-                    marks[i] = true;
-            for (bool mark : marks)
-                accept = accept && mark;
-        } else if (all) {
-            run = first ? 1 : run + 1;
-            accept = (run & 0xFFFF) == setCount;
-        }
-        if (!accept)
-            return static_cast<int>(DB_STATUS_SUCCESS);
-        if (fillMode)
-            return AddAssetToResult(assetId, static_cast<int>(progress), caches, false);
-        return found.Add(assetId);
-    });
-    status = found.Flush(status);
     if (fillMode)
-        status = PostLast(status);
-    return status;
+        return FillFromRecords(assetIds, recNos);
+    return categoryResult_->AddIDArray(assetIds.data(), static_cast<std::int32_t>(assetIds.size()));
 }
 
 int CDBSearch::FillAssetRecList()

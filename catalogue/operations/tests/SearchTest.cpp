@@ -122,6 +122,53 @@ TEST_F(SearchTest, CategoriesAnyAllSubtreesAndNone)
     EXPECT_EQ(flags, (std::vector<std::int32_t>{1, 0, 0}));
 }
 
+// Links whose asset is gone, links that were removed and folder entries: the category stages
+// read links and assets from their tags alone, which must leave out what a walk of the rows would.
+TEST_F(SearchTest, CategoryStagesPassOverRemovedLinksGoneAssetsAndFolderEntries)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t top = AddCategoryRoot("People");
+    const std::int64_t catA = AddCategory(top, "A"), catB = AddCategory(catA, "B");
+    const std::int64_t first = AddFile(f, "1.jpg"), unlinked = AddFile(f, "2.jpg"), gone = AddFile(f, "3.jpg");
+    const std::int64_t last = AddFile(f, "4.jpg"), entry = AddFile(f, "sub", "", {}, 1);
+    Categorise(catB, {last, gone, first});
+    Categorise(catA, {unlinked, last});
+    ASSERT_EQ(categories().RemoveAssetsFromCategory(catA, &unlinked, 1), DB_STATUS_SUCCESS);
+    // The asset row goes while its link stays.
+    ASSERT_EQ(catalog().Asset().DeleteByID(gone), DB_STATUS_SUCCESS);
+
+    Criteria c;
+    c.categories = {catA};
+    c.flags = SEARCH_CATEGORY_SUBTREE;
+    CollectionClass<CDBAssetRec> result(true);
+    ASSERT_EQ(queries().GetAssetList(nullptr, nullptr, 0, c.categories.data(), 1, nullptr, 0, 0, nullptr, 0, nullptr,
+                                     0, nullptr, 0, 0, c.flags, nullptr, 0, nullptr, &result, nullptr),
+              DB_STATUS_SUCCESS);
+    // In ascending asset id, each once.
+    std::vector<std::int64_t> listed;
+    for (std::int32_t i = 0; i < result.GetCount(); ++i)
+        listed.push_back(result.GetAt(i)->assetId);
+    EXPECT_EQ(listed, (std::vector<std::int64_t>{first, last}));
+    c.flags |= SEARCH_ALL_CATEGORIES;
+    c.categories = {catB, catA};
+    EXPECT_EQ(Found(c), (Ids{first, last}));
+    c.flags = SEARCH_ALL_CATEGORIES;
+    EXPECT_EQ(Found(c), (Ids{last}));
+    // Behind an earlier stage the ids go through the category result.
+    c.folders = {f};
+    c.flags = SEARCH_CATEGORY_SUBTREE;
+    c.categories = {catA};
+    EXPECT_EQ(Found(c), (Ids{first, last}));
+
+    Criteria uncategorised;
+    uncategorised.flags = SEARCH_UNCATEGORIZED;
+    EXPECT_EQ(Found(uncategorised), (Ids{unlinked}));
+    uncategorised.folders = {f};
+    uncategorised.mask = "*.jpg";
+    EXPECT_EQ(Found(uncategorised), (Ids{unlinked}));
+    (void)entry;
+}
+
 TEST_F(SearchTest, PhrasesMatchWholeValuesAndRefuseValuesThatAreNotNumbers)
 {
     const std::int64_t f = Folder(rootId, "/A"), g = Folder(rootId, "/G");

@@ -1,0 +1,31 @@
+#pragma once
+// Reading a tag's entries without the records behind them, and visiting chosen records of a table
+// with their reads ahead: for callers that match ids between tables themselves, where a relation
+// would read every record of each table it joins. Declared apart from XBase.h so that its few
+// callers alone depend on it.
+
+#include "platform/xbase/XBase.h"
+
+#include <functional>
+#include <vector>
+
+// Visits the entries of tag in its order from the first at or after the seek text start (as
+// t4seekN takes it; every entry for a null start), reading no record: visit gets the key as the
+// tag keeps it (t4keyLength bytes) and the entry's record number. 0 once all were visited, an
+// error, or the first non-zero answer of visit, which ends the walk. Writers of the index wait
+// until the walk ends.
+int t4walkKeys(TAG4* tag, const char* start, int startLength,
+               const std::function<int(const char* key, long recNo)>& visit);
+// The same from the first key at or after a number, for a numeric, date or date-time tag.
+int t4walkKeysDouble(TAG4* tag, double start, const std::function<int(const char* key, long recNo)>& visit);
+// The width of the tag's keys.
+int t4keyLength(TAG4* tag);
+// The number that a key of a numeric, date or date-time tag stands for.
+double t4keyDouble(const char* key);
+
+// Visits the records of d4 with these numbers, in the order given, d4 positioned on each: 0 once
+// all were visited, an error, or the first non-zero answer of visit, which ends the walk. The
+// table's index is held against writers for stretches of records, as a relation walk holds it,
+// so that records in ascending order (gaps allowed) are read ahead in blocks: visit may read any
+// table but changes none of d4's.
+int d4walkRecords(DATA4* d4, const std::vector<long>& recNos, const std::function<int()>& visit);
