@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 
 struct CDBSearch::Caches {
     explicit Caches(ITableConnection* connection) : paths(connection), removable(connection) {}
@@ -303,29 +304,33 @@ int CDBSearch::RunUncategorizedQuery()
     std::vector<std::int64_t> linked;
     if (status == DB_STATUS_SUCCESS)
         status = tagids::ReadIds(catalog_.JoinCategoryAsset(), "AID_ND_TAG", linked);
-    std::vector<tagids::Entry> folderEntries, live;
-    if (status == DB_STATUS_SUCCESS)
-        status = tagids::ReadEntries(assets, "FTYPID_TAG", 1, 1, folderEntries);
-    if (status == DB_STATUS_SUCCESS)
-        status = tagids::ReadEntries(assets, "ID_ND_TAG", INT64_MIN, INT64_MAX, live);
-    std::vector<std::int64_t> kept;
-    if (status == DB_STATUS_SUCCESS && mainResult_->IsOpen())
-        status = tagids::ReadIds(*mainResult_, "TEMPID_TAG", kept);
-    if (status != DB_STATUS_SUCCESS)
-        return status;
     std::vector<long> folderRecs;
-    for (const tagids::Entry& e : folderEntries)
-        folderRecs.push_back(e.recNo);
+    if (status == DB_STATUS_SUCCESS)
+        status = tagids::WalkEntries(assets, "FTYPID_TAG", 1, [&](const tagids::Entry& e) {
+            if (e.id != 1)
+                return tagids::kWalkEnd;
+            folderRecs.push_back(e.recNo);
+            return static_cast<int>(DB_STATUS_SUCCESS);
+        });
     std::sort(folderRecs.begin(), folderRecs.end());
     const bool restricted = mainResult_->IsOpen();
+    std::vector<std::int64_t> kept;
+    if (status == DB_STATUS_SUCCESS && restricted)
+        status = tagids::ReadIds(*mainResult_, "TEMPID_TAG", kept);
     std::vector<std::int64_t> found;
-    for (const tagids::Entry& e : live) {
-        if (std::binary_search(linked.begin(), linked.end(), e.id) ||
-            std::binary_search(folderRecs.begin(), folderRecs.end(), e.recNo) ||
-            (restricted && !std::binary_search(kept.begin(), kept.end(), e.id)))
-            continue;
-        found.push_back(e.id);
-    }
+    auto link = linked.begin(), keep = kept.begin();
+    if (status == DB_STATUS_SUCCESS)
+        status = tagids::WalkEntries(assets, "ID_ND_TAG", INT64_MIN, [&](const tagids::Entry& e) {
+            link = std::lower_bound(link, linked.end(), e.id);
+            if (restricted && (keep = std::lower_bound(keep, kept.end(), e.id)) == kept.end())
+                return tagids::kWalkEnd;
+            if ((link == linked.end() || *link != e.id) && (!restricted || *keep == e.id) &&
+                !std::binary_search(folderRecs.begin(), folderRecs.end(), e.recNo))
+                found.push_back(e.id);
+            return static_cast<int>(DB_STATUS_SUCCESS);
+        });
+    if (status != DB_STATUS_SUCCESS)
+        return status;
     return categoryResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 
@@ -356,20 +361,24 @@ int CDBSearch::FindCategoryAssets(const std::vector<std::vector<std::int64_t>>& 
 {
     const bool all = flags_ & SEARCH_ALL_CATEGORIES;
     for (std::size_t g = 0; g < groups.size(); ++g) {
+        // Each category's links come in ascending asset id: its run is merged in, not sorted.
         std::vector<std::int64_t> linked;
+        std::vector<std::size_t> runs;
         for (std::int64_t categoryId : groups[g]) {
+            runs.push_back(linked.size());
             const int status = tagids::AddLinkedAssetIds(catalog_.JoinCategoryAsset(), categoryId, linked);
             if (status != DB_STATUS_SUCCESS)
                 return status;
         }
-        tagids::Normalise(linked);
-        if (g == 0)
+        tagids::MergeRuns(linked, runs);
+        if (g == 0) {
             assetIds = std::move(linked);
-        else if (all)
+        } else if (all) {
             assetIds = tagids::Intersection(assetIds, linked);
-        else {
-            assetIds.insert(assetIds.end(), linked.begin(), linked.end());
-            tagids::Normalise(assetIds);
+        } else {
+            std::vector<std::int64_t> both;
+            std::set_union(assetIds.begin(), assetIds.end(), linked.begin(), linked.end(), std::back_inserter(both));
+            assetIds = std::move(both);
         }
     }
     return DB_STATUS_SUCCESS;
@@ -386,20 +395,12 @@ int CDBSearch::KeepLiveRestricted(std::vector<std::int64_t>& assetIds, std::vect
     }
     // Links to assets that are gone are dropped.
     std::vector<tagids::Entry> live;
-    if (!assetIds.empty())
-        status = tagids::ReadEntries(catalog_.Asset(), "ID_ND_TAG", assetIds.front(), assetIds.back(), live);
-    std::vector<std::int64_t> ids;
-    auto wanted = assetIds.begin();
+    status = tagids::FindEntries(catalog_.Asset(), "ID_ND_TAG", assetIds, live);
+    assetIds.clear();
     for (const tagids::Entry& e : live) {
-        wanted = std::lower_bound(wanted, assetIds.end(), e.id);
-        if (wanted == assetIds.end())
-            break;
-        if (*wanted == e.id && (ids.empty() || ids.back() != e.id)) {
-            ids.push_back(e.id);
-            recNos.push_back(e.recNo);
-        }
+        assetIds.push_back(e.id);
+        recNos.push_back(e.recNo);
     }
-    assetIds = std::move(ids);
     return status;
 }
 

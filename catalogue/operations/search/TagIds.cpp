@@ -21,19 +21,35 @@ int WalkStatus(CDBTableBase& table, int rc)
 
 } // namespace
 
-int ReadEntries(CDBTableBase& table, const char* tagName, std::int64_t first, std::int64_t last,
-                std::vector<Entry>& out)
+int WalkEntries(CDBTableBase& table, const char* tagName, std::int64_t first,
+                const std::function<int(const Entry&)>& visit)
 {
     if (!table.IsOpen())
         return DB_STATUS_TABLE_MISSING;
+    int status = DB_STATUS_SUCCESS;
     const int rc = t4walkKeysDouble(table.FindTag(tagName), static_cast<double>(first), [&](const char* key, long rec) {
-        const double id = t4keyDouble(key);
-        if (id > static_cast<double>(last))
-            return kRangeEnd;
-        out.push_back({static_cast<std::int64_t>(id), rec});
-        return 0;
+        status = visit({static_cast<std::int64_t>(t4keyDouble(key)), rec});
+        return status == DB_STATUS_SUCCESS ? 0 : kRangeEnd;
     });
-    return WalkStatus(table, rc);
+    if (status == kWalkEnd)
+        status = DB_STATUS_SUCCESS;
+    return rc == kRangeEnd ? status : WalkStatus(table, rc);
+}
+
+int FindEntries(CDBTableBase& table, const char* tagName, const std::vector<std::int64_t>& ids,
+                std::vector<Entry>& out)
+{
+    if (ids.empty())
+        return DB_STATUS_SUCCESS;
+    auto wanted = ids.begin();
+    return WalkEntries(table, tagName, ids.front(), [&](const Entry& e) {
+        while (*wanted < e.id)
+            if (++wanted == ids.end())
+                return kWalkEnd;
+        if (*wanted == e.id)
+            out.push_back(e);
+        return static_cast<int>(DB_STATUS_SUCCESS);
+    });
 }
 
 int ReadIds(CDBTableBase& table, const char* tagName, std::vector<std::int64_t>& out)
@@ -75,6 +91,21 @@ int AddLinkedAssetIds(CDBTableBase& joins, std::int64_t categoryId, std::vector<
 void Normalise(std::vector<std::int64_t>& ids)
 {
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+void MergeRuns(std::vector<std::int64_t>& ids, std::vector<std::size_t> starts)
+{
+    auto at = [&](std::size_t i) { return ids.begin() + static_cast<long>(i); };
+    while (starts.size() > 1) {
+        std::vector<std::size_t> merged;
+        for (std::size_t r = 0; r < starts.size(); r += 2) {
+            merged.push_back(starts[r]);
+            if (r + 1 < starts.size())
+                std::inplace_merge(at(starts[r]), at(starts[r + 1]), r + 2 < starts.size() ? at(starts[r + 2]) : ids.end());
+        }
+        starts = std::move(merged);
+    }
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 

@@ -8,6 +8,7 @@
 #include "catalogue/tables/DBTableBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tagids {
@@ -18,8 +19,15 @@ struct Entry {
     long recNo = 0;
 };
 
-// The entries of a numeric tag from the number first up to last, in the tag's order.
-int ReadEntries(CDBTableBase& table, const char* tagName, std::int64_t first, std::int64_t last,
+// A visit's answer that ends a walk early without failing it.
+constexpr int kWalkEnd = 1;
+// Each entry of a numeric tag from the number first on, in the tag's order, until visit answers
+// kWalkEnd (success) or a status.
+int WalkEntries(CDBTableBase& table, const char* tagName, std::int64_t first,
+                const std::function<int(const Entry&)>& visit);
+// The entries of a numeric tag whose numbers are among ids (sorted, without repeats): their ids
+// and records, in the tag's order.
+int FindEntries(CDBTableBase& table, const char* tagName, const std::vector<std::int64_t>& ids,
                 std::vector<Entry>& out);
 // The ids of every entry of a numeric tag, sorted, without repeats.
 int ReadIds(CDBTableBase& table, const char* tagName, std::vector<std::int64_t>& out);
@@ -29,6 +37,9 @@ int AddLinkedAssetIds(CDBTableBase& joins, std::int64_t categoryId, std::vector<
 
 // Sorts and drops repeats.
 void Normalise(std::vector<std::int64_t>& ids);
+// The same for ids made of ascending runs, each starting at one of starts (ascending): the runs
+// are merged pairwise.
+void MergeRuns(std::vector<std::int64_t>& ids, std::vector<std::size_t> starts);
 // The ids of a (sorted) that are also in b (sorted).
 std::vector<std::int64_t> Intersection(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b);
 
