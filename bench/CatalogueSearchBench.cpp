@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <unordered_map>
@@ -23,7 +24,6 @@ namespace searchbench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
 constexpr int kBatch = 500;
 constexpr std::uint64_t kTicksPerHour = 36000000000ULL;
 constexpr std::uint64_t kTicksPerDay = 24 * kTicksPerHour;
@@ -112,6 +112,33 @@ std::vector<Range> DateRanges()
     return {{Ticks(2003, 1, 1), Ticks(2004, 1, 1) - 1}, {Ticks(2007, 6, 1), Ticks(2007, 9, 1) - 1}};
 }
 
+// LUMVEX_BENCH_SEARCH_ROUNDS: how often each kind runs (3 by default; more for a profile).
+int Rounds()
+{
+    const char* text = std::getenv("LUMVEX_BENCH_SEARCH_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 0;
+    return rounds > 0 ? rounds : 3;
+}
+
+// LUMVEX_BENCH_SEARCHES: the kinds to run, as their numbers in the printed table from 1, separated
+// by commas (every kind by default).
+bool Selected(int kind)
+{
+    const char* text = std::getenv("LUMVEX_BENCH_SEARCHES");
+    if (!text || !*text)
+        return true;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p)
+            return false;
+        if (n == kind + 1)
+            return true;
+        p = *end == ',' ? end + 1 : end;
+    }
+    return false;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -125,11 +152,11 @@ double ThreadCpu()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs one kind kRounds times; the figures of the last round with the median times.
+// Runs one kind Rounds() times; the figures of the last round with the median times.
 bool Measure(const std::function<bool(Figures&)>& run, Figures& out)
 {
     std::vector<double> times, cpu;
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0, rounds = Rounds(); r < rounds; ++r) {
         Figures f;
         const Clock::time_point start = Clock::now();
         const double cpuStart = ThreadCpu();
@@ -501,7 +528,7 @@ bool RunOurSearches(const OurCatalogue& catalogue, Side& side)
     side.grow = Since(start);
     side.searches.resize(kKinds);
     for (int kind = 0; kind < kKinds; ++kind) {
-        if (!Measure([&](Figures& f) { return RunOurSearch(o, kind, f); }, side.searches[kind]))
+        if (Selected(kind) && !Measure([&](Figures& f) { return RunOurSearch(o, kind, f); }, side.searches[kind]))
             return false;
     }
     return true;
@@ -515,7 +542,7 @@ bool RunSqliteSearches(sqlite3* db, long assets, Side& side)
     side.grow = Since(start);
     side.searches.resize(kKinds);
     for (int kind = 0; kind < kKinds; ++kind) {
-        if (!Measure([&](Figures& f) { return RunSqliteSearch(db, kind, f); }, side.searches[kind]))
+        if (Selected(kind) && !Measure([&](Figures& f) { return RunSqliteSearch(db, kind, f); }, side.searches[kind]))
             return false;
     }
     return true;
@@ -526,9 +553,11 @@ void PrintSearches(const Side& ours, const Side& sqlite)
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("%-36s %9.3fs %9.3fs %8.2f\n", "add 300 categories, links, keywords", ours.grow, sqlite.grow,
                 ratio(ours.grow, sqlite.grow));
-    std::printf("\n%-28s %8s %8s %10s %10s %8s %10s %10s %8s\n", "search (median of 3)", "rows", "SQLite",
+    std::printf("\n%-28s %8s %8s %10s %10s %8s %10s %10s %8s\n", "search (median)", "rows", "SQLite",
                 "catalogue", "SQLite", "ratio", "cpu ours", "cpu SQLite", "ratio");
     for (int kind = 0; kind < kKinds; ++kind) {
+        if (!Selected(kind))
+            continue;
         const Figures &a = ours.searches[kind], &b = sqlite.searches[kind];
         const bool equal = a.rows == b.rows && a.sum == b.sum;
         const double r = ratio(a.seconds, b.seconds);
