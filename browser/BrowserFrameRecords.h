@@ -1,0 +1,54 @@
+#pragma once
+// The records the browser frame's messages and notices carry.
+
+#include "browser/BrowserFrameIds.h"
+#include "model/EntryTree.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <string>
+
+class COptions;
+class IBrowser;
+
+// What message 1425 answers the print dialog, in this order.
+struct ColourSettingsReply {
+    int enabled = 0;
+    LONG intent = 0;
+    std::string monitorProfile;
+    std::string proofProfile;
+    std::string printerProfile;
+    int proofing = 0;
+};
+
+// The formatted total size of the listed entries, as the total-size worker posts it.
+struct TotalSizeText {
+    std::string text;
+};
+
+// Acquisition from a drive or disc (kind 0) or a scanner or camera (kind 1).
+struct DeviceRequest {
+    int kind = 0;
+    std::string text;
+};
+
+// A device or offline-disc request as a browser received it (message and record).
+struct ReceivedDeviceRequest {
+    UINT message = 0;
+    int kind = 0;
+    std::string text;
+};
+
+// Records of notifications that carry a word and a pointer, or the options.
+struct FlagsNotification {
+    std::int32_t code = 0;
+    std::intptr_t value = 0;
+};
+// The options' record is also a BrowserNotification: the observers that read every notice as one
+// find the flags in its value.
+struct OptionsNotification : BrowserNotification {
+    OptionsNotification() { code = kNotifyOptionsChanged; }
+    std::int32_t flags = 0;
+    COptions* options = nullptr;
+    IBrowser* browser = nullptr;
+};
