@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <strings.h>
 #include <vector>
 
@@ -435,17 +436,41 @@ std::intptr_t InsertDiscDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 } // namespace
 
+namespace {
+thread_local DiscQuestionScope* t_discQuestions = nullptr;
+} // namespace
+
+DiscQuestionScope::DiscQuestionScope() : outer_(t_discQuestions) { t_discQuestions = this; }
+
+DiscQuestionScope::~DiscQuestionScope() { t_discQuestions = outer_; }
+
+bool DiscQuestionScope::WasRefused(const std::string& serialText)
+{
+    for (const DiscQuestionScope* scope = t_discQuestions; scope; scope = scope->outer_)
+        if (std::find(scope->refused_.begin(), scope->refused_.end(), serialText) != scope->refused_.end())
+            return true;
+    return false;
+}
+
+void DiscQuestionScope::NoteRefusal(const std::string& serialText)
+{
+    if (t_discQuestions)
+        t_discQuestions->refused_.push_back(serialText);
+}
+
 bool CAmbryx::WaitForDisc(bool quiet)
 {
     while (FindDiscDrive().empty()) {
-        if (quiet || serialText_.empty())
+        if (quiet || serialText_.empty() || DiscQuestionScope::WasRefused(serialText_))
             return false;
         QWidget* active = QApplication::activeWindow();
         const std::string discName = GetDiscName();
         InsertDiscRequest request{&discName, &serialText_};
         if (DialogBoxWithGuiFont(ModelInstance(), IDD_INSERT_DISC, active ? WindowHandle(active) : nullptr,
-                                 &InsertDiscDlgProc, reinterpret_cast<LPARAM>(&request)) != IDOK)
+                                 &InsertDiscDlgProc, reinterpret_cast<LPARAM>(&request)) != IDOK) {
+            DiscQuestionScope::NoteRefusal(serialText_);
             return false;
+        }
     }
     return true;
 }

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDataManagerContext;
 
@@ -26,6 +27,24 @@ enum : UINT {
     IDD_INSERT_DISC = 217,
     IDC_DISC_TITLE = 3824,
     IDC_DISC_SERIAL = 3773,
+};
+
+// While one lives on a thread, the user is asked for each absent disc at most once: a refusal
+// holds until the scope ends (the properties pane reads each field of a selection on its own,
+// and each read would otherwise ask again).
+class DiscQuestionScope {
+public:
+    DiscQuestionScope();
+    ~DiscQuestionScope();
+    DiscQuestionScope(const DiscQuestionScope&) = delete;
+    DiscQuestionScope& operator=(const DiscQuestionScope&) = delete;
+
+    static bool WasRefused(const std::string& serialText);
+    static void NoteRefusal(const std::string& serialText);
+
+private:
+    DiscQuestionScope* outer_;
+    std::vector<std::string> refused_;
 };
 
 class CAmbryx : public CVirtualFolder {

@@ -101,5 +101,24 @@ TEST_F(OfflineEntries, SelectingAPictureAsksForItsDiscOnceAndACancelChangesNothi
     EXPECT_TRUE(messages.empty());
 }
 
+// A click on a picture's overlay shows the properties pane, whose pages read the picture's
+// fields one by one: the absent disc is asked for once for the click, not once per field.
+TEST_F(OfflineEntries, AnOverlayClickAsksForTheDiscOnce)
+{
+    CBrowser& browser = OpenFrame();
+    Focus(browser, browser.GetFileList());
+    DirEntryRefCountPtr picture = Entry("Trip/a.jpg");
+    ASSERT_TRUE(picture);
+    CDirRefTable listed;
+    listed.Add(picture);
+    List(browser, listed, {0});
+    uitest::RunPending();
+    requests.clear();
+    browser.ShowEntryInPane(picture, 40, 40, 4);
+    uitest::RunPending();
+    EXPECT_TRUE(browser.GetPane(ID_PANE_PROPERTIES)->isVisible());
+    EXPECT_EQ(requests, std::vector<std::string>{"Trip 00C0-FFEE"});
+}
+
 } // namespace
 } // namespace browsertest

@@ -7,6 +7,7 @@
 #include "model/AmbryxFolder.h"
 #include "model/FileOperation.h"
 #include "model/ModelResources.h"
+#include "plugins/host/Image.h"
 #include "model/testing/TestAmbryx.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -28,6 +29,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 namespace {
@@ -274,6 +276,36 @@ TEST_F(Ambryxes, AbsentDiscQuietlyGivesNothingAndAnotherVolumeIsNeverUsed)
     // Not quiet: the dialog is shown, and cancelling it gives no picture.
     EXPECT_FALSE(dcim->CreateImageSourceForPath("Holiday/DCIM/b.jpg", 0));
     EXPECT_EQ(prompts.dialogs, 1);
+}
+
+// Every field of a picture read on its own (as the properties pane does for a selection) asks
+// for the absent disc once while a question scope lives; the next scope asks again.
+TEST_F(Ambryxes, AnAbsentDiscIsAskedForOncePerQuestionScope)
+{
+    Prompts prompts;
+    HolidayDisc();
+    RefCountPtr<CVirtualFolder> dcim = Folder("Holiday/DCIM");
+    auto readFields = [&] {
+        for (int field = 0; field < 3; ++field)
+            EXPECT_FALSE(std::unique_ptr<Image>(dcim->CreateImageSourceForPath("Holiday/DCIM/b.jpg", 0)));
+    };
+    {
+        DiscQuestionScope selection;
+        readFields();
+        EXPECT_EQ(prompts.dialogs, 1);
+        {
+            DiscQuestionScope inner;
+            readFields();
+        }
+        EXPECT_EQ(prompts.dialogs, 1) << "a refusal holds in a scope inside";
+    }
+    {
+        DiscQuestionScope nextSelection;
+        readFields();
+    }
+    EXPECT_EQ(prompts.dialogs, 2);
+    readFields();
+    EXPECT_EQ(prompts.dialogs, 5) << "without a scope every read asks";
 }
 
 TEST_F(Ambryxes, DiscWithoutSerialFailsAtOnceWithoutDialog)
