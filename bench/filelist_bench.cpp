@@ -56,6 +56,7 @@
 #include <csignal>
 #include <functional>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -349,6 +350,26 @@ public:
     std::string GetLanguage() override { return "CHT"; }
 };
 
+// The in-memory catalogue adds a folder's own asset as the catalogue does, so that a browsed
+// folder's ids resolve once (the stand-in otherwise leaves them unresolved, and every size an
+// entry reads would look for them again).
+class BenchCatalogue : public dmtest::MemoryCatalogue {
+public:
+    int AddAsset(CLocalDatabase*, CDBAssetRec* record) override
+    {
+        record->assetId = AddKnownAsset(record->folderId, record->name);
+        return 513;
+    }
+};
+
+// The bytes the heap holds: a frame's figures are taken after earlier frames freed theirs,
+// which the resident size would not show again.
+std::size_t HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // Times the frame's own handling of the browse's messages (the handler, then the list's
 // repaint), so that a batch's user-interface time is what the window spends on it.
 class MessageTimer : public QObject {
@@ -357,7 +378,7 @@ public:
         UINT message = 0;
         double ms = 0;
         double at = 0;
-        long rssKb = 0;
+        std::size_t heapBytes = 0;
     };
     explicit MessageTimer(std::function<void()> repaint) : repaint_(std::move(repaint))
     {
@@ -380,7 +401,7 @@ protected:
         repaint_();
         const double end = Now();
         inside_ = false;
-        handled.push_back({id, 1000 * (end - start), end, RssKb()});
+        handled.push_back({id, 1000 * (end - start), end, HeapBytes()});
         return true;
     }
 
@@ -471,7 +492,7 @@ struct FrameRoad {
         return paths;
     }
 
-    dmtest::MemoryCatalogue catalogue;
+    BenchCatalogue catalogue;
     std::unique_ptr<COptions> options;
     std::unique_ptr<DataManager::CDataManagerContext> context;
     std::unique_ptr<CBrowser> browser;
@@ -498,7 +519,7 @@ bool RunUntil(const std::function<bool()>& condition, double seconds)
 
 struct FolderBrowse {
     double listed = 0, firstScreen = -1, completionMs = 0;
-    long rssBeforeKb = 0, rssListedKb = 0;
+    std::size_t heapBefore = 0, heapListed = 0;
     int cachedAtListing = 0, entries = 0;
     std::vector<std::string> firstPaths;
 };
@@ -512,7 +533,7 @@ FolderBrowse BrowseFolder(const std::string& folder, int mode, int files)
     FrameRoad road(mode);
     if (!road.ok)
         return result;
-    result.rssBeforeKb = RssKb();
+    result.heapBefore = HeapBytes();
     const std::size_t seen = road.timer->handled.size();
     const double start = Now();
     road.browser->NavigateToPath(folder.c_str());
@@ -535,7 +556,7 @@ FolderBrowse BrowseFolder(const std::string& folder, int mode, int files)
     const MessageTimer::Handled completion = *completed();
     result.listed = completion.at - start;
     result.completionMs = completion.ms;
-    result.rssListedKb = completion.rssKb;
+    result.heapListed = completion.heapBytes;
     result.cachedAtListing = road.context->GetThumbnailCache()->GetCount();
     result.entries = road.Count();
     if (mode == 0 && RunUntil([&] { return road.PageComplete(); }, 600)) {
@@ -677,20 +698,20 @@ void PrintRoad(const std::string& folder, int files, int batchSize, const fs::pa
     for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
         std::printf(" %.2f/%.2f", ours[i], theirs[i]);
     std::printf(" s (ours/vipsthumbnail)\n");
-    const double bytes = details.entries
-                             ? 1024.0 * double(details.rssListedKb - details.rssBeforeKb) / details.entries
-                             : 0.0;
+    const double bytes =
+        details.entries ? (double(details.heapListed) - double(details.heapBefore)) / details.entries : 0.0;
     std::printf("  folder browse, details with ColumnAutoWidth: completion handled in %.2f ms (the whole list at "
-                "once); resident bytes per entry from the request to the full list %.0f (goal under 2048; %d "
+                "once); heap bytes per entry from the request to the full list %.0f (goal under 2048; %d "
                 "thumbnails cached by then)\n",
                 details.completionMs, bytes, details.cachedAtListing);
     const std::size_t n = search.batchMs.size();
     std::printf("  search in batches of %d, details with ColumnAutoWidth: %zu further batches, last batch at %.2f s%s; "
-                "user-interface time per batch: first five %.2f ms, last five %.2f ms (goal: the same for the same "
-                "batch); the last batch with the total size %.2f ms; the scans' end with the column sizing %.2f ms\n",
+                "user-interface time per batch: the first (it replaces the list) %.2f ms, the next five %.2f ms, "
+                "the last five %.2f ms (goal: the same for the same batch); the last batch with the total size "
+                "%.2f ms; the scans' end with the column sizing %.2f ms\n",
                 batchSize, n, search.lastBatch, search.complete && search.entries == files ? "" : " (incomplete)",
-                Average(search.batchMs, 0, 5), Average(search.batchMs, n > 5 ? n - 5 : 0, n), search.lastMs,
-                search.scansDoneMs);
+                n ? search.batchMs[0] : 0.0, Average(search.batchMs, 1, 6), Average(search.batchMs, n > 5 ? n - 5 : 0, n),
+                search.lastMs, search.scansDoneMs);
 }
 
 } // namespace
