@@ -485,7 +485,8 @@ struct FrameRoad {
         std::vector<std::string> paths;
         FileListControl* list = List();
         const int top = list ? list->GetTopIndex() : 0;
-        const int last = list ? std::min(list->GetItemCount(), top + list->GetItemsPerRow() * list->GetRowsPerPage()) : 0;
+        const int last =
+            list ? std::min(list->GetItemCount(), top + list->GetItemsPerRow() * list->GetRowsPerPage()) : 0;
         for (int item = top; item < last; ++item)
             if (list->IsItemVisible(item))
                 paths.push_back(Controller()->GetItemPath(item));
@@ -603,25 +604,25 @@ SearchBrowse SearchInBatches(const std::string& folder, int files, int batchSize
     }
     DataManager::CBrowseAndScanManager* manager = road.context->GetBrowseAndScanManager();
     auto shared = std::make_shared<const std::vector<CDBAssetRec>>(std::move(records));
-    manager->SetQueryStarter([shared, batchSize](const DataManager::CBrowseParam&, std::uint32_t,
-                                                 const std::vector<std::int64_t>&,
-                                                 DataManager::CBrowseAndScanManager::QueryCallback callback,
-                                                 void* queryContext) {
-        std::thread([shared, batchSize, callback, queryContext] {
-            const std::size_t total = shared->size();
-            for (std::size_t at = 0; at < total || at == 0; at += std::size_t(batchSize)) {
-                std::vector<std::unique_ptr<CDBAssetRec>> batch;
-                for (std::size_t i = at; i < total && i < at + std::size_t(batchSize); ++i)
-                    batch.push_back(std::make_unique<CDBAssetRec>((*shared)[i]));
-                const bool last = at + std::size_t(batchSize) >= total;
-                if (callback(queryContext, 513, int(100 * std::min(total, at + batchSize) / std::max<std::size_t>(total, 1)),
-                             &batch, last ? 1 : 0) != 0 ||
-                    last)
-                    return;
-            }
-        }).detach();
-        return true;
-    });
+    manager->SetQueryStarter(
+        [shared, batchSize](const DataManager::CBrowseParam&, std::uint32_t, const std::vector<std::int64_t>&,
+                            DataManager::CBrowseAndScanManager::QueryCallback callback, void* queryContext) {
+            std::thread([shared, batchSize, callback, queryContext] {
+                const std::size_t total = shared->size();
+                for (std::size_t at = 0; at < total || at == 0; at += std::size_t(batchSize)) {
+                    std::vector<std::unique_ptr<CDBAssetRec>> batch;
+                    for (std::size_t i = at; i < total && i < at + std::size_t(batchSize); ++i)
+                        batch.push_back(std::make_unique<CDBAssetRec>((*shared)[i]));
+                    const bool last = at + std::size_t(batchSize) >= total;
+                    if (callback(queryContext, 513,
+                                 int(100 * std::min(total, at + batchSize) / std::max<std::size_t>(total, 1)), &batch,
+                                 last ? 1 : 0) != 0 ||
+                        last)
+                        return;
+                }
+            }).detach();
+            return true;
+        });
     // What the view filter does when a search starts: its result table is emptied and the
     // manager's batches fill it through the frame's adapter.
     BrowseManagerAdapter::RequesterView view(road.browser->GetViewFilter());
@@ -710,8 +711,8 @@ void PrintRoad(const std::string& folder, int files, int batchSize, const fs::pa
                 "the last five %.2f ms (goal: the same for the same batch); the last batch with the total size "
                 "%.2f ms; the scans' end with the column sizing %.2f ms\n",
                 batchSize, n, search.lastBatch, search.complete && search.entries == files ? "" : " (incomplete)",
-                n ? search.batchMs[0] : 0.0, Average(search.batchMs, 1, 6), Average(search.batchMs, n > 5 ? n - 5 : 0, n),
-                search.lastMs, search.scansDoneMs);
+                n ? search.batchMs[0] : 0.0, Average(search.batchMs, 1, 6),
+                Average(search.batchMs, n > 5 ? n - 5 : 0, n), search.lastMs, search.scansDoneMs);
 }
 
 } // namespace

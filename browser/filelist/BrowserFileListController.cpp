@@ -237,6 +237,8 @@ void CFileListController::ReloadFromViewFilter()
 void CFileListController::AppendBatch(const CDirRefTable* batch, bool last)
 {
     CFileListCtrl* list = GetListCtrl();
+    // A further batch after the first one only adds rows to those the list counted.
+    const bool appending = batch_ != 0 && !last;
     if (last)
         SetBrowseOrder(true);
     if (!batch_) {
@@ -252,7 +254,9 @@ void CFileListController::AppendBatch(const CDirRefTable* batch, bool last)
     }
     if (batch)
         AppendEntries(*batch);
-    if (list)
+    if (list && appending)
+        list->UpdateItemCountAppended();
+    else if (list)
         list->UpdateItemCount();
     if (last) {
         ComputeTotalSize();

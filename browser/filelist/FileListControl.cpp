@@ -351,11 +351,34 @@ void FileListControl::Reload(int focusedItem)
 
 void FileListControl::UpdateItemCount()
 {
+    CountItems(false);
+}
+
+void FileListControl::UpdateItemCountAppended()
+{
+    CountItems(true);
+}
+
+void FileListControl::CountItems(bool appended)
+{
     const int before = count_;
     count_ = controller_->GetItemCount(true);
     model_->SetCount(count_);
-    if (controller_->ColumnAutoWidth())
-        AutoSizeAllColumns();
+    if (controller_->ColumnAutoWidth() && (mode_ == 1 || mode_ == 5)) {
+        const int columns = controller_->GetColumnCount();
+        if (appended && autoSized_ == before && count_ >= before && int(autoWidths_.size()) == columns) {
+            // A browse's batches: the rows counted before are the same, so their widest texts stand.
+            for (int column = 0; column < columns; ++column) {
+                int& widest = autoWidths_[std::size_t(column)];
+                widest = MeasureColumn(column, before, count_, widest);
+                details_->setColumnWidth(column, widest + 25);
+            }
+            autoSized_ = count_;
+            details_->viewport()->update();
+        } else {
+            AutoSizeAllColumns();
+        }
+    }
     UpdateGridGeometry();
     if (count_ > 0 && emptyTextShown_) {
         // The empty text's band goes when items come.
@@ -371,6 +394,7 @@ void FileListControl::UpdateItemCount()
 
 void FileListControl::UpdateLayout()
 {
+    autoSized_ = -1;
     mode_ = controller_->GetViewMode();
     filmstrip_ = mode_ == 0 && controller_->GetFilmstripMode();
     cellSize_ = GetCellSize();
@@ -455,6 +479,8 @@ void FileListControl::OptionsChanged()
 
 void FileListControl::UpdateColumnHeaders(bool rebuild)
 {
+    // The columns' widths come from the options again: the next count measures every row.
+    autoSized_ = -1;
     const bool wasChanging = modeChanging_;
     modeChanging_ = true;
     const int columns = controller_->GetColumnCount();
@@ -477,17 +503,11 @@ void FileListControl::UpdateColumnHeaders(bool rebuild)
     modeChanging_ = wasChanging;
 }
 
-void FileListControl::AutoSizeColumn(int column)
+int FileListControl::MeasureColumn(int column, int first, int last, int widest)
 {
-    if (mode_ != 1 && mode_ != 5)
-        return;
     const QFontMetrics metrics(details_->font());
-    int sortColumn = -1;
-    const bool sorted = controller_->GetSortColumn(&sortColumn);
-    int widest = metrics.horizontalAdvance(QString::fromStdString(controller_->GetColumnInfo(column))) +
-                 (sorted && sortColumn == column ? 30 : 0);
     std::string text;
-    for (int item = 0; item < count_; ++item) {
+    for (int item = first; item < last; ++item) {
         text.clear();
         controller_->GetColumnText(item, column, &text);
         int width = metrics.horizontalAdvance(QString::fromStdString(text));
@@ -495,7 +515,22 @@ void FileListControl::AutoSizeColumn(int column)
             width += cellSize_.cx;
         widest = std::max(widest, width);
     }
+    return widest;
+}
+
+void FileListControl::AutoSizeColumn(int column)
+{
+    if (mode_ != 1 && mode_ != 5)
+        return;
+    const QFontMetrics metrics(details_->font());
+    int sortColumn = -1;
+    const bool sorted = controller_->GetSortColumn(&sortColumn);
+    const int header = metrics.horizontalAdvance(QString::fromStdString(controller_->GetColumnInfo(column))) +
+                       (sorted && sortColumn == column ? 30 : 0);
+    const int widest = MeasureColumn(column, 0, count_, header);
     details_->setColumnWidth(column, widest + 25);
+    if (column >= 0 && std::size_t(column) < autoWidths_.size())
+        autoWidths_[std::size_t(column)] = widest;
 }
 
 void FileListControl::AutoSizeAllColumns()
@@ -503,8 +538,11 @@ void FileListControl::AutoSizeAllColumns()
     if (mode_ != 1 && mode_ != 5)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int column = 0; column < controller_->GetColumnCount(); ++column)
+    const int columns = controller_->GetColumnCount();
+    autoWidths_.assign(std::size_t(std::max(columns, 0)), 0);
+    for (int column = 0; column < columns; ++column)
         AutoSizeColumn(column);
+    autoSized_ = count_;
     details_->viewport()->update();
     QApplication::restoreOverrideCursor();
 }

@@ -41,6 +41,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CEZSnakeCtrl;
 class CFileListControllerBase;
@@ -113,6 +114,7 @@ public:
     // ---- The control's own operations
     // The item count afresh from the controller (rows added or removed keep the selection).
     void UpdateItemCount() override;
+    void UpdateItemCountAppended() override;
     void ApplyViewMode() override;
     void ChangeViewMode();
     void OptionsChanged() override;
@@ -200,6 +202,9 @@ private:
     void AttachView(QAbstractItemView* view, bool attach);
     void UpdateLayout();
     void UpdateGridGeometry();
+    void CountItems(bool appended);
+    // The widest text of the column over the rows [first, last), at least widest.
+    int MeasureColumn(int column, int first, int last, int widest);
     void UpdateIconSpacing();
     void RecomputePageSize();
     QRect ItemRect(int item) const;
@@ -235,6 +240,10 @@ private:
     QTimer* reopenTimer_ = nullptr;
 
     int count_ = 0;
+    // The auto-sized columns' widest texts over the first autoSized_ rows (-1: to be measured
+    // afresh), so that appended rows are measured alone.
+    std::vector<int> autoWidths_;
+    int autoSized_ = -1;
     int mode_ = 0;
     bool filmstrip_ = false;
     SIZE cellSize_{0, 0};

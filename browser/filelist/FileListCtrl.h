@@ -76,6 +76,9 @@ public:
     virtual void ShowBusyIndicator(bool show) {}
     // The item count afresh from the controller (rows added or removed keep the selection).
     virtual void UpdateItemCount() {}
+    // The same after rows were only appended to the rows counted last time: what depends on
+    // every row (the auto-sized columns) looks only at the new ones.
+    virtual void UpdateItemCountAppended() { UpdateItemCount(); }
     virtual void UpdateColumnHeaders(bool rebuild) {}
     virtual void OptionsChanged() {}
     virtual void ApplyViewMode() {}

@@ -98,13 +98,14 @@ class BusyListCtrl : public FakeListCtrl {
 public:
     void ShowBusyIndicator(bool show) override { busy = show; }
     void UpdateItemCount() override { ++countUpdates; }
+    void UpdateItemCountAppended() override { ++appendedUpdates; }
     void UpdateColumnHeaders(bool) override { ++headerUpdates; }
     POINT GetLastPressPoint() override { return press; }
     RECT GetOverlayAreaRect() override { return RECT{0, 0, 100, 80}; }
     void SetItemState(int item, UINT mask, UINT state) override { states[item] = state; }
 
     bool busy = false;
-    int countUpdates = 0, headerUpdates = 0;
+    int countUpdates = 0, appendedUpdates = 0, headerUpdates = 0;
     POINT press{0, 0};
     std::map<int, UINT> states;
 };
@@ -224,7 +225,8 @@ TEST_F(BrowserListTest, BatchesOfOneBrowseLeaveTheirUnionInArrivalOrder)
     Batch(33, {p[4], p[3]});
     EXPECT_EQ(Listed(), (std::vector<std::string>{p[2], p[0], p[1], p[4], p[3]}));
     EXPECT_FALSE(files_->IsBatchPending());
-    EXPECT_EQ(window_->countUpdates, 3);
+    EXPECT_EQ(window_->countUpdates, 2) << "the first batch and the last count every row";
+    EXPECT_EQ(window_->appendedUpdates, 1) << "a further batch only adds rows to those counted";
     EXPECT_EQ(files_->GetTotalSize(), 5u * 4u) << "each file holds \"data\"";
     int item = -1;
     EXPECT_TRUE(files_->FindItemById(Entry(p[3])->GetSerial(), &item));

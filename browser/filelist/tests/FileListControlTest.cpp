@@ -528,6 +528,71 @@ TEST_F(ControlTest, HiddenViewsHoldNoRowsAndTheColumnsSurviveTheModes)
     EXPECT_EQ(controller_->GetColumnOrderArray(), (std::vector<int>{1, 0}));
 }
 
+// With "ColumnAutoWidth" on, the rows a browse's further batch appends are measured alone; the
+// columns still end as wide as a measure of every row gives, and a count that is no append
+// (a new list) measures every row again, so a shorter list narrows them.
+TEST_F(ControlTest, AutoSizedColumnsAfterAppendedRowsMatchAMeasureOfEveryRow)
+{
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        options->columnAutoWidth = 1;
+        ColumnInfoTable columns;
+        columns.Add(new ColumnInfo{4, 1, 0});
+        columns.Add(new ColumnInfo{8, 1, 1});
+        options->SetDetailsColumns(columns);
+    }
+    controller_->namesAsProperties = true;
+    SetMode(1);
+    control_->ApplyViewMode();
+    List({WriteFile("a.jpg"), WriteFile("b.jpg")});
+    control_->Reload(0);
+    auto* tree = static_cast<QTreeView*>(control_->CurrentView());
+    const int columns = controller_->GetColumnCount();
+    ASSERT_GT(columns, 0);
+    const auto widths = [&] {
+        std::vector<int> all;
+        for (int column = 0; column < columns; ++column)
+            all.push_back(tree->columnWidth(column));
+        return all;
+    };
+    const std::vector<int> narrow = widths();
+    std::vector<int> wide;
+    const std::string longName = "a-picture-with-a-name-far-longer-than-the-others-in-this-folder.jpg";
+    struct Step {
+        std::vector<std::string> names;
+        bool append;
+        bool wide; // the long name is among the rows
+    };
+    const Step steps[] = {
+        {{longName}, true, true},
+        {{"c.jpg"}, true, true},
+        {{"d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg"}, false, false},
+    };
+    for (const Step& step : steps) {
+        CDirRefTable entries;
+        for (const std::string& name : step.names)
+            entries.Add(Entry(WriteFile(name)));
+        if (step.append) {
+            controller_->AppendEntries(entries);
+            control_->UpdateItemCountAppended();
+        } else {
+            controller_->SetEntries(entries);
+            control_->UpdateItemCount();
+        }
+        const std::vector<int> counted = widths();
+        control_->AutoSizeAllColumns();
+        EXPECT_EQ(counted, widths()) << step.names.front();
+        if (!step.wide)
+            EXPECT_NE(counted, wide) << "the long name's width went with it";
+        else if (wide.empty())
+            EXPECT_NE(counted, narrow) << "the appended long name widened a column";
+        else
+            EXPECT_EQ(counted, wide) << "the long name counts after a later batch";
+        if (step.wide && wide.empty())
+            wide = counted;
+    }
+}
+
 TEST_F(ControlTest, BusyBarRunsCentredBelowTheTop)
 {
     control_->ShowBusyIndicator(true);

@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -148,9 +149,17 @@ public:
     std::vector<UINT> menuItems;
     UINT menuDefault = 0, menuChoice = 0;
     bool useRealPrograms = false;
+    bool namesAsProperties = false; // every field's text is the item's file name
 
 protected:
     std::string GetFieldName(int tag) override { return "F" + std::to_string(tag); }
+    bool GetItemProperty(int item, int group, int tag, std::string* out) override
+    {
+        if (!namesAsProperties)
+            return CFileListControllerBase::GetItemProperty(item, group, tag, out);
+        *out = std::filesystem::path(GetItemPath(item)).filename().string();
+        return true;
+    }
     bool GetItemPropertyDate(int item, int group, int tag, FILETIME* out) override
     {
         auto found = dates.find(GetItemPath(item));
