@@ -84,13 +84,13 @@ double t4keyDouble(const char* key)
     return std::bit_cast<double>(bits);
 }
 
-int d4walkRecords(DATA4* d4, const std::vector<long>& recNos, const std::function<int()>& visit)
+int d4walkRecords(DATA4* d4, const long* recNos, std::size_t count, const std::function<int()>& visit)
 {
-    if (!d4 || !visit)
+    if (!d4 || !visit || (!recNos && count > 0))
         return e4parm;
     return xbase::NoThrow(&d4->code(), e4memory, [&] {
         std::unique_ptr<xbase::Index::ReadGuard> held;
-        for (std::size_t i = 0; i < recNos.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             // Let go and taken again between stretches, so that a writer waits one stretch at most.
             if (i % kStretch == 0) {
                 held.reset();

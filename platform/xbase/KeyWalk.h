@@ -6,8 +6,8 @@
 
 #include "platform/xbase/XBase.h"
 
+#include <cstddef>
 #include <functional>
-#include <vector>
 
 // Visits the entries of tag in its order from the first at or after the seek text start (as
 // t4seekN takes it; every entry for a null start), reading no record: visit gets the key as the
@@ -23,9 +23,9 @@ int t4keyLength(TAG4* tag);
 // The number that a key of a numeric, date or date-time tag stands for.
 double t4keyDouble(const char* key);
 
-// Visits the records of d4 with these numbers, in the order given, d4 positioned on each: 0 once
+// Visits the count records of d4 numbered in recNos, in the order given, d4 positioned on each: 0 once
 // all were visited, an error, or the first non-zero answer of visit, which ends the walk. The
 // table's index is held against writers for stretches of records, as a relation walk holds it,
 // so that records in ascending order (gaps allowed) are read ahead in blocks: visit may read any
 // table but changes none of d4's.
-int d4walkRecords(DATA4* d4, const std::vector<long>& recNos, const std::function<int()>& visit);
+int d4walkRecords(DATA4* d4, const long* recNos, std::size_t count, const std::function<int()>& visit);

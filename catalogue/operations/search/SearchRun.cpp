@@ -405,22 +405,36 @@ int CDBSearch::KeepLiveRestricted(std::vector<std::int64_t>& assetIds, std::vect
 }
 
 // The records are read in file order with their neighbours, where a seek each would read them
-// one by one.
+// one by one. A batch is never posted under the hold: a consumer that writes to the catalogue
+// while the queue is full would wait for the hold, and the hold for the consumer. So with a queue
+// the walk pauses before the record that can fill the batch, and that record is read alone.
 int CDBSearch::FillFromRecords(const std::vector<std::int64_t>& assetIds, const std::vector<long>& recNos)
 {
     Caches caches(catalog_.Asset().GetConnection());
     CDBAssetTable& assets = catalog_.Asset();
+    DATA4* data = assets.GetDataHandle();
     const long total = static_cast<long>(assetIds.size());
+    FIELD4* idColumn = assets.FindColumn("ASSET_ID");
     std::size_t i = 0;
     int status = DB_STATUS_SUCCESS;
-    const int rc = d4walkRecords(assets.GetDataHandle(), recNos, [&] {
+    auto visit = [&] {
         const int progress = static_cast<int>(100 * static_cast<long>(i + 1) / total);
         const std::int64_t assetId = assetIds[i++];
         // A record changed by another writer between stretches is sought by its id instead.
-        const bool here = !d4deleted(assets.GetDataHandle()) && IdOf(assets, "ASSET_ID") == assetId;
+        const bool here = !d4deleted(data) && assets.GetFieldInt64(idColumn) == assetId;
         status = AddAssetToResult(assetId, progress, caches, !here);
         return status == DB_STATUS_SUCCESS ? static_cast<int>(r4success) : r4terminate;
-    });
+    };
+    int rc = r4success;
+    while (rc == r4success && status == DB_STATUS_SUCCESS && i < recNos.size()) {
+        std::size_t room = recNos.size() - i;
+        if (queue_ && result_)
+            room = std::min<std::size_t>(room, kSearchBatchSize - 1 - std::min(result_->GetCount(), kSearchBatchSize - 1));
+        if (room > 0)
+            rc = d4walkRecords(data, recNos.data() + i, room, visit);
+        else if ((rc = d4go(data, recNos[i])) == r4success)
+            rc = visit();
+    }
     if (status == DB_STATUS_SUCCESS && rc != r4success)
         status = assets.ToStatus(rc);
     return PostLast(status);

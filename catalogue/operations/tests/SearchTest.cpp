@@ -283,9 +283,10 @@ TEST_F(SearchTest, ResultsComeInBatchesOfFiveHundredAndAClosedQueueStopsTheSearc
 {
     const std::int64_t f = Folder(rootId, "/A");
     ASSERT_EQ(connection->StartOptimization(DB_BATCH_ASSETS), DB_STATUS_SUCCESS);
+    std::vector<std::int64_t> files;
     for (int i = 0; i < 1200; ++i)
-        AddFile(f, "f" + std::to_string(i) + ".jpg");
-    AddFile(f, "other.png");
+        files.push_back(AddFile(f, "f" + std::to_string(i) + ".jpg"));
+    files.push_back(AddFile(f, "other.png"));
     ASSERT_EQ(connection->EndOptimization(), DB_STATUS_SUCCESS);
     Criteria c;
     c.folders = {f};
@@ -307,6 +308,19 @@ TEST_F(SearchTest, ResultsComeInBatchesOfFiveHundredAndAClosedQueueStopsTheSearc
     c.folders.clear(); // the mask alone walks the Asset table
     Drained masked = RunThroughQueue(c, run, 0);
     EXPECT_EQ(masked.sizes, (std::vector<int>{500, 500, 200}));
+
+    // A category alone reads its assets' records in stretches that pause before each post.
+    const std::int64_t category = AddCategory(AddCategoryRoot("All"), "every file");
+    Categorise(category, files);
+    Criteria byCategory;
+    byCategory.categories = {category};
+    Drained categorised = RunThroughQueue(byCategory, run, 0);
+    EXPECT_EQ(categorised.result, DB_STATUS_SUCCESS);
+    EXPECT_EQ(categorised.sizes, (std::vector<int>{500, 500, 201}));
+    EXPECT_EQ(categorised.progress, (std::vector<int>{100 * 500 / 1201, 100 * 1000 / 1201, 100}));
+    Drained stopped = RunThroughQueue(byCategory, run, 1);
+    EXPECT_EQ(stopped.result, DB_STATUS_CANCELLED);
+    EXPECT_EQ(stopped.sizes, (std::vector<int>{500}));
 }
 
 TEST_F(SearchTest, WordsInCaptionsFoldersAndCategories)

@@ -5,6 +5,7 @@
 #include "platform/xbase/Data.h"
 #include "platform/xbase/KeyWalk.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,14 +98,16 @@ TEST_F(KeyWalkTest, RecordWalkPositionsTheTableOnEachRecordGiven)
         seen.push_back(f4double(d4field(d, "ID")));
         return static_cast<int>(r4success);
     };
-    EXPECT_EQ(d4walkRecords(d, {1, 2, 5, 6}, visit), r4success);
+    const long records[] = {1, 2, 5, 6};
+    EXPECT_EQ(d4walkRecords(d, records, 4, visit), r4success);
     EXPECT_EQ(seen, (std::vector<double>{40, -2.5, 123456789012.0, 7}));
     // A record that is not there ends the walk with the engine's answer.
     seen.clear();
-    EXPECT_EQ(d4walkRecords(d, {2, 50, 4}, visit), r4entry);
+    const long missing[] = {2, 50, 4};
+    EXPECT_EQ(d4walkRecords(d, missing, 3, visit), r4entry);
     EXPECT_EQ(seen, (std::vector<double>{-2.5}));
     int visits = 0;
-    EXPECT_EQ(d4walkRecords(d, {1, 2, 4}, [&] { return ++visits == 2 ? 77 : 0; }), 77);
+    EXPECT_EQ(d4walkRecords(d, records, 3, [&] { return ++visits == 2 ? 77 : 0; }), 77);
     EXPECT_EQ(visits, 2);
 }
 
