@@ -41,15 +41,22 @@ int FindEntries(CDBTableBase& table, const char* tagName, const std::vector<std:
 {
     if (ids.empty())
         return DB_STATUS_SUCCESS;
+    if (!table.IsOpen())
+        return DB_STATUS_TABLE_MISSING;
     auto wanted = ids.begin();
-    return WalkEntries(table, tagName, ids.front(), [&](const Entry& e) {
-        while (*wanted < e.id)
-            if (++wanted == ids.end())
-                return kWalkEnd;
-        if (*wanted == e.id)
-            out.push_back(e);
-        return static_cast<int>(DB_STATUS_SUCCESS);
-    });
+    // Called once per entry of a large tag: the match is made here rather than through a
+    // further visit.
+    const int rc = t4walkKeysDouble(table.FindTag(tagName), static_cast<double>(ids.front()),
+                                    [&](const char* key, long rec) {
+                                        const auto id = static_cast<std::int64_t>(t4keyDouble(key));
+                                        while (*wanted < id)
+                                            if (++wanted == ids.end())
+                                                return kRangeEnd;
+                                        if (*wanted == id)
+                                            out.push_back({id, rec});
+                                        return 0;
+                                    });
+    return WalkStatus(table, rc);
 }
 
 int ReadIds(CDBTableBase& table, const char* tagName, std::vector<std::int64_t>& out)
