@@ -47,6 +47,21 @@ public:
         guards_.clear();
         take();
     }
+    // The same, with between run at the end of a stretch (or at once when asked) while nothing is
+    // held: its answer, and nothing taken again unless it is r4success.
+    int step(const std::function<int()>& between, bool now)
+    {
+        if (!between || (!now && (steps_ + 1) % kStretch != 0)) {
+            step();
+            return r4success;
+        }
+        ++steps_;
+        guards_.clear();
+        const int rc = between();
+        if (rc == r4success)
+            take();
+        return rc;
+    }
 
 private:
     static constexpr unsigned kStretch = 2048;
@@ -755,15 +770,16 @@ int RelationSet::skipMaster(long n)
     return skip(at - current_);
 }
 
-int RelationSet::walk(const std::function<int()>& visit)
+int RelationSet::walk(const std::function<int()>& visit, const std::function<int()>& between)
 {
     int rc = first(false);
     // Taken once the rows are found, so that the build keeps its own stretches.
     HeldIndexes held(relates_);
     for (; rc == r4success; rc = skip(1)) {
-        if ((rc = visit()) != r4success)
+        rc = visit();
+        const bool pause = rc == r4pause && between;
+        if ((rc != r4success && !pause) || (rc = held.step(between, pause)) != r4success)
             return rc;
-        held.step();
     }
     return rc == r4eof ? r4success : rc;
 }
@@ -1055,7 +1071,12 @@ int relate4skipMaster(RELATE4* relate, long n)
 
 int relate4walk(RELATE4* relate, const std::function<int()>& visit)
 {
-    return relate && visit ? Guarded(relate, [&] { return relate->set->walk(visit); }) : e4parm;
+    return relate && visit ? Guarded(relate, [&] { return relate->set->walk(visit, nullptr); }) : e4parm;
+}
+
+int relate4walk(RELATE4* relate, const std::function<int()>& visit, const std::function<int()>& between)
+{
+    return relate && visit ? Guarded(relate, [&] { return relate->set->walk(visit, between); }) : e4parm;
 }
 
 long relate4count(RELATE4* relate)

@@ -61,8 +61,9 @@ public:
     int first(bool atEnd);
     int skip(long n);
     int skipMaster(long n);
-    // Every composite record from the first, each shown to visit (see relate4walk).
-    int walk(const std::function<int()>& visit);
+    // Every composite record from the first, each shown to visit; between (if any) runs between
+    // stretches (see relate4walk).
+    int walk(const std::function<int()>& visit, const std::function<int()>& between);
     long count();
     // Positions the slaves of one relate for its table's current record (first match of a scan).
     int positionSlaves(Relate& relate);

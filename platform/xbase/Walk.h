@@ -11,3 +11,9 @@
 // walk. The indexes of the set's tables are held against writers for stretches of records, so
 // that records are read ahead: visit may read any table but changes none of the set's.
 int relate4walk(RELATE4* relate, const std::function<int()>& visit);
+// The same, with between run at the end of each full stretch, and after a visit that answers
+// r4pause, while none of the set's indexes is held: there the caller may wait on other threads or
+// write, as it may not in visit. The walk goes on with the rows it found at the start, their
+// records read anew. Its first non-zero answer ends the walk.
+constexpr int r4pause = 90;
+int relate4walk(RELATE4* relate, const std::function<int()>& visit, const std::function<int()>& between);

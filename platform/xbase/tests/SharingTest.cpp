@@ -234,6 +234,69 @@ TEST_F(Sharing, RelationWalksSeeChangesMadeBetweenThem)
     EXPECT_EQ(walkedVersions(), 12);
 }
 
+// Between the stretches of a walk its indexes are let go: another instance can write there (its
+// update would wait for the walk's hold otherwise), and the walk reads the records it comes to
+// afterwards as written, even those it had read ahead before. A non-zero answer there ends it; a
+// visit may ask for such a pause at once.
+TEST_F(Sharing, AWalkLetsOthersWriteBetweenStretchesAndReadsWhatTheyWrote)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    constexpr long kRecords = 5000, kStretch = 2048;
+    for (int i = 5; i < kRecords; ++i)
+        ASSERT_EQ(Append(b, i), r4success);
+    ASSERT_EQ(d4unlock(b), r4success);
+    // The first record after the first stretch (read ahead with those before it) and one further on.
+    const long changed[] = {kStretch + 1, 2 * kStretch + 4};
+    RELATE4* r = relate4init(a);
+    std::vector<long> pauses;
+    long visits = 0, sum = 0;
+    EXPECT_EQ(relate4walk(
+                  r,
+                  [&] {
+                      ++visits;
+                      sum += f4long(d4field(a, "VER"));
+                      return static_cast<int>(r4success);
+                  },
+                  [&] {
+                      pauses.push_back(visits);
+                      for (long rec : changed) {
+                          if (d4go(b, rec) != r4success || d4lock(b, rec) != r4success)
+                              return -1;
+                          f4assignLong(d4field(b, "VER"), 1000 * static_cast<long>(pauses.size()));
+                          if (d4unlock(b) != r4success)
+                              return -1;
+                      }
+                      return static_cast<int>(r4success);
+                  }),
+              r4success);
+    EXPECT_EQ(visits, kRecords);
+    EXPECT_EQ(pauses, (std::vector<long>{kStretch, 2 * kStretch}));
+    // Record 2049 as written at the first pause; record 4100 as written at the second.
+    EXPECT_EQ(sum, 1000 + 2000);
+    visits = 0;
+    auto count = [&] {
+        ++visits;
+        return static_cast<int>(r4success);
+    };
+    EXPECT_EQ(relate4walk(r, count, [] { return 55; }), 55);
+    EXPECT_EQ(visits, kStretch);
+    // A visit that answers r4pause ends its stretch there; the walk goes on after between.
+    visits = 0;
+    pauses.clear();
+    EXPECT_EQ(relate4walk(
+                  r, [&] { return ++visits == 3 ? r4pause : static_cast<int>(r4success); },
+                  [&] {
+                      pauses.push_back(visits);
+                      return static_cast<int>(r4success);
+                  }),
+              r4success);
+    EXPECT_EQ(visits, kRecords);
+    EXPECT_EQ(pauses, (std::vector<long>{3, kStretch, 2 * kStretch}));
+    relate4free(r);
+}
+
 // The memos a walk's query reads come from runs of the memo file read ahead while the walk holds
 // the index: entries of every size (empty, within one block, across the end of a run, longer than
 // a run) read whole, and a memo that another instance changed between walks is read anew.
