@@ -107,17 +107,27 @@ int RelationQuery::ForEach(const std::function<int()>& visit)
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
 }
 
-int RelationQuery::ForEachRead(const std::function<int()>& visit)
+int RelationQuery::ForEachRead(const std::function<int()>& visit) { return ForEachRead(visit, nullptr); }
+
+int RelationQuery::ForEachRead(const std::function<int()>& visit, const std::function<int()>& between)
 {
     if (!relation_)
         return DB_STATUS_TABLE_MISSING;
     Record();
-    // The visit's own status is kept apart from the engine's answers.
+    // The caller's own statuses are kept apart from the engine's answers.
     int visited = DB_STATUS_SUCCESS;
-    const int rc = relate4walk(relation_, [&] {
-        visited = visit();
+    auto own = [&](const std::function<int()>& call) {
+        visited = call();
         return visited == DB_STATUS_SUCCESS ? r4success : r4terminate;
-    });
+    };
+    auto step = [&] {
+        if (const int answer = own(visit); !between || visited != kPause)
+            return answer;
+        visited = DB_STATUS_SUCCESS;
+        return r4pause;
+    };
+    const int rc = between ? relate4walk(relation_, step, [&] { return own(between); })
+                           : relate4walk(relation_, [&] { return own(visit); });
     if (visited != DB_STATUS_SUCCESS)
         return visited;
     if (rc == r4success)

@@ -43,6 +43,11 @@ public:
     int ForEach(const std::function<int()>& visit);
     // The same for a visit that changes no table of the set: the records come read ahead.
     int ForEachRead(const std::function<int()>& visit);
+    // The same, with between run now and then while no index of the set is held (where the walk
+    // may wait on other threads), and after a visit that answers kPause; a status but success
+    // from either ends the walk with it.
+    static constexpr int kPause = -1;
+    int ForEachRead(const std::function<int()>& visit, const std::function<int()>& between);
     // Positions the tables on the first composite record: found 1, or 0 when there is none.
     int First(int& found);
     // The number of composite records.

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDBAssetSideTable;
@@ -176,6 +177,9 @@ private:
     int AddAssetToResult(std::int64_t assetId, int progress, Caches& caches, bool seek);
     int AddRecordToResult(std::unique_ptr<CDBAssetRec> record, int progress, Caches& caches);
     int PostBatch(int status, int progress);
+    // Posts the batches filled while a walk held the catalogue's indexes (a post may wait for
+    // the consumer, who may be waiting to write).
+    int PostHeldBatches();
     int PostLast(int status);
     int GeneralSearch();
     // Word search steps.
@@ -191,6 +195,9 @@ private:
     CDBCatalog& catalog_;
     CollectionClass<CDBAssetRec>* result_ = nullptr;
     std::unique_ptr<AssetListBatch> batch_;
+    // While set, full batches wait in heldBatches_ (with their progress) instead of being posted.
+    bool holdBatches_ = false;
+    std::vector<std::pair<std::unique_ptr<AssetListBatch>, int>> heldBatches_;
     ProgressQueue* queue_ = nullptr;
     std::unique_ptr<CDBTempTable> folderSet_;
     std::unique_ptr<CDBTempTable> mainResult_;

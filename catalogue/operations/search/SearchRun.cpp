@@ -474,18 +474,26 @@ int CDBSearch::FillAssetRecList()
     RelationQuery relation(ids);
     int status = relation.AddSlave(assets, "TEMPID", "ID_ND_TAG", relate4blank);
     long counter = 100;
+    // The visit only reads, so the records come read ahead; each batch it fills is posted
+    // outside the walk's hold (the post may wait for a consumer who waits to write).
+    holdBatches_ = true;
     if (status == DB_STATUS_SUCCESS)
-        status = relation.ForEach([&] {
-            if (d4deleted(data))
-                return static_cast<int>(DB_STATUS_SUCCESS);
-            const std::int64_t assetId = IdOf(ids, "TEMPID");
-            const int progress = total > 0 ? static_cast<int>(counter / total) : 0;
-            counter += 100;
-            // An id without a live asset is sought alone, which answers for it as a seek does.
-            const bool found = !d4eof(assets.GetDataHandle()) && IdOf(assets, "ASSET_ID") == assetId;
-            return AddAssetToResult(assetId, progress, caches, !found);
-        });
-    return PostLast(status);
+        status = relation.ForEachRead(
+            [&] {
+                if (d4deleted(data))
+                    return static_cast<int>(DB_STATUS_SUCCESS);
+                const std::int64_t assetId = IdOf(ids, "TEMPID");
+                const int progress = total > 0 ? static_cast<int>(counter / total) : 0;
+                counter += 100;
+                // An id without a live asset is sought alone, which answers for it as a seek does.
+                const bool found = !d4eof(assets.GetDataHandle()) && IdOf(assets, "ASSET_ID") == assetId;
+                const int added = AddAssetToResult(assetId, progress, caches, !found);
+                return added == DB_STATUS_SUCCESS && !heldBatches_.empty() ? RelationQuery::kPause : added;
+            },
+            [&] { return PostHeldBatches(); });
+    holdBatches_ = false;
+    const int posted = PostHeldBatches();
+    return PostLast(status != DB_STATUS_SUCCESS ? status : posted);
 }
 
 int CDBSearch::AddAssetToResult(std::int64_t assetId, int progress, Caches& caches, bool seek)
@@ -525,8 +533,29 @@ int CDBSearch::AddRecordToResult(std::unique_ptr<CDBAssetRec> record, int progre
     return DB_STATUS_SUCCESS;
 }
 
+int CDBSearch::PostHeldBatches()
+{
+    auto held = std::move(heldBatches_);
+    heldBatches_.clear();
+    for (auto& [batch, progress] : held) {
+        if (!queue_->Post(static_cast<ProgressPayload*>(batch.get()), 0, progress)) {
+            batch_.reset();
+            result_ = nullptr;
+            return DB_STATUS_CANCELLED;
+        }
+        batch.release();
+    }
+    return DB_STATUS_SUCCESS;
+}
+
 int CDBSearch::PostBatch(int status, int progress)
 {
+    if (holdBatches_ && status == 0) {
+        heldBatches_.emplace_back(std::move(batch_), progress);
+        batch_ = std::make_unique<AssetListBatch>();
+        result_ = &batch_->records;
+        return DB_STATUS_SUCCESS;
+    }
     AssetListBatch* batch = batch_.get();
     if (!queue_->Post(static_cast<ProgressPayload*>(batch), status, progress)) {
         batch_.reset();

@@ -323,6 +323,46 @@ TEST_F(SearchTest, ResultsComeInBatchesOfFiveHundredAndAClosedQueueStopsTheSearc
     EXPECT_EQ(stopped.sizes, (std::vector<int>{500}));
 }
 
+// The fill posts its batches only where its walk holds no index of the catalogue: a consumer
+// that writes to the catalogue before taking the next batch is not kept waiting by the search.
+TEST_F(SearchTest, AConsumerThatWritesBetweenBatchesIsNotKeptWaitingByTheSearch)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    ASSERT_EQ(connection->StartOptimization(DB_BATCH_ASSETS), DB_STATUS_SUCCESS);
+    for (int i = 0; i < 3000; ++i)
+        AddFile(f, "f" + std::to_string(i) + ".jpg");
+    ASSERT_EQ(connection->EndOptimization(), DB_STATUS_SUCCESS);
+    std::unique_ptr<CDBConnection> writer = Connect(DB_MODE_SHARED);
+    Criteria c;
+    c.folders = {f};
+    ProgressQueue queue(0);
+    int result = -1, added = -1, found = 0;
+    std::thread worker([&] {
+        Ids ids;
+        result = Search(c, ids, &queue);
+    });
+    void* payload = nullptr;
+    int status = 0, progress = 0;
+    for (int batches = 1; queue.Receive(payload, status, progress); ++batches) {
+        std::unique_ptr<AssetListBatch> batch(static_cast<AssetListBatch*>(static_cast<ProgressPayload*>(payload)));
+        found += batch ? batch->records.GetCount() : 0;
+        if (batches == 1) {
+            CDBAssetRec record;
+            record.folderId = f;
+            record.name = "added.jpg";
+            record.fileTypeId = kUnknownType;
+            record.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME;
+            added = writer->GetAssetInterface()->AddAsset(&record);
+        }
+        if (status != 0)
+            break;
+    }
+    worker.join();
+    EXPECT_EQ(added, DB_STATUS_SUCCESS);
+    EXPECT_EQ(result, DB_STATUS_SUCCESS);
+    EXPECT_EQ(found, 3000);
+}
+
 TEST_F(SearchTest, WordsInCaptionsFoldersAndCategories)
 {
     const std::int64_t show = Folder(rootId, "/Car show"), cartoons = Folder(rootId, "/Cartoons");
