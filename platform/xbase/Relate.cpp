@@ -341,8 +341,10 @@ int RelationSet::expand(std::size_t i, std::vector<long>& current)
     }
     if (recs.empty())
         recs.push_back(0); // a blank record, as for the slaves of a blank master
+    // Only the query and the slave's own slaves read its record here: the walk shows it later.
+    const bool read = queryExpr_ || !slave.slaves.empty();
     for (long rec : recs) {
-        int rc = rec ? slave.data->go(rec) : slave.data->showBlank();
+        int rc = !read ? r4success : rec ? slave.data->go(rec) : slave.data->showBlank();
         if (rc != r4success)
             return rc;
         current[i] = rec;
