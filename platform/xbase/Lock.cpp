@@ -261,7 +261,11 @@ std::uint64_t Data::changeCount()
 
 bool Data::writeBuffered() const
 {
-    return c4_->state()->optimizing && exclusive() && optimizeWrite_ != 0 && !readOnly_;
+    if (readOnly_ || !exclusive())
+        return false;
+    // A temporary table is this object's alone and goes when it closes: no one reads its files
+    // before that, and nothing is left to recover after a crash.
+    return optimizeWrite_ != 0 && (temporary_ || c4_->state()->optimizing);
 }
 
 bool Data::readBuffered() const
