@@ -14,6 +14,8 @@ namespace xbase {
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+// The most a temporary table keeps of the records appended to it before writing them.
+constexpr std::size_t kAppendBuffer = 64 * 1024;
 
 std::string LowerExt(const std::string& path)
 {
@@ -379,6 +381,8 @@ int Data::whole(const std::function<int()>& change)
         skipIndex_ = false;
     }
     if (rc == r4success)
+        rc = writeAppends();
+    if (rc == r4success)
         rc = loadHeaderValues();
     if (rc == r4success)
         rc = change();
@@ -596,12 +600,26 @@ int Data::writeLocked(long recNo, bool isNew)
 // past the count, the appends that returned before their writer died.
 int Data::writeNew(long recNo)
 {
-    record_.push_back(0x1A);
-    std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
-    bool ok = file_.write(offset, record_.data(), record_.size());
-    record_.pop_back();
-    if (!ok)
-        return e4write;
+    const long kept = static_cast<long>(appendBuffer_.size() / layout_.recordLength);
+    if (temporary_ && writeBuffered() && (kept == 0 || recNo == appendFirst_ + kept)) {
+        // No one else reads a temporary table: its new records are written together.
+        if (kept == 0)
+            appendFirst_ = recNo;
+        appendBuffer_.insert(appendBuffer_.end(), record_.begin(), record_.end());
+        if (appendBuffer_.size() >= kAppendBuffer) {
+            if (int rc = writeAppends(); rc != r4success)
+                return rc;
+        }
+    } else {
+        if (int rc = writeAppends(); rc != r4success)
+            return rc;
+        record_.push_back(0x1A);
+        std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
+        bool ok = file_.write(offset, record_.data(), record_.size());
+        record_.pop_back();
+        if (!ok)
+            return e4write;
+    }
     ++layout_.recordCount;
     if (countBehind_)
         return r4success;
@@ -611,10 +629,23 @@ int Data::writeNew(long recNo)
     return rc;
 }
 
+int Data::writeAppends()
+{
+    if (appendBuffer_.empty())
+        return r4success;
+    appendBuffer_.push_back(0x1A);
+    const std::uint64_t offset = layout_.headerLength + std::uint64_t(appendFirst_ - 1) * layout_.recordLength;
+    const bool ok = file_.write(offset, appendBuffer_.data(), appendBuffer_.size());
+    appendBuffer_.clear();
+    return ok ? r4success : e4write;
+}
+
 // A record written over: one that fails half way may leave it torn, and the index no longer
 // trusted.
 int Data::writeOver(long recNo)
 {
+    if (int rc = writeAppends(); rc != r4success)
+        return rc;
     std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
     if (file_.write(offset, record_.data(), record_.size()))
         return r4success;
@@ -869,7 +900,7 @@ int Data::write(long recNo)
         return e4parm;
     // The buffer replaces another record: the hooks see that record's old contents.
     std::uint64_t offset = layout_.headerLength + std::uint64_t(recNo - 1) * layout_.recordLength;
-    if (!file_.read(offset, disk_.data(), disk_.size()))
+    if (writeAppends() != r4success || !file_.read(offset, disk_.data(), disk_.size()))
         return e4read;
     int rc = writeRecord(recNo, false);
     if (rc == r4success)
@@ -904,6 +935,8 @@ int Data::flush()
 int Data::writePending()
 {
     int rc = flushCurrent(false);
+    if (rc == r4success)
+        rc = writeAppends();
     if (rc == r4success && index_)
         rc = index_->flush(false);
     return rc;

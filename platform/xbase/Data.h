@@ -284,6 +284,8 @@ private:
     int writeRecord(long recNo, bool isNew);
     int writeLocked(long recNo, bool isNew);
     int writeNew(long recNo);
+    // Writes the records appended to a temporary table and kept back (see appendBuffer_).
+    int writeAppends();
     int markUnkeptIndex();
     void numberAsFamily(ColumnLayout& c);
     int writeOver(long recNo);
@@ -346,6 +348,10 @@ private:
     std::set<long> lockedRecords_;
     int optimize_ = -1;
     int optimizeWrite_ = -1;
+    // Records appended to a temporary table while its writes are buffered, one after another from
+    // appendFirst_, not yet in its file: written before anything reads or writes the file there.
+    std::vector<char> appendBuffer_;
+    long appendFirst_ = 0;
     std::vector<char> readCache_; // records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1
     long cacheFirst_ = 0;
     long cacheCount_ = 0;

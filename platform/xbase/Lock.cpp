@@ -128,9 +128,12 @@ bool Data::recordLocked(long recNo) const
 
 int Data::flushBuffers()
 {
-    int rc = r4success;
-    if (!readOnly_ && headerDirty_ && !appending_)
-        rc = writeHeader();
+    int rc = writeAppends();
+    if (!readOnly_ && headerDirty_ && !appending_) {
+        const int hrc = writeHeader();
+        if (rc == r4success)
+            rc = hrc;
+    }
     if (index_) {
         int irc = index_->flush(false);
         if (rc == r4success)
@@ -285,6 +288,8 @@ std::uint64_t Data::memoHold() const
 
 int Data::readRecord(long recNo)
 {
+    if (int rc = writeAppends(); rc != r4success)
+        return rc;
     ++reads_;
     const std::size_t length = layout_.recordLength;
     // While a walk holds the index, no other opener writes records (writers take the index's

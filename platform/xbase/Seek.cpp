@@ -22,6 +22,8 @@ int Data::scanFrom(long first, long last, const std::function<int(long, const ch
 {
     const long perRead = std::max<long>(1, static_cast<long>(kScanChunk / layout_.recordLength));
     std::vector<char> in;
+    if (int rc = writeAppends(); rc != r4success)
+        return rc;
     for (; first <= last; first += perRead) {
         long n = std::min(perRead, last - first + 1);
         in.resize(static_cast<std::size_t>(n) * layout_.recordLength);

@@ -6,6 +6,7 @@
 #include "platform/xbase/Data.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -329,6 +330,71 @@ TEST_F(Records, CreateHonoursSafetyTemporariesAndStructureCopies)
     EXPECT_FALSE(std::filesystem::exists(Path("scratch.fpt")));
     EXPECT_EQ(code4closeAll(&cb), r4success);
     EXPECT_TRUE(std::filesystem::exists(Path("copy.dbf")));
+}
+
+// A temporary table that no one else can open keeps back the records appended to it and writes
+// them together: a seek, a move, a change, a query that scans, a pack and a flush each find them
+// as if every one had been written at once.
+TEST_F(Records, ATemporaryTableWritesItsAppendsTogetherAndEveryUseFindsThem)
+{
+    FIELD4INFO small[] = {{"NAME", r4str, 8, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    const TAG4INFO tags[] = {{"NAME_TAG", "NAME", nullptr, 0, 0}, {}};
+    cb.createTemp = 1;
+    cb.accessMode = OPEN4DENY_RW;
+    DATA4* d = d4create(&cb, Path("scratch").c_str(), small, tags);
+    cb.createTemp = 0;
+    cb.accessMode = OPEN4DENY_NONE;
+    ASSERT_NE(d, nullptr);
+    auto name = [](long i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "K%07ld", i);
+        return std::string(text);
+    };
+    long added = 0;
+    auto append = [&](long n) {
+        for (long i = 0; i < n; ++i) {
+            ASSERT_EQ(d4appendStart(d), r4success);
+            f4assign(d4field(d, "NAME"), name(++added).c_str());
+            ASSERT_EQ(d4append(d), r4success);
+        }
+    };
+    auto nameAt = [&](long rec) {
+        EXPECT_EQ(d4go(d, rec), r4success);
+        return std::string(f4str(d4field(d, "NAME")));
+    };
+    auto count = [&](const char* query) {
+        RELATE4* r = relate4init(d);
+        relate4querySet(r, query);
+        const long n = relate4count(r);
+        relate4free(r);
+        return n;
+    };
+    append(20000); // more than one batch of writes
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+    EXPECT_EQ(d4seek(d, name(19999).c_str()), r4success);
+    EXPECT_EQ(d4recNo(d), 19999);
+    ASSERT_EQ(d4tagSelect(d, nullptr), r4success);
+    append(5);
+    EXPECT_EQ(nameAt(20003), name(20003));
+    append(5);
+    ASSERT_EQ(d4go(d, 20008), r4success);
+    f4assign(d4field(d, "NAME"), "CHANGED");
+    EXPECT_EQ(d4flush(d), r4success);
+    EXPECT_EQ(nameAt(20008), "CHANGED ");
+    append(5);
+    EXPECT_EQ(count("SUBSTR(NAME, 8, 1) = '5'"), 2000 + 2);
+    append(5);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    ASSERT_EQ(d4delete(d), r4success);
+    ASSERT_EQ(d4pack(d), r4success);
+    EXPECT_EQ(d4recCount(d), added - 1);
+    EXPECT_EQ(nameAt(1), name(1));
+    EXPECT_EQ(nameAt(added - 1), name(added));
+    append(3);
+    EXPECT_EQ(d4flush(d), r4success);
+    EXPECT_EQ(count("NAME <> 'NONE'"), added - 1);
+    EXPECT_EQ(nameAt(added - 1), name(added));
+    EXPECT_EQ(d4close(d), r4success);
 }
 
 // Index maintenance and locking will watch every write through a hook: it sees the record's
