@@ -4,8 +4,11 @@
 
 #include "catalogue/tables/RelationQuery.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -251,6 +254,49 @@ int CDBLookupValueItemTable::GetIDsByField(std::int64_t fieldId, CDBIDVector& id
     });
 }
 
+int CDBLookupValueItemTable::GetAssetsOfPairKeys(const std::vector<std::string>& keys,
+                                                 std::vector<std::pair<std::int64_t, std::size_t>>& rows)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    if (keys.empty())
+        return DB_STATUS_SUCCESS;
+    // (FSF_LLI_CB = k1) .OR. (FSF_LLI_CB = k2) ... is answered from FSF_LLI_TG; without a
+    // selected tag the rows it finds are read in record order, in blocks.
+    std::string query;
+    std::map<std::string, std::size_t> indexOf;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::string literal;
+        QuoteForExpression(keys[i], literal);
+        query += (query.empty() ? "(" : " .OR. (") + std::string(kPairKey) + " = " + literal + ")";
+        indexOf.emplace(keys[i], i);
+    }
+    d4tagSelect(GetDataHandle(), nullptr);
+    RelationQuery relation(*this);
+    int status = relation.SetQuery(query.c_str());
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    FIELD4* asset = FindColumn(kAssetId);
+    FIELD4* pair = FindColumn(kPairKey);
+    // The column is wider than a key: the query compares a key's length, as the look-up does.
+    std::set<std::size_t> lengths;
+    for (const std::string& k : keys)
+        lengths.insert(k.size());
+    std::string column;
+    return relation.ForEachRead([&]() -> int {
+        if (d4deleted(GetDataHandle()))
+            return DB_STATUS_SUCCESS;
+        GetFieldString(pair, column);
+        column.resize(std::max(column.size(), *lengths.rbegin()), ' ');
+        for (std::size_t length : lengths) {
+            const auto found = indexOf.find(column.substr(0, length));
+            if (found != indexOf.end())
+                rows.emplace_back(GetFieldInt64(asset), found->second);
+        }
+        return DB_STATUS_SUCCESS;
+    });
+}
+
 int CDBLookupValueItemTable::DeleteRun(const char* tagName, std::int64_t key)
 {
     if (!IsOpen())
@@ -395,6 +441,22 @@ int CDBLookupValueIndexTable::AddPair(std::int64_t fieldId, std::int64_t itemId)
     if (status == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     return UnlockRecord(status);
+}
+
+int CDBLookupValueIndexTable::GetPairKeys(std::vector<std::string>& keys)
+{
+    if (!IsOpen())
+        return DB_STATUS_TABLE_MISSING;
+    DATA4* data = GetDataHandle();
+    d4tagSelect(data, nullptr);
+    FIELD4* field = FindColumn(kFieldId);
+    FIELD4* item = FindColumn(kItemId);
+    int rc = d4top(data);
+    for (; rc == r4success; rc = d4skip(data, 1)) {
+        if (GetFieldInt64(item) > 0)
+            keys.push_back(LookupValueKey(GetFieldInt64(field), GetFieldInt64(item)));
+    }
+    return rc == r4eof ? DB_STATUS_SUCCESS : ToStatus(rc);
 }
 
 bool AddLookupValueIndexTable(LookupValueIndexTableList& list, CDBLookupValueIndexTable* table)

@@ -16,8 +16,11 @@
 #include "catalogue/tables/TempTable.h"
 #include "core/Collection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The 34-character key of a field and an item: each id in 17 digits with leading zeros.
 std::string LookupValueKey(std::int64_t fieldId, std::int64_t itemId);
@@ -49,6 +52,10 @@ public:
     int HasItemValue(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId, int& has);
     // Appends the ids of the live rows of the field.
     int GetIDsByField(std::int64_t fieldId, CDBIDVector& ids);
+    // Appends (asset id, index in keys) for every live row whose pair key (FSF_LLI_CB) is one of
+    // keys (LookupValueKey texts), in record order. FSF_LLI_TG finds them: no other row is read.
+    int GetAssetsOfPairKeys(const std::vector<std::string>& keys,
+                            std::vector<std::pair<std::int64_t, std::size_t>>& rows);
     // DB_STATUS_NOT_FOUND when the asset has no live row.
     int DeleteByAsset(std::int64_t assetId);
     // Success also when there was none.
@@ -98,6 +105,9 @@ public:
     int HasPair(std::int64_t fieldId, std::int64_t itemId, int& has);
     // Adds the pair unless it is there.
     int AddPair(std::int64_t fieldId, std::int64_t itemId);
+    // Appends the LookupValueKey of every pair with an item above 0: the pairs that count a
+    // match (CountLookupValueMatches).
+    int GetPairKeys(std::vector<std::string>& keys);
 
     int matchCount = 0;
     // Bit 0: every pair must match (else one is enough).

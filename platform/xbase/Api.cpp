@@ -974,6 +974,28 @@ int t4seekDouble(TAG4* tag, double key)
     });
 }
 
+int t4seekDoubles(TAG4* tag, const double* keys, int n, char* found)
+{
+    if (!tag || n < 0 || (n > 0 && (!keys || !found)))
+        return e4parm;
+    return Call(&tag->index().data(), [&] {
+        xbase::Index::ReadGuard guard(&tag->index());
+        int rc = tag->index().refresh();
+        std::string k;
+        for (int i = 0; rc == r4success && i < n; ++i) {
+            found[i] = 0;
+            if ((rc = tag->seekKeyDouble(keys[i], k)) != r4success)
+                break;
+            xbase::Cursor c;
+            const int hit = tag->find(k, k.size(), c);
+            if (hit < 0)
+                rc = hit;
+            found[i] = hit == r4success ? 1 : 0;
+        }
+        return rc;
+    });
+}
+
 INDEX4* d4index(DATA4* d4, const char* name)
 {
     if (!d4 || !d4->index())

@@ -337,6 +337,9 @@ int t4uniqueSet(TAG4* tag, int unique);
 int t4seek(TAG4* tag, const char* key);
 int t4seekN(TAG4* tag, const char* key, int len);
 int t4seekDouble(TAG4* tag, double key);
+// Looks many numeric keys up in the tag alone, as t4seekDouble each, under one hold of the
+// index: found[i] is 1 when keys[i] is there, else 0. A failure of the index is the result.
+int t4seekDoubles(TAG4* tag, const double* keys, int n, char* found);
 
 // The production index: null when the table has none. i4create makes a new one with these tags
 // for the open table (name: null or the table's own name), built from the records, replacing the

@@ -38,6 +38,7 @@ class CDBCatalog;
 class CDBConnectionCore;
 class FolderPathCache;
 class RemovableRootCache;
+class RelationQuery;
 
 // SearchFlags.
 enum : std::uint16_t {
@@ -154,6 +155,12 @@ private:
     int RegisterCalculation(const std::string& text, const char* name);
     int BuildFolderTemp();
     int RunFilterQuery();
+    // The ids (ascending) of the assets whose lookup-list values meet every lookup criterion:
+    // read from the value rows of the criteria's pairs alone.
+    int CollectLookupMatches(std::vector<std::int64_t>& found);
+    // Narrows the filter query's walk to the lookup matches; or, when nothing else narrows it,
+    // makes the matches that are live assets the main result (done is then true).
+    int RestrictToLookupMatches(RelationQuery& relation, bool& done);
     int RunUncategorizedQuery();
     int DoCategoryQuery(bool fillMode);
     // The categories an asset is looked for in: a group per selected category (with its live
@@ -204,6 +211,7 @@ private:
     std::unique_ptr<CDBTempTable> wordResult_;
     std::unique_ptr<CDBTempTable> categoryResult_;
     std::unique_ptr<CDBTempTable> restriction_;
+    std::unique_ptr<CDBTempTable> lookupSet_;
     CDBTempTable* current_ = nullptr;
     std::unique_ptr<CDBLookupValueIndexTable> sharedIndex_;
     LookupValueIndexTableList indexTables_{true};

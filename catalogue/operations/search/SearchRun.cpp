@@ -220,21 +220,14 @@ int CDBSearch::RunFilterQuery()
         status = relation.AddSlave(*folderSet_, "FOLDER_ID", "TEMPID_TAG", relate4skipRec);
     if (status == DB_STATUS_SUCCESS && restriction_)
         status = relation.AddSlave(*restriction_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
-    CDBTableBase& values = catalog_.LookupValueItem();
+    // The assets that meet the lookup criteria come from the rows of the wanted pairs, a few
+    // against every asset's rows; the walk keeps only those.
     const bool lookup = relationFlags_ & SEARCH_RELATE_LOOKUP;
     if (status == DB_STATUS_SUCCESS && lookup) {
-        RELATE4* valueRelation = nullptr;
-        status = relation.AddSlave(values, "ASSET_ID", "ASS_ID_TAG", relate4skipRec, relate4scan, nullptr,
-                                   &valueRelation);
-        if (status == DB_STATUS_SUCCESS)
-            status = relation.AddSlave(*sharedIndex_, "FSF_LLI_CB", "FSFLLVITAG", relate4skipRec, relate4exact,
-                                       valueRelation);
-        for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < indexTables_.GetCount(); ++i)
-            status = relation.AddSlave(*indexTables_.GetAt(i), "FSF_LLI_CB", "FSFLLVITAG", relate4blank,
-                                       relate4exact, valueRelation);
-        char text[160];
-        std::snprintf(text, sizeof text, "(%s = %s->%s)", "ASSET_ID", values.GetAlias().c_str(), "ASSET_ID");
-        AppendToFilter(text);
+        bool done = false;
+        status = RestrictToLookupMatches(relation, done);
+        if (done)
+            return status;
     }
     CDBTableBase& fileTypes = catalog_.FileType();
     RELATE4* fileTypeRelation = nullptr;
@@ -264,33 +257,26 @@ int CDBSearch::RunFilterQuery()
     if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
         return status;
     relation.NoteWalk();
-    std::int64_t previous = 0;
     // Added at the end in one go: each addition alone writes the id table out.
     std::vector<std::int64_t> found;
-    // Each master record has one row unless lookup values are walked (a row per value): the walk
-    // by rows visits each master record once either way. It only reads, so its records come
-    // read ahead.
+    // Each master record has one row: the walk visits each once. It only reads, so its records
+    // come read ahead.
     const int rc = relate4walk(handle, [&] {
-        const bool live = !d4deleted(assets.GetDataHandle()) && !(lookup && d4deleted(values.GetDataHandle())) &&
-                          !(assetType && d4deleted(assetTypes.GetDataHandle()));
+        const bool live = !d4deleted(assets.GetDataHandle()) && !(assetType && d4deleted(assetTypes.GetDataHandle()));
         if (!live)
             return static_cast<int>(r4success);
         const std::int64_t assetId = IdOf(assets, "ASSET_ID");
-        if (assetId != previous)
-            ResetLookupValueMatchCounts(indexTables_);
-        previous = assetId;
-        bool accept = true;
-        if (lookup) {
-            CountLookupValueMatches(indexTables_);
-            accept = AllLookupValueCriteriaMet(indexTables_);
-        }
-        if (accept && (found.empty() || found.back() != assetId))
+        if (found.empty() || found.back() != assetId)
             found.push_back(assetId);
         return static_cast<int>(r4success);
     });
     status = rc == r4success ? DB_STATUS_SUCCESS : MoveStatus(assets, rc);
     if (status != DB_STATUS_NOT_FOUND && status != DB_STATUS_SUCCESS)
         return status;
+    // Lookup criteria alone leave the walk without a sort: the ids go in ascending order all the
+    // same.
+    if (lookup && filter_.empty())
+        std::sort(found.begin(), found.end());
     return mainResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 

@@ -248,6 +248,69 @@ TEST_F(SearchTest, DateRangesAndLookupItemsNarrowTheFilterQuery)
     EXPECT_EQ(Search(lookup, ids), DB_STATUS_BAD_CRITERION);
 }
 
+// Lookup items found from their value rows still narrow with folders, dates and each other, and
+// leave out deleted assets and deleted values.
+TEST_F(SearchTest, LookupItemsNarrowWithFoldersDatesAndOneAnother)
+{
+    const std::int64_t a = Folder(rootId, "/A"), b = Folder(rootId, "/B");
+    const FILETIME march = MakeTime(2004, 3, 10), may = MakeTime(2004, 5, 1);
+    const std::int64_t a1 = AddFile(a, "a1.jpg", "", march), a2 = AddFile(a, "a2.jpg", "", may);
+    const std::int64_t b1 = AddFile(b, "b1.jpg", "", march), b2 = AddFile(b, "b2.jpg", "", may);
+    const std::int64_t gone = AddFile(a, "gone.jpg", "", march), cleared = AddFile(a, "cleared.jpg", "", march);
+    const std::int64_t x = Keyword("x"), y = Keyword("y"), u = Keyword("u");
+    for (std::int64_t id : {a1, b1, b2, gone, cleared})
+        Tag(id, x);
+    Tag(a1, u);
+    Tag(b1, u);
+    Tag(a2, y);
+    Tag(gone, u);
+    const std::int64_t keywords = FieldOf("KEYWORDS").fieldId;
+    // The asset record alone goes: its value rows stay behind.
+    ASSERT_EQ(catalog().Asset().DeleteByID(gone), DB_STATUS_SUCCESS);
+    int has = 0;
+    ASSERT_EQ(catalog().LookupValueItem().HasValue(gone, keywords, has), DB_STATUS_SUCCESS);
+    ASSERT_EQ(has, 1);
+    ASSERT_EQ(catalog().LookupValueItem().DeleteByAssetAndField(cleared, keywords), DB_STATUS_SUCCESS);
+
+    const std::string field = std::to_string(keywords);
+    auto any = [&](std::vector<std::int64_t> items) {
+        std::string values;
+        for (std::int64_t item : items)
+            values += (values.empty() ? "" : kSep) + std::to_string(item);
+        return Phrase(field, QP_ANY, values);
+    };
+    auto all = [&](std::vector<std::int64_t> items) {
+        CDBQueryPhraseRec phrase = any(items);
+        phrase.operatorCode = QP_ALL;
+        return phrase;
+    };
+    const CCalendarDateRange inMarch{MakeTime(2004, 3, 1), MakeTime(2004, 3, 31, 23, 59, 59, 999)};
+    const struct {
+        const char* label;
+        std::vector<std::int64_t> folders;
+        std::vector<CCalendarDateRange> ranges;
+        std::vector<CDBQueryPhraseRec> phrases;
+        Ids found;
+    } cases[] = {
+        {"x alone", {}, {}, {any({x})}, {a1, b1, b2}},
+        {"folder A, any x y", {a}, {}, {any({x, y})}, {a1, a2}},
+        {"folder A, all x u", {a}, {}, {all({x, u})}, {a1}},
+        {"march, any x", {}, {inMarch}, {any({x})}, {a1, b1}},
+        {"folder B, march, all x u", {b}, {inMarch}, {all({x, u})}, {b1}},
+        {"any x y and all u", {}, {}, {any({x, y}), all({u})}, {a1, b1}},
+        {"any x y and all x", {}, {}, {any({x, y}), all({x})}, {a1, b1, b2}},
+        {"folder B, any y", {b}, {}, {any({y})}, {}},
+    };
+    for (const auto& c : cases) {
+        Criteria criteria;
+        criteria.folders = c.folders;
+        criteria.ranges = c.ranges;
+        criteria.dateFieldId = c.ranges.empty() ? 0 : FieldOf("FTCREATED").fieldId;
+        criteria.phrases = c.phrases;
+        EXPECT_EQ(Found(criteria), c.found) << c.label;
+    }
+}
+
 // Drains the queue on this thread while the search runs on another.
 struct Drained {
     std::vector<int> sizes, statuses, progress;

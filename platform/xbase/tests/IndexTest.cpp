@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -266,6 +267,13 @@ TEST_F(Index, ALookUpInATagAloneMovesNothing)
     EXPECT_EQ(t4seek(live, "2"), r4after); // deleted: not in the filtered tag
     EXPECT_EQ(t4seekDouble(live, 3), r4success);
     EXPECT_EQ(t4seek(live, "4"), r4eof);
+    // Many keys at once answer as one look-up each, in any order.
+    const double keys[] = {3, 2, 4, 1, 0};
+    char found[5] = {9, 9, 9, 9, 9};
+    EXPECT_EQ(t4seekDoubles(live, keys, 5, found), r4success);
+    EXPECT_EQ(std::string(found, 5), std::string("\1\0\0\1\0", 5));
+    EXPECT_EQ(t4seekDoubles(live, nullptr, 0, nullptr), r4success);
+    EXPECT_EQ(t4seekDoubles(live, nullptr, 1, found), e4parm);
     EXPECT_EQ(d4recNo(d), 2);
     EXPECT_EQ(d4tagSelected(d), byId);
 }
