@@ -9,6 +9,7 @@
 
 #include "platform/base/Time.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,6 @@ constexpr const char* kIdColumn = "ASSET_ID";
 constexpr const char* kIdLiveTag = "ID_ND_TAG";
 constexpr const char* kNameTag = "NAME_TAG";
 constexpr std::size_t kNameWidth = 261;
-constexpr std::size_t kNameKeyLength = 240;
 constexpr std::int32_t kKeywordsClientId = 22;
 
 // The name as the NAME column keeps it: cut to the column's width on a character boundary, as the
@@ -38,18 +38,18 @@ std::string StoredName(const char* name)
     return text;
 }
 
-// NAME_TAG's key of a stored name: its first 240 bytes, blank-padded, ASCII upper-cased.
-std::string NameKey(const std::string& stored)
+} // namespace
+
+std::string CDBAssetTable::NameKeyStart(const std::string& name, std::size_t length)
 {
-    std::string key = stored.substr(0, kNameKeyLength);
-    key.resize(kNameKeyLength, ' ');
+    length = std::min(length, kNameKeyLength);
+    std::string key = name.substr(0, length);
+    key.resize(length, ' ');
     for (char& c : key)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return key;
 }
-
-} // namespace
 
 CDBAssetTable::CDBAssetTable(ITableConnection* connection, IAssetCatalogue* catalogue)
     : CDBTableBase(connection), catalogue_(catalogue)
@@ -185,7 +185,7 @@ int CDBAssetTable::FindAssetByName(std::int64_t folderId, const char* name, std:
     // The key ignores case, and names that differ only in case are two files here: the key finds
     // the candidates and the whole name decides.
     const std::string stored = StoredName(name);
-    const std::string key = NameKey(stored);
+    const std::string key = CDBAssetTable::NameKeyStart(stored, CDBAssetTable::kNameKeyLength);
     const int length = static_cast<int>(key.size());
     for (int rc = d4seekN(data, key.data(), length);; rc = d4seekNextN(data, key.data(), length)) {
         if (rc < 0)

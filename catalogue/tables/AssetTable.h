@@ -68,6 +68,12 @@ public:
     CDBAssetTable(ITableConnection* connection, IAssetCatalogue* catalogue);
     ~CDBAssetTable() override;
 
+    // The bytes NAME_TAG keys hold of a name.
+    static constexpr std::size_t kNameKeyLength = 240;
+    // The first length bytes (at most kNameKeyLength) of a name's NAME_TAG key: blank-padded,
+    // ASCII upper-cased.
+    static std::string NameKeyStart(const std::string& name, std::size_t length);
+
     // ---- the table operations
 
     // The whole family under "Asset", with 64-byte compressed memo blocks.

@@ -44,17 +44,6 @@ int MoveStatus(CDBTableBase& table, int rc)
 
 std::int64_t IdOf(CDBTableBase& table, const char* column) { return table.GetFieldInt64(table.FindColumn(column)); }
 
-// The first length bytes of a name's NAME_TAG key: upper-cased ASCII, padded with blanks.
-std::string NameKeyStart(const std::string& name, std::size_t length)
-{
-    std::string key = name.substr(0, length);
-    key.resize(length, ' ');
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
-
 } // namespace
 
 CDBSearch::CDBSearch(CDBConnectionCore& core) : core_(core), catalog_(*core.GetCatalog()) {}
@@ -568,15 +557,13 @@ int CDBSearch::PostLast(int status)
 
 std::vector<std::string> CDBSearch::FileMaskPrefixes(const std::vector<std::string>& patterns)
 {
-    constexpr std::size_t kNameKeyLength = 240;
     std::vector<std::string> prefixes;
     for (const std::string& pattern : patterns) {
         // A pattern without a star matches anywhere in the name (MatchesFileMask).
         const std::size_t wild = pattern.find_first_of("*?[\\");
         if (pattern.find('*') == std::string::npos || wild == 0)
             return {};
-        prefixes.push_back(NameKeyStart(pattern.substr(0, std::min(wild, kNameKeyLength)),
-                                        std::min(wild, kNameKeyLength)));
+        prefixes.push_back(CDBAssetTable::NameKeyStart(pattern, wild));
     }
     return prefixes;
 }
@@ -645,7 +632,7 @@ int CDBSearch::CollectMaskMatches(const std::vector<std::string>& patterns, cons
         int rc = d4seekN(data, prefix.data(), static_cast<int>(prefix.size()));
         for (; rc == r4success || rc == r4after; rc = d4skip(data, 1)) {
             assets.GetFieldString(column, name);
-            if (NameKeyStart(name, prefix.size()) != prefix)
+            if (CDBAssetTable::NameKeyStart(name, prefix.size()) != prefix)
                 break;
             if (MaskTakesCurrent(patterns, name))
                 found.emplace_back(IdOf(assets, "ASSET_ID"), d4recNo(data));
