@@ -54,12 +54,20 @@ TEST_F(BaseFolderTreeTest, ExpansionsDroppedByALocateCanBeAskedForAgain)
         return tree.Model().hasChildren(alpha->index()) && tree.Model().hasChildren(gamma->index());
     }));
     {
-        // Both are queued before the worker takes the first.
+        // Both are queued before the worker takes the first. A view with a layout pending only
+        // marks an item expanded and asks for its children at that layout: ask now.
         DataManager::CFolderTree::Lock hold(*model_);
-        tree.expand(alpha->index());
-        tree.expand(gamma->index());
+        for (CBaseTreeCtrl::Item item : {alpha, gamma}) {
+            tree.expand(item->index());
+            if (tree.Model().canFetchMore(item->index()))
+                tree.Model().fetchMore(item->index());
+        }
     }
-    ASSERT_TRUE(uitest::RunUntil([&] { return arrived.load(); }));
+    // No events are handled while the worker is held: their handlers take the tree lock,
+    // which the worker keeps while it lists.
+    for (int waited = 0; !arrived && waited < 20000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(arrived.load());
     model_->LocateEntry(context_->GetEntry(dir_.file("root/beta")), 0);
     release = true;
     ASSERT_TRUE(uitest::RunUntil([&] { return tree.GetCaretItem() == Top("beta"); }));
