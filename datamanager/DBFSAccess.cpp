@@ -488,9 +488,13 @@ bool CDBFSAccess::StartAssetListQuery(AssetListCallback callback, void* context,
     arguments.fieldMask = fieldMask;
     arguments.hasFieldMask = true;
     const AssetListCriteria criteria = arguments.View();
-    // The request owns the handle from here on, and copies the criteria before the send returns.
-    auto* db = new CLocalDatabase(databaseName_, db_->GetProtocols());
-    return Succeeded(Facade().AsyncGetAssetListRequest(db, callback, context, &criteria));
+    // An accepted request owns the handle from here on, and copies the criteria before the send
+    // returns; a refused one leaves it with us.
+    auto db = std::make_unique<CLocalDatabase>(databaseName_, db_->GetProtocols());
+    if (!Succeeded(Facade().AsyncGetAssetListRequest(db.get(), callback, context, &criteria)))
+        return false;
+    db.release();
+    return true;
 }
 
 bool CDBFSAccess::AreEntriesInCategories(const CDirRefTable& entries, std::vector<std::int32_t>* results,

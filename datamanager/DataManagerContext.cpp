@@ -1,5 +1,6 @@
 #include "datamanager/DataManagerContext.h"
 
+#include "catalogue/operations/search/Search.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
@@ -80,6 +81,87 @@ BrowserValues ReadBrowserValues(IBrowser* window)
     if (CFileListOptions* current = list.Get())
         values.showHiddenFiles = current->showHiddenFiles;
     return values;
+}
+
+// The browse thread's criteria as the catalogue's asset-list query takes them: every word goes
+// through unchanged; categories travel by their record ids.
+AssetListQuery QueryOf(const CBrowseParam& request)
+{
+    AssetListQuery query;
+    query.searchText = request.searchText;
+    for (std::int32_t i = 0; i < request.scopeEntries.GetCount(); ++i)
+        query.scopeEntries.push_back(request.scopeEntries[i]);
+    for (const CCategory& category : request.categories)
+        query.categoryIds.push_back(category.GetID());
+    query.dateRanges = request.dateRanges;
+    query.criteriaWords[0] = request.queryValueA;
+    query.criteriaWords[1] = request.queryValueB;
+    query.phrases = request.queryPhrases;
+    query.strings = request.strings;
+    query.ids = request.ids;
+    query.furtherWords[0] = request.queryValueC;
+    query.furtherWords[1] = request.queryValueD;
+    query.queryFlags = request.queryFlags;
+    return query;
+}
+
+// Hands one catalogue query's batches to the browse-and-scan manager's callback on the
+// catalogue's worker thread. It lives from the accepted request until the call that ends the
+// query (the last batch, or the callback's stop answer, after which the catalogue makes no
+// further call and cancels its job).
+class CatalogueQueryRelay {
+public:
+    CatalogueQueryRelay(CBrowseAndScanManager::QueryCallback callback, void* queryContext)
+        : callback_(callback), queryContext_(queryContext)
+    {
+    }
+
+    static int OnBatch(void* relay, const AsyncStatusRecord* status, ProgressPayload* batch, int finished)
+    {
+        std::unique_ptr<CatalogueQueryRelay> self(static_cast<CatalogueQueryRelay*>(relay));
+        std::unique_ptr<ProgressPayload> owned(batch);
+        std::vector<std::unique_ptr<CDBAssetRec>> records = TakeRecords(owned.get());
+        const int answer = self->callback_(self->queryContext_, status ? status->status : kCatalogueCallFailure,
+                                           status ? status->progress : 0, &records, finished);
+        if (answer != 1 && !finished)
+            self.release(); // more batches come to it
+        return answer;
+    }
+
+private:
+    static constexpr int kCatalogueCallFailure = 614;
+
+    static std::vector<std::unique_ptr<CDBAssetRec>> TakeRecords(ProgressPayload* batch)
+    {
+        std::vector<std::unique_ptr<CDBAssetRec>> records;
+        auto* list = dynamic_cast<AssetListBatch*>(batch);
+        if (!list)
+            return records;
+        list->records.SetOwning(false);
+        for (std::int32_t i = 0; i < list->records.GetCount(); ++i)
+            records.emplace_back(list->records.GetAt(i));
+        return records;
+    }
+
+    CBrowseAndScanManager::QueryCallback callback_;
+    void* queryContext_;
+};
+
+// The browse-and-scan manager's catalogue queries run as the catalogue's background asset-list
+// query. False when the catalogue refused it (then no call comes).
+bool StartCatalogueQuery(CDataManagerContext* context, const CBrowseParam& request, std::uint32_t mask,
+                         const std::vector<std::int64_t>& fieldIds, CBrowseAndScanManager::QueryCallback callback,
+                         void* queryContext)
+{
+    CDBFSAccess* access = context->GetDBFSAccess();
+    if (!access || !callback)
+        return false;
+    auto relay = std::make_unique<CatalogueQueryRelay>(callback, queryContext);
+    if (!access->StartAssetListQuery(&CatalogueQueryRelay::OnBatch, relay.get(), QueryOf(request), fieldIds.data(),
+                                     static_cast<std::int32_t>(fieldIds.size()), mask))
+        return false;
+    relay.release(); // the catalogue's worker frees it with the call that ends the query
+    return true;
 }
 
 } // namespace
@@ -278,8 +360,14 @@ CFolderTree* CDataManagerContext::GetFolderTree()
 CBrowseAndScanManager* CDataManagerContext::GetBrowseAndScanManager()
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (!browseAndScan_ && !shutDown_)
+    if (!browseAndScan_ && !shutDown_) {
         browseAndScan_ = std::make_unique<CBrowseAndScanManager>(this);
+        browseAndScan_->SetQueryStarter([this](const CBrowseParam& request, std::uint32_t mask,
+                                               const std::vector<std::int64_t>& fieldIds,
+                                               CBrowseAndScanManager::QueryCallback callback, void* queryContext) {
+            return StartCatalogueQuery(this, request, mask, fieldIds, callback, queryContext);
+        });
+    }
     return browseAndScan_.get();
 }
 
