@@ -80,7 +80,7 @@ const MenuResource kMenu[] = {
     {0, 2397, "機上盒(&T)..."},
     {E, 0, nullptr},
     {S, 0, nullptr},
-    {0, 2259, "列印(&P)...\tCtrl+P"},
+    {0, 2106, "列印(&P)...\tCtrl+P"},
     {S, 0, nullptr},
     {0, 2029, "內容(&R)\tAlt+Enter"},
     {S, 0, nullptr},
@@ -409,7 +409,7 @@ const MenuResource kBasketMenu[] = {
 
 const ToolBarResource kMainToolBar[] = {
     {2102, "document-open"},
-    {2259, "document-print"},
+    {2106, "document-print"},
     {ID_SEPARATOR, nullptr},
     {2104, "edit-copy"},
     {2031, "edit-delete"},
@@ -442,7 +442,7 @@ constexpr BYTE A = FALT;
 
 const AcceleratorResource kAccelerators[] = {
     {V | C, 'O', 2102},
-    {V | C, 'P', 2259},
+    {V | C, 'P', 2106},
     {V | C, 'C', 2104},
     {V, 0x2E, 2031},
     {V | A, '1', ID_PANE_FOLDERS},

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QToolBar>
 
 namespace browsertest {
 namespace {
@@ -187,6 +190,49 @@ TEST_F(BrowserCommands, TimerNineAppliesTheStateEveryTickAndABusyTaskListSkipsIt
     EXPECT_EQ(tasks.GetStatesSet().size(), before + 2) << "also when the id did not change";
     EXPECT_EQ(tasks.GetCurrentStateId(), 18);
     EXPECT_EQ(list->GetCurrentState()->GetName(), "FileList_NoSelection");
+}
+
+// Every command the program's frame offers in its menu bar and tool bars reaches a handler:
+// an id that nothing routes stays greyed out for good. Blank items are the places the frame
+// fills with plug-in commands when the menu opens.
+class BrowserCommandCoverage : public HostedBrowserFixture {
+protected:
+    bool Handled(CBrowser& browser, UINT id)
+    {
+        CommandTarget* first = browser.PriorityCommandTarget();
+        return browser.HasCommandHandler(id) || (first && first->HasCommandHandler(id));
+    }
+    void CollectUnhandled(CBrowser& browser, QMenu* menu, std::vector<std::string>& unhandled)
+    {
+        browser.UpdateMenu(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) {
+                CollectUnhandled(browser, action->menu(), unhandled);
+                continue;
+            }
+            bool isCommand = false;
+            const UINT id = action->data().toUInt(&isCommand);
+            if (isCommand && !action->isSeparator() && !action->text().trimmed().isEmpty() && !Handled(browser, id))
+                unhandled.push_back(std::to_string(id) + " " + action->text().toStdString());
+        }
+    }
+};
+
+TEST_F(BrowserCommandCoverage, EveryCommandOfTheMenuBarAndToolBarsHasAHandler)
+{
+    CBrowser& browser = Open();
+    std::vector<std::string> unhandled;
+    for (QAction* action : browser.menuBar()->actions())
+        if (action->menu())
+            CollectUnhandled(browser, action->menu(), unhandled);
+    for (QToolBar* bar : browser.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions()) {
+            bool isCommand = false;
+            const UINT id = action->data().toUInt(&isCommand);
+            if (isCommand && !action->isSeparator() && !Handled(browser, id))
+                unhandled.push_back(std::to_string(id) + " on " + bar->objectName().toStdString());
+        }
+    EXPECT_TRUE(unhandled.empty()) << ::testing::PrintToString(unhandled);
 }
 
 } // namespace
