@@ -16,6 +16,7 @@
 #include "imageview/OpenImageDialog.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageClipboard.h"
+#include "plugins/host/PlugInManager.h"
 #include "writing/Wallpaper.h"
 
 #include <QCheckBox>
@@ -198,9 +199,24 @@ public:
         return shell::OpenHelpPage(HelpFolderOf(helpFile), topic < 0 ? shell::kHelpContents : topic);
     }
 
-    // The dialogs of the program's other windows join as their windows do; until then the
-    // commands that start them run nothing.
-    int RunExternalDialog(QWidget*, ExternalDialogRequest&) override { return kToolCancel; }
+    // The plug-in manager's own dialogs; the dialogs of the program's other windows join as
+    // their windows do, until then the commands that start them run nothing.
+    int RunExternalDialog(QWidget* owner, ExternalDialogRequest& request) override
+    {
+        PlugInManager* manager = PlugIns();
+        switch (request.kind) {
+        case ExternalDialog::PlugInSettings:
+            if (!manager)
+                return kToolCancel;
+            // The sheet answers as a dialog does (IDOK is kToolOk).
+            return manager->ShowOptionsSheet(nullptr, owner, {}, PlugInManager::kAllFamilies);
+        case ExternalDialog::Quarantine:
+            if (manager)
+                manager->ShowQuarantineDialog(owner);
+            return kToolOk;
+        default: return kToolCancel;
+        }
+    }
 
     DirEntryRefCountPtr CreateAmbryxDisc(IBrowser* browser, const std::string& drivePath, bool* created) override
     {

@@ -10,11 +10,13 @@
 #include "browser/panes/DockingShells.h"
 #include "plugins/extensions/PaneExtensions.h"
 #include "plugins/extensions/tests/ExtensionTestSupport.h"
+#include "plugins/host/PlugInSettings.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -295,6 +297,33 @@ TEST_F(BrowserPlugIns, TheHelpMenuHasOneSubMenuPerFamilyWithPlugIns)
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids[0], 2741u);
     EXPECT_EQ(panes->actions()[0]->text(), QStringLiteral("Test panes PX_Panes"));
+}
+
+// The Tools menu's plug-in settings open the manager's sheet of every family, and its
+// quarantine command the quarantine dialog, both modal over the frame.
+TEST_F(BrowserPlugIns, PlugInSettingsAndQuarantineOpenTheManagersDialogsOverTheFrame)
+{
+    constexpr UINT kPlugInSettings = 2051, kQuarantine = 2058;
+    CBrowser& browser = Open();
+    for (UINT id : {kPlugInSettings, kQuarantine}) {
+        QWidget* parent = nullptr;
+        bool quarantine = false;
+        int pages = 0;
+        QTimer::singleShot(0, [&] {
+            uitest::RunUntil([] { return QApplication::activeModalWidget() != nullptr; });
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                parent = dialog->parentWidget();
+                quarantine = dynamic_cast<PlugInQuarantineDialog*>(dialog) != nullptr;
+                if (auto* sheet = dynamic_cast<PropertySheet*>(dialog))
+                    pages = sheet->PageCount();
+                dialog->close();
+            }
+        });
+        ASSERT_TRUE(browser.RouteCommand(id));
+        EXPECT_EQ(parent, &browser) << id;
+        EXPECT_EQ(quarantine, id == kQuarantine);
+        EXPECT_EQ(pages, id == kPlugInSettings ? 6 : 0) << "a page for every family";
+    }
 }
 
 } // namespace
