@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 struct CDBSearch::Caches {
@@ -618,27 +619,38 @@ int CDBSearch::CollectMaskMatches(const std::vector<std::string>& patterns,
     return rc == r4eof ? DB_STATUS_SUCCESS : assets.ToStatus(rc);
 }
 
-// Only the names that begin with a pattern's fixed start can match it: NAME_TAG (names
-// upper-cased, as the prefixes are) is read from each prefix on while its keys begin with it.
+// Only the names that begin with a pattern's fixed start can match it: NAME_TAG's keys (names
+// upper-cased, as the prefixes are) are read alone from each prefix on while they begin with it,
+// and then only the records under them, in file order with their neighbours (a skip through the
+// tag locks the index and reads its record alone at every step).
 int CDBSearch::CollectMaskMatches(const std::vector<std::string>& patterns, const std::vector<std::string>& prefixes,
                                   std::vector<std::pair<std::int64_t, long>>& found)
 {
+    constexpr int kPastPrefix = 1;
     CDBAssetTable& assets = catalog_.Asset();
-    DATA4* data = assets.GetDataHandle();
-    d4tagSelect(data, assets.FindTag("NAME_TAG"));
-    FIELD4* column = assets.FindColumn("NAME");
-    std::string name;
+    TAG4* tag = assets.FindTag("NAME_TAG");
+    std::vector<long> recNos;
     for (const std::string& prefix : prefixes) {
-        int rc = d4seekN(data, prefix.data(), static_cast<int>(prefix.size()));
-        for (; rc == r4success || rc == r4after; rc = d4skip(data, 1)) {
-            assets.GetFieldString(column, name);
-            if (CDBAssetTable::NameKeyStart(name, prefix.size()) != prefix)
-                break;
-            if (MaskTakesCurrent(patterns, name))
-                found.emplace_back(IdOf(assets, "ASSET_ID"), d4recNo(data));
-        }
-        if (rc < 0)
+        const int rc = t4walkKeys(tag, prefix.data(), static_cast<int>(prefix.size()), [&](const char* key, long recNo) {
+            if (std::memcmp(key, prefix.data(), prefix.size()) != 0)
+                return kPastPrefix;
+            recNos.push_back(recNo);
+            return 0;
+        });
+        if (rc != r4success && rc != kPastPrefix)
             return assets.ToStatus(rc);
     }
-    return DB_STATUS_SUCCESS;
+    std::sort(recNos.begin(), recNos.end());
+    recNos.erase(std::unique(recNos.begin(), recNos.end()), recNos.end());
+    DATA4* data = assets.GetDataHandle();
+    FIELD4* column = assets.FindColumn("NAME");
+    FIELD4* idColumn = assets.FindColumn("ASSET_ID");
+    std::string name;
+    const int rc = d4walkRecords(data, recNos.data(), recNos.size(), [&] {
+        assets.GetFieldString(column, name);
+        if (MaskTakesCurrent(patterns, name))
+            found.emplace_back(assets.GetFieldInt64(idColumn), d4recNo(data));
+        return static_cast<int>(r4success);
+    });
+    return rc == r4success ? DB_STATUS_SUCCESS : assets.ToStatus(rc);
 }
