@@ -155,6 +155,10 @@ private:
     int RegisterCalculation(const std::string& text, const char* name);
     int BuildFolderTemp();
     int RunFilterQuery();
+    // The date ranges alone in the filter query: the live assets whose date lies in one, read
+    // from a tag over the date column into the main result (done); nothing is done when the
+    // Asset table has no such tag.
+    int RunDateRangesFromTag(const std::string& column, bool& done);
     // The ids (ascending) of the assets whose lookup-list values meet every lookup criterion:
     // read from the value rows of the criteria's pairs alone.
     int CollectLookupMatches(std::vector<std::int64_t>& found);

@@ -1,18 +1,23 @@
 // The filter texts of the search: each query phrase becomes a sub-expression by its field's data
-// type and operator code; the date ranges become the calculation "DateExpr"; the file mask is a
-// list of patterns matched on the lower-cased name.
+// type and operator code; the date ranges become the calculation "DateExpr" (alone, they are read
+// from the date column's tag instead); the file mask is a list of patterns matched on the
+// lower-cased name.
 
 #include "catalogue/operations/search/Search.h"
+#include "catalogue/operations/search/TagIds.h"
 
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/tables/AssetSideTable.h"
 #include "catalogue/tables/AssetTable.h"
 #include "core/PathUtils.h"
 #include "platform/base/Time.h"
+#include "platform/xbase/KeyWalk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +149,53 @@ std::string DateTimeCall(const DateFields& f)
 
 bool IsZero(const FILETIME& time) { return !time.dwLowDateTime && !time.dwHighDateTime; }
 
+// The catalogue stores a missing date as the zero time, the first instant of 1601: a range with
+// an upper bound alone starts just after it, so that missing dates stay out.
+DateFields MissingDate()
+{
+    DateFields floor;
+    floor.year = 1601;
+    floor.month = 1;
+    floor.day = 1;
+    return floor;
+}
+
+// A date range as the numbers the range test compares the column's values with.
+struct NumberRange {
+    double low = 0;
+    bool lowLeftOut = false; // low itself is outside
+    bool bounded = false;    // high applies
+    double high = 0;
+};
+
+// The number the engine gives a DATETIME call, as the range test evaluates it.
+bool EngineDateTime(DATA4* data, const DateFields& fields, double& out)
+{
+    EXPR4* expr = expr4parse(data, DateTimeCall(fields).c_str());
+    if (!expr)
+        return false;
+    out = expr4double(expr);
+    expr4free(expr);
+    return true;
+}
+
+// The Asset tag whose key is the date column alone, over every record in ascending order; null
+// when there is none (a catalogue whose field is not indexed).
+TAG4* DateColumnTag(CDBAssetTable& assets, const std::string& column)
+{
+    INDEX4* index = d4index(assets.GetDataHandle(), nullptr);
+    if (!index)
+        return nullptr;
+    for (const TAG4INFO& info : i4tagInfo(index)) {
+        if (!info.name)
+            break;
+        if (info.expression && strcasecmp(info.expression, column.c_str()) == 0 && (!info.filter || !*info.filter) &&
+            !info.unique && !info.descending)
+            return assets.FindTag(info.name);
+    }
+    return nullptr;
+}
+
 FILETIME ToFileTime(const DBFileTime& time) { return time.ToFileTime(); }
 
 } // namespace
@@ -157,16 +209,9 @@ std::string BuildDateRangeExpression(const std::string& column, const FILETIME& 
                       DateTimeCall(FieldsOf(upper)).c_str());
     if (!IsZero(lower))
         return Format("%s >= %s", c, DateTimeCall(FieldsOf(lower)).c_str());
-    if (!IsZero(upper)) {
-        // The catalogue stores a missing date as the zero time, the first instant of 1601: the
-        // exclusive lower test at that instant keeps missing dates out.
-        DateFields floor;
-        floor.year = 1601;
-        floor.month = 1;
-        floor.day = 1;
-        return Format("(%s > %s .AND. %s <= %s)", c, DateTimeCall(floor).c_str(), c,
+    if (!IsZero(upper))
+        return Format("(%s > %s .AND. %s <= %s)", c, DateTimeCall(MissingDate()).c_str(), c,
                       DateTimeCall(FieldsOf(upper)).c_str());
-    }
     return {};
 }
 
@@ -510,10 +555,70 @@ int CDBSearch::BuildDateRangeFilter()
     }
     if (joined.empty())
         return DB_STATUS_SUCCESS;
+    // Alone in the filter query, the ranges are read from the date column's tag.
+    if (phrases_.empty() && !folderSet_->IsOpen() && !restriction_) {
+        bool done = false;
+        if ((status = RunDateRangesFromTag(field.columnName, done)) != DB_STATUS_SUCCESS || done)
+            return status;
+    }
     if ((status = RegisterCalculation(joined, "DateExpr")) != DB_STATUS_SUCCESS)
         return status;
     AppendToFilter("DateExpr()");
     return DB_STATUS_SUCCESS;
+}
+
+// The records under each range's keys are marked, and the live ids of the marked records are read
+// from ID_ND_TAG in id order, as the filter query gives them: no record is read.
+int CDBSearch::RunDateRangesFromTag(const std::string& column, bool& done)
+{
+    done = false;
+    CDBAssetTable& assets = catalog_.Asset();
+    DATA4* data = assets.GetDataHandle();
+    TAG4* tag = DateColumnTag(assets, column);
+    if (!tag)
+        return DB_STATUS_SUCCESS;
+    std::vector<NumberRange> ranges;
+    for (const CCalendarDateRange& range : dateRanges_) {
+        NumberRange r;
+        r.lowLeftOut = IsZero(range.start);
+        r.bounded = !IsZero(range.end);
+        if (r.lowLeftOut && !r.bounded)
+            continue;
+        if (!EngineDateTime(data, r.lowLeftOut ? MissingDate() : FieldsOf(range.start), r.low) ||
+            (r.bounded && !EngineDateTime(data, FieldsOf(range.end), r.high)))
+            return DB_STATUS_SUCCESS;
+        ranges.push_back(r);
+    }
+    constexpr int kPastRange = 1;
+    std::vector<char> marked(static_cast<std::size_t>(std::max(d4recCount(data), 0L)) + 1);
+    for (const NumberRange& r : ranges) {
+        const int rc = t4walkKeysDouble(tag, r.low, [&](const char* key, long recNo) {
+            const double value = t4keyDouble(key);
+            if (r.bounded && value > r.high)
+                return kPastRange;
+            if (recNo < 1 || (r.lowLeftOut && value <= r.low))
+                return 0;
+            if (static_cast<std::size_t>(recNo) >= marked.size())
+                marked.resize(static_cast<std::size_t>(recNo) + 1);
+            marked[static_cast<std::size_t>(recNo)] = 1;
+            return 0;
+        });
+        if (rc != r4success && rc != kPastRange)
+            return assets.ToStatus(rc);
+    }
+    std::vector<std::int64_t> ids;
+    int status = tagids::WalkEntries(assets, "ID_ND_TAG", INT64_MIN, [&](const tagids::Entry& e) {
+        if (static_cast<std::size_t>(e.recNo) < marked.size() && marked[static_cast<std::size_t>(e.recNo)])
+            ids.push_back(e.id);
+        return static_cast<int>(DB_STATUS_SUCCESS);
+    });
+    if (status != DB_STATUS_SUCCESS)
+        return status;
+    done = true;
+    current_ = mainResult_.get();
+    if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
+        return status;
+    return mainResult_->AddIDArray(ids.data(), static_cast<std::int32_t>(ids.size()));
 }
 
 void CDBSearch::ParseFileMask(const char* mask, std::vector<std::string>& patterns, bool lowerCase)

@@ -3,6 +3,7 @@
 
 #include "catalogue/operations/tests/SearchFixture.h"
 
+#include <iterator>
 #include <thread>
 
 namespace cataloguetest {
@@ -250,6 +251,42 @@ TEST_F(SearchTest, DateRangesAndLookupItemsNarrowTheFilterQuery)
 
 // Lookup items found from their value rows still narrow with folders, dates and each other, and
 // leave out deleted assets and deleted values.
+// Ranges alone are read from the date column's tag; with a folder they are tested on each record.
+// Both ways find the same assets: bounds to the millisecond, missing dates, overlaps, deletions.
+TEST_F(SearchTest, DateRangesFindTheSameAloneAndWithOtherCriteria)
+{
+    ASSERT_NE(catalog().Asset().FindTag("FTCREATED"), nullptr);
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t lastMs = AddFile(f, "a.jpg", "", MakeTime(2004, 3, 31, 23, 59, 59, 999));
+    const std::int64_t april = AddFile(f, "b.jpg", "", MakeTime(2004, 4, 1));
+    const std::int64_t later = AddFile(f, "c.jpg", "", MakeTime(2006, 7, 9, 12));
+    const std::int64_t missing = AddFile(f, "d.jpg");
+    const std::int64_t gone = AddFile(f, "e.jpg", "", MakeTime(2004, 3, 15));
+    ASSERT_EQ(assets().DeleteAsset(gone), DB_STATUS_SUCCESS);
+    const FILETIME none{};
+    const struct {
+        std::vector<CCalendarDateRange> ranges;
+        Ids found;
+    } cases[] = {
+        {{{MakeTime(2004, 3, 1), MakeTime(2004, 3, 31, 23, 59, 59, 999)}}, {lastMs}},
+        {{{MakeTime(2004, 3, 1), MakeTime(2004, 3, 31, 23, 59, 59, 998)}}, {}},
+        {{{MakeTime(2004, 4, 1), none}}, {april, later}},
+        {{{none, MakeTime(2004, 4, 1)}}, {lastMs, april}},
+        {{{MakeTime(2004, 1, 1), MakeTime(2005, 1, 1)}, {MakeTime(2004, 4, 1), MakeTime(2007, 1, 1)}},
+         {lastMs, april, later}},
+        {{{none, none}, {MakeTime(2006, 7, 9, 12), MakeTime(2006, 7, 9, 12)}}, {later}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Criteria dates;
+        dates.dateFieldId = FieldOf("FTCREATED").fieldId;
+        dates.ranges = cases[i].ranges;
+        EXPECT_EQ(Found(dates), cases[i].found) << i;
+        dates.folders = {f};
+        EXPECT_EQ(Found(dates), cases[i].found) << i << " with the folder";
+    }
+    (void)missing;
+}
+
 TEST_F(SearchTest, LookupItemsNarrowWithFoldersDatesAndOneAnother)
 {
     const std::int64_t a = Folder(rootId, "/A"), b = Folder(rootId, "/B");
