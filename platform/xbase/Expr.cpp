@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -19,6 +21,7 @@ enum class Op {
     Memo,    // a memo of the parse table's current record
     Text,
     Number,
+    Constant, // a call or sum of constants, worked out when parsed
     Join,
     Add,
     Not,
@@ -48,7 +51,7 @@ struct Expr::Node {
     ColumnLayout column; // Op::Column, Op::Foreign, Op::Memo
     Data* table = nullptr;
     Field* field = nullptr;            // Op::Memo
-    Value constant;                    // Op::Text, Op::Number; the decimals of Str and StrZero
+    Value constant;                    // Op::Text, Op::Number, Op::Constant; the decimals of Str and StrZero
     std::shared_ptr<Calculation> calc; // Op::Calc
     std::vector<std::unique_ptr<Node>> args;
 };
@@ -100,6 +103,26 @@ bool ColumnType(const ColumnLayout& c, bool memoAllowed, ValueType& type)
     default:
         return false;
     }
+}
+
+void Eval(const Expr::Node& n, const char* record, Value& out);
+
+bool IsConstant(const Expr::Node& n) { return n.op == Op::Text || n.op == Op::Number || n.op == Op::Constant; }
+
+// A built-in function or a sum whose operands are all constants gives the same value for every
+// record (DATETIME of seven numbers, UPPER of a word): it is worked out once, when parsed.
+NodePtr Fold(NodePtr n)
+{
+    static const Op kPure[] = {Op::Upper,  Op::Trim, Op::Left, Op::Padr, Op::StrZero, Op::Str,
+                               Op::DateTime, Op::Dtos, Op::Substr, Op::Iif, Op::Join, Op::Add};
+    if (std::find(std::begin(kPure), std::end(kPure), n->op) == std::end(kPure))
+        return n;
+    for (const auto& a : n->args)
+        if (!IsConstant(*a))
+            return n;
+    NodePtr folded = MakeNode(Op::Constant, n->type, n->width);
+    Eval(*n, nullptr, folded->constant);
+    return folded;
 }
 
 class Parser {
@@ -261,7 +284,7 @@ private:
             n->width += right->width;
             n->args.push_back(std::move(right));
         } while (take("+"));
-        return n;
+        return Fold(std::move(n));
     }
 
     bool readArgs(std::vector<NodePtr>& args)
@@ -355,7 +378,7 @@ private:
             return fail(e4unrecFunction, "unknown function");
         }
         n->args = std::move(args);
-        return n;
+        return Fold(std::move(n));
     }
 
     // DTOS(date): "YYYYMMDD" (blanks for an empty date). SUBSTR(text, start[, count]): start and
@@ -627,8 +650,6 @@ double DateTimeValue(const double f[7])
     return static_cast<double>(JulianDay(y, m, d)) + ms / 86400000.0;
 }
 
-void Eval(const Expr::Node& n, const char* record, Value& out);
-
 void ReadColumn(const Expr::Node& n, const char* p, Value& out)
 {
     switch (n.type) {
@@ -668,6 +689,69 @@ void EvalCompare(const Expr::Node& n, const char* record, Value& out)
         break;
     }
     out.logical = Holds(n.compare, order);
+}
+
+// The text of a character column or memo where it lies, so that a test of it needs no copy; false
+// for any other node.
+bool TextInPlace(const Expr::Node& n, const char* record, std::string_view& out)
+{
+    switch (n.op) {
+    case Op::Column:
+    case Op::Foreign:
+        if (n.type != ValueType::Char)
+            return false;
+        out = {(n.op == Op::Column ? record : n.table->record()) + n.column.offset, n.column.width};
+        return true;
+    case Op::Memo: {
+        const std::string* memo = nullptr;
+        out = n.field && n.field->memoValue(memo) == r4success && memo ? std::string_view(*memo) : std::string_view();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether UPPER(text) holds word: the text is upper-cased as it is compared, byte by byte as UPPER
+// does (ASCII letters only), never copied.
+bool UpperHolds(std::string_view text, std::string_view word)
+{
+    if (word.empty() || word.size() > text.size())
+        return false;
+    for (std::size_t i = 0, last = text.size() - word.size(); i <= last; ++i) {
+        std::size_t j = 0;
+        while (j < word.size() && UpperAscii(text[i + j]) == word[j])
+            ++j;
+        if (j == word.size())
+            return true;
+    }
+    return false;
+}
+
+// A $ B: B read where it lies when it is a column or memo, or UPPER of one (a word search tests
+// every record's memo so); evaluated and copied otherwise.
+void EvalContains(const Expr::Node& n, const char* record, Value& out)
+{
+    Value left;
+    const Expr::Node& a = *n.args[0];
+    const std::string* word = &a.constant.text;
+    if (!IsConstant(a)) {
+        Eval(a, record, left);
+        word = &left.text;
+    }
+    const Expr::Node& b = *n.args[1];
+    std::string_view text;
+    if (b.op == Op::Upper && TextInPlace(*b.args[0], record, text)) {
+        out.logical = UpperHolds(text, *word);
+    } else if (TextInPlace(b, record, text)) {
+        out.logical = !word->empty() && text.find(*word) != std::string_view::npos;
+    } else {
+        Value right;
+        Eval(b, record, right);
+        out.logical = !word->empty() && right.text.find(*word) != std::string::npos;
+    }
 }
 
 void EvalFunction(const Expr::Node& n, const char* record, Value& out)
@@ -759,6 +843,7 @@ void Eval(const Expr::Node& n, const char* record, Value& out)
     }
     case Op::Text:
     case Op::Number:
+    case Op::Constant:
         out = n.constant;
         out.type = n.type;
         return;
@@ -796,14 +881,10 @@ void Eval(const Expr::Node& n, const char* record, Value& out)
         EvalCompare(n, record, out);
         out.type = ValueType::Logical;
         return;
-    case Op::Contains: {
-        Value left, right;
-        Eval(*n.args[0], record, left);
-        Eval(*n.args[1], record, right);
-        out.logical = !left.text.empty() && right.text.find(left.text) != std::string::npos;
+    case Op::Contains:
+        EvalContains(n, record, out);
         out.type = ValueType::Logical;
         return;
-    }
     case Op::Deleted:
         out.logical = record[0] == '*';
         return;

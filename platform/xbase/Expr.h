@@ -13,7 +13,8 @@
 // is off: "ABCD" = "AB" holds, and a right operand longer than the left is compared with the left
 // padded with blanks. Callers that want whole values pad the right side to the column's width.
 //
-// A character expression has a width known when parsed (the width of its key). Outside text is
+// Calls of built-in functions and sums whose operands are all constants are worked out once, when
+// parsed. A character expression has a width known when parsed (the width of its key). Outside text is
 // parsed with bounds (kMaxExprLength bytes, kMaxExprDepth nested levels), so that no text can
 // exhaust the stack; evaluation only reads records.
 //

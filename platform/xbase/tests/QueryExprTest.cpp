@@ -139,6 +139,20 @@ TEST_F(QueryExprTest, ExpressionsGiveTheirResultsOnFixedRecords)
         {"('RED' $ UPPER(NAME)) .AND. ('BUS' $ UPPER(NAME))", "F"},
         {"('RED' $ UPPER(NAME)) .OR. ('BUS' $ UPPER(NAME))", "T"},
         {"'\"' $ KEY", "T"},
+        // $ on UPPER of a column or memo: the upper-cased text, blanks and all, to its last byte.
+        {"'CAR     ' $ UPPER(NAME)", "T"},
+        {"'CAR      ' $ UPPER(NAME)", "F"},
+        {"'Car' $ UPPER(NAME)", "F"}, // no lower-case letter is left to match
+        {"UPPER('car') $ UPPER(NAME)", "T"},
+        {"'MEMO TEXT' $ UPPER(M)", "T"},
+        {"'TEXTS' $ UPPER(M)", "F"},
+        {"'' $ UPPER(M)", "F"},
+        {"'ext' $ M", "T"},
+        {"'\xc3\xa9"
+         "A' $ UPPER('x\xc3\xa9"
+         "a')",
+         "T"},
+        {"'\xc3\x89' $ UPPER('\xc3\xa9')", "F"}, // letters beyond ASCII keep their case
         // Numbers.
         {"I = 42", "T"},
         {"I = 42.0", "T"},
