@@ -3,12 +3,12 @@
 #include "catalogue/tables/LookupValueTables.h"
 
 #include "catalogue/tables/RelationQuery.h"
+#include "platform/xbase/KeyWalk.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <map>
-#include <set>
+#include <cstring>
 
 namespace {
 
@@ -261,40 +261,51 @@ int CDBLookupValueItemTable::GetAssetsOfPairKeys(const std::vector<std::string>&
         return DB_STATUS_TABLE_MISSING;
     if (keys.empty())
         return DB_STATUS_SUCCESS;
-    // (FSF_LLI_CB = k1) .OR. (FSF_LLI_CB = k2) ... is answered from FSF_LLI_TG; without a
-    // selected tag the rows it finds are read in record order, in blocks.
-    std::string query;
-    std::map<std::string, std::size_t> indexOf;
+    TAG4* tag = FindTag("FSF_LLI_TG");
+    if (!tag)
+        return DB_STATUS_TABLE_MISSING;
+    // The rows of each pair are found on the tag alone (its keys begin with the pair's, the
+    // column being wider), then read once, in record order, so that they come in blocks.
+    const auto width = static_cast<std::size_t>(t4keyLength(tag));
+    std::vector<std::pair<long, std::size_t>> found;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        std::string literal;
-        QuoteForExpression(keys[i], literal);
-        query += (query.empty() ? "(" : " .OR. (") + std::string(kPairKey) + " = " + literal + ")";
-        indexOf.emplace(keys[i], i);
+        const std::string& key = keys[i];
+        if (key.size() > width)
+            continue;
+        const int rc = t4walkKeys(tag, key.data(), static_cast<int>(key.size()), [&](const char* entry, long recNo) {
+            if (std::memcmp(entry, key.data(), key.size()) != 0)
+                return 1;
+            found.emplace_back(recNo, i);
+            return 0;
+        });
+        if (rc < 0)
+            return ToStatus(rc);
     }
-    d4tagSelect(GetDataHandle(), nullptr);
-    RelationQuery relation(*this);
-    int status = relation.SetQuery(query.c_str());
-    if (status != DB_STATUS_SUCCESS)
-        return status;
+    std::sort(found.begin(), found.end());
+    std::vector<long> recNos;
+    for (const auto& f : found)
+        if (recNos.empty() || recNos.back() != f.first)
+            recNos.push_back(f.first);
+    DATA4* data = GetDataHandle();
     FIELD4* asset = FindColumn(kAssetId);
     FIELD4* pair = FindColumn(kPairKey);
-    // The column is wider than a key: the query compares a key's length, as the look-up does.
-    std::set<std::size_t> lengths;
-    for (const std::string& k : keys)
-        lengths.insert(k.size());
+    auto next = found.begin();
     std::string column;
-    return relation.ForEachRead([&]() -> int {
-        if (d4deleted(GetDataHandle()))
-            return DB_STATUS_SUCCESS;
+    const int rc = d4walkRecords(data, recNos.data(), recNos.size(), [&] {
+        const long recNo = d4recNo(data);
+        const auto first = next;
+        while (next != found.end() && next->first == recNo)
+            ++next;
+        if (d4deleted(data))
+            return 0;
+        // A row changed since its key was read counts for the pair it holds now only.
         GetFieldString(pair, column);
-        column.resize(std::max(column.size(), *lengths.rbegin()), ' ');
-        for (std::size_t length : lengths) {
-            const auto found = indexOf.find(column.substr(0, length));
-            if (found != indexOf.end())
-                rows.emplace_back(GetFieldInt64(asset), found->second);
-        }
-        return DB_STATUS_SUCCESS;
+        for (auto f = first; f != next; ++f)
+            if (column.compare(0, keys[f->second].size(), keys[f->second]) == 0)
+                rows.emplace_back(GetFieldInt64(asset), f->second);
+        return 0;
     });
+    return rc < 0 ? ToStatus(rc) : DB_STATUS_SUCCESS;
 }
 
 int CDBLookupValueItemTable::DeleteRun(const char* tagName, std::int64_t key)

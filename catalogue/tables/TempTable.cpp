@@ -3,7 +3,9 @@
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/TableDump.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,8 +52,14 @@ int CDBTempTable::AddID(std::int64_t id)
     int status = SeekID(id, found, 0);
     if (status != DB_STATUS_SUCCESS || found)
         return status;
+    return AppendID(id);
+}
+
+int CDBTempTable::AppendID(std::int64_t id)
+{
     DATA4* data = GetDataHandle();
-    if ((status = ToStatus(d4appendStart(data, 0))) != DB_STATUS_SUCCESS)
+    int status = ToStatus(d4appendStart(data, 0));
+    if (status != DB_STATUS_SUCCESS)
         return status;
     if ((status = SetFieldInt64(FindColumn(kIdColumn), id)) != DB_STATUS_SUCCESS)
         return status;
@@ -70,9 +78,12 @@ int CDBTempTable::AddIDs(CDBIDVector& ids)
 
 int CDBTempTable::AddIDArray(const std::int64_t* ids, std::int32_t count)
 {
+    // Ascending ids into an empty table are each new: none needs looking up before its append.
+    const bool fresh = ids && count > 0 && IsOpen() && d4recCount(GetDataHandle()) == 0 &&
+                       std::adjacent_find(ids, ids + count, std::greater_equal<>()) == ids + count;
     int status = DB_STATUS_SUCCESS;
     for (std::int32_t i = 0; ids && i < count && status == DB_STATUS_SUCCESS; ++i)
-        status = AddID(ids[i]);
+        status = fresh ? AppendID(ids[i]) : AddID(ids[i]);
     return IsOpen() ? UnlockRecord(status) : status;
 }
 

@@ -58,6 +58,8 @@ public:
 
 private:
     int AddID(std::int64_t id);
+    // Appends without looking the id up: for an id known to be new.
+    int AppendID(std::int64_t id);
 };
 
 // ---- the rows of listed assets, for the copies and exports of a selection

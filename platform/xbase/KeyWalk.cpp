@@ -69,6 +69,29 @@ int t4walkKeysDouble(TAG4* tag, double start, const std::function<int(const char
     });
 }
 
+int t4seekDoublesRecNo(TAG4* tag, const double* keys, std::size_t n, long* recNos)
+{
+    if (!tag || (n > 0 && (!keys || !recNos)))
+        return e4parm;
+    return Guarded(tag, [&] {
+        xbase::Index::ReadGuard guard(&tag->index());
+        int rc = tag->index().refresh();
+        std::string key;
+        for (std::size_t i = 0; rc == r4success && i < n; ++i) {
+            recNos[i] = 0;
+            if ((rc = tag->seekKeyDouble(keys[i], key)) != r4success)
+                break;
+            xbase::Cursor c;
+            const int hit = tag->find(key, key.size(), c);
+            if (hit < 0)
+                rc = hit;
+            else if (hit == r4success)
+                recNos[i] = static_cast<long>(c.rec());
+        }
+        return rc < 0 ? xbase::RecordError(&tag->index().data().code(), rc) : rc;
+    });
+}
+
 int t4keyLength(TAG4* tag)
 {
     return tag ? static_cast<int>(tag->keyLength()) : e4parm;

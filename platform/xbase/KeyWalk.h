@@ -18,6 +18,10 @@ int t4walkKeys(TAG4* tag, const char* start, int startLength,
                const std::function<int(const char* key, long recNo)>& visit);
 // The same from the first key at or after a number, for a numeric, date or date-time tag.
 int t4walkKeysDouble(TAG4* tag, double start, const std::function<int(const char* key, long recNo)>& visit);
+// Looks each of n numbers up in a numeric, date or date-time tag alone, under one hold of its
+// index: recNos[i] is the record of the first entry of keys[i], or 0 when there is none. A
+// failure of the index is the result.
+int t4seekDoublesRecNo(TAG4* tag, const double* keys, std::size_t n, long* recNos);
 // The width of the tag's keys.
 int t4keyLength(TAG4* tag);
 // The number that a key of a numeric, date or date-time tag stands for.

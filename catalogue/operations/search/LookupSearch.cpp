@@ -7,6 +7,7 @@
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/LookupValueTables.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "platform/xbase/KeyWalk.h"
 
 #include <algorithm>
 #include <map>
@@ -48,6 +49,28 @@ int CDBSearch::CollectLookupMatches(std::vector<std::int64_t>& found)
     return DB_STATUS_SUCCESS;
 }
 
+int CDBSearch::FindLiveAssets(std::vector<std::int64_t>& assetIds, std::vector<long>& recNos)
+{
+    // A value row may outlive its asset: only the assets still there count.
+    TAG4* live = catalog_.Asset().FindTag("ID_ND_TAG");
+    if (!live)
+        return DB_STATUS_TERMINATED;
+    const std::vector<double> keys(assetIds.begin(), assetIds.end());
+    std::vector<long> found(assetIds.size());
+    const int rc = t4seekDoublesRecNo(live, keys.data(), keys.size(), found.data());
+    if (rc < 0)
+        return catalog_.Asset().ToStatus(rc);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < assetIds.size(); ++i) {
+        if (found[i] == 0)
+            continue;
+        assetIds[kept++] = assetIds[i];
+        recNos.push_back(found[i]);
+    }
+    assetIds.resize(kept);
+    return DB_STATUS_SUCCESS;
+}
+
 int CDBSearch::RestrictToLookupMatches(RelationQuery& relation, bool& done)
 {
     done = false;
@@ -57,24 +80,18 @@ int CDBSearch::RestrictToLookupMatches(RelationQuery& relation, bool& done)
         return status;
     CDBAssetTable& assets = catalog_.Asset();
     if (filter_.empty() && !folderSet_->IsOpen() && !restriction_) {
-        // Only the assets still there: a value row may outlive its asset.
         done = true;
         current_ = mainResult_.get();
+        std::vector<long> recNos;
+        if ((status = FindLiveAssets(matches, recNos)) != DB_STATUS_SUCCESS)
+            return status;
+        // With no stage after this one, the matches are the result: their records are read in
+        // file order straight away, with no id table between (the main result stays unopened).
+        if (categoryIds_.Count() == 0 && !uncategorized_ && !wordSearch_)
+            return FillFromRecords(matches, recNos);
         if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
             return status;
-        TAG4* live = assets.FindTag("ID_ND_TAG");
-        if (!live)
-            return DB_STATUS_TERMINATED;
-        const std::vector<double> keys(matches.begin(), matches.end());
-        std::vector<char> there(matches.size());
-        status = assets.ToStatus(t4seekDoubles(live, keys.data(), static_cast<int>(keys.size()), there.data()));
-        if (status != DB_STATUS_SUCCESS)
-            return status;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < matches.size(); ++i)
-            if (there[i])
-                matches[kept++] = matches[i];
-        return mainResult_->AddIDArray(matches.data(), static_cast<std::int32_t>(kept));
+        return mainResult_->AddIDArray(matches.data(), static_cast<std::int32_t>(matches.size()));
     }
     lookupSet_ = std::make_unique<CDBTempTable>(assets.GetConnection());
     if ((status = lookupSet_->Create()) == DB_STATUS_SUCCESS)

@@ -163,8 +163,11 @@ private:
     // read from the value rows of the criteria's pairs alone.
     int CollectLookupMatches(std::vector<std::int64_t>& found);
     // Narrows the filter query's walk to the lookup matches; or, when nothing else narrows it,
-    // makes the matches that are live assets the main result (done is then true).
+    // makes the matches that are live assets the main result, or the records read out when no
+    // later stage follows (done is then true).
     int RestrictToLookupMatches(RelationQuery& relation, bool& done);
+    // Keeps the ids (ascending) that are live assets, and appends the record of each kept one.
+    int FindLiveAssets(std::vector<std::int64_t>& assetIds, std::vector<long>& recNos);
     int RunUncategorizedQuery();
     int DoCategoryQuery(bool fillMode);
     // The categories an asset is looked for in: a group per selected category (with its live

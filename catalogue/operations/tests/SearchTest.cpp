@@ -379,6 +379,52 @@ Drained RunThroughQueue(SearchTestBase::Criteria criteria, std::function<int(Sea
     return d;
 }
 
+// Lookup matches pass on to the category, uncategorised and word stages as the main result;
+// alone they are the result, read out at once and posted once.
+TEST_F(SearchTest, LookupMatchesFeedLaterStagesOrAreTheWholeResult)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t a1 = AddFile(f, "a1.jpg"), a2 = AddFile(f, "a2.jpg", "red"), a3 = AddFile(f, "a3.jpg");
+    const std::int64_t untagged = AddFile(f, "u.jpg", "red"), gone = AddFile(f, "gone.jpg", "red");
+    const std::int64_t x = Keyword("x");
+    for (std::int64_t id : {a1, a2, a3, gone})
+        Tag(id, x);
+    const std::int64_t category = AddCategory(AddCategoryRoot("Themes"), "c");
+    Categorise(category, {a1, untagged, gone});
+    ASSERT_EQ(catalog().Asset().DeleteByID(gone), DB_STATUS_SUCCESS);
+    Criteria alone;
+    alone.phrases = {Phrase(std::to_string(FieldOf("KEYWORDS").fieldId), QP_ANY, std::to_string(x))};
+    Criteria inCategory = alone, uncategorised = alone, words = alone;
+    inCategory.categories = {category};
+    uncategorised.flags = SEARCH_UNCATEGORIZED;
+    words.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE;
+    words.words = {"red"};
+    words.wordFields = {FieldOf("CAPTION").fieldId};
+    const struct {
+        const char* label;
+        const Criteria& criteria;
+        Ids found;
+    } cases[] = {
+        {"alone", alone, {a1, a2, a3}},
+        {"in the category", inCategory, {a1}},
+        {"uncategorised", uncategorised, {a2, a3}},
+        {"with a word", words, {a2}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Found(c.criteria), c.found) << c.label;
+
+    Drained posted = RunThroughQueue(
+        alone, [this](Criteria& criteria, ProgressQueue* queue) {
+            Ids ids;
+            return Search(criteria, ids, queue);
+        },
+        0);
+    EXPECT_EQ(posted.result, DB_STATUS_SUCCESS);
+    EXPECT_EQ(posted.sizes, (std::vector<int>{3}));
+    EXPECT_EQ(posted.statuses, (std::vector<int>{DB_SERVICE_SUCCESS}));
+    EXPECT_EQ(posted.progress, (std::vector<int>{100}));
+}
+
 TEST_F(SearchTest, ResultsComeInBatchesOfFiveHundredAndAClosedQueueStopsTheSearch)
 {
     const std::int64_t f = Folder(rootId, "/A");

@@ -90,6 +90,43 @@ TEST_F(TempTableTest, WalksInAddedOrderAndAscendingOnItsTag)
     EXPECT_EQ(table.AddIDArray(nullptr, 3), DB_STATUS_SUCCESS);
 }
 
+// Ascending ids into an empty table are appended without a look-up each: every other array
+// still finds the ids already there, its own repeats included.
+TEST_F(TempTableTest, ArraysAddEachIdOnceWhateverTheirOrderAndWhatIsThere)
+{
+    using Array = std::vector<std::int64_t>;
+    const struct {
+        const char* label;
+        std::vector<Array> arrays;
+        Array walked;
+    } cases[] = {
+        {"ascending, then ascending over it", {{1, 2, 3}, {2, 3, 4}}, {1, 2, 3, 4}},
+        {"ascending with a repeat", {{1, 2, 2, 3}}, {1, 2, 3}},
+        {"descending", {{3, 2, 1}}, {3, 2, 1}},
+        {"one, then ascending from below it", {{5}, {1, 5, 9}}, {5, 1, 9}},
+    };
+    for (const auto& c : cases) {
+        CDBTempTable fresh(&connection);
+        ASSERT_EQ(fresh.Create(), DB_STATUS_SUCCESS) << c.label;
+        for (const Array& array : c.arrays)
+            ASSERT_EQ(fresh.AddIDArray(array.data(), static_cast<std::int32_t>(array.size())), DB_STATUS_SUCCESS)
+                << c.label;
+        EXPECT_EQ(Walk(fresh, nullptr).ids, c.walked) << c.label;
+        Array sorted = c.walked;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(Walk(fresh, "TEMPID_TAG").ids, sorted) << c.label;
+    }
+    // A table emptied by a clear takes an ascending array as a new one does.
+    const std::int64_t ids[] = {4, 6};
+    ASSERT_EQ(table.AddIDArray(ids, 2), DB_STATUS_SUCCESS);
+    ASSERT_EQ(table.Clear(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(table.AddIDArray(ids, 2), DB_STATUS_SUCCESS);
+    EXPECT_EQ(Walk(table, "TEMPID_TAG").ids, (Array{4, 6}));
+    int found = 0;
+    ASSERT_EQ(table.SeekID(6, found, 0), DB_STATUS_SUCCESS);
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(TempTableTest, SeekFindsExactIdsAndKeepsTheCallersTag)
 {
     const std::int64_t ids[] = {10, 20, 30};

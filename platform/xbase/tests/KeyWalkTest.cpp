@@ -73,6 +73,34 @@ TEST_F(KeyWalkTest, NumericEntriesComeInOrderWithTheirRecordsAndNoRecordIsRead)
     EXPECT_EQ(d->recordReads(), reads);
 }
 
+TEST_F(KeyWalkTest, NumbersLookedUpTogetherGiveTheRecordOfEachOrNone)
+{
+    const std::uint64_t reads = d->recordReads();
+    // 7 is held twice (records 3 and 6; the filtered tag leaves the deleted 3 out, the descending
+    // one has 6 first); 5 nowhere.
+    const struct {
+        const char* tag;
+        std::vector<double> keys;
+        std::vector<long> recNos;
+    } cases[] = {
+        {"ID_ND_TAG", {123456789012.0, 7, 5, -2.5, 40, 40}, {5, 6, 0, 2, 1, 1}},
+        {"DOWN_TAG", {7, 0, 1e15}, {6, 4, 0}},
+        {"ID_ND_TAG", {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<long> recNos(c.keys.size(), -1);
+        EXPECT_EQ(t4seekDoublesRecNo(d4tag(d, c.tag), c.keys.data(), c.keys.size(), recNos.data()), r4success)
+            << c.tag;
+        EXPECT_EQ(recNos, c.recNos) << c.tag;
+    }
+    EXPECT_EQ(d->recordReads(), reads);
+    long recNo = 0;
+    const double key = 7;
+    EXPECT_EQ(t4seekDoublesRecNo(nullptr, &key, 1, &recNo), e4parm);
+    EXPECT_EQ(t4seekDoublesRecNo(d4tag(d, "ID_ND_TAG"), nullptr, 1, &recNo), e4parm);
+    EXPECT_LT(t4seekDoublesRecNo(d4tag(d, "NAME_TAG"), &key, 1, &recNo), 0);
+}
+
 TEST_F(KeyWalkTest, CharacterWalkStartsAtASeekTextAndTheVisitEndsIt)
 {
     ASSERT_EQ(t4keyLength(d4tag(d, "NAME_TAG")), 8);
