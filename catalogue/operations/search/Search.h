@@ -198,6 +198,8 @@ private:
     int GeneralSearch();
     // Word search steps.
     int CollectAssetTextMatches(RELATE4* relation, const FieldSetFieldRecCollection& fields);
+    // The pass over every Asset record, when no earlier stage restricts it.
+    int ScanAssetTextMatches(const std::string& query, const FieldSetFieldRecCollection& fields);
     int CollectWordMatches(RELATE4* relation, CDBTableBase& master, CDBTableBase& slave, const char* column);
     bool TextMatchesWords(const std::string& text) const;
     int RunTextFieldPass(const CDBFieldSetFieldRec& field, const FieldSetFieldRecCollection& fields);

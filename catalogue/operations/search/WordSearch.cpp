@@ -14,10 +14,12 @@
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/LookupListTables.h"
 #include "catalogue/tables/RelationQuery.h"
+#include "platform/xbase/KeyWalk.h"
 #include "platform/xbase/Walk.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <strings.h>
 
 namespace {
@@ -164,6 +166,8 @@ int CDBSearch::RunWordSearch()
 
 int CDBSearch::RunTextFieldPass(const CDBFieldSetFieldRec& field, const FieldSetFieldRecCollection& fields)
 {
+    if (!Restricted())
+        return ScanAssetTextMatches(WordQuery(field.columnName), fields);
     CDBAssetTable& assets = catalog_.Asset();
     RelationQuery relation(assets);
     int status = DB_STATUS_SUCCESS;
@@ -194,6 +198,41 @@ int CDBSearch::CollectAssetTextMatches(RELATE4* relation, const FieldSetFieldRec
     const int status = rc == r4success ? DB_STATUS_SUCCESS : Status(assets, rc);
     if (status != DB_STATUS_NOT_FOUND && status != DB_STATUS_SUCCESS)
         return status;
+    return wordResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
+}
+
+// Every record is read once, in file order with its neighbours, and tested where it lies (a
+// relation reads every record to find its rows, then each row's record again to show it); the
+// whole-word test reads the memo the query has just read. The ids go in ascending order, as a
+// walk of ID_ND_TAG finds them.
+int CDBSearch::ScanAssetTextMatches(const std::string& query, const FieldSetFieldRecCollection& fields)
+{
+    CDBAssetTable& assets = catalog_.Asset();
+    DATA4* data = assets.GetDataHandle();
+    EXPR4* expr = expr4parse(data, query.c_str());
+    if (!expr)
+        return assets.ToStatus(-1);
+    std::vector<long> recNos(static_cast<std::size_t>(std::max(d4recCount(data), 0L)));
+    std::iota(recNos.begin(), recNos.end(), 1L);
+    FIELD4* idColumn = assets.FindColumn("ASSET_ID");
+    std::vector<std::int64_t> found;
+    const int rc = d4walkRecords(data, recNos.data(), recNos.size(), [&] {
+        if (d4deleted(data))
+            return static_cast<int>(r4success);
+        const int holds = expr4true(expr);
+        if (holds < 0)
+            return holds;
+        bool accept = holds == 1 && !(flags_ & SEARCH_WHOLE_WORDS);
+        for (std::int32_t i = 0; holds == 1 && !accept && i < fields.GetCount(); ++i)
+            accept = TextMatchesWords(ColumnText(assets, fields.GetAt(i)->columnName.c_str()));
+        if (accept)
+            found.push_back(assets.GetFieldInt64(idColumn));
+        return static_cast<int>(r4success);
+    });
+    expr4free(expr);
+    if (rc != r4success)
+        return assets.ToStatus(rc);
+    std::sort(found.begin(), found.end());
     return wordResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 

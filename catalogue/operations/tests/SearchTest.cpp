@@ -559,6 +559,40 @@ TEST_F(SearchTest, WordsInCaptionsFoldersAndCategories)
     EXPECT_EQ(Found(both), (Ids{a, c12}));
 }
 
+// Letters of ASCII match in any case, every other character (accented, Chinese) only as written;
+// an asset deleted since is never found, whichever of the words its text held.
+TEST_F(SearchTest, WordsFoldAsciiCaseOnlyAndPassOverDeletedAssets)
+{
+    const std::int64_t f = Folder(rootId, "/A");
+    const std::int64_t cafe = AddFile(f, "a.jpg", "Caf\xC3\xA9 Paris");
+    const std::int64_t upperCafe = AddFile(f, "b.jpg", "CAF\xC3\x89");
+    const std::int64_t beach = AddFile(f, "c.jpg", "\xE6\xB5\xB7\xE9\x82\x8A\xE7\x9A\x84 sunset");
+    const std::int64_t gone = AddFile(f, "d.jpg", "caf\xC3\xA9 sunset");
+    ASSERT_EQ(assets().DeleteAsset(gone), DB_STATUS_SUCCESS);
+    const std::string cafeWord = "caf\xC3\xA9", beachWord = "\xE6\xB5\xB7\xE9\x82\x8A";
+    const struct {
+        std::vector<std::string> words;
+        std::uint16_t flags;
+        Ids found;
+    } cases[] = {
+        {{cafeWord}, 0, {cafe}},
+        {{"CAF\xC3\x89"}, 0, {upperCafe}},
+        {{cafeWord, "SUNSET"}, 0, {cafe, beach}},
+        {{beachWord}, 0, {beach}},
+        {{beachWord}, SEARCH_WHOLE_WORDS, {}},
+        {{"PARIS", cafeWord}, SEARCH_WHOLE_WORDS, {cafe}},
+        {{"sunset", beachWord}, SEARCH_ALL_WORDS, {beach}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Criteria w;
+        w.mask = "";
+        w.flags = SEARCH_WORDS | SEARCH_WORDS_EVERYWHERE | cases[i].flags;
+        w.words = cases[i].words;
+        w.wordFields = {FieldOf("CAPTION").fieldId};
+        EXPECT_EQ(Found(w), cases[i].found) << i;
+    }
+}
+
 TEST_F(SearchTest, WholeLookupItemsPassOnlyWhenTheirWordsStandAlone)
 {
     const std::int64_t f = Folder(rootId, "/A");
