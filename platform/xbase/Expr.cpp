@@ -715,14 +715,19 @@ bool TextInPlace(const Expr::Node& n, const char* record, std::string_view& out)
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether UPPER(text) holds word: the text is upper-cased as it is compared, byte by byte as UPPER
-// does (ASCII letters only), never copied.
+// does (ASCII letters only), never copied. Only the places where the word's first byte can start
+// are compared further.
 bool UpperHolds(std::string_view text, std::string_view word)
 {
     if (word.empty() || word.size() > text.size())
         return false;
-    for (std::size_t i = 0, last = text.size() - word.size(); i <= last; ++i) {
-        std::size_t j = 0;
-        while (j < word.size() && UpperAscii(text[i + j]) == word[j])
+    const char first = word[0];
+    const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    for (const char *p = text.data(), *end = p + (text.size() - word.size()) + 1; p != end; ++p) {
+        if (*p != first && *p != lower)
+            continue;
+        std::size_t j = 1;
+        while (j < word.size() && UpperAscii(p[j]) == word[j])
             ++j;
         if (j == word.size())
             return true;
@@ -730,28 +735,30 @@ bool UpperHolds(std::string_view text, std::string_view word)
     return false;
 }
 
+bool TextHolds(const Expr::Node& b, const char* record, const std::string& word)
+{
+    std::string_view text;
+    if (b.op == Op::Upper && TextInPlace(*b.args[0], record, text))
+        return UpperHolds(text, word);
+    if (TextInPlace(b, record, text))
+        return !word.empty() && text.find(word) != std::string_view::npos;
+    Value right;
+    Eval(b, record, right);
+    return !word.empty() && right.text.find(word) != std::string::npos;
+}
+
 // A $ B: B read where it lies when it is a column or memo, or UPPER of one (a word search tests
 // every record's memo so); evaluated and copied otherwise.
 void EvalContains(const Expr::Node& n, const char* record, Value& out)
 {
-    Value left;
     const Expr::Node& a = *n.args[0];
-    const std::string* word = &a.constant.text;
-    if (!IsConstant(a)) {
-        Eval(a, record, left);
-        word = &left.text;
+    if (IsConstant(a)) {
+        out.logical = TextHolds(*n.args[1], record, a.constant.text);
+        return;
     }
-    const Expr::Node& b = *n.args[1];
-    std::string_view text;
-    if (b.op == Op::Upper && TextInPlace(*b.args[0], record, text)) {
-        out.logical = UpperHolds(text, *word);
-    } else if (TextInPlace(b, record, text)) {
-        out.logical = !word->empty() && text.find(*word) != std::string_view::npos;
-    } else {
-        Value right;
-        Eval(b, record, right);
-        out.logical = !word->empty() && right.text.find(*word) != std::string::npos;
-    }
+    Value left;
+    Eval(a, record, left);
+    out.logical = TextHolds(*n.args[1], record, left.text);
 }
 
 void EvalFunction(const Expr::Node& n, const char* record, Value& out)
