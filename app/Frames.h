@@ -150,6 +150,7 @@ public:
     void UpdateTitle() override;
     void OnCurrentChanged() override;
     bool ConnectCatalogue() override;
+    bool GetCatalogueThumbnail(const std::string& path, Dib* thumbnail) override;
     // Observers of the viewer hear of its current picture (hint 11) and changed entries.
     void NotifyObservers(void* hint) override { Notify(hint); }
     // The flags of the last open request (ViewerOpenRequest).

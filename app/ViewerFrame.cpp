@@ -7,6 +7,9 @@
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
 #include "core/WindowUtils.h"
+#include "imaging/SharedDib.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Accelerators.h"
@@ -566,6 +569,18 @@ bool Viewer::ConnectCatalogue()
     else
         catalogueWarned_ = true;
     return catalogueConnected_;
+}
+
+bool Viewer::GetCatalogueThumbnail(const std::string& path, Dib* thumbnail)
+{
+    if (!context_ || !thumbnail || path.empty())
+        return false;
+    SharedDib* stored = nullptr;
+    if (!LoadDatabaseThumbnail(context_, context_->GetEntry(path), &stored) || !stored)
+        return false;
+    const bool copied = thumbnail->Assign(stored->GetDib());
+    stored->Release();
+    return copied;
 }
 
 void Viewer::Show()

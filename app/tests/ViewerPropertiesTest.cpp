@@ -9,6 +9,7 @@
 #include "browser/PropertyBar.h"
 #include "browser/panes/PropertyDialog.h"
 #include "core/Options.h"
+#include "imaging/SharedDib.h"
 #include "model/DirEntry.h"
 #include "model/testing/TestContext.h"
 #include "testsupport/TempDir.h"
@@ -158,6 +159,34 @@ TEST_F(ViewerProperties, ClosingTheViewerWithThePaneOpenLeavesNothingBehind)
     viewer->CloseForGood();
     uitest::RunPending();
     Finish();
+}
+
+// While a picture loads, the viewer shows the catalogue's thumbnail of it in its place.
+TEST_F(ViewerProperties, ThePlaceholderIsTheCataloguesThumbnailOfThePicture)
+{
+    const std::string held = folder.file("held.bmp");
+    const std::string plain = folder.file("plain.bmp");
+    WriteBmp(held, 40, 30);
+    WriteBmp(plain, 40, 30);
+    auto* context = new modeltest::TestDataManagerContext();
+    Viewer* viewer = OpenViewerWithContext(context);
+    std::int64_t assetId = 0;
+    ASSERT_TRUE(context->Catalogue().AddAsset("held.bmp", context->GetEntry(held)->GetFolderID(), &assetId));
+    auto small = std::make_unique<Dib>();
+    ASSERT_TRUE(small->Create(8, 6, 24));
+    SharedDib* thumbnail = SharedDib::SharedDibFromDib(small.release());
+    SharedDib* kept = nullptr;
+    ASSERT_TRUE(context->Catalogue().StoreThumbnail(assetId, thumbnail, 0, &kept));
+    thumbnail->Release();
+    if (kept)
+        kept->Release();
+
+    Dib placeholder;
+    ASSERT_TRUE(viewer->GetCatalogueThumbnail(held, &placeholder));
+    EXPECT_EQ(placeholder.GetWidth(), 8);
+    EXPECT_EQ(placeholder.GetHeight(), 6);
+    placeholder.Free();
+    EXPECT_FALSE(viewer->GetCatalogueThumbnail(plain, &placeholder)) << "the catalogue has no record of it";
 }
 
 class ViewerCategories : public ViewerProperties {
