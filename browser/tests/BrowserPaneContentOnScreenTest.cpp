@@ -6,13 +6,13 @@
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/tests/BrowserTestSupport.h"
 #include "model/testing/TestCategories.h"
+#include "platform/ui/TestGrab.h"
 #include "testsupport/XServer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cstdlib>
-#include <set>
 
 namespace browsertest {
 namespace {
@@ -43,17 +43,6 @@ TEST(PaneContentOnScreen, TheOrganizeBarShowsTheCategoryTree)
 // Run by the case above on its X server.
 class PaneContentOnScreenRun : public BrowserFixture {};
 
-// The distinct colours inside the rectangle of the image.
-std::size_t Colours(const QImage& image, const QRect& area)
-{
-    std::set<QRgb> colours;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
 TEST_F(PaneContentOnScreenRun, DISABLED_OrganizeBar)
 {
     const char* shot = std::getenv("LUMVEX_SCREENSHOT");
@@ -77,7 +66,7 @@ TEST_F(PaneContentOnScreenRun, DISABLED_OrganizeBar)
     EXPECT_TRUE(image.rect().intersects(onScreen));
     EXPECT_GT(tree->width(), 100) << "the tree fills the bar";
     // The tree's heads, icons and texts are drawn: far more than a blank area's colours.
-    EXPECT_GT(Colours(image, onScreen), 8u);
+    EXPECT_GT(uitest::DistinctColours(image, onScreen), 8u);
     const QRect firstRow = tree->visualRect(tree->model()->index(0, 0));
     EXPECT_FALSE(firstRow.isEmpty()) << "the first item has a place in the view";
 }
