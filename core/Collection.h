@@ -10,6 +10,7 @@
 // as id -> id and id -> text maps.
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -28,9 +29,16 @@ public:
     // Refuses a null record and an id that is already present (the caller keeps the record).
     bool Add(std::int64_t id, T* record)
     {
-        if (!record || byId_.count(id))
+        if (!record)
             return false;
-        byId_.emplace(id, record);
+        // Ids mostly come in ascending order: one past the last goes to the end without a search.
+        auto at = byId_.end();
+        if (!byId_.empty() && std::prev(at)->first >= id) {
+            at = byId_.lower_bound(id);
+            if (at != byId_.end() && at->first == id)
+                return false;
+        }
+        byId_.emplace_hint(at, id, record);
         order_.push_back(record);
         return true;
     }

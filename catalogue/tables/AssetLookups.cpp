@@ -126,11 +126,11 @@ int CDBAssetTable::PrepareTypedValues(DBTypedValueSet& values, const Int64IdList
 }
 
 int CDBAssetTable::ReadAssetWithValues(std::int64_t assetId, std::uint32_t& mask, const Int64IdList& fieldIds,
-                                       CDBAssetRec& record, int seekFirst)
+                                       CDBAssetRec& record, int seekFirst, const ReadColumns* columns)
 {
     int status = seekFirst ? SeekLiveId(assetId) : (IsOpen() ? DB_STATUS_SUCCESS : DB_STATUS_TABLE_MISSING);
     if (status == DB_STATUS_SUCCESS)
-        status = ReadAssetRecord(record, mask, 0);
+        status = ReadAssetRecord(record, mask, 0, columns);
     if (status == DB_STATUS_SUCCESS && record.fieldValues)
         status = ReadTypedValues(record.fieldValues.get(), fieldIds, assetId);
     return status;

@@ -283,99 +283,157 @@ int CDBAssetTable::ReadAnnotationFlag(CDBAssetRec& record)
     return status;
 }
 
-int CDBAssetTable::ReadAssetRecord(CDBAssetRec& record, std::uint32_t mask, int categoryFlag)
+namespace {
+
+// The columns ReadAssetRecord reads, by their place in CDBAssetTable::ReadColumns; the memos last.
+enum ReadColumn : std::size_t {
+    kReadId,
+    kReadFileType,
+    kReadFolder,
+    kReadName,
+    kReadCrc,
+    kReadSortOrder,
+    kReadReadOnly,
+    kReadHidden,
+    kReadAudio,
+    kReadProfile,
+    kReadAttributes,
+    kReadModified,
+    kReadCreated,
+    kReadAccessed,
+    kReadDatabaseDate,
+    kReadExifDate,
+    kReadScanComplete,
+    kReadSize,
+    kReadWidth,
+    kReadHeight,
+    kReadBitsPerPixel,
+    kReadPages,
+    kReadImageType,
+    kReadRating,
+    kReadExifScan,
+    kReadRecordCreated,
+    kReadStamp,
+    kReadCaption,
+    kReadAuthor,
+    kReadNotes,
+    kReadColumnCount
+};
+constexpr const char* kReadColumnNames[kReadColumnCount] = {
+    kIdColumn,    "FILE_TP_ID", "FOLDER_ID",  "NAME",       "CRC",        "SORT_ORDER", "ISREADONLY", "ISHIDDEN",
+    "HASASAUDIO", "HASEMCPROF", "ATTRS",      "FTMODIFIED", "FTCREATED",  "FTACCESSED", "QORDATE",    "EXIFDATE",
+    "LMTSCNCMPL", "SIZE",       "WIDTH",      "HEIGHT",     "BPP",        "NUM_PAGES",  "IMAGE_TYPE", "RATING",
+    "HASEXIFSCN", "RECCREDATE", "TS",         "CAPTION",    "AUTHOR",     "NOTES"};
+
+} // namespace
+
+void CDBAssetTable::FindReadColumns(ReadColumns& out) const
+{
+    out.columns.assign(kReadColumnCount, nullptr);
+    for (std::size_t c = 0; c < kReadColumnCount; ++c)
+        out.columns[c] = c >= kReadCaption ? FindMemoColumn(kReadColumnNames[c]) : FindColumn(kReadColumnNames[c]);
+}
+
+int CDBAssetTable::ReadAssetRecord(CDBAssetRec& record, std::uint32_t mask, int categoryFlag,
+                                   const ReadColumns* columns)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
+    // Found by name for one record; a caller reading many finds them once.
+    auto column = [&](ReadColumn c) {
+        if (columns && columns->columns.size() == kReadColumnCount)
+            return columns->columns[c];
+        return c >= kReadCaption ? FindMemoColumn(kReadColumnNames[c]) : FindColumn(kReadColumnNames[c]);
+    };
     // A column the file lacks reads as empty.
-    auto id = [&](const char* name) {
-        FIELD4* c = FindColumn(name);
+    auto id = [&](ReadColumn name) {
+        FIELD4* c = column(name);
         return c ? GetFieldInt64(c) : 0;
     };
-    auto number = [&](const char* name) {
-        FIELD4* c = FindColumn(name);
+    auto number = [&](ReadColumn name) {
+        FIELD4* c = column(name);
         return c ? static_cast<std::int32_t>(f4long(c)) : 0;
     };
-    auto flag = [&](const char* name) {
-        FIELD4* c = FindColumn(name);
+    auto flag = [&](ReadColumn name) {
+        FIELD4* c = column(name);
         return c ? static_cast<BYTE>(GetFieldInt(c)) : BYTE{0};
     };
-    auto date = [&](const char* name, DBFileTime& out) {
-        FIELD4* c = FindColumn(name);
+    auto date = [&](ReadColumn name, DBFileTime& out) {
+        FIELD4* c = column(name);
         FILETIME time{};
         if (c)
             GetDateTime(c, time);
         out = DBFileTime(time);
     };
-    auto memo = [&](const char* name, std::string& out) {
-        FIELD4* c = FindMemoColumn(name);
+    auto memo = [&](ReadColumn name, std::string& out) {
+        FIELD4* c = column(name);
         out.clear();
         if (c)
             GetMemoString(c, out);
     };
 
-    record.assetId = id(kIdColumn);
+    record.assetId = id(kReadId);
     FILETIME stamp{};
-    GetDateTime(nullptr, stamp);
+    GetDateTime(column(kReadStamp), stamp);
     record.TS = DBFileTime(stamp);
     if (mask & ASSET_FIELD_FILE_TYPE_ID)
-        record.fileTypeId = id("FILE_TP_ID");
+        record.fileTypeId = id(kReadFileType);
     if (mask & ASSET_FIELD_FOLDER_ID)
-        record.folderId = id("FOLDER_ID");
+        record.folderId = id(kReadFolder);
     if (mask & ASSET_FIELD_NAME)
-        GetFieldString(FindColumn("NAME"), record.name);
+        GetFieldString(column(kReadName), record.name);
     if (mask & ASSET_FIELD_CRC)
-        record.crc = number("CRC");
+        record.crc = number(kReadCrc);
     if (mask & ASSET_FIELD_SORT_ORDER)
-        record.sortOrder = number("SORT_ORDER");
+        record.sortOrder = number(kReadSortOrder);
     if (mask & ASSET_FIELD_READ_ONLY)
-        record.isReadOnly = flag("ISREADONLY");
+        record.isReadOnly = flag(kReadReadOnly);
     if (mask & ASSET_FIELD_HIDDEN)
-        record.isHidden = flag("ISHIDDEN");
+        record.isHidden = flag(kReadHidden);
     if (mask & ASSET_FIELD_HAS_AUDIO)
-        record.hasAudio = flag("HASASAUDIO");
+        record.hasAudio = flag(kReadAudio);
     if (mask & ASSET_FIELD_HAS_COLOUR_PROFILE)
-        record.hasColourProfile = flag("HASEMCPROF");
+        record.hasColourProfile = flag(kReadProfile);
     if (mask & ASSET_FIELD_ATTRIBUTES)
-        record.attributes = number("ATTRS");
+        record.attributes = number(kReadAttributes);
     if (mask & ASSET_FIELD_MODIFIED)
-        date("FTMODIFIED", record.modified);
+        date(kReadModified, record.modified);
     if (mask & ASSET_FIELD_CREATED)
-        date("FTCREATED", record.created);
+        date(kReadCreated, record.created);
     if (mask & ASSET_FIELD_ACCESSED)
-        date("FTACCESSED", record.accessed);
+        date(kReadAccessed, record.accessed);
     if (mask & ASSET_FIELD_DATABASE_DATE)
-        date("QORDATE", record.databaseDate);
+        date(kReadDatabaseDate, record.databaseDate);
     if (mask & ASSET_FIELD_EXIF_DATE)
-        date("EXIFDATE", record.exifDate);
+        date(kReadExifDate, record.exifDate);
     if (mask & ASSET_FIELD_LAST_SCAN_COMPLETE)
-        date("LMTSCNCMPL", record.lastScanComplete);
+        date(kReadScanComplete, record.lastScanComplete);
     if (mask & ASSET_FIELD_SIZE) {
-        FIELD4* c = FindColumn("SIZE");
+        FIELD4* c = column(kReadSize);
         record.size = c ? f4double(c) : 0.0;
     }
     if (mask & ASSET_FIELD_WIDTH)
-        record.width = number("WIDTH");
+        record.width = number(kReadWidth);
     if (mask & ASSET_FIELD_HEIGHT)
-        record.height = number("HEIGHT");
+        record.height = number(kReadHeight);
     if (mask & ASSET_FIELD_BITS_PER_PIXEL)
-        record.bitsPerPixel = number("BPP");
+        record.bitsPerPixel = number(kReadBitsPerPixel);
     if (mask & ASSET_FIELD_PAGES)
-        record.pages = number("NUM_PAGES");
+        record.pages = number(kReadPages);
     if (mask & ASSET_FIELD_IMAGE_TYPE)
-        record.imageType = id("IMAGE_TYPE");
+        record.imageType = id(kReadImageType);
     if (mask & ASSET_FIELD_CAPTION)
-        memo("CAPTION", record.caption);
+        memo(kReadCaption, record.caption);
     if (mask & ASSET_FIELD_AUTHOR)
-        memo("AUTHOR", record.author);
+        memo(kReadAuthor, record.author);
     if (mask & ASSET_FIELD_NOTES)
-        memo("NOTES", record.notes);
+        memo(kReadNotes, record.notes);
     if (mask & ASSET_FIELD_RATING)
-        record.rating = number("RATING");
+        record.rating = number(kReadRating);
     if (mask & ASSET_FIELD_HAS_EXIF_SCAN)
-        record.hasExifScan = flag("HASEXIFSCN");
+        record.hasExifScan = flag(kReadExifScan);
     if (mask & ASSET_FIELD_RECORD_CREATED)
-        date("RECCREDATE", record.recordCreated);
+        date(kReadRecordCreated, record.recordCreated);
     if (mask & ASSET_FIELD_CATEGORISED) {
         IJoinCategoryAssetTable* joins = catalogue_ ? catalogue_->GetJoinCategoryAssetTable() : nullptr;
         if (!joins)

@@ -109,9 +109,16 @@ public:
     // DB_STATUS_REFERENCE_MISSING when the Folder table has no such folder.
     int SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
     int CountAssetsInFolder(std::int64_t folderId, long& count);
+    // The columns ReadAssetRecord reads, found once for a caller reading many records (valid while
+    // the table stays open with the same columns).
+    struct ReadColumns {
+        std::vector<FIELD4*> columns;
+    };
+    void FindReadColumns(ReadColumns& out) const;
     // Reads the current row as the mask asks (ASSET_ID and TS always); the record's valid mask
-    // gains the asked bits but "made from a path".
-    int ReadAssetRecord(CDBAssetRec& record, std::uint32_t mask, int categoryFlag);
+    // gains the asked bits but "made from a path". columns: found before, or null.
+    int ReadAssetRecord(CDBAssetRec& record, std::uint32_t mask, int categoryFlag,
+                        const ReadColumns* columns = nullptr);
     int ReadBasicFields(CDBAssetRec& record);
     // The ImageType item of the file's extension through the image-type map; 0 without an answer.
     int GetImageTypeIDForFile(const char* fileName, std::int64_t& imageTypeId);
@@ -255,7 +262,7 @@ public:
     // Reads the asset's row as the mask asks (with seekFirst found by id first), then the values
     // of the record's typed-value set, when it has one, for fieldIds.
     int ReadAssetWithValues(std::int64_t assetId, std::uint32_t& mask, const Int64IdList& fieldIds,
-                            CDBAssetRec& record, int seekFirst);
+                            CDBAssetRec& record, int seekFirst, const ReadColumns* columns = nullptr);
     // The basic fields of the current row, then, with eleven column names (an empty name is not
     // read): [0] a size rounded to a whole number, [1] and [2] two dates, [3] a memo, [4] to [10]
     // seven integers; the asset's categories with withCategories; extraFlags[0] is 1 when one of

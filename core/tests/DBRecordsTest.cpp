@@ -607,6 +607,7 @@ TEST(CollectionClassTest, WalksInInsertionOrderAndRefusesAPresentId)
     }
     CDBIdPairRec other;
     EXPECT_FALSE(c.Add(10, &other));
+    EXPECT_FALSE(c.Add(30, &other)); // the greatest id so far
     EXPECT_FALSE(c.Add(11, nullptr));
     std::vector<std::int64_t> order;
     for (CDBIdPairRec* r = c.GetFirst(); r; r = c.GetNext())
@@ -614,6 +615,7 @@ TEST(CollectionClassTest, WalksInInsertionOrderAndRefusesAPresentId)
     EXPECT_EQ((std::vector<std::int64_t>{30, 10, 20}), order);
     EXPECT_EQ(nullptr, c.GetNext());
     EXPECT_EQ(20, c.Find(20)->first);
+    EXPECT_EQ(30, c.Find(30)->first);
     EXPECT_EQ(nullptr, c.Find(99));
 }
 

@@ -303,6 +303,15 @@ int RelationSet::matches(Relate& slave, bool all, std::vector<long>& out)
         rc = tag.index().refresh();
     if (rc != r4success)
         return rc;
+    key.resize(partial);
+    // The refresh above counted any change made since (here or by another opener).
+    Relate::Found& last = slave.found;
+    if (last.valid && last.all == all && last.version == tag.index().version() && last.key == key) {
+        out.insert(out.end(), last.recs.begin(), last.recs.end());
+        return r4success;
+    }
+    last.valid = false;
+    const std::size_t first = out.size();
     Cursor c;
     rc = tag.find(key, partial, c);
     while (rc == r4success && c.valid() && c.keyStarts(key, partial)) {
@@ -311,7 +320,14 @@ int RelationSet::matches(Relate& slave, bool all, std::vector<long>& out)
             break;
         rc = tag.step(c, true);
     }
-    return rc < 0 ? rc : r4success;
+    if (rc < 0)
+        return rc;
+    last.recs.assign(out.begin() + static_cast<long>(first), out.end());
+    last.key = std::move(key);
+    last.all = all;
+    last.version = tag.index().version();
+    last.valid = true;
+    return r4success;
 }
 
 // Positions slave i (depth-first order) and those after it for every combination, then keeps the
@@ -326,6 +342,7 @@ int RelationSet::expand(std::size_t i, std::vector<long>& current)
                 return r4success;
         }
         rows_.insert(rows_.end(), current.begin(), current.end());
+        noteRow();
         return r4success;
     }
     Relate& slave = *relates_[i];
@@ -358,7 +375,28 @@ int RelationSet::visitMaster()
 {
     std::vector<long> current(relates_.size(), 0);
     current[0] = top_.data->recNo();
+    if (top_.data->deleted())
+        deletedMasters_.push_back(current[0]);
     return expand(1, current);
+}
+
+// At a row just found, every table the query reads stands on the row's record (and the master
+// always does): its sort key is taken now rather than by showing the row again later.
+void RelationSet::noteRow()
+{
+    if (keyAtRow_) {
+        sortKeys_.emplace_back();
+        sortExpr_->evaluate(sortKeys_.back());
+    }
+}
+
+bool RelationSet::sortsByMasterColumn() const
+{
+    if (!sortExpr_)
+        return false;
+    std::string name = Normalised(sort_);
+    Field* f = top_.data->field(name.c_str());
+    return f && !f->memo();
 }
 
 int RelationSet::candidates(std::vector<long>& out, bool& used)
@@ -586,6 +624,15 @@ int RelationSet::visitInRecordOrder(const std::vector<long>& recs, HeldIndexes& 
     for (const Group& g : groups)
         ordered.insert(ordered.end(), rows_.begin() + static_cast<long>(g.first), rows_.begin() + static_cast<long>(g.end));
     rows_ = std::move(ordered);
+    if (!sortKeys_.empty()) {
+        const std::size_t width = relates_.size();
+        std::vector<Value> keys;
+        keys.reserve(sortKeys_.size());
+        for (const Group& g : groups)
+            for (std::size_t r = g.first / width; r < g.end / width; ++r)
+                keys.push_back(std::move(sortKeys_[r]));
+        sortKeys_ = std::move(keys);
+    }
     return r4success;
 }
 
@@ -603,10 +650,18 @@ int RelationSet::scanMaster()
     if (rc != r4success)
         return rc;
     Value v;
+    const bool keyed = sortsByMasterColumn();
     return master.scan([&](long recNo, const char* record) {
         queryExpr_->evaluate(record, v);
-        if (v.logical)
-            rows_.push_back(recNo);
+        if (!v.logical)
+            return r4success;
+        rows_.push_back(recNo);
+        if (record[0] == '*')
+            deletedMasters_.push_back(recNo);
+        if (keyed) {
+            sortKeys_.emplace_back();
+            sortExpr_->evaluate(record, sortKeys_.back());
+        }
         return r4success;
     });
 }
@@ -614,12 +669,16 @@ int RelationSet::scanMaster()
 int RelationSet::build()
 {
     rows_.clear();
+    sortKeys_.clear();
+    deletedMasters_.clear();
     built_ = false;
     terminated_ = false;
     current_ = -1;
     int rc = prepare();
     if (rc != r4success)
         return rc;
+    // With a query every table stands on the row's record when the row is found.
+    keyAtRow_ = sortExpr_ && (queryExpr_ || sortsByMasterColumn());
     Data& master = *top_.data;
     std::vector<long> recs;
     HeldIndexes held(relates_);
@@ -656,6 +715,8 @@ int RelationSet::build()
         return Report(master, rc);
     if (sortExpr_ && (rc = sortRows()) != r4success)
         return Report(master, rc);
+    sortKeys_.clear();
+    std::sort(deletedMasters_.begin(), deletedMasters_.end());
     built_ = true;
     return r4success;
 }
@@ -664,24 +725,32 @@ int RelationSet::sortRows()
 {
     std::size_t width = relates_.size();
     std::size_t n = rows_.size() / width;
-    std::vector<Value> keys(n);
-    for (std::size_t r = 0; r < n; ++r) {
-        int rc = show(static_cast<long>(r));
-        if (rc != r4success)
-            return rc;
-        sortExpr_->evaluate(keys[r]);
+    std::vector<Value> keys;
+    if (sortKeys_.size() == n) {
+        keys = std::move(sortKeys_);
+    } else {
+        keys.resize(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            int rc = show(static_cast<long>(r));
+            if (rc != r4success)
+                return rc;
+            sortExpr_->evaluate(keys[r]);
+        }
     }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Value& x = keys[a];
-        const Value& y = keys[b];
+    auto before = [&](const Value& x, const Value& y) {
         if (x.type == ValueType::Char)
             return x.text < y.text;
         if (x.type == ValueType::Logical)
             return x.logical < y.logical;
         return x.number < y.number;
-    });
+    };
+    // Rows found in key order already (ids read in the order they were written) stay as they are,
+    // as a stable sort would leave them.
+    if (std::is_sorted(keys.begin(), keys.end(), before))
+        return r4success;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(keys[a], keys[b]); });
     std::vector<long> sorted;
     sorted.reserve(rows_.size());
     for (std::size_t r : order)
@@ -713,6 +782,28 @@ long RelationSet::count()
         fresh_ = true;
     }
     return static_cast<long>(rows_.size() / relates_.size());
+}
+
+int RelationSet::masterRecords(std::vector<long>& out)
+{
+    if (!(built_ && (retain_ || fresh_))) {
+        int rc = build();
+        if (rc != r4success)
+            return rc;
+    }
+    fresh_ = false;
+    const std::size_t width = relates_.size();
+    long last = 0;
+    for (std::size_t r = 0; r < rows_.size(); r += width) {
+        const long rec = rows_[r];
+        if (rec != last && !std::binary_search(deletedMasters_.begin(), deletedMasters_.end(), rec))
+            out.push_back(rec);
+        last = rec;
+    }
+    // Left past the last row, as a walk ends.
+    current_ = static_cast<long>(rows_.size() / width);
+    top_.data->showBlank();
+    return terminated_ ? r4terminate : r4success;
 }
 
 int RelationSet::first(bool atEnd)
@@ -1079,6 +1170,11 @@ int relate4walk(RELATE4* relate, const std::function<int()>& visit)
 int relate4walk(RELATE4* relate, const std::function<int()>& visit, const std::function<int()>& between)
 {
     return relate && visit ? Guarded(relate, [&] { return relate->set->walk(visit, between); }) : e4parm;
+}
+
+int relate4masterRecords(RELATE4* relate, std::vector<long>& recNos)
+{
+    return relate ? Guarded(relate, [&] { return relate->set->masterRecords(recNos); }) : e4parm;
 }
 
 long relate4count(RELATE4* relate)

@@ -42,6 +42,15 @@ struct Relate {
     int errorAction = relate4blank;
     std::size_t slot = 0; // in the set's composite records
     std::vector<std::unique_ptr<Relate>> slaves;
+    // The last look-up in the tag: master records in a row often share a key (the assets of one
+    // folder), and its answer holds while the index version stays.
+    struct Found {
+        bool valid = false;
+        bool all = false;
+        std::uint64_t version = 0;
+        std::string key;
+        std::vector<long> recs;
+    } found;
 };
 
 class RelationSet {
@@ -65,6 +74,10 @@ public:
     // stretches (see relate4walk).
     int walk(const std::function<int()>& visit, const std::function<int()>& between);
     long count();
+    // The master record of every composite record, in order (once for rows of one master that
+    // follow one another); those marked deleted when the set was worked out are left out. No row
+    // is shown.
+    int masterRecords(std::vector<long>& out);
     // Positions the slaves of one relate for its table's current record (first match of a scan).
     int positionSlaves(Relate& relate);
     int close(bool closeFiles);
@@ -89,6 +102,10 @@ private:
     int expand(std::size_t i, std::vector<long>& current);
     int matches(Relate& slave, bool all, std::vector<long>& out);
     int sortRows();
+    // Whether the sort order is one column of the master's record (its key can be taken from the
+    // record alone, wherever the other tables stand).
+    bool sortsByMasterColumn() const;
+    void noteRow();
     int show(long row);
 
     CODE4* code_; // outlives the set
@@ -102,6 +119,11 @@ private:
     bool terminated_ = false; // the walk ends with r4terminate after its rows
     bool optimized_ = false;
     std::vector<long> rows_; // relates_.size() record numbers per composite record (0: blank)
+    // The sort key of each row, taken while the build had its records at hand (empty when it
+    // could not: sortRows then shows each row).
+    std::vector<Value> sortKeys_;
+    bool keyAtRow_ = false;
+    std::vector<long> deletedMasters_; // master records found marked deleted during the build
     long current_ = -1;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/xbase/XBase.h"
 
 #include <functional>
+#include <vector>
 
 // Visits every composite record from the first (as relate4top, then relate4skip by one): 0 once
 // all were visited, r4terminate, an error, or the first non-zero answer of visit, which ends the
@@ -17,3 +18,10 @@ int relate4walk(RELATE4* relate, const std::function<int()>& visit);
 // records read anew. Its first non-zero answer ends the walk.
 constexpr int r4pause = 90;
 int relate4walk(RELATE4* relate, const std::function<int()>& visit, const std::function<int()>& between);
+
+// The record numbers of the master's records in the set's composite records, in their order (once
+// for rows of the same master that follow one another), for a caller that reads them itself
+// without every row's records being read to show it: records marked deleted when the set was
+// worked out are left out. 0, r4terminate (after the rows
+// found before a relate4terminate slave failed) or an error; the set is then past its last row.
+int relate4masterRecords(RELATE4* relate, std::vector<long>& recNos);

@@ -179,6 +179,8 @@ private:
     // Keeps the ids of live assets that the main result holds, when it was built; recNos gets
     // their Asset records.
     int KeepLiveRestricted(std::vector<std::int64_t>& assetIds, std::vector<long>& recNos);
+    // Fills from Asset records by number; assetIds are their ids, or empty to take each record's
+    // own (a record deleted since it was found is then passed over).
     int FillFromRecords(const std::vector<std::int64_t>& assetIds, const std::vector<long>& recNos);
     int FillAssetRecList();
     int RunFileMaskSearch();
@@ -222,6 +224,11 @@ private:
     std::unique_ptr<CDBTempTable> restriction_;
     std::unique_ptr<CDBTempTable> lookupSet_;
     CDBTempTable* current_ = nullptr;
+    // The filter query's records (and their ids, or none when the records give them) when no
+    // stage follows it: filled from directly.
+    bool fillFound_ = false;
+    std::vector<std::int64_t> foundIds_;
+    std::vector<long> foundRecs_;
     std::unique_ptr<CDBLookupValueIndexTable> sharedIndex_;
     LookupValueIndexTableList indexTables_{true};
     Int64IdList folderIds_;

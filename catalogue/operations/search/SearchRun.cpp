@@ -26,8 +26,11 @@
 
 struct CDBSearch::Caches {
     explicit Caches(ITableConnection* connection) : paths(connection), removable(connection) {}
+    // With the Asset columns found once for the records to come.
+    explicit Caches(CDBAssetTable& assets) : Caches(assets.GetConnection()) { assets.FindReadColumns(columns); }
     FolderPathCache paths;
     RemovableRootCache removable;
+    CDBAssetTable::ReadColumns columns;
 };
 
 namespace {
@@ -173,7 +176,9 @@ int CDBSearch::GeneralSearch()
         current_ = wordResult_.get();
     }
     core_.Trace("CDBSearch::DoSearch", "Search just before FillAssetRecList");
-    if (status == DB_STATUS_SUCCESS && current_->IsOpen())
+    if (status == DB_STATUS_SUCCESS && fillFound_)
+        status = FillFromRecords(foundIds_, foundRecs_);
+    else if (status == DB_STATUS_SUCCESS && current_->IsOpen())
         status = FillAssetRecList();
     else if (status == DB_STATUS_SUCCESS)
         status = PostLast(status);
@@ -243,21 +248,36 @@ int CDBSearch::RunFilterQuery()
         return status;
     RELATE4* handle = relation.Handle();
     relate4retain(handle, 1);
+    // When no stage follows, the records found go to the fill as they are, where a scratch table
+    // of their ids would have each id sought in the Asset index again.
+    const bool last = !wordSearch_ && categoryIds_.Count() == 0 && !uncategorized_;
     current_ = mainResult_.get();
-    if ((status = mainResult_->Create()) != DB_STATUS_SUCCESS)
+    if (!last && (status = mainResult_->Create()) != DB_STATUS_SUCCESS)
         return status;
     relation.NoteWalk();
+    // The fill reads the records anyway: it gets their numbers alone, without the rows being
+    // shown here (their ids and the asset type's deletion are read only in a walk).
+    if (last && !assetType && !(lookup && filter_.empty())) {
+        foundIds_.clear();
+        foundRecs_.clear();
+        const int rc = relate4masterRecords(handle, foundRecs_);
+        status = rc == r4success ? DB_STATUS_SUCCESS : MoveStatus(assets, rc);
+        fillFound_ = status == DB_STATUS_SUCCESS || status == DB_STATUS_NOT_FOUND;
+        return fillFound_ ? DB_STATUS_SUCCESS : status;
+    }
     // Added at the end in one go: each addition alone writes the id table out.
-    std::vector<std::int64_t> found;
+    std::vector<std::pair<std::int64_t, long>> found;
+    DATA4* data = assets.GetDataHandle();
+    FIELD4* idColumn = assets.FindColumn("ASSET_ID");
     // Each master record has one row: the walk visits each once. It only reads, so its records
     // come read ahead.
     const int rc = relate4walk(handle, [&] {
-        const bool live = !d4deleted(assets.GetDataHandle()) && !(assetType && d4deleted(assetTypes.GetDataHandle()));
+        const bool live = !d4deleted(data) && !(assetType && d4deleted(assetTypes.GetDataHandle()));
         if (!live)
             return static_cast<int>(r4success);
-        const std::int64_t assetId = IdOf(assets, "ASSET_ID");
-        if (found.empty() || found.back() != assetId)
-            found.push_back(assetId);
+        const std::int64_t assetId = assets.GetFieldInt64(idColumn);
+        if (found.empty() || found.back().first != assetId)
+            found.emplace_back(assetId, d4recNo(data));
         return static_cast<int>(r4success);
     });
     status = rc == r4success ? DB_STATUS_SUCCESS : MoveStatus(assets, rc);
@@ -267,7 +287,18 @@ int CDBSearch::RunFilterQuery()
     // same.
     if (lookup && filter_.empty())
         std::sort(found.begin(), found.end());
-    return mainResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
+    std::vector<std::int64_t> ids;
+    ids.reserve(found.size());
+    for (const auto& [id, recNo] : found)
+        ids.push_back(id);
+    if (!last)
+        return mainResult_->AddIDArray(ids.data(), static_cast<std::int32_t>(ids.size()));
+    foundIds_ = std::move(ids);
+    foundRecs_.clear();
+    for (const auto& [id, recNo] : found)
+        foundRecs_.push_back(recNo);
+    fillFound_ = true;
+    return DB_STATUS_SUCCESS;
 }
 
 int CDBSearch::RunUncategorizedQuery()
@@ -386,19 +417,25 @@ int CDBSearch::KeepLiveRestricted(std::vector<std::int64_t>& assetIds, std::vect
 // the walk pauses before the record that can fill the batch, and that record is read alone.
 int CDBSearch::FillFromRecords(const std::vector<std::int64_t>& assetIds, const std::vector<long>& recNos)
 {
-    Caches caches(catalog_.Asset().GetConnection());
+    Caches caches(catalog_.Asset());
     CDBAssetTable& assets = catalog_.Asset();
     DATA4* data = assets.GetDataHandle();
-    const long total = static_cast<long>(assetIds.size());
+    const long total = static_cast<long>(recNos.size());
     FIELD4* idColumn = assets.FindColumn("ASSET_ID");
     std::size_t i = 0;
     int status = DB_STATUS_SUCCESS;
     auto visit = [&] {
         const int progress = static_cast<int>(100 * static_cast<long>(i + 1) / total);
-        const std::int64_t assetId = assetIds[i++];
-        // A record changed by another writer between stretches is sought by its id instead.
-        const bool here = !d4deleted(data) && assets.GetFieldInt64(idColumn) == assetId;
-        status = AddAssetToResult(assetId, progress, caches, !here);
+        const std::size_t at = i++;
+        if (assetIds.empty()) {
+            // A record deleted since it was found is passed over.
+            if (!d4deleted(data))
+                status = AddAssetToResult(assets.GetFieldInt64(idColumn), progress, caches, false);
+        } else {
+            // A record changed by another writer between stretches is sought by its id instead.
+            const bool here = !d4deleted(data) && assets.GetFieldInt64(idColumn) == assetIds[at];
+            status = AddAssetToResult(assetIds[at], progress, caches, !here);
+        }
         return status == DB_STATUS_SUCCESS ? static_cast<int>(r4success) : r4terminate;
     };
     int rc = r4success;
@@ -438,7 +475,7 @@ int CDBSearch::DoCategoryQuery(bool fillMode)
 
 int CDBSearch::FillAssetRecList()
 {
-    Caches caches(catalog_.Asset().GetConnection());
+    Caches caches(catalog_.Asset());
     CDBTempTable& ids = *current_;
     CDBAssetTable& assets = catalog_.Asset();
     DATA4* data = ids.GetDataHandle();
@@ -482,7 +519,7 @@ int CDBSearch::AddAssetToResult(std::int64_t assetId, int progress, Caches& cach
         status = core_.GetAssetInterface()->InitFields(record->GetOrCreateFieldValues(), &resultFieldIds_);
     std::uint32_t mask = fieldMask_ & ~std::uint32_t(ASSET_LOADED_FOLDER_PATH | ASSET_LOADED_REMOVABLE);
     if (status == DB_STATUS_SUCCESS)
-        status = assets.ReadAssetWithValues(assetId, mask, resultFieldIds_, *record, seek ? 1 : 0);
+        status = assets.ReadAssetWithValues(assetId, mask, resultFieldIds_, *record, seek ? 1 : 0, &caches.columns);
     if (status != DB_STATUS_SUCCESS)
         return status;
     return AddRecordToResult(std::move(record), progress, caches);

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,19 +168,26 @@ TEST_F(RelateTest, WalksGiveTheRowsOfTheSameJoinInSql)
         {"((ID = 5).OR.(ID = 9).OR.(ID = 5).OR.(ID = 12).OR.(ID = 14).OR.(ID = 25).OR.(ID = 33)) .AND. GRP <> 1",
          "id IN (5, 9, 12, 14, 25, 33) AND grp <> 1"},
     };
+    // A slave's column, and the master's own of both kinds (their keys are taken as rows are found).
+    struct Sort {
+        const char* sort;
+        const char* order;
+    } sorts[] = {{"", "ord"}, {"S1->VAL", "val, ord"}, {"GRP", "grp, ord"}, {"NAME", "name, ord"}};
+    std::set<long> deleted;
+    for (const auto& row : Query("SELECT rid FROM a WHERE del = 1"))
+        deleted.insert(row[0]);
     for (int type : {relate4exact, relate4scan}) {
         for (int action : {relate4blank, relate4skipRec}) {
             for (const auto& f : filters) {
-                for (bool sorted : {false, true}) {
+                for (const Sort& sorted : sorts) {
                     SCOPED_TRACE(std::string(f.query) + " type " + std::to_string(type) + " action " +
-                                 std::to_string(action) + (sorted ? " sorted" : ""));
+                                 std::to_string(action) + " sort " + sorted.sort);
                     RELATE4* r = Relation(type, action);
                     relate4querySet(r, f.query);
-                    if (sorted)
-                        relate4sortSet(r, "S1->VAL");
-                    std::string order = sorted ? "val, ord" : "ord";
+                    if (*sorted.sort)
+                        relate4sortSet(r, sorted.sort);
                     Rows expected = Query(Joined(type, action) + "SELECT arid, srid, s2rid FROM joined WHERE " +
-                                          f.where + " ORDER BY " + order);
+                                          f.where + " ORDER BY " + sorted.order);
                     if (std::string(f.where) == "1") {
                         EXPECT_GT(expected.size(), 150u); // the data does relate
                     }
@@ -189,11 +197,53 @@ TEST_F(RelateTest, WalksGiveTheRowsOfTheSameJoinInSql)
                     EXPECT_EQ(relate4count(r), static_cast<long>(expected.size()));
                     EXPECT_EQ(Walk(r, true, end), expected);
                     EXPECT_EQ(end, expected.empty() ? r4eof : r4bof);
+                    // The masters of the rows (once for rows that follow one another), without the deleted.
+                    std::vector<long> live;
+                    for (std::size_t i = 0; i < expected.size(); ++i)
+                        if ((i == 0 || expected[i - 1][0] != expected[i][0]) && !deleted.count(expected[i][0]))
+                            live.push_back(expected[i][0]);
+                    std::vector<long> recs;
+                    EXPECT_EQ(relate4masterRecords(r, recs), r4success);
+                    EXPECT_EQ(recs, live);
                     EXPECT_EQ(relate4free(r), r4success);
                 }
             }
         }
     }
+}
+
+// Masters in a row that share a key look the slave up once; a slave record added with that key
+// afterwards, here or through another instance, is found by the next walk.
+TEST_F(RelateTest, SlaveLookUpsSharedByMastersInARowSeeLaterChanges)
+{
+    for (int i = 0; i < 6; ++i)
+        Add(a, "a", {7, 0, 1}, false);
+    Add(s1, "s1", {7, 1}, false);
+    RELATE4* r = relate4init(a);
+    RELATE4* slave = relate4createSlave(r, s1, "ID", d4tag(s1, "K_TAG"));
+    ASSERT_NE(slave, nullptr);
+    relate4type(slave, relate4scan);
+    auto rows = [&] {
+        long n = 0;
+        for (int rc = relate4top(r); rc == r4success; rc = relate4skip(r, 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(), 6);
+    Add(s1, "s1", {7, 2}, false);
+    EXPECT_EQ(rows(), 12);
+    CODE4 other;
+    ASSERT_EQ(code4init(&other), r4success);
+    DATA4* elsewhere = d4open(&other, Path("s1").c_str());
+    ASSERT_NE(elsewhere, nullptr);
+    ASSERT_EQ(d4appendStart(elsewhere), r4success);
+    d4blank(elsewhere);
+    f4assignLong(d4field(elsewhere, "KEY"), 7);
+    ASSERT_EQ(d4append(elsewhere), r4success);
+    ASSERT_EQ(d4close(elsewhere), r4success);
+    EXPECT_EQ(code4initUndo(&other), r4success);
+    EXPECT_EQ(rows(), 18);
+    relate4free(r);
 }
 
 TEST_F(RelateTest, TerminateStopsAtTheFirstMasterWithoutASlave)
@@ -336,6 +386,25 @@ TEST_F(RelateTest, QueriesOverOneTableGiveTheRowsOfSql)
         relate4querySet(r, f.query);
         Rows expected = Query(std::string("SELECT rid FROM a WHERE ") + f.where + " ORDER BY rid");
         EXPECT_FALSE(expected.empty());
+        {
+            // Sorted by a column, with the keys taken as the records are scanned; and the masters
+            // alone, without those marked deleted.
+            RELATE4* sorted = relate4init(a);
+            relate4querySet(sorted, f.query);
+            relate4sortSet(sorted, "ID");
+            Rows byId = Query(std::string("SELECT rid FROM a WHERE ") + f.where + " ORDER BY id, rid");
+            Rows got;
+            for (int rc = relate4top(sorted); rc == r4success; rc = relate4skip(sorted, 1))
+                got.push_back({d4recNo(a)});
+            EXPECT_EQ(got, byId);
+            std::vector<long> recs, live;
+            for (const auto& row : Query(std::string("SELECT rid FROM a WHERE (") + f.where +
+                                         ") AND del = 0 ORDER BY id, rid"))
+                live.push_back(row[0]);
+            EXPECT_EQ(relate4masterRecords(sorted, recs), r4success);
+            EXPECT_EQ(recs, live);
+            relate4free(sorted);
+        }
         Rows got;
         for (int rc = relate4top(r); rc == r4success; rc = relate4skip(r, 1))
             got.push_back({d4recNo(a)});
