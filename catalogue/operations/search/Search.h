@@ -229,7 +229,6 @@ private:
     bool fillFound_ = false;
     std::vector<std::int64_t> foundIds_;
     std::vector<long> foundRecs_;
-    std::unique_ptr<CDBLookupValueIndexTable> sharedIndex_;
     LookupValueIndexTableList indexTables_{true};
     Int64IdList folderIds_;
     Int64IdList categoryIds_;

@@ -489,11 +489,9 @@ int CDBSearch::BuildLookupListCriterion(const CDBQueryPhraseRec& phrase, const C
     if (phrase.operatorCode != QP_ANY && phrase.operatorCode != QP_ALL)
         return DB_STATUS_BAD_CRITERION;
     relationFlags_ |= SEARCH_RELATE_LOOKUP;
-    int status = DB_STATUS_SUCCESS;
-    if (!sharedIndex_->IsOpen() && (status = sharedIndex_->Create()) != DB_STATUS_SUCCESS)
-        return status;
     auto table = std::make_unique<CDBLookupValueIndexTable>(catalog_.Asset().GetConnection());
-    if ((status = table->Create()) != DB_STATUS_SUCCESS)
+    int status = table->Create();
+    if (status != DB_STATUS_SUCCESS)
         return status;
     CDBLookupValueIndexTable* criterion = table.get();
     if (!AddLookupValueIndexTable(indexTables_, table.get()))
@@ -505,8 +503,7 @@ int CDBSearch::BuildLookupListCriterion(const CDBQueryPhraseRec& phrase, const C
         const std::int64_t itemId = std::strtoll(phrase.GetValue(i).c_str(), nullptr, 10);
         if (itemId == 0)
             return DB_STATUS_BAD_CRITERION;
-        if ((status = sharedIndex_->AddPair(field.fieldId, itemId)) != DB_STATUS_SUCCESS ||
-            (status = criterion->AddPair(field.fieldId, itemId)) != DB_STATUS_SUCCESS)
+        if ((status = criterion->AddPair(field.fieldId, itemId)) != DB_STATUS_SUCCESS)
             return status;
     }
     return DB_STATUS_SUCCESS;

@@ -96,7 +96,6 @@ int CDBSearch::Init(const char* mask, const std::int64_t* folderIds, int folderC
     mainResult_ = std::make_unique<CDBTempTable>(connection);
     wordResult_ = std::make_unique<CDBTempTable>(connection);
     categoryResult_ = std::make_unique<CDBTempTable>(connection);
-    sharedIndex_ = std::make_unique<CDBLookupValueIndexTable>(connection);
     current_ = mainResult_.get();
     if (status == DB_STATUS_SUCCESS) {
         hasMask_ = mask != nullptr;
