@@ -237,6 +237,10 @@ public:
     int scanFrom(long first, long last, const std::function<int(long, const char*)>& fn);
     // Shows a blank record (at the end of the table) without writing anything.
     int showBlank();
+    // The records a walk is about to read, ascending (anything else is ignored): a read ahead
+    // stops at the last of them within its reach rather than copying records nobody asked for.
+    // Null to forget them; the caller keeps the array until then.
+    void expectRecords(const long* recNos, std::size_t count);
     // Records read from the data file since the table was opened.
     std::uint64_t recordReads() const { return reads_; }
     // Only for tests of damaged files: the current record as last written.
@@ -352,6 +356,8 @@ private:
     // appendFirst_, not yet in its file: written before anything reads or writes the file there.
     std::vector<char> appendBuffer_;
     long appendFirst_ = 0;
+    const long* expected_ = nullptr; // see expectRecords
+    std::size_t expectedCount_ = 0;
     std::vector<char> readCache_; // records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1
     long cacheFirst_ = 0;
     long cacheCount_ = 0;

@@ -286,6 +286,13 @@ std::uint64_t Data::memoHold() const
     return hold != 0 ? hold : MemoFile::kUncached;
 }
 
+void Data::expectRecords(const long* recNos, std::size_t count)
+{
+    const bool ascending = recNos && std::is_sorted(recNos, recNos + count);
+    expected_ = ascending ? recNos : nullptr;
+    expectedCount_ = ascending ? count : 0;
+}
+
 int Data::readRecord(long recNo)
 {
     if (int rc = writeAppends(); rc != r4success)
@@ -312,6 +319,11 @@ int Data::readRecord(long recNo)
         if (!cached) {
             const long first = whole ? 1 : recNo;
             long n = std::min(perRead, recCount() - first + 1);
+            if (!whole && expected_ && n > 1) {
+                const long* end = std::upper_bound(expected_, expected_ + expectedCount_, first + n - 1);
+                if (end != expected_ && *(end - 1) >= first)
+                    n = *(end - 1) - first + 1;
+            }
             readCache_.resize(static_cast<std::size_t>(std::max<long>(n, 0)) * length);
             cacheCount_ = 0;
             std::uint64_t offset = layout_.headerLength + std::uint64_t(first - 1) * length;

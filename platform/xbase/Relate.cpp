@@ -596,6 +596,11 @@ int RelationSet::visitInRecordOrder(const std::vector<long>& recs, HeldIndexes& 
         std::size_t first = 0, end = 0;
     };
     std::vector<Group> groups;
+    struct Expecting {
+        Data& data;
+        ~Expecting() { data.expectRecords(nullptr, 0); }
+    } expecting{master};
+    master.expectRecords(recs.data(), recs.size());
     for (long rec : recs) {
         int rc = master.go(rec);
         if (rc != r4success)
@@ -1170,6 +1175,12 @@ int relate4walk(RELATE4* relate, const std::function<int()>& visit)
 int relate4walk(RELATE4* relate, const std::function<int()>& visit, const std::function<int()>& between)
 {
     return relate && visit ? Guarded(relate, [&] { return relate->set->walk(visit, between); }) : e4parm;
+}
+
+void d4expectRecords(DATA4* d4, const long* recNos, std::size_t count)
+{
+    if (d4)
+        d4->expectRecords(recNos, count);
 }
 
 int relate4masterRecords(RELATE4* relate, std::vector<long>& recNos)

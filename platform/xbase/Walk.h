@@ -4,6 +4,7 @@
 
 #include "platform/xbase/XBase.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -25,3 +26,6 @@ int relate4walk(RELATE4* relate, const std::function<int()>& visit, const std::f
 // worked out are left out. 0, r4terminate (after the rows
 // found before a relate4terminate slave failed) or an error; the set is then past its last row.
 int relate4masterRecords(RELATE4* relate, std::vector<long>& recNos);
+// The records of d4 that the caller is about to visit, ascending (else ignored): reads ahead stop
+// at the last of them within reach. Null to forget them; the array must live until then.
+void d4expectRecords(DATA4* d4, const long* recNos, std::size_t count);

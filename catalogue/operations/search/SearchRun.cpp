@@ -438,6 +438,12 @@ int CDBSearch::FillFromRecords(const std::vector<std::int64_t>& assetIds, const 
         return status == DB_STATUS_SUCCESS ? static_cast<int>(r4success) : r4terminate;
     };
     int rc = r4success;
+    // Records spread in runs are read ahead only as far as the records wanted.
+    struct Expecting {
+        DATA4* data;
+        ~Expecting() { d4expectRecords(data, nullptr, 0); }
+    } expecting{data};
+    d4expectRecords(data, recNos.data(), recNos.size());
     while (rc == r4success && status == DB_STATUS_SUCCESS && i < recNos.size()) {
         std::size_t room = recNos.size() - i;
         if (queue_ && result_)
