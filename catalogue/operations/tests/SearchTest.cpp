@@ -249,8 +249,6 @@ TEST_F(SearchTest, DateRangesAndLookupItemsNarrowTheFilterQuery)
     EXPECT_EQ(Search(lookup, ids), DB_STATUS_BAD_CRITERION);
 }
 
-// Lookup items found from their value rows still narrow with folders, dates and each other, and
-// leave out deleted assets and deleted values.
 // Ranges alone are read from the date column's tag; with a folder they are tested on each record.
 // Both ways find the same assets: bounds to the millisecond, missing dates, overlaps, deletions.
 TEST_F(SearchTest, DateRangesFindTheSameAloneAndWithOtherCriteria)
@@ -260,7 +258,7 @@ TEST_F(SearchTest, DateRangesFindTheSameAloneAndWithOtherCriteria)
     const std::int64_t lastMs = AddFile(f, "a.jpg", "", MakeTime(2004, 3, 31, 23, 59, 59, 999));
     const std::int64_t april = AddFile(f, "b.jpg", "", MakeTime(2004, 4, 1));
     const std::int64_t later = AddFile(f, "c.jpg", "", MakeTime(2006, 7, 9, 12));
-    const std::int64_t missing = AddFile(f, "d.jpg");
+    AddFile(f, "d.jpg"); // no date: within no range, even one with an upper bound alone
     const std::int64_t gone = AddFile(f, "e.jpg", "", MakeTime(2004, 3, 15));
     ASSERT_EQ(assets().DeleteAsset(gone), DB_STATUS_SUCCESS);
     const FILETIME none{};
@@ -284,9 +282,10 @@ TEST_F(SearchTest, DateRangesFindTheSameAloneAndWithOtherCriteria)
         dates.folders = {f};
         EXPECT_EQ(Found(dates), cases[i].found) << i << " with the folder";
     }
-    (void)missing;
 }
 
+// Lookup items found from their value rows still narrow with folders, dates and each other, and
+// leave out deleted assets and deleted values.
 TEST_F(SearchTest, LookupItemsNarrowWithFoldersDatesAndOneAnother)
 {
     const std::int64_t a = Folder(rootId, "/A"), b = Folder(rootId, "/B");
