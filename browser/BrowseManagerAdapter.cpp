@@ -17,13 +17,17 @@ DataManager::CBrowseParam BrowseManagerAdapter::Translate(const CBrowseParam& re
     out.scopeEntries = request.scopeFolders;
     AssignCategories(out.categories, request.categories);
     out.dateRanges = request.dateRanges;
-    out.queryValueA = request.value1;
-    out.queryValueB = request.value2;
+    // The calendar's date field reaches the catalogue as the query's first two words (low, high).
+    const auto dateField = static_cast<std::uint64_t>(request.dateFieldId);
+    out.queryValueA = static_cast<std::int32_t>(static_cast<std::uint32_t>(dateField));
+    out.queryValueB = static_cast<std::int32_t>(static_cast<std::uint32_t>(dateField >> 32));
     out.queryPhrases = request.phrases;
     out.queryFlags = request.flags;
     out.searchText = request.searchText;
     out.strings = request.strings;
     out.ids = request.ids;
+    out.queryValueC = request.value1;
+    out.queryValueD = request.value2;
     out.refresh = request.refresh;
     return out;
 }

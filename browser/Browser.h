@@ -164,6 +164,9 @@ public:
     void FocusBrowserWindow() override { setFocus(); }
     void StartListFocusTimer() override { SetTimer(frame_, kListFocusTimer, 50); }
     IBrowseAndScanManager* GetBrowseAndScanManager() override;
+    bool GetDatabaseFieldID(int group, int tag, std::int64_t* id) override;
+    std::int64_t GetImageWellAssetTypeID() override;
+    bool GetCatalogueFolderPath(std::int64_t folderId, std::string* path) override;
 
     // ---- Shared frame services
     bool CancelBrowseAndScan();

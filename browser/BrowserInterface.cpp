@@ -6,6 +6,8 @@
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserFileListHost.h"
 #include "core/PathUtils.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/metadata/MetadataManager.h"
 #include "platform/base/Debug.h"
 
 #include <QApplication>
@@ -145,6 +147,43 @@ void CBrowser::GetFilterSelection(CDirRefTable& folders, std::vector<CCategory>&
 IBrowseAndScanManager* CBrowser::GetBrowseAndScanManager()
 {
     return browseManager_.get();
+}
+
+// ---- Catalogue answers for the view filter, from the window's data-manager context ----
+
+namespace {
+
+DataManager::CDBFSAccess* CatalogueOf(CDataManagerContext* context)
+{
+    auto* manager = dynamic_cast<DataManager::CDataManagerContext*>(context);
+    return manager ? manager->GetDBFSAccess() : nullptr;
+}
+
+} // namespace
+
+// A field the catalogue keeps no column for has id 0: no query can be made on it.
+bool CBrowser::GetDatabaseFieldID(int, int tag, std::int64_t* id)
+{
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_);
+    DataManager::CMetadataManager* metadata = context ? context->GetMetadataManager() : nullptr;
+    std::int64_t found = 0;
+    if (!id || !metadata || !metadata->GetDatabaseFieldID(tag, &found) || found == 0)
+        return false;
+    *id = found;
+    return true;
+}
+
+// The image well holds the catalogue's pictures: assets of the "Image" asset type.
+std::int64_t CBrowser::GetImageWellAssetTypeID()
+{
+    DataManager::CDBFSAccess* catalogue = CatalogueOf(context_);
+    return catalogue ? catalogue->GetAssetTypeID(DataManager::CDBFSAccess::AssetKind::Image) : 0;
+}
+
+bool CBrowser::GetCatalogueFolderPath(std::int64_t folderId, std::string* path)
+{
+    DataManager::CDBFSAccess* catalogue = CatalogueOf(context_);
+    return catalogue && path && catalogue->GetFolderPath(folderId, path);
 }
 
 void CBrowser::LayOutFileListPane()

@@ -1,0 +1,194 @@
+// A browser window over a real catalogue: the category and calendar selections reach the
+// catalogue through the window's view filter and data-manager context, and the pictures the
+// catalogue finds fill the file list.
+
+#include "browser/tests/BrowserTestSupport.h"
+
+#include "catalogue/service/BusinessConnection.h"
+#include "catalogue/service/CommunicationLayer.h"
+#include "core/DBStatus.h"
+#include "datamanager/DataManagerContext.h"
+#include "model/Category.h"
+#include "platform/base/Time.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace browsertest {
+namespace {
+
+FILETIME Day(int year, int month, int day)
+{
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(year);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    st.wHour = 12;
+    FILETIME time{};
+    SystemTimeToFileTime(&st, &time);
+    return time;
+}
+
+class BrowserCatalogueQuery : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        plugIns_.AddDecoderFormat("jpg", 0);
+        manager.SetConnectionFactory(BusinessConnectionFactory());
+        // Shutting down waits for connections still out: none are, so no round needs a pause.
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager.SetTiming(timing);
+        CConnectionManager::Instance().SetTiming(timing);
+        ASSERT_EQ(layer.Start(nullptr), 1);
+        ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+        // Background queries are requests of the process's asynchronous request service.
+        ASSERT_EQ(CDBCommunicationLayer::Instance().Start(nullptr), 1);
+        catalogueContext =
+            std::make_unique<DataManager::CDataManagerContext>(dir_.file("Main"), "", &layer.GetProtocols());
+    }
+    void TearDown() override
+    {
+        frame.reset(); // its jobs stop with it
+        uitest::RunPending();
+        categories.reset();
+        catalogueContext->Shutdown();
+        catalogueContext.reset();
+        CDBCommunicationLayer::Instance().Shutdown();
+        layer.Shutdown();
+        BrowserFixture::TearDown();
+    }
+
+    // A frame on the catalogue's context, made as the application makes it.
+    CBrowser& OpenOnCatalogue()
+    {
+        options_.push_back(std::make_unique<COptions>(kOptionsKeyPath));
+        frame = std::make_unique<CBrowser>(catalogueContext.get(), nullptr, options_.back().get(), nullptr);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_TRUE(frame->LoadFrame());
+        frame->EnsureDefaultLayout();
+        uitest::RunPending();
+        return *frame;
+    }
+    // A picture file on disk, catalogued in its folder with its creation day; its path.
+    std::string Picture(const std::string& relative, FILETIME created)
+    {
+        const std::filesystem::path path = dir_.file("pictures/" + relative);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+        if (rootId == 0) {
+            CDBFolderRootRec root;
+            root.name = root.systemPath = dir_.file("pictures");
+            root.rootType = "Local";
+            std::int64_t top = 0;
+            EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
+            rootId = root.folderRootId;
+        }
+        int made = 0;
+        std::int64_t folderId = 0;
+        const std::string folderPath = "/" + path.parent_path().filename().string();
+        EXPECT_EQ(layer.GetFolderID(&db, rootId, folderPath.c_str(), 1, 0, &made, &folderId), DB_SERVICE_SUCCESS);
+        CDBAssetRec asset;
+        asset.folderId = folderId;
+        asset.name = path.filename().string();
+        asset.fileTypeId = 2;
+        asset.created = DBFileTime(created);
+        // Scanned once, as a catalogued picture is: its image type is the catalogue's answer.
+        asset.imageType = PictureType();
+        asset.lastScanComplete = DBFileTime(created);
+        asset.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_CREATED |
+                             ASSET_FIELD_IMAGE_TYPE | ASSET_FIELD_LAST_SCAN_COMPLETE;
+        EXPECT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
+        assetIds[path.string()] = asset.assetId;
+        return path.string();
+    }
+    // The image type a scan gives a picture: an item of the catalogue's image-type list (the
+    // calendar lists pictures alone). Made before the context's metadata manager reads the list.
+    std::int64_t PictureType()
+    {
+        if (imageType != 0)
+            return imageType;
+        DataManager::CDBFSAccess* access = catalogueContext->GetDBFSAccess();
+        ClientID2DBFSFMap fields;
+        vClientID2LookupListID lists;
+        EXPECT_EQ(access->GetFieldSet(&fields, &lists), DB_SERVICE_SUCCESS);
+        CDBLookupListItemRec item;
+        for (const ClientLookupList& list : lists)
+            if (list.clientId == kImageTypeField)
+                item.listId = list.lookupListId;
+        item.key = "2";
+        item.value = "JPEG";
+        EXPECT_TRUE(access->AddLookupListItem(&item));
+        return imageType = item.itemId;
+    }
+    // A category holding the pictures given.
+    CCategory Category(const std::string& name, const std::vector<std::string>& pictures)
+    {
+        if (!categories)
+            categories = catalogueContext->OpenCategoryDatabase("");
+        CDBCategoryRootRec root;
+        root.name = name + " root";
+        std::int64_t top = 0;
+        EXPECT_EQ(categories->AddCategoryRoot(&root, &top, true), DB_SERVICE_SUCCESS);
+        CDBCategoryRec category;
+        category.name = name;
+        category.categoryRootId = root.categoryRootId;
+        EXPECT_EQ(categories->AddCategory(top, 0, &category), DB_SERVICE_SUCCESS);
+        std::vector<std::int64_t> ids;
+        for (const std::string& picture : pictures)
+            ids.push_back(assetIds[picture]);
+        EXPECT_EQ(categories->AddAssetsToCategory(category.categoryId, ids.data(), static_cast<int>(ids.size())),
+                  DB_SERVICE_SUCCESS);
+        return CCategory(name, root.categoryRootId, category.categoryId, 0);
+    }
+    // The file list once it shows count entries; their paths, sorted.
+    std::vector<std::string> Listed(CBrowser& browser, std::size_t count)
+    {
+        std::vector<std::string> paths;
+        uitest::RunUntil([&] {
+            CDirRefTable entries;
+            browser.GetFileList()->GetEntries(entries, true);
+            paths.clear();
+            for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+                paths.push_back(entries[i]->GetPath());
+            return paths.size() == count && !browser.GetViewFilter()->IsBusy();
+        }, 20000);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    ChangeNoticeQueue queue;
+    CConnectionManager manager;
+    CDBCommunicationLayer layer{manager, queue, false};
+    CLocalDatabase db{dir_.file("Main"), &layer.GetProtocols()};
+    std::unique_ptr<DataManager::CDataManagerContext> catalogueContext;
+    std::unique_ptr<CategoryDatabase> categories;
+    std::unique_ptr<CBrowser> frame;
+    std::map<std::string, std::int64_t> assetIds;
+    std::int64_t rootId = 0;
+    std::int64_t imageType = 0;
+    static constexpr int kImageTypeField = 28;
+};
+
+TEST_F(BrowserCatalogueQuery, CategoryAndCalendarSelectionsListTheCataloguesPictures)
+{
+    const std::string a = Picture("trips/a.jpg", Day(2004, 3, 10));
+    const std::string b = Picture("trips/b.jpg", Day(2004, 5, 1));
+    const std::string c = Picture("home/c.jpg", Day(2004, 3, 20));
+    const CCategory trips = Category("Trips", {a, b});
+    CBrowser& browser = OpenOnCatalogue();
+    browser.NavigateToPath(MakeFolder("start").c_str());
+    ASSERT_TRUE(Listed(browser, 0).empty());
+
+    // The calendar first: the scan that follows a browse writes the files' own times (their
+    // creation today) into the records of what it listed.
+    browser.BrowseDateRanges({{Day(2004, 3, 1), Day(2004, 3, 31)}}, 0);
+    EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{c, a}));
+    browser.BrowseCategories({trips}, 0, 0, {});
+    EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{a, b}));
+}
+
+} // namespace
+} // namespace browsertest
