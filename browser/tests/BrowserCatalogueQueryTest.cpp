@@ -147,14 +147,16 @@ protected:
     std::vector<std::string> Listed(CBrowser& browser, std::size_t count)
     {
         std::vector<std::string> paths;
-        uitest::RunUntil([&] {
-            CDirRefTable entries;
-            browser.GetFileList()->GetEntries(entries, true);
-            paths.clear();
-            for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-                paths.push_back(entries[i]->GetPath());
-            return paths.size() == count && !browser.GetViewFilter()->IsBusy();
-        }, 20000);
+        uitest::RunUntil(
+            [&] {
+                CDirRefTable entries;
+                browser.GetFileList()->GetEntries(entries, true);
+                paths.clear();
+                for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+                    paths.push_back(entries[i]->GetPath());
+                return paths.size() == count && !browser.GetViewFilter()->IsBusy();
+            },
+            20000);
         std::sort(paths.begin(), paths.end());
         return paths;
     }
