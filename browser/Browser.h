@@ -160,6 +160,8 @@ public:
     bool IsPaneVisible(int paneId) override;
     void CollectPaneSelections(PaneSelections& selections) override;
     void LayOutFileListPane() override;
+    void DropThumbnailRequests() override;
+    void ReloadFileList() override;
     void MoveFocusToPane(bool forward) override { CyclePaneFocus(forward ? 1 : 0); }
     void FocusBrowserWindow() override { setFocus(); }
     void StartListFocusTimer() override { SetTimer(frame_, kListFocusTimer, 50); }

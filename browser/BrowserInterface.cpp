@@ -5,6 +5,7 @@
 #include "browser/AnimateControl.h"
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserFileListHost.h"
+#include "browser/filelist/BrowserFileListController.h"
 #include "core/PathUtils.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
@@ -190,6 +191,22 @@ void CBrowser::LayOutFileListPane()
 {
     if (list_)
         list_->Relayout();
+}
+
+// The browse workers call it when they replace or extend the filter's entries: the thumbnails
+// asked for the rows as they were are not wanted any more. The controller goes only after the
+// workers have stopped, and its mailbox takes a clear from any thread.
+void CBrowser::DropThumbnailRequests()
+{
+    if (windowAlive_.load() && listController_)
+        listController_->CancelThumbnailRequests();
+}
+
+// The filter dropped hidden files from its entries: the list shows what is left.
+void CBrowser::ReloadFileList()
+{
+    if (listController_)
+        listController_->ReloadFromViewFilter();
 }
 
 // ---- Notifications ----

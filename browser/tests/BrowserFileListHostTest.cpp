@@ -223,6 +223,29 @@ TEST(HostedFileListOnX11, TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCopy)
 }
 
 // Run by the case above on its X server.
+// The filter's new entries drop the thumbnail requests of the rows as they were; when it has
+// dropped hidden files, the controller's list is filled again from what the filter kept.
+TEST_F(HostedFileList, TheFiltersEntriesReachTheControllersThumbnailsAndList)
+{
+    const std::string folder = MakeFolder("filtered");
+    CBrowser& browser = Open();
+    CBrowserFileListController* controller = browser.GetFileListController();
+    ASSERT_NE(controller, nullptr);
+    // The fetch thread would take the request itself: without it the request waits.
+    ASSERT_TRUE(controller->StopFetchThread(5000));
+    controller->GetMailbox().Post(0, 40, 4, 5);
+    ASSERT_TRUE(controller->GetMailbox().HasPending());
+    CDirRefTable kept;
+    kept.Add(Entry(Write(folder, "a.jpg")));
+    kept.Add(Entry(Write(folder, "b.jpg")));
+    browser.GetViewFilter()->SetEntries(kept);
+    EXPECT_FALSE(controller->GetMailbox().HasPending());
+
+    ASSERT_TRUE(Listed(browser).empty());
+    browser.ReloadFileList();
+    EXPECT_EQ(Listed(browser), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
 class HostedFileListOnX11Run : public HostedFileList {
 protected:
     static bool Xdotool(const std::vector<std::string>& arguments)
