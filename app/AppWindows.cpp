@@ -2,6 +2,10 @@
 
 #include "app/LumvexApp.h"
 
+#include "app/CommandLine.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserTools.h"
+
 #include "browser/SelectItemsDialog.h"
 #include "browser/panes/KeywordEntry.h"
 #include "core/ColorManager.h"
@@ -426,4 +430,39 @@ void CLumvexApp::UpdateTrayIcon()
         trayWnd_.AddIcon();
     else
         trayWnd_.RemoveIcon();
+}
+
+// A browser's print commands go to the application's print dialogs: Print with the focused
+// entries, Print Images with them as an image list. The contact-sheet layouts belong to the
+// full print dialog, which the application does not hold.
+int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
+{
+    if (request.kind != ExternalDialog::Print || request.values.empty() || request.entries.GetCount() == 0)
+        return kToolCancel;
+    const int command = request.values[0];
+    if (command != ID_PRINT && command != ID_PRINT_IMAGES)
+        return kToolCancel;
+    PrintRequest print;
+    print.module = AppInstance();
+    print.productName = request.print.productName;
+    print.optionsKey = request.print.settingsKey;
+    print.helpFile = request.print.helpFile;
+    print.layoutHelpFile = request.print.layoutHelpFile;
+    print.owner = owner ? WindowHandle(owner) : nullptr;
+    if (request.print.colourManagement) {
+        print.colourManaged = 1;
+        print.colorSpace = request.print.colourSpace;
+        print.monitorProfile = request.print.monitorProfile;
+        print.proofProfile = request.print.proofProfile;
+        print.printerProfile = request.print.printerProfile;
+        print.proofing = request.print.proofing ? 1 : 0;
+    }
+    std::vector<std::string> paths;
+    for (std::int32_t i = 0; i < request.entries.GetCount(); ++i)
+        paths.push_back(request.entries[i]->GetPath());
+    if (command == ID_PRINT_IMAGES)
+        printDialogs_->PrintImageList(print, paths);
+    else
+        printDialogs_->PrintDirEntries(print, paths);
+    return kToolOk;
 }

@@ -182,6 +182,7 @@ public:
                                  std::string* link) override;
     // The colour settings dialog the viewer shows too (ViewerBrowserPart.cpp).
     bool RunColourSettingsDialog(QWidget* parent, COptions* options) override;
+    int RunProgramDialog(QWidget* owner, ExternalDialogRequest& request) override;
     // The notification-area icon as ShowTrayIcon says.
     void UpdateTrayIcon() override;
     // ---- What a browser's catalogue operations ask of the program (AppWindows.cpp)

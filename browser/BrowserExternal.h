@@ -113,7 +113,7 @@ struct SyncSettings {
 // The print dialog's request; its colour-management part is filled only while the window's
 // colour manager has colour management on: the colour space of the picture printed (owned by
 // the manager), the profiles the dialog transforms through and whether it soft-proofs.
-struct PrintRequest {
+struct PrintDialogRequest {
     std::string productName = "Lumvex";
     std::string settingsKey;
     std::string helpFile;
@@ -131,7 +131,7 @@ struct ExternalDialogRequest {
     CDirRefTable entries;
     std::vector<std::string> texts;
     std::vector<int> values;
-    PrintRequest print;
+    PrintDialogRequest print;
     // Answers.
     SyncSettings sync;
     std::string projectName;

@@ -19,6 +19,7 @@ class CDataManagerContext;
 class CLumvexFrame;
 class COptions;
 class PlugInManager;
+struct ExternalDialogRequest;
 
 class IBrowserHost {
 public:
@@ -89,6 +90,10 @@ public:
     // The colour-management settings dialog over the parent for the window's options; true
     // on OK (the options hold the choice then).
     virtual bool RunColourSettingsDialog(QWidget* parent, COptions* options) { return false; }
+    // A dialog of another part of the program that the application holds for the browsers
+    // (the print dialogs); the dialog's result, or 2 (cancel) when it holds none for the
+    // request's kind and command.
+    virtual int RunProgramDialog(QWidget* owner, ExternalDialogRequest& request) { return 2; }
 };
 
 // Null removes it. The host must outlive every browser.

@@ -199,11 +199,13 @@ public:
         return shell::OpenHelpPage(HelpFolderOf(helpFile), topic < 0 ? shell::kHelpContents : topic);
     }
 
-    // The plug-in manager's own dialogs; the dialogs of the program's other windows join as
-    // their windows do, until then the commands that start them run nothing.
+    // The plug-in manager's own dialogs, and those the application holds; the dialogs of the
+    // program's other windows join as their windows do, until then the commands that start
+    // them run nothing.
     int RunExternalDialog(QWidget* owner, ExternalDialogRequest& request) override
     {
         PlugInManager* manager = PlugIns();
+        IBrowserHost* host = BrowserHost();
         switch (request.kind) {
         case ExternalDialog::PlugInSettings:
             if (!manager)
@@ -214,7 +216,7 @@ public:
             if (manager)
                 manager->ShowQuarantineDialog(owner);
             return kToolOk;
-        default: return kToolCancel;
+        default: return host ? host->RunProgramDialog(owner, request) : kToolCancel;
         }
     }
 

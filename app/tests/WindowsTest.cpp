@@ -3,8 +3,12 @@
 
 #include "AppTestSupport.h"
 #include "app/CommandLine.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserTools.h"
 
 #include "core/OptionsViewer.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "plugins/host/PlugInManager.h"
 
 #include "testsupport/TempDir.h"
@@ -385,4 +389,41 @@ TEST_F(AppFixture, AFrameLeftOpenAtShutDownOutlivesTheNoticeList)
     DestroyWindow(window);
     uitest::RunPending();
     EXPECT_FALSE(IsWindow(window));
+}
+
+// A browser's Print and Print Images reach the application's print dialogs with the entries
+// and the browser's print settings; the contact sheets, which those dialogs cannot lay out,
+// run nothing.
+TEST_F(AppFixture, TheBrowsersPrintCommandsReachTheApplicationsPrintDialogs)
+{
+    testsupport::TempDir folder{"lumvex-app-print"};
+    const std::string picture = folder.file("printed.bmp");
+    WriteBmp(picture, 16, 12);
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    ExternalDialogRequest request;
+    request.kind = ExternalDialog::Print;
+    request.entries.Add(browser->GetDataContext()->GetEntry(picture));
+    request.print.settingsKey = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
+    const std::shared_ptr<IBrowserTools> tools = MakeDesktopBrowserTools();
+    const struct {
+        UINT command;
+        int result;
+        bool imageList;
+    } cases[] = {{ID_PRINT, kToolOk, false}, {ID_PRINT_IMAGES, kToolOk, true}, {ID_PRINT_CONTACT_SHEET, kToolCancel, false}};
+    for (const auto& c : cases) {
+        printDialogsUsed.clear();
+        request.values = {static_cast<int>(c.command)};
+        EXPECT_EQ(tools->RunExternalDialog(browser, request), c.result) << c.command;
+        if (c.result == kToolCancel) {
+            EXPECT_TRUE(printDialogsUsed.empty()) << c.command;
+            continue;
+        }
+        ASSERT_EQ(printDialogsUsed.size(), 1u) << c.command;
+        EXPECT_EQ(printDialogsUsed[0].imageList, c.imageList);
+        EXPECT_EQ(printDialogsUsed[0].entries, std::vector<std::string>{picture});
+        EXPECT_EQ(printDialogsUsed[0].request.optionsKey, request.print.settingsKey);
+        EXPECT_EQ(printDialogsUsed[0].request.owner, browser->Handle());
+    }
 }
