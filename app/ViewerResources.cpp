@@ -3,6 +3,9 @@
 #include "app/LumvexApp.h"
 #include "platform/ui/Commands.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 const StringResource kStrings[] = {
@@ -37,6 +40,27 @@ const StringResource kStrings[] = {
 constexpr UINT P = MF_POPUP;
 constexpr UINT E = MF_END;
 constexpr UINT S = MF_SEPARATOR;
+
+// A menu table made of runs of entries, in order: runs that several menus hold are written once.
+template <std::size_t... N> constexpr auto JoinedMenu(const std::array<MenuResource, N>&... runs)
+{
+    std::array<MenuResource, (N + ...)> menu{};
+    auto at = menu.begin();
+    ((at = std::copy(runs.begin(), runs.end(), at)), ...);
+    return menu;
+}
+
+// The effects both effects menus list, under their title.
+constexpr std::array<MenuResource, 6> kEffects{{
+    {P, 0, "效果(&T)"},
+    {0, 2497, "底片(&N)"},
+    {0, 2499, "仿古(&S)"},
+    {0, 2501, "邊緣偵測(&E)"},
+    {0, 2516, "交叉壓紋(&C)"},
+    {0, 2521, "鉛筆濾鏡(&P)"},
+}};
+
+constexpr std::array<MenuResource, 1> kEndOfMenu{{{E, 0, nullptr}}};
 
 // The menu bar. Commands whose handlers are not there yet stay listed: the update routing
 // disables them.
@@ -255,28 +279,15 @@ const MenuResource kSelectionMenu[] = {
     {E, 0, nullptr},
 };
 
-const MenuResource kEffectsShortMenu[] = {
-    {P, 0, "效果(&T)"},
-    {0, 2497, "底片(&N)"},
-    {0, 2499, "仿古(&S)"},
-    {0, 2501, "邊緣偵測(&E)"},
-    {0, 2516, "交叉壓紋(&C)"},
-    {0, 2521, "鉛筆濾鏡(&P)"},
-    {E, 0, nullptr},
-};
+constexpr auto kEffectsShortMenu = JoinedMenu(kEffects, kEndOfMenu);
 
 // With the photo editor the effect pages of the editing mode follow.
-const MenuResource kEffectsLongMenu[] = {
-    {P, 0, "效果(&T)"},
-    {0, 2497, "底片(&N)"},
-    {0, 2499, "仿古(&S)"},
-    {0, 2501, "邊緣偵測(&E)"},
-    {0, 2516, "交叉壓紋(&C)"},
-    {0, 2521, "鉛筆濾鏡(&P)"},
-    {S, 0, nullptr},
-    {0, 2356, "編輯模式(&E)"},
-    {E, 0, nullptr},
-};
+constexpr auto kEffectsLongMenu = JoinedMenu(kEffects,
+                                             std::array<MenuResource, 2>{{
+                                                 {S, 0, nullptr},
+                                                 {0, 2356, "編輯模式(&E)"},
+                                             }},
+                                             kEndOfMenu);
 
 const MenuResource kEditorsMenu[] = {
     {P, 0, "編輯器"},
@@ -484,8 +495,8 @@ HINSTANCE ViewerResources()
         RegisterMenu(module, IDR_VIEWERFRAME, kMenu);
         RegisterMenu(module, IDR_VIEWER_PICTURE_MENU, kPictureMenu);
         RegisterMenu(module, IDR_VIEWER_SELECTION_MENU, kSelectionMenu);
-        RegisterMenu(module, IDR_VIEWER_EFFECTS_SHORT, kEffectsShortMenu);
-        RegisterMenu(module, IDR_VIEWER_EFFECTS_LONG, kEffectsLongMenu);
+        RegisterMenu(module, IDR_VIEWER_EFFECTS_SHORT, kEffectsShortMenu.data(), kEffectsShortMenu.size());
+        RegisterMenu(module, IDR_VIEWER_EFFECTS_LONG, kEffectsLongMenu.data(), kEffectsLongMenu.size());
         RegisterMenu(module, IDR_VIEWER_EDITORS_MENU, kEditorsMenu);
         RegisterMenu(module, IDR_VIEWER_TOOLBAR_MENU, kToolBarMenu);
         RegisterToolBar(module, IDR_VIEWER_MAIN_TOOLBAR, kMainToolBar);
