@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,13 +42,19 @@ PrivateXServer::~PrivateXServer()
     }
 }
 
+bool Installed(const std::string& tool)
+{
+    // The name travels as an argument, never as part of the shell's text.
+    return RunToolAnswer({"sh", "-c", "command -v \"$1\"", "sh", tool}).status == 0;
+}
+
 bool PrivateXServer::Available()
 {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+    return Installed("Xvfb");
 }
 
 ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot,
-                            int limitSeconds)
+                            int limitSeconds, const std::vector<std::string>& environment)
 {
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
@@ -57,10 +62,16 @@ ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filte
     // timeout answers 124 when it ended the case (137 when the case ignored the first signal).
     constexpr int kEndedByTimeout = 124;
     constexpr int kKilledByTimeout = 137;
-    ToolAnswer answer = RunToolAnswer({"timeout", "--kill-after=10", std::to_string(limitSeconds), "env",
-                                       "DISPLAY=" + display, "LUMVEX_TEST_PLATFORM=xcb",
-                                       "LUMVEX_SCREENSHOT=" + screenshot, self, "--gtest_also_run_disabled_tests",
-                                       "--gtest_filter=" + filter});
+    std::vector<std::string> command{"timeout",
+                                     "--kill-after=10",
+                                     std::to_string(limitSeconds),
+                                     "env",
+                                     "DISPLAY=" + display,
+                                     "LUMVEX_TEST_PLATFORM=xcb",
+                                     "LUMVEX_SCREENSHOT=" + screenshot};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.insert(command.end(), {self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + filter});
+    ToolAnswer answer = RunToolAnswer(command);
     if (answer.status == kEndedByTimeout || answer.status == kKilledByTimeout) {
         ADD_FAILURE() << "the on-screen case " << filter << " did not end within " << limitSeconds << " s";
         answer.output += "\n[ TIME LIMIT ] " + filter + " was ended after " + std::to_string(limitSeconds) + " s\n";

@@ -5,8 +5,12 @@
 #include "testsupport/Tools.h"
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
+
+// Whether the program is found on PATH.
+bool Installed(const std::string& tool);
 
 class PrivateXServer {
 public:
@@ -26,10 +30,12 @@ private:
 };
 
 // Runs the disabled case filter ("Suite.DISABLED_Case") of this executable on the display with
-// the xcb platform, passing the screenshot path in LUMVEX_SCREENSHOT. A case still running after
-// limitSeconds is ended and fails with a message that says so, well inside ctest's own timeout.
+// the xcb platform, passing the screenshot path in LUMVEX_SCREENSHOT and the environment's
+// "NAME=value" settings. A case still running after limitSeconds is ended and fails with a
+// message that says so, well inside ctest's own timeout.
 inline constexpr int kOnScreenCaseLimitSeconds = 120;
 ToolAnswer RunCaseOnDisplay(const std::string& display, const std::string& filter, const std::string& screenshot,
-                            int limitSeconds = kOnScreenCaseLimitSeconds);
+                            int limitSeconds = kOnScreenCaseLimitSeconds,
+                            const std::vector<std::string>& environment = {});
 
 } // namespace testsupport

@@ -7,7 +7,7 @@
 
 #include "browser/BrowserList.h"
 #include "testsupport/TempDir.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -26,18 +26,8 @@ constexpr int kScreenHeight = 768;
 
 TEST(BrowserOnScreen, TheBrowserShowsItsBarsAndPanesAndComesBackAsItWasLeft)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-browser-onscreen");
-    const std::string shot = folder.file("browser.png");
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "BrowserOnScreenRun.DISABLED_OpenHideMoveReopen", shot);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    const QImage image(QString::fromStdString(shot));
-    EXPECT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight)) << "the screenshot was kept";
+    testsupport::RunOnScreenCase(
+        {.filter = "BrowserOnScreenRun.DISABLED_OpenHideMoveReopen", .width = kScreenWidth, .height = kScreenHeight});
 }
 
 // Run by the case above on its X server.

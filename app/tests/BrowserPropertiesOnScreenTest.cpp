@@ -13,7 +13,7 @@
 #include "browser/panes/PropsDatabaseDlg.h"
 #include "browser/BrowserPanes.h"
 #include "testsupport/TempDir.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <unistd.h>
 
 namespace {
 
@@ -33,29 +32,12 @@ using apptest::Colours;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 900;
 
-bool OnPath(const char* tool)
-{
-    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
-}
-
 TEST(BrowserPropertiesOnScreen, FoldersThumbnailsAndTheSelectedPicturesDatabaseTab)
 {
-    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-browser-properties");
-    const std::string shot = folder.file("browser-properties.png");
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    // A run that hangs on the X server is ended rather than left to hold the suite.
-    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"timeout", "-k", "5", "90", "env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb",
-         "LUMVEX_SCREENSHOT=" + shot, self, "--gtest_also_run_disabled_tests",
-         "--gtest_filter=BrowserPropertiesOnScreenRun.DISABLED_FoldersThumbnailsDatabaseTabAndCtrlK"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(kScreenWidth, kScreenHeight)) << "the screenshot was kept";
+    testsupport::RunOnScreenCase({.filter = "BrowserPropertiesOnScreenRun.DISABLED_FoldersThumbnailsDatabaseTabAndCtrlK",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
 }
 
 // Run by the case above on its X server.

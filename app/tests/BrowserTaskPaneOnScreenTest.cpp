@@ -10,38 +10,21 @@
 #include "model/FolderFactory.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 
-#include <unistd.h>
 
 namespace {
 
 TEST(BrowserTaskPaneOnScreen, APictureClickedShowsItsCommandsInTheTaskPane)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(1280, 900);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-taskpane-onscreen");
-    const std::string screenshot = folder.file("taskpane.png");
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    // The run on the display ends by itself; the time limit only turns a stuck run into a
-    // failure instead of a wait for good.
-    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"timeout", "120", "env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb",
-         "LUMVEX_SCREENSHOT=" + screenshot, self, "--gtest_also_run_disabled_tests",
-         "--gtest_filter=BrowserTaskPaneOnScreenRun.DISABLED_ClickAPicture"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    QImage shot(QString::fromStdString(screenshot));
-    EXPECT_FALSE(shot.isNull()) << "the window was saved";
-    if (const char* keep = std::getenv("LUMVEX_KEEP_SCREENSHOT"))
-        shot.save(QString::fromUtf8(keep));
+    testsupport::RunOnScreenCase({.filter = "BrowserTaskPaneOnScreenRun.DISABLED_ClickAPicture",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .screenshot = testsupport::Screenshot::OfWindow});
 }
 
 // Run by the case above on its X server.

@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Frames.h"
 #include "testsupport/TempDir.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 #include "viewer/VImageView.h"
 
 #include <QGuiApplication>
@@ -20,24 +20,12 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-bool OnPath(const char* tool)
-{
-    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
-}
-
 TEST(ViewerEditingOnScreen, TheTurnAndItsUndoShowOnTheScreen)
 {
-    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-viewer-turn");
-    const std::string shot = folder.file("turned.png");
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "ViewerEditingOnScreenRun.DISABLED_TurnAndUndo", shot);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(kScreenWidth, kScreenHeight));
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_TurnAndUndo",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
 }
 
 class ViewerEditingOnScreenRun : public apptest::AppFixture {};

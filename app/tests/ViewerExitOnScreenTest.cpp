@@ -7,6 +7,7 @@
 
 #include "core/RegKey.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/XServer.h"
 
 #include <QGuiApplication>
@@ -18,11 +19,6 @@
 
 namespace {
 
-bool OnPath(const char* tool)
-{
-    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
-}
-
 void WritePicture(const std::string& path)
 {
     QImage image(160, 120, QImage::Format_RGB32);
@@ -32,17 +28,7 @@ void WritePicture(const std::string& path)
 
 TEST(ViewerExitOnScreen, TheRightButtonShowsThePictureMenuAndEnterABrowser)
 {
-    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
-    testsupport::PrivateXServer server(1024, 768);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-viewer-menu-onscreen");
-    const std::string shot = folder.file("menu.png");
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "ViewerExitOnScreenRun.DISABLED_MenuAndEnter", shot);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    EXPECT_FALSE(QImage(QString::fromStdString(shot)).isNull());
+    testsupport::RunOnScreenCase({.filter = "ViewerExitOnScreenRun.DISABLED_MenuAndEnter", .tools = {"xdotool"}});
 }
 
 class ViewerExitOnScreenRun : public apptest::AppFixture {};
@@ -99,7 +85,7 @@ TEST_F(ViewerExitOnScreenRun, DISABLED_MenuAndEnter)
 
 TEST(ViewerExitOnScreen, EscInAStandAloneViewerEndsTheProgram)
 {
-    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
+    if (!testsupport::PrivateXServer::Available() || !testsupport::Installed("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is missing";
     testsupport::PrivateXServer server(1024, 768);
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";

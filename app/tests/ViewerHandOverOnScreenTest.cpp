@@ -7,7 +7,7 @@
 
 #include "BrowserListSupport.h"
 #include "testsupport/TempDir.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,15 +18,8 @@ namespace {
 
 TEST(ViewerHandOverOnScreen, ADoubleClickShowsTheViewerAndLeavingItBringsTheBrowserBack)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(1024, 768);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-handover-onscreen");
-    const testsupport::ToolAnswer run = testsupport::RunCaseOnDisplay(
-        server.Display(), "ViewerHandOverOnScreenRun.DISABLED_DoubleClickAndLeave", folder.file("handover.png"));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase({.filter = "ViewerHandOverOnScreenRun.DISABLED_DoubleClickAndLeave",
+                                  .screenshot = testsupport::Screenshot::None});
 }
 
 // Run by the case above on its X server.

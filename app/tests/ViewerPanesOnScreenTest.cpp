@@ -11,7 +11,7 @@
 #include "app/ViewerResources.h"
 #include "core/OptionsViewer.h"
 #include "testsupport/TempDir.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 #include "viewer/HistogramCtrl.h"
 #include "viewer/ViewerPanes.h"
 
@@ -28,24 +28,12 @@ using apptest::Colours;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-bool OnPath(const char* tool)
-{
-    return testsupport::RunToolAnswer({"sh", "-c", std::string("command -v ") + tool}).status == 0;
-}
-
 TEST(ViewerPanesOnScreen, TheShortcutsShowTheThreePanesFilledForThePicture)
 {
-    if (!testsupport::PrivateXServer::Available() || !OnPath("xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-viewer-panes");
-    const std::string shot = folder.file("panes.png");
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "ViewerPanesOnScreenRun.DISABLED_ThreeShortcuts", shot);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(kScreenWidth, kScreenHeight));
+    testsupport::RunOnScreenCase({.filter = "ViewerPanesOnScreenRun.DISABLED_ThreeShortcuts",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
 }
 
 class ViewerPanesOnScreenRun : public apptest::AppFixture {};

@@ -3,13 +3,12 @@
 
 #include "browser/tests/EverydayTestSupport.h"
 
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include <unistd.h>
 
 namespace browsertest {
 namespace {
@@ -30,20 +29,12 @@ std::string Xclip(const char* target)
 
 TEST(BrowserClipboardOnX11, OtherProgramsReadTheCopyAndACutPastesBack)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xclip >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb or xclip is missing";
-    testsupport::PrivateXServer server(800, 600);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    // The X libraries keep caches until the process ends, which the leak checker would count.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
-    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "ASAN_OPTIONS=" + options, self,
-         "--gtest_also_run_disabled_tests", "--gtest_filter=BrowserClipboardOnX11Run.DISABLED_*"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase({.filter = "BrowserClipboardOnX11Run.DISABLED_*",
+                                  .width = 800,
+                                  .height = 600,
+                                  .tools = {"xclip"},
+                                  .screenshot = testsupport::Screenshot::None,
+                                  .ignoreLeaks = true});
 }
 
 // Run by the case above on its X server.

@@ -10,7 +10,7 @@
 #include "browser/panes/DockingShells.h"
 #include "browser/tests/MasterListJobs.h"
 #include "browser/viewfilter/BrowseRequest.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QAbstractScrollArea>
 #include <QDrag>
@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 namespace browsertest {
 namespace {
@@ -203,23 +202,8 @@ TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)
 
 TEST(HostedFileListOnX11, TwoItemsDraggedOntoASubFolderMoveOrWithCtrlCopy)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
-    testsupport::PrivateXServer server(1024, 768);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
-    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
-    // The run on the display ends by itself; the time limit only turns a stuck drag loop into
-    // a failure instead of a wait for good.
-    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"timeout", "120", "env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "ASAN_OPTIONS=" + options,
-         std::string("LUMVEX_SCREENSHOT=") + (shot ? shot : ""), self, "--gtest_also_run_disabled_tests",
-         "--gtest_filter=HostedFileListOnX11Run.DISABLED_*"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase(
+        {.filter = "HostedFileListOnX11Run.DISABLED_*", .tools = {"xdotool"}, .ignoreLeaks = true});
 }
 
 // Run by the case above on its X server.

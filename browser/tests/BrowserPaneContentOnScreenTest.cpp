@@ -7,7 +7,7 @@
 #include "browser/tests/BrowserTestSupport.h"
 #include "model/testing/TestCategories.h"
 #include "platform/ui/TestGrab.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,22 +22,10 @@ constexpr int kScreenHeight = 768;
 
 TEST(PaneContentOnScreen, TheOrganizeBarShowsTheCategoryTree)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-organize-onscreen");
-    const std::string shot = folder.file("organize.png");
-    // The X libraries keep caches until the process ends, which the leak checker would count.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string oldAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "PaneContentOnScreenRun.DISABLED_OrganizeBar", shot);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    EXPECT_TRUE(std::filesystem::exists(shot));
+    testsupport::RunOnScreenCase({.filter = "PaneContentOnScreenRun.DISABLED_OrganizeBar",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .ignoreLeaks = true});
 }
 
 // Run by the case above on its X server.

@@ -8,13 +8,12 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "testsupport/Tools.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace filelisttest {
 namespace {
@@ -25,19 +24,8 @@ constexpr int kEntries = 10000;
 
 TEST(FileListOnScreen, TenThousandEntriesShowTheirThumbnails)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-filelist-onscreen");
-    const std::string shot = folder.file("list.png");
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
-        {"env", "DISPLAY=" + server.Display(), "LUMVEX_TEST_PLATFORM=xcb", "LUMVEX_SCREENSHOT=" + shot, self,
-         "--gtest_also_run_disabled_tests", "--gtest_filter=FileListOnScreenRun.DISABLED_ShowAndGrab"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase(
+        {.filter = "FileListOnScreenRun.DISABLED_ShowAndGrab", .width = kScreenWidth, .height = kScreenHeight});
 }
 
 // Run by the case above on its X server.

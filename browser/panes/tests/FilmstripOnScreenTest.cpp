@@ -7,7 +7,7 @@
 #include "browser/panes/WrapperWnd.h"
 #include "browser/panes/tests/PreviewTestSupport.h"
 #include "platform/ui/Frame.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -41,15 +41,8 @@ HINSTANCE Module()
 
 TEST(FilmstripOnScreen, TheViewPanePreviewsAJpeg)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-filmstrip-onscreen");
-    const testsupport::ToolAnswer run = testsupport::RunCaseOnDisplay(
-        server.Display(), "FilmstripOnScreenRun.DISABLED_PreviewAndGrab", folder.file("filmstrip.png"));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase(
+        {.filter = "FilmstripOnScreenRun.DISABLED_PreviewAndGrab", .width = kScreenWidth, .height = kScreenHeight});
 }
 
 // Run by the case above on its X server.

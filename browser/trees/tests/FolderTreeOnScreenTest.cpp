@@ -11,7 +11,7 @@
 #include "browser/trees/tests/FolderTreeFixture.h"
 #include "model/EntryClipboard.h"
 #include "testsupport/Tools.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -32,22 +32,11 @@ constexpr int kScreenHeight = 600;
 
 TEST(FolderTreeOnScreen, AClickedFolderFillsTheListAndTheClipboardIsShared)
 {
-    if (!testsupport::PrivateXServer::Available() || std::system("command -v xclip >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb or xclip is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-trees-onscreen");
-    const std::string shot = folder.file("tree.png");
-    // The X libraries keep caches until the process ends, which the leak checker would count.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string oldAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "FolderTreeOnScreenRun.DISABLED_ClickCopyPaste", shot);
-    setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    EXPECT_TRUE(std::filesystem::exists(shot));
+    testsupport::RunOnScreenCase({.filter = "FolderTreeOnScreenRun.DISABLED_ClickCopyPaste",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xclip"},
+                                  .ignoreLeaks = true});
 }
 
 // The list's controller: no drop target, no overlays.

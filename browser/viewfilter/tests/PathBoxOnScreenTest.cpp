@@ -7,7 +7,7 @@
 #include "browser/viewfilter/PathBox.h"
 #include "browser/viewfilter/ViewFilterCtrl.h"
 #include "browser/viewfilter/tests/ViewFilterTestSupport.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,15 +23,8 @@ constexpr int kScreenHeight = 600;
 
 TEST(PathBoxOnScreen, ATypedFolderFillsTheList)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-pathbox-onscreen");
-    const testsupport::ToolAnswer run = testsupport::RunCaseOnDisplay(
-        server.Display(), "PathBoxOnScreenRun.DISABLED_TypeAndGrab", folder.file("strip.png"));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase(
+        {.filter = "PathBoxOnScreenRun.DISABLED_TypeAndGrab", .width = kScreenWidth, .height = kScreenHeight});
 }
 
 // Run by the case above on its X server.
