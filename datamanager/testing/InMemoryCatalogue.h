@@ -2,12 +2,14 @@
 // InMemoryCatalogue: the catalogue's type classification held in memory behind the catalogue
 // service's protocol interface: asset types, file types with their asset types and field sets,
 // the metadata groups (field-set definitions) and fields, lookup lists and their items, and the
-// asset moves that a type update asked for. Every request is counted by name; operations it
-// does not hold answer as the protocol interface's base does (512).
+// asset moves that a type update asked for; with the folders and assets of InMemoryFolders.
+// Every type request is counted by name; operations it does not hold answer as the protocol
+// interface's base does (512).
 //
 // Threads: any; one lock guards everything.
 
 #include "catalogue/service/CommunicationLayer.h"
+#include "datamanager/testing/InMemoryFolders.h"
 
 #include <cstdint>
 #include <map>
@@ -18,7 +20,7 @@
 
 namespace dmtest {
 
-class InMemoryCatalogue : public CDBProtocolInterface {
+class InMemoryCatalogue : public InMemoryFolders<CDBProtocolInterface> {
 public:
     struct FileType {
         std::int64_t id;

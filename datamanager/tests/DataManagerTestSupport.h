@@ -6,6 +6,7 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
+#include "datamanager/testing/InMemoryFolders.h"
 #include "model/DirEntry.h"
 
 #include <atomic>
@@ -231,11 +232,9 @@ private:
 
 namespace dmtest {
 
-// The catalogue's business layer in memory, as far as browsing and scanning use it: folder
-// roots and folders get ids, assets are kept by folder and name, scan questions answer the
-// state given for a name (2 changed, 3 new, 6 thumbnail only, 7 full decode; 3 for a file the
-// catalogue lacks, 1 current once written), and thumbnails are kept by definition and asset.
-class MemoryCatalogue : public RecordingProtocols {
+// The catalogue's business layer in memory, as far as browsing and scanning use it: the
+// folders and assets of InMemoryFolders, and thumbnails kept by definition and asset.
+class MemoryCatalogue : public InMemoryFolders<RecordingProtocols> {
 public:
     struct Thumbnail {
         std::int64_t thumbId = 0;
@@ -243,22 +242,6 @@ public:
         std::vector<BYTE> data;
     };
 
-    // The state the next scan questions answer for a file name (by its last path part).
-    void SetScanState(const std::string& name, BYTE state)
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        scanStates_[name] = state;
-    }
-    std::vector<std::string> ScanQuestions()
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        return scanQuestions_;
-    }
-    std::vector<std::string> Written()
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        return written_;
-    }
     bool GetStoredThumbnail(std::int64_t definition, std::int64_t assetId, Thumbnail* out)
     {
         std::lock_guard<std::mutex> hold(memoryLock_);
@@ -273,102 +256,7 @@ public:
         std::lock_guard<std::mutex> hold(memoryLock_);
         thumbnails_[{definition, assetId}] = thumbnail;
     }
-    std::int64_t AssetOf(std::int64_t folderId, const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        auto found = assets_.find({folderId, name});
-        return found == assets_.end() ? 0 : found->second;
-    }
-    std::int64_t AddKnownAsset(std::int64_t folderId, const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        std::int64_t& id = assets_[{folderId, name}];
-        if (id == 0)
-            id = nextAsset_++;
-        return id;
-    }
 
-    int GetFolderRootList(CLocalDatabase*, ResultArray<CDBFolderRootRec>* roots) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        roots->Allocate(static_cast<std::int32_t>(roots_.size()));
-        for (std::size_t i = 0; i < roots_.size(); ++i)
-            (*roots)[static_cast<std::int32_t>(i)] = roots_[i];
-        return 513;
-    }
-    int AddFolderRoot(CLocalDatabase*, CDBFolderRootRec* root, std::int64_t* folderId) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        root->folderRootId = static_cast<std::int64_t>(roots_.size()) + 1;
-        roots_.push_back(*root);
-        *folderId = FolderIdLocked(root->folderRootId, "\\");
-        return 513;
-    }
-    int GetFolderInfoByPath(CLocalDatabase*, std::int64_t rootId, const char* path, int, int, int* created,
-                            CDBFolderRec* folder) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        folder->folderId = FolderIdLocked(rootId, path ? path : "");
-        folder->folderRootId = rootId;
-        if (created)
-            *created = 0;
-        return 513;
-    }
-    int GetFolderInfoByParent(CLocalDatabase*, std::int64_t rootId, std::int64_t parentId, const char* name, int, int,
-                              int* created, CDBFolderRec* folder) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        folder->folderId = FolderIdLocked(rootId, std::to_string(parentId) + "/" + (name ? name : ""));
-        folder->folderRootId = rootId;
-        folder->parentId = parentId;
-        if (created)
-            *created = 0;
-        return 513;
-    }
-    int GetAssetID(CLocalDatabase*, std::int64_t folderId, const char* name, std::int64_t* assetId) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        auto found = assets_.find({folderId, name ? name : ""});
-        if (found == assets_.end())
-            return 1014;
-        *assetId = found->second;
-        return 513;
-    }
-    int GetScanInfo(CLocalDatabase*, AssetRecPointers* records, std::uint32_t, Int64IdList*, int, int, int,
-                    std::int32_t, std::int32_t) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        for (CDBAssetRec* record : *records) {
-            scanQuestions_.push_back(record->name);
-            auto asset = assets_.find({record->folderId, record->name});
-            auto state = scanStates_.find(record->name);
-            if (state != scanStates_.end())
-                record->lookupStatus = state->second;
-            else
-                record->lookupStatus = asset == assets_.end() ? 3 : 1;
-            if (asset != assets_.end())
-                record->assetId = asset->second;
-        }
-        return 513;
-    }
-    int UpdateAssets(CLocalDatabase*, CDBAssetRec* records, std::int32_t count, std::int32_t* notFound,
-                     int addMissing) override
-    {
-        std::lock_guard<std::mutex> hold(memoryLock_);
-        for (std::int32_t i = 0; i < count; ++i) {
-            CDBAssetRec& record = records[i];
-            std::int64_t& id = assets_[{record.folderId, record.name}];
-            if (id == 0)
-                id = nextAsset_++;
-            record.assetId = id;
-            record.lookupStatus = 1;
-            written_.push_back(record.name);
-            scanStates_.erase(record.name);
-        }
-        if (notFound)
-            *notFound = 0;
-        return 513;
-    }
     int GetThumbnailInfoByAsset(CLocalDatabase*, std::int64_t definition, std::int64_t assetId,
                                 CDBThumbRec* thumbnail) override
     {
@@ -418,24 +306,8 @@ public:
     std::atomic<int> thumbnailReads{0};
 
 private:
-    std::int64_t FolderIdLocked(std::int64_t rootId, const std::string& path)
-    {
-        std::int64_t& id = folders_[{rootId, path}];
-        if (id == 0)
-            id = nextFolder_++;
-        return id;
-    }
-
     std::mutex memoryLock_;
-    std::vector<CDBFolderRootRec> roots_;
-    std::map<std::pair<std::int64_t, std::string>, std::int64_t> folders_;
-    std::map<std::pair<std::int64_t, std::string>, std::int64_t> assets_;
-    std::map<std::string, BYTE> scanStates_;
-    std::vector<std::string> scanQuestions_;
-    std::vector<std::string> written_;
     std::map<std::pair<std::int64_t, std::int64_t>, Thumbnail> thumbnails_;
-    std::int64_t nextFolder_ = 100;
-    std::int64_t nextAsset_ = 1000;
     std::int64_t nextThumb_ = 1;
 };
 
