@@ -7,6 +7,7 @@
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
+#include "browser/TreeBarStrip.h"
 #include "browser/trees/BaseTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "core/OptionsPanes.h"
@@ -44,6 +45,11 @@ const StringResource kBarStrings[] = {
     {IDS_FOLDER_EASY_SELECT_TIP, "多重選取：按一下以選取多個資料夾"},
 };
 
+TreeStripOptions FolderStripOptions(IViewFilterBrowser* browser)
+{
+    return ReadTreeStripOptions(browser ? browser->GetOptions() : nullptr, &COptions::GetFolderTreeOptions);
+}
+
 // The bars' strings in the browser's module; another part's text for an id stays.
 const char* BarString(UINT id)
 {
@@ -80,6 +86,22 @@ TreeBarLayout LayOutTreeBar(int cx, int cy, bool showStrip)
         layout.treeWidth = cx;
     }
     return layout;
+}
+
+void ApplyTreeStripOptions(CTreeCtrlSelector* strip, const TreeStripOptions& options, const char* tip)
+{
+    strip->setVisible(options.show);
+    strip->SetTooltip(options.tooltip, QString::fromUtf8(tip));
+}
+
+void PlaceTreeBar(QWidget* content, CTreeCtrlSelector* strip, QWidget* tree, bool showStrip)
+{
+    const QRect area = content->contentsRect();
+    const TreeBarLayout layout = LayOutTreeBar(area.width(), area.height(), showStrip);
+    if (layout.placeStrip)
+        strip->setGeometry(area.left(), area.top(), layout.stripWidth, layout.height);
+    if (tree)
+        tree->setGeometry(area.left() + layout.treeLeft, area.top(), layout.treeWidth, layout.height);
 }
 
 bool MakesFolderTreeAtCreation(int filterFolderCount, bool startInLastDir)
@@ -192,30 +214,17 @@ DirEntryRefCountPtr CFolderTreeBar::GetSelectedEntry() const
 
 void CFolderTreeBar::ApplyStripOptions()
 {
-    if (!strip_)
-        return;
-    const auto [show, tooltip] = WithOptions(browser_ ? browser_->GetOptions() : nullptr, &COptions::GetFolderTreeOptions,
-                                             [](CFolderTreeOptions& o) {
-                                                 return std::pair<bool, bool>(o.showEasySelect != 0,
-                                                                              o.enableEasySelectTooltip != 0);
-                                             });
-    strip_->setVisible(show);
-    strip_->SetTooltip(tooltip, QString::fromUtf8(BarString(IDS_FOLDER_EASY_SELECT_TIP)));
+    if (strip_)
+        ApplyTreeStripOptions(strip_, FolderStripOptions(browser_), BarString(IDS_FOLDER_EASY_SELECT_TIP));
 }
 
 void CFolderTreeBar::LayOut()
 {
-    if (!strip_)
-        return;
-    const bool show = WithOptions(browser_ ? browser_->GetOptions() : nullptr, &COptions::GetFolderTreeOptions,
-                                  [](CFolderTreeOptions& o) { return o.showEasySelect != 0; });
-    const QRect area = Content()->contentsRect();
-    const TreeBarLayout layout = LayOutTreeBar(area.width(), area.height(), show);
-    if (layout.placeStrip)
-        strip_->setGeometry(area.left(), area.top(), layout.stripWidth, layout.height);
-    if (tree_)
-        tree_->setGeometry(area.left() + layout.treeLeft, area.top(), layout.treeWidth, layout.height);
+    if (strip_)
+        PlaceTreeBar(Content(), strip_, tree_, FolderStripOptions(browser_).show);
 }
+
+
 
 bool CFolderTreeBar::eventFilter(QObject* watched, QEvent* event)
 {

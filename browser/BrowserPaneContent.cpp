@@ -8,6 +8,7 @@
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserPanes.h"
 #include "browser/BrowserResources.h"
+#include "browser/TreeBarStrip.h"
 #include "browser/panes/PreviewCtrl.h"
 #include "browser/trees/BaseTreeCtrl.h"
 #include "browser/trees/CategoryTreeCtrl.h"
@@ -33,6 +34,11 @@ constexpr std::int32_t kCategoryTreeOptionsFlag = 0x04;
 const StringResource kContentStrings[] = {
     {IDS_CATEGORY_EASY_SELECT_TIP, "多重選取：按一下以選取多個類別"},
 };
+
+TreeStripOptions CategoryStripOptions(IBrowser* browser)
+{
+    return ReadTreeStripOptions(browser ? browser->GetOptions() : nullptr, &COptions::GetCategoryTreeOptions);
+}
 
 // The bars' strings in the browser's module; another part's text for an id stays.
 const char* ContentString(UINT id)
@@ -230,30 +236,17 @@ bool CCategoryTreeBar::AnswerFromContent(const std::string& question, bool* valu
 
 void CCategoryTreeBar::ApplyStripOptions()
 {
-    if (!strip_)
-        return;
-    const auto [show, tooltip] = WithOptions(browser_ ? browser_->GetOptions() : nullptr,
-                                             &COptions::GetCategoryTreeOptions, [](CCategoryTreeOptions& o) {
-                                                 return std::pair<bool, bool>(o.showEasySelect != 0,
-                                                                              o.enableEasySelectTooltip != 0);
-                                             });
-    strip_->setVisible(show);
-    strip_->SetTooltip(tooltip, QString::fromUtf8(ContentString(IDS_CATEGORY_EASY_SELECT_TIP)));
+    if (strip_)
+        ApplyTreeStripOptions(strip_, CategoryStripOptions(browser_), ContentString(IDS_CATEGORY_EASY_SELECT_TIP));
 }
 
 void CCategoryTreeBar::LayOut()
 {
-    if (!strip_)
-        return;
-    const bool show = WithOptions(browser_ ? browser_->GetOptions() : nullptr, &COptions::GetCategoryTreeOptions,
-                                  [](CCategoryTreeOptions& o) { return o.showEasySelect != 0; });
-    const QRect area = Content()->contentsRect();
-    const TreeBarLayout layout = LayOutTreeBar(area.width(), area.height(), show);
-    if (layout.placeStrip)
-        strip_->setGeometry(area.left(), area.top(), layout.stripWidth, layout.height);
-    if (tree_)
-        tree_->setGeometry(area.left() + layout.treeLeft, area.top(), layout.treeWidth, layout.height);
+    if (strip_)
+        PlaceTreeBar(Content(), strip_, tree_, CategoryStripOptions(browser_).show);
 }
+
+
 
 bool CCategoryTreeBar::eventFilter(QObject* watched, QEvent* event)
 {

@@ -64,6 +64,36 @@ TEST_F(PaneContent, TheOrganizeBarHoldsTheCategoryTreeMadeWithTheBar)
     EXPECT_EQ(bar->GetSelectedItem().rating, 4);
 }
 
+// The Organize bar's strip follows the category tree's options and their notice (0x04) alone:
+// off, it is hidden and the tree takes the whole width; on, it takes its width at the left.
+TEST_F(PaneContent, TheOrganizeStripFollowsTheCategoryTreesOptions)
+{
+    CBrowser& browser = OpenFrame();
+    auto setStrip = [&browser](int on) {
+        WithOptions(browser.GetOptions(), &COptions::GetCategoryTreeOptions,
+                    [on](CCategoryTreeOptions& o) { o.showEasySelect = on; });
+    };
+    setStrip(0);
+    CCategoryTreeBar bar(nullptr);
+    bar.Attach(&browser);
+    ASSERT_NE(bar.GetStrip(), nullptr);
+    ASSERT_NE(bar.GetTree(), nullptr);
+    bar.resize(235, 600);
+    bar.show();
+    uitest::RunPending();
+    const QRect area = bar.Content()->contentsRect();
+    EXPECT_FALSE(bar.GetStrip()->isVisible());
+    EXPECT_EQ(bar.GetTree()->geometry(), area) << "the tree takes the whole area";
+
+    setStrip(1);
+    browser.NotifyOptionsChanged(0x20);
+    EXPECT_FALSE(bar.GetStrip()->isVisible()) << "the Folders bar's options";
+    browser.NotifyOptionsChanged(0x04);
+    EXPECT_TRUE(bar.GetStrip()->isVisible());
+    EXPECT_EQ(bar.GetStrip()->geometry(), QRect(area.topLeft(), QSize(kEasySelectWidth, area.height())));
+    EXPECT_EQ(bar.GetTree()->geometry(), area.adjusted(kEasySelectWidth, 0, 0, 0));
+}
+
 // What the frame records on the bar is carried out on the tree and its questions are answered
 // from the tree, not from answers set on the bar.
 TEST_F(PaneContent, TheFramesCategoryCommandsReachTheTreeAndItsAnswersComeFromIt)
