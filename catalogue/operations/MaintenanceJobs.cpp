@@ -462,9 +462,13 @@ int CDBMaintenanceInterface::GetAmbryxAssetIDs(Int64Map<std::int64_t>* ids)
         std::int64_t top = 0;
         if (catalog.Folder().FindRootFolder(root->folderRootId, top) != DB_STATUS_SUCCESS)
             continue;
+        // A disc whose folders cannot be walked fails the list, as a backup's folder walk does: a
+        // partial list would leave that disc's thumbnails out of a backup unnoticed.
         Int64IdList subtree;
-        if (catalog.Folder().CollectSubtreeIDs(top, subtree) == DB_STATUS_SUCCESS)
-            folderIds.Append(subtree);
+        status = catalog.Folder().CollectSubtreeIDs(top, subtree);
+        if (status != DB_STATUS_SUCCESS)
+            return status;
+        folderIds.Append(subtree);
     }
     if (folderIds.Count() == 0)
         return DB_STATUS_SUCCESS;

@@ -7,6 +7,7 @@
 #include "catalogue/tables/ConfigTable.h"
 #include "catalogue/tables/FolderRootTable.h"
 #include "catalogue/tables/FolderTable.h"
+#include "catalogue/tables/TreeWalk.h"
 
 #include <thread>
 
@@ -425,6 +426,28 @@ TEST_F(MaintenanceJobsTest, OfflineDiscPicturesAreListed)
     EXPECT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids.count(onDisc), 1u);
     EXPECT_EQ(ids.count(deeper), 1u);
+}
+
+// A disc whose folders cannot be walked (here a chain of folders deeper than the walk accepts,
+// which only a damaged file holds) fails the list instead of answering it without that disc.
+TEST_F(MaintenanceJobsTest, AnOfflineDiscWhoseFoldersCannotBeWalkedFailsTheList)
+{
+    std::int64_t discTop = 0;
+    const std::int64_t discRoot = AddTypedRoot("Disc 1", "Ambryx", &discTop);
+    Asset(discTop, "a.jpg");
+    std::int64_t parent = discTop;
+    for (int depth = 0; depth <= catalogue_tree::kDepthLimit; ++depth) {
+        int created = 0;
+        std::int64_t child = 0;
+        ASSERT_EQ(folders().GetFolderID(discRoot, parent, "d", 1, 0, &created, &child), DB_STATUS_SUCCESS) << depth;
+        parent = child;
+    }
+    Int64IdList walked;
+    const int walk = catalog().Folder().CollectSubtreeIDs(discTop, walked);
+    ASSERT_NE(walk, DB_STATUS_SUCCESS) << "the walk gives up";
+
+    Int64Map<std::int64_t> ids;
+    EXPECT_EQ(maintenance().GetAmbryxAssetIDs(&ids), walk);
 }
 
 } // namespace
