@@ -21,9 +21,11 @@ struct ColourSettingsReply {
     int proofing = 0;
 };
 
-// The formatted total size of the listed entries, as the total-size worker posts it.
+// The total size of the listed entries, as the total-size worker posts it: formatted, and the
+// byte count the file list keeps as its total.
 struct TotalSizeText {
     std::string text;
+    std::int64_t bytes = 0;
 };
 
 // Acquisition from a drive or disc (kind 0) or a scanner or camera (kind 1).

@@ -43,7 +43,7 @@ unsigned TotalSizeThread(void* data)
     char text[kFileSizeTextSize];
     FormatFileSize(total, text);
     PostMessage(job->window, WM_TOTAL_SIZE_TEXT, 0,
-                std::make_unique<PayloadOf<TotalSizeText>>(TotalSizeText{text}));
+                std::make_unique<PayloadOf<TotalSizeText>>(TotalSizeText{text, total}));
     job->quit->Unregister();
     return 0;
 }
@@ -79,8 +79,11 @@ bool CBrowser::HandleListMessage(Message& message)
         return true;
     }
     case WM_TOTAL_SIZE_TEXT:
-        if (const TotalSizeText* text = message.PayloadAs<TotalSizeText>())
+        if (const TotalSizeText* text = message.PayloadAs<TotalSizeText>()) {
+            if (listController_)
+                listController_->SetTotalSize(static_cast<std::uint64_t>(std::max<std::int64_t>(text->bytes, 0)));
             OnTotalSizeText(text->text);
+        }
         return true;
     default: return false;
     }

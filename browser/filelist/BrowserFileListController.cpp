@@ -259,7 +259,8 @@ void CFileListController::AppendBatch(const CDirRefTable* batch, bool last)
     else if (list)
         list->UpdateItemCount();
     if (last) {
-        ComputeTotalSize();
+        // The total comes from the frame's size worker (SetTotalSize), which counts these entries.
+        selectionSize_ = 0;
         InvalidateList();
         batch_ = 0;
     }

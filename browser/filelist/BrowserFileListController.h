@@ -94,6 +94,9 @@ public:
     void UpdateSelectionProperties();
     CSelectionProperties* GetSelectionProperties() { return &selection_; }
     std::uint64_t GetTotalSize() const { return totalSize_; }
+    // The frame's total-size worker counts the listed entries' bytes off this thread (asking each
+    // entry its size costs a file-system look-up) and hands the count over here.
+    void SetTotalSize(std::uint64_t bytes) { totalSize_ = bytes; }
     std::uint64_t GetSelectionSize() const { return selectionSize_; }
     void ComputeTotalSize();
     void ComputeSelectionSize(const CDirRefTable& entries);

@@ -177,6 +177,26 @@ TEST_F(HostedFileList, AFileCreatedInOneOfTwoBrowsedFoldersJoinsTheControllersLi
     EXPECT_EQ(Listed(browser).size(), 3u) << "a folder that is not browsed";
 }
 
+// The controller's total is the frame's size count of the listed entries, made off the
+// user-interface thread, and follows the list when a file joins it.
+TEST_F(HostedFileList, TheControllersTotalIsTheFramesSizeCount)
+{
+    const std::string folder = MakeFolder("total");
+    std::ofstream(folder + "/a.jpg") << std::string(100, 'x');
+    std::ofstream(folder + "/b.jpg") << std::string(30, 'x');
+    CBrowser& browser = OpenWithBrowses();
+    browser.NavigateToPath(folder.c_str());
+    manager_->Wait();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 2; }));
+    SendMessage(browser.Handle(), WM_BROWSE_COMPLETED, 1, 0);
+    CBrowserFileListController& controller = *browser.GetFileListController();
+    EXPECT_TRUE(uitest::RunUntil([&] { return controller.GetTotalSize() == 130u; })) << controller.GetTotalSize();
+
+    std::ofstream(folder + "/c.jpg") << std::string(7, 'x');
+    ASSERT_TRUE(uitest::RunUntil([&] { return Listed(browser).size() == 3; }, 5000));
+    EXPECT_TRUE(uitest::RunUntil([&] { return controller.GetTotalSize() == 137u; })) << controller.GetTotalSize();
+}
+
 TEST_F(HostedFileList, TheFileListSourceIsTheControllersSelection)
 {
     const std::string folder = MakeFolder("source");

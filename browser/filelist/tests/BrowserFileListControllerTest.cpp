@@ -227,7 +227,7 @@ TEST_F(BrowserListTest, BatchesOfOneBrowseLeaveTheirUnionInArrivalOrder)
     EXPECT_FALSE(files_->IsBatchPending());
     EXPECT_EQ(window_->countUpdates, 2) << "the first batch and the last count every row";
     EXPECT_EQ(window_->appendedUpdates, 1) << "a further batch only adds rows to those counted";
-    EXPECT_EQ(files_->GetTotalSize(), 5u * 4u) << "each file holds \"data\"";
+    EXPECT_EQ(files_->GetTotalSize(), 0u) << "the last batch asks no entry its size: the frame's worker counts";
     int item = -1;
     EXPECT_TRUE(files_->FindItemById(Entry(p[3])->GetSerial(), &item));
     EXPECT_EQ(item, 4) << "the index follows the appended batches";
