@@ -17,6 +17,7 @@
 #include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/ThumbnailInterface.h"
+#include "platform/base/LargeBlock.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -240,6 +241,8 @@ bool RunSqlite(const std::string& path, const Layout& layout, Times& t)
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start: the searches are timed with the heap the program has.
+    KeepHeapTop();
     Layout layout;
     layout.assets = argc > 1 ? std::atol(argv[1]) : 100000;
     layout.folders = argc > 2 ? std::atoi(argv[2]) : 1000;

@@ -5,6 +5,7 @@
 #include "browser/Browser.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
+#include "platform/base/LargeBlock.h"
 #include "platform/ui/Application.h"
 
 #include <cstdio>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Lumvex7: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
         return 1;
     }
+    KeepHeapTop();
     Application framework(argc, argv);
     Application::setApplicationName("Lumvex");
     std::vector<std::string> arguments;

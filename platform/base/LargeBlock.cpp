@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <sys/mman.h>
 
 namespace {
@@ -68,4 +70,11 @@ void FreeZeroedBlock(void* block, std::size_t size)
         std::free(block);
     else
         munmap(block, HugePages(size));
+}
+
+void KeepHeapTop()
+{
+    // Setting either turns off the C library's own moving threshold, so both are set.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
 }

@@ -19,3 +19,10 @@ void FreeLargeBlock(void* block);
 // with FreeZeroedBlock and the same size, never with std::free.
 void* AllocateZeroedBlock(std::size_t size);
 void FreeZeroedBlock(void* block, std::size_t size);
+
+// Keeps memory freed at the top of the heap for the next request instead of handing it back to
+// the system at once. A catalogue search builds and frees tens of thousands of small records;
+// without this the next search faults every one of their pages in afresh, which costs more than
+// the search itself. Blocks of 4 MB and more stay mappings of their own, given back when freed.
+// Called once at a program's start, before its threads.
+void KeepHeapTop();
