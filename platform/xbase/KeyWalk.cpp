@@ -112,6 +112,11 @@ int d4walkRecords(DATA4* d4, const long* recNos, std::size_t count, const std::f
     if (!d4 || !visit || (!recNos && count > 0))
         return e4parm;
     return xbase::NoThrow(&d4->code(), e4memory, [&] {
+        struct Expecting {
+            DATA4* data;
+            ~Expecting() { data->expectRecords(nullptr, 0); }
+        } expecting{d4};
+        d4->expectRecords(recNos, count);
         std::unique_ptr<xbase::Index::ReadGuard> held;
         for (std::size_t i = 0; i < count; ++i) {
             // Let go and taken again between stretches, so that a writer waits one stretch at most.

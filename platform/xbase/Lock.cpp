@@ -19,6 +19,8 @@ namespace {
 constexpr auto kLockRetryDelay = std::chrono::milliseconds(100);
 // The largest read-ahead block of a buffered table.
 constexpr std::size_t kReadAhead = 64 * 1024;
+// Records further apart than this, in bytes, are read apart (see readRecord).
+constexpr std::size_t kReadGap = 8 * 1024;
 constexpr std::int64_t kModifiedUnknown = INT64_MIN;
 
 struct Registry {
@@ -314,15 +316,23 @@ int Data::readRecord(long recNo)
     const bool whole = (hold != 0 || buffered) && recCount() <= perRead;
     // Records ahead are read with one only while the table is read in order (or with small gaps,
     // as the records an index found, in order): a seek that lands anywhere reads its record alone.
-    const bool onward = recNo > recNo_ && recNo - recNo_ <= std::max<long>(1, perRead / 8);
+    const long* expectedEnd = expected_ + expectedCount_;
+    const bool onward = (recNo > recNo_ && recNo - recNo_ <= std::max<long>(1, perRead / 8)) ||
+                        (expected_ && std::binary_search(expected_, expectedEnd, recNo));
     if ((buffered || hold != 0) && (cached || onward || whole)) {
         if (!cached) {
             const long first = whole ? 1 : recNo;
             long n = std::min(perRead, recCount() - first + 1);
+            // With the records to come known, a read covers them only while the records between
+            // two of them cost less to copy than a read of its own; the kernel's copy of records
+            // nobody asked for was most of a sparse walk's time.
             if (!whole && expected_ && n > 1) {
-                const long* end = std::upper_bound(expected_, expected_ + expectedCount_, first + n - 1);
-                if (end != expected_ && *(end - 1) >= first)
-                    n = *(end - 1) - first + 1;
+                const long maxGap = std::max<long>(1, static_cast<long>(kReadGap / length));
+                long last = first;
+                for (const long* p = std::upper_bound(expected_, expectedEnd, first);
+                     p != expectedEnd && *p < first + n && *p - last <= maxGap; ++p)
+                    last = *p;
+                n = last - first + 1;
             }
             readCache_.resize(static_cast<std::size_t>(std::max<long>(n, 0)) * length);
             cacheCount_ = 0;
