@@ -3,8 +3,11 @@
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/FolderRootTable.h"
 #include "catalogue/tables/TreeWalk.h"
+#include "platform/xbase/KeyWalk.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -607,18 +610,75 @@ int ChildIds(CDBFolderTable& table, std::int64_t parentId, std::vector<std::int6
     return rc < 0 ? table.ToStatus(rc) : DB_STATUS_SUCCESS;
 }
 
+// The children of each folder of a tree level, in PRID_TAG order, added to children and to next
+// in the level's order: the tag's entries of the whole level are read under one hold of the index
+// and the children's ids from their records in file order, where a look-up per folder would lock
+// the index and read each record alone.
+int ChildLevel(CDBFolderTable& table, const std::vector<std::int64_t>& parents,
+               std::map<std::int64_t, std::vector<std::int64_t>>& children, std::vector<std::int64_t>& next)
+{
+    const std::vector<double> keys(parents.begin(), parents.end());
+    std::vector<std::pair<std::size_t, long>> found;
+    int rc = t4walkKeysDoubles(table.FindTag("PRID_TAG"), keys.data(), keys.size(), [&](std::size_t which, long recNo) {
+        found.emplace_back(which, recNo);
+        return 0;
+    });
+    if (rc != r4success)
+        return table.ToStatus(rc);
+    std::vector<long> recNos;
+    recNos.reserve(found.size());
+    for (const auto& entry : found)
+        recNos.push_back(entry.second);
+    std::sort(recNos.begin(), recNos.end());
+    recNos.erase(std::unique(recNos.begin(), recNos.end()), recNos.end());
+    std::vector<std::int64_t> idOf;
+    idOf.reserve(recNos.size());
+    FIELD4* id = table.FindColumn(kIdColumn);
+    rc = d4walkRecords(table.GetDataHandle(), recNos.data(), recNos.size(), [&] {
+        idOf.push_back(table.GetFieldInt64(id));
+        return static_cast<int>(r4success);
+    });
+    if (rc != r4success)
+        return table.ToStatus(rc);
+    for (const auto& [which, recNo] : found) {
+        const auto at = std::lower_bound(recNos.begin(), recNos.end(), recNo) - recNos.begin();
+        const std::int64_t child = idOf[static_cast<std::size_t>(at)];
+        children[parents[which]].push_back(child);
+        next.push_back(child);
+    }
+    return DB_STATUS_SUCCESS;
+}
+
 } // namespace
 
 int CDBFolderTable::CollectSubtreeIDs(std::int64_t folderId, Int64IdList& ids)
 {
+    int status = SeekLive(folderId);
+    // Found level by level, then handed out depth first as the other tree walks go.
+    std::map<std::int64_t, std::vector<std::int64_t>> children;
+    std::vector<std::int64_t> level{folderId};
+    for (int depth = 1; status == DB_STATUS_SUCCESS && !level.empty(); ++depth) {
+        // Only a parent cycle in a damaged file goes this deep.
+        if (depth > kDepthLimit) {
+            status = DB_STATUS_BAD_ARGUMENT;
+            break;
+        }
+        std::vector<std::int64_t> next;
+        status = ChildLevel(*this, level, children, next);
+        level = std::move(next);
+    }
     auto visit = [&](std::int64_t id) {
-        int status = SeekLive(id);
-        if (status == DB_STATUS_SUCCESS)
-            ids.Add(id);
-        return status;
+        ids.Add(id);
+        return static_cast<int>(DB_STATUS_SUCCESS);
     };
-    auto childIds = [&](std::int64_t id, std::vector<std::int64_t>& children) { return ChildIds(*this, id, children); };
-    int status = catalogue_tree::WalkSubtree(folderId, visit, childIds);
+    auto childIds = [&](std::int64_t id, std::vector<std::int64_t>& out) {
+        const auto found = children.find(id);
+        if (found != children.end())
+            out = found->second;
+        return static_cast<int>(DB_STATUS_SUCCESS);
+    };
+    if (status == DB_STATUS_SUCCESS)
+        status = catalogue_tree::WalkSubtree(folderId, visit, childIds);
     if (status != DB_STATUS_SUCCESS)
         ids.Clear();
     return status;

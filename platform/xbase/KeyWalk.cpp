@@ -92,6 +92,32 @@ int t4seekDoublesRecNo(TAG4* tag, const double* keys, std::size_t n, long* recNo
     });
 }
 
+int t4walkKeysDoubles(TAG4* tag, const double* keys, std::size_t n,
+                      const std::function<int(std::size_t, long)>& visit)
+{
+    if (!tag || !visit || (n > 0 && !keys))
+        return e4parm;
+    return Guarded(tag, [&] {
+        CODE4* c4 = &tag->index().data().code();
+        xbase::Index::ReadGuard guard(&tag->index());
+        int rc = tag->index().refresh();
+        std::string key;
+        for (std::size_t i = 0; rc == r4success && i < n; ++i) {
+            if ((rc = tag->seekKeyDouble(keys[i], key)) != r4success)
+                break;
+            xbase::Cursor c;
+            rc = tag->find(key, key.size(), c);
+            for (; rc >= 0 && c.valid() && c.keyStarts(key, key.size()); rc = tag->step(c, true)) {
+                const int answer = visit(i, static_cast<long>(c.rec()));
+                if (answer != 0)
+                    return answer;
+            }
+            rc = rc < 0 ? rc : r4success;
+        }
+        return rc < 0 ? xbase::RecordError(c4, rc) : rc;
+    });
+}
+
 int t4keyLength(TAG4* tag)
 {
     return tag ? static_cast<int>(tag->keyLength()) : e4parm;

@@ -22,6 +22,13 @@ int t4walkKeysDouble(TAG4* tag, double start, const std::function<int(const char
 // index: recNos[i] is the record of the first entry of keys[i], or 0 when there is none. A
 // failure of the index is the result.
 int t4seekDoublesRecNo(TAG4* tag, const double* keys, std::size_t n, long* recNos);
+// Visits the entries of a numeric, date or date-time tag equal to each of n numbers, reading no
+// record, all under one hold of its index (a walk per number would take and let go the index each
+// time): visit gets the number's place in keys and the entry's record number, the numbers in the
+// order given and each one's entries in the tag's order. 0 once all were visited, an error, or
+// the first non-zero answer of visit, which ends the walk.
+int t4walkKeysDoubles(TAG4* tag, const double* keys, std::size_t n,
+                      const std::function<int(std::size_t which, long recNo)>& visit);
 // The width of the tag's keys.
 int t4keyLength(TAG4* tag);
 // The number that a key of a numeric, date or date-time tag stands for.

@@ -79,7 +79,7 @@ int CDBSearch::RestrictToLookupMatches(RelationQuery& relation, bool& done)
     if (status != DB_STATUS_SUCCESS)
         return status;
     CDBAssetTable& assets = catalog_.Asset();
-    if (filter_.empty() && !folderSet_->IsOpen() && !restriction_) {
+    if (filter_.empty() && folderIds_.Count() == 0 && !restriction_) {
         done = true;
         current_ = mainResult_.get();
         std::vector<long> recNos;

@@ -153,7 +153,14 @@ private:
     int PhraseText(const CDBQueryPhraseRec& phrase, std::string& text);
     void AppendToFilter(const std::string& text);
     int RegisterCalculation(const std::string& text, const char* name);
-    int BuildFolderTemp();
+    // The folders searched (with their sub-trees under 0x001), ascending.
+    int CollectSearchedFolders();
+    // The searched folders as a slave of the filter query, through an id table.
+    int AddFolderSlave(RelationQuery& relation);
+    // Whether the folders are the filter query's only criterion and no stage follows: their
+    // records are then found from a tag alone (FindFolderRecords).
+    bool FoldersAlone() const;
+    int FindFolderRecords();
     int RunFilterQuery();
     // The date ranges alone in the filter query: the live assets whose date lies in one, read
     // from a tag over the date column into the main result (done); nothing is done when the
@@ -231,6 +238,7 @@ private:
     std::vector<long> foundRecs_;
     LookupValueIndexTableList indexTables_{true};
     Int64IdList folderIds_;
+    std::vector<std::int64_t> searchedFolders_;
     Int64IdList categoryIds_;
     std::vector<CCalendarDateRange> dateRanges_;
     std::vector<CDBQueryPhraseRec> phrases_;

@@ -553,7 +553,7 @@ int CDBSearch::BuildDateRangeFilter()
     if (joined.empty())
         return DB_STATUS_SUCCESS;
     // Alone in the filter query, the ranges are read from the date column's tag.
-    if (phrases_.empty() && !folderSet_->IsOpen() && !restriction_) {
+    if (phrases_.empty() && folderIds_.Count() == 0 && !restriction_) {
         bool done = false;
         if ((status = RunDateRangesFromTag(field.columnName, done)) != DB_STATUS_SUCCESS || done)
             return status;

@@ -151,7 +151,7 @@ int CDBSearch::DoSearch()
 
 int CDBSearch::GeneralSearch()
 {
-    int status = BuildFolderTemp();
+    int status = CollectSearchedFolders();
     if (status == DB_STATUS_SUCCESS)
         status = BuildDateRangeFilter();
     if (status == DB_STATUS_SUCCESS && !phrases_.empty()) {
@@ -161,7 +161,9 @@ int CDBSearch::GeneralSearch()
             AppendToFilter(text);
     }
     if (status == DB_STATUS_SUCCESS) {
-        if (!filter_.empty() || (relationFlags_ & SEARCH_RELATE_LOOKUP) || folderSet_->IsOpen())
+        if (FoldersAlone())
+            status = FindFolderRecords();
+        else if (!filter_.empty() || (relationFlags_ & SEARCH_RELATE_LOOKUP) || folderIds_.Count() > 0)
             status = RunFilterQuery();
         else if (restriction_)
             current_ = restriction_.get();
@@ -186,22 +188,59 @@ int CDBSearch::GeneralSearch()
     return status;
 }
 
-int CDBSearch::BuildFolderTemp()
+int CDBSearch::CollectSearchedFolders()
 {
-    if (folderIds_.Count() == 0)
-        return DB_STATUS_SUCCESS;
-    int status = folderSet_->Create();
-    if (status != DB_STATUS_SUCCESS)
-        return status;
-    if (!(flags_ & SEARCH_FOLDER_SUBTREE))
-        return folderSet_->AddIDArray(folderIds_.Data(), folderIds_.Count());
-    for (std::int32_t i = 0; i < folderIds_.Count(); ++i) {
-        Int64IdList subtree;
-        if ((status = catalog_.Folder().CollectSubtreeIDs(folderIds_.Data()[i], subtree)) != DB_STATUS_SUCCESS)
-            return status;
-        if ((status = folderSet_->AddIDs(subtree)) != DB_STATUS_SUCCESS)
-            return status;
+    searchedFolders_.clear();
+    if (!(flags_ & SEARCH_FOLDER_SUBTREE)) {
+        searchedFolders_.assign(folderIds_.Data(), folderIds_.Data() + folderIds_.Count());
+    } else {
+        for (std::int32_t i = 0; i < folderIds_.Count(); ++i) {
+            Int64IdList subtree;
+            const int status = catalog_.Folder().CollectSubtreeIDs(folderIds_.Data()[i], subtree);
+            if (status != DB_STATUS_SUCCESS)
+                return status;
+            searchedFolders_.insert(searchedFolders_.end(), subtree.Data(), subtree.Data() + subtree.Count());
+        }
     }
+    tagids::Normalise(searchedFolders_);
+    return DB_STATUS_SUCCESS;
+}
+
+int CDBSearch::AddFolderSlave(RelationQuery& relation)
+{
+    int status = folderSet_->Create();
+    if (status == DB_STATUS_SUCCESS)
+        status = folderSet_->AddIDArray(searchedFolders_.data(), static_cast<std::int32_t>(searchedFolders_.size()));
+    if (status == DB_STATUS_SUCCESS)
+        status = relation.AddSlave(*folderSet_, "FOLDER_ID", "TEMPID_TAG", relate4skipRec);
+    return status;
+}
+
+bool CDBSearch::FoldersAlone() const
+{
+    const bool last = !wordSearch_ && categoryIds_.Count() == 0 && !uncategorized_;
+    return last && folderIds_.Count() > 0 && filter_.empty() && relationFlags_ == 0 && userTables_.empty() &&
+           !restriction_ && catalog_.Asset().FindTag("F_ID_TAG");
+}
+
+// The folders' records are found under their keys in F_ID_TAG, no record read, and handed to the
+// fill, which reads each once in file order: the filter query would read every one to find it
+// and the fill read it again. Deleted records are passed over by the fill.
+int CDBSearch::FindFolderRecords()
+{
+    CDBAssetTable& assets = catalog_.Asset();
+    const std::vector<double> keys(searchedFolders_.begin(), searchedFolders_.end());
+    foundIds_.clear();
+    foundRecs_.clear();
+    const int rc = t4walkKeysDoubles(assets.FindTag("F_ID_TAG"), keys.data(), keys.size(), [&](std::size_t, long recNo) {
+        foundRecs_.push_back(recNo);
+        return 0;
+    });
+    if (rc != r4success)
+        return assets.ToStatus(rc);
+    std::sort(foundRecs_.begin(), foundRecs_.end());
+    current_ = mainResult_.get();
+    fillFound_ = true;
     return DB_STATUS_SUCCESS;
 }
 
@@ -210,8 +249,8 @@ int CDBSearch::RunFilterQuery()
     CDBAssetTable& assets = catalog_.Asset();
     RelationQuery relation(assets);
     int status = DB_STATUS_SUCCESS;
-    if (folderSet_->IsOpen())
-        status = relation.AddSlave(*folderSet_, "FOLDER_ID", "TEMPID_TAG", relate4skipRec);
+    if (folderIds_.Count() > 0)
+        status = AddFolderSlave(relation);
     if (status == DB_STATUS_SUCCESS && restriction_)
         status = relation.AddSlave(*restriction_, "ASSET_ID", "TEMPID_TAG", relate4skipRec);
     // The assets that meet the lookup criteria come from the rows of the wanted pairs, a few

@@ -8,6 +8,7 @@
 #include <barrier>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace tabletest {
 namespace {
@@ -159,6 +160,30 @@ TEST_F(FolderTest, RelativePathsAndParents)
     ASSERT_EQ(tree.GetCount(), 4);
     EXPECT_EQ(tree.GetAt(0)->folderId, top); // parents first
     EXPECT_EQ(tree.GetAt(3)->folderId, c);
+}
+
+// Each folder before its children, siblings in the order they were made, deleted folders and
+// other trees left out.
+TEST_F(FolderTest, ASubtreeComesDepthFirst)
+{
+    const std::int64_t root = tables.AddRoot("/");
+    const std::int64_t a = Make(root, "/A"), b = Make(root, "/A/B");
+    Make(root, "/C");
+    const std::int64_t d = Make(root, "/A/B/D"), e = Make(root, "/A/E"), f = Make(root, "/A/B/F");
+    const std::int64_t g = Make(root, "/A/E/G"), gone = Make(root, "/A/B/F/gone");
+    ASSERT_EQ(tables.folders.DeleteFolderTree(gone, false), DB_STATUS_SUCCESS);
+    const struct {
+        std::int64_t top;
+        std::vector<std::int64_t> ids;
+    } cases[] = {{a, {a, b, d, f, e, g}}, {b, {b, d, f}}, {g, {g}}};
+    for (const auto& c : cases) {
+        Int64IdList ids;
+        ASSERT_EQ(tables.folders.CollectSubtreeIDs(c.top, ids), DB_STATUS_SUCCESS);
+        EXPECT_EQ(std::vector<std::int64_t>(ids.Data(), ids.Data() + ids.Count()), c.ids) << c.top;
+    }
+    Int64IdList none;
+    EXPECT_EQ(tables.folders.CollectSubtreeIDs(gone, none), DB_STATUS_NOT_FOUND);
+    EXPECT_EQ(none.Count(), 0);
 }
 
 TEST_F(FolderTest, DeletingATree)

@@ -101,6 +101,44 @@ TEST_F(KeyWalkTest, NumbersLookedUpTogetherGiveTheRecordOfEachOrNone)
     EXPECT_LT(t4seekDoublesRecNo(d4tag(d, "NAME_TAG"), &key, 1, &recNo), 0);
 }
 
+TEST_F(KeyWalkTest, EveryEntryOfEachNumberComesInTheNumbersOrderWithoutReadingRecords)
+{
+    const std::uint64_t reads = d->recordReads();
+    // 7 is held by records 3 (deleted) and 6; 5 nowhere; a number may come twice.
+    const struct {
+        const char* tag;
+        std::vector<double> keys;
+        std::vector<std::pair<std::size_t, long>> entries;
+    } cases[] = {
+        {"ID_ND_TAG", {40, 7, 5, -2.5}, {{0, 1}, {1, 6}, {3, 2}}},
+        {"DOWN_TAG", {7, 0, 7}, {{0, 6}, {0, 3}, {1, 4}, {2, 6}, {2, 3}}},
+        {"DOWN_TAG", {1e15, -1e15}, {}},
+        {"ID_ND_TAG", {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::size_t, long>> entries;
+        EXPECT_EQ(t4walkKeysDoubles(d4tag(d, c.tag), c.keys.data(), c.keys.size(),
+                                    [&](std::size_t which, long rec) {
+                                        entries.emplace_back(which, rec);
+                                        return 0;
+                                    }),
+                  r4success)
+            << c.tag;
+        EXPECT_EQ(entries, c.entries) << c.tag;
+    }
+    EXPECT_EQ(d->recordReads(), reads);
+    // The visit's answer ends the walk and is its result; wrong arguments and a character tag fail.
+    const double keys[] = {7, 40};
+    int visits = 0;
+    EXPECT_EQ(t4walkKeysDoubles(d4tag(d, "DOWN_TAG"), keys, 2, [&](std::size_t, long) { return ++visits == 2 ? 42 : 0; }),
+              42);
+    EXPECT_EQ(visits, 2);
+    auto none = [](std::size_t, long) { return 0; };
+    EXPECT_EQ(t4walkKeysDoubles(nullptr, keys, 2, none), e4parm);
+    EXPECT_EQ(t4walkKeysDoubles(d4tag(d, "ID_ND_TAG"), nullptr, 2, none), e4parm);
+    EXPECT_LT(t4walkKeysDoubles(d4tag(d, "NAME_TAG"), keys, 2, none), 0);
+}
+
 TEST_F(KeyWalkTest, CharacterWalkStartsAtASeekTextAndTheVisitEndsIt)
 {
     ASSERT_EQ(t4keyLength(d4tag(d, "NAME_TAG")), 8);
