@@ -76,6 +76,18 @@ bool FileExists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
+// The length without trailing blanks, eight at a time first: wide text columns (a name is hundreds
+// of characters wide) are mostly blanks.
+std::size_t RightTrimmedLength(const char* text, std::size_t length)
+{
+    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (length >= sizeof kBlanks && std::memcmp(text + length - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
+        length -= sizeof kBlanks;
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    return length;
+}
+
 std::string RightTrimmed(const char* text, std::size_t length)
 {
     while (length > 0 && text[length - 1] == ' ')
@@ -394,8 +406,18 @@ int CDBTableBase::SetFieldLong(FIELD4* column, std::int32_t value)
 
 int CDBTableBase::GetFieldString(FIELD4* column, std::string& text)
 {
+    // A text column is read where it lies, up to a NUL as its text would end there: its text
+    // would be a copy of the whole width first.
+    if (column && f4type(column) == r4str && !f4null(column)) {
+        const char* p = f4ptr(column);
+        std::size_t length = f4len(column);
+        if (const void* end = std::memchr(p, '\0', length))
+            length = static_cast<std::size_t>(static_cast<const char*>(end) - p);
+        text.assign(p, RightTrimmedLength(p, length));
+        return DB_STATUS_SUCCESS;
+    }
     const char* s = f4str(column);
-    text = RightTrimmed(s, std::strlen(s));
+    text.assign(s, RightTrimmedLength(s, std::strlen(s)));
     return DB_STATUS_SUCCESS;
 }
 

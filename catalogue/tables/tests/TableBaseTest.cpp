@@ -163,6 +163,21 @@ TEST_F(TableTest, TextColumnsLoseTrailingBlanksAndMemosKeepTheirBytes)
     ASSERT_EQ(table.SetFieldString(table.FindColumn("NAME"), "  padded  "), DB_STATUS_SUCCESS);
     table.GetFieldString(table.FindColumn("NAME"), text);
     EXPECT_EQ(text, "  padded");
+    // The column's 20 bytes as the file may hold them: the text ends at a NUL or the last non-blank.
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {std::string(20, ' '), ""},
+        {"abc" + std::string(17, ' '), "abc"},
+        {"a" + std::string(7, ' ') + "b" + std::string(11, ' '), "a       b"},
+        {std::string("ab\0cd", 5) + std::string(15, ' '), "ab"},
+        {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"},
+    };
+    for (const auto& c : cases) {
+        std::memcpy(const_cast<char*>(f4ptr(table.FindColumn("NAME"))), c.bytes.data(), 20);
+        table.GetFieldString(table.FindColumn("NAME"), text);
+        EXPECT_EQ(text, c.text);
+    }
     const std::string bytes("a\0b  ", 5);
     f4memoAssignN(table.FindMemoColumn("BLOB"), bytes.data(), 5);
     table.GetMemoString(table.FindMemoColumn("BLOB"), text);
