@@ -118,6 +118,7 @@ public:
                           const std::vector<int>& ratings) override;
     void NotifyCategoriesChanged(const CDirRefTable& entries) override;
     void BrowseDateRanges(const std::vector<CCalendarDateRange>& ranges, int flag) override;
+    void SetFilterCategories(const std::vector<CCategory>& categories) override;
     void NotifyEntriesModified(const CDirRefTable& entries) override;
     void UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int select) override;
     void BrowseEntryList(const std::vector<std::string>& paths) override;

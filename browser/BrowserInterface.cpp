@@ -77,6 +77,11 @@ void CBrowser::BrowseDateRanges(const std::vector<CCalendarDateRange>& ranges, i
     AfterBrowse();
 }
 
+void CBrowser::SetFilterCategories(const std::vector<CCategory>& categories)
+{
+    viewFilter_->SetCategoryFilter(categories);
+}
+
 int CBrowser::NavigateToPath(const char* path)
 {
     path_ = path ? path : "";

@@ -4,16 +4,21 @@
 
 #include "browser/tests/BrowserTestSupport.h"
 
+#include "browser/BrowserPanes.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "datamanager/DataManagerContext.h"
 #include "model/Category.h"
 #include "platform/base/Time.h"
+#include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+
+#include <QMessageBox>
 
 namespace browsertest {
 namespace {
@@ -190,6 +195,48 @@ TEST_F(BrowserCatalogueQuery, CategoryAndCalendarSelectionsListTheCataloguesPict
     EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{c, a}));
     browser.BrowseCategories({trips}, 0, 0, {});
     EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{a, b}));
+}
+
+// Deleting a category in the Organize pane lets the view filter go of it: the list keeps only
+// the pictures of the categories left, the category's item leaves the tree, and Back returns
+// to the selection before.
+TEST_F(BrowserCatalogueQuery, ADeletedCategoryLeavesTheBrowsedSelection)
+{
+    const std::string a = Picture("trips/a.jpg", Day(2004, 3, 10));
+    const std::string b = Picture("trips/b.jpg", Day(2004, 5, 1));
+    const std::string c = Picture("home/c.jpg", Day(2004, 3, 20));
+    const CCategory trips = Category("Trips", {a, b});
+    const CCategory home = Category("Home", {c});
+    CBrowser& browser = OpenOnCatalogue();
+    browser.NavigateToPath(MakeFolder("start").c_str());
+    ASSERT_TRUE(Listed(browser, 0).empty());
+    browser.BrowseCategories({trips, home}, 0, 0, {});
+    ASSERT_EQ(Listed(browser, 3), (std::vector<std::string>{c, a, b}));
+
+    CCategoryTreeCtrl* tree = browser.GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    const auto itemOf = [tree](std::int64_t id) {
+        return tree->FindNodeItem(tree->GetTree()->FindNodeByID(tree->GetTree()->GetRoot(), id, true));
+    };
+    ASSERT_NE(itemOf(home.GetID()), nullptr);
+    int questions = 0;
+    SetMessageBoxHook([&questions](QMessageBox&) {
+        ++questions;
+        return IDYES;
+    });
+    tree->SetCaretItem(itemOf(home.GetID()));
+    tree->DeleteCategory();
+    SetMessageBoxHook({});
+    EXPECT_EQ(questions, 1) << "the category has pictures";
+
+    EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{a, b}));
+    CViewFilter* filter = browser.GetViewFilter();
+    ASSERT_EQ(filter->GetCategories().size(), 1u);
+    EXPECT_EQ(filter->GetCategories()[0].GetID(), trips.GetID());
+    EXPECT_EQ(itemOf(home.GetID()), nullptr);
+    ASSERT_GE(filter->GetBackCount(), 1);
+    EXPECT_EQ(filter->GetBackItem(filter->GetBackCount() - 1).categoryIds,
+              (std::vector<std::int64_t>{trips.GetID(), home.GetID()}));
 }
 
 } // namespace

@@ -249,6 +249,29 @@ TEST_F(PaneContent, SelectiveBrowsingTakesTheOrganizeTreesAndTheCalendarsSelecti
     EXPECT_EQ(ranges.size(), 1u);
 }
 
+// Deleting a category first has the view filter let go of it, whose notice takes the
+// category's items out of the window's trees; a category the catalogue keeps after all comes
+// back to them.
+TEST_F(PaneContent, ACategoryTheCatalogueKeepsReturnsToTheTree)
+{
+    CBrowser& browser = OpenFrame();
+    browser.NavigateToPath(MakeFolder("start").c_str());
+    jobs_->Wait();
+    uitest::RunPending();
+    CCategoryTreeCtrl* tree = browser.GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(CategoryItem(*tree, sea_), nullptr);
+    messageAnswer = IDYES;
+    context_->Categories().Refuse("DeleteCategory");
+
+    tree->SetCaretItem(CategoryItem(*tree, sea_));
+    tree->DeleteCategory();
+    EXPECT_EQ(recorder.Count(40), 1);
+    EXPECT_TRUE(context_->Categories().HasCategory(sea_));
+    uitest::RunPending();
+    EXPECT_NE(CategoryItem(*tree, sea_), nullptr);
+}
+
 TEST_F(PaneContent, ARefreshReReadsTheSpecialAndRatingItems)
 {
     CBrowser& browser = OpenFrame();

@@ -867,11 +867,22 @@ void CCategoryTreeCtrl::DeleteCategory()
     collect(node);
     if (browser_)
         browser_->SetFilterCategories(categories);
-    // The item goes only when the catalogue let the category go.
-    if (tree_->DeleteNode(node, 1))
-        DeleteItem(item);
+    DeleteReleasedNode(node);
     Repaint();
     SetDropHighlight(nullptr);
+}
+
+// The filter's notice of the released categories has already taken their items out of every
+// category tree of the window, this one's included. The item left, if any, goes only when the
+// catalogue let the category go; when the catalogue keeps it after the notice took its items,
+// the trees load it again.
+void CCategoryTreeCtrl::DeleteReleasedNode(Node* node)
+{
+    Item left = FindNodeItem(node);
+    if (tree_->DeleteNode(node, 1))
+        DeleteItem(left);
+    else if (!left)
+        NotifyCategoriesReload();
 }
 
 void CCategoryTreeCtrl::EmptyBurnRoot()
@@ -1107,9 +1118,7 @@ bool CCategoryTreeCtrl::MoveOrCopyCategory(Node* dragged, Node* target, DWORD ef
         if (effect != DROPEFFECT_COPY) {
             if (browser_)
                 browser_->SetFilterCategories({*CCategoryTree::GetNodeCategory(dragged)});
-            Item item = FindNodeItem(dragged);
-            if (tree_->DeleteNode(dragged, 1) && item)
-                DeleteItem(item);
+            DeleteReleasedNode(dragged);
         }
         return true;
     }

@@ -173,6 +173,8 @@ private:
     void RemoveKindsFromSelection(bool ratings15, bool unrated, bool special);
     void Repaint();
     void NotifyCategoriesReload();
+    // Deletes the node with the catalogue after the view filter let go of its category.
+    void DeleteReleasedNode(Node* node);
     bool IsBelowBurnRoot(Item item) const;
     Item HitItem(POINT point) const;
     void PruneItems(Item item, CCategoryTree* fresh, Node* freshNode);

@@ -807,6 +807,15 @@ void CViewFilter::RemovePaths(const std::vector<std::string>& paths)
     browser_->Notify(&notification);
 }
 
+void CViewFilter::SetCategoryFilter(const std::vector<CCategory>& categories)
+{
+    if (!active_)
+        return;
+    if (!historySuppressed_)
+        PushHistory();
+    RemoveCategories(categories);
+}
+
 void CViewFilter::RemoveCategories(const std::vector<CCategory>& categories)
 {
     std::vector<CCategory> kept;

@@ -157,6 +157,9 @@ public:
     void ApplyState(const CHistoryItem& item);
     void UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, std::intptr_t source);
     void RemovePaths(const std::vector<std::string>& paths);
+    // Categories that left the catalogue (deleted, or merged into another by a move): the
+    // filter lets go of them, with the state before in the history.
+    void SetCategoryFilter(const std::vector<CCategory>& categories);
     void RemoveCategories(const std::vector<CCategory>& categories);
     void SetModeBit(std::uint32_t bit, bool on);
     void ToggleSelectiveBrowsing(bool apply);

@@ -363,6 +363,50 @@ TEST_F(CategoryTreeCtrlTest, DeletingAsksAboutSubCategoriesOrAssignedItems)
     EXPECT_EQ(Texts(tree.GetHeadItem(IDS_CATEGORY_HEAD_CATEGORIES)), (std::vector<std::string>{"Albums", "Places"}));
 }
 
+// The view filter's notice of the released categories takes their items out of the tree
+// before the catalogue deletes them: the delete and the merge of a moved category find the
+// item gone, and a category the catalogue keeps is loaded into the tree again.
+TEST_F(CategoryTreeCtrlTest, DeletingAfterTheFiltersNoticeTookTheItems)
+{
+    const std::int64_t kids = Store().AddCategory(people_, "Kids");
+    const std::int64_t teens = Store().AddCategory(kids, "Teens");
+    const std::int64_t paris = Store().AddCategory(places_, "Paris");
+    const std::int64_t clash = Store().AddCategory(places_, "kids");
+    browser_.filterNotices = true;
+    TestCategoryTree& tree = Tree();
+
+    Store().Refuse("DeleteCategory");
+    tree.SetCaretItem(ItemOf(paris));
+    tree.OnCommand(ID_CATEGORY_DELETE);
+    EXPECT_EQ(ItemOf(paris), nullptr) << "the notice took it";
+    EXPECT_TRUE(Store().HasCategory(paris));
+    uitest::RunPending();
+    EXPECT_NE(ItemOf(paris), nullptr) << "reloaded";
+
+    Store().Refuse("DeleteCategory", kFacadeSuccess);
+    answers = {IDYES};
+    tree.SetCaretItem(ItemOf(kids));
+    tree.OnCommand(ID_CATEGORY_DELETE);
+    EXPECT_EQ(browser_.filterCategories, (std::vector<std::string>{"Kids", "Teens"}));
+    EXPECT_FALSE(Store().HasCategory(kids));
+    EXPECT_FALSE(Store().HasCategory(teens));
+    uitest::RunPending();
+    EXPECT_EQ(Texts(ItemOf(people_)), std::vector<std::string>{});
+
+    // Moved onto a category of its name, a category is merged into it and goes.
+    const std::int64_t moved = Store().AddCategory(people_, "Kids");
+    tree.ReloadTree();
+    ASSERT_NE(ItemOf(moved), nullptr);
+    std::unique_ptr<QMimeData> data(MakeCategoryDrop(moved, true));
+    answers = {IDYES};
+    EXPECT_TRUE(tree.DropOnItem(data.get(), ItemOf(places_), DROPEFFECT_MOVE));
+    EXPECT_EQ(browser_.filterCategories, std::vector<std::string>{"Kids"});
+    EXPECT_FALSE(Store().HasCategory(moved));
+    EXPECT_EQ(ItemOf(moved), nullptr);
+    EXPECT_EQ(Texts(ItemOf(places_)), (std::vector<std::string>{"kids", "Paris"}));
+    EXPECT_NE(ItemOf(clash), nullptr);
+}
+
 std::vector<UINT> Commands(const QMenu& menu)
 {
     std::vector<UINT> ids;

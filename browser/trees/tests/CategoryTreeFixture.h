@@ -7,6 +7,7 @@
 #include "browser/trees/CategoryAssignment.h"
 #include "browser/trees/CategoryResources.h"
 #include "browser/trees/CategoryTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
@@ -69,6 +70,14 @@ public:
         filterCategories.clear();
         for (const CCategory& category : categories)
             filterCategories.push_back(category.GetName());
+        if (!filterNotices)
+            return;
+        // As an active view filter answers: its observers hear the released categories.
+        CategoryNotification notice;
+        notice.code = 40;
+        notice.value = 1;
+        AssignCategories(notice.categories, categories);
+        Notify(&notice);
     }
 
     COptions options{"Software\\Qor Systems\\Lumvex\\CategoryTreeTests"};
@@ -83,6 +92,7 @@ public:
     int entriesChanged = 0;
     int countRefreshes = 0;
     std::vector<std::string> filterCategories;
+    bool filterNotices = false;
 };
 
 // The tree with the user's answers and the modifier keys in the test's hands.

@@ -363,6 +363,124 @@ TEST_F(ViewFilterTest, DeletedCategoriesLeaveTheSelection)
     EXPECT_EQ(browser_->CountCode(40), 1);
 }
 
+// Keeps the categories of every code-40 notice.
+class ReleasedCategories : public Observer {
+public:
+    bool Update(Observable*, void* hint) override
+    {
+        if (*static_cast<std::int32_t*>(hint) != 40)
+            return false;
+        const auto* notice = static_cast<CategoryNotification*>(hint);
+        values.push_back(notice->value);
+        names.emplace_back();
+        for (const CCategory& category : notice->categories)
+            names.back().push_back(category.GetName());
+        return false;
+    }
+    std::vector<int> values;
+    std::vector<Strings> names;
+};
+
+TEST_F(ViewFilterTest, ReleasedCategoriesAreIgnoredUntilTheFirstStartPath)
+{
+    const CCategory cats = MakeCategory("Cats");
+    const CCategory dogs = MakeCategory("Dogs");
+    TestViewFilter& filter = MakeFilter();
+    CHistoryItem state;
+    state.categoryIds = {cats.GetID(), dogs.GetID()};
+    state.mode = kFilterCategories;
+    filter.ApplyState(state);
+    WaitIdle();
+    ASSERT_EQ(filter.GetCategories().size(), 2u);
+    const int requests = manager_->RequestCount();
+
+    filter.SetCategoryFilter({dogs});
+    EXPECT_EQ(filter.GetCategories().size(), 2u);
+    EXPECT_EQ(manager_->RequestCount(), requests);
+    EXPECT_EQ(filter.GetBackCount(), 0);
+    EXPECT_EQ(browser_->CountCode(40), 0);
+}
+
+TEST_F(ViewFilterTest, ReleasedCategoriesLeaveTheSelectionAndTheQuery)
+{
+    const CCategory cats = MakeCategory("Cats");
+    const CCategory dogs = MakeCategory("Dogs");
+    const CCategory kids = MakeCategory("Kids");
+    struct Case {
+        const char* what;
+        std::vector<CCategory> selected;
+        std::vector<CCategory> released;
+        Strings kept;
+    };
+    const Case cases[] = {
+        {"one of two", {cats, dogs}, {dogs}, {"Cats"}},
+        {"one not selected", {cats}, {dogs}, {"Cats"}},
+        {"the last with another", {cats}, {kids, cats}, {}},
+    };
+    TestViewFilter& filter = ActiveFilter(MakeFolder("a"));
+    ReleasedCategories released;
+    browser_->Attach(&released);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        released.values.clear();
+        released.names.clear();
+        filter.SetCategories(c.selected, 0, {}, 0);
+        WaitIdle();
+        const int requests = manager_->RequestCount();
+        const int completions = browser_->CountMessages(WM_BROWSE_COMPLETED);
+
+        filter.SetCategoryFilter(c.released);
+        WaitIdle();
+        Strings kept;
+        for (const CCategory& category : filter.GetCategories())
+            kept.push_back(category.GetName());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(filter.GetMode(), kFilterCategories);
+        if (c.kept.empty()) {
+            // Nothing is left to ask the catalogue: the list ends empty.
+            EXPECT_EQ(manager_->RequestCount(), requests);
+            EXPECT_EQ(browser_->CountMessages(WM_BROWSE_COMPLETED), completions + 1);
+        } else {
+            ASSERT_EQ(manager_->RequestCount(), requests + 1);
+            Strings queried;
+            for (const CCategory& category : manager_->LastRequest().categories)
+                queried.push_back(category.GetName());
+            EXPECT_EQ(queried, c.kept);
+        }
+        // The trees drop the released categories' items whether the selection held them or not.
+        Strings names;
+        for (const CCategory& category : c.released)
+            names.push_back(category.GetName());
+        EXPECT_EQ(released.names, std::vector<Strings>{names});
+        EXPECT_EQ(released.values, std::vector<int>{1});
+    }
+    browser_->Detach(&released);
+}
+
+TEST_F(ViewFilterTest, ReleasingCategoriesRecordsTheStateBefore)
+{
+    const CCategory cats = MakeCategory("Cats");
+    const CCategory dogs = MakeCategory("Dogs");
+    TestViewFilter& filter = ActiveFilter(MakeFolder("a"));
+    filter.SetCategories({cats, dogs}, kCategoryTypeRatings, {4}, 0);
+    WaitIdle();
+    ASSERT_EQ(filter.GetBackCount(), 1);
+
+    filter.SetCategoryFilter({dogs});
+    WaitIdle();
+    ASSERT_EQ(filter.GetBackCount(), 2);
+    const CHistoryItem& before = filter.GetBackItem(1);
+    EXPECT_EQ(before.categoryIds, (std::vector<std::int64_t>{cats.GetID(), dogs.GetID()}));
+    EXPECT_EQ(before.ratings, std::vector<int>{4});
+    EXPECT_EQ(before.mode, kFilterCategories);
+    EXPECT_EQ(filter.GetForwardCount(), 0);
+
+    filter.GoBack();
+    WaitIdle();
+    EXPECT_EQ(filter.GetCategories().size(), 2u) << "a category still in the tree comes back";
+    EXPECT_EQ(filter.GetRatings(), std::vector<int>{4});
+}
+
 TEST_F(ViewFilterTest, HistoryItemsLookCategoriesUpAgain)
 {
     TestViewFilter& filter = ActiveFilter(MakeFolder("a"));
