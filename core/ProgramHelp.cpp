@@ -113,6 +113,29 @@ void ConnectHelpButton(QAbstractButton* button, int topic, ProgramHelpOpener ope
     });
 }
 
+void ProgramHelpCallback(QWidget* window, int command, std::uintptr_t data)
+{
+    switch (command) {
+    case HELP_CONTEXT:
+        OpenProgramHelp(static_cast<int>(data));
+        break;
+    case HELP_FINDER:
+        OpenProgramHelp(shell::kHelpContents);
+        break;
+    case HELP_WM_HELP: {
+        const auto* table = reinterpret_cast<const ControlHelpTopic*>(data);
+        std::size_t count = 0;
+        while (table && table[count].control != 0)
+            ++count;
+        if (const int topic = table ? FindControlHelpTopic(window, table, count) : 0; topic != 0)
+            OpenProgramHelp(topic);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 ProgramHelpRecorder::ProgramHelpRecorder()
 {
     previous_ = SetProgramHelpOpener([this](int topic) {

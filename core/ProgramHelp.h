@@ -9,6 +9,7 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -59,6 +60,26 @@ void ControlHelp(QWidget* window, const ControlHelpTopic (&table)[N], int fallba
 
 // A dialog's Help button opens the topic (of the program's help unless an opener is given).
 void ConnectHelpButton(QAbstractButton* button, int topic, ProgramHelpOpener opener = {});
+
+// The commands a library's dialog hands to its host's help callback (window, command, data).
+enum : int {
+    HELP_CONTEXT = 1,  // data: the topic
+    HELP_FINDER = 11,  // data: unused; the contents
+    HELP_WM_HELP = 12, // window: the control asked about; data: its dialog's help table
+};
+
+// A dialog's help table as a help command's data: the address of ControlHelpTopic records
+// ended by one whose control is 0.
+inline std::uintptr_t HelpTableData(const ControlHelpTopic* table)
+{
+    return reinterpret_cast<std::uintptr_t>(table);
+}
+
+// The program's help callback for the dialogs of libraries that take one (the plug-in
+// settings sheet): HELP_CONTEXT opens the topic, HELP_FINDER the contents, HELP_WM_HELP the
+// topic the table gives the control (or its nearest listed parent). Command 0, any other
+// command and a control the table does not list open nothing.
+void ProgramHelpCallback(QWidget* window, int command, std::uintptr_t data);
 
 // For tests: while it lives, the program's help topics are recorded instead of opened (each
 // answers ERROR_SUCCESS); the earlier opener returns when it goes.

@@ -1,6 +1,7 @@
 #include "core/ProgramHelp.h"
 
 #include "platform/base/Errors.h"
+#include "platform/shell/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
@@ -105,6 +106,37 @@ TEST(ControlHelp, HelpButtonOpensItsTopic)
     dialog.help->click();
     dialog.help->click();
     EXPECT_EQ(recorder.Topics(), (std::vector<int>{9000, 9000}));
+}
+
+// The callback libraries' dialogs call: a topic, the contents, or the topic a dialog's table
+// gives the control asked about; nothing for command 0, other commands and unlisted controls.
+TEST(ProgramHelpCallback, OpensTheTopicTheCommandNames)
+{
+    HelpDialog dialog;
+    const ControlHelpTopic table[] = {{3100, 601}, {3101, 602}, {0, 0}, {3102, 699}};
+    const std::uintptr_t tableData = HelpTableData(table);
+    const struct {
+        const char* what;
+        QWidget* window;
+        int command;
+        std::uintptr_t data;
+        std::vector<int> topics;
+    } cases[] = {
+        {"a topic", dialog.window.get(), HELP_CONTEXT, 700, {700}},
+        {"the contents", dialog.window.get(), HELP_FINDER, 0, {shell::kHelpContents}},
+        {"a listed control", dialog.listed, HELP_WM_HELP, tableData, {602}},
+        {"a control inside a listed group", dialog.inGroup, HELP_WM_HELP, tableData, {601}},
+        {"a control listed only past the table's end", dialog.unlisted, HELP_WM_HELP, tableData, {}},
+        {"no table", dialog.listed, HELP_WM_HELP, 0, {}},
+        {"command 0", dialog.window.get(), 0, 700, {}},
+        {"an unknown command", dialog.window.get(), 5, 700, {}},
+    };
+    ProgramHelpRecorder recorder;
+    for (const auto& c : cases) {
+        recorder.Clear();
+        ProgramHelpCallback(c.window, c.command, c.data);
+        EXPECT_EQ(recorder.Topics(), c.topics) << c.what;
+    }
 }
 
 TEST(ProgramHelpOpener, RecordersNestAndGiveTheEarlierOpenerBack)

@@ -299,9 +299,11 @@ PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(
         int id;
         const char* text;
     } buttons[] = {{ID_WIZBACK, "< 上一步(&B)"}, {ID_WIZNEXT, "下一步(&N) >"}, {ID_WIZFINISH, "完成"},
-                   {IDOK, "確定"},          {IDCANCEL, "取消"},          {ID_APPLY_NOW, "套用(&A)"}};
+                   {IDOK, "確定"},          {IDCANCEL, "取消"},          {ID_APPLY_NOW, "套用(&A)"},
+                   {IDHELP, "說明"}};
     for (const auto& b : buttons)
         row->addWidget(AddButton(b.id, b.text));
+    Button(IDHELP)->hide();
     Button(ID_WIZBACK)->hide();
     Button(ID_WIZNEXT)->hide();
     Button(ID_WIZFINISH)->hide();
@@ -331,6 +333,9 @@ QPushButton* PropertySheet::AddButton(int id, const char* text)
             break;
         case ID_APPLY_NOW:
             PressApply();
+            break;
+        case IDHELP:
+            PressHelp();
             break;
         }
     });
@@ -379,6 +384,17 @@ void PropertySheet::SetWizardMode()
     Button(ID_WIZNEXT)->show();
     Button(ID_WIZFINISH)->show();
     SetWizardButtons(PSWIZB_NEXT);
+}
+
+void PropertySheet::ShowHelpButton()
+{
+    Button(IDHELP)->show();
+}
+
+void PropertySheet::PressHelp()
+{
+    if (PropertyPage* current = Page(active_))
+        current->OnHelp();
 }
 
 void PropertySheet::SetWizardButtons(DWORD flags)

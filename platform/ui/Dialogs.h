@@ -169,6 +169,8 @@ public:
     virtual LRESULT OnWizardBack() { return 0; }
     virtual LRESULT OnWizardNext() { return 0; }
     virtual BOOL OnWizardFinish() { return TRUE; }
+    // The sheet's Help button, pressed while this page is the active one.
+    virtual void OnHelp() {}
 
 private:
     friend class PropertySheet;
@@ -190,6 +192,8 @@ public:
     void CreateChild(QWidget* parent, const QRect& rect);
     void SetWizardMode();
     bool IsWizard() const { return wizard_; }
+    // Shows the Help button (hidden until then), which hands the press to the active page.
+    void ShowHelpButton();
     int PageCount() const { return static_cast<int>(pages_.size()); }
     PropertyPage* Page(int index) const;
     int ActiveIndex() const { return active_; }
@@ -201,6 +205,7 @@ public:
     void PressBack();
     void PressNext();
     bool PressApply();
+    void PressHelp();
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -106,7 +106,7 @@ public:
     // The settings sheet with a page per family of the mask (PlugInSettings.h); its result,
     // -1 when the mask selects no page. The quarantine dialog.
     int ShowOptionsSheet(HINSTANCE instance, QWidget* parent,
-                         std::function<void(QWidget* window, int command, const void* data)> help, int mask);
+                         std::function<void(QWidget* window, int command, std::uintptr_t data)> help, int mask);
     void ShowQuarantineDialog(QWidget* parent);
 
     // Snapshots: the caller's table is emptied and filled with the family's wrappers in order;

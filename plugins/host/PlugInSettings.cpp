@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +51,7 @@ QString Q(const char* text)
 template <class W> W* Named(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
+    SetDlgCtrlID(widget, id);
     return widget;
 }
 
@@ -78,12 +81,15 @@ bool SortsBefore(PlugIn* a, PlugIn* b)
     return strcasecmp(a->GetFileName().c_str(), b->GetFileName().c_str()) < 0;
 }
 
+constexpr int kSettingsHelpTopic = 700;
+
 } // namespace
 
 // ---- The family pages -------------------------------------------------------------------------
 
 PlugInSettingsPage::PlugInSettingsPage(PlugInManager& manager, int row, PlugInHelpCallback help)
-    : PropertyPage(kPages[row].caption), manager_(manager), row_(row), help_(std::move(help))
+    : PropertyPage(kPages[row].caption), manager_(manager), row_(row), help_(std::move(help)),
+      helpTable_{{6716, 701}, {6710, kPages[row].helpId}, {6714, 712}, {6715, 713}, {0, 0}}
 {
     const PageKind& kind = kPages[row_];
     auto* layout = new QVBoxLayout(this);
@@ -257,6 +263,34 @@ void PlugInSettingsPage::ShowFocusedHelp()
         plugIn->Help(this, 1, 0);
 }
 
+void PlugInSettingsPage::OnHelp()
+{
+    if (help_)
+        help_(this, HELP_CONTEXT, kSettingsHelpTopic);
+}
+
+void PlugInSettingsPage::ShowControlHelp(QWidget* control)
+{
+    if (help_)
+        help_(control ? control : this, HELP_WM_HELP, HelpTableData(helpTable_));
+}
+
+void PlugInSettingsPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowControlHelp(focusWidget());
+        return;
+    }
+    PropertyPage::keyPressEvent(event);
+}
+
+// The controls without menus of their own leave the request to the page, which asks about
+// the control under the pointer.
+void PlugInSettingsPage::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowControlHelp(childAt(event->pos()));
+}
+
 void PlugInSettingsPage::ChangeFolder(const std::string& folder)
 {
     manager_.SetPrivateFolder(folder);
@@ -279,6 +313,7 @@ std::unique_ptr<PropertySheet> MakePlugInSettingsSheet(PlugInManager& manager, Q
                                                        PlugInHelpCallback help, int mask)
 {
     auto sheet = std::make_unique<PropertySheet>("外掛程式設定值", parent);
+    sheet->ShowHelpButton();
     for (int row = 0; row < static_cast<int>(std::size(kPages)); ++row)
         if (static_cast<DWORD>(mask) & kPages[row].flag)
             sheet->AddPage(new PlugInSettingsPage(manager, row, help));
@@ -414,7 +449,8 @@ bool RunPlugInFaultDialog(PlugInManager& manager, PlugIn& plugIn)
 }
 
 int PlugInManager::ShowOptionsSheet(HINSTANCE, QWidget* parent,
-                                    std::function<void(QWidget* window, int command, const void* data)> help, int mask)
+                                    std::function<void(QWidget* window, int command, std::uintptr_t data)> help,
+                                    int mask)
 {
     return ShowPlugInOptionsSheet(*this, parent, std::move(help), mask);
 }

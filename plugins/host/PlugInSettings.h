@@ -11,21 +11,27 @@
 // Threads: user-interface thread only. The fault dialog is reached from a faulting worker
 // through PlugInManager::AskUser, which waits without the wrapper's lock.
 
+#include "core/ProgramHelp.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 
 class QCheckBox;
+class QContextMenuEvent;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-// The host's help callback: (window, command, data); command 1 with data 700 opens the
-// settings' help topic, command 12 gives context help with a table of (control, help id).
-using PlugInHelpCallback = std::function<void(QWidget* window, int command, const void* data)>;
+// The host's help callback (window, command, data): the sheet's Help button sends the page,
+// HELP_CONTEXT and the topic 700; help asked on a control (F1 or its context menu) sends the
+// control, HELP_WM_HELP and the page's help table (HelpTableData), in which the control or
+// its nearest listed parent names the topic. ProgramHelpCallback opens the program's topics.
+using PlugInHelpCallback = std::function<void(QWidget* window, int command, std::uintptr_t data)>;
 
 class PlugInSettingsPage : public PropertyPage {
 public:
@@ -42,6 +48,13 @@ public:
 
     BOOL OnSetActive() override;
     BOOL OnApply() override;
+    void OnHelp() override;
+    // Help asked on a control of the page.
+    void ShowControlHelp(QWidget* control);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Fill();
@@ -51,6 +64,7 @@ private:
     PlugInManager& manager_;
     int row_;
     PlugInHelpCallback help_;
+    ControlHelpTopic helpTable_[5];
     bool filled_ = false;
     QTreeWidget* list_ = nullptr;
     QLineEdit* folder_ = nullptr;

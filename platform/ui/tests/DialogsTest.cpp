@@ -213,6 +213,7 @@ public:
     void OnReset() override { Log("reset"); }
     LRESULT OnWizardNext() override { return Log("next"), nextAnswer; }
     BOOL OnWizardFinish() override { return Log("finish"), TRUE; }
+    void OnHelp() override { Log("help"); }
 
     bool allowLeave = true;
     LRESULT nextAnswer = 0;
@@ -246,6 +247,25 @@ TEST_F(Dialogs, PropertySheetAppliesEveryShownPage)
     sheet.Button(IDOK)->click();
     EXPECT_EQ(log, (std::vector<std::string>{"檢視器:kill", "一般:apply", "檢視器:apply"}));
     EXPECT_EQ(sheet.result(), IDOK);
+}
+
+// A sheet shows Help only when asked to; the press goes to the page shown at the time.
+TEST_F(Dialogs, PropertySheetHelpGoesToTheActivePage)
+{
+    std::vector<std::string> log;
+    PropertySheet sheet("選項");
+    sheet.AddPage(new LoggingPage("一般", log));
+    sheet.AddPage(new LoggingPage("檢視器", log));
+    sheet.OnInitDialog();
+    ASSERT_NE(sheet.Button(IDHELP), nullptr);
+    EXPECT_TRUE(sheet.Button(IDHELP)->isHidden());
+    sheet.ShowHelpButton();
+    EXPECT_FALSE(sheet.Button(IDHELP)->isHidden());
+    log.clear();
+    sheet.Button(IDHELP)->click();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    sheet.Button(IDHELP)->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"一般:help", "一般:kill", "檢視器:set", "檢視器:help"}));
 }
 
 TEST_F(Dialogs, WizardMovesPageByPageAndFinishes)

@@ -4,13 +4,16 @@
 
 #include "core/RegKey.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 #include "plugins/host/PlugInSettings.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -131,6 +134,72 @@ TEST_F(PlugInSettings, AnOrderSwapSurvivesOkAndARestart)
     EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Other.zpm", "IDP_Good.zpm"}));
     Restart();
     EXPECT_EQ(Decoders(), (std::vector<std::string>{"IDP_Other.zpm", "IDP_Good.zpm"}));
+}
+
+// The sheet's Help hands the active page and the settings topic to the host; F1 on a control
+// and a context menu over one hand the control and the page's table, in which the program's
+// help finds that control's topic (the list's is its family's).
+TEST_F(PlugInSettings, HelpReachesTheHostWithTheTopicOrTheControlAndItsTable)
+{
+    struct Call {
+        QWidget* window;
+        int command;
+    };
+    std::vector<Call> calls;
+    ProgramHelpRecorder opened;
+    auto sheet = MakePlugInSettingsSheet(
+        *manager_, nullptr,
+        [&calls](QWidget* window, int command, std::uintptr_t data) {
+            calls.push_back({window, command});
+            ProgramHelpCallback(window, command, data);
+        },
+        LVX_FAMILY_DECODER | LVX_FAMILY_CAMERA);
+    sheet->OnInitDialog();
+    sheet->show();
+    auto* decoders = static_cast<PlugInSettingsPage*>(sheet->Page(0));
+    auto* cameras = static_cast<PlugInSettingsPage*>(sheet->Page(1));
+    ASSERT_FALSE(sheet->Button(IDHELP)->isHidden());
+
+    sheet->Button(IDHELP)->click();
+    sheet->SetActivePage(1);
+    sheet->Button(IDHELP)->click();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].window, decoders);
+    EXPECT_EQ(calls[1].window, cameras);
+    EXPECT_EQ(calls[0].command, HELP_CONTEXT);
+    EXPECT_EQ(opened.Topics(), (std::vector<int>{700, 700}));
+
+    const auto control = [](PlugInSettingsPage* page, int id) { return page->findChild<QWidget*>(QString::number(id)); };
+    const struct {
+        PlugInSettingsPage* page;
+        int control;
+        int topic;
+    } asked[] = {{decoders, 6710, 711}, {decoders, 6716, 701}, {decoders, 6715, 713}, {cameras, 6710, 741}};
+    for (const auto& c : asked) {
+        sheet->SetActivePage(c.page == decoders ? 0 : 1);
+        QWidget* widget = control(c.page, c.control);
+        ASSERT_NE(widget, nullptr) << c.control;
+        calls.clear();
+        opened.Clear();
+        widget->setFocus();
+        uitest::PressKey(widget, Qt::Key_F1);
+        ASSERT_EQ(calls.size(), 1u) << c.control;
+        EXPECT_EQ(calls[0].window, widget) << c.control;
+        EXPECT_EQ(calls[0].command, HELP_WM_HELP);
+        EXPECT_EQ(opened.Topics(), std::vector<int>{c.topic}) << c.control;
+    }
+
+    // A context menu asked over the list; over the page's own ground nothing has a topic.
+    sheet->SetActivePage(0);
+    QWidget* list = decoders->List()->viewport();
+    QContextMenuEvent overList(QContextMenuEvent::Mouse, list->rect().center(), list->mapToGlobal(list->rect().center()));
+    opened.Clear();
+    QApplication::sendEvent(list, &overList);
+    EXPECT_EQ(opened.Topics(), std::vector<int>{711});
+    QContextMenuEvent overPage(QContextMenuEvent::Mouse, QPoint(0, 0), decoders->mapToGlobal(QPoint(0, 0)));
+    opened.Clear();
+    QApplication::sendEvent(decoders, &overPage);
+    EXPECT_TRUE(opened.Topics().empty());
 }
 
 TEST_F(PlugInSettings, FaultDialogYesWithAndWithoutForever)
