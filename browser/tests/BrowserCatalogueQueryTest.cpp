@@ -6,34 +6,22 @@
 
 #include "browser/BrowserPanes.h"
 #include "browser/trees/CategoryTreeCtrl.h"
-#include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "datamanager/DataManagerContext.h"
+#include "datamanager/testing/PictureCatalogue.h"
 #include "model/Category.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
-#include <fstream>
-#include <map>
 
 #include <QMessageBox>
 
 namespace browsertest {
 namespace {
 
-FILETIME Day(int year, int month, int day)
-{
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = 12;
-    FILETIME time{};
-    SystemTimeToFileTime(&st, &time);
-    return time;
-}
+using dmtest::Day;
 
 class BrowserCatalogueQuery : public BrowserFixture {
 protected:
@@ -41,18 +29,11 @@ protected:
     {
         BrowserFixture::SetUp();
         plugIns_.AddDecoderFormat("jpg", 0);
-        manager.SetConnectionFactory(BusinessConnectionFactory());
-        // Shutting down waits for connections still out: none are, so no round needs a pause.
-        CConnectionManager::Timing timing;
-        timing.shutdownRoundSleepMilliseconds = 0;
-        manager.SetTiming(timing);
-        CConnectionManager::Instance().SetTiming(timing);
-        ASSERT_EQ(layer.Start(nullptr), 1);
-        ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+        ASSERT_TRUE(catalogue.Open());
         // Background queries are requests of the process's asynchronous request service.
         ASSERT_EQ(CDBCommunicationLayer::Instance().Start(nullptr), 1);
         catalogueContext =
-            std::make_unique<DataManager::CDataManagerContext>(dir_.file("Main"), "", &layer.GetProtocols());
+            std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &catalogue.layer.GetProtocols());
     }
     void TearDown() override
     {
@@ -62,7 +43,7 @@ protected:
         catalogueContext->Shutdown();
         catalogueContext.reset();
         CDBCommunicationLayer::Instance().Shutdown();
-        layer.Shutdown();
+        catalogue.Close();
         BrowserFixture::TearDown();
     }
 
@@ -77,37 +58,10 @@ protected:
         uitest::RunPending();
         return *frame;
     }
-    // A picture file on disk, catalogued in its folder with its creation day; its path.
+    // A picture catalogued as scanned once, as the calendar lists pictures.
     std::string Picture(const std::string& relative, FILETIME created)
     {
-        const std::filesystem::path path = dir_.file("pictures/" + relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-        if (rootId == 0) {
-            CDBFolderRootRec root;
-            root.name = root.systemPath = dir_.file("pictures");
-            root.rootType = "Local";
-            std::int64_t top = 0;
-            EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
-            rootId = root.folderRootId;
-        }
-        int made = 0;
-        std::int64_t folderId = 0;
-        const std::string folderPath = "/" + path.parent_path().filename().string();
-        EXPECT_EQ(layer.GetFolderID(&db, rootId, folderPath.c_str(), 1, 0, &made, &folderId), DB_SERVICE_SUCCESS);
-        CDBAssetRec asset;
-        asset.folderId = folderId;
-        asset.name = path.filename().string();
-        asset.fileTypeId = 2;
-        asset.created = DBFileTime(created);
-        // Scanned once, as a catalogued picture is: its image type is the catalogue's answer.
-        asset.imageType = PictureType();
-        asset.lastScanComplete = DBFileTime(created);
-        asset.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_CREATED |
-                             ASSET_FIELD_IMAGE_TYPE | ASSET_FIELD_LAST_SCAN_COMPLETE;
-        EXPECT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
-        assetIds[path.string()] = asset.assetId;
-        return path.string();
+        return catalogue.AddPicture(relative, created, PictureType());
     }
     // The image type a scan gives a picture: an item of the catalogue's image-type list (the
     // calendar lists pictures alone). Made before the context's metadata manager reads the list.
@@ -133,20 +87,7 @@ protected:
     {
         if (!categories)
             categories = catalogueContext->OpenCategoryDatabase("");
-        CDBCategoryRootRec root;
-        root.name = name + " root";
-        std::int64_t top = 0;
-        EXPECT_EQ(categories->AddCategoryRoot(&root, &top, true), DB_SERVICE_SUCCESS);
-        CDBCategoryRec category;
-        category.name = name;
-        category.categoryRootId = root.categoryRootId;
-        EXPECT_EQ(categories->AddCategory(top, 0, &category), DB_SERVICE_SUCCESS);
-        std::vector<std::int64_t> ids;
-        for (const std::string& picture : pictures)
-            ids.push_back(assetIds[picture]);
-        EXPECT_EQ(categories->AddAssetsToCategory(category.categoryId, ids.data(), static_cast<int>(ids.size())),
-                  DB_SERVICE_SUCCESS);
-        return CCategory(name, root.categoryRootId, category.categoryId, 0);
+        return catalogue.AddCategory(*categories, name, pictures);
     }
     // The file list once it shows count entries; their paths, sorted.
     std::vector<std::string> Listed(CBrowser& browser, std::size_t count)
@@ -166,15 +107,10 @@ protected:
         return paths;
     }
 
-    ChangeNoticeQueue queue;
-    CConnectionManager manager;
-    CDBCommunicationLayer layer{manager, queue, false};
-    CLocalDatabase db{dir_.file("Main"), &layer.GetProtocols()};
+    dmtest::PictureCatalogue catalogue{dir_.path()};
     std::unique_ptr<DataManager::CDataManagerContext> catalogueContext;
     std::unique_ptr<CategoryDatabase> categories;
     std::unique_ptr<CBrowser> frame;
-    std::map<std::string, std::int64_t> assetIds;
-    std::int64_t rootId = 0;
     std::int64_t imageType = 0;
     static constexpr int kImageTypeField = 28;
 };

@@ -4,15 +4,14 @@
 
 #include "datamanager/BrowseAndScanManager.h"
 
-#include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
+#include "datamanager/testing/PictureCatalogue.h"
 #include "model/Category.h"
 #include "model/testing/TestContext.h"
-#include "platform/base/Time.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -20,26 +19,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <mutex>
 
 namespace {
 
 using namespace DataManager;
-
-FILETIME Day(int year, int month, int day)
-{
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = 12;
-    FILETIME time{};
-    SystemTimeToFileTime(&st, &time);
-    return time;
-}
+using dmtest::Day;
 
 // The view filter as far as a catalogue query fills it: it passes every entry.
 class ResultFilter : public IBrowseViewFilter {
@@ -94,15 +79,9 @@ protected:
     void SetUp() override
     {
         openedThreads = ThreadLib::Initialize() != 0; // the model may have opened them
-        manager.SetConnectionFactory(BusinessConnectionFactory());
-        // Shutting down waits for connections still out: none are, so no round needs a pause.
-        CConnectionManager::Timing timing;
-        timing.shutdownRoundSleepMilliseconds = 0;
-        manager.SetTiming(timing);
-        CConnectionManager::Instance().SetTiming(timing);
-        ASSERT_EQ(layer.Start(nullptr), 1);
-        ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
-        context = std::make_unique<DataManager::CDataManagerContext>(folder.file("Main"), "", &layer.GetProtocols());
+        ASSERT_TRUE(catalogue.Open());
+        context =
+            std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &catalogue.layer.GetProtocols());
     }
     void TearDown() override
     {
@@ -111,7 +90,7 @@ protected:
         context.reset();
         if (requestsStarted)
             CDBCommunicationLayer::Instance().Shutdown();
-        layer.Shutdown();
+        catalogue.Close();
         if (openedThreads)
             ThreadLib::Shutdown();
     }
@@ -123,55 +102,12 @@ protected:
         requestsStarted = true;
     }
 
-    // A picture file on disk, catalogued in its folder with its creation day; its path.
-    std::string Picture(const std::string& relative, FILETIME created)
-    {
-        const std::filesystem::path path = folder.file("pictures/" + relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-        if (rootId == 0) {
-            CDBFolderRootRec root;
-            root.name = root.systemPath = folder.file("pictures");
-            root.rootType = "Local";
-            std::int64_t top = 0;
-            EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
-            rootId = root.folderRootId;
-        }
-        int made = 0;
-        std::int64_t folderId = 0;
-        const std::string folderPath = "/" + path.parent_path().filename().string();
-        EXPECT_EQ(layer.GetFolderID(&db, rootId, folderPath.c_str(), 1, 0, &made, &folderId), DB_SERVICE_SUCCESS);
-        CDBAssetRec asset;
-        asset.folderId = folderId;
-        asset.name = path.filename().string();
-        asset.fileTypeId = 2;
-        asset.created = DBFileTime(created);
-        asset.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_CREATED;
-        EXPECT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
-        assetIds[path.string()] = asset.assetId;
-        return path.string();
-    }
     // A category holding the pictures given.
     CCategory Category(const std::string& name, const std::vector<std::string>& pictures)
     {
         if (!categories)
             categories = context->OpenCategoryDatabase("");
-        CDBCategoryRootRec root;
-        root.name = name + " root";
-        std::int64_t top = 0;
-        EXPECT_EQ(categories->AddCategoryRoot(&root, &top, true), DB_SERVICE_SUCCESS);
-        CDBCategoryRec category;
-        category.name = name;
-        category.categoryRootId = root.categoryRootId;
-        EXPECT_EQ(categories->AddCategory(top, 0, &category), DB_SERVICE_SUCCESS);
-        std::vector<std::int64_t> ids;
-        for (const std::string& picture : pictures)
-            ids.push_back(assetIds[picture]);
-        if (!ids.empty()) {
-            EXPECT_EQ(categories->AddAssetsToCategory(category.categoryId, ids.data(), static_cast<int>(ids.size())),
-                      DB_SERVICE_SUCCESS);
-        }
-        return CCategory(name, root.categoryRootId, category.categoryId, 0);
+        return catalogue.AddCategory(*categories, name, pictures);
     }
     // The request of a catalogue query (kind 1) with the flags the view filter gives.
     CBrowseParam Query()
@@ -193,14 +129,9 @@ protected:
     modeltest::TestPlugIns plugIns;
     modeltest::FolderModelScope modelScope;
     testsupport::TempDir folder{"lumvex-catalogue-query"};
-    ChangeNoticeQueue queue;
-    CConnectionManager manager;
-    CDBCommunicationLayer layer{manager, queue, false};
-    CLocalDatabase db{folder.file("Main"), &layer.GetProtocols()};
+    dmtest::PictureCatalogue catalogue{folder.path()};
     std::unique_ptr<DataManager::CDataManagerContext> context;
     std::unique_ptr<CategoryDatabase> categories;
-    std::map<std::string, std::int64_t> assetIds;
-    std::int64_t rootId = 0;
     ResultFilter filter;
     bool openedThreads = false;
     bool requestsStarted = false;
@@ -209,9 +140,9 @@ protected:
 TEST_F(CatalogueQueryTest, CategoriesAndDateRangesListTheirPictures)
 {
     StartRequestService();
-    const std::string a = Picture("trips/a.jpg", Day(2004, 3, 10));
-    const std::string b = Picture("trips/b.jpg", Day(2004, 5, 1));
-    const std::string c = Picture("home/c.jpg", Day(2004, 3, 20));
+    const std::string a = catalogue.AddPicture("trips/a.jpg", Day(2004, 3, 10));
+    const std::string b = catalogue.AddPicture("trips/b.jpg", Day(2004, 5, 1));
+    const std::string c = catalogue.AddPicture("home/c.jpg", Day(2004, 3, 20));
     const CCategory trips = Category("Trips", {a, b});
     const CCategory empty = Category("Empty", {});
     std::int64_t created = 0;
@@ -244,7 +175,7 @@ TEST_F(CatalogueQueryTest, CategoriesAndDateRangesListTheirPictures)
 
 TEST_F(CatalogueQueryTest, AQueryTheCatalogueRefusesEndsEmptyAndACancelledOneStopsIt)
 {
-    const std::string a = Picture("trips/a.jpg", Day(2004, 3, 10));
+    const std::string a = catalogue.AddPicture("trips/a.jpg", Day(2004, 3, 10));
     CBrowseParam request = Query();
     request.categories.push_back(Category("Trips", {a}));
     // Without the request service nothing is started: the browse ends with nothing.
