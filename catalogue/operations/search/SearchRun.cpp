@@ -232,13 +232,17 @@ int CDBSearch::FindFolderRecords()
     const std::vector<double> keys(searchedFolders_.begin(), searchedFolders_.end());
     foundIds_.clear();
     foundRecs_.clear();
-    const int rc = t4walkKeysDoubles(assets.FindTag("F_ID_TAG"), keys.data(), keys.size(), [&](std::size_t, long recNo) {
+    // Each folder's records come in ascending order: their runs are merged, not sorted.
+    std::vector<std::size_t> runs;
+    const int rc = t4walkKeysDoubles(assets.FindTag("F_ID_TAG"), keys.data(), keys.size(), [&](std::size_t which, long recNo) {
+        if (runs.size() <= which)
+            runs.resize(which + 1, foundRecs_.size());
         foundRecs_.push_back(recNo);
         return 0;
     });
     if (rc != r4success)
         return assets.ToStatus(rc);
-    std::sort(foundRecs_.begin(), foundRecs_.end());
+    tagids::MergeRuns(foundRecs_, std::move(runs));
     current_ = mainResult_.get();
     fillFound_ = true;
     return DB_STATUS_SUCCESS;
