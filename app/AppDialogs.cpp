@@ -101,6 +101,13 @@ std::string CaptureScreen(const std::string& folder, const std::vector<HWND>& wi
     return path;
 }
 
+std::string CaptureFolder(const CaptureSettingsRequest& request)
+{
+    if (request.useGivenFolder && !request.givenFolder.empty())
+        return request.givenFolder;
+    return shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+}
+
 std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info)
 {
     auto dialog = std::make_unique<QDialog>(WidgetFromHandle(info.parent));
@@ -143,7 +150,7 @@ void SimpleCaptureSettingsDialog::Run(const CaptureSettingsRequest& request)
     QDialog dialog(WidgetFromHandle(request.owner));
     dialog.setWindowTitle(QString::fromUtf8("螢幕擷取"));
     auto* layout = new QVBoxLayout(&dialog);
-    const std::string folder = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+    const std::string folder = CaptureFolder(request);
     layout->addWidget(Line(QString::fromUtf8("擷取整個螢幕，並儲存到：\n") + QString::fromStdString(folder), &dialog));
     if (request.showTips)
         layout->addWidget(Line(QString::fromUtf8("擷取時，Lumvex 的視窗會暫時隱藏。"), &dialog));
@@ -159,7 +166,8 @@ void SimpleCaptureSettingsDialog::Run(const CaptureSettingsRequest& request)
     CaptureScreen(folder, request.windowsToHide);
     // The capture is over and lets go of nothing more: its owner need not wait.
     auto done = std::make_shared<Event>(true, true);
-    PostMessage(request.owner, WM_CAPTURE_DONE, 0, std::make_unique<PayloadOf<std::shared_ptr<WaitObject>>>(done));
+    PostMessage(request.trayWindow ? request.trayWindow : request.owner, WM_CAPTURE_DONE, 0,
+                std::make_unique<PayloadOf<std::shared_ptr<WaitObject>>>(done));
 }
 
 void SimpleAboutBox::Show(const AboutBoxInfo& info)

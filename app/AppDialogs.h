@@ -14,6 +14,7 @@ class QDialog;
 class QImage;
 class QPrinter;
 struct AboutBoxInfo;
+struct CaptureSettingsRequest;
 
 // Prints each picture that can be read on a page of its own, fitted to the page and centred;
 // the pages printed.
@@ -24,6 +25,10 @@ int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, co
 // Hides the windows, takes the whole screen into a new PNG file in the folder and shows the
 // windows again; the file's path, "" when nothing could be written.
 std::string CaptureScreen(const std::string& folder, const std::vector<HWND>& windowsToHide);
+
+// The folder the least capture dialog saves in: the folder its caller gave when the caller
+// asks for it, else the user's pictures folder.
+std::string CaptureFolder(const CaptureSettingsRequest& request);
 
 // The about box, not yet shown.
 std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info);

@@ -432,12 +432,37 @@ void CLumvexApp::UpdateTrayIcon()
         trayWnd_.RemoveIcon();
 }
 
+CaptureSettingsRequest CLumvexApp::MakeCaptureRequest(HWND owner)
+{
+    CaptureSettingsRequest request;
+    request.owner = owner;
+    {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        request.showTips = options->showScreenCapTips;
+    }
+    CollectRestoredFrames(&request.windowsToHide);
+    request.rootKey = GetRootKey();
+    request.helpFile = kHelpFile;
+    request.trayWindow = trayWnd_.Handle();
+    return request;
+}
+
+int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
+{
+    switch (request.kind) {
+    case ExternalDialog::Print: return RunPrintDialog(owner, request);
+    case ExternalDialog::CaptureSettings: return RunCaptureSettings(owner, request);
+    default: return kToolCancel;
+    }
+}
+
 // A browser's print commands go to the application's print dialogs: Print with the focused
 // entries, Print Images with them as an image list. The contact-sheet layouts belong to the
 // full print dialog, which the application does not hold.
-int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
+int CLumvexApp::RunPrintDialog(QWidget* owner, const ExternalDialogRequest& request)
 {
-    if (request.kind != ExternalDialog::Print || request.values.empty() || request.entries.GetCount() == 0)
+    if (request.values.empty() || request.entries.GetCount() == 0)
         return kToolCancel;
     const int command = request.values[0];
     if (command != ID_PRINT && command != ID_PRINT_IMAGES)
@@ -464,5 +489,23 @@ int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
         printDialogs_->PrintImageList(print, paths);
     else
         printDialogs_->PrintDirEntries(print, paths);
+    return kToolOk;
+}
+
+// A browser's capture settings: the browser names the editor, the folder it shows, its
+// registry root and help file; its captures start in that folder without moving the folder
+// the tray's captures remember.
+int CLumvexApp::RunCaptureSettings(QWidget* owner, const ExternalDialogRequest& request)
+{
+    enum { kEditorPath, kSaveFolder, kRootKey, kHelp, kTextCount };
+    if (request.texts.size() < kTextCount)
+        return kToolCancel;
+    CaptureSettingsRequest capture = MakeCaptureRequest(owner ? WindowHandle(owner) : nullptr);
+    capture.editorPath = request.texts[kEditorPath];
+    capture.givenFolder = request.texts[kSaveFolder];
+    capture.useGivenFolder = true;
+    capture.rootKey = request.texts[kRootKey];
+    capture.helpFile = request.texts[kHelp];
+    captureDialog_->Run(capture);
     return kToolOk;
 }

@@ -169,6 +169,9 @@ public:
     CBrowser* FindActiveBrowser();
     IPrintDialogs& GetPrintDialogs() { return *printDialogs_; }
     ICaptureSettingsDialog& GetCaptureSettingsDialog() { return *captureDialog_; }
+    // What every capture dialog of the program is given: the owner, the tips switch, the
+    // frames to hide, the registry root, the help file and the tray window to tell.
+    CaptureSettingsRequest MakeCaptureRequest(HWND owner);
     // True when an archive plug-in claims the extension (without its dot, any case).
     bool IsArchiveExtension(const std::string& extension) { return archives_->ClaimsExtension(extension); }
     // Fills the about box's description and shows the box modally.
@@ -231,6 +234,9 @@ private:
     void ShowLastCrash();
     void FrameClosed();
     std::string ClientLogFolder();
+    // The browsers' program dialogs (AppWindows.cpp).
+    int RunPrintDialog(QWidget* owner, const ExternalDialogRequest& request);
+    int RunCaptureSettings(QWidget* owner, const ExternalDialogRequest& request);
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

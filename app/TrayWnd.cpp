@@ -3,6 +3,7 @@
 #include "app/FileAssociations.h"
 #include "app/InstanceGuard.h"
 #include "app/LumvexApp.h"
+#include "browser/PhotoEditors.h"
 #include "platform/base/Debug.h"
 #include "platform/shell/Autostart.h"
 #include "platform/sync/SystemThread.h"
@@ -310,16 +311,11 @@ void TrayWindow::OnCommand(UINT id)
 void TrayWindow::RunCaptureSettings()
 {
     CLumvexApp* app = TheApp();
-    CaptureSettingsRequest request;
-    request.owner = Self();
-    {
-        LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
-        LockHolder<CGlobalOptions> options(global);
-        request.showTips = options->showScreenCapTips;
-    }
-    app->CollectRestoredFrames(&request.windowsToHide);
-    request.rootKey = app->GetRootKey();
-    request.helpFile = kHelpFile;
+    CaptureSettingsRequest request = app->MakeCaptureRequest(Self());
+    STable_PhotoEditor editors;
+    editors.Load(kPhotoEditorsKeyPath);
+    if (const PhotoEditor* editor = editors[editors.GetDefaultIndex()])
+        request.editorPath = editor->path;
     if (captureRunner)
         captureRunner(request);
     else

@@ -42,11 +42,18 @@ inline constexpr UINT kTrayIconId = 1001;
 
 // What the screen capture's settings dialog is given.
 struct CaptureSettingsRequest {
-    HWND owner = nullptr; // also the window told when a capture is done
+    HWND owner = nullptr;
     int showTips = 0;
     std::vector<HWND> windowsToHide; // the frames that are not minimised
+    std::string editorPath;          // the program a finished capture opens in; "" for none
+    // A frame hands the folder it shows; with useGivenFolder the file destination starts
+    // there and does not remember the folder it saved in, so a frame never moves the folder
+    // the tray's captures go to.
+    std::string givenFolder;
+    bool useGivenFolder = false;
     std::string rootKey;
     std::string helpFile;
+    HWND trayWindow = nullptr; // the window told when a capture is done
 };
 using CaptureRunner = std::function<void(const CaptureSettingsRequest& request)>;
 

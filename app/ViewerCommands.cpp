@@ -43,7 +43,7 @@ void Viewer::InitCommands()
     // The plug-in manager's sheet for every family, owned by the viewer.
     Commands().On(ID_VIEWER_PLUGIN_SETTINGS, [this] {
         if (pictures_)
-            pictures_->GetManager().ShowOptionsSheet(nullptr, this, {}, -1);
+            pictures_->GetManager().ShowOptionsSheet(nullptr, this, ProgramHelpCallback, -1);
     });
     Commands().OnUpdate(ID_VIEWER_PLUGIN_SETTINGS, [this](CmdUI& ui) { ui.Enable(pictures_ != nullptr); });
     // The editor configuration belongs to the options dialog, which is not there yet.

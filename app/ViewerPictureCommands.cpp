@@ -19,6 +19,7 @@
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
+#include "platform/modules/Module.h"
 #include "platform/shell/Autostart.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Drawing.h"
@@ -394,16 +395,12 @@ void Viewer::ShowCaptureSettings()
     CLumvexApp* app = TheApp();
     if (!app)
         return;
-    CaptureSettingsRequest request;
-    request.owner = Handle();
-    {
-        LockedSharedPtr<CGlobalOptions> global = app->GetGlobalOptions();
-        LockHolder<CGlobalOptions> options(global);
-        request.showTips = options->showScreenCapTips;
-    }
-    app->CollectRestoredFrames(&request.windowsToHide);
-    request.rootKey = app->GetRootKey();
-    request.helpFile = kHelpFile;
+    CaptureSettingsRequest request = app->MakeCaptureRequest(Handle());
+    if (const PhotoEditor* editor = photoEditors_[photoEditors_.GetDefaultIndex()])
+        request.editorPath = editor->path;
+    const std::string current = pictures_ ? pictures_->GetCurrentPath() : std::string();
+    request.givenFolder = current.empty() ? modules::ProgramFolder() : files::ParentPath(current);
+    request.useGivenFolder = true;
     app->GetCaptureSettingsDialog().Run(request);
 }
 

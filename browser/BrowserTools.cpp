@@ -211,7 +211,7 @@ public:
             if (!manager)
                 return kToolCancel;
             // The sheet answers as a dialog does (IDOK is kToolOk).
-            return manager->ShowOptionsSheet(nullptr, owner, {}, PlugInManager::kAllFamilies);
+            return manager->ShowOptionsSheet(nullptr, owner, ProgramHelpCallback, PlugInManager::kAllFamilies);
         case ExternalDialog::Quarantine:
             if (manager)
                 manager->ShowQuarantineDialog(owner);

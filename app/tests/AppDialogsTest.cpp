@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
 #include "testsupport/TempDir.h"
 
 #include <QDialog>
@@ -71,6 +72,24 @@ TEST(AppDialogs, ACaptureHidesTheFramesAndSavesTheScreen)
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(shown.isVisible()) << "shown again after the capture";
     EXPECT_FALSE(hidden.isVisible()) << "a hidden window stays hidden";
+}
+
+// A frame's folder is where its captures go only when the frame asks for it; the tray, which
+// gives none, keeps the pictures folder.
+TEST(AppDialogs, ACaptureGoesToTheGivenFolderOnlyWhenAskedTo)
+{
+    const std::string pictures = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+    const struct {
+        const char* given;
+        bool use;
+        std::string folder;
+    } cases[] = {{"/srv/shown", true, "/srv/shown"}, {"/srv/shown", false, pictures}, {"", true, pictures}};
+    for (const auto& c : cases) {
+        CaptureSettingsRequest request;
+        request.givenFolder = c.given;
+        request.useGivenFolder = c.use;
+        EXPECT_EQ(CaptureFolder(request), c.folder) << c.given << " " << c.use;
+    }
 }
 
 TEST(AppDialogs, TheAboutBoxShowsTheProductAndItsVersion)

@@ -132,6 +132,15 @@ private:
     std::vector<Printed>* printed_;
 };
 
+class RecordingCaptureDialog : public ICaptureSettingsDialog {
+public:
+    explicit RecordingCaptureDialog(std::vector<CaptureSettingsRequest>* runs) : runs_(runs) {}
+    void Run(const CaptureSettingsRequest& request) override { runs_->push_back(request); }
+
+private:
+    std::vector<CaptureSettingsRequest>* runs_;
+};
+
 inline void WriteGlobalDword(const char* name, DWORD value)
 {
     RegKey key;
@@ -230,6 +239,7 @@ protected:
         parts.catalogue = std::make_unique<RecordingCatalogue>(&catalogue);
         parts.archives = std::make_unique<ListedArchives>(&archiveExtensions);
         parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
+        parts.captureDialog = std::make_unique<RecordingCaptureDialog>(&captureDialogsRun);
         parts.restart = [this] { ++restarts; };
         app = std::make_unique<CLumvexApp>(std::move(arguments), std::move(parts));
         app->SetStepRecorder(&steps);
@@ -248,6 +258,7 @@ protected:
     std::vector<std::string> messageBoxes;
     std::vector<std::string> archiveExtensions; // what the archive plug-ins claim
     std::vector<Printed> printDialogsUsed;
+    std::vector<CaptureSettingsRequest> captureDialogsRun;
     int restarts = 0;
     bool exited = false;
     std::unique_ptr<CLumvexApp> app;

@@ -130,6 +130,9 @@ TEST_F(TrayFixture, CommandsOfTheMenu)
     EXPECT_EQ(captures[0].windowsToHide,
               (std::vector<HWND>{app->GetViewers()[0]->Handle(), app->GetBrowsers()[0]->Handle()}));
     EXPECT_EQ(captures[0].helpFile, "Lumvex7.chm");
+    EXPECT_EQ(captures[0].trayWindow, Tray());
+    EXPECT_FALSE(captures[0].useGivenFolder) << "the tray's captures go where the last one was saved";
+    EXPECT_FALSE(captures[0].editorPath.empty()) << "the program itself is the editor without another";
 
     HWND tray = Tray();
     Post(WM_COMMAND, ID_TRAY_EXIT, 0);

@@ -10,6 +10,7 @@
 
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
+#include "core/ProgramHelp.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
@@ -642,18 +644,23 @@ TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheDialogsNotThereYet)
         return ui.IsEnabled();
     };
     EXPECT_FALSE(enabled(ID_VIEWER_CONFIGURE_EDITORS));
-    // The plug-in settings open the manager's sheet over the viewer.
+    // The plug-in settings open the manager's sheet over the viewer; its Help opens the
+    // program's topic of the settings.
     ASSERT_TRUE(enabled(ID_VIEWER_PLUGIN_SETTINGS));
     QWidget* sheetParent = nullptr;
+    ProgramHelpRecorder help;
     QTimer::singleShot(0, [&] {
         uitest::RunUntil([] { return QApplication::activeModalWidget() != nullptr; });
         if (QWidget* sheet = QApplication::activeModalWidget()) {
             sheetParent = sheet->parentWidget();
+            if (auto* pages = dynamic_cast<PropertySheet*>(sheet))
+                pages->Button(IDHELP)->click();
             sheet->close();
         }
     });
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_PLUGIN_SETTINGS));
     EXPECT_EQ(sheetParent, viewer);
+    EXPECT_EQ(help.Topics(), std::vector<int>{700});
     // Auto-play's pause and resume enable each other.
     EXPECT_TRUE(enabled(ID_VIEWER_PAUSE_AUTO_PLAY));
     EXPECT_FALSE(enabled(ID_VIEWER_RESUME_AUTO_PLAY));

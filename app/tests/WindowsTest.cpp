@@ -5,10 +5,13 @@
 #include "app/CommandLine.h"
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserTools.h"
+#include "browser/PhotoEditors.h"
 
 #include "core/OptionsViewer.h"
+#include "core/RegKey.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
+#include "platform/modules/Module.h"
 #include "plugins/host/PlugInManager.h"
 
 #include "testsupport/TempDir.h"
@@ -16,9 +19,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -425,5 +430,66 @@ TEST_F(AppFixture, TheBrowsersPrintCommandsReachTheApplicationsPrintDialogs)
         EXPECT_EQ(printDialogsUsed[0].entries, std::vector<std::string>{picture});
         EXPECT_EQ(printDialogsUsed[0].request.optionsKey, request.print.settingsKey);
         EXPECT_EQ(printDialogsUsed[0].request.owner, browser->Handle());
+    }
+}
+
+// The browser's and the viewer's capture settings reach the application's capture dialog
+// with the program's settings, the default editor and the folder the frame shows (the
+// program's own folder when it shows none), which the frames' captures start in without
+// moving the folder the tray's captures remember.
+TEST_F(AppFixture, TheFramesCaptureSettingsReachTheCaptureDialogWithTheirFolderAndEditor)
+{
+    testsupport::TempDir folder{"lumvex-app-capture"};
+    const std::string picture = folder.file("shown.bmp");
+    WriteBmp(picture, 16, 12);
+    const std::string editor = folder.file("editor");
+    std::ofstream(editor) << "#!/bin/sh\n";
+    {
+        RegKey editors;
+        editors.Open(HKEY_CURRENT_USER, kPhotoEditorsKeyPath);
+        editors.WriteString("Picture Tool", editor.c_str());
+        editors.WriteString("", "Picture Tool");
+    }
+    apptest::WriteGlobalDword("ShowScreenCapTips", 0);
+    Start();
+    CBrowser* browser = app->OpenBrowser(folder.path().c_str());
+    ASSERT_NE(browser, nullptr);
+    Viewer* viewer = OpenViewerOn({picture}, true);
+    Viewer* empty = OpenViewerOn({}, true);
+    ASSERT_NE(viewer, empty);
+
+    struct {
+        const char* frame;
+        std::function<bool()> run;
+        HWND owner;
+        std::string folder;
+    } cases[] = {
+        {"browser", [&] { return browser->RouteCommand(ID_CAPTURE_SETTINGS); }, browser->Handle(), folder.path()},
+        {"browser without a folder",
+         [&] {
+             browser->GetViewFilter()->SetFolders(CDirRefTable(), 0);
+             return browser->RouteCommand(ID_CAPTURE_SETTINGS);
+         },
+         browser->Handle(), modules::ProgramFolder()},
+        {"viewer", [&] { return viewer->RouteCommand(ID_CAPTURE_SETTINGS); }, viewer->Handle(), folder.path()},
+        {"viewer without a picture", [&] { return empty->RouteCommand(ID_CAPTURE_SETTINGS); }, empty->Handle(),
+         modules::ProgramFolder()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        captureDialogsRun.clear();
+        ASSERT_TRUE(c.run());
+        ASSERT_EQ(captureDialogsRun.size(), 1u);
+        const CaptureSettingsRequest& run = captureDialogsRun[0];
+        EXPECT_EQ(run.owner, c.owner);
+        EXPECT_EQ(run.givenFolder, c.folder);
+        EXPECT_TRUE(run.useGivenFolder);
+        EXPECT_EQ(run.editorPath, editor);
+        EXPECT_EQ(run.showTips, 0);
+        EXPECT_NE(std::find(run.windowsToHide.begin(), run.windowsToHide.end(), c.owner), run.windowsToHide.end());
+        EXPECT_EQ(run.rootKey, "Software\\Qor Systems\\Lumvex\\70");
+        EXPECT_EQ(run.helpFile, "Lumvex7.chm");
+        EXPECT_EQ(run.trayWindow, app->GetTrayWnd().Handle());
+        EXPECT_NE(run.trayWindow, nullptr);
     }
 }

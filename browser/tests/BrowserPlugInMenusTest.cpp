@@ -8,6 +8,7 @@
 #include "browser/BrowserMenuBar.h"
 #include "browser/BrowserPopupMenus.h"
 #include "browser/panes/DockingShells.h"
+#include "core/ProgramHelp.h"
 #include "plugins/extensions/PaneExtensions.h"
 #include "plugins/extensions/tests/ExtensionTestSupport.h"
 #include "plugins/host/PlugInSettings.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdlib>
@@ -299,23 +301,28 @@ TEST_F(BrowserPlugIns, TheHelpMenuHasOneSubMenuPerFamilyWithPlugIns)
     EXPECT_EQ(panes->actions()[0]->text(), QStringLiteral("Test panes PX_Panes"));
 }
 
-// The Tools menu's plug-in settings open the manager's sheet of every family, and its
-// quarantine command the quarantine dialog, both modal over the frame.
+// The Tools menu's plug-in settings open the manager's sheet of every family, whose Help
+// opens the program's topic of the settings, and its quarantine command the quarantine
+// dialog, both modal over the frame.
 TEST_F(BrowserPlugIns, PlugInSettingsAndQuarantineOpenTheManagersDialogsOverTheFrame)
 {
     constexpr UINT kPlugInSettings = 2051, kQuarantine = 2058;
     CBrowser& browser = Open();
+    ProgramHelpRecorder help;
     for (UINT id : {kPlugInSettings, kQuarantine}) {
         QWidget* parent = nullptr;
         bool quarantine = false;
         int pages = 0;
+        help.Clear();
         QTimer::singleShot(0, [&] {
             uitest::RunUntil([] { return QApplication::activeModalWidget() != nullptr; });
             if (QWidget* dialog = QApplication::activeModalWidget()) {
                 parent = dialog->parentWidget();
                 quarantine = dynamic_cast<PlugInQuarantineDialog*>(dialog) != nullptr;
-                if (auto* sheet = dynamic_cast<PropertySheet*>(dialog))
+                if (auto* sheet = dynamic_cast<PropertySheet*>(dialog)) {
                     pages = sheet->PageCount();
+                    sheet->Button(IDHELP)->click();
+                }
                 dialog->close();
             }
         });
@@ -323,6 +330,7 @@ TEST_F(BrowserPlugIns, PlugInSettingsAndQuarantineOpenTheManagersDialogsOverTheF
         EXPECT_EQ(parent, &browser) << id;
         EXPECT_EQ(quarantine, id == kQuarantine);
         EXPECT_EQ(pages, id == kPlugInSettings ? 6 : 0) << "a page for every family";
+        EXPECT_EQ(help.Topics(), id == kPlugInSettings ? std::vector<int>{700} : std::vector<int>{}) << id;
     }
 }
 
