@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct OnScreenCase {
     Screenshot screenshot = Screenshot::OfScreen;
     // The X libraries keep caches until the process ends, which the leak checker would count.
     bool ignoreLeaks = false;
+    // What the screenshot must show besides its size, read back from the file the case wrote.
+    std::function<void(const QImage&)> inspect{};
 };
 
 // Runs the case on an X server of its own and checks its end. Where a program is missing the
@@ -69,6 +72,8 @@ inline void RunOnScreenCase(const OnScreenCase& onScreen)
     if (onScreen.screenshot == Screenshot::OfScreen) {
         EXPECT_EQ(image.size(), QSize(onScreen.width, onScreen.height)) << "the screenshot is of the whole screen";
     }
+    if (onScreen.inspect && !image.isNull())
+        onScreen.inspect(image);
     if (const char* keep = std::getenv("LUMVEX_KEEP_SCREENSHOT"); keep && *keep && !image.isNull())
         std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
 }

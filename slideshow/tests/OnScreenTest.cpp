@@ -5,7 +5,7 @@
 
 #include "slideshow/tests/SlideShowFixture.h"
 
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -52,20 +52,11 @@ void ExpectShowWithItsBar(const QImage& shot)
 
 TEST(SlideShowOnScreen, AFullScreenShowRunsOnAnXServer)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-onscreen");
-    const std::string shot = folder.file("show.png");
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "SlideShowOnScreenRun.DISABLED_RunAndGrab", shot);
-    EXPECT_EQ(run.status, 0) << run.output;
-    const QImage image(QString::fromStdString(shot));
-    ASSERT_FALSE(image.isNull()) << "no screenshot";
-    ExpectShowWithItsBar(image.convertToFormat(QImage::Format_RGB32));
-    if (const char* keep = std::getenv("LUMVEX_KEEP_SCREENSHOT"))
-        image.save(QString::fromUtf8(keep));
+    testsupport::RunOnScreenCase(
+        {.filter = "SlideShowOnScreenRun.DISABLED_RunAndGrab",
+         .width = kScreenWidth,
+         .height = kScreenHeight,
+         .inspect = [](const QImage& shot) { ExpectShowWithItsBar(shot.convertToFormat(QImage::Format_RGB32)); }});
 }
 
 // Run by the case above on its X server: a full-screen show of three slides on real timers.

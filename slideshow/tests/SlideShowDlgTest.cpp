@@ -12,9 +12,9 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowDlg.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
-#include "testsupport/XServer.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -649,20 +649,12 @@ void ExpectFirstSlideFullScreen(const QImage& shot)
 // the middle of a full-screen show. Skipped with a message where Xvfb is missing.
 TEST(SlideShowDialogOnScreen, OkStartsTheFullScreenShowOfTheViewersPictures)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-dialog-onscreen");
-    const std::string shot = folder.file("show.png");
-    const testsupport::ToolAnswer run =
-        testsupport::RunCaseOnDisplay(server.Display(), "SlideShowDialog.DISABLED_FromTheViewerOnScreen", shot);
-    EXPECT_EQ(run.status, 0) << run.output;
-    const QImage image(QString::fromStdString(shot));
-    ASSERT_FALSE(image.isNull()) << "no screenshot";
-    ExpectFirstSlideFullScreen(image.convertToFormat(QImage::Format_RGB32));
-    if (const char* keep = std::getenv("LUMVEX_KEEP_SCREENSHOT"))
-        image.save(QString::fromUtf8(keep));
+    testsupport::RunOnScreenCase({.filter = "SlideShowDialog.DISABLED_FromTheViewerOnScreen",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .inspect = [](const QImage& shot) {
+                                      ExpectFirstSlideFullScreen(shot.convertToFormat(QImage::Format_RGB32));
+                                  }});
 }
 
 TEST_F(SlideShowDialog, DISABLED_FromTheViewerOnScreen)

@@ -4,7 +4,7 @@
 // where Xvfb is missing.
 
 #include "ViewerFixture.h"
-#include "testsupport/XServer.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,15 +23,8 @@ constexpr int kScreenHeight = 480;
 
 TEST(AutoPlayOnScreen, SuccessiveScreenshotsShowSuccessivePictures)
 {
-    if (!testsupport::PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is missing";
-    testsupport::PrivateXServer server(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-autoplay-onscreen");
-    const testsupport::ToolAnswer run = testsupport::RunCaseOnDisplay(
-        server.Display(), "AutoPlayOnScreenRun.DISABLED_FlipAndGrab", folder.file("autoplay.png"));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    testsupport::RunOnScreenCase(
+        {.filter = "AutoPlayOnScreenRun.DISABLED_FlipAndGrab", .width = kScreenWidth, .height = kScreenHeight});
 }
 
 // Run by the case above on its X server. The frame's timers are the window system's: the

@@ -9,8 +9,8 @@
 #include "imaging/Dib.h"
 #include "platform/icm/Profiles.h"
 #include "platform/ui/ClipboardFiles.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/Tools.h"
-#include "testsupport/XServer.h"
 #include "viewer/ViewerFiles.h"
 #include "viewer/tests/ViewerFixture.h"
 #include "writing/SaveAs.h"
@@ -245,7 +245,7 @@ TEST_F(FileCommands, DeleteGoesToTheTrashWithItsInfoAndLeavesTheList)
     ASSERT_EQ(trash.size(), 1u);
     EXPECT_TRUE(fs::exists(files::HomeTrashFolder() + "/info/" + trash[0].name + ".trashinfo"));
     // The desktop's own trash tools list it (gio needs the desktop's virtual file system).
-    if (testsupport::RunToolAnswer({"sh", "-c", "command -v trash-list"}).status == 0) {
+    if (testsupport::Installed("trash-list")) {
         EXPECT_NE(testsupport::RunToolAnswer({"trash-list"}).output.find(paths[1]), std::string::npos);
     }
     EXPECT_EQ(Viewer().questions, 1) << "ConfirmDelete asks first";
@@ -569,20 +569,16 @@ TEST_F(FileCommands, CancelKeepsTheEditsAndSavingOverTheFileReadsItAgain)
 
 namespace {
 
-// Runs the disabled case on the display. The X and bus libraries that the clipboard and drags
-// wake keep caches until the process ends, which the leak checker would count.
-testsupport::ToolAnswer RunOnDisplay(const std::string& display, const std::string& filter,
-                                     const std::string& screenshot)
+// The cases leave no screenshot. The X and bus libraries that the clipboard and drags wake keep
+// caches until the process ends, which the leak checker would count.
+void RunOnScreen(const std::string& filter, const std::string& tool)
 {
-    const char* asan = getenv("ASAN_OPTIONS");
-    const std::string oldAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", (oldAsan + ":detect_leaks=0").c_str(), 1);
-    testsupport::ToolAnswer answer = testsupport::RunCaseOnDisplay(display, filter, screenshot);
-    if (asan)
-        setenv("ASAN_OPTIONS", oldAsan.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
-    return answer;
+    testsupport::RunOnScreenCase({.filter = filter,
+                                  .width = 640,
+                                  .height = 480,
+                                  .tools = {tool},
+                                  .screenshot = testsupport::Screenshot::None,
+                                  .ignoreLeaks = true});
 }
 
 // Runs xclip with the arguments while the event loop serves the clipboard; its output.
@@ -601,16 +597,7 @@ std::string Xclip(const QStringList& arguments)
 
 TEST(FileCommandsOnScreen, XclipSeesCopyAndCutAndItsListsPaste)
 {
-    if (!testsupport::PrivateXServer::Available() ||
-        testsupport::RunToolAnswer({"sh", "-c", "command -v xclip"}).status != 0)
-        GTEST_SKIP() << "Xvfb or xclip is missing";
-    testsupport::PrivateXServer server(640, 480);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-viewer-clipboard");
-    const testsupport::ToolAnswer run =
-        RunOnDisplay(server.Display(), "FileCommands.DISABLED_XclipRun", folder.file("unused.png"));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    RunOnScreen("FileCommands.DISABLED_XclipRun", "xclip");
 }
 
 } // namespace
@@ -670,16 +657,7 @@ protected:
 
 TEST(FileCommandsOnScreen, ARightButtonDragDeliversTheFileToAnotherWindow)
 {
-    if (!testsupport::PrivateXServer::Available() ||
-        testsupport::RunToolAnswer({"sh", "-c", "command -v xdotool"}).status != 0)
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
-    testsupport::PrivateXServer server(640, 480);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder("lumvex-viewer-drag");
-    const testsupport::ToolAnswer run =
-        RunOnDisplay(server.Display(), "FileCommands.DISABLED_DragRun", folder.file("unused.png"));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    RunOnScreen("FileCommands.DISABLED_DragRun", "xdotool");
 }
 
 } // namespace
