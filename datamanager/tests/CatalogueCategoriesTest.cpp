@@ -3,10 +3,10 @@
 
 #include "datamanager/DataManagerContext.h"
 
-#include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
+#include "datamanager/testing/PictureCatalogue.h"
 #include "model/Category.h"
 #include "model/testing/TestContext.h"
 #include "platform/ui/TestHarness.h"
@@ -26,17 +26,16 @@ protected:
     {
         // The model may have opened the thread library already.
         openedThreads = ThreadLib::Initialize() != 0;
-        manager.SetConnectionFactory(BusinessConnectionFactory());
-        ASSERT_EQ(layer.Start(nullptr), 1);
-        ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
-        context = std::make_unique<DataManager::CDataManagerContext>(folder.file("Main"), "", &layer.GetProtocols());
+        ASSERT_TRUE(catalogue.Open());
+        context =
+            std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &catalogue.layer.GetProtocols());
     }
     void TearDown() override
     {
         if (context)
             context->Shutdown();
         context.reset();
-        layer.Shutdown();
+        catalogue.Close();
         if (openedThreads)
             ThreadLib::Shutdown();
     }
@@ -44,23 +43,10 @@ protected:
     // count pictures in one folder of the catalogue; their ids.
     std::vector<std::int64_t> Pictures(int count)
     {
-        CDBFolderRootRec root;
-        root.name = root.systemPath = "/media";
-        root.rootType = "Local";
-        std::int64_t top = 0;
-        EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
-        int created = 0;
-        std::int64_t folderId = 0;
-        EXPECT_EQ(layer.GetFolderID(&db, root.folderRootId, "/media/trips", 1, 0, &created, &folderId),
-                  DB_SERVICE_SUCCESS);
         std::vector<std::int64_t> ids;
         for (int i = 0; i < count; ++i) {
-            CDBAssetRec asset;
-            asset.folderId = folderId;
-            asset.name = "P" + std::to_string(i) + ".jpg";
-            asset.fileTypeId = 2;
-            EXPECT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
-            ids.push_back(asset.assetId);
+            const std::string name = "trips/P" + std::to_string(i) + ".jpg";
+            ids.push_back(catalogue.AssetId(catalogue.AddPicture(name, dmtest::Day(2004, 3, 10))));
         }
         return ids;
     }
@@ -68,10 +54,7 @@ protected:
     modeltest::TestPlugIns plugIns;
     modeltest::FolderModelScope modelScope;
     testsupport::TempDir folder{"lumvex-categories"};
-    ChangeNoticeQueue queue;
-    CConnectionManager manager;
-    CDBCommunicationLayer layer{manager, queue, false};
-    CLocalDatabase db{folder.file("Main"), &layer.GetProtocols()};
+    dmtest::PictureCatalogue catalogue{folder.path()};
     std::unique_ptr<DataManager::CDataManagerContext> context;
     bool openedThreads = false;
 };
