@@ -87,13 +87,9 @@ protected:
             return browser.GetFileList()->count() > 0;
         }));
     }
-    std::vector<std::string> ListedNames(CBrowser& browser)
+    std::vector<std::string> SortedNames(CBrowser& browser)
     {
-        CDirRefTable entries;
-        browser.GetFileList()->GetEntries(entries, true);
-        std::vector<std::string> names;
-        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            names.push_back(entries[i]->GetName());
+        std::vector<std::string> names = ListedNames(browser);
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -155,7 +151,7 @@ TEST_F(BatchTools, ARenamingToolsOldPathsLeaveTheListAndItsNewOnesJoin)
     const std::string a = WriteFile("shots/a.jpg"), b = WriteFile("shots/b.jpg");
     CBrowser& browser = OpenTools();
     Browse(browser, folder);
-    ASSERT_EQ(ListedNames(browser), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    ASSERT_EQ(SortedNames(browser), (std::vector<std::string>{"a.jpg", "b.jpg"}));
     CDirRefTable listed;
     browser.GetFileList()->GetEntries(listed, true);
     std::vector<int> keys;
@@ -174,8 +170,8 @@ TEST_F(BatchTools, ARenamingToolsOldPathsLeaveTheListAndItsNewOnesJoin)
     ASSERT_EQ(tools_->batchRuns.size(), 1u);
     EXPECT_TRUE(uitest::RunUntil([&] {
         uitest::RunPending();
-        return ListedNames(browser) == std::vector<std::string>{"a.jpg", "renamed.jpg"};
-    })) << ::testing::PrintToString(ListedNames(browser));
+        return SortedNames(browser) == std::vector<std::string>{"a.jpg", "renamed.jpg"};
+    })) << ::testing::PrintToString(SortedNames(browser));
 }
 
 TEST_F(BatchTools, QuickRotateTurnsOneWritablePictureAndScansItAtOnce)

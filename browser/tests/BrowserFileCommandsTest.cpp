@@ -43,15 +43,6 @@ protected:
         shell::FreeItemIdList(list);
         return path;
     }
-    std::vector<std::string> ListedNames(CBrowser& browser)
-    {
-        CDirRefTable entries;
-        browser.GetFileList()->GetEntries(entries, true);
-        std::vector<std::string> names;
-        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            names.push_back(entries[i]->GetName());
-        return names;
-    }
     void Browse(CBrowser& browser, const std::string& folder)
     {
         browser.NavigateToPath(folder.c_str());

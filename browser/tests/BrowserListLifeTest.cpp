@@ -158,24 +158,6 @@ protected:
         std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
         return path;
     }
-    std::vector<std::string> ListedNames(CBrowser& browser)
-    {
-        CDirRefTable entries;
-        browser.GetFileList()->GetEntries(entries, true);
-        std::vector<std::string> names;
-        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            names.push_back(entries[i]->GetName());
-        return names;
-    }
-    std::vector<std::string> SelectedNames(CBrowser& browser)
-    {
-        CDirRefTable entries;
-        browser.GetFileList()->GetEntries(entries, false);
-        std::vector<std::string> names;
-        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            names.push_back(entries[i]->GetName());
-        return names;
-    }
     void Select(CBrowser& browser, const std::vector<std::string>& names)
     {
         std::vector<int> keys;

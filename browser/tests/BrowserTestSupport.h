@@ -140,6 +140,18 @@ protected:
         LockHolder<CBrowserOptions> options(area);
         options->autoOpenPX = on;
     }
+    // The names of the file list's entries in the list's order: all of them, or the selected ones.
+    static std::vector<std::string> ListedNames(CBrowser& browser) { return EntryNames(browser, true); }
+    static std::vector<std::string> SelectedNames(CBrowser& browser) { return EntryNames(browser, false); }
+    static std::vector<std::string> EntryNames(CBrowser& browser, bool all)
+    {
+        CDirRefTable entries;
+        browser.GetFileList()->GetEntries(entries, all);
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            names.push_back(entries[i]->GetName());
+        return names;
+    }
 
     RecordingHost host;
     CodeRecorder recorder;

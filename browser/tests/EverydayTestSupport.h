@@ -129,15 +129,6 @@ protected:
         browser.RouteUpdate(ui);
         return ui.Check().value_or(-1);
     }
-    std::vector<std::string> SelectedNames(CBrowser& browser)
-    {
-        CDirRefTable entries;
-        browser.GetFileList()->GetEntries(entries, false);
-        std::vector<std::string> names;
-        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            names.push_back(entries[i]->GetName());
-        return names;
-    }
 
     std::shared_ptr<RecordingTools> tools_ = std::make_shared<RecordingTools>();
     ScanRecorder* jobs_ = nullptr;
