@@ -346,7 +346,9 @@ int RelationSet::expand(std::size_t i, std::vector<long>& current)
         return r4success;
     }
     Relate& slave = *relates_[i];
-    std::vector<long> recs;
+    // Deeper slaves use lists of their own, so this one stays as it is while they expand.
+    std::vector<long>& recs = matchesAt_[i];
+    recs.clear();
     if (current[slave.master->slot] != 0) {
         int rc = matches(slave, slave.type == relate4scan, recs);
         if (rc != r4success)
@@ -373,11 +375,12 @@ int RelationSet::expand(std::size_t i, std::vector<long>& current)
 
 int RelationSet::visitMaster()
 {
-    std::vector<long> current(relates_.size(), 0);
-    current[0] = top_.data->recNo();
+    rowAtVisit_.assign(relates_.size(), 0);
+    matchesAt_.resize(relates_.size());
+    rowAtVisit_[0] = top_.data->recNo();
     if (top_.data->deleted())
-        deletedMasters_.push_back(current[0]);
-    return expand(1, current);
+        deletedMasters_.push_back(rowAtVisit_[0]);
+    return expand(1, rowAtVisit_);
 }
 
 // At a row just found, every table the query reads stands on the row's record (and the master

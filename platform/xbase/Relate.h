@@ -124,6 +124,10 @@ private:
     std::vector<Value> sortKeys_;
     bool keyAtRow_ = false;
     std::vector<long> deletedMasters_; // master records found marked deleted during the build
+    // Kept from one master record to the next: the record numbers of the row being made, and the
+    // matches of each slave (one list per depth of the expansion).
+    std::vector<long> rowAtVisit_;
+    std::vector<std::vector<long>> matchesAt_;
     long current_ = -1;
 };
 
