@@ -8,6 +8,7 @@
 #include "core/OptionsViewer.h"
 #include "core/WindowUtils.h"
 #include "imaging/SharedDib.h"
+#include "imageview/PlugInView.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
@@ -19,7 +20,6 @@
 #include "slideshow/SlideShow.h"
 #include "viewer/ImageFlipperDlg.h"
 #include "viewer/PageView.h"
-#include "viewer/PlugInView.h"
 
 #include <QAction>
 #include <QApplication>

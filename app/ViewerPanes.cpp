@@ -8,9 +8,9 @@
 #include "model/VirtualFolder.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/metadata/MetadataUtility.h"
+#include "imageview/PlugInView.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
-#include "viewer/PlugInView.h"
 #include "viewer/TextOverlays.h"
 #include "viewer/VImageView.h"
 #include "viewer/ViewerPanes.h"
@@ -87,7 +87,7 @@ void Viewer::InitPlugInView()
     CLumvexApp* app = TheApp();
     if (plugInView_ || !pictures_ || !app || !app->GetPlugInManager())
         return;
-    plugInView_ = new CPlugInView(*app->GetPlugInManager(), options_, 0, pictures_->GetImageWindow());
+    plugInView_ = new CPlugInView(app->GetPlugInManager(), options_, 0, pictures_->GetImageWindow());
     plugInView_->hide();
 }
 

@@ -144,6 +144,7 @@ public:
     void StartFolderWatch() override;
     void StopFolderWatch() override;
     bool GetSingleFilterFolder(DirEntryRefCountPtr* folder) override;
+    int CreatePlugInView(const DirEntryRefCountPtr& entry) override;
     void GetCurrentFolder(DirEntryRefCountPtr* folder) override;
     void SetCurrentFolder(const DirEntryRefCountPtr& folder) override;
     bool ExcludeFolders(HWND owner, int exclude, const CDirRefTable& folders, int interactive) override;

@@ -6,8 +6,10 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
+#include "imageview/PlugInView.h"
 #include "imaging/SharedDib.h"
 #include "model/EntryTree.h"
+#include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
@@ -74,29 +76,6 @@ COLORREF PreviewBackground(int scheme, COLORREF schemeBack, COLORREF windowColou
     return RGB(lighten(windowColour & 0xFF), lighten((windowColour >> 8) & 0xFF), lighten((windowColour >> 16) & 0xFF));
 }
 
-// ---- CPreviewPlugInView
-
-CPreviewPlugInView::CPreviewPlugInView(COptions* options, int previewMode, QWidget* parent)
-    : QWidget(parent), options_(options), previewMode_(previewMode)
-{
-}
-
-bool CPreviewPlugInView::CanShow(const DirEntryRefCountPtr& entry) const
-{
-    return false;
-}
-
-int CPreviewPlugInView::Show(const DirEntryRefCountPtr& entry, int flags)
-{
-    Close();
-    return entry ? -2 : -3;
-}
-
-void CPreviewPlugInView::Close()
-{
-    entry_ = DirEntryRefCountPtr();
-}
-
 // ---- CPreviewImageView
 
 CPreviewImageView::CPreviewImageView(QWidget* parent, CLumvexColorManager* colorManager)
@@ -137,7 +116,8 @@ void CPreviewCtrl::Create(QWidget* parent, const char* name, UINT id)
     imageView_->SetNotifyWindow(WindowHandle(this), kPreviewLayoutMessage);
     imageView_->GetImageWindow()->hide();
     attached_ = browser_ && browser_->Attach(this);
-    plugInView_ = new CPreviewPlugInView(browser_ ? browser_->GetOptions() : nullptr, 1, this);
+    plugInView_ = new CPlugInView(GetFolderModelPlugIns().GetManager(), browser_ ? browser_->GetOptions() : nullptr, 1,
+                                  this);
     plugInView_->setGeometry(QRect());
     plugInView_->hide();
 }
@@ -200,19 +180,19 @@ bool CPreviewCtrl::LoadEntry(DirEntryRefCountPtr entry)
     if (!entry) {
         current_ = DirEntryRefCountPtr();
         imageView_->SetImage(nullptr, 0, -1);
-        plugInView_->Close();
+        plugInView_->CloseView();
         LayoutViews();
         update();
         return true;
     }
     current_ = entry;
     if (plugInView_->CanShow(entry)) {
-        const int result = plugInView_->Show(entry, 1);
+        const int result = plugInView_->Show(entry);
         imageView_->SetImage(nullptr, 0, -1);
         LayoutViews();
         return result == 0;
     }
-    plugInView_->Close();
+    plugInView_->CloseView();
     plugInView_->hide();
     if (!entry->IsImage()) {
         imageView_->SetImage(nullptr, 0, -1);
@@ -245,12 +225,12 @@ void CPreviewCtrl::ClearPreview()
         imageView_->StopLoading();
         image->TakeRenderedPage(true);
         imageView_->SetImage(nullptr, 0, -1);
-        plugInView_->Close();
+        plugInView_->CloseView();
         LayoutViews();
         update();
     }
     StopTimer(kPreviewRefitTimer);
-    plugInView_->Close();
+    plugInView_->CloseView();
 }
 
 void CPreviewCtrl::ReleasePicture()
@@ -336,7 +316,7 @@ void CPreviewCtrl::LayoutViews()
         window->hide();
         window->resize(0, 0);
     }
-    if (plugInView_->HasEntry()) {
+    if (!plugInView_->GetEntry().empty()) {
         plugInView_->setGeometry(rect());
         plugInView_->show();
     }

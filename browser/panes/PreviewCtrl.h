@@ -18,6 +18,7 @@
 #include <memory>
 
 class CLumvexColorManager;
+class CPlugInView;
 class COptions;
 class IBrowser;
 
@@ -50,27 +51,6 @@ double PreviewFitScale(int pw, int ph, int tw, int th);
 // The background: the scheme's colour, or with scheme 0 the window colour lightened halfway
 // towards 239.
 COLORREF PreviewBackground(int scheme, COLORREF schemeBack, COLORREF windowColour);
-
-// Hosts a decoder plug-in's own view of a media file. No decoder on this system offers a view
-// of its own yet, so it accepts no entry. Named apart from the viewer's plug-in view, which the
-// program links beside it.
-class CPreviewPlugInView : public QWidget {
-public:
-    CPreviewPlugInView(COptions* options, int previewMode, QWidget* parent);
-
-    bool CanShow(const DirEntryRefCountPtr& entry) const;
-    // 0 on success; -3 for an empty entry, -2 when no plug-in gives the format a view.
-    int Show(const DirEntryRefCountPtr& entry, int flags);
-    void Close();
-    bool HasEntry() const { return static_cast<bool>(entry_); }
-    void NoteOptionsChanged() { optionsChanged_ = true; }
-
-private:
-    COptions* options_;
-    int previewMode_;
-    DirEntryRefCountPtr entry_;
-    bool optionsChanged_ = false;
-};
 
 // The image view of the preview, painting with the window's colour management when it is on.
 class CPreviewImageView : public ImageView {
@@ -120,7 +100,7 @@ public:
 
     const DirEntryRefCountPtr& CurrentEntry() const { return current_; }
     CPreviewImageView* GetImageView() const { return imageView_.get(); }
-    CPreviewPlugInView* GetPlugInView() const { return plugInView_; }
+    CPlugInView* GetPlugInView() const { return plugInView_; }
     QColor BackgroundColour() const { return background_; }
 
 protected:
@@ -152,7 +132,7 @@ private:
     DirEntryRefCountPtr basket_;
     std::unique_ptr<CPreviewImageView> imageView_;
     IBrowser* browser_;
-    CPreviewPlugInView* plugInView_ = nullptr; // a child window
+    CPlugInView* plugInView_ = nullptr; // a child window
     int reload_ = 0;
     CLumvexColorManager* colorManager_;
     QColor background_;

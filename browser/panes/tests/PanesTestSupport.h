@@ -1,7 +1,8 @@
 #pragma once
 // What the panes' fixtures share: the test application, the options from their defaults, and
-// the folder model over the standard picture plug-in and the Netpbm decoder, loaded from a
-// plug-in folder and journal of the test's own, on the test's volumes.
+// the folder model over the standard picture plug-in and the Netpbm decoder (or the modules a
+// fixture names), loaded from a plug-in folder and journal of the test's own, on the test's
+// volumes.
 
 #include "core/Options.h"
 #include "core/RegKey.h"
@@ -28,12 +29,13 @@ protected:
         ThreadLib::Initialize();
     }
 
-    // The model knows the decoders' formats: (extension, format flags).
-    void StartModel(std::initializer_list<std::pair<const char*, DWORD>> formats)
+    // The model knows the decoders' formats: (extension, format flags). The manager loads the
+    // modules (file paths).
+    void StartModel(std::initializer_list<std::pair<const char*, DWORD>> formats,
+                    std::initializer_list<const char*> modules = {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE})
     {
         DeleteRegistryKeyTree(HKEY_CURRENT_USER, kOptionsKeyPath);
-        manager_ = plugintest::StartPlugInManager(plugInFolder_.path(), journal_.path(),
-                                                  {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE});
+        manager_ = plugintest::StartPlugInManager(plugInFolder_.path(), journal_.path(), modules);
         ASSERT_TRUE(manager_);
         manager_->ScanFolders(PlugInManager::kAllFamilies);
         plugIns_ = std::make_unique<modeltest::TestPlugIns>(manager_.get());

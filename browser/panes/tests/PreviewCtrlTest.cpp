@@ -1,6 +1,6 @@
 // The preview control: the delayed load of the hot entry, the basket fallback, the fit that
-// waits for the mouse button, removed and re-applied entries, the place holder and the
-// background.
+// waits for the mouse button, removed and re-applied entries, the place holder, the background
+// and media files shown in their decoder's own view.
 
 #include "browser/panes/tests/PreviewTestSupport.h"
 
@@ -8,10 +8,12 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "core/OptionsFeatures.h"
+#include "imageview/PlugInView.h"
 #include "imaging/SharedDib.h"
 #include "platform/ui/SystemLook.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace panestest {
 namespace {
@@ -301,6 +303,57 @@ TEST_F(PreviewTest, ADoubleClickOpensTheShownPicture)
     SendMessage(WindowHandle(&preview), kViewNotify, 0, reinterpret_cast<LPARAM>(&header));
     ASSERT_EQ(browser_->opened.size(), 1u);
     EXPECT_EQ(browser_->opened[0], std::vector<std::string>{shown->GetPath()});
+}
+
+TEST_F(PreviewTest, AMediaFileShowsInItsDecodersViewOverTheWholeControl)
+{
+    ClockedPreview& preview = MakePreview(200, 150);
+    CPlugInView* host = preview.GetPlugInView();
+    const DirEntryRefCountPtr still = Picture("still.ppm", 20, 10);
+    ASSERT_TRUE(preview.LoadEntry(still));
+    const std::string clip = Clip("clip.lvv");
+    std::filesystem::create_symlink(clip, dir_.file("clip-link"));
+    for (const char* name : {"clip.lvv", "clip-link"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(preview.LoadEntry(context_->GetEntry(dir_.file(name))));
+        EXPECT_EQ(host->GetEntry(), clip) << "a link shows its target";
+        ASSERT_NE(host->GetViewWindow(), nullptr);
+        EXPECT_EQ(host->GetViewWindow()->property("lvxPath").toString().toStdString(), clip);
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_EQ(host->geometry(), QRect(0, 0, 200, 150));
+        EXPECT_EQ(preview.GetImageView()->GetImage(), nullptr);
+        EXPECT_FALSE(preview.GetImageView()->GetImageWindow()->isVisible());
+    }
+
+    ASSERT_TRUE(preview.LoadEntry(still));
+    EXPECT_TRUE(host->GetEntry().empty());
+    EXPECT_TRUE(host->findChildren<QWidget*>("lvxTestView").isEmpty());
+    EXPECT_FALSE(host->isVisible()) << "the picture is not covered";
+    EXPECT_NE(preview.GetImageView()->GetImage(), nullptr);
+}
+
+TEST_F(PreviewTest, WithPreviewMediaOffAMediaFileIsDecodedAsAPicture)
+{
+    SetBrowserOption([](CBrowserOptions& o) { o.previewMCI = 0; });
+    ClockedPreview& preview = MakePreview();
+    EXPECT_TRUE(preview.LoadEntry(context_->GetEntry(Clip("clip.lvv"))));
+    EXPECT_TRUE(preview.GetPlugInView()->GetEntry().empty());
+    EXPECT_TRUE(preview.GetPlugInView()->findChildren<QWidget*>("lvxTestView").isEmpty());
+    EXPECT_NE(preview.GetImageView()->GetImage(), nullptr);
+}
+
+TEST_F(PreviewTest, AMediaFileWhoseViewCannotBeMadeLeavesNoOtherFileShowing)
+{
+    ClockedPreview& preview = MakePreview();
+    ASSERT_TRUE(preview.LoadEntry(context_->GetEntry(Clip("clip.lvv"))));
+    const DirEntryRefCountPtr gone = context_->GetEntry(Clip("gone.lvv"));
+    ASSERT_TRUE(gone);
+    std::filesystem::remove(gone->GetPath());
+    EXPECT_FALSE(preview.LoadEntry(gone));
+    EXPECT_EQ(preview.CurrentEntry().GetOrNull(), gone.GetOrNull());
+    EXPECT_TRUE(preview.GetPlugInView()->GetEntry().empty());
+    EXPECT_TRUE(preview.GetPlugInView()->findChildren<QWidget*>("lvxTestView").isEmpty())
+        << "the previous file's view is gone";
 }
 
 TEST_F(PreviewTest, AGoneControlHearsNoMore)

@@ -1,7 +1,8 @@
 #pragma once
-// The preview's test fixture: the panes' folder model knowing Netpbm and JPEG pictures, a
-// context of the tests, a recording browser, Netpbm pictures written by the tests, and a
-// preview control whose timers run on the test's clock and whose mouse button the test holds.
+// The preview's test fixture: the panes' folder model knowing Netpbm and JPEG pictures and a
+// test decoder that shows its "lvv" files in a view of its own, a context of the tests, a
+// recording browser, Netpbm pictures written by the tests, and a preview control whose timers
+// run on the test's clock and whose mouse button the test holds.
 
 #include "browser/panes/PreviewCtrl.h"
 #include "browser/panes/tests/PanesTestSupport.h"
@@ -49,7 +50,7 @@ class PreviewTest : public FolderModelTest {
 protected:
     void SetUp() override
     {
-        StartModel({{"ppm", 4}, {"jpg", 4}});
+        StartModel({{"ppm", 4}, {"jpg", 4}}, {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE, LUMVEX_VIEW_MODULE});
         if (HasFatalFailure())
             return;
         context_ = std::make_unique<modeltest::TestDataManagerContext>();
@@ -93,6 +94,13 @@ protected:
             out << char(i * 7) << char(i * 3) << char(100);
         out.close();
         return context_->GetEntry(dir_.file(name));
+    }
+
+    // A file of the test decoder that shows it in a view of its own; its path.
+    std::string Clip(const std::string& name)
+    {
+        std::ofstream(dir_.file(name), std::ios::binary) << "LVXS w=4 h=4";
+        return dir_.file(name);
     }
 
     void Notify(std::int32_t code, DirEntryRefCountPtr entry = DirEntryRefCountPtr(), std::intptr_t value = 0,

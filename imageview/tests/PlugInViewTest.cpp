@@ -7,7 +7,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
-#include "viewer/PlugInView.h"
+#include "imageview/PlugInView.h"
 
 #include <QMouseEvent>
 #include <QSize>
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(PlugInViewTest, OnlyFilesWhoseDecoderOffersAViewAreShownInOne)
 {
-    CPlugInView host(*manager_, nullptr, 0, parent_.get());
+    CPlugInView host(manager_.get(), nullptr, 0, parent_.get());
     EXPECT_TRUE(host.CanShowEntry(files_.file("clip.lvv")));
     EXPECT_FALSE(host.CanShowEntry(files_.file("still.lvs")));
     EXPECT_FALSE(host.CanShowEntry(files_.path())) << "a folder";
@@ -95,11 +95,17 @@ TEST_F(PlugInViewTest, OnlyFilesWhoseDecoderOffersAViewAreShownInOne)
     std::unique_ptr<Image> still = Opened("still.lvs");
     EXPECT_EQ(host.ShowEntry(files_.file("still.lvs"), still.get()), kPlugInViewNotOffered);
     EXPECT_TRUE(host.GetEntry().empty());
+
+    // A window made where no plug-ins were loaded shows nothing.
+    CPlugInView bare(nullptr, nullptr, 0, parent_.get());
+    std::unique_ptr<Image> clip = Opened("clip.lvv");
+    EXPECT_FALSE(bare.CanShowEntry(files_.file("clip.lvv")));
+    EXPECT_EQ(bare.ShowEntry(files_.file("clip.lvv"), clip.get()), kPlugInViewNoDecoder);
 }
 
 TEST_F(PlugInViewTest, TheViewGetsTheFileAndTheSizeAndAsksForTheDoubleClick)
 {
-    CPlugInView host(*manager_, nullptr, 0, parent_.get());
+    CPlugInView host(manager_.get(), nullptr, 0, parent_.get());
     host.show();
     std::unique_ptr<Image> clip = Opened("clip.lvv");
     ASSERT_EQ(host.ShowEntry(files_.file("clip.lvv"), clip.get()), 0);
@@ -127,7 +133,7 @@ TEST_F(PlugInViewTest, TheViewGetsTheFileAndTheSizeAndAsksForTheDoubleClick)
 
 TEST_F(PlugInViewTest, ASecondFileReplacesTheFirstViewOnlyOnceItsOwnExists)
 {
-    CPlugInView host(*manager_, nullptr, 0, parent_.get());
+    CPlugInView host(manager_.get(), nullptr, 0, parent_.get());
     std::unique_ptr<Image> first = Opened("first.lvv");
     std::unique_ptr<Image> second = Opened("second.lvv");
     ASSERT_EQ(host.ShowEntry(files_.file("first.lvv"), first.get()), 0);
@@ -146,7 +152,7 @@ TEST_F(PlugInViewTest, ASecondFileReplacesTheFirstViewOnlyOnceItsOwnExists)
 
 TEST_F(PlugInViewTest, AViewMadeForAFileWithoutDisplayPathIsDestroyed)
 {
-    TestPlugInView host(*manager_, nullptr, 0, parent_.get());
+    TestPlugInView host(manager_.get(), nullptr, 0, parent_.get());
     std::unique_ptr<Image> first = Opened("first.lvv");
     ASSERT_EQ(host.ShowEntry(files_.file("first.lvv"), first.get()), 0);
     host.refusePath = true;

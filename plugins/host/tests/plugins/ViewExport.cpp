@@ -1,4 +1,4 @@
-// The view of the viewer's test decoder for "lvv" files: a plain child window of the host's
+// The view of the test decoder for "lvv" files: a plain child window of the host's
 // that keeps what the host told it in properties the tests read ("lvxMessages": the message
 // numbers in order, "lvxPath": the file, "lvxSize": the last size, "lvxSiblingsAtBirth": the
 // views of the same host alive when it was made), and asks the host for its

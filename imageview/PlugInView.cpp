@@ -1,4 +1,4 @@
-#include "viewer/PlugInView.h"
+#include "imageview/PlugInView.h"
 
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <set>
 
 namespace {
@@ -47,7 +48,7 @@ const IDP_FormatInfoS* FormatOf(ID_PlugIn* decoder, int index)
 
 } // namespace
 
-CPlugInView::CPlugInView(PlugInManager& manager, COptions* options, int previewMode, QWidget* parent)
+CPlugInView::CPlugInView(PlugInManager* manager, COptions* options, int previewMode, QWidget* parent)
     : QWidget(parent), manager_(manager), options_(options), previewMode_(previewMode)
 {
     LiveViews().insert(this);
@@ -72,11 +73,11 @@ bool CPlugInView::CanShowEntry(const std::string& path) const
             return false;
     }
     files::FileFacts facts;
-    if (path.empty() || (files::GetFileFacts(path, &facts) == ERROR_SUCCESS && facts.isFolder))
+    if (!manager_ || path.empty() || (files::GetFileFacts(path, &facts) == ERROR_SUCCESS && facts.isFolder))
         return false;
-    const DWORD code = manager_.GetFormatCodeByExtension(PlugInManager::GetFileExtension(path.c_str()).c_str());
+    const DWORD code = manager_->GetFormatCodeByExtension(PlugInManager::GetFileExtension(path.c_str()).c_str());
     int index = -1;
-    ID_PlugIn* decoder = manager_.FindDecoderByFormat(code, &index);
+    ID_PlugIn* decoder = manager_->FindDecoderByFormat(code, &index);
     const IDP_FormatInfoS* format = FormatOf(decoder, index);
     return format && (format->flags & kCanCreateView) != 0;
 }
@@ -94,10 +95,10 @@ int CPlugInView::ShowEntry(const std::string& path, Image* image)
 {
     if (path.empty())
         return kPlugInViewNoEntry;
-    if (!image)
+    if (!image || !manager_)
         return kPlugInViewNoDecoder;
     int index = -1;
-    ID_PlugIn* decoder = manager_.FindDecoderByFormat(image->GetFormatCode(), &index);
+    ID_PlugIn* decoder = manager_->FindDecoderByFormat(image->GetFormatCode(), &index);
     const IDP_FormatInfoS* format = FormatOf(decoder, index);
     if (!format)
         return kPlugInViewNoDecoder;
@@ -129,6 +130,28 @@ int CPlugInView::ShowEntry(const std::string& path, Image* image)
     SendToView(LVX_VIEW_SHOW_FILE, 0, reinterpret_cast<intptr_t>(displayPath.c_str()));
     LayOut();
     return 0;
+}
+
+bool CPlugInView::CanShow(const DirEntryRefCountPtr& entry)
+{
+    return entry && !entry->IsContainer(false, true) && CanShowEntry(entry->GetPath(true));
+}
+
+int CPlugInView::Show(const DirEntryRefCountPtr& entry)
+{
+    if (!entry)
+        return kPlugInViewNoEntry;
+    DirEntryRefCountPtr target = entry->IsShortcut() ? entry->GetShortcutTarget() : entry;
+    const std::string path = target ? target->GetPath() : std::string();
+    int result = kPlugInViewNoPath;
+    if (!path.empty()) {
+        // Only the decoder's choice is read from it; the plug-in opens the file itself.
+        std::unique_ptr<Image> image(target->GetImage(true));
+        result = ShowEntry(path, image.get());
+    }
+    if (result != 0)
+        CloseView();
+    return result;
 }
 
 void CPlugInView::CloseView()
