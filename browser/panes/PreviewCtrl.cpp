@@ -116,8 +116,8 @@ void CPreviewCtrl::Create(QWidget* parent, const char* name, UINT id)
     imageView_->SetNotifyWindow(WindowHandle(this), kPreviewLayoutMessage);
     imageView_->GetImageWindow()->hide();
     attached_ = browser_ && browser_->Attach(this);
-    plugInView_ = new CPlugInView(GetFolderModelPlugIns().GetManager(), browser_ ? browser_->GetOptions() : nullptr, 1,
-                                  this);
+    plugInView_ =
+        new CPlugInView(GetFolderModelPlugIns().GetManager(), browser_ ? browser_->GetOptions() : nullptr, 1, this);
     plugInView_->setGeometry(QRect());
     plugInView_->hide();
 }

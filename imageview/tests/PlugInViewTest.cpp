@@ -1,13 +1,13 @@
 // The host window of a decoder's own view, with the test decoder that offers one for "lvv"
 // files.
 
+#include "imageview/PlugInView.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
-#include "imageview/PlugInView.h"
 
 #include <QMouseEvent>
 #include <QSize>
