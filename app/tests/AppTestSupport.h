@@ -206,14 +206,34 @@ protected:
     // first picture has loaded.
     static void OpenIn(Viewer* viewer, const std::vector<std::string>& paths)
     {
+        SendOpenRequest(viewer, paths);
+        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
+        uitest::RunPending();
+    }
+    // Hands the viewer the paths as a later start of the program would.
+    static void SendOpenRequest(Viewer* viewer, const std::vector<std::string>& paths)
+    {
         auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
         request->value.paths = paths;
         Message message;
         message.message = WM_VIEWER_OPEN;
         message.payload = std::move(request);
         SendMessage(viewer->Handle(), message);
-        EXPECT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }));
-        uitest::RunPending();
+    }
+    // The started application's viewer shown on the picture on a real X server, null when none
+    // showed; the picture is then given time to load, and the X server time to draw it.
+    Viewer* ShowViewerOnScreen(const std::string& picture)
+    {
+        Start();
+        Viewer* viewer = app->OpenViewer(true);
+        if (viewer == nullptr)
+            return nullptr;
+        SendOpenRequest(viewer, {picture});
+        if (!uitest::RunUntil([&] { return viewer->isVisible(); }, 10000))
+            return nullptr;
+        uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
+        uitest::RunUntil([] { return false; }, 300);
+        return viewer;
     }
 
     // The application's viewer (the application started first when it is not), shown when

@@ -68,18 +68,8 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_TurnAndUndo)
     testsupport::TempDir pictures("lumvex-viewer-turn-pictures");
     const std::string picture = HalvesBmp(pictures.file("halves.bmp"));
 
-    Start();
-    Viewer* viewer = app->OpenViewer(true);
-    ASSERT_NE(viewer, nullptr);
-    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-    request->value.paths = {picture};
-    Message message;
-    message.message = WM_VIEWER_OPEN;
-    message.payload = std::move(request);
-    SendMessage(viewer->Handle(), message);
-    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isVisible(); }, 10000));
-    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
-    uitest::RunUntil([] { return false; }, 300);
+    Viewer* viewer = ShowViewerOnScreen(picture);
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
     const QImage original = Grab();
     EXPECT_GT(AtPicturePoint(original, viewer, 0.25, 0.5).red(), 150) << "red on the left";
     EXPECT_GT(AtPicturePoint(original, viewer, 0.75, 0.5).blue(), 150) << "blue on the right";

@@ -42,18 +42,8 @@ TEST_F(ViewerExitOnScreenRun, DISABLED_MenuAndEnter)
     const std::string picture = pictures.file("a.ppm");
     WritePicture(picture);
 
-    Start();
-    Viewer* viewer = app->OpenViewer(true);
-    ASSERT_NE(viewer, nullptr);
-    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-    request->value.paths = {picture};
-    Message message;
-    message.message = WM_VIEWER_OPEN;
-    message.payload = std::move(request);
-    SendMessage(viewer->Handle(), message);
-    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isVisible(); }, 10000));
-    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
-    uitest::RunUntil([] { return false; }, 300);
+    Viewer* viewer = ShowViewerOnScreen(picture);
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
 
     const std::string window = std::to_string(viewer->winId());
     QWidget* area = viewer->GetPictures()->GetImageWindow();
