@@ -17,7 +17,7 @@
 
 namespace dmtest {
 
-// Noon of the day as a file time: a creation day that no time zone moves to another day.
+// Noon (UTC) of the day as a file time: a creation time away from the edges of the day.
 FILETIME Day(int year, int month, int day);
 
 class PictureCatalogue {
