@@ -68,14 +68,16 @@ private:
 // One folder-size job; its thread owns and deletes it.
 struct SizeJob {
     HWND owner;
+    WPARAM number;
     CDirRefTable entries;
     RefCountPtr<CThreadStore::CQuitThread> quit;
     CPropsFileDlg::Clock clock;
 };
 
-void PostSize(HWND owner, std::uint64_t total)
+void PostSize(const SizeJob& job, std::uint64_t total)
 {
-    PostMessage(owner, CPropsFileDlg::kSizeMessage, 0, std::make_unique<PayloadOf<std::string>>(SizeText(total)));
+    PostMessage(job.owner, CPropsFileDlg::kSizeMessage, job.number,
+                std::make_unique<PayloadOf<std::string>>(SizeText(total)));
 }
 
 unsigned RunSizeJob(void* data)
@@ -84,7 +86,7 @@ unsigned RunSizeJob(void* data)
     std::time_t lastPost = job->clock();
     std::uint64_t total = 0;
     auto quit = [&] { return job->quit->IsQuitRequested(); };
-    auto post = [&](std::uint64_t running) { PostSize(job->owner, running); };
+    auto post = [&](std::uint64_t running) { PostSize(*job, running); };
     for (std::int32_t i = 0; i < job->entries.GetCount() && !quit(); ++i) {
         DirEntryRefCountPtr entry = job->entries.GetAtOrNull(i);
         RefCountPtr<CVirtualFolder> folder;
@@ -97,8 +99,9 @@ unsigned RunSizeJob(void* data)
             total += EntrySize(*entry.Get());
         }
     }
-    // A job asked to quit still reports what it reached.
-    PostSize(job->owner, total);
+    // A job asked to quit still reports what it reached; the page keeps it only while no newer
+    // job was started.
+    PostSize(*job, total);
     job->quit->Unregister();
     return 0;
 }
@@ -368,7 +371,7 @@ void CPropsFileDlg::StartSizeJob()
 {
     StopTimer(kSizeTimer);
     threads_.QuitAll(false);
-    auto* job = new SizeJob{WindowHandle(this), bar_ ? bar_->GetSelection() : CDirRefTable(),
+    auto* job = new SizeJob{WindowHandle(this), ++sizeJob_, bar_ ? bar_->GetSelection() : CDirRefTable(),
                             RefCountPtr<CThreadStore::CQuitThread>(new CThreadStore::CQuitThread), clock_};
     RefCountPtr<CThreadStore::CQuitThread> quit = job->quit;
     const DWORD thread = ThreadLib::CreateThread(&RunSizeJob, job);
@@ -383,6 +386,9 @@ void CPropsFileDlg::StartSizeJob()
 LRESULT CPropsFileDlg::WindowProc(Message& message)
 {
     if (message.message == kSizeMessage) {
+        // A job asked to quit may post its last total after the new job's first ones.
+        if (message.wParam != sizeJob_)
+            return 0;
         ++sizeMessages_;
         if (const std::string* text = message.PayloadAs<std::string>()) {
             size_ = *text;

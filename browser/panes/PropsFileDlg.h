@@ -81,6 +81,8 @@ private:
     Clock clock_;
     int timerId_ = 0;
     int sizeMessages_ = 0;
+    // The latest job's number: the posts of jobs before it are stale.
+    WPARAM sizeJob_ = 0;
 };
 
 // The folder-size walk: adds the sizes of the files below the folder to total, without

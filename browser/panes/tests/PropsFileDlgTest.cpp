@@ -4,11 +4,14 @@
 #include "browser/panes/PropertyResources.h"
 #include "browser/panes/tests/PropertiesTestSupport.h"
 #include "core/Formatting.h"
+#include "core/ThreadLib.h"
+#include "platform/sync/SystemThread.h"
 
 #include <QCheckBox>
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +144,35 @@ TEST_F(FilePage, ANewJobAsksTheOldOneToQuit)
     EXPECT_LE(page.RunningJobs(), 1);
     const std::vector<std::string> seen = SizesUntil(Size(200));
     EXPECT_EQ(seen.back(), Size(200));
+}
+
+// The old job, held before its walk, reports after the new one has ended: its late total is
+// not the selection's size.
+TEST_F(FilePage, AQuitJobsLateTotalDoesNotReplaceTheNewJobs)
+{
+    for (int i = 0; i < 3; ++i)
+        File("late/f" + std::to_string(i), 1);
+    ClockedFileDlg& page = Page();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto held = std::make_shared<std::atomic<DWORD>>(0);
+    page.SetClock([held, released] {
+        DWORD none = 0;
+        if (held->compare_exchange_strong(none, GetCurrentThreadId()))
+            released.wait();
+        return std::time_t(0);
+    });
+    bar_->Select({Entry(dir_.file("late"))});
+    page.UpdateProperties();
+    page.StartSizeJob();
+    uitest::RunUntil([&] { return held->load() != 0; });
+    page.StartSizeJob();
+    uitest::RunUntil([&] { return SizeShown() == Size(3) && page.RunningJobs() == 0; });
+    EXPECT_EQ(SizeShown(), Size(3));
+    release.set_value();
+    EXPECT_TRUE(ThreadLib::WaitForThreadEnd(held->load(), 5000));
+    uitest::RunPending();
+    EXPECT_EQ(SizeShown(), Size(3));
 }
 
 TEST_F(FilePage, AMixedReadOnlySelectionWritesOneStateToAll)
