@@ -708,7 +708,7 @@ void PrintRoad(const std::string& folder, int files, int batchSize, const fs::pa
     const std::size_t n = search.batchMs.size();
     std::printf("  search in batches of %d, details with ColumnAutoWidth: %zu further batches, last batch at %.2f s%s; "
                 "user-interface time per batch: the first (it replaces the list) %.2f ms, the next five %.2f ms, "
-                "the last five %.2f ms (goal: the same for the same batch); the last batch with the total size "
+                "the last five %.2f ms (goal: the same for the same batch); the last batch "
                 "%.2f ms; the scans' end with the column sizing %.2f ms\n",
                 batchSize, n, search.lastBatch, search.complete && search.entries == files ? "" : " (incomplete)",
                 n ? search.batchMs[0] : 0.0, Average(search.batchMs, 1, 6),
