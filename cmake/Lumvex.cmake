@@ -2,23 +2,37 @@
 # Sources are every .cpp directly in the folder; the folder's tests are every .cpp in
 # <folder>/tests, built into one executable whose test cases are registered with ctest.
 
-include(GoogleTest)
-
-# Seconds one test case may run (a case, not a whole executable).
+# Seconds one ctest entry (a suite or a slice of one) may run.
 set(LUMVEX_TEST_TIMEOUT 300)
 
-# lumvex_register_tests(executable name): every test case of the executable becomes its own
-# ctest entry "<name>.<Suite>.<Case>", so that ctest spreads a long executable over every
-# core (a parameterised case is named by its index, as values may hold addresses). The cases
-# are listed when ctest starts rather than at build time, where the sanitizers would make
-# every listing of every rebuilt executable slow.
+# lumvex_register_tests(executable name): the executable's cases become ctest entries
+# "<name>.<Suite>" (a large suite in slices "<name>.<Suite>.<k>of<n>", the on-screen suites
+# together as "<name>.OnScreen"), each running its cases in one process; see
+# LumvexTestGroups.cmake. The cases are listed when ctest starts rather than at build time,
+# where the sanitizers would make every listing of every rebuilt executable slow, and only
+# again once the executable is rebuilt.
 function(lumvex_register_tests executable name)
-  gtest_discover_tests(${executable}
-    TEST_PREFIX "${name}."
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${LUMVEX_TEST_TIMEOUT})
+  set(entries "${CMAKE_CURRENT_BINARY_DIR}/${executable}_entries.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${executable}_include.cmake")
+  set(script "${CMAKE_SOURCE_DIR}/cmake/LumvexTestGroups.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${executable}>]==])
+  if(NOT EXISTS [==[${entries}]==] OR [==[$<TARGET_FILE:${executable}>]==] IS_NEWER_THAN [==[${entries}]==]
+     OR [==[${script}]==] IS_NEWER_THAN [==[${entries}]==])
+    set(LUMVEX_EXECUTABLE [==[$<TARGET_FILE:${executable}>]==])
+    set(LUMVEX_PREFIX [==[${name}]==])
+    set(LUMVEX_CTEST_FILE [==[${entries}]==])
+    set(LUMVEX_TIMEOUT ${LUMVEX_TEST_TIMEOUT})
+    set(LUMVEX_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(LUMVEX_REPORT_FOLDER [==[${CMAKE_BINARY_DIR}/Testing/cases]==])
+    include([==[${script}]==])
+  endif()
+  include([==[${entries}]==])
+else()
+  add_test([==[${name}.NOT_BUILT]==] [==[${name}.NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 function(lumvex_target_name out dir)

@@ -3,6 +3,8 @@
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/lumvex-ccache}"
+# The test, ThreadSanitizer and release trees together outgrow ccache's default of 5 GB.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 build_tree() {  # build_tree <dir> <cmake args...>
   local dir="$1"; shift
@@ -12,4 +14,14 @@ build_tree() {  # build_tree <dir> <cmake args...>
 
 minutes() {  # minutes <seconds>: "m:ss"
   printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+slowest_entries() {  # slowest_entries <ctest log> <count>: the entries that took longest, longest first
+  echo "The $2 slowest test entries (seconds):"
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+[^0-9]*([0-9]+\.[0-9]+) sec$/\2 \1/p' "$1" |
+    sort -rn | head -n "$2" | awk '{ printf "  %8.2f  %s\n", $1, $2 }'
+}
+
+failed_entries() {  # failed_entries <ctest log>: the names of the entries that did not pass
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*\*\*\*.*$/\1/p' "$1"
 }

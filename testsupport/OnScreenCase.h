@@ -40,7 +40,7 @@ struct OnScreenCase {
     std::function<void(const QImage&)> inspect{};
 };
 
-// Runs the case on an X server of its own and checks its end. Where a program is missing the
+// Runs the case on the process's shared X server of the case's size and checks its end. Where a program is missing the
 // calling test is skipped, so call this as the whole of a test's body. A screenshot is kept where
 // LUMVEX_KEEP_SCREENSHOT names, to be looked at after the run.
 inline void RunOnScreenCase(const OnScreenCase& onScreen)
@@ -52,8 +52,8 @@ inline void RunOnScreenCase(const OnScreenCase& onScreen)
             GTEST_SKIP() << tool << " is missing";
         }
     }
-    PrivateXServer server(onScreen.width, onScreen.height);
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string display = SharedXServerDisplay(onScreen.width, onScreen.height);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     TempDir folder("lumvex-onscreen");
     const std::string shot = folder.file("screen.png");
     std::vector<std::string> environment;
@@ -62,7 +62,7 @@ inline void RunOnScreenCase(const OnScreenCase& onScreen)
         environment.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0");
     }
     const ToolAnswer run =
-        RunCaseOnDisplay(server.Display(), onScreen.filter, shot, kOnScreenCaseLimitSeconds, environment);
+        RunCaseOnDisplay(display, onScreen.filter, shot, kOnScreenCaseLimitSeconds, environment);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     if (onScreen.screenshot == Screenshot::None)

@@ -1,7 +1,11 @@
 // Every test executable starts here. The run gets its own HOME, XDG folders and
-// settings stores so that tests never touch the user's files or each other's.
+// settings stores so that tests never touch the user's files or each other's. A process runs
+// many cases one after another, so each case gets folders and stores of its own too, and the
+// current folder it started in: what one case leaves there never decides another's result.
 
 #include "testsupport/TempDir.h"
+
+#include "platform/settings/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -49,6 +54,25 @@ void MakePrivateEnvironment(const std::string& root)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// Before each case: fresh folders and settings stores under the run's folder, and the run's
+// current folder. The stores are closed so that the next use opens the case's own files.
+class FreshCaseEnvironment : public ::testing::EmptyTestEventListener {
+public:
+    FreshCaseEnvironment() : startFolder_(std::filesystem::current_path()) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(startFolder_, ignored);
+        RegCloseStores();
+        MakePrivateEnvironment(testsupport::RunFolder() + "/case" + std::to_string(++cases_));
+    }
+
+private:
+    std::filesystem::path startFolder_;
+    int cases_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -56,6 +80,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::g_run = std::make_unique<testsupport::TempDir>("lumvex-run");
     MakePrivateEnvironment(testsupport::g_run->path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCaseEnvironment);
     int rc = RUN_ALL_TESTS();
     testsupport::g_run.reset();
     return rc;

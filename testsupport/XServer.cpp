@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +43,25 @@ PrivateXServer::~PrivateXServer()
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
+}
+
+std::string SharedXServerDisplay(int width, int height)
+{
+    // Left to the process's end: the servers are stopped by their destructors at exit.
+    static std::map<std::pair<int, int>, std::unique_ptr<PrivateXServer>> servers;
+    auto& server = servers[{width, height}];
+    if (server && !server->Running())
+        server.reset();
+    if (!server)
+        server = std::make_unique<PrivateXServer>(width, height);
+    return server->Display();
+}
+
+bool PrivateXServer::Running()
+{
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+        pid_ = -1; // reaped: its number may be given to another process
+    return pid_ > 0 && !display_.empty();
 }
 
 bool Installed(const std::string& tool)

@@ -21,6 +21,8 @@ public:
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
     const std::string& Display() const { return display_; }
+    // Whether the server started and has not ended since.
+    bool Running();
     // Whether Xvfb is installed.
     static bool Available();
 
@@ -28,6 +30,12 @@ private:
     int pid_ = -1;
     std::string display_;
 };
+
+// The X server of this size that the process's on-screen cases share: started on first use (and
+// again should it have ended), stopped when the process ends. Empty when Xvfb did not start.
+// A server costs about as much to start as a short case takes, and the cases run one at a
+// time, each in a process of its own that leaves nothing on the screen when it ends.
+std::string SharedXServerDisplay(int width, int height);
 
 // Runs the disabled case filter ("Suite.DISABLED_Case") of this executable on the display with
 // the xcb platform, passing the screenshot path in LUMVEX_SCREENSHOT and the environment's
