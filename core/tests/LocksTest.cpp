@@ -1,5 +1,7 @@
 #include "core/Locks.h"
 
+#include "testsupport/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -103,8 +105,10 @@ TEST(SemaphoreLock, ATimedWaitEndsAtItsTimeOutOrWhenAnotherThreadUnlocks)
     EXPECT_FALSE(lock.LockTimeout(30));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 
+    // Unlocked once this thread sleeps in its wait, so the unlock is what wakes it.
+    const pid_t waiter = testsupport::ThisThread();
     std::thread giver([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(waiter); });
         lock.Unlock();
     });
     EXPECT_TRUE(lock.LockTimeout(kLongWait));

@@ -254,10 +254,11 @@ private:
     LibThread thread_;
 };
 
+// Workers poll their quit flag: it has no notice to wait on.
 void UntilQuit(CThreadStore::CQuitThread& quit)
 {
-    while (!quit.IsQuitRequested())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!testsupport::WaitUntil([&] { return quit.IsQuitRequested(); })) {
+    }
 }
 
 }  // namespace
@@ -328,18 +329,22 @@ TEST(CThreadStore, QuitAllWithWaitingWaitsForSlowWorkers)
     // against a window that was going away.
     CThreadStore store;
     std::atomic<bool> finished{false};
+    testsupport::Gate slowDone;
     Worker slow(store, [&](CThreadStore::CQuitThread& quit) {
         UntilQuit(quit);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+        // The interval under test: longer than the two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
         finished = true;
+        slowDone.Open();
     });
-    // One that ends without unregistering is waited for until it has ended all the same.
+    // One that ends without unregistering is waited for until it has ended all the same; it
+    // ends only after the slow one, so it still runs when the store comes to it.
     std::atomic<bool> forgetfulFinished{false};
     auto quit = RefCountPtr<CThreadStore::CQuitThread>(new CThreadStore::CQuitThread);
     LibThread forgetful(
         [&, quit] {
             UntilQuit(*quit);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            slowDone.Wait();
             forgetfulFinished = true;
         },
         false);

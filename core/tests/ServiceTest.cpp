@@ -87,12 +87,12 @@ protected:
         LONG result = static_cast<LONG>(value + 100);
         if (value == kStopItself)
             result = Stop() ? 1 : 0;
-        while (value >= 0 && value < 16 && blocked_[value]) {
-            if (IsStopping() || ThreadLib::IsStopRequested()) {
-                result = kAnsweredAfterStop;
-                break;
+        if (value >= 0 && value < 16 && blocked_[value]) {
+            // A stop is a flag the handler looks at, with no notice to wait on.
+            while (!WaitUntil([&] { return !blocked_[value] || IsStopping() || ThreadLib::IsStopRequested(); })) {
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (blocked_[value])
+                result = kAnsweredAfterStop;
         }
         --running;
         if (GetModel() != SingleThreaded)

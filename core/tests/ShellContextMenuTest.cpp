@@ -4,6 +4,7 @@
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
+#include "testsupport/Wait.h"
 
 #include <QAction>
 #include <QMenu>
@@ -57,10 +58,10 @@ std::vector<std::string> GioApplications(const char* type)
     return ids;
 }
 
+// The started program writes the file and then its ".done" mark.
 std::string WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 200 && !std::filesystem::exists(path + ".done"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    testsupport::WaitUntil([&] { return std::filesystem::exists(path + ".done"); });
     return testsupport::ReadFile(path);
 }
 

@@ -461,9 +461,8 @@ TEST(ThreadLibShutdown, WakesBlockedThreadsAndCanBeOpenedAgain)
     LibThread unstarted([&] { ran = true; }, false);
     std::atomic<bool> pollerStopped{false};
     LibThread poller([&] {
-        while (!ThreadLib::IsStopRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        pollerStopped = true;
+        // A stop request is a flag the thread looks at: there is nothing to wait on.
+        pollerStopped = WaitUntil([] { return ThreadLib::IsStopRequested(); });
     });
     std::atomic<DWORD> adoptedId{0};
     std::atomic<DWORD> adoptedReceived{1};

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <utility>
 
 namespace threadtest {
@@ -18,17 +17,6 @@ public:
     ::testing::AddGlobalTestEnvironment(new ThreadLibEnvironment);
 
 }  // namespace
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 LibThread::LibThread(std::function<void()> body, bool start) : body_(std::move(body))
 {

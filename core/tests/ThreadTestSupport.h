@@ -3,6 +3,7 @@
 // once for the whole test program on the main thread (which becomes the initial thread).
 
 #include "core/ThreadLib.h"
+#include "testsupport/Wait.h"
 
 #include <functional>
 #include <thread>
@@ -11,8 +12,8 @@ namespace threadtest {
 
 constexpr DWORD kDeadlineMs = 10000;
 
-// Polls condition until it holds or the deadline passes; answers whether it held.
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = kDeadlineMs);
+// Thread states and the counts the cases keep have no notice of their own.
+using testsupport::WaitUntil;
 
 // A thread-library thread running body. Made waiting; Start lets it run. The destructor asks
 // a thread that still runs to stop and waits for it.

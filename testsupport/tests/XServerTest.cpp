@@ -6,7 +6,8 @@
 #include <gtest/gtest-spi.h>
 
 #include <chrono>
-#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(OnScreenCase, ACaseThatEndsInTimeAnswersAsItEnded)
 TEST(OnScreenCaseRun, DISABLED_Hangs)
 {
     for (;;)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        pause(); // until the run's limit ends the process
 }
 
 TEST(OnScreenCaseRun, DISABLED_Passes) {}

@@ -11,6 +11,7 @@
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "testsupport/Tools.h"
+#include "testsupport/Wait.h"
 
 #include <chrono>
 #include <csignal>
@@ -458,16 +459,17 @@ TEST_F(BackupTest, CopyKilledMidwayLeavesNoPartialFileUnderAFinalName)
         own.GetMaintenanceInterface()->BackupCatalog(run.unitId, target.c_str(), 0, &queue);
         _exit(0);
     }
-    // Wait for a temporary file in the destination, then kill the copy.
+    // Wait for a temporary file in the destination and for the copy to be held at its post,
+    // then kill it.
     bool partial = false;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         !partial && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(target, ec))
-            partial = partial || entry.path().filename().string()[0] == '.';
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testsupport::WaitUntil(
+        [&] {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(target, ec))
+                partial = partial || entry.path().filename().string()[0] == '.';
+            return partial && testsupport::ThreadSleeps(child);
+        },
+        std::chrono::seconds(20));
     kill(child, SIGKILL);
     int wstatus = 0;
     waitpid(child, &wstatus, 0);

@@ -9,6 +9,8 @@
 #include "core/RegKey.h"
 #include "testsupport/Tools.h"
 
+#include <cerrno>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,25 +155,36 @@ TEST_F(CatalogueTest, AnExclusiveConnectionKeepsOthersOut)
 
 TEST_F(CatalogueTest, ATableHeldByAnotherProcessRefusesTheConnection)
 {
-    // The child opens the catalogue exclusively and waits for its input to end.
-    const std::string held = File("held");
+    // The child opens the catalogue exclusively, says so, and holds it until its input ends.
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(ready[0]);
+        close(release[1]);
         CDBConnection holder;
-        if (holder.Connect(folder.c_str(), DB_MODE_EXCLUSIVE) == DB_STATUS_SUCCESS)
-            std::ofstream(held) << "1";
-        for (int i = 0; i < 400 && std::filesystem::exists(held); ++i)
-            usleep(10000);
+        const char held = holder.Connect(folder.c_str(), DB_MODE_EXCLUSIVE) == DB_STATUS_SUCCESS ? '1' : '0';
+        char end = 0;
+        if (write(ready[1], &held, 1) == 1)
+            while (read(release[0], &end, 1) < 0 && errno == EINTR) {
+            }
         _exit(0);
     }
-    for (int i = 0; i < 1000 && !std::filesystem::exists(held); ++i)
-        usleep(10000);
-    ASSERT_TRUE(std::filesystem::exists(held));
-    Connect(DB_MODE_SHARED, DB_STATUS_CATALOGUE_BUSY);
-    std::filesystem::remove(held);
+    close(ready[1]);
+    close(release[0]);
+    char held = 0;
+    pollfd said = {ready[0], POLLIN, 0};
+    const bool answered = poll(&said, 1, 60000) == 1 && read(ready[0], &held, 1) == 1;
+    close(ready[0]);
+    if (answered && held == '1')
+        Connect(DB_MODE_SHARED, DB_STATUS_CATALOGUE_BUSY);
+    close(release[1]);
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(held, '1');
     Connect(DB_MODE_SHARED);
 }
 

@@ -3,7 +3,6 @@
 #include "core/DBStatus.h"
 
 #include <memory>
-#include <thread>
 
 namespace scripted {
 
@@ -99,8 +98,6 @@ int Connection::Connect(const char* path, int connectType)
 {
     path_ = path ? path : "";
     connectType_ = connectType;
-    if (script_->connectDelay.count() > 0)
-        std::this_thread::sleep_for(script_->connectDelay);
     int status = 0;
     if (!Play("Connect", &status))
         status = script_->connectAnswer ? script_->connectAnswer(path_, connectType)
@@ -162,8 +159,6 @@ bool Connection::Play(const char* call, int* status, bool business)
     if (script_->quiet.load(std::memory_order_relaxed))
         return false;
     const bool scripted = script_->Record(number_, call, path_, business, status) != 0;
-    if (script_->callDelay.count() > 0)
-        std::this_thread::sleep_for(script_->callDelay);
     return scripted;
 }
 

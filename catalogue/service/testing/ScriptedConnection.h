@@ -38,9 +38,6 @@ public:
     // A factory making connections that play this script.
     ConnectionFactory Factory();
 
-    // How long every Connect and every business call takes.
-    std::chrono::milliseconds connectDelay{0};
-    std::chrono::microseconds callDelay{0};
     // When set, what Connect answers (else 1013, or 1019 for a folder without catalogue).
     std::function<int(const std::string& path, int connectType)> connectAnswer;
     // Connections answer null for every interface object.

@@ -7,6 +7,7 @@
 #include "catalogue/service/testing/ScriptedConnection.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,37 +27,13 @@ namespace {
 
 const std::string kPath = "/catalogues/Main";
 
+// The query manager, the script's counts and the recorders' calls have no notice of their own.
 template <class Condition> bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return testsupport::WaitUntil(condition, limit);
 }
 
-// A door that the scripted work or a callback waits at until the test opens it.
-class Gate {
-public:
-    void Open()
-    {
-        std::lock_guard hold(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void Pass()
-    {
-        std::unique_lock hold(lock_);
-        changed_.wait(hold, [&] { return open_; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
+using testsupport::Gate;
 
 // Records every callback call; answer is what the callback answers, gate (when set) where it
 // waits before answering.
@@ -95,7 +72,7 @@ struct Recorder {
         }
         ++entered;
         if (gate)
-            gate->Pass();
+            gate->Wait();
         int result = answer.load();
         --inside;
         return result;
@@ -215,7 +192,7 @@ TEST_F(AsyncTest, AThirdJobWaitsForAWorkerUntilOneOfTheFirstTwoHasEnded)
     std::atomic<int> running{0};
     script.hooks.OptimizeDB = [&](std::int32_t, ProgressQueue*) {
         ++running;
-        gate.Pass();
+        gate.Wait();
         return 1013;
     };
     Recorder first, second, third;
@@ -283,8 +260,8 @@ TEST_F(AsyncTest, ShutDownWhileAJobRunsEndsTheJobBeforeTheConnectionManager)
     std::atomic<int> flagsWhenRefused{-1};
     script.hooks.ExportCatalog = [&](const char*, std::int32_t, std::int32_t, const char*, const std::int64_t*,
                                      std::int32_t, const char*, const char*, ProgressQueue* queue) {
-        while (queue->PostText("row", 0, 1))
-            std::this_thread::sleep_for(1ms);
+        while (queue->PostText("row", 0, 1)) { // waits while two rows wait
+        }
         flagsWhenRefused = manager.GetRecordFlags(kPath);
         refused = true;
         return 1013;
@@ -489,7 +466,7 @@ TEST_F(AsyncTest, AConversionWithoutItsRecordCallsBackOnceWith621)
     Recorder recorder;
     ASSERT_EQ(layer.AsyncConvertDatabase(NewDb(), &Recorder::Conversion, &recorder, 5, "/old", nullptr), 513);
     ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(AllWorkEnded()) << "nothing is left to call back";
     const auto calls = recorder.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].status, 621);

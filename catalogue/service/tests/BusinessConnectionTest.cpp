@@ -9,11 +9,13 @@
 #include "core/ThreadLib.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -96,6 +98,7 @@ struct ProgressRecord {
         int done;
     };
     std::mutex lock;
+    std::condition_variable changed;
     std::vector<Call> calls;
 
     static int Text(void* user, const AsyncStatusRecord* status, const char*, int done)
@@ -103,6 +106,7 @@ struct ProgressRecord {
         auto* self = static_cast<ProgressRecord*>(user);
         std::lock_guard hold(self->lock);
         self->calls.push_back({status->status, status->progress, done});
+        self->changed.notify_all();
         return 0;
     }
     bool Done()
@@ -114,13 +118,9 @@ struct ProgressRecord {
 
 bool WaitFor(ProgressRecord& record)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!record.Done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    std::unique_lock hold(record.lock);
+    return record.changed.wait_for(hold, std::chrono::seconds(60),
+                                   [&] { return !record.calls.empty() && record.calls.back().done; });
 }
 
 } // namespace
@@ -234,6 +234,7 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
     // The orphan check lists every local picture with its full path.
     struct Orphans {
         std::mutex lock;
+        std::condition_variable changed;
         std::vector<std::string> paths;
         int finalStatus = 0;
         bool done = false;
@@ -247,6 +248,7 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
             if (done) {
                 self->finalStatus = status->status;
                 self->done = true;
+                self->changed.notify_all();
             }
             return 0;
         }
@@ -254,14 +256,8 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
     ASSERT_EQ(layer.AsyncGetOrphanAssetCheckRecMap(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
                                                    &Orphans::Callback, &orphans),
               DB_SERVICE_SUCCESS);
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
-        std::lock_guard hold(orphans.lock);
-        if (orphans.done)
-            break;
-    }
-    std::lock_guard hold(orphans.lock);
+    std::unique_lock hold(orphans.lock);
+    orphans.changed.wait_for(hold, std::chrono::seconds(60), [&] { return orphans.done; });
     EXPECT_EQ(orphans.finalStatus, DB_SERVICE_SUCCESS);
     EXPECT_EQ(orphans.paths.size(), 120u);
     // The folder "/media/trips" was made below the root "/media".
@@ -312,10 +308,10 @@ TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)
                                            leaveOutThumbnails),
                   DB_SERVICE_SUCCESS);
         ASSERT_TRUE(WaitFor(copied));
-        // The job's exclusive connection is closed just after its final call.
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             manager.GetRecordFlags(folder.file("Main")) != 0 && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The job's exclusive connection is closed just after its final call, which tells
+        // nobody.
+        testsupport::WaitUntil([&] { return manager.GetRecordFlags(folder.file("Main")) == 0; },
+                               std::chrono::seconds(30));
         EXPECT_EQ(copied.calls.back().status, DB_SERVICE_SUCCESS);
         EXPECT_EQ(copied.calls.back().progress, 100);
         EXPECT_EQ(Lines(Dump("Asset", "NAME", "Copy" + std::to_string(leaveOutThumbnails))), 12u);

@@ -8,6 +8,7 @@
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,10 @@ using Clock = std::chrono::steady_clock;
 const std::string kA = "/catalogues/A";
 const std::string kB = "/catalogues/B";
 
-// Waits until condition holds (at most 10 s).
+// The manager's records and counts have no notice of their own.
 template <class Condition> bool WaitFor(Condition condition)
 {
-    const auto deadline = Clock::now() + 10s;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return testsupport::WaitUntil(condition);
 }
 
 class ConnectionManagerTest : public ::testing::Test {
@@ -196,6 +191,11 @@ TEST_F(ConnectionManagerTest, AnEmptyPathHasNoRecord)
 
 TEST_F(ConnectionManagerTest, AnExclusiveOpenWaitsForEverySharerAndKeepsNewRequestsWaitingUntilItCloses)
 {
+    CConnectionManager::Timing timing;
+    timing.shutdownRoundSleepMilliseconds = 20;
+    timing.shutdownWaitMilliseconds = 200;
+    timing.exclusivePollMilliseconds = 20;
+    manager.SetTiming(timing);
     manager.Init(10, false);
     ServiceConnection* running = Obtain(kA);
     int ticket = 0;
@@ -222,7 +222,7 @@ TEST_F(ConnectionManagerTest, AnExclusiveOpenWaitsForEverySharerAndKeepsNewReque
     ASSERT_NE(exclusive, nullptr);
     EXPECT_EQ(exclusive->GetConnectType(), 2);
     manager.ReleaseConnection(exclusive);
-    std::this_thread::sleep_for(600ms); // more than one look of the waiting request
+    std::this_thread::sleep_for(70ms); // the interval under test: a few looks of the waiting request
     EXPECT_FALSE(served.load());
 
     const auto closed = Clock::now();
@@ -441,7 +441,7 @@ TEST_F(ConnectionManagerShutdownTest, TheTimeoutThreadTicksOnItsOwn)
     ASSERT_TRUE(WaitFor([&] { return ticks.load() >= 3; }));
     manager.UnInit();
     const int after = ticks.load();
-    std::this_thread::sleep_for(30ms);
+    std::this_thread::sleep_for(30ms); // the interval under test: several ticks' time
     EXPECT_EQ(ticks.load(), after);
 }
 

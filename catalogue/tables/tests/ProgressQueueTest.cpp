@@ -3,6 +3,7 @@
 
 #include "catalogue/tables/ChangeNoticeQueue.h"
 #include "catalogue/tables/ProgressQueue.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,7 @@ TEST(ProgressQueue, AJobAndItsClientsOnSeveralThreads)
             std::atomic<int>* d;
         };
         int posted = 0, refused = 0;
+        testsupport::CountedEvent posts;
         std::thread job([&] {
             for (int i = 1; i <= 100; ++i) {
                 auto* batch = new Counted(&deletions);
@@ -238,13 +240,16 @@ TEST(ProgressQueue, AJobAndItsClientsOnSeveralThreads)
                     return;
                 }
                 ++posted;
+                posts.Add();
             }
         });
         int received = 0, last = 0;
+        // Odd rounds close after a later post each time (5, 15, ... 95).
         std::thread closer([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
-            if (round % 2)
+            if (round % 2) {
+                posts.WaitFor(5 * round);
                 queue.Close();
+            }
         });
         void* payload = nullptr;
         int status = 0, progress = 0;
@@ -439,15 +444,15 @@ TEST(ChangeNoticeQueue, TheProcessQueueIsSharedByThreads)
         w.join();
     std::uint32_t masks[2] = {};
     int taken = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 5s; taken < 2 && std::chrono::steady_clock::now() < deadline;) {
-        std::unique_ptr<CDBChangeNotice> notice = queue.TakeNext();
-        if (!notice) {
-            std::this_thread::sleep_for(20ms);
-            continue;
+    // The second notice has the first's mask and waits out the repeat interval on the
+    // process's clock; the queue is only ever asked, so it is asked again until then.
+    testsupport::WaitUntil([&] {
+        if (std::unique_ptr<CDBChangeNotice> notice = queue.TakeNext()) {
+            masks[notice->GetPath() == "/cat/1/"] |= notice->GetMask();
+            ++taken;
         }
-        masks[notice->GetPath() == "/cat/1/"] |= notice->GetMask();
-        ++taken;
-    }
+        return taken == 2;
+    });
     EXPECT_EQ(taken, 2);
     EXPECT_EQ(masks[0], 63u);
     EXPECT_EQ(masks[1], 63u);

@@ -1,50 +1,46 @@
 #include "platform/files/DescriptorWatch.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Waits until the flag is set, giving up after a few seconds.
-bool WaitFor(const std::atomic<int>& value, int wanted)
-{
-    for (int i = 0; i < 500 && value.load() < wanted; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return value.load() >= wanted;
-}
 
 TEST(DescriptorWatch, HandsEachReadinessToTheHandlerUntilItAnswersFalse)
 {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
     files::DescriptorWatch watch;
-    std::atomic<int> calls{0};
+    testsupport::CountedEvent calls;
     ASSERT_EQ(watch.Start(ends[0], POLLIN, [&](int fd, short revents) {
         char byte;
         EXPECT_EQ(fd, ends[0]);
         EXPECT_TRUE(revents & POLLIN);
         EXPECT_EQ(read(fd, &byte, 1), 1);
-        return ++calls < 2;
+        const bool more = calls.Count() < 1;
+        // Data is waiting as the handler ends the watch: a watch that went on would hand it
+        // over at once, before this test could stop it.
+        if (!more) {
+            EXPECT_EQ(write(ends[1], "c", 1), 1);
+        }
+        calls.Add();
+        return more;
     }), ERROR_SUCCESS);
     ASSERT_EQ(write(ends[1], "a", 1), 1);
-    ASSERT_TRUE(WaitFor(calls, 1));
+    ASSERT_TRUE(calls.WaitFor(1));
     ASSERT_EQ(write(ends[1], "b", 1), 1);
-    ASSERT_TRUE(WaitFor(calls, 2));
+    ASSERT_TRUE(calls.WaitFor(2));
     // The handler ended the watch: more data reaches nobody, and the watch still counts as
     // running until it is stopped.
-    ASSERT_EQ(write(ends[1], "c", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(calls.Count(), 2);
     EXPECT_TRUE(watch.IsRunning());
     watch.Stop();
+    EXPECT_EQ(calls.Count(), 2);
     EXPECT_FALSE(watch.IsRunning());
     // Stop closed the watched end: writing now finds no reader.
     signal(SIGPIPE, SIG_IGN);

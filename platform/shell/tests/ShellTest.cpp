@@ -6,15 +6,14 @@
 #include "platform/shell/Help.h"
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QIcon>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,6 +52,18 @@ std::string MakeStub(const testsupport::TempDir& dir)
     files::AtomicWriteFile(path, "#!/bin/sh\nprintf '%s\\000' \"$@\" > \"$STUB_OUT\"\n");
     chmod(path.c_str(), 0755);
     return path;
+}
+
+// What a detached stub wrote once it holds `expected` (or at the deadline): nothing tells when a
+// detached program has written its file.
+std::string WaitForStub(const std::string& path, const std::string& expected)
+{
+    std::string args;
+    testsupport::WaitUntil([&] {
+        files::ReadWholeFile(path, &args);
+        return args == expected;
+    });
+    return args;
 }
 
 int Reap(pid_t pid)
@@ -131,13 +142,7 @@ TEST(ShellVerbs, DetachedStartReportsAMissingProgram)
     ScopedEnv out("STUB_OUT", dir.file("args"));
     ASSERT_EQ(shell::StartProcess({MakeStub(dir), "one"}), ERROR_SUCCESS);
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no child is left to reap";
-    std::string args;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (args != std::string("one") + '\0' && std::chrono::steady_clock::now() < deadline) {
-        files::ReadWholeFile(dir.file("args"), &args);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(args, std::string("one") + '\0');
+    EXPECT_EQ(WaitForStub(dir.file("args"), std::string("one") + '\0'), std::string("one") + '\0');
 }
 
 TEST(Shortcuts, SymbolicLinksAndDesktopLinksReadBack)
@@ -299,13 +304,7 @@ TEST(HelpPages, TopicsOpenTheirPagesOrTheContents)
     ASSERT_EQ(shell::OpenHelpPage(help, 7), ERROR_SUCCESS);
     // The browser runs detached; it writes its arguments when it has started.
     const std::string expected = "file://" + dir.path() + "/help%20pages/7.html" + std::string(1, '\0');
-    std::string args;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (args != expected && std::chrono::steady_clock::now() < deadline) {
-        files::ReadWholeFile(dir.file("args"), &args);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(args, expected);
+    EXPECT_EQ(WaitForStub(dir.file("args"), expected), expected);
 }
 
 TEST(Associations, DefaultsAreReadInTheDesktopsOrderAndChangedOnlyInTheUsersFile)

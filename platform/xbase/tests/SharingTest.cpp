@@ -6,17 +6,22 @@
 
 #include "platform/xbase/Format.h"
 #include "platform/xbase/Walk.h"
+#include "testsupport/Wait.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -684,24 +689,49 @@ bool FamilyLock(int fd, off_t start, off_t length)
     return fcntl(fd, F_SETLK, &fl) == 0;
 }
 
+// True when some process waits for a lock on the file: the kernel tells that only when asked,
+// in /proc/locks, where a waiting request is marked "->".
+bool SomeoneWaitsForALockOn(const struct stat& file)
+{
+    char device[64];
+    std::snprintf(device, sizeof device, " %02x:%02x:%llu ", major(file.st_dev), minor(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(" -> ") != std::string::npos && line.find(device) != std::string::npos)
+            return true;
+    return false;
+}
+
+// True when the descriptor has something to read (or its writer is gone).
+bool Readable(int fd)
+{
+    pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
 // Another program takes a memo block the family's way (under the lock of the memo file's first
 // byte: next free block, entry, next free block) while the engine writes a memo of its own: the
 // two never take the same blocks.
 TEST_F(Sharing, MemoBlocksAreTakenUnderTheFamilysMemoLock)
 {
-    int go[2];
+    int go[2], written[2];
     ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(written), 0);
     const std::string memo = Path("t.fpt");
     pid_t child = Spawn([&] {
         int fd = ::open(memo.c_str(), O_RDWR);
         unsigned char head[8];
-        if (fd < 0 || !FamilyLock(fd, 0, 1) || pread(fd, head, 8, 0) != 8)
+        struct stat file = {};
+        if (fd < 0 || fstat(fd, &file) != 0 || !FamilyLock(fd, 0, 1) || pread(fd, head, 8, 0) != 8)
             return 1;
         std::uint32_t next = xbase::GetBE32(reinterpret_cast<char*>(head));
         unsigned blockSize = head[6] << 8 | head[7];
         if (write(go[1], "g", 1) != 1)
             return 2;
-        usleep(300000); // the engine tries to write meanwhile
+        // Held until the engine waits for the lock, or has written without it.
+        if (!testsupport::WaitUntil([&] { return SomeoneWaitsForALockOn(file) || Readable(written[0]); }))
+            return 4;
         std::string entry(blockSize, '\0');
         xbase::PutBE32(&entry[0], 1);
         xbase::PutBE32(&entry[4], 11);
@@ -722,13 +752,14 @@ TEST_F(Sharing, MemoBlocksAreTakenUnderTheFamilysMemoLock)
     ASSERT_EQ(d4lock(d, 1), r4success);
     ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), "the engine's note"), r4success);
     ASSERT_EQ(d4unlock(d), r4success); // waits for the other program's memo lock
+    ASSERT_EQ(write(written[1], "w", 1), 1);
     EXPECT_EQ(ExitCode(child), 0);
     ASSERT_EQ(d4go(d, 1), r4success);
     EXPECT_STREQ(f4memoStr(d4field(d, "NOTE")), "the engine's note");
     const std::string bytes = ReadFile(memo);
     EXPECT_NE(bytes.find("other's own"), std::string::npos) << "the other program's entry stays";
-    close(go[0]);
-    close(go[1]);
+    for (int end : {go[0], go[1], written[0], written[1]})
+        close(end);
 }
 
 // A rewrite while another program of the family has the table open (holding the shared whole-file
