@@ -3,11 +3,42 @@
 #include "platform/base/Text.h"
 #include "platform/base/XmlText.h"
 
+#include <cstdlib>
 #include <cstring>
 
 // ---- entities ----
 
 namespace {
+
+// Control characters cannot stand in an XML 1.0 document, not even as references, so each is
+// written as a reference to its own private-use stand-in, U+E000 plus its code: other readers
+// accept the document, and this reader gives the character back. A stand-in written as itself
+// (raw UTF-8) stays a stand-in. Tab, line feed and carriage return are legal but written as
+// references too, so that neither trimming nor line-end or attribute normalisation changes them.
+bool IsControl(unsigned char c)
+{
+    return c >= 0x01 && c < 0x20;
+}
+
+bool IsLegalControl(unsigned char c)
+{
+    return c == '\t' || c == '\n' || c == '\r';
+}
+
+void AppendControl(std::string& out, unsigned char c)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    if (IsLegalControl(c)) {
+        out += "&#";
+        out += std::to_string(static_cast<unsigned>(c));
+        out += ';';
+        return;
+    }
+    out += "&#xE0";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+    out += ';';
+}
 
 std::string Escape(const std::string& text, bool attribute)
 {
@@ -16,10 +47,46 @@ std::string Escape(const std::string& text, bool attribute)
     for (char c : text) {
         if (const char* entity = XmlEntityFor(c, attribute))
             out += entity;
+        else if (IsControl(static_cast<unsigned char>(c)))
+            AppendControl(out, static_cast<unsigned char>(c));
         else
             out += c;
     }
     return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The control character that the reference at text[i] stands for, and its length; 0 when the
+// text there is no reference the writer makes.
+std::size_t ReadControlReference(const std::string& text, std::size_t i, char& c)
+{
+    for (const char* form : {"&#9;", "&#10;", "&#13;"}) {
+        const std::size_t n = std::strlen(form);
+        if (text.compare(i, n, form) == 0) {
+            c = static_cast<char>(std::atoi(form + 2));
+            return n;
+        }
+    }
+    if (text.compare(i, 5, "&#xE0") != 0 || i + 8 > text.size() || text[i + 7] != ';')
+        return 0;
+    const int high = HexDigit(text[i + 5]), low = HexDigit(text[i + 6]);
+    if (high < 0 || low < 0)
+        return 0;
+    const auto code = static_cast<unsigned char>(high * 16 + low);
+    if (!IsControl(code) || IsLegalControl(code))
+        return 0;
+    c = static_cast<char>(code);
+    return 8;
 }
 
 } // namespace
@@ -54,6 +121,13 @@ std::string XmlDecodeEntities(const std::string& text)
                     break;
                 }
             }
+            char control = 0;
+            if (!replaced)
+                if (const std::size_t n = ReadControlReference(text, i, control)) {
+                    out += control;
+                    i += n;
+                    replaced = true;
+                }
         }
         if (!replaced)
             out += text[i++];

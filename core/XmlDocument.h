@@ -2,7 +2,8 @@
 // XmlDocument: the small in-memory XML tree of the command documents and project files.
 // A document is written to one string and parsed back from one. It knows elements,
 // attributes, one trimmed text per element and the entities &amp; &lt; &gt; &quot;; no
-// comments, CDATA or character references. The top node is the declaration node "xml";
+// comments or CDATA. The only character references are the ones it writes for control
+// characters (XmlEscapeText). The top node is the declaration node "xml";
 // the document element and everything else are its children.
 //
 // Text in the tree is in the system code page, which is UTF-8 here, so the document's
@@ -116,8 +117,12 @@ private:
     int utf8_ = 0;
 };
 
-// The text with &, <, > (and, for attribute values, ") replaced by entities.
+// The text with &, <, > (and, for attribute values, ") replaced by entities, and every control
+// character (1-31) by a reference: tab, line feed and carriage return as "&#9;", "&#10;" and
+// "&#13;", the others, which XML 1.0 cannot carry, as a reference to their private-use
+// stand-in U+E000 + code ("&#xE001;" for 1).
 std::string XmlEscapeText(const std::string& text);
 std::string XmlEscapeAttribute(const std::string& text);
-// Replaces &amp; &lt; &gt; &quot; in one pass; anything else is kept as it stands.
+// Replaces &amp; &lt; &gt; &quot; and the control references above in one pass; anything else
+// is kept as it stands.
 std::string XmlDecodeEntities(const std::string& text);

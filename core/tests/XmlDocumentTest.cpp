@@ -90,6 +90,42 @@ TEST(XmlDocumentTest, AttributeValuesKeepBlanksQuotesAndEntities)
     EXPECT_STREQ("a \"quote\" & <tag>", a->GetAttributeValue("q"));
 }
 
+// Every control character, in text and in attribute values, at the ends too: the document is
+// one that other readers accept, and reading it gives back every byte. A private-use character
+// written as itself is not taken for an escaped control character.
+TEST(XmlDocumentTest, ControlCharactersRoundTripInAWellFormedDocument)
+{
+    std::string controls;
+    for (int c = 1; c < 32; ++c)
+        controls += static_cast<char>(c);
+    const std::string standIn = "\xEE\x80\x81"; // U+E001
+    const std::string values[] = {controls, "a" + controls + "b", "\n\tline\r\n", standIn + "&#xE001;" + standIn};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(::testing::PrintToString(value));
+        XmlDocument doc;
+        doc.CreateRoot(1);
+        auto* node = new XmlNode("caption");
+        node->AddAttribute("v", value.c_str());
+        node->SetText(value.c_str());
+        doc.GetRoot()->AppendChild(node);
+        const std::string text = Written(doc);
+        if (xmltest::HaveXmllint()) {
+            EXPECT_TRUE(xmltest::XmllintAccepts(text)) << text;
+        }
+        XmlDocument back;
+        ASSERT_EQ(1, back.Parse(text.c_str()));
+        XmlNode* read = back.GetRoot()->FirstChildNamed("caption");
+        ASSERT_NE(nullptr, read);
+        EXPECT_EQ(value, read->GetText());
+        EXPECT_EQ(value, read->GetAttributeValue("v"));
+    }
+    // References the writer never makes stay as they stand.
+    XmlDocument other;
+    ASSERT_EQ(1, other.Parse("<t v=\"&#xE009;&#xE020;&#65;\">&#xE0;&#xE00G;</t>"));
+    EXPECT_STREQ("&#xE009;&#xE020;&#65;", other.GetRoot()->GetAttributeValue("v"));
+    EXPECT_STREQ("&#xE0;&#xE00G;", other.GetRoot()->GetText());
+}
+
 TEST(XmlDocumentTest, DocumentsWrittenTheOldWayReadAsBefore)
 {
     struct Case {
