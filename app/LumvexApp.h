@@ -58,11 +58,13 @@ enum : UINT {
     IDS_PRINT_NEEDS_FILE = 1079,
     IDS_CANNOT_OPEN = 1080,
     IDS_SYNC_FOLDER_MISSING = 1081,
-    IDS_PATH_TOO_LONG = 1082,
-    IDS_QUOTE_IN_ARGUMENT = 1083,
-    IDS_ASSOCIATION_OFFER = 1084,
-    IDS_ASSOCIATION_DONT_ASK = 1085,
-    IDS_ASSOCIATION_FAILED = 1086,
+    // The program's own messages, which have no id of the system's: kept apart from the ids the
+    // browser, the viewer and the libraries give texts in the same table.
+    IDS_PATH_TOO_LONG = 31900,
+    IDS_QUOTE_IN_ARGUMENT = 31901,
+    IDS_ASSOCIATION_OFFER = 31902,
+    IDS_ASSOCIATION_DONT_ASK = 31903,
+    IDS_ASSOCIATION_FAILED = 31904,
     IDS_LICENCE_FILE = 636,
     IDS_ACKNOWLEDGEMENTS = 1049,
     IDS_VELTORA_FOLDER = 1435,

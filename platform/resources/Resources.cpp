@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct ModuleInstance {
     std::string name;
@@ -18,6 +19,7 @@ namespace {
 struct Registry {
     std::mutex lock;
     std::map<std::string, std::unique_ptr<ModuleInstance>> modules;
+    std::vector<StringClash> clashes;
 };
 
 Registry& TheRegistry()
@@ -37,9 +39,20 @@ HINSTANCE RegisterStringTable(const char* moduleName, const StringResource* tabl
         module = std::make_unique<ModuleInstance>();
         module->name = moduleName ? moduleName : "";
     }
-    for (std::size_t i = 0; i < count; ++i)
-        module->strings[table[i].id] = table[i].text;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char*& text = module->strings[table[i].id];
+        if (text && std::strcmp(text, table[i].text) != 0)
+            r.clashes.push_back({module->name, table[i].id, text, table[i].text});
+        text = table[i].text;
+    }
     return module.get();
+}
+
+std::vector<StringClash> StringTableClashes()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.clashes;
 }
 
 HINSTANCE FindModuleInstance(const char* moduleName)

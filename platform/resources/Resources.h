@@ -8,6 +8,8 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 using HINSTANCE = struct ModuleInstance*;
 
@@ -25,6 +27,17 @@ HINSTANCE RegisterStringTable(const char* moduleName, const StringResource (&tab
 {
     return RegisterStringTable(moduleName, table, N);
 }
+
+// An id registered again in one module with another text: the later text is the one found.
+// Parts of the program that share a module's table must not give one id two texts (a message
+// would show another part's text), so the program's tests check that none was registered.
+struct StringClash {
+    std::string module;
+    UINT id;
+    const char* earlier;
+    const char* later;
+};
+std::vector<StringClash> StringTableClashes();
 
 // The handle of a registered module, null when none was registered under that name.
 HINSTANCE FindModuleInstance(const char* moduleName);

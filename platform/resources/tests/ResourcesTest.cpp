@@ -39,3 +39,19 @@ TEST(Resources, CutsOnCharacterBoundaries)
         EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)));
     }
 }
+
+TEST(Resources, AnIdGivenAnotherTextIsRecordedAsAClash)
+{
+    const StringResource first[] = {{200, "路徑太長"}, {201, "same"}};
+    const StringResource second[] = {{200, "檔案清單工具列"}, {201, "same"}, {202, "new"}};
+    const std::size_t before = StringTableClashes().size();
+    RegisterStringTable("ClashTest", first);
+    HINSTANCE m = RegisterStringTable("ClashTest", second);
+    const std::vector<StringClash> clashes = StringTableClashes();
+    ASSERT_EQ(clashes.size(), before + 1);
+    EXPECT_EQ(clashes.back().module, "ClashTest");
+    EXPECT_EQ(clashes.back().id, 200u);
+    EXPECT_STREQ(clashes.back().earlier, "路徑太長");
+    EXPECT_STREQ(clashes.back().later, "檔案清單工具列");
+    EXPECT_STREQ(FindResourceString(m, 200), "檔案清單工具列");
+}
