@@ -8,49 +8,19 @@
 #include "model/FolderFactory.h"
 #include "platform/base/Time.h"
 #include "plugins/host/Image.h"
-#include "plugins/interface/LumvexPlugIn.h"
 #include "writing/PictureFiles.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace DataManager {
 
 namespace {
 
-// The raw EXIF block of a picture (TIFF header first).
-constexpr std::uint8_t kExifBlockKey[16] = LVX_EXIF_BLOCK_KEY;
-
 constexpr int kTextCapacity = 10240;
 constexpr int kLookupKeyCapacity = 40;
-
-// Whether the file begins with a big-endian TIFF header (a TIFF file, whose EXIF block is the
-// file itself).
-bool IsBigEndianFile(const char* path)
-{
-    char order[2] = {};
-    std::ifstream file(path ? path : "", std::ios::binary);
-    return file.read(order, 2) && order[0] == 'M' && order[1] == 'M';
-}
-
-// The byte order of the picture's EXIF data: its EXIF block's TIFF header, else the file's own.
-bool IsBigEndianPicture(Image& image)
-{
-    const EmbeddedDataList* embedded = image.GetPageEmbeddedData(-1);
-    const EmbeddedDataItem* block = embedded ? embedded->Find(kExifBlockKey) : nullptr;
-    if (block && block->data.size() >= 2)
-        return block->data[0] == 'M' && block->data[1] == 'M';
-    return IsBigEndianFile(image.GetSourceName());
-}
-
-void MarkByteOrder(Metadata& metadata, bool bigEndian)
-{
-    for (std::int32_t i = 0; i < metadata.GetCount(); ++i)
-        metadata.GetItem(i)->bigEndianFile = bigEndian;
-}
 
 bool MakeValue(const MetadataItem& item, const MetadataField* field, MetadataValue* value)
 {
@@ -197,17 +167,11 @@ std::unique_ptr<Metadata> ChangedMetadata(PlugInManager& plugIns, const FileMeta
     auto metadata = std::make_unique<Metadata>();
     for (std::int32_t i = 0; current && i < current->GetCount(); ++i)
         metadata->Add(new MetadataItem(*current->GetItem(i)));
-    // Texts go back in the byte order the file's EXIF data keeps when the encoder rewrites it:
-    // the block's own (a TIFF file's is the file's), except in PNG files, whose block is
-    // written little-endian.
-    const bool bigEndian = format != LVX_FORMAT_CODE('P', 'N', 'G', 0) && IsBigEndianPicture(image);
-    MarkByteOrder(*metadata, bigEndian);
     for (int i = 0; i < request.count; ++i) {
         const MetadataField* field = request.manager->GetField(request.tags[i]);
         MetadataItem* item = field ? ItemForField(*metadata, *field) : nullptr;
         if (!item)
             continue;
-        item->bigEndianFile = bigEndian;
         if (!item->SetFromText(ValueText(*field, request.values[i]).c_str(), -1))
             return nullptr;
         ++*set;

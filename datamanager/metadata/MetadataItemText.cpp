@@ -134,10 +134,11 @@ std::string ShiftJisToUtf8(const std::string& text)
     return out;
 }
 
-// UTF-16 after the 8-byte code: a byte-order mark decides, else the file's byte order.
-std::string Utf16ToUtf8(const std::uint8_t* bytes, std::size_t size, bool bigEndianFile)
+// UTF-16 after the 8-byte code: a byte-order mark decides, else little-endian, as decoders
+// hand every item.
+std::string Utf16ToUtf8(const std::uint8_t* bytes, std::size_t size)
 {
-    bool bigEndian = bigEndianFile;
+    bool bigEndian = false;
     if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))) {
         bigEndian = bytes[0] == 0xFE;
         bytes += 2;
@@ -167,7 +168,7 @@ bool UserCommentText(const MetadataItem& item, std::string* text)
     else if (std::memcmp(bytes, "JIS\0\0\0\0\0", 8) == 0)
         *text = ShiftJisToUtf8(rest);
     else if (std::memcmp(bytes, "UNICODE\0", 8) == 0)
-        *text = Utf16ToUtf8(bytes + 8, size - 8, item.bigEndianFile);
+        *text = Utf16ToUtf8(bytes + 8, size - 8);
     else
         text->clear();
     return true;

@@ -64,12 +64,24 @@ Exiv2::ExifKey KeyOf(std::uint16_t tag)
     }
 }
 
+constexpr std::uint16_t kUserComment = 0x9286;
+
+// A user comment in UTF-16 ("UNICODE" and the text): its units come little-endian, as every
+// element of a list, and go into the file in the byte order of the EXIF data around them.
+bool IsUnicodeComment(const MetadataCopy::Item& item)
+{
+    return item.tag == kUserComment && item.type == 7 && item.bytes.size() >= 8 &&
+           std::memcmp(item.bytes.data(), "UNICODE\0", 8) == 0;
+}
+
 void FillExifData(const MetadataCopy& metadata, Exiv2::ExifData* exif)
 {
     for (const MetadataCopy::Item& item : metadata.GetItems()) {
         if (DirectoryOf(item.tag) == Directory::None)
             continue;
-        Exiv2::Value::AutoPtr value = Exiv2::Value::create(static_cast<Exiv2::TypeId>(item.type));
+        // exiv2's comment value turns the text's units into the order the block is written in.
+        Exiv2::Value::AutoPtr value = Exiv2::Value::create(
+            IsUnicodeComment(item) ? Exiv2::comment : static_cast<Exiv2::TypeId>(item.type));
         if (!value.get() ||
             value->read(item.bytes.data(), static_cast<long>(item.bytes.size()), Exiv2::littleEndian) != 0)
             continue;
@@ -254,7 +266,9 @@ bool CopyFile(const std::string& from, const std::string& to)
 // directory, so TIFF files get their items another way: a new first directory (the old one's
 // entries less its descriptive ones, plus the list's), an EXIF and a GPS directory are
 // appended, and the header then points at the new first directory. Its next pointer is the
-// old one's, so every further page stays; the old entries' values stay where they were.
+// old one's, so every further page stays; the old entries' values stay where they were. A
+// later page's directory is replaced the same way, the previous directory's next pointer
+// pointing at the new one.
 
 // Descriptive tags of a first directory that a new list replaces even when it lacks them.
 constexpr std::uint16_t kDescriptiveTags[] = {269, 270, 271, 272, 274, 285, 305, 306, 315, 316, 33432, 34665, 34853};
@@ -280,22 +294,41 @@ public:
         return std::fseek(file_, 0, SEEK_END) == 0 && (size_ = std::ftell(file_)) >= 8;
     }
 
-    // The first directory's entries (12 bytes each, in the file's byte order) and its next
-    // pointer; false when it does not lie within the file.
-    bool ReadFirstDirectory(std::vector<std::array<std::uint8_t, 12>>* entries, std::uint32_t* next)
+    // The directory of page n and where the pointer to it lies (the header's for the first
+    // page, else the previous directory's next pointer); false when the chain ends before it
+    // or leaves the file.
+    bool FindPageDirectory(int page, std::uint64_t* pointerAt, std::uint32_t* ifd)
+    {
+        *pointerAt = 4;
+        *ifd = first_;
+        for (int i = 0; i < page; ++i) {
+            std::uint8_t count[2], link[4];
+            if (*ifd < 8 || !ReadAt(*ifd, count, 2))
+                return false;
+            *pointerAt = std::uint64_t{*ifd} + 2 + 12ull * U16(count);
+            if (*pointerAt + 4 > static_cast<std::uint64_t>(size_) || !ReadAt(*pointerAt, link, 4))
+                return false;
+            *ifd = U32(link);
+        }
+        return *ifd >= 8;
+    }
+
+    // A directory's entries (12 bytes each, in the file's byte order) and its next pointer;
+    // false when it does not lie within the file.
+    bool ReadDirectory(std::uint32_t ifd, std::vector<std::array<std::uint8_t, 12>>* entries, std::uint32_t* next)
     {
         std::uint8_t count[2];
-        if (first_ < 8 || !ReadAt(first_, count, 2))
+        if (ifd < 8 || !ReadAt(ifd, count, 2))
             return false;
         const std::uint64_t n = U16(count);
-        if (first_ + 2 + 12 * n + 4 > static_cast<std::uint64_t>(size_))
+        if (ifd + 2 + 12 * n + 4 > static_cast<std::uint64_t>(size_))
             return false;
         entries->resize(n);
         for (std::uint64_t i = 0; i < n; ++i)
-            if (!ReadAt(first_ + 2 + 12 * i, (*entries)[i].data(), 12))
+            if (!ReadAt(ifd + 2 + 12 * i, (*entries)[i].data(), 12))
                 return false;
         std::uint8_t link[4];
-        if (!ReadAt(first_ + 2 + 12 * n, link, 4))
+        if (!ReadAt(ifd + 2 + 12 * n, link, 4))
             return false;
         *next = U32(link);
         return true;
@@ -327,6 +360,11 @@ public:
         std::size_t unit = MetadataElementSize(item.type);
         if (item.type == 5 || item.type == 10)
             unit = 4;
+        if (big_ && IsUnicodeComment(item)) {
+            for (std::size_t at = 8; at + 2 <= bytes.size(); at += 2)
+                std::swap(bytes[at], bytes[at + 1]);
+            return bytes;
+        }
         if (big_ && unit > 1)
             for (std::size_t at = 0; at + unit <= bytes.size(); at += unit)
                 std::reverse(bytes.begin() + at, bytes.begin() + at + unit);
@@ -415,14 +453,15 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& list)
+std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& list, int page)
 {
     TiffFile tiff(file);
     std::vector<std::array<std::uint8_t, 12>> old;
-    std::uint32_t next = 0;
+    std::uint32_t next = 0, ifd = 0;
+    std::uint64_t pointerAt = 0;
     if (!tiff.ReadHeader())
         return LVX_IEP_UNKNOWN_FORMAT;
-    if (!tiff.ReadFirstDirectory(&old, &next))
+    if (!tiff.FindPageDirectory(page, &pointerAt, &ifd) || !tiff.ReadDirectory(ifd, &old, &next))
         return LVX_IEP_UNKNOWN_FORMAT;
     FileFacts facts;
     facts.kind = FileKind::Tiff;
@@ -473,7 +512,8 @@ std::int32_t WriteTiffItems(FILE* file, const MetadataCopy& list)
     std::uint8_t pointer[4];
     tiff.Put32(pointer, directory);
     if ((base > static_cast<std::uint64_t>(tiff.GetSize()) && !tiff.WriteAt(tiff.GetSize(), &pad, 1)) ||
-        !tiff.WriteAt(base, appendix.GetBytes().data(), appendix.GetBytes().size()) || !tiff.WriteAt(4, pointer, 4))
+        !tiff.WriteAt(base, appendix.GetBytes().data(), appendix.GetBytes().size()) ||
+        !tiff.WriteAt(pointerAt, pointer, 4))
         return LVX_IEP_WRITE_FAILED;
     return 0;
 }
@@ -573,16 +613,16 @@ void MetadataCopy::Remove(std::uint16_t tag)
                  items_.end());
 }
 
-std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadata)
+std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadata, int page)
 {
     const FileKind kind = KindOf(path);
-    if (kind == FileKind::Unknown)
+    if (kind == FileKind::Unknown || (page != 0 && kind != FileKind::Tiff))
         return LVX_IEP_UNKNOWN_FORMAT;
     if (kind == FileKind::Tiff) {
         FILE* file = std::fopen(path.c_str(), "r+b");
         if (!file)
             return LVX_IEP_WRITE_FAILED;
-        std::int32_t result = WriteTiffItems(file, metadata);
+        std::int32_t result = WriteTiffItems(file, metadata, page);
         if (std::fclose(file) != 0 && result == 0)
             result = LVX_IEP_WRITE_FAILED;
         return result;

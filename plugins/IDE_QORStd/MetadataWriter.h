@@ -56,11 +56,12 @@ private:
 // Element size of a TIFF type; 0 for an unknown type.
 std::size_t MetadataElementSize(std::uint16_t type);
 
-// Replaces the EXIF items of the file at path (JPEG, TIFF or PNG) in place (a TIFF file grows
-// by new directories, keeping all its pages): 0, or
-// LVX_IEP_WRITE_FAILED when the file cannot be read or written, LVX_IEP_UNKNOWN_FORMAT when it
-// is none of the three or its TIFF header or first directory lies outside the file.
-std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadata);
+// Replaces the EXIF items of page n of the file at path (JPEG, TIFF or PNG; only a TIFF file
+// has pages after the first) in place (a TIFF file grows by new directories, keeping all its
+// pages): 0, or LVX_IEP_WRITE_FAILED when the file cannot be read or written,
+// LVX_IEP_UNKNOWN_FORMAT when it is none of the three, has no such page or its TIFF header or
+// the page's directory lies outside the file.
+std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadata, int page = 0);
 
 // IEP_SetMetadata: the file is copied to a temporary file beside it, the items are written
 // there and the copy replaces the file. LVX_IEP_WRITE_FAILED when the file does not exist or

@@ -145,16 +145,16 @@ bool MetadataItem::SetFromText(const char* text, int length)
     }
 }
 
-// "UNICODE" and a zero, then the text in UTF-16 without a closing zero, in the byte order of
-// the file the comment goes back into.
+// "UNICODE" and a zero, then the text in UTF-16 without a closing zero, little-endian as every
+// element of an item.
 void MetadataItem::SetUnicodeComment(const std::string& text)
 {
     std::unique_ptr<char16_t[]> wide(Utf8ToWideNew(text.c_str()));
     std::vector<std::uint8_t> bytes = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
     for (const char16_t* unit = wide.get(); unit && *unit; ++unit) {
         const auto high = static_cast<std::uint8_t>(*unit >> 8), low = static_cast<std::uint8_t>(*unit);
-        bytes.push_back(bigEndianFile ? high : low);
-        bytes.push_back(bigEndianFile ? low : high);
+        bytes.push_back(low);
+        bytes.push_back(high);
     }
     value = std::move(bytes);
     type = kUndefined;

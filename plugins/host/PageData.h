@@ -58,7 +58,8 @@ struct MetadataItem {
     // Type 7, count = length, the bytes.
     void SetUndefined(const void* bytes, std::uint32_t length);
     // The item set from text typed by the user (UTF-8; length -1 measures it). The user comment
-    // (37510) becomes "UNICODE" text in UTF-16 of the byte order bigEndianFile names;
+    // (37510) becomes "UNICODE" text in little-endian UTF-16 (the encoder turns it into the
+    // byte order of the file it writes);
     // otherwise the item's type decides: BYTE and SBYTE take the first character (as BYTE),
     // ASCII the text, UNDEFINED the bytes, the integer types the decimal number, FLOAT and
     // DOUBLE the real number (as DOUBLE); rationals stay as they are (true). False for any
@@ -87,10 +88,6 @@ struct MetadataItem {
     std::uint16_t type = 0;
     std::uint32_t count = 0;
     std::vector<std::uint8_t> value;
-    // Whether UTF-16 texts without a byte-order mark (the "UNICODE" user comment) are
-    // big-endian: decoders hand them little-endian, as every element; the writer of an item
-    // that goes back into a file sets the byte order the file's EXIF data keeps.
-    bool bigEndianFile = false;
     // The item's link in the chain LinkItems made last.
     IdpMetadataItem link{};
 

@@ -235,7 +235,9 @@ typedef struct IdpPageInfo {
 typedef struct IdpMetadataItem {
     uint32_t tag;
     uint32_t size;           /* bytes at value: count times the element size of the type */
-    const void* value;       /* the elements, little-endian; ASCII text ends in its zero */
+    const void* value;       /* the elements, little-endian; ASCII text ends in its zero; the
+                                UTF-16 of a "UNICODE" user comment (37510) is little-endian too,
+                                whatever the file's byte order */
     struct IdpMetadataItem* next;
     uint16_t type;           /* TIFF type 1-12: BYTE, ASCII, SHORT, LONG, RATIONAL, SBYTE,
                                 UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE; 0 unknown */

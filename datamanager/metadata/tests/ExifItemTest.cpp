@@ -94,14 +94,11 @@ TEST(ExifItemText, ItemsShowTheirExifMeanings)
     }
 }
 
-TEST(ExifItemText, UnicodeCommentsWithoutMarkAreInTheFilesByteOrder)
+TEST(ExifItemText, UnicodeCommentsWithoutMarkAreLittleEndian)
 {
-    for (bool bigEndian : {false, true}) {
-        MetadataItem comment(MetadataItem::kUserCommentTag, MetadataItem::kUndefined, 0, {});
-        comment.bigEndianFile = bigEndian;
-        ASSERT_TRUE(comment.SetFromText("日本 photo"));
-        EXPECT_EQ(ToText(comment), "日本 photo") << bigEndian;
-    }
+    MetadataItem comment(MetadataItem::kUserCommentTag, MetadataItem::kUndefined, 0, {});
+    ASSERT_TRUE(comment.SetFromText("日本 photo"));
+    EXPECT_EQ(ToText(comment), "日本 photo");
 }
 
 TEST(ExifItemText, PiecesThatDoNotFitEndTheText)

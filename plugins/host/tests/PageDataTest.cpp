@@ -195,17 +195,12 @@ TEST(PageData, ItemsAreSetFromTypedText)
     MetadataItem unknown(1, 0, 0, {});
     EXPECT_FALSE(unknown.SetFromText("x"));
 
-    // The user comment is UTF-16 in the byte order of the file it goes back into.
-    for (bool bigEndian : {false, true}) {
-        MetadataItem comment(MetadataItem::kUserCommentTag, MetadataItem::kUndefined, 0, {});
-        comment.bigEndianFile = bigEndian;
-        ASSERT_TRUE(comment.SetFromText("A\xE6\x97\xA5"));
-        const std::vector<std::uint8_t> expected =
-            bigEndian ? std::vector<std::uint8_t>{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 0, 'A', 0x65, 0xE5}
-                      : std::vector<std::uint8_t>{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'A', 0, 0xE5, 0x65};
-        EXPECT_EQ(comment.value, expected) << bigEndian;
-        EXPECT_EQ(comment.count, 12u);
-    }
+    // The user comment is UTF-16, little-endian as every element; the encoder turns it into the
+    // byte order of the file it writes.
+    MetadataItem comment(MetadataItem::kUserCommentTag, MetadataItem::kUndefined, 0, {});
+    ASSERT_TRUE(comment.SetFromText("A\xE6\x97\xA5"));
+    EXPECT_EQ(comment.value, (std::vector<std::uint8_t>{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'A', 0, 0xE5, 0x65}));
+    EXPECT_EQ(comment.count, 12u);
 }
 
 } // namespace
