@@ -1,7 +1,7 @@
 // The IEP_ exports of IDE_QORStd: the encoder family for JPEG, PNG, TIFF, BMP and GIF. A file
 // is written by one EncodeSession from start to finish (a single picture opens, adds its page
-// and finishes at once); the session writes a temporary file beside the target, adds the
-// metadata of its first page, and renames it over the target only when all is written.
+// and finishes at once); the session writes a temporary file beside the target, adds each
+// page's metadata, and renames it over the target only when all is written.
 
 #include "plugins/IDE_QORStd/FormatWriter.h"
 #include "plugins/IDE_QORStd/MetadataWriter.h"
@@ -85,8 +85,8 @@ public:
         if ((image->flags & 4) && (format_.info.flags & LVX_IEP_KEEPS_PROFILE) &&
             !ReadSmallFile(image->profilePath, kMaxProfileBytes, &page.profile))
             return LVX_IEP_BAD_PARAMETER;
-        if (index == 0 && (format_.info.flags & LVX_IEP_KEEPS_METADATA))
-            metadata_ = MetadataCopy(image->metadata);
+        if (format_.info.flags & LVX_IEP_KEEPS_METADATA)
+            metadata_.emplace_back(image->metadata);
         std::int32_t result = writer_->AddPage(page, block.empty() ? nullptr : block.data(), EncodeProgress(progress));
         if (result == 0)
             ++nextPage_;
@@ -105,9 +105,11 @@ public:
             return LVX_IEP_BAD_PARAMETER;
         if (std::int32_t result = writer_->End())
             return result;
-        if (!metadata_.IsEmpty())
-            if (std::int32_t result = WriteExifItems(target_.GetTemporaryPath(), metadata_))
-                return result;
+        for (std::size_t page = 0; page < metadata_.size(); ++page)
+            if (!metadata_[page].IsEmpty())
+                if (std::int32_t result =
+                        WriteExifItems(target_.GetTemporaryPath(), metadata_[page], static_cast<int>(page)))
+                    return result;
         return target_.Commit();
     }
 
@@ -116,7 +118,7 @@ private:
     bool multiPage_;
     TargetFile target_;
     std::unique_ptr<FormatWriter> writer_;
-    MetadataCopy metadata_;
+    std::vector<MetadataCopy> metadata_; // of each page added, when the format keeps them
     std::int32_t nextPage_ = 0;
     std::int32_t failure_ = 0; // of a page that the writer began
 };

@@ -9,7 +9,8 @@
 // A turned page has its sides swapped in the image and page information (orientations 5-8) and
 // is decoded whole (band-by-band decoding answers -4, so the host asks for the whole page);
 // the metadata still reports the picture's own orientation tag, which callers read to know
-// that the decoder turned it. Only the first page carries the metadata.
+// that the decoder turned it. Only the first page carries the embedded blocks; each page of a
+// TIFF file carries the metadata of its own directory.
 //
 // Decode option 3 (embedded thumbnail first) hands back the EXIF thumbnail of the first page,
 // decoded and turned as the page would be, when the picture carries one that decodes; else the
@@ -29,6 +30,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <optional>
 #include <utility>
@@ -48,8 +50,10 @@ public:
     int32_t GetPageInfo(int32_t page, IdpPageInfo* info) override
     {
         const int32_t result = Decoder::GetPageInfo(page, info);
-        if (result != kIdpOk || page != 0)
+        if (result != kIdpOk)
             return result;
+        if (page != 0)
+            return Guarded([&] { return AddLaterPageInfo(page, info); });
         return Guarded([&] { return AddPageInfo(info); });
     }
 
@@ -81,7 +85,7 @@ public:
     {
         *list = nullptr;
         return Guarded([&] {
-            *list = page == 0 ? qorstd::MakeMetadataChain(Metadata().items) : nullptr;
+            *list = qorstd::MakeMetadataChain(page == 0 ? Metadata().items : PageMetadata(page).items);
             return kIdpOk;
         });
     }
@@ -193,6 +197,13 @@ private:
         return kIdpOk;
     }
 
+    int32_t AddLaterPageInfo(int32_t page, IdpPageInfo* info)
+    {
+        if (!PageMetadata(page).items.empty())
+            info->flags |= 0x20u;
+        return kIdpOk;
+    }
+
     qorstd::PictureBytes Bytes()
     {
         return {this->source_.data, this->source_.size, [this](std::size_t end) { return this->MakeAvailable(end); }};
@@ -221,6 +232,22 @@ private:
         return *metadata_;
     }
 
+    // The metadata of a page after the first (a TIFF file's later directories), read once;
+    // none for the other formats.
+    const qorstd::PictureMetadata& PageMetadata(int32_t page)
+    {
+        auto found = pageMetadata_.find(page);
+        if (found != pageMetadata_.end())
+            return found->second;
+        qorstd::PictureMetadata metadata;
+        if (Format() == qorstd::PictureFormat::kTiff) {
+            if (!tiffFile_)
+                tiffFile_ = qorstd::ExtractExifBlock(Bytes(), qorstd::PictureFormat::kTiff);
+            qorstd::ReadTiffPageMetadata(&*tiffFile_, page, &metadata);
+        }
+        return pageMetadata_.emplace(page, std::move(metadata)).first->second;
+    }
+
     // The orientation a page is turned by: 2-8, or 1 when it is shown as stored.
     int TurnOfPage(int32_t page)
     {
@@ -240,6 +267,8 @@ private:
     std::optional<qorstd::PictureFormat> format_;
     std::optional<qorstd::PictureSummary> summary_;
     std::optional<qorstd::PictureMetadata> metadata_;
+    std::map<int32_t, qorstd::PictureMetadata> pageMetadata_;
+    std::optional<qorstd::ByteBlock> tiffFile_; // a TIFF file's own bytes, for its later pages
     std::optional<int> turn_;
     bool wholeDecode_ = false;
 };

@@ -632,6 +632,19 @@ bool TiffReader::Find(std::uint32_t ifd, std::uint16_t tag, Field* field) const
     return false;
 }
 
+std::uint32_t TiffReader::PageIfd(int page) const
+{
+    std::uint32_t ifd = firstIfd_;
+    for (int i = 0; ifd != 0 && i < page; ++i) {
+        const std::uint64_t link = static_cast<std::uint64_t>(ifd) + 2 + 12ull * Read16(ifd);
+        if (link + 4 > size_)
+            return 0;
+        const std::uint32_t next = Read32(link);
+        ifd = next >= 8 && static_cast<std::uint64_t>(next) + 2 <= size_ ? next : 0;
+    }
+    return ifd;
+}
+
 bool TiffReader::ReadNumber(const Field& field, std::uint32_t* value) const
 {
     if (field.type == 3)

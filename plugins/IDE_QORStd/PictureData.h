@@ -84,6 +84,9 @@ public:
     bool Find(std::uint32_t ifd, std::uint16_t tag, Field* field) const;
     // The first value of a SHORT or LONG field.
     bool ReadNumber(const Field& field, std::uint32_t* value) const;
+    // The directory of page n (0 the first) along the chain of next pointers; 0 when the chain
+    // ends before it or leaves the structure.
+    std::uint32_t PageIfd(int page) const;
     std::uint16_t Read16(std::uint64_t offset) const;
     std::uint32_t Read32(std::uint64_t offset) const;
 

@@ -179,6 +179,27 @@ bool ReadPictureMetadata(const PictureBytes& bytes, PictureFormat format, Pictur
     }
 }
 
+bool ReadTiffPageMetadata(ByteBlock* file, int page, PictureMetadata* metadata)
+{
+    metadata->items.clear();
+    metadata->blocks.clear();
+    const TiffReader tiff(file->data(), file->size());
+    const std::uint32_t ifd = tiff.PageIfd(page);
+    if (ifd == 0)
+        return true;
+    // The header points at the page's directory while exiv2 reads it, so that its tags read as
+    // the first directory's; then the copy is as it was.
+    std::uint8_t first[4];
+    std::memcpy(first, file->data() + 4, 4);
+    for (int i = 0; i < 4; ++i)
+        (*file)[4 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(ifd >> (tiff.LittleEndian() ? 8 * i : 24 - 8 * i));
+    const bool read = ReadPictureMetadata(PictureBytes{file->data(), file->size(), {}}, PictureFormat::kTiff, metadata);
+    std::memcpy(file->data() + 4, first, 4);
+    metadata->blocks.clear();
+    return read;
+}
+
 IdpMetadataItem* MakeMetadataChain(const std::vector<MetadataEntry>& items)
 {
     IdpMetadataItem* head = nullptr;

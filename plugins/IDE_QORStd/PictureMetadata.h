@@ -61,6 +61,12 @@ struct PictureMetadata {
 // False when exiv2 could not read the blocks (the picture then has no items).
 bool ReadPictureMetadata(const PictureBytes& bytes, PictureFormat format, PictureMetadata* metadata);
 
+// The items of page n of a TIFF file (the whole file, as ExtractExifBlock gives it): the tags
+// of the page's own directory and of the EXIF and GPS directories it points at, as
+// ReadPictureMetadata gives the first page's; no embedded blocks. The file's bytes are the
+// same afterwards. No items when the file has no such page.
+bool ReadTiffPageMetadata(ByteBlock* file, int page, PictureMetadata* metadata);
+
 // The chains handed to the host; null when empty or out of memory.
 IdpMetadataItem* MakeMetadataChain(const std::vector<MetadataEntry>& items);
 IdpEmbeddedDataItem* MakeEmbeddedChain(const std::vector<EmbeddedBlock>& blocks);

@@ -172,9 +172,10 @@ TEST_F(BatchOutput, AMultiPageTiffKeepsEveryPagesMetadataItsProfileAndTheSourceT
     EXPECT_EQ(request.errorText, "");
 
     EXPECT_EQ(TiffPageCount(target), 3);
-    // Each page gets what the decoder gives of its own page: the standard TIFF decoder reads the
-    // metadata of the first directory only.
-    EXPECT_EQ(PageDescriptions(target), std::vector<std::string>{"page 0"});
+    // Each page keeps its own metadata, not the first page's.
+    EXPECT_EQ(PageDescriptions(target), (std::vector<std::string>{"page 0", "page 1", "page 2"}));
+    EXPECT_EQ(MustRun({"exiftool", "-a", "-G1", "-s", "-s", "-ImageDescription", target}),
+              "[IFD0] ImageDescription: page 0\n[IFD1] ImageDescription: page 1\n[IFD2] ImageDescription: page 2\n");
     EXPECT_EQ(MustRun({"exiftool", "-b", "-ICC_Profile", target}), ReadBytes(profile));
     const std::string info = MustRun({"tiffinfo", target});
     int profiles = 0;
