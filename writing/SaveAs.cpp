@@ -9,6 +9,7 @@
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
+#include "writing/BatchOutput.h"
 #include "writing/ImageWriter.h"
 #include "writing/WriterSupport.h"
 
@@ -72,7 +73,9 @@ private:
     bool PrepareFromImage();
     void PrepareFromDib();
     void CropPicture();
-    bool WritePages(ImageWriter& writer, bool multiPage);
+    // 0, or the first page's failure (a writer result; -4 when a page cannot be decoded).
+    int WritePages(ImageWriter& writer, bool multiPage);
+    void TellWriteFailed(int result, const ImageWriter& writer) const;
 
     PlugInManager& manager_;
     SaveAsRequest& request_;
@@ -257,9 +260,12 @@ bool SaveAsRun::WriteSavedImage()
     }
     progress_.SetMessage(Formatted(3416, fileTitle_).c_str());
     ImageWriter writer(manager_);
-    if (writer.Open(request_.format, request_.path.c_str()) != 0)
+    if (const int opened = writer.Open(request_.format, request_.path.c_str())) {
+        progress_.Hide();
+        TellWriteFailed(opened, writer);
         return false;
-    const bool written = WritePages(writer, writer.GetEncoder()->IsMultiPageFormat(writer.GetFormatIndex()));
+    }
+    const int written = WritePages(writer, writer.GetEncoder()->IsMultiPageFormat(writer.GetFormatIndex()));
     ownedMetadata_.reset();
     ownedEmbedded_.reset();
     metadata_ = nullptr;
@@ -267,9 +273,12 @@ bool SaveAsRun::WriteSavedImage()
     audioTemp_.Remove();
     picture_.Release();
     otherPages_.reset();
-    if (!written) {
-        writer.Abort();
+    if (written != 0) {
+        // Told while the writer still knows its encoder, whose text a refusal has.
         progress_.Hide();
+        if (!progress_.IsCancelled())
+            TellWriteFailed(written, writer);
+        writer.Abort();
         return false;
     }
     const int closed = writer.Close(&ProgressDialog::ProgressCallback, &progress_, false);
@@ -277,17 +286,28 @@ bool SaveAsRun::WriteSavedImage()
     if (closed == 0)
         return true;
     if (!progress_.IsCancelled())
-        Ask(3408, 3410, MB_OK);
+        TellWriteFailed(closed, writer);
     return false;
+}
+
+// The file cannot be made, and why: over an existing file that no decoder reads, or whose
+// further pages the chosen format cannot hold, the file stays as it was and the user learns
+// the reason.
+void SaveAsRun::TellWriteFailed(int result, const ImageWriter& writer) const
+{
+    std::string reason;
+    GetWriteErrorText(result, writer, &reason);
+    const std::string text = reason.empty() ? Text(3408) : Text(3408) + "\n" + reason;
+    MessageBox(request_.owner, text.c_str(), Text(3410).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // Every page of the source into a format that holds several (the request's page from the
 // prepared picture, the others decoded afresh); into any other format the request's page alone.
-bool SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
+int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
 {
     const int count = multiPage && otherPages_ ? otherPages_->GetPageCount() : 1;
     if (count < 1)
-        return false;
+        return -4;
     for (int i = 0; i < count; ++i) {
         progress_.SetSubRange(i, i + 1, count);
         DecodedPage other;
@@ -295,7 +315,7 @@ bool SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
         if (multiPage && i != request_.page && otherPages_) {
             if (otherPages_->SetCurrentPage(i) != 0 ||
                 !other.Decode(*otherPages_, true, &ProgressDialog::ProgressCallback, &progress_))
-                return false;
+                return -4;
             dib = other.Get();
         }
         EncodeImageRecord record{};
@@ -306,20 +326,27 @@ bool SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
             record.flags = recordFlags_;
             record.audioPath = audioPath_;
             record.profilePath = profilePath_;
-            record.metadata = metadata_ ? metadata_->LinkItems() : nullptr;
-            record.embeddedData = embedded_ ? embedded_->LinkItems() : nullptr;
-            if (record.embeddedData)
-                record.flags |= kEncodeHasEmbeddedData;
         }
+        // The prepared metadata is the saved page's; every other page keeps its own.
+        Metadata* metadata = metadata_;
+        EmbeddedDataList* embedded = embedded_;
+        if (dib != picture_.Get()) {
+            metadata = otherPages_->GetPageMetadata(i);
+            embedded = otherPages_->GetPageEmbeddedData(i);
+        }
+        record.metadata = metadata ? metadata->LinkItems() : nullptr;
+        record.embeddedData = embedded ? embedded->LinkItems() : nullptr;
+        if (record.embeddedData)
+            record.flags |= kEncodeHasEmbeddedData;
         const void* options = request_.optionsBlock.empty() ? nullptr : request_.optionsBlock.data();
         const int rc = writer.WritePage(i, 1, &record, options, &ProgressDialog::ProgressCallback, &progress_);
         other.Release();
         if (otherPages_ && dib != picture_.Get())
             otherPages_->Reset(false);
         if (rc != 0)
-            return false;
+            return rc;
     }
-    return true;
+    return 0;
 }
 
 } // namespace

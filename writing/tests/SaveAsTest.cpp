@@ -10,6 +10,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/Image.h"
+#include "writing/BatchOutput.h"
+#include "writing/ImageWriter.h"
 #include "writing/SaveAs.h"
 
 #include <QApplication>
@@ -262,6 +264,43 @@ TEST_F(SaveAs, AnExistingFileIsReplacedOnlyWhenTheUserSaysSoAndNeverWhenReadOnly
     MustRun({"pngcheck", path});
 }
 
+// Over a file the writer cannot rewrite, the user is told why and the file stays as it was:
+// a two-page file that the chosen format cannot hold, and a file no decoder reads.
+TEST_F(SaveAs, OverAFileThatCannotBeRewrittenTheUserIsToldWhyAndTheFileStays)
+{
+    const std::string twoPages = dir_.file("album.tif");
+    MustRun({"convert", "-size", "8x6", "xc:red", "-size", "8x6", "xc:blue", twoPages});
+    const struct {
+        const char* name;
+        const char* content; // null: the two-page TIFF file
+        int result;          // the writer's, whose text the user reads
+    } cases[] = {
+        {"album.jpg", nullptr, -2},
+        {"notes.jpg", "not a picture at all", -4},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir_.file(c.name);
+        if (c.content)
+            std::ofstream(path) << c.content;
+        else
+            MustRun({"cp", twoPages, path});
+        const std::string before = ReadBytes(path);
+        SaveAsRequest request = DibRequest(c.name);
+        request.format = QORSTD_FORMAT_JPEG;
+        asked_.clear();
+        answers_ = {IDYES, IDOK};
+        DialogDriver driver([](QFileDialog& dialog) { Accept(dialog); });
+        EXPECT_EQ(RunSaveAs(*manager_, request), 0) << c.name;
+        ImageWriter writer(*manager_);
+        std::string reason;
+        GetWriteErrorText(c.result, writer, &reason);
+        ASSERT_EQ(asked_.size(), 2u) << c.name;
+        EXPECT_EQ(asked_[1], WriterString(nullptr, 3408) + "\n" + reason) << c.name;
+        EXPECT_EQ(ReadBytes(path), before) << c.name;
+        EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{}) << c.name;
+    }
+}
+
 // A page of a multi-page picture: into a TIFF with the other pages of its file, into a JPEG
 // alone; both cut to the crop rectangle where one is given.
 TEST_F(SaveAs, AnImageIsDecodedAgainWithItsOtherPagesWhereTheFormatHoldsThem)
@@ -269,6 +308,8 @@ TEST_F(SaveAs, AnImageIsDecodedAgainWithItsOtherPagesWhereTheFormatHoldsThem)
     const std::string source = dir_.file("source.tif");
     MustRun({"convert", "-size", "40x30", "-seed", "1", "plasma:", "-seed", "2", "plasma:", "-seed", "3", "plasma:",
              "-depth", "8", "-compress", "lzw", source});
+    MustRun({"exiftool", "-q", "-overwrite_original", "-IFD0:Artist=Ann", "-IFD1:Artist=Bob", "-IFD2:Artist=Cy",
+             source});
     Image image(*manager_, source.c_str());
     ASSERT_EQ(image.LoadAllPageInfo(), 0);
     ASSERT_EQ(image.SetCurrentPage(1), 0);
@@ -285,6 +326,9 @@ TEST_F(SaveAs, AnImageIsDecodedAgainWithItsOtherPagesWhereTheFormatHoldsThem)
         const std::string suffix = "[" + std::to_string(page) + "]";
         EXPECT_EQ(DifferentPixels(request.path + suffix, source + suffix), 0) << page;
     }
+    EXPECT_EQ(MustRun({"exiftool", "-a", "-G1", "-s", "-s", "-Artist", request.path}),
+              "[IFD0] Artist: Ann\n[IFD1] Artist: Bob\n[IFD2] Artist: Cy\n")
+        << "every page keeps its own metadata";
     MustRun({"exiftool", "-validate", "-warning", request.path});
 
     const RECT crop{5, 4, 25, 14};
