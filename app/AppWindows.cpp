@@ -19,6 +19,7 @@
 #include "plugins/extensions/ExtensionServices.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/PlugInSettings.h"
+#include "writing/PictureFiles.h"
 
 #include <QWidget>
 
@@ -207,7 +208,7 @@ void CLumvexApp::LoadPlugIns(int kind)
     if (!plugIns_)
         plugIns_ = std::make_unique<PlugInManager>();
     if (!folderPlugIns_) {
-        folderPlugIns_ = std::make_unique<FolderModelPlugIns>(
+        folderPlugIns_ = std::make_unique<PictureFilePlugIns>(
             plugIns_.get(), [this](const std::string& extension) { return archives_->ClaimsExtension(extension); });
         // The factory opens archives as folders only through the maker the program hands it.
         SetArchiveFolderMaker(&MakeArchiveFolder);

@@ -238,8 +238,8 @@ COLORREF FolderModelPlugIns::GetFormatColour(const std::string& name)
     return code == 1 ? 0xFFFFFFFFu : manager_->GetFormatColor(code);
 }
 
-// Writing audio into pictures belongs to the encoders' in-place writer, which the program
-// does not have yet.
+// Writing audio into pictures belongs to the encoders' in-place writer, above the model: the
+// program's answers (writing/PictureFiles.h) reach it.
 int FolderModelPlugIns::ReplaceImageAudio(const std::string& path, const char* sound)
 {
     return path.empty() ? -7 : -9;

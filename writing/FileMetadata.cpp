@@ -127,3 +127,15 @@ int WriteAudioToFile(PlugInManager& manager, const AudioWriteRequest& request)
     const IepProgress record{request.progress, request.context};
     return MapEncoderAnswer(encoder->SetAudio(request.path, request.reserved, request.audioPath, &record));
 }
+
+int PictureFilePlugIns::ReplaceImageAudio(const std::string& path, const char* sound)
+{
+    if (path.empty())
+        return -7;
+    if (!GetManager())
+        return -3;
+    AudioWriteRequest request;
+    request.path = path.c_str();
+    request.audioPath = sound;
+    return WriteAudioToFile(*GetManager(), request);
+}

@@ -22,6 +22,7 @@
 
 #include "imaging/Dib.h"
 #include "model/DirEntry.h"
+#include "model/FolderFactory.h"
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,15 @@ int CanWriteMetadata(PlugInManager& manager, const char* path);
 int CanWriteAudio(PlugInManager& manager, const char* path);
 int WriteMetadataToFile(PlugInManager& manager, const MetadataWriteRequest& request);
 int WriteAudioToFile(PlugInManager& manager, const AudioWriteRequest& request);
+
+// The folder model's plug-in answers with the picture's embedded audio replaced or removed by
+// its encoder in place (WriteAudioToFile, whose codes it answers): the program hands the model
+// one of these, so that deleting or replacing a voice note reaches the encoders.
+class PictureFilePlugIns : public FolderModelPlugIns {
+public:
+    using FolderModelPlugIns::FolderModelPlugIns;
+    int ReplaceImageAudio(const std::string& path, const char* sound) override;
+};
 
 struct RotationRequest {
     DirEntryRefCountPtr entry;      // the picture; released when the rotation ends

@@ -239,6 +239,49 @@ TEST_F(PictureFiles, MetadataIsWrittenIntoAJpegWithoutTouchingItsPixels)
     }
 }
 
+// exiftool writes big-endian EXIF data and keeps a non-ASCII user comment as "UNICODE"
+// UTF-16 in that order; the decoder hands it little-endian. Every rewrite keeps the text,
+// whichever byte order the rewritten EXIF data takes.
+TEST_F(PictureFiles, AUnicodeCommentSurvivesARewriteInEitherByteOrder)
+{
+    ASSERT_TRUE(Start({kQorStd}));
+    const std::string comment = "Grüße aus 台北";
+    const struct {
+        const char* name;
+        const char* how;
+    } cases[] = {
+        {"turned.jpg", "turned losslessly, its EXIF data kept big-endian"},
+        {"encoded.jpg", "turned and encoded again, its EXIF data new and little-endian"},
+        {"motorola.tif", "metadata written into the big-endian TIFF file"},
+        {"tagged.jpg", "metadata written into the JPEG file, its EXIF data kept big-endian"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        const std::string path = name.ends_with(".tif") ? dir_.file(name) : MakeJpeg(name);
+        if (name.ends_with(".tif"))
+            MustRun({"convert", "-size", "16x8", "xc:teal", "-define", "tiff:endian=msb", path});
+        MustRun({"exiftool", "-q", "-overwrite_original", "-UserComment=" + comment, "-Artist=Old", path});
+        ASSERT_EQ(ExifValue(path, "ExifByteOrder"), "MM") << c.how;
+        if (name == "turned.jpg" || name == "encoded.jpg") {
+            ASSERT_EQ(Rotate(path, 90, name == "turned.jpg"), 1) << c.how;
+        } else {
+            std::unique_ptr<Metadata> metadata;
+            {
+                Image image(*manager_, path.c_str());
+                metadata.reset(image.TakePageMetadata(0));
+            }
+            ASSERT_TRUE(metadata) << c.how;
+            metadata->FindOrAdd(315)->SetAscii("New");
+            MetadataWriteRequest request;
+            request.path = path.c_str();
+            request.metadata = metadata.get();
+            ASSERT_EQ(WriteMetadataToFile(*manager_, request), 0) << c.how;
+            EXPECT_EQ(ExifValue(path, "Artist"), "New") << c.how;
+        }
+        EXPECT_EQ(ExifValue(path, "UserComment"), comment) << c.how;
+    }
+}
+
 TEST_F(PictureFiles, WhetherMetadataCanBeWritten)
 {
     ASSERT_TRUE(Start({kQorStd}));
@@ -301,6 +344,43 @@ TEST_F(PictureFiles, AudioIsWrittenByTheEncoderOfTheDecodersFormat)
     request.path = path.c_str();
     EXPECT_EQ(WriteAudioToFile(*manager_, request), -2);
     EXPECT_EQ(CanWriteAudio(*manager_, path.c_str()), 0);
+}
+
+// A voice note deleted through the picture's entry, as the viewer and the browser delete it,
+// and a new one put in its place: both reach the encoder of the picture's format, which
+// changes the audio in place; the pixels stay as they were.
+TEST_F(PictureFiles, AVoiceNoteIsRemovedAndReplacedInPlaceThroughTheEntry)
+{
+    ASSERT_TRUE(Start({kAudioEncoder, kScriptDecoder}));
+    const std::string path = dir_.file("noted.lvs");
+    std::ofstream(path) << "LVXS w=6 h=5 audio\n";
+    const auto pixels = [&] {
+        Image image(*manager_, path.c_str());
+        DecodedPage page;
+        EXPECT_TRUE(page.Decode(image, false, nullptr, nullptr));
+        const Dib* dib = page.Get();
+        return dib ? std::string(static_cast<const char*>(static_cast<const void*>(dib->bits)), dib->GetImageSize())
+                   : std::string();
+    };
+    const std::string before = pixels();
+    ASSERT_FALSE(before.empty());
+
+    PictureFilePlugIns plugIns(manager_.get());
+    modeltest::FolderModelScope scope(&plugIns);
+    {
+        modeltest::TestDataManagerContext context;
+        DirEntryRefCountPtr entry = context.GetEntry(path);
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->DeleteAudio(nullptr));
+    }
+    EXPECT_EQ(ReadBytes(path), "LVXS w=6 h=5 audio\naudio removed\n");
+
+    const std::string voice = dir_.file("voice.wav");
+    std::ofstream(voice) << "hello";
+    EXPECT_EQ(GetFolderModelPlugIns().ReplaceImageAudio(path, voice.c_str()), 0);
+    EXPECT_EQ(ReadBytes(path), "LVXS w=6 h=5 audio\naudio removed\naudio hello\n");
+    EXPECT_EQ(GetFolderModelPlugIns().ReplaceImageAudio(dir_.file("absent.lvs"), nullptr), -1);
+    EXPECT_EQ(pixels(), before);
 }
 
 } // namespace
