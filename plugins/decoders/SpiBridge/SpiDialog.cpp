@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
@@ -41,6 +42,12 @@ QString FilterText(const SpiPlugin& plugin)
         filters << QString::fromStdString(text);
     }
     return filters.join(' ');
+}
+
+void TellNotKept(QWidget* parent)
+{
+    QMessageBox::warning(parent, QStringLiteral("ID_SpiBridge"),
+                         QStringLiteral("无法保存 Susie 插件的设置：设置存储无法写入。本次更改将在关闭程序后丢失。"));
 }
 
 // The nearest folder above a path that exists.
@@ -154,7 +161,11 @@ void SpiDialog::Browse()
 
 void SpiDialog::ChangeFolder(const QString& folder)
 {
-    WritePluginFolder(folder.toStdString());
+    // The plug-ins are loaded from the folder the settings name: one not kept is not used.
+    if (!WritePluginFolder(folder.toStdString())) {
+        TellNotKept(this);
+        return;
+    }
     ReloadPlugins();
     Fill();
 }
@@ -188,8 +199,16 @@ int ShowSpiDialog()
         return LVX_IDP_NOT_NOW;
     SpiDialog dialog(QApplication::activeWindow());
     dialog.exec();
-    WritePluginSettings(PluginSnapshot());
+    KeepPluginSettings(QApplication::activeWindow());
     return LVX_IDP_OK;
+}
+
+bool KeepPluginSettings(QWidget* parent)
+{
+    if (WritePluginSettings(PluginSnapshot()))
+        return true;
+    TellNotKept(parent);
+    return false;
 }
 
 } // namespace spi

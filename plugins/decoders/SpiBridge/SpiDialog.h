@@ -26,7 +26,8 @@ public:
     QTreeWidget* List() const { return list_; }
     QPushButton* UpButton() const { return up_; }
     QPushButton* DownButton() const { return down_; }
-    // Loads the plug-ins of another folder, as the browse button does once a folder is chosen.
+    // Loads the plug-ins of another folder, as the browse button does once a folder is chosen;
+    // a folder that cannot be kept is refused with a message box.
     void ChangeFolder(const QString& folder);
 
 private:
@@ -43,8 +44,12 @@ private:
     PluginTable shown_;
 };
 
-// IDP_ShowPlugInDialog: the dialog, then the settings of every plug-in. 0, or -2 outside the
-// application's user-interface thread or without a widget application.
+// Writes the settings of every plug-in; when they cannot be kept (the user's settings store
+// takes no writes) a message box over parent says so. True when written.
+bool KeepPluginSettings(QWidget* parent);
+
+// IDP_ShowPlugInDialog: the dialog, then the settings of every plug-in (KeepPluginSettings). 0,
+// or -2 outside the application's user-interface thread or without a widget application.
 int ShowSpiDialog();
 
 } // namespace spi

@@ -62,11 +62,49 @@ std::shared_ptr<SpiPlugin> LoadPlugin(const std::string& path)
     return plugin;
 }
 
+// The settings as read: a value of the user's key, else the machine's (where an administrator
+// may have set them up for everyone).
+class SettingsReader {
+public:
+    SettingsReader()
+    {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            HKEY key = nullptr;
+            if (RegOpenKeyEx(root, kSettingsKey, KEY_READ, &key) == ERROR_SUCCESS)
+                keys_.push_back(key);
+        }
+    }
+    ~SettingsReader()
+    {
+        for (HKEY key : keys_)
+            RegCloseKey(key);
+    }
+    SettingsReader(const SettingsReader&) = delete;
+    SettingsReader& operator=(const SettingsReader&) = delete;
+
+    LONG Query(const char* name, DWORD* type, BYTE* data, DWORD* size) const
+    {
+        LONG rc = ERROR_FILE_NOT_FOUND;
+        for (HKEY key : keys_) {
+            DWORD room = *size;
+            rc = RegQueryValueEx(key, name, type, data, &room);
+            if (rc != ERROR_FILE_NOT_FOUND) {
+                *size = room;
+                return rc;
+            }
+        }
+        return rc;
+    }
+
+private:
+    std::vector<HKEY> keys_;
+};
+
 // The value the settings keep for a plug-in: position and flag.
-void ReadPosition(HKEY key, SpiPlugin& plugin)
+void ReadPosition(const SettingsReader& settings, SpiPlugin& plugin)
 {
     DWORD value = 0, type = 0, size = sizeof(value);
-    if (RegQueryValueEx(key, plugin.path.c_str(), &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+    if (settings.Query(plugin.path.c_str(), &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
         type == REG_DWORD && size == sizeof(value)) {
         plugin.position = static_cast<std::uint16_t>(value & 0xFFFF);
         plugin.enabled = static_cast<std::uint16_t>(value >> 16);
@@ -132,15 +170,11 @@ std::vector<std::string> FilterExtensions(const std::string& filter)
 std::string PluginFolder()
 {
     std::string folder;
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_READ, &key) == ERROR_SUCCESS) {
-        char text[4096] = {};
-        DWORD type = 0, size = sizeof(text) - 1;
-        if (RegQueryValueEx(key, "Folder", &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
-            (type == REG_SZ || type == REG_EXPAND_SZ))
-            folder.assign(text, strnlen(text, size));
-        RegCloseKey(key);
-    }
+    char text[4096] = {};
+    DWORD type = 0, size = sizeof(text) - 1;
+    if (SettingsReader().Query("Folder", &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ))
+        folder.assign(text, strnlen(text, size));
     if (folder.empty()) {
         folder = ThisModulePath();
         folder.resize(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
@@ -153,7 +187,7 @@ std::string PluginFolder()
 bool WritePluginFolder(const std::string& folder)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WRITE, &key) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kSettingsKey, KEY_WRITE, &key) != ERROR_SUCCESS)
         return false;
     const bool written = RegSetValueEx(key, "Folder", REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                                        static_cast<DWORD>(folder.size() + 1)) == ERROR_SUCCESS;
@@ -177,35 +211,34 @@ PluginTable LoadPlugins(const std::string& folder)
         return plugins;
     // By name, so that new plug-ins line up the same way every time.
     std::sort(names.begin(), names.end());
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_READ, &key) != ERROR_SUCCESS)
-        key = nullptr;
+    const SettingsReader settings;
     for (const std::string& name : names) {
         if (!HasSpiExtension(name))
             continue;
         std::shared_ptr<SpiPlugin> plugin = LoadPlugin(folder + name);
         if (!plugin)
             continue;
-        if (key)
-            ReadPosition(key, *plugin);
+        ReadPosition(settings, *plugin);
         plugins.push_back(std::move(plugin));
     }
-    if (key)
-        RegCloseKey(key);
     SortByPosition(plugins);
     return plugins;
 }
 
-void WritePluginSettings(const PluginTable& plugins)
+bool WritePluginSettings(const PluginTable& plugins)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WRITE, &key) != ERROR_SUCCESS)
-        return;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kSettingsKey, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return false;
+    bool written = true;
     for (const auto& plugin : plugins) {
         const DWORD value = static_cast<DWORD>(plugin->enabled) << 16 | plugin->position;
-        RegSetValueEx(key, plugin->path.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+        written = RegSetValueEx(key, plugin->path.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                sizeof(value)) == ERROR_SUCCESS &&
+                  written;
     }
     RegCloseKey(key);
+    return written;
 }
 
 void FormatRecords::Build(const PluginTable& plugins)

@@ -3,9 +3,11 @@
 // functions and says it is an import plug-in ("00IN"), kept in the user's order with an enabled
 // flag each, and the format records published for the enabled ones, one per file filter.
 //
-// Settings live under the machine's "Software\Qor Systems\PlugIns\ID_SpiBridge": "Folder"
-// (REG_SZ; the bridge's own folder when missing) and one REG_DWORD per plug-in, named by its
-// full path: the position in the low 16 bits, enabled (1) or not (0) in the high 16 bits.
+// Settings live under "Software\Qor Systems\PlugIns\ID_SpiBridge": "Folder" (REG_SZ; the
+// bridge's own folder when missing) and one REG_DWORD per plug-in, named by its full path: the
+// position in the low 16 bits, enabled (1) or not (0) in the high 16 bits. They are written
+// under the user's key, which any user can write, and read from it, a value it lacks from the
+// machine's key.
 //
 // Threads: the table and the records change only at initialisation and in the dialog (the
 // user-interface thread); the image calls take a snapshot of the table. Each plug-in's calls
@@ -66,8 +68,8 @@ bool WritePluginFolder(const std::string& folder);
 // Loads every acceptable plug-in of the folder, in the order its settings give (new ones after
 // the known ones, by file name), positions renumbered from 0.
 PluginTable LoadPlugins(const std::string& folder);
-// Writes each plug-in's position and flag; nothing when the key cannot be created.
-void WritePluginSettings(const PluginTable& plugins);
+// Writes each plug-in's position and flag; false when they cannot all be kept.
+bool WritePluginSettings(const PluginTable& plugins);
 // Sorts by position and renumbers from 0.
 void SortByPosition(PluginTable& plugins);
 

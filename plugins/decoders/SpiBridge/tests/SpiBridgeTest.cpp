@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -115,10 +117,36 @@ void Widgets()
     ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment(application));
 }
 
+// A hive whose store file is read-only for everyone while the object lives (as an
+// administrator freezes one); the store is opened again on both changes.
+class FrozenHive {
+public:
+    explicit FrozenHive(const char* variable) : path_(std::getenv(variable) ? std::getenv(variable) : "")
+    {
+        struct stat facts {};
+        if (::stat(path_.c_str(), &facts) == 0)
+            mode_ = facts.st_mode & 07777;
+        EXPECT_EQ(chmod(path_.c_str(), 0444), 0) << path_;
+        RegCloseStores();
+    }
+    ~FrozenHive()
+    {
+        chmod(path_.c_str(), mode_);
+        RegCloseStores();
+    }
+    FrozenHive(const FrozenHive&) = delete;
+    FrozenHive& operator=(const FrozenHive&) = delete;
+
+private:
+    std::string path_;
+    mode_t mode_ = 0600;
+};
+
 class SpiBridge : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegDeleteTree(HKEY_CURRENT_USER, spi::kSettingsKey);
         RegDeleteTree(HKEY_LOCAL_MACHINE, spi::kSettingsKey);
         folder_ = plugIns_.path() + "/";
     }
@@ -131,6 +159,7 @@ protected:
             bridge.plugins.clear();
         }
         spi::RebuildFormats();
+        RegDeleteTree(HKEY_CURRENT_USER, spi::kSettingsKey);
         RegDeleteTree(HKEY_LOCAL_MACHINE, spi::kSettingsKey);
     }
 
@@ -142,6 +171,7 @@ protected:
     }
     std::string PathOf(const char* form) const { return folder_ + form + ".spi"; }
 
+    // A setting as an administrator leaves it for everyone, under the machine's key.
     void Store(const char* form, std::uint16_t position, bool enabled)
     {
         HKEY key = nullptr;
@@ -150,11 +180,12 @@ protected:
         RegSetValueEx(key, PathOf(form).c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
         RegCloseKey(key);
     }
+    // A setting as the bridge keeps it, under the user's key.
     DWORD Stored(const char* form)
     {
         HKEY key = nullptr;
         DWORD value = 0xDEAD, type = 0, size = sizeof(value);
-        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, spi::kSettingsKey, KEY_READ, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, spi::kSettingsKey, KEY_READ, &key) == ERROR_SUCCESS) {
             RegQueryValueEx(key, PathOf(form).c_str(), &type, reinterpret_cast<BYTE*>(&value), &size);
             RegCloseKey(key);
         }
@@ -318,6 +349,49 @@ TEST_F(SpiBridge, OrderAndCheckBoxesSurviveTheDialogAndCancelKeepsThem)
     EXPECT_EQ(spi::PluginFolder(), other.path() + "/");
     dialog.accept();
     EXPECT_EQ(spi::TheBridge().formats.Count(), 1u);
+}
+
+// The machine's settings are read-only for a user: the dialog's changes go under the user's
+// key and win over the machine's; when the user's store takes no writes either, a message box
+// says that they are not kept.
+TEST_F(SpiBridge, TheDialogsChangesAreKeptForTheUserOrTheUserIsTold)
+{
+    Widgets();
+    Install({"TestSusie", "NoPreview"});
+    Store("NoPreview", 0, false);
+    Store("TestSusie", 1, true);
+    FrozenHive machine("LUMVEX_MACHINE_SETTINGS");
+    EXPECT_EQ(Titles(Reload()), (std::vector<std::string>{"NoPreview.spi (off)", "TestSusie.spi"}))
+        << "read from the machine's key";
+    {
+        spi::SpiDialog dialog;
+        dialog.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        dialog.accept();
+    }
+    EXPECT_TRUE(spi::KeepPluginSettings(nullptr));
+    EXPECT_EQ(Stored("NoPreview"), 0x10000u);
+    EXPECT_EQ(Titles(Reload()), (std::vector<std::string>{"NoPreview.spi", "TestSusie.spi"}));
+
+    FrozenHive user("LUMVEX_USER_SETTINGS");
+    std::vector<QString> told;
+    const auto answer = [&told] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told.push_back(box->text());
+            box->done(QMessageBox::Ok);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_FALSE(spi::KeepPluginSettings(nullptr));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("无法保存"))) << told[0].toStdString();
+
+    testsupport::TempDir other;
+    spi::SpiDialog dialog;
+    QTimer::singleShot(0, answer);
+    dialog.ChangeFolder(QString::fromStdString(other.path()));
+    EXPECT_EQ(told.size(), 2u) << "a folder that cannot be kept is refused";
+    EXPECT_EQ(spi::PluginFolder(), folder_);
+    EXPECT_EQ(dialog.List()->topLevelItemCount(), 2);
 }
 
 TEST_F(SpiBridge, APictureIsOfferedByItsExtensionOrToEveryPluginWithoutAName)
