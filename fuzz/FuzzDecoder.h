@@ -22,11 +22,12 @@ constexpr std::uint64_t kMaxFuzzPixels = 1u << 20;
 constexpr int kMaxFuzzPages = 4;
 constexpr int kMaxFuzzSteps = 1 << 16;
 
-inline IdpOpenRecord MemoryRecord(const std::uint8_t* data, std::size_t* size)
+// name: the label of the source, for the decoders that go by its extension.
+inline IdpOpenRecord MemoryRecord(const std::uint8_t* data, std::size_t* size, const char* name = "fuzz")
 {
     IdpOpenRecord record{};
     record.flags = 1;
-    record.name = "fuzz";
+    record.name = name;
     record.data = data;
     record.size = *size;
     record.readUserData = size;
@@ -91,10 +92,11 @@ inline void Exercise(IdpDecoder& decoder)
 }
 
 // Opens the input with the first maker whose decoder takes it, as IDP_OpenImage does.
-template <std::size_t N> int Run(const IdpDecoderMaker (&makers)[N], const std::uint8_t* data, std::size_t size)
+template <std::size_t N>
+int Run(const IdpDecoderMaker (&makers)[N], const std::uint8_t* data, std::size_t size, const char* name = "fuzz")
 {
     std::size_t held = size;
-    const IdpOpenRecord record = MemoryRecord(data, &held);
+    const IdpOpenRecord record = MemoryRecord(data, &held, name);
     for (IdpDecoderMaker maker : makers) {
         std::unique_ptr<IdpDecoder> decoder(maker(record));
         IdpImageInfo info{};
