@@ -13,22 +13,61 @@ namespace {
 // The host's data is handed to the incremental decoder in pieces of this size.
 constexpr std::size_t kChunk = 64 * 1024;
 
+// Where a frame lay on the canvas and how it left it.
+struct FramePlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool disposeToBackground = false;
+    bool key = false;
+
+    bool Covers(int canvasWidth, int canvasHeight) const { return width == canvasWidth && height == canvasHeight; }
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// One blue, green, red, alpha pixel (not premultiplied) drawn over another, with the integer
+// arithmetic of libwebp's animation decoder, so that composed frames equal its frames exactly.
+void BlendPixel(const std::uint8_t* source, std::uint8_t* destination)
+{
+    const std::uint32_t sourceAlpha = source[3];
+    if (sourceAlpha == 0)
+        return;
+    if (sourceAlpha == 255) {
+        std::memcpy(destination, source, 4);
+        return;
+    }
+    const std::uint32_t destinationAlpha = destination[3] * (256 - sourceAlpha) >> 8;
+    const std::uint32_t alpha = (sourceAlpha + destinationAlpha) & 0xFF;
+    const std::uint32_t scale = (1u << 24) / alpha;
+    for (int c = 0; c < 3; ++c)
+        destination[c] =
+            static_cast<std::uint8_t>((source[c] * sourceAlpha + destination[c] * destinationAlpha) * scale >> 24);
+    destination[3] = static_cast<std::uint8_t>(alpha);
+}
+
+struct FreeBlock {
+    void operator()(std::uint8_t* block) const { std::free(block); }
+};
+
 } // namespace
 
 struct WebpDecoder::State {
     // A still picture being decoded.
     WebPIDecoder* still = nullptr;
     std::size_t fed = 0; // bytes handed to the incremental decoder
-    // An animation.
-    WebPAnimDecoder* animation = nullptr;
+    // An animation: its frames over the host's data, and the one canvas they are composed on
+    // (blue, green, red, alpha; top row first), made for the first page decoded.
+    WebPDemuxer* demuxer = nullptr;
+    std::unique_ptr<std::uint8_t, FreeBlock> canvas;
     int frame = -1; // the frame on the canvas; -1 before the first
-    const std::uint8_t* canvas = nullptr;
+    FramePlace previous;
 
     ~State()
     {
         StopStill();
-        if (animation)
-            WebPAnimDecoderDelete(animation);
+        if (demuxer)
+            WebPDemuxDelete(demuxer);
     }
 
     void StopStill()
@@ -80,9 +119,8 @@ int32_t WebpDecoder::ReadStructure()
     return kIdpOk;
 }
 
-// The canvas and the frames as the container describes them. The animation decoder, which
-// allocates the whole canvas as it is made, waits for the first page decoded: asking a small
-// file for its pages must not cost what its canvas claims.
+// The canvas and the frames as the container describes them. The canvas waits for the first
+// page decoded: asking a small file for its pages must not cost what its canvas claims.
 int32_t WebpDecoder::OpenAnimation()
 {
     // The container is read whole.
@@ -108,20 +146,105 @@ int32_t WebpDecoder::OpenAnimation()
     return frames > 0 && width_ > 0 && height_ > 0 ? kIdpOk : kIdpCorrupt;
 }
 
-int32_t WebpDecoder::StartAnimation()
+int32_t WebpDecoder::StartAnimation(int32_t bitsPerPixel)
 {
     State& s = *state_;
-    if (s.animation)
+    if (s.canvas)
         return kIdpOk;
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options))
-        return kIdpInternal;
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
-    WebPData data = {source_.data, DataSize()};
-    s.animation = WebPAnimDecoderNew(&data, &options);
+    // The canvas is held beside the page it is delivered into: together they must fit what a
+    // page may take. A small file may claim a canvas of millions of pixels across.
+    const std::uint64_t canvasBytes = static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_) * 4;
+    const std::uint64_t pageBytes = DibStride(width_, bitsPerPixel) * static_cast<std::uint64_t>(height_);
+    if (canvasBytes + pageBytes > kMaxPageBytes)
+        return kIdpNoBitmap;
+    if (!s.demuxer) {
+        WebPData data = {source_.data, DataSize()};
+        s.demuxer = WebPDemux(&data);
+        if (!s.demuxer)
+            return kIdpCorrupt;
+    }
+    s.canvas.reset(static_cast<std::uint8_t*>(std::calloc(1, static_cast<std::size_t>(canvasBytes))));
+    if (!s.canvas)
+        return kIdpNoBitmap;
+    PreferHugePages(s.canvas.get(), static_cast<std::size_t>(canvasBytes));
     s.frame = -1;
-    return s.animation ? kIdpOk : kIdpCorrupt;
+    return kIdpOk;
+}
+
+// Draws the frame after the one on the canvas as libwebp's animation decoder does: the earlier
+// frame's area cleared first when it asked for that, the whole canvas cleared for a key frame,
+// and the frame's pixels blended over the canvas or put in its place.
+int32_t WebpDecoder::ComposeNextFrame()
+{
+    State& s = *state_;
+    const int number = s.frame + 1;
+    WebPIterator iterator;
+    if (!WebPDemuxGetFrame(s.demuxer, number + 1, &iterator))
+        return kIdpCorrupt;
+    FramePlace place;
+    place.x = iterator.x_offset;
+    place.y = iterator.y_offset;
+    place.width = iterator.width;
+    place.height = iterator.height;
+    place.disposeToBackground = iterator.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND;
+    const bool blend = iterator.blend_method == WEBP_MUX_BLEND;
+    const bool inside = place.x >= 0 && place.y >= 0 && place.width > 0 && place.height > 0 &&
+                        place.x + place.width <= width_ && place.y + place.height <= height_;
+    // Only the frame's own pixels are held beside the canvas.
+    const std::size_t frameBytes = static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height) * 4;
+    std::unique_ptr<std::uint8_t[]> pixels(inside ? new (std::nothrow) std::uint8_t[frameBytes] : nullptr);
+    int32_t result = !inside ? kIdpCorrupt : pixels ? kIdpOk : kIdpNoBitmap;
+    if (result == kIdpOk) {
+        WebPDecoderConfig config;
+        WebPInitDecoderConfig(&config);
+        config.output.colorspace = MODE_BGRA;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = pixels.get();
+        config.output.u.RGBA.stride = place.width * 4;
+        config.output.u.RGBA.size = frameBytes;
+        WebPBitstreamFeatures features;
+        if (WebPGetFeatures(iterator.fragment.bytes, iterator.fragment.size, &features) != VP8_STATUS_OK ||
+            features.width != place.width || features.height != place.height ||
+            WebPDecode(iterator.fragment.bytes, iterator.fragment.size, &config) != VP8_STATUS_OK)
+            result = kIdpCorrupt;
+        WebPFreeDecBuffer(&config.output);
+    }
+    const bool frameAlpha = iterator.has_alpha != 0;
+    WebPDemuxReleaseIterator(&iterator);
+    if (result != kIdpOk)
+        return result;
+
+    const std::size_t canvasStride = static_cast<std::size_t>(width_) * 4;
+    std::uint8_t* canvas = s.canvas.get();
+    const FramePlace& previous = s.previous;
+    place.key = number == 0 || ((!frameAlpha || !blend) && place.Covers(width_, height_)) ||
+                (previous.disposeToBackground && (previous.Covers(width_, height_) || previous.key));
+    if (place.key) {
+        std::memset(canvas, 0, canvasStride * static_cast<std::size_t>(height_));
+    } else if (previous.disposeToBackground) {
+        for (int y = previous.y; y < previous.y + previous.height; ++y)
+            std::memset(canvas + y * canvasStride + static_cast<std::size_t>(previous.x) * 4, 0,
+                        static_cast<std::size_t>(previous.width) * 4);
+    }
+    const bool blending = blend && !place.key;
+    for (int y = 0; y < place.height; ++y) {
+        const std::uint8_t* from = pixels.get() + static_cast<std::size_t>(y) * place.width * 4;
+        std::uint8_t* to = canvas + static_cast<std::size_t>(place.y + y) * canvasStride + static_cast<std::size_t>(place.x) * 4;
+        if (!blending) {
+            std::memcpy(to, from, static_cast<std::size_t>(place.width) * 4);
+            continue;
+        }
+        // Pixels of an area just cleared take the frame's pixels as they are.
+        for (int x = 0; x < place.width; ++x, from += 4, to += 4) {
+            if (previous.disposeToBackground && previous.Contains(place.x + x, place.y + y))
+                std::memcpy(to, from, 4);
+            else
+                BlendPixel(from, to);
+        }
+    }
+    s.previous = place;
+    s.frame = number;
+    return kIdpOk;
 }
 
 int32_t WebpDecoder::GetImageInfo(IdpImageInfo* info)
@@ -221,23 +344,16 @@ int32_t WebpDecoder::BeginRows(const IdpDecodeParams& params, IdpDecodeStartInfo
         return kIdpInternal;
     State& s = *state_;
     if (animated_) {
-        if (int32_t started = StartAnimation(); started != kIdpOk)
+        if (int32_t started = StartAnimation(alpha_ ? 32 : 24); started != kIdpOk)
             return started;
         // Frames are composed in order: an earlier page starts the animation over.
-        if (s.frame > params.page) {
-            WebPAnimDecoderReset(s.animation);
+        if (s.frame > params.page)
             s.frame = -1;
-        }
         while (s.frame < params.page) {
-            std::uint8_t* canvas = nullptr;
-            int timestamp = 0;
-            if (!WebPAnimDecoderGetNext(s.animation, &canvas, &timestamp)) {
-                WebPAnimDecoderReset(s.animation);
+            if (int32_t composed = ComposeNextFrame(); composed != kIdpOk) {
                 s.frame = -1;
-                return kIdpCorrupt;
+                return composed;
             }
-            s.canvas = canvas;
-            ++s.frame;
         }
     } else {
         s.StopStill();
@@ -256,7 +372,7 @@ int32_t WebpDecoder::ProduceRow(int32_t y, std::uint8_t* row)
     State& s = *state_;
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * (alpha_ ? 4 : 3);
     if (animated_) {
-        const std::uint8_t* from = s.canvas + static_cast<std::size_t>(y) * width_ * 4;
+        const std::uint8_t* from = s.canvas.get() + static_cast<std::size_t>(y) * width_ * 4;
         if (alpha_) {
             std::memcpy(row, from, rowBytes);
         } else {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <webp/demux.h>
+
 namespace {
 
 using namespace qorstdtest;
@@ -35,6 +37,33 @@ const WebpCase kCases[] = {
     {"lossy-alpha.webp", "plasma+alpha", {"-q", "60", "-alpha_q", "100"}, 4},
     {"lossy-sharp.webp", "plasma", {"-q", "95", "-sharp_yuv", "-m", "6"}, 3},
 };
+
+// The frames libwebp's own animation decoder composes (what its anim_dump writes), as pixels.
+std::vector<Pixels> LibwebpFrames(const std::string& bytes)
+{
+    std::vector<Pixels> frames;
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    const WebPData data = {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder)
+        return frames;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    while (WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+        Pixels frame;
+        frame.result = 0;
+        frame.width = static_cast<int>(info.canvas_width);
+        frame.height = static_cast<int>(info.canvas_height);
+        frame.samples.assign(canvas, canvas + static_cast<std::size_t>(frame.width) * frame.height * 4);
+        frames.push_back(frame);
+    }
+    WebPAnimDecoderDelete(decoder);
+    return frames;
+}
 
 class WebpDecoding : public PlugInTest {
 protected:
@@ -123,10 +152,15 @@ TEST_F(WebpDecoding, AnimationFramesArePagesWithTheirDurations)
         delays.push_back(pageInfo.frameDelay);
     }
     EXPECT_EQ(delays, (std::vector<int>{80, 150, 40}));
-    // Whole opaque frames: each page is its frame, in any order.
+    // Whole opaque frames: each page is its frame, in any order, as libwebp composes it too
+    // (img2webp stores the later frames as the parts that changed).
+    const std::vector<Pixels> composed = LibwebpFrames(ReadFile(webp));
+    ASSERT_EQ(composed.size(), 3u);
     for (int page : {0, 1, 2, 1, 0, 2}) {
         SCOPED_TRACE(page);
-        EXPECT_EQ(Diff(DecodeBoth(image, page), frames[static_cast<std::size_t>(page)]), "");
+        const Pixels decoded = DecodeBoth(image, page);
+        EXPECT_EQ(Diff(decoded, frames[static_cast<std::size_t>(page)]), "");
+        EXPECT_EQ(Diff(decoded, composed[static_cast<std::size_t>(page)]), "");
     }
     EXPECT_EQ(decoder_->CloseImage(image), 0);
 }
@@ -191,6 +225,90 @@ TEST_F(WebpDecoding, AnAnimationsCanvasIsNotAllocatedToReadItsInformation)
     EXPECT_EQ(info.height, 16);
     EXPECT_EQ(page.width, 4980760);
     EXPECT_LT(record.largest, std::size_t{1} << 20);
+}
+
+// Frames with transparency on part of the canvas, blended over it or put in place, their area
+// cleared after them or not: every page, in any order, equals the frame libwebp composes.
+TEST_F(WebpDecoding, PartialFramesAreComposedAsLibwebpComposesThem)
+{
+    struct Frame {
+        const char* seed;
+        const char* crop;   // of the 45 x 31 source
+        const char* placing; // webpmux: +duration+x+y+dispose then +b (blend) or -b
+    };
+    const Frame frames[] = {
+        {"1", "45x31+0+0", "+80+0+0+0-b"},
+        {"2", "20x12+3+3", "+60+10+6+1+b"},  // cleared after it
+        {"3", "24x14+0+5", "+40+16+10+0+b"}, // over the cleared area and the first frame
+        {"4", "18x9+7+2", "+50+2+2+0-b"},    // put in place, transparent pixels and all
+    };
+    std::vector<std::string> mux = {"webpmux"};
+    for (const Frame& frame : frames) {
+        const std::string part = work_.file(std::string("part") + frame.seed + ".pam");
+        Run({"convert", Source("plasma+alpha", frame.seed), "-crop", frame.crop, "+repage", "pam:" + part});
+        const std::string webp = part + ".webp";
+        Run({"cwebp", "-quiet", "-lossless", "-exact", part, "-o", webp});
+        mux.insert(mux.end(), {"-frame", webp, frame.placing});
+    }
+    const std::string webp = work_.file("composed.webp");
+    mux.insert(mux.end(), {"-o", webp});
+    Run(mux);
+    const std::string bytes = ReadFile(webp);
+    const std::vector<Pixels> expected = LibwebpFrames(bytes);
+    ASSERT_EQ(expected.size(), 4u);
+    MemoryPicture picture(webp, bytes);
+    LvxImageHandle image = Open(picture);
+    ASSERT_NE(image, nullptr);
+    IdpImageInfo info{};
+    EXPECT_EQ(decoder_->GetImageInfo(image, &info), 0);
+    EXPECT_EQ(info.pageCount, 4);
+    EXPECT_EQ(info.channels, 4);
+    for (int page : {0, 1, 2, 3, 2, 0, 3}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(Diff(DecodeBoth(image, page), expected[static_cast<std::size_t>(page)]), "");
+    }
+    EXPECT_EQ(decoder_->CloseImage(image), 0);
+}
+
+// Animations of a 2 x 63 frame whose canvas claims 8,388,608 and 16,777,216 pixels across: the
+// canvas would not fit beside its page, and is refused with the out-of-memory code before any of
+// it is allocated, whole page or band by band.
+TEST_F(WebpDecoding, AHugeAnimationCanvasIsRefusedBeforeItIsAllocated)
+{
+    if (!testsupport::AllocationsAvailable())
+        GTEST_SKIP() << "allocations are seen only under the address sanitizer";
+    const std::string tiny = work_.file("tiny.webp");
+    Run({"convert", "-size", "2x63", "xc:red", "ppm:" + work_.file("tiny.ppm")});
+    Run({"cwebp", "-quiet", "-lossless", work_.file("tiny.ppm"), "-o", tiny});
+    for (const int width : {8388608, 16777216}) {
+        SCOPED_TRACE(width);
+        const std::string webp = work_.file("huge" + std::to_string(width) + ".webp");
+        Run({"webpmux", "-frame", tiny, "+100+" + std::to_string(width - 2) + "+0", "-frame", tiny, "+100+0+0", "-o",
+             webp});
+        const std::string bytes = ReadFile(webp);
+        IdpImageInfo info{};
+        int32_t opened = -100, whole = -100, started = -100;
+        IdpDecodeOutput output{};
+        const auto record = testsupport::RecordAllocations([&] {
+            MemoryPicture picture("/p/huge.webp", bytes);
+            WebpDecoder decoder(picture.record);
+            opened = decoder.GetImageInfo(&info);
+            IdpDecodeParams params{};
+            whole = decoder.PageDecode(&params, &output);
+            IdpDecodeStartInfo start{};
+            started = decoder.PageDecodeStart(&params, &start);
+            decoder.PageDecodeStop();
+        });
+        ASSERT_EQ(opened, 0);
+        EXPECT_EQ(info.width, width);
+        EXPECT_EQ(info.height, 63);
+        EXPECT_EQ(info.pageCount, 2);
+        EXPECT_EQ(whole, -10);
+        EXPECT_EQ(output.dib, nullptr);
+        EXPECT_EQ(started, -10);
+        // Every block asked for added up: the peak can be no more.
+        EXPECT_LT(record.total, std::size_t{64} << 20);
+    }
 }
 
 TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
