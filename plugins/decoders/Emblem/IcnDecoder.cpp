@@ -139,9 +139,10 @@ int32_t IcnDecoder::ReadRow(std::uint8_t* row)
     return kIdpOk;
 }
 
-int32_t IcnDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* info)
+int32_t IcnDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info)
 {
     row_.reset();
+    progress_.Keep(params);
     if (const int32_t result = EnsureHeader(); result != kIdpOk)
         return result;
     // Every decode starts at the colour map, however far an earlier one got.
@@ -168,6 +169,10 @@ int32_t IcnDecoder::PageDecodeStep(IdpDecodeStep* step)
     FillRowStep(step, row_.get(), y, width_, rowsDone_, height_);
     step->unitsDone = rowsDone_;
     step->unitsInAll = height_;
+    if (!progress_.Continue(rowsDone_, height_)) {
+        row_.reset();
+        return kIdpCancelled;
+    }
     return kIdpOk;
 }
 
@@ -195,12 +200,18 @@ int32_t IcnDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* o
         std::free(block);
         return kIdpTruncated;
     }
+    // A picture cut short keeps the rows read so far in the output; a cancelled decode leaves
+    // no page behind.
     output->dib = block;
     std::uint8_t* row = block + 40 + paletteBytes + stride * static_cast<std::size_t>(height_ - 1);
-    const IdpProgressCallback progress = params ? params->progress : nullptr;
+    RowProgress progress;
+    progress.Keep(params);
     for (int32_t i = 1; i <= height_; ++i, row -= stride) {
-        if (progress && progress(params->progressUserData, i, height_) == 0)
+        if (!progress.Continue(i, height_)) {
+            std::free(block);
+            output->dib = nullptr;
             return kIdpCancelled;
+        }
         if (const int32_t result = ReadRow(row); result != kIdpOk)
             return result;
     }

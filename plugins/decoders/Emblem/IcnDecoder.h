@@ -45,4 +45,5 @@ private:
     std::size_t rowLength_ = 0;
     std::unique_ptr<std::uint8_t[]> row_;
     int32_t rowsDone_ = 0;
+    RowProgress progress_; // of the band-by-band decode under way
 };

@@ -582,7 +582,7 @@ int32_t PspDecoder::PageDecodeStep(IdpDecodeStep* step)
         return result;
     }
     FillRowStep(step, row, y, outputWidth_, rowsDone_, rowsInAll_);
-    if (progress_ && !jpeg_ && progress_(progressUserData_, rowsDone_, rowsInAll_) == 0)
+    if (progress_ && progress_(progressUserData_, rowsDone_, rowsInAll_) == 0)
         return kIdpCancelled;
     return kIdpOk;
 }
@@ -613,7 +613,7 @@ int32_t PspDecoder::PageDecodeStop()
 
 // ---- Whole page ------------------------------------------------------------------------
 
-int32_t PspDecoder::DecodeMerged(IdpDecodeOutput* output)
+int32_t PspDecoder::DecodeMerged(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
     IdpDecodeStartInfo start{};
     start.width = width_;
@@ -622,8 +622,14 @@ int32_t PspDecoder::DecodeMerged(IdpDecodeOutput* output)
     std::uint8_t* block = NewPageDib(start);
     if (!block)
         return kIdpNoBitmap;
-    const int32_t result = psp::MergeLayers(layers_, static_cast<int>(compression_), depth_ == 24, width_, height_,
-                                            PageDibRows(block, start), DibStride(width_, 24));
+    int32_t result = psp::MergeLayers(layers_, static_cast<int>(compression_), depth_ == 24, width_, height_,
+                                      PageDibRows(block, start), DibStride(width_, 24));
+    // The layers are merged at once, not row by row: the callback hears of every row together,
+    // and may still refuse the page.
+    RowProgress progress;
+    progress.Keep(params);
+    if (result == kIdpOk && !progress.Continue(height_, height_))
+        result = kIdpCancelled;
     if (result != kIdpOk) {
         std::free(block);
         return result;
@@ -639,7 +645,7 @@ int32_t PspDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* o
     Reset();
     int32_t result = ScanBlocks(params);
     if (result == kIdpOk && needsMerge_)
-        result = compression_ <= psp::kDeflate ? DecodeMerged(output) : kIdpCorrupt;
+        result = compression_ <= psp::kDeflate ? DecodeMerged(params, output) : kIdpCorrupt;
     else if (result == kIdpOk)
         result = DecodeWholePage(params, output);
     PageDecodeStop();

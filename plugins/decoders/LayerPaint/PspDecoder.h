@@ -92,7 +92,7 @@ private:
     void FillPalette(IdpDecodeStartInfo* start) const;
     int32_t StartRows(IdpDecodeStartInfo* start);
     int32_t DecodeRow(const std::uint8_t** row);
-    int32_t DecodeMerged(IdpDecodeOutput* output);
+    int32_t DecodeMerged(const IdpDecodeParams* params, IdpDecodeOutput* output);
     void Reset();
 
     // The file.

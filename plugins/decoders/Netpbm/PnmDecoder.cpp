@@ -333,12 +333,13 @@ int32_t PnmDecoder::DecodeRow(std::uint8_t* rows)
 
 // ---- Decoding ----------------------------------------------------------------------------
 
-int32_t PnmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* info)
+int32_t PnmDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info)
 {
     // A start that fails leaves nothing for a later step to continue.
     rowBuffer_.reset();
     if (int32_t result = PrepareRows(); result != kIdpOk)
         return result;
+    progress_.Keep(params);
     info->order = 1;
     info->width = static_cast<int32_t>(width_);
     info->height = static_cast<int32_t>(height_);
@@ -360,6 +361,10 @@ int32_t PnmDecoder::PageDecodeStep(IdpDecodeStep* step)
     step->band = IdpRect{0, static_cast<int32_t>(row), static_cast<int32_t>(width_), static_cast<int32_t>(row + 1)};
     step->unitsDone = step->rowsDone = static_cast<int32_t>(rowsDone_);
     step->unitsInAll = step->rowsInAll = static_cast<int32_t>(height_);
+    if (!progress_.Continue(step->rowsDone, step->rowsInAll)) {
+        rowBuffer_.reset();
+        return kIdpCancelled;
+    }
     return kIdpOk;
 }
 
@@ -368,12 +373,13 @@ int32_t PnmDecoder::PageDecodeStop()
     return kIdpOk;
 }
 
-int32_t PnmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
+int32_t PnmDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
     output->dib = nullptr;
     output->metafile = nullptr;
     if (int32_t result = PrepareRows(); result != kIdpOk)
         return result;
+    progress_.Keep(params);
     const std::size_t paletteBytes = 4 * static_cast<std::size_t>(PaletteEntries());
     auto* block = static_cast<std::uint8_t*>(std::malloc(stride_ * height_ + 40 + paletteBytes));
     if (!block)
@@ -382,7 +388,10 @@ int32_t PnmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
     FillPalette(block + 40);
     std::uint8_t* rows = block + 40 + paletteBytes;
     while (rowsDone_ < height_) {
-        if (int32_t result = DecodeRow(rows); result != kIdpOk) {
+        int32_t result = DecodeRow(rows);
+        if (result == kIdpOk && !progress_.Continue(static_cast<int32_t>(rowsDone_), static_cast<int32_t>(height_)))
+            result = kIdpCancelled;
+        if (result != kIdpOk) {
             std::free(block);
             return result;
         }

@@ -58,6 +58,7 @@ private:
     const std::uint8_t* end_ = nullptr;
     std::unique_ptr<std::uint8_t[]> rowBuffer_;
     std::uint32_t rowsDone_ = 0;
+    RowProgress progress_;
 };
 
 class PbmDecoder : public PnmDecoder {

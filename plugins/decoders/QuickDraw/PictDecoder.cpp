@@ -224,7 +224,7 @@ int32_t PictDecoder::GetImageInfo(IdpImageInfo* info)
 
 int32_t PictDecoder::GetPageInfo(int32_t page, IdpPageInfo* info)
 {
-    if (page > 0)
+    if (page != 0)
         return kIdpNoSuchPage;
     if (const int32_t result = EnsureHeader(); result != kIdpOk)
         return result;

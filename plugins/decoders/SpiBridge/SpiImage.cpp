@@ -63,13 +63,20 @@ private:
 };
 
 // The plug-in's progress reaches the host's callback in the decode parameters: the host
-// answering 0 stops the plug-in.
+// answering 0 stops the plug-in, and the decode then ends as cancelled, whatever the plug-in
+// answers.
+struct ProgressLink {
+    const IdpDecodeParams* params;
+    bool stopped = false;
+};
+
 int Progress(int done, int total, long user)
 {
-    const auto* params = reinterpret_cast<const IdpDecodeParams*>(user);
-    if (!params || !params->progress)
+    auto* link = reinterpret_cast<ProgressLink*>(user);
+    if (!link->params->progress || link->params->progress(link->params->progressUserData, done, total) != 0)
         return 0;
-    return params->progress(params->progressUserData, done, total) == 0 ? 1 : 0;
+    link->stopped = true;
+    return 1;
 }
 
 void FreeBlocks(void* header, void* bits)
@@ -272,8 +279,10 @@ int32_t SpiImage::GetImageInfo(IdpImageInfo* info)
 
 int32_t SpiImage::GetPageInfo(int32_t page, IdpPageInfo* info)
 {
-    if (!info || page != 0)
+    if (!info)
         return LVX_IDP_BAD_PARAMETER;
+    if (page != 0)
+        return LVX_IDP_NO_SUCH_PAGE;
     IdpImageInfo image{};
     if (int32_t result = GetImageInfo(&image); result != LVX_IDP_OK)
         return result;
@@ -287,11 +296,13 @@ int32_t SpiImage::GetPageInfo(int32_t page, IdpPageInfo* info)
     return LVX_IDP_OK;
 }
 
-bool SpiImage::TakePicture(const IdpDecodeParams* params, void** header, void** bits)
+bool SpiImage::TakePicture(const IdpDecodeParams* params, void** header, void** bits, bool* cancelled)
 {
     const char* data = reinterpret_cast<const char*>(source_.data);
     const long length = static_cast<long>(Available(source_.size));
-    const long user = reinterpret_cast<long>(params);
+    ProgressLink link{params};
+    const long user = reinterpret_cast<long>(&link);
+    *cancelled = false;
     *header = *bits = nullptr;
     // A thumbnail smaller than the picture both ways comes from the preview when it is large
     // enough; a host that names no size (0) wants the whole picture.
@@ -305,14 +316,20 @@ bool SpiImage::TakePicture(const IdpDecodeParams* params, void** header, void** 
         }
         FreeBlocks(*header, *bits);
         *header = *bits = nullptr;
+        if ((*cancelled = link.stopped))
+            return false;
     }
     int answer = plugin_->getPicture(data, length, 1, header, bits, &Progress, user);
+    if ((*cancelled = link.stopped))
+        return false;
     if (answer != 0) {
         FreeBlocks(*header, *bits);
         *header = *bits = nullptr;
         if (!MakeTemporaryFile())
             return false;
         answer = plugin_->getPicture(temporary_.c_str(), 0, 0, header, bits, &Progress, user);
+        if ((*cancelled = link.stopped))
+            return false;
     }
     return answer == 0 && *header && *bits;
 }
@@ -321,6 +338,8 @@ int32_t SpiImage::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* out
 {
     if (!params || !output)
         return LVX_IDP_BAD_PARAMETER;
+    if (params->page != 0)
+        return LVX_IDP_NO_SUCH_PAGE;
     if (!infoRead_)
         if (int32_t result = ReadInformation(); result != LVX_IDP_OK)
             return result;
@@ -330,9 +349,10 @@ int32_t SpiImage::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* out
         SpiCall call(*plugin_);
         if (!call.Held())
             return LVX_IDP_NOT_NOW;
-        if (!TakePicture(params, &header, &bits)) {
+        bool cancelled = false;
+        if (!TakePicture(params, &header, &bits, &cancelled)) {
             FreeBlocks(header, bits);
-            return LVX_IDP_INTERNAL;
+            return cancelled ? LVX_IDP_CANCELLED : LVX_IDP_INTERNAL;
         }
     }
     output->dib = PackDib(header, bits);

@@ -38,8 +38,9 @@ private:
     int32_t ReadInformation();
     bool MakeTemporaryFile();
     // GetPicture, or GetPreview when it gives at least the size asked for; false when none
-    // gave both blocks. The lock is held by the caller.
-    bool TakePicture(const IdpDecodeParams* params, void** header, void** bits);
+    // gave both blocks, or (cancelled) when the host's progress callback stopped the plug-in.
+    // The lock is held by the caller.
+    bool TakePicture(const IdpDecodeParams* params, void** header, void** bits, bool* cancelled);
 
     IdpOpenRecord source_;
     std::string name_;

@@ -50,13 +50,23 @@ int32_t TextDecoder::PageDecodeStep(IdpDecodeStep* step)
     if (!row_)
         return kIdpInternal;
     const std::uint32_t y = rowsDone_;
-    if (const int32_t result = DecodeRow(row_.get()); result != kIdpOk)
+    if (const int32_t result = DecodeRowWithProgress(row_.get()); result != kIdpOk) {
+        row_.reset();
         return result;
+    }
     FillRowStep(step, row_.get(), static_cast<int32_t>(y), static_cast<int32_t>(width_),
                 static_cast<int32_t>(rowsDone_), static_cast<int32_t>(height_));
     step->unitsDone = step->rowsDone;
     step->unitsInAll = step->rowsInAll;
     return kIdpOk;
+}
+
+int32_t TextDecoder::DecodeRowWithProgress(std::uint8_t* row)
+{
+    if (const int32_t result = DecodeRow(row); result != kIdpOk)
+        return result;
+    return progress_.Continue(static_cast<int32_t>(rowsDone_), static_cast<int32_t>(height_)) ? kIdpOk
+                                                                                             : kIdpCancelled;
 }
 
 int TextDecoder::Peek()

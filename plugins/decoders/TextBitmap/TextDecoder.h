@@ -31,6 +31,8 @@ protected:
     virtual int32_t ReadHeader() = 0;
     // Decodes row rowsDone_ into row (stride_ bytes) and counts it.
     virtual int32_t DecodeRow(std::uint8_t* row) = 0;
+    // DecodeRow, then the progress callback told of it: kIdpCancelled when it asked to stop.
+    int32_t DecodeRowWithProgress(std::uint8_t* row);
 
     // The byte at the position, asked of the host first; -1 when the host cannot supply it.
     int Peek();
@@ -55,6 +57,8 @@ protected:
     // The row a band-by-band decode keeps; null outside one.
     std::unique_ptr<std::uint8_t[]> row_;
     std::uint32_t rowsDone_ = 0;
+    // The callback of the decode under way, kept by the decoders' starts.
+    RowProgress progress_;
 
 private:
     const std::uint32_t formatCode_;

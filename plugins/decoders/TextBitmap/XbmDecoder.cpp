@@ -116,9 +116,10 @@ int32_t XbmDecoder::DecodeRow(std::uint8_t* row)
     return kIdpOk;
 }
 
-int32_t XbmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* info)
+int32_t XbmDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info)
 {
     row_.reset();
+    progress_.Keep(params);
     if (const int32_t result = EnsureHeader(); result != kIdpOk)
         return result;
     info->order = LVX_IDP_ORDER_TOP_DOWN;
@@ -145,10 +146,11 @@ int32_t XbmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* 
     return row_ ? kIdpOk : kIdpNoBitmap;
 }
 
-int32_t XbmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
+int32_t XbmDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
     output->dib = nullptr;
     output->metafile = nullptr;
+    progress_.Keep(params);
     if (const int32_t result = EnsureHeader(); result != kIdpOk)
         return result;
     position_ = source_.data + headerEnd_;
@@ -164,7 +166,7 @@ int32_t XbmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
     // The block is bottom-up: the first row decoded is its last.
     for (rowsDone_ = 0; rowsDone_ < height_;) {
         std::uint8_t* row = block + 48 + static_cast<std::size_t>(height_ - 1 - rowsDone_) * stride_;
-        if (const int32_t result = DecodeRow(row); result != kIdpOk) {
+        if (const int32_t result = DecodeRowWithProgress(row); result != kIdpOk) {
             TextDiagnostic("XBM Decode", 353, "ERROR %i ON line %i", static_cast<int>(result),
                            static_cast<int>(rowsDone_));
             std::free(block);

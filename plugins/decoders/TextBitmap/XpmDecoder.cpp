@@ -300,9 +300,10 @@ int32_t XpmDecoder::DecodeRow(std::uint8_t* row)
     return kIdpOk;
 }
 
-int32_t XpmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* info)
+int32_t XpmDecoder::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStartInfo* info)
 {
     row_.reset();
+    progress_.Keep(params);
     if (const int32_t result = EnsureHeader(); result != kIdpOk)
         return result;
     info->order = LVX_IDP_ORDER_TOP_DOWN;
@@ -317,10 +318,11 @@ int32_t XpmDecoder::PageDecodeStart(const IdpDecodeParams*, IdpDecodeStartInfo* 
     return row_ ? kIdpOk : kIdpNoBitmap;
 }
 
-int32_t XpmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
+int32_t XpmDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
     output->dib = nullptr;
     output->metafile = nullptr;
+    progress_.Keep(params);
     if (const int32_t result = PrepareRows(); result != kIdpOk)
         return result;
     auto* block = static_cast<std::uint8_t*>(std::malloc(stride_ * height_ + 40));
@@ -331,7 +333,8 @@ int32_t XpmDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
     // The block is bottom-up: the first row decoded is its last.
     while (rowsDone_ < height_) {
         std::uint8_t* row = block + 40 + static_cast<std::size_t>(height_ - 1 - rowsDone_) * stride_;
-        if (const int32_t result = DecodeRow(row); result != kIdpOk) {
+        const int32_t result = DecodeRowWithProgress(row);
+        if (result != kIdpOk) {
             std::free(block);
             return result;
         }

@@ -416,6 +416,7 @@ int32_t DecodeFPX::PageDecodeStart(const IdpDecodeParams* params, IdpDecodeStart
     if (int32_t result = PrepareResolution(ChooseForDecoding(params)); result != kIdpOk)
         return result;
     FillStart(info);
+    progress_.Keep(params);
     strip_.assign(stride_ * fpx::kTileSide, 0);
     line_.assign(stride_, 0);
     rows_ = 0;
@@ -469,6 +470,10 @@ int32_t DecodeFPX::PageDecodeStep(IdpDecodeStep* step)
     default: step->band = IdpRect{0, line, across, line + 1}; break;
     }
     step->pixels = row;
+    if (!progress_.Continue(step->rowsDone, step->rowsInAll)) {
+        PageDecodeStop();
+        return kIdpCancelled;
+    }
     return kIdpOk;
 }
 
@@ -505,6 +510,7 @@ int32_t DecodeFPX::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* ou
         top = turned.data();
         step = static_cast<std::int64_t>(stride_);
     }
+    progress_.Keep(params);
     std::uint8_t pixels[fpx::kTileSide * fpx::kTileSide * 3];
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         if (DecodeTile(i, pixels) != kIdpOk) {
@@ -513,6 +519,16 @@ int32_t DecodeFPX::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* ou
             return kIdpInternal;
         }
         PlaceTile(i, pixels, top, step, 0);
+        // The callback hears of each row of tiles once it is whole.
+        if ((i + 1) % static_cast<std::size_t>(tilesAcross_) == 0) {
+            const std::int64_t done = std::min<std::int64_t>(
+                static_cast<std::int64_t>((i + 1) / static_cast<std::size_t>(tilesAcross_)) * fpx::kTileSide,
+                current_.height);
+            if (!progress_.Continue(static_cast<std::int32_t>(done), static_cast<std::int32_t>(current_.height))) {
+                std::free(block);
+                return kIdpCancelled;
+            }
+        }
     }
     if (rotation_ != 0) {
         // TurnPixels takes packed rows: the stride's padding is dropped first.

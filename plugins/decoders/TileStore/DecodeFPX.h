@@ -103,6 +103,7 @@ private:
 
     // Band by band.
     bool started_ = false;
+    RowProgress progress_; // of the decode under way
     std::int64_t rows_ = 0;
     std::vector<std::uint8_t> strip_;
     std::vector<std::uint8_t> line_;

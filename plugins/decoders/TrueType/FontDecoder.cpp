@@ -333,7 +333,7 @@ void FontDecoder::DrawGlyph(const Glyph& glyph, std::uint8_t* rows, std::size_t 
     }
 }
 
-int32_t FontDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
+int32_t FontDecoder::PageDecode(const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
     output->dib = nullptr;
     output->metafile = nullptr;
@@ -357,6 +357,14 @@ int32_t FontDecoder::PageDecode(const IdpDecodeParams*, IdpDecodeOutput* output)
     }
     for (const Glyph& glyph : glyphs_)
         DrawGlyph(glyph, rows, stride);
+    // The sample is drawn glyph by glyph, not row by row: the callback hears of every row at
+    // once, and may still refuse the page.
+    RowProgress progress;
+    progress.Keep(params);
+    if (!progress.Continue(height_, height_)) {
+        std::free(block);
+        return kIdpCancelled;
+    }
     output->dib = block;
     return kIdpOk;
 }

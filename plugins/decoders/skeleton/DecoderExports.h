@@ -35,6 +35,19 @@ template <class Body> int32_t ExportCall(Body&& body) noexcept
     }
 }
 
+// The page rule every decoder keeps, checked here before the decoder is called: a page outside
+// 0 .. page count - 1 answers -9 (no such page), and a decode without its parameters -3.
+template <class Call> int32_t CheckedPage(LvxImageHandle image, int32_t page, Call&& call)
+{
+    const int32_t checked = CheckDecoderPage(AsDecoder(image), page);
+    return checked != kIdpOk ? checked : call();
+}
+
+template <class Call> int32_t CheckedDecode(LvxImageHandle image, const IdpDecodeParams* params, Call&& call)
+{
+    return params ? CheckedPage(image, params->page, call) : static_cast<int32_t>(kIdpBadParameter);
+}
+
 template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
 {
     return new (std::nothrow) Decoder(source);
@@ -83,17 +96,23 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)                 \
     {                                                                                                                \
-        return ExportCall([&] { return AsDecoder(image)->GetPageInfo(page, info); });                                \
+        return ExportCall([&] {                                                                                      \
+            return CheckedPage(image, page, [&] { return AsDecoder(image)->GetPageInfo(page, info); });              \
+        });                                                                                                          \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodeParams* params,                    \
                                              IdpDecodeOutput* output)                                                \
     {                                                                                                                \
-        return ExportCall([&] { return AsDecoder(image)->PageDecode(params, output); });                             \
+        return ExportCall([&] {                                                                                      \
+            return CheckedDecode(image, params, [&] { return AsDecoder(image)->PageDecode(params, output); });       \
+        });                                                                                                          \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* params,               \
                                                   IdpDecodeStartInfo* info)                                          \
     {                                                                                                                \
-        return ExportCall([&] { return AsDecoder(image)->PageDecodeStart(params, info); });                          \
+        return ExportCall([&] {                                                                                      \
+            return CheckedDecode(image, params, [&] { return AsDecoder(image)->PageDecodeStart(params, info); });    \
+        });                                                                                                          \
     }                                                                                                                \
     LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep* step)                          \
     {                                                                                                                \

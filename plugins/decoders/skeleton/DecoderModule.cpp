@@ -90,6 +90,18 @@ int32_t OpenDecoder(const IdpOpenRecord* source, LvxImageHandle* image, const Id
     return kIdpUnknownFormat;
 }
 
+int32_t CheckDecoderPage(IdpDecoder* decoder, int32_t page)
+{
+    if (page < 0)
+        return kIdpNoSuchPage;
+    IdpImageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    const int32_t result = decoder->GetImageInfo(&info);
+    if (result != kIdpOk)
+        return result;
+    return page < info.pageCount ? kIdpOk : kIdpNoSuchPage;
+}
+
 int32_t CloseDecoder(LvxImageHandle image)
 {
     delete AsDecoder(image);

@@ -38,6 +38,9 @@ bool RunHandshake(const PlugInInitRecord* init);
 // keeping the first object whose GetImageInfo succeeds: 0 with the handle, or -6 with a null
 // handle.
 int32_t OpenDecoder(const IdpOpenRecord* source, LvxImageHandle* image, const IdpDecoderMaker* makers, int count);
+// 0 when page is one of the decoder's pages; -9 when it is outside them, or the decoder's own
+// answer when its image information cannot be read.
+int32_t CheckDecoderPage(IdpDecoder* decoder, int32_t page);
 // IDP_CloseImage; a null handle is ignored.
 int32_t CloseDecoder(LvxImageHandle image);
 

@@ -29,6 +29,22 @@ enum IdpResult : int32_t {
     kIdpCancelled = LVX_IDP_CANCELLED,
 };
 
+// The host's progress callback of one decode, kept from its parameters: a decoder tells it of
+// every row decoded, whole page or band by band, and stops with kIdpCancelled (leaving no page
+// behind) when Continue answers false.
+struct RowProgress {
+    IdpProgressCallback callback = nullptr;
+    void* userData = nullptr;
+
+    void Keep(const IdpDecodeParams* params)
+    {
+        callback = params ? params->progress : nullptr;
+        userData = params ? params->progressUserData : nullptr;
+    }
+    // done of inAll rows are decoded; false when the callback asked the decode to stop.
+    bool Continue(int32_t done, int32_t inAll) const { return !callback || callback(userData, done, inAll) != 0; }
+};
+
 class IdpDecoder {
 public:
     explicit IdpDecoder(const IdpOpenRecord& source);

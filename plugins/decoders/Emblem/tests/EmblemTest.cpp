@@ -159,7 +159,7 @@ TEST_F(Emblem, DataThatEndsEarlyAnswersMinusFive)
     std::free(output.dib);
 }
 
-TEST_F(Emblem, CancellingBeforeTheFirstRowLeavesTheHeaderAndPalette)
+TEST_F(Emblem, CancellingBeforeTheFirstRowLeavesNoPage)
 {
     MemoryPicture picture("/p/a.icn", Fixture("palette.icn"));
     IcnDecoder decoder(picture.record);
@@ -175,12 +175,7 @@ TEST_F(Emblem, CancellingBeforeTheFirstRowLeavesTheHeaderAndPalette)
     IdpDecodeOutput output{};
     EXPECT_EQ(decoder.PageDecode(&params, &output), -11);
     EXPECT_EQ(calls, 1);
-    ASSERT_NE(output.dib, nullptr);
-    const Page page = PageFromDib(output.dib, 0);
-    std::free(output.dib);
-    ASSERT_EQ(page.palette.size(), 1024u);
-    EXPECT_EQ(page.palette[4 * 2 + 2], 14) << "red of entry 2";
-    EXPECT_EQ(page.rows, std::vector<std::uint8_t>(page.rows.size(), 0));
+    EXPECT_EQ(output.dib, nullptr);
     // Counted progress over a whole decode: once a row.
     calls = 0;
     params.progress = [](void* user, int32_t, int32_t) -> int32_t { return ++*static_cast<int*>(user) > 0; };

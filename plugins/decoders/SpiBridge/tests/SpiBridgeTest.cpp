@@ -447,9 +447,15 @@ TEST_F(SpiBridge, PicturesDecodeIntoOnePackedDib)
         IdpPageInfo page{};
         ASSERT_EQ(image->GetPageInfo(0, &page), 0);
         EXPECT_EQ(page.flags, bits == 8 ? 4u : 1u);
-        EXPECT_EQ(image->GetPageInfo(1, &page), -3);
         IdpDecodeParams params{};
         IdpDecodeOutput output{};
+        for (const int32_t outside : {-1, 1, 2}) {
+            EXPECT_EQ(image->GetPageInfo(outside, &page), -9) << outside;
+            params.page = outside;
+            EXPECT_EQ(image->PageDecode(&params, &output), -9) << outside;
+            EXPECT_EQ(output.dib, nullptr);
+        }
+        params.page = 0;
         ASSERT_EQ(image->PageDecode(&params, &output), 0);
         ExpectPicture(output.dib, 7, 5, bits);
         std::free(output.dib);
@@ -555,9 +561,11 @@ TEST_F(SpiBridge, TheHostsProgressCanStopThePlugin)
     };
     MemoryPicture source("a.tsu", TestPicture(5, 6, 24));
     void* dib = nullptr;
-    EXPECT_EQ(Decode(source, params, &dib), std::make_pair(0, -1));
+    // Stopped is cancelled: the plug-in is not asked again through a copy of the file.
+    EXPECT_EQ(Decode(source, params, &dib), std::make_pair(0, -11));
     EXPECT_EQ(dib, nullptr);
     EXPECT_EQ(seen.total, 6);
+    EXPECT_EQ(seen.calls, 3);
     // A host that lets it run gets every row reported.
     params.progress = [](void* user, int32_t, int32_t) -> int32_t { return ++static_cast<Seen*>(user)->calls > 0; };
     seen = {};
