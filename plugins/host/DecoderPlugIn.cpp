@@ -145,16 +145,22 @@ LONG ID_PlugIn::GetImageInfo(LvxImageHandle image, IdpImageInfo* info)
 
 LONG ID_PlugIn::GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)
 {
+    if (page < 0)
+        return LVX_IDP_NO_SUCH_PAGE;
     return Call<IdpGetPageInfoFn>(kGetPageInfo, Blame::Handle, image, image, page, info);
 }
 
 LONG ID_PlugIn::PageDecode(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
+    if (params && params->page < 0)
+        return LVX_IDP_NO_SUCH_PAGE;
     return Call<IdpPageDecodeFn>(kPageDecode, Blame::Handle, image, image, params, output);
 }
 
 LONG ID_PlugIn::PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeStartInfo* info)
 {
+    if (params && params->page < 0)
+        return LVX_IDP_NO_SUCH_PAGE;
     return Call<IdpPageDecodeStartFn>(kPageDecodeStart, Blame::Handle, image, image, params, info);
 }
 

@@ -71,6 +71,10 @@ public:
     // Forgets the handle's file in every case, after a fault too.
     LONG CloseImage(LvxImageHandle image);
     LONG GetImageInfo(LvxImageHandle image, IdpImageInfo* info);
+    // These three answer -9 (no such page) for a page below 0 without calling the decoder. Pages
+    // past the image information's count are the decoder's to refuse: an animation read as it
+    // arrives may describe more frames than its information counted, and the loaded image
+    // reads pages until the decoder answers -9.
     LONG GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info);
     LONG PageDecode(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeOutput* output);
     LONG PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeStartInfo* info);
