@@ -5,6 +5,7 @@
 #include "core/RegKey.h"
 #include "platform/sync/NamedSync.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -251,9 +252,11 @@ TEST(Program, AStartWhileTheFirstIsStillStartingRunsAfterTheFirstsOwnCommandLine
     // Hold the first program inside its start-up (outside any write to the settings store).
     const pid_t pid = static_cast<pid_t>(first.ProcessId());
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    // Stopped inside a write, it runs on until the store is free again (which nothing
+    // announces) and is stopped anew.
     for (int tries = 0; tries < 100 && !SettingsStoreWritable(); ++tries) {
         kill(pid, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        testsupport::WaitUntil(SettingsStoreWritable, std::chrono::seconds(1));
         kill(pid, SIGSTOP);
     }
     first.Read();

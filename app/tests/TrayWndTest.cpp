@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/InstanceGuard.h"
+#include "testsupport/Wait.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -177,8 +178,10 @@ TEST_F(TrayFixture, TheCaptureDoneMessageWaitsOnlyWithADeadline)
 
     // One that finishes a little later, from another thread.
     auto later = std::make_shared<Event>(true, false);
-    std::thread signaller([later] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t window = testsupport::ThisThread();
+    std::thread signaller([later, window] {
+        // Set once the window's thread sleeps in its wait, so that the wait is what sees it.
+        testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(window); });
         later->Set();
     });
     Message message;

@@ -11,6 +11,7 @@
 #include "browser/tests/MasterListJobs.h"
 #include "browser/viewfilter/BrowseRequest.h"
 #include "testsupport/OnScreenCase.h"
+#include "testsupport/Wait.h"
 
 #include <QAbstractScrollArea>
 #include <QDrag>
@@ -258,11 +259,12 @@ protected:
         command.insert(command.end(), arguments.begin(), arguments.end());
         return testsupport::RunToolAnswer(command).status == 0;
     }
+    // Returns once the pointer is there; the X server hands the window the moves and the
+    // button in the order they were made, so no gesture needs a pause between its steps.
     static std::vector<std::string> MoveTo(const QPoint& at)
     {
-        return {"mousemove", std::to_string(at.x()), std::to_string(at.y())};
+        return {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())};
     }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     QPoint ItemCentre(FileListControl& list, int item)
     {
         RECT bounds{};
@@ -303,31 +305,25 @@ protected:
         watch.start(10);
         std::string fault;
         std::thread gesture([&] {
+            // The drag loop is seen only by this test's timer.
             auto waitFor = [](const std::atomic<bool>& flag, bool value, int ms) {
-                for (int waited = 0; flag != value && waited < ms; waited += 10)
-                    Pause(10);
-                return flag == value;
+                return testsupport::WaitUntil([&] { return flag == value; }, std::chrono::milliseconds(ms));
             };
             if (!Xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y())}) ||
                 !Xdotool({"mousedown", "1"}))
                 fault = "xdotool could not press the button";
             if (copy)
                 Xdotool({"keydown", "ctrl"});
-            for (int step = 1; step <= 8; ++step) {
+            for (int step = 1; step <= 8; ++step)
                 Xdotool(MoveTo(from + (to - from) * step / 8));
-                Pause(20);
-            }
             // A loop that starts late under load still hears moves over the target.
-            for (int wiggle = 0; !dragging && wiggle < 500; ++wiggle) {
+            for (int wiggle = 0; !waitFor(dragging, true, 20) && wiggle < 500; ++wiggle)
                 Xdotool(MoveTo(to + QPoint(wiggle % 2, 0)));
-                Pause(20);
-            }
             if (!dragging && fault.empty())
                 fault = "the drag loop did not start";
-            for (int settle = 0; settle < 3; ++settle) {
+            // Moves the running loop hears over the target before the button goes up.
+            for (int settle = 0; settle < 3; ++settle)
                 Xdotool(MoveTo(to + QPoint(settle % 2, 1)));
-                Pause(50);
-            }
             Xdotool({"mouseup", "1"});
             if (copy)
                 Xdotool({"keyup", "ctrl"});

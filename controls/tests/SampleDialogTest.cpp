@@ -5,6 +5,7 @@
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
+#include "testsupport/Wait.h"
 
 #include <QImage>
 
@@ -122,14 +123,13 @@ protected:
 
     bool WaitFor(const std::function<bool(const std::map<std::string, std::string>&)>& holds, int seconds = 20)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            state = ReadState(state_);
-            if (holds(state))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        // The sample program says how it is only in its state file.
+        return testsupport::WaitUntil(
+            [&] {
+                state = ReadState(state_);
+                return holds(state);
+            },
+            std::chrono::seconds(seconds));
     }
 
     static void Xdo(const std::vector<std::string>& arguments)

@@ -22,6 +22,7 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
+#include "testsupport/Wait.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -268,20 +269,20 @@ TEST_F(BrowseAndScanTest, CancelAndWaitAnswersAtOnceOrAfterItsHundredPolls)
 {
     EXPECT_EQ(Manager().CancelAndWait(), 1);
     // A thread that never reaches its next cancellation test keeps the wait going.
-    std::atomic<bool> release{false};
+    testsupport::Gate browsing, release;
     auto* job = new CBrowseScanJob(&context, &Manager().GetJobList(), 1, nullptr, 1, {}, 0, 0, 1);
     std::thread stuck([&] {
         job->SetBrowsing();
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        browsing.Open();
+        release.Wait(std::chrono::seconds(30));
         job->BrowseDone(false);
     });
-    while (job->GetBrowseThreadId() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    browsing.Wait();
+    EXPECT_NE(job->GetBrowseThreadId(), 0u);
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_EQ(Manager().CancelAndWait(), 0);
+    EXPECT_EQ(Manager().CancelAndWait(), 0); // the interval under test: its hundred polls of 20 ms
     EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(1900));
-    release = true;
+    release.Open();
     stuck.join();
     EXPECT_EQ(Manager().CancelAndWait(), 1);
 }
@@ -747,11 +748,10 @@ TEST_F(BrowseAndScanTest, ABrowseNeverHoldsTheWindow)
     public:
         void FilterEntries(const CDirRefTable& source, CDirRefTable& destination) override
         {
-            while (held)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            released.Wait();
             RecordingViewFilter::FilterEntries(source, destination);
         }
-        std::atomic<bool> held{true};
+        testsupport::Gate released;
     } held;
     const std::string folder = Folder("thousand", 1000);
     CBrowseParam request = FolderRequest({folder});
@@ -761,7 +761,7 @@ TEST_F(BrowseAndScanTest, ABrowseNeverHoldsTheWindow)
         PostMessage(window.handle, WM_USER + 1, static_cast<WPARAM>(i), 0);
     ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_USER + 1) == 20; }));
     EXPECT_EQ(window.Count(WM_BROWSE_DONE), 0);
-    held.held = false;
+    held.released.Open();
     ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_BROWSE_DONE) == 1; }));
     EXPECT_EQ(held.Count(), 1000);
     EXPECT_NE(held.fillThread.load(), GetCurrentThreadId());

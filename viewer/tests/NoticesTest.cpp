@@ -373,7 +373,7 @@ TEST_F(Notices, AHeldArrowScrollsFromIdleTimeUntilReleased)
     EXPECT_TRUE(pictures_->OnIdle(true));
     const LONG first = view->GetOrigin().x;
     EXPECT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the interval under test: the scroll follows the clock
     EXPECT_TRUE(pictures_->OnIdle(true));
     EXPECT_GT(view->GetOrigin().x, first);
     // An idle loop that spins faster than the clock moves about a pixel a millisecond (the

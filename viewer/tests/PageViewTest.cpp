@@ -6,6 +6,7 @@
 #include "imaging/SharedDib.h"
 #include "viewer/PageView.h"
 #include "viewer/VImageView.h"
+#include "testsupport/Wait.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -215,7 +216,16 @@ TEST_F(PageViewTest, AStopEndsTheDecodeUnderWayAndClearStartsAfresh)
     ASSERT_TRUE(WriteTiff(big, 3, 1000, 1500, 1));
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(strip_->ShowEntry(big), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 * round));
+        // Stopped at once, then after one page, then after two. The worker stores each page as
+        // it ends; what it posts is for the strip's window.
+        if (round > 0) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] {
+                SharedDib* made = strip_->CopyThumbnail(round - 1);
+                if (made)
+                    made->Release();
+                return made != nullptr;
+            }));
+        }
         strip_->StopThumbnailThread();
         EXPECT_FALSE(strip_->IsThreadRunning());
         int made = 0;

@@ -13,6 +13,7 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
+#include "testsupport/Wait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -436,17 +437,15 @@ TEST_F(BrowserListTest, OpeningSendsEachKindOfItemItsOwnWay)
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(files_->cannotOpen, 0);
 
+    // The opened programs run detached: only their record says they have run.
     std::vector<std::string> opened;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
+    testsupport::WaitUntil([&] {
         opened.clear();
         std::ifstream in(record);
         for (std::string line; std::getline(in, line);)
             opened.push_back(line);
-        if (static_cast<int>(opened.size()) >= shellCalls)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return static_cast<int>(opened.size()) >= shellCalls;
+    });
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened, (std::vector<std::string>{raw, text}));
 

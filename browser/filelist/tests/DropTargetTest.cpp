@@ -4,6 +4,7 @@
 
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "platform/files/Volumes.h"
+#include "testsupport/Wait.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -187,14 +188,15 @@ TEST_F(DropTest, ProgramStartsOncePerFileWithOneWholeArgument)
     EXPECT_EQ(Enter(files, program), DROPEFFECT_COPY);
     EXPECT_TRUE(controller_->OnDrop(nullptr, data.get(), DROPEFFECT_COPY, POINT{1, 1}));
 
+    // The programs run detached: only their log says they have run.
     std::vector<std::string> lines;
-    for (int i = 0; i < 500 && lines.size() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil([&] {
         lines.clear();
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
-    }
+        return lines.size() >= 3;
+    });
     std::sort(lines.begin(), lines.end());
     std::vector<std::string> expected;
     for (const std::string& file : files)

@@ -4,6 +4,7 @@
 
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/OptionsBrowser.h"
+#include "testsupport/Wait.h"
 
 #include <chrono>
 #include <thread>
@@ -185,12 +186,14 @@ TEST_F(ThumbFetcherTest, ProducesAtTheListsSizeAndPostsOnlyNewThumbnails)
 
 TEST_F(ThumbFetcherTest, EmptyListsEndTheWalk)
 {
+    // The thread must have taken the request before the entries come, or it walks them. The
+    // mailbox says only whether a request waits; the thread takes the second one only when the
+    // walk of the first has ended.
+    auto taken = [&] { return !controller_->GetMailbox().HasPending(); };
     controller_->QueueThumbnailRange(0, 10, 2, 2);
-    // The thread must have taken the request before the entries come, or it walks them.
-    for (int i = 0; i < 500 && controller_->GetMailbox().HasPending(); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_FALSE(controller_->GetMailbox().HasPending());
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(testsupport::WaitUntil(taken));
+    controller_->QueueThumbnailRange(0, 11, 2, 2);
+    ASSERT_TRUE(testsupport::WaitUntil(taken));
     EXPECT_TRUE(Producer().Calls().empty()) << "nothing to walk";
 
     ListFiles(50);
@@ -226,11 +229,15 @@ TEST_F(ThumbFetcherTest, DestroyingWaitsForTheProducerAndTouchesNothingAfter)
     ASSERT_TRUE(Producer().WaitUntilBlocked(paths_[0], 5s));
 
     std::atomic<bool> destroyed{false};
+    testsupport::Gate destroying;
     std::thread destroyer([&] {
+        destroying.Open();
         controller_.reset();
         destroyed = true;
     });
-    std::this_thread::sleep_for(2500ms);
+    destroying.Wait();
+    // The interval under test: longer than the two seconds the destructor first gives the thread.
+    std::this_thread::sleep_for(2200ms);
     EXPECT_FALSE(destroyed.load()) << "the producer still holds the thread";
     Producer().Release();
     destroyer.join();

@@ -7,6 +7,7 @@
 #include "browser/panes/tests/KeywordTestSupport.h"
 #include "browser/panes/DBDateCtrls.h"
 #include "platform/base/Time.h"
+#include "testsupport/Wait.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -203,8 +204,10 @@ TEST_F(PropsDatabase, ShutdownWaitsForTheCatalogueCallUnderWay)
     table->Add(a);
     manager.SetRequest(std::move(table));
     ASSERT_TRUE(reader->WaitInside());
+    // Opened once this thread sleeps in the shutdown, which must wait for the call to end.
+    const pid_t shutting = testsupport::ThisThread();
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(shutting); });
         reader->Open();
     });
     manager.Shutdown();

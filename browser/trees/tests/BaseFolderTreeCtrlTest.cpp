@@ -1,6 +1,7 @@
 // The folder tree base over the real folder model on a temporary tree.
 
 #include "browser/trees/tests/FolderTreeFixture.h"
+#include "testsupport/Wait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,13 +39,13 @@ TEST_F(BaseFolderTreeTest, RootChildrenArriveSortedAndExpandOnDemand)
 TEST_F(BaseFolderTreeTest, ExpansionsDroppedByALocateCanBeAskedForAgain)
 {
     const std::string alphaPath = context_->GetEntry(dir_.file("root/Alpha"))->GetPath();
-    std::atomic<bool> arrived{false};
-    std::atomic<bool> release{false};
+    std::atomic<bool> seen{false};
+    testsupport::Gate arrived, release;
     context_->SetBrowseHook([&](const std::string& path, const BrowseSwitches&) {
-        if (path != alphaPath || arrived.exchange(true))
+        if (path != alphaPath || seen.exchange(true))
             return;
-        for (int waited = 0; !release && waited < 20000; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        arrived.Open();
+        release.Wait(std::chrono::seconds(20));
     });
     CBaseFolderTreeCtrl& tree = Tree();
     ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
@@ -65,11 +66,12 @@ TEST_F(BaseFolderTreeTest, ExpansionsDroppedByALocateCanBeAskedForAgain)
     }
     // No events are handled while the worker is held: their handlers take the tree lock,
     // which the worker keeps while it lists.
-    for (int waited = 0; !arrived && waited < 20000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(arrived.load());
+    const bool held = arrived.Wait(std::chrono::seconds(20));
+    if (!held)
+        release.Open();
+    ASSERT_TRUE(held);
     model_->LocateEntry(context_->GetEntry(dir_.file("root/beta")), 0);
-    release = true;
+    release.Open();
     ASSERT_TRUE(uitest::RunUntil([&] { return tree.GetCaretItem() == Top("beta"); }));
     uitest::RunPending();
     EXPECT_EQ(gamma->rowCount(), 0) << "the queued expansion was dropped";

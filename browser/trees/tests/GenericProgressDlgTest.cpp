@@ -3,13 +3,13 @@
 #include "browser/trees/GenericProgressDlg.h"
 
 #include "platform/ui/TestHarness.h"
+#include "testsupport/Wait.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <atomic>
 
 namespace {
 
@@ -21,9 +21,12 @@ struct CountingJob : GenericProgressJob {
 unsigned Count(void* data)
 {
     auto* job = static_cast<CountingJob*>(data);
-    while (!job->quit && (job->limit == 0 || job->steps < job->limit)) {
+    while (!job->quit && job->steps < job->limit)
         ++job->steps;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (job->limit == 0) {
+        // One step, then on until told to quit: the flag is all a worker is given to look at.
+        ++job->steps;
+        testsupport::WaitUntil([job] { return job->quit != 0; });
     }
     PostMessage(job->window, WM_GENERIC_PROGRESS_DONE, 0, 0);
     return 0;
@@ -59,7 +62,7 @@ TEST_F(GenericProgressDlgTest, CancelOnlyAsksTheWorkerToQuit)
 {
     CountingJob job;
     CGenericProgressDlg dialog(nullptr, nullptr, 1, 0, Count, &job);
-    QTimer::singleShot(50, &dialog, [&] { dialog.OnCancel(); });
+    QTimer::singleShot(0, &dialog, [&] { dialog.OnCancel(); });
     EXPECT_EQ(dialog.DoModal(), IDOK) << "the dialog ends when the worker has ended";
     EXPECT_EQ(job.quit, 1);
     EXPECT_GT(job.steps, 0);

@@ -6,6 +6,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/Quarantine.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,14 +118,16 @@ protected:
     // Waits (with a deadline) until a module logged the line; the log stays as it is.
     bool WaitForLogLine(const std::string& wanted)
     {
-        for (int i = 0; i < 2000; ++i) {
-            std::ifstream in(log_);
-            for (std::string line; std::getline(in, line);)
-                if (line == wanted)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        // The modules only write their log.
+        return testsupport::WaitUntil(
+            [&] {
+                std::ifstream in(log_);
+                for (std::string line; std::getline(in, line);)
+                    if (line == wanted)
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(20));
     }
 
     // The lines the modules logged since the last call, and the log emptied.
@@ -696,6 +700,7 @@ TEST_F(PlugInHost, ASecondLoadKeepsTheJournalOfACallInProgress)
 {
     Install({"IDP_Good", "IDP_Both"});
     const std::string path = pictures_.file("running.lvxt");
+    ASSERT_EQ(mkfifo(pictures_.file("never").c_str(), 0600), 0);
     setenv("LUMVEX_TEST_RELEASE_FILE", pictures_.file("never").c_str(), 1);
     EXPECT_EXIT(
         {
@@ -729,6 +734,7 @@ TEST_F(PlugInHost, AModuleUnloadedDuringACallStaysMappedUntilTheCallReturns)
 {
     Install({"IDP_Good"});
     const std::string release = pictures_.file("release");
+    ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
     setenv("LUMVEX_TEST_RELEASE_FILE", release.c_str(), 1);
     auto manager = Start();
     manager->ScanFolders(LVX_FAMILY_DECODER);

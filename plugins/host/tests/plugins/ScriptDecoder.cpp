@@ -13,7 +13,11 @@
 //               metadata item i of page p has tag 100 + i and the text "p<p>i<i>", embedded
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
-//   delay       milliseconds each band step takes (a slow decoder)
+//   delay       milliseconds each band step takes (a slow decoder, for a stop that must find
+//               the decode under way)
+//   gate        a descriptor (the read end of a pipe the test holds) from which each band step
+//               first takes one byte: the test lets steps through one by one, and lets every
+//               step through by closing its end (at most 20 seconds a step)
 //   audio       the picture carries audio (image-information flag 0x4), which IDP_GetAudio
 //               writes out as the bytes "LVXS audio"
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11, and in 32-bit pictures alpha
@@ -24,6 +28,7 @@
 
 #include "plugins/interface/LumvexPlugIn.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +93,22 @@ struct Picture {
     int BitsPerChannel() const { return Bits() == 24 || Bits() == 32 ? 8 : Bits() == 64 ? 16 : Bits(); }
     int Channels() const { return Bits() == 24 ? 3 : Bits() == 32 || Bits() == 64 ? 4 : 1; }
 };
+
+// Takes the step's byte from the picture's gate; a gate whose writer has gone lets it through.
+void PassGate(const Picture& picture)
+{
+    const int gate = picture.Get("gate", -1);
+    if (gate < 0)
+        return;
+    pollfd ready = {gate, POLLIN, 0};
+    int rc;
+    while ((rc = poll(&ready, 1, 20000)) < 0 && errno == EINTR) {
+    }
+    char byte;
+    if (rc == 1) {
+        [[maybe_unused]] const ssize_t taken = read(gate, &byte, 1); // 0 once the test's end is closed
+    }
+}
 
 uint8_t Index(int x, int y, int page)
 {
@@ -304,6 +328,7 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
     const int total = columns ? w : h;
     if (picture.next >= total)
         return -2;
+    PassGate(picture);
     if (const int delay = picture.Get("delay", 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const int k = picture.next++;

@@ -24,7 +24,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <time.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,21 +181,23 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* i
     return 0;
 }
 
-// Page 1000 holds the call until the file named by LUMVEX_TEST_RELEASE_FILE exists (at most
-// 20 seconds), after logging that it waits: a call that is still running in the module.
+// Page 1000 holds the call until something is written to the pipe named by
+// LUMVEX_TEST_RELEASE_FILE, or that name is a plain file (at most 20 seconds), after logging
+// that it waits: a call that is still running in the module.
 int32_t WaitForRelease()
 {
     Log("waiting");
     const char* release = std::getenv("LUMVEX_TEST_RELEASE_FILE");
-    for (int i = 0; release && i < 2000; ++i) {
-        if (FILE* file = std::fopen(release, "r")) {
-            std::fclose(file);
-            return 0;
-        }
-        struct timespec pause = {0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+    const int fd = release ? open(release, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return -2;
+    // A pipe that no writer has opened yet is not ready: the wait lasts until the test writes.
+    pollfd ready = {fd, POLLIN, 0};
+    int rc;
+    while ((rc = poll(&ready, 1, 20000)) < 0 && errno == EINTR) {
     }
-    return -2;
+    close(fd);
+    return rc == 1 ? 0 : -2;
 }
 
 LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)
