@@ -329,6 +329,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
     if (picture.next >= total)
         return -2;
     PassGate(picture);
+    // "delay" stands for a decode step's own work, so that a stop, a page change or a zoom finds
+    // the decode running; tests that must act inside a step use "gate" instead.
     if (const int delay = picture.Get("delay", 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const int k = picture.next++;
