@@ -81,8 +81,9 @@ public:
     void Let(int steps)
     {
         const std::string bytes(static_cast<std::size_t>(steps), 's');
-        if (ends_[1] >= 0)
+        if (ends_[1] >= 0) {
             EXPECT_EQ(write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
     }
     void Open()
     {
