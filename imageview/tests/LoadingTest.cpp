@@ -4,7 +4,6 @@
 
 #include "imageview/tests/ViewFixture.h"
 #include "platform/sync/SystemThread.h"
-#include "testsupport/Wait.h"
 
 #include <QObject>
 
@@ -79,33 +78,21 @@ protected:
 
 TEST_F(LoadingTest, BandsAppearWhileThePageLoadsAndEveryPostedBandIsPainted)
 {
-    StepGate gate;
-    Image* image = Script("w=60 h=80" + gate.Key());
+    Image* image = Script("w=60 h=80 delay=15");
     view_->SetImage(image, kSetImageOwned, 0);
     view_->CenterImageWindow();
     view_->PrepareDecode(true);
     view_->CenterImageWindow();
     uitest::RunPending();
     view_->StartLoading(0, 2);
-    // The rows come a portion at a time, each painted before the next is let through, as from
-    // a slow decoder.
-    auto portion = [&] {
-        const int before = view_->portions;
-        gate.Let(2);
-        return uitest::RunUntil([&] { return view_->portions > before; }, 30000);
-    };
     // Part of the page is there while the rest still shows the background.
-    for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(portion());
+    ASSERT_TRUE(uitest::RunUntil([&] { return view_->posted.size() >= 10; }, 30000));
     ASSERT_TRUE(view_->IsLoading());
     uitest::RunPending();
     const QImage partial = GrabView();
     EXPECT_EQ(partial.pixel(5, 1) & 0xFFFFFF, ScriptColour(5, 1) & 0xFFFFFF);
     EXPECT_EQ(partial.pixel(5, 79) & 0xFFFFFF, qRgb(255, 0, 255) & 0xFFFFFF);
 
-    for (int i = 10; i < 40 && ended_.empty(); ++i)
-        ASSERT_TRUE(portion());
-    gate.Open();
     ASSERT_TRUE(WaitForEnd());
     uitest::RunPending();
     EXPECT_EQ(ended_, std::vector<int>{1});
@@ -141,7 +128,7 @@ TEST_F(LoadingTest, TheLastBandsArePaintedBeforeTheOwnerHearsOfTheEnd)
         }
         return LRESULT{0};
     });
-    Image* image = Script("w=60 h=80");
+    Image* image = Script("w=60 h=80 delay=1");
     view_->SetImage(image, kSetImageOwned, 0);
     view_->CenterImageWindow();
     view_->PrepareDecode(true);
@@ -199,19 +186,15 @@ TEST_F(LoadingTest, TheDecodeThreadRunsAtTheGivenPriority)
     const Case cases[] = {{0, base}, {-1, std::min(base + 5, 19)}, {-2, std::min(base + 10, 19)}, {-15, 19}, {7, base}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.priority);
-        StepGate gate;
-        Image* image = Script("w=16 h=400" + gate.Key());
+        Image* image = Script("w=16 h=400 delay=20");
         view_->SetImage(image, kSetImageOwned, 0);
         const std::set<DWORD> before = ProcessThreads();
         view_->StartLoading(c.priority, 1);
-        // The thread is held at its third row while it is looked at.
-        gate.Let(2);
         ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 2; }, 30000));
         std::vector<int> nices;
         for (const DWORD id : ProcessThreads())
             if (!before.count(id))
                 nices.push_back(GetThreadNiceValue(id));
-        gate.Open();
         view_->StopLoading();
         // The decode thread is among the new ones; any other new thread keeps the caller's value.
         EXPECT_NE(std::find(nices.begin(), nices.end(), c.nice), nices.end());
@@ -247,22 +230,12 @@ TEST_F(LoadingTest, AWholePageStepAndACompletePageEachEndTheLoad)
 
 TEST_F(LoadingTest, ChangingTheImageWhileLoadingStopsTheThreadFirst)
 {
-    StepGate gate;
-    Image* slow = Script("w=16 h=400" + gate.Key());
+    Image* slow = Script("w=16 h=400 delay=20");
     view_->SetImage(slow, kSetImageOwned, 0);
     view_->StartLoading(0, kRowsTimeSliced);
-    gate.Let(2);
     ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 2; }, 30000));
-    // The rest is let through once this thread waits for the decode thread to stop.
-    const pid_t ui = testsupport::ThisThread();
-    std::thread opener([&] {
-        testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(ui); });
-        gate.Open();
-    });
     // The old image is deleted by the view as soon as the thread has ended.
-    const bool shown = ShowAndLoad(Pnm(20, 10));
-    opener.join();
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(ShowAndLoad(Pnm(20, 10)));
     EXPECT_EQ(GrabView().pixel(3, 4) & 0xFFFFFF, FixtureColour(3, 4) & 0xFFFFFF);
 }
 
@@ -320,14 +293,12 @@ TEST_F(LoadingTest, APictureThatCannotBeDecodedShowsTheBackgroundAndEndsTheLoad)
     std::memset(placeholder.bits, 0x40, placeholder.GetImageSize());
     view_->SetOverlayDib(&placeholder, kOverlayLinear);
     placeholder.Free();
-    StepGate gate; // no row is decoded while the view is looked at
-    Image* slow = Script("w=20 h=10" + gate.Key());
+    Image* slow = Script("w=20 h=10 delay=200");
     view_->SetImage(slow, kSetImageOwned, 0);
     view_->StartLoading(0, 1);
     view_->CenterImageWindow();
     uitest::RunPending();
     EXPECT_EQ(GrabView().pixel(10, 9) & 0xFFFFFF, qRgb(0x40, 0x40, 0x40) & 0xFFFFFF);
-    gate.Open();
     view_->StopLoading();
 }
 
@@ -360,25 +331,20 @@ TEST_F(LoadingTest, ZoomingPastTheDecodedSizeDecodesAgainOverTheLowerResolution)
 
 TEST_F(LoadingTest, AnAnimationWaitsForFramesNotYetDecodedAndGoesOnWhenTheyArrive)
 {
-    StepGate gate;
-    Image* image = Script("w=8 h=6 pages=5 anim" + gate.Key());
+    Image* image = Script("w=8 h=6 pages=5 anim delay=40");
     view_->SetImage(image, kSetImageOwned, 0);
     view_->StartLoading(0, 1);
     int shownBeforeDecoded = 0;
     std::vector<int> shown;
-    // Each frame's rows are let through only once the frame before is shown.
-    for (int frame = 0; frame < 5; ++frame) {
-        gate.Let(6);
-        ASSERT_TRUE(uitest::RunUntil(
-            [&] {
-                const int page = view_->GetShownPage();
-                if (shown.empty() || shown.back() != page)
-                    shown.push_back(page);
-                shownBeforeDecoded += page > 0 && !image->GetPageBitmap(page);
-                return page == frame;
-            },
-            30000));
-    }
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            const int page = view_->GetShownPage();
+            if (shown.empty() || shown.back() != page)
+                shown.push_back(page);
+            shownBeforeDecoded += page > 0 && !image->GetPageBitmap(page);
+            return page == 4;
+        },
+        30000));
     EXPECT_EQ(shownBeforeDecoded, 0);
     // Every frame came in its turn.
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));

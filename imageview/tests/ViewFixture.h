@@ -13,16 +13,11 @@
 #include <QPainter>
 #include <QRegion>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace viewtest {
 
@@ -56,44 +51,6 @@ public:
     int portions = 0;
     int selectionsMade = 0;
     int clicksInSelection = 0;
-};
-
-// The scripted decoder's gate (its key " gate=<descriptor>"): each band step waits for one
-// step let through, and Open lets every later step through. The destructor opens it, so a
-// decode is never left waiting.
-class StepGate {
-public:
-    StepGate()
-    {
-        if (pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0)
-            ends_[0] = ends_[1] = -1;
-    }
-    ~StepGate()
-    {
-        Open();
-        if (ends_[0] >= 0)
-            close(ends_[0]);
-    }
-    StepGate(const StepGate&) = delete;
-    StepGate& operator=(const StepGate&) = delete;
-
-    std::string Key() const { return " gate=" + std::to_string(ends_[0]); }
-    void Let(int steps)
-    {
-        const std::string bytes(static_cast<std::size_t>(steps), 's');
-        if (ends_[1] >= 0) {
-            EXPECT_EQ(write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-    }
-    void Open()
-    {
-        if (ends_[1] >= 0)
-            close(ends_[1]);
-        ends_[1] = -1;
-    }
-
-private:
-    int ends_[2] = {-1, -1};
 };
 
 // The colour of pixel (x, y) of the PNM fixtures as 0xRRGGBB.

@@ -13,11 +13,7 @@
 //               metadata item i of page p has tag 100 + i and the text "p<p>i<i>", embedded
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
-//   delay       milliseconds each band step takes (a slow decoder, for a stop that must find
-//               the decode under way)
-//   gate        a descriptor (the read end of a pipe the test holds) from which each band step
-//               first takes one byte: the test lets steps through one by one, and lets every
-//               step through by closing its end (at most 20 seconds a step)
+//   delay       milliseconds each band step takes (a slow decoder)
 //   audio       the picture carries audio (image-information flag 0x4), which IDP_GetAudio
 //               writes out as the bytes "LVXS audio"
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11, and in 32-bit pictures alpha
@@ -28,7 +24,6 @@
 
 #include "plugins/interface/LumvexPlugIn.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +34,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,22 +85,6 @@ struct Picture {
     int BitsPerChannel() const { return Bits() == 24 || Bits() == 32 ? 8 : Bits() == 64 ? 16 : Bits(); }
     int Channels() const { return Bits() == 24 ? 3 : Bits() == 32 || Bits() == 64 ? 4 : 1; }
 };
-
-// Takes the step's byte from the picture's gate; a gate whose writer has gone lets it through.
-void PassGate(const Picture& picture)
-{
-    const int gate = picture.Get("gate", -1);
-    if (gate < 0)
-        return;
-    pollfd ready = {gate, POLLIN, 0};
-    int rc;
-    while ((rc = poll(&ready, 1, 20000)) < 0 && errno == EINTR) {
-    }
-    char byte;
-    if (rc == 1) {
-        [[maybe_unused]] const ssize_t taken = read(gate, &byte, 1); // 0 once the test's end is closed
-    }
-}
 
 uint8_t Index(int x, int y, int page)
 {
@@ -328,9 +304,8 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
     const int total = columns ? w : h;
     if (picture.next >= total)
         return -2;
-    PassGate(picture);
     // "delay" stands for a decode step's own work, so that a stop, a page change or a zoom finds
-    // the decode running; tests that must act inside a step use "gate" instead.
+    // the decode running.
     if (const int delay = picture.Get("delay", 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const int k = picture.next++;
