@@ -107,6 +107,20 @@ protected:
         return paths;
     }
 
+    // The file list once it shows the expected entries (sorted), or what it shows at the
+    // deadline: a count alone is met by the list of the browse before, while the next is posted.
+    std::vector<std::string> ListedAs(CBrowser& browser, const std::vector<std::string>& expected)
+    {
+        std::vector<std::string> paths;
+        uitest::RunUntil(
+            [&] {
+                paths = Listed(browser, expected.size());
+                return paths == expected;
+            },
+            20000);
+        return paths;
+    }
+
     dmtest::PictureCatalogue catalogue{dir_.path()};
     std::unique_ptr<DataManager::CDataManagerContext> catalogueContext;
     std::unique_ptr<CategoryDatabase> categories;
@@ -130,7 +144,7 @@ TEST_F(BrowserCatalogueQuery, CategoryAndCalendarSelectionsListTheCataloguesPict
     browser.BrowseDateRanges({{Day(2004, 3, 1), Day(2004, 3, 31)}}, 0);
     EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{c, a}));
     browser.BrowseCategories({trips}, 0, 0, {});
-    EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(ListedAs(browser, {a, b}), (std::vector<std::string>{a, b}));
 }
 
 // Deleting a category in the Organize pane lets the view filter go of it: the list keeps only
