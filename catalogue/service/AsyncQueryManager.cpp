@@ -99,6 +99,9 @@ unsigned CAsyncQueryManager::DBThreadFunc(void* pointer)
         arguments->completion(arguments->connection, arguments->ticket, arguments->closeFlag);
     }
     arguments.reset();
+    // The query may be retired and freed once dbThread reads 0: the notice goes first.
+    query->completed.store(true);
+    query->completed.notify_all();
     query->dbThread.store(0);
     return 0;
 }
@@ -127,8 +130,13 @@ int CAsyncQueryManager::FetchNext(AsyncQuery* query, int* status, int* progress,
     *status = message->status;
     *progress = message->progress;
     *payload = message->payload;
-    if (message->status != 0)
+    if (message->status != 0) {
         query->queue.Close();
+        // The final message is posted before the DB thread gives the job's connection back (and
+        // closes the exclusive one it opened): a caller that starts the next job on the same
+        // catalogue from its final callback must not find that connection still held.
+        query->completed.wait(false);
+    }
     query->lock.Lock();
     query->countdown = timing_.fetchTimeoutTicks;
     query->lock.Unlock();

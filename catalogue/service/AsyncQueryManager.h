@@ -29,6 +29,9 @@ struct AsyncQuery {
 
     ProgressQueue queue;
     std::atomic<DWORD> dbThread{0}; // 0 once the work has ended
+    // Set once the work has ended and its connection was given back; the caller's final fetch
+    // waits for it, so a job started from the final callback finds the catalogue free.
+    std::atomic<bool> completed{false};
     int countdown = -1;             // -1 while a fetch waits and before the first; 60 after each fetch
     SemaphoreLock lock;             // guards countdown
 };

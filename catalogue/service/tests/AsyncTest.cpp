@@ -692,3 +692,52 @@ TEST_F(AsyncTest, ACallbackAnswering1OnTheFirstProgressMessageCancelsTheJob)
     EXPECT_EQ(calls[0].done, 0);
     EXPECT_EQ(manager.GetRecordFlags(kPath), 0) << "the job's exclusive connection is closed";
 }
+
+// The final message is posted before the DB thread gives the job's connection back: the final
+// fetch waits for that, so a caller starting the next job on the same catalogue from its final
+// callback finds it free.
+TEST(AsyncQueryManagerTest, TheFinalFetchReturnsOnlyOnceTheJobsConnectionIsGivenBack)
+{
+    ASSERT_NE(ThreadLib::Initialize(), 0u);
+    scripted::Script script;
+    std::unique_ptr<ServiceConnection> connection = script.Factory()();
+    ASSERT_EQ(connection->Connect(kPath.c_str(), 1), 1013);
+    testsupport::Gate release;
+    testsupport::CountedEvent completing;
+    std::atomic<bool> givenBack{false};
+    CAsyncQueryManager queries;
+    queries.SetCompletionCallback(
+        [&](ServiceConnection*, int, int) {
+            completing.Add();
+            release.Wait();
+            givenBack = true;
+        },
+        false);
+    QueryWork work = [](ServiceConnection*, ProgressQueue* queue) {
+        queue->Post(nullptr, 513, 100);
+        return 1013;
+    };
+    AsyncQuery* query = nullptr;
+    ASSERT_EQ(queries.StartQuery(&query, connection.get(), 0, 1, work, 0), 513);
+
+    std::atomic<pid_t> fetcherThread{0};
+    std::atomic<bool> fetched{false};
+    std::atomic<bool> givenBackWhenFetched{false};
+    std::thread fetcher([&] {
+        fetcherThread = testsupport::ThisThread();
+        int status = 0, progress = 0;
+        void* payload = nullptr;
+        EXPECT_EQ(queries.FetchNext(query, &status, &progress, &payload), 1);
+        EXPECT_EQ(status, 513);
+        givenBackWhenFetched = givenBack.load();
+        fetched = true;
+    });
+    ASSERT_TRUE(completing.WaitFor(1));
+    ASSERT_TRUE(WaitFor([&] { return fetched.load() || (fetcherThread.load() && testsupport::ThreadSleeps(fetcherThread)); }));
+    EXPECT_FALSE(fetched.load()) << "the final fetch returned while the job still held its connection";
+    release.Open();
+    fetcher.join();
+    EXPECT_TRUE(givenBackWhenFetched.load());
+    queries.UnInit();
+    ThreadLib::Shutdown();
+}
