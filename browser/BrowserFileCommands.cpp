@@ -123,9 +123,13 @@ void CBrowser::OnCopyOrMoveToFolder(int move)
     GetEntries(kSourceFocused, entries, 1);
     if (entries.GetCount() == 0 || !context_)
         return;
-    std::string destination;
+    // The chooser starts at the last destination, else at the pictures' own folder, never in
+    // the process's current folder (the program's, since start-up made it so).
+    const std::string historyKey = options_ ? options_->GetKeyPath() : std::string(kOptionsKeyPath);
+    std::string destination = TransferStartFolder(historyKey.c_str(), files::ParentPath(entries[0]->GetPath()));
     if (Tools().AskTransferFolder(this, move, entries, &destination) == kToolCancel || destination.empty())
         return;
+    RememberTransferDestination(historyKey.c_str(), destination);
     FileOperationRequest request;
     request.owner = frame_;
     request.operation = move ? FILEOP_MOVE : FILEOP_COPY;

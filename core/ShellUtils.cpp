@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -301,6 +303,48 @@ bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueN
         if (keep(text))
             combo->addItem(QString::fromStdString(text));
     return true;
+}
+
+namespace {
+
+constexpr const char* kTransferHistoryValue = "HistMCFDestFolder";
+constexpr int kMaxTransferHistory = 100;
+
+std::vector<std::string> ReadTransferHistory(const char* key)
+{
+    RegKey settings;
+    if (settings.OpenReadKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
+        return {};
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> value(settings.ReadValueAlloc(kTransferHistoryValue, &size));
+    if (!value)
+        return {};
+    return UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size});
+}
+
+} // namespace
+
+std::string TransferStartFolder(const char* key, const std::string& sourceFolder)
+{
+    for (const std::string& folder : ReadTransferHistory(key)) {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            return folder;
+    }
+    return sourceFolder;
+}
+
+void RememberTransferDestination(const char* key, const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    std::vector<std::string> history = ReadTransferHistory(key);
+    history.erase(std::remove(history.begin(), history.end(), folder), history.end());
+    history.insert(history.begin(), folder);
+    const std::string value = PackComboHistory(history, kMaxTransferHistory, 0);
+    RegKey settings;
+    if (settings.CreateWriteKey(HKEY_CURRENT_USER, key) == ERROR_SUCCESS)
+        settings.WriteBinary(kTransferHistoryValue, value.data(), DWORD(value.size()));
 }
 
 std::vector<std::string> ParseFileListText(std::string_view text)

@@ -65,6 +65,12 @@ bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueN
 bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName,
                            const std::function<bool(const std::string& text)>& keep);
 
+// The copy-or-move destinations kept under key ("HistMCFDestFolder", packed as a combo
+// history): the folder a copy or move to a folder starts in is the newest that still exists,
+// else sourceFolder; a confirmed destination becomes the newest (at most 100 are kept).
+std::string TransferStartFolder(const char* key, const std::string& sourceFolder);
+void RememberTransferDestination(const char* key, const std::string& folder);
+
 // The paths of a file-list text: one a line, in double quotes or up to the first blank or
 // tab, to the first empty path. A path longer than 259 characters would be cut into the name
 // of another file: it is skipped.

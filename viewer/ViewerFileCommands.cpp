@@ -250,12 +250,14 @@ bool ViewerPictures::CopyOrMoveCurrentFile(bool move)
         return false;
     const bool wasPlaying = autoPlayRunning_;
     StopAutoPlay();
-    std::string folder = files::ParentPath(path);
+    const std::string historyKey = options_ ? options_->GetKeyPath() : std::string(kOptionsKeyPath);
+    std::string folder = TransferStartFolder(historyKey.c_str(), files::ParentPath(path));
     if (!ChooseTargetFolder(move, &folder)) {
         if (wasPlaying && GetCount() > 1)
             StartAutoPlay();
         return false;
     }
+    RememberTransferDestination(historyKey.c_str(), folder);
     if (currentImage_ && !currentImage_->IsComplete())
         imageView_->StopLoading();
     const std::string target = folder + "/" + std::string(files::FileName(path));

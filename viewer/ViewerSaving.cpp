@@ -96,7 +96,12 @@ int ViewerPictures::SavePictureAs()
     request.optionsKey = optionsKey.c_str();
     request.optionsPrefix = kSaveOptionsValue;
     request.sourcePath = source.c_str();
-    request.initialFolder = settings.folder.c_str();
+    // The dialog opens in the folder last saved to, else in the picture's own: never in the
+    // process's current folder, which start-up made the program's.
+    std::error_code noFolder;
+    const std::string initialFolder =
+        std::filesystem::is_directory(settings.folder, noFolder) ? settings.folder : files::ParentPath(source);
+    request.initialFolder = initialFolder.c_str();
     request.embedProfile = settings.embedProfile;
     request.path = std::string(files::FileName(source));
     const std::string profile = Host().GetSaveColourProfile(fresh.get());

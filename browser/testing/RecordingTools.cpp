@@ -28,6 +28,7 @@ int RecordingTools::AskBasketDelete(QWidget*, bool* deleteFromDisk)
 int RecordingTools::AskTransferFolder(QWidget*, int, const CDirRefTable&, std::string* folder)
 {
     ++transferAsks;
+    transferStarts.push_back(*folder);
     if (transferResult == kToolOk)
         *folder = transferFolder;
     return transferResult;

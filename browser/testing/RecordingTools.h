@@ -39,6 +39,7 @@ public:
     int transferResult = kToolOk;
     std::string transferFolder;
     int transferAsks = 0;
+    std::vector<std::string> transferStarts; // the folder each chooser was opened at
     int AskTransferFolder(QWidget*, int, const CDirRefTable&, std::string* folder) override;
 
     // ---- Open dialog: what it was given, and what it answers.

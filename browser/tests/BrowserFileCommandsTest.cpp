@@ -111,6 +111,25 @@ TEST_F(FileCommands, ThreeMovedIntoAFolderNotShownLeaveTheList)
     EXPECT_TRUE(messages.empty());
 }
 
+// The chooser opens at the pictures' folder, then at the last destination: never in the
+// process's current folder (the program's, since start-up made it so).
+TEST_F(FileCommands, TheFolderChooserStartsAtThePicturesThenAtTheLastDestination)
+{
+    const std::string from = MakeFolder("from"), to = MakeFolder("to");
+    WriteFile("from/a.jpg");
+    CBrowser& browser = OpenFrame();
+    Browse(browser, from);
+    browser.GetFileList()->SelectAll();
+    Focus(browser, browser.GetFileList());
+    tools_->transferFolder = to;
+    browser.RouteCommand(ID_EDIT_COPY_TO_FOLDER);
+    EXPECT_TRUE(std::filesystem::exists(to + "/a.jpg"));
+    tools_->transferResult = kToolCancel;
+    browser.RouteCommand(ID_EDIT_MOVE_TO_FOLDER);
+    EXPECT_EQ(tools_->transferStarts, (std::vector<std::string>{from, to}));
+    EXPECT_TRUE(std::filesystem::exists(from + "/a.jpg")) << "cancelled";
+}
+
 // The stand-in answers retry to every error: a skip must not come back as a question.
 TEST_F(FileCommands, CopyingOverExistingFilesReadsThemAgainAndASkipLeavesThem)
 {

@@ -25,8 +25,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -166,6 +168,39 @@ TEST(ShellUtils, ComboHistoriesKeepWhatFits)
     EXPECT_EQ(loaded.itemText(0), "/tmp");
     EXPECT_EQ(loaded.itemText(1).toStdString(), dir.path());
     EXPECT_FALSE(LoadComboBoxExHistory(&loaded, "Software\\Test\\History", "Other"));
+}
+
+// Copy and move destinations: the newest that still exists is where the chooser starts; a
+// confirmed one moves to the front without a second copy; at most 100 are kept.
+TEST(ShellUtils, TransferDestinationsStartAtTheNewestExistingFolder)
+{
+    const char* key = "Software\\Test\\Transfers";
+    testsupport::TempDir dir;
+    const std::string a = dir.path() + "/a", b = dir.path() + "/b";
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    EXPECT_EQ(TransferStartFolder(key, "/source"), "/source") << "no history yet";
+    RememberTransferDestination(key, a);
+    RememberTransferDestination(key, b);
+    EXPECT_EQ(TransferStartFolder(key, "/source"), b);
+    RememberTransferDestination(key, a);
+    EXPECT_EQ(TransferStartFolder(key, "/source"), a);
+    std::filesystem::remove(a);
+    EXPECT_EQ(TransferStartFolder(key, "/source"), b) << "a destination that is gone is passed over";
+
+    RegKey settings;
+    ASSERT_EQ(settings.OpenReadKey(HKEY_CURRENT_USER, key), ERROR_SUCCESS);
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> value(settings.ReadValueAlloc("HistMCFDestFolder", &size));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size}), (std::vector<std::string>{a, b}));
+    for (int i = 0; i < 120; ++i)
+        RememberTransferDestination(key, dir.path() + "/" + std::to_string(i));
+    value.reset(settings.ReadValueAlloc("HistMCFDestFolder", &size));
+    ASSERT_TRUE(value);
+    const auto kept = UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size});
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front(), dir.path() + "/119");
 }
 
 TEST(ShellUtils, FileListLinesAreQuotedOrEndAtABlank)

@@ -92,6 +92,8 @@ public:
     std::optional<std::string> newName;
     std::vector<std::string> invalidNames;
     std::optional<std::string> targetFolder;
+    std::vector<std::string> chooserStarts;
+    std::vector<std::string> saveAsStarts;
     std::vector<std::string> messages;
     // The Save As dialog's name (empty: cancelled), and what the flow was handed.
     std::string saveAsName;
@@ -127,6 +129,7 @@ protected:
     void WarnInvalidName(const std::string& name) override { invalidNames.push_back(name); }
     bool ChooseTargetFolder(bool, std::string* folder) override
     {
+        chooserStarts.push_back(*folder);
         if (!targetFolder)
             return false;
         *folder = *targetFolder;
@@ -136,6 +139,7 @@ protected:
     // The real flow, with its file dialog given the name and accepted.
     int RunSaveAs(SaveAsRequest& request) override
     {
+        saveAsStarts.push_back(request.initialFolder ? request.initialFolder : "");
         saveAsHadImage = request.image != nullptr;
         saveAsHadDib = request.dib != nullptr;
         if (request.crop)
@@ -393,6 +397,37 @@ TEST_F(FileCommands, CopyKeepsTheListAndMoveDropsThePicture)
         EXPECT_EQ(host_.copied[i].created, std::vector<std::string>{target.file("p1.ppm")});
         EXPECT_EQ(host_.copied[i].moved, i == 1);
     }
+}
+
+// The choosers open where the user works, never in the process's current folder (the
+// program's): copy and move at the last destination, else the picture's folder; Save As at the
+// folder last saved to, else the picture's folder.
+TEST_F(FileCommands, CopyMoveAndSaveAsChoosersStartAtThePicturesOrTheLastFolder)
+{
+    ThreePictures();
+    ASSERT_TRUE(WaitForLoad());
+    testsupport::TempDir target;
+    EXPECT_FALSE(Viewer().CopyOrMoveCurrentFile(false));
+    Viewer().targetFolder = target.path();
+    ASSERT_TRUE(Viewer().CopyOrMoveCurrentFile(false));
+    Viewer().targetFolder.reset();
+    EXPECT_FALSE(Viewer().CopyOrMoveCurrentFile(false));
+    EXPECT_EQ(Viewer().chooserStarts, (std::vector<std::string>{files_.path(), files_.path(), target.path()}));
+
+    EXPECT_EQ(Viewer().SavePictureAs(), 0);
+    Viewer().saveAsName = files_.file("copy.png");
+    ASSERT_EQ(Viewer().SavePictureAs(), 1);
+    ASSERT_EQ(Viewer().saveAsStarts.size(), 2u);
+    EXPECT_EQ(Viewer().saveAsStarts[0], files_.path()) << "nothing saved yet: the picture's folder";
+    {
+        // A folder last saved to that is gone is no place to start either.
+        LockHolder<CFileOperationOptions> o(options_->GetFileOperationOptions());
+        o->openFolder = target.file("gone");
+    }
+    Viewer().saveAsName.clear();
+    EXPECT_EQ(Viewer().SavePictureAs(), 0);
+    ASSERT_EQ(Viewer().saveAsStarts.size(), 3u);
+    EXPECT_EQ(Viewer().saveAsStarts[2], files_.path());
 }
 
 // ---- Clipboard and drags ----------------------------------------------------------------------
