@@ -565,6 +565,8 @@ public:
     void ShowLoadProgress();
     // The status panes' texts for the current picture; date and caption are the frame's.
     StatusTexts BuildStatusTexts() const;
+    // The picture the status bar describes: the edited one while it is shown, else the file's.
+    Image* DescribedPicture() const;
     // The current picture decoded to nothing (not a load that was stopped).
     bool CurrentPictureFailed() const;
     // Auto-play waits while paused.

@@ -57,6 +57,12 @@ bool ViewerPictures::CurrentPictureFailed() const
            !currentImage_->GetPageBitmap(-1) && !currentImage_->GetPageDib(-1);
 }
 
+Image* ViewerPictures::DescribedPicture() const
+{
+    Image* shown = imageView_ ? imageView_->GetImage() : nullptr;
+    return showsEditedPicture_ && shown ? shown : currentImage_;
+}
+
 StatusTexts ViewerPictures::BuildStatusTexts() const
 {
     StatusTexts status;
@@ -85,10 +91,12 @@ StatusTexts ViewerPictures::BuildStatusTexts() const
             char error[kErrorTextSize] = {};
             currentImage_->GetLastErrorText(nullptr, error, sizeof error);
             texts[kStatusDescription] = error;
-        } else if (currentImage_->GetPageWidth(-1) > 0) {
+        } else if (Image* shown = DescribedPicture(); shown->GetPageWidth(-1) > 0) {
+            // The dimensions are those of what is shown: a turned or converted picture has its
+            // own, the file's format stays.
             char info[96];
-            std::snprintf(info, sizeof info, "%dx%dx%db %s", static_cast<int>(currentImage_->GetPageWidth(-1)),
-                          static_cast<int>(currentImage_->GetPageHeight(-1)), currentImage_->GetPageBitsPerPixel(-1),
+            std::snprintf(info, sizeof info, "%dx%dx%db %s", static_cast<int>(shown->GetPageWidth(-1)),
+                          static_cast<int>(shown->GetPageHeight(-1)), shown->GetPageBitsPerPixel(-1),
                           FormatCodeText(currentImage_->GetFormatCode()).c_str());
             texts[kStatusDescription] = info;
         }

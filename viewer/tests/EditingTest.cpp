@@ -287,6 +287,8 @@ TEST_F(EditingTest, TurningRightTwiceAndUndoingTwiceShowsTheUneditedPixels)
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 7);
     EXPECT_TRUE(pictures_->ShowsEditedPicture());
+    EXPECT_EQ(pictures_->BuildStatusTexts().texts[kStatusDescription].rfind("4x7x", 0), 0u)
+        << "the status bar gives the turned picture's size";
     ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_ROTATE_RIGHT));
     EXPECT_EQ(editing_->History().GetPosition(), 2);
     EXPECT_EQ(Update(ID_VIEWER_UNDO).Text(), std::string("復原(&N) 右轉       Ctrl+Z"));
@@ -296,6 +298,7 @@ TEST_F(EditingTest, TurningRightTwiceAndUndoingTwiceShowsTheUneditedPixels)
     EXPECT_EQ(ShownPixels(&w, &h), before);
     EXPECT_EQ(w, 7);
     EXPECT_FALSE(pictures_->ShowsEditedPicture());
+    EXPECT_EQ(pictures_->BuildStatusTexts().texts[kStatusDescription].rfind("7x4x", 0), 0u);
     const CmdUI undo = Update(ID_VIEWER_UNDO);
     EXPECT_EQ(undo.Text(), std::string("復原(&N)"));
     EXPECT_FALSE(undo.IsEnabled());
