@@ -3,9 +3,11 @@
 #include "browser/BrowserResources.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -13,6 +15,18 @@ QString Title(UINT stringId)
 {
     return QString::fromUtf8(BrowserString(stringId));
 }
+
+struct PaneSize {
+    UINT id;
+    int width;
+    int height;
+};
+
+constexpr PaneSize kInitialPaneSizes[] = {
+    {ID_PANE_FOLDERS, 235, 600}, {ID_PANE_ORGANISE, 235, 600},   {ID_PANE_CALENDAR, 235, 600},
+    {ID_PANE_PROPERTIES, 200, 100}, {ID_PANE_PREVIEW, 235, 200}, {ID_PANE_SEARCH, 235, 600},
+    {ID_PANE_IMAGE_BASKET, 120, 140},
+};
 
 } // namespace
 
@@ -23,6 +37,30 @@ CBrowserPane::CBrowserPane(UINT id, const QString& title, QWidget* parent)
     content_->setFocusPolicy(Qt::StrongFocus);
     content_->setAutoFillBackground(true);
     setWidget(content_);
+}
+
+void CBrowserPane::showEvent(QShowEvent* event)
+{
+    CLumvexDockingControlBar::showEvent(event);
+    if (sized_ || isFloating())
+        return;
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    const auto size = std::find_if(std::begin(kInitialPaneSizes), std::end(kInitialPaneSizes),
+                                   [this](const PaneSize& row) { return row.id == id_; });
+    if (!frame || size == std::end(kInitialPaneSizes))
+        return;
+    sized_ = true;
+    const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
+    const bool across = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    // After the layout has placed the pane: resizing before that is forgotten.
+    QMetaObject::invokeMethod(
+        this,
+        [this, frame, across, size] {
+            if (isVisible() && !isFloating())
+                frame->resizeDocks({this}, {across ? size->height : size->width},
+                                   across ? Qt::Vertical : Qt::Horizontal);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CBrowserPane::CanFocus() const

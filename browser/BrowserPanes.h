@@ -75,6 +75,9 @@ public:
     void SetAnswer(const std::string& question, bool value);
 
 protected:
+    // The first show of a docked pane gives it its initial size: a pane hidden when the frame
+    // was laid out would otherwise open at the least size a dock allows.
+    void showEvent(QShowEvent* event) override;
     // A bar with content carries the recorded operation out on it.
     virtual void Perform(const std::string& operation) {}
     // A bar with content answers every question from it (true, with the answer in *value);
@@ -84,6 +87,7 @@ protected:
 private:
     UINT id_;
     QWidget* content_;
+    bool sized_ = false;
     std::vector<std::string> operations_;
     std::vector<std::pair<std::string, bool>> answers_;
 };

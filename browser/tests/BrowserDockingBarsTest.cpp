@@ -118,5 +118,25 @@ TEST_F(FoldersBar, ABarThatGoesLeavesTheBrowsersObservable)
     SUCCEED();
 }
 
+// Panes hidden at the frame's creation open at their own initial size, not at the least a dock
+// allows: the properties pane 200 pixels wide, the image basket 140 high.
+TEST_F(FoldersBar, PanesShownLaterOpenAtTheirInitialSize)
+{
+    CBrowser& browser = Open();
+    browser.resize(1000, 700);
+    browser.show();
+    QApplication::processEvents();
+    for (UINT id : {UINT(ID_PANE_PROPERTIES), UINT(ID_PANE_IMAGE_BASKET)}) {
+        ASSERT_TRUE(browser.GetPane(id)->isHidden());
+        browser.RouteCommand(id);
+    }
+    // The pane is sized once the layout has placed it, and laid out again after that.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    EXPECT_GE(browser.GetPane(ID_PANE_PROPERTIES)->width(), 195);
+    EXPECT_GE(browser.GetPane(ID_PANE_IMAGE_BASKET)->height(), 135);
+    browser.hide();
+}
+
 } // namespace
 } // namespace browsertest
