@@ -7,8 +7,8 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "catalogue/service/testing/ScriptedConnection.h"
 #include "core/DBNotificationHandlers.h"
-#include "datamanager/DataManagerContext.h"
 #include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
 #include "model/FolderIdentity.h"
 #include "testsupport/TempDir.h"
 
@@ -62,7 +62,8 @@ TEST(CatalogueClientTest, ConnectingTakesUpTheCataloguesFolderRoots)
     std::int64_t made = 0;
     {
         DataManager::CDataManagerContext context(path, "");
-        ASSERT_TRUE(context.GetDBFSAccess()->AddFolderRoot("Local\\1234ABCD", "/srv/photos", "1234ABCD", "Local", &made));
+        ASSERT_TRUE(
+            context.GetDBFSAccess()->AddFolderRoot("Local\\1234ABCD", "/srv/photos", "1234ABCD", "Local", &made));
         ASSERT_NE(made, 0);
         ClearFolderRootMap(); // as a new run begins
 

@@ -111,7 +111,8 @@ Shown Read(DataManager::CDataManagerContext& context, const DirEntryRefCountPtr&
     shown.caption = entry->GetCaption(kLoadCatalogueOnly);
     MetadataValue value;
     LookupItemList keywords;
-    if (entry->GetPropertyValue(kKeywordsGroup, kKeywordsField, &value, kLoadCatalogueOnly) && value.GetBuffer(&keywords))
+    if (entry->GetPropertyValue(kKeywordsGroup, kKeywordsField, &value, kLoadCatalogueOnly) &&
+        value.GetBuffer(&keywords))
         for (const CDBLookupListItemRec& keyword : keywords)
             shown.keywords.push_back(keyword.value.empty() ? keyword.key : keyword.value);
     shown.categoryBadge = entry->IsInCategory(false) != 0;
