@@ -1,6 +1,7 @@
 #include "app/AppParts.h"
 
 #include "catalogue/service/CommunicationLayer.h"
+#include "model/FolderIdentity.h"
 
 namespace appparts {
 
@@ -15,6 +16,11 @@ int FacadeCatalogue::CreateCatalog(const std::string& path)
 {
     CLocalDatabase db(path);
     return CDBCommunicationLayer::Instance().CreateCatalog(&db);
+}
+
+void FacadeCatalogue::ReloadFolderRoots(CDataManagerContext* context)
+{
+    ReloadFolderRootMap(context);
 }
 
 void FacadeCatalogue::Stop()

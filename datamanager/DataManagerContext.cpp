@@ -308,6 +308,9 @@ CDBFSAccess* CDataManagerContext::GetDBFSAccess()
         return access_.get();
     if (!ConnectCatalogueLocked())
         return nullptr;
+    // Connecting fills the folder-root map from the catalogue, which made the gateway already.
+    if (access_)
+        return access_.get();
     COptions* options = window_ ? window_->GetOptions() : nullptr;
     const bool owned = options == nullptr;
     if (owned)

@@ -176,16 +176,28 @@ bool DescribeCataloguePlace(const std::string& path, CataloguePlace* place)
     return ToCataloguePath(below, &place->relativePath);
 }
 
+namespace {
+
+// Maps every folder root of the catalogue; false when the list cannot be read. Under the map
+// lock.
+bool MapCatalogueRootsLocked(CDBFSAccess* catalogue)
+{
+    std::vector<CDBFolderRootRec> roots;
+    if (!catalogue || !catalogue->GetFolderRootList(&roots))
+        return false;
+    for (const CDBFolderRootRec& root : roots)
+        RootMap()[root.systemPath] = root.folderRootId;
+    return true;
+}
+
+} // namespace
+
 void ReloadFolderRootMap(CDataManagerContext* context)
 {
     CDBFSAccess* catalogue = context ? context->GetDBFSAccess() : nullptr;
     CriticalSectionScope scope(FolderRootMapLock());
     RootMap().clear();
-    std::vector<CDBFolderRootRec> roots;
-    if (!catalogue || !catalogue->GetFolderRootList(&roots))
-        return;
-    for (const CDBFolderRootRec& root : roots)
-        RootMap()[root.systemPath] = root.folderRootId;
+    MapCatalogueRootsLocked(catalogue);
 }
 
 std::int64_t RegisterFolderRoot(const std::string& path, CDataManagerContext* context)
@@ -198,12 +210,19 @@ std::int64_t RegisterFolderRoot(const std::string& path, CDataManagerContext* co
     if (LookupLocked(place.rootPath, &id))
         return id;
     CDBFSAccess* catalogue = context ? context->GetDBFSAccess() : nullptr;
-    if (!catalogue ||
-        !catalogue->AddFolderRoot(place.catalogueRootPath, place.rootPath, place.serial, place.rootType, &id) ||
-        id == 0)
+    if (!catalogue)
         return 0;
-    RootMap()[place.rootPath] = id;
-    return id;
+    if (catalogue->AddFolderRoot(place.catalogueRootPath, place.rootPath, place.serial, place.rootType, &id) &&
+        id != 0) {
+        RootMap()[place.rootPath] = id;
+        return id;
+    }
+    // The catalogue refuses a second root of the same name: the root is there already (made
+    // by an earlier run, or by another program on this catalogue since the map was filled).
+    // Its own id is the one every folder record below it carries; without it the volume's
+    // folders would look uncatalogued and nothing edited in them before would be found.
+    id = 0;
+    return MapCatalogueRootsLocked(catalogue) && LookupLocked(place.rootPath, &id) ? id : 0;
 }
 
 bool LookupFolderRoot(const std::string& rootPath, std::int64_t* id)

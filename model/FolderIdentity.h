@@ -63,8 +63,9 @@ std::string FromCataloguePath(std::string_view path);
 // FOLD_RT_ID, exactly as stored). Called when a catalogue is connected.
 void ReloadFolderRootMap(CDataManagerContext* context);
 // The folder-root id of the volume or server that holds the path: from the map, else made in
-// the catalogue and mapped. 0 for removable and optical volumes, for a path whose place cannot
-// be told and when the catalogue refuses.
+// the catalogue and mapped; a root the catalogue holds already (the map not filled, or filled
+// before another program made it) is taken up from the catalogue's list. 0 for removable and
+// optical volumes, for a path whose place cannot be told and when the catalogue refuses.
 std::int64_t RegisterFolderRoot(const std::string& path, CDataManagerContext* context);
 // The mapped id of a root path; false when the map has none.
 bool LookupFolderRoot(const std::string& rootPath, std::int64_t* id);

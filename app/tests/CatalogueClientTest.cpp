@@ -3,9 +3,14 @@
 
 #include "app/AppParts.h"
 
+#include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "catalogue/service/testing/ScriptedConnection.h"
 #include "core/DBNotificationHandlers.h"
+#include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "model/FolderIdentity.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,41 @@ TEST(CatalogueClientTest, TheFirstStartCreatesTheCatalogueAndTheNextOpensIt)
     EXPECT_EQ(service->CreateCatalog("/home/user/Catalogue"), ICatalogueService::kOpened);
     service->Stop();
     EXPECT_EQ(service->CreateCatalog("/home/user/Catalogue"), 619);
+    service->Stop();
+    manager.SetConnectionFactory({});
+}
+
+// At connection the program takes up the folder roots that earlier runs put into the catalogue:
+// a root it would make again is refused by the catalogue, and the folders below it would look
+// uncatalogued.
+TEST(CatalogueClientTest, ConnectingTakesUpTheCataloguesFolderRoots)
+{
+    testsupport::TempDir folder("lumvex-catalogue-client");
+    const std::string path = folder.path() + "/Main";
+    CConnectionManager& manager = CConnectionManager::Instance();
+    manager.SetConnectionFactory(BusinessConnectionFactory());
+    CConnectionManager::Timing timing;
+    timing.shutdownRoundSleepMilliseconds = 0;
+    manager.SetTiming(timing);
+    std::unique_ptr<ICatalogueService> service = appparts::MakeCatalogueService();
+    CDBNotificationHandlers handlers;
+    ASSERT_EQ(service->StartClientLayer(&handlers), 1);
+    ASSERT_EQ(service->CreateCatalog(path), ICatalogueService::kCreated);
+    std::int64_t made = 0;
+    {
+        DataManager::CDataManagerContext context(path, "");
+        ASSERT_TRUE(
+            context.GetDBFSAccess()->AddFolderRoot("Local\\1234ABCD", "/srv/photos", "1234ABCD", "Local", &made));
+        ASSERT_NE(made, 0);
+        ClearFolderRootMap(); // as a new run begins
+
+        service->ReloadFolderRoots(&context);
+        std::int64_t mapped = 0;
+        EXPECT_TRUE(LookupFolderRoot("/srv/photos", &mapped));
+        EXPECT_EQ(mapped, made);
+        ClearFolderRootMap();
+        context.Shutdown();
+    }
     service->Stop();
     manager.SetConnectionFactory({});
 }

@@ -4,6 +4,7 @@
 #include "core/RegKey.h"
 #include "platform/base/Time.h"
 #include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -86,9 +87,21 @@ bool AppendDatabaseError(const std::string& folder, int code, int severity, cons
     return std::fclose(file) == 0 && written;
 }
 
+std::string DBErrorLogFolder(bool create)
+{
+    const std::string appData = shell::GetSpecialFolder(shell::SpecialFolder::AppData);
+    if (appData.empty())
+        return {};
+    const std::string folder = files::Join(appData, "Qor Systems");
+    if (create && files::CreateFolders(folder) != ERROR_SUCCESS)
+        return {};
+    return folder;
+}
+
 bool LogDatabaseError(CODE4*, int code, int severity, const char* description)
 {
-    return AppendDatabaseError(files::TempFolder(), code, severity, description);
+    const std::string folder = DBErrorLogFolder(true);
+    return !folder.empty() && AppendDatabaseError(folder, code, severity, description);
 }
 
 void CodeBaseErrorHook(CODE4* engine, int errorCode, long extraCode, const char* description1,

@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue's error log and the engine's error hook. Failures of the xBase engine and of
-// file operations are appended to "DBErrors.log" in the user's temporary folder, one entry per
-// failure:
+// file operations are appended to "DBErrors.log" in the user's data folder (beside the catalogue
+// and the client log, "<AppData>/Qor Systems"), one entry per failure:
 //
 //   2024-02-29 12:34:56.789; Error Type: Codebase; Error Severity: Error
 //   	Description: ...
@@ -40,7 +40,10 @@ std::string FormatDatabaseError(const SYSTEMTIME& utc, int code, int severity, c
 // Appends the entry for now to the log in folder; false, writing nothing, when the folder or
 // the file cannot be had.
 bool AppendDatabaseError(const std::string& folder, int code, int severity, const char* description);
-// Appends the entry to the log in the temporary folder. The engine is not used.
+// The folder the log is kept in, "<AppData>/Qor Systems"; made when create is set and it is
+// missing (empty when it cannot be made).
+std::string DBErrorLogFolder(bool create);
+// Appends the entry to the log in DBErrorLogFolder. The engine is not used.
 bool LogDatabaseError(CODE4* engine, int code, int severity, const char* description);
 
 // The engine's error hook (CODE4::errorHook): logs the error as DB_STATUS_ENGINE_ERROR with

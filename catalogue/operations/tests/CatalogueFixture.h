@@ -101,11 +101,7 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
     // What the error log gained since the test began.
     std::string NewLogText() const { return ReadFile(LogPath()).substr(logStart_); }
-    static std::string LogPath()
-    {
-        const std::string temp = files::TempFolder();
-        return temp + (!temp.empty() && temp.back() == '/' ? "" : "/") + kDBErrorLogName;
-    }
+    static std::string LogPath() { return DBErrorLogFolder(false) + "/" + kDBErrorLogName; }
 
     testsupport::TempDir dir{"lumvex-catalogue"};
     std::string folder = dir.path() + "/";

@@ -5,6 +5,7 @@
 #include "core/DBStatus.h"
 #include "core/RegKey.h"
 #include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,12 +98,13 @@ protected:
     void SetUp() override
     {
         std::filesystem::remove(LogPath());
+        std::filesystem::remove(files::TempFolder() + "/" + kDBErrorLogName);
         RegKey key;
         key.Open(HKEY_CURRENT_USER, kDBServerKey);
         key.DeleteValue(kRebuildIndexesValue);
     }
 
-    static std::string LogPath() { return files::TempFolder() + "/" + kDBErrorLogName; }
+    static std::string LogPath() { return DBErrorLogFolder(false) + "/" + kDBErrorLogName; }
     static DWORD RebuildIndexes() { return ReadDBServerDword(kRebuildIndexesValue, 0); }
 };
 
@@ -200,6 +202,32 @@ TEST_F(ErrorLogTest, TheEngineReportsThroughTheHook)
         << first.description;
     EXPECT_GT(first.description.size(), ("Codebase Error=-200 (0), file=" + path + ", desc=\n").size())
         << "the engine's text for the error";
+}
+
+// The temporary folder is shared by every user: a log under a fixed name there could be made
+// first, or pointed elsewhere, by anyone. Entries go to the user's own data folder, made when
+// it is missing.
+TEST_F(ErrorLogTest, TheLogIsKeptInTheUsersDataFolderAndNeverInTheTemporaryFolder)
+{
+    const std::string appData = shell::GetSpecialFolder(shell::SpecialFolder::AppData);
+    ASSERT_FALSE(appData.empty());
+    EXPECT_EQ(DBErrorLogFolder(false), appData + "/Qor Systems");
+    std::filesystem::remove_all(DBErrorLogFolder(false));
+
+    testsupport::TempDir dir("lumvex-errorlog");
+    CODE4 engine;
+    code4init(&engine);
+    engine.errorHook = CodeBaseErrorHook;
+    EXPECT_EQ(d4open(&engine, (dir.path() + "/Missing.dbf").c_str()), nullptr);
+    code4initUndo(&engine);
+    EXPECT_TRUE(LogDatabaseError(nullptr, DB_STATUS_FILE_MISSING, DB_SEVERITY_WARNING, "Thumbnail Table Thumb1"));
+
+    EXPECT_FALSE(std::filesystem::exists(files::TempFolder() + "/" + kDBErrorLogName));
+    ASSERT_EQ(LogPath(), appData + "/Qor Systems/" + kDBErrorLogName);
+    std::vector<std::string> entries = Entries(ReadFile(LogPath()));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(Parse(entries[0]).type, "Codebase");
+    EXPECT_EQ(Parse(entries[1]).type, "1055");
 }
 
 TEST_F(ErrorLogTest, EntriesOfManyThreadsNeverInterleave)

@@ -1,0 +1,221 @@
+// A picture's catalogue edits across a restart of the program: the edits are made through the
+// calls the browser's commands make, the program's catalogue session ends as it does at exit
+// (the data-manager context, the folder model and the catalogue service go), and a fresh
+// session on the same catalogue files reads them back, by browsing the picture's folder and
+// through the category query.
+
+#include "datamanager/DataManagerContext.h"
+
+#include "catalogue/service/BusinessConnection.h"
+#include "catalogue/service/CommunicationLayer.h"
+#include "core/DBStatus.h"
+#include "core/ThreadLib.h"
+#include "datamanager/DBFSAccess.h"
+#include "datamanager/metadata/MetadataManager.h"
+#include "model/Category.h"
+#include "model/testing/TestContext.h"
+#include "platform/ui/TestHarness.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr int kKeywordsGroup = 2;
+constexpr int kKeywordsField = 22;
+constexpr int kCatalogueOpened = 622; // the catalogue's answer to a create when it exists already
+
+// One run of the program as far as the catalogue goes: the folder model, the catalogue service
+// with the business layer's connections, the catalogue opened (or made) in its folder, and a
+// data-manager context over it. Ending it ends them in the order the program's exit does.
+class ProgramSession {
+public:
+    ProgramSession(const std::string& catalogueFolder, modeltest::TestPlugIns* plugIns)
+        : modelScope_(plugIns), db_(catalogueFolder, &layer_.GetProtocols())
+    {
+        manager_.SetConnectionFactory(BusinessConnectionFactory());
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager_.SetTiming(timing);
+        started_ = layer_.Start(nullptr) == 1;
+        EXPECT_TRUE(started_);
+        const int opened = started_ ? layer_.CreateCatalog(&db_) : 0;
+        EXPECT_TRUE(opened == DB_SERVICE_SUCCESS || opened == kCatalogueOpened) << opened;
+        context = std::make_unique<DataManager::CDataManagerContext>(catalogueFolder, "", &layer_.GetProtocols());
+    }
+    ~ProgramSession()
+    {
+        context->Shutdown();
+        context.reset();
+        if (started_)
+            layer_.Shutdown();
+    }
+
+    // The picture as browsing its folder lists it.
+    DirEntryRefCountPtr BrowseFolderFor(const std::string& picture)
+    {
+        CDirRefTable entries;
+        BrowseSwitches switches;
+        const std::string folder = std::filesystem::path(picture).parent_path().string();
+        EXPECT_EQ(context->BrowseFolder(folder, nullptr, entries, switches), 0);
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            if (entries[i]->GetPath() == picture)
+                return entries[i];
+        ADD_FAILURE() << picture << " is not listed in its folder";
+        return {};
+    }
+    // The picture as the category query lists it.
+    DirEntryRefCountPtr QueryCategoryFor(std::int64_t categoryId, const std::string& picture)
+    {
+        DataManager::AssetListQuery query;
+        query.categoryIds.push_back(categoryId);
+        query.queryFlags = 0x0400;
+        CDirRefTable entries;
+        EXPECT_TRUE(context->GetDBFSAccess()->GetEntriesInCategories(query, &entries));
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            if (entries[i]->GetPath() == picture)
+                return entries[i];
+        ADD_FAILURE() << picture << " is not listed in its category";
+        return {};
+    }
+
+    std::unique_ptr<DataManager::CDataManagerContext> context;
+
+private:
+    modeltest::FolderModelScope modelScope_;
+    ChangeNoticeQueue queue_;
+    CConnectionManager manager_;
+    CDBCommunicationLayer layer_{manager_, queue_, false};
+    CLocalDatabase db_;
+    bool started_ = false;
+};
+
+// What the browser shows of a picture's catalogue fields.
+struct Shown {
+    int rating = 0;
+    std::string caption;
+    std::vector<std::string> keywords;
+    bool inCategory = false; // the category's tick
+    bool categoryBadge = false;
+};
+
+Shown Read(DataManager::CDataManagerContext& context, const DirEntryRefCountPtr& entry, std::int64_t categoryId)
+{
+    Shown shown;
+    shown.rating = entry->GetRating(kLoadCatalogueOnly);
+    shown.caption = entry->GetCaption(kLoadCatalogueOnly);
+    MetadataValue value;
+    LookupItemList keywords;
+    if (entry->GetPropertyValue(kKeywordsGroup, kKeywordsField, &value, kLoadCatalogueOnly) &&
+        value.GetBuffer(&keywords))
+        for (const CDBLookupListItemRec& keyword : keywords)
+            shown.keywords.push_back(keyword.value.empty() ? keyword.key : keyword.value);
+    shown.categoryBadge = entry->IsInCategory(false) != 0;
+    CDirRefTable entries;
+    entries.Add(entry);
+    std::vector<CategoryStatus> statuses;
+    context.GetCategoryManager()->GetCategoryStatus(&entries, &statuses);
+    shown.inCategory = std::any_of(statuses.begin(), statuses.end(), [&](const CategoryStatus& status) {
+        return status.categoryId == categoryId && status.status != 0;
+    });
+    return shown;
+}
+
+class CatalogueRestartTest : public ::testing::Test {
+protected:
+    CatalogueRestartTest() { uitest::TestApplication(); }
+
+    void SetUp() override
+    {
+        openedThreads = ThreadLib::Initialize() != 0; // the model may have opened them
+        plugIns.AddDecoderFormat("jpg", 0);
+        picture = folder.path() + "/pictures/seaside/beach.jpg";
+        std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+        std::ofstream(picture) << "not much of a picture";
+    }
+    void TearDown() override
+    {
+        if (openedThreads)
+            ThreadLib::Shutdown();
+    }
+
+    void ExpectShown(const Shown& shown, const char* how)
+    {
+        EXPECT_EQ(shown.rating, 5) << how;
+        EXPECT_EQ(shown.caption, "Sunset at the pier") << how;
+        EXPECT_EQ(shown.keywords, std::vector<std::string>{"seaside"}) << how;
+        EXPECT_TRUE(shown.inCategory) << how;
+        EXPECT_TRUE(shown.categoryBadge) << how;
+    }
+
+    modeltest::TestPlugIns plugIns;
+    modeltest::TestVolumes volumes;
+    modeltest::VolumesScope volumesScope{&volumes};
+    testsupport::TempDir folder{"lumvex-catalogue-restart"};
+    std::string picture;
+    bool openedThreads = false;
+};
+
+TEST_F(CatalogueRestartTest, EditsAreInTheCatalogueWhenMadeAndShownAfterARestart)
+{
+    const std::string catalogueFolder = folder.path() + "/Main";
+    // The catalogue's files as they stand when the edits have returned, before the exit
+    // closes anything: what a run that ends without its exit leaves.
+    const std::string asEdited = folder.path() + "/AsEdited";
+    std::int64_t people = 0;
+    {
+        ProgramSession session(catalogueFolder, &plugIns);
+        DataManager::CDataManagerContext& context = *session.context;
+        DirEntryRefCountPtr entry = session.BrowseFolderFor(picture);
+        ASSERT_TRUE(entry);
+
+        // The rating command, the caption field of the properties pane, a keyword typed anew
+        // there, and the category ticked in the Organize pane.
+        entry->SetRating(5, kSetCatalogue);
+        entry->SetCaption("Sunset at the pier", kSetCatalogue);
+        DataManager::CMetadataManager* metadata = context.GetMetadataManager();
+        ASSERT_NE(metadata, nullptr);
+        std::int64_t keywordId = 0;
+        metadata->AddLookupListItem("seaside", &keywordId);
+        ASSERT_NE(keywordId, 0);
+        std::vector<CDBLookupListItemRec> master;
+        ASSERT_TRUE(metadata->GetLookupListItems(&master));
+        LookupItemList assigned;
+        for (const CDBLookupListItemRec& record : master)
+            if (record.itemId == keywordId)
+                assigned.push_back(record);
+        MetadataValue value;
+        ASSERT_TRUE(value.SetBuffer(assigned, context.GetMetadataField(kKeywordsGroup, kKeywordsField)));
+        entry->SetPropertyValue(kKeywordsGroup, kKeywordsField, value, kSetFileAndCatalogue);
+
+        std::unique_ptr<CategoryDatabase> categories = context.OpenCategoryDatabase("");
+        ASSERT_NE(categories, nullptr);
+        CDBCategoryRootRec root;
+        root.name = "People";
+        ASSERT_EQ(categories->AddCategoryRoot(&root, &people, true), DB_SERVICE_SUCCESS);
+        CDirRefTable ticked;
+        ticked.Add(entry);
+        context.GetCategoryManager()->AssignEntries(people, &ticked, {});
+
+        ExpectShown(Read(context, entry, people), "in the run that made the edits");
+        std::filesystem::copy(catalogueFolder, asEdited, std::filesystem::copy_options::recursive);
+    }
+    for (const std::string& catalogue : {asEdited, catalogueFolder}) {
+        SCOPED_TRACE(catalogue);
+        // As the user goes after the restart: the picture's folder first, then the category.
+        ProgramSession session(catalogue, &plugIns);
+        DirEntryRefCountPtr browsed = session.BrowseFolderFor(picture);
+        ASSERT_TRUE(browsed);
+        ExpectShown(Read(*session.context, browsed, people), "browsing the folder after a restart");
+        DirEntryRefCountPtr listed = session.QueryCategoryFor(people, picture);
+        ASSERT_TRUE(listed);
+        ExpectShown(Read(*session.context, listed, people), "in the category after a restart");
+    }
+}
+
+} // namespace
