@@ -25,3 +25,19 @@ slowest_entries() {  # slowest_entries <ctest log> <count>: the entries that too
 failed_entries() {  # failed_entries <ctest log>: the names of the entries that did not pass
   sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*\*\*\*.*$/\1/p' "$1"
 }
+
+folder_names() {  # folder_names <dir>: the names directly inside dir, one a line, sorted
+  [[ -d "$1" ]] && find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort || true
+}
+
+# left_behind <before> <dir> <label>: the names that appeared in dir since the listing <before>
+# was taken, less the X server's own sockets and locks (a private X server for the on-screen
+# cases may put them in the shared temporary folder); prints them and fails when there are any.
+left_behind() {
+  local added
+  added=$(LC_ALL=C comm -13 "$1" <(folder_names "$2") | grep -vE '^\.(X[0-9]+-lock|X11-unix|ICE-unix|XIM-unix|font-unix)$' || true)
+  [[ -z "$added" ]] && return 0
+  echo "The tests left these in $3 ($2):"
+  printf '  %s\n' $added
+  return 1
+}
