@@ -389,7 +389,9 @@ constexpr WORD Numpad(int digit)
     return static_cast<WORD>(kNumpad0 + digit);
 }
 
-// 139 entries for 98 commands. Entries without V are typed characters.
+// 138 entries for 97 commands. Entries without V are typed characters. On a US keyboard '*'
+// is Shift+8: the character stays with fitting the picture (2253), and the 16-bit grey
+// conversion (2322) keeps only its menu item, so that typing '*' never changes the picture.
 const AcceleratorResource kAccelerators[] = {
     {V | C | SH, 'H', 2088},
     {V | C, '0', 2114}, {V | C, Numpad(0), 2114},
@@ -460,7 +462,7 @@ const AcceleratorResource kAccelerators[] = {
     {V | C | SH, 'A', 2313},
     {V | C | SH, 'S', 2314},
     {V | SH, '1', 2315}, {V | SH, '2', 2316}, {V | SH, '3', 2317}, {V | SH, '4', 2318}, {V | SH, '5', 2319},
-    {V | SH, '6', 2320}, {V | SH, '7', 2321}, {V | SH, '8', 2322}, {V | SH, '9', 2323},
+    {V | SH, '6', 2320}, {V | SH, '7', 2321}, {V | SH, '9', 2323},
     {V | SH, kTab, 2324}, {V, kTab, 2324},
     {V | C | SH, 'M', 2325},
     {V, kEscape, 2326},
@@ -483,7 +485,7 @@ const AcceleratorResource kAccelerators[] = {
     {A, ',', 2534},
     {0, '[', 2862},
 };
-static_assert(sizeof(kAccelerators) / sizeof(kAccelerators[0]) == 139);
+static_assert(sizeof(kAccelerators) / sizeof(kAccelerators[0]) == 138);
 
 }  // namespace
 

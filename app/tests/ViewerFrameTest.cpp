@@ -142,6 +142,8 @@ TEST_F(ViewerFrameTest, AcceleratorsRunTheirCommands)
         {Qt::Key_QuoteLeft, none, "`", 2293},
         {Qt::Key_Semicolon, none, ";", 2340},
         {Qt::Key_Asterisk, none, "*", 2253},
+        {Qt::Key_Asterisk, Qt::ShiftModifier, "*", 2253}, // Shift+8 on a US keyboard
+        {Qt::Key_Asterisk, pad, "*", 2253},
         {Qt::Key_Exclam, Qt::ShiftModifier, "!", 2315}, // Shift+1 as the keyboard reports it
         {Qt::Key_Plus, Qt::ShiftModifier, "+", 2238},
         {Qt::Key_Equal, none, "=", 2238},

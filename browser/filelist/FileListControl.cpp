@@ -102,6 +102,11 @@ FileListControl::~FileListControl()
         if (controller_->GetListCtrl() == this)
             controller_->SetListCtrl(nullptr);
     }
+    // The widget base deletes the views after this body, and closing a shown window first
+    // lays its header out again: the model they hold asks this control, which is gone by then.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(list_)})
+        if (view)
+            view->setModel(nullptr);
 }
 
 bool FileListControl::Create(QWidget* parent, UINT id, CFileListControllerBase* controller, bool clientEdge)
@@ -454,6 +459,13 @@ void FileListControl::ApplyViewMode()
     if (busy_ && busy_->isVisible())
         ShowBusyIndicator(true);
     controller_->ReloadKeepSelection();
+    if (mode_ == 5 && details_->columnWidth(0) < cellSize_.cx + 25) {
+        // The first column holds the thumbnail and then the name: at the stored width of a
+        // details column the thumbnail alone fills it and no name shows. It takes the width
+        // its thumbnails and names need, as a double click on its divider gives it.
+        AutoSizeColumn(0);
+        controller_->SetColumnWidth(0, details_->columnWidth(0));
+    }
 }
 
 void FileListControl::ChangeViewMode()

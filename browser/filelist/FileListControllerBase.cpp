@@ -2,6 +2,7 @@
 
 #include "browser/filelist/FileListResources.h"
 #include "core/Formatting.h"
+#include "core/MetadataValue.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "core/OptionsPanes.h"
@@ -9,10 +10,10 @@
 #include "core/ShellContextMenu.h"
 #include "core/ShellUtils.h"
 #include "core/ThreadLib.h"
+#include "imaging/SharedDib.h"
 #include "model/Category.h"
 #include "model/DataManagerContext.h"
 #include "model/FileOperation.h"
-#include "imaging/SharedDib.h"
 #include "model/VirtualFolder.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
@@ -31,8 +32,9 @@
 
 namespace {
 
-// Metadata fields the info tip names.
+// Metadata fields the info tip names, with their groups.
 enum : int { kFieldName = 4, kFieldSize = 8, kFieldCaption = 19, kFieldDimensions = 31 };
+enum : int { kFileGroup = 1, kDescriptionGroup = 2, kPictureGroup = 3 };
 // A caption longer than this is cut, "..." following.
 constexpr std::size_t kTipCaptionCharacters = 80;
 
@@ -345,12 +347,12 @@ void CFileListControllerBase::AppendTipLines(CDirEntry& entry, std::string& tip)
         entry.GetSize(&size, kLoadCatalogueThenSource);
         char text[128];
         FormatFileSize(static_cast<LONGLONG>(size), text);
-        line(GetFieldName(kFieldSize), text);
+        line(GetFieldName(kFileGroup, kFieldSize), text);
     }
     if (entry.IsImage()) {
         std::string dimensions;
         if (entry.GetDimensionsText(&dimensions, kLoadCatalogueThenSource))
-            line(GetFieldName(kFieldDimensions), dimensions);
+            line(GetFieldName(kPictureGroup, kFieldDimensions), dimensions);
     }
     int dateType = -1;
     if (options_) {
@@ -392,7 +394,7 @@ void CFileListControllerBase::AppendTipLines(CDirEntry& entry, std::string& tip)
     if (!caption.empty()) {
         if (Utf8Length(caption) > kTipCaptionCharacters)
             caption = caption.substr(0, Utf8Prefix(caption, kTipCaptionCharacters)) + "...";
-        line(GetFieldName(kFieldCaption), caption);
+        line(GetFieldName(kDescriptionGroup, kFieldCaption), caption);
     }
 }
 
@@ -404,10 +406,10 @@ void CFileListControllerBase::GetInfoTip(int item, char* buffer, int size)
         if (entry->IsShortcut()) {
             DirEntryRefCountPtr target = entry->GetShortcutTarget();
             if (target)
-                tip = std::string(FileListString(IDS_SHORTCUT_TO)) + GetFieldName(kFieldName) + ": " +
+                tip = std::string(FileListString(IDS_SHORTCUT_TO)) + GetFieldName(kFileGroup, kFieldName) + ": " +
                       target->GetPath(false);
             else
-                tip = GetFieldName(kFieldName) + ": " + entry->GetTitle();
+                tip = GetFieldName(kFileGroup, kFieldName) + ": " + entry->GetTitle();
         } else {
             const bool titleOnly = !fullPathTips_ && browser_ && browser_->GetFilterStateWord() != 0;
             std::string name = titleOnly ? entry->GetTitle() : entry->GetPath(false);
@@ -537,15 +539,52 @@ bool CFileListControllerBase::GetColumnText(int item, int column, std::string* o
 std::string CFileListControllerBase::GetColumnInfo(int column)
 {
     int tag = -1;
-    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), 0), 0);
-    return tag < 0 ? std::string() : GetFieldName(tag);
+    int group = 0;
+    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), o.GetDetailsColumnGroup(column, &group), 0), 0);
+    return tag < 0 ? std::string() : GetFieldName(group, tag);
 }
 
 int CFileListControllerBase::GetColumnFormat(int column)
 {
     int tag = -1;
-    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), 0), 0);
-    return tag >= 0 && IsFieldRightAligned(tag) ? 1 : 0;
+    int group = 0;
+    FILE_LIST_OPTION((o.GetDetailsColumnTag(column, &tag), o.GetDetailsColumnGroup(column, &group), 0), 0);
+    return tag >= 0 && IsFieldRightAligned(group, tag) ? 1 : 0;
+}
+
+bool CFileListControllerBase::GetItemProperty(int item, int group, int tag, std::string* out)
+{
+    // Painting asks for every cell: only what the entry already holds is shown, never a read
+    // from the catalogue or the file.
+    DirEntryRefCountPtr entry = GetEntryForFetch(item);
+    MetadataValue value;
+    if (!entry || !entry->GetPropertyValue(group, tag, &value, kLoadCacheOnly) || !value.IsValid())
+        return false;
+    std::string text;
+    if (!value.Format(&text))
+        return false;
+    *out = std::move(text);
+    return true;
+}
+
+std::string CFileListControllerBase::GetFieldName(int group, int tag)
+{
+    const MetadataField* field = context_ ? context_->GetMetadataField(group, tag) : nullptr;
+    return field ? field->GetName() : std::string();
+}
+
+bool CFileListControllerBase::GetItemPropertyDate(int item, int group, int tag, FILETIME* out)
+{
+    DirEntryRefCountPtr entry = GetEntryForFetch(item);
+    MetadataValue value;
+    return entry && entry->GetPropertyValue(group, tag, &value, kLoadCatalogueThenSource) && value.IsValid() &&
+           value.GetDateTime(out);
+}
+
+bool CFileListControllerBase::IsFieldRightAligned(int group, int tag)
+{
+    const MetadataField* field = context_ ? context_->GetMetadataField(group, tag) : nullptr;
+    return field && field->sizeFlag != 0;
 }
 
 std::vector<int> CFileListControllerBase::GetColumnOrderArray()

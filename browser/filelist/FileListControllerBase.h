@@ -236,14 +236,15 @@ public:
     bool UseHighQualityScaling() override;
 
 protected:
-    // The item's value of a metadata field as display text, and the field's display name.
-    // They come from the window's metadata manager; without one a list has neither.
-    virtual bool GetItemProperty(int item, int group, int tag, std::string* out) { return false; }
-    virtual std::string GetFieldName(int tag) { return {}; }
+    // The item's value of a metadata field as display text (what the entry holds, read from
+    // nowhere), and the field's display name. Both come from the context's metadata manager;
+    // a context without one gives a list neither.
+    virtual bool GetItemProperty(int item, int group, int tag, std::string* out);
+    virtual std::string GetFieldName(int group, int tag);
     // The item's date value of a metadata field; false when it has no valid one.
-    virtual bool GetItemPropertyDate(int item, int group, int tag, FILETIME* out) { return false; }
-    // Whether the field's values are aligned right (sizes and dimensions).
-    virtual bool IsFieldRightAligned(int tag) { return false; }
+    virtual bool GetItemPropertyDate(int item, int group, int tag, FILETIME* out);
+    // Whether the field's values are aligned right (the size and dimension fields).
+    virtual bool IsFieldRightAligned(int group, int tag);
 
     // MK_SHIFT and MK_CONTROL as held now.
     virtual DWORD GetMenuKeyState();

@@ -1073,15 +1073,17 @@ const MetadataField* TestDataManagerContext::GetMetadataField(int group, int tag
     return found == fields_.end() ? nullptr : found->second.get();
 }
 
-void TestDataManagerContext::AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId)
+MetadataField* TestDataManagerContext::AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId)
 {
     auto field = std::make_unique<MetadataField>();
     field->group = group;
     field->tag = tag;
     field->dataType = type;
     field->fieldId = fieldId;
+    MetadataField* made = field.get();
     std::lock_guard<std::mutex> guard(mutex_);
     fields_[{group, tag}] = std::move(field);
+    return made;
 }
 
 void TestDataManagerContext::SetEmbeddedValue(int group, int tag, const MetadataValue& value)

@@ -248,7 +248,8 @@ public:
     int WholeMetadataReads() const { return wholeMetadataReads_.load(); }
     // The metadata manager's field table: fields by group and tag (the pointers stay valid).
     const MetadataField* GetMetadataField(int group, int tag) override;
-    void AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId);
+    // The field made, for a test to give it a name or flags before it is read.
+    MetadataField* AddMetadataField(int group, int tag, std::int32_t type, std::int64_t fieldId);
     // A value embedded in the picture files, which the reader stores into the entry with set
     // mode 2; the writer records what it is given.
     void SetEmbeddedValue(int group, int tag, const MetadataValue& value);

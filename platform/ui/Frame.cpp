@@ -222,6 +222,7 @@ bool CommandFrame::LoadMenu(UINT menuId)
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
         BuildMenu(menu, table, index);
     }
+    YieldMnemonicsToAccelerators();
     return true;
 }
 
@@ -236,11 +237,45 @@ bool CommandFrame::LoadAccelerators(UINT tableId)
             continue;
         QAction* action = Action(table.items[i].id);
         QList<QKeySequence> shortcuts = action->shortcuts();
-        shortcuts.append(QKeySequence(QString::fromStdString(keys)));
-        action->setShortcuts(shortcuts);
+        // Two keys of a table may be one sequence here (Ctrl+0 and Ctrl with the keypad's 0):
+        // an action that held a sequence twice would be ambiguous with itself and never run.
+        const QKeySequence sequence(QString::fromStdString(keys));
+        if (!shortcuts.contains(sequence)) {
+            shortcuts.append(sequence);
+            action->setShortcuts(shortcuts);
+        }
         addAction(action);  // the shortcut works whether or not a menu shows the action
     }
+    YieldMnemonicsToAccelerators();
     return true;
+}
+
+void CommandFrame::YieldMnemonicsToAccelerators()
+{
+    auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (!bar)
+        return;
+    for (QAction* title : bar->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+        if (mnemonic.isEmpty())
+            continue;
+        const bool taken = std::any_of(actions_.begin(), actions_.end(),
+                                       [&](const auto& entry) { return entry.second->shortcuts().contains(mnemonic); });
+        if (!taken)
+            continue;
+        // The mark goes, the letter stays: "建立(&C)" shows as "建立(C)".
+        QString text = title->text();
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&')
+                continue;
+            if (text[i + 1] != '&') {
+                text.remove(i, 1);
+                break;
+            }
+            ++i; // "&&" is a plain ampersand
+        }
+        title->setText(text);
+    }
 }
 
 QToolBar* CommandFrame::AddToolBar(const char* name, UINT toolBarId, Qt::ToolBarArea area)

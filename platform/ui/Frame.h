@@ -45,7 +45,9 @@ public:
     HINSTANCE Instance() const { return instance_; }
     HWND Handle() { return WindowHandle(this); }
 
-    // Builders; false when the module has no such table.
+    // Builders; false when the module has no such table. An accelerator's key runs its
+    // command rather than opening the menu bar's menu of that Alt+letter, as the system
+    // translates accelerators before mnemonics: such a menu loses its mnemonic mark.
     bool LoadMenu(UINT menuId);
     bool LoadAccelerators(UINT tableId);
     QToolBar* AddToolBar(const char* name, UINT toolBarId, Qt::ToolBarArea area = Qt::TopToolBarArea);
@@ -106,6 +108,7 @@ private:
     std::vector<CommandTarget*> Chain() const;
     void UpdateAction(QAction* action);
     void BuildMenu(QMenu* menu, const MenuTable& table, std::size_t& index);
+    void YieldMnemonicsToAccelerators();
 
     HINSTANCE instance_;
     std::map<UINT, QAction*> actions_;

@@ -4,14 +4,17 @@
 #include "browser/filelist/FileListResources.h"
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/OptionsBrowser.h"
-#include "model/Category.h"
 #include "core/OptionsPanes.h"
+#include "model/Category.h"
+#include "platform/base/Time.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 
 #include <QMenu>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +143,53 @@ TEST_F(ControllerTest, DateRangesIncludeBothEnds)
     controller_->SelectItemsInDateRange(Time(100), Time(200));
     EXPECT_EQ(list_->Selection(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(list_->ensuredVisible, std::vector<int>{1});
+}
+
+// A list answers its columns from the context's metadata fields and the entries' own values:
+// the fields' names as titles, the size fields aligned right, the values as text, and the
+// calendar's date field for a date range.
+TEST_F(ControllerTest, ColumnsAndDatesComeFromTheFieldsAndTheEntries)
+{
+    controller_->fieldNamesFromContext = true;
+    context_->AddMetadataField(1, 4, 5, 0)->name = "檔案名稱";
+    MetadataField* size = context_->AddMetadataField(1, 9, 5, 0);
+    size->name = "大小 (KB)";
+    size->sizeFlag = 1;
+    context_->AddMetadataField(1, 10, 4, 0)->name = "修改日期";
+    {
+        LockHolder<CFileListOptions> options(browser_->GetOptions()->GetFileListOptions());
+        ColumnInfoTable columns;
+        for (int tag : {4, 9, 10, 77}) // 77: a field the context does not know
+            columns.Add(new ColumnInfo{tag, 1, -1});
+        options->SetDetailsColumns(columns);
+        LockHolder<CCalendarViewOptions> calendar(browser_->GetOptions()->GetCalendarViewOptions());
+        calendar->groupName = 1;
+        calendar->tagName = 10;
+    }
+    const std::string older = WriteFile("older.jpg"), newer = WriteFile("newer.jpg");
+    const timespec times[2][2] = {{{0, UTIME_OMIT}, {1000000000, 0}}, {{0, UTIME_OMIT}, {1500000000, 0}}};
+    ASSERT_EQ(utimensat(AT_FDCWD, older.c_str(), times[0], 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, newer.c_str(), times[1], 0), 0);
+    List({older, newer});
+
+    struct Case {
+        int column;
+        const char* title;
+        int format;
+    };
+    const Case cases[] = {{0, "檔案名稱", 0}, {1, "大小 (KB)", 1}, {2, "修改日期", 0}, {3, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(controller_->GetColumnInfo(c.column), c.title);
+        EXPECT_EQ(controller_->GetColumnFormat(c.column), c.format);
+    }
+    std::string text;
+    EXPECT_TRUE(controller_->GetColumnText(1, 0, &text));
+    EXPECT_EQ(text, controller_->GetItemTitle(1));
+    EXPECT_FALSE(controller_->GetColumnText(1, 3, &text)) << "no field, no text";
+
+    controller_->SelectItemsInDateRange(FileTimeFromUnix(1400000000), FileTimeFromUnix(1600000000));
+    EXPECT_EQ(list_->Selection(), std::vector<int>{1});
 }
 
 TEST_F(ControllerTest, UncataloguedFolderSelectsOnlyItsOwnItems)

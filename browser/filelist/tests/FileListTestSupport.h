@@ -136,7 +136,7 @@ public:
     // File operations run for real (a rename on disk) instead of being recorded only.
     bool realOperations = false;
     std::vector<int> highlights;
-    std::map<std::string, FILETIME> dates; // by path
+    std::map<std::string, FILETIME> dates; // by path; while empty, the entries' own dates
     int operationResult = 0;
     std::vector<int> operations;
     std::vector<std::vector<std::string>> started;
@@ -150,9 +150,16 @@ public:
     UINT menuDefault = 0, menuChoice = 0;
     bool useRealPrograms = false;
     bool namesAsProperties = false; // every field's text is the item's file name
+    bool fieldNamesFromContext = false;
 
 protected:
-    std::string GetFieldName(int tag) override { return "F" + std::to_string(tag); }
+    // "F<tag>", or the context's own name of the field with fieldNamesFromContext.
+    std::string GetFieldName(int group, int tag) override
+    {
+        if (fieldNamesFromContext)
+            return CFileListControllerBase::GetFieldName(group, tag);
+        return "F" + std::to_string(tag);
+    }
     bool GetItemProperty(int item, int group, int tag, std::string* out) override
     {
         if (!namesAsProperties)
@@ -162,6 +169,8 @@ protected:
     }
     bool GetItemPropertyDate(int item, int group, int tag, FILETIME* out) override
     {
+        if (dates.empty())
+            return CFileListControllerBase::GetItemPropertyDate(item, group, tag, out);
         auto found = dates.find(GetItemPath(item));
         if (found == dates.end())
             return false;

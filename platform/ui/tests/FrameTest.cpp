@@ -381,6 +381,47 @@ TEST(Accelerators, KeyTexts)
         EXPECT_EQ(AcceleratorKeyText(c.accelerator), c.keys) << c.accelerator.key;
 }
 
+// A key of the accelerator table wins over the menu bar's Alt+letter: the menu whose mnemonic
+// an accelerator takes keeps its letter without the mark, the others keep their marks; two keys
+// that are one sequence (Ctrl+0 and Ctrl with the keypad's 0) bind it once.
+TEST(Accelerators, OneBindingPerSequence)
+{
+    enum : UINT { IDR_KEYS = 130, ID_ZOOM = 2114, ID_COPY_TO = 2270, ID_ESCAPED = 2271 };
+    static const MenuResource menu[] = {
+        {MF_POPUP, 0, "檔案(&F)"}, {0, ID_ZOOM, "縮放"},    {MF_END, 0, nullptr},
+        {MF_POPUP, 0, "建立(&C)"}, {0, ID_COPY_TO, "複製"}, {MF_END, 0, nullptr},
+        {MF_POPUP, 0, "A&&B(&T)"}, {0, ID_ESCAPED, "T"},    {MF_END, 0, nullptr},
+    };
+    static const AcceleratorResource keys[] = {
+        {FVIRTKEY | FCONTROL, '0', ID_ZOOM},
+        {FVIRTKEY | FCONTROL, 0x60, ID_ZOOM},
+        {FVIRTKEY | FALT, 'C', ID_COPY_TO},
+        {FVIRTKEY | FALT, 'T', ID_ESCAPED},
+    };
+    static const HINSTANCE module = [] {
+        const HINSTANCE m = RegisterStringTable("FrameKeysTest", kStrings);
+        RegisterMenu(m, IDR_KEYS, menu);
+        RegisterAccelerators(m, IDR_KEYS, keys);
+        return m;
+    }();
+    uitest::TestApplication();
+    CommandFrame frame(module);
+    ASSERT_TRUE(frame.LoadFrame(IDR_KEYS));
+    EXPECT_EQ(frame.Action(ID_ZOOM)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+0")});
+    EXPECT_EQ(frame.Action(ID_COPY_TO)->shortcuts(), QList<QKeySequence>{QKeySequence("Alt+C")});
+    QStringList titles;
+    for (QAction* title : frame.menuBar()->actions())
+        titles << title->text();
+    EXPECT_EQ(titles, (QStringList{"檔案(&F)", "建立(C)", "A&&B(T)"}));
+
+    // Keys loaded after the menu take their letters too.
+    CommandFrame later(module);
+    ASSERT_TRUE(later.LoadMenu(IDR_KEYS));
+    EXPECT_EQ(later.menuBar()->actions().at(1)->text(), "建立(&C)");
+    ASSERT_TRUE(later.LoadAccelerators(IDR_KEYS));
+    EXPECT_EQ(later.menuBar()->actions().at(1)->text(), "建立(C)");
+}
+
 }  // namespace
 
 namespace {
