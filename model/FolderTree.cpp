@@ -14,8 +14,6 @@ namespace DataManager {
 
 namespace {
 
-using Quit = RefCountPtr<CThreadStore::CQuitThread>;
-
 bool IsRemovableOrNetwork(UINT type)
 {
     return type == DRIVE_REMOVABLE || type == DRIVE_REMOTE;
@@ -41,6 +39,17 @@ struct CFolderTree::LocateRequest {
     DirEntryRefCountPtr entry;
     std::int32_t word;
     Quit quit;
+};
+
+// What an expansion lists: read from the node under the tree lock, filled without it.
+struct CFolderTree::Listing {
+    DirEntryRefCountPtr entry;
+    std::int32_t inFavorites = 0;
+    int showArchives = 0;
+    int showHidden = 0;
+    std::int32_t listedCount = 0;
+    // The listed entries that the filters let into the tree, in the listing's order.
+    std::vector<DirEntryRefCountPtr> admitted;
 };
 
 CFolderTree::CFolderTreeNode::CFolderTreeNode(DirEntryRefCountPtr entry)
@@ -74,7 +83,7 @@ CFolderTree::~CFolderTree()
     runningWorkers->ZeroEvent().Wait(INFINITE);
 }
 
-Quit CFolderTree::NewQuit()
+CFolderTree::Quit CFolderTree::NewQuit()
 {
     return Quit(new CThreadStore::CQuitThread);
 }
@@ -250,13 +259,9 @@ void CFolderTree::RunExpansions()
             std::lock_guard<std::mutex> hold(currentExpansionLock);
             currentExpansionQuit = quit;
         }
+        // A locate that cancels this expansion has dropped the requests queued before it.
         if (ticket && ticket->node)
-            ExpandNode(ticket->node, quit);
-        // A locate cancelled the expansion: the user has moved on, so the queued ones go too.
-        if (quit->IsQuitRequested()) {
-            ClearQueue(expandQueueLock, expandQueue);
-            expandPending.Set(0);
-        }
+            ExpandLeavingLock(ticket->node, quit);
         if (expandQuit->IsQuitRequested()) {
             treeLock.Leave();
             break;
@@ -306,13 +311,26 @@ void CFolderTree::RunRefreshes()
 
 // ---- Expanding and refreshing
 
+bool CFolderTree::FilteredOut(const DirEntryRefCountPtr& entry, int favorites, int archives, int hidden)
+{
+    if (!favorites && !archives && entry->IsArchive())
+        return true;
+    return !hidden && entry->IsHidden() && !entry->IsVolumeRoot();
+}
+
+CTree::Node* CFolderTree::AppendNode(CFolderTreeNode* parent, DirEntryRefCountPtr entry)
+{
+    auto* node = new CFolderTreeNode(std::move(entry));
+    node->inFavorites = parent == GetRoot() ? GetNodeText(node) == favoritesName : parent->inFavorites;
+    AddChild(parent, node);
+    return node;
+}
+
 CTree::Node* CFolderTree::AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr entry, int notify, int favorites)
 {
     if (!parent || !entry)
         return nullptr;
-    if (!favorites && !showArchives && entry->IsArchive())
-        return nullptr;
-    if (!showHidden && entry->IsHidden() && !entry->IsVolumeRoot())
+    if (FilteredOut(entry, favorites, showArchives, showHidden))
         return nullptr;
     Lock hold(*this);
     CFolderTreeNode* folderParent = AsFolderNode(parent);
@@ -327,9 +345,7 @@ CTree::Node* CFolderTree::AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr 
     for (CTree::Node* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
         if (AsFolderNode(child)->entry && AsFolderNode(child)->entry->IsSame(entry))
             return nullptr;
-    auto* node = new CFolderTreeNode(std::move(entry));
-    node->inFavorites = parent == GetRoot() ? GetNodeText(node) == favoritesName : folderParent->inFavorites;
-    AddChild(parent, node);
+    CTree::Node* node = AppendNode(folderParent, std::move(entry));
     if (notify)
         NotifyNodeAdded(node, parent);
     return node;
@@ -337,29 +353,103 @@ CTree::Node* CFolderTree::AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr 
 
 int CFolderTree::ExpandNode(CTree::Node* treeNode, Quit quit)
 {
-    if (!treeNode)
-        return 0;
-    CFolderTreeNode* node = AsFolderNode(treeNode);
-    DirEntryRefCountPtr entry = node->entry;
-    if (!entry)
-        return 0;
-    if (node->inFavorites && entry->IsShortcut() && !entry->GetShortcutTarget())
-        return 0;
-    if (node->expanded) {
-        for (CTree::Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
-            NotifyChildAgain(child, node);
-        NotifySelect(node);
-        return 1;
+    CFolderTreeNode* node = treeNode ? AsFolderNode(treeNode) : nullptr;
+    int result = 0;
+    if (SettleWithoutListing(node, &result))
+        return result;
+    Listing listing = ListingOf(node);
+    List(listing, quit);
+    return MergeListing(node, listing, quit);
+}
+
+int CFolderTree::ExpandLeavingLock(CTree::Node* treeNode, const Quit& quit)
+{
+    const Ticket ticket = treeNode ? AsFolderNode(treeNode)->ticket : Ticket();
+    for (;;) {
+        CFolderTreeNode* node = ticket ? ticket->node : nullptr;
+        int result = 0;
+        if (SettleWithoutListing(node, &result))
+            return result;
+        Listing listing = ListingOf(node);
+        // A network mount, a disc spinning up or a folder of very many files may take long to
+        // list: the user-interface thread reads the tree meanwhile.
+        treeLock.Leave();
+        List(listing, quit);
+        treeLock.Enter();
+        // Removed meanwhile: its removal was announced, and nothing more is said of it. Cut
+        // short: the node stays unlisted.
+        if (!ticket->node || (quit && quit->IsQuitRequested()))
+            return 0;
+        // Listed meanwhile (its children are announced again), or the filters changed, which
+        // the listing must follow (listed again).
+        if (node->expanded || listing.showArchives != showArchives || listing.showHidden != showHidden)
+            continue;
+        return MergeListing(node, listing, quit);
     }
-    node->expanded = 1;
+}
+
+bool CFolderTree::SettleWithoutListing(CFolderTreeNode* node, int* result)
+{
+    *result = 0;
+    if (!node || !node->entry)
+        return true;
+    const DirEntryRefCountPtr& entry = node->entry;
+    if (node->inFavorites && entry->IsShortcut() && !entry->GetShortcutTarget())
+        return true;
+    if (!node->expanded)
+        return false;
+    for (CTree::Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+        NotifyChildAgain(child, node);
+    NotifySelect(node);
+    *result = 1;
+    return true;
+}
+
+CFolderTree::Listing CFolderTree::ListingOf(CFolderTreeNode* node)
+{
+    Listing listing;
+    listing.entry = node->entry;
+    listing.inFavorites = node->inFavorites;
+    listing.showArchives = showArchives;
+    listing.showHidden = showHidden;
+    return listing;
+}
+
+void CFolderTree::List(Listing& listing, const Quit& quit)
+{
     CDirRefTable listed;
     BrowseSwitches switches;
     switches.quit = quit;
-    switches.showArchives = showArchives;
-    switches.inFavorites = node->inFavorites;
-    entry->Browse(listed, switches);
-    Table<CTree::Node> made;
+    switches.showArchives = listing.showArchives;
+    switches.inFavorites = listing.inFavorites;
+    listing.entry->Browse(listed, switches);
+    listing.listedCount = listed.GetCount();
+    // The entries' answers are cached as they are asked, so the merge under the tree lock
+    // does not go to the medium again.
     for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
+        if (quit && quit->IsQuitRequested())
+            return;
+        const DirEntryRefCountPtr& entry = listed[i];
+        if (!entry || FilteredOut(entry, listing.inFavorites, listing.showArchives, listing.showHidden))
+            continue;
+        if (skipContainerTest || entry->IsContainer(false, true))
+            listing.admitted.push_back(entry);
+    }
+}
+
+int CFolderTree::MergeListing(CFolderTreeNode* node, const Listing& listing, const Quit& quit)
+{
+    // A listing cut short is no listing: the node stays unlisted, to be listed again later.
+    if (quit && quit->IsQuitRequested())
+        return 0;
+    node->expanded = 1;
+    // A folder may be reported twice (its parent's listing and a notice that it was made
+    // race): only a child that was there before this merge can be its twin.
+    std::vector<CFolderTreeNode*> before;
+    for (CTree::Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+        before.push_back(AsFolderNode(child));
+    Table<CTree::Node> made;
+    for (const DirEntryRefCountPtr& entry : listing.admitted) {
         if (quit && quit->IsQuitRequested()) {
             // Nodes of a listing cut short were never announced: they go, so that the next
             // listing does not add them twice.
@@ -368,10 +458,13 @@ int CFolderTree::ExpandNode(CTree::Node* treeNode, Quit quit)
             node->expanded = 0;
             return 0;
         }
-        if (CTree::Node* child = AddEntryNode(node, listed[i], 0, node->inFavorites))
-            made.Add(child);
+        bool twin = false;
+        for (CFolderTreeNode* child : before)
+            twin = twin || (child->entry && child->entry->IsSame(entry));
+        if (!twin)
+            made.Add(AppendNode(node, entry));
     }
-    node->hasChildren = listed.GetCount() > 0;
+    node->hasChildren = listing.listedCount > 0;
     NotifyChildrenAdded(node, made);
     NotifySelect(node);
     return 1;
@@ -456,6 +549,10 @@ void CFolderTree::LocateEntry(DirEntryRefCountPtr entry, std::int32_t word)
         std::lock_guard<std::mutex> hold(currentExpansionLock);
         if (currentExpansionQuit) {
             currentExpansionQuit->SetQuit(1);
+            // The user has moved on: the expansions asked for until now go too. Those asked
+            // for from now on stay, although the cut listing may still be winding down. The
+            // dropped ones' wake-ups find nothing queued for them and pass.
+            ClearQueue(expandQueueLock, expandQueue);
             if (expandThread)
                 ThreadLib::SetThreadPriority(expandThread, kThreadPriorityAboveNormal);
         }
@@ -489,6 +586,7 @@ unsigned CFolderTree::LocateThread(void* argument)
     return 0;
 }
 
+// The tree lock is held for the whole search but for the listings on the way down.
 void CFolderTree::RunLocate(LocateRequest& request)
 {
     Lock hold(*this);
@@ -509,14 +607,14 @@ bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
     if (!ClimbToNode(request.entry, request.quit.Get(), &chain, &node))
         return false;
     chain.pop_back();
-    ExpandNode(node, request.quit);
+    ExpandLeavingLock(node, request.quit);
     while (!chain.empty()) {
         if (request.quit->IsQuitRequested())
             return false;
         node = FindNode(chain.back());
         if (!node)
             return false;
-        ExpandNode(node, request.quit);
+        ExpandLeavingLock(node, request.quit);
         chain.pop_back();
     }
     if (request.quit->IsQuitRequested())

@@ -15,8 +15,10 @@
 // (above normal) do the rest; all are thread-library threads. Notices go out on the thread
 // that made the change, with the tree lock held: observers hand them to their own thread and
 // never wait for a worker. The tree lock guards the node links and fields and is taken before
-// a queue's or a counter's lock. Queued requests hold a node through a ticket that the node's
-// removal cancels, so a removed node is never used.
+// a queue's or a counter's lock. The expansion worker and the locate threads list a folder
+// without the tree lock and take it again only to merge the listing, so a slow medium never
+// holds up a thread that reads the tree. Queued requests and listings in progress hold a
+// node through a ticket that the node's removal cancels, so a removed node is never used.
 
 #include "core/Locks.h"
 #include "core/Observer.h"
@@ -77,7 +79,8 @@ public:
     // followed by its own subtree.
     void NotifyAllChildren(CTree::Node* node);
     // Lists the node's children (announces them again when listed already); 1, or 0 when the
-    // listing was cut short. The caller holds the tree lock.
+    // listing was cut short. The caller holds the tree lock, which stays held while the
+    // folder is listed.
     int ExpandNode(CTree::Node* node, RefCountPtr<CThreadStore::CQuitThread> quit);
 
     // Finding: the start itself first, then each child's subtree. Paths compare exactly.
@@ -111,7 +114,9 @@ public:
 
 private:
     struct LocateRequest;
+    struct Listing;
     using Ticket = std::shared_ptr<NodeTicket>;
+    using Quit = RefCountPtr<CThreadStore::CQuitThread>;
 
     static CFolderTreeNode* AsFolderNode(CTree::Node* node) { return static_cast<CFolderTreeNode*>(node); }
     // The thread function of a worker that runs Run on the tree.
@@ -144,13 +149,32 @@ private:
     void StopWorkers();
     // Under the tree lock; leaves it as soon as the node's fields are read.
     int ProbeHasChildren(CFolderTreeNode* node);
+    // As ExpandNode, but the tree lock, held once by the caller, is left while the folder is
+    // listed; the listing is merged only into a node that is still there and unlisted, with
+    // the filters it was listed with.
+    int ExpandLeavingLock(CTree::Node* node, const Quit& quit);
+    // An expansion that needs no listing: no node or entry, a shortcut in favorites without a
+    // target, or a node listed already, whose children are announced again. Under the tree
+    // lock; true when settled, with the result.
+    bool SettleWithoutListing(CFolderTreeNode* node, int* result);
+    Listing ListingOf(CFolderTreeNode* node);
+    // Lists the folder and keeps the entries that may become nodes; touches no node.
+    void List(Listing& listing, const Quit& quit);
+    // Under the tree lock: the listed entries become the node's children, announced in
+    // notices 2 and 3.
+    int MergeListing(CFolderTreeNode* node, const Listing& listing, const Quit& quit);
+    // Under the tree lock.
+    CTree::Node* AppendNode(CFolderTreeNode* parent, DirEntryRefCountPtr entry);
+    // The filters keep the entry out of the tree: an archive while they are hidden (outside
+    // favorites), a hidden folder while they are hidden (a volume root is always shown).
+    static bool FilteredOut(const DirEntryRefCountPtr& entry, int favorites, int archives, int hidden);
     bool RefreshSubtree(CTree::Node* node, CThreadStore::CQuitThread& quit);
     bool ShouldDrop(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder, UINT driveType,
                     bool volumeRoot);
     void NotifyChildAgain(CTree::Node* child, CTree::Node* parent);
     void SendNotice(std::int32_t code, CTree::Node* parent, CTree::Node* node, const Table<CTree::Node>* nodes,
                     std::int32_t word);
-    static RefCountPtr<CThreadStore::CQuitThread> NewQuit();
+    static Quit NewQuit();
 
     CriticalSection treeLock;
     std::mutex probeQueueLock;

@@ -841,19 +841,32 @@ int TestDataManagerContext::BrowseFolder(const std::string& path, LPCITEMIDLIST 
                                          const BrowseSwitches& switches)
 {
     std::function<void(const std::string&, const BrowseSwitches&)> hook;
+    std::shared_ptr<ListingHold> hold;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         ++browses_[path];
         hook = browseHook_;
+        auto held = holds_.find(path);
+        if (held != holds_.end())
+            hold = held->second;
     }
     if (hook)
         hook(path, switches);
     ItemIDListHolder list(idList);
     RefCountPtr<CVirtualFolder> folder;
     CreateFolder(folder, path, &list);
+    if (!folder)
+        return -1;
+    // The entries keep the factory's folder; only the listing goes through the held one.
+    RefCountPtr<CVirtualFolder> lister = folder;
+    if (hold) {
+        ItemIDListHolder own;
+        folder->GetIDList(own);
+        lister.Reset(new HeldFolder(folder->GetParentFolder(), own, hold));
+    }
     AssetRecordTable items;
     ItemIDListTable lists;
-    if (!folder || !folder->EnumerateChildren(items, lists, this, 0))
+    if (!lister->EnumerateChildren(items, lists, this, 0))
         return -1;
     for (std::int32_t i = 0; i < items.GetCount(); ++i)
         entries.Add(GetEntry(items[i]->path, lists[i], folder));
@@ -864,6 +877,15 @@ void TestDataManagerContext::SetBrowseHook(std::function<void(const std::string&
 {
     std::lock_guard<std::mutex> guard(mutex_);
     browseHook_ = std::move(hook);
+}
+
+void TestDataManagerContext::HoldListings(const std::string& path, std::shared_ptr<ListingHold> hold)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (hold)
+        holds_[path] = std::move(hold);
+    else
+        holds_.erase(path);
 }
 
 int TestDataManagerContext::Browses(const std::string& path)

@@ -14,6 +14,7 @@
 #include "model/FileTransfer.h"
 #include "model/FolderIdentity.h"
 #include "model/VirtualFolder.h"
+#include "model/testing/HeldFolder.h"
 #include "model/testing/TestCategories.h"
 
 #include "core/MetadataValue.h"
@@ -202,6 +203,9 @@ public:
                      const BrowseSwitches& switches) override;
     void SetBrowseHook(std::function<void(const std::string& path, const BrowseSwitches& switches)> hook);
     int Browses(const std::string& path);
+    // Lists the folder of the path through a held folder (model/testing/HeldFolder.h) from now
+    // on; a null hold lists it as before.
+    void HoldListings(const std::string& path, std::shared_ptr<ListingHold> hold);
     // Sorts by name (direction 0 ascending) and keeps the parameters it was given.
     // Records the parameters; the comparator orders by name (descending when asked).
     std::unique_ptr<EntryComparator> MakeEntryComparator(const EntrySortParameters& parameters) override;
@@ -311,6 +315,7 @@ private:
     std::map<std::string, std::int64_t> fileTypes_;
     std::map<std::string, int> browses_;
     std::function<void(const std::string&, const BrowseSwitches&)> browseHook_;
+    std::map<std::string, std::shared_ptr<ListingHold>> holds_;
     std::vector<ImageType> imageTypes_;
     FILETIME embeddedExifDate_{};
     std::map<std::pair<int, int>, std::unique_ptr<MetadataField>> fields_;

@@ -6,6 +6,7 @@
 #include "core/ThreadLib.h"
 #include "model/FolderTree.h"
 #include "model/ModelResources.h"
+#include "testsupport/Wait.h"
 
 #include <atomic>
 #include <chrono>
@@ -109,6 +110,24 @@ private:
     bool open_ = false;
 };
 
+// Makes the call on a thread of its own while a listing is held, as the user-interface thread
+// reads and changes the tree meanwhile; true when it returned before the deadline. A call that
+// waits for the listing has the hold opened for it, so that it fails the case instead of
+// hanging it.
+bool ReturnsWhileHeld(modeltest::ListingHold& hold, const std::function<void()>& call)
+{
+    testsupport::CountedEvent returned;
+    std::thread caller([&] {
+        call();
+        returned.Add();
+    });
+    const bool inTime = returned.WaitFor(1);
+    if (!inTime)
+        hold.release.Open();
+    caller.join();
+    return inTime;
+}
+
 } // namespace
 
 class FolderTreeTest : public ModelTest {
@@ -122,6 +141,8 @@ protected:
     void TearDown() override
     {
         Context().SetBrowseHook(nullptr);
+        for (const auto& hold : holds_)
+            hold->release.Open();
         tree_.reset();
         if (openedThreads_)
             ThreadLib::Shutdown();
@@ -147,12 +168,36 @@ protected:
         tree_->ExpandNode(node, RefCountPtr<CThreadStore::CQuitThread>(new CThreadStore::CQuitThread));
     }
     int HasChildren(const std::string& path) { return tree_->GetHasChildren(NodeOf(path)); }
+    // From now on the folder's listings wait at the hold's gate; the hold opens as the case ends.
+    std::shared_ptr<modeltest::ListingHold> Hold(const std::string& path)
+    {
+        auto hold = std::make_shared<modeltest::ListingHold>();
+        Context().HoldListings(Context().GetEntry(path)->GetPath(), hold);
+        holds_.push_back(hold);
+        return hold;
+    }
+    int Children(Node* node)
+    {
+        CFolderTree::Lock hold(*tree_);
+        int count = 0;
+        for (Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            ++count;
+        return count;
+    }
+    int NoticesBelow(std::int32_t code, Node* parent)
+    {
+        int count = 0;
+        for (const Notice& notice : recorder_.Of(code))
+            count += notice.parent == parent;
+        return count;
+    }
 
     Recorder recorder_;
     std::unique_ptr<CFolderTree> tree_;
 
 private:
     bool openedThreads_ = false;
+    std::vector<std::shared_ptr<modeltest::ListingHold>> holds_;
 };
 
 TEST_F(FolderTreeTest, ExpandingListsOnceAndAnnouncesAgainAfterwards)
@@ -391,4 +436,161 @@ TEST_F(FolderTreeTest, DestroyingTheTreeWaitsForTheExpansionToSeeItsQuitFlag)
     destroyer.join();
     EXPECT_TRUE(destroyed.load());
     EXPECT_EQ(recorder_.Count(3, slowNode), 0) << "the cut expansion announces nothing";
+}
+
+// A listing on a slow medium holds up no one who reads the tree: the expansion worker and a
+// locate thread list without the tree lock, and the listing arrives as it did.
+TEST_F(FolderTreeTest, AFolderBeingListedLeavesTheTreeFree)
+{
+    const std::string slow = Folder("slow");
+    const std::string inner = Folder("slow/a");
+    Folder("slow/b");
+    const std::string slowPath = Context().GetEntry(slow)->GetPath();
+    struct Case {
+        const char* lister;
+        std::function<void(CFolderTree&, Node*)> start;
+        std::int32_t doneCode; // the notice that ends the request
+    } cases[] = {
+        {"expansion worker", [](CFolderTree& tree, Node* node) { tree.QueueExpand(node); }, 3},
+        {"locate thread",
+         [&](CFolderTree& tree, Node*) { tree.LocateEntry(Context().GetEntry(inner), 9); }, 5},
+    };
+    for (const Case& c : cases) {
+        CFolderTree& tree = Tree();
+        ExpandNow(tree.GetRoot());
+        Node* slowNode = NodeOf(slow);
+        ASSERT_NE(slowNode, nullptr);
+        const int browsesBefore = Context().Browses(slowPath);
+        auto hold = Hold(slow);
+        recorder_.Clear();
+        c.start(tree, slowNode);
+        ASSERT_TRUE(hold->arrivals.WaitFor(1)) << c.lister;
+
+        CDirRefTable changed;
+        changed.Add(Context().GetEntry(slow));
+        const bool free = ReturnsWhileHeld(*hold, [&] {
+            // What the trees' handlers of the notices do, and a hint from the browser.
+            tree.RefreshEntries(&changed);
+            CFolderTree::Lock read(tree);
+            EXPECT_EQ(tree.GetHasChildren(slowNode), 1);
+            EXPECT_EQ(tree.FindNode(Context().GetEntry(slow)), slowNode);
+        });
+        EXPECT_TRUE(free) << c.lister << " kept the tree locked while listing";
+        EXPECT_EQ(recorder_.Count(9), 1) << c.lister;
+        EXPECT_EQ(NoticesBelow(2, slowNode), 0) << c.lister << ": nothing merged before the listing ends";
+
+        hold->release.Open();
+        ASSERT_TRUE(recorder_.WaitFor(c.doneCode, c.doneCode == 3 ? slowNode : nullptr)) << c.lister;
+        const std::vector<Notice> added = recorder_.Of(2);
+        ASSERT_EQ(added.size(), 1u) << c.lister;
+        EXPECT_EQ(added[0].parent, slowNode);
+        EXPECT_EQ(added[0].nodes, 2);
+        EXPECT_EQ(Children(slowNode), 2);
+        EXPECT_EQ(tree.GetHasChildren(slowNode), 1);
+        EXPECT_EQ(Context().Browses(slowPath) - browsesBefore, 1) << c.lister;
+        if (c.doneCode == 5) {
+            ASSERT_EQ(recorder_.Of(5).size(), 1u);
+            EXPECT_EQ(recorder_.Of(5)[0].node, NodeOf(inner));
+            EXPECT_EQ(recorder_.Of(5)[0].word, 9);
+        }
+        Context().HoldListings(slowPath, nullptr);
+    }
+}
+
+// What happens to a node while its folder is listed decides what the listing may still do.
+TEST_F(FolderTreeTest, AListingIsMergedOnlyIntoTheNodeAsItWasListed)
+{
+    const std::string slow = Folder("slow");
+    Folder("slow/a");
+    Folder("slow/.b");
+    const std::string other = Folder("other");
+    struct Case {
+        const char* meanwhile;
+        std::function<void(CFolderTree&, Node*)> change;
+        bool removed;
+        int children;   // below the node afterwards
+        int added;      // notices 2 below it
+        int againBelow; // notices 8 below it
+        int expanded;   // notices 3 of it
+    } cases[] = {
+        // Another thread listed it first: its children are announced again, never doubled.
+        {"listed", [this](CFolderTree&, Node* node) { ExpandNow(node); }, false, 2, 1, 2, 2},
+        // The listing followed the old filters: listed again with the new ones.
+        {"hidden folders hidden",
+         [this](CFolderTree& tree, Node*) {
+             tree.Refresh(0, 0);
+             ASSERT_TRUE(recorder_.WaitFor(7, nullptr));
+         },
+         false, 1, 1, 0, 1},
+        // Its removal was announced; the listing goes unsaid.
+        {"removed",
+         [&slow](CFolderTree& tree, Node*) {
+             std::string path = slow;
+             StringTable paths;
+             paths.Add(path.data());
+             tree.RemovePaths(&paths);
+         },
+         true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CFolderTree& tree = Tree();
+        ExpandNow(tree.GetRoot());
+        Node* slowNode = NodeOf(slow);
+        Node* otherNode = NodeOf(other);
+        ASSERT_TRUE(slowNode && otherNode);
+        auto hold = Hold(slow);
+        recorder_.Clear();
+        {
+            // Both are queued before the worker takes the first: the second tells that the
+            // worker is done with the first.
+            CFolderTree::Lock both(tree);
+            tree.QueueExpand(slowNode);
+            tree.QueueExpand(otherNode);
+        }
+        ASSERT_TRUE(hold->arrivals.WaitFor(1)) << c.meanwhile;
+        const bool free = ReturnsWhileHeld(*hold, [&] { c.change(tree, slowNode); });
+        ASSERT_TRUE(free) << c.meanwhile << ": the tree was locked while listing";
+        hold->release.Open();
+        ASSERT_TRUE(recorder_.WaitFor(3, otherNode)) << c.meanwhile;
+        EXPECT_EQ(NoticesBelow(2, slowNode), c.added) << c.meanwhile;
+        EXPECT_EQ(NoticesBelow(8, slowNode), c.againBelow) << c.meanwhile;
+        EXPECT_EQ(recorder_.Count(3, slowNode), c.expanded) << c.meanwhile;
+        EXPECT_EQ(NodeOf(slow) == nullptr, c.removed) << c.meanwhile;
+        if (!c.removed) {
+            EXPECT_EQ(Children(slowNode), c.children) << c.meanwhile;
+        }
+        Context().HoldListings(Context().GetEntry(slow)->GetPath(), nullptr);
+    }
+}
+
+// A locate that cancels (word 0) drops the expansions asked for before it, not those asked
+// for while the cut listing is still winding down.
+TEST_F(FolderTreeTest, ACancelDropsOnlyTheExpansionsAskedForBeforeIt)
+{
+    const std::string slow = Folder("slow/inner");
+    const std::string before = Folder("before");
+    const std::string after = Folder("after");
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    Node* slowNode = NodeOf(Path("root/slow"));
+    Node* beforeNode = NodeOf(before);
+    Node* afterNode = NodeOf(after);
+    auto hold = Hold(Path("root/slow"));
+    {
+        CFolderTree::Lock both(tree);
+        tree.QueueExpand(slowNode);
+        tree.QueueExpand(beforeNode);
+    }
+    ASSERT_TRUE(hold->arrivals.WaitFor(1));
+    const bool free = ReturnsWhileHeld(*hold, [&] {
+        tree.LocateEntry(Context().GetEntry(before), 0);
+        tree.QueueExpand(afterNode);
+    });
+    ASSERT_TRUE(free) << "the tree was locked while listing";
+    ASSERT_TRUE(recorder_.WaitFor(5, beforeNode));
+    hold->release.Open();
+    ASSERT_TRUE(recorder_.WaitFor(3, afterNode));
+    EXPECT_EQ(recorder_.Count(3, slowNode), 0) << "the cut expansion announces nothing";
+    EXPECT_EQ(recorder_.Count(3, beforeNode), 0) << "asked for before the cancel";
+    EXPECT_EQ(Children(slowNode), 0);
 }

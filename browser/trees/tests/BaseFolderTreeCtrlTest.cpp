@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -64,8 +65,6 @@ TEST_F(BaseFolderTreeTest, ExpansionsDroppedByALocateCanBeAskedForAgain)
                 tree.Model().fetchMore(item->index());
         }
     }
-    // No events are handled while the worker is held: their handlers take the tree lock,
-    // which the worker keeps while it lists.
     const bool held = arrived.Wait(std::chrono::seconds(20));
     if (!held)
         release.Open();
@@ -84,6 +83,52 @@ TEST_F(BaseFolderTreeTest, ExpansionsDroppedByALocateCanBeAskedForAgain)
     }
     EXPECT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }));
     context_->SetBrowseHook(nullptr);
+}
+
+// A folder on a slow medium is listed while the window goes on handling the model's notices;
+// its children arrive when the listing ends.
+TEST_F(BaseFolderTreeTest, TheWindowStaysLiveWhileAFolderIsListed)
+{
+    auto hold = std::make_shared<modeltest::ListingHold>();
+    context_->HoldListings(context_->GetEntry(dir_.file("root/Gamma"))->GetPath(), hold);
+    // However the case ends, the worker is let go before the model is destroyed.
+    struct OpenAtEnd {
+        modeltest::ListingHold& hold;
+        ~OpenAtEnd() { hold.release.Open(); }
+    } openAtEnd{*hold};
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Gamma") && tree.Model().hasChildren(Top("Gamma")->index()); }));
+    CBaseTreeCtrl::Item gamma = Top("Gamma");
+    CBaseTreeCtrl::Item alpha = Top("Alpha");
+    tree.expand(gamma->index());
+    if (tree.Model().canFetchMore(gamma->index()))
+        tree.Model().fetchMore(gamma->index());
+    ASSERT_TRUE(hold->arrivals.WaitFor(1)) << "the expansion worker lists the folder";
+
+    // Should the handlers below wait for the listing, the watchdog lets it end so that the
+    // case fails rather than hangs.
+    testsupport::CountedEvent returned;
+    std::atomic<bool> late{false};
+    std::thread watchdog([&] {
+        if (!returned.WaitFor(1))
+            late.store(true);
+        hold->release.Open();
+    });
+    CDirRefTable changed;
+    changed.Add(context_->GetEntry(dir_.file("root/Alpha")));
+    model_->RefreshEntries(&changed);
+    uitest::RunPending();
+    const bool alphaKnown = tree.GetItemEntry(alpha) != nullptr;
+    const int listedEarly = gamma->rowCount();
+    returned.Add();
+    watchdog.join();
+    EXPECT_FALSE(late.load()) << "the window waited for the listing";
+    EXPECT_TRUE(alphaKnown);
+    EXPECT_EQ(listedEarly, 0) << "nothing arrives before the listing ends";
+
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree.isExpanded(gamma->index()) && gamma->rowCount() == 1; }));
+    EXPECT_EQ(gamma->child(0)->text().toStdString(), "deep");
+    EXPECT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }));
 }
 
 TEST_F(BaseFolderTreeTest, BrowsingTheSelectionFallsBackToTheCaret)
