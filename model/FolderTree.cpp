@@ -357,6 +357,9 @@ int CFolderTree::ExpandNode(CTree::Node* treeNode, Quit quit)
     switches.quit = quit;
     switches.showArchives = showArchives;
     switches.inFavorites = node->inFavorites;
+    // A folder's sub-folders (and archives when they show as folders); in Favorites everything,
+    // shortcuts to files too.
+    switches.foldersOnly = node->inFavorites ? 0 : 1;
     entry->Browse(listed, switches);
     Table<CTree::Node> made;
     for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
@@ -415,6 +418,7 @@ bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread&
         switches.quit = Quit(); // the listing itself is not cut short
         switches.showArchives = showArchives;
         switches.inFavorites = child->inFavorites;
+        switches.foldersOnly = child->inFavorites ? 0 : 1;
         entry->Browse(listed, switches);
         bool visible = showHidden != 0;
         for (std::int32_t i = 0; i < listed.GetCount() && !visible; ++i)
