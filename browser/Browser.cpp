@@ -388,6 +388,10 @@ void CBrowser::OnClosed(CDataManagerContext* context)
     DetachPanesFromBrowser();
     // The hosted list area (its selective-browsing tree holds entries) goes before its context.
     EndFileListController();
+    // So do the frame's own handles: an entry must not be released after the context that made
+    // it (the filter's entries went with its shutdown above).
+    currentFolder_.Release();
+    pendingPasteEntry_.Release();
     if (IBrowserHost* host = BrowserHost())
         host->OnBrowserClosed(this, context);
     else if (context) {

@@ -707,9 +707,15 @@ int CDataManagerContext::BrowseFolder(const std::string& path, LPCITEMIDLIST idL
     ItemIDListTable lists;
     if (!folder || !folder->EnumerateChildren(items, lists, this, 0))
         return -1;
-    for (std::int32_t i = 0; i < items.GetCount(); ++i)
-        if (DirEntryRefCountPtr entry = GetEntry(items[i]->path, i < lists.GetCount() ? lists[i] : nullptr, folder))
-            entries.Add(entry);
+    for (std::int32_t i = 0; i < items.GetCount(); ++i) {
+        DirEntryRefCountPtr entry = GetEntry(items[i]->path, i < lists.GetCount() ? lists[i] : nullptr, folder);
+        if (!entry)
+            continue;
+        // Folders only: plain files stay out (a folder tree would show them as folders).
+        if (switches.foldersOnly && !entry->IsContainer(switches.showArchives != 0))
+            continue;
+        entries.Add(entry);
+    }
     return 0;
 }
 

@@ -47,12 +47,15 @@ struct MetadataField;
 class SharedDib;
 
 // What a browse of a folder's contents is asked to do beyond listing: the quit object the
-// listing polls between entries (may be empty), whether archives list as folders, and whether
-// the folder lies in Favorites (where shortcuts are followed).
+// listing polls between entries (may be empty), whether archives list as folders, whether
+// the folder lies in Favorites (where shortcuts are followed), and whether only folders are
+// listed (containers, archives counting when they list as folders): the folder trees list a
+// folder's sub-folders alone, and everything only in Favorites.
 struct BrowseSwitches {
     RefCountPtr<CThreadStore::CQuitThread> quit;
     int showArchives = 0;
     int inFavorites = 0;
+    int foldersOnly = 0;
 };
 
 // The parameters of one entry sort, kept by the comparator that the sort makes.

@@ -422,6 +422,9 @@ void CFolderTree::List(Listing& listing, const Quit& quit)
     switches.quit = quit;
     switches.showArchives = listing.showArchives;
     switches.inFavorites = listing.inFavorites;
+    // A folder's sub-folders (and archives when they show as folders); in Favorites everything,
+    // shortcuts to files too.
+    switches.foldersOnly = listing.inFavorites ? 0 : 1;
     listing.entry->Browse(listed, switches);
     listing.listedCount = listed.GetCount();
     // The entries' answers are cached as they are asked, so the merge under the tree lock
@@ -508,6 +511,7 @@ bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread&
         switches.quit = Quit(); // the listing itself is not cut short
         switches.showArchives = showArchives;
         switches.inFavorites = child->inFavorites;
+        switches.foldersOnly = child->inFavorites ? 0 : 1;
         entry->Browse(listed, switches);
         bool visible = showHidden != 0;
         for (std::int32_t i = 0; i < listed.GetCount() && !visible; ++i)

@@ -388,7 +388,7 @@ void CBaseFolderTreeCtrl::InsertNodeItem(const Ticket& nodeTicket)
     Item parentItem = nullptr;
     if (!FindParentItem(&parentItem, node, parent))
         return;
-    const QString text = QString::fromStdString(model_->GetNodeText(node));
+    const QString text = QString::fromStdString(GetNodeName(node));
     DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
     const int row = parentItem ? ChildRow(parentItem, entry, text) : TopRow(entry, text);
     Item item = InsertItem(text, nodeTicket.get(), parentItem, row);
@@ -559,7 +559,7 @@ void CBaseFolderTreeCtrl::RefreshItem(Item item)
     if (!node)
         return;
     item->setData(static_cast<CFolderTree::CFolderTreeNode*>(node)->hasChildren, kHasChildrenRole);
-    const QString text = QString::fromStdString(model_->GetNodeText(node));
+    const QString text = QString::fromStdString(GetNodeName(node));
     if (item->text() != text)
         item->setText(text);
     // The expand button follows the has-children value.
@@ -615,6 +615,18 @@ DirEntryRefCountPtr CBaseFolderTreeCtrl::GetItemEntry(Item item)
     CFolderTree::Lock hold(*model_);
     CTree::Node* node = GetItemNode(item);
     return node ? model_->GetNodeEntry(node) : DirEntryRefCountPtr();
+}
+
+// The model's node text is a file's display text, which is its whole path here: a label
+// takes the file's title instead.
+std::string CBaseFolderTreeCtrl::GetNodeName(CTree::Node* node)
+{
+    DirEntryRefCountPtr entry = model_->GetNodeEntry(node);
+    if (!entry)
+        return {};
+    if (entry->IsContainer())
+        return model_->GetNodeText(node);
+    return entry->GetTitle();
 }
 
 void CBaseFolderTreeCtrl::CollectSelectedEntries(CDirRefTable& table)

@@ -67,6 +67,10 @@ public:
 
     DirEntryRefCountPtr GetItemEntry(Item item);
     CTree::Node* GetItemNode(Item item);
+    // An item's label: the name of the node's folder when its entry is a container, else the
+    // entry's title (an archive's or a Favorites shortcut's name); never a path. Empty for a
+    // node without an entry. The caller holds the model's lock.
+    std::string GetNodeName(CTree::Node* node);
     Item FindItemByNode(CTree::Node* node);
     void CollectSelectedEntries(CDirRefTable& table);
     // The model rebuilds the tree in the background with the hidden-files and archives

@@ -110,6 +110,15 @@ void CViewFilter::Shutdown()
     delete control_.data();
     if (browser_)
         SaveSettings();
+    // The selection and the history hold entries of the browser's data-manager context, which
+    // goes once the window has closed (CBrowser::OnClosed shuts the filter down first) while
+    // the filter itself lives until the frame is deleted: they let go of the entries now, while
+    // their context is still there. An entry released after its context would ask the context
+    // that is gone to drop it from its cache. From here on the filter takes no entries.
+    active_ = 0;
+    folders_.RemoveAll();
+    back_.clear();
+    forward_.clear();
 }
 
 COptions* CViewFilter::Options() const
@@ -220,6 +229,8 @@ void CViewFilter::ApplyDateRanges(const std::vector<CCalendarDateRange>* ranges)
 
 void CViewFilter::ApplyState(const CHistoryItem& item)
 {
+    if (shutDown_)
+        return;
     folders_ = item;
     categoryType_ = item.categoryType;
     std::vector<CCategory> categories;
@@ -267,6 +278,8 @@ std::unique_ptr<CHistoryItem> CViewFilter::MakeHistoryItem() const
 
 void CViewFilter::PushHistory()
 {
+    if (shutDown_)
+        return;
     forward_.clear();
     if (searchCounter_.Get() == 0)
         back_.push_back(MakeHistoryItem());
@@ -274,6 +287,8 @@ void CViewFilter::PushHistory()
 
 void CViewFilter::GoBack()
 {
+    if (shutDown_)
+        return;
     if (back_.empty())
         return;
     if (searchCounter_.Get() == 0)
@@ -288,6 +303,8 @@ void CViewFilter::GoBack()
 
 void CViewFilter::GoForward()
 {
+    if (shutDown_)
+        return;
     if (forward_.empty())
         return;
     back_.push_back(MakeHistoryItem());
@@ -303,6 +320,8 @@ void CViewFilter::GoForward()
 
 void CViewFilter::SetModeBit(std::uint32_t bit, bool on)
 {
+    if (shutDown_)
+        return;
     const bool allSet = (mode_ & bit) == bit;
     if (on && !allSet) {
         PushHistory();
@@ -318,6 +337,8 @@ void CViewFilter::SetModeBit(std::uint32_t bit, bool on)
 
 void CViewFilter::ToggleSelectiveBrowsing(bool apply)
 {
+    if (shutDown_)
+        return;
     const std::uint32_t oldMode = mode_;
     PushHistory();
     const bool entering = !(oldMode & kFilterSelective);
@@ -375,6 +396,8 @@ void CViewFilter::ToggleSelectiveBrowsing(bool apply)
 
 void CViewFilter::GoUp()
 {
+    if (shutDown_)
+        return;
     if (folders_.GetCount() < 1 || !context_ || !browser_)
         return;
     RefCountPtr<CVirtualFolder> owner = folders_.GetAtOrNull(0)->GetFolder();
@@ -440,6 +463,8 @@ bool CViewFilter::HasDateQuery() const
 
 void CViewFilter::Browse(bool plainOrder, bool refresh)
 {
+    if (shutDown_)
+        return;
     calendarSelection_.store(HasDateQuery() ? 1 : 0);
     UpdateControlText();
     ClearResults();
@@ -573,6 +598,8 @@ void CViewFilter::StartCatalogueQuery()
 
 void CViewFilter::StartSearch(const SearchRequestNotification& record)
 {
+    if (shutDown_)
+        return;
     searchCounter_.Set(1);
     previousMode_ = mode_;
     mode_ = kFilterSearch;
@@ -665,6 +692,8 @@ void CViewFilter::RemoveCustomSort()
 
 void CViewFilter::SetEntries(const CDirRefTable& entries)
 {
+    if (shutDown_)
+        return;
     {
         CriticalSectionScope lock(ProgramWideLock());
         results_ = entries;
@@ -675,6 +704,8 @@ void CViewFilter::SetEntries(const CDirRefTable& entries)
 
 void CViewFilter::AddEntries(const CDirRefTable& entries)
 {
+    if (shutDown_)
+        return;
     {
         CriticalSectionScope lock(ProgramWideLock());
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
@@ -738,6 +769,8 @@ void CViewFilter::FilterEntries(const CDirRefTable& source, CDirRefTable& destin
 
 void CViewFilter::UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, std::intptr_t source)
 {
+    if (shutDown_)
+        return;
     if (IsBrowsedFolder(folder)) {
         const bool pureFolderMode = mode_ == 0 || mode_ == kFilterFolders;
         CDirRefTable kept;
@@ -894,6 +927,8 @@ bool CViewFilter::PathBoxHasFocus() const
 
 bool CViewFilter::Update(Observable* observable, void* hint)
 {
+    if (shutDown_)
+        return false;
     if (!hint)
         return false;
     const std::int32_t code = *static_cast<std::int32_t*>(hint);

@@ -142,9 +142,14 @@ public:
     // the saved selection.
     // The browse messages go to the browser's frame window.
     void LoadSettings(IViewFilterBrowser* browser, QWidget* parent, bool makeControl);
-    // Stops every browse job, destroys the strip and saves the settings. Also run by the
-    // destructor when it was not called.
+    // Stops every browse job, destroys the strip, saves the settings and lets go of every entry
+    // it holds (the results, the selected folders, the back and forward history): they belong
+    // to the browser's data-manager context, and the browser shuts its filter down before that
+    // context goes. After it the filter is inactive and takes no entries: selection changes,
+    // history, browses and the manager's results are ignored. Also run by the destructor when
+    // it was not called.
     void Shutdown();
+    bool IsShutDown() const { return shutDown_; }
 
     // ---- Selection (user-interface thread)
     // Marks the filter active and shows the start folder: the path, or the restored selection,

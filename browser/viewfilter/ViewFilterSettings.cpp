@@ -350,6 +350,8 @@ void CViewFilter::LoadSavedFolders(RegKey& key)
 
 int CViewFilter::BrowseToPath(const std::string& path)
 {
+    if (shutDown_)
+        return 0;
     active_ = 1;
     if (!path.empty()) {
         ForceFolderMode();

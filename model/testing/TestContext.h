@@ -198,7 +198,9 @@ public:
     TestCategoryStore& Categories() { return categories_; }
     // Lists through the factory's folder into this context's entries, in the folder's order;
     // counts the listings of each path and first calls the hook, when one is set (on the
-    // listing's thread), so that a test can hold a listing in place.
+    // listing's thread), so that a test can hold a listing in place. Every member is listed,
+    // whatever the switches ask (the tests' folder trees choose with the model's container
+    // test); the hook sees the switches.
     int BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
                      const BrowseSwitches& switches) override;
     void SetBrowseHook(std::function<void(const std::string& path, const BrowseSwitches& switches)> hook);

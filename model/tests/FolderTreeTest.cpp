@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -312,6 +313,36 @@ TEST_F(FolderTreeTest, FavoritesAreRecognisedBelowTheRootOnly)
     EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/" + favorites + "/inner"))), 1);
     EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/deep"))), 0);
     EXPECT_EQ(tree.IsInFavorites(NodeOf(Path("root/deep/" + favorites))), 0);
+}
+
+// The tree lists a folder's sub-folders alone (archives counting when they show), but
+// everything in Favorites, where shortcuts to files have their place: a tree that skips the
+// container test, as the browser's does, relies on it.
+TEST_F(FolderTreeTest, ListingsAskForFoldersOnlyOutsideFavorites)
+{
+    const std::string favorites = ModelString(IDS_FAVORITES_NAME);
+    Folder(favorites + "/inner");
+    Folder("plain/inner");
+    std::mutex mutex;
+    std::map<std::string, BrowseSwitches> asked;
+    Context().SetBrowseHook([&](const std::string& path, const BrowseSwitches& switches) {
+        std::lock_guard<std::mutex> hold(mutex);
+        asked[path] = switches;
+    });
+    CFolderTree& tree = Tree(1, 1);
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/" + favorites)));
+    ExpandNow(NodeOf(Path("root/plain")));
+    Context().SetBrowseHook(nullptr);
+    for (const auto& [path, foldersOnly] : {std::pair<std::string, int>{Path("root"), 1},
+                                            {Path("root/plain"), 1},
+                                            {Path("root/" + favorites), 0}}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(asked.count(path), 1u);
+        EXPECT_EQ(asked[path].foldersOnly, foldersOnly);
+        EXPECT_EQ(asked[path].inFavorites, 1 - foldersOnly);
+        EXPECT_EQ(asked[path].showArchives, 1);
+    }
 }
 
 TEST_F(FolderTreeTest, RemovingPathsClearsTheExpandButtonOfAnEmptiedParent)

@@ -314,6 +314,93 @@ TEST_F(ViewFilterTest, ADeletedSelectedFolderLeavesSelectionHistoryAndResults)
     EXPECT_EQ(browser_->CountCode(15), 1);
 }
 
+// ---- The entries go with the filter's shutdown, before their context
+
+// The browser shuts its filter down when its window closes, then its data-manager context goes,
+// and the filter itself is deleted later with the frame. Everything the filter holds of the
+// context's entries (the results, the selected folders, the history) must be let go of at the
+// shutdown: a history item released after the context asked the context that was gone to drop
+// the entry from its cache (a crash at exit after a category view).
+TEST_F(ViewFilterTest, ShutdownLetsGoOfEveryEntryItHolds)
+{
+    const std::string a = MakeFolder("a");
+    const std::string b = MakeFolder("b");
+    const std::string picture = WriteFile("a/x.jpg");
+    TestViewFilter& filter = ActiveFilter(a);
+    filter.SetCategories({MakeCategory("People")}, 0, {}, 0);
+    WaitIdle();
+    filter.SetFolders(Table({a}), 0);
+    WaitIdle();
+    filter.GoBack();
+    WaitIdle();
+    ASSERT_EQ(filter.GetMode(), kFilterCategories);
+    ASSERT_EQ(filter.GetBackCount(), 1);
+    ASSERT_EQ(filter.GetForwardCount(), 1);
+    ASSERT_EQ(Paths(filter.GetBackItem(0)), Strings({a}));
+    ASSERT_EQ(Paths(filter.GetForwardItem(0)), Strings({a}));
+    filter.AddEntries(Table({picture}));
+    manager_->StopAndWait();
+    const DirEntryRefCountPtr folder = Entry(a);
+    const DirEntryRefCountPtr file = Entry(picture);
+    const LONG folderCount = folder.GetCount();
+    const LONG fileCount = file.GetCount();
+
+    filter.Shutdown();
+    EXPECT_TRUE(filter.IsShutDown());
+    EXPECT_EQ(filter.GetFolderCount(), 0);
+    EXPECT_EQ(filter.GetBackCount(), 0);
+    EXPECT_EQ(filter.GetForwardCount(), 0);
+    EXPECT_TRUE(Results().empty());
+    EXPECT_EQ(folder.GetCount(), folderCount - 3) << "the selection and both history items let go";
+    EXPECT_EQ(file.GetCount(), fileCount - 1) << "the result table lets go";
+
+    // A closing window's late calls give the filter no entry to keep.
+    const int requests = manager_->RequestCount();
+    filter.SetFolders(Table({a, b}), 0);
+    filter.BrowseToPath(b);
+    {
+        CHistoryItem state;
+        state.Add(folder);
+        state.mode = kFilterFolders;
+        filter.ApplyState(state);
+    }
+    filter.SetEntries(Table({picture}));
+    filter.AddEntries(Table({picture}));
+    filter.UpdateEntry(folder, Table({picture}), 1);
+    filter.SetModeBit(kFilterCalendar, true);
+    filter.ToggleSelectiveBrowsing(true);
+    SearchRequestNotification search;
+    browser_->Notify(&search);
+    filter.GoBack();
+    filter.GoForward();
+    filter.Refresh(false);
+    EXPECT_EQ(filter.GetFolderCount(), 0);
+    EXPECT_EQ(filter.GetBackCount(), 0);
+    EXPECT_EQ(filter.GetForwardCount(), 0);
+    EXPECT_TRUE(Results().empty());
+    EXPECT_EQ(manager_->RequestCount(), requests) << "and starts no browse";
+    EXPECT_EQ(folder.GetCount(), folderCount - 3);
+}
+
+// As the browser closes: the filter is shut down, the context goes, then the filter is deleted.
+// Under AddressSanitizer a history entry released after its context is a use after free.
+TEST_F(ViewFilterTest, TheFilterOutlivesItsContextAfterItsShutdown)
+{
+    const std::string a = MakeFolder("a");
+    WriteFile("a/x.jpg");
+    TestViewFilter& filter = ActiveFilter(a);
+    filter.SetCategories({MakeCategory("People")}, 0, {}, 0);
+    WaitIdle();
+    ASSERT_EQ(filter.GetBackCount(), 1);
+    browser_->Detach(&filter);
+    filter.Shutdown();
+    manager_->StopAndWait();
+    browser_.reset();
+    manager_.reset();
+    context_.reset();
+    filter_.reset();
+}
+
 TEST_F(ViewFilterTest, ADeletedFileRemovesOnlyItsFirstResultEntry)
 {
     const std::string a = MakeFolder("a");

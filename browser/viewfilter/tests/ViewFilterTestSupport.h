@@ -71,7 +71,8 @@ protected:
     {
         // The browse job calls the filter's virtual functions: it ends before the filter's
         // destructors start rewriting its vtable pointer.
-        manager_->StopAndWait();
+        if (manager_)
+            manager_->StopAndWait();
         filter_.reset();
         browser_.reset();
         manager_.reset();

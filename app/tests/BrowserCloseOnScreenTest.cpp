@@ -1,0 +1,374 @@
+// The browser window closed after the Organize views on a real X server, as a new user found it:
+// a browser on a folder of pictures with every pane shown, the items of the Organize pane (the
+// catalogue's People category among them) and a calendar range visited, back to the folder
+// from the Folders pane, a click on a picture, and the window closed: by Ctrl+W, by the
+// frame's own close, and by the program's exit. The frame's posted delete must end cleanly
+// (a history item of the view filter released after the window's data-manager context had
+// gone was a use after free, which AddressSanitizer reports; without it the program crashed
+// at exit). And the Folders pane's tree below the folder holds its folders, labelled by name,
+// never its plain files, and its archives only when "ShowArchivesInTree" says so.
+// An Xvfb runs this executable's on-screen cases; skipped with a message where Xvfb or
+// xdotool is missing.
+
+#include "AppTestSupport.h"
+
+#include "BrowserListSupport.h"
+#include "browser/BrowserPanes.h"
+#include "browser/trees/CategoryTreeCtrl.h"
+#include "browser/trees/FolderTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
+#include "catalogue/service/BusinessConnection.h"
+#include "catalogue/service/ConnectionManager.h"
+#include "core/RegKey.h"
+#include "model/FolderFactory.h"
+#include "model/ModelResources.h"
+#include "model/VirtualFolder.h"
+#include "testsupport/OnScreenCase.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Three browsers in turn, each closed its own way after the views: by Ctrl+W, by the frame's
+// close, and by the program's exit (every window closed, then the program ends).
+TEST(BrowserCloseOnScreen, EveryWayOfClosingABrowserAfterTheOrganizeViewsEndsCleanly)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_CloseEachWay",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserCloseOnScreen, TheFoldersTreeHoldsFoldersByNameAndArchivesOnlyWhenAsked)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_FoldersTree",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// Run by the cases above on their X server.
+class BrowserCloseOnScreenRun : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by BrowserCloseOnScreen";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        archiveExtensions.push_back("zip");
+        SetShowArchivesInTree(false);
+        // A folder of pictures with sub-folders, a text file and an archive, names with spaces
+        // and Chinese among them.
+        const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed, Qt::darkGreen};
+        const char* names[] = {"p0.jpg", "sea view.jpg", "家人 合照.jpg"};
+        for (int i = 0; i < 3; ++i) {
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(colours[i]);
+            ASSERT_TRUE(image.save(QString::fromStdString(pictures.file(names[i])), "JPEG"));
+        }
+        for (const char* folder : {"Holiday 2024/inner", "家庭 照片", "plain"})
+            std::filesystem::create_directories(pictures.file(folder));
+        std::ofstream(pictures.file("notes.txt")) << "text";
+        std::ofstream(pictures.file("plain/only.jpg")) << "not a picture";
+        std::ofstream(pictures.file("Holiday 2024/sea.jpg")) << "not a picture";
+        // An empty zip archive: its end record alone.
+        std::ofstream(pictures.file("album one.zip"), std::ios::binary)
+            << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        CConnectionManager::Instance().SetConnectionFactory({});
+        SetShowArchivesInTree(false);
+    }
+
+    // The application as the program makes it, with its real catalogue (created in this run's
+    // home folder), so that the Organize pane holds the catalogue's categories.
+    CLumvexApp& StartWithCatalogue()
+    {
+        CConnectionManager& manager = CConnectionManager::Instance();
+        manager.SetConnectionFactory(BusinessConnectionFactory());
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager.SetTiming(timing);
+        CLumvexApp::Parts parts;
+        parts.guard = std::make_unique<apptest::RecordingGuard>(&guard);
+        parts.commandLine = std::make_unique<apptest::QuietCommandLine>(1);
+        parts.archives = std::make_unique<apptest::ListedArchives>(&archiveExtensions);
+        parts.printDialogs = std::make_unique<apptest::RecordingPrintDialogs>(&printDialogsUsed);
+        parts.captureDialog = std::make_unique<apptest::RecordingCaptureDialog>(&captureDialogsRun);
+        parts.restart = [this] { ++restarts; };
+        app = std::make_unique<CLumvexApp>(std::vector<std::string>{}, std::move(parts));
+        app->SetStepRecorder(&steps);
+        EXPECT_TRUE(app->InitInstance());
+        return *app;
+    }
+
+    static void SetShowArchivesInTree(bool on)
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteDword("ShowArchivesInTree", on ? 1 : 0);
+    }
+
+    // A browser on the folder with every pane shown, once its three pictures are listed.
+    CBrowser* OpenOnPictures()
+    {
+        CBrowser* browser = app->OpenBrowser(nullptr);
+        EXPECT_NE(browser, nullptr);
+        if (!browser)
+            return nullptr;
+        browser->NavigateToPath(pictures.path().c_str());
+        EXPECT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+        browser->resize(1200, 850);
+        for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_CALENDAR, ID_PANE_SEARCH, ID_PANE_PROPERTIES,
+                        ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET})
+            browser->GetPane(id)->show();
+        browser->GetTaskPane()->show();
+        // The Folders tree opens deep down to the folder: room for its labels.
+        browser->resizeDocks({browser->GetFolderPane()}, {640}, Qt::Horizontal);
+        EXPECT_TRUE(Listed(browser));
+        folderItems = browser->GetCurrentList()->GetItemCount();
+        return browser;
+    }
+    // The list shows the browse's entries (the three pictures among them).
+    static bool Listed(CBrowser* browser, int count = 3)
+    {
+        return uitest::RunUntil(
+            [&] { return browser->GetCurrentList()->GetItemCount() >= count && !browser->GetViewFilter()->IsBusy(); },
+            10000);
+    }
+    static void Settle(CBrowser* browser)
+    {
+        uitest::RunUntil([&] { return !browser->GetViewFilter()->IsBusy(); }, 10000);
+        uitest::RunUntil([] { return false; }, 50);
+    }
+    // A left click on the tree's item, as the mouse gives it.
+    static void ClickItem(QTreeView* tree, QStandardItem* item)
+    {
+        tree->scrollTo(item->index());
+        // On the label, just past the icon (a row is wider than its label).
+        const QRect row = tree->visualRect(item->index());
+        const QPoint at(row.left() + std::min(row.width() / 2, tree->iconSize().width() + 10), row.center().y());
+        const QPoint global = tree->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &press);
+        QCoreApplication::sendEvent(tree->viewport(), &release);
+    }
+    static std::vector<QStandardItem*> AllItems(QStandardItemModel& model)
+    {
+        std::vector<QStandardItem*> items;
+        std::function<void(QStandardItem*)> walk = [&](QStandardItem* under) {
+            for (int row = 0; row < under->rowCount(); ++row) {
+                items.push_back(under->child(row));
+                walk(under->child(row));
+            }
+        };
+        walk(model.invisibleRootItem());
+        return items;
+    }
+
+    // Every item of the Organize pane in turn (People among them; with everyItem false
+    // People and the first item only), a calendar range, the folder again from the Folders
+    // pane, and a click on a picture.
+    void VisitViews(CBrowser* browser, bool everyItem)
+    {
+        // The panes may share a tab group: the one clicked is brought to the front.
+        browser->GetCategoryPane()->raise();
+        CCategoryTreeCtrl* organize = browser->GetCategoryPane()->GetTree();
+        ASSERT_NE(organize, nullptr);
+        ASSERT_TRUE(uitest::RunUntil([&] { return organize->isVisible(); }, 10000));
+        const QString people = QString::fromUtf8(ModelString(IDS_CATEGORY_PEOPLE));
+        ASSERT_TRUE(uitest::RunUntil(
+            [&] { return !organize->Model().findItems(people, Qt::MatchRecursive | Qt::MatchExactly).empty(); }, 10000))
+            << "the Organize pane shows the People category";
+        organize->expandAll();
+        std::vector<QStandardItem*> items = AllItems(organize->Model());
+        if (!everyItem)
+            items.resize(1);
+        int visited = 0;
+        for (QStandardItem* item : items) {
+            ClickItem(organize, item);
+            Settle(browser);
+            visited += browser->GetViewFilter()->HasMode(kFilterCategories) ? 1 : 0;
+        }
+        if (everyItem) {
+            EXPECT_GT(visited, 0) << "the Organize items gave category views";
+        }
+        ClickItem(organize, organize->Model().findItems(people, Qt::MatchRecursive | Qt::MatchExactly).front());
+        Settle(browser);
+        EXPECT_TRUE(browser->GetViewFilter()->HasMode(kFilterCategories));
+
+        SYSTEMTIME st{};
+        st.wYear = 2024;
+        st.wMonth = 5;
+        st.wDay = 1;
+        FILETIME start{}, end{};
+        SystemTimeToFileTime(&st, &start);
+        st.wDay = 31;
+        SystemTimeToFileTime(&st, &end);
+        browser->BrowseDateRanges({CCalendarDateRange{start, end}}, 0);
+        Settle(browser);
+
+        // Back to the folder, from its item in the Folders tree.
+        browser->GetFolderPane()->raise();
+        CFolderTreeCtrl* folders = browser->GetFolderPane()->GetTree();
+        ASSERT_NE(folders, nullptr);
+        ASSERT_TRUE(uitest::RunUntil([&] { return folders->isVisible(); }, 10000));
+        QStandardItem* folder = nullptr;
+        const QString name = QString::fromStdString(std::filesystem::path(pictures.path()).filename().string());
+        ASSERT_TRUE(uitest::RunUntil(
+            [&] {
+                const auto found = folders->Model().findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
+                folder = found.empty() ? nullptr : found.front();
+                return folder != nullptr;
+            },
+            10000));
+        ClickItem(folders, folder);
+        EXPECT_TRUE(Listed(browser, folderItems)) << "the folder is listed again";
+        EXPECT_TRUE(browser->GetViewFilter()->HasMode(kFilterFolders));
+        EXPECT_GT(browser->GetViewFilter()->GetBackCount(), 2) << "the views visited are in the history";
+
+        browser->activateWindow();
+        browser->GetCurrentList()->FocusList();
+        ASSERT_TRUE(uitest::RunUntil([&] { return apptest::ListHasFocus(*browser); }, 10000));
+        ASSERT_TRUE(apptest::ClickListItem(*browser, 1, false));
+        uitest::RunUntil([] { return false; }, 300);
+    }
+
+    // The browser's window is gone and its object deleted (the frame's delete is posted).
+    bool Gone(const QPointer<CBrowser>& browser, HWND window)
+    {
+        return uitest::RunUntil(
+            [&] { return app->GetBrowsers().GetCount() == 0 && !IsWindow(window) && browser.isNull(); }, 10000);
+    }
+
+    testsupport::TempDir pictures{"lumvex-close-pictures"};
+    int folderItems = 0;
+};
+
+TEST_F(BrowserCloseOnScreenRun, DISABLED_CloseEachWay)
+{
+    StartWithCatalogue();
+    // A viewer stays open, so closing a browser does not end the program before the last way.
+    Viewer* viewer = app->OpenViewer(true);
+    ASSERT_NE(viewer, nullptr);
+    viewer->show();
+    {
+        SCOPED_TRACE("Ctrl+W");
+        CBrowser* browser = OpenOnPictures();
+        ASSERT_NE(browser, nullptr);
+        VisitViews(browser, true);
+        const HWND window = browser->Handle();
+        const QPointer<CBrowser> object(browser);
+        const std::string id = std::to_string(browser->winId());
+        ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", id}).status, 0);
+        uitest::RunPending();
+        ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "ctrl+w"}).status, 0);
+        EXPECT_TRUE(Gone(object, window)) << "Ctrl+W closed the browser";
+    }
+    {
+        SCOPED_TRACE("the frame's close");
+        CBrowser* browser = OpenOnPictures();
+        ASSERT_NE(browser, nullptr);
+        VisitViews(browser, false);
+        const HWND window = browser->Handle();
+        const QPointer<CBrowser> object(browser);
+        EXPECT_TRUE(browser->close());
+        EXPECT_TRUE(Gone(object, window));
+    }
+    {
+        SCOPED_TRACE("the program's exit");
+        CBrowser* browser = OpenOnPictures();
+        ASSERT_NE(browser, nullptr);
+        VisitViews(browser, false);
+        const HWND window = browser->Handle();
+        const QPointer<CBrowser> object(browser);
+        const HWND tray = app->GetTrayWnd().Handle();
+        ASSERT_TRUE(IsWindow(tray));
+        SendMessage(tray, WM_TRAY_CLOSE_ALL, 0, 0);
+        EXPECT_TRUE(Gone(object, window));
+        EXPECT_EQ(app->GetViewers().GetCount(), 0);
+        EXPECT_TRUE(uitest::RunUntil([&] { return !IsWindow(tray); }, 10000)) << "the program ends";
+    }
+}
+
+// The Folders tree below the folder: its three folders by name, neither its pictures nor its
+// text file; the archive only in a browser opened with "ShowArchivesInTree" on. A click on a
+// folder lists that folder.
+TEST_F(BrowserCloseOnScreenRun, DISABLED_FoldersTree)
+{
+    Start();
+    ASSERT_NE(app->OpenViewer(true), nullptr);
+    for (bool archives : {false, true}) {
+        SCOPED_TRACE(archives ? "archives shown" : "archives hidden");
+        SetShowArchivesInTree(archives);
+        CBrowser* browser = OpenOnPictures();
+        ASSERT_NE(browser, nullptr);
+        browser->GetFolderPane()->raise();
+        CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(uitest::RunUntil([&] { return tree->isVisible(); }, 10000));
+        const QString name = QString::fromStdString(std::filesystem::path(pictures.path()).filename().string());
+        QStandardItem* folder = nullptr;
+        ASSERT_TRUE(uitest::RunUntil(
+            [&] {
+                const auto found = tree->Model().findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
+                folder = found.empty() ? nullptr : found.front();
+                return folder != nullptr;
+            },
+            10000))
+            << "the Folders tree opens down to the browsed folder";
+        tree->expand(folder->index());
+        const int expected = archives ? 4 : 3;
+        uitest::RunUntil([&] { return folder->rowCount() >= expected && tree->BusyCount() == 0; }, 10000);
+        uitest::RunUntil([] { return false; }, 500);
+        std::vector<std::string> labels;
+        for (int row = 0; row < folder->rowCount(); ++row)
+            labels.push_back(folder->child(row)->text().toStdString());
+        std::sort(labels.begin(), labels.end());
+        std::vector<std::string> wanted{"Holiday 2024", "plain", "家庭 照片"};
+        if (archives) {
+            DirEntryRefCountPtr archive = browser->GetDataContext()->GetEntry(pictures.file("album one.zip"));
+            ASSERT_TRUE(archive);
+            wanted.push_back(archive->GetTitle());
+            EXPECT_EQ(archive->GetTitle().find('/'), std::string::npos);
+        }
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(labels, wanted);
+
+        // A folder picked in the tree is listed, never an empty list.
+        QStandardItem* holiday = nullptr;
+        for (int row = 0; row < folder->rowCount(); ++row)
+            if (folder->child(row)->text() == QStringLiteral("Holiday 2024"))
+                holiday = folder->child(row);
+        ASSERT_NE(holiday, nullptr);
+        ClickItem(tree, holiday);
+        EXPECT_TRUE(uitest::RunUntil(
+            [&] {
+                return browser->GetViewFilter()->GetFolderCount() == 1 &&
+                       browser->GetViewFilter()->GetFolders()[0]->GetPath() == pictures.file("Holiday 2024") &&
+                       browser->GetCurrentList()->GetItemCount() >= 1;
+            },
+            10000))
+            << "Holiday 2024 lists its folder";
+
+        const HWND window = browser->Handle();
+        const QPointer<CBrowser> object(browser);
+        EXPECT_TRUE(browser->close());
+        EXPECT_TRUE(Gone(object, window));
+    }
+}
+
+} // namespace
