@@ -5,8 +5,9 @@
 # A process of a sanitized test executable costs far more to start and end than most of its
 # cases take, so an entry runs a whole test suite, or a slice of a large one, in one process.
 # The on-screen suites of an executable (named "...OnScreen..." or "...OnX11...") run together in
-# one entry, so that their cases share the private X servers that process starts. A failure still
-# names its case: gtest prints each case it runs and each that failed.
+# as few entries as their length allows, so that their cases share the private X servers that
+# each entry's process starts. A failure still names its case: gtest prints each case it runs
+# and each that failed.
 #
 # Variables: LUMVEX_EXECUTABLE, LUMVEX_PREFIX (the entries' prefix), LUMVEX_CTEST_FILE (written),
 # LUMVEX_TIMEOUT (seconds an entry may run), LUMVEX_WORKING_DIRECTORY, LUMVEX_REPORT_FOLDER (where
@@ -16,6 +17,10 @@
 # Cases in one entry at most: with the cases' usual length a slice stays well under a minute,
 # and a large suite still spreads over the cores.
 set(lumvex_cases_per_entry 24)
+# On-screen cases in one entry at most: each starts the program under test on its X server and
+# takes several seconds alone, many times that while every core runs other entries, so the
+# on-screen suites of an executable are packed, whole, into entries of about this many cases.
+set(lumvex_on_screen_cases_per_entry 4)
 
 execute_process(
   COMMAND "${LUMVEX_EXECUTABLE}" --gtest_list_tests
@@ -67,6 +72,9 @@ macro(lumvex_add_entry entry_name filter cost)
                        "COST ${cost} WORKING_DIRECTORY [==[${LUMVEX_WORKING_DIRECTORY}]==])\n")
 endmacro()
 
+# The on-screen groups: each a filter of whole suites ("A.*:B.*") and its number of cases.
+set(on_screen_groups "")
+set(on_screen_counts "")
 set(on_screen_filter "")
 set(on_screen_cases 0)
 foreach(suite IN LISTS suites)
@@ -74,6 +82,14 @@ foreach(suite IN LISTS suites)
   set(cases ${cases_${key}})
   list(LENGTH cases count)
   if(suite MATCHES "OnScreen|OnX11")
+    math(EXPR together "${on_screen_cases} + ${count}")
+    if(on_screen_filter AND together GREATER lumvex_on_screen_cases_per_entry)
+      list(JOIN on_screen_filter ":" joined)
+      list(APPEND on_screen_groups "${joined}")
+      list(APPEND on_screen_counts ${on_screen_cases})
+      set(on_screen_filter "")
+      set(on_screen_cases 0)
+    endif()
     list(APPEND on_screen_filter "${suite}.*")
     math(EXPR on_screen_cases "${on_screen_cases} + ${count}")
   elseif(count LESS_EQUAL lumvex_cases_per_entry)
@@ -98,10 +114,26 @@ foreach(suite IN LISTS suites)
   endif()
 endforeach()
 if(on_screen_filter)
-  list(JOIN on_screen_filter ":" on_screen_filter)
-  # An on-screen case starts the program under test on its X server: about ten others' time.
-  math(EXPR cost "${on_screen_cases} * 10")
-  lumvex_add_entry("${LUMVEX_PREFIX}.OnScreen" "${on_screen_filter}" ${cost})
+  list(JOIN on_screen_filter ":" joined)
+  list(APPEND on_screen_groups "${joined}")
+  list(APPEND on_screen_counts ${on_screen_cases})
+endif()
+# One group is "<prefix>.OnScreen"; more are "<prefix>.OnScreen.<k>of<n>".
+list(LENGTH on_screen_groups groups)
+if(groups GREATER 0)
+  math(EXPR last_group "${groups} - 1")
+  foreach(index RANGE 0 ${last_group})
+    list(GET on_screen_groups ${index} filter)
+    list(GET on_screen_counts ${index} count)
+    # An on-screen case starts the program under test on its X server: about ten others' time.
+    math(EXPR cost "${count} * 10")
+    if(groups EQUAL 1)
+      lumvex_add_entry("${LUMVEX_PREFIX}.OnScreen" "${filter}" ${cost})
+    else()
+      math(EXPR number "${index} + 1")
+      lumvex_add_entry("${LUMVEX_PREFIX}.OnScreen.${number}of${groups}" "${filter}" ${cost})
+    endif()
+  endforeach()
 endif()
 
 file(WRITE "${LUMVEX_CTEST_FILE}" "${script}")
