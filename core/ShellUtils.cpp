@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -261,6 +262,33 @@ std::vector<std::string> UnpackComboHistory(std::string_view value)
     return items;
 }
 
+namespace {
+
+// The packed history under the user's key; nothing when the key or the value is missing.
+std::optional<std::vector<std::string>> ReadHistoryValue(const char* key, const char* valueName)
+{
+    RegKey settings;
+    if (settings.OpenReadKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> value(settings.ReadValueAlloc(valueName, &size));
+    if (!value)
+        return std::nullopt;
+    return UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size});
+}
+
+bool WriteHistoryValue(const char* key, const char* valueName, const std::vector<std::string>& items, int maxItems,
+                       int maxBytes)
+{
+    const std::string value = PackComboHistory(items, maxItems, maxBytes);
+    RegKey settings;
+    if (settings.CreateWriteKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
+        return false;
+    return settings.WriteBinary(valueName, value.data(), DWORD(value.size())) == ERROR_SUCCESS;
+}
+
+} // namespace
+
 bool SaveComboBoxExHistory(QComboBox* combo, bool moveCurrentToTop, int maxItems, int maxBytes, const char* key,
                            const char* valueName)
 {
@@ -277,11 +305,7 @@ bool SaveComboBoxExHistory(QComboBox* combo, bool moveCurrentToTop, int maxItems
     std::vector<std::string> items;
     for (int i = 0; i < combo->count(); ++i)
         items.push_back(combo->itemText(i).toStdString());
-    const std::string value = PackComboHistory(items, maxItems, maxBytes);
-    RegKey settings;
-    if (settings.CreateWriteKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
-        return false;
-    return settings.WriteBinary(valueName, value.data(), DWORD(value.size())) == ERROR_SUCCESS;
+    return WriteHistoryValue(key, valueName, items, maxItems, maxBytes);
 }
 
 bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName)
@@ -292,14 +316,10 @@ bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueN
 bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueName,
                            const std::function<bool(const std::string& text)>& keep)
 {
-    RegKey settings;
-    if (settings.OpenReadKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
+    const std::optional<std::vector<std::string>> items = ReadHistoryValue(key, valueName);
+    if (!items)
         return false;
-    DWORD size = 0;
-    std::unique_ptr<BYTE[]> value(settings.ReadValueAlloc(valueName, &size));
-    if (!value)
-        return false;
-    for (const std::string& text : UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size}))
+    for (const std::string& text : *items)
         if (keep(text))
             combo->addItem(QString::fromStdString(text));
     return true;
@@ -309,24 +329,14 @@ namespace {
 
 constexpr const char* kTransferHistoryValue = "HistMCFDestFolder";
 constexpr int kMaxTransferHistory = 100;
-
-std::vector<std::string> ReadTransferHistory(const char* key)
-{
-    RegKey settings;
-    if (settings.OpenReadKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
-        return {};
-    DWORD size = 0;
-    std::unique_ptr<BYTE[]> value(settings.ReadValueAlloc(kTransferHistoryValue, &size));
-    if (!value)
-        return {};
-    return UnpackComboHistory({reinterpret_cast<const char*>(value.get()), size});
-}
+const std::vector<std::string> kNoHistory;
 
 } // namespace
 
 std::string TransferStartFolder(const char* key, const std::string& sourceFolder)
 {
-    for (const std::string& folder : ReadTransferHistory(key)) {
+    const std::vector<std::string> history = ReadHistoryValue(key, kTransferHistoryValue).value_or(kNoHistory);
+    for (const std::string& folder : history) {
         std::error_code error;
         if (std::filesystem::is_directory(folder, error))
             return folder;
@@ -338,13 +348,10 @@ void RememberTransferDestination(const char* key, const std::string& folder)
 {
     if (folder.empty())
         return;
-    std::vector<std::string> history = ReadTransferHistory(key);
+    std::vector<std::string> history = ReadHistoryValue(key, kTransferHistoryValue).value_or(kNoHistory);
     history.erase(std::remove(history.begin(), history.end(), folder), history.end());
     history.insert(history.begin(), folder);
-    const std::string value = PackComboHistory(history, kMaxTransferHistory, 0);
-    RegKey settings;
-    if (settings.CreateWriteKey(HKEY_CURRENT_USER, key) == ERROR_SUCCESS)
-        settings.WriteBinary(kTransferHistoryValue, value.data(), DWORD(value.size()));
+    WriteHistoryValue(key, kTransferHistoryValue, history, kMaxTransferHistory, 0);
 }
 
 std::vector<std::string> ParseFileListText(std::string_view text)

@@ -608,6 +608,9 @@ public:
     void SetScrollKey(int dx, int dy, bool held);
     bool IsScrolling() const { return scrollUp_ || scrollDown_ || scrollLeft_ || scrollRight_; }
     void ClearScrollKeys();
+    // The millisecond clock the held-key scroll steps by (the steady clock unless set; tests
+    // drive their own).
+    void SetScrollClock(std::function<std::int64_t()> clock) { scrollClock_ = std::move(clock); }
     // Auto-play as the notices see it: its timer, and the flip that waits for the read-ahead
     // picture.
     bool IsAutoPlayRunning() const { return autoPlayRunning_; }
@@ -824,6 +827,7 @@ private:
     bool scrollRight_ = false;
     std::int64_t scrollLastTick_ = 0;
     int scrollInterval_ = 0;
+    std::function<std::int64_t()> scrollClock_; // empty: the steady clock
     std::unique_ptr<QObject> heldKeys_;
     // Audio annotation.
     std::unique_ptr<AudioNotePlayer> audioPlayer_;

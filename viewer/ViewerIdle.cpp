@@ -497,7 +497,7 @@ void ViewerPictures::HeldKeyScroll()
     // The step grows with the time between idle calls, so the speed stays even on a busy loop.
     // Calls within the same millisecond wait for the next one: at one pixel each (the least
     // step) an idle loop that spins faster would race to the edge.
-    const std::int64_t now = NowMs();
+    const std::int64_t now = scrollClock_ ? scrollClock_() : NowMs();
     if (scrollLastTick_ == now)
         return;
     if (scrollLastTick_ != 0)

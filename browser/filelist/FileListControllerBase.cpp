@@ -146,7 +146,7 @@ CFileListControllerBase::~CFileListControllerBase()
     // A thread still inside the thumbnail store after the wait keeps using this object: wait
     // for it to come out rather than free what it reads.
     const DWORD thread = fetchThread_.load();
-    if (!StopFetchThread(2000) && thread)
+    if (!StopFetchThread(fetchStopGrace_) && thread)
         ThreadLib::WaitForThreadEnd(thread, INFINITE);
     ClearEntries();
 }

@@ -199,6 +199,9 @@ public:
     void CancelThumbnailRequests();
     // Stops the fetch thread and waits up to the time for it to end; true when it has.
     bool StopFetchThread(DWORD milliseconds);
+    // How long the destructor lets the stopped fetch thread end before it waits for it to come
+    // out of the thumbnail store (2 seconds; tests shorten it).
+    void SetFetchStopGrace(DWORD milliseconds) { fetchStopGrace_ = milliseconds; }
     // The list window's WM_THUMBNAIL_ARRIVED: repaints the item while it is in view.
     void OnThumbnailArrived(LONG identifier);
     ThumbRequestMailbox& GetMailbox() { return mailbox_; }
@@ -280,5 +283,6 @@ private:
     std::unordered_map<LONG, int> index_;
     ThumbRequestMailbox mailbox_;
     std::atomic<DWORD> fetchThread_{0};
+    DWORD fetchStopGrace_ = 2000;
     std::atomic<int> fixedSizeFetch_{1};
 };

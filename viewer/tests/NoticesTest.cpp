@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -368,22 +366,28 @@ TEST_F(Notices, AHeldArrowScrollsFromIdleTimeUntilReleased)
     ImageView* view = pictures_->GetImageView();
     ASSERT_EQ(view->GetOrigin().x, 0);
     EXPECT_FALSE(pictures_->OnIdle(true));
+    // The scroll follows the clock: the test's own, moved by hand.
+    auto clock = std::make_shared<std::int64_t>(1000);
+    std::int64_t& now = *clock;
+    pictures_->SetScrollClock([clock] { return *clock; });
 
     Key(QEvent::KeyPress, Qt::Key_Right);
     EXPECT_TRUE(pictures_->OnIdle(true));
     const LONG first = view->GetOrigin().x;
     EXPECT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the interval under test: the scroll follows the clock
+    now += 2;
     EXPECT_TRUE(pictures_->OnIdle(true));
     EXPECT_GT(view->GetOrigin().x, first);
     // An idle loop that spins faster than the clock moves about a pixel a millisecond (the
     // average interval stays near one), not a pixel a call.
     const LONG before = view->GetOrigin().x;
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20000; ++i)
+    const std::int64_t started = now;
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 5000 == 0)
+            ++now;
         pictures_->OnIdle(true);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    }
+    const std::int64_t elapsed = now - started;
     EXPECT_LE(view->GetOrigin().x - before, 2 * (elapsed + 2));
     Key(QEvent::KeyRelease, Qt::Key_Right);
     EXPECT_FALSE(pictures_->OnIdle(true));

@@ -228,16 +228,18 @@ TEST_F(ThumbFetcherTest, DestroyingWaitsForTheProducerAndTouchesNothingAfter)
     controller_->QueueThumbnailRange(0, 29, 2, 2);
     ASSERT_TRUE(Producer().WaitUntilBlocked(paths_[0], 5s));
 
+    // No grace: the destructor goes straight to waiting for the producer to let go.
+    controller_->SetFetchStopGrace(0);
     std::atomic<bool> destroyed{false};
-    testsupport::Gate destroying;
+    std::atomic<pid_t> destroyerThread{0};
     std::thread destroyer([&] {
-        destroying.Open();
+        destroyerThread = testsupport::ThisThread();
         controller_.reset();
         destroyed = true;
     });
-    destroying.Wait();
-    // The interval under test: longer than the two seconds the destructor first gives the thread.
-    std::this_thread::sleep_for(2200ms);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return destroyed.load() || (destroyerThread.load() && testsupport::ThreadSleeps(destroyerThread.load()));
+    }));
     EXPECT_FALSE(destroyed.load()) << "the producer still holds the thread";
     Producer().Release();
     destroyer.join();
