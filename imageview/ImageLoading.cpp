@@ -5,6 +5,9 @@
 #include "imageview/ImageView.h"
 #include "imageview/MagnifierWindows.h"
 #include "platform/sync/SystemThread.h"
+#include "plugins/host/PlugInManager.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -41,9 +44,6 @@ DWORD NowMs()
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The view whose decode thread this is (null on every other thread).
-thread_local const ImageView* tDecodingView = nullptr;
-
 // What one portion of decoding finished, for the image window.
 struct BandsPosted {
     unsigned generation = 0;
@@ -55,17 +55,19 @@ struct BandsPosted {
 
 } // namespace
 
+std::atomic<int> ImageView::givenUpLoads_{0};
+
 int ImageView::ContinueDecodeCallback(void* context, int, int)
 {
-    const auto* view = static_cast<const ImageView*>(context);
-    return view && !view->stopRequested_ ? 1 : 0;
+    const auto* load = static_cast<const LoadState*>(context);
+    return load && !load->stopRequested ? 1 : 0;
 }
 
 void ImageView::SetLoadTiming(DWORD firstSliceMs, DWORD laterSliceMs, DWORD targetStepMs)
 {
-    firstSliceMs_ = firstSliceMs;
-    laterSliceMs_ = laterSliceMs;
-    targetStepMs_ = targetStepMs;
+    load_->firstSliceMs = firstSliceMs;
+    load_->laterSliceMs = laterSliceMs;
+    load_->targetStepMs = targetStepMs;
 }
 
 int ImageView::PrepareDecode(bool invalidate)
@@ -96,7 +98,9 @@ int ImageView::PrepareDecode(bool invalidate)
     options.topDown = bottomUp_ ? 0 : 1;
     options.background = GetBackgroundColorRef();
     options.progress = &ImageView::ContinueDecodeCallback;
-    options.progressContext = this;
+    // The decoder may ask after the view is gone (its thread given up): the loading state
+    // stays with the thread.
+    options.progressContext = load_.get();
     if (!image_->StartDecode(options))
         return 0;
     firstBand_ = true;
@@ -113,7 +117,7 @@ int ImageView::PrepareDecode(bool invalidate)
 
 void ImageView::StartLoading(int priority, int rowsPerStep)
 {
-    if (loading_ || !image_)
+    if (load_->loading || !image_)
         return;
     if (thread_.joinable())
         thread_.join();
@@ -123,90 +127,151 @@ void ImageView::StartLoading(int priority, int rowsPerStep)
         PostMessage(windowHandle_, kViewLoadEnded, 0, 0);
         return;
     }
-    loading_ = true;
-    stopRequested_ = false;
-    stopEvent_.Reset();
-    paintEvent_.Set();
-    unpaintedPosts_ = 0;
-    rowsPerStep_ = rowsPerStep;
+    LoadState& load = *load_;
+    load.loading = true;
+    load.stopRequested = false;
+    load.stopEvent.Reset();
+    load.paintEvent.Set();
+    load.unpaintedPosts = 0;
+    load.rowsPerStep = rowsPerStep;
+    load.generation = generation_;
     {
-        std::lock_guard<std::mutex> lock(validLock_);
-        validKnown_ = false;
+        std::lock_guard<std::mutex> lock(load.validLock);
+        load.validKnown = false;
     }
-    thread_ = std::thread(&ImageView::DecodeThread, this, NiceForPriority(priority));
+    {
+        std::lock_guard<std::mutex> lock(load.endLock);
+        load.ended = false;
+    }
+    loadDecoder_ = image_->GetDecoder();
+    const char* name = image_->GetSourceName();
+    loadFile_ = name && name[0] == '/' ? name : "";
+    thread_ = std::thread(&ImageView::DecodeThread, load_, image_->ShareCore(), NiceForPriority(priority));
 }
 
-// Waits for the decode thread to end, however long its current step takes: the thread uses
-// the image until it ends, so nothing it touches may be released or changed before.
+// Waits for the decode thread to end, up to the stop limit: the thread uses the image's state
+// until it ends, so nothing of it may change or go before. A thread still running then is
+// stuck in its decoder, and the view does not wait with it.
 void ImageView::StopLoading()
 {
     if (overviewWindow_)
         SendMessage(overviewWindow_, kOverviewStopScaling, 0, 0);
     if (thread_.joinable()) {
-        stopRequested_ = true;
-        stopEvent_.Set();
-        thread_.join();
+        LoadState& load = *load_;
+        load.stopRequested = true;
+        load.stopEvent.Set();
+        bool ended;
+        {
+            std::unique_lock<std::mutex> lock(load.endLock);
+            ended =
+                load.endChanged.wait_for(lock, std::chrono::milliseconds(stopLimitMs_), [&load] { return load.ended; });
+            if (!ended) {
+                // Counted before the thread can see it given up, so its end always uncounts it.
+                ++givenUpLoads_;
+                load.givenUp = true;
+            }
+        }
+        if (ended)
+            thread_.join();
+        else
+            GiveUpLoad();
     }
-    loading_ = false;
+    load_->loading = false;
 }
 
-void ImageView::DecodeThread(ImageView* view, int nice)
+// The thread keeps the image's state and the old loading state and frees them when it ends;
+// the view goes on with new ones.
+void ImageView::GiveUpLoad()
+{
+    thread_.detach();
+    QApplication::beep();
+    // Whatever the thread still posts belongs to no load of this view.
+    ++generation_;
+    auto fresh = std::make_shared<LoadState>();
+    fresh->window = load_->window;
+    fresh->firstSliceMs = load_->firstSliceMs;
+    fresh->laterSliceMs = load_->laterSliceMs;
+    fresh->targetStepMs = load_->targetStepMs;
+    givenUpStates_.push_back(std::move(load_));
+    load_ = std::move(fresh);
+    if (image_)
+        image_->GiveUpCore();
+    ID_PlugIn* decoder = loadDecoder_;
+    const std::string file = std::move(loadFile_);
+    loadDecoder_ = nullptr;
+    loadFile_.clear();
+    // Last: the user may be asked, in a nested message loop.
+    if (image_ && decoder && !file.empty())
+        image_->GetManager().BlameFile(*decoder, file);
+}
+
+void ImageView::DecodeThread(std::shared_ptr<LoadState> load, std::shared_ptr<ImageCore> image, int nice)
 {
     // Before any decoding, as if the thread had been made suspended and given its priority.
     if (nice != kInheritedNice)
         SetThreadNiceValue(GetCurrentThreadId(), nice);
-    tDecodingView = view;
-    Image* image = view->image_;
-    const bool timeSliced = view->rowsPerStep_ == kRowsTimeSliced;
+    const bool timeSliced = load->rowsPerStep == kRowsTimeSliced;
     if (image->GetDisplayWidth(-1)) {
-        if (view->rowsPerStep_ == kRowsTimeSliced)
-            view->rowsPerStep_ = 1;
-        else if (view->rowsPerStep_ == kRowsWholePage)
-            view->rowsPerStep_ = std::max<int>(1, image->GetPageHeight(-1));
+        if (load->rowsPerStep == kRowsTimeSliced)
+            load->rowsPerStep = 1;
+        else if (load->rowsPerStep == kRowsWholePage)
+            load->rowsPerStep = std::max<int>(1, image->GetPageHeight(-1));
     }
-    view->rowsPerStep_ = std::max(1, view->rowsPerStep_);
+    load->rowsPerStep = std::max(1, load->rowsPerStep);
     if (image->IsComplete()) {
         image->TakeRenderedPage(false);
-        PostMessage(view->windowHandle_, kViewLoadEnded, 0, 0);
-    } else if (!view->stopRequested_) {
-        DWORD slice = view->firstSliceMs_;
+        PostMessage(load->window, kViewLoadEnded, 0, 0);
+    } else if (!load->stopRequested) {
+        DWORD slice = load->firstSliceMs;
         while (!image->IsComplete()) {
-            if (view->unpaintedPosts_ > 0) {
-                WaitObject* objects[] = {&view->paintEvent_, &view->stopEvent_};
+            if (load->unpaintedPosts > 0) {
+                WaitObject* objects[] = {&load->paintEvent, &load->stopEvent};
                 WaitForMultipleObjects(2, objects, false, kPaintWaitMs);
             }
-            if (view->stopRequested_)
+            if (load->stopRequested)
                 break;
             if (timeSliced) {
-                if (!view->DecodeForTime(slice, true))
+                if (!StepForTime(*load, *image, slice, true))
                     break;
-                slice = view->laterSliceMs_;
-            } else if (!view->DecodeRows(view->rowsPerStep_, true)) {
+                slice = load->laterSliceMs;
+            } else if (!StepRows(*load, *image, load->rowsPerStep, true)) {
                 break;
             }
-            if (view->stopRequested_)
+            if (load->stopRequested)
                 break;
         }
         if (image->HasRenderer()) {
             // Stopped: the page keeps what was decoded and counts as complete.
             image->TakeRenderedPage(false);
-            PostMessage(view->windowHandle_, kViewLoadEnded, 0, 0);
+            if (!load->givenUp)
+                PostMessage(load->window, kViewLoadEnded, 0, 0);
         }
     }
-    view->loading_ = false;
+    load->loading = false;
+    // A thread given up on holds the last reference: the picture's state (its decoder handle
+    // among it) goes here, on the thread that used it.
+    image.reset();
+    bool givenUp;
+    {
+        std::lock_guard<std::mutex> lock(load->endLock);
+        load->ended = true;
+        givenUp = load->givenUp;
+        load->endChanged.notify_all();
+    }
+    load.reset();
+    if (givenUp)
+        --givenUpLoads_;
 }
 
 // The decode must have been prepared; on the user-interface thread (loading without a thread)
 // it is prepared here.
 int ImageView::PrepareStep()
 {
-    // While the decode thread runs, the image is its own: a step from elsewhere is refused.
-    if (loading_ && tDecodingView != this)
+    // While the decode thread runs, the image is its own: a step from here is refused.
+    if (load_->loading)
         return 0;
     if (image_->HasRenderer() || image_->IsPageReady(-1))
         return 1;
-    if (loading_)
-        return 0;
     return PrepareDecode(true);
 }
 
@@ -214,27 +279,43 @@ int ImageView::DecodeRows(int rows, bool invalidate)
 {
     if (!image_ || !PrepareStep())
         return 0;
-    std::vector<RECT> bands;
-    const int ok = image_->DecodeStep(std::min(rows, 1000), &bands);
-    if (bands.size() > kMaxBands)
-        bands.resize(kMaxBands);
-    FinishPortion(bands, ok, invalidate);
-    return ok;
+    load_->generation = generation_;
+    return StepRows(*load_, *image_->ShareCore(), rows, invalidate);
 }
 
 int ImageView::DecodeForTime(DWORD budgetMs, bool invalidate)
 {
     if (!image_ || !PrepareStep())
         return 0;
+    load_->generation = generation_;
+    return StepForTime(*load_, *image_->ShareCore(), budgetMs, invalidate);
+}
+
+int ImageView::StepRows(LoadState& load, ImageCore& image, int rows, bool invalidate)
+{
+    if (!image.HasRenderer() && !image.IsPageReady(-1))
+        return 0;
+    std::vector<RECT> bands;
+    const int ok = image.DecodeStep(std::min(rows, 1000), &bands);
+    if (bands.size() > kMaxBands)
+        bands.resize(kMaxBands);
+    FinishPortion(load, image, bands, ok, invalidate);
+    return ok;
+}
+
+int ImageView::StepForTime(LoadState& load, ImageCore& image, DWORD budgetMs, bool invalidate)
+{
+    if (!image.HasRenderer() && !image.IsPageReady(-1))
+        return 0;
     const DWORD deadline = NowMs() + budgetMs;
     std::vector<RECT> collected;
     int ok = 1;
-    rowsPerStep_ = std::max(1, rowsPerStep_);
-    while (!stopRequested_ && !stopEvent_.IsSignalled()) {
+    load.rowsPerStep = std::max(1, load.rowsPerStep);
+    while (!load.stopRequested && !load.stopEvent.IsSignalled()) {
         const DWORD t0 = NowMs();
-        const int rows = std::min<int>(rowsPerStep_, static_cast<int>(kMaxBands - collected.size()));
+        const int rows = std::min<int>(load.rowsPerStep, static_cast<int>(kMaxBands - collected.size()));
         std::vector<RECT> part;
-        ok = image_->DecodeStep(rows, &part);
+        ok = image.DecodeStep(rows, &part);
         collected.insert(collected.end(), part.begin(),
                          part.begin() +
                              static_cast<std::ptrdiff_t>(std::min(part.size(), kMaxBands - collected.size())));
@@ -242,47 +323,53 @@ int ImageView::DecodeForTime(DWORD budgetMs, bool invalidate)
             break;
         const DWORD t1 = NowMs();
         if (t1 == t0)
-            rowsPerStep_ = std::min(rowsPerStep_ * 10, 1 << 20);
+            load.rowsPerStep = std::min(load.rowsPerStep * 10, 1 << 20);
         else
-            rowsPerStep_ =
-                std::max(1, MulDiv(rowsPerStep_, static_cast<int>(targetStepMs_), static_cast<int>(t1 - t0)));
-        if (static_cast<int>(NowMs() - deadline) >= 0 || image_->IsComplete())
+            load.rowsPerStep =
+                std::max(1, MulDiv(load.rowsPerStep, static_cast<int>(load.targetStepMs), static_cast<int>(t1 - t0)));
+        if (static_cast<int>(NowMs() - deadline) >= 0 || image.IsComplete())
             break;
     }
-    FinishPortion(collected, ok, invalidate);
+    FinishPortion(load, image, collected, ok, invalidate);
     return ok;
 }
 
 // After a portion: the decoded area for painting, the bands for the window, and completion.
-void ImageView::FinishPortion(const std::vector<RECT>& bands, int stepResult, bool invalidate)
+// A load given up tells its window nothing more.
+void ImageView::FinishPortion(LoadState& load, ImageCore& image, const std::vector<RECT>& bands, int stepResult,
+                              bool invalidate)
 {
     {
-        const RECT valid = image_->HasRenderer()
-                               ? image_->GetDecodedRect()
-                               : RECT{0, 0, image_->GetDisplayWidth(-1), image_->GetDisplayHeight(-1)};
-        std::lock_guard<std::mutex> lock(validLock_);
-        valid_ = valid;
-        validKnown_ = true;
+        const RECT valid = image.HasRenderer() ? image.GetDecodedRect()
+                                               : RECT{0, 0, image.GetDisplayWidth(-1), image.GetDisplayHeight(-1)};
+        std::lock_guard<std::mutex> lock(load.validLock);
+        load.valid = valid;
+        load.validKnown = true;
     }
-    auto posted = std::make_unique<PayloadOf<BandsPosted>>(BandsPosted{});
-    posted->value.generation = generation_;
-    posted->value.page = image_->GetCurrentPage();
-    posted->value.invalidate = invalidate;
-    posted->value.bands = bands;
-    posted->value.whole = invalidate && !stepResult;
-    ++unpaintedPosts_;
-    PostMessage(windowHandle_, WM_USER, 0, std::move(posted));
-    if (stepResult && image_->IsComplete()) {
-        image_->TakeRenderedPage(false);
-        PostMessage(windowHandle_, kViewLoadEnded, 1, 0);
+    const bool tell = !load.givenUp;
+    if (tell) {
+        auto posted = std::make_unique<PayloadOf<BandsPosted>>(BandsPosted{});
+        posted->value.generation = load.generation;
+        posted->value.page = image.GetCurrentPage();
+        posted->value.invalidate = invalidate;
+        posted->value.bands = bands;
+        posted->value.whole = invalidate && !stepResult;
+        ++load.unpaintedPosts;
+        PostMessage(load.window, WM_USER, 0, std::move(posted));
+    }
+    if (stepResult && image.IsComplete()) {
+        image.TakeRenderedPage(false);
+        if (tell)
+            PostMessage(load.window, kViewLoadEnded, 1, 0);
     }
     if (stepResult) {
-        if (image_->IsAnimation())
-            PostMessage(windowHandle_, kViewFrameArrived, 0, 0);
+        if (tell && image.IsAnimation())
+            PostMessage(load.window, kViewFrameArrived, 0, 0);
         return;
     }
-    image_->TakeRenderedPage(false);
-    PostMessage(windowHandle_, kViewLoadEnded, 0, 0);
+    image.TakeRenderedPage(false);
+    if (tell)
+        PostMessage(load.window, kViewLoadEnded, 0, 0);
 }
 
 void ImageView::OnBandsPosted(Message& message)

@@ -63,9 +63,9 @@ RECT ImageView::ValidArea(double* scale)
     *scale = static_cast<double>(s);
     RECT valid{0, 0, image_->GetDisplayWidth(shownPage_), image_->GetDisplayHeight(shownPage_)};
     if (!image_->IsPageReady(shownPage_)) {
-        if (loading_) {
-            std::lock_guard<std::mutex> lock(validLock_);
-            valid = validKnown_ ? valid_ : RECT{0, 0, 0, 0};
+        if (load_->loading) {
+            std::lock_guard<std::mutex> lock(load_->validLock);
+            valid = load_->validKnown ? load_->valid : RECT{0, 0, 0, 0};
         } else if (image_->HasRenderer()) {
             valid = image_->GetDecodedRect();
         }
@@ -80,11 +80,11 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
 {
     if (!drawing_)
         return;
-    unpaintedPosts_ = 0;
-    paintEvent_.Set();
+    load_->unpaintedPosts = 0;
+    load_->paintEvent.Set();
     HBITMAP bitmap = nullptr;
     if (image_) {
-        if (!loading_)
+        if (!load_->loading)
             image_->BuildPageBitmap(shownPage_);
         bitmap = image_->GetPageBitmap(shownPage_);
     }

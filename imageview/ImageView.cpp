@@ -157,6 +157,7 @@ ImageView::ImageView(QWidget* owner)
     window_->setGeometry(owner ? owner->rect() : QRect(0, 0, 1, 1));
     window_->show();
     windowHandle_ = WindowHandle(window_);
+    load_->window = windowHandle_;
 }
 
 ImageView::~ImageView()
@@ -501,7 +502,7 @@ LRESULT ImageView::WindowProc(Message& message)
         }
         return 0;
     case kViewLoadEnded:
-        if (thread_.joinable() && !loading_)
+        if (thread_.joinable() && !load_->loading)
             thread_.join();
         // The last rows are on the screen before the owner hears of the end: what it starts
         // then (such as reading the next picture ahead) must not hold them back.

@@ -12,9 +12,13 @@
 // Threads: every public operation belongs to the user-interface thread. The decode thread runs
 // only the image's decode steps; it never touches a widget, and hands what it finished to the
 // image window as posted messages (the band rectangles with WM_USER, completion with 1025, an
-// arrived animation frame with WM_TIMER 1). The image is used by the decode thread until the
-// thread has ended: StopLoading asks it to stop and waits for it, without giving up, before the
-// image is changed or released.
+// arrived animation frame with WM_TIMER 1). The decode thread works on the image's shared state
+// (Image::ShareCore) and the view's shared loading state, never on the view or the image
+// object: StopLoading asks it to stop and waits for it, up to the stop limit, before the image
+// is changed or released. A thread that is still inside the decoder by then (a decoder that
+// loops or waits for ever) is given up: the view beeps, leaves both states to it (the image
+// goes on empty, Image::GiveUpCore), has the picture recorded as one that made its decoder
+// fail (PlugInManager::BlameFile) and goes on; the thread frees what it holds when it ends.
 
 #include "imaging/Dib.h"
 #include "platform/base/Types.h"
@@ -29,8 +33,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -201,11 +207,17 @@ public:
     // Raising it needs privileges; without them the thread runs at normal priority.
     void StartLoading(int priority, int rowsPerStep);
     void StopLoading();
-    bool IsLoading() const { return loading_.load(); }
+    bool IsLoading() const { return load_->loading.load(); }
+    // How long StopLoading waits for the decode thread before it gives the thread up.
+    static constexpr DWORD kStopLimitMs = 300000;
+    void SetStopLimit(DWORD milliseconds) { stopLimitMs_ = milliseconds; }
+    // Decode threads of any view that were given up and have not ended yet.
+    static int GivenUpLoads() { return givenUpLoads_.load(); }
     int DecodeRows(int rows, bool invalidate);
     int DecodeForTime(DWORD budgetMs, bool invalidate);
     void InvalidateImageRect(const RECT& band);
     void SetLoadTiming(DWORD firstSliceMs, DWORD laterSliceMs, DWORD targetStepMs);
+    // context: the view's loading state (what the decode options carry).
     static int ContinueDecodeCallback(void* context, int, int);
 
     // ---- Pointer tools and selection ----
@@ -286,9 +298,40 @@ protected:
     void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
 
     // ---- Loading helpers ----
-    static void DecodeThread(ImageView* view, int nice);
+    // What the decode thread uses besides the image's state, shared by the view and its
+    // thread so that a thread given up on keeps it until it ends. The view makes a new one
+    // when it gives a thread up.
+    struct LoadState {
+        HWND window = nullptr;
+        std::atomic<bool> loading{false};
+        std::atomic<bool> stopRequested{false};
+        Event paintEvent{false, true};
+        Event stopEvent{false, false};
+        std::atomic<int> unpaintedPosts{0}; // band messages posted and not yet painted
+        std::mutex validLock;
+        RECT valid{0, 0, 0, 0}; // the decoded area after the last portion, in bitmap pixels
+        bool validKnown = false;
+        // Written on the user-interface thread while no thread loads, then the thread's.
+        int rowsPerStep = kRowsTimeSliced;
+        DWORD firstSliceMs = 100;
+        DWORD laterSliceMs = 20;
+        DWORD targetStepMs = 10;
+        unsigned generation = 0; // the view's generation_ when the load began
+        // The end of the thread, and whether the view gave it up, decided under endLock.
+        std::mutex endLock;
+        std::condition_variable endChanged;
+        bool ended = false;
+        std::atomic<bool> givenUp{false};
+    };
+
+    static void DecodeThread(std::shared_ptr<LoadState> load, std::shared_ptr<ImageCore> image, int nice);
+    // The step functions on whichever thread decodes: they use the two states only.
+    static int StepRows(LoadState& load, ImageCore& image, int rows, bool invalidate);
+    static int StepForTime(LoadState& load, ImageCore& image, DWORD budgetMs, bool invalidate);
+    static void FinishPortion(LoadState& load, ImageCore& image, const std::vector<RECT>& bands, int stepResult,
+                              bool invalidate);
     int PrepareStep();
-    void FinishPortion(const std::vector<RECT>& bands, int stepResult, bool invalidate);
+    void GiveUpLoad();
     void OnBandsPosted(Message& message);
 
     // ---- Pointer helpers ----
@@ -335,7 +378,6 @@ protected:
     int bandDirection_ = -1;
     bool firstBand_ = true;
     bool precise_ = false;
-    int rowsPerStep_ = kRowsTimeSliced;
     bool selectionAllowed_ = false;
     bool forcedSelection_ = false;
     POINT downPoint_{0x7fff, 0x7fff};
@@ -354,9 +396,6 @@ protected:
     bool zoomTool_ = false;
     bool scrolledInTool_ = false;
     bool magnifierOn_ = false;
-    DWORD firstSliceMs_ = 100;
-    DWORD laterSliceMs_ = 20;
-    DWORD targetStepMs_ = 10;
     bool handles_ = false;
     int activeHandle_ = 0;
     RECT drawnFrame_{0, 0, 0, 0};
@@ -372,16 +411,17 @@ protected:
     std::unique_ptr<icm::IcmContext> icm_;
     bool paintedMatched_ = false;
 
-    // Loading. The decode thread uses the image, the step state below and these members; the
-    // view waits for it to end (StopLoading) before anything it uses changes or goes.
+    // Loading. The decode thread uses the image's state and load_, never the view; the view
+    // waits for it to end (StopLoading) before anything it uses changes or goes, or gives it up.
     std::thread thread_;
-    std::atomic<bool> loading_{false};
-    std::atomic<bool> stopRequested_{false};
-    Event paintEvent_{false, true};
-    Event stopEvent_{false, false};
-    std::atomic<int> unpaintedPosts_{0}; // band messages posted and not yet painted
-    std::mutex validLock_;
-    RECT valid_{0, 0, 0, 0}; // the decoded area after the last portion, in bitmap pixels
-    bool validKnown_ = false;
+    std::shared_ptr<LoadState> load_ = std::make_shared<LoadState>();
+    // States of threads given up on: decodes this view prepared still name them to their
+    // decoder, so they last as long as the view (and the threads).
+    std::vector<std::shared_ptr<LoadState>> givenUpStates_;
+    DWORD stopLimitMs_ = kStopLimitMs;
+    // The decoder and file of the load under way, blamed when its thread is given up.
+    ID_PlugIn* loadDecoder_ = nullptr;
+    std::string loadFile_;
     unsigned generation_ = 0; // tells the bands of an earlier load or image from the current ones
+    static std::atomic<int> givenUpLoads_;
 };

@@ -333,7 +333,7 @@ LRESULT ImageView::OnButtonDown(int x, int y, DWORD keys)
 
 LRESULT ImageView::OnMouseMove(int x, int y, DWORD keys)
 {
-    const QCursor* cursor = loading_ ? &busyCursor_ : &arrowCursor_;
+    const QCursor* cursor = load_->loading ? &busyCursor_ : &arrowCursor_;
     const bool shift = (keys & MK_SHIFT) != 0;
     const int distance = 2 * QApplication::startDragDistance();
     const bool dragging = selectionAllowed_ && image_ && (keys & MK_LBUTTON) && !IsNone(downPoint_) &&
@@ -530,7 +530,7 @@ void ImageView::ShowOverviewWindow(int extraHeight)
         overviewWindow_ = CreateSurveyWindow(overviewParent_ ? overviewParent_ : owner_, true);
         SendMessage(overviewWindow_, kOverviewExtraHeight, 0, extraHeight);
     }
-    if (image_ && image_->GetPageBitmap(shownPage_) && !loading_)
+    if (image_ && image_->GetPageBitmap(shownPage_) && !load_->loading)
         SendMessage(overviewWindow_, kOverviewBitmapAsync, 0,
                     reinterpret_cast<LPARAM>(image_->GetPageBitmap(shownPage_)));
     SendMessage(overviewWindow_, kOverviewViewWindow, 0, reinterpret_cast<LPARAM>(windowHandle_));

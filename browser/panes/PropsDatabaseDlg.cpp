@@ -97,8 +97,9 @@ void CPropsDatabaseReader::CategoryStatus(CDataManagerContext* context, CDirRefT
 
 CPropsDatabaseRequestManager::CPropsDatabaseRequestManager(CDataManagerContext* context,
                                                            std::shared_ptr<CPropsDatabaseReader> reader)
-    : context_(context), reader_(reader ? std::move(reader) : std::make_shared<CPropsDatabaseReader>())
 {
+    shared_->context = context;
+    shared_->reader = reader ? std::move(reader) : std::make_shared<CPropsDatabaseReader>();
 }
 
 CPropsDatabaseRequestManager::~CPropsDatabaseRequestManager()
@@ -108,19 +109,26 @@ CPropsDatabaseRequestManager::~CPropsDatabaseRequestManager()
 
 bool CPropsDatabaseRequestManager::Start(HWND page)
 {
-    if (started_ || shutdown_.load())
+    Shared& shared = *shared_;
+    if (started_ || shared.shutdown.load())
         return false;
-    page_ = page;
-    const DWORD id = ThreadLib::CreateThread(&CPropsDatabaseRequestManager::WorkerMain, this);
-    if (!id)
+    shared.page = page;
+    auto* hold = new std::shared_ptr<Shared>(shared_);
+    const DWORD id = ThreadLib::CreateThread(&CPropsDatabaseRequestManager::WorkerMain, hold);
+    if (!id) {
+        delete hold;
         return false;
+    }
     started_ = id;
-    thread_.store(id);
+    shared.thread.store(id);
     ThreadLib::SetThreadName(id, "CPropsDatabaseRequestManager-worker");
-    requestLock_.Unlock();
+    shared.requestLock.Unlock();
     if (!ThreadLib::StartThread(id)) {
-        thread_.store(0);
-        finished_.store(true);
+        // Only a thread that was let go before it ran cannot be started; it never runs, so
+        // its share is dropped here.
+        delete hold;
+        shared.thread.store(0);
+        shared.finished.store(true);
         return false;
     }
     return true;
@@ -128,72 +136,75 @@ bool CPropsDatabaseRequestManager::Start(HWND page)
 
 int CPropsDatabaseRequestManager::SetRequest(std::unique_ptr<CDirRefTable> table)
 {
-    if (shutdown_.load())
+    Shared& shared = *shared_;
+    if (shared.shutdown.load())
         return 0;
-    requestLock_.Lock();
-    abandon_.store(1);
+    shared.requestLock.Lock();
+    shared.abandon.store(1);
     const bool wake = table != nullptr;
-    pending_ = std::move(table);
+    shared.pending = std::move(table);
     const int number = ++lastNumber_;
-    pendingNumber_ = number;
+    shared.pendingNumber = number;
     if (wake)
-        workSignal_.Unlock();
-    requestLock_.Unlock();
+        shared.workSignal.Unlock();
+    shared.requestLock.Unlock();
     return number;
 }
 
 int CPropsDatabaseRequestManager::ClearRequest()
 {
-    if (shutdown_.load())
+    Shared& shared = *shared_;
+    if (shared.shutdown.load())
         return 0;
-    requestLock_.Lock();
-    abandon_.store(1);
-    pending_.reset();
+    shared.requestLock.Lock();
+    shared.abandon.store(1);
+    shared.pending.reset();
     const int number = ++lastNumber_;
-    requestLock_.Unlock();
+    shared.requestLock.Unlock();
     return number;
 }
 
 void CPropsDatabaseRequestManager::Shutdown()
 {
-    if (shutdown_.exchange(1))
+    Shared& shared = *shared_;
+    if (shared.shutdown.exchange(1))
         return;
-    abandon_.store(1);
-    workSignal_.Unlock();
-    if (started_) {
-        // The worker notices the flags between two entries; a catalogue call under way ends
-        // first, so the worker never stops holding a lock.
-        WaitHandlingSentMessages([this] { return finished_.load(); }, INFINITE);
-        ThreadLib::WaitForThreadEnd(started_, INFINITE);
-    }
-    if (requestLock_.LockTimeout(3000)) {
-        pending_.reset();
-        requestLock_.Unlock();
+    shared.abandon.store(1);
+    shared.workSignal.Unlock();
+    // The worker notices the flags between two entries; a catalogue call under way ends first,
+    // so the worker never stops holding a lock. A call that does not end within the limit is
+    // not waited for: the worker keeps its share of the state and ends after it.
+    if (started_ && WaitHandlingSentMessages([&shared] { return shared.finished.load(); }, shutdownWaitMs_))
+        ThreadLib::WaitForThreadEnd(started_, shutdownWaitMs_);
+    if (shared.requestLock.LockTimeout(3000)) {
+        shared.pending.reset();
+        shared.requestLock.Unlock();
     }
 }
 
 unsigned CPropsDatabaseRequestManager::WorkerMain(void* self)
 {
-    static_cast<CPropsDatabaseRequestManager*>(self)->Run();
+    const std::unique_ptr<std::shared_ptr<Shared>> hold(static_cast<std::shared_ptr<Shared>*>(self));
+    Run(**hold);
     return 0;
 }
 
-void CPropsDatabaseRequestManager::Run()
+void CPropsDatabaseRequestManager::Run(Shared& shared)
 {
-    while (!shutdown_.load()) {
-        workSignal_.Lock();
-        if (shutdown_.load())
+    while (!shared.shutdown.load()) {
+        shared.workSignal.Lock();
+        if (shared.shutdown.load())
             break;
-        requestLock_.Lock();
-        std::unique_ptr<CDirRefTable> table = std::move(pending_);
-        const int number = pendingNumber_;
-        abandon_.store(0);
-        requestLock_.Unlock();
+        shared.requestLock.Lock();
+        std::unique_ptr<CDirRefTable> table = std::move(shared.pending);
+        const int number = shared.pendingNumber;
+        shared.abandon.store(0);
+        shared.requestLock.Unlock();
         if (table)
-            Compute(*table, number);
+            Compute(shared, *table, number);
     }
-    thread_.store(0);
-    finished_.store(true);
+    shared.thread.store(0);
+    shared.finished.store(true);
 }
 
 bool CPropsDatabaseRequestManager::CommonText(CDirRefTable& table, const std::atomic<int>& abandon,
@@ -220,15 +231,16 @@ bool CPropsDatabaseRequestManager::CommonText(CDirRefTable& table, const std::at
     return !abandon.load();
 }
 
-void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
+void CPropsDatabaseRequestManager::Compute(Shared& shared, CDirRefTable& table, int request)
 {
-    CPropsDatabaseReader& reader = *reader_;
+    CPropsDatabaseReader& reader = *shared.reader;
+    const HWND page = shared.page;
     auto text = [&](UINT message, const std::function<std::string(CDirEntry&)>& read) {
         PropsTextResult result;
         result.request = request;
-        if (!CommonText(table, abandon_, read, &result))
+        if (!CommonText(table, shared.abandon, read, &result))
             return false;
-        Post(page_, message, std::move(result));
+        Post(page, message, std::move(result));
         return true;
     };
     if (!text(WM_PROPS_CAPTION, [&](CDirEntry& e) { return reader.Caption(e); }))
@@ -239,7 +251,7 @@ void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
     bool first = true;
     FILETIME common{};
     for (std::int32_t i = 0; i < table.GetCount() && !date.multiple; ++i) {
-        if (Abandoned())
+        if (shared.Abandoned())
             return;
         if (CDirEntry* entry = table.GetAtOrNull(i).Get()) {
             const FILETIME value = reader.DatabaseDate(*entry);
@@ -251,11 +263,11 @@ void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
             }
         }
     }
-    if (Abandoned())
+    if (shared.Abandoned())
         return;
     if (!date.multiple && (common.dwLowDateTime || common.dwHighDateTime))
         FileTimeToSystemTime(&common, &date.date);
-    Post(page_, WM_PROPS_DATE, date);
+    Post(page, WM_PROPS_DATE, date);
 
     if (!text(WM_PROPS_AUTHOR, [&](CDirEntry& e) { return reader.Author(e); }))
         return;
@@ -264,7 +276,7 @@ void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
     rating.request = request;
     first = true;
     for (std::int32_t i = 0; i < table.GetCount() && !rating.multiple; ++i) {
-        if (Abandoned())
+        if (shared.Abandoned())
             return;
         if (CDirEntry* entry = table.GetAtOrNull(i).Get()) {
             const int value = reader.Rating(*entry);
@@ -277,9 +289,9 @@ void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
             }
         }
     }
-    if (Abandoned())
+    if (shared.Abandoned())
         return;
-    Post(page_, WM_PROPS_RATING, rating);
+    Post(page, WM_PROPS_RATING, rating);
 
     if (!text(WM_PROPS_NOTES, [&](CDirEntry& e) { return reader.Notes(e); }))
         return;
@@ -288,7 +300,7 @@ void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
     keywords.request = request;
     std::map<std::string, int> counts;
     for (std::int32_t i = 0; i < table.GetCount(); ++i) {
-        if (Abandoned())
+        if (shared.Abandoned())
             return;
         CDirEntry* entry = table.GetAtOrNull(i).Get();
         if (!entry)
@@ -307,17 +319,17 @@ void CPropsDatabaseRequestManager::Compute(CDirRefTable& table, int request)
             ++counts[name];
         }
     }
-    if (Abandoned())
+    if (shared.Abandoned())
         return;
     keywords.counts.assign(counts.begin(), counts.end());
-    Post(page_, WM_PROPS_KEYWORDS, std::move(keywords));
+    Post(page, WM_PROPS_KEYWORDS, std::move(keywords));
 
     PropsCategoriesResult categories;
     categories.request = request;
-    reader.CategoryStatus(context_, table, &categories.statuses);
-    if (Abandoned())
+    reader.CategoryStatus(shared.context, table, &categories.statuses);
+    if (shared.Abandoned())
         return;
-    Post(page_, WM_PROPS_CATEGORIES, std::move(categories));
+    Post(page, WM_PROPS_CATEGORIES, std::move(categories));
 }
 
 // ---- The page

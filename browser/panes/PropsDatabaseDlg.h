@@ -11,7 +11,10 @@
 //
 // Threads: the page on the user-interface thread. The worker reads the entries and the
 // catalogue on its own thread and posts heap results (messages 1034-1040) that the page
-// takes; it polls an abandon flag per entry and is stopped cooperatively and joined.
+// takes; it polls an abandon flag per entry and is stopped cooperatively. Shutdown waits for
+// it up to a limit; a worker still inside a catalogue call then is left to end on its own, with
+// what it uses (the request manager's shared state, the reader, its request) kept alive until
+// it does.
 
 #include "browser/panes/KeywordEntry.h"
 #include "browser/panes/PropertyDialog.h"
@@ -100,35 +103,46 @@ public:
     // after shutdown.
     int SetRequest(std::unique_ptr<CDirRefTable> table);
     int ClearRequest();
-    // Sets shutdown and abandon, wakes the worker and waits until it has ended: a worker in a
-    // catalogue call finishes that call first, so nothing it holds is left locked.
+    // Sets shutdown and abandon, wakes the worker and waits until it has ended, up to the
+    // shutdown limit: a worker in a catalogue call finishes that call first, so nothing it
+    // holds is left locked. One that has not ended by then is left to end on its own.
     void Shutdown();
-    bool IsRunning() const { return thread_.load() != 0; }
+    bool IsRunning() const { return shared_->thread.load() != 0; }
+    static constexpr DWORD kShutdownWaitMs = 3000;
+    void SetShutdownWait(DWORD milliseconds) { shutdownWaitMs_ = milliseconds; }
 
     // The common values of the entries, as the worker computes them; false when abandoned.
     static bool CommonText(CDirRefTable& table, const std::atomic<int>& abandon,
                            const std::function<std::string(CDirEntry&)>& read, PropsTextResult* out);
 
 private:
-    static unsigned WorkerMain(void* self);
-    void Run();
-    // Computes and posts the results in order; stops at the first step found abandoned.
-    void Compute(CDirRefTable& table, int request);
-    bool Abandoned() const { return abandon_.load() != 0; }
+    // Everything the worker uses, shared between the manager and the worker so that a worker
+    // left running by Shutdown keeps it until it ends.
+    struct Shared {
+        SemaphoreLock requestLock{0, 1};
+        std::unique_ptr<CDirRefTable> pending;
+        int pendingNumber = 0;
+        SemaphoreLock workSignal{0, 1};
+        std::atomic<int> abandon{0};
+        HWND page = nullptr;
+        std::atomic<bool> finished{false};
+        std::atomic<int> shutdown{0};
+        std::atomic<DWORD> thread{0};
+        CDataManagerContext* context = nullptr;
+        std::shared_ptr<CPropsDatabaseReader> reader;
+        bool Abandoned() const { return abandon.load() != 0; }
+    };
 
-    SemaphoreLock requestLock_{0, 1};
-    std::unique_ptr<CDirRefTable> pending_;
-    int pendingNumber_ = 0;
+    // self: a heap std::shared_ptr<Shared>, which the worker frees at its end.
+    static unsigned WorkerMain(void* self);
+    static void Run(Shared& shared);
+    // Computes and posts the results in order; stops at the first step found abandoned.
+    static void Compute(Shared& shared, CDirRefTable& table, int request);
+
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     int lastNumber_ = 0;
-    SemaphoreLock workSignal_{0, 1};
-    std::atomic<int> abandon_{0};
-    HWND page_ = nullptr;
-    std::atomic<bool> finished_{false};
-    std::atomic<int> shutdown_{0};
-    std::atomic<DWORD> thread_{0};
     DWORD started_ = 0;
-    CDataManagerContext* context_;
-    std::shared_ptr<CPropsDatabaseReader> reader_;
+    DWORD shutdownWaitMs_ = kShutdownWaitMs;
 };
 
 class CPropsDatabaseDlg : public CPropertyDialog, public MessageHandler {

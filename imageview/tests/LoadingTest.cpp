@@ -3,7 +3,9 @@
 // each load ended.
 
 #include "imageview/tests/ViewFixture.h"
+#include "platform/modules/Module.h"
 #include "platform/sync/SystemThread.h"
+#include "testsupport/Wait.h"
 
 #include <QObject>
 
@@ -50,6 +52,49 @@ std::set<DWORD> ProcessThreads()
         ids.insert(static_cast<DWORD>(std::stoul(entry.path().filename().string())));
     return ids;
 }
+
+// Holds the scripted decoder's "hold" step at a gate: a decoder step that does not return
+// until the test lets it. The module is the copy the manager loads, so the hook is set in the
+// module the decodes run in.
+class HeldStep {
+public:
+    explicit HeldStep(const std::string& module) : module_(modules::LoadModule(module))
+    {
+        set_ = reinterpret_cast<SetHook>(modules::FindExport(module_, "IDP_ScriptSetHoldHook"));
+        if (set_)
+            set_(&Hold, this);
+    }
+    ~HeldStep()
+    {
+        // A case that failed half way still lets its thread go and outlives it.
+        release.Open();
+        testsupport::WaitUntil([] { return ImageView::GivenUpLoads() == 0; });
+        if (set_)
+            set_(nullptr, nullptr);
+        modules::FreeModule(module_);
+    }
+    HeldStep(const HeldStep&) = delete;
+    HeldStep& operator=(const HeldStep&) = delete;
+
+    bool IsSet() const { return set_ != nullptr; }
+
+    testsupport::CountedEvent entered;
+    testsupport::Gate release;
+    testsupport::CountedEvent left;
+
+private:
+    using SetHook = void (*)(void (*)(void*), void*);
+    static void Hold(void* context)
+    {
+        auto* self = static_cast<HeldStep*>(context);
+        self->entered.Add();
+        self->release.Wait();
+        self->left.Add();
+    }
+
+    modules::ModuleHandle module_;
+    SetHook set_ = nullptr;
+};
 
 class LoadingTest : public ViewTest {
 protected:
@@ -370,6 +415,56 @@ TEST_F(LoadingTest, ChangingThePageWhileLoadingLeavesThePartlyDecodedPageComplet
     view_->GoToPage(0);
     EXPECT_TRUE(image->IsPageReady(0));
     EXPECT_EQ(DecodedRows(*image), kept);
+}
+
+// A decoder step that never returns does not hold the window: the view waits for its thread
+// up to the stop limit, then goes on without it, and the file is recorded as one its decoder
+// failed on. The thread keeps what it uses - the picture's state, its decoder handle, the
+// loading state - until it ends on its own, after the picture and even the view are gone.
+TEST_F(LoadingTest, AStuckDecoderIsGivenUpAtTheStopLimitAndEndsOnItsOwn)
+{
+    // The view lets go by showing another picture (its own held one goes with it), or it goes
+    // itself while the picture is the caller's, who deletes it after.
+    struct Case {
+        const char* name;
+        bool viewOwnsPicture;
+    };
+    const Case cases[] = {{"another picture is shown", true}, {"the view goes, then the caller's picture", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldStep held((std::filesystem::path(plugIns_.path()) / "IDP_Script.zpm").string());
+        ASSERT_TRUE(held.IsSet());
+        Image* picture = Script("w=16 h=40 hold=3");
+        const std::string file = picture->GetSourceName();
+        view_->SetStopLimit(50);
+        view_->SetImage(picture, c.viewOwnsPicture ? DWORD{kSetImageOwned} : 0, 0);
+        view_->StartLoading(0, 1);
+        ASSERT_TRUE(held.entered.WaitFor(1));
+
+        if (c.viewOwnsPicture) {
+            ASSERT_TRUE(ShowAndLoad(Pnm(20, 10)));
+        } else {
+            view_.reset();
+            // The picture went on empty: its state stayed with the thread.
+            EXPECT_EQ(picture->GetPageTableCount(), 0);
+            EXPECT_EQ(picture->GetPageBitmap(0), nullptr);
+            delete picture;
+        }
+        EXPECT_EQ(held.left.Count(), 0) << "the view went on while the step was still held";
+        EXPECT_EQ(ImageView::GivenUpLoads(), 1);
+        const std::vector<std::string> blamed = manager_->GetQuarantine().GetFiles();
+        EXPECT_NE(std::find(blamed.begin(), blamed.end(), file), blamed.end());
+        if (view_) {
+            EXPECT_FALSE(view_->IsLoading());
+            EXPECT_EQ(GrabView().pixel(3, 4) & 0xFFFFFF, FixtureColour(3, 4) & 0xFFFFFF);
+        }
+
+        // Let go, the step returns into what the thread kept, and the thread ends.
+        held.release.Open();
+        ASSERT_TRUE(testsupport::WaitUntil([] { return ImageView::GivenUpLoads() == 0; }));
+        EXPECT_EQ(held.left.Count(), 1);
+        uitest::RunPending();
+    }
 }
 
 } // namespace

@@ -41,8 +41,8 @@ public:
     // the decode thread writes the rows after them.
     int LoadedRows()
     {
-        std::lock_guard<std::mutex> lock(validLock_);
-        return validKnown_ ? valid_.bottom - valid_.top : 0;
+        std::lock_guard<std::mutex> lock(load_->validLock);
+        return load_->validKnown ? load_->valid.bottom - load_->valid.top : 0;
     }
     void OnClickInSelection() override { ++clicksInSelection; }
 

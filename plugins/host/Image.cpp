@@ -92,22 +92,14 @@ void FitPageToArea(int area, int width, int height, int* outWidth, int* outHeigh
     *outHeight = std::max(1, static_cast<int>(factor * height));
 }
 
-Image::Image(PlugInManager& manager, const char* path) : Image(manager, new FileImageSource(path, 0, 0), true) {}
-
-Image::Image(PlugInManager& manager, ImageSource* source, bool ownsSource)
+ImageCore::ImageCore(PlugInManager& manager, ImageSource* source, bool ownsSource)
     : manager_(manager), source_(source), ownsSource_(ownsSource), pages_(32, &DeleteImagePage)
 {
     info_.formatCode = kInfoUnread;
     pages_.SetOwnsItems(true);
 }
 
-std::unique_ptr<Image> Image::ImageFromMemory(PlugInManager& manager, const char* label, const void* data,
-                                              std::uint64_t size)
-{
-    return std::make_unique<Image>(manager, new MemoryImageSource(label, data, size), true);
-}
-
-Image::~Image()
+ImageCore::~ImageCore()
 {
     Close();
     {
@@ -120,14 +112,14 @@ Image::~Image()
         delete source_;
 }
 
-ImagePage* Image::PageLocked(int n) const
+ImagePage* ImageCore::PageLocked(int n) const
 {
     return pages_.GetAtOrNull(PageIndex(n));
 }
 
 // ---- Opening ------------------------------------------------------------------------------
 
-int Image::Open()
+int ImageCore::Open()
 {
     if (handle_ || !source_)
         return -2;
@@ -169,7 +161,7 @@ int Image::Open()
     return 0;
 }
 
-int Image::Close()
+int ImageCore::Close()
 {
     if (renderer_) {
         DropRenderer();
@@ -184,7 +176,7 @@ int Image::Close()
     return 1;
 }
 
-int Image::CanOpen()
+int ImageCore::CanOpen()
 {
     if (handle_)
         return 1;
@@ -193,7 +185,7 @@ int Image::CanOpen()
     return lastResult_ == 0 ? 1 : 0;
 }
 
-int Image::ReadPageInfo(int n)
+int ImageCore::ReadPageInfo(int n)
 {
     if (!decoder_)
         return -2;
@@ -226,7 +218,7 @@ int Image::ReadPageInfo(int n)
     }
 }
 
-int Image::LoadAllPageInfo()
+int ImageCore::LoadAllPageInfo()
 {
     const int opened = Open();
     if (opened == 0) {
@@ -241,7 +233,7 @@ int Image::LoadAllPageInfo()
     return opened;
 }
 
-int Image::SetCurrentPage(int n)
+int ImageCore::SetCurrentPage(int n)
 {
     std::int32_t count;
     {
@@ -265,7 +257,7 @@ int Image::SetCurrentPage(int n)
     return 0;
 }
 
-void Image::Reset(bool forget)
+void ImageCore::Reset(bool forget)
 {
     Close();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -282,7 +274,7 @@ void Image::Reset(bool forget)
 
 // ---- Lazy information ---------------------------------------------------------------------
 
-void Image::ReadInfoIfNeeded()
+void ImageCore::ReadInfoIfNeeded()
 {
     {
         std::lock_guard<std::mutex> lock(pagesLock_);
@@ -295,21 +287,21 @@ void Image::ReadInfoIfNeeded()
     Close();
 }
 
-DWORD Image::GetFormatCode()
+DWORD ImageCore::GetFormatCode()
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
     return info_.formatCode;
 }
 
-DWORD Image::GetInfoFlags()
+DWORD ImageCore::GetInfoFlags()
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
     return info_.flags;
 }
 
-int Image::GetPageCount()
+int ImageCore::GetPageCount()
 {
     ReadInfoIfNeeded();
     // An all-pages decode raises the count on its thread as it reads further pages.
@@ -317,7 +309,7 @@ int Image::GetPageCount()
     return info_.pageCount;
 }
 
-bool Image::HasAudio()
+bool ImageCore::HasAudio()
 {
     if (GetPageCount() == 1)
         return (info_.flags & 0x4) != 0;
@@ -326,7 +318,7 @@ bool Image::HasAudio()
     return page && (page->info.flags & 0x80);
 }
 
-bool Image::HasColorProfile()
+bool ImageCore::HasColorProfile()
 {
     if (GetPageCount() == 1)
         return (info_.flags & 0x20) != 0;
@@ -335,7 +327,7 @@ bool Image::HasColorProfile()
     return page && (page->info.flags & 0x400);
 }
 
-LONG Image::GetDisplayWidth(int n)
+LONG ImageCore::GetDisplayWidth(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -343,7 +335,7 @@ LONG Image::GetDisplayWidth(int n)
     return !page ? 0 : page->decodedWidth ? page->decodedWidth : page->info.width;
 }
 
-LONG Image::GetDisplayHeight(int n)
+LONG ImageCore::GetDisplayHeight(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -351,7 +343,7 @@ LONG Image::GetDisplayHeight(int n)
     return !page ? 0 : page->decodedHeight ? page->decodedHeight : page->info.height;
 }
 
-LONG Image::GetPageWidth(int n)
+LONG ImageCore::GetPageWidth(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -359,7 +351,7 @@ LONG Image::GetPageWidth(int n)
     return page ? page->info.width : 0;
 }
 
-LONG Image::GetPageHeight(int n)
+LONG ImageCore::GetPageHeight(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -367,7 +359,7 @@ LONG Image::GetPageHeight(int n)
     return page ? page->info.height : 0;
 }
 
-int Image::GetPageBitsPerPixel(int n)
+int ImageCore::GetPageBitsPerPixel(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -375,7 +367,7 @@ int Image::GetPageBitsPerPixel(int n)
     return page ? page->info.bitsPerChannel * page->info.channels : 0;
 }
 
-int Image::GetPageDecodedBitsPerPixel(int n)
+int ImageCore::GetPageDecodedBitsPerPixel(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -383,7 +375,7 @@ int Image::GetPageDecodedBitsPerPixel(int n)
     return page ? page->decodedBitsPerPixel : 0;
 }
 
-bool Image::IsPageGrey(int n)
+bool ImageCore::IsPageGrey(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -391,7 +383,7 @@ bool Image::IsPageGrey(int n)
     return page && (page->flags & kPageGrey);
 }
 
-bool Image::IsPageDeep(int n)
+bool ImageCore::IsPageDeep(int n)
 {
     ReadInfoIfNeeded();
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -401,40 +393,40 @@ bool Image::IsPageDeep(int n)
 
 // ---- Page content -------------------------------------------------------------------------
 
-int Image::GetPageTableCount() const
+int ImageCore::GetPageTableCount() const
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     return pages_.GetCount();
 }
 
-ImagePage* Image::GetPage(int n)
+ImagePage* ImageCore::GetPage(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     return PageLocked(n);
 }
 
-HBITMAP Image::GetPageBitmap(int n)
+HBITMAP ImageCore::GetPageBitmap(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(n);
     return page ? page->bitmap : nullptr;
 }
 
-HPALETTE Image::GetPagePalette(int n)
+HPALETTE ImageCore::GetPagePalette(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(n);
     return page ? page->palette : nullptr;
 }
 
-Dib* Image::GetPageDib(int n)
+Dib* ImageCore::GetPageDib(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(n);
     return page ? page->dib : nullptr;
 }
 
-HBITMAP Image::TakePageBitmap(int n)
+HBITMAP ImageCore::TakePageBitmap(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     ImagePage* page = PageLocked(n);
@@ -444,7 +436,7 @@ HBITMAP Image::TakePageBitmap(int n)
     return page->bitmap;
 }
 
-Dib* Image::TakePageDib(int n)
+Dib* ImageCore::TakePageDib(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     ImagePage* page = PageLocked(n);
@@ -456,7 +448,7 @@ Dib* Image::TakePageDib(int n)
     return dib;
 }
 
-bool Image::IsPageReady(int n)
+bool ImageCore::IsPageReady(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(n);
@@ -465,7 +457,7 @@ bool Image::IsPageReady(int n)
     return PageIndex(n) != currentPage_ || (page->flags & kPageComplete);
 }
 
-bool Image::IsPageAtFullSize(int n)
+bool ImageCore::IsPageAtFullSize(int n)
 {
     if (!IsPageReady(n))
         return false;
@@ -476,7 +468,7 @@ bool Image::IsPageAtFullSize(int n)
     return width == page->info.width && height == page->info.height;
 }
 
-void Image::FreePageLocked(ImagePage* page)
+void ImageCore::FreePageLocked(ImagePage* page)
 {
     if (!page)
         return;
@@ -494,7 +486,7 @@ void Image::FreePageLocked(ImagePage* page)
 
 // A page still being decoded shows the renderer's bitmap without owning it; the page lets go
 // of it before the renderer frees it, so nobody paints from a freed bitmap.
-void Image::DropRenderer()
+void ImageCore::DropRenderer()
 {
     if (!renderer_)
         return;
@@ -511,7 +503,7 @@ void Image::DropRenderer()
     renderer_.reset();
 }
 
-void Image::FreePage(int n)
+void ImageCore::FreePage(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     FreePageLocked(PageLocked(n));
@@ -519,14 +511,14 @@ void Image::FreePage(int n)
 
 // ---- Decoding -----------------------------------------------------------------------------
 
-void Image::StartClock()
+void ImageCore::StartClock()
 {
     started_ = std::chrono::steady_clock::now();
     clockRunning_ = true;
     decodeTime_ = 0;
 }
 
-void Image::StopClock()
+void ImageCore::StopClock()
 {
     if (!clockRunning_)
         return;
@@ -535,7 +527,7 @@ void Image::StopClock()
     clockRunning_ = false;
 }
 
-RenderParams Image::MakeParams(const DecodeOptions& options, int page, bool decoderRequest)
+RenderParams ImageCore::MakeParams(const DecodeOptions& options, int page, bool decoderRequest)
 {
     RenderParams params;
     params.page = page;
@@ -571,7 +563,7 @@ RenderParams Image::MakeParams(const DecodeOptions& options, int page, bool deco
 }
 
 // The renderer's result moves into the page; with own the page takes ownership.
-void Image::StoreDecodedPage(ImagePage* page, bool own, bool complete)
+void ImageCore::StoreDecodedPage(ImagePage* page, bool own, bool complete)
 {
     if (!page || !renderer_)
         return;
@@ -605,7 +597,7 @@ void Image::StoreDecodedPage(ImagePage* page, bool own, bool complete)
     }
 }
 
-int Image::Decode(const DecodeOptions& options)
+int ImageCore::Decode(const DecodeOptions& options)
 {
     if (renderer_)
         return 0;
@@ -652,7 +644,7 @@ int Image::Decode(const DecodeOptions& options)
     return lastResult_ == 0 ? 1 : 0;
 }
 
-int Image::StartDecode(const DecodeOptions& options)
+int ImageCore::StartDecode(const DecodeOptions& options)
 {
     progressive_ = std::make_unique<DecodeOptions>(options);
     if (renderer_)
@@ -679,7 +671,7 @@ int Image::StartDecode(const DecodeOptions& options)
     return PreparePage();
 }
 
-int Image::PreparePage()
+int ImageCore::PreparePage()
 {
     if (!renderer_ || !progressive_)
         return 0;
@@ -699,7 +691,7 @@ int Image::PreparePage()
     return 1;
 }
 
-int Image::DecodeStep(int n, std::vector<RECT>* rects)
+int ImageCore::DecodeStep(int n, std::vector<RECT>* rects)
 {
     if (!renderer_) {
         lastResult_ = -2;
@@ -750,7 +742,7 @@ int Image::DecodeStep(int n, std::vector<RECT>* rects)
     return 1;
 }
 
-bool Image::IsComplete()
+bool ImageCore::IsComplete()
 {
     if (progressive_ && renderer_) {
         if (renderer_->GetProgress(false) < kComplete)
@@ -765,7 +757,7 @@ bool Image::IsComplete()
     return page && (page->flags & kPageComplete);
 }
 
-int Image::GetProgress()
+int ImageCore::GetProgress()
 {
     if (renderer_)
         return renderer_->GetProgress(progressive_ && progressive_->allPages);
@@ -774,7 +766,7 @@ int Image::GetProgress()
     return page && (page->flags & kPageComplete) ? kComplete : 0;
 }
 
-RECT Image::GetDecodedRect()
+RECT ImageCore::GetDecodedRect()
 {
     if (renderer_)
         return renderer_->GetValidRect();
@@ -785,7 +777,7 @@ RECT Image::GetDecodedRect()
     return RECT{0, 0, page->decodedWidth, page->decodedHeight};
 }
 
-int Image::TakeRenderedPage(bool keepIncomplete)
+int ImageCore::TakeRenderedPage(bool keepIncomplete)
 {
     if (!renderer_)
         return -2;
@@ -813,7 +805,7 @@ int Image::TakeRenderedPage(bool keepIncomplete)
 
 // ---- Other data of the picture ------------------------------------------------------------
 
-int Image::SetFromDib(Dib* dib, int pageWidth, int pageHeight)
+int ImageCore::SetFromDib(Dib* dib, int pageWidth, int pageHeight)
 {
     if (!dib || !dib->header)
         return 0;
@@ -892,7 +884,7 @@ struct EmbeddedDataKind {
     static void Free(ID_PlugIn& d, void* list) { d.FreeEmbeddedData(list); }
 };
 
-template <typename Kind> typename Kind::Object* Image::GetPageData(int n)
+template <typename Kind> typename Kind::Object* ImageCore::GetPageData(int n)
 {
     const int index = PageIndex(n);
     const bool wasOpen = handle_ != nullptr;
@@ -941,7 +933,7 @@ template <typename Kind> typename Kind::Object* Image::GetPageData(int n)
     return finish(Kind::Slot(*page));
 }
 
-template <typename Kind> typename Kind::Object* Image::TakePageData(int n)
+template <typename Kind> typename Kind::Object* ImageCore::TakePageData(int n)
 {
     typename Kind::Object* object = GetPageData<Kind>(n);
     std::lock_guard<std::mutex> lock(pagesLock_);
@@ -955,27 +947,27 @@ template <typename Kind> typename Kind::Object* Image::TakePageData(int n)
     return object;
 }
 
-Metadata* Image::GetPageMetadata(int n)
+Metadata* ImageCore::GetPageMetadata(int n)
 {
     return GetPageData<MetadataKind>(n);
 }
 
-Metadata* Image::TakePageMetadata(int n)
+Metadata* ImageCore::TakePageMetadata(int n)
 {
     return TakePageData<MetadataKind>(n);
 }
 
-EmbeddedDataList* Image::GetPageEmbeddedData(int n)
+EmbeddedDataList* ImageCore::GetPageEmbeddedData(int n)
 {
     return GetPageData<EmbeddedDataKind>(n);
 }
 
-EmbeddedDataList* Image::TakePageEmbeddedData(int n)
+EmbeddedDataList* ImageCore::TakePageEmbeddedData(int n)
 {
     return TakePageData<EmbeddedDataKind>(n);
 }
 
-int Image::GetAudio(const char* destination)
+int ImageCore::GetAudio(const char* destination)
 {
     const bool wasOpen = handle_ != nullptr;
     if (!wasOpen && (lastResult_ = Open()) != 0) {
@@ -990,7 +982,7 @@ int Image::GetAudio(const char* destination)
     return lastResult_ == 0 ? 1 : 0;
 }
 
-bool Image::GetColorProfile(const char* targetPath)
+bool ImageCore::GetColorProfile(const char* targetPath)
 {
     const bool wasOpen = handle_ != nullptr;
     if (!wasOpen && (lastResult_ = Open()) != 0) {
@@ -1005,19 +997,19 @@ bool Image::GetColorProfile(const char* targetPath)
     return lastResult_ == 0;
 }
 
-bool Image::HasSameSource(Image& other)
+bool ImageCore::HasSameSource(ImageCore& other)
 {
     const char* mine = GetSourceName();
     const char* theirs = other.GetSourceName();
     return mine && theirs && strcasecmp(mine, theirs) == 0;
 }
 
-LONG Image::GetLastErrorText(HINSTANCE instance, char* text, int size)
+LONG ImageCore::GetLastErrorText(HINSTANCE instance, char* text, int size)
 {
     return PlugInManager::GetDecoderErrorText(instance, decoder_, lastResult_, text, size);
 }
 
-std::string Image::GetFormatName()
+std::string ImageCore::GetFormatName()
 {
     std::string name;
     if (!manager_.GetDecoderFormatName(&name, GetFormatCode(), 1))
@@ -1025,7 +1017,7 @@ std::string Image::GetFormatName()
     return name;
 }
 
-std::string Image::GetColorDescription()
+std::string ImageCore::GetColorDescription()
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(-1);
@@ -1074,12 +1066,12 @@ std::string Image::GetColorDescription()
     return text;
 }
 
-const char* Image::GetSourceName()
+const char* ImageCore::GetSourceName()
 {
     return source_ ? source_->GetName(nullptr) : nullptr;
 }
 
-void Image::LoadPageInfo()
+void ImageCore::LoadPageInfo()
 {
     if (handle_)
         return;
@@ -1089,7 +1081,7 @@ void Image::LoadPageInfo()
     Close();
 }
 
-int Image::BuildPageBitmap(int n)
+int ImageCore::BuildPageBitmap(int n)
 {
     Dib* dib;
     {
@@ -1111,7 +1103,7 @@ int Image::BuildPageBitmap(int n)
     return 1;
 }
 
-int Image::RotatePage(int angle)
+int ImageCore::RotatePage(int angle)
 {
     HBITMAP old;
     HPALETTE palette;
@@ -1138,14 +1130,14 @@ int Image::RotatePage(int angle)
     return 1;
 }
 
-int Image::GetPageRotation()
+int ImageCore::GetPageRotation()
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(-1);
     return page && page->bitmap ? page->rotation : 0;
 }
 
-double Image::GetDecodedScale(int n)
+double ImageCore::GetDecodedScale(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(n);
@@ -1163,7 +1155,7 @@ double Image::GetDecodedScale(int n)
     return (decodedW / w + decodedH / h) / 2;
 }
 
-double Image::GetDecodedScaleX(int n)
+double ImageCore::GetDecodedScaleX(int n)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
     const ImagePage* page = PageLocked(n);
@@ -1174,4 +1166,26 @@ double Image::GetDecodedScaleX(int n)
     if (page->rotation == 90 || page->rotation == 270)
         return (page->decodedHeight ? page->decodedHeight : page->info.height) / w;
     return (page->decodedWidth ? page->decodedWidth : w) / w;
+}
+
+// ---- The handle ---------------------------------------------------------------------------
+
+Image::Image(PlugInManager& manager, const char* path) : Image(manager, new FileImageSource(path, 0, 0), true) {}
+
+Image::Image(PlugInManager& manager, ImageSource* source, bool ownsSource)
+    : core_(std::make_shared<ImageCore>(manager, source, ownsSource))
+{
+}
+
+std::unique_ptr<Image> Image::ImageFromMemory(PlugInManager& manager, const char* label, const void* data,
+                                              std::uint64_t size)
+{
+    return std::make_unique<Image>(manager, new MemoryImageSource(label, data, size), true);
+}
+
+Image::~Image() = default;
+
+void Image::GiveUpCore()
+{
+    core_ = std::make_shared<ImageCore>(core_->GetManager(), nullptr, false);
 }

@@ -16,7 +16,8 @@
 // decode's own state (progress, decoded rectangle) stays with the decoding thread. The page table and every change of a
 // page's handles and flags are guarded by the image's page lock, so such a reader always sees
 // a whole table and whole records. A page record stays where it is until the page is freed by Reset or the
-// destructor; the owner stops the decode thread before either.
+// destructor; the owner stops the decode thread before either, or, when the thread does not
+// stop, leaves the image's state to it (Image::GiveUpCore) and the thread frees it at its end.
 
 #include "core/ColorManager.h"
 #include "core/Table.h"
@@ -106,15 +107,14 @@ void FitPageIntoBox(int boxWidth, int boxHeight, int width, int height, int* out
 // A scalable page fitted to about area pixels.
 void FitPageToArea(int area, int width, int height, int* outWidth, int* outHeight);
 
-class Image : public ColorProfileSource {
+// The state of one Image and every operation on it (the Image class below is the handle its
+// users hold).
+class ImageCore {
 public:
-    Image(PlugInManager& manager, const char* path);
-    Image(PlugInManager& manager, ImageSource* source, bool ownsSource);
-    static std::unique_ptr<Image> ImageFromMemory(PlugInManager& manager, const char* label, const void* data,
-                                                  std::uint64_t size);
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    ~Image() override;
+    ImageCore(PlugInManager& manager, ImageSource* source, bool ownsSource);
+    ImageCore(const ImageCore&) = delete;
+    ImageCore& operator=(const ImageCore&) = delete;
+    ~ImageCore();
 
     // Opens the source and its decoder and reads the information; 0 or the result code. The
     // handle stays open until Close: a decode started meanwhile uses it instead of reading the
@@ -138,7 +138,7 @@ public:
     bool IsAnimation() { return (GetInfoFlags() & 0x2) != 0; }
     bool IsPlayable() { return (GetInfoFlags() & 0x1) != 0; }
     bool HasAudio();
-    bool HasColorProfile() override;
+    bool HasColorProfile();
     LONG GetDisplayWidth(int n);
     LONG GetDisplayHeight(int n);
     LONG GetPageWidth(int n);
@@ -189,17 +189,15 @@ public:
     EmbeddedDataList* TakePageEmbeddedData(int n);
 
     int GetAudio(const char* destination);
-    bool HasSameSource(Image& other);
+    bool HasSameSource(ImageCore& other);
     LONG GetLastErrorText(HINSTANCE instance, char* text, int size);
     std::string GetFormatName();
     std::string GetColorDescription();
 
-    // ColorProfileSource
-    const char* GetSourceName() override;
-    bool IsPageReady() override { return IsPageReady(-1); }
-    void LoadPageInfo() override;
+    const char* GetSourceName();
+    void LoadPageInfo();
     // 1 when the decoder wrote the profile; a decoder without profiles gives last result -16.
-    bool GetColorProfile(const char* targetPath) override;
+    bool GetColorProfile(const char* targetPath);
 
 private:
     int PageIndex(int n) const { return n < 0 ? currentPage_.load() : n; }
@@ -235,4 +233,111 @@ private:
 
     mutable std::mutex pagesLock_;
     Table<ImagePage> pages_;
+};
+
+// The picture as its users hold it: a handle on its shared state. A thread that may be given
+// up on while it is inside the decoder (the image view's decode thread) holds the state
+// itself (ShareCore), so the decoder handle, the source, the renderer's buffers and the pages
+// it works on stay alive until it returns, whatever becomes of the image meanwhile; the image
+// then leaves that state to the thread (GiveUpCore) and starts afresh. Every other operation
+// is the state's own.
+class Image : public ColorProfileSource {
+public:
+    Image(PlugInManager& manager, const char* path);
+    Image(PlugInManager& manager, ImageSource* source, bool ownsSource);
+    static std::unique_ptr<Image> ImageFromMemory(PlugInManager& manager, const char* label, const void* data,
+                                                  std::uint64_t size);
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image() override;
+
+    // The state, for a thread that drives it in the image's place (see the class comment).
+    std::shared_ptr<ImageCore> ShareCore() const { return core_; }
+    // Leaves the state to the threads that share it and goes on with a new one without a
+    // source: the image holds no pages and decodes nothing more. For a picture whose decode
+    // was given up inside its decoder. On the thread that owns the image, while no other
+    // thread uses the image itself.
+    void GiveUpCore();
+
+    int Open() { return core_->Open(); }
+    int Close() { return core_->Close(); }
+    int CanOpen() { return core_->CanOpen(); }
+    int ReadPageInfo(int n) { return core_->ReadPageInfo(n); }
+    int LoadAllPageInfo() { return core_->LoadAllPageInfo(); }
+    int SetCurrentPage(int n) { return core_->SetCurrentPage(n); }
+    int GetCurrentPage() const { return core_->GetCurrentPage(); }
+    void Reset(bool forget) { core_->Reset(forget); }
+    int GetLastResult() const { return core_->GetLastResult(); }
+    ID_PlugIn* GetDecoder() const { return core_->GetDecoder(); }
+    PlugInManager& GetManager() const { return core_->GetManager(); }
+    bool IsOpen() const { return core_->IsOpen(); }
+
+    DWORD GetFormatCode() { return core_->GetFormatCode(); }
+    DWORD GetInfoFlags() { return core_->GetInfoFlags(); }
+    int GetPageCount() { return core_->GetPageCount(); }
+    bool IsAnimation() { return core_->IsAnimation(); }
+    bool IsPlayable() { return core_->IsPlayable(); }
+    bool HasAudio() { return core_->HasAudio(); }
+    bool HasColorProfile() override { return core_->HasColorProfile(); }
+    LONG GetDisplayWidth(int n) { return core_->GetDisplayWidth(n); }
+    LONG GetDisplayHeight(int n) { return core_->GetDisplayHeight(n); }
+    LONG GetPageWidth(int n) { return core_->GetPageWidth(n); }
+    LONG GetPageHeight(int n) { return core_->GetPageHeight(n); }
+    int GetPageBitsPerPixel(int n) { return core_->GetPageBitsPerPixel(n); }
+    int GetPageDecodedBitsPerPixel(int n) { return core_->GetPageDecodedBitsPerPixel(n); }
+    bool IsPageGrey(int n) { return core_->IsPageGrey(n); }
+    bool IsPageDeep(int n) { return core_->IsPageDeep(n); }
+
+    int GetPageTableCount() const { return core_->GetPageTableCount(); }
+    ImagePage* GetPage(int n) { return core_->GetPage(n); }
+    HBITMAP GetPageBitmap(int n) { return core_->GetPageBitmap(n); }
+    HPALETTE GetPagePalette(int n) { return core_->GetPagePalette(n); }
+    Dib* GetPageDib(int n) { return core_->GetPageDib(n); }
+    HBITMAP TakePageBitmap(int n) { return core_->TakePageBitmap(n); }
+    Dib* TakePageDib(int n) { return core_->TakePageDib(n); }
+    bool IsPageReady(int n) { return core_->IsPageReady(n); }
+    bool IsPageAtFullSize(int n) { return core_->IsPageAtFullSize(n); }
+    void FreePage(int n) { core_->FreePage(n); }
+    int SetFromDib(Dib* dib, int pageWidth = 0, int pageHeight = 0)
+    {
+        return core_->SetFromDib(dib, pageWidth, pageHeight);
+    }
+    int BuildPageBitmap(int n) { return core_->BuildPageBitmap(n); }
+    int RotatePage(int angle) { return core_->RotatePage(angle); }
+    int GetPageRotation() { return core_->GetPageRotation(); }
+    double GetDecodedScale(int n) { return core_->GetDecodedScale(n); }
+    double GetDecodedScaleX(int n) { return core_->GetDecodedScaleX(n); }
+
+    int Decode(const DecodeOptions& options) { return core_->Decode(options); }
+    int StartDecode(const DecodeOptions& options) { return core_->StartDecode(options); }
+    int DecodeStep(int n, std::vector<RECT>* rects) { return core_->DecodeStep(n, rects); }
+    bool IsComplete() { return core_->IsComplete(); }
+    int GetProgress() { return core_->GetProgress(); }
+    RECT GetDecodedRect() { return core_->GetDecodedRect(); }
+    int TakeRenderedPage(bool keepIncomplete) { return core_->TakeRenderedPage(keepIncomplete); }
+    bool HasRenderer() const { return core_->HasRenderer(); }
+    DWORD GetDecodeTime() const { return core_->GetDecodeTime(); }
+
+    Metadata* GetPageMetadata(int n) { return core_->GetPageMetadata(n); }
+    Metadata* TakePageMetadata(int n) { return core_->TakePageMetadata(n); }
+    EmbeddedDataList* GetPageEmbeddedData(int n) { return core_->GetPageEmbeddedData(n); }
+    EmbeddedDataList* TakePageEmbeddedData(int n) { return core_->TakePageEmbeddedData(n); }
+
+    int GetAudio(const char* destination) { return core_->GetAudio(destination); }
+    bool HasSameSource(Image& other) { return core_->HasSameSource(*other.core_); }
+    LONG GetLastErrorText(HINSTANCE instance, char* text, int size)
+    {
+        return core_->GetLastErrorText(instance, text, size);
+    }
+    std::string GetFormatName() { return core_->GetFormatName(); }
+    std::string GetColorDescription() { return core_->GetColorDescription(); }
+
+    // ColorProfileSource
+    const char* GetSourceName() override { return core_->GetSourceName(); }
+    bool IsPageReady() override { return core_->IsPageReady(-1); }
+    void LoadPageInfo() override { core_->LoadPageInfo(); }
+    bool GetColorProfile(const char* targetPath) override { return core_->GetColorProfile(targetPath); }
+
+private:
+    std::shared_ptr<ImageCore> core_;
 };

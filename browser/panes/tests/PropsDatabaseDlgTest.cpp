@@ -25,12 +25,18 @@ using keywordtest::KeywordFixture;
 // A reader whose keyword step can be held shut: the worker then waits inside the call.
 class GatedReader : public CPropsDatabaseReader {
 public:
+    ~GatedReader() override
+    {
+        if (destroyed)
+            destroyed->Add();
+    }
     bool Keywords(CDirEntry& entry, KeywordRecords* records) override
     {
         std::unique_lock<std::mutex> lock(mutex_);
         ++inside_;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
+        // Bounded, so that a worker nobody lets go cannot hold a failing case for ever.
+        changed_.wait_for(lock, testsupport::kWaitDeadline, [this] { return open_; });
         --inside_;
         ++calls_;
         lock.unlock();
@@ -58,6 +64,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return calls_;
     }
+
+private:
+public:
+    // Raised when the last owner lets the reader go.
+    testsupport::CountedEvent* destroyed = nullptr;
 
 private:
     std::mutex mutex_;
@@ -187,7 +198,7 @@ TEST_F(PropsDatabase, ANewSelectionMidWayNeverShowsTheOldKeywords)
     EXPECT_EQ(page.GetKeywordEdit()->GetText(), "sky");
 }
 
-TEST_F(PropsDatabase, ShutdownWaitsForTheCatalogueCallUnderWay)
+TEST_F(PropsDatabase, ShutdownWaitsWithinItsLimitForTheCatalogueCallUnderWay)
 {
     DirEntryRefCountPtr a = Picture("a.jpg", {"sea"});
     auto reader = std::make_shared<GatedReader>();
@@ -198,6 +209,7 @@ TEST_F(PropsDatabase, ShutdownWaitsForTheCatalogueCallUnderWay)
         return 0;
     });
     CPropsDatabaseRequestManager manager(&metadataScope_->context, reader);
+    manager.SetShutdownWait(60000);
     ASSERT_TRUE(manager.Start(WindowHandle(&page)));
     reader->Close();
     auto table = std::make_unique<CDirRefTable>();
@@ -217,6 +229,46 @@ TEST_F(PropsDatabase, ShutdownWaitsForTheCatalogueCallUnderWay)
     EXPECT_EQ(manager.SetRequest(std::make_unique<CDirRefTable>()), 0) << "no request after shutdown";
     uitest::RunPending();
     EXPECT_EQ(std::count(posted.begin(), posted.end(), WM_PROPS_KEYWORDS), 0) << "the abandoned step posts nothing";
+}
+
+// A catalogue call that does not return does not hold the window: Shutdown gives up at its limit
+// and the manager goes; the worker keeps what it uses and ends on its own once the call returns,
+// posting nothing for the abandoned request.
+TEST_F(PropsDatabase, AWorkerStuckInACatalogueCallIsLeftToEndOnItsOwn)
+{
+    DirEntryRefCountPtr a = Picture("a.jpg", {"sea"});
+    testsupport::CountedEvent readerGone;
+    auto reader = std::make_shared<GatedReader>();
+    GatedReader* gate = reader.get();
+    gate->destroyed = &readerGone;
+    QObject page;
+    std::vector<UINT> posted;
+    SetMessageProc(WindowHandle(&page), [&](Message& message) -> LRESULT {
+        posted.push_back(message.message);
+        return 0;
+    });
+    auto manager = std::make_unique<CPropsDatabaseRequestManager>(&metadataScope_->context, std::move(reader));
+    manager->SetShutdownWait(50);
+    ASSERT_TRUE(manager->Start(WindowHandle(&page)));
+    gate->Close();
+    auto table = std::make_unique<CDirRefTable>();
+    table->Add(a);
+    manager->SetRequest(std::move(table));
+    ASSERT_TRUE(gate->WaitInside());
+
+    manager->Shutdown();
+    EXPECT_EQ(gate->Calls(), 0) << "Shutdown waited for the call";
+    EXPECT_TRUE(manager->IsRunning());
+    manager.reset();
+    EXPECT_EQ(readerGone.Count(), 0) << "the worker's reader went with the manager";
+
+    // The call returns into what the worker kept; the worker finds the request abandoned and
+    // ends, letting the reader go last.
+    gate->Open();
+    ASSERT_TRUE(readerGone.WaitFor(1));
+    uitest::RunPending();
+    for (UINT message : {UINT{WM_PROPS_KEYWORDS}, UINT{WM_PROPS_CATEGORIES}})
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), message), 0) << message;
 }
 
 TEST_F(PropsDatabase, DifferingCaptionsAreResetOnlyWhenTheUserSaysYes)

@@ -14,6 +14,8 @@
 //               item i kind i, name "part<i>" and the bytes of "data<p><i>"
 //   metaerr     code answered by IDP_GetMetadata and IDP_GetEmbeddeddata
 //   delay       milliseconds each band step takes (a slow decoder)
+//   hold        that band step of the page (1 the first) first calls the hook a test set with
+//               IDP_ScriptSetHoldHook, which may keep it there: a decoder that does not return
 //   audio       the picture carries audio (image-information flag 0x4), which IDP_GetAudio
 //               writes out as the bytes "LVXS audio"
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11, and in 32-bit pictures alpha
@@ -24,6 +26,7 @@
 
 #include "plugins/interface/LumvexPlugIn.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,10 @@
 namespace {
 
 bool g_initialised = false;
+
+using HoldHook = void (*)(void* context);
+std::atomic<HoldHook> g_holdHook{nullptr};
+std::atomic<void*> g_holdContext{nullptr};
 
 int32_t Handshake(const PlugInInitRecord* init)
 {
@@ -308,6 +315,9 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
     // the decode running.
     if (const int delay = picture.Get("delay", 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (picture.Get("hold", 0) == picture.steps + 1)
+        if (const HoldHook hook = g_holdHook.load())
+            hook(g_holdContext.load());
     const int k = picture.next++;
     ++picture.steps;
     int index = k;
@@ -335,6 +345,13 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStep(LvxImageHandle image, IdpDecodeStep
 LVX_PLUGIN_EXPORT int32_t IDP_PageDecodeStop(LvxImageHandle)
 {
     return 0;
+}
+
+// Not an export of the family: the tests' way to hold a band step ("hold"); null lets it go on.
+LVX_PLUGIN_EXPORT void IDP_ScriptSetHoldHook(HoldHook hook, void* context)
+{
+    g_holdContext.store(context);
+    g_holdHook.store(hook);
 }
 
 namespace {
