@@ -599,6 +599,13 @@ int CConnectionManager::OpenExclusiveConnection(const std::string& path, int* ti
     return OpenConnection(true, path, 0, ticket, connectType);
 }
 
+int CConnectionManager::OpenOwnExclusiveConnection(const std::string& path, int* ticket, int connectType)
+{
+    if (connectType == 0)
+        return CONNECTION_NO_CONNECT_TYPE;
+    return OpenConnection(true, path, 0, ticket, connectType, true);
+}
+
 int CConnectionManager::OpenOptimizedConnection(const std::string& path, std::uint32_t optimizationFlags,
                                                 int* ticket)
 {
@@ -606,7 +613,7 @@ int CConnectionManager::OpenOptimizedConnection(const std::string& path, std::ui
 }
 
 int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, std::uint32_t value, int* ticket,
-                                       int connectType)
+                                       int connectType, bool refuseBehindOptimized)
 {
     if (state_.load() != 0)
         return CONNECTION_SHUTTING_DOWN;
@@ -622,6 +629,12 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
         if (record->flags & DBConnectionRecord::kExclusive) {
             record->recordLock.Unlock();
             Trace("CConnectionManager::OpenConnection-2 Trying to create a second exclusive connection");
+            return CONNECTION_LIMIT;
+        }
+        if (refuseBehindOptimized && (record->flags & DBConnectionRecord::kOptimized)) {
+            record->recordLock.Unlock();
+            Trace("CConnectionManager::OpenConnection-4 Trying to create an exclusive connection of its own while an "
+                  "optimized one exists");
             return CONNECTION_LIMIT;
         }
         record->flags |= DBConnectionRecord::kExclusive;

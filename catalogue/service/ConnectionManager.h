@@ -193,6 +193,11 @@ public:
     int ReleaseConnection(ServiceConnection* connection);
     // 620 for connect type 0; else waits until every user of the catalogue has left.
     int OpenExclusiveConnection(const std::string& path, int* ticket, int connectType);
+    // The same for an operation that always opens an exclusive connection of its own, with one
+    // more refusal: 618 at once while the catalogue has an optimized connection too. That one
+    // holds the catalogue until it is closed, and its holder may be the very caller (whose handle
+    // names it), so waiting for it could last until it times out.
+    int OpenOwnExclusiveConnection(const std::string& path, int* ticket, int connectType);
     int OpenOptimizedConnection(const std::string& path, std::uint32_t optimizationFlags, int* ticket);
     int CloseExclusiveConnection(const std::string& path, int ticket) { return CloseConnection(path, true, ticket); }
     int CloseOptimizedConnection(const std::string& path, int ticket) { return CloseConnection(path, false, ticket); }
@@ -245,7 +250,8 @@ private:
     void SetSpecialConnection(DBConnectionRecord* record, ServiceConnection* connection, bool skipStart,
                               std::uint32_t value);
     bool ClearFlagAndData(DBConnectionRecord* record, bool exclusive, int ticket, ServiceConnection** connection);
-    int OpenConnection(bool exclusive, const std::string& path, std::uint32_t value, int* ticket, int connectType);
+    int OpenConnection(bool exclusive, const std::string& path, std::uint32_t value, int* ticket, int connectType,
+                       bool refuseBehindOptimized = false);
     int CloseConnection(const std::string& path, bool exclusive, int ticket);
     // Closes a special connection whose time ran out; the record lock is held on entry and
     // released here.

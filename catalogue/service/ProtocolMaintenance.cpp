@@ -3,7 +3,8 @@
 //   Exclusive       the handle's ticket, or an exclusive connection opened for the call; a
 //                   connection that is not exclusive answers 1033
 //   AlwaysOpen      an exclusive connection of its own, opened and closed by the call (618 while
-//                   one exists)
+//                   one exists, and while an optimized one exists: the call would wait until that
+//                   one is closed, and its holder may be the caller itself)
 //   TicketRequired  617 without a ticket; the connection must be exclusive (else 1033)
 // A connection that the call opened and closed again never stays named by the handle: the handle
 // keeps the ticket it came with, so the caller's next request does not run into a closed ticket.
@@ -19,7 +20,8 @@ template <class Body> int CLocalProtocols::Maintenance(CLocalDatabase* db, Rule 
         if (ticket == 0)
             return CONNECTION_BAD_TICKET;
     } else if (rule == Rule::AlwaysOpen || ticket == 0) {
-        const int status = manager_.OpenExclusiveConnection(path, &ticket, openType);
+        const int status = rule == Rule::AlwaysOpen ? manager_.OpenOwnExclusiveConnection(path, &ticket, openType)
+                                                    : manager_.OpenExclusiveConnection(path, &ticket, openType);
         if (status != DB_SERVICE_SUCCESS)
             return status;
         opened = true;

@@ -13,7 +13,10 @@ constexpr const char* kIdColumn = "ASSET_ID";
 
 // Serialises the appends of new rows by every Asset table object of the process, from the
 // duplicate-name check to the end of the add. Made once and never destroyed, so that no table
-// object can outlive it.
+// object can outlive it. Lock order (AddRecord): the folder creation lock when the row is a new
+// folder's entry (FolderTable.cpp), this lock, then the engine's: the Asset table's header lock
+// with the new record's lock (the append), the index update lock, the memo file's lock; then the
+// same for the side tables and the keyword rows.
 std::mutex& AppendLock()
 {
     static std::mutex* lock = new std::mutex;
@@ -192,8 +195,13 @@ int CDBAssetTable::AddRecord(CDBAssetRec& record)
         return status;
 
     // The name is looked for under the lock, so that no other connection of the process can add it
-    // between the look and the append.
+    // between the look and the append. Under it the engine's header and record locks are only
+    // tried, a finite number of times: a connection holding one of them may be waiting for this
+    // lock. The index update lock and the memo file's lock are waited for: their holders are within
+    // one record's write, or within a seek or a walk's stretch, and none of them waits for this
+    // lock (a walk changes none of the tables it holds).
     std::lock_guard<std::mutex> hold(AppendLock());
+    FiniteLockAttempts finite(GetEngine());
     std::int64_t existing = 0;
     status = FindAssetByName(record.folderId, record.name.c_str(), existing);
     if (status == DB_STATUS_SUCCESS)

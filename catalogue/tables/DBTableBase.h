@@ -98,6 +98,37 @@ enum : int {
 // Flag of MergeFromTable: a source record that this table holds already is left as it is.
 constexpr int DB_MERGE_KEEP_EXISTING = 0x01;
 
+// Keeps a connection's engine from waiting for a lock until it is free, for as long as it lives:
+// taken by a table right after a lock that every connection of the process takes before it adds
+// to the table (the Asset table's add lock, the thumbnail tables' add lock, the folder creation
+// lock). An engine that waited there could wait for good with the process-wide lock held, for a
+// connection of the process that holds the engine lock (an optimized connection holds every
+// table's) and is itself waiting for the process-wide lock. A lock still refused once the
+// attempts are spent answers DB_STATUS_LOCKED, and the process-wide lock goes with the answer.
+// The setting it found is put back at the end. Used by the thread that holds the connection.
+class FiniteLockAttempts {
+public:
+    // The tries (100 ms apart) of an engine that waits until free: those of a shared connection.
+    static constexpr int kAttempts = 3;
+
+    explicit FiniteLockAttempts(CODE4* engine) : engine_(engine), saved_(engine ? engine->lockAttempts : 0)
+    {
+        if (engine_ && engine_->lockAttempts <= 0)
+            engine_->lockAttempts = kAttempts;
+    }
+    ~FiniteLockAttempts()
+    {
+        if (engine_)
+            engine_->lockAttempts = saved_;
+    }
+    FiniteLockAttempts(const FiniteLockAttempts&) = delete;
+    FiniteLockAttempts& operator=(const FiniteLockAttempts&) = delete;
+
+private:
+    CODE4* engine_;
+    int saved_;
+};
+
 class CDBTableBase {
 public:
     using IdRemap = std::map<std::int64_t, std::int64_t>;

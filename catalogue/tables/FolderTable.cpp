@@ -19,7 +19,9 @@ constexpr const char* kIdColumn = "FOLDER_ID";
 constexpr const char* kTopName = "\\";
 using catalogue_tree::kDepthLimit;
 
-// Held while missing folders are made, by every Folder table object of the process.
+// Held while missing folders are made, by every Folder table object of the process. Taken before
+// the Asset table's add lock (a new folder's entry is an asset) and before the engine's locks,
+// which are only tried a finite number of times under it (FiniteLockAttempts).
 std::mutex& FolderCreationLock()
 {
     static std::mutex lock;
@@ -406,6 +408,7 @@ int CDBFolderTable::ResolvePath(std::int64_t rootId, const std::string& path, bo
     if ((status = FindRootFolder(rootId, current)) != DB_STATUS_SUCCESS)
         return status;
     std::unique_lock<std::mutex> creating(FolderCreationLock(), std::defer_lock);
+    FiniteLockAttempts finite(GetEngine());
     for (const std::string& name : names) {
         std::int64_t child = 0;
         if ((status = FindChildByName(current, name, child)) != DB_STATUS_SUCCESS)
@@ -449,6 +452,7 @@ int CDBFolderTable::ResolveChild(std::int64_t rootId, std::int64_t parentId, con
         return DB_STATUS_NOT_FOUND;
     if (child == 0) {
         std::lock_guard<std::mutex> creating(FolderCreationLock());
+        FiniteLockAttempts finite(GetEngine());
         if ((status = FindChildByName(parentId, name, child)) != DB_STATUS_SUCCESS)
             return status;
         if (child == 0) {

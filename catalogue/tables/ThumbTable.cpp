@@ -16,7 +16,8 @@ constexpr const char* kAssetTag = "AID_ND_TAG";
 constexpr const char* kExtensions[] = {"dbf", "cdx", "fpt"};
 
 // Held by AddRecord of every thumbnail table of the process, from the existence test to the
-// end of the append.
+// end of the append; taken before the engine's locks of the append, which are only tried a finite
+// number of times under it (FiniteLockAttempts).
 std::mutex& ThumbnailLock()
 {
     static std::mutex lock;
@@ -246,6 +247,7 @@ int CDBThumbTable::AppendRecord(CDBThumbRec& record)
 int CDBThumbTable::AddRecord(CDBThumbRec& record)
 {
     std::lock_guard<std::mutex> hold(ThumbnailLock());
+    FiniteLockAttempts finite(GetEngine());
     int exists = 0;
     int status = DoesThumbnailExist(record.assetId, exists);
     if (status != DB_STATUS_SUCCESS)

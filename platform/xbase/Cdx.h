@@ -164,8 +164,8 @@ public:
     bool markedAtOpen() const { return markedAtOpen_; }
     // The update lock of a shared index: writers hold it exclusively while they change the
     // trees and write the pages, readers shared while they walk them, so that no one reads a tree
-    // half written.
-    bool lockUpdate(bool exclusive) { return file_.lock(kIndexLockByte, 1, exclusive, true); }
+    // half written. wait: until it is free; otherwise false at once while another opener holds it.
+    bool lockUpdate(bool exclusive, bool wait = true) { return file_.lock(kIndexLockByte, 1, exclusive, wait); }
     void unlockUpdate() { file_.unlock(kIndexLockByte, 1); }
     // The most pages kept in memory (the instance's memory limit), and decoded nodes for twice
     // their bytes: trim, at points where no one holds a node, writes what is held and empties the

@@ -46,6 +46,10 @@ struct EngineState {
 // Records an error of an engine call in its instance and hands it to the instance's error hook.
 int RecordError(CODE4* c4, int rc, const char* file = "");
 
+// Calls lock until it answers true, at most attempts times (at least once), 100 ms apart:
+// r4success, or r4locked once the attempts are spent.
+int TryLock(int attempts, const std::function<bool()>& lock);
+
 // No exception leaves an engine call: anything thrown below one (memory that runs out) makes the
 // call answer failed, with e4memory recorded in the instance (when one is given).
 template <typename Answer, typename Fn> Answer NoThrow(CODE4* c4, Answer failed, Fn&& fn) noexcept

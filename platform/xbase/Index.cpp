@@ -408,12 +408,18 @@ int Index::complete(Tag& tag, bool& out)
     return rc;
 }
 
-int Index::lockForUpdate()
+int Index::lockForUpdate(int attempts)
 {
     if (updateLocked_ || !file_.isOpen() || data_->exclusive())
         return r4success;
-    if (!file_.lockUpdate(true))
+    if (attempts > 0) {
+        // Over the shared side, when held: the kernel converts it, never letting it go between.
+        int rc = TryLock(attempts, [&] { return file_.lockUpdate(true, false); });
+        if (rc != r4success)
+            return rc;
+    } else if (!file_.lockUpdate(true)) {
         return e4lock;
+    }
     updateLocked_ = true;
     return r4success;
 }

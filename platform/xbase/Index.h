@@ -105,8 +105,9 @@ public:
 
     // The update lock of an index that others may open: taken before a record's keys change and
     // held until its record and the table's header are written (releaseUpdate), or on while
-    // changed pages stay in memory (until flush).
-    int lockForUpdate();
+    // changed pages stay in memory (until flush). attempts 0: waits until it is free; otherwise
+    // tried that often, 100 ms apart, then r4locked (the shared side held stays held).
+    int lockForUpdate(int attempts);
     void releaseUpdate();
     // Holds the shared side of the update lock while a tree is walked; nests, and takes nothing
     // while this opener holds the update lock or no one else can write.
@@ -114,6 +115,8 @@ public:
     // the table's files under one hold stays true until it ends (no one else can write meanwhile).
     // A single move or seek holds it too briefly for records ahead to be worth reading.
     std::uint64_t readHold() const { return readers_ > 0 && walkers_ > 0 ? holds_ : 0; }
+    // Whether this opener holds the shared side now.
+    bool readLocked() const { return readers_ > 0; }
     class ReadGuard {
     public:
         // walk: held over many moves (a relation walk), so records are kept while it lasts.

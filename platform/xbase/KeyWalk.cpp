@@ -143,6 +143,10 @@ int d4walkRecords(DATA4* d4, const long* recNos, std::size_t count, const std::f
             ~Expecting() { data->expectRecords(nullptr, 0); }
         } expecting{d4};
         d4->expectRecords(recNos, count);
+        // A change still in the buffer is written before the index is held (the first move
+        // would write it under the hold, where the exclusive side could be refused).
+        if (int rc = d4->writePending(); rc != r4success)
+            return xbase::RecordError(&d4->code(), rc);
         std::unique_ptr<xbase::Index::ReadGuard> held;
         for (std::size_t i = 0; i < count; ++i) {
             // Let go and taken again between stretches, so that a writer waits one stretch at most.

@@ -53,19 +53,24 @@ std::shared_ptr<SharedFile> AttachSharedFile(std::uint64_t device, std::uint64_t
 
 // ---- locks
 
+int TryLock(int attempts, const std::function<bool()>& lock)
+{
+    for (int i = 0; i < std::max(attempts, 1); ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(kLockRetryDelay);
+        if (lock())
+            return r4success;
+    }
+    return r4locked;
+}
+
 // Tries the range as often as the instance allows (lockAttempts; -1 or 0: until it is free).
 int Data::retryLock(std::uint64_t start, std::uint64_t length)
 {
     int attempts = c4_->lockAttempts;
     if (attempts <= 0)
         return file_.lock(start, length, true, true) ? r4success : e4lock;
-    for (int i = 0; i < attempts; ++i) {
-        if (i > 0)
-            std::this_thread::sleep_for(kLockRetryDelay);
-        if (file_.lock(start, length, true, false))
-            return r4success;
-    }
-    return r4locked;
+    return TryLock(attempts, [&] { return file_.lock(start, length, true, false); });
 }
 
 int Data::lockRecord(long recNo)
@@ -180,9 +185,23 @@ void Data::unlockAppend()
     appendLocked_ = false;
 }
 
+// An instance that holds the shared side of an index (a seek or walk under way, of this table
+// or another) never waits for the exclusive side of one: another opener holding the side that
+// this one waits for could be waiting the same way for the side this one holds (two walks that
+// each write a table the other holds; two that each write the table they hold), and the kernel
+// tells no deadlock between open-file-description locks, so both would wait for good. It tries as
+// often as the instance tries a lock (once when it waits for locks until they are free) and
+// answers r4locked, for its caller to retry or report. One that holds no shared side waits: every
+// holder of the exclusive side is within one record's write, which waits for nothing but the
+// memo file's lock, and every holder of the shared side is within a seek or a walk's stretch.
 int Data::beginUpdate()
 {
-    return index_ && !skipIndex_ ? index_->lockForUpdate() : r4success;
+    if (!index_ || skipIndex_)
+        return r4success;
+    bool holding = false;
+    for (const Data* d : c4_->state()->open)
+        holding = holding || (d->index_ && d->index_->readLocked());
+    return index_->lockForUpdate(holding ? std::max(c4_->lockAttempts, 1) : 0);
 }
 
 void Data::endUpdate()

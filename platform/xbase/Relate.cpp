@@ -688,6 +688,12 @@ int RelationSet::build()
     // With a query every table stands on the row's record when the row is found.
     keyAtRow_ = sortExpr_ && (queryExpr_ || sortsByMasterColumn());
     Data& master = *top_.data;
+    // A change still in a table's buffer is written before its index is held, not by the first
+    // move under the hold: a write there would have to turn the shared side into the exclusive
+    // one, which another holder could refuse.
+    for (Relate* r : relates_)
+        if ((rc = r->data->writePending()) != r4success)
+            return Report(*r->data, rc);
     std::vector<long> recs;
     HeldIndexes held(relates_);
     rc = candidates(recs, optimized_);

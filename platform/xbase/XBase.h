@@ -211,7 +211,10 @@ int code4memoCompress(CODE4* c4, int on);
 // instance's lockAttempts are spent. code4lock takes every lock queued by d4lockAddFile at once:
 // all of them, or none (r4locked) with the queue kept until code4lockClear. d4unlock writes the
 // table's pending changes and lets its locks go; code4unlock does so for every open table. An
-// append locks the table's header by itself while it numbers and writes its record.
+// append locks the table's header by itself while it numbers and writes its record. A write takes
+// its index's update lock; while the instance holds the shared side of any index (within a walk's
+// visit) that lock is only tried, as often as lockAttempts says (once for an instance that waits
+// until free), and a write refused there answers r4locked with its change still in the buffer.
 int d4lock(DATA4* d4, long recNo);
 int d4lockAddFile(DATA4* d4);
 int code4lock(CODE4* c4);

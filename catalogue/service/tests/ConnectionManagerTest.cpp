@@ -244,7 +244,10 @@ TEST_F(ConnectionManagerTest, OneOptimizedConnectionPerCatalogueAndAnExclusiveOp
     ServiceConnection* normal = Obtain(kA);
     manager.ReleaseConnection(normal);
 
+    // An open for an operation that always opens its own is refused instead.
     int exclusive = 0;
+    EXPECT_EQ(manager.OpenOwnExclusiveConnection(kA, &exclusive, 2), 618);
+    EXPECT_EQ(manager.GetRecordFlags(kA), 1);
     std::future<int> open =
         std::async(std::launch::async, [&] { return manager.OpenExclusiveConnection(kA, &exclusive, 2); });
     ASSERT_TRUE(WaitFor([&] { return manager.GetRecordFlags(kA) == 3; }));

@@ -7,11 +7,13 @@
 #include "catalogue/service/testing/ScriptedConnection.h"
 #include "core/DBStatus.h"
 #include "core/DBTypedValue.h"
+#include "testsupport/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -446,7 +448,7 @@ TEST_F(ProtocolTest, EveryMaintenanceOperationFollowsItsConnectionRule)
         EXPECT_EQ(layer.CloseExclusiveConnection(&db), 513);
 
         // With the ticket of an optimized connection: a plain operation runs on it, an exclusive
-        // or ticket-required one answers 1033 (one that opens its own would wait for it).
+        // or ticket-required one answers 1033 (one that opens its own: the next test).
         ASSERT_EQ(layer.OpenOptimizedConnection(&db, 0, &ticket), 513);
         db.SetConnectionMode(ticket);
         if (c.rule != Rule::AlwaysOpen) {
@@ -455,6 +457,49 @@ TEST_F(ProtocolTest, EveryMaintenanceOperationFollowsItsConnectionRule)
         EXPECT_EQ(manager.GetRecordFlags(kPath), 1);
         EXPECT_EQ(layer.CloseOptimizedConnection(&db), 513);
         db.SetConnectionMode(0);
+    }
+}
+
+// An operation that always opens an exclusive connection of its own answers 618 at once while the
+// catalogue has an optimized connection, whether the handle names that connection (its holder
+// asks) or not: it would wait until the optimized connection is closed, which its holder, waiting
+// in the call, never gets to. The optimized connection stays open and serves its holder; once it
+// is closed the operation runs.
+TEST_F(ProtocolTest, AnOperationOpeningItsOwnExclusiveConnectionAnswers618WhileAnOptimizedOneIsOpen)
+{
+    for (const MaintenanceCase& c : MaintenanceCases()) {
+        if (c.rule != Rule::AlwaysOpen)
+            continue;
+        for (bool named : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", by the optimized connection's holder" : ", by another"));
+            int ticket = 0;
+            ASSERT_EQ(layer.OpenOptimizedConnection(&db, 0, &ticket), 513);
+            db.SetConnectionMode(ticket);
+            CLocalDatabase caller{kPath, &layer.GetProtocols()};
+            caller.SetConnectionMode(named ? ticket : 0);
+            const int made = script.Made();
+            int answer = -1;
+            testsupport::Gate answered;
+            std::thread call([&] {
+                answer = c.call(layer, &caller);
+                answered.Open();
+            });
+            const bool inTime = answered.Wait();
+            if (!inTime)
+                manager.CloseOptimizedConnection(kPath, ticket); // lets the waiting call go on
+            call.join();
+            ASSERT_TRUE(inTime) << "waited behind the optimized connection";
+            EXPECT_EQ(answer, 618);
+            EXPECT_EQ(script.Made(), made);
+            EXPECT_EQ(caller.GetTicket(), named ? ticket : 0);
+            EXPECT_EQ(manager.GetRecordFlags(kPath), 1);
+            EXPECT_EQ(layer.GetBackupList(&db, nullptr), 513);
+            EXPECT_EQ(layer.CloseOptimizedConnection(&db), 513);
+            db.SetConnectionMode(0);
+            caller.SetConnectionMode(0);
+            EXPECT_EQ(c.call(layer, &caller), 513);
+            EXPECT_EQ(manager.GetRecordFlags(kPath), 0);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Two connections of one process on one catalogue, each on its own thread, adding the same names
-// at the same moment: each name is added once.
+// at the same moment: each name is added once; an add whose table another connection keeps locked.
 
 #include "catalogue/tables/tests/AssetFixture.h"
+#include "catalogue/tables/tests/LockedElsewhere.h"
 
 #include <barrier>
 #include <thread>
@@ -50,6 +51,50 @@ TEST(AssetSharing, TwoConnectionsAddingOneNameAtOnceLeaveOneRow)
         }
     }
     EXPECT_EQ(d4recCount(first.asset.GetDataHandle()), kNames);
+}
+
+// The process-wide add lock is held while the engine takes the table's header and record locks
+// for the append. With another connection keeping the table locked (as an optimized connection
+// does), an add on a connection whose engine would wait for a lock until it is free answers
+// DB_STATUS_LOCKED after a finite number of tries instead of waiting there, its engine's setting
+// as it was; once the other connection lets go, adds of either connection go through.
+TEST(AssetSharing, AnAddWhileAnotherConnectionKeepsTheTableLockedAnswersLockedAndLetsTheNextAddIn)
+{
+    TestConnection firstConnection;
+    AssetCatalogueDouble firstNeighbours{&firstConnection};
+    CatalogueTables first(firstConnection, firstNeighbours);
+    first.CreateNew();
+    TestConnection secondConnection(DB_MODE_SHARED, firstConnection.GetDBPath());
+    AssetCatalogueDouble secondNeighbours{&secondConnection};
+    CatalogueTables second(secondConnection, secondNeighbours);
+    second.Open();
+    firstConnection.GetCodeBase()->lockAttempts = -1;
+    auto record = [](const char* name) {
+        CDBAssetRec r;
+        r.name = name;
+        r.folderId = 1;
+        r.fileTypeId = 2;
+        r.modifiedMask = ASSET_FIELD_NAME | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_FILE_TYPE_ID;
+        return r;
+    };
+
+    CDBAssetRec refused = record("refused.jpg");
+    const LockedElsewhereAnswer answer =
+        AddWhileLockedElsewhere(second.asset, [&] { return first.asset.AddRecord(refused); });
+    ASSERT_TRUE(answer.inTime) << "the add waited for the table's lock while holding the process-wide add lock";
+    EXPECT_EQ(answer.status, DB_STATUS_LOCKED);
+    EXPECT_EQ(refused.assetId, 0);
+    EXPECT_EQ(firstConnection.GetCodeBase()->lockAttempts, -1);
+
+    CDBAssetRec byFirst = record("first.jpg"), bySecond = record("second.jpg");
+    EXPECT_EQ(second.asset.AddRecord(bySecond), DB_STATUS_SUCCESS);
+    EXPECT_EQ(first.asset.AddRecord(byFirst), DB_STATUS_SUCCESS);
+    EXPECT_EQ(first.asset.AddRecord(refused), DB_STATUS_SUCCESS);
+    std::int64_t id = 0;
+    for (const CDBAssetRec* r : {&byFirst, &bySecond, &refused}) {
+        EXPECT_EQ(first.asset.FindAssetByName(1, r->name.c_str(), id), DB_STATUS_SUCCESS) << r->name;
+        EXPECT_EQ(id, r->assetId) << r->name;
+    }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/testing/AssetCatalogueDouble.h"
 #include "catalogue/tables/tests/FolderFixture.h"
+#include "catalogue/tables/tests/LockedElsewhere.h"
 
 #include <barrier>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -86,6 +88,36 @@ TEST_F(FolderTest, CreatedIsSetOnlyWhenTheLastFolderWasMadeNow)
     ASSERT_EQ(tables.folders.ResolveChild(root, id, "c", true, false, created, id), DB_STATUS_SUCCESS);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(tables.RelativePath(id), "\\a\\b\\c\\");
+}
+
+// The folder creation lock of the process is held while the engine takes the new folder's append
+// locks: with another connection keeping the table locked, making a folder on a connection whose
+// engine would wait until the lock is free answers DB_STATUS_LOCKED after a finite number of
+// tries, by either way of making it; once the other connection lets go, it is made.
+TEST_F(FolderTest, MakingAFolderWhileAnotherConnectionKeepsTheTableLockedAnswersLocked)
+{
+    const std::int64_t root = tables.AddRoot("/");
+    const std::int64_t a = Make(root, "/a");
+    TestConnection otherConnection(DB_MODE_SHARED, connection.GetDBPath());
+    FolderTables other{otherConnection};
+    other.Open();
+    connection.GetCodeBase()->lockAttempts = -1;
+    int created = 0;
+    std::int64_t id = 0;
+    const std::function<int()> ways[] = {
+        [&] { return tables.folders.ResolvePath(root, "/a/b", true, false, created, id, nullptr); },
+        [&] { return tables.folders.ResolveChild(root, a, "b", true, false, created, id); },
+    };
+    for (const auto& make : ways) {
+        const LockedElsewhereAnswer answer = AddWhileLockedElsewhere(other.folders, make);
+        ASSERT_TRUE(answer.inTime) << "waited for the table's lock while holding the folder creation lock";
+        EXPECT_EQ(answer.status, DB_STATUS_LOCKED);
+        EXPECT_EQ(connection.GetCodeBase()->lockAttempts, -1);
+        EXPECT_EQ(Find(root, "/a/b"), 0);
+    }
+    EXPECT_EQ(ways[1](), DB_STATUS_SUCCESS);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(Find(root, "/a/b"), id);
 }
 
 TEST_F(FolderTest, FoldersMadeBelowAnExcludedFolderAreExcluded)

@@ -8,6 +8,7 @@
 #include "catalogue/tables/ThumbTable.h"
 #include "catalogue/tables/testing/AssetCatalogueDouble.h"
 #include "catalogue/tables/testing/TestConnection.h"
+#include "catalogue/tables/tests/LockedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,24 @@ TEST_F(ThumbTest, OneThumbnailPerAsset)
     EXPECT_EQ(thumbs.DeleteByAsset(2), DB_STATUS_NOT_FOUND);
     EXPECT_EQ(thumbs.GetThumbnail(2, read), DB_STATUS_NOT_FOUND);
     EXPECT_EQ(Add(2) > id, true);
+}
+
+// The thumbnail tables' process-wide add lock is held while the engine takes the append's locks:
+// with another connection keeping the table locked, an add on a connection whose engine would wait
+// until the lock is free answers DB_STATUS_LOCKED after a finite number of tries; the next add,
+// once the other connection lets go, goes through.
+TEST_F(ThumbTest, AnAddWhileAnotherConnectionKeepsTheTableLockedAnswersLocked)
+{
+    TestConnection otherConnection(DB_MODE_SHARED, connection.GetDBPath());
+    CDBThumbTable other(&otherConnection);
+    ASSERT_EQ(other.OpenTable("Thumb1", 0), DB_STATUS_SUCCESS);
+    connection.GetCodeBase()->lockAttempts = -1;
+    CDBThumbRec refused = Thumb(3);
+    const LockedElsewhereAnswer answer = AddWhileLockedElsewhere(other, [&] { return thumbs.AddRecord(refused); });
+    ASSERT_TRUE(answer.inTime) << "the add waited for the table's lock while holding the process-wide add lock";
+    EXPECT_EQ(answer.status, DB_STATUS_LOCKED);
+    EXPECT_EQ(connection.GetCodeBase()->lockAttempts, -1);
+    EXPECT_GT(Add(3), 0);
 }
 
 TEST_F(ThumbTest, TheImageIsTheFirstSizeBytesOfTheMemo)

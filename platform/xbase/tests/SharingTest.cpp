@@ -5,6 +5,7 @@
 #include "platform/xbase/tests/Fixture.h"
 
 #include "platform/xbase/Format.h"
+#include "platform/xbase/KeyWalk.h"
 #include "platform/xbase/Walk.h"
 #include "testsupport/Wait.h"
 
@@ -792,6 +793,195 @@ TEST_F(Sharing, RewritesWaitForOtherProgramsOfTheFamily)
         ASSERT_EQ(d4close(d), r4success);
         for (int fd : {go[0], go[1], stop[0], stop[1]})
             close(fd);
+    }
+}
+
+// ---- writers that hold the shared side of an index
+
+// The exit codes of children that must all end within the wait deadline; one still running then
+// is killed and answers -2, so that two openers waiting for each other fail the test instead of
+// hanging it.
+std::vector<int> ExitCodesWithinDeadline(const std::vector<pid_t>& children)
+{
+    std::vector<int> codes(children.size(), -2);
+    std::vector<bool> ended(children.size(), false);
+    testsupport::WaitUntil([&] {
+        bool all = true;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            if (!ended[i] && waitpid(children[i], &status, WNOHANG) == children[i]) {
+                ended[i] = true;
+                codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            all = all && ended[i];
+        }
+        return all;
+    });
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!ended[i]) {
+            kill(children[i], SIGKILL);
+            waitpid(children[i], nullptr, 0);
+        }
+    }
+    return codes;
+}
+
+// One opener with an instance of its own: within a walk of the name tag (which holds the shared
+// side of the index), once bothHold says the other opener holds it too, renames a record. 0 when
+// the rename was written there; 1 when it answered r4locked, kept the change in the buffer and
+// wrote it after the walk; anything else a failure.
+int RenameWithinAWalk(const std::string& path, long recNo, const char* name, const std::function<bool()>& bothHold)
+{
+    CODE4 c4;
+    code4init(&c4);
+    c4.lockAttempts = 2;
+    DATA4* d = d4open(&c4, path.c_str());
+    if (!d)
+        return 10;
+    int written = -1;
+    const int walked = t4walkKeys(d4tag(d, "NAME_TAG"), nullptr, 0, [&](const char*, long) {
+        if (!bothHold() || d4go(d, recNo) != r4success || d4lock(d, recNo) != r4success)
+            return 11;
+        f4assign(d4field(d, "NAME"), name);
+        written = d4unlock(d);
+        return 12; // one visit: the walk ends with it
+    });
+    if (walked != 12 || (written != r4success && written != r4locked))
+        return walked == 11 ? 11 : 13;
+    if (written == r4locked && (d4lock(d, recNo) != r4success || d4unlock(d) != r4success))
+        return 14;
+    return written == r4success ? 0 : 1;
+}
+
+// Two openers that each hold the shared side of the index and then write a record (the write
+// turns it into the exclusive side) would each wait for the other to let its shared side go, for
+// good: the kernel sees no deadlock between open-file-description locks. Whether they are two
+// instances of one process or two processes, each conversion is tried only and may answer
+// r4locked; both end, and both renames are in the table and its index.
+TEST_F(Sharing, WritersHoldingTheSharedSideOfTheirIndexNeverWaitForEachOther)
+{
+    const std::string path = Path("t");
+    for (bool processes : {false, true}) {
+        SCOPED_TRACE(processes ? "two processes" : "two instances of one process");
+        const char* names[2] = {processes ? "PROC1" : "INST1", processes ? "PROC2" : "INST2"};
+        std::vector<int> answers;
+        if (processes) {
+            // Each side tells the other that it holds the index, then waits to be told the same.
+            int ready[2][2];
+            ASSERT_EQ(pipe(ready[0]), 0);
+            ASSERT_EQ(pipe(ready[1]), 0);
+            std::vector<pid_t> children;
+            for (int side = 0; side < 2; ++side) {
+                children.push_back(Spawn([&, side] {
+                    return RenameWithinAWalk(path, side + 1, names[side], [&] {
+                        char step = 0;
+                        return write(ready[side][1], "h", 1) == 1 && ReadAll(ready[1 - side][0], &step, 1);
+                    });
+                }));
+                ASSERT_GT(children.back(), 0);
+            }
+            answers = ExitCodesWithinDeadline(children);
+            for (auto& p : ready)
+                for (int fd : p)
+                    close(fd);
+        } else {
+            pid_t child = Spawn([&] {
+                testsupport::CountedEvent holding;
+                auto bothHold = [&] {
+                    holding.Add();
+                    return holding.WaitFor(2);
+                };
+                int answer[2] = {-1, -1};
+                std::thread other([&] { answer[1] = RenameWithinAWalk(path, 2, names[1], bothHold); });
+                answer[0] = RenameWithinAWalk(path, 1, names[0], bothHold);
+                other.join();
+                return answer[0] * 16 + answer[1];
+            });
+            ASSERT_GT(child, 0);
+            const int code = ExitCodesWithinDeadline({child})[0];
+            answers = code < 0 ? std::vector<int>{code, code} : std::vector<int>{code / 16, code % 16};
+        }
+        for (int answer : answers)
+            EXPECT_TRUE(answer == 0 || answer == 1) << answer << " (-2: the openers waited for each other)";
+
+        DATA4* d = d4open(&cb, path.c_str());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        for (const char* name : names)
+            EXPECT_EQ(d4seek(d, name), r4success) << name;
+        long entries = 0;
+        EXPECT_EQ(t4walkKeys(d4tag(d, "NAME_TAG"), nullptr, 0,
+                             [&](const char*, long) {
+                                 ++entries;
+                                 return 0;
+                             }),
+                  0);
+        EXPECT_EQ(entries, 5);
+        ASSERT_EQ(d4close(d), r4success);
+    }
+}
+
+// A query or a walk of records over a table whose buffer holds a change writes it before it holds
+// the index, not from under the hold (where the index's exclusive side could only be tried and
+// would be refused while another instance walks it): it waits for the other instance's walk to let
+// the index go, then goes through, the change written and counted.
+TEST_F(Sharing, AQueryOverAChangeStillInTheBufferWaitsForAnotherWalkAndCountsTheChange)
+{
+    const std::function<long(DATA4*)> ways[] = {
+        [](DATA4* d) {
+            RELATE4* r = relate4init(d);
+            relate4querySet(r, "VER = 7");
+            const long n = relate4count(r);
+            relate4free(r);
+            return n;
+        },
+        [](DATA4* d) {
+            const long recNos[] = {1, 2, 3};
+            long n = 0;
+            const int rc = d4walkRecords(d, recNos, 3, [&] {
+                n += f4long(d4field(d, "VER")) == 7 ? 1 : 0;
+                return 0;
+            });
+            return rc == r4success ? n : rc;
+        },
+    };
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    cb.lockAttempts = 1;
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way == 0 ? "query" : "walk of records");
+        const long rec = static_cast<long>(way) + 1;
+        ASSERT_EQ(d4go(a, rec), r4success);
+        ASSERT_EQ(d4lock(a, rec), r4success);
+        f4assignLong(d4field(a, "VER"), 7);
+
+        testsupport::Gate walking, letGo;
+        std::thread walker([&] {
+            t4walkKeys(d4tag(b, "NAME_TAG"), nullptr, 0, [&](const char*, long) {
+                walking.Open();
+                letGo.Wait();
+                return 1;
+            });
+        });
+        ASSERT_TRUE(walking.Wait());
+        std::atomic<pid_t> asker{0};
+        std::atomic<bool> answered{false};
+        long answer = -1;
+        std::thread query([&] {
+            asker = testsupport::ThisThread();
+            answer = ways[way](a);
+            answered = true;
+        });
+        // Let go once the query waits for the walk (or has answered without waiting).
+        testsupport::WaitUntil([&] { return answered || (asker != 0 && testsupport::ThreadSleeps(asker)); });
+        letGo.Open();
+        query.join();
+        walker.join();
+        EXPECT_EQ(answer, rec);
+        ASSERT_EQ(d4unlock(a), r4success);
+        ASSERT_EQ(d4go(b, rec), r4success);
+        EXPECT_EQ(f4long(d4field(b, "VER")), 7);
     }
 }
 
