@@ -9,7 +9,6 @@
 #include "browser/panes/PropsImageDlgs.h"
 #include "browser/panes/PropsMetadataDlg.h"
 #include "core/OptionsPanes.h"
-#include "model/AmbryxFolder.h"
 #include "model/EntryTree.h"
 
 #include <QEvent>
@@ -317,8 +316,6 @@ void CPropertyBar2::RefreshPages()
     if (!tabs_)
         return;
     ShowTab(currentTab_);
-    // The pages read the selection's fields one by one: an absent disc is asked for once.
-    DiscQuestionScope oneQuestion;
     for (CPropertyDialog* page : std::initializer_list<CPropertyDialog*>{
              audio_, database_, file_, image_, exifFull_, mediaAudio_, mediaVideo_, exifSummary_, noSelection_})
         page->UpdateProperties();

@@ -404,7 +404,10 @@ public:
 
     // ---- The picture
     // With fresh, a new image that the caller owns; otherwise the entry's cached image, made
-    // on first use. Null without path or when no image can be made.
+    // on first use. Null without path or when no image can be made. A picture of a catalogued
+    // disc that no drive holds gives none, without asking for the disc: the fields, cells and
+    // panes that read these images have the catalogue's answers. The commands that open the
+    // picture itself ask for the disc through GetDisplayName first.
     Image* GetImage(bool fresh);
     // A decoder lists the extension; follows shortcuts.
     bool IsImage();

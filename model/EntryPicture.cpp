@@ -119,11 +119,14 @@ Image* CDirEntry::MakeImage()
         PlugInManager* manager = GetFolderModelPlugIns().GetManager();
         return manager ? new (std::nothrow) Image(*manager, path.c_str()) : nullptr;
     }
+    // Flag 2 keeps a catalogued disc's folder from asking for the disc; other folders keep
+    // their own questions (an archive's password).
+    const int flag = folder_->IsOfflineMedia() ? 2 : 0;
     if (!files::Exists(path)) {
         DirEntryRefCountPtr self = context_ ? context_->GetEntry(path) : DirEntryRefCountPtr();
-        return self ? folder_->CreateImageSourceForEntry(self, 0) : nullptr;
+        return self ? folder_->CreateImageSourceForEntry(self, flag) : nullptr;
     }
-    return folder_->CreateImageSourceForPath(path, 0);
+    return folder_->CreateImageSourceForPath(path, flag);
 }
 
 Image* CDirEntry::GetImage(bool fresh)

@@ -1,13 +1,21 @@
-// Pictures of a catalogued disc that is in no drive: selecting one asks for the disc once,
-// and a cancelled request leaves the list, the selection and the catalogue as they were.
+// Pictures of a catalogued disc that is in no drive: selecting one, showing its properties and
+// drawing its cell read the catalogue and never ask for the disc; a command that opens the
+// picture asks once, and a cancelled request leaves the catalogue as it was.
 
 #include "browser/tests/EverydayTestSupport.h"
 
+#include "browser/BrowserList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/filelist/RatingPopup.h"
+#include "browser/viewfilter/BrowseRequest.h"
+#include "core/OptionsBrowser.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/AmbryxFolder.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QPainter>
 
 namespace browsertest {
 namespace {
@@ -64,7 +72,7 @@ protected:
     modeltest::DiscVolumesScope drivesScope_{&drives_};
 };
 
-TEST_F(OfflineEntries, SelectingAPictureAsksForItsDiscOnceAndACancelChangesNothing)
+TEST_F(OfflineEntries, SelectingAPictureNeverAsksForItsDisc)
 {
     CBrowser& browser = OpenFrame();
     Focus(browser, browser.GetFileList());
@@ -77,7 +85,7 @@ TEST_F(OfflineEntries, SelectingAPictureAsksForItsDiscOnceAndACancelChangesNothi
     listed.Add(picture);
     List(browser, listed, {0});
     uitest::RunPending();
-    EXPECT_EQ(requests, std::vector<std::string>{"Trip 00C0-FFEE"}) << "the selection's summary reads the picture";
+    EXPECT_TRUE(requests.empty()) << "the selection's summary reads the catalogue";
 
     EXPECT_EQ(SelectedNames(browser), std::vector<std::string>{"a.jpg"});
     const CSelectionProperties* summary = browser.GetFocusedSelectionProperties();
@@ -87,7 +95,6 @@ TEST_F(OfflineEntries, SelectingAPictureAsksForItsDiscOnceAndACancelChangesNothi
     // A note on a disc cannot be edited or deleted: decided without asking for the disc.
     EXPECT_FALSE(Enabled(browser, kEditAudio));
     EXPECT_FALSE(Enabled(browser, kDeleteAudio));
-    EXPECT_EQ(requests.size(), 1u);
 
     // The rating overlay (drawn from the catalogued rating) opens the picker at it, without
     // the disc.
@@ -95,15 +102,33 @@ TEST_F(OfflineEntries, SelectingAPictureAsksForItsDiscOnceAndACancelChangesNothi
     browser.ShowEntryInPane(picture, 40, 40, 3);
     EXPECT_TRUE(browser.GetRatingPopup()->isVisible());
     EXPECT_EQ(browser.GetRatingPopup()->GetValue(), 2);
-    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests.empty());
 
-    EXPECT_EQ(Stored(), stored) << "the cancelled read wrote nothing to the catalogue";
+    EXPECT_EQ(Stored(), stored) << "reading without the disc wrote nothing to the catalogue";
     EXPECT_TRUE(messages.empty());
 }
 
+// Copying the picture out needs its bytes: the disc is asked for once, and a cancel is told
+// once and changes nothing.
+TEST_F(OfflineEntries, CopyingThePictureOutAsksForItsDiscOnce)
+{
+    CBrowser& browser = OpenFrame();
+    Focus(browser, browser.GetFileList());
+    const std::vector<std::string> stored = Stored();
+    CDirRefTable listed;
+    listed.Add(Entry("Trip/a.jpg"));
+    List(browser, listed, {0});
+    uitest::RunPending();
+    ASSERT_TRUE(requests.empty());
+    browser.RouteCommand(ID_EDIT_COPY_PICTURE);
+    EXPECT_EQ(requests, std::vector<std::string>{"Trip 00C0-FFEE"});
+    EXPECT_EQ(messages.size(), 1u) << "the picture was not copied";
+    EXPECT_EQ(Stored(), stored);
+}
+
 // A click on a picture's overlay shows the properties pane, whose pages read the picture's
-// fields one by one: the absent disc is asked for once for the click, not once per field.
-TEST_F(OfflineEntries, AnOverlayClickAsksForTheDiscOnce)
+// fields one by one: none of them asks for the absent disc.
+TEST_F(OfflineEntries, AnOverlayClickNeverAsksForTheDisc)
 {
     CBrowser& browser = OpenFrame();
     Focus(browser, browser.GetFileList());
@@ -117,7 +142,56 @@ TEST_F(OfflineEntries, AnOverlayClickAsksForTheDiscOnce)
     browser.ShowEntryInPane(picture, 40, 40, 4);
     uitest::RunPending();
     EXPECT_TRUE(browser.GetPane(ID_PANE_PROPERTIES)->isVisible());
-    EXPECT_EQ(requests, std::vector<std::string>{"Trip 00C0-FFEE"});
+    EXPECT_TRUE(requests.empty());
+}
+
+class HostedOfflineEntries : public OfflineEntries {
+protected:
+    void SetUp() override
+    {
+        OfflineEntries::SetUp();
+        CBrowser::SetHostsFileListController(true);
+    }
+    void TearDown() override
+    {
+        CBrowser::SetHostsFileListController(false);
+        OfflineEntries::TearDown();
+    }
+};
+
+// The record was catalogued without a scan time, so its size and type are not the
+// catalogue's: drawing its cell (picture size, text lines, overlays) still never asks.
+TEST_F(HostedOfflineEntries, DrawingThePicturesCellNeverAsksForItsDisc)
+{
+    CBrowser& browser = OpenFrame();
+    {
+        LockHolder<CThumbnailOptions> thumbs(browser.GetOptions()->GetThumbnailOptions());
+        for (int overlay : {OVERLAY_OFFLINE, OVERLAY_AUDIO, OVERLAY_RATINGS, OVERLAY_ICON, OVERLAY_METADATA})
+            thumbs->SetOverlayFlag(overlay, 1);
+    }
+    CDirRefTable listed;
+    listed.Add(Entry("Trip/a.jpg"));
+    PostMessage(browser.Handle(), WM_BROWSE_LAST_BATCH, 0, std::make_unique<PayloadOf<CDirRefTable>>(listed));
+    uitest::RunPending();
+    CBrowserFileListController& files = *browser.GetFileListController();
+    ASSERT_EQ(files.GetItemCount(true), 1);
+
+    files.GetItemImageSize(0);
+    std::string text;
+    for (int line = 0; line < files.GetThumbLineCount(); ++line)
+        files.GetThumbLineText(0, line, &text);
+    for (int line = 0; line < files.GetTileLineCount(); ++line)
+        files.GetTileLineText(0, line, &text);
+    QImage cell(160, 160, QImage::Format_ARGB32);
+    {
+        QPainter painter(&cell);
+        DeviceContext dc(painter);
+        files.DrawOverlayIcons(0, &dc, RECT{0, 0, 160, 160}, true);
+    }
+    ASSERT_TRUE(browser.GetCurrentList()->ListWindow());
+    browser.GetCurrentList()->ListWindow()->grab();
+    uitest::RunPending();
+    EXPECT_TRUE(requests.empty());
 }
 
 } // namespace

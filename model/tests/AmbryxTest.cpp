@@ -308,6 +308,42 @@ TEST_F(Ambryxes, AnAbsentDiscIsAskedForOncePerQuestionScope)
     EXPECT_EQ(prompts.dialogs, 5) << "without a scope every read asks";
 }
 
+// A picture's facts read from the picture when the catalogue lacks them (as the selection
+// summary, the cells and the properties pages read them) never ask for an absent disc; the
+// commands that open the picture itself ask, once each.
+TEST_F(Ambryxes, ReadingAnAbsentDiscsPictureNeverAsksAndOpeningItAsksOnce)
+{
+    Prompts prompts;
+    HolidayDisc();
+    // Another disc holds the same relative path: it must not answer for the absent one.
+    DriveWithPicture("d", 0x11112222u);
+    RefCountPtr<CVirtualFolder> dcim = Folder("Holiday/DCIM");
+    DirEntryRefCountPtr picture = Context().GetEntry("Holiday/DCIM/b.jpg", nullptr, dcim);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->IsOffline());
+
+    DWORD code = 0;
+    int width = 0;
+    picture->GetImageType(&code, kLoadCatalogueThenSource);
+    picture->GetWidth(&width, kLoadCatalogueThenSource);
+    EXPECT_FALSE(picture->ReadImageInfo());
+    EXPECT_FALSE(picture->HasColourProfile());
+    EXPECT_FALSE(picture->GetImage(false));
+    EXPECT_FALSE(std::unique_ptr<Image>(picture->GetImage(true)));
+    EXPECT_EQ(prompts.dialogs, 0);
+
+    std::string real;
+    EXPECT_FALSE(picture->GetDisplayName(real, 0));
+    EXPECT_EQ(prompts.dialogs, 1) << "opening the picture asks for its disc";
+
+    // With the disc in a drive, the picture is read from it without a question.
+    DriveWithPicture("e", 0x1234ABCDu);
+    std::unique_ptr<Image> image(picture->GetImage(true));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetPageWidth(-1), 20);
+    EXPECT_EQ(prompts.dialogs, 1);
+}
+
 TEST_F(Ambryxes, DiscWithoutSerialFailsAtOnceWithoutDialog)
 {
     Prompts prompts;
