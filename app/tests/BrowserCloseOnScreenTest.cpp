@@ -135,7 +135,9 @@ protected:
                         ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET})
             browser->GetPane(id)->show();
         browser->GetTaskPane()->show();
-        // The Folders tree opens deep down to the folder: room for its labels.
+        // The Folders tree opens deep down to the folder: room for its labels, once the panes
+        // shown have taken their initial sizes (which would undo a size given before).
+        uitest::RunPending();
         browser->resizeDocks({browser->GetFolderPane()}, {640}, Qt::Horizontal);
         EXPECT_TRUE(Listed(browser));
         folderItems = browser->GetCurrentList()->GetItemCount();
