@@ -21,10 +21,14 @@ namespace writertest {
 
 // The modules the tests load.
 inline const char* const kQorStd = LUMVEX_QORSTD_MODULE;
-inline const char* const kScriptEncoder = LUMVEX_TEST_PLUGIN_DIR "/IEP_Script.zpm";
-inline const char* const kAudioEncoder = LUMVEX_TEST_PLUGIN_DIR "/IEP_Audio.zpm";
-inline const char* const kTransEncoder = LUMVEX_TEST_PLUGIN_DIR "/IEP_Trans.zpm";
-inline const char* const kScriptDecoder = LUMVEX_TEST_PLUGIN_DIR "/IDP_Script.zpm";
+inline const std::string kTestPlugInFiles[] = {std::string(LUMVEX_TEST_PLUGIN_DIR) + "/IEP_Script.zpm",
+                                               std::string(LUMVEX_TEST_PLUGIN_DIR) + "/IEP_Audio.zpm",
+                                               std::string(LUMVEX_TEST_PLUGIN_DIR) + "/IEP_Trans.zpm",
+                                               std::string(LUMVEX_TEST_PLUGIN_DIR) + "/IDP_Script.zpm"};
+inline const char* const kScriptEncoder = kTestPlugInFiles[0].c_str();
+inline const char* const kAudioEncoder = kTestPlugInFiles[1].c_str();
+inline const char* const kTransEncoder = kTestPlugInFiles[2].c_str();
+inline const char* const kScriptDecoder = kTestPlugInFiles[3].c_str();
 
 constexpr DWORD kScriptMulti = LVX_FORMAT_CODE('L', 'V', 'X', 'E');
 constexpr DWORD kScriptSingle = LVX_FORMAT_CODE('L', 'V', 'X', 'F');

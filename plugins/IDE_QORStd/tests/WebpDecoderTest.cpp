@@ -208,7 +208,7 @@ TEST_F(WebpDecoding, AnAnimationsCanvasIsNotAllocatedToReadItsInformation)
 {
     if (!testsupport::AllocationsAvailable())
         GTEST_SKIP() << "allocations are seen only under the address sanitizer";
-    const std::string bytes = ReadFile(LUMVEX_TEST_DATA_DIR "/webp-canvas-taken-on-open.webp");
+    const std::string bytes = ReadFile(std::string(LUMVEX_TEST_DATA_DIR) + "/webp-canvas-taken-on-open.webp");
     ASSERT_EQ(bytes.size(), 2124u);
     IdpImageInfo info{};
     IdpPageInfo page{};

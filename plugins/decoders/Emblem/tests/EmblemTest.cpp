@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         DecoderPlugInTest::SetUp();
-        RunTool({"/usr/bin/python3", LUMVEX_DECODER_TESTS_DIR "/make_fixtures.py", work_.path()}, "", "/dev/null");
+        RunTool({"/usr/bin/python3", std::string(LUMVEX_DECODER_TESTS_DIR) + "/make_fixtures.py", work_.path()}, "",
+                "/dev/null");
     }
 
     std::string Fixture(const std::string& name) { return ReadFile(work_.file(name)); }

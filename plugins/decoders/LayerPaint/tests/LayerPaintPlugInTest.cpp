@@ -28,7 +28,7 @@ protected:
     static void SetUpTestSuite()
     {
         fixtures_ = new testsupport::TempDir();
-        decodertest::RunPythonScript(LUMVEX_DECODER_TESTS_DIR "/make_psp.py", {fixtures_->path()});
+        decodertest::RunPythonScript(std::string(LUMVEX_DECODER_TESTS_DIR) + "/make_psp.py", {fixtures_->path()});
     }
     static void TearDownTestSuite()
     {

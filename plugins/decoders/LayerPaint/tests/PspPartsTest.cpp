@@ -366,8 +366,8 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = new testsupport::TempDir();
-        decodertest::RunPythonScript(LUMVEX_DECODER_TESTS_DIR "/make_psp.py", {folder_->path(), "layers", "merge", "runs",
-                                                                              "composite"});
+        decodertest::RunPythonScript(std::string(LUMVEX_DECODER_TESTS_DIR) + "/make_psp.py",
+                                     {folder_->path(), "layers", "merge", "runs", "composite"});
     }
     static void TearDownTestSuite()
     {

@@ -129,7 +129,7 @@ protected:
         g_log_set_handler("libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
                           [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         folder_ = new testsupport::TempDir();
-        decodertest::RunPythonScript(LUMVEX_DECODER_TESTS_DIR "/make_fpx.py", {folder_->path()});
+        decodertest::RunPythonScript(std::string(LUMVEX_DECODER_TESTS_DIR) + "/make_fpx.py", {folder_->path()});
     }
     static void TearDownTestSuite()
     {
@@ -484,7 +484,7 @@ protected:
 TEST_F(TileStoreLoadedImage, PicturesOpenAsTheProgramsOpenThem)
 {
     testsupport::TempDir folder;
-    decodertest::RunPythonScript(LUMVEX_DECODER_TESTS_DIR "/make_fpx.py", {folder.path()});
+    decodertest::RunPythonScript(std::string(LUMVEX_DECODER_TESTS_DIR) + "/make_fpx.py", {folder.path()});
     for (const char* name : {"raw-0.fpx", "raw-90.fpx", "raw-270.fpx", "raw-grey.fpx", "jpeg.fpx"}) {
         SCOPED_TRACE(name);
         MemoryPicture picture(name, testsupport::ReadFile(folder.file(name)));
