@@ -221,7 +221,7 @@ protected:
         SendMessage(viewer->Handle(), message);
     }
     // The started application's viewer shown on the picture on a real X server, null when none
-    // showed; the picture is then given time to load, and the X server time to draw it.
+    // showed; the picture is then waited for until it has loaded and the X server has drawn it.
     Viewer* ShowViewerOnScreen(const std::string& picture)
     {
         Start();
@@ -232,7 +232,7 @@ protected:
         if (!uitest::RunUntil([&] { return viewer->isVisible(); }, 10000))
             return nullptr;
         uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
-        uitest::RunUntil([] { return false; }, 300);
+        uitest::RunUntilDrawn();
         return viewer;
     }
 

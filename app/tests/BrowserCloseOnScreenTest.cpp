@@ -153,7 +153,7 @@ protected:
     static void Settle(CBrowser* browser)
     {
         uitest::RunUntil([&] { return !browser->GetViewFilter()->IsBusy(); }, 10000);
-        uitest::RunUntil([] { return false; }, 50);
+        uitest::RunUntilDrawn();
     }
     // A left click on the tree's item, as the mouse gives it.
     static void ClickItem(QTreeView* tree, QStandardItem* item)
@@ -246,7 +246,7 @@ protected:
         browser->GetCurrentList()->FocusList();
         ASSERT_TRUE(uitest::RunUntil([&] { return apptest::ListHasFocus(*browser); }, 10000));
         ASSERT_TRUE(apptest::ClickListItem(*browser, 1, false));
-        uitest::RunUntil([] { return false; }, 300);
+        uitest::RunUntilDrawn();
     }
 
     // The browser's window is gone and its object deleted (the frame's delete is posted).
@@ -335,7 +335,7 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_FoldersTree)
         tree->expand(folder->index());
         const int expected = archives ? 4 : 3;
         uitest::RunUntil([&] { return folder->rowCount() >= expected && tree->BusyCount() == 0; }, 10000);
-        uitest::RunUntil([] { return false; }, 500);
+        uitest::RunUntilDrawn();
         std::vector<std::string> labels;
         for (int row = 0; row < folder->rowCount(); ++row)
             labels.push_back(folder->child(row)->text().toStdString());

@@ -50,7 +50,7 @@ TEST_F(BrowserOnScreenRun, DISABLED_OpenHideMoveReopen)
     browser->NavigateToPath(pictures.path().c_str());
     ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
     uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 3; }, 10000);
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
 
     EXPECT_FALSE(browser->menuBar()->isHidden());
     EXPECT_FALSE(browser->GetMainToolBar()->isHidden());
@@ -73,7 +73,7 @@ TEST_F(BrowserOnScreenRun, DISABLED_OpenHideMoveReopen)
 
     browser->GetPreviewPane()->hide();
     browser->move(140, 60);
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     const QRect placed = browser->geometry();
     SendMessage(browser->Handle(), WM_CLOSE, 0, 0);
     uitest::RunPending();
@@ -82,7 +82,7 @@ TEST_F(BrowserOnScreenRun, DISABLED_OpenHideMoveReopen)
     CBrowser* second = app->OpenBrowser(nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(uitest::RunUntil([&] { return second->isVisible(); }, 10000));
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     EXPECT_TRUE(second->GetPreviewPane()->isHidden());
     for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_CALENDAR})
         EXPECT_FALSE(second->GetPane(id)->isHidden()) << id;

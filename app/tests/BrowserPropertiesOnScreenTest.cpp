@@ -109,7 +109,7 @@ TEST_F(BrowserPropertiesOnScreenRun, DISABLED_FoldersThumbnailsDatabaseTabAndCtr
         10000))
         << "the thumbnails of the three pictures";
     ASSERT_TRUE(apptest::ClickListItem(*browser, 0, false));
-    uitest::RunUntil([] { return false; }, 200);
+    uitest::RunUntilDrawn();
 
     CPropertyBar2* properties = browser->GetPropertiesPane();
     ASSERT_NE(properties, nullptr);
@@ -119,7 +119,7 @@ TEST_F(BrowserPropertiesOnScreenRun, DISABLED_FoldersThumbnailsDatabaseTabAndCtr
     CPropsDatabaseDlg* page = properties->GetDatabasePage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(uitest::RunUntil([&] { return page->CurrentRequest() > 0; }, 5000));
-    uitest::RunUntil([] { return false; }, 500);
+    uitest::RunUntilDrawn();
     EXPECT_EQ(properties->GetCurrentTab(), kPropsDatabaseTab);
     CKeywordRichEditCtrl* keywords = properties->GetKeywordEditor();
     ASSERT_TRUE(keywords->isVisible());
@@ -146,7 +146,7 @@ TEST_F(BrowserPropertiesOnScreenRun, DISABLED_FoldersThumbnailsDatabaseTabAndCtr
     start.movePosition(QTextCursor::Start);
     keywords->setTextCursor(start);
     properties->GetTabCtrl()->setFocus();
-    uitest::RunUntil([] { return false; }, 200);
+    uitest::RunUntilDrawn();
     ASSERT_NE(QApplication::focusWidget(), static_cast<QWidget*>(keywords));
     ASSERT_TRUE(PressKeys(browser, "ctrl+k"));
     ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::focusWidget() == keywords; }, 5000));

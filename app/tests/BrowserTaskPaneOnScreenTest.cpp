@@ -76,7 +76,7 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_ClickAPicture)
     EXPECT_EQ(state->GetName(), "FileList_SingleImageSelected");
     EXPECT_FALSE(state->VisibleCommands().empty());
     EXPECT_TRUE(tasks->isVisible());
-    uitest::RunUntil([] { return false; }, 500);
+    uitest::RunUntilDrawn();
     EXPECT_TRUE(uitest::Grab(browser).save(QString::fromUtf8(screenshot)));
 }
 

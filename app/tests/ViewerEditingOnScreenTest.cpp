@@ -78,7 +78,7 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_TurnAndUndo)
     ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", window}).status, 0);
     ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "ctrl+alt+Right"}).status, 0);
     ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetPictures()->ShowsEditedPicture(); }, 5000));
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     const QImage turned = Grab();
     turned.save(QString::fromUtf8(shot));
     EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 160);
@@ -87,7 +87,7 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_TurnAndUndo)
 
     ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "ctrl+z"}).status, 0);
     ASSERT_TRUE(uitest::RunUntil([&] { return !viewer->GetPictures()->ShowsEditedPicture(); }, 5000));
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     const QImage undone = Grab();
     QImage(undone).save(QString::fromUtf8(shot).replace(".png", "-undone.png"));
     EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 320);

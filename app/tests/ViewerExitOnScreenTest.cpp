@@ -55,7 +55,7 @@ TEST_F(ViewerExitOnScreenRun, DISABLED_MenuAndEnter)
               0);
     ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetContextMenu() && viewer->GetContextMenu()->isVisible(); },
                                  10000));
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromUtf8(shot));
     bool print = false;
     for (QAction* action : viewer->GetContextMenu()->actions())

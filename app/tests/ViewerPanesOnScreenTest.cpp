@@ -65,7 +65,7 @@ TEST_F(ViewerPanesOnScreenRun, DISABLED_ThreeShortcuts)
     for (const char* keys : {"ctrl+shift+h", "ctrl+shift+a", "ctrl+shift+s"}) {
         const testsupport::ToolAnswer pressed = testsupport::RunToolAnswer({"xdotool", "key", keys});
         ASSERT_EQ(pressed.status, 0) << pressed.output;
-        uitest::RunUntil([] { return false; }, 300);
+        uitest::RunUntilDrawn();
     }
     const UINT panes[] = {ID_VIEWER_HISTOGRAM_PANE, ID_VIEWER_MAGNIFIER_PANE, ID_VIEWER_NAVIGATOR_PANE};
     ASSERT_TRUE(uitest::RunUntil(
@@ -77,21 +77,30 @@ TEST_F(ViewerPanesOnScreenRun, DISABLED_ThreeShortcuts)
     QWidget* imageWindow = viewer->GetPictures()->GetImageView()->GetImageWindow();
     const QPoint centre = imageWindow->mapToGlobal(imageWindow->rect().center());
     testsupport::RunToolAnswer({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y())});
-    uitest::RunUntil([] { return false; }, 500);
 
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));
-    image.save(QString::fromUtf8(shot));
     auto onScreen = [](QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
     ASSERT_NE(viewer->GetHistogramBar()->GetGraph(), nullptr);
-    EXPECT_NE(viewer->GetHistogramBar()->GetGraph()->Counts(0), nullptr) << "the histogram counted the picture";
-    EXPECT_GT(Colours(image, onScreen(viewer->GetHistogramBar()->GetGraph())), 2u) << "the histogram is drawn";
     QWidget* magnifier = viewer->GetPictures()->GetImageView()->GetMagnifierWindow();
     ASSERT_NE(magnifier, nullptr);
-    EXPECT_GT(Colours(image, onScreen(magnifier)), 2u) << "the magnifier shows the picture";
     QWidget* overview = viewer->GetPictures()->GetImageView()->GetOverviewWindow();
     ASSERT_NE(overview, nullptr);
-    EXPECT_GT(Colours(image, onScreen(overview)), 2u) << "the navigator shows the picture";
+    // The navigator's picture is scaled by a thread of its own: the screen is looked at until
+    // all three panes show something or the time is up.
+    QImage image;
+    auto drawn = [&](QWidget* widget) { return Colours(image, onScreen(widget)) > 2u; };
+    uitest::RunUntil(
+        [&] {
+            uitest::RunUntilDrawn();
+            image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            return drawn(viewer->GetHistogramBar()->GetGraph()) && drawn(magnifier) && drawn(overview);
+        },
+        10000);
+    ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));
+    image.save(QString::fromUtf8(shot));
+    EXPECT_NE(viewer->GetHistogramBar()->GetGraph()->Counts(0), nullptr) << "the histogram counted the picture";
+    EXPECT_TRUE(drawn(viewer->GetHistogramBar()->GetGraph())) << "the histogram is drawn";
+    EXPECT_TRUE(drawn(magnifier)) << "the magnifier shows the picture";
+    EXPECT_TRUE(drawn(overview)) << "the navigator shows the picture";
 }
 
 } // namespace

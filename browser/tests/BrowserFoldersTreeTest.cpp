@@ -206,7 +206,7 @@ TEST_F(BrowserFoldersTree, TheFirstFolderIsInViewAfterTheStart)
         ASSERT_TRUE(tree);
         jobs_->Wait();
         Settle(*tree);
-        uitest::RunUntil([] { return false; }, 300);
+        uitest::RunUntilDrawn();
         EXPECT_EQ(CaretPath(*tree), deep);
         ASSERT_TRUE(tree->GetCaretItem());
         const QRect shown = tree->visualRect(tree->GetCaretItem()->index());

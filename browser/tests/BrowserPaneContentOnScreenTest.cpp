@@ -46,7 +46,7 @@ TEST_F(PaneContentOnScreenRun, DISABLED_OrganizeBar)
     CCategoryTreeCtrl* tree = bar->GetTree();
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(uitest::RunUntil([&] { return tree->isVisible() && tree->height() > 100; }, 10000));
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
 
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     image.save(QString::fromUtf8(shot));

@@ -127,7 +127,7 @@ TEST_F(LabelLinks, OpenOnlyWebAndMailAddresses)
         EXPECT_TRUE(parent.noted.empty());
     }
     ASSERT_TRUE(uitest::RunUntil([&] { return opener_.Opened().size() >= expected.size(); }));
-    uitest::RunUntil([] { return false; }, 200);  // anything more would show now
+    uitest::RunUntil([] { return false; }, 200);  // the interval under test: anything more would show within it
     EXPECT_EQ(opener_.Opened(), expected);
 }
 
@@ -143,7 +143,7 @@ TEST_F(LabelLinks, ANotifyingLabelOnlyTellsItsParent)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].wParam, 1404u);
     EXPECT_EQ(notices[0].notifyCode, kLabelClickNotify);
-    uitest::RunUntil([] { return false; }, 200);
+    uitest::RunUntil([] { return false; }, 200);  // the interval under test: an opened link would show within it
     EXPECT_TRUE(opener_.Opened().empty());
 }
 

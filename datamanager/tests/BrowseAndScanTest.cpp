@@ -335,6 +335,7 @@ TEST_F(BrowseAndScanTest, ASupersededBrowseAddsNothingAndTellsNothing)
         Manager().Browse(FolderRequest({big}), window.handle);
         Manager().Browse(FolderRequest({small}), window.handle);
         ASSERT_TRUE(uitest::RunUntil([&] { return filter.browsing == 0 && window.Count(WM_BROWSE_DONE) >= 1; }));
+        // The interval under test: a superseded browse's late notice would come within it.
         uitest::RunUntil([] { return false; }, 50);
         const std::vector<std::string> folders = Manager().GetMasterListFolders();
         EXPECT_EQ(folders, (std::vector<std::string>{small}));

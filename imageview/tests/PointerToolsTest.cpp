@@ -527,6 +527,7 @@ TEST_F(PointerTest, SelectingAtTheWindowsEdgeScrollsAFortiethOfTheWindowAStepUnt
     EXPECT_EQ(view_->GetOrigin().x, 195);
     Mouse(window, QEvent::MouseButtonRelease, 100, 70, Qt::LeftButton, Qt::NoButton);
     pointerAt(0, 70);
+    // The interval under test: several of the automatic scrolling's ticks.
     uitest::RunUntil([] { return false; }, 100);
     EXPECT_EQ(view_->GetOrigin().x, 195);
 }

@@ -62,7 +62,7 @@ TEST(FolderChangeWatcher, CopyingAFileInPostsTheFolderPath)
     EXPECT_EQ(watcher.GetWatchCount(), 1) << "an empty path starts nothing";
 
     std::ofstream(dir.file("sub/inner.jpg")) << "x";
-    RunUntil([] { return false; }, 200);
+    RunUntil([] { return false; }, 200);  // the interval under test: a notice would have come within it
     EXPECT_TRUE(receiver.Paths().empty()) << "a change in a subfolder posts nothing";
 
     std::ofstream(dir.file("new.jpg")) << "picture";
@@ -84,7 +84,7 @@ TEST(FolderChangeWatcher, WatchingTwiceThenUnwatchingLeavesNoWatch)
     EXPECT_EQ(watcher.GetWatchCount(), 0);
 
     std::ofstream(dir.file("after.jpg")) << "x";
-    RunUntil([] { return false; }, 200);
+    RunUntil([] { return false; }, 200);  // the interval under test: a notice would have come within it
     EXPECT_TRUE(receiver.Paths().empty()) << "a stopped watch posts nothing, the replaced one included";
 }
 
@@ -98,6 +98,6 @@ TEST(FolderChangeWatcher, MissingFolderIsLeftOutAndDestructorStopsTheRest)
         EXPECT_EQ(watcher.GetWatchCount(), 1);
     }
     std::ofstream(dir.file("after.jpg")) << "x";
-    RunUntil([] { return false; }, 200);
+    RunUntil([] { return false; }, 200);  // the interval under test: a notice would have come within it
     EXPECT_TRUE(receiver.Paths().empty());
 }

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
 #include <QTimer>
@@ -84,6 +85,19 @@ inline void RunPending()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     DeleteDeferred();
+}
+
+// Runs the event loop until the window system has drawn what the windows were asked to show:
+// the events waiting, then a round trip to the window system (on X its answer comes after every
+// event it sent before, the exposes, moves and keys of a tool such as xdotool among them), the
+// events that brought and the paints they asked for, then a second round trip, which the server
+// answers only once it has drawn those paints. On the offscreen platform the trips are nothing.
+inline void RunUntilDrawn()
+{
+    RunPending();
+    QGuiApplication::sync();
+    RunPending();
+    QGuiApplication::sync();
 }
 
 // The window as it would be on screen, at one device pixel per pixel.

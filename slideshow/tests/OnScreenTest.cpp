@@ -82,7 +82,7 @@ TEST_F(SlideShowOnScreenRun, DISABLED_RunAndGrab)
     EXPECT_EQ(show_->GetState().playState, kPlaying);
     // Real time: the first change (after 1000 ms) runs through its ten frames to slide 1.
     ASSERT_TRUE(uitest::RunUntil([&] { return show_->GetState().current == 1; }, 15000)) << "the show moves on";
-    uitest::RunUntil([] { return false; }, 300);  // let the X server draw
+    uitest::RunUntilDrawn();
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(screen.save(QString::fromUtf8(shot)));
     ExpectShowWithItsBar(screen);

@@ -697,7 +697,7 @@ TEST_F(SlideShowDialog, DISABLED_FromTheViewerOnScreen)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(uitest::RunUntil([&] { return window->isVisible() && window->isFullScreen(); }, 10000));
     ASSERT_TRUE(uitest::RunUntil([&] { return show->GetShownSurface() != nullptr; }, 10000));
-    uitest::RunUntil([] { return false; }, 400); // let the X server draw
+    uitest::RunUntilDrawn();
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(screen.save(QString::fromUtf8(shot)));
     EXPECT_EQ(show->GetState().current, 0);

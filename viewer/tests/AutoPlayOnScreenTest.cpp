@@ -105,7 +105,7 @@ TEST_F(AutoPlayOnScreenRun, DISABLED_FlipAndGrab)
             10000))
             << shown;
         ASSERT_TRUE(WaitForLoad());
-        uitest::RunUntil([] { return false; }, 200);
+        uitest::RunUntilDrawn();
         const QImage image =
             QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));

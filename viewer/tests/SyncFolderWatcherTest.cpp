@@ -91,7 +91,7 @@ TEST_F(SyncWatch, SubfoldersAreNeitherListedNorWatched)
     ASSERT_TRUE(ListBecomes({}));
     lists_.clear();
     std::ofstream(dir_.file("sub.ppm/inner.ppm")) << "x";
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntil([] { return false; }, 300);  // the interval under test: a notice would have come within it
     EXPECT_TRUE(lists_.empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(SyncWatch, StoppingDuringABurstReturnsPromptlyAndPostsNoMore)
     uitest::RunPending();
     const std::size_t seen = lists_.size();
     Write("late.ppm");
-    uitest::RunUntil([] { return false; }, 200);
+    uitest::RunUntil([] { return false; }, 200);  // the interval under test: a notice would have come within it
     EXPECT_EQ(lists_.size(), seen);
 }
 

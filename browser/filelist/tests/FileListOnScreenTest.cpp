@@ -58,7 +58,7 @@ TEST_F(FileListOnScreenRun, DISABLED_ShowAndGrab)
     ASSERT_GT(visible, 4);
     ASSERT_TRUE(uitest::RunUntil([&] { return Producer().ThumbnailCount() >= std::size_t(visible); }, 20000))
         << Producer().ThumbnailCount() << " of " << visible;
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));
     image.save(QString::fromUtf8(shot));

@@ -102,7 +102,7 @@ TEST_F(FilmstripOnScreenRun, DISABLED_PreviewAndGrab)
             return image && !preview.GetImageView()->IsLoading() && image->IsPageReady(-1);
         },
         10000));
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
 
     const QImage image =
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);

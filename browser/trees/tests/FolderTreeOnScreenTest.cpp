@@ -142,7 +142,7 @@ TEST_F(FolderTreeOnScreenRun, DISABLED_ClickCopyPaste)
     EXPECT_EQ(browser.browsed, (std::vector<std::string>{dir_.file("root/Alpha")}));
     EXPECT_EQ(controller.GetItemCount(true), 3);
     EXPECT_EQ(control->GetItemCount(), 3);
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));
     image.save(QString::fromUtf8(shot));

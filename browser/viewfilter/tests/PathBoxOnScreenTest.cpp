@@ -80,7 +80,7 @@ TEST_F(PathBoxOnScreenRun, DISABLED_TypeAndGrab)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(box.Combo()->lineEdit(), &enter);
     ASSERT_TRUE(uitest::RunUntil([&] { return list.count() == 5; }, 10000)) << list.count();
-    uitest::RunUntil([] { return false; }, 300);
+    uitest::RunUntilDrawn();
 
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));
