@@ -396,6 +396,19 @@ void CDataManagerContext::GetThumbnailSize(SIZE* size)
         current->GetThumbnailSize(size, false);
 }
 
+// An entry asks after a title, notes or keywords are written: with the switch on it reads its
+// badge again, so that the thumbnail shows the change at once.
+bool CDataManagerContext::GetThumbnailOverlayFlag(int index)
+{
+    COptions* options = window_ ? window_->GetOptions() : nullptr;
+    if (!options)
+        return false;
+    LockedSharedPtr<CThumbnailOptions> area = options->GetThumbnailOptions();
+    LockHolder<CThumbnailOptions> thumbnails(area);
+    CThumbnailOptions* current = thumbnails.Get();
+    return current && current->GetOverlayFlag(index) != 0;
+}
+
 int CDataManagerContext::GetMaxDisplayThumbSize()
 {
     COptions* options = window_ ? window_->GetOptions() : nullptr;

@@ -151,6 +151,8 @@ public:
     // The window's thumbnail options "ThumbWidth" and "ThumbAspect" (the defaults without a
     // window), "MaxDisplayThumbSize" (240) and the file-list option "UseEmbeddedThumbnails" (1).
     void GetThumbnailSize(SIZE* size) override;
+    // The window's thumbnail overlay switch (0: the text badge); off without a window.
+    bool GetThumbnailOverlayFlag(int index) override;
     int GetMaxDisplayThumbSize();
     bool UseEmbeddedThumbnails();
     void SizeThumbnailCacheFromMemory() override;

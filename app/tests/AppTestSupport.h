@@ -1,11 +1,14 @@
 #pragma once
 // A fixture around one CLumvexApp on the test application, with recording stand-ins for the
-// instance guard, the command line and the catalogue.
+// instance guard, the command line and the catalogue (or, for the on-screen cases that need
+// it, the program's real catalogue).
 
 #include "app/CommandLine.h"
 #include "app/Frames.h"
 #include "app/LumvexApp.h"
 #include "browser/Browser.h"
+#include "catalogue/service/BusinessConnection.h"
+#include "catalogue/service/ConnectionManager.h"
 #include "core/Options.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestGrab.h"
@@ -175,6 +178,10 @@ protected:
         Finish();
         SetMessageBoxHook({});
         CBrowser::SetHostsFileListController(false);
+        if (catalogueConnections) {
+            CConnectionManager::Instance().SetConnectionFactory({});
+            catalogueConnections = false;
+        }
     }
 
     // Closes what the test left open and ends the application.
@@ -198,6 +205,29 @@ protected:
     CLumvexApp& Start(std::vector<std::string> arguments = {}, int commandLineResult = 1)
     {
         Make(std::move(arguments), std::make_unique<QuietCommandLine>(commandLineResult));
+        EXPECT_TRUE(app->InitInstance());
+        return *app;
+    }
+
+    // The application as the program makes it, with its real catalogue (created in this run's
+    // home folder), so that the Organize pane holds the catalogue's categories.
+    CLumvexApp& StartWithCatalogue()
+    {
+        CConnectionManager& manager = CConnectionManager::Instance();
+        manager.SetConnectionFactory(BusinessConnectionFactory());
+        catalogueConnections = true;
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager.SetTiming(timing);
+        CLumvexApp::Parts parts;
+        parts.guard = std::make_unique<RecordingGuard>(&guard);
+        parts.commandLine = std::make_unique<QuietCommandLine>(1);
+        parts.archives = std::make_unique<ListedArchives>(&archiveExtensions);
+        parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
+        parts.captureDialog = std::make_unique<RecordingCaptureDialog>(&captureDialogsRun);
+        parts.restart = [this] { ++restarts; };
+        app = std::make_unique<CLumvexApp>(std::vector<std::string>{}, std::move(parts));
+        app->SetStepRecorder(&steps);
         EXPECT_TRUE(app->InitInstance());
         return *app;
     }
@@ -281,6 +311,7 @@ protected:
     std::vector<CaptureSettingsRequest> captureDialogsRun;
     int restarts = 0;
     bool exited = false;
+    bool catalogueConnections = false; // the process's connection manager reaches the catalogue
     std::unique_ptr<CLumvexApp> app;
 };
 

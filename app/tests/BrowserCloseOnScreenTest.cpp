@@ -17,8 +17,6 @@
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
-#include "catalogue/service/BusinessConnection.h"
-#include "catalogue/service/ConnectionManager.h"
 #include "core/RegKey.h"
 #include "model/FolderFactory.h"
 #include "model/ModelResources.h"
@@ -88,30 +86,7 @@ protected:
     void TearDown() override
     {
         AppFixture::TearDown();
-        CConnectionManager::Instance().SetConnectionFactory({});
         SetShowArchivesInTree(false);
-    }
-
-    // The application as the program makes it, with its real catalogue (created in this run's
-    // home folder), so that the Organize pane holds the catalogue's categories.
-    CLumvexApp& StartWithCatalogue()
-    {
-        CConnectionManager& manager = CConnectionManager::Instance();
-        manager.SetConnectionFactory(BusinessConnectionFactory());
-        CConnectionManager::Timing timing;
-        timing.shutdownRoundSleepMilliseconds = 0;
-        manager.SetTiming(timing);
-        CLumvexApp::Parts parts;
-        parts.guard = std::make_unique<apptest::RecordingGuard>(&guard);
-        parts.commandLine = std::make_unique<apptest::QuietCommandLine>(1);
-        parts.archives = std::make_unique<apptest::ListedArchives>(&archiveExtensions);
-        parts.printDialogs = std::make_unique<apptest::RecordingPrintDialogs>(&printDialogsUsed);
-        parts.captureDialog = std::make_unique<apptest::RecordingCaptureDialog>(&captureDialogsRun);
-        parts.restart = [this] { ++restarts; };
-        app = std::make_unique<CLumvexApp>(std::vector<std::string>{}, std::move(parts));
-        app->SetStepRecorder(&steps);
-        EXPECT_TRUE(app->InitInstance());
-        return *app;
     }
 
     static void SetShowArchivesInTree(bool on)

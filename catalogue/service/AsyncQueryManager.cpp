@@ -37,6 +37,9 @@ CAsyncQueryManager::~CAsyncQueryManager()
 int CAsyncQueryManager::SetCompletionCallback(QueryCompletion completion, bool startTimeoutThread)
 {
     completion_ = std::move(completion);
+    // The layer is started again after a shut-down when the program makes a new application in
+    // the same process: a manager left stopped would answer every fetch with 0.
+    state_.store(0);
     if (!startTimeoutThread)
         return 1;
     const DWORD id = ThreadLib::CreateThread(&TimeoutThreadFunc, this, true);

@@ -10,8 +10,8 @@
 // Threads: StartQuery, FetchNext and CancelQuery may be called from any thread; one query is
 // fetched from by one thread. The table is guarded by its readers-writer lock, each query's
 // countdown by the query's lock, the queue by its own lock. The completion callback runs on the
-// DB thread after the work. UnInit runs once, at shut-down, on the thread that shuts the
-// catalogue layer down.
+// DB thread after the work. UnInit runs at shut-down, on the thread that shuts the catalogue
+// layer down; SetCompletionCallback starts the manager again after it.
 
 #include "catalogue/service/ServiceConnection.h"
 #include "catalogue/tables/ProgressQueue.h"
@@ -63,8 +63,9 @@ public:
     CAsyncQueryManager& operator=(const CAsyncQueryManager&) = delete;
 
     void SetTiming(const Timing& timing) { timing_ = timing; }
-    // Stores the completion callback and, when asked, starts the timeout thread "CAsyncQueryManager
-    // TimeoutThreadFunc" (without it, the caller ticks with Tick). 1 when started, 0 otherwise.
+    // Stores the completion callback, sets the manager running (again, after an UnInit) and, when
+    // asked, starts the timeout thread "CAsyncQueryManager TimeoutThreadFunc" (without it, the
+    // caller ticks with Tick). 1 when started, 0 otherwise.
     int SetCompletionCallback(QueryCompletion completion, bool startTimeoutThread = true);
 
     // 513 with the new query in *query; 613 when the connection is not connected, there is no

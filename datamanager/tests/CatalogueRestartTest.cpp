@@ -2,7 +2,8 @@
 // calls the browser's commands make, the program's catalogue session ends as it does at exit
 // (the data-manager context, the folder model and the catalogue service go), and a fresh
 // session on the same catalogue files reads them back, by browsing the picture's folder and
-// through the category query.
+// through the category query. And the thumbnails' text badge of a picture follows its edits
+// within the run that makes them.
 
 #include "datamanager/DataManagerContext.h"
 
@@ -12,6 +13,7 @@
 #include "core/ThreadLib.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/metadata/MetadataManager.h"
+#include "datamanager/tests/DataManagerTestSupport.h"
 #include "model/Category.h"
 #include "model/testing/TestContext.h"
 #include "platform/ui/TestHarness.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -94,6 +97,31 @@ private:
     CLocalDatabase db_;
     bool started_ = false;
 };
+
+// The keywords pane's write: the names become the picture's keywords (added to the catalogue's
+// list when new), none clears them.
+void WriteKeywords(DataManager::CDataManagerContext& context, const DirEntryRefCountPtr& entry,
+                   const std::vector<std::string>& names)
+{
+    DataManager::CMetadataManager* metadata = context.GetMetadataManager();
+    ASSERT_NE(metadata, nullptr);
+    std::vector<std::int64_t> ids;
+    for (const std::string& name : names) {
+        std::int64_t id = 0;
+        metadata->AddLookupListItem(name, &id);
+        ASSERT_NE(id, 0) << name;
+        ids.push_back(id);
+    }
+    std::vector<CDBLookupListItemRec> master;
+    ASSERT_TRUE(metadata->GetLookupListItems(&master));
+    LookupItemList assigned;
+    for (const CDBLookupListItemRec& record : master)
+        if (std::find(ids.begin(), ids.end(), record.itemId) != ids.end())
+            assigned.push_back(record);
+    MetadataValue value;
+    ASSERT_TRUE(value.SetBuffer(assigned, context.GetMetadataField(kKeywordsGroup, kKeywordsField)));
+    entry->SetPropertyValue(kKeywordsGroup, kKeywordsField, value, kSetFileAndCatalogue);
+}
 
 // What the browser shows of a picture's catalogue fields.
 struct Shown {
@@ -178,20 +206,8 @@ TEST_F(CatalogueRestartTest, EditsAreInTheCatalogueWhenMadeAndShownAfterARestart
         // there, and the category ticked in the Organize pane.
         entry->SetRating(5, kSetCatalogue);
         entry->SetCaption("Sunset at the pier", kSetCatalogue);
-        DataManager::CMetadataManager* metadata = context.GetMetadataManager();
-        ASSERT_NE(metadata, nullptr);
-        std::int64_t keywordId = 0;
-        metadata->AddLookupListItem("seaside", &keywordId);
-        ASSERT_NE(keywordId, 0);
-        std::vector<CDBLookupListItemRec> master;
-        ASSERT_TRUE(metadata->GetLookupListItems(&master));
-        LookupItemList assigned;
-        for (const CDBLookupListItemRec& record : master)
-            if (record.itemId == keywordId)
-                assigned.push_back(record);
-        MetadataValue value;
-        ASSERT_TRUE(value.SetBuffer(assigned, context.GetMetadataField(kKeywordsGroup, kKeywordsField)));
-        entry->SetPropertyValue(kKeywordsGroup, kKeywordsField, value, kSetFileAndCatalogue);
+        WriteKeywords(context, entry, {"seaside"});
+        ASSERT_FALSE(HasFatalFailure());
 
         std::unique_ptr<CategoryDatabase> categories = context.OpenCategoryDatabase("");
         ASSERT_NE(categories, nullptr);
@@ -216,6 +232,45 @@ TEST_F(CatalogueRestartTest, EditsAreInTheCatalogueWhenMadeAndShownAfterARestart
         ASSERT_TRUE(listed);
         ExpectShown(Read(*session.context, listed, people), "in the category after a restart");
     }
+}
+
+// The thumbnails' text badge, shown when the window's thumbnail options ask for it, follows a
+// title and a keyword as they are written and as they are taken away again, in the run that
+// writes them (a restart reads it afresh anyway).
+TEST_F(CatalogueRestartTest, TheTextBadgeFollowsATitleAndAKeywordAsTheyAreWritten)
+{
+    ProgramSession session(folder.path() + "/Main", &plugIns);
+    DataManager::CDataManagerContext& context = *session.context;
+    dmtest::RecordingWindow window;
+    {
+        LockHolder<CThumbnailOptions> thumbnails(window.GetOptions()->GetThumbnailOptions());
+        thumbnails->SetOverlayFlag(0, 1);
+    }
+    context.SetWindow(&window);
+    DirEntryRefCountPtr entry = session.BrowseFolderFor(picture);
+    ASSERT_TRUE(entry);
+    // Only a catalogued picture keeps a title or a keyword: the rating puts it there.
+    entry->SetRating(3, kSetCatalogue);
+    EXPECT_EQ(entry->GetDatabaseStateFlag(), 0) << "no title, no keyword";
+
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        int badge;
+    };
+    const Step steps[] = {
+        {"a title", [&] { entry->SetCaption("Sunset at the pier", kSetCatalogue); }, 1},
+        {"the title taken away", [&] { entry->SetCaption("", kSetCatalogue); }, 0},
+        {"a keyword", [&] { WriteKeywords(context, entry, {"seaside"}); }, 1},
+        {"the keyword taken away", [&] { WriteKeywords(context, entry, {}); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(entry->GetDatabaseStateFlag(), step.badge);
+    }
+    context.SetWindow(nullptr);
 }
 
 } // namespace

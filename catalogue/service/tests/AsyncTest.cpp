@@ -361,6 +361,32 @@ TEST_F(AsyncTest, AOneBatchQueryCallsOnceWithDoneAnd513)
     EXPECT_EQ(calls[0].progress, 100);
 }
 
+// A quit followed by a new start in the same process shuts the layer down and starts it again:
+// the queries of the second run deliver their records as those of the first did.
+TEST_F(AsyncTest, AQueryAfterTheLayerIsShutDownAndStartedAgainDeliversItsRecords)
+{
+    std::atomic<bool> ended{false};
+    script.hooks.GetAssetList = BatchPoster(3, ended);
+    for (const char* run : {"first run", "after a restart"}) {
+        SCOPED_TRACE(run);
+        ended = false;
+        Recorder recorder;
+        ASSERT_EQ(layer.AsyncGetAssetListRequest(NewDb(), &Recorder::Batches, &recorder, nullptr), 513);
+        ASSERT_TRUE(WaitFor([&] { return recorder.Done(); }));
+        const auto calls = recorder.Calls();
+        ASSERT_EQ(calls.size(), 3u);
+        for (const Recorder::Call& call : calls)
+            EXPECT_TRUE(call.hasArray) << "every batch of records reaches the caller";
+        EXPECT_EQ(calls.back().status, 513);
+        EXPECT_EQ(calls.back().progress, 100);
+        EXPECT_TRUE(ended.load());
+        EXPECT_TRUE(AllWorkEnded());
+        layer.Shutdown();
+        ASSERT_EQ(layer.Start(nullptr), 1);
+    }
+    EXPECT_TRUE(WaitFor([&] { return CountedBatch::live.load() == 0; }));
+}
+
 TEST_F(AsyncTest, EmptyCriteriaArraysReachTheBusinessLayerAsNullAnd0)
 {
     std::atomic<bool> checked{false};
