@@ -290,10 +290,22 @@ protected:
     friend class ImageViewWindow;
 
     // ---- Painting helpers ----
-    RECT ValidArea(double* scale);
-    void DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
+    // The part of the shown page's bitmap that may be read now, in its pixels (rows from the
+    // top): all of it, except while the decode thread fills that page, when only the part the
+    // loading has reported finished (nothing before its first portion).
+    RECT ReadablePart();
+    // What one paint draws of the shown page: its bitmap, the bitmap's scale in ten-thousandths
+    // and the part of it that may be read.
+    struct PagePaint {
+        HBITMAP bitmap = nullptr;
+        HPALETTE palette = nullptr;
+        double scale = 10000;
+        RECT readable{0, 0, 0, 0};
+    };
+    RECT ValidArea(double* scale, const RECT& valid);
+    void DrawBitmapPage(QPainter& painter, const QRect& paint, const PagePaint& page);
     // The page drawn through the colour transform of the paint, when there is one.
-    void DrawMatchedPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
+    void DrawMatchedPage(QPainter& painter, const QRect& paint, const PagePaint& page);
     void DrawOverlay(QPainter& painter, QRegion* rest);
     void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
 
