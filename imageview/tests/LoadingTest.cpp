@@ -233,6 +233,87 @@ TEST_F(LoadingTest, APaintDuringTheLoadReadsOnlyTheReportedPart)
     EXPECT_EQ(ended_, std::vector<int>{1});
 }
 
+// The owner may do anything with the picture once it hears that the load ended (the viewer
+// decodes it again at its full size to edit it), however the load ended: by then the decode
+// thread has let go of the picture, the view says so, and its progress is the picture's own.
+TEST_F(LoadingTest, TheOwnerHearsOfTheEndOnlyOnceTheThreadHasLetGoOfThePicture)
+{
+    struct Seen {
+        int end;
+        bool loading;
+        bool renderer;
+        int progress;
+        int decodedAgain;
+    };
+    std::vector<Seen> seen;
+    Image* image = nullptr;
+    SetMessageProc(WindowHandle(notify_.get()), [&](Message& message) {
+        if (message.message != kNotify)
+            return LRESULT{0};
+        ended_.push_back(static_cast<int>(message.wParam));
+        Seen now{static_cast<int>(message.wParam), view_->IsLoading(), image->HasRenderer(), view_->GetLoadProgress(),
+                 0};
+        DecodeOptions options;
+        options.targetWidth = 20;
+        options.targetHeight = 20;
+        now.decodedAgain = image->Decode(options);
+        seen.push_back(now);
+        return LRESULT{0};
+    });
+    struct Case {
+        const char* name;
+        const char* script;
+        bool stop;  // stopped after a few rows
+        bool twice; // loaded a second time, complete when its thread starts
+    };
+    // The band decode fails on the bad band; a whole decode does not meet it.
+    const Case cases[] = {{"completed", "w=40 h=30", false, false},
+                          {"stopped", "w=16 h=400 delay=20", true, false},
+                          {"complete when it started", "w=40 h=30", false, true},
+                          {"failed", "w=16 h=40 badband=5", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        ended_.clear();
+        image = Script(c.script);
+        view_->SetImage(image, kSetImageOwned, 0);
+        view_->StartLoading(0, kRowsTimeSliced);
+        if (c.stop) {
+            ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 2; }, 30000));
+            view_->StopLoading();
+        }
+        ASSERT_TRUE(WaitForEnd());
+        if (c.twice) {
+            seen.clear();
+            ended_.clear();
+            view_->StartLoading(0, kRowsTimeSliced);
+            ASSERT_TRUE(WaitForEnd());
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FALSE(seen[0].loading);
+        EXPECT_FALSE(seen[0].renderer);
+        EXPECT_EQ(seen[0].progress, 10000);
+        EXPECT_EQ(seen[0].decodedAgain, 1);
+    }
+}
+
+// While the decode thread holds the picture, its progress is what the last portion reported.
+TEST_F(LoadingTest, TheProgressOfALoadIsWhatItsLastPortionReported)
+{
+    HeldStep held((std::filesystem::path(plugIns_.path()) / "IDP_Script.zpm").string());
+    ASSERT_TRUE(held.IsSet());
+    Image* image = Script("w=16 h=40 hold=11");
+    view_->SetImage(image, kSetImageOwned, 0);
+    EXPECT_EQ(view_->GetLoadProgress(), 0);
+    view_->StartLoading(0, 1);
+    ASSERT_TRUE(held.entered.WaitFor(1));
+    ASSERT_EQ(view_->LoadedRows(), 10);
+    EXPECT_EQ(view_->GetLoadProgress(), 2500);
+    held.release.Open();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(view_->GetLoadProgress(), 10000);
+}
+
 TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)
 {
     for (const int rowsPerStep : {1, int{kRowsTimeSliced}}) {
