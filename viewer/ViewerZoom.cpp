@@ -345,7 +345,7 @@ void ViewerPictures::ShowLoadProgress()
     Image* shown = imageView_->GetImage();
     if (shown && imageView_->IsLoading()) {
         if (!shown->IsPageReady(-1))
-            Host().ShowLoadProgressBar(shown->GetProgress());
+            Host().ShowLoadProgressBar(imageView_->GetLoadProgress());
         return;
     }
     if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
