@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -135,6 +136,8 @@ void ImageView::StartLoading(int priority, int rowsPerStep)
     load.unpaintedPosts = 0;
     load.rowsPerStep = rowsPerStep;
     load.generation = generation_;
+    load.endNotice = -1;
+    load.progress = image_->GetProgress();
     {
         std::lock_guard<std::mutex> lock(load.validLock);
         load.validKnown = false;
@@ -220,7 +223,7 @@ void ImageView::DecodeThread(std::shared_ptr<LoadState> load, std::shared_ptr<Im
     load->rowsPerStep = std::max(1, load->rowsPerStep);
     if (image->IsComplete()) {
         image->TakeRenderedPage(false);
-        PostMessage(load->window, kViewLoadEnded, 0, 0);
+        load->endNotice = 0;
     } else if (!load->stopRequested) {
         DWORD slice = load->firstSliceMs;
         while (!image->IsComplete()) {
@@ -243,11 +246,16 @@ void ImageView::DecodeThread(std::shared_ptr<LoadState> load, std::shared_ptr<Im
         if (image->HasRenderer()) {
             // Stopped: the page keeps what was decoded and counts as complete.
             image->TakeRenderedPage(false);
-            if (!load->givenUp)
-                PostMessage(load->window, kViewLoadEnded, 0, 0);
+            load->endNotice = 0;
         }
     }
+    load->progress = image->GetProgress();
+    const int end = std::exchange(load->endNotice, -1);
+    // The picture is the user-interface thread's again before the window hears of the end, so
+    // that whatever its owner does then with the picture no longer meets this thread (nor does
+    // it meet what the view does with the loading state from then on).
     load->loading = false;
+    PostLoadEnd(*load, end);
     // A thread given up on holds the last reference: the picture's state (its decoder handle
     // among it) goes here, on the thread that used it.
     image.reset();
@@ -280,7 +288,9 @@ int ImageView::DecodeRows(int rows, bool invalidate)
     if (!image_ || !PrepareStep())
         return 0;
     load_->generation = generation_;
-    return StepRows(*load_, *image_->ShareCore(), rows, invalidate);
+    const int ok = StepRows(*load_, *image_->ShareCore(), rows, invalidate);
+    PostLoadEnd(*load_, std::exchange(load_->endNotice, -1));
+    return ok;
 }
 
 int ImageView::DecodeForTime(DWORD budgetMs, bool invalidate)
@@ -288,7 +298,23 @@ int ImageView::DecodeForTime(DWORD budgetMs, bool invalidate)
     if (!image_ || !PrepareStep())
         return 0;
     load_->generation = generation_;
-    return StepForTime(*load_, *image_->ShareCore(), budgetMs, invalidate);
+    const int ok = StepForTime(*load_, *image_->ShareCore(), budgetMs, invalidate);
+    PostLoadEnd(*load_, std::exchange(load_->endNotice, -1));
+    return ok;
+}
+
+// Tells the window how the load ended (end: the wParam), when a portion or the thread ended it.
+void ImageView::PostLoadEnd(const LoadState& load, int end)
+{
+    if (end >= 0 && !load.givenUp)
+        PostMessage(load.window, kViewLoadEnded, static_cast<WPARAM>(end), 0);
+}
+
+int ImageView::GetLoadProgress()
+{
+    if (load_->loading)
+        return load_->progress.load();
+    return image_ ? image_->GetProgress() : 0;
 }
 
 int ImageView::StepRows(LoadState& load, ImageCore& image, int rows, bool invalidate)
@@ -334,8 +360,9 @@ int ImageView::StepForTime(LoadState& load, ImageCore& image, DWORD budgetMs, bo
     return ok;
 }
 
-// After a portion: the decoded area for painting, the bands for the window, and completion.
-// A load given up tells its window nothing more.
+// After a portion: the decoded area for painting, the progress, the bands for the window, and
+// completion, which the caller tells the window of (PostLoadEnd). A load given up tells its
+// window nothing more.
 void ImageView::FinishPortion(LoadState& load, ImageCore& image, const std::vector<RECT>& bands, int stepResult,
                               bool invalidate)
 {
@@ -346,6 +373,7 @@ void ImageView::FinishPortion(LoadState& load, ImageCore& image, const std::vect
         load.valid = valid;
         load.validKnown = true;
     }
+    load.progress = image.GetProgress();
     const bool tell = !load.givenUp;
     if (tell) {
         auto posted = std::make_unique<PayloadOf<BandsPosted>>(BandsPosted{});
@@ -359,8 +387,7 @@ void ImageView::FinishPortion(LoadState& load, ImageCore& image, const std::vect
     }
     if (stepResult && image.IsComplete()) {
         image.TakeRenderedPage(false);
-        if (tell)
-            PostMessage(load.window, kViewLoadEnded, 1, 0);
+        load.endNotice = 1;
     }
     if (stepResult) {
         if (tell && image.IsAnimation())
@@ -368,8 +395,7 @@ void ImageView::FinishPortion(LoadState& load, ImageCore& image, const std::vect
         return;
     }
     image.TakeRenderedPage(false);
-    if (tell)
-        PostMessage(load.window, kViewLoadEnded, 0, 0);
+    load.endNotice = 0;
 }
 
 void ImageView::OnBandsPosted(Message& message)

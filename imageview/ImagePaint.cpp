@@ -51,9 +51,21 @@ HPALETTE PaletteOfSection(HBITMAP bitmap)
 
 } // namespace
 
+RECT ImageView::ReadablePart()
+{
+    const RECT whole{0, 0, image_->GetDisplayWidth(shownPage_), image_->GetDisplayHeight(shownPage_)};
+    if (image_->IsPageReady(shownPage_))
+        return whole;
+    if (load_->loading) {
+        std::lock_guard<std::mutex> lock(load_->validLock);
+        return load_->validKnown ? load_->valid : RECT{0, 0, 0, 0};
+    }
+    return image_->HasRenderer() ? image_->GetDecodedRect() : whole;
+}
+
 // The effective scale of the shown page's bitmap in ten-thousandths, and the area of the
-// window that holds decoded pixels.
-RECT ImageView::ValidArea(double* scale)
+// window that holds the readable part of it.
+RECT ImageView::ValidArea(double* scale, const RECT& valid)
 {
     I64 s = std::llround(zoom_ / image_->GetDecodedScaleX(shownPage_) * 10000);
     if (std::llabs(s - 10000) <= 50)
@@ -61,15 +73,6 @@ RECT ImageView::ValidArea(double* scale)
     if (s <= 0)
         s = 1;
     *scale = static_cast<double>(s);
-    RECT valid{0, 0, image_->GetDisplayWidth(shownPage_), image_->GetDisplayHeight(shownPage_)};
-    if (!image_->IsPageReady(shownPage_)) {
-        if (load_->loading) {
-            std::lock_guard<std::mutex> lock(load_->validLock);
-            valid = load_->validKnown ? load_->valid : RECT{0, 0, 0, 0};
-        } else if (image_->HasRenderer()) {
-            valid = image_->GetDecodedRect();
-        }
-    }
     return RECT{static_cast<LONG>(FloorDiv(valid.left * s, 10000) - origin_.x),
                 static_cast<LONG>(FloorDiv(valid.top * s, 10000) - origin_.y),
                 static_cast<LONG>(CeilDiv(valid.right * s, 10000) - origin_.x),
@@ -97,12 +100,12 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
     QRegion rest(paint);
     QRect valid;
     if (bitmap) {
-        double scale = 10000;
-        valid = ToQRect(ValidArea(&scale)) & paint;
+        PagePaint page{bitmap, image_->GetPagePalette(shownPage_), 10000, ReadablePart()};
+        valid = ToQRect(ValidArea(&page.scale, page.readable)) & paint;
         if (!valid.isEmpty()) {
             painter.save();
             painter.setClipRect(valid);
-            DrawMatchedPage(painter, valid, scale, bitmap, image_->GetPagePalette(shownPage_));
+            DrawMatchedPage(painter, valid, page);
             painter.restore();
             rest -= valid;
         }
@@ -121,8 +124,7 @@ void ImageView::DrawImage(QPainter& painter, const QRect& paint)
         DrawSelection(painter, nullptr);
 }
 
-void ImageView::DrawMatchedPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap,
-                                HPALETTE palette)
+void ImageView::DrawMatchedPage(QPainter& painter, const QRect& paint, const PagePaint& page)
 {
     if (!icm_)
         icm_ = std::make_unique<icm::IcmContext>();
@@ -130,7 +132,7 @@ void ImageView::DrawMatchedPage(QPainter& painter, const QRect& paint, double sc
         PrepareColourMatch(icm_.get()) ? icm_->GetTransform(icm::PixelLayout::Bgra8) : nullptr;
     paintedMatched_ = transform != nullptr;
     if (!transform) {
-        DrawBitmapPage(painter, paint, scale, bitmap, palette);
+        DrawBitmapPage(painter, paint, page);
         return;
     }
     // The page is drawn as the screen would show it into a layer of 32-bit pixels (blue,
@@ -140,27 +142,35 @@ void ImageView::DrawMatchedPage(QPainter& painter, const QRect& paint, double sc
     {
         QPainter into(&layer);
         into.translate(-paint.topLeft());
-        DrawBitmapPage(into, paint, scale, bitmap, palette);
+        DrawBitmapPage(into, paint, page);
     }
     for (int y = 0; y < layer.height(); ++y)
         transform->Apply(layer.scanLine(y), static_cast<std::size_t>(layer.width()));
     painter.drawImage(paint.topLeft(), layer);
 }
 
-void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette)
+// Only the readable part of the bitmap is read: the source rectangle that the paint's rounding
+// widens is cut back to it, and the renderers take the neighbours of its edges from inside it.
+void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, const PagePaint& page)
 {
+    HBITMAP bitmap = page.bitmap;
+    HPALETTE palette = page.palette;
     DIBSECTION section{};
     if (!GetDibSection(bitmap, &section))
         return;
-    const I64 s = static_cast<I64>(scale);
+    const I64 s = static_cast<I64>(page.scale);
     const I64 width = section.dsBmih.biWidth;
     const I64 height = std::llabs(section.dsBmih.biHeight);
+    const RECT readable{static_cast<LONG>(std::max<I64>(0, page.readable.left)),
+                        static_cast<LONG>(std::max<I64>(0, page.readable.top)),
+                        static_cast<LONG>(std::min<I64>(width, page.readable.right)),
+                        static_cast<LONG>(std::min<I64>(height, page.readable.bottom))};
     const I64 ox = origin_.x;
     const I64 oy = origin_.y;
-    RECT source{static_cast<LONG>(std::max<I64>(0, FloorDiv((ox + paint.left()) * 10000, s))),
-                static_cast<LONG>(std::max<I64>(0, FloorDiv((oy + paint.top()) * 10000, s))),
-                static_cast<LONG>(std::min<I64>(width, CeilDiv((ox + paint.right() + 1) * 10000, s))),
-                static_cast<LONG>(std::min<I64>(height, CeilDiv((oy + paint.bottom() + 1) * 10000, s)))};
+    RECT source{static_cast<LONG>(std::max<I64>(readable.left, FloorDiv((ox + paint.left()) * 10000, s))),
+                static_cast<LONG>(std::max<I64>(readable.top, FloorDiv((oy + paint.top()) * 10000, s))),
+                static_cast<LONG>(std::min<I64>(readable.right, CeilDiv((ox + paint.right() + 1) * 10000, s))),
+                static_cast<LONG>(std::min<I64>(readable.bottom, CeilDiv((oy + paint.bottom() + 1) * 10000, s)))};
     if (source.right <= source.left || source.bottom <= source.top)
         return;
     const RECT target{static_cast<LONG>(FloorDiv(source.left * s, 10000) - ox),
@@ -189,26 +199,30 @@ void ImageView::DrawBitmapPage(QPainter& painter, const QRect& paint, double sca
     const int flip = section.dsBmih.biHeight < 0 ? 1 : 0;
     const RECT stored{source.left, static_cast<LONG>(height - source.bottom), source.right,
                       static_cast<LONG>(height - source.top)};
+    const RECT storedReadable{readable.left, static_cast<LONG>(height - readable.bottom), readable.right,
+                              static_cast<LONG>(height - readable.top)};
     const int under = underWarning_ ? 1 : 0;
     const int over = overWarning_ ? 1 : 0;
     const bool enlarging = (dw > sw && dh >= sh) || (dh > sh && dw >= sw);
     if (enlarging) {
         if (s > 30000 && !warnings) {
             if (layoutMode_ == 0)
-                DrawBitmapCubic(&dc, target, stored, flip, bitmap, gamma);
+                DrawBitmapCubic(&dc, target, stored, flip, bitmap, gamma, &storedReadable);
             else if (layoutMode_ == 1)
-                DrawBitmapLinear(&dc, target, stored, flip, bitmap, gamma);
+                DrawBitmapLinear(&dc, target, stored, flip, bitmap, gamma, &storedReadable);
             else
-                DrawBitmapReplicated(&dc, target, stored, flip, bitmap, 0, 0, underThreshold_, overThreshold_, gamma);
+                DrawBitmapReplicated(&dc, target, stored, flip, bitmap, 0, 0, underThreshold_, overThreshold_, gamma,
+                                     &storedReadable);
         } else if (layoutMode_ == 2 || warnings) {
-            DrawBitmapReplicated(&dc, target, stored, flip, bitmap, under, over, underThreshold_, overThreshold_,
-                                 gamma);
+            DrawBitmapReplicated(&dc, target, stored, flip, bitmap, under, over, underThreshold_, overThreshold_, gamma,
+                                 &storedReadable);
         } else {
-            DrawBitmapLinear(&dc, target, stored, flip, bitmap, gamma);
+            DrawBitmapLinear(&dc, target, stored, flip, bitmap, gamma, &storedReadable);
         }
     } else {
         // Reducing, or 1:1 with gamma or warnings: averaging blocks of one pixel is a copy.
-        DrawBitmapAveraged(&dc, target, stored, flip, bitmap, under, over, underThreshold_, overThreshold_, gamma);
+        DrawBitmapAveraged(&dc, target, stored, flip, bitmap, under, over, underThreshold_, overThreshold_, gamma,
+                           &storedReadable);
     }
     if (own)
         DeleteObject(own);

@@ -11,8 +11,9 @@
 //
 // Threads: every public operation belongs to the user-interface thread. The decode thread runs
 // only the image's decode steps; it never touches a widget, and hands what it finished to the
-// image window as posted messages (the band rectangles with WM_USER, completion with 1025, an
-// arrived animation frame with WM_TIMER 1). The decode thread works on the image's shared state
+// image window as posted messages (the band rectangles with WM_USER, an arrived animation frame
+// with WM_TIMER 1, and the end of the load with 1025, posted once the thread has let go of the
+// image: IsLoading answers false by then). The decode thread works on the image's shared state
 // (Image::ShareCore) and the view's shared loading state, never on the view or the image
 // object: StopLoading asks it to stop and waits for it, up to the stop limit, before the image
 // is changed or released. A thread that is still inside the decoder by then (a decoder that
@@ -207,7 +208,14 @@ public:
     // Raising it needs privileges; without them the thread runs at normal priority.
     void StartLoading(int priority, int rowsPerStep);
     void StopLoading();
+    // While this answers true the decode thread holds the image's decode state (its renderer,
+    // last result, progress and decode time): the user-interface thread reads only the page
+    // records then, and the progress through GetLoadProgress. The window hears of the end of a
+    // load (kViewLoadEnded) only once this answers false.
     bool IsLoading() const { return load_->loading.load(); }
+    // The shown page's decoding progress in hundredths of a percent: during a load what its
+    // last portion reported, else the image's own.
+    int GetLoadProgress();
     // How long StopLoading waits for the decode thread before it gives the thread up.
     static constexpr DWORD kStopLimitMs = 300000;
     void SetStopLimit(DWORD milliseconds) { stopLimitMs_ = milliseconds; }
@@ -290,10 +298,22 @@ protected:
     friend class ImageViewWindow;
 
     // ---- Painting helpers ----
-    RECT ValidArea(double* scale);
-    void DrawBitmapPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
+    // The part of the shown page's bitmap that may be read now, in its pixels (rows from the
+    // top): all of it, except while the decode thread fills that page, when only the part the
+    // loading has reported finished (nothing before its first portion).
+    RECT ReadablePart();
+    // What one paint draws of the shown page: its bitmap, the bitmap's scale in ten-thousandths
+    // and the part of it that may be read.
+    struct PagePaint {
+        HBITMAP bitmap = nullptr;
+        HPALETTE palette = nullptr;
+        double scale = 10000;
+        RECT readable{0, 0, 0, 0};
+    };
+    RECT ValidArea(double* scale, const RECT& valid);
+    void DrawBitmapPage(QPainter& painter, const QRect& paint, const PagePaint& page);
     // The page drawn through the colour transform of the paint, when there is one.
-    void DrawMatchedPage(QPainter& painter, const QRect& paint, double scale, HBITMAP bitmap, HPALETTE palette);
+    void DrawMatchedPage(QPainter& painter, const QRect& paint, const PagePaint& page);
     void DrawOverlay(QPainter& painter, QRegion* rest);
     void DrawPlain(QPainter& painter, HBITMAP bitmap, const RECT& source, const RECT& target);
 
@@ -308,6 +328,7 @@ protected:
         Event paintEvent{false, true};
         Event stopEvent{false, false};
         std::atomic<int> unpaintedPosts{0}; // band messages posted and not yet painted
+        std::atomic<int> progress{0};       // the image's progress after the last portion
         std::mutex validLock;
         RECT valid{0, 0, 0, 0}; // the decoded area after the last portion, in bitmap pixels
         bool validKnown = false;
@@ -317,6 +338,7 @@ protected:
         DWORD laterSliceMs = 20;
         DWORD targetStepMs = 10;
         unsigned generation = 0; // the view's generation_ when the load began
+        int endNotice = -1;      // the wParam of the end a portion reached, until it is posted
         // The end of the thread, and whether the view gave it up, decided under endLock.
         std::mutex endLock;
         std::condition_variable endChanged;
@@ -330,6 +352,7 @@ protected:
     static int StepForTime(LoadState& load, ImageCore& image, DWORD budgetMs, bool invalidate);
     static void FinishPortion(LoadState& load, ImageCore& image, const std::vector<RECT>& bands, int stepResult,
                               bool invalidate);
+    static void PostLoadEnd(const LoadState& load, int end);
     int PrepareStep();
     void GiveUpLoad();
     void OnBandsPosted(Message& message);

@@ -30,6 +30,11 @@ struct Source {
     LONG rows = 0;
     std::size_t stride = 0;
     WORD bitCount = 0;
+    // What may be read, in memory rows: the whole picture unless the caller narrows it.
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
 
     bool Open(const BITMAPINFOHEADER* header, const BYTE* pixels, const RGBQUAD* table)
     {
@@ -46,10 +51,22 @@ struct Source {
         width = HeaderWidth(*header);
         rows = HeaderHeight(*header);
         stride = static_cast<std::size_t>(DibStride(width, bitCount));
+        left = top = 0;
+        right = width;
+        bottom = rows;
         return true;
     }
 
-    // Columns [x0, x0 + n) of memory row y (all inside the picture).
+    // Narrows what may be read to the readable rectangle, given in memory rows.
+    void Narrow(const RECT& readable)
+    {
+        left = std::clamp<LONG>(readable.left, 0, width);
+        right = std::clamp<LONG>(readable.right, left, width);
+        top = std::clamp<LONG>(readable.top, 0, rows);
+        bottom = std::clamp<LONG>(readable.bottom, top, rows);
+    }
+
+    // Columns [x0, x0 + n) of memory row y (all inside the readable part).
     const BYTE* Read(LONG y, LONG x0, LONG n, BYTE* scratch) const
     {
         const BYTE* row = bits + stride * static_cast<std::size_t>(y);
@@ -178,13 +195,13 @@ void RenderCubic(const Source& s, const Request& q, const Output& out)
     const std::vector<I64> rows = RunStarts(q.h, q.H, 1, 3);
     auto colLen = [&](I64 k) { return cols[k + 2] - cols[k + 1]; };
     auto rowLen = [&](I64 k) { return rows[k + 2] - rows[k + 1]; };
-    // Source columns k = -1 .. w + 1, clamped to the picture.
-    const LONG first = std::max<LONG>(0, q.x - 1);
-    const LONG last = std::min<LONG>(s.width - 1, q.x + q.w + 1);
+    // Source columns k = -1 .. w + 1, clamped to the readable part.
+    const LONG first = std::max<LONG>(s.left, q.x - 1);
+    const LONG last = std::min<LONG>(s.right - 1, q.x + q.w + 1);
     std::vector<BYTE> scratch(3 * static_cast<std::size_t>(last - first + 1));
     std::vector<std::size_t> at(q.w + 3);
     for (LONG k = -1; k <= q.w + 1; ++k)
-        at[k + 1] = 3 * static_cast<std::size_t>(ClampTo(q.x + k, 0, s.width - 1) - first);
+        at[k + 1] = 3 * static_cast<std::size_t>(ClampTo(q.x + k, s.left, s.right - 1) - first);
     std::vector<RunDivisors> columnRuns;
     columnRuns.reserve(q.w);
     for (LONG j = 0; j < q.w; ++j)
@@ -196,7 +213,7 @@ void RenderCubic(const Source& s, const Request& q, const Output& out)
     std::vector<BYTE> ring(W3 * 4);
     auto scaled = [&](LONG k) { return ring.data() + W3 * static_cast<std::size_t>((k + 1) & 3); };
     auto scaleRow = [&](LONG k) {
-        const BYTE* src = s.Read(ClampTo(q.y + k, 0, s.rows - 1), first, last - first + 1, scratch.data());
+        const BYTE* src = s.Read(ClampTo(q.y + k, s.top, s.bottom - 1), first, last - first + 1, scratch.data());
         BYTE* dst = scaled(k);
         for (LONG j = 0; j < q.w; ++j) {
             BYTE* run = dst + 3 * static_cast<std::size_t>(cols[j + 1]);
@@ -258,14 +275,14 @@ void RenderLinear(const Source& s, const Request& q, const Output& out)
     I64 zc, cShort, cLong, zr, rShort, rLong;
     Reciprocals(q.w, q.W, cShort, cLong, zc);
     Reciprocals(q.h, q.H, rShort, rLong, zr);
-    const LONG last = std::min<LONG>(s.width - 1, q.x + q.w);
+    const LONG last = std::min<LONG>(s.right - 1, q.x + q.w);
     std::vector<BYTE> scratch(3 * static_cast<std::size_t>(last - q.x + 1));
     const std::size_t W3 = 3 * static_cast<std::size_t>(q.W);
     // Source rows scaled along the row, two at a time (rows k and k + 1 of the second pass).
     std::vector<BYTE> ring(W3 * 2);
     auto scaled = [&](LONG k) { return ring.data() + W3 * static_cast<std::size_t>(k & 1); };
     auto scaleRow = [&](LONG k) {
-        const BYTE* src = s.Read(std::min<LONG>(q.y + k, s.rows - 1), q.x, last - q.x + 1, scratch.data());
+        const BYTE* src = s.Read(std::min<LONG>(q.y + k, s.bottom - 1), q.x, last - q.x + 1, scratch.data());
         BYTE* dst = scaled(k);
         for (LONG j = 0; j < q.w; ++j) {
             const I64 n = cols[j + 1] - cols[j];
@@ -320,15 +337,15 @@ void RenderAveraged(const Source& s, const Request& q, const Marks& marks, const
 {
     const std::vector<I64> cols = RunStarts(q.W, q.w, 0, 1); // first source column of each pixel
     const std::vector<I64> rows = RunStarts(q.H, q.h, 0, 1);
-    // One column past the rectangle when the picture has it, for the 2 x 2 blocks of 1-bit runs.
-    const LONG span = std::min<LONG>(s.width - q.x, q.w + 1);
+    // One column past the rectangle when it may be read, for the 2 x 2 blocks of 1-bit runs.
+    const LONG span = std::min<LONG>(s.right - q.x, q.w + 1);
     std::vector<BYTE> scratch(3 * 8 * static_cast<std::size_t>(span));
     const BYTE* lines[8];
     for (LONG r = 0; r < q.H; ++r) {
         const I64 b = rows[r + 1] - rows[r];
         const int rowsNeeded = b >= 8 ? 8 : (b >= 4 ? 4 : (b > 1 || s.bitCount == 1 ? 2 : 1));
         for (int j = 0; j < rowsNeeded; ++j) {
-            const LONG y = ClampTo(q.y + rows[r] + j, 0, s.rows - 1);
+            const LONG y = ClampTo(q.y + rows[r] + j, s.top, s.bottom - 1);
             lines[j] = s.Read(y, q.x, span, scratch.data() + 3 * static_cast<std::size_t>(span) * j);
         }
         BYTE* dst = out.Row(r);
@@ -378,7 +395,8 @@ bool Render(const Source& s, Request q, Method method, const Marks& marks, const
 
 bool ValidRequest(const Source& s, const Request& q, Method method)
 {
-    if (q.w <= 0 || q.h <= 0 || q.W <= 0 || q.H <= 0 || q.x < 0 || q.y < 0 || q.x > s.width - q.w || q.y > s.rows - q.h)
+    if (q.w <= 0 || q.h <= 0 || q.W <= 0 || q.H <= 0 || q.x < s.left || q.y < s.top || q.x > s.right - q.w ||
+        q.y > s.bottom - q.h)
         return false;
     if (DibStride(q.W, 24) * static_cast<std::uint64_t>(q.H) > kMaxDibImageBytes)
         return false;
@@ -389,7 +407,7 @@ bool ValidRequest(const Source& s, const Request& q, Method method)
 
 int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
          const RGBQUAD* colors, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int flip,
-         const Marks& marks, const GammaTable* gamma)
+         const Marks& marks, const GammaTable* gamma, const RECT* readable = nullptr)
 {
     Source s;
     if (!dc || !s.Open(header, bits, colors))
@@ -397,6 +415,9 @@ int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMA
     Request q{sourceX, sourceY, sourceWidth, sourceHeight, width, height};
     if (flip)
         q.y = s.rows - sourceY - sourceHeight;
+    if (readable)
+        s.Narrow(flip ? RECT{readable->left, s.rows - readable->bottom, readable->right, s.rows - readable->top}
+                      : *readable);
     if (!ValidRequest(s, q, method))
         return 0;
     const std::size_t stride = static_cast<std::size_t>(DibStride(width, 24));
@@ -418,7 +439,7 @@ int Draw(Method method, HDC dc, int x, int y, int width, int height, const BITMA
 }
 
 int DrawSection(Method method, HDC dc, const RECT& d, const RECT& r, int flip, HBITMAP bitmap, const Marks& marks,
-                const GammaTable* gamma)
+                const GammaTable* gamma, const RECT* readable)
 {
     DIBSECTION ds;
     if (!dc || !GetDibSection(bitmap, &ds))
@@ -436,7 +457,7 @@ int DrawSection(Method method, HDC dc, const RECT& d, const RECT& r, int flip, H
     }
     return Draw(method, dc, d.left, d.top, d.right - d.left, d.bottom - d.top, &ds.dsBmih,
                 static_cast<const BYTE*>(ds.dsBits), colors, r.left, r.top, r.right - r.left, r.bottom - r.top, flip,
-                marks, gamma);
+                marks, gamma, readable);
 }
 
 Marks MakeMarks(int darkFlag, int brightFlag, int darkThreshold, int brightThreshold)
@@ -479,29 +500,31 @@ int DrawDibAveraged(HDC dc, int x, int y, int width, int height, const BITMAPINF
 }
 
 int DrawBitmapCubic(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap,
-                    const GammaTable* gamma)
+                    const GammaTable* gamma, const RECT* readable)
 {
-    return DrawSection(Method::Cubic, dc, destination, source, flip, bitmap, Marks{}, gamma);
+    return DrawSection(Method::Cubic, dc, destination, source, flip, bitmap, Marks{}, gamma, readable);
 }
 
 int DrawBitmapLinear(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap,
-                     const GammaTable* gamma)
+                     const GammaTable* gamma, const RECT* readable)
 {
-    return DrawSection(Method::Linear, dc, destination, source, flip, bitmap, Marks{}, gamma);
+    return DrawSection(Method::Linear, dc, destination, source, flip, bitmap, Marks{}, gamma, readable);
 }
 
 int DrawBitmapReplicated(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap, int darkFlag,
-                         int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma)
+                         int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma,
+                         const RECT* readable)
 {
     return DrawSection(Method::Replicated, dc, destination, source, flip, bitmap,
-                       MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma);
+                       MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma, readable);
 }
 
 int DrawBitmapAveraged(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap, int darkFlag,
-                       int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma)
+                       int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma,
+                       const RECT* readable)
 {
     return DrawSection(Method::Averaged, dc, destination, source, flip, bitmap,
-                       MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma);
+                       MakeMarks(darkFlag, brightFlag, darkThreshold, brightThreshold), gamma, readable);
 }
 
 // ---- Picture to picture ----------------------------------------------------------------------

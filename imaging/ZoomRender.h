@@ -37,14 +37,22 @@ int DrawDibAveraged(HDC dc, int x, int y, int width, int height, const BITMAPINF
 
 // The same from a DIB section; for sections of 8 bits or fewer the colour table is the palette
 // selected into the device context. Rectangles are (left, top, right, bottom).
+//
+// readable, when given, is the only part of the section read, in the source rectangle's
+// coordinates: the part a decode thread has finished while it still writes the rest. The
+// source rectangle must lie inside it (else nothing is drawn), and the neighbours the cubic,
+// linear and averaging renderers take beyond its edges repeat its edge pixels, as they do at
+// the picture's own edges.
 int DrawBitmapCubic(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap,
-                    const GammaTable* gamma);
+                    const GammaTable* gamma, const RECT* readable = nullptr);
 int DrawBitmapLinear(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap,
-                     const GammaTable* gamma);
+                     const GammaTable* gamma, const RECT* readable = nullptr);
 int DrawBitmapReplicated(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap, int darkFlag,
-                         int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma);
+                         int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma,
+                         const RECT* readable = nullptr);
 int DrawBitmapAveraged(HDC dc, const RECT& destination, const RECT& source, int flip, HBITMAP bitmap, int darkFlag,
-                       int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma);
+                       int brightFlag, int darkThreshold, int brightThreshold, const GammaTable* gamma,
+                       const RECT* readable = nullptr);
 
 // Scales a 24-bit picture into a 24-bit destination of its final size: cubic when both sides
 // grow, block averaging when neither does, cubic to the larger of each side and then averaging

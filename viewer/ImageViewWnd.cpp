@@ -6,6 +6,7 @@
 #include "core/OptionsViewer.h"
 #include "core/WindowUtils.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/Drawing.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -324,9 +325,9 @@ bool VImageView::GetPixelColour(int x, int y, COLORREF* colour)
 {
     const LONG width = image_ ? image_->GetPageWidth(shownPage_) : 0;
     const LONG height = image_ ? image_->GetPageHeight(shownPage_) : 0;
+    HBITMAP bitmap = image_ ? image_->GetPageBitmap(shownPage_) : nullptr;
     DIBSECTION dib{};
-    if (!colour || x < 0 || y < 0 || x >= width || y >= height ||
-        !GetDibSection(image_->GetPageBitmap(shownPage_), &dib) || !dib.dsBits)
+    if (!colour || x < 0 || y < 0 || x >= width || y >= height || !GetDibSection(bitmap, &dib) || !dib.dsBits)
         return false;
     const std::int64_t w = dib.dsBmih.biWidth;
     const std::int64_t h = std::abs(static_cast<std::int64_t>(dib.dsBmih.biHeight));
@@ -334,19 +335,29 @@ bool VImageView::GetPixelColour(int x, int y, COLORREF* colour)
     if (w <= 0 || h <= 0)
         return false;
     const std::int64_t bx = std::min<std::int64_t>(w - 1, std::int64_t{x} * w / width);
-    std::int64_t by = std::min<std::int64_t>(h - 1, std::int64_t{y} * h / height);
+    const std::int64_t by = std::min<std::int64_t>(h - 1, std::int64_t{y} * h / height);
+    // While the page loads, a pixel the decoder has not reached has no colour yet, and only the
+    // pixel's own row is read.
+    const RECT readable = ReadablePart();
+    if (bx < readable.left || bx >= readable.right || by < readable.top || by >= readable.bottom)
+        return false;
+    const std::int64_t stride = ((w * bits + 31) / 32) * 4;
+    const std::int64_t stored = dib.dsBmih.biHeight > 0 ? h - 1 - by : by; // bottom-up rows
+    const BYTE* row = static_cast<const BYTE*>(dib.dsBits) + stored * stride;
     if (bits == 24 || bits == 32) {
-        if (dib.dsBmih.biHeight > 0)
-            by = h - 1 - by; // bottom-up rows
-        const std::int64_t stride = ((w * bits + 31) / 32) * 4;
-        const BYTE* p = static_cast<const BYTE*>(dib.dsBits) + by * stride + bx * (bits / 8);
+        const BYTE* p = row + bx * (bits / 8);
         *colour = RGB(p[2], p[1], p[0]);
         return true;
     }
-    const QImage picture = DibSectionImage(image_->GetPageBitmap(shownPage_));
+    BITMAPINFOHEADER line = dib.dsBmih;
+    line.biHeight = 1;
+    line.biSizeImage = 0;
+    RGBQUAD colors[256];
+    const UINT count = GetDIBColorTable(bitmap, 0, 256, colors);
+    const QImage picture = DibToImage(line, count ? colors : nullptr, row);
     if (picture.isNull())
         return false;
-    const QRgb rgb = picture.pixel(static_cast<int>(bx), static_cast<int>(by));
+    const QRgb rgb = picture.pixel(static_cast<int>(bx), 0);
     *colour = RGB(static_cast<BYTE>(qRed(rgb)), static_cast<BYTE>(qGreen(rgb)), static_cast<BYTE>(qBlue(rgb)));
     return true;
 }

@@ -316,7 +316,7 @@ void ViewerPictures::AfterDisplay()
             StopAutoPlay();
     }
     // A picture still loading starts the timer when its load completes.
-    if (currentImage_ && !currentImage_->HasRenderer() && autoPlayRunning_)
+    if (currentImage_ && !StillDecoding(currentImage_) && autoPlayRunning_)
         Host().SetViewerTimer(kAutoPlayTimer, static_cast<UINT>(std::max(0, s.flipDelay)));
     if (zoomMode_ != kZoomLock && s.stickyZoom && !s.panLock) {
         static const UINT kZoomCommands[] = {ID_VIEWER_ACTUAL_SIZE, ID_VIEWER_FIT_WIDTH, ID_VIEWER_FIT_HEIGHT,

@@ -569,6 +569,15 @@ public:
     Image* DescribedPicture() const;
     // The current picture decoded to nothing (not a load that was stopped).
     bool CurrentPictureFailed() const;
+    // Whether the image view's decode thread holds the picture's decode state now (its
+    // renderer, last result, progress and decode time): while it does, the picture's page
+    // records are all that may be read of it, and its progress through the view.
+    bool DecodeHeldByView(const Image* image) const;
+    // The picture is still being decoded: on the view's thread, or its decode started here
+    // (idle time) and not yet taken into the page.
+    bool StillDecoding(Image* image) const;
+    // Its current page is not complete: still being decoded, or not decoded at all.
+    bool PageIncomplete(Image* image) const;
     // Auto-play waits while paused.
     bool IsAutoPlayPaused() const { return autoPlayPaused_; }
     // WM_SIZE of the frame (SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED).

@@ -145,7 +145,7 @@ bool ViewerPictures::DeleteCurrentFile(bool permanent)
         return false;
     const bool wasPlaying = autoPlayRunning_;
     StopAutoPlay();
-    const bool wasLoading = currentImage_ && !currentImage_->IsComplete();
+    const bool wasLoading = PageIncomplete(currentImage_);
     if (wasLoading)
         imageView_->StopLoading();
     const DeleteSettings settings = ReadDeleteSettings(options_);
@@ -214,7 +214,7 @@ bool ViewerPictures::RenameCurrentFile()
         WarnInvalidName(newName);
         return false;
     }
-    if (currentImage_ && !currentImage_->IsComplete())
+    if (PageIncomplete(currentImage_))
         imageView_->StopLoading();
     const std::string target = files::ParentPath(path) + "/" + newName;
     if (target == path)
@@ -258,7 +258,7 @@ bool ViewerPictures::CopyOrMoveCurrentFile(bool move)
         return false;
     }
     RememberTransferDestination(historyKey.c_str(), folder);
-    if (currentImage_ && !currentImage_->IsComplete())
+    if (PageIncomplete(currentImage_))
         imageView_->StopLoading();
     const std::string target = folder + "/" + std::string(files::FileName(path));
     const LONG rc = target == path ? ERROR_FILE_EXISTS

@@ -223,7 +223,7 @@ void ViewerPictures::OnTimer(UINT id)
 
 void ViewerPictures::FlipAutoPlay()
 {
-    if (autoPlayPaused_ || (currentImage_ && currentImage_->HasRenderer()) || imageView_->IsLoading())
+    if (autoPlayPaused_ || StillDecoding(currentImage_) || imageView_->IsLoading())
         return; // the timer keeps running; the next tick tries again
     const Settings s = ReadSettings(options_);
     if (s.autoFlipReady && readAheadImage_ && !PageComplete(readAheadImage_)) {
@@ -303,10 +303,14 @@ void ViewerPictures::InitAutoPlayCommands()
 
 void ViewerPictures::OnLoadComplete()
 {
+    // The notice of a load that a newer load of the shown picture overtook says nothing of the
+    // picture yet, which that load's thread holds: what depends on the finished picture waits
+    // for that load's own notice.
+    Image* shown = imageView_->GetImage();
+    const bool overtaken = DecodeHeldByView(shown);
     // A picture that decoded to nothing (not one whose load was stopped) says so, as one that
     // cannot be opened does: the window alone would show only the background.
-    Image* shown = imageView_->GetImage();
-    const int result = shown ? shown->GetLastResult() : 0;
+    const int result = shown && !overtaken ? shown->GetLastResult() : 0;
     if (shown && shown == currentImage_ && result < 0 && result != kLoadCancelled && !shown->GetPageBitmap(-1) &&
         !shown->GetPageDib(-1)) {
         RememberFailure(*shown, result);
@@ -339,9 +343,9 @@ void ViewerPictures::OnLoadComplete()
     Host().NotifyObservers(&hint);
     if (Host().IsPaneVisible(kNavigatorPaneId))
         Host().SetViewerTimer(kNavigatorTimer, 100);
-    if (shown && Host().IsPaneVisible(kHistogramPaneId))
+    if (shown && !overtaken && Host().IsPaneVisible(kHistogramPaneId))
         Host().ShowHistogramOf(shown);
-    if (magnifierRefreshPending_) {
+    if (magnifierRefreshPending_ && !overtaken) {
         magnifierRefreshPending_ = false;
         Host().RefreshMagnifier(shown);
     }

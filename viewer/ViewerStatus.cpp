@@ -48,9 +48,25 @@ std::string LoadTimeText(int milliseconds)
     return text;
 }
 
+bool ViewerPictures::DecodeHeldByView(const Image* image) const
+{
+    return image && imageView_ && imageView_->GetImage() == image && imageView_->IsLoading();
+}
+
+bool ViewerPictures::StillDecoding(Image* image) const
+{
+    return image && (DecodeHeldByView(image) || image->HasRenderer());
+}
+
+bool ViewerPictures::PageIncomplete(Image* image) const
+{
+    return image && (DecodeHeldByView(image) || !image->IsComplete());
+}
+
+// A picture still loading has not failed (yet).
 bool ViewerPictures::CurrentPictureFailed() const
 {
-    if (!currentImage_)
+    if (!currentImage_ || DecodeHeldByView(currentImage_))
         return false;
     const int result = currentImage_->GetLastResult();
     return result < 0 && result != kLoadCancelled && !currentImage_->HasRenderer() &&
@@ -100,7 +116,7 @@ StatusTexts ViewerPictures::BuildStatusTexts() const
                           FormatCodeText(currentImage_->GetFormatCode()).c_str());
             texts[kStatusDescription] = info;
         }
-        if (!currentImage_->HasRenderer() && currentImage_->IsPageReady(-1) && !CurrentPictureFailed()) {
+        if (!StillDecoding(currentImage_) && currentImage_->IsPageReady(-1) && !CurrentPictureFailed()) {
             texts[kStatusLoadTime] = LoadTimeText(static_cast<int>(currentImage_->GetDecodeTime()));
             status.loadTimeShown = true;
         }

@@ -178,7 +178,9 @@ void ViewerPictures::ZoomToSelection()
     zoom = std::min(zoom, GetMaxZoomPercent() * 0.01);
     zoom = std::max(std::trunc(zoom * 100), 1.0) * 0.01;
     SetZoom(zoom, true);
-    if (!picture->IsPageReady(-1))
+    // A zoom past the decoded size decodes the page again; a decode the view's thread already
+    // runs is not prepared a second time under it.
+    if (!picture->IsPageReady(-1) && !DecodeHeldByView(picture))
         imageView_->PrepareDecode(true);
     imageView_->UpdateScrollLimits();
     const POINT limits = imageView_->GetScrollLimits();
@@ -345,7 +347,7 @@ void ViewerPictures::ShowLoadProgress()
     Image* shown = imageView_->GetImage();
     if (shown && imageView_->IsLoading()) {
         if (!shown->IsPageReady(-1))
-            Host().ShowLoadProgressBar(shown->GetProgress());
+            Host().ShowLoadProgressBar(imageView_->GetLoadProgress());
         return;
     }
     if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {

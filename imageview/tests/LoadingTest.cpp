@@ -3,8 +3,8 @@
 // each load ended.
 
 #include "imageview/tests/ViewFixture.h"
-#include "platform/modules/Module.h"
 #include "platform/sync/SystemThread.h"
+#include "plugins/host/testing/HeldScriptStep.h"
 #include "testsupport/Wait.h"
 
 #include <QObject>
@@ -53,47 +53,16 @@ std::set<DWORD> ProcessThreads()
     return ids;
 }
 
-// Holds the scripted decoder's "hold" step at a gate: a decoder step that does not return
-// until the test lets it. The module is the copy the manager loads, so the hook is set in the
-// module the decodes run in.
-class HeldStep {
+// The scripted decoder's held step. A case that failed half way still lets its thread go, given
+// up or not, and outlives it.
+class HeldStep : public plugintest::HeldScriptStep {
 public:
-    explicit HeldStep(const std::string& module) : module_(modules::LoadModule(module))
-    {
-        set_ = reinterpret_cast<SetHook>(modules::FindExport(module_, "IDP_ScriptSetHoldHook"));
-        if (set_)
-            set_(&Hold, this);
-    }
+    using HeldScriptStep::HeldScriptStep;
     ~HeldStep()
     {
-        // A case that failed half way still lets its thread go and outlives it.
         release.Open();
         testsupport::WaitUntil([] { return ImageView::GivenUpLoads() == 0; });
-        if (set_)
-            set_(nullptr, nullptr);
-        modules::FreeModule(module_);
     }
-    HeldStep(const HeldStep&) = delete;
-    HeldStep& operator=(const HeldStep&) = delete;
-
-    bool IsSet() const { return set_ != nullptr; }
-
-    testsupport::CountedEvent entered;
-    testsupport::Gate release;
-    testsupport::CountedEvent left;
-
-private:
-    using SetHook = void (*)(void (*)(void*), void*);
-    static void Hold(void* context)
-    {
-        auto* self = static_cast<HeldStep*>(context);
-        self->entered.Add();
-        self->release.Wait();
-        self->left.Add();
-    }
-
-    modules::ModuleHandle module_;
-    SetHook set_ = nullptr;
 };
 
 class LoadingTest : public ViewTest {
@@ -191,6 +160,158 @@ TEST_F(LoadingTest, TheLastBandsArePaintedBeforeTheOwnerHearsOfTheEnd)
     EXPECT_EQ(ended_, std::vector<int>{1});
     ASSERT_FALSE(view_->posted.empty());
     EXPECT_EQ(unpaintedAtEnd, 0);
+}
+
+// Fills the pixels of page 0's bitmap outside the part the loading reported with one value:
+// the rows the decoder has not reached. Only while the decoder is held, so that nothing else
+// writes the bitmap.
+void FillUnreported(Image& image, const RECT& reported, BYTE value)
+{
+    DIBSECTION section{};
+    ASSERT_TRUE(GetDibSection(image.GetPageBitmap(0), &section));
+    ASSERT_EQ(section.dsBmih.biBitCount, 24);
+    const int width = section.dsBmih.biWidth;
+    const int height = std::abs(section.dsBmih.biHeight);
+    const DWORD stride = DibRowBytes(width, 24);
+    for (int y = 0; y < height; ++y) {
+        const int stored = section.dsBmih.biHeight > 0 ? height - 1 - y : y;
+        BYTE* row = static_cast<BYTE*>(section.dsBits) + static_cast<std::size_t>(stride) * stored;
+        for (int x = 0; x < width; ++x)
+            if (x < reported.left || x >= reported.right || y < reported.top || y >= reported.bottom)
+                std::memset(row + 3 * x, value, 3);
+    }
+}
+
+// While the decode thread fills the page, a paint reads only the part the loading reported:
+// whatever the bitmap holds beyond it (here filled with two different values while the
+// decoder stands still) never reaches the window, whatever the scale and resampling, even
+// where the filters want the rows just past the reported ones.
+TEST_F(LoadingTest, APaintDuringTheLoadReadsOnlyTheReportedPart)
+{
+    HeldStep held((std::filesystem::path(plugIns_.path()) / "IDP_Script.zpm").string());
+    ASSERT_TRUE(held.IsSet());
+    Image* image = Script("w=24 h=30 hold=7");
+    view_->SetImage(image, kSetImageOwned, 0);
+    view_->StartLoading(0, 1);
+    ASSERT_TRUE(held.entered.WaitFor(1));
+    uitest::RunPending();
+    const RECT reported = view_->LoadedPart();
+    ASSERT_GT(reported.bottom - reported.top, 0);
+    ASSERT_LT(reported.bottom - reported.top, 30);
+
+    struct Case {
+        const char* name;
+        double zoom;
+        int layout;
+        double gamma;
+    };
+    const Case cases[] = {{"cubic", 3.5, 0, 1.0},      {"linear", 3.5, 1, 1.0},
+                          {"replicated", 3.5, 2, 1.0}, {"linear below 300 %", 2.0, 0, 1.0},
+                          {"averaged", 0.6, 0, 1.0},   {"1:1 through the gamma", 1.0, 0, 1.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_->SetLayoutOption(c.layout);
+        view_->SetGamma(c.gamma);
+        view_->SetZoom(c.zoom);
+        view_->CenterImageWindow();
+        uitest::RunPending();
+        QImage grabs[2];
+        for (const BYTE value : {BYTE{0}, BYTE{255}}) {
+            FillUnreported(*image, reported, value);
+            grabs[value ? 1 : 0] = GrabView();
+        }
+        ASSERT_FALSE(grabs[0].isNull());
+        EXPECT_EQ(grabs[0], grabs[1]);
+        int drawn = 0;
+        for (int y = 0; y < grabs[0].height(); ++y)
+            for (int x = 0; x < grabs[0].width(); ++x)
+                drawn += (grabs[0].pixel(x, y) & 0xFFFFFF) != (qRgb(255, 0, 255) & 0xFFFFFF);
+        EXPECT_GT(drawn, 0) << "the reported part is on the screen";
+    }
+    held.release.Open();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ended_, std::vector<int>{1});
+}
+
+// The owner may do anything with the picture once it hears that the load ended (the viewer
+// decodes it again at its full size to edit it), however the load ended: by then the decode
+// thread has let go of the picture, the view says so, and its progress is the picture's own.
+TEST_F(LoadingTest, TheOwnerHearsOfTheEndOnlyOnceTheThreadHasLetGoOfThePicture)
+{
+    struct Seen {
+        int end;
+        bool loading;
+        bool renderer;
+        int progress;
+        int decodedAgain;
+    };
+    std::vector<Seen> seen;
+    Image* image = nullptr;
+    SetMessageProc(WindowHandle(notify_.get()), [&](Message& message) {
+        if (message.message != kNotify)
+            return LRESULT{0};
+        ended_.push_back(static_cast<int>(message.wParam));
+        Seen now{static_cast<int>(message.wParam), view_->IsLoading(), image->HasRenderer(), view_->GetLoadProgress(),
+                 0};
+        DecodeOptions options;
+        options.targetWidth = 20;
+        options.targetHeight = 20;
+        now.decodedAgain = image->Decode(options);
+        seen.push_back(now);
+        return LRESULT{0};
+    });
+    struct Case {
+        const char* name;
+        const char* script;
+        bool stop;  // stopped after a few rows
+        bool twice; // loaded a second time, complete when its thread starts
+    };
+    // The band decode fails on the bad band; a whole decode does not meet it.
+    const Case cases[] = {{"completed", "w=40 h=30", false, false},
+                          {"stopped", "w=16 h=400 delay=20", true, false},
+                          {"complete when it started", "w=40 h=30", false, true},
+                          {"failed", "w=16 h=40 badband=5", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        ended_.clear();
+        image = Script(c.script);
+        view_->SetImage(image, kSetImageOwned, 0);
+        view_->StartLoading(0, kRowsTimeSliced);
+        if (c.stop) {
+            ASSERT_TRUE(uitest::RunUntil([&] { return view_->LoadedRows() >= 2; }, 30000));
+            view_->StopLoading();
+        }
+        ASSERT_TRUE(WaitForEnd());
+        if (c.twice) {
+            seen.clear();
+            ended_.clear();
+            view_->StartLoading(0, kRowsTimeSliced);
+            ASSERT_TRUE(WaitForEnd());
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FALSE(seen[0].loading);
+        EXPECT_FALSE(seen[0].renderer);
+        EXPECT_EQ(seen[0].progress, 10000);
+        EXPECT_EQ(seen[0].decodedAgain, 1);
+    }
+}
+
+// While the decode thread holds the picture, its progress is what the last portion reported.
+TEST_F(LoadingTest, TheProgressOfALoadIsWhatItsLastPortionReported)
+{
+    HeldStep held((std::filesystem::path(plugIns_.path()) / "IDP_Script.zpm").string());
+    ASSERT_TRUE(held.IsSet());
+    Image* image = Script("w=16 h=40 hold=11");
+    view_->SetImage(image, kSetImageOwned, 0);
+    EXPECT_EQ(view_->GetLoadProgress(), 0);
+    view_->StartLoading(0, 1);
+    ASSERT_TRUE(held.entered.WaitFor(1));
+    ASSERT_EQ(view_->LoadedRows(), 10);
+    EXPECT_EQ(view_->GetLoadProgress(), 2500);
+    held.release.Open();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(view_->GetLoadProgress(), 10000);
 }
 
 TEST_F(LoadingTest, StoppingEndsTheLoadWithinOnePortion)

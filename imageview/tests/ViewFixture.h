@@ -41,8 +41,13 @@ public:
     // the decode thread writes the rows after them.
     int LoadedRows()
     {
+        const RECT part = LoadedPart();
+        return part.bottom - part.top;
+    }
+    RECT LoadedPart()
+    {
         std::lock_guard<std::mutex> lock(load_->validLock);
-        return load_->validKnown ? load_->valid.bottom - load_->valid.top : 0;
+        return load_->validKnown ? load_->valid : RECT{0, 0, 0, 0};
     }
     void OnClickInSelection() override { ++clicksInSelection; }
 

@@ -216,6 +216,78 @@ TEST(ZoomRenderers, ThirtyTwoBitPicturesDrawAsTheirColours)
     DeleteObject(section);
 }
 
+// A 24-bit section of the fixture, stored bottom-up or top-down, whose pixels outside the
+// readable rectangle (rows counted from the bottom, as the source rectangles count them) are
+// all poison: what a decode thread has not written yet.
+HBITMAP PoisonedSection(int width, int height, bool topDown, const RECT& readable, BYTE poison)
+{
+    const BITMAPINFOHEADER header{
+        sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(&header, nullptr, &bits);
+    if (!section)
+        return nullptr;
+    const std::size_t stride = DibRowBytes(width, 24);
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = static_cast<BYTE*>(bits) + stride * static_cast<std::size_t>(topDown ? height - 1 - y : y);
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x >= readable.left && x < readable.right && y >= readable.top && y < readable.bottom;
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] = inside ? pictures::FixtureValue(x, y, c) : poison;
+        }
+    }
+    return section;
+}
+
+int RenderSection(Renderer r, Canvas& canvas, int W, int H, const RECT& source, int flip, HBITMAP section,
+                  const RECT* readable)
+{
+    const RECT target{0, 0, W, H};
+    switch (r) {
+    case Renderer::Cubic:
+        return DrawBitmapCubic(canvas.dc(), target, source, flip, section, nullptr, readable);
+    case Renderer::Linear:
+        return DrawBitmapLinear(canvas.dc(), target, source, flip, section, nullptr, readable);
+    case Renderer::Replicated:
+        return DrawBitmapReplicated(canvas.dc(), target, source, flip, section, 0, 0, 1, 254, nullptr, readable);
+    case Renderer::Averaged:
+        return DrawBitmapAveraged(canvas.dc(), target, source, flip, section, 0, 0, 1, 254, nullptr, readable);
+    }
+    return 0;
+}
+
+// While a decode thread fills a picture, painting may read only the rows it has finished: the
+// neighbours the filters take around the source rectangle come from inside the readable part,
+// so what lies outside it (here poison of two values) never shows.
+TEST(ZoomRenderers, ReadOnlyTheReadableRectangle)
+{
+    const struct {
+        Renderer renderer;
+        int W, H;
+    } cases[] = {{Renderer::Cubic, 17, 11},     {Renderer::Linear, 13, 8},  {Renderer::Linear, 6, 4},
+                 {Renderer::Replicated, 10, 6}, {Renderer::Averaged, 3, 2}, {Renderer::Averaged, 5, 3}};
+    const RECT readable{2, 3, 7, 6};
+    for (const auto& c : cases) {
+        for (const int flip : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.renderer) << " to " << c.W << "x" << c.H
+                                            << (flip ? " top-down" : " bottom-up"));
+            std::vector<int> drawn[2];
+            for (const BYTE poison : {BYTE{0}, BYTE{255}}) {
+                HBITMAP section = PoisonedSection(9, 8, flip != 0, readable, poison);
+                ASSERT_NE(section, nullptr);
+                Canvas canvas(c.W, c.H);
+                EXPECT_EQ(RenderSection(c.renderer, canvas, c.W, c.H, readable, flip, section, &readable), c.H);
+                drawn[poison ? 1 : 0] = canvas.Values(0, 0, c.W, c.H);
+                // A source rectangle reaching outside what may be read draws nothing.
+                Canvas outside(c.W, c.H);
+                EXPECT_EQ(RenderSection(c.renderer, outside, c.W, c.H, RECT{1, 3, 7, 6}, flip, section, &readable), 0);
+                DeleteObject(section);
+            }
+            EXPECT_EQ(drawn[0], drawn[1]);
+        }
+    }
+}
+
 TEST(ZoomRenderers, SectionsTakeTheirColoursFromTheSelectedPalette)
 {
     BITMAPINFOHEADER h{40, 2, 1, 1, 8, 0, 0, 0, 0, 0, 0};

@@ -3,6 +3,8 @@
 // for it), on pictures decoded by the Netpbm decoder.
 
 #include "ViewerFixture.h"
+#include "plugins/host/testing/HeldScriptStep.h"
+#include "viewer/VImageView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,9 +31,15 @@ public:
     std::vector<std::string> calls;
     int statusRefreshes = 0;
     int flips = 0;
+    int progressShown = -1;
     std::function<void()> onFlip;
 
     void RefreshStatusTexts() override { ++statusRefreshes; }
+    bool ShowLoadProgressBar(int progress) override
+    {
+        progressShown = progress;
+        return true;
+    }
     bool IsPaneVisible(UINT paneId) const override { return visiblePanes.count(paneId) != 0; }
     bool ConnectCatalogue() override
     {
@@ -153,6 +161,57 @@ TEST_F(Notices, PanLockKeepsThePointAtTheCentreFromOnePictureToTheNext)
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(view->GetOrigin().x, 300);
     EXPECT_EQ(view->GetOrigin().y, 235);
+}
+
+// ---- While the picture loads --------------------------------------------------------------------
+
+// While the view's decode thread holds the current picture (here standing still inside its
+// decoder), the viewer reads of the picture only what the thread lets it: the status names no
+// failure and no load time, the load pane shows the progress the last portion reported, the
+// pixel information knows only the rows decoded, a tick of auto-play does not flip, and the
+// notice of a load that the held one overtook leaves the finished picture's panes to the held
+// load's own notice.
+TEST_F(Notices, WhileTheViewsThreadHoldsThePictureTheViewerReadsOnlyWhatTheLoadReported)
+{
+    plugintest::HeldScriptStep held((std::filesystem::path(plugIns_.path()) / "IDP_Script.zpm").string());
+    ASSERT_TRUE(held.IsSet());
+    host_.visiblePanes = {kHistogramPaneId};
+    MakeViewer();
+    // Slow rows, so that portions before the held step have been reported.
+    Open({Scripted("slow.lvs", "w=40 h=30 delay=30 hold=11"), Ppm("b.ppm", 16, 16)}, 0);
+    ASSERT_TRUE(held.entered.WaitFor(1));
+    VImageView* view = pictures_->GetImageView();
+    ASSERT_TRUE(view->IsLoading());
+
+    const int progress = view->GetLoadProgress();
+    EXPECT_GT(progress, 0);
+    EXPECT_LT(progress, 10000);
+    pictures_->ShowLoadProgress();
+    EXPECT_EQ(host_.progressShown, progress);
+    EXPECT_FALSE(pictures_->CurrentPictureFailed());
+    EXPECT_FALSE(pictures_->BuildStatusTexts().loadTimeShown);
+    // The scripted pixel (x, y) is red xy + 11, green 23y, blue 37x; the rows come from the top.
+    COLORREF colour = 0;
+    EXPECT_TRUE(view->GetPixelColour(3, 0, &colour));
+    EXPECT_EQ(colour, RGB(11, 0, 111));
+    EXPECT_FALSE(view->GetPixelColour(3, 29, &colour));
+
+    pictures_->StartAutoPlay();
+    pictures_->FlipAutoPlay();
+    EXPECT_EQ(pictures_->GetCurrentIndex(), 0);
+    pictures_->StopAutoPlay();
+
+    host_.calls.clear();
+    pictures_->OnLoadComplete();
+    EXPECT_EQ(host_.Count("histogram"), 0);
+    EXPECT_TRUE(pictures_->failures.empty());
+
+    held.release.Open();
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(host_.Count("histogram"), 1);
+    EXPECT_TRUE(pictures_->BuildStatusTexts().loadTimeShown);
+    EXPECT_TRUE(view->GetPixelColour(3, 29, &colour));
+    EXPECT_EQ(colour, RGB(98, 155, 111));
 }
 
 // ---- Folder notice ------------------------------------------------------------------------------

@@ -7,16 +7,13 @@
 #include "viewer/ViewerPanes.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProcess>
 #include <QSlider>
 #include <QWheelEvent>
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
 
 namespace viewertest {
 namespace {
@@ -58,7 +55,7 @@ protected:
         return o.Get()->*member;
     }
 
-    // The counts of the graph's first three channels as Pillow lists them: red, green, blue.
+    // The counts of the graph's first three channels: red, green, blue.
     static std::vector<int> GraphCounts(const HistogramCtrl& graph)
     {
         std::vector<int> counts;
@@ -68,23 +65,23 @@ protected:
     }
 };
 
-// Pillow's histogram of the pixels the viewer decoded, written out as a PPM: 768 counts.
-std::vector<int> PillowHistogram(const std::string& ppm, bool* ran)
+// The counts of every level of red, green and blue over the pixels the viewer decoded, in that
+// order: 768 counts, as the graph lists them.
+std::vector<int> ChannelCounts(const Dib& decoded)
 {
-    // The system's interpreter, which the distribution's Pillow belongs to.
-    QProcess python;
-    python.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c", "import sys\nfrom PIL import Image\n"
-                                   "print(' '.join(map(str, Image.open(sys.argv[1]).histogram())))",
-                             QString::fromStdString(ppm)});
-    *ran = python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
-    std::vector<int> counts;
-    for (const QByteArray& word : python.readAllStandardOutput().trimmed().split(' '))
-        if (!word.isEmpty())
-            counts.push_back(word.toInt());
+    std::vector<int> counts(768, 0);
+    const int bytes = decoded.header->biBitCount / 8;
+    for (LONG y = 0; y < decoded.GetHeight(); ++y)
+        for (LONG x = 0; x < decoded.GetWidth(); ++x) {
+            const BYTE* p = decoded.Row(y) + x * bytes;
+            ++counts[p[2]];
+            ++counts[256 + p[1]];
+            ++counts[512 + p[0]];
+        }
     return counts;
 }
 
-TEST_F(PanesTest, HistogramCountsEqualPillowsForTheDecodedPixels)
+TEST_F(PanesTest, HistogramCountsAreThoseOfTheDecodedPixels)
 {
     // A JPEG of colour gradients and noise, so that every channel spreads over many levels.
     QImage picture(97, 61, QImage::Format_RGB32);
@@ -106,23 +103,12 @@ TEST_F(PanesTest, HistogramCountsEqualPillowsForTheDecodedPixels)
     Dib decoded;
     ASSERT_TRUE(decoded.FromBitmapShared(image->GetPageBitmap(-1), false));
     ASSERT_EQ(decoded.GetWidth(), 97);
-    const std::string ppm = files_.file("decoded.ppm");
-    {
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n97 61\n255\n";
-        const int bytes = decoded.header->biBitCount / 8;
-        for (LONG y = 0; y < decoded.GetHeight(); ++y)
-            for (LONG x = 0; x < decoded.GetWidth(); ++x) {
-                const BYTE* p = decoded.Row(y) + x * bytes;
-                out << static_cast<char>(p[2]) << static_cast<char>(p[1]) << static_cast<char>(p[0]);
-            }
-    }
+    ASSERT_EQ(decoded.GetHeight(), 61);
+    const std::vector<int> expected = ChannelCounts(decoded);
     decoded.Free();
-    bool ran = false;
-    const std::vector<int> pillow = PillowHistogram(ppm, &ran);
-    if (!ran)
-        GTEST_SKIP() << "python3 with Pillow is not installed";
-    EXPECT_EQ(GraphCounts(*bar.GetGraph()), pillow);
+    // Not one level for the whole picture: the counts tell the levels apart.
+    EXPECT_GT(std::count_if(expected.begin(), expected.begin() + 256, [](int n) { return n > 0; }), 50);
+    EXPECT_EQ(GraphCounts(*bar.GetGraph()), expected);
 }
 
 TEST_F(PanesTest, HistogramSwitchesDrawAndStoreTheChannels)
