@@ -17,6 +17,7 @@
 #include "platform/modules/Module.h"
 #include "platform/shell/Autostart.h"
 #include "platform/shell/Shell.h"
+#include "platform/sync/NamedSync.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 
@@ -395,26 +396,25 @@ const std::string& CLumvexApp::GetAssociationFile()
 
 // ---- Voice-annotation files ------------------------------------------------------------------------
 
+// The user's private runtime folder: no other user can put a file or link there, or read a
+// recording, as they could in the shared temporary folder.
 const std::string& CLumvexApp::GetVoiceTempFolder()
 {
-    if (voiceFolder_.empty()) {
-        std::string folder;
-        if (files::MakeTempFolder(files::TempFolder(), "lumvex-voice-", &folder) == ERROR_SUCCESS)
-            voiceFolder_ = folder;
-    }
+    if (voiceFolder_.empty())
+        voiceFolder_ = NamedObjectFolder();
     return voiceFolder_;
 }
 
+// The recordings of this run and those an earlier run left behind; only in the program's own
+// folder: the shared temporary folder holds other programs' files.
 void CLumvexApp::DeleteVoiceFiles()
 {
-    // Only the program's own folder: the shared temporary folder holds other programs' files.
-    if (voiceFolder_.empty())
+    const std::string folder = GetVoiceTempFolder();
+    if (folder.empty())
         return;
     std::vector<std::string> names;
-    if (files::ListFolder(voiceFolder_, &names) == ERROR_SUCCESS)
+    if (files::ListFolder(folder, &names) == ERROR_SUCCESS)
         for (const std::string& name : names)
             if (IsVoiceFile(name))
-                files::DeleteFile(files::Join(voiceFolder_, name));
-    if (rmdir(voiceFolder_.c_str()) == 0)
-        voiceFolder_.clear();
+                files::DeleteFile(files::Join(folder, name));
 }

@@ -214,8 +214,9 @@ public:
     // The family mask of the last plug-in scan, 0 before the first.
     int GetLastScanMask() const { return lastScanMask_; }
     bool AllPlugInsLoaded() const { return allPlugInsLoaded_ != 0; }
-    // The program's private temporary folder for voice-annotation recordings, made on first
-    // use; "" when it cannot be made.
+    // The folder for voice-annotation recordings ("QOR*.wav"): the user's private runtime folder
+    // (NamedObjectFolder), made on first use; "" when it cannot be had. The first instance's
+    // shut-down deletes the recordings there.
     const std::string& GetVoiceTempFolder();
     static const std::string& GetAssociationFile();
 

@@ -611,14 +611,7 @@ DirEntryRefCountPtr CDataManagerContext::GetOrCreateEntryFromFindData(const std:
         return {};
     const std::string key = NormalizeRootPath(files::Join(folder->GetPath(), name));
     if (DirEntryRefCountPtr entry = CachedEntry(key)) {
-        entry->SetSize(static_cast<double>(facts->size), 2);
-        for (auto [time, set] : {std::pair{facts->created, &CDirEntry::SetCreatedTime},
-                                 std::pair{facts->lastAccess, &CDirEntry::SetAccessedTime},
-                                 std::pair{facts->lastWrite, &CDirEntry::SetModifiedTime}})
-            if (time.dwLowDateTime != 0 || time.dwHighDateTime != 0)
-                (entry.Get()->*set)(time, 2);
-        entry->SetReadOnly(facts->readOnly ? 1 : 0, 2);
-        entry->SetHidden(facts->hidden ? 1 : 0, 2);
+        entry->TakeFileFacts(*facts);
         return entry;
     }
     return CacheMadeEntry(

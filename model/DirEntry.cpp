@@ -433,8 +433,17 @@ bool CDirEntry::RefreshFromFileSystem()
     return true;
 }
 
+void CDirEntry::TakeFileFacts(const files::FileFacts& facts)
+{
+    CriticalSectionScope scope(lock_);
+    ApplyFileFacts(facts);
+}
+
 // Only the times that the file system keeps are stored and marked: a time it lacks (often
-// the creation time) must not be written over the catalogue's value as zero.
+// the creation time) must not be written over the catalogue's value as zero. The creation
+// date is a catalogue field once the catalogue holds one (set by the user, or taken in from
+// an exchange, a backup or another catalogue): the file's is held, unmarked, only in its
+// stead, and a new row takes it when the scan adds the picture.
 void CDirEntry::ApplyFileFacts(const files::FileFacts& facts)
 {
     auto store = [this](const FILETIME& time, DBFileTime& field, std::uint32_t bit) {
@@ -444,8 +453,14 @@ void CDirEntry::ApplyFileFacts(const files::FileFacts& facts)
         MarkValid(bit);
     };
     store(facts.lastWrite, item_->modified, ASSET_FIELD_MODIFIED);
-    store(facts.created, item_->created, ASSET_FIELD_CREATED);
     store(facts.lastAccess, item_->accessed, ASSET_FIELD_ACCESSED);
+    const bool holdsCreated = (item_->loadedMask & ASSET_FIELD_CREATED) && createdFrom_ == CreatedFrom::Catalogue;
+    if (FileTimeToU64(facts.created) != 0 && !holdsCreated) {
+        item_->created = DBFileTime(facts.created);
+        item_->loadedMask |= ASSET_FIELD_CREATED;
+        if (createdFrom_ == CreatedFrom::Catalogue)
+            createdFrom_ = CreatedFrom::FileUnasked;
+    }
     item_->isReadOnly = Answer(facts.readOnly);
     item_->isHidden = Answer(facts.hidden);
     MarkValid(ASSET_FIELD_READ_ONLY | ASSET_FIELD_HIDDEN);

@@ -429,6 +429,9 @@ public:
     // ---- File system and maintenance
     // Reads the path's facts (a shortcut's own when its target is gone) and applies them.
     bool RefreshFromFileSystem();
+    // Applies facts a listing of the entry's folder found: the file's own fields (size, times,
+    // attributes); a creation date the catalogue holds or was given stays.
+    void TakeFileFacts(const files::FileFacts& facts);
     // Gives the entry a new path (and the new ID list, when given; else the list is built
     // again when asked) after a file operation moved or renamed the item.
     void Rename(const std::string& newPath, ItemIDListHolder* newIdList = nullptr);
@@ -464,6 +467,8 @@ private:
     void LoadCatalogueField(std::uint32_t bit, int mode, bool withScanTime);
     void LoadScanTimeIfMissing();
     bool GetTime(std::uint32_t bit, DBFileTime CDBAssetRec::*field, FILETIME* out, int mode);
+    void PreferCataloguedCreated();
+    void NoteCataloguedCreated(const DBFileTime& held);
     void SetTime(std::uint32_t bit, DBFileTime CDBAssetRec::*field, const FILETIME& time, int mode);
     std::string GetText(std::uint32_t bit, std::string CDBAssetRec::*field, int mode);
     void SetText(std::uint32_t bit, std::string CDBAssetRec::*field, const std::string& text, int mode);
@@ -521,6 +526,12 @@ private:
     std::atomic<std::uint8_t> exifCapableAnswer_{0};
     std::atomic<std::uint8_t> mediaFormatAnswer_{0};
     DirEntryRefCountPtr target_;
+    // Under lock_: where the creation date held came from. The file's stands in for the
+    // catalogue's until the catalogue was asked for its own once (and afterwards too while the
+    // catalogue has none); one read from the catalogue or set on the entry is never replaced by
+    // the file's.
+    enum class CreatedFrom : std::uint8_t { Catalogue, FileUnasked, File };
+    CreatedFrom createdFrom_ = CreatedFrom::Catalogue;
     CriticalSection lock_;
     CriticalSection iconIndexLock_;
     CriticalSection iconLock_;

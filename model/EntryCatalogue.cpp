@@ -41,7 +41,23 @@ bool CDirEntry::LoadDatabaseFields(const std::int64_t* extraFieldIds, std::int32
         return false;
     CDBAssetRec* records[] = {item_.get()};
     item_->lookupStatus = ASSET_NOT_LOOKED_UP;
-    return catalogue->GetAssetInfo(records, 1, mask, extraFieldIds, count) && item_->lookupStatus == ASSET_FOUND;
+    const std::uint32_t asked = mask ? *mask : 0;
+    const DBFileTime created = item_->created;
+    const bool found =
+        catalogue->GetAssetInfo(records, 1, mask, extraFieldIds, count) && item_->lookupStatus == ASSET_FOUND;
+    if (found && (asked & ASSET_FIELD_CREATED))
+        NoteCataloguedCreated(created);
+    return found;
+}
+
+// A creation date read from the catalogue is the entry's from then on; a row without one
+// leaves the file's in its stead.
+void CDirEntry::NoteCataloguedCreated(const DBFileTime& held)
+{
+    if (!item_->created.IsFileTimeZero())
+        createdFrom_ = CreatedFrom::Catalogue;
+    else if (createdFrom_ != CreatedFrom::Catalogue)
+        item_->created = held;
 }
 
 bool CDirEntry::EnsureDatabaseFields(std::uint32_t mask)
@@ -141,8 +157,23 @@ bool CDirEntry::GetModifiedTime(FILETIME* out, int mode)
     return GetTime(ASSET_FIELD_MODIFIED, &CDBAssetRec::modified, out, mode);
 }
 
+// Asked once per entry: a date the file's listing gave stands in for the catalogue's until
+// then.
+void CDirEntry::PreferCataloguedCreated()
+{
+    if (createdFrom_ != CreatedFrom::FileUnasked || IsExcluded())
+        return;
+    std::uint32_t mask = ASSET_FIELD_CREATED;
+    LoadDatabaseFields(nullptr, 0, &mask);
+    if (createdFrom_ != CreatedFrom::Catalogue)
+        createdFrom_ = CreatedFrom::File;
+}
+
 bool CDirEntry::GetCreatedTime(FILETIME* out, int mode)
 {
+    CriticalSectionScope scope(lock_);
+    if (mode == kLoadCatalogueThenSource || mode == kLoadCatalogueOnly)
+        PreferCataloguedCreated();
     return GetTime(ASSET_FIELD_CREATED, &CDBAssetRec::created, out, mode);
 }
 
@@ -404,6 +435,8 @@ void CDirEntry::SetTime(std::uint32_t bit, DBFileTime CDBAssetRec::*field, const
     CriticalSectionScope scope(lock_);
     (*item_).*field = DBFileTime(time);
     MarkValid(bit);
+    if (bit == ASSET_FIELD_CREATED)
+        createdFrom_ = CreatedFrom::Catalogue;
     if (mode != kSetCacheOnly)
         WriteFieldChange();
 }

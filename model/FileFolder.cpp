@@ -64,7 +64,9 @@ void MarkBoth(CDBAssetRec& record, std::uint32_t bits)
 }
 
 // What a listing tells of a child. Only the times the file system keeps are stored and
-// marked, so that a later write never puts a zero over the catalogue's value.
+// marked, so that a later write never puts a zero over the catalogue's value. The creation
+// time is held unmarked: the catalogue's creation date is its own, and only a new row takes
+// the file's.
 void StoreFacts(CDBAssetRec& record, const files::FileFacts& facts)
 {
     auto store = [&record](const FILETIME& time, DBFileTime& field, std::uint32_t bit) {
@@ -74,8 +76,11 @@ void StoreFacts(CDBAssetRec& record, const files::FileFacts& facts)
         MarkBoth(record, bit);
     };
     store(facts.lastWrite, record.modified, ASSET_FIELD_MODIFIED);
-    store(facts.created, record.created, ASSET_FIELD_CREATED);
     store(facts.lastAccess, record.accessed, ASSET_FIELD_ACCESSED);
+    if (FileTimeToU64(facts.created) != 0) {
+        record.created = DBFileTime(facts.created);
+        record.loadedMask |= ASSET_FIELD_CREATED;
+    }
     record.isReadOnly = facts.readOnly ? kAnswerYes : kAnswerNo;
     record.isHidden = facts.hidden ? kAnswerYes : kAnswerNo;
     record.size = static_cast<double>(facts.size);

@@ -2,6 +2,7 @@
 
 #include "imaging/Dib.h"
 #include "platform/files/Paths.h"
+#include "platform/sync/NamedSync.h"
 #include "plugins/host/Image.h"
 
 #include <QFont>
@@ -255,8 +256,11 @@ std::string CSlideItem::GetAudioFile()
         return audioFile_;
     Image* image = AcquireImage();
     if (image && image->HasAudio()) {
+        // The copy is made exclusively in the user's private runtime folder, where no other user
+        // can have put a file or link of its name first, or read the sound meanwhile.
         std::string temporary;
-        if (files::MakeTempFile(files::TempFolder(), "Aud", &temporary, ".tmp") == ERROR_SUCCESS) {
+        const std::string folder = NamedObjectFolder();
+        if (!folder.empty() && files::MakeTempFile(folder, "Aud", &temporary, ".tmp") == ERROR_SUCCESS) {
             if (image->GetAudio(temporary.c_str())) {
                 audioFile_ = temporary;
             } else {

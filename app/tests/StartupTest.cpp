@@ -5,8 +5,11 @@
 
 #include "platform/files/Paths.h"
 #include "platform/modules/CrashRecord.h"
+#include "platform/sync/NamedSync.h"
 
 #include <fstream>
+
+#include <sys/stat.h>
 
 using apptest::AppFixture;
 
@@ -114,25 +117,33 @@ TEST_F(AppFixture, TheCommandLinesResultIsStartUpsResult)
     EXPECT_EQ(steps, kStartup);
 }
 
+// Voice recordings live in the user's private runtime folder, never in the shared temporary
+// folder, where another user could put a file or link of their name first; shut-down deletes
+// the recordings there, those an earlier run left too, and nothing else.
 TEST_F(AppFixture, ShutDownDeletesOnlyTheProgramsOwnVoiceFiles)
 {
+    const std::string own = NamedObjectFolder();
+    ASSERT_FALSE(own.empty());
+    Touch(files::Join(own, "QOR0.wav")); // left by a run that ended without its shut-down
     Start();
     const std::string shared = files::TempFolder();
     Touch(files::Join(shared, "QOR1234.wav"));
-    const std::string own = app->GetVoiceTempFolder();
-    ASSERT_FALSE(own.empty());
-    ASSERT_NE(own, shared);
+    EXPECT_EQ(app->GetVoiceTempFolder(), own);
+    struct stat facts {};
+    ASSERT_EQ(lstat(own.c_str(), &facts), 0);
+    EXPECT_TRUE(S_ISDIR(facts.st_mode));
+    EXPECT_EQ(facts.st_mode & 0077, 0u) << "no one else may enter the folder";
     Touch(files::Join(own, "QOR1.wav"));
     Touch(files::Join(own, "QOR2.wav"));
     Touch(files::Join(own, "notes.txt"));
 
     Exit();
     EXPECT_TRUE(files::Exists(files::Join(shared, "QOR1234.wav")));
-    EXPECT_FALSE(files::Exists(files::Join(own, "QOR1.wav")));
-    EXPECT_FALSE(files::Exists(files::Join(own, "QOR2.wav")));
+    for (const char* name : {"QOR0.wav", "QOR1.wav", "QOR2.wav"})
+        EXPECT_FALSE(files::Exists(files::Join(own, name))) << name;
     EXPECT_TRUE(files::Exists(files::Join(own, "notes.txt")));
     files::DeleteFile(files::Join(shared, "QOR1234.wav"));
-    files::RemoveFolderTree(own);
+    files::DeleteFile(files::Join(own, "notes.txt"));
 }
 
 TEST_F(AppFixture, TheFirstRunOfAUserIsToldOnce)

@@ -33,6 +33,9 @@ const StringResource kStrings[] = {
     {IDS_KEYWORD_SEPARATORS, "關鍵字不能包含逗號或分號。"},
     {IDS_KEYWORD_EXISTS, "這個關鍵字已經存在。請輸入新的關鍵字。"},
     {IDS_KEYWORD_BLANK, "請輸入不是空白的關鍵字。"},
+    {IDS_PROPS_KEYWORDS_NOT_KEPT,
+     "關鍵字儲存在資料庫的關鍵字清單中，但無法將下列關鍵字加入清單 (沒有開啟資料庫，或資料庫無法寫入)："
+     "\n\n%s\n\n所選檔案的關鍵字沒有變更。"},
 };
 
 } // namespace

@@ -34,6 +34,8 @@ enum : UINT {
     IDS_KEYWORD_SEPARATORS = 1536,
     IDS_KEYWORD_EXISTS = 642,
     IDS_KEYWORD_BLANK = 643,
+    // Typed keywords that the catalogue's keyword list could not take (%s: them).
+    IDS_PROPS_KEYWORDS_NOT_KEPT = 2091,
 };
 
 HINSTANCE PropertiesModule();

@@ -34,6 +34,16 @@ bool SameText(const std::string& a, const std::string& b)
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
+bool SameEntries(const CDirRefTable& a, const CDirRefTable& b)
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (std::int32_t i = 0; i < a.GetCount(); ++i)
+        if (a.GetAtOrNull(i).Get() != b.GetAtOrNull(i).Get())
+            return false;
+    return true;
+}
+
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -516,6 +526,7 @@ void CPropsDatabaseDlg::UpdateProperties()
 {
     // Edits in progress belong to the entries they were made on.
     CommitAll();
+    const CDirRefTable previous = shown_;
     std::fill(std::begin(multiple_), std::end(multiple_), 0);
     dateTouched_ = 0;
     if (rating_) {
@@ -541,6 +552,11 @@ void CPropsDatabaseDlg::UpdateProperties()
         request->Add(entry);
     }
     std::fill(std::begin(edited_), std::end(edited_), 0);
+    // Keywords that could not be written stay typed over the stored ones of the same entries.
+    if (keywordsUnkept_ && SameEntries(previous, shown_))
+        edited_[kKeywords] = 1;
+    else
+        keywordsUnkept_ = 0;
     if (!manager_)
         return;
     request_ = shown_.GetCount() == 0 ? manager_->ClearRequest() : manager_->SetRequest(std::move(request));
@@ -680,6 +696,7 @@ void CPropsDatabaseDlg::ShowKeywords(const std::vector<std::pair<std::string, in
     keywords_->SetPartialKeywords(partialPresent_ != 0, &partialKeywords_);
     keywords_->SetKeywordRuns(runs);
     edited_[kKeywords] = 0;
+    keywordsUnkept_ = 0;
 }
 
 void CPropsDatabaseDlg::OnCategoriesResult(const PropsCategoriesResult& result)
@@ -841,6 +858,7 @@ void CPropsDatabaseDlg::WriteKeywords()
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
     DataManager::CMetadataManager* manager = KeywordManagerOf(context);
     std::vector<AssignedKeyword> keywords;
+    std::vector<std::string> unkept;
     for (const std::string& token : SplitKeywords(keywords_->GetText())) {
         auto found = std::find_if(master_.begin(), master_.end(),
                                   [&](const CDBLookupListItemRec& record) { return KeywordText(record) == token; });
@@ -851,20 +869,48 @@ void CPropsDatabaseDlg::WriteKeywords()
                                                 partialKeywords_.end()});
             continue;
         }
-        if (!manager)
-            continue;
         std::int64_t id = 0;
-        manager->AddLookupListItem(token, &id);
-        if (id)
-            keywords.push_back({id, 0});
+        if (manager)
+            manager->AddLookupListItem(token, &id);
+        if (!id) {
+            unkept.push_back(token);
+            continue;
+        }
+        keywords.push_back({id, 0});
         ReloadMasterKeywords();
     }
+    if (!unkept.empty()) {
+        KeepUnwrittenKeywords(unkept);
+        return;
+    }
+    keywordsUnkept_ = 0;
     ApplyKeywords(partialPresent_ != 0, shown_, keywords, master_, context);
     NotifyChanged();
 }
 
+// A keyword that no keyword list takes (no catalogue is open, or it refused the keyword) is
+// not dropped from a list written without it: nothing is written, the typed text stays, and
+// the user is told once for the entries shown. Never while the page lets go of the browser:
+// the window is going.
+void CPropsDatabaseDlg::KeepUnwrittenKeywords(const std::vector<std::string>& unkept)
+{
+    edited_[kKeywords] = 1;
+    const bool told = keywordsUnkept_ != 0;
+    keywordsUnkept_ = 1;
+    if (told || detaching_)
+        return;
+    std::string names;
+    for (const std::string& name : unkept)
+        names += (names.empty() ? "" : ", ") + name;
+    std::string text = PropertiesString(IDS_PROPS_KEYWORDS_NOT_KEPT);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, names);
+    MessageBox(WindowHandle(this), text.c_str(), PropertiesString(IDS_PROPS_PANE), MB_OK | MB_ICONWARNING);
+}
+
 void CPropsDatabaseDlg::DetachFromBrowser()
 {
+    detaching_ = true;
     CommitAll();
     if (manager_)
         manager_->Shutdown();

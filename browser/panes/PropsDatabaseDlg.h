@@ -218,6 +218,7 @@ private:
     void WriteTextField(Field field);
     void WriteDate();
     void WriteKeywords();
+    void KeepUnwrittenKeywords(const std::vector<std::string>& unkept);
     void NotifyChanged();
     void SetFieldFont(QWidget* control, bool italic);
     void ShowDateMultiple();
@@ -251,4 +252,8 @@ private:
     KeywordRecords master_;
     int partialPresent_ = 0;
     std::vector<std::string> partialKeywords_;
+    // Typed keywords could not be written (the user was told): they stay in the edit, still
+    // to be written, while the page shows the same entries.
+    int keywordsUnkept_ = 0;
+    bool detaching_ = false;
 };

@@ -87,8 +87,11 @@ int CDBAssetInterface::UpdateAssets(CDBAssetRec* records, std::int32_t count, st
         if (status != DB_STATUS_NOT_FOUND)
             break;
         ++missing;
-        // An asset added without its name or file type could never be found again.
-        record.modifiedMask |= ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_FILE_TYPE_ID;
+        // An asset added without its name or file type could never be found again. A creation
+        // date the record holds without a change (the file's, which never replaces the one of
+        // a row that exists) is the new row's.
+        record.modifiedMask |= ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME | ASSET_FIELD_FILE_TYPE_ID |
+                               (record.loadedMask & ASSET_FIELD_CREATED);
         if (!addMissing) {
             record.lookupStatus = ASSET_NOT_IN_CATALOGUE;
             status = DB_STATUS_SUCCESS;

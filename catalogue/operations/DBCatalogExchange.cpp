@@ -4,6 +4,7 @@
 #include "catalogue/operations/DBCatalog.h"
 
 #include "catalogue/operations/DBConnection.h"
+#include "catalogue/operations/DBErrorLog.h"
 #include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/BackupTables.h"
 #include "catalogue/tables/CategoryRootTable.h"
@@ -234,6 +235,10 @@ int CDBCatalog::MergeCatalogFrom(CDBCatalog& source, int options, int stepOffset
     for (const auto& [mine, theirs] : first)
         if (status == DB_STATUS_SUCCESS)
             status = merge(mine, theirs);
+    // The other catalogue's fields that kept their values there (a field of the same name and
+    // another type here, or one that could not be added) are the merge's warnings in the log.
+    for (const CDBFieldSetFieldTable::MergeNote& note : fieldSetField_->MergeReport())
+        LogDatabaseError(core_->GetCodeBase(), note.status, DB_SEVERITY_WARNING, note.text.c_str());
     if (status == DB_STATUS_SUCCESS)
         status = folder_->MergeFolders(&source.Folder(), myDocuments, desktop, display);
     if (status == DB_STATUS_SUCCESS)

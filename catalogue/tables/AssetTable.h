@@ -200,7 +200,8 @@ public:
     int FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId) override;
     // The source asset (an Asset table of another catalogue) with its typed values and every id
     // translated through the remaps of the Folder, FileType and LookupListItem merges (an id
-    // they lack becomes 0; image type 0 becomes that of the name's extension). An update keeps
+    // they lack becomes 0; image type 0 becomes that of the name's extension); the values of the
+    // fields that the FieldSetField merge mapped go to the fields here, the others stay out. An update keeps
     // the existing asset's name and replaces its category joins; with merge flag 0x4 an asset
     // on a local root with an image type is listed for a new scan (TakeReScanList).
     int UpdateExisting(CDBTableBase* source, std::int64_t newId, int flags) override;
@@ -296,6 +297,8 @@ public:
     // locked by the caller) and adds the ids of id-list fields to listFields.
     int WriteTypedValues(DBTypedValueSet* values, Int64IdList& listFields, std::int64_t assetId);
     int ReadTypedValues(DBTypedValueSet* values, const Int64IdList& fieldIds, std::int64_t assetId);
+    // One value of the asset, read as the field says (its column, side table or keyword rows).
+    int ReadFieldValue(DBTypedValue& value, const CDBFieldSetFieldRec& field, std::int64_t assetId);
     // The keyword rows of a new asset; on a failure every keyword row of the asset goes again.
     int AddKeywordValues(std::int64_t assetId, const Int64IdList& fieldIds, DBTypedValueSet* values);
     // Rewrites the keyword rows of the modified id-list values.
@@ -356,6 +359,7 @@ private:
     // Visits the open thumbnail table of every thumbnail definition; the first failure stops.
     int ForEachThumbTable(const std::function<int(CDBThumbTable&)>& visit);
     static std::int64_t MappedFolder(CDBTableBase* folders, std::int64_t folderId);
+    std::int64_t MergedField(const FieldSetFieldRecCollection& here, const CDBFieldSetFieldRec& theirs);
     int ReadSourceAsset(CDBTableBase* source, CDBAssetRec& record);
     int TranslateIds(CDBAssetRec& record, const FieldSetFieldRecCollection& fields);
     void NoteReScan(std::int64_t assetId, const CDBAssetRec& record, int flags);

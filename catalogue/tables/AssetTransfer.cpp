@@ -16,6 +16,7 @@
 #include "catalogue/tables/ThumbTable.h"
 #include "platform/base/Debug.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -265,33 +266,55 @@ int CDBAssetTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& 
     return folders->IsExcluded(folderId) ? DB_STATUS_RECORD_DROPPED : DB_STATUS_SUCCESS;
 }
 
+// The field here that a field of the other catalogue was merged onto; 0 for none. A catalogue
+// whose FieldSetField table took no merge keeps its field ids.
+std::int64_t CDBAssetTable::MergedField(const FieldSetFieldRecCollection& here, const CDBFieldSetFieldRec& theirs)
+{
+    CDBTableBase* fields = GetConnection()->GetTable(DBTableKind::FieldSetField);
+    if (fields && !fields->GetIdRemap().empty())
+        return std::max<std::int64_t>(MergedId(fields, theirs.fieldId), 0);
+    const CDBFieldSetFieldRec* same = here.Find(theirs.fieldId);
+    return same && same->dataType == theirs.dataType ? same->fieldId : 0;
+}
+
+// The source's current asset with its values: each of the other catalogue's fields that was
+// merged onto a field here is read by its own id and kept under the id of the field here.
 int CDBAssetTable::ReadSourceAsset(CDBTableBase* source, CDBAssetRec& record)
 {
     auto* assets = dynamic_cast<CDBAssetTable*>(source);
     if (!assets || !assets->IsOpen())
         return DB_STATUS_BAD_ARGUMENT;
-    FieldSetFieldRecCollection fields;
-    IFieldSetFieldTable* fieldRows = catalogue_ ? catalogue_->GetFieldSetFieldTable() : nullptr;
-    if (!fieldRows)
+    IFieldSetFieldTable* ourRows = catalogue_ ? catalogue_->GetFieldSetFieldTable() : nullptr;
+    IFieldSetFieldTable* theirRows = assets->catalogue_ ? assets->catalogue_->GetFieldSetFieldTable() : nullptr;
+    if (!ourRows || !theirRows)
         return DB_STATUS_TABLE_MISSING;
-    int status = fieldRows->ListAllFields(fields);
-    Int64IdList fieldIds;
-    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < fields.GetCount(); ++i) {
-        const CDBFieldSetFieldRec* field = fields.GetAt(i);
-        if (IsRecordColumn(*field))
-            continue;
-        fieldIds.Add(field->fieldId);
-        record.GetOrCreateFieldValues()->AddValue(DBTypedValue::MakeOfType(field->dataType, field->fieldId));
-    }
+    FieldSetFieldRecCollection here, theirs;
+    int status = ourRows->ListAllFields(here);
+    if (status == DB_STATUS_SUCCESS)
+        status = theirRows->ListAllFields(theirs);
     const std::int64_t sourceId = assets->GetFieldInt64(assets->FindColumn("ASSET_ID"));
     if (status == DB_STATUS_SUCCESS)
         status = assets->IsAssetPresent(sourceId);
     if (status == DB_STATUS_SUCCESS)
         status = assets->ReadAssetRecord(record, kWholeAssetMask, 1);
+    for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < theirs.GetCount(); ++i) {
+        const CDBFieldSetFieldRec& field = *theirs.GetAt(i);
+        const std::int64_t mergedOnto = IsRecordColumn(field) ? 0 : MergedField(here, field);
+        if (mergedOnto == 0)
+            continue;
+        std::unique_ptr<DBTypedValue> value(DBTypedValue::MakeOfType(field.dataType, mergedOnto));
+        if (!value)
+            continue;
+        status = assets->ReadFieldValue(*value, field, sourceId);
+        // A list that cannot be read does not keep the other values from being read.
+        if (field.dataType == DBTV_ID_LIST && status != DB_STATUS_SUCCESS) {
+            status = DB_STATUS_SUCCESS;
+            continue;
+        }
+        record.GetOrCreateFieldValues()->AddValue(value.release());
+    }
     if (status == DB_STATUS_SUCCESS)
-        status = assets->ReadTypedValues(record.fieldValues.get(), fieldIds, sourceId);
-    if (status == DB_STATUS_SUCCESS)
-        status = TranslateIds(record, fields);
+        status = TranslateIds(record, here);
     return status;
 }
 

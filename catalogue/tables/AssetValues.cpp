@@ -85,27 +85,30 @@ int CDBAssetTable::ReadTypedValues(DBTypedValueSet* values, const Int64IdList& f
         status = fieldSets->GetFieldSetFieldInfo(fieldId, field);
         if (status != DB_STATUS_SUCCESS)
             return status;
-        if (field.dataType == DBTV_ID_LIST) {
-            // A list that cannot be read does not keep the other values from being read.
-            ILookupValueItemTable* rows = catalogue_->GetLookupValueItemTable();
-            Int64IdList items;
-            status = rows ? rows->GetItemsOfAssetField(assetId, fieldId, items) : DB_STATUS_TABLE_MISSING;
-            if (status == DB_STATUS_SUCCESS) {
-                value->CopyIdListFrom(items);
-                MarkStored(*value);
-            }
-            continue;
-        }
-        if (field.fieldTableId == 0) {
-            status = LoadFieldValue(*this, field, *value);
-        } else {
-            CDBAssetSideTable* side = GetSideTable(field.fieldTableId);
-            status = side ? side->ReadValue(assetId, *value, field) : DB_STATUS_TABLE_MISSING;
-        }
-        if (status != DB_STATUS_SUCCESS)
+        status = ReadFieldValue(*value, field, assetId);
+        // A list that cannot be read does not keep the other values from being read.
+        if (status != DB_STATUS_SUCCESS && field.dataType != DBTV_ID_LIST)
             return status;
     }
     return status;
+}
+
+int CDBAssetTable::ReadFieldValue(DBTypedValue& value, const CDBFieldSetFieldRec& field, std::int64_t assetId)
+{
+    if (field.dataType == DBTV_ID_LIST) {
+        ILookupValueItemTable* rows = catalogue_ ? catalogue_->GetLookupValueItemTable() : nullptr;
+        Int64IdList items;
+        int status = rows ? rows->GetItemsOfAssetField(assetId, field.fieldId, items) : DB_STATUS_TABLE_MISSING;
+        if (status == DB_STATUS_SUCCESS) {
+            value.CopyIdListFrom(items);
+            MarkStored(value);
+        }
+        return status;
+    }
+    if (field.fieldTableId == 0)
+        return LoadFieldValue(*this, field, value);
+    CDBAssetSideTable* side = GetSideTable(field.fieldTableId);
+    return side ? side->ReadValue(assetId, value, field) : DB_STATUS_TABLE_MISSING;
 }
 
 int CDBAssetTable::AddKeywordValues(std::int64_t assetId, const Int64IdList& fieldIds, DBTypedValueSet* values)

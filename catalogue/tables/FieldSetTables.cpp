@@ -1,12 +1,16 @@
 // The FieldSetDefn table: reading, listing, adding and renaming field sets, the client-id map and
-// the merge hooks.
+// the merge hooks; the FieldSetField table with the merge of another catalogue's fields; the
+// FieldSetTable table.
 
 #include "catalogue/tables/FieldSetTables.h"
 
+#include "catalogue/tables/AssetTable.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "platform/base/Text.h"
 
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -378,29 +382,115 @@ int CDBFieldSetFieldTable::MergeFromTable(CDBTableBase* source, int, Maintenance
 {
     if (!source)
         return DB_STATUS_BAD_ARGUMENT;
+    auto* theirs = dynamic_cast<CDBFieldSetFieldTable*>(source);
+    if (!theirs)
+        return DB_STATUS_BAD_ARGUMENT;
     if (!IsOpen() || !source->IsOpen())
         return DB_STATUS_TABLE_MISSING;
     int status = SkipTableMerge(callback);
-    return status == DB_STATUS_SUCCESS ? MapFieldsByName(*source) : status;
+    return status == DB_STATUS_SUCCESS ? MergeFields(*theirs) : status;
 }
 
-int CDBFieldSetFieldTable::MapFieldsByName(CDBTableBase& source)
+int CDBFieldSetFieldTable::MergeFields(CDBFieldSetFieldTable& source)
 {
     idRemap_.clear();
-    int status = RefreshCache();
+    mergeReport_.clear();
+    FieldSetFieldRecCollection fields;
+    int status = source.GetFieldSetFieldList(fields);
+    if (status == DB_STATUS_SUCCESS)
+        status = RefreshCache();
     if (status != DB_STATUS_SUCCESS)
         return status;
-    FIELD4* name = source.FindColumn("DISP_NAME");
-    FIELD4* id = source.FindColumn(kFieldId);
-    if (!name || !id)
-        return DB_STATUS_BAD_ARGUMENT;
-    return source.ForEachLiveRecord([&]() -> int {
-        std::string displayName;
-        source.GetFieldString(name, displayName);
-        if (const CDBFieldSetFieldRec* match = cache_.Find(displayName))
-            idRemap_[source.GetFieldInt64(id)] = match->fieldId;
+    std::vector<const CDBFieldSetFieldRec*> missing;
+    for (std::int32_t i = 0; i < fields.GetCount(); ++i) {
+        const CDBFieldSetFieldRec& field = *fields.GetAt(i);
+        const CDBFieldSetFieldRec* here = cache_.Find(field.displayName);
+        if (!here)
+            missing.push_back(&field);
+        else if (here->dataType == field.dataType)
+            idRemap_[field.fieldId] = here->fieldId;
+        else
+            // Its values would not fit the field here, whose own values must not change.
+            NoteUnmerged(field, DB_STATUS_ALREADY_EXISTS,
+                         "is of type " + std::to_string(field.dataType) + ", the field of that name here of type " +
+                             std::to_string(here->dataType));
+    }
+    return AddMergedFields(missing);
+}
+
+void CDBFieldSetFieldTable::NoteUnmerged(const CDBFieldSetFieldRec& field, int status, const std::string& why)
+{
+    mergeReport_.push_back({status, "Field \"" + field.displayName + "\" of the merged catalogue " + why +
+                                        "; its values have not been merged."});
+}
+
+// The other catalogue's own fields, added as user fields are: each a new row whose column name
+// comes from its new id, its column in the Asset table. Fields kept in a side table of their own
+// there have no place here. A field that cannot be added is noted and left out, and the merge
+// goes on without its values.
+int CDBFieldSetFieldTable::AddMergedFields(const std::vector<const CDBFieldSetFieldRec*>& missing)
+{
+    if (missing.empty())
         return DB_STATUS_SUCCESS;
-    });
+    auto* assets = dynamic_cast<CDBAssetTable*>(GetConnection()->GetTable(DBTableKind::Asset));
+    CDBTableBase* lists = GetConnection()->GetTable(DBTableKind::LookupList);
+    std::set<std::int32_t> clients;
+    for (const CDBFieldSetFieldRec* here : cache_.InOrder())
+        clients.insert(here->clientId);
+    FieldSetFieldRecCollection added;
+    std::vector<std::pair<const CDBFieldSetFieldRec*, CDBFieldSetFieldRec*>> made; // theirs, here
+    for (const CDBFieldSetFieldRec* field : missing) {
+        if (field->fieldTableId != 0 || !assets) {
+            NoteUnmerged(*field, DB_STATUS_NOT_SUPPORTED, "is kept in a field table this catalogue does not add to");
+            continue;
+        }
+        auto record = std::make_unique<CDBFieldSetFieldRec>(*field);
+        record->fieldId = 0;
+        record->columnName.clear();
+        record->relatedFieldId = 0;
+        record->fieldTableId = 0;
+        if (field->lookupListId != 0)
+            record->lookupListId = MergedId(lists, field->lookupListId);
+        // A client id names one field; the one here keeps it.
+        if (record->clientId != 0 && !clients.insert(record->clientId).second)
+            record->clientId = 0;
+        const int status = AddRecord(*record, 1);
+        if (status != DB_STATUS_SUCCESS) {
+            NoteUnmerged(*field, status, "could not be added here (status " + std::to_string(status) + ")");
+            continue;
+        }
+        CDBFieldSetFieldRec* kept = record.get();
+        if (!added.Add(kept->fieldId, kept)) {
+            DeleteByID(kept->fieldId);
+            NoteUnmerged(*field, DB_STATUS_DUPLICATE_KEY, "could not be added here");
+            continue;
+        }
+        record.release();
+        made.emplace_back(field, kept);
+    }
+    if (made.empty())
+        return DB_STATUS_SUCCESS;
+    int status = assets->AddFieldSetFields(&added);
+    if (status != DB_STATUS_SUCCESS) {
+        for (const auto& [field, record] : made) {
+            DeleteByID(record->fieldId);
+            NoteUnmerged(*field, status, "could not get its column here (status " + std::to_string(status) + ")");
+        }
+        return DB_STATUS_SUCCESS;
+    }
+    bool indexed = false;
+    for (const auto& [field, record] : made) {
+        idRemap_[field->fieldId] = record->fieldId;
+        indexed = indexed || record->isIndexed == 1;
+    }
+    // A date and its partner stay a pair when both came over.
+    for (const auto& [field, record] : made) {
+        const std::int64_t partner = field->relatedFieldId != 0 ? MergedId(this, field->relatedFieldId) : 0;
+        if (partner > 0 && (status = SetRelatedField(*record, partner)) != DB_STATUS_SUCCESS)
+            return status;
+    }
+    // The new tags are made from the rows that are there already.
+    return indexed ? assets->CDBTableBase::Reindex(0, nullptr) : DB_STATUS_SUCCESS;
 }
 
 int CDBFieldSetFieldTable::LoadCache()

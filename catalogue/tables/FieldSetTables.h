@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // The column name that a field gets from its id: "COL" and the id in five digits up to 99999, as
 // catalogues have always named them; from 100000 "C_" and the id in six base-36 digits, so that
@@ -116,10 +117,20 @@ public:
     int CreateTableAs(const char* name, int flags);
     // Deletes the live field with the id (DB_STATUS_NOT_FOUND when none).
     int DeleteByID(std::int64_t id) override;
-    // Fields are not merged record by record: the callback is told of the table, and each live
-    // field of source whose display name a live field here has maps onto it in the id remap, so
-    // that the merged joins of fields and sets keep their fields.
+    // Fields are merged by display name and type, not record by record: the callback is told of
+    // the table; each live field of source (a CDBFieldSetFieldTable) whose name a live field here
+    // has with the same type maps onto it in the id remap; a field this catalogue lacks is added
+    // (its column in the connection's Asset table) and mapped onto the new field, so that the
+    // merged joins of fields and sets, and the merged assets' values, keep their fields. A field
+    // whose name is here with another type is left as it is and not mapped: it goes into the
+    // merge report, as does a field that cannot be added.
     int MergeFromTable(CDBTableBase* source, int flags, MaintenanceProgress* callback) override;
+    // The fields of the last merge whose values stay in the other catalogue, with why.
+    struct MergeNote {
+        int status; // DB_STATUS_ALREADY_EXISTS for a name here of another type, else why the add failed
+        std::string text;
+    };
+    const std::vector<MergeNote>& MergeReport() const { return mergeReport_; }
     // Copies the source's current record with its id.
     int RestoreRecord(CDBTableBase* source, std::int64_t& lastId) override;
 
@@ -154,9 +165,12 @@ private:
     int LoadCache();
     int RefreshCache();
     void InvalidateCache() { cacheCount_ = -1; }
-    int MapFieldsByName(CDBTableBase& source);
+    int MergeFields(CDBFieldSetFieldTable& source);
+    int AddMergedFields(const std::vector<const CDBFieldSetFieldRec*>& missing);
+    void NoteUnmerged(const CDBFieldSetFieldRec& field, int status, const std::string& why);
     static int CopyCachedRecord(const CDBFieldSetFieldRec* cached, CDBFieldSetFieldRec& record);
 
     FieldSetFieldCache cache_;
     long long cacheCount_ = -1;
+    std::vector<MergeNote> mergeReport_;
 };

@@ -11,11 +11,14 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
+#include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/tests/DataManagerTestSupport.h"
 #include "model/Category.h"
 #include "model/testing/TestContext.h"
+#include "platform/base/Time.h"
+#include "platform/files/Paths.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -26,6 +29,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +77,15 @@ public:
                 return entries[i];
         ADD_FAILURE() << picture << " is not listed in its folder";
         return {};
+    }
+    // The picture's folder browsed and its members scanned, as the browser does after every
+    // browse (here in the calling thread).
+    void BrowseAndScan(const std::string& picture)
+    {
+        DataManager::CBrowseParam request;
+        request.entries.Add(context->GetEntry(std::filesystem::path(picture).parent_path().string()));
+        DataManager::CScanParam options;
+        EXPECT_EQ(context->GetBrowseAndScanManager()->ScanEntriesNow(request, &options, nullptr, {}), 1);
     }
     // The picture as the category query lists it.
     DirEntryRefCountPtr QueryCategoryFor(std::int64_t categoryId, const std::string& picture)
@@ -271,6 +286,72 @@ TEST_F(CatalogueRestartTest, TheTextBadgeFollowsATitleAndAKeywordAsTheyAreWritte
         EXPECT_EQ(entry->GetDatabaseStateFlag(), step.badge);
     }
     context.SetWindow(nullptr);
+}
+
+// The file's creation time is its own fact; the catalogue's creation date is the
+// catalogue's (set there, or taken in from elsewhere). A file replaced on disk, as an editor
+// saves it, has a new creation time, size and modified time: browsing its folder and the scan
+// that follows take in the size and modified time, and the catalogue's date stays, in the run
+// that set it and after a restart. A picture that the scan catalogues anew takes its file's
+// creation time.
+TEST_F(CatalogueRestartTest, TheCataloguesCreationDateOutlastsBrowsesAndScansOfTheChangedFile)
+{
+    const std::string catalogueFolder = folder.path() + "/Main";
+    const FILETIME catalogued = FileTimeFromUnix(1083827289); // 2004-05-06 07:08:09
+    int saves = 0;
+    auto replaceOnDisk = [&](const std::string& path, const std::string& content) {
+        const std::string saved = path + ".new";
+        std::ofstream(saved) << content;
+        const struct timespec later[2] = {{time(nullptr) + 100 * ++saves, 0}, {time(nullptr) + 100 * saves, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, saved.c_str(), later, 0), 0);
+        std::filesystem::rename(saved, path);
+    };
+    auto fileCreated = [](const std::string& path) {
+        files::FileFacts facts;
+        EXPECT_EQ(files::GetFileFacts(path, &facts), ERROR_SUCCESS) << path;
+        return FileTimeToU64(facts.created);
+    };
+    // The catalogue keeps milliseconds.
+    auto expectSameDate = [](ULONGLONG shown, ULONGLONG expected, const std::string& what) {
+        EXPECT_LT(shown > expected ? shown - expected : expected - shown, 10000u) << what;
+    };
+    auto expectCatalogued = [&](const DirEntryRefCountPtr& entry, std::size_t size, const char* when) {
+        FILETIME created{};
+        ASSERT_TRUE(entry->GetCreatedTime(&created, kLoadCatalogueAgain)) << when;
+        EXPECT_EQ(FileTimeToU64(created), FileTimeToU64(catalogued)) << when << ": the catalogue's date";
+        double stored = 0;
+        EXPECT_TRUE(entry->GetSize(&stored, kLoadCatalogueAgain)) << when;
+        EXPECT_EQ(stored, static_cast<double>(size)) << when << ": the file's size is taken in";
+    };
+    if (fileCreated(picture) == 0)
+        GTEST_SKIP() << "the file system keeps no creation times";
+    const std::string harbour = std::filesystem::path(picture).replace_filename("harbour.jpg").string();
+    {
+        ProgramSession session(catalogueFolder, &plugIns);
+        DirEntryRefCountPtr entry = session.context->GetEntry(picture);
+        ASSERT_TRUE(entry);
+        ASSERT_NE(entry->GetAssetID(kLoadCatalogueAgain), 0) << "the picture is catalogued";
+        entry->SetCreatedTime(catalogued, kSetCatalogue);
+
+        replaceOnDisk(picture, "a retouched picture");
+        std::ofstream(harbour) << "a new picture";
+        session.BrowseAndScan(picture);
+        expectCatalogued(entry, 19, "after a browse and scan of the changed file");
+        DirEntryRefCountPtr added = session.context->GetEntry(harbour);
+        ASSERT_NE(added->GetAssetID(kLoadCatalogueOnly), 0) << "the scan catalogued the new picture";
+        FILETIME created{};
+        ASSERT_TRUE(added->GetCreatedTime(&created, kLoadCatalogueAgain));
+        expectSameDate(FileTimeToU64(created), fileCreated(harbour), "a new picture takes its file's creation time");
+    }
+    replaceOnDisk(picture, "retouched again between two runs");
+    ProgramSession session(catalogueFolder, &plugIns);
+    session.BrowseAndScan(picture);
+    DirEntryRefCountPtr entry = session.context->GetEntry(picture);
+    ASSERT_TRUE(entry);
+    FILETIME shown{};
+    ASSERT_TRUE(entry->GetCreatedTime(&shown, kLoadCatalogueThenSource));
+    EXPECT_EQ(FileTimeToU64(shown), FileTimeToU64(catalogued)) << "the date the browser shows after a restart";
+    expectCatalogued(entry, 32, "after a restart, a browse and a scan");
 }
 
 } // namespace

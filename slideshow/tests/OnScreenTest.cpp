@@ -1,17 +1,26 @@
-// A real show on a real X server: an Xvfb of its own runs this executable's on-screen case,
-// which shows a full-screen show on real timers, lets it change slides, and grabs the X
-// screen. The screenshot must show a slide over the whole screen with the play bar along its
-// bottom. Skipped with a message where Xvfb is missing.
+// A real show on a real X server: an Xvfb of its own runs this executable's on-screen cases.
+// One shows a full-screen show on real timers, lets it change slides, and grabs the X screen:
+// the screenshot must show a slide over the whole screen with the play bar along its bottom.
+// Another plays a picture's embedded sound while inotify watches the shared temporary folder,
+// in which the program must create nothing. Skipped with a message where Xvfb is missing.
 
 #include "slideshow/tests/SlideShowFixture.h"
 
+#include "platform/files/Paths.h"
+#include "platform/sync/NamedSync.h"
 #include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace slideshowtest {
 namespace {
@@ -87,6 +96,83 @@ TEST_F(SlideShowOnScreenRun, DISABLED_RunAndGrab)
     ASSERT_TRUE(screen.save(QString::fromUtf8(shot)));
     ExpectShowWithItsBar(screen);
     show_->Close();
+}
+
+TEST(SlideShowOnScreen, APicturesSoundIsCopiedOnlyIntoTheUsersPrivateFolder)
+{
+    testsupport::RunOnScreenCase({.filter = "SlideShowOnScreenRun.DISABLED_SoundWithoutSharedScratchFiles",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// The names created in a folder (or moved into it) while the watch lasts, files made and
+// removed again at once included.
+class CreatedNames {
+public:
+    explicit CreatedNames(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching_ = fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~CreatedNames()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool Watching() const { return watching_; }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof(buffer))) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len)
+                    names.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return names;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+// Run by the case above on its X server: a full-screen show whose first slide carries
+// embedded sound plays it from a copy made in the user's private runtime folder; from before
+// the show starts to after it is gone, nothing is created in the shared temporary folder.
+TEST_F(SlideShowOnScreenRun, DISABLED_SoundWithoutSharedScratchFiles)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const std::string speaking = pictures_.file("speaking.lvs");
+    std::ofstream(speaking) << "LVXS w=64 h=48 audio=1";
+    auto first = std::make_unique<CSlideItem>(*manager_, speaking);
+    CSlideItem* sounding = first.get();
+    show_ = std::make_unique<CSlideShow>();
+    show_->SetTransitionSteps(10);
+    show_->SetDelay(1000);
+    show_->SetPlayEmbeddedAudio(1);
+    show_->AddSlide(std::move(first));
+    for (int i = 1; i < 3; ++i)
+        show_->AddSlide(SolidSlide(i));
+    CreatedNames shared(files::TempFolder());
+    ASSERT_TRUE(shared.Watching()) << files::TempFolder();
+
+    ASSERT_EQ(show_->CreateFullScreen(nullptr), 1);
+    QWidget* window = show_->GetWindow();
+    window->show();
+    ASSERT_TRUE(uitest::RunUntil([&] { return window->isVisible() && window->isFullScreen(); }, 10000));
+    // The first slide's sound was asked for as the show started; real time moves it on.
+    ASSERT_TRUE(uitest::RunUntil([&] { return show_->GetState().current == 1; }, 15000)) << "the show moves on";
+    const std::string copy = sounding->GetAudioFile();
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.rfind(NamedObjectFolder() + "/", 0), 0u) << copy;
+    show_->Close();
+    show_.reset();
+    uitest::RunPending();
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy goes with its slide";
+    EXPECT_EQ(shared.Take(), std::vector<std::string>{}) << "created in " << files::TempFolder();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "slideshow/tests/SlideShowFixture.h"
 
 #include "platform/files/Paths.h"
+#include "platform/sync/NamedSync.h"
 #include "plugins/host/Image.h"
 #include "testsupport/Tools.h"
 
@@ -161,10 +162,11 @@ TEST(SlideTransitions, OneIsAlwaysUsedAndSeveralInTurnAfterARandomFirst)
     SetSlideShowSeedSource(nullptr);
 }
 
-std::vector<std::string> TemporaryAudioFiles()
+// The slides' temporary audio copies in a folder.
+std::vector<std::string> TemporaryAudioFiles(const std::string& folder)
 {
     std::vector<std::string> found;
-    const testsupport::ToolAnswer answer = testsupport::RunToolAnswer({"find", files::TempFolder(), "-name", "Aud*.tmp"});
+    const testsupport::ToolAnswer answer = testsupport::RunToolAnswer({"find", folder, "-name", "Aud*.tmp"});
     EXPECT_EQ(answer.status, 0);
     const std::string& listing = answer.output;
     std::size_t start = 0;
@@ -189,7 +191,10 @@ TEST_F(SlideShowTest, ACompanionWaveStaysAndEmbeddedAudioGoesWithTheSlide)
 
     const std::string speaking = pictures_.file("speaking.lvs");
     std::ofstream(speaking) << "LVXS audio=1";
-    const auto before = TemporaryAudioFiles();
+    // The copy is made in the user's private runtime folder, none in the shared temporary one.
+    const std::string own = NamedObjectFolder();
+    ASSERT_FALSE(own.empty());
+    const auto before = TemporaryAudioFiles(own);
     std::string copy;
     {
         CSlideItem slide(*manager_, speaking);
@@ -198,10 +203,12 @@ TEST_F(SlideShowTest, ACompanionWaveStaysAndEmbeddedAudioGoesWithTheSlide)
         EXPECT_EQ(slide.GetAudioFile(), copy) << "found once";
         EXPECT_EQ(testsupport::ReadFile(copy), "LVXS audio");
         EXPECT_EQ(std::string(files::FileName(copy)).substr(0, 3), "Aud");
-        EXPECT_EQ(TemporaryAudioFiles().size(), before.size() + 1);
+        EXPECT_EQ(copy.rfind(own + "/", 0), 0u) << copy;
+        EXPECT_EQ(TemporaryAudioFiles(own).size(), before.size() + 1);
+        EXPECT_EQ(TemporaryAudioFiles(files::TempFolder()), std::vector<std::string>{});
     }
     EXPECT_FALSE(std::filesystem::exists(copy));
-    EXPECT_EQ(TemporaryAudioFiles(), before) << "no temporary audio file is left";
+    EXPECT_EQ(TemporaryAudioFiles(own), before) << "no temporary audio file is left";
 
     CSlideItem silent(*manager_, pictures_.file("slide-silent.ppm"));
     EXPECT_EQ(silent.GetAudioFile(), "");

@@ -1,6 +1,6 @@
 // The database page and its worker: common values in their order, abandoned requests,
 // shutdown of a busy worker, resets of multiple values, the date, shortcuts, keyword writes
-// and edits in progress when the selection changes.
+// (with and without a catalogue) and edits in progress when the selection changes.
 
 #include "browser/panes/PropsDatabaseDlg.h"
 #include "browser/panes/PropertyResources.h"
@@ -9,7 +9,9 @@
 #include "platform/base/Time.h"
 #include "testsupport/Wait.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include <condition_variable>
@@ -425,6 +427,101 @@ TEST_F(PropsDatabase, TheKeywordPickerRefillsTheEdit)
     EXPECT_EQ(page->GetKeywordEdit()->GetText(), "harbour, sea");
     EXPECT_FALSE(page->IsEdited(CPropsDatabaseDlg::kKeywords));
     EXPECT_EQ(bar_->changes, changes + 1);
+}
+
+// The application's side of the catalogue start-up when the catalogue cannot be reached.
+class NoCatalogueConnector : public DataManager::ICatalogueConnector {
+public:
+    bool IsCatalogueStarted() override { return false; }
+    CDBNotificationHandlers* ConnectDatabase(::CDataManagerContext*) override { return nullptr; }
+};
+
+// Keywords typed into the edit, then the focus moved to a list beside it, as the user goes on
+// to the file list (whose focus has the bar show the selection's stored keywords again). With
+// a catalogue, the typed keywords, a new one too, are the picture's and are shown back.
+// Without one nothing can keep them: the user is told, the text typed stays shown through
+// the refresh, and the picture's keywords are not touched.
+TEST_F(PropsDatabase, TypedKeywordsAreKeptOrToldWhenTheFocusMovesToTheList)
+{
+    NoCatalogueConnector refusing;
+    struct Case {
+        const char* name;
+        bool catalogue;
+        const char* shown;
+        std::vector<std::string> stored;
+        std::size_t told;
+    };
+    const Case cases[] = {
+        {"with a catalogue", true, "lighthouse, sky", {"lighthouse", "sky"}, 0},
+        {"without a catalogue", false, "sky, lighthouse", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DataManager::CDataManagerContext> bare;
+        std::unique_ptr<browsertest::RecordingBrowser> bareBrowser;
+        std::unique_ptr<propstest::TestBar> bareBar;
+        DirEntryRefCountPtr picture;
+        propstest::TestBar* bar = bar_.get();
+        IBrowser* browser = browser_.get();
+        if (c.catalogue) {
+            picture = Picture("typed.jpg", {"sky"});
+        } else {
+            DataManager::SetCatalogueConnector(&refusing);
+            bare =
+                std::make_unique<DataManager::CDataManagerContext>("/catalogues/None", "", &metadataScope_->catalogue);
+            bare->SetMetadataPlugIns(&metadataScope_->plugIns);
+            ASSERT_EQ(bare->GetDBFSAccess(), nullptr) << "no catalogue open";
+            bareBrowser = std::make_unique<browsertest::RecordingBrowser>(bare.get());
+            bareBar = std::make_unique<propstest::TestBar>(bareBrowser.get());
+            bar = bareBar.get();
+            browser = bareBrowser.get();
+            std::ofstream(dir_.file("untyped.jpg")) << "x";
+            picture = bare->GetEntry(dir_.file("untyped.jpg"));
+        }
+        QWidget& host = Host(300, 700);
+        auto page = std::make_unique<RecordingPage>(bar, browser);
+        page->Create(&host);
+        page->setGeometry(0, 0, 300, 600);
+        page->show();
+        auto* list = new QListWidget(&host);
+        list->setGeometry(0, 600, 300, 100);
+        list->show();
+        host.activateWindow();
+        QApplication::setActiveWindow(&host);
+        auto showSelection = [&] {
+            page->shown.clear();
+            page->UpdateProperties();
+            ASSERT_TRUE(uitest::RunUntil([&] { return page->Has(WM_PROPS_CATEGORIES); }));
+        };
+        bar->Select({picture});
+        showSelection();
+        Answer({});
+
+        CKeywordRichEditCtrl* edit = page->GetKeywordEdit();
+        edit->setFocus();
+        ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::focusWidget() == edit; }));
+        edit->setPlainText(QStringLiteral("sky, lighthouse"));
+        list->setFocus();
+        ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::focusWidget() == list; }));
+        showSelection(); // the bar's refresh when the file list takes the focus
+
+        EXPECT_EQ(edit->GetText(), c.shown);
+        KeywordRecords records;
+        ReadEntryKeywords(*picture.Get(), &records);
+        std::vector<std::string> stored;
+        for (const CDBLookupListItemRec& record : records)
+            stored.push_back(KeywordText(record));
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, c.stored);
+        ASSERT_EQ(boxes.size(), c.told);
+        for (const std::string& box : boxes)
+            EXPECT_NE(box.find("lighthouse"), std::string::npos) << box;
+        page.reset();
+        host_.reset();
+        if (bare)
+            bare->Shutdown();
+        DataManager::SetCatalogueConnector(nullptr);
+    }
 }
 
 } // namespace

@@ -300,53 +300,155 @@ TEST_F(MaintenanceExchangeTest, MergingAnotherCatalogueRenumbersThroughEachTable
     EXPECT_EQ(catalog().Asset().GetIdRemap().at(shell), newShell);
 }
 
-TEST_F(MaintenanceExchangeTest, AMergedFieldSetKeepsItsFieldsAndItsFileTypes)
+// The other catalogue's own fields come over by name and type: one only it has ("Country") is
+// added here; one both have ("Photographer", with other ids there) is the field here; each
+// keeps its place in the merged set and its values on the merged pictures, one added and one
+// that is here already. A field of a name that is here with another type ("Altitude") is left
+// as it is here, with its values, and the log says that its values were not merged.
+TEST_F(MaintenanceExchangeTest, TheOtherCataloguesOwnFieldsAreMergedByNameAndType)
 {
+    constexpr int kText = 5, kInteger = 0;
+    auto userField = [](const char* name, int type) {
+        CDBFieldSetFieldRec field;
+        field.displayName = name;
+        field.dataType = type;
+        field.size = type == kText ? 40 : 10;
+        return field;
+    };
+    // Ours, made on an exclusive connection as user fields are.
+    connection.reset();
+    {
+        auto exclusive = Connect(DB_MODE_EXCLUSIVE);
+        CDBFieldSetFieldRec fields[] = {userField("Altitude", kText), userField("Photographer", kText)};
+        ASSERT_EQ(exclusive->GetFieldSetInterface()->AddFieldSetFields(fields, 2, nullptr, 0), DB_STATUS_SUCCESS);
+    }
+    connection = Connect(DB_MODE_SHARED);
+    CDBFieldSetInterface& ours = *connection->GetFieldSetInterface();
+    auto fieldHere = [&](const char* name) {
+        CDBFieldSetFieldRec field;
+        EXPECT_EQ(ours.GetFieldSetFieldInfo(name, &field), DB_STATUS_SUCCESS) << name;
+        return field;
+    };
+    const std::int64_t ourRoot = AddRoot("/mnt/photos");
+    const std::int64_t ourTrip = Folder(ourRoot, "/Trip");
+    CDBAssetRec shellHere;
+    shellHere.folderId = ourTrip;
+    shellHere.name = "shell.jpg";
+    shellHere.fileTypeId = kUnknownType;
+    DBTypedValue* altitudeHere = DBTypedValue::MakeOfType(kText, fieldHere("Altitude").fieldId);
+    altitudeHere->SetString("high");
+    altitudeHere->SetMarkModified();
+    shellHere.GetOrCreateFieldValues()->AddValue(altitudeHere);
+    ASSERT_EQ(assets().AddAsset(&shellHere), DB_STATUS_SUCCESS);
+
     testsupport::TempDir sourceDir("lumvex-merge-fields");
     CDBConnection source;
     ASSERT_EQ(source.CreateCatalog(sourceDir.path().c_str(), 1, 0), DB_STATUS_SUCCESS);
     CDBFieldSetInterface& theirSets = *source.GetFieldSetInterface();
-    // One field every catalogue has, found here by its name, and one of the other catalogue's
-    // own: fields are not merged (each would be a new Asset column), so only the first can keep
-    // its place in the set.
     FieldSetFieldRecCollection builtIn;
     ASSERT_EQ(theirSets.GetFieldSetFieldList(0, &builtIn), DB_STATUS_SUCCESS);
     ASSERT_GT(builtIn.GetCount(), 0);
     const CDBFieldSetFieldRec common = *builtIn.GetAt(builtIn.GetCount() - 1);
-    CDBFieldSetFieldRec country;
-    country.displayName = "Country";
-    country.dataType = 5;
-    country.size = 40;
-    ASSERT_EQ(theirSets.AddFieldSetFields(&country, 1, nullptr, 0), DB_STATUS_SUCCESS);
+    CDBFieldSetFieldRec theirFields[] = {userField("Country", kText), userField("Altitude", kInteger),
+                                         userField("Photographer", kText)};
+    ASSERT_EQ(theirSets.AddFieldSetFields(theirFields, 3, nullptr, 0), DB_STATUS_SUCCESS);
+    const CDBFieldSetFieldRec &country = theirFields[0], &altitude = theirFields[1], &photographer = theirFields[2];
+    ASSERT_NE(photographer.fieldId, fieldHere("Photographer").fieldId) << "the ids differ between the two";
     CDBFieldSetDefnRec travel;
     travel.name = "Travel";
     ASSERT_EQ(theirSets.AddFieldSetDefn(&travel), DB_STATUS_SUCCESS);
-    for (std::int64_t field : {common.fieldId, country.fieldId})
+    for (std::int64_t field : {common.fieldId, country.fieldId, altitude.fieldId, photographer.fieldId})
         ASSERT_EQ(theirSets.AddFieldToFieldDefn(field, travel.definitionId, nullptr), DB_STATUS_SUCCESS);
     ASSERT_EQ(theirSets.AddFieldSetDefnToFileType(travel.definitionId, kUnknownType, nullptr), DB_STATUS_SUCCESS);
 
+    CDBCatalog& theirs = *source.GetCore().GetCatalog();
+    CDBFolderRootRec root;
+    root.name = root.systemPath = "/mnt/photos";
+    root.rootType = "Local";
+    std::int64_t top = 0, trip = 0;
+    int created = 0;
+    ASSERT_EQ(theirs.FolderRoot().AddFolderRoot(&theirs.Folder(), &root, top), DB_STATUS_SUCCESS);
+    ASSERT_EQ(theirs.Folder().ResolvePath(root.folderRootId, "/Trip", true, false, created, trip, nullptr),
+              DB_STATUS_SUCCESS);
+    auto theirAsset = [&](const char* name) {
+        CDBAssetRec record;
+        record.folderId = trip;
+        record.name = name;
+        record.fileTypeId = kUnknownType;
+        record.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME;
+        auto value = [&](const CDBFieldSetFieldRec& field, const char* text, int number) {
+            DBTypedValue* v = DBTypedValue::MakeOfType(field.dataType, field.fieldId);
+            field.dataType == kText ? v->SetString(text) : v->SetInt32(number);
+            v->SetMarkModified();
+            record.GetOrCreateFieldValues()->AddValue(v);
+        };
+        value(country, "Iceland", 0);
+        value(altitude, nullptr, 1200);
+        value(photographer, "Ann", 0);
+        EXPECT_EQ(theirs.Asset().AddRecord(record), DB_STATUS_SUCCESS) << name;
+        return record.assetId;
+    };
+    const std::int64_t theirShell = theirAsset("shell.jpg");
+    const std::int64_t theirLagoon = theirAsset("lagoon.jpg");
+
     ASSERT_EQ(Maintenance(*connection).ImportCatalogFromConnection(&source, DB_MERGE_ALL_ROOTS, nullptr),
               DB_STATUS_SUCCESS);
-    CDBFieldSetInterface& ours = *connection->GetFieldSetInterface();
+
+    // The set with its fields: Country added, Photographer and the common field those here;
+    // Altitude, another type here, is no member.
+    const CDBFieldSetFieldRec countryHere = fieldHere("Country");
+    EXPECT_EQ(countryHere.dataType, kText);
+    EXPECT_EQ(fieldHere("Altitude").dataType, kText) << "the field here keeps its type";
     const std::int64_t set = catalog().FieldSetDefn().GetIdRemap().at(travel.definitionId);
     ASSERT_GT(set, 0);
     FieldSetFieldRecCollection members;
     ASSERT_EQ(ours.GetFieldSetFieldList(set, &members), DB_STATUS_SUCCESS);
-    ASSERT_EQ(members.GetCount(), 1);
-    EXPECT_EQ(members.GetAt(0)->displayName, common.displayName);
-    CDBFieldSetFieldRec here;
-    ASSERT_EQ(ours.GetFieldSetFieldInfo(common.displayName.c_str(), &here), DB_STATUS_SUCCESS);
-    EXPECT_EQ(members.GetAt(0)->fieldId, here.fieldId);
-    EXPECT_NE(ours.GetFieldSetFieldInfo("Country", &here), DB_STATUS_SUCCESS);
-
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < members.GetCount(); ++i)
+        names.push_back(members.GetAt(i)->displayName);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {common.displayName, "Country", "Photographer"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
     CDBIDVector sets;
     ASSERT_EQ(ours.GetFieldSetDefnListForFileType(catalog().FileType().GetIdRemap().at(kUnknownType), &sets),
               DB_STATUS_SUCCESS);
-    std::vector<std::int64_t> setIds;
     std::int64_t id = 0;
+    std::vector<std::int64_t> setIds;
     for (bool more = sets.First(&id); more; more = sets.Next(&id))
         setIds.push_back(id);
     EXPECT_EQ(setIds, std::vector<std::int64_t>{set});
+
+    // The values, on the picture that was here and on the one that came over.
+    const std::int64_t fieldIds[] = {countryHere.fieldId, fieldHere("Altitude").fieldId,
+                                     fieldHere("Photographer").fieldId};
+    for (auto [theirId, what] :
+         {std::pair{theirShell, "the picture that was here"}, std::pair{theirLagoon, "the picture that came over"}}) {
+        SCOPED_TRACE(what);
+        const std::int64_t here = catalog().Asset().GetIdRemap().at(theirId);
+        ASSERT_GT(here, 0);
+        CollectionClass<CDBAssetRec> read;
+        ASSERT_EQ(assets().GetAssetInfo(&here, 1, fieldIds, 3, &read), DB_STATUS_SUCCESS);
+        ASSERT_EQ(read.GetCount(), 1);
+        DBTypedValueSet* values = read.GetAt(0)->fieldValues.get();
+        ASSERT_NE(values, nullptr);
+        auto text = [&](std::int64_t field) {
+            const DBTypedValue* value = values->Find(field);
+            return value ? std::string(value->GetStringPtr()) : std::string("(none)");
+        };
+        EXPECT_EQ(text(fieldIds[0]), "Iceland");
+        EXPECT_EQ(text(fieldIds[2]), "Ann");
+        EXPECT_EQ(text(fieldIds[1]), here == shellHere.assetId ? "high" : "") << "Altitude is not theirs to write";
+    }
+    EXPECT_EQ(catalog().Asset().GetIdRemap().at(theirShell), shellHere.assetId);
+
+    const std::string log = NewLogText();
+    EXPECT_NE(log.find("Error Severity: Warning"), std::string::npos) << log;
+    EXPECT_NE(log.find("Field \"Altitude\" of the merged catalogue is of type 0, the field of that name here of "
+                       "type 5; its values have not been merged."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Country"), std::string::npos) << log;
 }
 
 TEST_F(MaintenanceExchangeTest, ADiscCatalogueIsMergedOnlyWhenAllowed)
