@@ -16,10 +16,12 @@ minutes() {  # minutes <seconds>: "m:ss"
   printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
 }
 
+# The whole list is read to its end: a reader that stopped early (head) would end the sort with
+# SIGPIPE, which pipefail turns into the end of the run.
 slowest_entries() {  # slowest_entries <ctest log> <count>: the entries that took longest, longest first
   echo "The $2 slowest test entries (seconds):"
   sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+[^0-9]*([0-9]+\.[0-9]+) sec$/\2 \1/p' "$1" |
-    sort -rn | head -n "$2" | awk '{ printf "  %8.2f  %s\n", $1, $2 }'
+    sort -rn | awk -v count="$2" 'NR <= count { printf "  %8.2f  %s\n", $1, $2 }'
 }
 
 failed_entries() {  # failed_entries <ctest log>: the names of the entries that did not pass
