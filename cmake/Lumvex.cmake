@@ -33,6 +33,15 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  # Under the sanitizers the test sources themselves are not optimised: the optimiser took a
+  # third of each one's compile (the test macros and fixtures expand to much code), and their
+  # own code is not what sets a run's pace. Library and plug-in sources built into a test
+  # executable keep the tree's light optimisation.
+  if(LUMVEX_SANITIZE)
+    get_target_property(sources ${executable} SOURCES)
+    list(FILTER sources INCLUDE REGEX "(^|/)tests/[^/]+\\.cpp$")
+    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)
+  endif()
 endfunction()
 
 function(lumvex_target_name out dir)
