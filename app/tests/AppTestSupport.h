@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -230,6 +231,22 @@ protected:
         app->SetStepRecorder(&steps);
         EXPECT_TRUE(app->InitInstance());
         return *app;
+    }
+
+    // A browser of the started application on the folder, sized and with the panes shown, once
+    // its window is up; null when none opened.
+    CBrowser* OpenBrowserOn(const std::string& folder, int width, int height, std::initializer_list<UINT> panes)
+    {
+        CBrowser* browser = app->OpenBrowser(nullptr);
+        EXPECT_NE(browser, nullptr);
+        if (!browser)
+            return nullptr;
+        browser->NavigateToPath(folder.c_str());
+        EXPECT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+        browser->resize(width, height);
+        for (UINT id : panes)
+            browser->GetPane(id)->show();
+        return browser;
     }
 
     // Hands the viewer the paths as a later start of the program would, and waits until the

@@ -99,16 +99,11 @@ protected:
     // A browser on the folder with every pane shown, once its three pictures are listed.
     CBrowser* OpenOnPictures()
     {
-        CBrowser* browser = app->OpenBrowser(nullptr);
-        EXPECT_NE(browser, nullptr);
+        CBrowser* browser = OpenBrowserOn(pictures.path(), 1200, 850,
+                                          {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_CALENDAR, ID_PANE_SEARCH,
+                                           ID_PANE_PROPERTIES, ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET});
         if (!browser)
             return nullptr;
-        browser->NavigateToPath(pictures.path().c_str());
-        EXPECT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
-        browser->resize(1200, 850);
-        for (UINT id : {ID_PANE_FOLDERS, ID_PANE_ORGANISE, ID_PANE_CALENDAR, ID_PANE_SEARCH, ID_PANE_PROPERTIES,
-                        ID_PANE_PREVIEW, ID_PANE_IMAGE_BASKET})
-            browser->GetPane(id)->show();
         browser->GetTaskPane()->show();
         // The Folders tree opens deep down to the folder: room for its labels, once the panes
         // shown have taken their initial sizes (which would undo a size given before).

@@ -187,15 +187,10 @@ protected:
     // are listed.
     CBrowser* OpenOnPictures()
     {
-        CBrowser* browser = app->OpenBrowser(nullptr);
-        EXPECT_NE(browser, nullptr);
+        CBrowser* browser =
+            OpenBrowserOn(pictures.path(), kScreenWidth - 40, kScreenHeight - 60, {ID_PANE_ORGANISE, ID_PANE_PROPERTIES});
         if (!browser)
             return nullptr;
-        browser->NavigateToPath(pictures.path().c_str());
-        EXPECT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
-        browser->resize(kScreenWidth - 40, kScreenHeight - 60);
-        for (UINT id : {ID_PANE_ORGANISE, ID_PANE_PROPERTIES})
-            browser->GetPane(id)->show();
         EXPECT_TRUE(Listed(browser, 3));
         return browser;
     }
