@@ -335,8 +335,10 @@ LONG CopyBatch::Flush()
     sources.swap(sources_);
     if (rc != ERROR_SUCCESS)
         return rc;
+    // A source someone else has deleted meanwhile is gone as the move wanted.
     for (const std::string& source : sources)
-        if (const LONG removed = RemovePath(source); removed != ERROR_SUCCESS && rc == ERROR_SUCCESS)
+        if (const LONG removed = RemovePath(source);
+            removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND && rc == ERROR_SUCCESS)
             rc = removed;
     return rc;
 }

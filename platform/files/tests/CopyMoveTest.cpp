@@ -196,6 +196,13 @@ TEST(CopyMove, ABatchKeepsTheSourcesOfItsMovesUntilItsCopiesAreOnDisc)
     }
     EXPECT_FALSE(files::Exists(dir.file("c.jpg")));
     EXPECT_EQ(Read(other.path() + "/d.jpg"), "c");
+
+    // A source deleted by someone else meanwhile is gone as the move wanted.
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("e.jpg"), "e"), ERROR_SUCCESS);
+    options.batch = &batch;
+    ASSERT_EQ(files::MovePath(dir.file("e.jpg"), other.path() + "/e.jpg", options), ERROR_SUCCESS);
+    ASSERT_EQ(unlink(dir.file("e.jpg").c_str()), 0);
+    EXPECT_EQ(batch.Flush(), ERROR_SUCCESS);
 }
 
 // An album moved to another file system by a child process that is killed with SIGKILL at a
