@@ -1,12 +1,18 @@
 // Copies of many pictures beside the tools that do the same work: a tree of 2,000 files of
-// 2 MB in 20 folders copied by files::CopyPath (whose copy is on disc when it answers) beside
-// `cp -r` followed by `sync` (the same promise kept by the tools). The two take turns, round by
-// round; the medians of the wall times are printed with their ratio and the load average.
+// 2 MB in 20 folders copied by files::CopyPath, and by the transfer engine as a copy request of
+// the browser (entry by entry, a progress callback told of every entry and every file's bytes),
+// beside `cp -r` followed by `sync` (ours put their copies on disc before they answer: the same
+// promise from the tools). They take turns, round by round; the medians of the wall times are
+// printed with their ratios and the load average.
 //
 //     copy_bench [files [megabytes per file [rounds]]]
 
 #include "BenchTools.h"
+#include "BenchTransfer.h"
 
+#include "model/FileOperation.h"
+#include "model/FileTransfer.h"
+#include "model/FolderFactory.h"
 #include "platform/base/LargeBlock.h"
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
@@ -50,6 +56,28 @@ bool MakeTree(const std::string& root, int count, std::size_t size)
     return true;
 }
 
+int CountCalls(TransferProgress* progress)
+{
+    ++*static_cast<long*>(progress->context);
+    return 2;
+}
+
+// The tree copied into the folder as the browser's copy request does it; the callbacks made.
+long CopyByEngine(const std::string& tree, const std::string& into)
+{
+    if (files::CreateFolders(into) != ERROR_SUCCESS)
+        return -1;
+    benchtools::TransferContext context;
+    FileOperationRequest request;
+    request.operation = FILEOP_COPY;
+    request.entries->Add(context.GetEntry(tree, nullptr, {}));
+    long calls = 0;
+    request.progressCallback = &CountCalls;
+    request.progressContext = &calls;
+    FileTransfer transfer(&context);
+    return transfer.Run(&request, into, false) == FILEOP_DONE ? calls : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,30 +101,44 @@ int main(int argc, char** argv)
     const std::string cp = benchtools::Tool("LUMVEX_BENCH_CP", "cp");
     const std::string syncTool = benchtools::Tool("LUMVEX_BENCH_SYNC", "sync");
 
-    std::vector<double> ours, theirs;
+    FolderModelPlugIns plugIns;
+    InitializeFolderModel(&plugIns);
+    std::vector<double> ours, engine, theirs;
+    long calls = 0;
     bool ran = true;
+    // Each copy is deleted, and the deletion put on disc, before the next side's turn.
+    const auto clear = [](const std::string& copy) {
+        files::RemoveFolderTree(copy);
+        sync();
+    };
     for (int round = 0; round < rounds && ran; ++round) {
-        const std::string oursCopy = work + "/copy-ours";
-        const std::string theirCopy = work + "/copy-cp";
+        const std::string copy = work + "/copy";
         double start = benchtools::Now();
-        ran = files::CopyPath(tree, oursCopy) == ERROR_SUCCESS;
+        ran = files::CopyPath(tree, copy) == ERROR_SUCCESS;
         ours.push_back(benchtools::Now() - start);
+        clear(copy);
         start = benchtools::Now();
-        ran = ran && benchtools::Run({cp, "-r", tree, theirCopy}) && benchtools::Run({syncTool});
+        ran = ran && benchtools::Run({cp, "-r", tree, copy}) && benchtools::Run({syncTool});
         theirs.push_back(benchtools::Now() - start);
-        files::RemoveFolderTree(oursCopy);
-        files::RemoveFolderTree(theirCopy);
-        sync(); // the deletions are not left for the next round to pay
+        clear(copy);
+        start = benchtools::Now();
+        calls = ran ? CopyByEngine(tree, copy) : -1;
+        ran = calls >= 0;
+        engine.push_back(benchtools::Now() - start);
+        clear(copy);
     }
+    ShutdownFolderModel();
     files::RemoveFolderTree(work);
     if (!ran) {
         std::fprintf(stderr, "a round failed\n");
         return 1;
     }
-    const double o = benchtools::Median(ours), t = benchtools::Median(theirs);
-    std::printf("tree of %d files of %d MB in %d folders, %d rounds: files::CopyPath %.3f s; cp -r + sync %.3f s;"
-                " ratio %.2f\n",
-                count, megabytes, kFolders, rounds, o, t, o / t);
+    const double o = benchtools::Median(ours), e = benchtools::Median(engine), t = benchtools::Median(theirs);
+    std::printf("tree of %d files of %d MB in %d folders, %d rounds:\n", count, megabytes, kFolders, rounds);
+    std::printf("  files::CopyPath %.3f s; ratio to cp -r + sync %.2f\n", o, o / t);
+    std::printf("  transfer engine with progress (%ld callbacks) %.3f s; ratio to cp -r + sync %.2f\n", calls, e,
+                e / t);
+    std::printf("  cp -r + sync %.3f s\n", t);
     benchtools::PrintMachine();
     return 0;
 }
