@@ -273,7 +273,14 @@ LONG MovePath(const std::string& from, const std::string& to, const TransferOpti
 
 CopyBatch::~CopyBatch()
 {
-    Flush();
+    // Moves left waiting are finished; copies alone (a copy that failed or was cancelled) are
+    // not worth a wait for the disc.
+    if (!sources_.empty()) {
+        Flush();
+        return;
+    }
+    for (const FileSystem& written : fileSystems_)
+        close(written.descriptor);
 }
 
 void CopyBatch::Keep(dev_t device, int descriptor)

@@ -32,7 +32,8 @@ namespace files {
 // across file systems leaves its source in place; Flush then puts every copied file on disc at
 // once and only then deletes those sources, so that a move never deletes a source whose copy is
 // not on disc. A file that replaces an existing one is still put on disc before its rename, so
-// the file it replaces is never lost to a crash either. A batch flushes when destroyed.
+// the file it replaces is never lost to a crash either. A batch destroyed with moves waiting
+// flushes.
 //
 // A batch belongs to the thread that copies with it.
 class CopyBatch {
