@@ -7,6 +7,7 @@
 // Each runs several rounds in turn; the medians of the wall times are printed with their ratios.
 
 #include "BenchTools.h"
+#include "BenchTransfer.h"
 #include "PlugInBench.h"
 
 #include "model/ArchiveFolder.h"
@@ -23,32 +24,6 @@
 #include <vector>
 
 namespace {
-
-// The least context a transfer needs: entries made fresh for each path and folders listed
-// through the factory.
-class BenchContext : public CDataManagerContext {
-public:
-    BenchContext() : CDataManagerContext("", "") {}
-    DirEntryRefCountPtr GetEntry(const std::string& path, LPCITEMIDLIST idList,
-                                 const RefCountPtr<CVirtualFolder>& folder) override
-    {
-        ItemIDListHolder list(idList);
-        return DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(path, this, folder, &list, nullptr));
-    }
-    int BrowseFolder(const std::string& path, LPCITEMIDLIST idList, CDirRefTable& entries,
-                     const BrowseSwitches& switches) override
-    {
-        RefCountPtr<CVirtualFolder> folder;
-        CreateFolder(folder, path);
-        AssetRecordTable items;
-        ItemIDListTable lists;
-        if (!folder || !folder->EnumerateChildren(items, lists, this, 0))
-            return -1;
-        for (std::int32_t i = 0; i < items.GetCount(); ++i)
-            entries.Add(GetEntry(items[i]->path, lists[i], folder));
-        return 0;
-    }
-};
 
 bool MakeArchive(const std::string& path, int members, int folders)
 {
@@ -136,7 +111,7 @@ int main(int argc, char** argv)
     long listed = 0, calls = 0;
     bool ran = true;
     for (int round = 0; round < kRounds && ran; ++round) {
-        BenchContext context;
+        benchtools::TransferContext context;
         double start = benchtools::Now();
         listed = ListEveryLevel(archive, context);
         listOurs.push_back(benchtools::Now() - start);

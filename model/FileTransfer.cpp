@@ -22,6 +22,7 @@ struct FileTransfer::Item {
 
 // What every step of one entry works with.
 struct FileTransfer::Step {
+    FileTransfer* owner;
     FileOperationRequest* request;
     TransferProgress* progress;
     DirEntryRefCountPtr entry;
@@ -82,6 +83,7 @@ files::TransferOptions FileTransfer::Options(Step& step, bool overwrite)
 {
     files::TransferOptions options;
     options.overwrite = overwrite;
+    options.batch = &step.owner->batch_;
     options.progress = [&step](std::uint64_t done, std::uint64_t total) {
         if (!step.request->progressCallback)
             return true;
@@ -110,6 +112,28 @@ int FileTransfer::PreScan(const CDirRefTable& entries, CDataManagerContext* cont
 
 int FileTransfer::Run(FileOperationRequest* request, const std::string& target, bool catalogueOnly)
 {
+    ++depth_;
+    const int result = RunEntries(request, target, catalogueOnly);
+    if (--depth_ > 0)
+        return result;
+    // Whatever ended the run, what it copied goes on disc and its moved sources go.
+    const LONG settled = batch_.Flush();
+    return settled == ERROR_SUCCESS || result != FILEOP_DONE ? result : FILEOP_SYSTEM_ERROR;
+}
+
+// Puts the copies so far on disc and deletes the moved sources that waited for them; false
+// (with the error kept for the callback) when they could not be put on disc or deleted.
+bool FileTransfer::SettleCopies(Step& step)
+{
+    const LONG settled = batch_.Flush();
+    if (settled == ERROR_SUCCESS)
+        return true;
+    step.systemError = settled;
+    return false;
+}
+
+int FileTransfer::RunEntries(FileOperationRequest* request, const std::string& target, bool catalogueOnly)
+{
     TransferProgress progress;
     progress.context = request->progressContext;
     progress.targetFolder = target;
@@ -117,7 +141,7 @@ int FileTransfer::Run(FileOperationRequest* request, const std::string& target, 
     progress.count = entries.GetCount();
     int result = FILEOP_DONE;
     for (std::int32_t index = 0; index < entries.GetCount();) {
-        Step step{request, &progress, entries[index], catalogueOnly};
+        Step step{this, request, &progress, entries[index], catalogueOnly};
         Item item;
         item.target = target;
         if (const int built = BuildItem(step, item); built != FILEOP_DONE)
@@ -341,6 +365,10 @@ int FileTransfer::RunChildren(Step& step, const std::string& folderPath, const s
 
 int FileTransfer::CopyOrMoveFolder(Step& step, Item& item)
 {
+    // A child moved by an earlier entry is gone from the folder before it is listed.
+    const bool moving = step.request->operation == FILEOP_MOVE && !step.catalogueOnly;
+    if (moving && !SettleCopies(step))
+        return FILEOP_SYSTEM_ERROR;
     const bool existed = files::Exists(item.destination);
     if (!existed && !step.catalogueOnly) {
         if (files::CreateFolders(item.destination) != ERROR_SUCCESS)
@@ -362,7 +390,10 @@ int FileTransfer::CopyOrMoveFolder(Step& step, Item& item)
     if (code == FILEOP_CANCELLED)
         return code;
     if (step.request->operation == FILEOP_MOVE) {
-        // Succeeds only when every child has left the folder.
+        // Succeeds only when every child has left the folder: their sources go once their
+        // copies are on disc.
+        if (moving && !SettleCopies(step))
+            return FILEOP_SYSTEM_ERROR;
         if (files::RemoveEmptyFolder(item.source) == ERROR_SUCCESS)
             context_->RemoveEntryFromCatalogue(step.entry, true, !(step.request->flags & FILEOP_NO_NOTIFY));
     } else if (!existed && source->CanExclude()) {

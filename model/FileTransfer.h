@@ -10,6 +10,10 @@
 // a name taken at the destination (1) and of errors (2), and answers as kAnswer... say.
 // Nothing is ever replaced unless the callback asked for it.
 //
+// The files a run copies are put on disc together when the run ends (a move's sources are
+// deleted only then), not one by one; a folder that is moved child by child is settled so before
+// it is listed and before it is removed.
+//
 // Threads: a transfer runs on the caller's thread (normally the user-interface thread) and
 // calls the callback there; one engine object serves one request and its sub-requests.
 
@@ -57,7 +61,8 @@ public:
     // Runs the request into the target folder: 0, or the last error of an entry. Entries
     // with nothing to do or skipped leave the request's table; -6, -7, -15 and -16 end the
     // run and leave the entry and all that follow. A catalogue-only run copies records only
-    // (the members of a copied archive).
+    // (the members of a copied archive). When the outermost run ends its copies are on disc,
+    // or the answer is -8.
     int Run(FileOperationRequest* request, const std::string& target, bool catalogueOnly);
 
     // The longest destination path and name accepted (bytes); longer ones give -16.
@@ -68,6 +73,8 @@ private:
     struct Item;
     struct Step;
 
+    int RunEntries(FileOperationRequest* request, const std::string& target, bool catalogueOnly);
+    bool SettleCopies(Step& step);
     int BuildItem(Step& step, Item& item);
     int TransferEntry(Step& step, Item& item);
     int CopyEntry(Step& step, Item& item);
@@ -85,4 +92,6 @@ private:
     static files::TransferOptions Options(Step& step, bool overwrite);
 
     CDataManagerContext* const context_;
+    files::CopyBatch batch_; // the copies not yet on disc and the moved sources waiting for them
+    int depth_ = 0;          // runs under way: the request's own and its folders' sub-requests
 };

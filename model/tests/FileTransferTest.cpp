@@ -11,9 +11,13 @@
 #include <QMessageBox>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -353,6 +357,151 @@ TEST_F(Transfers, AFolderMovedToAnotherFileSystemMovesEveryChildAndRemovesTheSou
     EXPECT_EQ(std::string(request->createdPaths[0]), target + "/tree");
     files::RemoveFolderTree(target);
 }
+
+TEST_F(Transfers, PicturesMovedToAnotherFileSystemLeaveTheirSourcesOnceTheRunHasPutThemOnDisc)
+{
+    struct stat shm, here;
+    if (stat("/dev/shm", &shm) != 0 || stat(dir_.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no tmpfs on another device";
+    std::string target;
+    ASSERT_EQ(files::MakeTempFolder("/dev/shm", "lumvex-transfer", &target), ERROR_SUCCESS);
+    WriteFile("a.jpg", "a");
+    WriteFile("b.jpg", "b");
+    auto request = Request(FILEOP_MOVE, {Path("a.jpg"), Path("b.jpg")}, target);
+    ScriptedCallback callback;
+    bool firstWaited = false;
+    callback.OnState(kTransferProgress, [&](TransferProgress& progress) {
+        if (progress.index == 1 && progress.fileSize == 1)
+            firstWaited = files::Exists(Path("a.jpg")) && ReadText(target + "/a.jpg") == "a";
+    });
+    callback.Attach(*request);
+    EXPECT_EQ(Run(*request), FILEOP_DONE);
+    EXPECT_TRUE(firstWaited) << "the first picture's source waits, its copy already whole";
+    EXPECT_FALSE(files::Exists(Path("a.jpg")));
+    EXPECT_FALSE(files::Exists(Path("b.jpg")));
+    EXPECT_EQ(ReadText(target + "/a.jpg"), "a");
+    EXPECT_EQ(ReadText(target + "/b.jpg"), "b");
+    files::RemoveFolderTree(target);
+}
+
+// Pictures and an album moved to another file system by a child process that is killed with
+// SIGKILL at a point of the move: held in the progress callback (the parent kills it there), or
+// told of the call and left running (the kill lands wherever the child has got to). Every picture
+// is then whole under its name in one place at least, and the sources of the pictures already
+// copied wait for their copies to be put on disc.
+struct TransferKillPoint {
+    const char* where;
+    const char* entry; // the picture at whose callback the parent hears of it
+    enum { kEntryStart, kHalfItsBytes, kAllItsBytes } when;
+    bool held;
+    int inBoth;        // pictures found in both places after a held kill; -1: not known (listing order)
+    bool inTheAlbum;   // held in the album: the loose pictures' sources are gone, the album's all there
+};
+
+class KilledTransfer : public Transfers, public ::testing::WithParamInterface<TransferKillPoint> {
+protected:
+    static constexpr std::size_t kSize = (3 << 20) / 2; // bytes reported half-way through each
+
+    struct Child {
+        TransferKillPoint point;
+        int told;
+        int never;
+    };
+    static int Callback(TransferProgress* progress)
+    {
+        const Child& child = *static_cast<const Child*>(progress->context);
+        const std::string path = progress->entry ? progress->entry->GetPath() : std::string();
+        const bool now = path.size() >= std::strlen(child.point.entry) &&
+                         path.compare(path.size() - std::strlen(child.point.entry), std::string::npos,
+                                      child.point.entry) == 0 &&
+                         (child.point.when == TransferKillPoint::kEntryStart
+                              ? progress->bytesDone == 0 && progress->fileSize == 1
+                          : child.point.when == TransferKillPoint::kHalfItsBytes
+                              ? progress->bytesDone > 0 && progress->bytesDone < progress->fileSize
+                              : progress->bytesDone == progress->fileSize && progress->fileSize > 1);
+        if (now) {
+            char c = child.point.held ? 'h' : 't';
+            (void)!write(child.told, &c, 1);
+            if (child.point.held)
+                (void)!read(child.never, &c, 1);
+        }
+        return 2;
+    }
+    // Runs the request in a child and kills it at the point.
+    void RunAndKill(FileOperationRequest& request)
+    {
+        int told[2], never[2];
+        ASSERT_EQ(pipe(told), 0);
+        ASSERT_EQ(pipe(never), 0);
+        Child child{GetParam(), told[1], never[0]};
+        request.progressCallback = &Callback;
+        request.progressContext = &child;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            char c = Run(request) == FILEOP_DONE ? 'd' : 'f';
+            (void)!write(told[1], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(read(told[0], &c, 1), 1);
+        EXPECT_TRUE(c == 'h' || c == 't') << "the child ended before its kill point: " << c;
+        kill(pid, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        for (int fd : {told[0], told[1], never[0], never[1]})
+            close(fd);
+    }
+};
+
+TEST_P(KilledTransfer, LeavesEveryPictureWholeInOnePlaceAtLeast)
+{
+    struct stat shm, here;
+    if (stat("/dev/shm", &shm) != 0 || stat(dir_.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no tmpfs on another device";
+    std::string target;
+    ASSERT_EQ(files::MakeTempFolder("/dev/shm", "lumvex-transfer", &target), ERROR_SUCCESS);
+    Mkdir("album");
+    std::map<std::string, std::string> pictures; // name below the source folder: bytes
+    for (const char* name : {"a0.jpg", "a1.jpg", "album/p0.jpg", "album/p1.jpg", "album/p2.jpg", "album/p3.jpg"})
+        pictures[name] = std::string(kSize, name[std::strlen(name) - 5]).replace(0, std::strlen(name), name);
+    for (const auto& [name, bytes] : pictures)
+        WriteFile(name, bytes);
+    auto request = Request(FILEOP_MOVE, {Path("a0.jpg"), Path("a1.jpg"), Path("album")}, target);
+    request->flags |= FILEOP_NO_NOTIFY;
+    RunAndKill(*request);
+
+    int inBoth = 0;
+    for (const auto& [name, bytes] : pictures) {
+        const std::string source = Path(name), moved = target + "/" + name;
+        const bool atSource = files::Exists(source), atTarget = files::Exists(moved);
+        EXPECT_TRUE(atSource || atTarget) << name << " is in neither place";
+        EXPECT_TRUE(!atSource || ReadText(source) == bytes) << name << " at its source";
+        EXPECT_TRUE(!atTarget || ReadText(moved) == bytes) << name << " at its target";
+        inBoth += atSource && atTarget;
+    }
+    if (GetParam().held && GetParam().inBoth >= 0) {
+        EXPECT_EQ(inBoth, GetParam().inBoth);
+    }
+    if (GetParam().inTheAlbum) {
+        for (const auto& [name, bytes] : pictures)
+            EXPECT_EQ(files::Exists(Path(name)), name.rfind("album/", 0) == 0) << name;
+    }
+    files::RemoveFolderTree(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, KilledTransfer,
+    ::testing::Values(
+        // The first picture is copied; its source waits for the run's sync.
+        TransferKillPoint{"BeforeTheSecondPicture", "/a1.jpg", TransferKillPoint::kEntryStart, true, 1, false},
+        // What came before the album is settled before it is listed: the loose pictures are gone
+        // from their source; the album's copied pictures wait for theirs.
+        TransferKillPoint{"HalfWayThroughAPictureOfTheAlbum", "album/p2.jpg", TransferKillPoint::kHalfItsBytes, true,
+                          -1, true},
+        TransferKillPoint{"AnywhereAfterTheLastBytes", "album/p3.jpg", TransferKillPoint::kAllItsBytes, false, -1,
+                          false}),
+    [](const ::testing::TestParamInfo<TransferKillPoint>& info) { return std::string(info.param.where); });
 
 TEST_F(Transfers, FolderCopyMergesIntoAnExistingFolderAndKeepsRecords)
 {

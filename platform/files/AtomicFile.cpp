@@ -131,12 +131,12 @@ LONG AtomicFileWriter::Write(const void* data, std::size_t size)
     return ERROR_SUCCESS;
 }
 
-LONG AtomicFileWriter::Commit(bool replaceExisting)
+LONG AtomicFileWriter::Commit(bool replaceExisting, bool syncNow)
 {
     if (fd_ < 0)
         return error_ != ERROR_SUCCESS ? error_ : ERROR_INVALID_HANDLE;
     LONG rc = error_;
-    if (rc == ERROR_SUCCESS && fsync(fd_) != 0)
+    if (rc == ERROR_SUCCESS && syncNow && fsync(fd_) != 0)
         rc = ErrorFromErrno(errno);
     if (close(fd_) != 0 && rc == ERROR_SUCCESS)
         rc = ErrorFromErrno(errno);
@@ -149,7 +149,7 @@ LONG AtomicFileWriter::Commit(bool replaceExisting)
         return error_ = rc;
     }
     temp_.clear();
-    return SyncFolder(ParentPath(target_));
+    return syncNow ? SyncFolder(ParentPath(target_)) : ERROR_SUCCESS;
 }
 
 void AtomicFileWriter::Abort()

@@ -33,7 +33,9 @@ public:
     // Flushes, closes and renames the temporary file over the original. On any error
     // the temporary file is removed and the original is untouched. Without
     // replaceExisting an existing file is kept and the answer is ERROR_FILE_EXISTS.
-    LONG Commit(bool replaceExisting = true);
+    // Without syncNow the file takes its name before it is on disc: for a caller that puts
+    // many new files on disc at once afterwards (CopyBatch) and keeps their sources until then.
+    LONG Commit(bool replaceExisting = true, bool syncNow = true);
     // Removes the temporary file; the original is untouched.
     void Abort();
 

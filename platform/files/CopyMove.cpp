@@ -15,9 +15,11 @@ namespace files {
 
 namespace {
 
+constexpr std::size_t kBlock = 1 << 20; // bytes between two looks at progress and cancel
+
 class Transfer {
 public:
-    explicit Transfer(const TransferOptions& options) : options_(options) {}
+    Transfer(const TransferOptions& options, CopyBatch* batch) : options_(options), batch_(batch) {}
 
     void CountTotal(const std::string& path)
     {
@@ -63,37 +65,59 @@ private:
 
     LONG CopyFile(const std::string& from, const std::string& to, const struct stat& st)
     {
-        if (!options_.overwrite && Exists(to))
+        const bool replacing = Exists(to);
+        if (!options_.overwrite && replacing)
             return ERROR_FILE_EXISTS;
         int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0)
             return ErrorFromErrno(errno);
         AtomicFileWriter out(to);
         LONG rc = out.Open();
-        std::vector<char> block(1 << 20);
-        while (rc == ERROR_SUCCESS) {
-            if (Cancelled()) {
-                rc = ERROR_CANCELLED;
-                break;
+        if (rc == ERROR_SUCCESS)
+            rc = CopyBytes(in, out);
+        close(in);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        fchmod(out.Descriptor(), st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out.Descriptor(), times);
+        // A new file waits for the batch's sync, its writing started now; a replaced file's
+        // old content is given up only for new content on disc.
+        if (!replacing)
+            sync_file_range(out.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        batch_->NoteWritten(out.Descriptor());
+        return out.Commit(options_.overwrite, replacing);
+    }
+
+    // The bytes in the kernel where it can (copy_file_range), else through a buffer.
+    LONG CopyBytes(int in, AtomicFileWriter& out)
+    {
+        bool inKernel = true;
+        for (;;) {
+            if (Cancelled())
+                return ERROR_CANCELLED;
+            ssize_t n = -1;
+            if (inKernel) {
+                n = copy_file_range(in, nullptr, out.Descriptor(), nullptr, kBlock, 0);
+                if (n < 0 && errno != EINTR && errno != EIO && errno != ENOSPC && errno != EDQUOT) {
+                    inKernel = false; // not between these files: copy through a buffer
+                    continue;
+                }
+            } else {
+                if (block_.empty())
+                    block_.resize(kBlock);
+                n = read(in, block_.data(), block_.size());
+                if (n > 0 && out.Write(block_.data(), static_cast<std::size_t>(n)) != ERROR_SUCCESS)
+                    return out.Write(nullptr, 0);
             }
-            ssize_t n = read(in, block.data(), block.size());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                rc = ERROR_READ_FAULT;
-            if (n <= 0)
-                break;
-            rc = out.Write(block.data(), static_cast<std::size_t>(n));
+                return inKernel && errno != EIO ? ErrorFromErrno(errno) : ERROR_READ_FAULT;
+            if (n == 0)
+                return ERROR_SUCCESS;
             done_ += static_cast<std::uint64_t>(n);
         }
-        close(in);
-        if (rc == ERROR_SUCCESS) {
-            fchmod(out.Descriptor(), st.st_mode & 07777);
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            futimens(out.Descriptor(), times);
-            rc = out.Commit(options_.overwrite);
-        }
-        return rc;
     }
 
     LONG CopyLink(const std::string& from, const std::string& to)
@@ -103,18 +127,22 @@ private:
         if (n < 0 || static_cast<std::size_t>(n) >= target.size())
             return n < 0 ? ErrorFromErrno(errno) : ERROR_FILENAME_EXCED_RANGE;
         std::string text(target.data(), static_cast<std::size_t>(n));
-        if (symlink(text.c_str(), to.c_str()) == 0)
-            return ERROR_SUCCESS;
-        if (errno != EEXIST || !options_.overwrite || IsFolder(to))
-            return ErrorFromErrno(errno);
-        unlink(to.c_str());
-        return symlink(text.c_str(), to.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+        if (symlink(text.c_str(), to.c_str()) != 0) {
+            if (errno != EEXIST || !options_.overwrite || IsFolder(to))
+                return ErrorFromErrno(errno);
+            unlink(to.c_str());
+            if (symlink(text.c_str(), to.c_str()) != 0)
+                return ErrorFromErrno(errno);
+        }
+        batch_->NoteWritten(ParentPath(to));
+        return ERROR_SUCCESS;
     }
 
     LONG CopyFolder(const std::string& from, const std::string& to, const struct stat& st)
     {
         if (mkdir(to.c_str(), 0700) != 0 && !(errno == EEXIST && IsFolder(to)))
             return ErrorFromErrno(errno);
+        batch_->NoteWritten(to);
         for (const std::string& name : ListFolder(from)) {
             LONG rc = Copy(Join(from, name), Join(to, name));
             if (rc != ERROR_SUCCESS)
@@ -125,16 +153,22 @@ private:
     }
 
     const TransferOptions& options_;
+    CopyBatch* const batch_;
+    std::vector<char> block_;
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
 };
 
+// The copy is on disc when this answers, unless it joined the options' batch.
 LONG CopyCleaningUp(const std::string& from, const std::string& to, const TransferOptions& options)
 {
     bool folderWasThere = Exists(to);
-    Transfer transfer(options);
+    CopyBatch own;
+    Transfer transfer(options, options.batch ? options.batch : &own);
     transfer.CountTotal(from);
     LONG rc = transfer.Copy(from, to);
+    if (rc == ERROR_SUCCESS)
+        rc = own.Flush();
     // A folder this call made is taken away again when the copy did not finish.
     if (rc != ERROR_SUCCESS && !folderWasThere && IsFolder(to) && IsFolder(from))
         RemoveFolderTree(to);
@@ -231,7 +265,89 @@ LONG MovePath(const std::string& from, const std::string& to, const TransferOpti
     rc = CopyCleaningUp(from, to, options);
     if (rc != ERROR_SUCCESS)
         return rc;
-    return RemovePath(from);
+    if (!options.batch)
+        return RemovePath(from);
+    options.batch->DeleteWhenFlushed(from);
+    return ERROR_SUCCESS;
+}
+
+CopyBatch::~CopyBatch()
+{
+    // Moves left waiting are finished; copies alone (a copy that failed or was cancelled) are
+    // not worth a wait for the disc.
+    if (!sources_.empty()) {
+        Flush();
+        return;
+    }
+    for (const FileSystem& written : fileSystems_)
+        close(written.descriptor);
+}
+
+void CopyBatch::Keep(dev_t device, int descriptor)
+{
+    for (const FileSystem& known : fileSystems_)
+        if (known.device == device)
+            return;
+    const int kept = descriptor >= 0 ? fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
+    if (kept >= 0)
+        fileSystems_.push_back({device, kept});
+    else
+        unknownFileSystem_ = true;
+}
+
+void CopyBatch::NoteWritten(int descriptor)
+{
+    struct stat st;
+    if (fstat(descriptor, &st) == 0)
+        Keep(st.st_dev, descriptor);
+    else
+        unknownFileSystem_ = true;
+}
+
+void CopyBatch::NoteWritten(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        unknownFileSystem_ = true;
+        return;
+    }
+    for (const FileSystem& known : fileSystems_)
+        if (known.device == st.st_dev)
+            return;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Keep(st.st_dev, fd);
+    if (fd >= 0)
+        close(fd);
+}
+
+void CopyBatch::DeleteWhenFlushed(const std::string& source)
+{
+    sources_.push_back(source);
+}
+
+LONG CopyBatch::Flush()
+{
+    LONG rc = ERROR_SUCCESS;
+    // Without a descriptor of its file system a copy is put on disc with everything else.
+    if (unknownFileSystem_)
+        sync();
+    for (const FileSystem& written : fileSystems_) {
+        if (syncfs(written.descriptor) != 0 && rc == ERROR_SUCCESS)
+            rc = ErrorFromErrno(errno);
+        close(written.descriptor);
+    }
+    fileSystems_.clear();
+    unknownFileSystem_ = false;
+    std::vector<std::string> sources;
+    sources.swap(sources_);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    // A source someone else has deleted meanwhile is gone as the move wanted.
+    for (const std::string& source : sources)
+        if (const LONG removed = RemovePath(source);
+            removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND && rc == ERROR_SUCCESS)
+            rc = removed;
+    return rc;
 }
 
 }  // namespace files

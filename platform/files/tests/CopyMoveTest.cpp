@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +20,37 @@ std::string Read(const std::string& path)
     std::string text;
     files::ReadWholeFile(path, &text);
     return text;
+}
+
+// A new folder on another file system than the test's own (tmpfs), removed with the object;
+// empty when there is none.
+class OtherFileSystem {
+public:
+    explicit OtherFileSystem(const testsupport::TempDir& dir)
+    {
+        struct stat here, shm;
+        char pattern[] = "/dev/shm/lumvex-move-XXXXXX";
+        if (stat("/dev/shm", &shm) == 0 && stat(dir.path().c_str(), &here) == 0 && shm.st_dev != here.st_dev &&
+            mkdtemp(pattern))
+            path_ = pattern;
+    }
+    ~OtherFileSystem()
+    {
+        if (!path_.empty())
+            files::RemoveFolderTree(path_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The bytes of picture i of a moved album: each unlike the others, so a mix-up shows.
+std::string Picture(int i, std::size_t size)
+{
+    std::string bytes(size, static_cast<char>('a' + i % 26));
+    bytes.replace(0, 8, std::to_string(10000000 + i));
+    return bytes;
 }
 
 }  // namespace
@@ -120,3 +155,141 @@ TEST(CopyMove, MoveAcrossFileSystemsCopiesThenDeletes)
     EXPECT_FALSE(files::Exists(other + "/b.jpg"));
     files::RemoveFolderTree(other);
 }
+
+TEST(CopyMove, ABatchKeepsTheSourcesOfItsMovesUntilItsCopiesAreOnDisc)
+{
+    testsupport::TempDir dir;
+    OtherFileSystem other(dir);
+    if (other.path().empty())
+        GTEST_SKIP() << "no second file system to move to";
+    ASSERT_EQ(files::CreateFolders(dir.file("album/sub")), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("a.jpg"), "a"), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("album/sub/b.jpg"), "b"), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("c.jpg"), "c"), ERROR_SUCCESS);
+
+    files::CopyBatch batch;
+    files::TransferOptions options;
+    options.batch = &batch;
+    EXPECT_EQ(files::MovePath(dir.file("a.jpg"), other.path() + "/a.jpg", options), ERROR_SUCCESS);
+    EXPECT_EQ(files::MovePath(dir.file("album"), other.path() + "/album", options), ERROR_SUCCESS);
+    EXPECT_EQ(files::CopyPath(dir.file("c.jpg"), other.path() + "/c.jpg", options), ERROR_SUCCESS);
+    // The copies stand whole under their names at once; the sources wait for the flush.
+    EXPECT_EQ(Read(other.path() + "/a.jpg"), "a");
+    EXPECT_EQ(Read(other.path() + "/album/sub/b.jpg"), "b");
+    EXPECT_EQ(Read(other.path() + "/c.jpg"), "c");
+    EXPECT_EQ(Read(dir.file("a.jpg")), "a");
+    EXPECT_EQ(Read(dir.file("album/sub/b.jpg")), "b");
+    EXPECT_TRUE(batch.Pending());
+
+    EXPECT_EQ(batch.Flush(), ERROR_SUCCESS);
+    EXPECT_FALSE(batch.Pending());
+    EXPECT_FALSE(files::Exists(dir.file("a.jpg")));
+    EXPECT_FALSE(files::Exists(dir.file("album")));
+    EXPECT_EQ(Read(dir.file("c.jpg")), "c") << "a copy's source stays";
+
+    // A batch dropped without a flush still finishes its moves.
+    {
+        files::CopyBatch dropped;
+        options.batch = &dropped;
+        ASSERT_EQ(files::MovePath(dir.file("c.jpg"), other.path() + "/d.jpg", options), ERROR_SUCCESS);
+        EXPECT_TRUE(files::Exists(dir.file("c.jpg")));
+    }
+    EXPECT_FALSE(files::Exists(dir.file("c.jpg")));
+    EXPECT_EQ(Read(other.path() + "/d.jpg"), "c");
+
+    // A source deleted by someone else meanwhile is gone as the move wanted.
+    ASSERT_EQ(files::AtomicWriteFile(dir.file("e.jpg"), "e"), ERROR_SUCCESS);
+    options.batch = &batch;
+    ASSERT_EQ(files::MovePath(dir.file("e.jpg"), other.path() + "/e.jpg", options), ERROR_SUCCESS);
+    ASSERT_EQ(unlink(dir.file("e.jpg").c_str()), 0);
+    EXPECT_EQ(batch.Flush(), ERROR_SUCCESS);
+}
+
+// An album moved to another file system by a child process that is killed with SIGKILL at a
+// point of the move: held at a progress call (the parent kills it there), or told of the call
+// and left running (the kill lands wherever the child has got to: the sync, the deletions).
+// Every picture is then whole under its name in one place at least.
+struct KillPoint {
+    const char* where;
+    int call;  // the progress call at which the parent hears of it; -1: the last (all bytes copied)
+    bool held;
+};
+
+class KilledMove : public ::testing::TestWithParam<KillPoint> {
+protected:
+    static constexpr int kPictures = 12;
+    static constexpr std::size_t kSize = (3 << 20) / 2;  // three progress calls a picture
+
+    // Runs the move in a child and kills it at the point.
+    void MoveAndKill(const std::string& album, const std::string& moved)
+    {
+        const KillPoint point = GetParam();
+        int told[2], never[2];
+        ASSERT_EQ(pipe(told), 0);
+        ASSERT_EQ(pipe(never), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int calls = 0;
+            files::TransferOptions options;
+            options.progress = [&](std::uint64_t done, std::uint64_t total) {
+                if (point.call < 0 ? done == total : ++calls == point.call) {
+                    char c = point.held ? 'h' : 't';
+                    (void)!write(told[1], &c, 1);
+                    if (point.held)
+                        (void)!read(never[0], &c, 1);
+                }
+                return true;
+            };
+            const LONG rc = files::MovePath(album, moved, options);
+            char c = rc == ERROR_SUCCESS ? 'd' : 'f';
+            (void)!write(told[1], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(read(told[0], &c, 1), 1);
+        EXPECT_TRUE(c == 'h' || c == 't') << "the child ended before its kill point: " << c;
+        kill(child, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        for (int fd : {told[0], told[1], never[0], never[1]})
+            close(fd);
+    }
+};
+
+TEST_P(KilledMove, LeavesEveryPictureWholeInOnePlaceAtLeast)
+{
+    testsupport::TempDir dir;
+    OtherFileSystem other(dir);
+    if (other.path().empty())
+        GTEST_SKIP() << "no second file system to move to";
+    const std::string album = dir.file("album"), moved = other.path() + "/album";
+    ASSERT_EQ(files::CreateFolders(album), ERROR_SUCCESS);
+    std::vector<std::string> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(Picture(i, kSize));
+        std::ofstream(album + "/" + std::to_string(i) + ".jpg", std::ios::binary) << pictures.back();
+    }
+    MoveAndKill(album, moved);
+
+    int inBoth = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = "/" + std::to_string(i) + ".jpg";
+        const bool atSource = files::Exists(album + name), atTarget = files::Exists(moved + name);
+        EXPECT_TRUE(atSource || atTarget) << "picture " << i << " is in neither place";
+        EXPECT_TRUE(!atSource || Read(album + name) == pictures[i]) << "picture " << i << " at its source";
+        EXPECT_TRUE(!atTarget || Read(moved + name) == pictures[i]) << "picture " << i << " at its target";
+        inBoth += atSource && atTarget;
+    }
+    if (GetParam().held && GetParam().call < 0) {
+        EXPECT_EQ(inBoth, kPictures - 1) << "no source goes before the copies are on disc (the last one is "
+                                            "not under its name yet)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyMove, KilledMove,
+                         ::testing::Values(KillPoint{"InTheFirstPicturesBytes", 2, true},
+                                           KillPoint{"HalfWayThroughThePictures", 3 * 12 / 2 + 1, true},
+                                           KillPoint{"WithEveryByteCopiedAndNothingOnDiscYet", -1, true},
+                                           KillPoint{"AnywhereAfterTheLastCopy", -1, false}),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.where); });
