@@ -264,6 +264,8 @@ public:
     int writable() const { return readOnly_ ? e4readOnly : r4success; }
     bool exclusive() const { return denyRead_ && denyWrite_; }
     bool othersMayWrite() const { return !denyWrite_; }
+    // Made by d4create without a name (or with the create-temporary switch): it goes when closed.
+    bool temporary() const { return temporary_; }
 
 private:
     explicit Data(CODE4& c4);

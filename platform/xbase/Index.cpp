@@ -347,7 +347,9 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
     if ((rc = file.flushPages()) != r4success)
         return rc;
     file.hold(false);
-    return file.sync() ? r4success : e4write;
+    // A temporary table's index is read back through the page cache and gone at its close: a
+    // sync would only wait for the disc (a search makes several such tables).
+    return data_->temporary() || file.sync() ? r4success : e4write;
 }
 
 int Index::create(Data& data, const std::string& path, const std::vector<TagSpec>& specs, std::unique_ptr<Index>& out)
@@ -477,7 +479,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
         RemoveFile(temp);
         return rc;
     }
-    if (!ReplaceFile(temp, path_)) {
+    if (!ReplaceFile(temp, path_, !data_->temporary())) {
         RemoveFile(temp);
         return e4rename;
     }
