@@ -756,6 +756,16 @@ int CDBTableBase::StartOptimization(int lockTable)
     return DB_STATUS_SUCCESS;
 }
 
+int CDBTableBase::WithTableHeld(const std::function<int()>& work)
+{
+    if (optimized_ || !data_ || StartOptimization(1) != DB_STATUS_SUCCESS)
+        return work();
+    int status = work();
+    const int unlocked = ToStatus(d4unlock(data_));
+    EndOptimization();
+    return status != DB_STATUS_SUCCESS ? status : unlocked;
+}
+
 int CDBTableBase::EndOptimization()
 {
     if (data_) {

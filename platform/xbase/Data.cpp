@@ -568,6 +568,7 @@ int Data::writeLocked(long recNo, bool isNew)
             return finish(rc, false);
         prepared.push_back(hook);
     }
+    memo_.keepLock(heldBatch());
     for (auto& f : fields_) {
         if (!f->memoChanged_)
             continue;
@@ -928,6 +929,8 @@ int Data::flush()
         return rc;
     if (headerDirty_ && (rc = writeHeader()) != r4success)
         return rc;
+    if (memo_.isOpen() && (rc = memo_.releaseLock()) != r4success)
+        return rc;
     // The records are on the disk before the index that points to them is marked sound.
     if (!file_.sync() || (memo_.isOpen() && !memo_.sync()))
         return e4write;
@@ -937,6 +940,10 @@ int Data::flush()
 int Data::writePending()
 {
     int rc = flushCurrent(false);
+    // A held batch ends whole: its index is let go (to be read under the shared side) only with
+    // the count that its keys need written.
+    if (rc == r4success && heldBatch())
+        return flushBuffers();
     if (rc == r4success)
         rc = writeAppends();
     if (rc == r4success && index_)
