@@ -387,11 +387,6 @@ int CDBCatalog::StartOptimization(int flags)
         status = asset_->StartOptimization(lock);
         if (status == DB_STATUS_SUCCESS)
             status = lookupValueItem_->StartOptimization(lock);
-        // Assets are added with their thumbnails: the thumbnail tables are held with them, so that
-        // a batch of adds writes them as one batch too.
-        for (CDBThumbTable* thumbs : thumbOrder_)
-            if (status == DB_STATUS_SUCCESS && thumbs->IsOpen())
-                status = thumbs->StartOptimization(lock);
     }
     if (status == DB_STATUS_SUCCESS && (flags & DB_BATCH_FOLDERS))
         status = folder_->StartOptimization(lock);
@@ -410,8 +405,6 @@ int CDBCatalog::EndOptimization(int flags)
     if (flags & DB_BATCH_ASSETS) {
         asset_->EndOptimization();
         lookupValueItem_->EndOptimization();
-        for (CDBThumbTable* thumbs : thumbOrder_)
-            thumbs->EndOptimization();
     }
     if (flags & DB_BATCH_FOLDERS)
         folder_->EndOptimization();

@@ -149,25 +149,6 @@ TEST_F(CatalogueTest, ABatchTableLockedByAnotherConnectionIsRefused)
     EXPECT_EQ(second->StartOptimization(DB_BATCH_FOLDERS), DB_STATUS_SUCCESS);
 }
 
-// Assets are added with their thumbnails: a batch of assets holds the thumbnail tables whole with
-// the Asset table, and lets them go at its end.
-TEST_F(CatalogueTest, AnAssetBatchHoldsTheThumbnailTablesUntilItsEnd)
-{
-    auto first = Connect(DB_MODE_SHARED);
-    auto second = Connect(DB_MODE_SHARED);
-    CDBCatalog& theirs = *second->GetCore().GetCatalog();
-    ASSERT_FALSE(theirs.GetThumbTables().empty());
-    ASSERT_EQ(first->StartOptimization(DB_BATCH_ASSETS), DB_STATUS_SUCCESS);
-    for (CDBThumbTable* thumbs : theirs.GetThumbTables())
-        EXPECT_EQ(thumbs->StartOptimization(1), DB_STATUS_LOCKED);
-    ASSERT_EQ(first->EndOptimization(), DB_STATUS_SUCCESS);
-    for (CDBThumbTable* thumbs : theirs.GetThumbTables()) {
-        EXPECT_EQ(thumbs->StartOptimization(1), DB_STATUS_SUCCESS);
-        EXPECT_EQ(thumbs->UnlockRecord(DB_STATUS_SUCCESS), DB_STATUS_SUCCESS);
-        thumbs->EndOptimization();
-    }
-}
-
 TEST_F(CatalogueTest, PackingAndReindexingWalkEveryTable)
 {
     auto connection = Connect(DB_MODE_EXCLUSIVE);
