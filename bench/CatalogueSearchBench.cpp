@@ -23,8 +23,10 @@
 namespace searchbench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kBatch = 500;
+// The most the catalogue may take over SQLite's time: for the growth and the searches that were
+// held up waiting, 1.5; for the other searches, 3.
+constexpr double kGoal = 1.5;
 constexpr std::uint64_t kTicksPerHour = 36000000000ULL;
 constexpr std::uint64_t kTicksPerDay = 24 * kTicksPerHour;
 
@@ -96,6 +98,10 @@ const char* const kLabels[kKinds] = {"folder sub-tree",        "categories any (
                                      "keywords any",           "keywords all",               "words any",
                                      "words all",              "whole words any",            "file mask",
                                      "date counts by month",   "date counts by day"};
+double GoalOf(int kind)
+{
+    return kind == kUncategorised || kind == kLookupAny || kind == kLookupAll ? kGoal : 3;
+}
 const int kAnyCategories[] = {0, 3}, kAllCategories[] = {1, 4};
 const int kAnyKeywords[] = {5, 17}, kAllKeywords[] = {5, 18};
 const char* const kAnyWords[] = {"sunset", "boats"};
@@ -139,42 +145,20 @@ bool Selected(int kind)
     return false;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Runs one kind Rounds() times; the figures of the last round with the median times.
-bool Measure(const std::function<bool(Figures&)>& run, Figures& out)
-{
-    std::vector<double> times, cpu;
-    for (int r = 0, rounds = Rounds(); r < rounds; ++r) {
-        Figures f;
-        const Clock::time_point start = Clock::now();
-        const double cpuStart = ThreadCpu();
-        if (!run(f))
-            return false;
-        cpu.push_back(ThreadCpu() - cpuStart);
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        out = f;
-    }
-    out.seconds = Median(times);
-    out.cpu = Median(cpu);
-    return true;
-}
-
 // ---- The catalogue ----
 
-struct Ours {
-    Ours(const OurCatalogue& catalogue, CDBCatalog& cat) : c(catalogue), catalog(cat) {}
+class OurSide : public SearchSide {
+public:
+    explicit OurSide(const OurCatalogue& catalogue)
+        : c(catalogue), catalog(*catalogue.connection->GetCore().GetCatalog())
+    {
+    }
+
+    bool Prepare() override;
+    bool AddCategories() override;
+    bool AddKeywords(long first, long end) override;
+    bool FinishGrowth() override { return true; }
+    bool Search(int kind, Figures& figures) override;
 
     const OurCatalogue& c;
     CDBCatalog& catalog;
@@ -184,30 +168,33 @@ struct Ours {
     std::int64_t keywordsField = 0, keywordsList = 0, notesField = 0, createdField = 0;
 };
 
-bool FindFields(Ours& o)
+bool OurSide::Prepare()
 {
+    const std::vector<std::int64_t>& assets = *c.assetIds;
+    for (long i = 0; i < static_cast<long>(assets.size()); ++i)
+        numberOf[assets[i]] = i;
     FieldSetFieldRecCollection fields(true);
-    if (o.catalog.FieldSetField().ListAllFields(fields) != DB_STATUS_SUCCESS)
+    if (catalog.FieldSetField().ListAllFields(fields) != DB_STATUS_SUCCESS)
         return false;
     for (std::int32_t i = 0; i < fields.GetCount(); ++i) {
         const CDBFieldSetFieldRec& f = *fields.GetAt(i);
         if (f.fieldTableId != 0)
             continue;
         if (f.columnName == "KEYWORDS") {
-            o.keywordsField = f.fieldId;
-            o.keywordsList = f.lookupListId;
+            keywordsField = f.fieldId;
+            keywordsList = f.lookupListId;
         } else if (f.columnName == "NOTES") {
-            o.notesField = f.fieldId;
+            notesField = f.fieldId;
         } else if (f.columnName == "FTCREATED") {
-            o.createdField = f.fieldId;
+            createdField = f.fieldId;
         }
     }
-    return o.keywordsField && o.notesField && o.createdField;
+    return keywordsField && notesField && createdField;
 }
 
-bool AddCategories(Ours& o)
+bool OurSide::AddCategories()
 {
-    CDBCategoryInterface& categories = *o.c.connection->GetCategoryInterface();
+    CDBCategoryInterface& categories = *c.connection->GetCategoryInterface();
     CDBCategoryRootRec root;
     root.name = "Subjects";
     std::int64_t top = 0;
@@ -218,12 +205,12 @@ bool AddCategories(Ours& o)
         category.categoryRootId = root.categoryRootId;
         category.name = "c" + std::to_string(n);
         const int parent = ParentOf(n);
-        if (categories.AddCategory(parent < 0 ? top : o.categoryIds[parent], &category) != DB_STATUS_SUCCESS)
+        if (categories.AddCategory(parent < 0 ? top : categoryIds[parent], &category) != DB_STATUS_SUCCESS)
             return false;
-        o.categoryIds[n] = category.categoryId;
+        categoryIds[n] = category.categoryId;
     }
     std::vector<std::vector<std::int64_t>> members(kCategories);
-    const std::vector<std::int64_t>& assets = *o.c.assetIds;
+    const std::vector<std::int64_t>& assets = *c.assetIds;
     for (long i = 0; i < static_cast<long>(assets.size()); ++i) {
         for (int leaf : LeavesOf(i))
             members[leaf].push_back(assets[i]);
@@ -231,34 +218,36 @@ bool AddCategories(Ours& o)
     for (int n = 0; n < kCategories; ++n) {
         if (members[n].empty())
             continue;
-        if (categories.AddAssetsToCategory(o.categoryIds[n], members[n].data(),
+        if (categories.AddAssetsToCategory(categoryIds[n], members[n].data(),
                                            static_cast<std::int32_t>(members[n].size())) != DB_STATUS_SUCCESS)
             return false;
     }
     return true;
 }
 
-bool AddKeywords(Ours& o)
+// The keyword items come with the first turn; each batch of 500 assets' rows is one batch of the
+// connection.
+bool OurSide::AddKeywords(long first, long end)
 {
-    CDBLookupListInterface& lists = *o.c.connection->GetLookupListInterface();
-    for (int k = 0; k < kKeywords; ++k) {
+    CDBLookupListInterface& lists = *c.connection->GetLookupListInterface();
+    for (int k = 0; first == 0 && k < kKeywords; ++k) {
         CDBLookupListItemRec item;
-        item.listId = o.keywordsList;
+        item.listId = keywordsList;
         item.key = item.value = "keyword" + std::to_string(k);
         if (lists.AddLookupListItem(&item) != DB_STATUS_SUCCESS)
             return false;
-        o.keywordIds[k] = item.itemId;
+        keywordIds[k] = item.itemId;
     }
-    CDBConnection& connection = *o.c.connection;
-    const std::vector<std::int64_t>& assets = *o.c.assetIds;
-    for (long i = 0; i < static_cast<long>(assets.size()); ++i) {
-        if (i % kBatch == 0 && connection.StartOptimization(DB_BATCH_ASSETS) != DB_STATUS_SUCCESS)
+    CDBConnection& connection = *c.connection;
+    const std::vector<std::int64_t>& assets = *c.assetIds;
+    for (long i = first; i < end; ++i) {
+        if ((i - first) % kBatch == 0 && connection.StartOptimization(DB_BATCH_ASSETS) != DB_STATUS_SUCCESS)
             return false;
         for (int k : KeywordsOf(i)) {
-            if (o.catalog.LookupValueItem().AddRecord(assets[i], o.keywordsField, o.keywordIds[k]) != DB_STATUS_SUCCESS)
+            if (catalog.LookupValueItem().AddRecord(assets[i], keywordsField, keywordIds[k]) != DB_STATUS_SUCCESS)
                 return false;
         }
-        if ((i + 1) % kBatch == 0 || i + 1 == static_cast<long>(assets.size()))
+        if ((i - first + 1) % kBatch == 0 || i + 1 == end)
             connection.EndOptimization();
     }
     return true;
@@ -287,7 +276,7 @@ struct Criteria {
     std::uint16_t flags = 0;
 };
 
-Criteria CriteriaOf(const Ours& o, int kind)
+Criteria CriteriaOf(const OurSide& o, int kind)
 {
     Criteria c;
     switch (kind) {
@@ -338,8 +327,9 @@ Criteria CriteriaOf(const Ours& o, int kind)
     return c;
 }
 
-bool RunOurSearch(Ours& o, int kind, Figures& f)
+bool OurSide::Search(int kind, Figures& f)
 {
+    OurSide& o = *this;
     CDBQueryInterface& queries = *o.c.connection->GetQueryInterface();
     if (kind == kCountByMonth || kind == kCountByDay) {
         CollectionClass<CDBDateCountRec> counts(true);
@@ -433,68 +423,152 @@ bool Rows(sqlite3* db, const std::string& sql, const std::function<void(sqlite3_
     return rc == SQLITE_DONE;
 }
 
-bool RunSqliteSearch(sqlite3* db, int kind, Figures& f)
+class SqliteSide : public SearchSide {
+public:
+    SqliteSide(sqlite3* db, long assets) : db_(db), assets_(assets) {}
+    ~SqliteSide() override
+    {
+        sqlite3_finalize(join_);
+        sqlite3_finalize(keyword_);
+    }
+
+    bool Prepare() override;
+    bool AddCategories() override;
+    bool AddKeywords(long first, long end) override;
+    // The indexes the date and file-type searches use, made once the rows are in.
+    bool FinishGrowth() override
+    {
+        return Exec(db_, "CREATE INDEX asset_created ON asset(created); CREATE INDEX asset_type ON asset(type);");
+    }
+    bool Search(int kind, Figures& figures) override;
+
+private:
+    // Runs statement for the assets' rows, in transactions of a batch of assets.
+    bool Insert(sqlite3_stmt* statement, long first, long end, std::vector<int> (*valuesOf)(long));
+
+    sqlite3* db_;
+    long assets_;
+    sqlite3_stmt *join_ = nullptr, *keyword_ = nullptr;
+};
+
+bool SqliteSide::Prepare()
+{
+    return Exec(db_, "CREATE TABLE category(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT);"
+                     "CREATE INDEX category_parent ON category(parent);"
+                     "CREATE TABLE joins(asset INTEGER, cat INTEGER);"
+                     "CREATE INDEX joins_cat ON joins(cat, asset); CREATE INDEX joins_asset ON joins(asset);"
+                     "CREATE TABLE kw(asset INTEGER, item INTEGER);"
+                     "CREATE INDEX kw_item ON kw(item, asset); CREATE INDEX kw_asset ON kw(asset);") &&
+           sqlite3_prepare_v2(db_, "INSERT INTO joins VALUES(?, ?)", -1, &join_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db_, "INSERT INTO kw VALUES(?, ?)", -1, &keyword_, nullptr) == SQLITE_OK;
+}
+
+bool SqliteSide::Insert(sqlite3_stmt* statement, long first, long end, std::vector<int> (*valuesOf)(long))
+{
+    bool ok = true;
+    for (long i = first; ok && i < end; ++i) {
+        if ((i - first) % kBatch == 0)
+            ok = Exec(db_, "BEGIN");
+        for (int value : valuesOf(i)) {
+            sqlite3_bind_int64(statement, 1, i + 1);
+            sqlite3_bind_int(statement, 2, value + 1);
+            ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+            sqlite3_reset(statement);
+        }
+        if ((i - first + 1) % kBatch == 0 || i + 1 == end)
+            ok = ok && Exec(db_, "COMMIT");
+    }
+    return ok;
+}
+
+bool SqliteSide::AddCategories()
+{
+    bool ok = Exec(db_, "BEGIN");
+    for (int n = 0; ok && n < kCategories; ++n) {
+        const std::string sql = "INSERT INTO category VALUES(" + std::to_string(n + 1) + ", " +
+                                std::to_string(ParentOf(n) + 1) + ", 'c" + std::to_string(n) + "')";
+        ok = Exec(db_, sql.c_str());
+    }
+    return ok && Exec(db_, "COMMIT") && Insert(join_, 0, assets_, LeavesOf);
+}
+
+bool SqliteSide::AddKeywords(long first, long end)
+{
+    return Insert(keyword_, first, end, KeywordsOf);
+}
+
+bool SqliteSide::Search(int kind, Figures& f)
 {
     f.rows = 0;
     if (kind == kCountByMonth || kind == kCountByDay) {
         const std::string sql = std::string("SELECT COUNT(*) FROM asset WHERE created > 0 GROUP BY strftime('") +
                                 (kind == kCountByMonth ? "%Y%m" : "%Y%m%d") +
                                 "', created / 864000000000.0 + 2305813.5)";
-        return Rows(db, sql, [&](sqlite3_stmt* s) {
+        return Rows(db_, sql, [&](sqlite3_stmt* s) {
             ++f.rows;
             f.sum += static_cast<unsigned long long>(sqlite3_column_int64(s, 0));
         });
     }
     // Whole rows, as the catalogue's search hands over whole asset records.
-    return Rows(db, "SELECT * FROM asset WHERE " + SqlWhere(kind), [&](sqlite3_stmt* s) {
+    return Rows(db_, "SELECT * FROM asset WHERE " + SqlWhere(kind), [&](sqlite3_stmt* s) {
         ++f.rows;
         f.sum += static_cast<unsigned long long>(sqlite3_column_int64(s, 0) - 1);
         std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
     });
 }
 
-bool GrowSqlite(sqlite3* db, long assets)
+// Turns of this many assets' keywords: the growth takes turns too.
+constexpr long kKeywordTurn = 10 * kBatch;
+
+bool Grow(SearchSide& ours, SearchSide& sqlite, long assets, Side& a, Side& b)
 {
-    bool ok = Exec(db, "CREATE TABLE category(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT);"
-                       "CREATE INDEX category_parent ON category(parent);"
-                       "CREATE TABLE joins(asset INTEGER, cat INTEGER);"
-                       "CREATE INDEX joins_cat ON joins(cat, asset); CREATE INDEX joins_asset ON joins(asset);"
-                       "CREATE TABLE kw(asset INTEGER, item INTEGER);"
-                       "CREATE INDEX kw_item ON kw(item, asset); CREATE INDEX kw_asset ON kw(asset);"
-                       "BEGIN");
-    for (int n = 0; ok && n < kCategories; ++n) {
-        const std::string sql = "INSERT INTO category VALUES(" + std::to_string(n + 1) + ", " +
-                                std::to_string(ParentOf(n) + 1) + ", 'c" + std::to_string(n) + "')";
-        ok = Exec(db, sql.c_str());
-    }
-    ok = ok && Exec(db, "COMMIT");
-    sqlite3_stmt *join = nullptr, *keyword = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO joins VALUES(?, ?)", -1, &join, nullptr) == SQLITE_OK;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO kw VALUES(?, ?)", -1, &keyword, nullptr) == SQLITE_OK;
-    for (long i = 0; ok && i < assets; ++i) {
-        if (i % kBatch == 0)
-            ok = Exec(db, "BEGIN");
-        for (int leaf : LeavesOf(i)) {
-            sqlite3_bind_int64(join, 1, i + 1);
-            sqlite3_bind_int(join, 2, leaf + 1);
-            ok = ok && sqlite3_step(join) == SQLITE_DONE;
-            sqlite3_reset(join);
+    int turn = 0;
+    auto take = [&](const std::function<bool(SearchSide&)>& step) {
+        Took x, y;
+        if (!Turn(turn++ % 2 == 0, [&] { return step(ours); }, [&] { return step(sqlite); }, x, y))
+            return false;
+        a.grow += x.seconds;
+        b.grow += y.seconds;
+        if (y.seconds > 0 && x.seconds > 0) {
+            a.growRatios.push_back(x.seconds / y.seconds);
+            b.growRatios.push_back(y.seconds / x.seconds);
         }
-        for (int k : KeywordsOf(i)) {
-            sqlite3_bind_int64(keyword, 1, i + 1);
-            sqlite3_bind_int(keyword, 2, k + 1);
-            ok = ok && sqlite3_step(keyword) == SQLITE_DONE;
-            sqlite3_reset(keyword);
-        }
-        if ((i + 1) % kBatch == 0 || i + 1 == assets)
-            ok = ok && Exec(db, "COMMIT");
+        return true;
+    };
+    if (!take([](SearchSide& s) { return s.AddCategories(); }))
+        return false;
+    for (long first = 0; first < assets; first += kKeywordTurn) {
+        const long end = std::min(assets, first + kKeywordTurn);
+        if (!take([&](SearchSide& s) { return s.AddKeywords(first, end); }))
+            return false;
     }
-    sqlite3_finalize(join);
-    sqlite3_finalize(keyword);
-    return ok && Exec(db, "CREATE INDEX asset_created ON asset(created); CREATE INDEX asset_type ON asset(type);");
+    return take([](SearchSide& s) { return s.FinishGrowth(); });
 }
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// Each kind Rounds() times on both sides; the figures of the last round with the median times.
+bool MeasureKind(SearchSide& ours, SearchSide& sqlite, int kind, Figures& a, Figures& b)
+{
+    std::vector<double> times[2], cpu[2];
+    for (int r = 0, rounds = Rounds(); r < rounds; ++r) {
+        Figures x, y;
+        Took tx, ty;
+        if (!Turn(r % 2 == 0, [&] { return ours.Search(kind, x); }, [&] { return sqlite.Search(kind, y); }, tx, ty)) {
+            std::fprintf(stderr, "%s failed\n", kLabels[kind]);
+            return false;
+        }
+        times[0].push_back(tx.seconds);
+        cpu[0].push_back(tx.cpu);
+        times[1].push_back(ty.seconds);
+        cpu[1].push_back(ty.cpu);
+        a = x;
+        b = y;
+    }
+    a.seconds = Median(times[0]);
+    a.cpu = Median(cpu[0]);
+    b.seconds = Median(times[1]);
+    b.cpu = Median(cpu[1]);
+    return true;
+}
 
 } // namespace
 
@@ -514,35 +588,24 @@ std::string NotesOf(long i)
 
 int FileTypeOf(long i) { return static_cast<int>(i % 2); }
 
-bool RunOurSearches(const OurCatalogue& catalogue, Side& side)
+std::unique_ptr<SearchSide> MakeOurSide(const OurCatalogue& catalogue)
 {
-    Ours o(catalogue, *catalogue.connection->GetCore().GetCatalog());
-    const std::vector<std::int64_t>& assets = *catalogue.assetIds;
-    for (long i = 0; i < static_cast<long>(assets.size()); ++i)
-        o.numberOf[assets[i]] = i;
-    if (!FindFields(o))
-        return false;
-    const Clock::time_point start = Clock::now();
-    if (!AddCategories(o) || !AddKeywords(o))
-        return false;
-    side.grow = Since(start);
-    side.searches.resize(kKinds);
-    for (int kind = 0; kind < kKinds; ++kind) {
-        if (Selected(kind) && !Measure([&](Figures& f) { return RunOurSearch(o, kind, f); }, side.searches[kind]))
-            return false;
-    }
-    return true;
+    return std::make_unique<OurSide>(catalogue);
 }
 
-bool RunSqliteSearches(sqlite3* db, long assets, Side& side)
+std::unique_ptr<SearchSide> MakeSqliteSide(sqlite3* db, long assets)
 {
-    const Clock::time_point start = Clock::now();
-    if (!GrowSqlite(db, assets))
+    return std::make_unique<SqliteSide>(db, assets);
+}
+
+bool RunSearches(SearchSide& ours, SearchSide& sqlite, long assets, Side& a, Side& b)
+{
+    if (!ours.Prepare() || !sqlite.Prepare() || !Grow(ours, sqlite, assets, a, b))
         return false;
-    side.grow = Since(start);
-    side.searches.resize(kKinds);
+    a.searches.resize(kKinds);
+    b.searches.resize(kKinds);
     for (int kind = 0; kind < kKinds; ++kind) {
-        if (Selected(kind) && !Measure([&](Figures& f) { return RunSqliteSearch(db, kind, f); }, side.searches[kind]))
+        if (Selected(kind) && !MeasureKind(ours, sqlite, kind, a.searches[kind], b.searches[kind]))
             return false;
     }
     return true;
@@ -551,8 +614,9 @@ bool RunSqliteSearches(sqlite3* db, long assets, Side& side)
 void PrintSearches(const Side& ours, const Side& sqlite)
 {
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%-36s %9.3fs %9.3fs %8.2f\n", "add 300 categories, links, keywords", ours.grow, sqlite.grow,
-                ratio(ours.grow, sqlite.grow));
+    const double grow = ratio(ours.grow, sqlite.grow);
+    std::printf("%-36s %9.3fs %9.3fs %8.2f %8.2f%s\n", "add 300 categories, links, keywords", ours.grow, sqlite.grow,
+                grow, Median(ours.growRatios), grow > kGoal ? "  (goal 1.5)" : "");
     std::printf("\n%-28s %8s %8s %10s %10s %8s %10s %10s %8s\n", "search (median)", "rows", "SQLite",
                 "catalogue", "SQLite", "ratio", "cpu ours", "cpu SQLite", "ratio");
     for (int kind = 0; kind < kKinds; ++kind) {
@@ -561,9 +625,10 @@ void PrintSearches(const Side& ours, const Side& sqlite)
         const Figures &a = ours.searches[kind], &b = sqlite.searches[kind];
         const bool equal = a.rows == b.rows && a.sum == b.sum;
         const double r = ratio(a.seconds, b.seconds);
+        const double goal = GoalOf(kind);
         std::printf("%-28s %8ld %8ld %9.4fs %9.4fs %8.2f %9.4fs %9.4fs %8.2f%s%s\n", kLabels[kind], a.rows, b.rows,
-                    a.seconds, b.seconds, r, a.cpu, b.cpu, ratio(a.cpu, b.cpu), r > 3 ? "  (goal 3)" : "",
-                    equal ? "" : "  ROWS DIFFER");
+                    a.seconds, b.seconds, r, a.cpu, b.cpu, ratio(a.cpu, b.cpu),
+                    r <= goal ? "" : goal < 2 ? "  (goal 1.5)" : "  (goal 3)", equal ? "" : "  ROWS DIFFER");
     }
 }
 

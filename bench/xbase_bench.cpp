@@ -70,8 +70,12 @@ struct FilterTime {
 struct Times {
     double write = 0;
     double update = 0;
-    double sharedWrite = 0; // on a table that others may open, with locks as the catalogue takes them
+    // On a table that others may open, with locks as the catalogue takes them: a hold of the whole
+    // table per batch of rows, as its batches take them, and a hold per row.
+    double sharedWrite = 0;
     double sharedUpdate = 0;
+    double rowWrite = 0;
+    double rowUpdate = 0;
     double read = 0;
     double byName = 0; // seconds for the seeks by name
     double byId = 0;
@@ -92,6 +96,7 @@ Times MedianOf(const std::vector<Times>& rounds)
     };
     Times m = rounds.front();
     for (double Times::*field : {&Times::write, &Times::update, &Times::sharedWrite, &Times::sharedUpdate,
+                                 &Times::rowWrite, &Times::rowUpdate,
                                  &Times::read, &Times::byName, &Times::byId})
         m.*field = median(field);
     for (std::size_t i = 0; i < m.filters.size(); ++i) {
@@ -175,8 +180,31 @@ const TAG4INFO kTags[] = {{"NAME_TAG", "UPPER(LEFT(NAME, 240))", nullptr, 0, 0},
                           {"ID_ND_TAG", "ASSET_ID", ".NOT. DELETED()", r4unique, 0},
                           {nullptr, nullptr, nullptr, 0, 0}};
 
+// How a table is written: opened exclusively (buffered); shared, with a hold (the locks) per row;
+// shared, with one hold of the whole table per batch of kHoldRows rows and write buffering asked
+// for, as the catalogue's batches hold their tables.
+enum Sharing { kExclusive, kHoldPerRow, kHoldPerBatch };
+constexpr long kHoldRows = 500;
+
+// Takes the whole table before the first row of a batch of a hold (false when refused).
+bool BeginHold(DATA4* d, long r, Sharing sharing)
+{
+    if (sharing != kHoldPerBatch || (r - 1) % kHoldRows != 0)
+        return true;
+    d4lockAddFile(d);
+    return code4lock(d4codeBase(d)) == r4success;
+}
+
+// Lets the locks go after a row (a hold per row) or after the last row of a batch.
+bool EndHold(DATA4* d, long r, long rows, Sharing sharing)
+{
+    if (sharing == kExclusive || (sharing == kHoldPerBatch && r % kHoldRows != 0 && r < rows))
+        return true;
+    return d4unlock(d) == r4success;
+}
+
 // Creates the table and appends the rows; false when the engine refused something.
-bool AppendRows(CODE4& cb, const std::string& path, long rows, bool shared)
+bool AppendRows(CODE4& cb, const std::string& path, long rows, Sharing sharing)
 {
     DATA4* d = d4create(&cb, path.c_str(), kFields, kTags);
     if (!d) {
@@ -194,8 +222,12 @@ bool AppendRows(CODE4& cb, const std::string& path, long rows, bool shared)
     FIELD4* times[7];
     for (int i = 0; i < 7; ++i)
         times[i] = d4field(d, kTimeColumns[i]);
+    if (sharing == kHoldPerBatch)
+        d4optimizeWrite(d, 1);
     char text[300];
     for (long r = 1; r <= rows; ++r) {
+        if (!BeginHold(d, r, sharing))
+            return false;
         d4appendStart(d);
         d4blank(d);
         std::snprintf(text, sizeof text, "IMG_%06ld.JPG", r);
@@ -212,7 +244,7 @@ bool AppendRows(CODE4& cb, const std::string& path, long rows, bool shared)
             std::snprintf(text, sizeof text, "Caption of picture %ld, taken on a long walk by the sea", r);
             f4memoAssign(caption, text);
         }
-        if (d4append(d) != r4success || (shared && d4unlock(d) != r4success)) {
+        if (d4append(d) != r4success || !EndHold(d, r, rows, sharing)) {
             std::fprintf(stderr, "xBase append failed: %d\n", cb.errorCode);
             return false;
         }
@@ -221,22 +253,25 @@ bool AppendRows(CODE4& cb, const std::string& path, long rows, bool shared)
 }
 
 // Changes a rating, a sort order and the folder (a key) of every other row, in record order; with
-// the table shared, each under its record lock.
-bool UpdateRows(CODE4& cb, const std::string& path, long rows, bool shared)
+// the table shared, each under its record lock (within the batch's hold with one).
+bool UpdateRows(CODE4& cb, const std::string& path, long rows, Sharing sharing)
 {
     DATA4* d = d4open(&cb, path.c_str());
     if (!d)
         return false;
+    if (sharing == kHoldPerBatch)
+        d4optimizeWrite(d, 1);
+    const bool shared = sharing != kExclusive;
     FIELD4* rating = d4field(d, "RATING");
     FIELD4* order = d4field(d, "SORT_ORDER");
     FIELD4* folderId = d4field(d, "FOLDER_ID");
-    for (long r = 1; r <= rows; r += 2) {
-        if (d4go(d, r) != r4success || (shared && d4lock(d, r) != r4success))
+    for (long r = 1, n = 1; r <= rows; r += 2, ++n) {
+        if (!BeginHold(d, n, sharing) || d4go(d, r) != r4success || (shared && d4lock(d, r) != r4success))
             return false;
         f4assignLong(rating, r % 5);
         f4assignLong(order, rows - r);
         f4assignDouble(folderId, static_cast<double>(r / 50 + 1));
-        if (shared && d4unlock(d) != r4success)
+        if (!EndHold(d, n, (rows + 1) / 2, sharing))
             return false;
     }
     return d4close(d) == r4success;
@@ -255,22 +290,26 @@ Times RunXBase(const std::string& folder, long rows)
     cb.accessMode = OPEN4DENY_NONE;
     cb.lockEnforce = 1;
     cb.lockAttempts = 3;
-    auto timed = [](double& seconds, bool (*work)(CODE4&, const std::string&, long, bool), CODE4& c4,
-                    const std::string& path, long count, bool shared) {
+    // Buffering is on, as on every catalogue connection but a bare upgrade one: what a shared table
+    // buffers is up to its own setting (d4optimizeWrite).
+    code4optStart(&cb);
+    auto timed = [](double& seconds, bool (*work)(CODE4&, const std::string&, long, Sharing), CODE4& c4,
+                    const std::string& path, long count, Sharing sharing) {
         auto start = Clock::now();
-        if (!work(c4, path, count, shared))
+        if (!work(c4, path, count, sharing))
             std::exit(1);
         seconds = Seconds(start);
     };
-    timed(t.sharedWrite, AppendRows, cb, folder + "/Shared.dbf", rows, true);
-    timed(t.sharedUpdate, UpdateRows, cb, folder + "/Shared.dbf", rows, true);
+    timed(t.sharedWrite, AppendRows, cb, folder + "/Shared.dbf", rows, kHoldPerBatch);
+    timed(t.sharedUpdate, UpdateRows, cb, folder + "/Shared.dbf", rows, kHoldPerBatch);
+    timed(t.rowWrite, AppendRows, cb, folder + "/Rows.dbf", rows, kHoldPerRow);
+    timed(t.rowUpdate, UpdateRows, cb, folder + "/Rows.dbf", rows, kHoldPerRow);
     // As the catalogue's exclusive connections open tables, with buffering started as every
     // connection but a bare upgrade one does.
     cb.accessMode = OPEN4DENY_RW;
     cb.lockEnforce = 0;
-    code4optStart(&cb);
-    timed(t.write, AppendRows, cb, folder + "/Asset.dbf", rows, false);
-    timed(t.update, UpdateRows, cb, folder + "/Asset.dbf", rows, false);
+    timed(t.write, AppendRows, cb, folder + "/Asset.dbf", rows, kExclusive);
+    timed(t.update, UpdateRows, cb, folder + "/Asset.dbf", rows, kExclusive);
 
     char text[300];
     DATA4* d = d4open(&cb, (folder + "/Asset.dbf").c_str());
@@ -508,6 +547,10 @@ int main(int argc, char** argv)
                 x.sharedWrite / s.write);
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "update, shared and locked", x.sharedUpdate, s.update,
                 x.sharedUpdate / s.update);
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "append, shared, hold per row", x.rowWrite, s.write,
+                x.rowWrite / s.write);
+    std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "update, shared, hold per row", x.rowUpdate, s.update,
+                x.rowUpdate / s.update);
     std::printf("%-28s %9.3fs %9.3fs %8.2f\n", "read back", x.read, s.read, x.read / s.read);
     std::printf("%-28s %10.0f %10.0f %8.2f\n", "seeks by name per second", kSeeks / x.byName, kSeeks / s.byName,
                 x.byName / s.byName);

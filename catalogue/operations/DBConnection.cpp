@@ -18,6 +18,7 @@
 #include "catalogue/tables/ThumbTable.h"
 #include "platform/base/Time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -300,6 +301,7 @@ int CDBConnectionCore::Disconnect(int releaseInterfaces)
     engine_.reset();
     batchOpen_ = 0;
     batchFlags_ = 0;
+    batchThumbs_.clear();
     if (connectedCores.load() > 0)
         --connectedCores;
     return DB_STATUS_SUCCESS;
@@ -342,10 +344,25 @@ int CDBConnectionCore::EndOptimization()
         // Notices wait for the batch's end: the flag goes before the gathered notice is posted.
         batchOpen_ = 0;
         catalog_->EndOptimization(batchFlags_);
+        for (CDBThumbTable* thumbs : catalog_->GetThumbTables())
+            if (thumbs->IsOptimized() && std::count(batchThumbs_.begin(), batchThumbs_.end(), thumbs))
+                thumbs->EndOptimization();
     }
     batchOpen_ = 0;
     batchFlags_ = 0;
+    batchThumbs_.clear();
     return DB_STATUS_SUCCESS;
+}
+
+void CDBConnectionCore::HoldThumbsForBatch(CDBTableBase& thumbs)
+{
+    const int wanted = DB_BATCH_ASSETS | DB_BATCH_KEEP_RECORD_LOCKS;
+    if (!batchOpen_ || (batchFlags_ & wanted) != DB_BATCH_ASSETS || thumbs.IsOptimized() ||
+        std::count(batchThumbs_.begin(), batchThumbs_.end(), &thumbs))
+        return;
+    batchThumbs_.push_back(&thumbs);
+    // Not held, it is written with a lock per row as outside a batch.
+    thumbs.StartOptimizationIfFree();
 }
 
 int CDBConnectionCore::DeleteTable(const std::string& folder, const char* name)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDBAssetInterface;
 class CDBCatalog;
@@ -76,6 +77,10 @@ public:
     // DB_STATUS_BATCH_OPEN when one is open, DB_STATUS_BAD_ARGUMENT without a table flag.
     int StartOptimization(int flags);
     int EndOptimization();
+    // A thumbnail table an asset batch adds to (assets are added with their thumbnails) is held
+    // whole from its first add to the batch's end, so that its rows are one batch too, when it can
+    // be had without waiting; the batch's own tables stay those of its flags.
+    void HoldThumbsForBatch(CDBTableBase& thumbs);
     int CreateInterfaces();
 
     bool IsConnected() const { return engine_ != nullptr; }
@@ -131,6 +136,8 @@ private:
     std::string fileText_;
     int batchOpen_ = 0;
     int batchFlags_ = 0;
+    // The thumbnail tables the open batch tried to hold (held or not), compared by address only.
+    std::vector<const CDBTableBase*> batchThumbs_;
     std::unique_ptr<CDBFieldSetInterface> fieldSets_;
     std::unique_ptr<CDBAssetInterface> assets_;
     std::unique_ptr<CDBFolderInterface> folders_;

@@ -95,7 +95,10 @@ int CDBThumbnailInterface::AddThumbnail(CDBThumbRec* thumb)
     if (ReadOnly())
         return DB_STATUS_READ_ONLY;
     CDBThumbTable* table = Table(thumb->thumbDefinitionId);
-    return table ? table->AddRecord(*thumb) : DB_STATUS_NOT_FOUND;
+    if (!table)
+        return DB_STATUS_NOT_FOUND;
+    core_->HoldThumbsForBatch(*table);
+    return table->AddRecord(*thumb);
 }
 
 int CDBThumbnailInterface::EditThumbnail(CDBThumbRec* thumb)

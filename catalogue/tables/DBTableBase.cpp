@@ -756,6 +756,30 @@ int CDBTableBase::StartOptimization(int lockTable)
     return DB_STATUS_SUCCESS;
 }
 
+int CDBTableBase::WithTableHeld(const std::function<int()>& work)
+{
+    if (optimized_ || !data_ || StartOptimization(1) != DB_STATUS_SUCCESS)
+        return work();
+    int status = work();
+    const int unlocked = ToStatus(d4unlock(data_));
+    EndOptimization();
+    return status != DB_STATUS_SUCCESS ? status : unlocked;
+}
+
+int CDBTableBase::StartOptimizationIfFree()
+{
+    CODE4* engine = GetEngine();
+    if (!engine)
+        return DB_STATUS_NO_ENGINE;
+    // One try: the caller holds other tables whole, and waiting here for a table that someone
+    // waiting for those holds could deadlock.
+    const int saved = engine->lockAttempts;
+    engine->lockAttempts = 1;
+    const int status = StartOptimization(1);
+    engine->lockAttempts = saved;
+    return status;
+}
+
 int CDBTableBase::EndOptimization()
 {
     if (data_) {

@@ -162,6 +162,17 @@ public:
     // Read and write buffering, and with lockTable the whole table locked, until EndOptimization.
     virtual int StartOptimization(int lockTable);
     virtual int EndOptimization();
+    // Runs work (appends of a bulk path) under one hold of the whole table with write buffering,
+    // so that its rows are written as one batch, unless a batch of the connection holds the table
+    // already; the hold ends, written out, with the work. When the table cannot be held the work
+    // runs with a lock per row, as it would without this.
+    int WithTableHeld(const std::function<int()>& work);
+    // The rows a bulk path appends under one hold (others wait for the table meanwhile).
+    static constexpr std::int32_t kRowsPerHold = 500;
+    // StartOptimization with the whole table locked, if its lock can be had without waiting;
+    // otherwise nothing changes (DB_STATUS_LOCKED) and the table keeps its lock per row.
+    int StartOptimizationIfFree();
+    bool IsOptimized() const { return optimized_ != 0; }
     // Appends a Table element with every live record to the catalog element.
     virtual int ExportTableToXml(xmlCatalog* catalog, int progressNumber, ProgressQueue* queue);
     // Writes a copy of the table's files into folder (ending with '/') under name (the alias

@@ -6,6 +6,7 @@
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/TempTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -148,10 +149,19 @@ int CDBJoinCategoryAssetTable::AddAssets(std::int64_t categoryId, const Int64IdL
 {
     CDBJoinCategoryAssetRec record;
     record.categoryId = categoryId;
-    for (std::int32_t i = 0; i < assetIds.Count(); ++i) {
-        record.assetId = assetIds.Data()[i];
-        const int status = AddRecord(record, false);
-        if (status != DB_STATUS_SUCCESS && status != DB_STATUS_ALREADY_EXISTS)
+    const std::int32_t count = assetIds.Count();
+    for (std::int32_t first = 0; first < count; first += kRowsPerHold) {
+        const std::int32_t end = std::min(count, first + kRowsPerHold);
+        const int status = WithTableHeld([&]() -> int {
+            for (std::int32_t i = first; i < end; ++i) {
+                record.assetId = assetIds.Data()[i];
+                const int added = AddRecord(record, false);
+                if (added != DB_STATUS_SUCCESS && added != DB_STATUS_ALREADY_EXISTS)
+                    return added;
+            }
+            return DB_STATUS_SUCCESS;
+        });
+        if (status != DB_STATUS_SUCCESS)
             return status;
     }
     Notify();

@@ -100,7 +100,8 @@ int Data::load(const std::string& path, bool writable)
     if (ParseHeader(header, size, layout) != r4success)
         return e4data;
     layout_ = std::move(layout);
-    if (exclusive() && writable)
+    // A temporary table has a name no table had before it: no rewrite of it can have been killed.
+    if (exclusive() && writable && !temporary_)
         clearStrays();
     if (layout_.hasMemo()) {
         int rc = memo_.open(memoPath(), writable);
@@ -219,6 +220,8 @@ Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std
         rc = e4create;
         return nullptr;
     }
+    // Known before the index is made: a temporary table's files need not outlive a crash.
+    d->temporary_ = temporary;
     rc = d->load(path, true);
     if (rc == r4success && !tags.empty())
         rc = d->createIndex(tags);
@@ -230,7 +233,6 @@ Data* Data::create(CODE4& c4, const std::string& path, bool temporary, const std
             RemoveFile(memoName);
         return nullptr;
     }
-    d->temporary_ = temporary;
     c4.state()->open.push_back(d.get());
     return d.release();
 }
@@ -566,6 +568,7 @@ int Data::writeLocked(long recNo, bool isNew)
             return finish(rc, false);
         prepared.push_back(hook);
     }
+    memo_.keepLock(heldBatch());
     for (auto& f : fields_) {
         if (!f->memoChanged_)
             continue;
@@ -926,6 +929,8 @@ int Data::flush()
         return rc;
     if (headerDirty_ && (rc = writeHeader()) != r4success)
         return rc;
+    if (memo_.isOpen() && (rc = memo_.releaseLock()) != r4success)
+        return rc;
     // The records are on the disk before the index that points to them is marked sound.
     if (!file_.sync() || (memo_.isOpen() && !memo_.sync()))
         return e4write;
@@ -935,6 +940,10 @@ int Data::flush()
 int Data::writePending()
 {
     int rc = flushCurrent(false);
+    // A held batch ends whole: its index is let go (to be read under the shared side) only with
+    // the count that its keys need written.
+    if (rc == r4success && heldBatch())
+        return flushBuffers();
     if (rc == r4success)
         rc = writeAppends();
     if (rc == r4success && index_)

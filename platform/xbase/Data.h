@@ -46,6 +46,11 @@ struct EngineState {
 // Records an error of an engine call in its instance and hands it to the instance's error hook.
 int RecordError(CODE4* c4, int rc, const char* file = "");
 
+// Writes out the held batches (Data::heldBatch) of every table of the instance but except, so that
+// the instance holds no index's update lock while it waits for a lock: the opener it waits for
+// could be waiting for one of those. Called only where a lock was not free at once.
+int ReleaseHeldBatches(CODE4& c4, const Data* except);
+
 // Calls lock until it answers true, at most attempts times (at least once), 100 ms apart:
 // r4success, or r4locked once the attempts are spent.
 int TryLock(int attempts, const std::function<bool()>& lock);
@@ -209,6 +214,14 @@ public:
     }
     void setOptimizeWrite(int mode) { optimizeWrite_ = mode; }
     bool writeBuffered() const;
+    // Write buffering of a table that others may open, while this opener holds its whole-file lock
+    // and has asked for buffering (d4optimizeWrite 1): no other opener can write it then, so the
+    // writes under that hold are one batch - the count written with its first append and at its
+    // end, the index's update lock, mark and changed pages held from its first change to its end,
+    // the memo file's lock taken once. The batch ends (everything written, the index's lock let
+    // go) at unlock and flush, and whenever this instance would wait for a lock that another
+    // opener holds (see ReleaseHeldBatches).
+    bool heldBatch() const;
 
     // A copy of the table's files at target (d4copyTable), opened on the same instance.
     Data* copyTo(const std::string& target, int& rc);
@@ -264,6 +277,8 @@ public:
     int writable() const { return readOnly_ ? e4readOnly : r4success; }
     bool exclusive() const { return denyRead_ && denyWrite_; }
     bool othersMayWrite() const { return !denyWrite_; }
+    // Made by d4create without a name (or with the create-temporary switch): it goes when closed.
+    bool temporary() const { return temporary_; }
 
 private:
     explicit Data(CODE4& c4);
@@ -353,6 +368,7 @@ private:
     bool fileLocked_ = false;
     bool fileLockQueued_ = false;
     bool appendLocked_ = false;
+    bool headerFresh_ = false; // the count and numbers were read under the file lock still held
     std::set<long> lockedRecords_;
     int optimize_ = -1;
     int optimizeWrite_ = -1;

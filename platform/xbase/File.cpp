@@ -300,6 +300,13 @@ bool File::size(std::uint64_t& out) const
 
 bool File::truncate(std::uint64_t size)
 {
+    // A file that has the length already is left as it is: ext4 takes a cut to nothing as a file
+    // being rewritten and allocates and writes its blocks when it is closed, so each new scratch
+    // table (made empty) would have its blocks written, and wait for them to be discarded when
+    // its files go.
+    std::uint64_t now = 0;
+    if (this->size(now) && now == size)
+        return true;
     return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
 }
 
@@ -379,10 +386,12 @@ bool File::moveTo(const std::string& target)
     return true;
 }
 
-bool ReplaceFile(const std::string& temp, const std::string& target)
+bool ReplaceFile(const std::string& temp, const std::string& target, bool durable)
 {
     if (std::rename(temp.c_str(), target.c_str()) != 0)
         return false;
+    if (!durable)
+        return true;
     // Make the rename itself durable.
     std::size_t slash = target.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);

@@ -91,8 +91,9 @@ bool CreateTempBeside(const std::string& target, File& file, std::string& out);
 // and its token.
 bool IsTempOf(const std::string& name, const std::string& target, const char* suffix, std::string& token);
 bool SameFile(const std::string& a, const std::string& b);
-// Durable rename of a complete temporary file over the original.
-bool ReplaceFile(const std::string& temp, const std::string& target);
+// Rename of a complete temporary file over the original, made durable (the folder synced)
+// unless the target is a temporary table's, which no one needs after a crash.
+bool ReplaceFile(const std::string& temp, const std::string& target, bool durable = true);
 bool RemoveFile(const std::string& path);
 // A second name for an existing file (a hard link), to keep it while its name is replaced.
 bool LinkFile(const std::string& existing, const std::string& link);

@@ -347,7 +347,9 @@ int Index::write(const std::string& path, std::vector<std::unique_ptr<Tag>>& tag
     if ((rc = file.flushPages()) != r4success)
         return rc;
     file.hold(false);
-    return file.sync() ? r4success : e4write;
+    // A temporary table's index is read back through the page cache and gone at its close: a
+    // sync would only wait for the disc (a search makes several such tables).
+    return data_->temporary() || file.sync() ? r4success : e4write;
 }
 
 int Index::create(Data& data, const std::string& path, const std::vector<TagSpec>& specs, std::unique_ptr<Index>& out)
@@ -424,6 +426,16 @@ int Index::lockForUpdate(int attempts)
     return r4success;
 }
 
+bool Index::tryLockForUpdate()
+{
+    if (updateLocked_ || !file_.isOpen() || data_->exclusive())
+        return true;
+    if (!file_.lockUpdate(true, false))
+        return false;
+    updateLocked_ = true;
+    return true;
+}
+
 void Index::releaseUpdate()
 {
     if (!updateLocked_ || file_.holding())
@@ -437,11 +449,21 @@ void Index::releaseUpdate()
     fresh_ = false;
 }
 
+// The shared side, waited for only once this instance's held batches are out (a writer that holds
+// it may be waiting for one of their locks).
+bool Index::lockShared()
+{
+    if (file_.lockUpdate(false, false))
+        return true;
+    ReleaseHeldBatches(data_->code(), data_);
+    return file_.lockUpdate(false);
+}
+
 Index::ReadGuard::ReadGuard(Index* index, bool walk) : index_(index), walk_(walk)
 {
     if (!index_ || index_->updateLocked_ || !index_->data_->othersMayWrite() || !index_->file_.isOpen())
         index_ = nullptr;
-    else if (index_->readers_++ == 0 && !index_->file_.lockUpdate(false))
+    else if (index_->readers_++ == 0 && !index_->lockShared())
         index_->readers_ = 0, index_ = nullptr;
     else if (index_->readers_ == 1)
         ++index_->holds_;
@@ -477,7 +499,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
         RemoveFile(temp);
         return rc;
     }
-    if (!ReplaceFile(temp, path_)) {
+    if (!ReplaceFile(temp, path_, !data_->temporary())) {
         RemoveFile(temp);
         return e4rename;
     }

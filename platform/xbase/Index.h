@@ -108,6 +108,8 @@ public:
     // changed pages stay in memory (until flush). attempts 0: waits until it is free; otherwise
     // tried that often, 100 ms apart, then r4locked (the shared side held stays held).
     int lockForUpdate(int attempts);
+    // Takes the update lock only when it is free at once (true), or already held or not needed.
+    bool tryLockForUpdate();
     void releaseUpdate();
     // Holds the shared side of the update lock while a tree is walked; nests, and takes nothing
     // while this opener holds the update lock or no one else can write.
@@ -147,6 +149,7 @@ private:
     int changeKeys(std::uint32_t rec, const char* oldRecord, const char* newRecord);
     int releaseHold();
     void undo();
+    bool lockShared();
 
     Data* data_;
     std::string path_;

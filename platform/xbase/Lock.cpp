@@ -64,9 +64,24 @@ int TryLock(int attempts, const std::function<bool()>& lock)
     return r4locked;
 }
 
+int ReleaseHeldBatches(CODE4& c4, const Data* except)
+{
+    int result = r4success;
+    for (Data* d : c4.state()->open) {
+        if (d == except || !d->heldBatch())
+            continue;
+        if (int rc = d->flushBuffers(); rc != r4success && result == r4success)
+            result = rc;
+    }
+    return result;
+}
+
 // Tries the range as often as the instance allows (lockAttempts; -1 or 0: until it is free).
 int Data::retryLock(std::uint64_t start, std::uint64_t length)
 {
+    if (file_.lock(start, length, true, false))
+        return r4success;
+    ReleaseHeldBatches(*c4_, this);
     int attempts = c4_->lockAttempts;
     if (attempts <= 0)
         return file_.lock(start, length, true, true) ? r4success : e4lock;
@@ -104,6 +119,7 @@ int Data::lockFile()
     if (rc != r4success)
         return rc;
     fileLocked_ = true;
+    headerFresh_ = false;
     if (recNo_ >= 1 && !changed_ && !appending_ && (recNo_ <= recCount() || recNo_ <= currentCount()))
         return readRecord(recNo_);
     return r4success;
@@ -115,6 +131,9 @@ void Data::unlockFile()
 {
     if (!fileLocked_)
         return;
+    if (heldBatch())
+        flushBuffers(); // a failure leaves the marks standing: the files are never taken as sound
+    headerFresh_ = false;
     std::uint64_t end = kLockBase + 1; // one past the range still to unlock, going down
     for (auto it = lockedRecords_.begin(); it != lockedRecords_.end(); ++it) {
         std::uint64_t byte = kLockBase - static_cast<std::uint64_t>(*it);
@@ -146,6 +165,8 @@ int Data::flushBuffers()
         if (rc == r4success)
             rc = irc;
     }
+    if (int mrc = memo_.isOpen() ? memo_.releaseLock() : r4success; rc == r4success)
+        rc = mrc;
     return rc;
 }
 
@@ -160,6 +181,7 @@ int Data::unlock()
     for (long recNo : lockedRecords_)
         file_.unlock(kLockBase - static_cast<std::uint64_t>(recNo), 1);
     fileLocked_ = false;
+    headerFresh_ = false;
     lockedRecords_.clear();
     dropReadCache();
     return rc;
@@ -198,6 +220,9 @@ int Data::beginUpdate()
 {
     if (!index_ || skipIndex_)
         return r4success;
+    if (index_->tryLockForUpdate())
+        return r4success;
+    ReleaseHeldBatches(*c4_, this);
     bool holding = false;
     for (const Data* d : c4_->state()->open)
         holding = holding || (d->index_ && d->index_->readLocked());
@@ -206,7 +231,9 @@ int Data::beginUpdate()
 
 void Data::endUpdate()
 {
-    if (index_)
+    // A held batch keeps the lock from its first write to its end, whether its writes changed
+    // keys or not.
+    if (index_ && !heldBatch())
         index_->releaseUpdate();
 }
 
@@ -216,7 +243,8 @@ void Data::endUpdate()
 // before a record is added).
 int Data::loadHeaderValues()
 {
-    if (exclusive())
+    // Under the whole-file lock no other opener appends or numbers: what was read under it holds.
+    if (exclusive() || (fileLocked_ && headerFresh_))
         return r4success;
     std::vector<char> header(layout_.headerLength);
     if (!file_.read(0, header.data(), header.size()))
@@ -234,6 +262,7 @@ int Data::loadHeaderValues()
             v = (v << 8) | static_cast<unsigned char>(d[b]);
         c.autoNext = static_cast<std::int64_t>(v);
     }
+    headerFresh_ = fileLocked_;
     return r4success;
 }
 
@@ -283,10 +312,17 @@ std::uint64_t Data::changeCount()
 
 // ---- buffering
 
+bool Data::heldBatch() const
+{
+    return !readOnly_ && !exclusive() && fileLocked_ && optimizeWrite_ > 0 && c4_->state()->optimizing;
+}
+
 bool Data::writeBuffered() const
 {
-    if (readOnly_ || !exclusive())
+    if (readOnly_)
         return false;
+    if (!exclusive())
+        return heldBatch();
     // A temporary table is this object's alone and goes when it closes: no one reads its files
     // before that, and nothing is left to recover after a crash.
     return optimizeWrite_ != 0 && (temporary_ || c4_->state()->optimizing);

@@ -268,7 +268,7 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
         block = 0;
         return r4success;
     }
-    if (!shared_)
+    if (!shared_ || lockKept_)
         return append(type, bytes, block);
     // Other openers add entries too: the next free block is read again under the file's lock.
     if (!file_.lock(kMemoLockByte, 1, true, true))
@@ -282,7 +282,26 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
             std::max({std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_, FirstBlock(blockSize_)});
         rc = append(type, bytes, block);
     }
+    if (rc == r4success && keepLock_)
+        lockKept_ = true;
+    else
+        file_.unlock(kMemoLockByte, 1);
+    return rc;
+}
+
+int MemoFile::releaseLock()
+{
+    if (!lockKept_)
+        return r4success;
+    int rc = r4success;
+    if (headerBehind_) {
+        char next[4];
+        PutBE32(next, static_cast<std::uint32_t>(nextBlock_));
+        rc = file_.write(0, next, 4) ? r4success : e4write;
+        headerBehind_ = false;
+    }
     file_.unlock(kMemoLockByte, 1);
+    lockKept_ = false;
     return rc;
 }
 
@@ -303,6 +322,10 @@ int MemoFile::append(std::uint32_t type, const std::string& bytes, std::uint32_t
     block = static_cast<std::uint32_t>(nextBlock_);
     nextBlock_ += blocks;
     size_ = std::max(size_, offset + entry.size());
+    if (lockKept_) {
+        headerBehind_ = true;
+        return r4success;
+    }
     char next[4];
     PutBE32(next, static_cast<std::uint32_t>(nextBlock_));
     return file_.write(0, next, 4) ? r4success : e4write;

@@ -40,6 +40,7 @@ public:
     int create(const std::string& path, unsigned blockSize, bool compress);
     void close()
     {
+        releaseLock();
         dropCache();
         file_.close();
     }
@@ -67,6 +68,13 @@ public:
 
     // Set while other openers may add entries too.
     void setShared(bool on) { shared_ = on; }
+    // While kept, the lock that a shared file's writes take stays held from the first write on,
+    // and the next free block is written to the header once, when the lock goes (releaseLock):
+    // a batch of writes under its table's whole-file lock takes it once. Openers append past the
+    // file's end whatever the header says, so a header left behind by a killed writer harms no
+    // entry.
+    void keepLock(bool on) { keepLock_ = on; }
+    int releaseLock();
     unsigned blockSize() const { return blockSize_; }
     bool compress() const { return compress_; }
     const std::string& path() const { return file_.path(); }
@@ -86,6 +94,9 @@ private:
     unsigned blockSize_ = 512;
     bool compress_ = false;
     bool shared_ = false;
+    bool keepLock_ = false;
+    bool lockKept_ = false;   // the lock is held over writes (keepLock)
+    bool headerBehind_ = false; // the header's next free block lags nextBlock_
     std::uint64_t nextBlock_ = 0;
     std::uint64_t size_ = 0;
     // The run of the file last read ahead, and the hold it was read under.

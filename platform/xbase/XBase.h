@@ -224,7 +224,11 @@ int code4unlock(CODE4* c4);
 // Buffering. code4optStart switches on the buffering that the tables' settings (d4optimize,
 // d4optimizeWrite: -1 exclusively opened tables, 0 off, 1 on) ask for; code4optSuspend writes
 // everything buffered and switches it off. Buffers are used only where no other opener can write
-// the table, so no instance reads what another has replaced. Records and memos are written by
+// the table, so no instance reads what another has replaced: a table opened exclusively, or a
+// shared table with d4optimizeWrite 1 while this instance holds it whole (code4lock), whose writes
+// under that hold are one batch (its index's update lock held throughout: other instances' reads
+// of the index wait for the batch's end, which also comes whenever this instance is about to wait
+// for a lock another opener holds). Records and memos are written by
 // every call that returns success; write buffering keeps the changed index pages in memory, with
 // the index file marked as not matching its table until they are written, and writes the count
 // with the first append of a batch, marked as behind (an open after a writer died takes in the

@@ -346,7 +346,10 @@ int CDBSearch::RunFilterQuery()
 int CDBSearch::RunUncategorizedQuery()
 {
     current_ = categoryResult_.get();
-    int status = categoryResult_->Create();
+    // With no word search after it, the assets found go to the fill with their records (found
+    // under the same keys): an id table would have each id sought in the Asset index again.
+    const bool last = !wordSearch_;
+    int status = last ? DB_STATUS_SUCCESS : categoryResult_->Create();
     // As SQL's "id NOT IN (SELECT asset FROM joins)": the linked ids and the folder entries'
     // records come from tags alone, and the live assets from ID_ND_TAG in id order.
     CDBAssetTable& assets = catalog_.Asset();
@@ -367,6 +370,7 @@ int CDBSearch::RunUncategorizedQuery()
     if (status == DB_STATUS_SUCCESS && restricted)
         status = tagids::ReadIds(*mainResult_, "TEMPID_TAG", kept);
     std::vector<std::int64_t> found;
+    std::vector<long> foundRecs;
     auto link = linked.begin(), keep = kept.begin();
     if (status == DB_STATUS_SUCCESS)
         status = tagids::WalkEntries(assets, "ID_ND_TAG", INT64_MIN, [&](const tagids::Entry& e) {
@@ -374,12 +378,20 @@ int CDBSearch::RunUncategorizedQuery()
             if (restricted && (keep = std::lower_bound(keep, kept.end(), e.id)) == kept.end())
                 return tagids::kWalkEnd;
             if ((link == linked.end() || *link != e.id) && (!restricted || *keep == e.id) &&
-                !std::binary_search(folderRecs.begin(), folderRecs.end(), e.recNo))
+                !std::binary_search(folderRecs.begin(), folderRecs.end(), e.recNo)) {
                 found.push_back(e.id);
+                foundRecs.push_back(e.recNo);
+            }
             return static_cast<int>(DB_STATUS_SUCCESS);
         });
     if (status != DB_STATUS_SUCCESS)
         return status;
+    if (last) {
+        foundIds_ = std::move(found);
+        foundRecs_ = std::move(foundRecs);
+        fillFound_ = true;
+        return DB_STATUS_SUCCESS;
+    }
     return categoryResult_->AddIDArray(found.data(), static_cast<std::int32_t>(found.size()));
 }
 

@@ -454,6 +454,14 @@ TEST_F(SearchTest, ResultsComeInBatchesOfFiveHundredAndAClosedQueueStopsTheSearc
     Drained masked = RunThroughQueue(c, run, 0);
     EXPECT_EQ(masked.sizes, (std::vector<int>{500, 500, 200}));
 
+    // The uncategorised stage hands its assets' records to the fill in the same stretches.
+    Criteria uncategorised;
+    uncategorised.flags = SEARCH_UNCATEGORIZED;
+    Drained loose = RunThroughQueue(uncategorised, run, 0);
+    EXPECT_EQ(loose.result, DB_STATUS_SUCCESS);
+    EXPECT_EQ(loose.sizes, (std::vector<int>{500, 500, 201}));
+    EXPECT_EQ(loose.progress, (std::vector<int>{100 * 500 / 1201, 100 * 1000 / 1201, 100}));
+
     // A category alone reads its assets' records in stretches that pause before each post.
     const std::int64_t category = AddCategory(AddCategoryRoot("All"), "every file");
     Categorise(category, files);

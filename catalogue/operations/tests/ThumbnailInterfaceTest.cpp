@@ -45,6 +45,41 @@ TEST_F(ThumbnailInterfaceTest, SetTwiceLeavesOneRowWithTheSecondImage)
     EXPECT_EQ(thumbs().AddThumbnail(&again), DB_STATUS_ALREADY_EXISTS);
 }
 
+// Assets are added with their thumbnails: an asset batch leaves the thumbnail tables to others
+// until it adds to one, holds that one whole from then to its end, and its rows are there after.
+TEST_F(ThumbnailInterfaceTest, AnAssetBatchHoldsAThumbnailTableFromItsFirstAddToItsEnd)
+{
+    const CDBAssetRec a = Asset(folder, "a.jpg");
+    const CDBAssetRec b = Asset(folder, "b.jpg");
+    auto other = Connect(DB_MODE_SHARED);
+    CDBCatalog& theirs = *other->GetCore().GetCatalog();
+    const auto heldByUs = [&](CDBThumbTable* table) {
+        const int status = table->StartOptimizationIfFree();
+        table->EndOptimization();
+        if (status == DB_STATUS_SUCCESS)
+            table->UnlockRecord(DB_STATUS_SUCCESS);
+        return status == DB_STATUS_LOCKED;
+    };
+    ASSERT_GT(theirs.GetThumbTables().size(), 1u);
+    ASSERT_EQ(connection->StartOptimization(DB_BATCH_ASSETS), DB_STATUS_SUCCESS);
+    for (CDBThumbTable* table : theirs.GetThumbTables())
+        EXPECT_FALSE(heldByUs(table)) << table->GetDefinitionId();
+    CDBThumbRec first = Thumb(kSmallThumbs, a.assetId, "first");
+    CDBThumbRec second = Thumb(kSmallThumbs, b.assetId, "second");
+    ASSERT_EQ(thumbs().AddThumbnail(&first), DB_STATUS_SUCCESS);
+    ASSERT_EQ(thumbs().AddThumbnail(&second), DB_STATUS_SUCCESS);
+    for (CDBThumbTable* table : theirs.GetThumbTables())
+        EXPECT_EQ(heldByUs(table), table->GetDefinitionId() == kSmallThumbs) << table->GetDefinitionId();
+    ASSERT_EQ(connection->EndOptimization(), DB_STATUS_SUCCESS);
+    EXPECT_FALSE(heldByUs(theirs.FindThumbTable(kSmallThumbs)));
+    CDBThumbRec read;
+    ASSERT_EQ(other->GetThumbnailInterface()->GetThumbnailInfo(kSmallThumbs, b.assetId, &read), DB_STATUS_SUCCESS);
+    EXPECT_EQ(Image(read), "second");
+    std::int64_t all = 0;
+    ASSERT_EQ(other->GetThumbnailInterface()->GetThumbnailCount(&all, 1), DB_STATUS_SUCCESS);
+    EXPECT_EQ(all, 2);
+}
+
 TEST_F(ThumbnailInterfaceTest, ReadOnlyConnectionWritesNoThumbnail)
 {
     const CDBAssetRec asset = Asset(folder, "a.jpg");

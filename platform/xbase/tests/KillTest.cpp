@@ -1,5 +1,6 @@
 // Writers killed with SIGKILL at seeded random points of their appends, changes and deletions,
-// buffered and exclusive or shared: after each kill the table opens (or answers 70 and has its
+// buffered and exclusive, shared with a hold per write, or shared in held batches (the whole
+// table locked over a few writes, with write buffering asked for): after each kill the table opens (or answers 70 and has its
 // index made anew, as the catalogue's repair does), every write that returned is there, and every
 // tag agrees with a sorted scan of the records.
 
@@ -55,6 +56,7 @@ std::string Note(std::uint32_t seed)
 struct Mode {
     const char* what;
     bool buffered; // exclusive, with buffering started; else shared with locks
+    bool held;     // shared: the whole table held over stretches of writes, buffered
 };
 
 class Kill : public XBaseTest, public ::testing::WithParamInterface<Mode> {
@@ -86,8 +88,9 @@ protected:
     }
 
     // The writer: seeded operations on the table until it is killed.
-    static int Writer(const std::string& path, bool buffered, unsigned seed, int out)
+    static int Writer(const std::string& path, const Mode& mode, unsigned seed, int out)
     {
+        const bool buffered = mode.buffered;
         CODE4 c4;
         code4init(&c4);
         c4.lockAttempts = -1;
@@ -97,14 +100,25 @@ protected:
         } else {
             c4.lockEnforce = 1;
         }
+        if (mode.held)
+            code4optStart(&c4);
         DATA4* d = d4open(&c4, path.c_str());
         if (!d)
             return 10;
+        if (mode.held && d4optimizeWrite(d, 1) != r4success)
+            return 14;
+        long heldFor = 0; // writes left in the current hold
         std::mt19937 rng(seed);
         FIELD4* name = d4field(d, "NAME");
         FIELD4* ver = d4field(d, "VER");
         FIELD4* note = d4field(d, "NOTE");
         for (long serial = 0;; ++serial) {
+            if (mode.held && heldFor == 0) {
+                d4lockAddFile(d);
+                if (code4lock(&c4) != r4success)
+                    return 15;
+                heldFor = static_cast<long>(rng() % 8) + 1;
+            }
             Report r;
             long count = d4recCount(d);
             unsigned op = rng() % 10;
@@ -140,9 +154,11 @@ protected:
                     }
                     rc = d4write(d, -1);
                 }
-                if (rc == r4success && !buffered)
+                if (rc == r4success && !buffered && !mode.held)
                     rc = d4unlock(d);
             }
+            if (rc == r4success && mode.held && --heldFor == 0)
+                rc = d4unlock(d);
             if (rc != r4success)
                 return 20;
             r.recNo = static_cast<std::int32_t>(d4recNo(d));
@@ -235,9 +251,10 @@ protected:
 
 TEST_P(Kill, WritersKilledAtRandomPointsLeaveEveryReturnedWriteAndMatchingTags)
 {
-    const bool buffered = GetParam().buffered;
+    const Mode mode = GetParam();
+    const bool batches = mode.buffered || mode.held;
     const std::string path = Path("k");
-    std::mt19937 rng(buffered ? 2025 : 7);
+    std::mt19937 rng(mode.buffered ? 2025 : mode.held ? 31 : 7);
     int answered70 = 0, opened = 0, markedCount = 0, flying = 0;
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -246,7 +263,7 @@ TEST_P(Kill, WritersKilledAtRandomPointsLeaveEveryReturnedWriteAndMatchingTags)
         const unsigned seed = static_cast<unsigned>(rng());
         pid_t child = Spawn([&] {
             close(reports[0]);
-            return Writer(path, buffered, seed, reports[1]);
+            return Writer(path, mode, seed, reports[1]);
         });
         ASSERT_GT(child, 0);
         close(reports[1]);
@@ -334,7 +351,7 @@ TEST_P(Kill, WritersKilledAtRandomPointsLeaveEveryReturnedWriteAndMatchingTags)
     RecordProperty("marked", markedCount);
     RecordProperty("answered70", answered70);
     EXPECT_GT(flying, 15);
-    if (buffered) {
+    if (batches) {
         EXPECT_GT(markedCount, 50);
         EXPECT_GT(answered70, 20);
     }
@@ -456,7 +473,8 @@ TEST_F(Kill, RewritesKilledAtRandomPointsLeaveTheTableWholeAndNoStrayFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Kill,
-                         ::testing::Values(Mode{"buffered", true}, Mode{"shared", false}),
+                         ::testing::Values(Mode{"buffered", true, false}, Mode{"shared", false, false},
+                                           Mode{"heldBatches", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -395,6 +395,9 @@ TEST_F(Records, ATemporaryTableWritesItsAppendsTogetherAndEveryUseFindsThem)
     EXPECT_EQ(count("NAME <> 'NONE'"), added - 1);
     EXPECT_EQ(nameAt(added - 1), name(added));
     EXPECT_EQ(d4close(d), r4success);
+    // Its index went in place without a sync, and every file of it (and of the pack) is gone.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ADD_FAILURE() << "left behind: " << entry.path().filename();
 }
 
 // Index maintenance and locking will watch every write through a hook: it sees the record's

@@ -10,6 +10,8 @@
 #include "testsupport/Wait.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -78,6 +80,100 @@ protected:
         DATA4* d = d4open(&c4, Path("t").c_str());
         EXPECT_NE(d, nullptr) << c4.errorCode;
         return d;
+    }
+
+    // A writer and four readers at once (ReadersNeverSeeLessThanTheWriterHasReturned).
+    void ReadersSeeWhatTheWriterReturned(bool held)
+    {
+        constexpr int kAppends = 150;
+        constexpr int kReaderOps = 400;
+        constexpr int kHeld = 7; // writes in a held batch
+        std::vector<std::atomic<int>> versions(kAppends + 5);
+        std::atomic<int> published{5};
+        std::atomic<bool> failed{false};
+        std::string problem;
+        std::mutex problemMutex;
+        auto fail = [&](const std::string& what) {
+            std::lock_guard<std::mutex> hold(problemMutex);
+            if (!failed.exchange(true))
+                problem = what;
+        };
+        const std::string path = Path("t");
+
+        std::thread writer([&] {
+            CODE4 c4;
+            code4init(&c4);
+            c4.lockEnforce = 1;
+            if (held)
+                code4optStart(&c4);
+            DATA4* d = d4open(&c4, path.c_str());
+            if (!d)
+                return fail("writer open: " + std::to_string(c4.errorCode));
+            if (held)
+                d4optimizeWrite(d, 1);
+            d4tagSelect(d, d4tag(d, "NAME_TAG"));
+            std::vector<std::pair<int, int>> changed; // record, version: published when the hold ends
+            for (int i = 5; i < kAppends + 5 && !failed; ++i) {
+                if (held && (i - 5) % kHeld == 0) {
+                    d4lockAddFile(d);
+                    if (code4lock(&c4) != r4success)
+                        return fail("hold " + std::to_string(i));
+                }
+                if (Append(d, i) != r4success)
+                    return fail("append " + std::to_string(i));
+                // Every third append, a change of an older record.
+                int k = i / 3;
+                if (i % 3 == 0) {
+                    int v = versions[k] + 1;
+                    if (d4seek(d, Name(k).c_str()) != r4success || d4lock(d, d4recNo(d)) != r4success)
+                        return fail("lock " + std::to_string(k));
+                    f4assignLong(d4field(d, "VER"), v);
+                    changed.emplace_back(k, v);
+                }
+                if (held && (i - 4) % kHeld != 0 && i + 1 < kAppends + 5)
+                    continue;
+                if (d4unlock(d) != r4success)
+                    return fail("write " + std::to_string(i));
+                for (auto [record, version] : changed)
+                    versions[record] = version;
+                changed.clear();
+                published = i + 1;
+            }
+            d4close(d);
+        });
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 4; ++r) {
+            readers.emplace_back([&, r] {
+                CODE4 c4;
+                code4init(&c4);
+                DATA4* d = d4open(&c4, path.c_str());
+                if (!d)
+                    return fail("reader open: " + std::to_string(c4.errorCode));
+                d4tagSelect(d, d4tag(d, "NAME_TAG"));
+                unsigned seed = 17u * (r + 1);
+                for (int op = 0; op < kReaderOps && !failed; ++op) {
+                    seed = seed * 1103515245u + 12345u;
+                    int known = published;
+                    int k = static_cast<int>((seed >> 8) % static_cast<unsigned>(known));
+                    int version = versions[k];
+                    if (d4seek(d, Name(k).c_str()) != r4success)
+                        return fail("seek " + Name(k));
+                    if (f4long(d4field(d, "VER")) < version)
+                        return fail("stale " + Name(k));
+                    if (std::string(f4memoStr(d4field(d, "NOTE"))) != "note of " + Name(k))
+                        return fail("memo " + Name(k));
+                    if (d4recCount(d) < known)
+                        return fail("count");
+                }
+                if (error4code(&c4) != 0)
+                    fail("reader error " + std::to_string(error4code(&c4)));
+                d4close(d);
+            });
+        }
+        writer.join();
+        for (auto& t : readers)
+            t.join();
+        EXPECT_FALSE(failed) << problem;
     }
 
     CODE4 other;
@@ -987,12 +1083,28 @@ TEST_F(Sharing, AQueryOverAChangeStillInTheBufferWaitsForAnotherWalkAndCountsThe
 
 // ---- many instances at once
 
+// The writer appends, and changes older records, with a hold per write or in held batches (the
+// whole table locked over a few writes, with write buffering asked for); it publishes what it wrote
+// once the hold ended, and readers of other instances never see less.
 TEST_F(Sharing, ReadersNeverSeeLessThanTheWriterHasReturned)
 {
-    constexpr int kAppends = 150;
-    constexpr int kReaderOps = 400;
-    std::vector<std::atomic<int>> versions(kAppends + 5);
-    std::atomic<int> published{5};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held batches" : "a hold per write");
+        Make();
+        ReadersSeeWhatTheWriterReturned(held);
+    }
+}
+
+// Four writers at once, two holding the whole table over batches of writes (buffered) and two
+// with a hold per write, each appending rows of its own and changing them again, while a reader
+// seeks: nothing a writer was told was written is lost, and the tags agree with the records.
+// LUMVEX_XBASE_WRITERS_SECONDS makes the run longer (a second by default).
+TEST_F(Sharing, FourWritersInBatchesAndSingleWritesLoseNothing)
+{
+    const char* text = std::getenv("LUMVEX_XBASE_WRITERS_SECONDS");
+    const double seconds = text && std::atof(text) > 0 ? std::atof(text) : 1.0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    constexpr int kWriters = 4;
     std::atomic<bool> failed{false};
     std::string problem;
     std::mutex problemMutex;
@@ -1001,67 +1113,96 @@ TEST_F(Sharing, ReadersNeverSeeLessThanTheWriterHasReturned)
         if (!failed.exchange(true))
             problem = what;
     };
+    // What each writer was told it wrote: its rows' versions, by serial.
+    std::vector<std::vector<int>> written(kWriters);
     const std::string path = Path("t");
-
-    std::thread writer([&] {
+    auto writer = [&](int w) {
+        const bool held = w < 2;
         CODE4 c4;
         code4init(&c4);
         c4.lockEnforce = 1;
+        code4optStart(&c4);
         DATA4* d = d4open(&c4, path.c_str());
         if (!d)
             return fail("writer open: " + std::to_string(c4.errorCode));
+        if (held)
+            d4optimizeWrite(d, 1);
         d4tagSelect(d, d4tag(d, "NAME_TAG"));
-        for (int i = 5; i < kAppends + 5 && !failed; ++i) {
-            if (Append(d, i) != r4success)
-                return fail("append " + std::to_string(i));
-            published = i + 1;
-            // Every third append, a change of an older record.
-            int k = i / 3;
-            if (i % 3 == 0) {
-                int v = versions[k] + 1;
-                if (d4seek(d, Name(k).c_str()) != r4success || d4lock(d, d4recNo(d)) != r4success)
-                    return fail("lock " + std::to_string(k));
-                f4assignLong(d4field(d, "VER"), v);
-                if (d4unlock(d) != r4success)
-                    return fail("write " + std::to_string(k));
-                versions[k] = v;
+        std::vector<int>& mine = written[w];
+        std::vector<int> pending = mine; // versions as written, told when the hold ends
+        unsigned seed = 101u * (w + 1);
+        for (int serial = 0; std::chrono::steady_clock::now() < until && !failed; ++serial) {
+            if (held && serial % 10 == 0) {
+                d4lockAddFile(d);
+                if (code4lock(&c4) != r4success)
+                    return fail("hold");
             }
+            if (Append(d, (w + 1) * 10000000 + static_cast<int>(pending.size())) != r4success)
+                return fail("append");
+            pending.push_back(0);
+            seed = seed * 1103515245u + 12345u;
+            const int k = static_cast<int>((seed >> 8) % pending.size());
+            if (d4seek(d, Name((w + 1) * 10000000 + k).c_str()) != r4success || d4lock(d, d4recNo(d)) != r4success)
+                return fail("seek " + std::to_string(k));
+            f4assignLong(d4field(d, "VER"), ++pending[static_cast<std::size_t>(k)]);
+            if (held && serial % 10 != 9)
+                continue;
+            if (d4unlock(d) != r4success)
+                return fail("unlock");
+            mine = pending;
         }
+        if (d4unlock(d) != r4success)
+            return fail("last unlock");
+        mine = pending;
+        if (d4close(d) != r4success || error4code(&c4) != 0)
+            fail("writer error " + std::to_string(error4code(&c4)));
+    };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w)
+        threads.emplace_back(writer, w);
+    threads.emplace_back([&] {
+        CODE4 c4;
+        code4init(&c4);
+        DATA4* d = d4open(&c4, path.c_str());
+        if (!d)
+            return fail("reader open");
+        d4tagSelect(d, d4tag(d, "NAME_TAG"));
+        for (int i = 0; std::chrono::steady_clock::now() < until && !failed; ++i)
+            if (d4seek(d, Name(i % 5).c_str()) != r4success)
+                return fail("reader seek");
         d4close(d);
     });
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 4; ++r) {
-        readers.emplace_back([&, r] {
-            CODE4 c4;
-            code4init(&c4);
-            DATA4* d = d4open(&c4, path.c_str());
-            if (!d)
-                return fail("reader open: " + std::to_string(c4.errorCode));
-            d4tagSelect(d, d4tag(d, "NAME_TAG"));
-            unsigned seed = 17u * (r + 1);
-            for (int op = 0; op < kReaderOps && !failed; ++op) {
-                seed = seed * 1103515245u + 12345u;
-                int known = published;
-                int k = static_cast<int>((seed >> 8) % static_cast<unsigned>(known));
-                int version = versions[k];
-                if (d4seek(d, Name(k).c_str()) != r4success)
-                    return fail("seek " + Name(k));
-                if (f4long(d4field(d, "VER")) < version)
-                    return fail("stale " + Name(k));
-                if (std::string(f4memoStr(d4field(d, "NOTE"))) != "note of " + Name(k))
-                    return fail("memo " + Name(k));
-                if (d4recCount(d) < known)
-                    return fail("count");
-            }
-            if (error4code(&c4) != 0)
-                fail("reader error " + std::to_string(error4code(&c4)));
-            d4close(d);
-        });
-    }
-    writer.join();
-    for (auto& t : readers)
+    for (auto& t : threads)
         t.join();
-    EXPECT_FALSE(failed) << problem;
+    ASSERT_FALSE(failed) << problem;
+
+    DATA4* d = Open("t");
+    ASSERT_NE(d, nullptr);
+    std::set<std::string> names;
+    std::size_t expected = 5;
+    for (const auto& rows : written)
+        expected += rows.size();
+    EXPECT_EQ(d4recCount(d), static_cast<long>(expected));
+    for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1))
+        EXPECT_TRUE(names.insert(f4str(d4field(d, "NAME"))).second) << "a row appended twice";
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+    for (int w = 0; w < kWriters; ++w) {
+        for (std::size_t k = 0; k < written[w].size(); ++k) {
+            const std::string name = Name((w + 1) * 10000000 + static_cast<int>(k));
+            ASSERT_EQ(d4seek(d, name.c_str()), r4success) << name;
+            ASSERT_EQ(f4long(d4field(d, "VER")), written[w][k]) << name;
+        }
+    }
+    long ids = 0;
+    double last = -1;
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "ID_TAG")), r4success);
+    for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1), ++ids) {
+        EXPECT_GT(f4double(d4field(d, "ID")), last);
+        last = f4double(d4field(d, "ID"));
+    }
+    EXPECT_EQ(ids, d4recCount(d));
+    EXPECT_EQ(error4code(&cb), 0);
+    ASSERT_EQ(d4close(d), r4success);
 }
 
 // ---- a writer killed in the middle
