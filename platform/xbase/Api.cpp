@@ -528,6 +528,7 @@ int code4optSuspend(CODE4* c4)
             result = rc;
     }
     c4->state()->optimizing = false;
+    xbase::ReleaseKeptReads(*c4);
     return Report(c4, result);
 }
 
@@ -545,6 +546,8 @@ int d4optimizeWrite(DATA4* d4, int mode)
         return Report(d4, e4parm);
     int rc = Call(d4, [&] { return d4->flushBuffers(); }); // what was buffered under the old setting
     d4->setOptimizeWrite(mode);
+    if (!xbase::HasHeldBatch(d4->code()))
+        xbase::ReleaseKeptReads(d4->code());
     return rc;
 }
 

@@ -50,6 +50,10 @@ int RecordError(CODE4* c4, int rc, const char* file = "");
 // the instance holds no index's update lock while it waits for a lock: the opener it waits for
 // could be waiting for one of those. Called only where a lock was not free at once.
 int ReleaseHeldBatches(CODE4& c4, const Data* except);
+// Whether a table of the instance has a held batch (Data::heldBatch).
+bool HasHeldBatch(CODE4& c4);
+// Lets go the shared sides of indexes kept for the instance's held batches (Index::releaseKept).
+void ReleaseKeptReads(CODE4& c4);
 
 // Calls lock until it answers true, at most attempts times (at least once), 100 ms apart:
 // r4success, or r4locked once the attempts are spent.

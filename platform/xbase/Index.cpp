@@ -465,10 +465,26 @@ Index::ReadGuard::ReadGuard(Index* index, bool walk) : index_(index), walk_(walk
         index_ = nullptr;
     else if (index_->readers_++ == 0 && !index_->lockShared())
         index_->readers_ = 0, index_ = nullptr;
-    else if (index_->readers_ == 1)
+    else if (index_->readers_ == 1) {
         ++index_->holds_;
+        if (HasHeldBatch(index_->data_->code())) {
+            ++index_->readers_;
+            index_->kept_ = true;
+        }
+    }
     if (index_ && walk_)
         ++index_->walkers_;
+}
+
+void Index::releaseKept()
+{
+    if (!kept_)
+        return;
+    kept_ = false;
+    if (readers_ > 0 && --readers_ == 0 && !updateLocked_) {
+        file_.unlockUpdate();
+        fresh_ = false;
+    }
 }
 
 Index::ReadGuard::~ReadGuard()
@@ -506,6 +522,7 @@ int Index::rebuild(const std::vector<TagSpec>& specs)
     file_.abandon(); // replaced: nothing more goes to it
     updateLocked_ = false; // the locks went with the old file
     readers_ = 0;
+    kept_ = false;
     walkers_ = 0;
     fresh_ = false;
     if ((rc = file_.open(path_, true)) != r4success)

@@ -119,6 +119,11 @@ public:
     std::uint64_t readHold() const { return readers_ > 0 && walkers_ > 0 ? holds_ : 0; }
     // Whether this opener holds the shared side now.
     bool readLocked() const { return readers_ > 0; }
+    // While the opener has a held batch (Data::heldBatch), the shared side a look-up takes is kept
+    // past the look-up, so that the look-ups of a batch's rows in the tables it refers to take it
+    // (and read the header) once per batch: let go when the batch ends and before the opener waits
+    // for any lock (ReleaseKeptReads), so that a writer waiting for it never waits on our waits.
+    void releaseKept();
     class ReadGuard {
     public:
         // walk: held over many moves (a relation walk), so records are kept while it lasts.
@@ -161,6 +166,7 @@ private:
     bool fresh_ = false; // refreshed since this opener last took the update lock
     std::uint64_t holds_ = 0;
     int walkers_ = 0;
+    bool kept_ = false; // readers_ counts a hold kept for the opener's held batch
     std::vector<std::uint32_t> olderLayouts_; // tag headers to put in the family's layout
     struct Change {
         Tag* tag = nullptr;

@@ -64,8 +64,24 @@ int TryLock(int attempts, const std::function<bool()>& lock)
     return r4locked;
 }
 
+bool HasHeldBatch(CODE4& c4)
+{
+    for (const Data* d : c4.state()->open)
+        if (d->heldBatch())
+            return true;
+    return false;
+}
+
+void ReleaseKeptReads(CODE4& c4)
+{
+    for (Data* d : c4.state()->open)
+        if (d->index())
+            d->index()->releaseKept();
+}
+
 int ReleaseHeldBatches(CODE4& c4, const Data* except)
 {
+    ReleaseKeptReads(c4);
     int result = r4success;
     for (Data* d : c4.state()->open) {
         if (d == except || !d->heldBatch())
@@ -131,8 +147,10 @@ void Data::unlockFile()
 {
     if (!fileLocked_)
         return;
-    if (heldBatch())
+    if (heldBatch()) {
         flushBuffers(); // a failure leaves the marks standing: the files are never taken as sound
+        ReleaseKeptReads(*c4_);
+    }
     headerFresh_ = false;
     std::uint64_t end = kLockBase + 1; // one past the range still to unlock, going down
     for (auto it = lockedRecords_.begin(); it != lockedRecords_.end(); ++it) {
@@ -172,6 +190,8 @@ int Data::flushBuffers()
 
 int Data::unlock()
 {
+    if (heldBatch())
+        ReleaseKeptReads(*c4_);
     int rc = readOnly_ ? r4success : flushCurrent(false);
     int brc = flushBuffers();
     if (rc == r4success)

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <poll.h>
 #include <cstring>
 #include <mutex>
@@ -1079,6 +1080,95 @@ TEST_F(Sharing, AQueryOverAChangeStillInTheBufferWaitsForAnotherWalkAndCountsThe
         ASSERT_EQ(d4go(b, rec), r4success);
         EXPECT_EQ(f4long(d4field(b, "VER")), 7);
     }
+}
+
+// ---- look-ups of a held batch
+
+// Whether another opener could take the update lock of an index now (the family's index lock).
+bool FreeForUpdate(const std::string& cdx)
+{
+    const int fd = open(cdx.c_str(), O_RDWR);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFFE;
+    fl.l_len = 1;
+    const bool free = fd >= 0 && fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
+// Opens u and t on c4 and starts a held batch on u (locked whole, write buffering) with one append.
+DATA4* StartHeldBatch(CODE4& c4, const std::string& u, const std::string& t, DATA4*& looked)
+{
+    code4optStart(&c4);
+    DATA4* held = d4open(&c4, u.c_str());
+    looked = d4open(&c4, t.c_str());
+    if (!held || !looked || d4optimizeWrite(held, 1) != r4success)
+        return nullptr;
+    d4tagSelect(looked, d4tag(looked, "NAME_TAG"));
+    d4lockAddFile(held);
+    if (code4lock(&c4) != r4success || d4appendStart(held) != r4success)
+        return nullptr;
+    d4blank(held);
+    f4assign(d4field(held, "NAME"), "HELD");
+    return d4append(held) == r4success ? held : nullptr;
+}
+
+// The look-ups a held batch makes in another table take that table's index once for the batch (so
+// that its rows' look-ups do not lock and read the index each), let it go at the batch's end, and
+// before the batch's opener waits for any lock: a writer of that table that holds what the opener
+// waits for is never left waiting for the opener.
+TEST_F(Sharing, AHeldBatchKeepsTheIndexesItLooksUpUntilItEndsOrWaits)
+{
+    for (const char* name : {"u", "v"}) {
+        DATA4* d = d4create(&cb, Path(name).c_str(), kFields, kTags);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(Append(d, 0), r4success);
+        ASSERT_EQ(d4close(d), r4success);
+    }
+    const std::string cdx = Path("t.cdx");
+    DATA4* t = nullptr;
+    DATA4* u = StartHeldBatch(cb, Path("u"), Path("t"), t);
+    ASSERT_NE(u, nullptr);
+    EXPECT_TRUE(FreeForUpdate(cdx));
+    ASSERT_EQ(d4seek(t, Name(2).c_str()), r4success);
+    ASSERT_EQ(d4seek(t, Name(3).c_str()), r4success);
+    EXPECT_FALSE(FreeForUpdate(cdx)) << "let go after a look-up";
+    ASSERT_EQ(d4unlock(u), r4success);
+    EXPECT_TRUE(FreeForUpdate(cdx)) << "kept after the batch";
+    code4optSuspend(&cb);
+    ASSERT_EQ(d4close(t), r4success);
+    ASSERT_EQ(d4close(u), r4success);
+
+    pid_t child = Spawn([&] {
+        CODE4 a, b;
+        code4init(&a);
+        code4init(&b);
+        DATA4* looked = nullptr;
+        DATA4* held = StartHeldBatch(a, Path("u"), Path("t"), looked);
+        if (!held || d4seek(looked, Name(2).c_str()) != r4success)
+            return 10;
+        DATA4* v = d4open(&a, Path("v").c_str());
+        std::promise<void> ready;
+        int appended = -1;
+        std::thread writer([&] {
+            DATA4* theirT = d4open(&b, Path("t").c_str());
+            DATA4* theirV = d4open(&b, Path("v").c_str());
+            if (!theirT || !theirV || d4lock(theirV, 1) != r4success)
+                return ready.set_value();
+            ready.set_value();
+            appended = Append(theirT, 20); // waits for the look-up's hold to go
+            d4unlock(theirV);
+        });
+        ready.get_future().wait();
+        const int locked = v ? d4lock(v, 1) : -1; // waits for the writer's record lock
+        writer.join();
+        return locked == r4success && appended == r4success && d4unlock(held) == r4success ? 0 : 11;
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ExitCodesWithinDeadline({child})[0], 0) << "-2: the batch and the writer waited for each other";
 }
 
 // ---- many instances at once
