@@ -43,6 +43,25 @@ std::string Name(int i)
     return text;
 }
 
+// The first problem any of a test's threads reports; the threads stop at their next check of
+// failed(). text() is read once they are joined.
+class FirstProblem {
+public:
+    void operator()(const std::string& what)
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!failed_.exchange(true))
+            text_ = what;
+    }
+    bool failed() const { return failed_; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::string text_;
+};
+
 class Sharing : public XBaseTest {
 protected:
     void SetUp() override
@@ -91,14 +110,7 @@ protected:
         constexpr int kHeld = 7; // writes in a held batch
         std::vector<std::atomic<int>> versions(kAppends + 5);
         std::atomic<int> published{5};
-        std::atomic<bool> failed{false};
-        std::string problem;
-        std::mutex problemMutex;
-        auto fail = [&](const std::string& what) {
-            std::lock_guard<std::mutex> hold(problemMutex);
-            if (!failed.exchange(true))
-                problem = what;
-        };
+        FirstProblem fail;
         const std::string path = Path("t");
 
         std::thread writer([&] {
@@ -114,7 +126,7 @@ protected:
                 d4optimizeWrite(d, 1);
             d4tagSelect(d, d4tag(d, "NAME_TAG"));
             std::vector<std::pair<int, int>> changed; // record, version: published when the hold ends
-            for (int i = 5; i < kAppends + 5 && !failed; ++i) {
+            for (int i = 5; i < kAppends + 5 && !fail.failed(); ++i) {
                 if (held && (i - 5) % kHeld == 0) {
                     d4lockAddFile(d);
                     if (code4lock(&c4) != r4success)
@@ -152,7 +164,7 @@ protected:
                     return fail("reader open: " + std::to_string(c4.errorCode));
                 d4tagSelect(d, d4tag(d, "NAME_TAG"));
                 unsigned seed = 17u * (r + 1);
-                for (int op = 0; op < kReaderOps && !failed; ++op) {
+                for (int op = 0; op < kReaderOps && !fail.failed(); ++op) {
                     seed = seed * 1103515245u + 12345u;
                     int known = published;
                     int k = static_cast<int>((seed >> 8) % static_cast<unsigned>(known));
@@ -174,7 +186,7 @@ protected:
         writer.join();
         for (auto& t : readers)
             t.join();
-        EXPECT_FALSE(failed) << problem;
+        EXPECT_FALSE(fail.failed()) << fail.text();
     }
 
     CODE4 other;
@@ -1195,14 +1207,7 @@ TEST_F(Sharing, FourWritersInBatchesAndSingleWritesLoseNothing)
     const double seconds = text && std::atof(text) > 0 ? std::atof(text) : 1.0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     constexpr int kWriters = 4;
-    std::atomic<bool> failed{false};
-    std::string problem;
-    std::mutex problemMutex;
-    auto fail = [&](const std::string& what) {
-        std::lock_guard<std::mutex> hold(problemMutex);
-        if (!failed.exchange(true))
-            problem = what;
-    };
+    FirstProblem fail;
     // What each writer was told it wrote: its rows' versions, by serial.
     std::vector<std::vector<int>> written(kWriters);
     const std::string path = Path("t");
@@ -1221,7 +1226,7 @@ TEST_F(Sharing, FourWritersInBatchesAndSingleWritesLoseNothing)
         std::vector<int>& mine = written[w];
         std::vector<int> pending = mine; // versions as written, told when the hold ends
         unsigned seed = 101u * (w + 1);
-        for (int serial = 0; std::chrono::steady_clock::now() < until && !failed; ++serial) {
+        for (int serial = 0; std::chrono::steady_clock::now() < until && !fail.failed(); ++serial) {
             if (held && serial % 10 == 0) {
                 d4lockAddFile(d);
                 if (code4lock(&c4) != r4success)
@@ -1257,14 +1262,14 @@ TEST_F(Sharing, FourWritersInBatchesAndSingleWritesLoseNothing)
         if (!d)
             return fail("reader open");
         d4tagSelect(d, d4tag(d, "NAME_TAG"));
-        for (int i = 0; std::chrono::steady_clock::now() < until && !failed; ++i)
+        for (int i = 0; std::chrono::steady_clock::now() < until && !fail.failed(); ++i)
             if (d4seek(d, Name(i % 5).c_str()) != r4success)
                 return fail("reader seek");
         d4close(d);
     });
     for (auto& t : threads)
         t.join();
-    ASSERT_FALSE(failed) << problem;
+    ASSERT_FALSE(fail.failed()) << fail.text();
 
     DATA4* d = Open("t");
     ASSERT_NE(d, nullptr);
