@@ -7,16 +7,15 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/KilledChild.h"
 
 #include <QMessageBox>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -404,8 +403,7 @@ protected:
 
     struct Child {
         TransferKillPoint point;
-        int told;
-        int never;
+        testsupport::KilledChild* killed;
     };
     static int Callback(TransferProgress* progress)
     {
@@ -419,38 +417,23 @@ protected:
                           : child.point.when == TransferKillPoint::kHalfItsBytes
                               ? progress->bytesDone > 0 && progress->bytesDone < progress->fileSize
                               : progress->bytesDone == progress->fileSize && progress->fileSize > 1);
-        if (now) {
-            char c = child.point.held ? 'h' : 't';
-            (void)!write(child.told, &c, 1);
-            if (child.point.held)
-                (void)!read(child.never, &c, 1);
-        }
+        if (now)
+            child.killed->Reached(child.point.held);
         return 2;
     }
     // Runs the request in a child and kills it at the point.
     void RunAndKill(FileOperationRequest& request)
     {
-        int told[2], never[2];
-        ASSERT_EQ(pipe(told), 0);
-        ASSERT_EQ(pipe(never), 0);
-        Child child{GetParam(), told[1], never[0]};
+        testsupport::KilledChild killed;
+        ASSERT_TRUE(killed.Ready());
+        Child child{GetParam(), &killed};
         request.progressCallback = &Callback;
         request.progressContext = &child;
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            char c = Run(request) == FILEOP_DONE ? 'd' : 'f';
-            (void)!write(told[1], &c, 1);
-            _exit(0);
-        }
-        char c = 0;
-        EXPECT_EQ(read(told[0], &c, 1), 1);
-        EXPECT_TRUE(c == 'h' || c == 't') << "the child ended before its kill point: " << c;
-        kill(pid, SIGKILL);
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        for (int fd : {told[0], told[1], never[0], never[1]})
-            close(fd);
+        if (pid == 0)
+            killed.Ended(Run(request) == FILEOP_DONE);
+        killed.KillWhenTold(pid);
     }
 };
 

@@ -2,15 +2,14 @@
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 
+#include "testsupport/KilledChild.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <vector>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -224,36 +223,21 @@ protected:
     void MoveAndKill(const std::string& album, const std::string& moved)
     {
         const KillPoint point = GetParam();
-        int told[2], never[2];
-        ASSERT_EQ(pipe(told), 0);
-        ASSERT_EQ(pipe(never), 0);
+        testsupport::KilledChild killed;
+        ASSERT_TRUE(killed.Ready());
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             int calls = 0;
             files::TransferOptions options;
             options.progress = [&](std::uint64_t done, std::uint64_t total) {
-                if (point.call < 0 ? done == total : ++calls == point.call) {
-                    char c = point.held ? 'h' : 't';
-                    (void)!write(told[1], &c, 1);
-                    if (point.held)
-                        (void)!read(never[0], &c, 1);
-                }
+                if (point.call < 0 ? done == total : ++calls == point.call)
+                    killed.Reached(point.held);
                 return true;
             };
-            const LONG rc = files::MovePath(album, moved, options);
-            char c = rc == ERROR_SUCCESS ? 'd' : 'f';
-            (void)!write(told[1], &c, 1);
-            _exit(0);
+            killed.Ended(files::MovePath(album, moved, options) == ERROR_SUCCESS);
         }
-        char c = 0;
-        EXPECT_EQ(read(told[0], &c, 1), 1);
-        EXPECT_TRUE(c == 'h' || c == 't') << "the child ended before its kill point: " << c;
-        kill(child, SIGKILL);
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        for (int fd : {told[0], told[1], never[0], never[1]})
-            close(fd);
+        killed.KillWhenTold(child);
     }
 };
 
