@@ -433,10 +433,24 @@ public:
     DBFileTime end;
 };
 
-// A span of time for the date queries; a zero FILETIME leaves that end open.
+// A span of time for the date queries; a zero FILETIME leaves that end open. Both ends carry
+// calendar time as the calendar shows it (no time-zone shift), the end inclusive.
 struct CCalendarDateRange {
     FILETIME start{};
     FILETIME end{};
+
+    FILETIME* GetStart(FILETIME* out) const
+    {
+        *out = start;
+        return out;
+    }
+    FILETIME* GetEnd(FILETIME* out) const
+    {
+        *out = end;
+        return out;
+    }
+    void SetStart(FILETIME value) { start = value; }
+    void SetEnd(FILETIME value) { end = value; }
 };
 
 class CDBIdPairRec {

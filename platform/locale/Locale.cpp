@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <optional>
 #include <stdlib.h>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,58 @@ QString CleanPattern(const QString& pattern)
     return s.trimmed();
 }
 
+// A pattern in pieces: runs of one pattern letter, and the literal text between them (quoted
+// parts kept with their quotes).
+struct PatternPiece {
+    QString text;
+    bool field = false;
+};
+
+bool IsPatternLetter(QChar c)
+{
+    return QStringLiteral("dMyhHmszAPapt").contains(c);
+}
+
+std::vector<PatternPiece> SplitPattern(const QString& pattern)
+{
+    std::vector<PatternPiece> pieces;
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        const bool field = !quoted && c != QLatin1Char('\'') && IsPatternLetter(c);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (pieces.empty() || pieces.back().field != field || (field && pieces.back().text.back() != c))
+            pieces.push_back({QString(), field});
+        pieces.back().text += c;
+    }
+    return pieces;
+}
+
+// Drops the day and weekday fields, each with the literal after it ("d, ", "d日"); a field
+// with none after it takes the blanks and punctuation off the literal before it.
+QString YearMonthFromLongDate(const QString& pattern)
+{
+    std::vector<PatternPiece> pieces = SplitPattern(pattern);
+    for (std::size_t i = 0; i < pieces.size();) {
+        if (!pieces[i].field || pieces[i].text.front() != QLatin1Char('d')) {
+            ++i;
+            continue;
+        }
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < pieces.size() && !pieces[i].field) {
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (i > 0 && !pieces[i - 1].field) {
+            QString& before = pieces[i - 1].text;
+            while (!before.isEmpty() && (before.back().isSpace() || before.back().isPunct()))
+                before.chop(1);
+        }
+    }
+    QString out;
+    for (const PatternPiece& piece : pieces)
+        out += piece.text;
+    return out.trimmed();
+}
+
 int CopyOut(const QString& text, char* buffer, int size)
 {
     if (!buffer || size <= 0)
@@ -193,6 +246,16 @@ std::string GetUserTimePattern()
     return CleanPattern(UserLocale().timeFormat(QLocale::LongFormat)).toStdString();
 }
 
+std::string GetUserLongDatePattern()
+{
+    return CleanPattern(UserLocale().dateFormat(QLocale::LongFormat)).toStdString();
+}
+
+std::string GetUserYearMonthPattern()
+{
+    return YearMonthFromLongDate(CleanPattern(UserLocale().dateFormat(QLocale::LongFormat))).toStdString();
+}
+
 int FormatNumberText(const char* digits, const LocaleNumberFormat& format, char* buffer, int size)
 {
     if (!digits)
@@ -267,6 +330,8 @@ unsigned short GetUserDefaultLangID()
         {"en_GB", 0x0809}, {"en", 0x0409}, {"ja", 0x0411}, {"ko", 0x0412}, {"de", 0x0407},
         {"fr", 0x040C}, {"es", 0x0C0A}, {"it", 0x0410}, {"nl", 0x0413}, {"pt_BR", 0x0416},
         {"pt", 0x0816}, {"ru", 0x0419}, {"sv", 0x041D}, {"pl", 0x0415}, {"cs", 0x0405},
+        {"zh_MO", 0x1404}, {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C}, {"fr_CH", 0x100C}, {"fr_LU", 0x140C},
+        {"fr_MC", 0x180C}, {"fi", 0x040B}, {"uk", 0x0422},
     };
     const std::string name = GetUserLocaleName();
     const std::string language = name.substr(0, name.find('_'));
@@ -277,4 +342,9 @@ unsigned short GetUserDefaultLangID()
         if (language == id.name)
             return id.id;
     return 0x0409;
+}
+
+std::string GetUserCalendarType()
+{
+    return "1";
 }

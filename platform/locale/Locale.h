@@ -31,6 +31,10 @@ LocaleNumberFormat GetUserNumberFormat();
 // h hh (12-hour when AP is present), H HH, m mm, s ss, AP ap; text in single quotes is literal.
 std::string GetUserShortDatePattern();
 std::string GetUserTimePattern();
+// The user's long-date pattern (weekday and month names), and the pattern of a month of a year
+// made from it: the long date without its day and weekday and the separators they brought.
+std::string GetUserLongDatePattern();
+std::string GetUserYearMonthPattern();
 
 // Formats a whole number given as ASCII digits with an optional leading '-' by the format:
 // digits grouped, no decimals. Returns the bytes written with the terminator; 0 when the text is
@@ -61,3 +65,6 @@ inline constexpr unsigned short kAnsiCodePage = 65001;
 // locale (GetUserLocaleName); 0x0409 (English, United States) for the C locale and for
 // languages without an id here.
 unsigned short GetUserDefaultLangID();
+// The user's calendar type as the decimal text callers compare: "1", the localised Gregorian
+// calendar, which is the only calendar the locale data here describes.
+std::string GetUserCalendarType();

@@ -192,6 +192,49 @@ TEST_F(UserLocale, DateTimeTextsWithAPatternAndTheirFailures)
     EXPECT_EQ(FormatDateText(Time(2004, 2, 29, 0, 0, 0), nullptr, buffer, 8), 8);
 }
 
+TEST_F(UserLocale, AMonthOfAYearIsTheLongDateWithoutItsDay)
+{
+    const SYSTEMTIME st = Time(2004, 5, 1, 0, 0, 0);
+    const struct {
+        const char* locale;
+        const char* month;
+    } cases[] = {
+        {"en_US", "May 2004"},                                   // "dddd, MMMM d, yyyy"
+        {"de_DE", "Mai 2004"},                                   // "dddd, d. MMMM yyyy"
+        {"zh_TW", "2004\xE5\xB9\xB4" "5\xE6\x9C\x88"},          // the weekday after the day's suffix
+        {"ko_KR", "2004\xEB\x85\x84 5\xEC\x9B\x94"},            // the blank before the weekday goes
+        {"es_ES", "mayo de 2004"},                               // quoted words stay
+        {"hu_HU", "2004. m\xC3\xA1jus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetUserLocaleForTesting(c.locale);
+        char buffer[64];
+        ASSERT_GT(FormatDateText(st, GetUserYearMonthPattern().c_str(), buffer, sizeof buffer), 0)
+            << GetUserYearMonthPattern();
+        EXPECT_STREQ(buffer, c.month) << GetUserLongDatePattern();
+    }
+    SetUserLocaleForTesting("en_US");
+    char buffer[64];
+    ASSERT_GT(FormatDateText(st, GetUserLongDatePattern().c_str(), buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "Saturday, May 1, 2004");
+}
+
+TEST_F(UserLocale, LanguageIdsOfTheLocales)
+{
+    const struct {
+        const char* locale;
+        unsigned short id;
+    } cases[] = {
+        {"zh_TW", 0x0404}, {"zh_MO", 0x1404}, {"zh_SG", 0x1004}, {"ko_KR", 0x0412}, {"fi_FI", 0x040B},
+        {"uk_UA", 0x0422}, {"fr_FR", 0x040C}, {"fr_CA", 0x0C0C}, {"en_US", 0x0409}, {"C", 0x0409},
+    };
+    for (const auto& c : cases) {
+        SetUserLocaleForTesting(c.locale);
+        EXPECT_EQ(GetUserDefaultLangID(), c.id) << c.locale;
+    }
+}
+
 // Run only inside the child that the next test starts with a chosen environment.
 TEST(UserLocaleFromEnvironment, ChildReadsTheCategories)
 {
