@@ -404,9 +404,19 @@ bool XmlDocument::TextHook(const std::string&, std::string&)
 
 int XmlDocument::Parse(const char* text)
 {
+    return text ? ParseText(text) : 0;
+}
+
+int XmlDocument::Parse(const char* text, std::size_t size)
+{
     if (!text)
         return 0;
-    const std::string s = text;
+    const void* zero = std::memchr(text, 0, size);
+    return ParseText(std::string(text, zero ? static_cast<const char*>(zero) - text : size));
+}
+
+int XmlDocument::ParseText(const std::string& s)
+{
     int utf8 = utf8_;
     std::unique_ptr<XmlNode> top;
     std::vector<XmlNode*> open;

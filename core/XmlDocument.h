@@ -11,6 +11,7 @@
 //
 // A document and its nodes are used by one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,12 +108,17 @@ public:
     void Write(std::string& out, const XmlNode* node = nullptr) const;
     // Builds a new tree; 1 on success, 0 on failure (the document keeps its previous tree).
     int Parse(const char* text);
+    // The same over a block that need not end with a zero: at most size bytes are read, up to
+    // the first zero if one comes earlier.
+    int Parse(const char* text, std::size_t size);
 
 protected:
     // A derived document may replace a parsed element text: return true and fill out.
     virtual bool TextHook(const std::string& text, std::string& out);
 
 private:
+    int ParseText(const std::string& s);
+
     std::unique_ptr<XmlNode> root_;
     int utf8_ = 0;
 };

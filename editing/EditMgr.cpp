@@ -299,7 +299,7 @@ void CEditMgr::RefreshViews()
 void CEditMgr::ShowPreview(bool show)
 {
     if (host_)
-        host_->ShowPreviewPane(show ? 1 : 0);
+        host_->ShowPanes(show ? TRUE : FALSE);
 }
 
 void CEditMgr::SetColorState(const EditColorState& state)
@@ -328,7 +328,7 @@ void CEditMgr::FinishTool(Dib* result, const std::string& description)
 {
     CloseCurrentFilter();
     if (host_ && result)
-        host_->SetEditedImage(result, 0, description.c_str(), 0);
+        host_->SetEditedImage(result, nullptr, description.c_str(), FALSE);
     else if (host_)
         host_->EndEditSession();
 }

@@ -7,7 +7,7 @@
 //
 // Threads: user-interface thread only.
 
-#include "editing/HostAppCB.h"
+#include "editing/manager/HostAppCB.h"
 #include "imaging/Dib.h"
 #include "platform/icm/Profiles.h"
 

@@ -463,10 +463,10 @@ void ViewerEditing::UpdateRedo(CmdUI& ui) const
 
 // ---- Progress ------------------------------------------------------------------------------------
 
-int ViewerEditing::BeginProgress(int mode, const char* text)
+int ViewerEditing::BeginProgress(BOOL modal, const char* text)
 {
-    progressInDialog_ = mode;
-    if (mode == 1) {
+    progressInDialog_ = modal ? 1 : 0;
+    if (progressInDialog_ == 1) {
         if (!progressDialog_) {
             progressDialog_ = std::make_unique<ProgressDialog>();
             progressDialog_->Create(nullptr, frame_->ProgressOwner(), 0, 0, false);
@@ -535,7 +535,7 @@ void ViewerEditing::RemoveEditTab()
     pictures_.SetNavigationLocked(false);
 }
 
-void ViewerEditing::SetEditedImage(Dib* dib, int, const char* description, int keepEditTab)
+void ViewerEditing::SetEditedImage(Dib* dib, Dib*, const char* description, BOOL keepEditTab)
 {
     if (!dib)
         return;
@@ -559,13 +559,14 @@ void ViewerEditing::SetEditedImage(Dib* dib, int, const char* description, int k
         frame_->LeaveEditMode();
 }
 
-void ViewerEditing::EndEditSession()
+int ViewerEditing::EndEditSession()
 {
     RemoveEditTab();
     editOperationRunning_ = false;
     frame_->FocusFrame();
     if (applyEditOnEnd_)
         frame_->LeaveEditMode();
+    return 1;
 }
 
 const char* ViewerEditing::GetUndoDescription()
@@ -580,7 +581,7 @@ const char* ViewerEditing::GetRedoDescription()
     return redoDescription_.c_str();
 }
 
-void ViewerEditing::ShowPreviewPane(int show)
+void ViewerEditing::ShowPanes(BOOL show)
 {
     frame_->ShowPreviewPane(show != 0);
 }
@@ -621,7 +622,7 @@ void ViewerEditing::SetToolCursors(const QCursor& idle, const QCursor& pressed)
     pressedCursor_ = pressed;
 }
 
-const QCursor* ViewerEditing::SetToolCursor()
+const QCursor* ViewerEditing::SetToolCursor(UINT, int, int)
 {
     CViewTabManager* tabs = frame_->GetViewTabs();
     CBitmapView* view = tabs ? tabs->GetActiveView() : nullptr;
@@ -632,7 +633,7 @@ const QCursor* ViewerEditing::SetToolCursor()
     return &previousCursor_;
 }
 
-int ViewerEditing::GetPreviewZoom()
+int ViewerEditing::GetPreviewLimit()
 {
     CEditPreviewBar* bar = frame_->GetPreviewBar();
     if (!bar || !bar->isEnabled() || bar->IsFitMode())
@@ -640,7 +641,7 @@ int ViewerEditing::GetPreviewZoom()
     return bar->GetScaleStep();
 }
 
-int ViewerEditing::SetPreviewZoom(int step)
+int ViewerEditing::QueryPanel(int step)
 {
     CEditPreviewBar* bar = frame_->GetPreviewBar();
     if (!bar || !bar->isEnabled())

@@ -10,7 +10,7 @@
 // Threads: user-interface thread only (the editing library calls back on it).
 
 #include "editing/EditMgr.h"
-#include "editing/HostAppCB.h"
+#include "editing/manager/HostAppCB.h"
 #include "platform/ui/Window.h"
 #include "viewer/EditHistory.h"
 
@@ -158,28 +158,29 @@ public:
 
     // ---- IHostAppCB ----
     int ReportProgress(int done, int total) override;
-    int BeginProgress(int mode, const char* text) override;
+    int BeginProgress(BOOL modal, const char* text) override;
     void EndProgress() override;
-    void SetEditedImage(Dib* dib, int unused, const char* description, int keepEditTab) override;
-    void EndEditSession() override;
+    void SetEditedImage(Dib* picture, Dib* mask, const char* description, BOOL keepEditing) override;
+    int EndEditSession() override;
     void HostUndo() override { Undo(); }
     void HostRedo() override { Redo(); }
     int GetUndoCount() override { return history_.GetPosition(); }
-    int CanRedo() override { return history_.CanRedo() ? 1 : 0; }
+    // 1 when a step can be redone, else 0.
+    int GetRedoCount() override { return history_.CanRedo() ? 1 : 0; }
     const char* GetUndoDescription() override;
     const char* GetRedoDescription() override;
-    void ShowPreviewPane(int show) override;
+    void ShowPanes(BOOL show) override;
     void ShowEditTabAndFocus(const char* title) override;
-    void Reserved13(int) override {}
+    void OnFilterOpened(const char*) override {}
     void SelectEditTabPage() override;
     void SelectViewTabPage() override;
     void ShowEditTab(const char* title) override;
-    void Reserved17(int, int, int) override {}
-    void Reserved18(int, int, int) override {}
-    const QCursor* SetToolCursor() override;
-    void Reserved20(int, int) override {}
-    int GetPreviewZoom() override;
-    int SetPreviewZoom(int step) override;
+    void OnViewMouseUp(UINT, int, int) override {}
+    void OnViewMouseDown(UINT, int, int) override {}
+    const QCursor* SetToolCursor(UINT flags, int x, int y) override;
+    void OnViewSetCursor(UINT, UINT) override {}
+    int GetPreviewLimit() override;
+    int QueryPanel(int level) override;
     void FitImage() override;
 
 private:

@@ -143,10 +143,10 @@ TEST_F(ViewerEditingTest, TheEditPanelHasNoCloseButtonAndThePreviewReachesTheMan
     EXPECT_GE(panel->minimumSizeHint().height(), 160);
     CEditMgr& manager = viewer->GetEditing()->EditMgr();
     EXPECT_EQ(viewer->GetPreviewBar()->GetOwner(), &manager);
-    viewer->GetEditing()->ShowPreviewPane(1);
+    viewer->GetEditing()->ShowPanes(TRUE);
     uitest::RunPending();
     EXPECT_TRUE(manager.IsPreviewVisible());
-    viewer->GetEditing()->ShowPreviewPane(0);
+    viewer->GetEditing()->ShowPanes(FALSE);
     uitest::RunPending();
     EXPECT_FALSE(manager.IsPreviewVisible());
     // The editing library was handed the picture.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,6 +267,32 @@ TEST(XmlDocumentTest, DeepDocumentsNeitherOverflowWhenWrittenNorWhenDestroyed)
     ASSERT_EQ(1, doc->Parse(text.c_str()));
     EXPECT_EQ(text, Written(*doc));
     doc.reset();
+}
+
+TEST(XmlDocumentTest, ABlockIsParsedUpToItsSizeOrItsFirstZero)
+{
+    const struct {
+        const char* what;
+        std::string block;
+        std::size_t size;
+        const char* written;  // null: no document
+    } cases[] = {
+        {"the size ends the first element", "<a/><b/>", 4, "<a />"},
+        {"a whole block without a zero", "<a><b/>", 7, "<a><b /></a>"},
+        {"a zero first", std::string("<a/>\0<", 6), 6, "<a />"},
+        {"a zero inside the tag", std::string("<a\0/>", 5), 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Exactly as long as the block, so reading past it is caught.
+        auto bytes = std::make_unique<char[]>(c.block.size());
+        std::memcpy(bytes.get(), c.block.data(), c.block.size());
+        XmlDocument doc;
+        EXPECT_EQ(c.written ? 1 : 0, doc.Parse(bytes.get(), c.size));
+        if (c.written) {
+            EXPECT_EQ(c.written, Written(doc));
+        }
+    }
 }
 
 } // namespace

@@ -498,7 +498,7 @@ TEST_F(EditingTest, AResultThatKeepsTheEditTabStaysInTheMode)
     editing_->SetApplyEditOnEnd(true);
     editing_->ShowEditTab("x");
     host_.progress = 4000;
-    editing_->SetEditedImage(Picture(3, 3, 5), 0, "step", 1);
+    editing_->SetEditedImage(Picture(3, 3, 5), nullptr, "step", TRUE);
     EXPECT_EQ(host_.leaves, 0);
     EXPECT_EQ(host_.progress, 0);
     EXPECT_TRUE(editing_->IsEditTabShown());
