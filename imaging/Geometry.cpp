@@ -384,22 +384,3 @@ Dib* ResampleDibOrNull(const Dib* dib, int width, int height, int filterType, Pr
     Dib* out = nullptr;
     return ResampleDib(dib, &out, width, height, filterType, progress, context) == kResampleDone ? out : nullptr;
 }
-
-int ScaleDibTo24(const Dib* dib, Dib** out, int width, int height)
-{
-    if (out)
-        *out = nullptr;
-    if (!out || !Usable(dib) || width <= 0 || height <= 0 || dib->header->biBitCount > 24)
-        return kResampleFailed;
-    if (BlockBytes(width, height, 24) >= kMaxGeometryBytes)
-        return kResampleTooLarge;
-    Dib* made = NewDib(width, height, 24);
-    if (!made)
-        return kResampleTooLarge;
-    if (ResampleBits(dib->header, dib->bits, made->header, made->bits, kFilterLanczos3, nullptr, nullptr) != 1) {
-        DeleteDib(made);
-        return kResampleFailed;
-    }
-    *out = made;
-    return kResampleDone;
-}

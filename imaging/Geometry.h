@@ -87,11 +87,6 @@ enum : int {
 int ResampleDib(const Dib* dib, Dib** out, int width, int height, int filterType, ProgressCallback progress,
                 void* context);
 Dib* ResampleDibOrNull(const Dib* dib, int width, int height, int filterType, ProgressCallback progress, void* context);
-// The picture at width x height as 24-bit colour, whatever its depth among those the engine reads
-// into 24 bits (1-, 4- and 8-bit through their colour table, 5-5-5, 24-bit), with the Lanczos
-// filter. Answers one of the codes above; *out holds the new picture only on kResampleDone, so a
-// caller never keeps a copy the engine did not finish.
-int ScaleDibTo24(const Dib* dib, Dib** out, int width, int height);
 // Fills a destination ResampleDib made; the box filter stands in when the destination is
 // narrower or lower than the filter's support. The engine's result, or 0 for a source
 // compression other than none, 16-bit grey and 16 bits per channel or an unknown filter type.

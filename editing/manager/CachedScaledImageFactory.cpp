@@ -1,7 +1,7 @@
 #include "editing/manager/CachedScaledImageFactory.h"
 
-#include "imaging/Geometry.h"
 #include "imaging/Scaler.h"
+#include "imaging/ZoomRender.h"
 
 #include <algorithm>
 
@@ -53,21 +53,22 @@ Dib* CCachedScaledImageFactory::MakeCopy(int width, int height, bool allowConver
         *converted = true;
         return ScaleConverted(source_->ConvertGrey16To24(), width, height);
     }
-    if (format == PF_RGB24) {
-        Dib* copy = nullptr;
-        ScaleDibTo24(source_, &copy, width, height);
-        return copy;
-    }
+    if (format == PF_RGB24)
+        return ScaleTo24(source_, width, height);
     return ScaleDib(source_, width, height, quality_ ? kScaleHighQuality : kScaleNearest, nullptr, nullptr);
 }
 
-Dib* CCachedScaledImageFactory::ScaleConverted(Dib* conversion, int width, int height) const
+Dib* CCachedScaledImageFactory::ScaleConverted(Dib* conversion, int width, int height)
 {
-    Dib* copy = nullptr;
-    if (conversion)
-        ScaleDibTo24(conversion, &copy, width, height);
+    Dib* copy = conversion ? ScaleTo24(conversion, width, height) : nullptr;
     DeleteDib(conversion);
     return copy;
+}
+
+Dib* CCachedScaledImageFactory::ScaleTo24(const Dib* picture, int width, int height)
+{
+    auto copy = std::make_unique<Dib>();
+    return ScaleDibForView(picture, copy.get(), width, height) ? copy.release() : nullptr;
 }
 
 std::vector<CCachedScaledImageFactory::CachedSize> CCachedScaledImageFactory::CachedSizes() const

@@ -53,7 +53,10 @@ private:
 
     Dib* Reuse(int width, int height, bool allowConverted);
     Dib* MakeCopy(int width, int height, bool allowConverted, bool* converted) const;
-    Dib* ScaleConverted(Dib* conversion, int width, int height) const;
+    // Take the conversion and free it.
+    static Dib* ScaleConverted(Dib* conversion, int width, int height);
+    // A new 24-bit copy of a 24-bit picture, or null.
+    static Dib* ScaleTo24(const Dib* picture, int width, int height);
 
     std::vector<Entry> entries_;
     const Dib* source_;

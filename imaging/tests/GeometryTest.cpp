@@ -572,63 +572,6 @@ TEST(Resample, DestinationDepthsAndRefusals)
     EXPECT_EQ(out, nullptr);
 }
 
-// The editing mode's scaled copies: always 24-bit, the same samples as the Lanczos resize of a
-// colour source, and no picture handed out when the engine refused or could not finish.
-TEST(ScaleTo24, ColourResultsOrNothing)
-{
-    DibPtr rgb = pictures::Fixture24(9, 7);
-    RGBQUAD ramp[256];
-    for (int i = 0; i < 256; ++i)
-        ramp[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-    DibPtr greyPalette(NewDib(9, 7, 8, 256, ramp));
-    std::memset(greyPalette->bits, 200, greyPalette->GetImageSize());
-    DibPtr fives = Pattern(9, 7, 16);
-    DibPtr deep(rgb->Convert24To64());
-    DibPtr grey16(rgb->Convert24ToGrey16());
-    DibPtr wide(NewDib(9, 7, 32));
-    const struct {
-        const char* name;
-        const Dib* source;
-        int width, height;
-        int result;
-    } cases[] = {
-        {"24-bit reduced", rgb.get(), 4, 3, kResampleDone},
-        {"24-bit enlarged", rgb.get(), 20, 11, kResampleDone},
-        {"grey palette", greyPalette.get(), 4, 3, kResampleDone},
-        {"5-5-5", fives.get(), 4, 3, kResampleDone},
-        {"64-bit", deep.get(), 4, 3, kResampleFailed},
-        {"16-bit grey", grey16.get(), 4, 3, kResampleFailed},
-        {"32-bit", wide.get(), 4, 3, kResampleFailed},
-        {"no width", rgb.get(), 0, 3, kResampleFailed},
-        {"no picture", nullptr, 4, 3, kResampleFailed},
-        {"too large", rgb.get(), 70000, 70000, kResampleTooLarge},
-    };
-    for (const auto& c : cases) {
-        Dib* out = reinterpret_cast<Dib*>(1);
-        ASSERT_EQ(ScaleDibTo24(c.source, &out, c.width, c.height), c.result) << c.name;
-        DibPtr result(out);
-        if (c.result != kResampleDone) {
-            EXPECT_EQ(result, nullptr) << c.name;
-            continue;
-        }
-        ASSERT_NE(result, nullptr) << c.name;
-        EXPECT_EQ(result->GetPixelFormat(), PF_RGB24) << c.name;
-        EXPECT_EQ(result->GetWidth(), c.width) << c.name;
-        EXPECT_EQ(result->GetHeight(), c.height) << c.name;
-    }
-    Dib* scaled = nullptr;
-    ASSERT_EQ(ScaleDibTo24(rgb.get(), &scaled, 5, 4), kResampleDone);
-    DibPtr own(scaled);
-    DibPtr lanczos(ResampleDibOrNull(rgb.get(), 5, 4, kFilterLanczos3, nullptr, nullptr));
-    EXPECT_TRUE(SamePixels(*own, *lanczos));
-    // A grey palette gives grey colour pixels, not its indexes as blue.
-    Dib* grey = nullptr;
-    ASSERT_EQ(ScaleDibTo24(greyPalette.get(), &grey, 3, 2), kResampleDone);
-    DibPtr greyOwn(grey);
-    EXPECT_EQ(greyOwn->GetPixel(1, 1), 0xC8C8C8u);
-    EXPECT_EQ(ScaleDibTo24(rgb.get(), nullptr, 4, 3), kResampleFailed);
-}
-
 TEST(Resample, EdgeCases)
 {
     // One pixel enlarged with the box filter stays one colour.

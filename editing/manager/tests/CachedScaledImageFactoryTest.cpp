@@ -4,8 +4,7 @@
 
 #include "editing/manager/CachedScaledImageFactory.h"
 
-#include "imaging/Geometry.h"
-#include "imaging/Resize.h"
+#include "imaging/ZoomRender.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +53,10 @@ TEST(CachedScaledImageFactory, TheSameSizeIsScaledOnce)
     EXPECT_EQ(factory.GetScaled(8, 6, TRUE), first);
     EXPECT_EQ(Held(factory), (Sizes{{8, 6, false}}));
     // The whole picture at that size, in colour.
-    DibPtr expected(ResampleDibOrNull(source.get(), 8, 6, kFilterLanczos3, nullptr, nullptr), DeleteDib);
-    EXPECT_TRUE(SameBytes(*first, *expected));
+    Dib expected;
+    ASSERT_TRUE(ScaleDibForView(source.get(), &expected, 8, 6));
+    EXPECT_TRUE(SameBytes(*first, expected));
+    expected.Free();
 }
 
 TEST(CachedScaledImageFactory, TheLeastRecentlyUsedCopyGoes)
