@@ -14,9 +14,9 @@ enum : int { kRgb24 = 40, kGrey8 = 72 };
 struct EntryRow {
     int nameId;
     int iconId;
-    bool grey;            // accepts 8-bit grey beside 24-bit colour
+    bool grey; // accepts 8-bit grey beside 24-bit colour
     bool photoEditorOnly;
-    bool direct;          // applied without a settings page
+    bool direct; // applied without a settings page
 };
 
 struct CategoryRow {
@@ -74,8 +74,7 @@ const EntryRow kEffectsColor[] = {
 };
 const EntryRow kLight[] = {EditorPage(26734, 26161)};
 
-template <std::size_t N>
-constexpr CategoryRow Category(const char* key, UINT nameId, const EntryRow (&entries)[N])
+template <std::size_t N> constexpr CategoryRow Category(const char* key, UINT nameId, const EntryRow (&entries)[N])
 {
     return {key, nameId, entries, static_cast<int>(N)};
 }

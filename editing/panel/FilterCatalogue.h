@@ -22,9 +22,9 @@ HINSTANCE FilterCatalogueInstance();
 enum : int { kFilterCategoryCount = 16 };
 
 struct FilterEntry {
-    int id = 0;     // its page position among all pages of the category sheet
-    int iconId = 0; // icon group of the editing module, 0 for none
-    QIcon icon;     // null until first asked for
+    int id = 0;               // its page position among all pages of the category sheet
+    int iconId = 0;           // icon group of the editing module, 0 for none
+    QIcon icon;               // null until first asked for
     std::vector<int> formats; // pixel-format codes the filter accepts
     std::string name;
     std::string categoryName;

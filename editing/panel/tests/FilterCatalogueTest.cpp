@@ -29,11 +29,21 @@ TEST(FilterCatalogue, CategoriesByTypeKeyAndName)
         const char* name;
         int count;
     } rows[] = {
-        {"COLOR", "色彩", 4},         {"EXPOSURE", "曝光", 3},         {"SHARPNESS", "清晰", 3},
-        {"NOISE", "雜點", 2},         {"EFFECTS", "效果", 1},          {"ROTATE", "旋轉", 2},
-        {"RESIZE", "調整大小", 1},    {"REDEYE", "紅眼", 1},           {"CROP", "裁切", 1},
-        {"BUBBLETEXT", "添加文字", 1}, {"DISTORT", "變形", 7},          {"ARTISTIC", "藝術效果", 14},
-        {"EDGES", "邊緣", 1},         {"USER_DEFINED", "使用者自訂", 1}, {"EFFECTS_COLOR", "色彩效果", 4},
+        {"COLOR", "色彩", 4},
+        {"EXPOSURE", "曝光", 3},
+        {"SHARPNESS", "清晰", 3},
+        {"NOISE", "雜點", 2},
+        {"EFFECTS", "效果", 1},
+        {"ROTATE", "旋轉", 2},
+        {"RESIZE", "調整大小", 1},
+        {"REDEYE", "紅眼", 1},
+        {"CROP", "裁切", 1},
+        {"BUBBLETEXT", "添加文字", 1},
+        {"DISTORT", "變形", 7},
+        {"ARTISTIC", "藝術效果", 14},
+        {"EDGES", "邊緣", 1},
+        {"USER_DEFINED", "使用者自訂", 1},
+        {"EFFECTS_COLOR", "色彩效果", 4},
         {"LIGHT", "光源", 1},
     };
     ASSERT_EQ(std::size(rows), std::size_t{kFilterCategoryCount});
@@ -68,11 +78,11 @@ TEST(FilterCatalogue, EntriesCarryTheirFlagsIconsAndFormats)
         std::vector<int> formats;
         int opensSheet, photoEditorOnly;
     } rows[] = {
-        {"HSL", 0, 0, 0, {40}, 1, 0},         {"亮度", 1, 1, 0, {40, 72}, 1, 0},
-        {"鏡像", 10, 0, 26135, {40}, 1, 1},   {"漩渦狀", 10, 6, 26134, {40}, 1, 1},
-        {"浮雕", 11, 4, 26153, {40}, 1, 0},   {"油畫", 11, 6, 26147, {40}, 1, 0},
-        {"素描", 11, 13, 26152, {40}, 0, 0},  {"邊緣偵測", 12, 0, 26156, {40}, 0, 0},
-        {"底片", 14, 2, 26158, {40}, 0, 0},   {"日光效果", 14, 1, 26160, {40}, 1, 1},
+        {"HSL", 0, 0, 0, {40}, 1, 0},           {"亮度", 1, 1, 0, {40, 72}, 1, 0},
+        {"鏡像", 10, 0, 26135, {40}, 1, 1},     {"漩渦狀", 10, 6, 26134, {40}, 1, 1},
+        {"浮雕", 11, 4, 26153, {40}, 1, 0},     {"油畫", 11, 6, 26147, {40}, 1, 0},
+        {"素描", 11, 13, 26152, {40}, 0, 0},    {"邊緣偵測", 12, 0, 26156, {40}, 0, 0},
+        {"底片", 14, 2, 26158, {40}, 0, 0},     {"日光效果", 14, 1, 26160, {40}, 1, 1},
         {"太陽亮斑", 15, 0, 26161, {40}, 1, 1},
     };
     for (const auto& row : rows) {
@@ -128,8 +138,8 @@ TEST(FilterCatalogue, PageIndexWithAndWithoutThePhotoEditor)
         BOOL installed;
         int offered;
     } rows[] = {
-        {11, 6, FALSE, 1}, {11, 6, TRUE, 6},  {11, 4, FALSE, 0},  {11, 14, FALSE, 4},
-        {10, 7, FALSE, 0}, {10, 7, TRUE, 7},  {0, 3, FALSE, 3},   {11, 0, TRUE, 0},
+        {11, 6, FALSE, 1},  {11, 6, TRUE, 6},   {11, 4, FALSE, 0}, {11, 14, FALSE, 4},
+        {10, 7, FALSE, 0},  {10, 7, TRUE, 7},   {0, 3, FALSE, 3},  {11, 0, TRUE, 0},
         {11, 99, TRUE, 14}, {14, 99, FALSE, 2}, {11, -1, TRUE, 0},
     };
     for (const auto& row : rows)
