@@ -34,8 +34,25 @@ int CSpinButtonCtrl::SetPos(int position)
     return previous;
 }
 
+void CSpinButtonCtrl::ReadBuddy() const
+{
+    if (!buddyInt_ || !buddy_)
+        return;
+    bool whole = false;
+    const int typed = buddy_->text().trimmed().toInt(&whole);
+    if (whole)
+        position_ = Clamp(typed);
+}
+
+int CSpinButtonCtrl::GetPos() const
+{
+    ReadBuddy();
+    return position_;
+}
+
 void CSpinButtonCtrl::Step(bool up)
 {
+    ReadBuddy();
     const int delta = (up == (upper_ >= lower_)) ? 1 : -1;
     if (QWidget* parent = parentWidget()) {
         NMUPDOWN notice{{WindowHandle(this), static_cast<UINT_PTR>(GetDlgCtrlID(this)), UDN_DELTAPOS}, position_,

@@ -3,7 +3,9 @@
 // A press on an arrow first asks the parent (WM_NOTIFY, UDN_DELTAPOS with the position and the
 // step; a non-zero answer refuses the step), then moves the position one step toward that
 // arrow's end of the range and, with the buddy-integer style, writes it into the buddy edit.
-// Setting the position by program asks nobody and leaves the buddy alone.
+// Setting the position by program asks nobody and leaves the buddy alone. With the buddy-integer
+// style the control takes its position from a whole number in the buddy's text whenever it is
+// asked for it or stepped, as the user may have typed another one there.
 //
 // Threads: user-interface thread only.
 
@@ -39,7 +41,7 @@ public:
     int GetUpper() const { return upper_; }
     // The position is kept inside the range; answers the previous one.
     int SetPos(int position);
-    int GetPos() const { return position_; }
+    int GetPos() const;
     void SetBuddy(QLineEdit* buddy) { buddy_ = buddy; }
     QLineEdit* GetBuddy() const { return buddy_; }
     void SetBuddyInt(bool on) { buddyInt_ = on; }
@@ -54,10 +56,11 @@ protected:
 
 private:
     int Clamp(int position) const;
+    void ReadBuddy() const;
 
     int lower_ = 100;
     int upper_ = 0;
-    int position_ = 0;
+    mutable int position_ = 0;
     bool buddyInt_ = false;
     int pressed_ = 0;  // 1 up, -1 down
     QPointer<QLineEdit> buddy_;

@@ -102,6 +102,11 @@ TEST(SpinButton, AsksTheParentThenStepsAndWritesTheBuddy)
     spin->Step(true);
     EXPECT_EQ(spin->GetPos(), 2) << "a refused step changes nothing";
 
+    buddy->setText("3");
+    EXPECT_EQ(spin->GetPos(), 3) << "a number typed into the buddy is the position";
+    buddy->setText("");
+    EXPECT_EQ(spin->GetPos(), 3) << "a buddy without a number leaves it";
+
     spin->SetRange(10, 0);
     spin->SetPos(5);
     SetMessageProc(WindowHandle(&parent), [](Message&) -> LRESULT { return 0; });
