@@ -199,6 +199,16 @@ TEST_F(SliderEdit, TheSliderAndTheSpinMoveTheOthers)
     EXPECT_EQ(Notices(), 1);
 }
 
+TEST_F(SliderEdit, TheFocusGoesToTheBoxWithItsTextSelected)
+{
+    Make(0, 100, 42);
+    parent->activateWindow();
+    control->setFocus(Qt::TabFocusReason);
+    uitest::RunPending();
+    EXPECT_TRUE(control->Edit()->hasFocus());
+    EXPECT_EQ(control->Edit()->selectedText(), "42");
+}
+
 TEST_F(SliderEdit, TakesThePlaceOfItsTemplatePlaceholder)
 {
     RegisterFancySliderClass();
