@@ -51,7 +51,7 @@ double ValueOf(const NumberText& n)
     return n.negative ? -value : value;
 }
 
-}  // namespace
+} // namespace
 
 class CAMSNumericEdit::Validator : public QValidator {
 public:
@@ -89,9 +89,7 @@ private:
 };
 
 CAMSNumericEdit::CAMSNumericEdit(int maxWholeDigits, int maxDecimalPlaces, QWidget* parent)
-    : QLineEdit(parent),
-      wholeDigits_(std::max(1, maxWholeDigits)),
-      decimalPlaces_(std::max(0, maxDecimalPlaces)),
+    : QLineEdit(parent), wholeDigits_(std::max(1, maxWholeDigits)), decimalPlaces_(std::max(0, maxDecimalPlaces)),
       validator_(new Validator(this))
 {
     Refit();

@@ -55,8 +55,8 @@ void CSpinButtonCtrl::Step(bool up)
     ReadBuddy();
     const int delta = (up == (upper_ >= lower_)) ? 1 : -1;
     if (QWidget* parent = parentWidget()) {
-        NMUPDOWN notice{{WindowHandle(this), static_cast<UINT_PTR>(GetDlgCtrlID(this)), UDN_DELTAPOS}, position_,
-                        delta};
+        NMUPDOWN notice{
+            {WindowHandle(this), static_cast<UINT_PTR>(GetDlgCtrlID(this)), UDN_DELTAPOS}, position_, delta};
         if (SendMessage(WindowHandle(parent), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice)))
             return;
     }
@@ -96,7 +96,7 @@ void CSpinButtonCtrl::paintEvent(QPaintEvent*)
             option.state |= QStyle::State_Raised;
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
         option.rect = halves[i].adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &option,
-                               &painter, this);
+        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &option, &painter,
+                               this);
     }
 }

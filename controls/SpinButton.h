@@ -62,6 +62,6 @@ private:
     int upper_ = 0;
     mutable int position_ = 0;
     bool buddyInt_ = false;
-    int pressed_ = 0;  // 1 up, -1 down
+    int pressed_ = 0; // 1 up, -1 down
     QPointer<QLineEdit> buddy_;
 };

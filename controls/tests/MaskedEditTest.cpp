@@ -27,16 +27,15 @@ TEST(MaskedEdit, TypedTextUnderTheLimits)
         const char* text;
         bool accepted;
     } rows[] = {
-        {&whole, "", true},        // emptied: still being typed
-        {&whole, "0", true},       // below the minimum, but 10 may follow
-        {&whole, "128", true},     {&whole, "129", false}, // above: more digits only go further
-        {&whole, "1000", false},   {&whole, "-1", false},  // no sign
-        {&whole, "1.5", false},    {&whole, "1a", false},
-        {&decimal, "0.5", true},   {&decimal, "9.9", true},  {&decimal, "9.95", false},
-        {&decimal, "1.2345", true}, {&decimal, "1.23456", false}, {&decimal, "1..2", false},
-        {&decimal, ".", true},     {&decimal, "12", false},
-        {&signedBox, "-", true},   {&signedBox, "-100", true}, {&signedBox, "-101", false},
-        {&signedBox, "5-", false},
+        {&whole, "", true},                                   // emptied: still being typed
+        {&whole, "0", true},                                  // below the minimum, but 10 may follow
+        {&whole, "128", true},        {&whole, "129", false}, // above: more digits only go further
+        {&whole, "1000", false},      {&whole, "-1", false},  // no sign
+        {&whole, "1.5", false},       {&whole, "1a", false},     {&decimal, "0.5", true},
+        {&decimal, "9.9", true},      {&decimal, "9.95", false}, {&decimal, "1.2345", true},
+        {&decimal, "1.23456", false}, {&decimal, "1..2", false}, {&decimal, ".", true},
+        {&decimal, "12", false},      {&signedBox, "-", true},   {&signedBox, "-100", true},
+        {&signedBox, "-101", false},  {&signedBox, "5-", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.box->Accepts(row.text), row.accepted) << row.text;
@@ -114,4 +113,4 @@ TEST(SpinButton, AsksTheParentThenStepsAndWritesTheBuddy)
     EXPECT_EQ(spin->GetPos(), 4) << "up goes toward the upper end, here the smaller one";
 }
 
-}  // namespace
+} // namespace

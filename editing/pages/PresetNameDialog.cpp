@@ -19,15 +19,15 @@ const DialogItemResource kNameItems[] = {
     {"Button", "確定", IDOK, 151, 40, 50, 14, kChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 205, 40, 50, 14, kChild},
 };
-const DialogResource kName = {"新增預設值", 0, 0, 262, 61, DS_SETFONT, "MS Shell Dlg", 8,
-                              kNameItems, std::size(kNameItems)};
+const DialogResource kName = {"新增預設值",         0, 0, 262, 61, DS_SETFONT, "MS Shell Dlg", 8, kNameItems,
+                              std::size(kNameItems)};
 
 const DialogItemResource kCreditsItems[] = {
     {"Static", "", IDC_CREDITS_AREA, 15, 16, 185, 59, WS_VISIBLE},
     {"Button", "確定", IDOK, 84, 76, 50, 13, kChild | BS_DEFPUSHBUTTON},
 };
-const DialogResource kCredits = {"鳴謝", 0, 0, 217, 90, DS_SETFONT, "MS Shell Dlg", 8,
-                                 kCreditsItems, std::size(kCreditsItems)};
+const DialogResource kCredits = {
+    "鳴謝", 0, 0, 217, 90, DS_SETFONT, "MS Shell Dlg", 8, kCreditsItems, std::size(kCreditsItems)};
 
 constexpr char kBitmapLine = '\b';
 constexpr char kCyanLine = '\t';
@@ -81,7 +81,7 @@ QImage BitmapNamed(const std::string& name)
     return LoadBitmapResource(PresetDialogsInstance(), static_cast<UINT>(std::strtoul(digits, nullptr, 10)));
 }
 
-}  // namespace
+} // namespace
 
 HINSTANCE PresetDialogsInstance()
 {
@@ -105,7 +105,7 @@ std::intptr_t PresetNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     if (message != WM_COMMAND)
         return FALSE;
     if (wParam >= 0x10000)
-        return TRUE;  // a control's notice, not a button
+        return TRUE; // a control's notice, not a button
     auto* buffer = reinterpret_cast<char*>(GetWindowUserData(dialog));
     if (buffer) {
         const std::string name = GetDlgItemText(dialog, IDC_PRESET_NAME);

@@ -8,8 +8,8 @@
 
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QImage>
 

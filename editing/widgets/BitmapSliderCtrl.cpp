@@ -53,7 +53,7 @@ QFont DefaultGuiFont()
     return FontFromLogFont(font);
 }
 
-}  // namespace
+} // namespace
 
 BitmapSliderCtrl::BitmapSliderCtrl(QWidget* parent) : QWidget(parent)
 {
@@ -231,8 +231,9 @@ void BitmapSliderCtrl::DragTo(QPoint point)
     const QSize channel = ChannelSize();
     int c = (vertical_ ? point.y() : point.x()) - grabOffset_;
     if (vertical_)
-        c = std::clamp(c, thumb_.height() / 2 + topMargin_,
-                       std::max(thumb_.height() / 2 + topMargin_, channel.height() - thumb_.height() / 2 - bottomMargin_));
+        c = std::clamp(
+            c, thumb_.height() / 2 + topMargin_,
+            std::max(thumb_.height() / 2 + topMargin_, channel.height() - thumb_.height() / 2 - bottomMargin_));
     else
         c = std::clamp(c, leftMargin_, std::max(leftMargin_, channel.width() - rightMargin_));
     if (c != PositionToPixel(position_))

@@ -8,8 +8,8 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string CutFace(const QString& face)
     return bytes.substr(0, cut);
 }
 
-}  // namespace
+} // namespace
 
 CFontComboBox::CFontComboBox(QWidget* parent) : QComboBox(parent)
 {

@@ -17,7 +17,7 @@ class QStyleOptionViewItem;
 enum : int {
     DEVICE_FONTTYPE = 0x2,
     RASTER_FONTTYPE = 0x1,
-    TRUETYPE_FONTTYPE = 0x4,  // scalable outline fonts
+    TRUETYPE_FONTTYPE = 0x4, // scalable outline fonts
 };
 
 class CFontComboBox : public QComboBox {

@@ -22,7 +22,7 @@ LPARAM PointParam(int x, int y)
     return static_cast<LPARAM>(static_cast<WORD>(x) | (static_cast<DWORD>(static_cast<WORD>(y)) << 16));
 }
 
-}  // namespace
+} // namespace
 
 // ---- CSurveyButton -------------------------------------------------------------------------
 
@@ -68,11 +68,8 @@ void CSurveyButton::mouseMoveEvent(QMouseEvent* event)
 // ---- CHyperlinkBtn -------------------------------------------------------------------------
 
 CHyperlinkBtn::CHyperlinkBtn(QWidget* parent)
-    : QPushButton(parent),
-      leftColor_(GetSysColor(COLOR_BTNFACE)),
-      rightColor_(GetSysColor(COLOR_BTNFACE)),
-      textColor_(GetSysColor(COLOR_HIGHLIGHT)),
-      hotTextColor_(GetSysColor(COLOR_HOTLIGHT))
+    : QPushButton(parent), leftColor_(GetSysColor(COLOR_BTNFACE)), rightColor_(GetSysColor(COLOR_BTNFACE)),
+      textColor_(GetSysColor(COLOR_HIGHLIGHT)), hotTextColor_(GetSysColor(COLOR_HOTLIGHT))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -243,8 +240,8 @@ void CHyperlinkBtn::paintEvent(QPaintEvent*)
     if (icon_) {
         DeviceContext dc(painter);
         // The drawing modes are the states: grey, as it is, darkened.
-        DrawAlphaBitmap(&dc, 0, 0, iconSize_, iconSize_, 20 + shift, (r.height() - iconSize_) / 2 + shift, icon_,
-                        state, false);
+        DrawAlphaBitmap(&dc, 0, 0, iconSize_, iconSize_, 20 + shift, (r.height() - iconSize_) / 2 + shift, icon_, state,
+                        false);
     }
     const COLORREF colours[] = {GetSysColor(COLOR_GRAYTEXT), textColor_, hotTextColor_};
     painter.setPen(ToQColor(colours[state]));

@@ -23,12 +23,12 @@
 #include <string>
 
 enum : UINT {
-    kSurveyPressed = WM_USER + 1,   // sent to the parent, no arguments
-    kSurveyReleased = WM_USER + 2,  // sent to the parent, no arguments
-    kSurveyTrack = WM_USER + 28,    // sent to the survey window after each move, lParam 1
-    kSurveyMouseMove = 0x0200,      // the move handed on: lParam x | y << 16 (16 bits each)
-    kLinkHot = WM_USER + 1,         // posted to the parent, lParam the link's handle
-    kLinkCold = WM_USER + 2,        // posted to the parent, lParam the link's handle
+    kSurveyPressed = WM_USER + 1,  // sent to the parent, no arguments
+    kSurveyReleased = WM_USER + 2, // sent to the parent, no arguments
+    kSurveyTrack = WM_USER + 28,   // sent to the survey window after each move, lParam 1
+    kSurveyMouseMove = 0x0200,     // the move handed on: lParam x | y << 16 (16 bits each)
+    kLinkHot = WM_USER + 1,        // posted to the parent, lParam the link's handle
+    kLinkCold = WM_USER + 2,       // posted to the parent, lParam the link's handle
 };
 
 class CSurveyButton : public QPushButton {

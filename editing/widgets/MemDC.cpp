@@ -21,7 +21,7 @@ QRect ClipBox(QPainter& target)
     return target.combinedTransform().inverted().mapRect(whole);
 }
 
-}  // namespace
+} // namespace
 
 CMemDC::CMemDC(QPainter& target, const QRect& rect) : CMemDC(target, rect, false, nullptr) {}
 

@@ -11,11 +11,10 @@ namespace {
 
 // Letters and punctuation that are never part of a number ('+' among them). Digits, space,
 // '-', '.', the double quote and control characters are not in it.
-constexpr char kRefused[] =
-    "`~!@#$%^&*()_+|=\\qwertyuiop[]asdfghjkl;'zxcvbnm,/QWERTYUIOP{}ASDFGHJKL:/ZXCVBNM<>?/";
+constexpr char kRefused[] = "`~!@#$%^&*()_+|=\\qwertyuiop[]asdfghjkl;'zxcvbnm,/QWERTYUIOP{}ASDFGHJKL:/ZXCVBNM<>?/";
 static_assert(sizeof kRefused - 1 == 83);
 
-}  // namespace
+} // namespace
 
 CNumEdit::CNumEdit(int flags, QWidget* parent)
     : QLineEdit(parent), allowDecimal_(flags & kAllowDecimal), allowNegative_(flags & kAllowNegative)

@@ -56,7 +56,7 @@ QFont DefaultGuiFont()
     return FontFromLogFont(font);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterFancySliderClass()
 {
@@ -234,8 +234,8 @@ void SliderEditCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (!slider_.isVisible())
         return;
-    QMouseEvent forwarded(event->type(), event->position(), event->globalPosition(), event->button(),
-                          event->buttons(), event->modifiers());
+    QMouseEvent forwarded(event->type(), event->position(), event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers());
     QApplication::sendEvent(&slider_, &forwarded);
 }
 

@@ -25,7 +25,7 @@ class CAMSNumericEdit;
 enum : UINT { WM_SLIDEREDIT_CHANGED = WM_USER + 50 };
 
 enum : int {
-    IDC_FANCY_SLIDER = 3455,  // the slider, and the number box too
+    IDC_FANCY_SLIDER = 3455, // the slider, and the number box too
     IDC_FANCY_SPIN = 3456,
 };
 
@@ -37,7 +37,7 @@ struct SliderEditSettings {
     float minimum = 0;
     float maximum = 100;
     float value = kKeepSliderValue;
-    int decimals = 0;  // non-zero: the box takes decimal places
+    int decimals = 0; // non-zero: the box takes decimal places
 };
 
 // Makes "CFancySlider" known to the dialog templates (a plain window-coloured placeholder).

@@ -68,7 +68,7 @@ HINSTANCE Register()
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 HINSTANCE EditingWidgetsInstance()
 {

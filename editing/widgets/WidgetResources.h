@@ -8,11 +8,11 @@
 #include "platform/resources/Resources.h"
 
 enum : UINT {
-    IDB_FANCY_CHANNEL = 3602,         // 170 x 24
-    IDB_FANCY_CHANNEL_FILLED = 3603,  // 170 x 24
-    IDB_FANCY_THUMB = 3604,           // 23 x 24
-    IDB_FANCY_THUMB_PRESSED = 3605,   // 23 x 24
-    IDB_FONT_OUTLINE_MARK = 1000,     // 15 x 12, white see-through
+    IDB_FANCY_CHANNEL = 3602,        // 170 x 24
+    IDB_FANCY_CHANNEL_FILLED = 3603, // 170 x 24
+    IDB_FANCY_THUMB = 3604,          // 23 x 24
+    IDB_FANCY_THUMB_PRESSED = 3605,  // 23 x 24
+    IDB_FONT_OUTLINE_MARK = 1000,    // 15 x 12, white see-through
 };
 
 HINSTANCE EditingWidgetsInstance();

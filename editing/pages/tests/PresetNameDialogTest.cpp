@@ -62,12 +62,8 @@ TEST(PresetNameDialog, HandsBackTheNameAndOpensTheCreditsOnlyForTheHiddenWord)
         int button;
         int credits;
     } rows[] = {
-        {"柔和", IDOK, 0},
-        {"柔和", IDCANCEL, 0},
-        {"plovermudge", IDOK, 1},
-        {"plovermudge", IDCANCEL, 1},
-        {"PloverMudge", IDOK, 0},
-        {"plovermudge ", IDOK, 0},
+        {"柔和", IDOK, 0},        {"柔和", IDCANCEL, 0},     {"plovermudge", IDOK, 1}, {"plovermudge", IDCANCEL, 1},
+        {"PloverMudge", IDOK, 0}, {"plovermudge ", IDOK, 0},
     };
     for (const auto& row : rows) {
         const NameRun run = RunWith(row.typed, row.button);
@@ -81,7 +77,7 @@ TEST(PresetNameDialog, ALongNameIsCutOnACharacterInsideTheBuffer)
 {
     std::string longName;
     for (int i = 0; i < 200; ++i)
-        longName += "名";  // three bytes each
+        longName += "名"; // three bytes each
     const NameRun run = RunWith(longName.c_str(), IDOK);
     EXPECT_EQ(run.name.size(), 498u);
     EXPECT_EQ(run.name, longName.substr(0, 498));
@@ -197,4 +193,4 @@ TEST_F(Credits, ABitmapLineScrollsItsPictureInThenTheNextLineBegins)
     EXPECT_TRUE(credits.IsScrolling());
 }
 
-}  // namespace
+} // namespace

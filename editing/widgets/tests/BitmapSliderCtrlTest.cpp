@@ -31,7 +31,7 @@ HINSTANCE SkinModule()
         RegisterBitmap(m, kChannel, plain(100, 20, Qt::white));
         RegisterBitmap(m, kFilled, plain(100, 20, Qt::green));
         QImage thumb = plain(10, 10, Qt::red);
-        thumb.setPixelColor(0, 0, Qt::magenta);  // the see-through colour at the top left
+        thumb.setPixelColor(0, 0, Qt::magenta); // the see-through colour at the top left
         RegisterBitmap(m, kThumb, thumb);
         RegisterBitmap(m, kPressed, plain(10, 10, Qt::darkRed));
         return m;
@@ -98,9 +98,8 @@ TEST_F(BitmapSlider, KeysStepTheRightWayAndPostEachChange)
         int key;
         int position;
     } rows[] = {
-        {Qt::Key_PageUp, 70},  {Qt::Key_PageDown, 50}, {Qt::Key_Right, 51}, {Qt::Key_Up, 52},
-        {Qt::Key_Left, 51},    {Qt::Key_Down, 50},     {Qt::Key_End, 100},  {Qt::Key_PageUp, 100},
-        {Qt::Key_Home, 0},     {Qt::Key_PageDown, 0},
+        {Qt::Key_PageUp, 70}, {Qt::Key_PageDown, 50}, {Qt::Key_Right, 51},   {Qt::Key_Up, 52},  {Qt::Key_Left, 51},
+        {Qt::Key_Down, 50},   {Qt::Key_End, 100},     {Qt::Key_PageUp, 100}, {Qt::Key_Home, 0}, {Qt::Key_PageDown, 0},
     };
     for (const auto& row : rows) {
         Key(row.key);
@@ -189,4 +188,4 @@ TEST_F(BitmapSlider, AVerticalTrackKeepsTheWholeThumbInside)
     controlstest::Release(slider, QPoint(5, 40));
 }
 
-}  // namespace
+} // namespace

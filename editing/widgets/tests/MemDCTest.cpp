@@ -28,12 +28,12 @@ TEST(MemDC, DrawsInTheTargetsCoordinatesAndCopiesOnlyItsRectangle)
     target.fill(Qt::blue);
     {
         QPainter painter(&target);
-        painter.translate(10, 20);  // logical (0, 0) is device (10, 20)
+        painter.translate(10, 20); // logical (0, 0) is device (10, 20)
         painter.setBackground(Qt::white);
         CMemDC dc(painter, QRect(0, 0, 40, 30));
         EXPECT_TRUE(dc.IsBuffering());
         dc->fillRect(QRect(5, 5, 10, 10), Qt::red);
-        dc->fillRect(QRect(60, 60, 10, 10), Qt::green);  // outside the rectangle: lost
+        dc->fillRect(QRect(60, 60, 10, 10), Qt::green); // outside the rectangle: lost
         EXPECT_EQ(At(target, 15, 25), qRgb(0, 0, 255) & 0xFFFFFFu) << "nothing reaches the target before the end";
     }
     EXPECT_EQ(At(target, 15, 25), 0xFF0000u) << "drawn at logical (5, 5)";
@@ -154,4 +154,4 @@ TEST(MemDC, APaintBufferOverAWindowKeepsItsParentsPattern)
     EXPECT_EQ(patterned, 0) << "without the copy the child's undrawn area is one colour";
 }
 
-}  // namespace
+} // namespace

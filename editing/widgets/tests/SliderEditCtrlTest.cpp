@@ -173,7 +173,7 @@ TEST_F(SliderEdit, AnEmptyWholeRangeKeepsTheSliderAtItsStart)
     EXPECT_EQ(control->GetPos(), 0);
     EXPECT_EQ(control->Slider().PositionToPixel(0), 2) << "the track's start, inside the left margin";
     uitest::RunPending();
-    uitest::Grab(control);  // paints without a division by zero
+    uitest::Grab(control); // paints without a division by zero
     control->Slider().setFocus();
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
     QApplication::sendEvent(&control->Slider(), &end);
@@ -233,4 +233,4 @@ TEST_F(SliderEdit, TakesThePlaceOfItsTemplatePlaceholder)
     EXPECT_EQ(preferred.cy, 24);
 }
 
-}  // namespace
+} // namespace

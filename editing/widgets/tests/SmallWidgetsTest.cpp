@@ -222,23 +222,21 @@ TEST(NumEdit, LetsThroughOneLeadingSignAndOnePoint)
     const struct {
         int flags;
         const char* text;
-        int selStart, selLength;  // a cursor when the length is 0
+        int selStart, selLength; // a cursor when the length is 0
         char typed;
         bool accepted;
     } rows[] = {
-        {3, "12", 1, 0, '-', false},   // mid-number
-        {3, "12", 0, 0, '-', true},    // at the start
-        {3, "-12", 0, 0, '-', false},  // a sign already
-        {3, "-12", 0, 3, '-', true},   // replacing the whole text
-        {2, "12", 0, 0, '-', true},
-        {1, "12", 0, 0, '-', false},   // no negatives
-        {3, "1.2", 3, 0, '.', false},  // a second point
-        {3, "1.2", 0, 2, '.', true},   // the first one is being replaced
-        {2, "12", 2, 0, '.', false},   // no decimals
-        {3, "12", 0, 0, '+', false},   // always refused
-        {3, "12", 2, 0, 'e', false},   {3, "12", 2, 0, ',', false},
-        {3, "12", 2, 0, '7', true},    {3, "12", 2, 0, ' ', true},
-        {3, "12", 2, 0, '"', true},
+        {3, "12", 1, 0, '-', false},                               // mid-number
+        {3, "12", 0, 0, '-', true},                                // at the start
+        {3, "-12", 0, 0, '-', false},                              // a sign already
+        {3, "-12", 0, 3, '-', true},                               // replacing the whole text
+        {2, "12", 0, 0, '-', true},   {1, "12", 0, 0, '-', false}, // no negatives
+        {3, "1.2", 3, 0, '.', false},                              // a second point
+        {3, "1.2", 0, 2, '.', true},                               // the first one is being replaced
+        {2, "12", 2, 0, '.', false},                               // no decimals
+        {3, "12", 0, 0, '+', false},                               // always refused
+        {3, "12", 2, 0, 'e', false},  {3, "12", 2, 0, ',', false}, {3, "12", 2, 0, '7', true},
+        {3, "12", 2, 0, ' ', true},   {3, "12", 2, 0, '"', true},
     };
     for (const auto& row : rows) {
         CNumEdit edit(row.flags);
@@ -288,4 +286,4 @@ TEST(DcObjectSaver, PutsBackWhatChangedOnce)
     EXPECT_EQ(painter.brush().color(), QColor(Qt::blue)) << "put back when the saver ends";
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ const DialogItemResource kItems[] = {
     {"Button", "", IDC_LINK, 7, 70, 148, 14, WS_VISIBLE},
     {"ComboBox", "", IDC_FONTS, 7, 90, 148, 14, DWORD{WS_VISIBLE} | CBS_DROPDOWNLIST},
 };
-const DialogResource kSample = {"編輯工具範例", 0, 0, 170, 112, DS_SETFONT, "MS Shell Dlg", 8, kItems,
+const DialogResource kSample = {"編輯工具範例",   0, 0, 170, 112, DS_SETFONT, "MS Shell Dlg", 8, kItems,
                                 std::size(kItems)};
 
 HINSTANCE Module()
@@ -171,4 +171,4 @@ TEST_F(EditingWidgetsOnScreenRun, DISABLED_SampleDialog)
     EXPECT_GT(uitest::DistinctColours(screen, QRect(fonts->mapToGlobal(QPoint(0, 0)), fonts->size())), 4u);
 }
 
-}  // namespace
+} // namespace
