@@ -1,0 +1,77 @@
+#include "editing/widgets/WidgetResources.h"
+
+#include "platform/ui/ImageResources.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor kFace(240, 240, 240);
+constexpr int kGrooveTop = 17;
+constexpr int kGrooveHeight = 4;
+
+// The groove along the bottom, below the caption; filled from the start when asked.
+QImage Channel(bool filled)
+{
+    QImage image(170, 24, QImage::Format_RGB32);
+    image.fill(kFace);
+    QPainter p(&image);
+    p.setPen(QColor(150, 150, 160));
+    p.setBrush(filled ? QColor(70, 110, 210) : QColor(255, 255, 255));
+    p.drawRect(QRect(2, kGrooveTop, 165, kGrooveHeight));
+    return image;
+}
+
+// A small pointer standing on the groove.
+QImage Thumb(bool pressed)
+{
+    QImage image(23, 24, QImage::Format_RGB32);
+    image.fill(kFace);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pointer;
+    pointer.moveTo(7, 11);
+    pointer.lineTo(15, 11);
+    pointer.lineTo(15, 18);
+    pointer.lineTo(11, 21);
+    pointer.lineTo(7, 18);
+    pointer.closeSubpath();
+    p.setPen(QColor(60, 60, 80));
+    p.setBrush(pressed ? QColor(40, 80, 170) : QColor(120, 150, 220));
+    p.drawPath(pointer);
+    return image;
+}
+
+QImage OutlineMark()
+{
+    QImage image(15, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(1, 1, 7, 1);
+    p.drawLine(4, 1, 4, 9);
+    p.setPen(QColor(0, 0, 0));
+    p.drawLine(6, 3, 13, 3);
+    p.drawLine(9, 3, 9, 11);
+    return image;
+}
+
+HINSTANCE Register()
+{
+    HINSTANCE instance = RegisterStringTable("LumvexEditing", nullptr, 0);
+    RegisterBitmap(instance, IDB_FANCY_CHANNEL, Channel(false));
+    RegisterBitmap(instance, IDB_FANCY_CHANNEL_FILLED, Channel(true));
+    RegisterBitmap(instance, IDB_FANCY_THUMB, Thumb(false));
+    RegisterBitmap(instance, IDB_FANCY_THUMB_PRESSED, Thumb(true));
+    RegisterBitmap(instance, IDB_FONT_OUTLINE_MARK, OutlineMark());
+    return instance;
+}
+
+} // namespace
+
+HINSTANCE EditingWidgetsInstance()
+{
+    static HINSTANCE instance = Register();
+    return instance;
+}
