@@ -481,13 +481,13 @@ bool CCalendarCache::Update(Observable* /*observable*/, void* hint)
 {
     if (!hint)
         return false;
-    const auto* words = static_cast<const std::int32_t*>(hint);
-    if (words[0] == kCatalogueChanged) {
-        if ((words[1] & 0xF) != 0 && view_)
+    const std::int32_t code = *static_cast<const std::int32_t*>(hint);
+    if (code == kCatalogueChanged) {
+        if ((static_cast<const CatalogueChangeHint*>(hint)->flags & 0xF) != 0 && view_)
             view_->StartRefreshTimer();
         return true;
     }
-    if (words[0] == kClearSelections) {
+    if (code == kClearSelections) {
         if (view_)
             view_->ClearAllSelections();
         return true;

@@ -76,6 +76,13 @@ struct CalendarExtentHint {
     CalendarDateTime end;
 };
 
+// The browser's notice of a catalogue change (code 31) as it sends it: the code, then the change
+// flags in a pointer-sized word (the browser's FlagsNotification).
+struct CatalogueChangeHint {
+    std::int32_t code;
+    std::intptr_t flags;
+};
+
 class CCalendarCache : public Observer {
 public:
     enum Kind : int { kYearKind = 0, kMonthKind = 1, kDayKind = 2, kKindCount = 3 };

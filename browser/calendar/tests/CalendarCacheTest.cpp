@@ -340,8 +340,8 @@ TEST_F(CalendarCacheTest, BrowserNoticesThatConcernTheCalendar)
     };
     for (const auto& one : cases) {
         view.refreshTimers = view.selectionClears = 0;
-        std::int32_t hint[2] = {one.code, one.flags};
-        EXPECT_EQ(cache->Update(nullptr, hint), one.handled) << one.code;
+        CatalogueChangeHint hint{one.code, one.flags};
+        EXPECT_EQ(cache->Update(nullptr, &hint), one.handled) << one.code;
         EXPECT_EQ(view.refreshTimers, one.refreshTimers) << one.code << " " << one.flags;
         EXPECT_EQ(view.selectionClears, one.clears) << one.code;
     }
