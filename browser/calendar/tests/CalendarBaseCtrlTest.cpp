@@ -1,0 +1,375 @@
+// The calendar controls' common base through a small subclass that counts what the base asks of
+// it: the grid and its scroll bars before and after the catalogue's extent arrives, the counts
+// posted from the cache's notices, the options and scan notices and the selection's clipping.
+// Posted messages are handled by running the event loop until a condition holds.
+
+#include "browser/calendar/CalendarBaseCtrl.h"
+#include "browser/calendar/CalendarCache.h"
+#include "browser/calendar/CalendarDates.h"
+#include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/tests/CalendarTestSupport.h"
+#include "core/ThreadLib.h"
+#include "model/EntryTree.h"
+#include "platform/locale/Locale.h"
+#include "platform/ui/SystemLook.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace calendartest {
+namespace {
+
+class TestView : public ICalendarView {
+public:
+    IBrowser* GetBrowser() override { return nullptr; }
+    void StartRefreshTimer() override { ++refreshTimers; }
+    void SetRefreshPending(int pending) override { refreshPending = pending; }
+    void ClearAllSelections() override {}
+    bool IsVertical() override { return vertical; }
+    bool IsViewVisible() override { return true; }
+    int GetCalendarStartOfWeek() override { return startOfWeek; }
+    int GetCalendarUse24HourClock() override { return use24HourClock; }
+    int GetCalendarGroupName() override { return group; }
+    int GetCalendarTagName() override { return tag; }
+    int GetCalendarUseFileListFilters() override { return useFileListFilters; }
+    std::vector<CalendarRange>& Selection() override { return selection; }
+    CalendarFonts* GetFonts() override { return nullptr; }
+
+    int refreshTimers = 0;
+    int refreshPending = 0;
+    bool vertical = false;
+    int startOfWeek = 0, use24HourClock = 0, group = 1, tag = 11, useFileListFilters = 0;
+    std::vector<CalendarRange> selection;
+};
+
+// A source that knows no catalogue: the cache here only keeps the date field.
+class NoDates : public ICalendarDateSource {
+public:
+    std::int64_t DatabaseFieldId(int, int) override { return 0; }
+    int GetDateCount(std::int64_t, int, FILETIME, FILETIME, int, ResultArray<CDBDateCountRec>*, IBrowser*) override
+    {
+        return 0;
+    }
+    int GetDateRange(std::int64_t, int, FILETIME*, FILETIME*, IBrowser*) override { return 0; }
+    int GetNextDate(std::int64_t, int, FILETIME, FILETIME*, IBrowser*) override { return 0; }
+    int GetPreviousDate(std::int64_t, int, FILETIME, FILETIME*, IBrowser*) override { return 0; }
+};
+
+class TestCtrl : public CCalendarBaseCtrl {
+public:
+    TestCtrl(TestView* view, CCalendarCache* cache, int mode) : CCalendarBaseCtrl(view, nullptr, cache)
+    {
+        SetMode(mode);
+    }
+    int ScrollTo(int position) override
+    {
+        scrolledTo.push_back(position);
+        return 0;
+    }
+    void RequestCounts() override { ++countRequests; }
+
+    std::vector<int> scrolledTo;
+    int countRequests = 0;
+};
+
+// A notice that says when it is freed.
+struct TrackedNotice : CountsNotice {
+    explicit TrackedNotice(bool* freed) : freed(freed) {}
+    ~TrackedNotice() override { *freed = true; }
+    bool* freed;
+};
+
+FILETIME FileTimeOf(const CalendarDateTime& date)
+{
+    FILETIME ft{};
+    date.ToFileTime(ft);
+    return ft;
+}
+
+class CalendarBaseCtrlTest : public ::testing::Test {
+protected:
+    CalendarBaseCtrlTest() { uitest::TestApplication(); }
+    void SetUp() override
+    {
+        openedThreads = ThreadLib::Initialize() != 0;
+        cache = std::make_unique<CCalendarCache>(std::make_unique<NoDates>(), &view);
+    }
+    void TearDown() override
+    {
+        ctrl.reset();
+        cache.reset();
+        SetUserLocaleForTesting(nullptr);
+        if (openedThreads)
+            ThreadLib::Shutdown();
+    }
+
+    TestCtrl& Make(int mode, int width = 600, int height = 400)
+    {
+        ctrl = std::make_unique<TestCtrl>(&view, cache.get(), mode);
+        ctrl->Create();
+        ctrl->resize(width, height);
+        ctrl->show();
+        uitest::RunPending();
+        return *ctrl;
+    }
+    // The cache's hint 25, as its range thread sends it, and the messages it leads to.
+    void DeliverExtent(const CalendarDateTime& first, const CalendarDateTime& last)
+    {
+        CalendarExtentHint hint{CCalendarCache::kCatalogueExtent, first, last};
+        ctrl->Update(nullptr, &hint);
+        ASSERT_TRUE(uitest::RunUntil([&] { return SameDate(ctrl->LastDate(), last); }));
+        uitest::RunPending();
+    }
+    void DeliverCounts(int code, const std::vector<std::pair<CalendarDateTime, int>>& buckets)
+    {
+        std::vector<CDBDateCountRec> records(buckets.size());
+        for (std::size_t i = 0; i < buckets.size(); ++i) {
+            records[i].periodStart = DBFileTime(FileTimeOf(buckets[i].first));
+            records[i].count = buckets[i].second;
+        }
+        CalendarCountsHint hint{code, records.data(), static_cast<std::int32_t>(records.size())};
+        ctrl->Update(nullptr, &hint);
+        records.clear(); // the cache may free its buckets as soon as the notice returns
+        uitest::RunPending();
+    }
+
+    TestView view;
+    std::unique_ptr<CCalendarCache> cache;
+    std::unique_ptr<TestCtrl> ctrl;
+    bool openedThreads = false;
+};
+
+TEST_F(CalendarBaseCtrlTest, BeforeAnExtentNothingScrollsAndTheBarIsDisabled)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    EXPECT_EQ(c.Rows(), 0);
+    EXPECT_EQ(c.Columns(), 0);
+    EXPECT_EQ(c.PeriodCount(), 0);
+    EXPECT_FALSE(c.PeriodBar()->isEnabled());
+    c.OnPeriodScroll(CCalendarBaseCtrl::kLineDown, 0);
+    c.OnPeriodScroll(CCalendarBaseCtrl::kBottom, 0);
+    c.OnWheel(-120);
+    for (UINT id : {2480u, 2481u, 2483u, 2484u})
+        EXPECT_TRUE(c.OnPeriodCommand(id));
+    EXPECT_TRUE(c.scrolledTo.empty());
+    EXPECT_EQ(c.PagePositioned(), 0);
+}
+
+TEST_F(CalendarBaseCtrlTest, OneYearIsOnePeriodWithADisabledBar)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kYearMode);
+    DeliverExtent(At(2004, 1, 1), At(2004, 12, 31, 23, 59, 59));
+    EXPECT_EQ(c.PeriodCount(), 1);
+    EXPECT_EQ(c.Rows(), 1);
+    EXPECT_EQ(c.Columns(), 1);
+    EXPECT_FALSE(c.PeriodBar()->isEnabled());
+    CalendarDateTime page;
+    c.GetPageDate(page);
+    EXPECT_EQ(Text(page), Text(At(2004, 1, 1)));
+    EXPECT_EQ(c.PagePositioned(), 1);
+    EXPECT_GT(c.countRequests, 0);
+}
+
+TEST_F(CalendarBaseCtrlTest, TheFirstExtentShowsTheLatestPeriodLastAndScrollsByPeriods)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kYearMode);
+    const int width = 3 * c.CellWidth() + 10;
+    c.resize(width, c.CellHeight() + 40);
+    uitest::RunPending();
+    DeliverExtent(At(1990, 1, 1), At(2004, 12, 31, 23, 59, 59));
+    ASSERT_EQ(c.Columns(), 3);
+    ASSERT_EQ(c.Rows(), 1);
+    CalendarDateTime page;
+    c.GetPageDate(page);
+    EXPECT_EQ(page.year, 2002) << "2004 is the last of three cells";
+    EXPECT_EQ(c.PeriodCount(), 15);
+    EXPECT_TRUE(c.PeriodBar()->isEnabled());
+    EXPECT_EQ(c.PeriodBar()->value(), 12);
+
+    const struct {
+        int code, thumb, position;
+    } steps[] = {
+        {CCalendarBaseCtrl::kLineDown, 0, 12}, // already at the limit 15 - 3
+        {CCalendarBaseCtrl::kPageUp, 0, 9},    {CCalendarBaseCtrl::kLineUp, 0, 8},
+        {CCalendarBaseCtrl::kTop, 0, 0},       {CCalendarBaseCtrl::kPageUp, 0, 0},
+        {CCalendarBaseCtrl::kThumbTrack, 20, 12}, {CCalendarBaseCtrl::kThumbTrack, 5, 5},
+    };
+    for (const auto& s : steps) {
+        c.OnPeriodScroll(s.code, s.thumb);
+        EXPECT_EQ(c.scrolledTo.back(), s.position) << s.code;
+        EXPECT_EQ(c.PeriodBar()->value(), s.position) << s.code;
+    }
+    c.OnWheel(120);
+    EXPECT_EQ(c.scrolledTo.back(), 4);
+    EXPECT_TRUE(c.OnPeriodCommand(CCalendarBaseCtrl::ID_CALENDAR_PAGE_DOWN));
+    EXPECT_EQ(c.scrolledTo.back(), 7);
+}
+
+TEST_F(CalendarBaseCtrlTest, ANarrowPaneKeepsOneColumnAndALowOneScrollsByPixels)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    DeliverExtent(At(2000, 1, 1), At(2004, 12, 31, 23, 59, 59));
+    c.ComputeGrid(c.CellWidth() / 2, c.CellHeight() * 2);
+    EXPECT_EQ(c.Columns(), 1);
+    EXPECT_EQ(c.Rows(), 1) << "no column fits, so the rows are not counted either";
+    EXPECT_FALSE(c.PixelBar()->isVisibleTo(&c));
+
+    c.ComputeGrid(c.CellWidth() * 2, c.CellHeight() - 50);
+    EXPECT_EQ(c.Rows(), 1);
+    EXPECT_TRUE(c.PixelBar()->isVisibleTo(&c));
+    EXPECT_EQ(c.PixelBar()->maximum(), 49);
+    const struct {
+        int code, offset;
+    } steps[] = {
+        {CCalendarBaseCtrl::kLineUp, 0},   {CCalendarBaseCtrl::kPageDown, 32}, {CCalendarBaseCtrl::kPageDown, 49},
+        {CCalendarBaseCtrl::kLineDown, 49}, {CCalendarBaseCtrl::kPageUp, 17},  {CCalendarBaseCtrl::kPageUp, 0},
+        {CCalendarBaseCtrl::kBottom, 49},
+    };
+    for (const auto& s : steps) {
+        c.OnPixelScroll(s.code, 0);
+        EXPECT_EQ(c.VScrollOffset(), s.offset) << s.code;
+    }
+    const RECT cell = c.GetCellRect(0, 0);
+    EXPECT_EQ(cell.top, (c.GetDrawingArea().bottom - c.CellHeight()) / 2 - 49) << "the grid moved up by the offset";
+}
+
+TEST_F(CalendarBaseCtrlTest, CountsOfAnotherKindAreFreedUnstored)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    for (WPARAM code : {WPARAM{24}, WPARAM{22}, WPARAM{40}}) {
+        bool freed = false;
+        auto notice = std::make_unique<TrackedNotice>(&freed);
+        notice->entries.push_back({FileTimeOf(At(2004, 5, 3)), 4});
+        ASSERT_TRUE(PostMessage(c.Handle(), CCalendarBaseCtrl::WM_CALENDAR_COUNTS, code, std::move(notice)));
+        ASSERT_TRUE(uitest::RunUntil([&] { return freed; })) << code;
+        EXPECT_EQ(c.StoredCountRecords(), 0u) << code;
+    }
+}
+
+TEST_F(CalendarBaseCtrlTest, CountsAreReadBySubUnit)
+{
+    const struct {
+        int mode, code;
+        std::vector<std::pair<CalendarDateTime, int>> buckets;
+        CalendarDateTime asked;
+        int count;
+    } cases[] = {
+        {CCalendarBaseCtrl::kMonthMode, 23, {{At(2004, 5, 3), 4}, {At(2004, 5, 10), 2}}, At(2004, 5, 10, 8), 2},
+        {CCalendarBaseCtrl::kMonthMode, 23, {{At(2004, 5, 3), 4}, {At(2004, 5, 10), 2}}, At(2004, 5, 4), 0},
+        {CCalendarBaseCtrl::kMonthMode, 23, {{At(2004, 5, 3), 4}}, At(2004, 6, 3), 0},
+        {CCalendarBaseCtrl::kYearMode, 22, {{At(2004, 5, 1), 7}, {At(2004, 6, 1), 1}}, At(2004, 6, 20), 1},
+        {CCalendarBaseCtrl::kDayMode, 24, {{At(2004, 5, 3, 9), 3}, {At(2004, 5, 3, 15), 5}}, At(2004, 5, 3, 15), 5},
+        {CCalendarBaseCtrl::kDayMode, 24, {{At(2004, 5, 3, 9), 3}}, At(2004, 5, 3, 10), 0},
+    };
+    for (const auto& one : cases) {
+        TestCtrl& c = Make(one.mode);
+        DeliverCounts(one.code, one.buckets);
+        ASSERT_EQ(c.StoredCountRecords(), one.buckets.size());
+        EXPECT_EQ(c.GetCount(one.asked), one.count) << Text(one.asked);
+    }
+    ctrl->ClearCounts();
+    EXPECT_EQ(ctrl->StoredCountRecords(), 0u);
+}
+
+TEST_F(CalendarBaseCtrlTest, BucketsWithoutADateAreSkipped)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    auto notice = std::make_unique<CountsNotice>();
+    notice->entries = {{FILETIME{}, 9}, {FileTimeOf(At(2004, 5, 3)), 4}};
+    ASSERT_TRUE(PostMessage(c.Handle(), CCalendarBaseCtrl::WM_CALENDAR_COUNTS, 23, std::move(notice)));
+    ASSERT_TRUE(uitest::RunUntil([&] { return c.StoredCountRecords() > 0; }));
+    EXPECT_EQ(c.StoredCountRecords(), 1u);
+}
+
+TEST_F(CalendarBaseCtrlTest, OptionsNoticesRefreshOnlyForTheDateField)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    BrowserNotification hint;
+    hint.code = 32;
+    hint.value = 0x01; // other options
+    view.tag = 4;
+    c.Update(nullptr, &hint);
+    uitest::RunPending();
+    EXPECT_EQ(cache->GetTag(), 11) << "the calendar's options did not change";
+    EXPECT_EQ(c.CountsStale(), 0);
+    EXPECT_EQ(view.refreshTimers, 0);
+
+    view.tag = 11;
+    view.startOfWeek = 1;
+    hint.value = 0x02;
+    c.Update(nullptr, &hint);
+    uitest::RunPending();
+    EXPECT_EQ(view.refreshTimers, 0) << "the start of the week only repaints";
+
+    view.useFileListFilters = 1;
+    c.Update(nullptr, &hint);
+    uitest::RunPending();
+    EXPECT_EQ(cache->GetUseFileListFilters(), 1);
+    EXPECT_EQ(c.CountsStale(), 1);
+    EXPECT_EQ(view.refreshTimers, 1);
+}
+
+TEST_F(CalendarBaseCtrlTest, AShrinkingExtentClipsTheSelectionOnceTheCountsAreStale)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kDayMode);
+    DeliverExtent(At(2003, 1, 1), At(2006, 12, 31, 23, 59, 59));
+    view.selection = {CalendarRange(At(2003, 12, 20), At(2004, 1, 10, 23, 59, 59)), Days(2004, 6, 1, 2),
+                      Days(2006, 1, 1, 2)};
+    const std::int32_t scanStarted = 30;
+    c.Update(nullptr, const_cast<std::int32_t*>(&scanStarted));
+    ASSERT_TRUE(uitest::RunUntil([&] { return c.CountsStale() == 1; }));
+    EXPECT_EQ(view.refreshTimers, 1);
+    DeliverExtent(At(2004, 1, 1), At(2005, 12, 31, 23, 59, 59));
+    EXPECT_EQ(c.CountsStale(), 0);
+    EXPECT_EQ(Texts(view.selection), Texts({Days(2004, 1, 1, 10), Days(2004, 6, 1, 2)}));
+}
+
+TEST_F(CalendarBaseCtrlTest, TheTipNamesTheDateAndItsCount)
+{
+    SetUserLocaleForTesting("en_US");
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    DeliverCounts(23, {{At(2004, 5, 3), 1}, {At(2004, 5, 4), 12}});
+    EXPECT_EQ(c.FormatTipText(At(2004, 5, 3)).toStdString(), "5/3/04 - 1 物件");
+    EXPECT_EQ(c.FormatTipText(At(2004, 5, 4)).toStdString(), "5/4/04 - 12 物件");
+    EXPECT_EQ(c.FormatTipText(At(2004, 5, 5)).toStdString(), "5/5/04 - 0 物件");
+}
+
+TEST_F(CalendarBaseCtrlTest, TheButtonsLineTheBottomEdgeAndTheOwnModeIsPushed)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kDayMode, 500, 300);
+    const UINT order[] = {1084, 1085, 1086, 1089};
+    int x = 0;
+    for (UINT id : order) {
+        QToolButton* button = c.Button(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->x(), x) << id;
+        EXPECT_EQ(button->geometry().bottom(), 299) << id;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << id;
+        x += button->width();
+    }
+    EXPECT_EQ(c.Button(1088)->geometry().right(), 499);
+    EXPECT_TRUE(c.Button(1086)->isChecked());
+    EXPECT_FALSE(c.Button(1084)->isChecked());
+    EXPECT_EQ(c.PeriodBar()->x(), x);
+    EXPECT_EQ(c.PeriodBar()->geometry().right(), c.Button(1087)->x() - 1);
+}
+
+TEST_F(CalendarBaseCtrlTest, AnEmptyCalendarSaysSo)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode, 400, 300);
+    const QImage image = uitest::Grab(&c);
+    const QColor text = ToQColor(c.Colors()[14]);
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 100; x < 300; ++x)
+            inked += image.pixelColor(x, y) == text ? 1 : 0;
+    EXPECT_GT(inked, 10) << "the text on the drawing area's top line";
+}
+
+} // namespace
+} // namespace calendartest
