@@ -112,6 +112,8 @@ CCalendarBaseCtrl::CCalendarBaseCtrl(ICalendarView* view, IBrowser* browser, CCa
     dragStart_ = dragEnd_ = anchorDate_ = noDate;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // The cell and button tips show also while another window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::StrongFocus);
     hwnd_ = WindowHandle(this);
     BuildNameTables();

@@ -7,6 +7,7 @@
 #include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarDates.h"
 #include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/tests/CalendarCtrlTestSupport.h"
 #include "browser/calendar/tests/CalendarTestSupport.h"
 #include "core/ThreadLib.h"
 #include "model/EntryTree.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/SystemLook.h"
 #include "platform/ui/TestHarness.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -23,59 +26,6 @@
 
 namespace calendartest {
 namespace {
-
-class TestView : public ICalendarView {
-public:
-    IBrowser* GetBrowser() override { return nullptr; }
-    void StartRefreshTimer() override { ++refreshTimers; }
-    void SetRefreshPending(int pending) override { refreshPending = pending; }
-    void ClearAllSelections() override {}
-    bool IsVertical() override { return vertical; }
-    bool IsViewVisible() override { return true; }
-    int GetCalendarStartOfWeek() override { return startOfWeek; }
-    int GetCalendarUse24HourClock() override { return use24HourClock; }
-    int GetCalendarGroupName() override { return group; }
-    int GetCalendarTagName() override { return tag; }
-    int GetCalendarUseFileListFilters() override { return useFileListFilters; }
-    std::vector<CalendarRange>& Selection() override { return selection; }
-    CalendarFonts* GetFonts() override { return nullptr; }
-
-    int refreshTimers = 0;
-    int refreshPending = 0;
-    bool vertical = false;
-    int startOfWeek = 0, use24HourClock = 0, group = 1, tag = 11, useFileListFilters = 0;
-    std::vector<CalendarRange> selection;
-};
-
-// A source that knows no catalogue: the cache here only keeps the date field.
-class NoDates : public ICalendarDateSource {
-public:
-    std::int64_t DatabaseFieldId(int, int) override { return 0; }
-    int GetDateCount(std::int64_t, int, FILETIME, FILETIME, int, ResultArray<CDBDateCountRec>*, IBrowser*) override
-    {
-        return 0;
-    }
-    int GetDateRange(std::int64_t, int, FILETIME*, FILETIME*, IBrowser*) override { return 0; }
-    int GetNextDate(std::int64_t, int, FILETIME, FILETIME*, IBrowser*) override { return 0; }
-    int GetPreviousDate(std::int64_t, int, FILETIME, FILETIME*, IBrowser*) override { return 0; }
-};
-
-class TestCtrl : public CCalendarBaseCtrl {
-public:
-    TestCtrl(TestView* view, CCalendarCache* cache, int mode) : CCalendarBaseCtrl(view, nullptr, cache)
-    {
-        SetMode(mode);
-    }
-    int ScrollTo(int position) override
-    {
-        scrolledTo.push_back(position);
-        return 0;
-    }
-    void RequestCounts() override { ++countRequests; }
-
-    std::vector<int> scrolledTo;
-    int countRequests = 0;
-};
 
 // A notice that says when it is freed.
 struct TrackedNotice : CountsNotice {
@@ -337,6 +287,24 @@ TEST_F(CalendarBaseCtrlTest, TheTipNamesTheDateAndItsCount)
     EXPECT_EQ(c.FormatTipText(At(2004, 5, 3)).toStdString(), "5/3/04 - 1 物件");
     EXPECT_EQ(c.FormatTipText(At(2004, 5, 4)).toStdString(), "5/4/04 - 12 物件");
     EXPECT_EQ(c.FormatTipText(At(2004, 5, 5)).toStdString(), "5/5/04 - 0 物件");
+}
+
+TEST_F(CalendarBaseCtrlTest, TheTipFollowsTheHoveredSubUnitOnly)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode, 2 * 200, 300);
+    c.resize(2 * c.CellWidth() + 40, c.CellHeight() + 60);
+    DeliverExtent(At(2004, 1, 1), At(2004, 12, 31, 23, 59, 59));
+    ASSERT_GE(c.Columns(), 2);
+    const auto move = [&](const QPoint& at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(c.mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&c, &event);
+    };
+    const RECT second = c.GetCellRect(1, 0);
+    move(QPoint((second.left + second.right) / 2, (second.top + second.bottom) / 2));
+    EXPECT_EQ(c.TipRect(), QRect(QPoint(second.left, second.top), QPoint(second.right - 1, second.bottom - 1)));
+    move(QPoint(1, 1)); // beside the grid: nothing under the pointer
+    EXPECT_EQ(c.TipRect().left(), second.left) << "the tip stays with the last sub-unit";
 }
 
 TEST_F(CalendarBaseCtrlTest, TheButtonsLineTheBottomEdgeAndTheOwnModeIsPushed)
