@@ -646,6 +646,8 @@ bool CCalendarBaseCtrl::Update(Observable* /*observable*/, void* hint)
         PostMessage(hwnd_, WM_CALENDAR_EXTENT, 0, std::move(notice));
     } else if (code == kFilterStateApplied) {
         ApplyFilterState(hint);
+    } else if (code == kNotifyDateRangeRemoved) {
+        RemoveFilterRange(static_cast<const DateRangeRemovedNotification*>(hint)->range);
     } else if (code == kScanStarted) {
         PostMessage(hwnd_, WM_CALENDAR_COUNTS_STALE, 0, 0);
     } else if (code == kOptionsChanged) {
@@ -667,6 +669,18 @@ void CCalendarBaseCtrl::ApplyFilterState(const void* hint)
     for (const CCalendarDateRange& range : state->dateRanges)
         if (FileTimeToU64(range.start) != 0 && FileTimeToU64(range.end) != 0)
             AppendRange(selection, CalendarRangeFromDateRange(range));
+    RevealSelection();
+    if (isVisible())
+        PostMessage(hwnd_, WM_CALENDAR_REPAINT, 0, 0);
+}
+
+// Restarting the hand-over after the cut belongs to the selection commands of the day control.
+void CCalendarBaseCtrl::RemoveFilterRange(const CCalendarDateRange& range)
+{
+    if (!view_)
+        return;
+    if (FileTimeToU64(range.start) != 0 && FileTimeToU64(range.end) != 0)
+        SubtractRange(view_->Selection(), CalendarRangeFromDateRange(range));
     RevealSelection();
     if (isVisible())
         PostMessage(hwnd_, WM_CALENDAR_REPAINT, 0, 0);

@@ -25,6 +25,7 @@
 #include <vector>
 
 class CCalendarCache;
+struct CCalendarDateRange;
 class IBrowser;
 class ICalendarView;
 class QScrollBar;
@@ -207,6 +208,7 @@ private:
     void OnOptionsChanged();
     void StartRefresh();
     void ApplyFilterState(const void* hint);
+    void RemoveFilterRange(const CCalendarDateRange& range);
     void MeasureCells();
     bool LockCounts();
     void UnlockCounts();

@@ -5,7 +5,9 @@
 
 #include "browser/calendar/CalendarBaseCtrl.h"
 #include "browser/calendar/CalendarCache.h"
+#include "browser/calendar/CalendarDateRange.h"
 #include "browser/calendar/CalendarDates.h"
+#include "browser/viewfilter/ViewFilter.h"
 #include "browser/calendar/CalendarViewLink.h"
 #include "browser/calendar/tests/CalendarCtrlTestSupport.h"
 #include "browser/calendar/tests/CalendarTestSupport.h"
@@ -277,6 +279,27 @@ TEST_F(CalendarBaseCtrlTest, AShrinkingExtentClipsTheSelectionOnceTheCountsAreSt
     DeliverExtent(At(2004, 1, 1), At(2005, 12, 31, 23, 59, 59));
     EXPECT_EQ(c.CountsStale(), 0);
     EXPECT_EQ(Texts(view.selection), Texts({Days(2004, 1, 1, 10), Days(2004, 6, 1, 2)}));
+}
+
+TEST_F(CalendarBaseCtrlTest, FilterNoticesSetAndCutTheSelection)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    CHistoryItem state;
+    state.dateRanges = {MakeDateRange(Month(2004, 5)), CCalendarDateRange{}, MakeDateRange(Day(2004, 7, 4))};
+    FilterStateNotification applied;
+    applied.code = 21;
+    applied.item = &state;
+    view.selection = {Month(1999, 1)};
+    c.Update(nullptr, &applied);
+    EXPECT_EQ(Texts(view.selection), Texts({Month(2004, 5), Day(2004, 7, 4)})) << "open ranges are left out";
+
+    DateRangeRemovedNotification removed;
+    removed.range = MakeDateRange(Days(2004, 5, 10, 12));
+    c.Update(nullptr, &removed);
+    EXPECT_EQ(Texts(view.selection), Texts({Days(2004, 5, 13, 31), Days(2004, 5, 1, 9), Day(2004, 7, 4)}));
+    removed.range = CCalendarDateRange{};
+    c.Update(nullptr, &removed);
+    EXPECT_EQ(view.selection.size(), 3u) << "an open range cuts nothing";
 }
 
 TEST_F(CalendarBaseCtrlTest, TheTipNamesTheDateAndItsCount)
