@@ -44,6 +44,8 @@ struct SourceState {
     std::condition_variable changed;
     bool gateOpen = true;
     bool counting = false;
+    bool rangeGateOpen = true;
+    bool ranging = false;
     std::vector<CalendarRange> counted;
     std::vector<int> groupings;
     std::vector<std::string> log;
@@ -62,6 +64,7 @@ struct SourceState {
     {
         std::lock_guard<std::mutex> hold(lock);
         gateOpen = open;
+        rangeGateOpen = open;
         changed.notify_all();
     }
 };
@@ -89,7 +92,11 @@ public:
     }
     int GetDateRange(std::int64_t, int, FILETIME* earliest, FILETIME* latest, IBrowser*) override
     {
-        std::lock_guard<std::mutex> hold(state_->lock);
+        std::unique_lock<std::mutex> hold(state_->lock);
+        state_->ranging = true;
+        state_->changed.notify_all();
+        state_->changed.wait(hold, [&] { return state_->rangeGateOpen; });
+        state_->ranging = false;
         *earliest = state_->earliest;
         *latest = state_->latest;
         return state_->rangeAnswer;
@@ -388,6 +395,25 @@ TEST_F(CalendarCacheTest, DestroyingTheCacheWaitsForARunningCount)
     state->OpenGate(true);
     destroyer.join();
     EXPECT_EQ(state->log, (std::vector<std::string>{"count returned", "destroyed"}));
+}
+
+// A catalogue change's range thread still asking the catalogue when the cache goes: the destructor
+// waits for it, whichever of the two gets on first.
+TEST_F(CalendarCacheTest, DestroyingTheCacheWaitsForARangeFetch)
+{
+    for (int round = 0; round < 20; ++round) {
+        if (!cache)
+            cache = std::make_unique<CCalendarCache>(std::make_unique<FakeDateSource>(state), &view);
+        state->OpenGate(false);
+        cache->Invalidate();
+        ASSERT_TRUE(state->WaitFor([&] { return state->ranging; }));
+        std::thread destroyer([&] { cache.reset(); });
+        if (round % 2)
+            std::this_thread::yield();
+        state->OpenGate(true);
+        destroyer.join();
+        EXPECT_FALSE(cache);
+    }
 }
 
 } // namespace
