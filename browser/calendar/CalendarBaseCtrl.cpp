@@ -10,13 +10,16 @@
 #include "core/DBNotificationHandlers.h"
 #include "model/EntryTree.h"
 #include "platform/base/Time.h"
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/ImageResources.h"
 #include "platform/ui/SystemLook.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -116,6 +119,7 @@ CCalendarBaseCtrl::CCalendarBaseCtrl(ICalendarView* view, IBrowser* browser, CCa
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::StrongFocus);
     hwnd_ = WindowHandle(this);
+    accelerators_ = FindAccelerators(CalendarModule(), IDR_CALENDAR_KEYS);
     BuildNameTables();
     BuildPalette();
 }
@@ -182,6 +186,12 @@ void CCalendarBaseCtrl::CreateButtons()
                                                                                       : IDC_CALENDAR_DAY;
         button->setCheckable(spec.id == own);
         button->setChecked(spec.id == own);
+        const UINT id = spec.id;
+        QObject::connect(button, &QToolButton::clicked, this, [this, button, id, own] {
+            // The own mode's button stays pushed.
+            button->setChecked(id == own);
+            OnCalendarCommand(id);
+        });
         buttons_.push_back(button);
     }
 }
@@ -797,6 +807,31 @@ CalendarDateTime CCalendarBaseCtrl::HitTest(int /*x*/, int /*y*/, int* /*kind*/,
 void CCalendarBaseCtrl::ClampPage() {}
 
 void CCalendarBaseCtrl::RevealSelection() {}
+
+bool CCalendarBaseCtrl::OnCalendarCommand(UINT id)
+{
+    return OnPeriodCommand(id);
+}
+
+// Keys the table does not know go to the browser's frame, so that its own keys work while the
+// calendar has the focus.
+void CCalendarBaseCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (const WORD id = TranslateAccelerator(accelerators_, *event)) {
+        OnCalendarCommand(id);
+        event->accept();
+        return;
+    }
+    QWidget* frame = browser_ ? WidgetFromHandle(browser_->GetFrameWndFromIBrowser()) : nullptr;
+    if (frame && frame != this) {
+        QCoreApplication::postEvent(frame, new QKeyEvent(event->type(), event->key(), event->modifiers(),
+                                                         event->text(), event->isAutoRepeat(),
+                                                         static_cast<quint16>(event->count())));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 // ---- Painting, tooltips, focus and settings
 

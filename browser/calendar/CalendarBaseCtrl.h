@@ -16,6 +16,7 @@
 #include "core/Observer.h"
 #include "platform/base/Types.h"
 #include "platform/sync/Sync.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/Window.h"
 
 #include <QRect>
@@ -101,6 +102,9 @@ public:
     virtual CalendarDateTime HitTest(int x, int y, int* kind, RECT* cell);
     virtual void ClampPage();
     virtual void RevealSelection();
+    // A command of a button or a key: the base runs the page and period commands and answers
+    // false for the others, which the selection commands add.
+    virtual bool OnCalendarCommand(UINT id);
 
     void SetMode(int mode) { mode_ = mode; }
     int GetMode() const { return mode_; }
@@ -160,6 +164,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -237,6 +242,7 @@ private:
     Semaphore countLock_{1, 1};
     int countLockHeld_ = 0;
     CalendarPalette colors_{};
+    AcceleratorTable accelerators_{};
     // Set on the user-interface thread before the control is attached to the cache; the
     // cache's threads post to it.
     HWND hwnd_ = nullptr;

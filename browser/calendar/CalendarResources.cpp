@@ -1,5 +1,7 @@
 #include "browser/calendar/CalendarResources.h"
 
+#include "platform/ui/Commands.h"
+
 namespace {
 
 const StringResource kStrings[] = {
@@ -14,11 +16,27 @@ const StringResource kStrings[] = {
     {IDS_CALENDAR_NO_ITEMS, "沒有物件可顯示。"},
 };
 
+constexpr BYTE V = FVIRTKEY;
+
+// Letters without modifiers; the signs by their keys ("-" 189, "=" 187, "," 188, "." 190) and the
+// keypad's "-" and "+" with Shift.
+const AcceleratorResource kKeys[] = {
+    {V, 'Y', 2146},        {V, 'M', 2147},        {V, 'D', 2148},        {V, 189, 2471},
+    {V | FSHIFT, 109, 2472}, {V, 187, 2474},      {V | FSHIFT, 107, 2475}, {V, 0x25, 2476},
+    {V, 0x27, 2477},       {V, 0x26, 2478},       {V, 0x28, 2479},       {V, 0x21, 2480},
+    {V, 0x22, 2481},       {V, 0x20, 2482},       {V, 188, 2483},        {V, 190, 2484},
+    {V | FCONTROL, 0x25, 2485}, {V | FCONTROL, 0x27, 2486},
+};
+
 } // namespace
 
 HINSTANCE CalendarModule()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = [] {
+        HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+        RegisterAccelerators(module, IDR_CALENDAR_KEYS, kKeys);
+        return module;
+    }();
     return instance;
 }
 

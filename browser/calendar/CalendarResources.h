@@ -16,6 +16,10 @@ enum : UINT {
     IDS_CALENDAR_NO_ITEMS = 1162,
 };
 
+// The controls' own keys.
+inline constexpr UINT IDR_CALENDAR_KEYS = 555;
+
+// The module of the calendar's strings, icons and keys (registered on first use).
 HINSTANCE CalendarModule();
 // The text of the id; "" when the table has none.
 const char* CalendarString(UINT id);

@@ -11,6 +11,7 @@
 #include "browser/calendar/CalendarViewLink.h"
 #include "browser/calendar/tests/CalendarCtrlTestSupport.h"
 #include "browser/calendar/tests/CalendarTestSupport.h"
+#include "core/DBNotificationHandlers.h"
 #include "core/ThreadLib.h"
 #include "model/EntryTree.h"
 #include "platform/locale/Locale.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -328,6 +330,63 @@ TEST_F(CalendarBaseCtrlTest, TheTipFollowsTheHoveredSubUnitOnly)
     EXPECT_EQ(c.TipRect(), QRect(QPoint(second.left, second.top), QPoint(second.right - 1, second.bottom - 1)));
     move(QPoint(1, 1)); // beside the grid: nothing under the pointer
     EXPECT_EQ(c.TipRect().left(), second.left) << "the tip stays with the last sub-unit";
+}
+
+// The browser's frame as far as keys reach it.
+class KeyFrame : public QWidget {
+public:
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+class FrameBrowser : public IBrowser {
+public:
+    explicit FrameBrowser(QWidget* frame) : frame_(frame) {}
+    HWND GetFrameWndFromIBrowser() override { return WindowHandle(frame_); }
+
+private:
+    QWidget* frame_;
+};
+
+TEST_F(CalendarBaseCtrlTest, KeysRunTheCalendarsCommandsAndTheRestGoToTheFrame)
+{
+    KeyFrame frame;
+    FrameBrowser browser(&frame);
+    ctrl = std::make_unique<TestCtrl>(&view, cache.get(), CCalendarBaseCtrl::kYearMode, &browser);
+    ctrl->Create();
+    ctrl->resize(3 * ctrl->CellWidth() + 10, ctrl->CellHeight() + 40);
+    ctrl->show();
+    uitest::RunPending();
+    DeliverExtent(At(1990, 1, 1), At(2004, 12, 31, 23, 59, 59));
+    ASSERT_EQ(ctrl->Columns() * ctrl->Rows(), 3);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(ctrl.get(), &event);
+    };
+    press(Qt::Key_PageUp, Qt::NoModifier, {});
+    EXPECT_EQ(ctrl->scrolledTo.back(), 9) << "a page of three years back from the last page";
+    press(Qt::Key_Comma, Qt::NoModifier, ",");
+    EXPECT_EQ(ctrl->scrolledTo.back(), 8);
+    press(Qt::Key_Y, Qt::NoModifier, "y");
+    press(Qt::Key_Left, Qt::ControlModifier, {});
+    EXPECT_EQ(ctrl->commands, (std::vector<UINT>{2480, 2483, 2146, 2485}));
+    press(Qt::Key_F5, Qt::NoModifier, {});
+    press(Qt::Key_Y, Qt::ControlModifier, {});
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame.keys.size() == 2; }));
+    EXPECT_EQ(frame.keys, (std::vector<int>{Qt::Key_F5, Qt::Key_Y}));
+    EXPECT_EQ(ctrl->commands.size(), 4u);
+}
+
+TEST_F(CalendarBaseCtrlTest, ButtonsRunTheirCommandsAndTheOwnModeStaysPushed)
+{
+    TestCtrl& c = Make(CCalendarBaseCtrl::kMonthMode);
+    for (UINT id : {1089u, 1085u, 1084u, 1088u})
+        c.Button(id)->click();
+    EXPECT_EQ(c.commands, (std::vector<UINT>{1089, 1085, 1084, 1088}));
+    EXPECT_TRUE(c.Button(1085)->isChecked());
+    EXPECT_FALSE(c.Button(1084)->isChecked());
 }
 
 TEST_F(CalendarBaseCtrlTest, TheButtonsLineTheBottomEdgeAndTheOwnModeIsPushed)

@@ -49,9 +49,15 @@ public:
 
 class TestCtrl : public CCalendarBaseCtrl {
 public:
-    TestCtrl(TestView* view, CCalendarCache* cache, int mode) : CCalendarBaseCtrl(view, nullptr, cache)
+    TestCtrl(TestView* view, CCalendarCache* cache, int mode, IBrowser* browser = nullptr)
+        : CCalendarBaseCtrl(view, browser, cache)
     {
         SetMode(mode);
+    }
+    bool OnCalendarCommand(UINT id) override
+    {
+        commands.push_back(id);
+        return CCalendarBaseCtrl::OnCalendarCommand(id);
     }
     int ScrollTo(int position) override
     {
@@ -82,6 +88,7 @@ public:
     }
 
     std::vector<int> scrolledTo;
+    std::vector<UINT> commands;
     int countRequests = 0;
 };
 
