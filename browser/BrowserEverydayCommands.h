@@ -140,15 +140,6 @@ inline constexpr UINT IDR_BROWSER_EVERYDAY_KEYS = 9074;
 // The basket's selected items leave it.
 void RemoveBasketSelection(CImageBasketBar& basket);
 
-// The notice (code 27) that a month left the selective-browsing range: the ranges (empty) and
-// the range removed.
-inline constexpr std::int32_t kNotifyDateRangeRemoved = 27;
-struct DateRangeRemovedNotification {
-    std::int32_t code = kNotifyDateRangeRemoved;
-    std::vector<CCalendarDateRange> ranges;
-    CCalendarDateRange range;
-};
-
 // Registers the strings and keys of the everyday commands in the browser's module (once).
 void RegisterEverydayResources();
 

@@ -115,6 +115,14 @@ struct DateRangeNotification {
     std::int32_t code = 26;
     std::vector<CCalendarDateRange> dateRanges;
 };
+// The notice (code 27) that a month left the selective-browsing range: the ranges (empty) and
+// the range removed. The browser sends it; the calendar controls read it.
+inline constexpr std::int32_t kNotifyDateRangeRemoved = 27;
+struct DateRangeRemovedNotification {
+    std::int32_t code = kNotifyDateRangeRemoved;
+    std::vector<CCalendarDateRange> ranges;
+    CCalendarDateRange range;
+};
 // The search pane's request (code 28).
 struct SearchRequestNotification {
     std::int32_t code = 28;

@@ -1,0 +1,95 @@
+#pragma once
+// The calendar view, date source and control subclass that the base control's tests share: a
+// view with plain option fields, a source that knows no catalogue, and a control that records
+// what the base asks of it and hit-tests one cell per sub-unit of a month.
+
+#include "browser/calendar/CalendarBaseCtrl.h"
+#include "browser/calendar/CalendarCache.h"
+#include "browser/calendar/CalendarViewLink.h"
+
+#include <vector>
+
+namespace calendartest {
+
+class TestView : public ICalendarView {
+public:
+    IBrowser* GetBrowser() override { return nullptr; }
+    void StartRefreshTimer() override { ++refreshTimers; }
+    void SetRefreshPending(int pending) override { refreshPending = pending; }
+    void ClearAllSelections() override {}
+    bool IsVertical() override { return vertical; }
+    bool IsViewVisible() override { return true; }
+    int GetCalendarStartOfWeek() override { return startOfWeek; }
+    int GetCalendarUse24HourClock() override { return use24HourClock; }
+    int GetCalendarGroupName() override { return group; }
+    int GetCalendarTagName() override { return tag; }
+    int GetCalendarUseFileListFilters() override { return useFileListFilters; }
+    std::vector<CalendarRange>& Selection() override { return selection; }
+    CalendarFonts* GetFonts() override { return nullptr; }
+
+    int refreshTimers = 0;
+    int refreshPending = 0;
+    bool vertical = false;
+    int startOfWeek = 0, use24HourClock = 0, group = 1, tag = 11, useFileListFilters = 0;
+    std::vector<CalendarRange> selection;
+};
+
+// A source that knows no catalogue: the cache here only keeps the date field.
+class NoDates : public ICalendarDateSource {
+public:
+    std::int64_t DatabaseFieldId(int, int) override { return 0; }
+    int GetDateCount(std::int64_t, int, FILETIME, FILETIME, int, ResultArray<CDBDateCountRec>*, IBrowser*) override
+    {
+        return 0;
+    }
+    int GetDateRange(std::int64_t, int, FILETIME*, FILETIME*, IBrowser*) override { return 0; }
+    int GetNextDate(std::int64_t, int, FILETIME, FILETIME*, IBrowser*) override { return 0; }
+    int GetPreviousDate(std::int64_t, int, FILETIME, FILETIME*, IBrowser*) override { return 0; }
+};
+
+class TestCtrl : public CCalendarBaseCtrl {
+public:
+    TestCtrl(TestView* view, CCalendarCache* cache, int mode, IBrowser* browser = nullptr)
+        : CCalendarBaseCtrl(view, browser, cache)
+    {
+        SetMode(mode);
+    }
+    bool OnCalendarCommand(UINT id) override
+    {
+        commands.push_back(id);
+        return CCalendarBaseCtrl::OnCalendarCommand(id);
+    }
+    int ScrollTo(int position) override
+    {
+        scrolledTo.push_back(position);
+        return 0;
+    }
+    void RequestCounts() override { ++countRequests; }
+    // Cell (c, r) of the grid is day 1 + r x columns + c of the page's month.
+    CalendarDateTime HitTest(int x, int y, int* kind, RECT* cell) override
+    {
+        for (int r = 0; r < Rows(); ++r) {
+            for (int c = 0; c < Columns(); ++c) {
+                const RECT rect = GetCellRect(c, r);
+                if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)
+                    continue;
+                if (kind)
+                    *kind = kHitSubUnit;
+                if (cell)
+                    *cell = rect;
+                CalendarDateTime page;
+                GetPageDate(page);
+                return CalendarDateTime(page.year, page.month, 1 + r * Columns() + c, 0, 0, 0);
+            }
+        }
+        if (kind)
+            *kind = kHitNothing;
+        return CalendarDateTime();
+    }
+
+    std::vector<int> scrolledTo;
+    std::vector<UINT> commands;
+    int countRequests = 0;
+};
+
+} // namespace calendartest
