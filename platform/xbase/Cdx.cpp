@@ -281,7 +281,7 @@ int CdxFile::trim()
     return rc;
 }
 
-int CdxFile::readPage(std::uint32_t offset, char* out)
+int CdxFile::readPage(std::uint32_t offset, char* out, bool keep)
 {
     if (offset % kPageSize != 0 || std::uint64_t(offset) + kPageSize > size_ || offset == kNoPage)
         return e4index;
@@ -296,7 +296,8 @@ int CdxFile::readPage(std::uint32_t offset, char* out)
         return e4read;
     if (offset == 0)
         std::memset(out + kMarkOffset, 0, 4); // the mark is written apart
-    cache_[offset].assign(out, kPageSize);
+    if (keep)
+        cache_[offset].assign(out, kPageSize);
     return r4success;
 }
 

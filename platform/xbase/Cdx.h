@@ -182,10 +182,11 @@ public:
 
     // Page kinds, in the order that held pages are written.
     enum Rank { kLeafPage, kInteriorPage, kOtherPage };
-    int readPage(std::uint32_t offset, char* out);
+    // keep: the page stays in the cache (a tree page is kept as its node instead).
+    int readPage(std::uint32_t offset, char* out, bool keep = true);
     int writePage(std::uint32_t offset, const char* data, Rank rank = kOtherPage);
-    // Tree pages, decoded for the tree that owns them (its key length and pad) and kept so:
-    // written back, encoded, with the held pages. A node that a cursor still holds is copied
+    // Tree pages, decoded for the tree that owns them (its key length and pad) and kept so, not
+    // as pages: written back, encoded, with the held pages. A node that a cursor still holds is copied
     // before it changes, so that the cursor keeps the page as it read it.
     int node(std::uint32_t page, unsigned keyLength, char pad, std::shared_ptr<const CdxNode>& out);
     int changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out);
@@ -222,13 +223,16 @@ private:
 
     File file_;
     std::uint64_t size_ = 0;
-    // Pages as last read or written: a seek reads the same interior pages again and again.
+    // Pages other than tree pages as last read or written (headers, the free list).
     // The directory header is kept here without the mark, which is written apart from it.
     std::unordered_map<std::uint32_t, std::string> cache_;
-    // A node's page stays in cache_ until the node changes.
     std::unordered_map<std::uint32_t, std::shared_ptr<CdxNode>> nodes_;
     std::size_t nodeBytes_ = 0;
     std::unordered_map<std::uint32_t, Rank> dirty_;
+    // The pages of the run being written and their bytes (writeOut), kept from run to run.
+    static constexpr std::size_t kKeptRun = 256 * kPageSize;
+    std::vector<std::uint32_t> runPages_;
+    std::vector<char> runBytes_;
     bool hold_ = false;
     std::uint64_t epoch_ = 1;
     std::size_t cacheLimit_ = 16384;

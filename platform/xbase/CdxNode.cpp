@@ -296,6 +296,16 @@ void CdxNode::copyRange(const CdxNode& n, std::size_t first, std::size_t last)
     attr = n.attr;
     keyLength = n.keyLength;
     pad = n.pad;
+    // A page split off fills up again as keys come, mostly in order: room for as many as the
+    // page it came from held, rather than growing step by step from the few it starts with.
+    keys.reserve(n.keys.size());
+    recs.reserve(n.count());
+    if (n.leaf()) {
+        dup.reserve(n.count());
+        trail.reserve(n.count());
+    } else {
+        children.reserve(n.count());
+    }
     keys.assign(n.keys, first * keyLength, (last - first) * keyLength);
     recs.assign(n.recs.begin() + static_cast<std::ptrdiff_t>(first), n.recs.begin() + static_cast<std::ptrdiff_t>(last));
     if (n.leaf()) {
@@ -453,7 +463,7 @@ int CdxFile::node(std::uint32_t page, unsigned keyLength, char pad, std::shared_
         return r4success;
     }
     char raw[kPageSize];
-    int rc = readPage(page, raw);
+    int rc = readPage(page, raw, false);
     if (rc != r4success)
         return rc;
     auto n = std::make_shared<CdxNode>();
@@ -536,20 +546,21 @@ void CdxFile::forget(std::uint32_t offset)
 
 // Pages that lie one after another in the file go out in one write (offsets in file order); so
 // do pages a few apart when the pages between are known as the file has them (and not waiting for
-// a write of their own), written again as they are.
+// a write of their own), written again as they are. A tree page written stays as its node (encoded
+// again whenever it is wanted as a page): a copy of it in the page cache would only be made and
+// dropped again with the node's next change.
 int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
 {
     constexpr std::uint32_t kGapPages = 3;
-    auto known = [&](std::uint32_t offset) -> const std::string* {
+    auto known = [&](std::uint32_t offset) {
         if (offset == 0 || dirty_.count(offset))
-            return nullptr; // a page of its own turn
-        if (auto n = nodes_.find(offset); n != nodes_.end() && n->second->changed)
-            return nullptr;
-        auto it = cache_.find(offset);
-        return it == cache_.end() ? nullptr : &it->second;
+            return false; // a page of its own turn
+        if (auto n = nodes_.find(offset); n != nodes_.end())
+            return !n->second->changed;
+        return cache_.count(offset) != 0;
     };
-    std::vector<std::uint32_t> pages;
-    std::vector<char> run;
+    std::vector<std::uint32_t>& pages = runPages_;
+    std::vector<char>& run = runBytes_;
     for (std::size_t i = 0; i < offsets.size();) {
         pages.assign(1, offsets[i]);
         std::size_t end = i + 1;
@@ -564,7 +575,7 @@ int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
                 break;
             bool filled = true;
             for (std::uint32_t gap = last + kPageSize; gap < next && filled; gap += kPageSize)
-                filled = known(gap) != nullptr;
+                filled = known(gap);
             if (!filled)
                 break;
             for (std::uint32_t gap = last + kPageSize; gap < next; gap += kPageSize)
@@ -572,34 +583,38 @@ int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
             pages.push_back(next);
             ++end;
         }
-        run.resize(pages.size() * kPageSize);
+        if (run.size() < pages.size() * kPageSize)
+            run.resize(pages.size() * kPageSize);
         for (std::size_t k = 0; k < pages.size(); ++k) {
             char* page = run.data() + k * kPageSize;
-            if (auto n = nodes_.find(pages[k]); n != nodes_.end() && n->second->changed) {
+            if (auto n = nodes_.find(pages[k]); n != nodes_.end()) {
                 if (!EncodeNode(*n->second, page))
                     return e4index;
-                n->second->changed = false;
             } else if (auto it = cache_.find(pages[k]); it != cache_.end()) {
                 std::memcpy(page, it->second.data(), kPageSize);
-            } else if (n != nodes_.end()) {
-                if (!EncodeNode(*n->second, page))
-                    return e4index;
             } else {
                 return e4index;
             }
             if (pages[k] == 0 && marked_ && keepMarked_)
                 PutLE32(page + kMarkOffset, 1); // the mark stays
         }
-        if (!file_.write(pages.front(), run.data(), run.size()))
+        if (!file_.write(pages.front(), run.data(), pages.size() * kPageSize))
             return e4write;
         for (std::size_t k = 0; k < pages.size(); ++k) {
+            if (auto n = nodes_.find(pages[k]); n != nodes_.end()) {
+                n->second->changed = false; // as the file now has it
+                continue;
+            }
             char* page = run.data() + k * kPageSize;
             if (pages[k] == 0)
                 std::memset(page + kMarkOffset, 0, 4);
-            cache_[pages[k]].assign(page, kPageSize); // as the file now has it
+            cache_[pages[k]].assign(page, kPageSize);
         }
         i = end;
     }
+    // A long run's room is not kept.
+    if (run.size() > kKeptRun)
+        std::vector<char>().swap(run);
     return r4success;
 }
 
