@@ -129,6 +129,39 @@ struct TagHeader {
     bool olderLayout = false;
 };
 
+// The decoded nodes of a file by page, a slot for each page of the file (a sixteenth of a page
+// each): a change of one key looks a node up on every level of every tag, and a hash table's
+// look-up was most of that time.
+class NodeTable {
+public:
+    using Node = std::shared_ptr<CdxNode>;
+    // The node of page, or null.
+    Node* find(std::uint32_t page)
+    {
+        const std::size_t i = page / kPageSize;
+        return i < slots_.size() && slots_[i] ? &slots_[i] : nullptr;
+    }
+    bool contains(std::uint32_t page) { return find(page) != nullptr; }
+    // The slot of page, empty when it has no node yet.
+    Node& operator[](std::uint32_t page);
+    void erase(std::uint32_t page);
+    void clear();
+    // Drops the nodes that drop(node) names.
+    template <typename Drop> void eraseIf(Drop drop)
+    {
+        for (std::uint32_t i : used_)
+            if (slots_[i] && drop(*slots_[i]))
+                slots_[i].reset();
+    }
+
+private:
+    std::vector<Node> slots_;
+    // The slots filled since the last clear, some of them perhaps empty again or named twice, so
+    // that clearing costs what was kept rather than the file's length.
+    std::vector<std::uint32_t> used_;
+    std::size_t sinceCompact_ = 0;
+};
+
 class CdxFile {
 public:
     bool isOpen() const { return file_.isOpen(); }
@@ -226,7 +259,7 @@ private:
     // Pages other than tree pages as last read or written (headers, the free list).
     // The directory header is kept here without the mark, which is written apart from it.
     std::unordered_map<std::uint32_t, std::string> cache_;
-    std::unordered_map<std::uint32_t, std::shared_ptr<CdxNode>> nodes_;
+    NodeTable nodes_;
     std::size_t nodeBytes_ = 0;
     std::unordered_map<std::uint32_t, Rank> dirty_;
     // The pages of the run being written and their bytes (writeOut), kept from run to run.
