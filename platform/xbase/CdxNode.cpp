@@ -300,6 +300,17 @@ void CdxNode::copyRange(const CdxNode& n, std::size_t first, std::size_t last)
     attr = n.attr;
     keyLength = n.keyLength;
     pad = n.pad;
+    // A page split off takes the keys that come after it, mostly in order (new names, ids): room
+    // for as many as the page it came from held, rather than growing from the few it starts with
+    // (keys of 240 bytes made every step a large copy).
+    keys.reserve(n.keys.size());
+    recs.reserve(n.count());
+    if (n.leaf()) {
+        dup.reserve(n.count());
+        trail.reserve(n.count());
+    } else {
+        children.reserve(n.count());
+    }
     keys.assign(n.keys, first * keyLength, (last - first) * keyLength);
     recs.assign(n.recs.begin() + static_cast<std::ptrdiff_t>(first), n.recs.begin() + static_cast<std::ptrdiff_t>(last));
     if (n.leaf()) {
