@@ -147,8 +147,8 @@ int CdxFile::flushPages(bool sync)
             directory = true;
             continue;
         }
-        auto n = nodes_.find(offset);
-        ranked[n == nodes_.end() ? rank : n->second->leaf() ? kLeafPage : kInteriorPage].push_back(offset);
+        const auto* n = nodes_.find(offset);
+        ranked[!n ? rank : (*n)->leaf() ? kLeafPage : kInteriorPage].push_back(offset);
     }
     int rc = r4success;
     for (auto& offsets : ranked) {
@@ -269,19 +269,17 @@ int CdxFile::trim()
         cache_.clear();
     if (nodes) {
         // The leaves go: the interior pages above them are few, and every seek passes them.
-        for (auto it = nodes_.begin(); it != nodes_.end();) {
-            if (it->second->leaf()) {
-                nodeBytes_ -= std::min(nodeBytes_, it->second->bytes());
-                it = nodes_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        nodes_.eraseIf([&](const CdxNode& n) {
+            if (!n.leaf())
+                return false;
+            nodeBytes_ -= std::min(nodeBytes_, n.bytes());
+            return true;
+        });
     }
     return rc;
 }
 
-int CdxFile::readPage(std::uint32_t offset, char* out)
+int CdxFile::readPage(std::uint32_t offset, char* out, bool keep)
 {
     if (offset % kPageSize != 0 || std::uint64_t(offset) + kPageSize > size_ || offset == kNoPage)
         return e4index;
@@ -290,13 +288,14 @@ int CdxFile::readPage(std::uint32_t offset, char* out)
         std::memcpy(out, it->second.data(), kPageSize);
         return r4success;
     }
-    if (nodes_.count(offset))
+    if (nodes_.contains(offset))
         return e4index; // a changed tree page read as something else: the file is damaged
     if (!file_.read(offset, out, kPageSize))
         return e4read;
     if (offset == 0)
         std::memset(out + kMarkOffset, 0, 4); // the mark is written apart
-    cache_[offset].assign(out, kPageSize);
+    if (keep)
+        cache_[offset].assign(out, kPageSize);
     return r4success;
 }
 
@@ -304,7 +303,7 @@ int CdxFile::writePage(std::uint32_t offset, const char* data, Rank rank)
 {
     if (offset % kPageSize != 0 || std::uint64_t(offset) + kPageSize > size_)
         return e4index;
-    if (nodes_.count(offset)) {
+    if (nodes_.contains(offset)) {
         forget(offset); // no longer a tree page
         dirty_.erase(offset);
     }

@@ -129,6 +129,39 @@ struct TagHeader {
     bool olderLayout = false;
 };
 
+// The decoded nodes of a file by page, a slot for each page of the file (a sixteenth of a page
+// each): a change of one key looks a node up on every level of every tag, and a hash table's
+// look-up was most of that time.
+class NodeTable {
+public:
+    using Node = std::shared_ptr<CdxNode>;
+    // The node of page, or null.
+    Node* find(std::uint32_t page)
+    {
+        const std::size_t i = page / kPageSize;
+        return i < slots_.size() && slots_[i] ? &slots_[i] : nullptr;
+    }
+    bool contains(std::uint32_t page) { return find(page) != nullptr; }
+    // The slot of page, empty when it has no node yet.
+    Node& operator[](std::uint32_t page);
+    void erase(std::uint32_t page);
+    void clear();
+    // Drops the nodes that drop(node) names.
+    template <typename Drop> void eraseIf(Drop drop)
+    {
+        for (std::uint32_t i : used_)
+            if (slots_[i] && drop(*slots_[i]))
+                slots_[i].reset();
+    }
+
+private:
+    std::vector<Node> slots_;
+    // The slots filled since the last clear, some of them perhaps empty again or named twice, so
+    // that clearing costs what was kept rather than the file's length.
+    std::vector<std::uint32_t> used_;
+    std::size_t sinceCompact_ = 0;
+};
+
 class CdxFile {
 public:
     bool isOpen() const { return file_.isOpen(); }
@@ -182,10 +215,11 @@ public:
 
     // Page kinds, in the order that held pages are written.
     enum Rank { kLeafPage, kInteriorPage, kOtherPage };
-    int readPage(std::uint32_t offset, char* out);
+    // keep: the page stays in the cache (a tree page is kept as its node instead).
+    int readPage(std::uint32_t offset, char* out, bool keep = true);
     int writePage(std::uint32_t offset, const char* data, Rank rank = kOtherPage);
-    // Tree pages, decoded for the tree that owns them (its key length and pad) and kept so:
-    // written back, encoded, with the held pages. A node that a cursor still holds is copied
+    // Tree pages, decoded for the tree that owns them (its key length and pad) and kept so, not
+    // as pages: written back, encoded, with the held pages. A node that a cursor still holds is copied
     // before it changes, so that the cursor keeps the page as it read it.
     int node(std::uint32_t page, unsigned keyLength, char pad, std::shared_ptr<const CdxNode>& out);
     int changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out);
@@ -222,13 +256,16 @@ private:
 
     File file_;
     std::uint64_t size_ = 0;
-    // Pages as last read or written: a seek reads the same interior pages again and again.
+    // Pages other than tree pages as last read or written (headers, the free list).
     // The directory header is kept here without the mark, which is written apart from it.
     std::unordered_map<std::uint32_t, std::string> cache_;
-    // A node's page stays in cache_ until the node changes.
-    std::unordered_map<std::uint32_t, std::shared_ptr<CdxNode>> nodes_;
+    NodeTable nodes_;
     std::size_t nodeBytes_ = 0;
     std::unordered_map<std::uint32_t, Rank> dirty_;
+    // The pages of the run being written and their bytes (writeOut), kept from run to run.
+    static constexpr std::size_t kKeptRun = 256 * kPageSize;
+    std::vector<std::uint32_t> runPages_;
+    std::vector<char> runBytes_;
     bool hold_ = false;
     std::uint64_t epoch_ = 1;
     std::size_t cacheLimit_ = 16384;

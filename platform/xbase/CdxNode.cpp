@@ -118,6 +118,10 @@ int CompareEntry(const KeyEntry& a, const std::string& key, std::uint32_t rec)
 std::size_t CdxNode::lowerBound(std::string_view key, std::uint32_t rec) const
 {
     std::size_t lo = 0, hi = count();
+    // Keys added in order (new records' numbers, ids) land past the last entry of the pages on
+    // their way: one comparison instead of a search.
+    if (hi > 0 && CompareKeys(this->key(hi - 1), recs[hi - 1], key, rec) < 0)
+        return hi;
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
         if (CompareKeys(this->key(mid), recs[mid], key, rec) < 0)
@@ -296,6 +300,17 @@ void CdxNode::copyRange(const CdxNode& n, std::size_t first, std::size_t last)
     attr = n.attr;
     keyLength = n.keyLength;
     pad = n.pad;
+    // A page split off takes the keys that come after it, mostly in order (new names, ids): room
+    // for as many as the page it came from held, rather than growing from the few it starts with
+    // (keys of 240 bytes made every step a large copy).
+    keys.reserve(n.keys.size());
+    recs.reserve(n.count());
+    if (n.leaf()) {
+        dup.reserve(n.count());
+        trail.reserve(n.count());
+    } else {
+        children.reserve(n.count());
+    }
     keys.assign(n.keys, first * keyLength, (last - first) * keyLength);
     recs.assign(n.recs.begin() + static_cast<std::ptrdiff_t>(first), n.recs.begin() + static_cast<std::ptrdiff_t>(last));
     if (n.leaf()) {
@@ -444,16 +459,50 @@ int DecodeNode(const char* page, std::uint32_t offset, std::uint64_t fileSize, C
 
 // ---- the file's decoded nodes
 
+NodeTable::Node& NodeTable::operator[](std::uint32_t page)
+{
+    const std::size_t i = page / kPageSize;
+    if (i >= slots_.size())
+        slots_.resize(std::max(i + 1, slots_.size() + slots_.size() / 2));
+    if (!slots_[i]) {
+        // Slots emptied since they were noted are left out now and then, so that the list follows
+        // the nodes kept rather than every node ever made.
+        if (++sinceCompact_ > 4096 && sinceCompact_ > used_.size() / 2) {
+            std::sort(used_.begin(), used_.end());
+            used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
+            used_.erase(std::remove_if(used_.begin(), used_.end(), [&](std::uint32_t u) { return !slots_[u]; }),
+                        used_.end());
+            sinceCompact_ = 0;
+        }
+        used_.push_back(static_cast<std::uint32_t>(i));
+    }
+    return slots_[i];
+}
+
+void NodeTable::erase(std::uint32_t page)
+{
+    if (Node* n = find(page))
+        n->reset();
+}
+
+void NodeTable::clear()
+{
+    for (std::uint32_t i : used_)
+        slots_[i].reset();
+    used_.clear();
+    sinceCompact_ = 0;
+}
+
 int CdxFile::node(std::uint32_t page, unsigned keyLength, char pad, std::shared_ptr<const CdxNode>& out)
 {
-    if (auto it = nodes_.find(page); it != nodes_.end()) {
-        if (it->second->keyLength != keyLength)
+    if (const auto* kept = nodes_.find(page)) {
+        if ((*kept)->keyLength != keyLength)
             return e4index; // a page of another tree
-        out = it->second;
+        out = *kept;
         return r4success;
     }
     char raw[kPageSize];
-    int rc = readPage(page, raw);
+    int rc = readPage(page, raw, false);
     if (rc != r4success)
         return rc;
     auto n = std::make_shared<CdxNode>();
@@ -469,16 +518,16 @@ int CdxFile::node(std::uint32_t page, unsigned keyLength, char pad, std::shared_
 
 int CdxFile::changeNode(std::uint32_t page, unsigned keyLength, char pad, CdxNode*& out)
 {
-    auto it = nodes_.find(page);
-    if (it == nodes_.end()) {
+    auto* kept = nodes_.find(page);
+    if (!kept) {
         std::shared_ptr<const CdxNode> read;
         if (int rc = node(page, keyLength, pad, read); rc != r4success)
             return rc;
-        it = nodes_.find(page);
-    } else if (it->second->keyLength != keyLength) {
+        kept = nodes_.find(page);
+    } else if ((*kept)->keyLength != keyLength) {
         return e4index;
     }
-    auto& slot = it->second;
+    auto& slot = *kept;
     if (slot.use_count() > 1)
         slot = std::make_shared<CdxNode>(*slot); // a cursor keeps the page as it read it
     touched_ = true;
@@ -528,28 +577,29 @@ CdxNode& CdxFile::newNode(std::uint32_t page, unsigned keyLength, char pad)
 
 void CdxFile::forget(std::uint32_t offset)
 {
-    if (auto it = nodes_.find(offset); it != nodes_.end()) {
-        nodeBytes_ -= std::min(nodeBytes_, it->second->bytes());
-        nodes_.erase(it);
+    if (auto* kept = nodes_.find(offset)) {
+        nodeBytes_ -= std::min(nodeBytes_, (*kept)->bytes());
+        kept->reset();
     }
 }
 
 // Pages that lie one after another in the file go out in one write (offsets in file order); so
 // do pages a few apart when the pages between are known as the file has them (and not waiting for
-// a write of their own), written again as they are.
+// a write of their own), written again as they are. A tree page written stays as its node (encoded
+// again whenever it is wanted as a page): a copy of it in the page cache would only be made and
+// dropped again with the node's next change.
 int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
 {
     constexpr std::uint32_t kGapPages = 3;
-    auto known = [&](std::uint32_t offset) -> const std::string* {
+    auto known = [&](std::uint32_t offset) {
         if (offset == 0 || dirty_.count(offset))
-            return nullptr; // a page of its own turn
-        if (auto n = nodes_.find(offset); n != nodes_.end() && n->second->changed)
-            return nullptr;
-        auto it = cache_.find(offset);
-        return it == cache_.end() ? nullptr : &it->second;
+            return false; // a page of its own turn
+        if (const auto* n = nodes_.find(offset))
+            return !(*n)->changed;
+        return cache_.count(offset) != 0;
     };
-    std::vector<std::uint32_t> pages;
-    std::vector<char> run;
+    std::vector<std::uint32_t>& pages = runPages_;
+    std::vector<char>& run = runBytes_;
     for (std::size_t i = 0; i < offsets.size();) {
         pages.assign(1, offsets[i]);
         std::size_t end = i + 1;
@@ -564,7 +614,7 @@ int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
                 break;
             bool filled = true;
             for (std::uint32_t gap = last + kPageSize; gap < next && filled; gap += kPageSize)
-                filled = known(gap) != nullptr;
+                filled = known(gap);
             if (!filled)
                 break;
             for (std::uint32_t gap = last + kPageSize; gap < next; gap += kPageSize)
@@ -572,34 +622,38 @@ int CdxFile::writeOut(const std::vector<std::uint32_t>& offsets)
             pages.push_back(next);
             ++end;
         }
-        run.resize(pages.size() * kPageSize);
+        if (run.size() < pages.size() * kPageSize)
+            run.resize(pages.size() * kPageSize);
         for (std::size_t k = 0; k < pages.size(); ++k) {
             char* page = run.data() + k * kPageSize;
-            if (auto n = nodes_.find(pages[k]); n != nodes_.end() && n->second->changed) {
-                if (!EncodeNode(*n->second, page))
+            if (const auto* n = nodes_.find(pages[k])) {
+                if (!EncodeNode(**n, page))
                     return e4index;
-                n->second->changed = false;
             } else if (auto it = cache_.find(pages[k]); it != cache_.end()) {
                 std::memcpy(page, it->second.data(), kPageSize);
-            } else if (n != nodes_.end()) {
-                if (!EncodeNode(*n->second, page))
-                    return e4index;
             } else {
                 return e4index;
             }
             if (pages[k] == 0 && marked_ && keepMarked_)
                 PutLE32(page + kMarkOffset, 1); // the mark stays
         }
-        if (!file_.write(pages.front(), run.data(), run.size()))
+        if (!file_.write(pages.front(), run.data(), pages.size() * kPageSize))
             return e4write;
         for (std::size_t k = 0; k < pages.size(); ++k) {
+            if (const auto* n = nodes_.find(pages[k])) {
+                (*n)->changed = false; // as the file now has it
+                continue;
+            }
             char* page = run.data() + k * kPageSize;
             if (pages[k] == 0)
                 std::memset(page + kMarkOffset, 0, 4);
-            cache_[pages[k]].assign(page, kPageSize); // as the file now has it
+            cache_[pages[k]].assign(page, kPageSize);
         }
         i = end;
     }
+    // A long run's room is not kept.
+    if (run.size() > kKeptRun)
+        std::vector<char>().swap(run);
     return r4success;
 }
 

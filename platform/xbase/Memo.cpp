@@ -250,16 +250,17 @@ int MemoFile::write(const char* data, std::size_t size, bool binary, std::uint32
     if (size > 0xFFFFFFF0u)
         return e4memo;
     std::uint32_t type = binary ? kTypeBinary : kTypeText;
+    // The stored bytes are made where the entry is written from: a thumbnail is one of these per
+    // record, and a buffer of its own for each step cost more than the write.
     if (compress_) {
         std::size_t bound = compressBound(static_cast<uLong>(size));
-        std::string packed(4 + bound, '\0');
-        PutBE32(packed.data(), static_cast<std::uint32_t>(size));
-        if (zlib_->compress(data, size, packed.data() + 4, bound) && 4 + bound < size) {
-            packed.resize(4 + bound);
-            return writeRaw(type | kCompressed, packed, block);
-        }
+        char* packed = entryBytes(4 + bound);
+        PutBE32(packed, static_cast<std::uint32_t>(size));
+        if (zlib_->compress(data, size, packed + 4, bound) && 4 + bound < size)
+            return putEntry(type | kCompressed, 4 + bound, block);
     }
-    return writeRaw(type, std::string(data, size), block);
+    std::memcpy(entryBytes(size), data, size);
+    return putEntry(type, size, block);
 }
 
 int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32_t& block)
@@ -268,24 +269,44 @@ int MemoFile::writeRaw(std::uint32_t type, const std::string& bytes, std::uint32
         block = 0;
         return r4success;
     }
-    if (!shared_ || lockKept_)
-        return append(type, bytes, block);
-    // Other openers add entries too: the next free block is read again under the file's lock.
-    if (!file_.lock(kMemoLockByte, 1, true, true))
-        return e4lock;
-    char next[4];
-    std::uint64_t size = 0;
-    int rc = file_.read(0, next, 4) && file_.size(size) ? r4success : e4read;
-    if (rc == r4success) {
-        size_ = size;
-        nextBlock_ =
-            std::max({std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_, FirstBlock(blockSize_)});
-        rc = append(type, bytes, block);
+    if (!bytes.empty())
+        std::memcpy(entryBytes(bytes.size()), bytes.data(), bytes.size());
+    return putEntry(type, bytes.size(), block);
+}
+
+char* MemoFile::entryBytes(std::size_t length)
+{
+    if (entry_.size() < kEntryHead + length)
+        entry_.resize(kEntryHead + length);
+    return entry_.data() + kEntryHead;
+}
+
+int MemoFile::putEntry(std::uint32_t type, std::size_t length, std::uint32_t& block)
+{
+    int rc = r4success;
+    if (!shared_ || lockKept_) {
+        rc = append(type, length, block);
+    } else if (!file_.lock(kMemoLockByte, 1, true, true)) {
+        rc = e4lock;
+    } else {
+        // Other openers add entries too: the next free block is read again under the file's lock.
+        char next[4];
+        std::uint64_t size = 0;
+        rc = file_.read(0, next, 4) && file_.size(size) ? r4success : e4read;
+        if (rc == r4success) {
+            size_ = size;
+            nextBlock_ = std::max(
+                {std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_, FirstBlock(blockSize_)});
+            rc = append(type, length, block);
+        }
+        if (rc == r4success && keepLock_)
+            lockKept_ = true;
+        else
+            file_.unlock(kMemoLockByte, 1);
     }
-    if (rc == r4success && keepLock_)
-        lockKept_ = true;
-    else
-        file_.unlock(kMemoLockByte, 1);
+    // A rare large entry does not keep its room for the file's lifetime.
+    if (entry_.size() > kKeptEntry)
+        std::vector<char>().swap(entry_);
     return rc;
 }
 
@@ -305,23 +326,26 @@ int MemoFile::releaseLock()
     return rc;
 }
 
-int MemoFile::append(std::uint32_t type, const std::string& bytes, std::uint32_t& block)
+// The entry's bytes lie in entry_ after its header's room.
+int MemoFile::append(std::uint32_t type, std::size_t length, std::uint32_t& block)
 {
     dropCache();
-    std::uint64_t blocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
+    const std::size_t used = kEntryHead + length;
+    std::uint64_t blocks = (used + blockSize_ - 1) / blockSize_;
     if (nextBlock_ + blocks > 0xFFFFFFFFull)
         return e4memo; // block numbers are 32-bit
     std::uint64_t offset = nextBlock_ * blockSize_;
-    std::vector<char> entry(blocks * blockSize_, '\0');
-    PutBE32(entry.data(), type);
-    PutBE32(entry.data() + 4, static_cast<std::uint32_t>(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(entry.data() + 8, bytes.data(), bytes.size());
-    if (!file_.write(offset, entry.data(), entry.size()))
+    const std::size_t total = static_cast<std::size_t>(blocks * blockSize_);
+    if (entry_.size() < total)
+        entry_.resize(total);
+    PutBE32(entry_.data(), type);
+    PutBE32(entry_.data() + 4, static_cast<std::uint32_t>(length));
+    std::memset(entry_.data() + used, 0, total - used);
+    if (!file_.write(offset, entry_.data(), total))
         return e4write;
     block = static_cast<std::uint32_t>(nextBlock_);
     nextBlock_ += blocks;
-    size_ = std::max(size_, offset + entry.size());
+    size_ = std::max(size_, offset + total);
     if (lockKept_) {
         headerBehind_ = true;
         return r4success;

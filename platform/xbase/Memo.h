@@ -85,12 +85,22 @@ private:
     int writeHeader();
     // n bytes at offset of a file of size bytes, from the run read ahead under hold when it may.
     bool fetch(std::uint64_t offset, char* out, std::size_t n, std::uint64_t size, std::uint64_t hold) const;
-    int append(std::uint32_t type, const std::string& bytes, std::uint32_t& block);
+    // An entry's header (type and length) before its bytes.
+    static constexpr std::size_t kEntryHead = 8;
+    // The most room kept for making entries between writes.
+    static constexpr std::size_t kKeptEntry = 1 << 20;
+    // Room for an entry of length stored bytes in entry_, where they go (after the header's room).
+    char* entryBytes(std::size_t length);
+    // Appends the entry made in entry_, under the file's lock when others may append too.
+    int putEntry(std::uint32_t type, std::size_t length, std::uint32_t& block);
+    int append(std::uint32_t type, std::size_t length, std::uint32_t& block);
 
     File file_;
     // One deflate and one inflate state per file, reset for each entry: making them anew for
     // every entry costs more than the compression itself.
     std::unique_ptr<ZlibStreams> zlib_;
+    // Where entries are made and written from, kept from entry to entry.
+    std::vector<char> entry_;
     unsigned blockSize_ = 512;
     bool compress_ = false;
     bool shared_ = false;

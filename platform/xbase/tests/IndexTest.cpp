@@ -4,6 +4,7 @@
 
 #include "Fixture.h"
 
+#include "platform/xbase/Cdx.h"
 #include "platform/xbase/Format.h"
 #include "platform/xbase/Index.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -672,6 +674,51 @@ TEST_F(Index, DamagedPagesGiveErrorCodesAndReindexRepairsThem)
         WriteFile(path, good);
     }
     EXPECT_GT(errors, 20);
+}
+
+// The decoded nodes kept by page: however often pages come and go (and the list of filled slots is
+// tidied on the way), a look-up finds exactly the nodes kept, a drop by kind drops only those and
+// a clear leaves none that a later look-up could take for the file's page.
+TEST(IndexNodes, TheTableFindsExactlyTheNodesKeptThroughChurnDropsAndClears)
+{
+    xbase::NodeTable table;
+    std::map<std::uint32_t, std::shared_ptr<xbase::CdxNode>> model;
+    std::mt19937 rng(112);
+    auto agree = [&](std::uint32_t pages) {
+        for (std::uint32_t p = 0; p < pages; ++p) {
+            auto* found = table.find(p * xbase::kPageSize);
+            auto it = model.find(p * xbase::kPageSize);
+            ASSERT_EQ(found != nullptr, it != model.end()) << "page " << p;
+            if (found) {
+                ASSERT_EQ(found->get(), it->second.get()) << "page " << p;
+            }
+        }
+    };
+    constexpr std::uint32_t kPages = 700;
+    for (int step = 0; step < 30000; ++step) {
+        const std::uint32_t page = static_cast<std::uint32_t>(rng() % kPages) * xbase::kPageSize;
+        if (rng() % 3 == 0) {
+            table.erase(page);
+            model.erase(page);
+        } else {
+            auto node = std::make_shared<xbase::CdxNode>();
+            node->attr = rng() % 2 ? 2 : 0;
+            table[page] = node;
+            model[page] = node;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(agree(kPages + 10));
+    table.eraseIf([](const xbase::CdxNode& n) { return n.leaf(); });
+    for (auto it = model.begin(); it != model.end();)
+        it = it->second->leaf() ? model.erase(it) : std::next(it);
+    EXPECT_FALSE(model.empty());
+    ASSERT_NO_FATAL_FAILURE(agree(kPages));
+    table.clear();
+    model.clear();
+    ASSERT_NO_FATAL_FAILURE(agree(kPages));
+    table[3 * xbase::kPageSize] = std::make_shared<xbase::CdxNode>();
+    table.clear();
+    EXPECT_EQ(table.find(3 * xbase::kPageSize), nullptr);
 }
 
 } // namespace

@@ -260,6 +260,30 @@ TEST_F(Records, MemoCompactionDropsEntriesNoRecordUses)
     }
 }
 
+// Entries are made one after another in the same room: a short one after a long one leaves
+// nothing of the long one in its block.
+TEST_F(Records, AShortMemoEntryAfterALongOneIsPaddedWithZeros)
+{
+    DATA4* d = MakeTable("pad", 2);
+    ASSERT_NE(d, nullptr);
+    const std::string longNote(3000, 'L');
+    ASSERT_EQ(d4go(d, 1), r4success);
+    ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), longNote.c_str()), r4success);
+    ASSERT_EQ(d4go(d, 2), r4success); // writes record 1
+    ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), "s"), r4success);
+    ASSERT_EQ(d4go(d, 1), r4success);
+    EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))), longNote);
+    ASSERT_EQ(d4go(d, 2), r4success);
+    EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))), "s");
+    ASSERT_EQ(d4flush(d), r4success);
+    const std::string memo = ReadFile(Path("pad.fpt"));
+    const std::size_t blockSize = (static_cast<unsigned char>(memo[6]) << 8) | static_cast<unsigned char>(memo[7]);
+    const std::size_t last = memo.size() - blockSize; // the short entry fills one block
+    ASSERT_GT(blockSize, 9u);
+    EXPECT_EQ(memo.substr(last + 4, 5), std::string("\0\0\0\1s", 5));
+    EXPECT_EQ(memo.substr(last + 9), std::string(blockSize - 9, '\0'));
+}
+
 TEST_F(Records, OpenAnswersMissingFilesAsTheSettingsAsk)
 {
     EXPECT_EQ(d4open(&cb, Path("missing").c_str()), nullptr);
