@@ -112,7 +112,7 @@ QDialog* Viewer::GetCustomizeDialog() const
 
 void Viewer::InitMenuCommands()
 {
-    Commands().On(ID_VIEWER_SUPPORT, [this] { OpenWebAddress(ReadSupportPage()); });
+    Commands().On(ID_VIEWER_SUPPORT, [] { OpenWebAddress(ReadSupportPage()); });
     for (const ServicePage& page : kServicePages)
         Commands().On(page.id, [this, page] { OpenOnlineServicePage(kServicePageKind, page.code); });
     Commands().On(ID_VIEWER_CONTACT, [] {

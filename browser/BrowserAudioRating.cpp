@@ -251,7 +251,7 @@ void CBrowser::ShowEntryInPane(const DirEntryRefCountPtr& entry, int x, int y, i
 {
     if (!entry)
         return;
-    const auto showPane = [this](CBrowserPane* pane) {
+    const auto showPane = [](CBrowserPane* pane) {
         pane->show();
         pane->raise();
         pane->Content()->setFocus();

@@ -48,8 +48,9 @@ private:
     std::int32_t LowerBound(std::string_view name) const;
 
     std::int32_t changed_ = 0;
-    std::int32_t hidden_ = 0;
-    std::int32_t oem_ = 0;
+    // Kept as the caller gave them (see above: neither changes what is written).
+    [[maybe_unused]] std::int32_t hidden_ = 0;
+    [[maybe_unused]] std::int32_t oem_ = 0;
     std::int32_t loaded_ = 0;
     std::string path_;
 };

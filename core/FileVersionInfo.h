@@ -54,7 +54,6 @@ private:
 
     int error_ = kNoError;
     std::string block_;
-    bool fixedChecked_ = false;
     bool translationChosen_ = false;
     std::uint16_t language_ = 0;
     std::uint16_t codePage_ = 0;

@@ -514,9 +514,9 @@ CSlideShowTextPage::CSlideShowTextPage()
 {
     headerColour_ = MakeColourButton(Controls(), IDC_SS_HEADER_BG);
     footerColour_ = MakeColourButton(Controls(), IDC_SS_FOOTER_BG);
-    for (auto [button, id] : {std::pair{headerColour_, int(IDC_SS_HEADER_BG)}, {footerColour_, int(IDC_SS_FOOTER_BG)}})
+    for (auto [button, control] : {std::pair{headerColour_, int(IDC_SS_HEADER_BG)}, {footerColour_, int(IDC_SS_FOOTER_BG)}})
         if (button)
-            QObject::connect(button, &QPushButton::clicked, button, [this, id] { OnControl(id, BN_CLICKED); });
+            QObject::connect(button, &QPushButton::clicked, button, [this, id = control] { OnControl(id, BN_CLICKED); });
     GetDefaultGuiFont(&header_.font);
     GetDefaultGuiFont(&footer_.font);
 }

@@ -217,7 +217,6 @@ void CMultiplePropertyPickerDialogTree::keyPressEvent(QKeyEvent* event)
 CFieldListPickerDialog::CFieldListPickerDialog(DataManager::CDataManagerContext* context,
                                                LockedSharedPtr<CFileListOptions> options, QWidget* parent, Mode mode)
     : QDialog(parent),
-      context_(context),
       manager_(context ? context->GetMetadataManager() : nullptr),
       options_(std::move(options)),
       mode_(mode)

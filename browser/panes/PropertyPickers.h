@@ -175,7 +175,6 @@ private:
     void StoreDetails();
     void StoreLines();
 
-    DataManager::CDataManagerContext* context_;
     DataManager::CMetadataManager* manager_;
     LockedSharedPtr<CFileListOptions> options_;
     Mode mode_;

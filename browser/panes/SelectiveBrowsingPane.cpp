@@ -855,7 +855,7 @@ int ClampSplitter(int x, int ownerWidth)
 }
 
 CSelectiveBrowsingPane::CSelectiveBrowsingPane(IBrowser* browser, ISelectivePaneOwner* owner, QWidget* parent)
-    : QWidget(parent), browser_(browser), owner_(owner)
+    : QWidget(parent), owner_(owner)
 {
     setObjectName("SelectiveBrowsingPane");
     setMouseTracking(true);

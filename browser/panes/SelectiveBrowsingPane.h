@@ -230,7 +230,6 @@ private:
     void UpdatePinIcon();
     void SetPaneWidth(int width);
 
-    IBrowser* browser_;
     ISelectivePaneOwner* owner_;
     QWidget* info_ = nullptr;
     QLabel* infoText_ = nullptr;

@@ -300,7 +300,7 @@ int CNavigationBar::UpdateButtonStates()
 // ---- CDynamicDataBar ------------------------------------------------------------------------
 
 CDynamicDataBar::CDynamicDataBar(CommandFrame* frame, IBrowser* browser, QWidget* parent, const std::string& statesPath)
-    : CLumvexDockingControlBar(QString(), parent), browser_(browser)
+    : CLumvexDockingControlBar(QString(), parent)
 {
     setObjectName(QStringLiteral("taskPane"));
     setFocusPolicy(Qt::NoFocus);

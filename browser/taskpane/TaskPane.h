@@ -126,7 +126,6 @@ private:
     std::unique_ptr<CLumvexState> navigationState_;
     std::unique_ptr<CLumvexState> rightState_;
     std::vector<std::unique_ptr<CDDBarButton>> buttons_;
-    IBrowser* browser_;
     CMyTaskList* taskList_ = nullptr;
     CNavigationBar* navigationBar_ = nullptr;
     CMyTaskList* rightList_ = nullptr;

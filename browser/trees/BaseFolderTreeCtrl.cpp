@@ -87,7 +87,7 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IViewFilterBrowser* browser, CFolderTre
     : CBaseTreeCtrl(companion, parent), browser_(browser), model_(model), rootFlags_(rootFlags)
 {
     handle_ = WindowHandle(this);
-    Model().childrenHint = [this](Item item, bool* answer) {
+    Model().childrenHint = [](Item item, bool* answer) {
         *answer = item->data(kHasChildrenRole).toInt() != 0;
         return true;
     };

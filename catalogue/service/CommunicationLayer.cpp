@@ -10,7 +10,7 @@ CDBCommunicationLayer& CDBCommunicationLayer::Instance()
 
 CDBCommunicationLayer::CDBCommunicationLayer(CConnectionManager& manager, ChangeNoticeQueue& queue,
                                              bool startTimeoutThread)
-    : manager_(manager), queue_(queue), protocols_(manager, queue), startTimeoutThread_(startTimeoutThread)
+    : manager_(manager), protocols_(manager, queue), startTimeoutThread_(startTimeoutThread)
 {
     protocols_.SetQueryManager(&queries_);
 }

@@ -75,7 +75,6 @@ public:
 
 private:
     CConnectionManager& manager_;
-    ChangeNoticeQueue& queue_;
     CLocalProtocols protocols_;
     CAsyncQueryManager queries_;
     CAsyncDatabaseRequestManager requests_;

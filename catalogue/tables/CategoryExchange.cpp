@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kIdColumn = "CAT_ID";
-
 void MapOnce(CDBTableBase::IdRemap& remap, std::int64_t oldId, std::int64_t newId)
 {
     auto it = remap.find(oldId);

@@ -498,7 +498,8 @@ TYPED_TEST(RecordTest, CopiesOwnTheirParts)
     EXPECT_EQ(filled, Traits<TypeParam>::Fields(copy));
     EXPECT_EQ(filled, Traits<TypeParam>::Fields(assigned));
 
-    assigned = assigned; // self-assignment keeps the values
+    auto& same = assigned;
+    assigned = same; // self-assignment keeps the values
     EXPECT_EQ(filled, Traits<TypeParam>::Fields(assigned));
 }
 

@@ -54,7 +54,8 @@ TEST(RefCountPtr, TheLastReleaseDeletesTheObjectOnceThroughItsVirtualDestructor)
         RefCountPtr<Counted> b(a);
         RefCountPtr<Counted> c;
         c = b;
-        c = c;
+        auto& same = c;
+        c = same;
         EXPECT_EQ(a.Get(), c.Get());
         a.Release();
         EXPECT_FALSE(a);

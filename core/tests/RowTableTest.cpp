@@ -64,7 +64,8 @@ TEST(SizedBuffer, CopiesResizesAndCompares)
     EXPECT_EQ(b, SizedBuffer()) << "two empty buffers are equal";
     b = a;
     EXPECT_EQ(AsText(b), "abcd");
-    b = b;
+    auto& sameBuffer = b;
+    b = sameBuffer;
     EXPECT_EQ(AsText(b), "abcd");
     EXPECT_EQ(SizedBuffer(nullptr, 2), Bytes({0, 0}));
 }
@@ -84,7 +85,8 @@ TEST(BufferArray, ColumnsAndTheirBounds)
     EXPECT_EQ(AsText(row.GetAt(2)), "x") << "deep copy";
     copy = row;
     EXPECT_EQ(AsText(copy.GetAt(2)), "x");
-    copy = copy;
+    auto& sameRow = copy;
+    copy = sameRow;
     EXPECT_EQ(Columns(copy), (Strings{"", "", "x"}));
 }
 
@@ -310,7 +312,8 @@ TEST(CountedString, ConstructAssignConcatenate)
     EXPECT_STREQ(joined.GetText(), "front desk");
     EXPECT_EQ(joined.GetLength(), 10);
     EXPECT_STREQ(a.GetText(), "front");
-    a = a;
+    auto& sameString = a;
+    a = sameString;
     EXPECT_STREQ(a.GetText(), "front");
     a = a.GetText() + 2;  // a text inside the string's own block
     EXPECT_STREQ(a.GetText(), "ont");

@@ -187,7 +187,8 @@ TEST(Table, AssignmentSharesItemsWithoutOwningThem)
         EXPECT_EQ(deleted, (std::vector<int>{100}));
         EXPECT_FALSE(copy.OwnsItems());
         EXPECT_EQ(Values(copy), (std::vector<int>{0, 1, 2}));
-        copy = copy; // self-assignment leaves it unchanged
+        auto& same = copy;
+        copy = same; // self-assignment leaves it unchanged
         EXPECT_EQ(Values(copy), (std::vector<int>{0, 1, 2}));
     }
     EXPECT_EQ(deleted, (std::vector<int>{100}));

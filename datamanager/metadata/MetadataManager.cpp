@@ -15,7 +15,6 @@ namespace {
 constexpr int kKeywordsTag = 22;
 constexpr int kImageTypeTag = 28;
 constexpr std::int32_t kTextType = 5;
-constexpr std::int32_t kLookupType = 8;
 
 constexpr std::uint32_t Bit(int bit)
 {
@@ -161,7 +160,7 @@ const MetadataField* MetadataFieldTree::FindField(int group, int tag) const
 // ---- Construction and build
 
 CMetadataManager::CMetadataManager(CDataManagerContext* context, CDBFSAccess* access, MetadataPlugIns* plugIns)
-    : context_(context), access_(access), plugIns_(plugIns)
+    : access_(access), plugIns_(plugIns)
 {
 }
 

@@ -167,7 +167,6 @@ private:
     void FillNameTables();
     void AddTiles(Table<CTilesInfo>& tiles, int viewBit) const;
 
-    CDataManagerContext* context_;
     CDBFSAccess* access_;
     MetadataPlugIns* plugIns_;
     std::int32_t counter_ = 6;

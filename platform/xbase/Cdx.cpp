@@ -183,7 +183,7 @@ int CdxFile::refresh(bool& changed)
     char head[kMarkOffset + 4 - 8];
     if (!file_.read(8, head, sizeof head))
         return e4read;
-    if (GetLE32(head + kMarkOffset - 8) != 0)
+    if (GetLE32(head + (kMarkOffset - 8)) != 0)
         return e4index; // a writer died in the middle of a change
     // Every writer of the family counts its changes in the directory header: the file's length
     // is asked for only when the count moved.

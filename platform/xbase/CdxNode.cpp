@@ -17,7 +17,6 @@ constexpr unsigned kLeafStart = 24;
 constexpr unsigned kLeafSpace = kPageSize - kLeafStart;
 constexpr unsigned kInteriorStart = 12;
 constexpr unsigned kInteriorSpace = kPageSize - kInteriorStart;
-constexpr std::uint16_t kAttrLeaf = 2;
 
 unsigned BitsFor(std::uint64_t v)
 {

@@ -80,7 +80,7 @@ void FillExifData(const MetadataCopy& metadata, Exiv2::ExifData* exif)
         if (DirectoryOf(item.tag) == Directory::None)
             continue;
         // exiv2's comment value turns the text's units into the order the block is written in.
-        Exiv2::Value::AutoPtr value = Exiv2::Value::create(
+        auto value = Exiv2::Value::create(
             IsUnicodeComment(item) ? Exiv2::comment : static_cast<Exiv2::TypeId>(item.type));
         if (!value.get() ||
             value->read(item.bytes.data(), static_cast<long>(item.bytes.size()), Exiv2::littleEndian) != 0)
@@ -630,7 +630,7 @@ std::int32_t WriteExifItems(const std::string& path, const MetadataCopy& metadat
     try {
         if (kind == FileKind::Png)
             return WritePngItems(path, metadata);
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        auto image = Exiv2::ImageFactory::open(path);
         const int type = image.get() ? image->imageType() : Exiv2::ImageType::none;
         if (type != Exiv2::ImageType::jpeg)
             return LVX_IEP_UNKNOWN_FORMAT;

@@ -1226,9 +1226,9 @@ std::map<std::uint32_t, ReadItem> ItemsOf(const IdpMetadataItem* head)
 // The way exiv2 0.27 stores a PNG file's EXIF: a "Raw profile type exif" zTXt chunk.
 void CopyExifWithExiv2(const std::string& from, const std::string& to)
 {
-    Exiv2::Image::AutoPtr source = Exiv2::ImageFactory::open(from);
+    auto source = Exiv2::ImageFactory::open(from);
     source->readMetadata();
-    Exiv2::Image::AutoPtr target = Exiv2::ImageFactory::open(to);
+    auto target = Exiv2::ImageFactory::open(to);
     target->readMetadata();
     target->setExifData(source->exifData());
     target->writeMetadata();

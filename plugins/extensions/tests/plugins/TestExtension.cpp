@@ -257,7 +257,7 @@ int32_t PreTranslate(LvxWindow pane, const LvxMessage* message)
     return message->wParam == 'K' ? 1 : 0;
 }
 
-const PxpPaneCalls kCalls = {sizeof(PxpPaneCalls), &Notify, &PreTranslate};
+[[maybe_unused]] const PxpPaneCalls kCalls = {sizeof(PxpPaneCalls), &Notify, &PreTranslate};
 
 // The services' answers for a null context, slot 3 and the selection of the given one.
 [[maybe_unused]] void RunServices(const PxpStartRecord* record)

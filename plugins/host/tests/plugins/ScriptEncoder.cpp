@@ -46,7 +46,9 @@ constexpr uint32_t Code(char a, char b, char c, char d)
 constexpr uint32_t kMulti = Code('L', 'V', 'X', 'E');
 constexpr uint32_t kSingle = Code('L', 'V', 'X', 'F');
 
+#ifdef TEST_PLUGIN_AUDIO
 constexpr uint32_t kAudio = Code('L', 'V', 'X', 'S');
+#endif
 
 const IEP_FormatInfoS kFormats[] = {
     {LVX_IEP_HAS_PARAMS | LVX_IEP_MULTI_PAGE | LVX_IEP_KEEPS_METADATA | LVX_IEP_SETS_METADATA, kMulti,
