@@ -59,7 +59,7 @@ protected:
         view_ = std::make_unique<View>();
         view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->resize(kWidth, kHeight);
+        view_->resize(kWidth + 2 * view_->frameWidth(), kHeight + 2 * view_->frameWidth());
         view_->show();
         ASSERT_TRUE(uitest::RunUntil([&] { return view_->ClientWidth() == kWidth; }));
     }
