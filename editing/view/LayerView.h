@@ -150,6 +150,8 @@ public:
     // take it): the picture's space shown through the display profile, soft-proofed when asked.
     void ApplyColorManagement(QImage& target, const QRect& area) const;
     BOOL IsColorManaged() const { return transform_ != nullptr; }
+    BOOL IsColorManagementOn() const { return cmOn_; }
+    const std::string& GetDisplayProfile() const { return displayProfile_; }
     void UpdatePalette();
     void SetFastReduction(BOOL on) { fastReduction_ = on; }
     void SetBackgroundColor(COLORREF color);
@@ -163,6 +165,8 @@ public:
     void SetHandlerForwarding(BOOL on) { forwarding_ = on; }
     // Posting of the notifications to the main window (off at construction).
     void SetNotify(BOOL on) { notify_ = on; }
+    // A mouse button is held over the view.
+    BOOL IsButtonDown() const { return !buttonsUp_; }
 
     // Frame with handles, in picture pixels.
     void SetFrame(const RECT* frame, BOOL handles);
@@ -221,7 +225,8 @@ protected:
     // The picture to paint from: deep and 16-bit grey pictures through a 24-bit copy.
     static const Dib* PaintableDib(const Dib* dib, OwnedDib& converted);
     void DrawOverlays(QPainter& painter);
-    QRect PaintRegionBounds() const { return paintRegion_.boundingRect(); }
+    // The part of the window a repaint redraws.
+    const QRegion& PaintRegion() const { return paintRegion_; }
     COLORREF BackgroundColor() const { return background_; }
     QImage& SurfaceImage() { return surface_; }
     int ScrollX() const { return scrollX_; }
