@@ -7,7 +7,6 @@
 #include "editing/view/testing/SelectionMask.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -151,7 +150,8 @@ void CLayerView::OnAutoscroll()
     const int w = ClientWidth(), h = ClientHeight();
     const int dx = p.x() <= 1 ? -w / 40 : p.x() >= w - 2 ? w / 40 : 0;
     const int dy = p.y() <= 1 ? -h / 40 : p.y() >= h - 2 ? h / 40 : 0;
-    if ((dx == 0 && dy == 0) || !(QGuiApplication::mouseButtons() & Qt::LeftButton) || !dragging_) {
+    // The view's own record of the button: a release it was told of ends the scrolling.
+    if ((dx == 0 && dy == 0) || buttonsUp_ || !dragging_) {
         KillTimer(WindowHandle(this), kTimerAutoscroll);
         autoscrollTimer_ = 0;
         return;

@@ -387,3 +387,38 @@ TEST_F(LayerViewTest, ScrollingNotifiesOnlyWhenAsked)
     EXPECT_EQ(received_[0].message, WM_LAYER_SCROLLED);
     EXPECT_EQ(received_[0].lParam, 1);
 }
+
+namespace {
+
+// A view whose pointer stays where the test puts it.
+class PointedView : public CLayerView {
+public:
+    QPoint pointer{0, 0};
+
+protected:
+    QPoint PointerPosition() const override { return pointer; }
+};
+
+class AutoscrollTest : public viewtest::ViewFixture<PointedView> {};
+
+} // namespace
+
+TEST_F(AutoscrollTest, ADragHeldAtTheEdgeScrollsUntilTheButtonIsReleased)
+{
+    OwnedDib picture = MakePicture(1000, 1000, viewtest::Grey);
+    view_->SetDib(picture.get(), TRUE);
+    ViewState state;
+    view_->GetViewState(&state);
+    state.mouseMode = kModeRectangle;
+    view_->SetViewState(&state);
+    view_->OnLButtonDown(MK_LBUTTON, 50, 50);
+    view_->pointer = QPoint(kWidth - 1, 50);
+    view_->OnMouseMove(MK_LBUTTON, kWidth - 1, 50);
+    ASSERT_TRUE(uitest::RunUntil([&] { return view_->GetScrollPosition().x >= 3 * (kWidth / 40); }));
+    EXPECT_EQ(view_->GetScrollPosition().y, 0) << "only towards the edge the pointer is at";
+    EXPECT_EQ(view_->GetScrollPosition().x % (kWidth / 40), 0) << "in steps of a fortieth of the width";
+    view_->OnLButtonUp(0, kWidth - 1, 50);
+    const int stopped = view_->GetScrollPosition().x;
+    SendMessage(WindowHandle(view_.get()), WM_TIMER, CLayerView::kTimerAutoscroll, 0);
+    EXPECT_EQ(view_->GetScrollPosition().x, stopped) << "released: the next tick stops the scrolling";
+}
