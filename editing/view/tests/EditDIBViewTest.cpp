@@ -4,6 +4,7 @@
 
 #include "editing/view/EditDIBView.h"
 
+#include "editing/view/testing/OverlayTracker.h"
 #include "editing/view/tests/ViewTestSupport.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QPalette>
 
 using viewtest::Bgr;
 using viewtest::MakePicture;
@@ -289,4 +292,40 @@ TEST_F(EditDIBViewTest, AFullResolutionPreviewOverAScrolledViewChangesOnlyWhatIt
     EXPECT_NE(answer.output.find("200"), std::string::npos) << answer.output;
     EXPECT_EQ(withPreview.pixelColor(40, 25), QColor(255, 255, 0));
     EXPECT_EQ(withPreview.pixelColor(29, 25), plain.pixelColor(29, 25));
+}
+
+// While the photo editor's own tool has the mouse, the overlay handler hears nothing from the
+// layer view; otherwise it does, and forwarding is on again after every event.
+TEST_F(EditDIBViewTest, ASuspendedToolKeepsTheOverlayHandlerOutOfTheLayerViewsHandling)
+{
+    OwnedDib picture = MakePicture(300, 200, viewtest::Grey);
+    view_->SetDib(picture.get(), TRUE);
+    OverlayTracker tracker;
+    view_->SetInputHandler(&tracker);
+    AnsweringTool tool;
+    view_->SetTool(&tool);
+    view_->SetToolSuspended(TRUE);
+    view_->OnLButtonDown(MK_LBUTTON, 20, 20);
+    view_->OnLButtonUp(0, 20, 20);
+    EXPECT_EQ(tracker.standInCalls, 0);
+    EXPECT_EQ(host_.downs.size(), 1u) << "the host still hears the click";
+    view_->SetToolSuspended(FALSE);
+    view_->OnLButtonDown(MK_LBUTTON, 30, 20);
+    EXPECT_EQ(tracker.standInCalls, 1);
+    EXPECT_EQ(tracker.standInLast.x, 30);
+    view_->OnLButtonUp(0, 30, 20);
+    view_->SetInputHandler(nullptr);
+}
+
+TEST_F(EditDIBViewTest, TheCaptionBoxIsDrawnOverThePreview)
+{
+    OwnedDib picture = MakePicture(400, 200, [](int, int) { return kBlue; });
+    view_->SetDib(picture.get(), TRUE);
+    view_->SetPreviewDib(MakePicture(400, 200, [](int, int) { return kRed; }).release(), TRUE, TRUE, TRUE, TRUE);
+    EXPECT_EQ(Paint().pixelColor(kWidth / 2, 2), kRedColour);
+    view_->SetCaption("Before");
+    view_->ShowCaption(TRUE);
+    const QImage shown = Paint();
+    EXPECT_EQ(shown.pixelColor(kWidth / 2, 2), QApplication::palette().color(QPalette::ToolTipBase));
+    EXPECT_EQ(shown.pixelColor(4, kHeight - 4), kRedColour) << "the preview around it";
 }
