@@ -319,73 +319,101 @@ RECT TraceArea(const RECT& bounds, int width, int height)
     return ClippedTo(useBounds ? Ordered(bounds) : RECT{0, 0, width, height}, width, height);
 }
 
-// Runs of pixels above the threshold along one line of the mask; step walks the line. Any
-// non-zero pixel widens [low, high).
-struct LineScan {
-    const Dib& mask;
-    bool rows; // true: along row `line` from x = from to to; false: along column `line`
+// One line of the mask (a row left to right or a column top to bottom) as a start and a step
+// between pixels, so a walk along it costs no address sums per pixel.
+struct Line {
+    const BYTE* first;
+    std::ptrdiff_t step;
 
-    BYTE At(int line, int i) const { return rows ? *DibPixelByte(mask, i, line) : *DibPixelByte(mask, line, i); }
-
-    bool Runs(int line, int from, int to, int threshold, GrowableList<RECT>& out) const
-    {
-        for (int i = from; i < to;) {
-            if (At(line, i) <= threshold) {
-                ++i;
-                continue;
-            }
-            const int start = i;
-            while (i < to && At(line, i) > threshold)
-                ++i;
-            const RECT run = rows ? RECT{start, line, i, line} : RECT{line, start, line, i};
-            if (!out.Append(run))
-                return false;
-        }
-        return true;
-    }
-
-    void Widen(int line, int from, int to, LONG& low, LONG& high) const
-    {
-        for (int i = from; i < to; ++i)
-            if (At(line, i) != 0) {
-                low = std::min<LONG>(low, i);
-                break;
-            }
-        for (int i = to - 1; i >= from; --i)
-            if (At(line, i) != 0) {
-                high = std::max<LONG>(high, i + 1);
-                break;
-            }
-    }
+    BYTE At(int i) const { return first[i * step]; }
 };
+
+Line RowLine(const Dib& mask, int y)
+{
+    return Line{mask.Row(y), 1};
+}
+
+Line ColumnLine(const Dib& mask, int x)
+{
+    return Line{mask.Row(0) + x, -static_cast<std::ptrdiff_t>(mask.GetStride())};
+}
+
+// Appends the runs of pixels above the threshold in [from, to) of the line; make(start, end)
+// gives the run's rectangle.
+template <class Make>
+bool AppendRuns(const Line& line, int from, int to, int threshold, GrowableList<RECT>& out, Make make)
+{
+    for (int i = from; i < to;) {
+        if (line.At(i) <= threshold) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < to && line.At(i) > threshold)
+            ++i;
+        if (!out.Append(make(start, i)))
+            return false;
+    }
+    return true;
+}
+
+// Any non-zero pixel in [from, to) lowers low to its place and raises high past it.
+void Widen(const Line& line, int from, int to, LONG& low, LONG& high)
+{
+    for (int i = from; i < to; ++i)
+        if (line.At(i) != 0) {
+            low = std::min<LONG>(low, i);
+            break;
+        }
+    for (int i = to - 1; i >= from; --i)
+        if (line.At(i) != 0) {
+            high = std::max<LONG>(high, i + 1);
+            break;
+        }
+}
+
+bool TraceRows(const Dib& mask, const RECT& area, int threshold, GrowableList<RECT>& out, RECT& bounds)
+{
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Line line = RowLine(mask, y);
+        if (!AppendRuns(line, area.left, area.right, threshold, out,
+                        [y](int start, int end) { return RECT{start, y, end, y}; }))
+            return false;
+        Widen(line, area.left, area.right, bounds.left, bounds.right);
+    }
+    return true;
+}
+
+bool TraceColumns(const Dib& mask, const RECT& area, int threshold, GrowableList<RECT>& out, RECT& bounds)
+{
+    for (int x = area.left; x < area.right; ++x) {
+        const Line line = ColumnLine(mask, x);
+        if (!AppendRuns(line, area.top, area.bottom, threshold, out,
+                        [x](int start, int end) { return RECT{x, start, x, end}; }))
+            return false;
+        Widen(line, area.top, area.bottom, bounds.top, bounds.bottom);
+    }
+    return true;
+}
 
 } // namespace
 
 bool SelectionMask::TraceEdges(const Dib& mask, int threshold, Outline& out) const
 {
-    const LineScan alongRows{mask, true}, alongColumns{mask, false};
     for (;;) {
         if (!out.rows.Reset(rowRuns_.Capacity()) || !out.columns.Reset(columnRuns_.Capacity()))
             return false;
         const RECT area = TraceArea(out.bounds, width_, height_);
-        for (int y = area.top; y < area.bottom; ++y) {
-            if (!alongRows.Runs(y, area.left, area.right, threshold, out.rows))
-                return false;
-            alongRows.Widen(y, area.left, area.right, out.bounds.left, out.bounds.right);
-        }
-        for (int x = area.left; x < area.right; ++x) {
-            if (!alongColumns.Runs(x, area.top, area.bottom, threshold, out.columns))
-                return false;
-            alongColumns.Widen(x, area.top, area.bottom, out.bounds.top, out.bounds.bottom);
-        }
+        if (!TraceRows(mask, area, threshold, out.rows, out.bounds) ||
+            !TraceColumns(mask, area, threshold, out.columns, out.bounds))
+            return false;
         if ((out.rows.Empty() || out.columns.Empty()) && threshold > 0) {
             threshold = 0;
             continue;
         }
-        break;
+        out.bounds = ClippedTo(Ordered(out.bounds), width_, height_);
+        return true;
     }
-    out.bounds = ClippedTo(Ordered(out.bounds), width_, height_);
-    return true;
 }
 
 // ---- Marching ants ---------------------------------------------------------------------------
