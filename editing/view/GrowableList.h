@@ -31,8 +31,7 @@ int NextCapacity(int capacity, int step, std::size_t itemSize);
 
 } // namespace growable
 
-template <class T>
-class GrowableList {
+template <class T> class GrowableList {
     static_assert(std::is_trivially_copyable_v<T>, "records are moved with memcpy");
 
 public:

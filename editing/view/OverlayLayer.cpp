@@ -335,9 +335,8 @@ void OverlayLayer::ComposeObject(const OverlayObject& object)
     params.mode = object.blendMode;
     params.opacity = object.opacity;
     params.clip = &dirtyRect_;
-    Dib* tinted = object.selected && object.highlight
-                      ? Tinted(*object.image, object.mask, GetSysColor(COLOR_HIGHLIGHT))
-                      : nullptr;
+    Dib* tinted = object.selected && object.highlight ? Tinted(*object.image, object.mask, GetSysColor(COLOR_HIGHLIGHT))
+                                                      : nullptr;
     CompositeDibs(canvas_, nullptr, tinted ? tinted : object.image, object.mask, params, 0, 0);
     DeleteDib(tinted);
 }

@@ -14,15 +14,24 @@ struct Deltas {
 Deltas HandleDeltas(int handle, int dx, int dy)
 {
     switch (handle) {
-    case 1: return {-dx, -dy, 0, 0};
-    case 2: return {0, -dy, 0, 0};
-    case 3: return {0, -dy, dx, 0};
-    case 4: return {-dx, 0, 0, 0};
-    case 5: return {0, 0, dx, 0};
-    case 6: return {-dx, 0, 0, dy};
-    case 7: return {0, 0, 0, dy};
-    case 8: return {0, 0, dx, dy};
-    default: return {0, 0, 0, 0};
+    case 1:
+        return {-dx, -dy, 0, 0};
+    case 2:
+        return {0, -dy, 0, 0};
+    case 3:
+        return {0, -dy, dx, 0};
+    case 4:
+        return {-dx, 0, 0, 0};
+    case 5:
+        return {0, 0, dx, 0};
+    case 6:
+        return {-dx, 0, 0, dy};
+    case 7:
+        return {0, 0, 0, dy};
+    case 8:
+        return {0, 0, dx, dy};
+    default:
+        return {0, 0, 0, 0};
     }
 }
 
@@ -208,15 +217,32 @@ void OverlayTracker::FlipHandle(const RECT& rect)
     if (!h && !v)
         return;
     switch (handle_) {
-    case 1: handle_ = !v ? 3 : h ? 8 : 6; break;
-    case 3: handle_ = !v ? 1 : h ? 6 : 8; break;
-    case 6: handle_ = !v ? 8 : h ? 3 : 1; break;
-    case 8: handle_ = !v ? 6 : h ? 1 : 3; break;
-    case 2: handle_ = 7; break;
-    case 7: handle_ = 2; break;
-    case 4: handle_ = 5; break;
-    case 5: handle_ = 4; break;
-    default: break;
+    case 1:
+        handle_ = !v ? 3 : h ? 8 : 6;
+        break;
+    case 3:
+        handle_ = !v ? 1 : h ? 6 : 8;
+        break;
+    case 6:
+        handle_ = !v ? 8 : h ? 3 : 1;
+        break;
+    case 8:
+        handle_ = !v ? 6 : h ? 1 : 3;
+        break;
+    case 2:
+        handle_ = 7;
+        break;
+    case 7:
+        handle_ = 2;
+        break;
+    case 4:
+        handle_ = 5;
+        break;
+    case 5:
+        handle_ = 4;
+        break;
+    default:
+        break;
     }
 }
 

@@ -115,8 +115,8 @@ BOOL SelectionMask::Init(int width, int height)
     colourB_ = RGB(255, 255, 255);
     rowCursor_ = columnCursor_ = drawCalls_ = 0;
     phase_ = 0;
-    const bool lists = points_.Reset(kInitialCapacity) && columnRuns_.Reset(kInitialCapacity) &&
-                       rowRuns_.Reset(kInitialCapacity);
+    const bool lists =
+        points_.Reset(kInitialCapacity) && columnRuns_.Reset(kInitialCapacity) && rowRuns_.Reset(kInitialCapacity);
     return mask_ && lists;
 }
 
@@ -251,8 +251,8 @@ BOOL SelectionMask::Offset(int dx, int dy)
     for (GrowableList<RECT>* runs : {&rowRuns_, &columnRuns_})
         for (RECT& r : *runs)
             r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-    bounds_ = ClippedTo(RECT{bounds_.left + dx, bounds_.top + dy, bounds_.right + dx, bounds_.bottom + dy}, width_,
-                        height_);
+    bounds_ =
+        ClippedTo(RECT{bounds_.left + dx, bounds_.top + dy, bounds_.right + dx, bounds_.bottom + dy}, width_, height_);
     return TRUE;
 }
 
@@ -376,8 +376,9 @@ bool TraceRows(const Dib& mask, const RECT& area, int threshold, GrowableList<RE
 {
     for (int y = area.top; y < area.bottom; ++y) {
         const Line line = RowLine(mask, y);
-        if (!AppendRuns(line, area.left, area.right, threshold, out,
-                        [y](int start, int end) { return RECT{start, y, end, y}; }))
+        if (!AppendRuns(line, area.left, area.right, threshold, out, [y](int start, int end) {
+                return RECT{start, y, end, y};
+            }))
             return false;
         Widen(line, area.left, area.right, bounds.left, bounds.right);
     }
@@ -388,8 +389,9 @@ bool TraceColumns(const Dib& mask, const RECT& area, int threshold, GrowableList
 {
     for (int x = area.left; x < area.right; ++x) {
         const Line line = ColumnLine(mask, x);
-        if (!AppendRuns(line, area.top, area.bottom, threshold, out,
-                        [x](int start, int end) { return RECT{x, start, x, end}; }))
+        if (!AppendRuns(line, area.top, area.bottom, threshold, out, [x](int start, int end) {
+                return RECT{x, start, x, end};
+            }))
             return false;
         Widen(line, area.top, area.bottom, bounds.top, bounds.bottom);
     }
@@ -432,9 +434,9 @@ void SelectionMask::DrawMarchingAnts(HDC dc, int zoomNum, int zoomDen, int origi
     const int length = std::max(1, static_cast<int>(static_cast<double>(zoomNum) / zoomDen + 0.5));
     QPainter& painter = dc->Painter();
     const QPaintDevice* device = painter.device();
-    const QRect clip = painter.hasClipping()     ? painter.clipBoundingRect().toAlignedRect()
-                       : device                  ? QRect(0, 0, device->width(), device->height())
-                                                 : QRect();
+    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect()
+                       : device              ? QRect(0, 0, device->width(), device->height())
+                                             : QRect();
     const POINT origin{originX, originY};
     for (unsigned step = 0; step < kStepsPerCall; ++step, ++rowCursor_, ++columnCursor_) {
         if (rowCursor_ < rows)

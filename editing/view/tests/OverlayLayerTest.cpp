@@ -49,8 +49,8 @@ public:
             return;
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x)
-                image->SetPixel24(x, y, static_cast<int>(GetBValue(colour_) | GetGValue(colour_) << 8 |
-                                                         GetRValue(colour_) << 16));
+                image->SetPixel24(
+                    x, y, static_cast<int>(GetBValue(colour_) | GetGValue(colour_) << 8 | GetRValue(colour_) << 16));
         Dib* mask = nullptr;
         if (masked) {
             mask = NewDib(width_, height_, 8);
@@ -73,7 +73,10 @@ private:
 
 class RecordingHandler : public CLayerHandler {
 public:
-    void OnObjectDoubleClick(int x, int y) override { calls.push_back("double " + std::to_string(x) + "," + std::to_string(y)); }
+    void OnObjectDoubleClick(int x, int y) override
+    {
+        calls.push_back("double " + std::to_string(x) + "," + std::to_string(y));
+    }
     void OnBeginMove(const RECT* r) override { calls.push_back("begin move " + Text(*r)); }
     void OnMoving(const RECT* r) override { calls.push_back("moving " + Text(*r)); }
     void OnEndMove(const RECT* r) override { calls.push_back("end move " + Text(*r)); }
@@ -138,16 +141,11 @@ TEST_F(OverlayLayerTest, HandlesResizeAndTurnRoundInsideOut)
         int handleAfter;
     };
     const std::vector<Case> cases = {
-        {1, {{150, 0}}, {100, 0, 150, 50}, 3},
-        {1, {{60, 0}, {60, 0}, {30, 0}}, {100, 0, 150, 50}, 3},
-        {1, {{20, 10}}, {20, 10, 100, 50}, 1},
-        {1, {{20, 80}}, {20, 50, 100, 80}, 6},
-        {8, {{-150, -80}}, {-50, -30, 0, 0}, 1},
-        {8, {{0, -80}}, {0, -30, 100, 0}, 3},
-        {7, {{0, -70}}, {0, -20, 100, 0}, 2},
-        {4, {{130, 0}}, {100, 0, 130, 50}, 5},
-        {5, {{30, 0}}, {0, 0, 130, 50}, 5},
-        {6, {{150, 0}}, {100, 0, 150, 50}, 8},
+        {1, {{150, 0}}, {100, 0, 150, 50}, 3},   {1, {{60, 0}, {60, 0}, {30, 0}}, {100, 0, 150, 50}, 3},
+        {1, {{20, 10}}, {20, 10, 100, 50}, 1},   {1, {{20, 80}}, {20, 50, 100, 80}, 6},
+        {8, {{-150, -80}}, {-50, -30, 0, 0}, 1}, {8, {{0, -80}}, {0, -30, 100, 0}, 3},
+        {7, {{0, -70}}, {0, -20, 100, 0}, 2},    {4, {{130, 0}}, {100, 0, 130, 50}, 5},
+        {5, {{30, 0}}, {0, 0, 130, 50}, 5},      {6, {{150, 0}}, {100, 0, 150, 50}, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("handle " + std::to_string(c.handle) + " to " + Text(c.rect));
@@ -181,10 +179,10 @@ TEST_F(OverlayLayerTest, TheHandlerHearsEachStepWithTheObjectsRectangle)
     Drag(FakeOverlayView::At(25, 22));
     Release(FakeOverlayView::At(25, 22));
     layer->GetTracker()->OnLButtonDblClk(0, FakeOverlayView::At(18, 15).x, FakeOverlayView::At(18, 15).y);
-    EXPECT_EQ(handler.calls, (std::vector<std::string>{
-                                 "begin resize (10, 10, 50, 30)", "resizing (10, 10, 60, 35)",
-                                 "end resize (10, 10, 60, 35)", "begin move (10, 10, 60, 35)",
-                                 "moving (15, 12, 65, 37)", "end move (15, 12, 65, 37)", "double 3,3"}));
+    EXPECT_EQ(handler.calls,
+              (std::vector<std::string>{"begin resize (10, 10, 50, 30)", "resizing (10, 10, 60, 35)",
+                                        "end resize (10, 10, 60, 35)", "begin move (10, 10, 60, 35)",
+                                        "moving (15, 12, 65, 37)", "end move (15, 12, 65, 37)", "double 3,3"}));
     EXPECT_EQ(Text(view.Frame()), "(15, 12, 65, 37)");
 }
 
@@ -250,8 +248,8 @@ TEST_F(OverlayLayerTest, AMoveMarksTheMovedRectangleWidenedByTwiceTheDistance)
         POINT at;
         RECT dirty;
     };
-    for (const Case& c : {Case{{50, 60}, {41, 56, 153, 122}}, Case{{1, 1}, {0, 0, 104, 63}},
-                          Case{{350, 280}, {341, 276, 400, 300}}}) {
+    for (const Case& c :
+         {Case{{50, 60}, {41, 56, 153, 122}}, Case{{1, 1}, {0, 0, 104, 63}}, Case{{350, 280}, {341, 276, 400, 300}}}) {
         layer->RemoveAll();
         OverlayObject* object = Add(c.at.x, c.at.y, 100, 50, RGB(0, 200, 0));
         layer->Compose();
@@ -272,9 +270,9 @@ TEST_F(OverlayLayerTest, ComposeStacksObjectsThroughTheirMasks)
     top->MoveTo(10, 10);
     layer->Compose();
     EXPECT_FALSE(layer->IsDirty());
-    EXPECT_EQ(CanvasPixel(20, 20), 0xC80000u);  // red below the clear half
-    EXPECT_EQ(CanvasPixel(80, 20), 0x0000C8u);  // blue
-    EXPECT_EQ(CanvasPixel(200, 200), 0u);       // black canvas
+    EXPECT_EQ(CanvasPixel(20, 20), 0xC80000u); // red below the clear half
+    EXPECT_EQ(CanvasPixel(80, 20), 0x0000C8u); // blue
+    EXPECT_EQ(CanvasPixel(200, 200), 0u);      // black canvas
     EXPECT_GE(view.updates, 1);
     ASSERT_FALSE(view.invalidated.empty());
     // Where the objects were added (at 0, 0) and where they went.

@@ -71,32 +71,44 @@ TEST(SelectionMask, ShapesCombineByMode)
          {{{10, 10, 20, 20}, 0, R}},
          false,
          {10, 10, 20, 20},
-         [](int x, int y) { return InRect(x, y, {10, 10, 20, 20}); }},
+         [](int x, int y) {
+             return InRect(x, y, {10, 10, 20, 20});
+         }},
         {"corners given in any order",
          {{{20, 20, 10, 10}, 0, R}},
          false,
          {10, 10, 20, 20},
-         [](int x, int y) { return InRect(x, y, {10, 10, 20, 20}); }},
+         [](int x, int y) {
+             return InRect(x, y, {10, 10, 20, 20});
+         }},
         {"a replace forgets the earlier selection",
          {{{0, 0, 5, 5}, 0, R}, {{10, 10, 20, 20}, 0, R}},
          false,
          {10, 10, 20, 20},
-         [](int x, int y) { return InRect(x, y, {10, 10, 20, 20}); }},
+         [](int x, int y) {
+             return InRect(x, y, {10, 10, 20, 20});
+         }},
         {"add widens the bounds by the shape as it is",
          {{{10, 10, 20, 20}, 0, R}, {{30, 5, 40, 15}, 1, R}},
          false,
          {10, 5, 40, 20},
-         [](int x, int y) { return InRect(x, y, {10, 10, 20, 20}) || InRect(x, y, {30, 5, 40, 15}); }},
+         [](int x, int y) {
+             return InRect(x, y, {10, 10, 20, 20}) || InRect(x, y, {30, 5, 40, 15});
+         }},
         {"add with nothing traced acts as a replace",
          {{{0, 0, 5, 5}, 0, R}, {{10, 10, 20, 20}, 1, R}},
          true,
          {10, 10, 20, 20},
-         [](int x, int y) { return InRect(x, y, {10, 10, 20, 20}); }},
+         [](int x, int y) {
+             return InRect(x, y, {10, 10, 20, 20});
+         }},
         {"subtracting a part keeps the bounds",
          {{{10, 10, 20, 20}, 0, R}, {{10, 10, 15, 20}, 2, R}},
          false,
          {10, 10, 20, 20},
-         [](int x, int y) { return InRect(x, y, {15, 10, 20, 20}); }},
+         [](int x, int y) {
+             return InRect(x, y, {15, 10, 20, 20});
+         }},
         {"subtracting everything leaves nothing",
          {{{10, 10, 20, 20}, 0, R}, {{0, 0, 50, 40}, 2, R}},
          false,
@@ -128,7 +140,9 @@ TEST(SelectionMask, EllipsesFillTheirRectangle)
         std::vector<POINT> in, out;
     };
     const std::vector<Case> cases = {
-        {{10, 10, 31, 21}, {10, 10, 31, 21}, {{20, 15}, {10, 15}, {30, 15}, {20, 10}, {20, 20}},
+        {{10, 10, 31, 21},
+         {10, 10, 31, 21},
+         {{20, 15}, {10, 15}, {30, 15}, {20, 10}, {20, 20}},
          {{10, 10}, {30, 10}, {10, 20}, {30, 20}, {31, 15}, {20, 21}}},
         // Over the picture's corner: bounded by the picture, and what lies inside it is traced.
         {{-10, -10, 20, 20}, {0, 0, 20, 20}, {{0, 0}, {19, 5}, {5, 19}}, {{19, 19}, {20, 5}}},
@@ -200,8 +214,9 @@ TEST(SelectionMask, OffsetDropsWhatLeavesThePicture)
         RECT bounds;
         RECT selected;
     };
-    for (const Case& c : {Case{{-5, 0}, {0, 10, 15, 20}, {0, 10, 15, 20}}, Case{{5, 3}, {7, 13, 25, 23}, {7, 13, 25, 23}},
-                          Case{{40, 0}, {42, 10, 50, 20}, {42, 10, 50, 20}}}) {
+    for (const Case& c :
+         {Case{{-5, 0}, {0, 10, 15, 20}, {0, 10, 15, 20}}, Case{{5, 3}, {7, 13, 25, 23}, {7, 13, 25, 23}},
+          Case{{40, 0}, {42, 10, 50, 20}, {42, 10, 50, 20}}}) {
         SCOPED_TRACE(Text(RECT{c.by.x, c.by.y, 0, 0}));
         SelectionMask mask;
         ASSERT_TRUE(mask.Init(50, 40));
@@ -292,11 +307,10 @@ TEST(GrowableList, GrowthIsCheckedIn64Bits)
         std::size_t itemSize;
         int next;
     };
-    for (const Case& c : {Case{500, 0, 16, 1000}, Case{0, 0, 16, 1}, Case{32, 64, 8, 96},
-                          Case{INT_MAX / 2 + 1, 0, 1, INT_MAX}, Case{INT_MAX - 10, 64, 1, INT_MAX},
-                          Case{INT_MAX, 0, 1, 0}, Case{INT_MAX, 64, 1, 0}}) {
-        EXPECT_EQ(growable::NextCapacity(c.capacity, c.step, c.itemSize), c.next)
-            << c.capacity << " step " << c.step;
+    for (const Case& c :
+         {Case{500, 0, 16, 1000}, Case{0, 0, 16, 1}, Case{32, 64, 8, 96}, Case{INT_MAX / 2 + 1, 0, 1, INT_MAX},
+          Case{INT_MAX - 10, 64, 1, INT_MAX}, Case{INT_MAX, 0, 1, 0}, Case{INT_MAX, 64, 1, 0}}) {
+        EXPECT_EQ(growable::NextCapacity(c.capacity, c.step, c.itemSize), c.next) << c.capacity << " step " << c.step;
     }
 }
 
