@@ -10,29 +10,14 @@ struct Deltas {
     int left, top, right, bottom;
 };
 
-// How far each edge moves when a handle is dragged by (dx, dy).
+// How far each edge moves when a handle is dragged by (dx, dy): the signs of dx for the left
+// and right edges and of dy for the top and bottom edges, by handle.
 Deltas HandleDeltas(int handle, int dx, int dy)
 {
-    switch (handle) {
-    case 1:
-        return {-dx, -dy, 0, 0};
-    case 2:
-        return {0, -dy, 0, 0};
-    case 3:
-        return {0, -dy, dx, 0};
-    case 4:
-        return {-dx, 0, 0, 0};
-    case 5:
-        return {0, 0, dx, 0};
-    case 6:
-        return {-dx, 0, 0, dy};
-    case 7:
-        return {0, 0, 0, dy};
-    case 8:
-        return {0, 0, dx, dy};
-    default:
-        return {0, 0, 0, 0};
-    }
+    static const Deltas signs[9] = {{0, 0, 0, 0}, {-1, -1, 0, 0}, {0, -1, 0, 0}, {0, -1, 1, 0}, {-1, 0, 0, 0},
+                                    {0, 0, 1, 0}, {-1, 0, 0, 1},  {0, 0, 0, 1},  {0, 0, 1, 1}};
+    const Deltas& s = signs[handle >= 1 && handle <= 8 ? handle : 0];
+    return {s.left * dx, s.top * dy, s.right * dx, s.bottom * dy};
 }
 
 BOOL Resizable(const OverlayObject& object)
@@ -210,40 +195,17 @@ void OverlayTracker::ShowFrame(const RECT& rect, const OverlayObject& object)
     view_->SetFrame(&rect, Resizable(object));
 }
 
+// The handle by the way the rectangle turned: inside out horizontally only, vertically only,
+// or both.
 void OverlayTracker::FlipHandle(const RECT& rect)
 {
+    static const int flipped[9][3] = {{0, 0, 0}, {3, 6, 8}, {7, 7, 7}, {1, 8, 6}, {5, 5, 5},
+                                      {4, 4, 4}, {8, 1, 3}, {2, 2, 2}, {6, 3, 1}};
     const bool h = rect.left >= rect.right;
     const bool v = rect.top >= rect.bottom;
-    if (!h && !v)
+    if ((!h && !v) || handle_ < 1 || handle_ > 8)
         return;
-    switch (handle_) {
-    case 1:
-        handle_ = !v ? 3 : h ? 8 : 6;
-        break;
-    case 3:
-        handle_ = !v ? 1 : h ? 6 : 8;
-        break;
-    case 6:
-        handle_ = !v ? 8 : h ? 3 : 1;
-        break;
-    case 8:
-        handle_ = !v ? 6 : h ? 1 : 3;
-        break;
-    case 2:
-        handle_ = 7;
-        break;
-    case 7:
-        handle_ = 2;
-        break;
-    case 4:
-        handle_ = 5;
-        break;
-    case 5:
-        handle_ = 4;
-        break;
-    default:
-        break;
-    }
+    handle_ = flipped[handle_][h && v ? 2 : h ? 0 : 1];
 }
 
 void OverlayTracker::Forget(const OverlayObject* object)
