@@ -1,7 +1,7 @@
 #include "editing/view/LayerView.h"
 
-#include "editing/view/testing/OverlayTracker.h"
-#include "editing/view/testing/SelectionMask.h"
+#include "editing/view/OverlayTracker.h"
+#include "editing/view/SelectionMask.h"
 #include "platform/ui/Application.h"
 
 #include <QKeyEvent>

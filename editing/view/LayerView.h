@@ -4,7 +4,8 @@
 // by autoscroll near the edges; it paints through the display gamma and, when switched on,
 // through colour management with soft proofing; and it lets the user draw selections
 // (rectangle, ellipse, freehand) with marching-ants outlines, shows a handle frame, a round
-// brush outline at the pointer and a caption box. An overlay tracker may take its input.
+// brush outline at the pointer and a caption box. It shows an overlay layer (IOverlayView),
+// whose tracker may take its input.
 //
 // The window keeps a back buffer that stands for its surface: a repaint (OnPaint) redraws the
 // invalid part of it from the picture, while XOR drawing (rubber band, brush outline, focus
@@ -13,6 +14,7 @@
 //
 // Threads: the user-interface thread only.
 
+#include "editing/view/OverlayLayer.h"
 #include "imaging/Dib.h"
 #include "platform/icm/Profiles.h"
 #include "platform/ui/DeviceContext.h"
@@ -28,7 +30,6 @@
 #include <string>
 #include <vector>
 
-class OverlayTracker;
 class SelectionMask;
 class QKeyEvent;
 class QMouseEvent;
@@ -101,7 +102,7 @@ using OwnedDib = std::unique_ptr<Dib, void (*)(Dib*)>;
 // A point the notifications carry by value (the move-started and move-ended points).
 using LayerPointPayload = PayloadOf<POINT>;
 
-class CLayerView : public QAbstractScrollArea, public MessageHandler {
+class CLayerView : public QAbstractScrollArea, public MessageHandler, public IOverlayView {
 public:
     enum : UINT_PTR { kTimerAnimation = 2, kTimerAutoscroll = 3 };
     enum : int { kNone = 0x7fff, kHandleSize = 8 };
@@ -121,15 +122,15 @@ public:
     virtual BOOL OnSetCursor(QWidget* window, UINT hitTest, UINT message);
 
     // Picture and zoom. The picture is not owned.
-    void SetDib(Dib* dib, BOOL redraw);
-    Dib* GetDib() const { return dib_; }
+    void SetDib(Dib* dib, BOOL redraw) override;
+    Dib* GetDib() const override { return dib_; }
     void SetZoom(int num, int den, BOOL updateBrush);
     double GetZoom() const { return static_cast<double>(num_) / den_; }
     void GetZoomRatio(int* num, int* den) const;
     BOOL IsScrollable() const { return minX_ < maxX_ || minY_ < maxY_; }
 
     // Coordinates: view (client) pixels and picture pixels.
-    POINT ViewToImage(int x, int y) const;
+    POINT ViewToImage(int x, int y) const override;
     RECT ViewRectToImage(const RECT& rect) const;
     POINT ImageToView(int x, int y) const;
     RECT ImageRectToView(const RECT& rect) const;
@@ -142,7 +143,7 @@ public:
 
     // Painting.
     BOOL DrawDib(const Dib* dib, RECT* drawn, HDC dc, RECT* clip, int scrollX, int scrollY, int num, int den);
-    void InvalidateImageRect(const RECT& rect, BOOL erase);
+    void InvalidateImageRect(const RECT& rect, BOOL erase) override;
     void InvalidateImageRectInflated(const RECT& rect, BOOL erase);
     void SetColorManagement(BOOL on, const ColorSpace* space, const char* displayProfile, const char* proofProfile,
                             BOOL proofing);
@@ -159,9 +160,9 @@ public:
     // State.
     void GetViewState(ViewState* out) const { *out = state_; }
     void SetViewState(const ViewState* state);
-    void SetInputHandler(OverlayTracker* handler) { handler_ = handler; }
+    void SetInputHandler(OverlayTracker* handler) override { handler_ = handler; }
     OverlayTracker* GetInputHandler() const { return handler_; }
-    void SetOverlayOwner(void* owner) { overlayOwner_ = owner; }
+    void SetOverlayOwner(void* owner) override { overlayOwner_ = owner; }
     void SetHandlerForwarding(BOOL on) { forwarding_ = on; }
     // Posting of the notifications to the main window (off at construction).
     void SetNotify(BOOL on) { notify_ = on; }
@@ -169,10 +170,10 @@ public:
     BOOL IsButtonDown() const { return !buttonsUp_; }
 
     // Frame with handles, in picture pixels.
-    void SetFrame(const RECT* frame, BOOL handles);
+    void SetFrame(const RECT* frame, BOOL handles) override;
     RECT GetFrameHandleRect(int handle) const;
-    int HitTestFrameHandle(int x, int y) const;
-    void InvalidateFrame(BOOL erase);
+    int HitTestFrameHandle(int x, int y) const override;
+    void InvalidateFrame(BOOL erase) override;
 
     // Brush outline.
     void SetBrushSize(int size);
@@ -196,7 +197,8 @@ public:
     // The window's surface as it shows now.
     const QImage& Surface() const { return surface_; }
     // Repaints what is invalid at once (as UpdateWindow does).
-    void UpdateNow();
+    void UpdateNow() override;
+    void InvalidateAll() override { InvalidateClient(QRect(0, 0, ClientWidth(), ClientHeight())); }
     // The client area.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -220,7 +222,6 @@ protected:
 
     // Drawing on the window outside a repaint: the painter is on the surface, shown at once.
     void InvalidateClient(const QRect& rect);
-    void InvalidateAll() { InvalidateClient(QRect(0, 0, ClientWidth(), ClientHeight())); }
     void FillOutside(QPainter& painter, const QRect& drawn, const QRect& clip);
     // The picture to paint from: deep and 16-bit grey pictures through a 24-bit copy.
     static const Dib* PaintableDib(const Dib* dib, OwnedDib& converted);

@@ -3,8 +3,8 @@
 
 #include "editing/view/LayerView.h"
 
-#include "editing/view/testing/OverlayTracker.h"
-#include "editing/view/testing/SelectionMask.h"
+#include "editing/view/OverlayTracker.h"
+#include "editing/view/SelectionMask.h"
 
 #include <QApplication>
 #include <QPainter>

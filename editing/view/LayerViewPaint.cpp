@@ -5,7 +5,7 @@
 #include "editing/view/LayerView.h"
 
 #include "core/WindowUtils.h"
-#include "editing/view/testing/SelectionMask.h"
+#include "editing/view/SelectionMask.h"
 #include "imaging/Convert.h"
 #include "imaging/Quantize.h"
 #include "imaging/Scaler.h"

@@ -4,7 +4,7 @@
 
 #include "editing/view/EditDIBView.h"
 
-#include "editing/view/testing/OverlayTracker.h"
+#include "editing/view/OverlayTracker.h"
 #include "editing/view/tests/ViewTestSupport.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -300,21 +300,21 @@ TEST_F(EditDIBViewTest, ASuspendedToolKeepsTheOverlayHandlerOutOfTheLayerViewsHa
 {
     OwnedDib picture = MakePicture(300, 200, viewtest::Grey);
     view_->SetDib(picture.get(), TRUE);
-    OverlayTracker tracker;
-    view_->SetInputHandler(&tracker);
+    OverlayLayer layer(view_.get());
+    viewtest::InputCounter input;
+    layer.GetTracker()->SetListener(&input);
     AnsweringTool tool;
     view_->SetTool(&tool);
     view_->SetToolSuspended(TRUE);
     view_->OnLButtonDown(MK_LBUTTON, 20, 20);
     view_->OnLButtonUp(0, 20, 20);
-    EXPECT_EQ(tracker.standInCalls, 0);
+    EXPECT_EQ(input.calls, 0);
     EXPECT_EQ(host_.downs.size(), 1u) << "the host still hears the click";
     view_->SetToolSuspended(FALSE);
     view_->OnLButtonDown(MK_LBUTTON, 30, 20);
-    EXPECT_EQ(tracker.standInCalls, 1);
-    EXPECT_EQ(tracker.standInLast.x, 30);
+    EXPECT_EQ(input.calls, 1);
+    EXPECT_EQ(input.last.x, 30);
     view_->OnLButtonUp(0, 30, 20);
-    view_->SetInputHandler(nullptr);
 }
 
 TEST_F(EditDIBViewTest, TheCaptionBoxIsDrawnOverThePreview)

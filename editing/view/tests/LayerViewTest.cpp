@@ -4,8 +4,8 @@
 
 #include "editing/view/LayerView.h"
 
-#include "editing/view/testing/OverlayTracker.h"
-#include "editing/view/testing/SelectionMask.h"
+#include "editing/view/OverlayTracker.h"
+#include "editing/view/SelectionMask.h"
 #include "editing/view/tests/ViewTestSupport.h"
 #include "platform/icm/Profiles.h"
 #include "testsupport/TempDir.h"
@@ -273,16 +273,17 @@ TEST_F(LayerViewTest, TheBrushOutlineIsDrawnAndTakenAwayByXor)
 
 TEST_F(LayerViewTest, ARepeatedMoveDoesNothing)
 {
-    OverlayTracker tracker;
-    view_->SetInputHandler(&tracker);
+    OverlayLayer layer(view_.get());
+    viewtest::InputCounter moves;
+    layer.GetTracker()->SetListener(&moves);
     view_->OnMouseMove(0, 40, 30);
     view_->OnMouseMove(0, 40, 30);
-    EXPECT_EQ(tracker.standInCalls, 1);
+    EXPECT_EQ(moves.calls, 1);
     view_->OnMouseMove(MK_SHIFT, 40, 30);
-    EXPECT_EQ(tracker.standInCalls, 2) << "other flags are a new move";
+    EXPECT_EQ(moves.calls, 2) << "other flags are a new move";
     view_->SetHandlerForwarding(FALSE);
     view_->OnMouseMove(0, 41, 30);
-    EXPECT_EQ(tracker.standInCalls, 2) << "forwarding off keeps the input";
+    EXPECT_EQ(moves.calls, 2) << "forwarding off keeps the input";
 }
 
 TEST_F(LayerViewTest, DraggingWithEitherButtonPansThePicture)

@@ -1,8 +1,10 @@
 #pragma once
 // What the view tests share: pictures made from a colour rule, a shown view of a known client
-// size without scroll bars, and a main window that records the notifications posted to it.
+// size without scroll bars, a main window that records the notifications posted to it, and a
+// listener that counts the input an overlay layer's tracker passed on.
 
 #include "editing/view/LayerView.h"
+#include "editing/view/OverlayTracker.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHarness.h"
 
@@ -39,6 +41,22 @@ inline OwnedDib MakePicture(int width, int height, const std::function<Bgr(int, 
     }
     return dib;
 }
+
+// Counts the mouse and key input that reached an overlay tracker.
+struct InputCounter : OverlayTrackerListener {
+    void OnLButtonDown(UINT, int x, int y) override { Count(x, y); }
+    void OnLButtonUp(UINT, int x, int y) override { Count(x, y); }
+    void OnMouseMove(UINT, int x, int y) override { Count(x, y); }
+    void OnKeyDown(UINT, UINT, UINT) override { ++calls; }
+    void Count(int x, int y)
+    {
+        ++calls;
+        last = POINT{x, y};
+    }
+
+    int calls = 0;
+    POINT last{-1, -1};
+};
 
 struct Received {
     UINT message = 0;
