@@ -323,6 +323,8 @@ TEST_F(LayerViewTest, ARubberBandDragSelectsTheRectangleItCovers)
     EXPECT_EQ(bounds.top, 10);
     EXPECT_EQ(bounds.right, 20);
     EXPECT_EQ(bounds.bottom, 20);
+    EXPECT_TRUE(view_->GetSelection()->Contains(19, 19));
+    EXPECT_FALSE(view_->GetSelection()->Contains(20, 19)) << "the band's right edge is outside";
     ASSERT_TRUE(uitest::RunUntil([&] { return !received_.empty(); }));
     EXPECT_EQ(received_.back().message, WM_LAYER_SELECTION_DRAWN);
     EXPECT_EQ(received_.back().lParam, kModeRectangle);
@@ -340,7 +342,12 @@ TEST_F(LayerViewTest, AFreehandPathCollectsPicturePoints)
     view_->OnMouseMove(MK_LBUTTON, 31, 11);
     view_->OnMouseMove(MK_LBUTTON, 31, 41);
     view_->OnLButtonUp(0, 31, 41);
-    EXPECT_NE(view_->GetSelection(), nullptr);
+    // The path's picture points (10, 10), (30, 10), (30, 40) close into a triangle.
+    const SelectionMask* selection = view_->GetSelection();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->Contains(25, 15)) << "inside the triangle";
+    EXPECT_FALSE(selection->Contains(15, 35)) << "beyond its long side";
+    EXPECT_FALSE(selection->Contains(35, 15)) << "right of the path";
 }
 
 // The points of the move notifications travel by value: they are still right when the message
