@@ -345,7 +345,7 @@ void Viewer::EnterEditMode()
     SetUpEditingDisplay();
     if (pictures_->IsZoomChangedByUser()) {
         const int tenths = static_cast<int>(std::lround(view->GetZoom() * 10));
-        viewTabs_->GetActiveView()->SetZoom(std::max(1, tenths), 10);
+        viewTabs_->GetActiveView()->SetZoom(std::max(1, tenths), 10, FALSE);
     }
     if (editing.History().GetPosition() == 0)
         viewTabs_->SetDescription(std::string());
@@ -358,9 +358,10 @@ int Viewer::LeaveEditMode()
     ViewerEditing& editing = *editing_;
     if (pictures_->IsOpenForEditing() && !pictures_->ConfirmSaveChanges(nullptr))
         return 0;
-    CBitmapView* active = viewTabs_->GetActiveView();
-    const int numerator = active ? active->ZoomNumerator() : 0;
-    const int denominator = active ? active->ZoomDenominator() : 0;
+    CEditDIBView* active = viewTabs_->GetActiveView();
+    int numerator = 0, denominator = 0;
+    if (active)
+        active->GetZoomRatio(&numerator, &denominator);
 
     // The newest bitmap becomes the shown picture.
     Dib* newest = editing.History().GetCurrent();

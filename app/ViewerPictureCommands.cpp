@@ -192,7 +192,7 @@ bool Viewer::HasFormattedPicture() const
 const Dib* Viewer::PicturePrintedInstead()
 {
     if (IsEditMode())
-        return viewTabs_ && viewTabs_->GetEditView() ? viewTabs_->GetEditView()->GetBitmap() : nullptr;
+        return viewTabs_ && viewTabs_->GetEditView() ? viewTabs_->GetEditView()->GetDib() : nullptr;
     return GetEditedPicture();
 }
 

@@ -8,121 +8,21 @@
 
 #include <algorithm>
 
-namespace {
-
-icm::Profile ProfileOrSRGB(const std::string& path)
+void ApplyColorState(CLayerView& view, const EditColorState& state)
 {
-    return path.empty() ? icm::Profile::SRGB() : icm::Profile::FromFile(path);
-}
-
-// Null when colour management is off or a profile cannot be read: the view then paints the
-// pixels as they are, as an unmanaged display would.
-std::shared_ptr<icm::Transform> MakeTransform(const EditColorState& state)
-{
-    if (!state.on)
-        return nullptr;
-    const icm::Profile input = ProfileOrSRGB(state.inputProfile);
-    const icm::Profile monitor = ProfileOrSRGB(icm::ResolveProfilePath(state.monitorProfile));
-    if (!input.IsValid() || !monitor.IsValid())
-        return nullptr;
-    icm::Profile proof;
-    if (!state.outputProfile.empty())
-        proof = icm::Profile::FromFile(icm::ResolveProfilePath(state.outputProfile));
-    auto transform = std::make_shared<icm::Transform>(icm::Transform::Create(
-        input, monitor, icm::PixelLayout::Bgra8, state.intent, proof.IsValid() ? &proof : nullptr));
-    return transform->IsValid() ? transform : nullptr;
-}
-
-} // namespace
-
-// ---- CBitmapView ------------------------------------------------------------------------------
-
-CBitmapView::CBitmapView(QWidget* parent) : QWidget(parent) {}
-
-void CBitmapView::SetBitmap(const Dib* dib)
-{
-    dib_ = dib;
-    update();
-}
-
-SIZE CBitmapView::GetBitmapSize() const
-{
-    if (!dib_ || !dib_->header)
-        return SIZE{0, 0};
-    return SIZE{dib_->GetWidth(), dib_->GetHeight()};
-}
-
-void CBitmapView::SetZoom(int numerator, int denominator)
-{
-    if (numerator <= 0 || denominator <= 0)
-        return;
-    numerator_ = numerator;
-    denominator_ = denominator;
-    update();
-}
-
-bool CBitmapView::CanScroll() const
-{
-    const SIZE size = GetBitmapSize();
-    const std::int64_t w = std::int64_t{size.cx} * numerator_ / denominator_;
-    const std::int64_t h = std::int64_t{size.cy} * numerator_ / denominator_;
-    return w > width() || h > height();
-}
-
-void CBitmapView::SetColorState(const EditColorState& state)
-{
-    color_ = state;
-    transform_ = MakeTransform(state);
-    update();
-}
-
-QImage CBitmapView::RenderedImage() const
-{
-    if (!dib_ || !dib_->header)
-        return {};
-    QImage image = DibToImage(*dib_->header, dib_->GetColorTable(), dib_->bits);
-    if (image.isNull() || (!transform_ && color_.gamma == 1.0))
-        return image;
-    // RGB32 keeps blue first in memory, the layout of the transform and the gamma table.
-    image = image.convertToFormat(QImage::Format_RGB32);
-    const GammaTable gamma(color_.gamma);
-    for (int y = 0; y < image.height(); ++y) {
-        BYTE* row = image.scanLine(y);
-        if (transform_)
-            transform_->Apply(row, static_cast<std::size_t>(image.width()));
-        if (color_.gamma != 1.0)
-            gamma.ApplyRgbx(row, image.width());
-    }
-    return image;
-}
-
-void CBitmapView::paintEvent(QPaintEvent*)
-{
-    const QImage image = RenderedImage();
-    if (image.isNull())
-        return;
-    QPainter painter(this);
-    const QSize size(static_cast<int>(std::int64_t{image.width()} * numerator_ / denominator_),
-                     static_cast<int>(std::int64_t{image.height()} * numerator_ / denominator_));
-    painter.drawImage(QRect(QPoint(0, 0), size), image);
-}
-
-void CBitmapView::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = true;
-    QWidget::mousePressEvent(event);
-}
-
-void CBitmapView::mouseReleaseEvent(QMouseEvent* event)
-{
-    pressed_ = false;
-    QWidget::mouseReleaseEvent(event);
+    const ColorSpace space{state.inputProfile, state.intent};
+    view.SetColorManagement(state.on, &space, state.monitorProfile.c_str(), state.outputProfile.c_str(),
+                            !state.outputProfile.empty());
+    ViewState viewState;
+    view.GetViewState(&viewState);
+    viewState.gamma = state.gamma;
+    view.SetViewState(&viewState);
 }
 
 // ---- CViewTabManager ---------------------------------------------------------------------------
 
 CViewTabManager::CViewTabManager(QWidget* parent)
-    : QTabWidget(parent), viewPage_(new CBitmapView(this)), editPage_(new CBitmapView(this))
+    : QTabWidget(parent), viewPage_(new CEditDIBView(this)), editPage_(new CEditDIBView(this))
 {
     addTab(viewPage_, QString());
     editPage_->hide();
@@ -171,21 +71,21 @@ void CViewTabManager::SetEditTitle(const std::string& title)
 
 void CViewTabManager::SetPicture(const Dib* dib)
 {
-    viewPage_->SetBitmap(dib);
+    viewPage_->SetDib(const_cast<Dib*>(dib), TRUE);
 }
 
 void CViewTabManager::SetEditedPicture(const Dib* dib)
 {
-    editPage_->SetBitmap(dib);
+    editPage_->SetDib(const_cast<Dib*>(dib), TRUE);
 }
 
 void CViewTabManager::ClearPictures()
 {
-    viewPage_->SetBitmap(nullptr);
-    editPage_->SetBitmap(nullptr);
+    viewPage_->SetDib(nullptr, TRUE);
+    editPage_->SetDib(nullptr, TRUE);
 }
 
-CBitmapView* CViewTabManager::GetActiveView() const
+CEditDIBView* CViewTabManager::GetActiveView() const
 {
     return GetSelectedPage() == kEditPage ? editPage_ : viewPage_;
 }
@@ -286,7 +186,7 @@ Dib* CEditMgr::GetEditViewDib() const
 {
     if (!views_)
         return nullptr;
-    return const_cast<Dib*>(views_->GetActiveView()->GetBitmap());
+    return views_->GetActiveView()->GetDib();
 }
 
 void CEditMgr::RefreshViews()
@@ -306,8 +206,9 @@ void CEditMgr::SetColorState(const EditColorState& state)
 {
     if (!views_)
         return;
-    views_->GetViewPage()->SetColorState(state);
-    views_->GetEditView()->SetColorState(state);
+    color_ = state;
+    ApplyColorState(*views_->GetViewPage(), state);
+    ApplyColorState(*views_->GetEditView(), state);
 }
 
 int CEditMgr::UpdatePreview(int)

@@ -8,16 +8,15 @@
 // Threads: user-interface thread only.
 
 #include "editing/manager/HostAppCB.h"
+#include "editing/view/EditDIBView.h"
 #include "imaging/Dib.h"
 #include "platform/icm/Profiles.h"
 
 #include <QDialog>
-#include <QImage>
 #include <QPointer>
 #include <QTabWidget>
 #include <QWidget>
 
-#include <memory>
 #include <string>
 
 class CViewTabManager;
@@ -34,38 +33,10 @@ struct EditColorState {
     double gamma = 1.0;
 };
 
-// A view that shows a bitmap, zoomed by a fraction.
-class CBitmapView : public QWidget {
-public:
-    explicit CBitmapView(QWidget* parent);
-    // Not owned; null shows nothing.
-    void SetBitmap(const Dib* dib);
-    const Dib* GetBitmap() const { return dib_; }
-    SIZE GetBitmapSize() const;
-    void SetZoom(int numerator, int denominator);
-    int ZoomNumerator() const { return numerator_; }
-    int ZoomDenominator() const { return denominator_; }
-    bool CanScroll() const;
-    bool IsPressed() const { return pressed_; }
-    void SetColorState(const EditColorState& state);
-    const EditColorState& GetColorState() const { return color_; }
-    // The bitmap as painted, before zooming: colour-matched and gamma-corrected.
-    QImage RenderedImage() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    const Dib* dib_ = nullptr;
-    int numerator_ = 1;
-    int denominator_ = 1;
-    bool pressed_ = false;
-    EditColorState color_;
-    // Made once per colour state; null while colour management is off or cannot be done.
-    std::shared_ptr<icm::Transform> transform_;
-};
+// The colour state as the edit views take it: colour management of the picture's profile
+// through the monitor's, soft-proofed on the output profile when one is set, and the display
+// gamma.
+void ApplyColorState(CLayerView& view, const EditColorState& state);
 
 // The client area of the editing mode: page 1 shows the picture, page 2 (a tab shown only
 // while a tool edits) the picture being edited.
@@ -83,20 +54,20 @@ public:
     const std::string& GetEditTitle() const { return editTitle_; }
     // The pictures shown (not owned) and the description of the view page.
     void SetPicture(const Dib* dib);
-    const Dib* GetPicture() const { return viewPage_->GetBitmap(); }
+    const Dib* GetPicture() const { return viewPage_->GetDib(); }
     void SetEditedPicture(const Dib* dib);
-    const Dib* GetEditedPicture() const { return editPage_->GetBitmap(); }
+    const Dib* GetEditedPicture() const { return editPage_->GetDib(); }
     void SetDescription(const std::string& description) { description_ = description; }
     const std::string& GetDescription() const { return description_; }
     void ClearPictures();
     // The view of the selected page.
-    CBitmapView* GetActiveView() const;
-    CBitmapView* GetEditView() const { return editPage_; }
-    CBitmapView* GetViewPage() const { return viewPage_; }
+    CEditDIBView* GetActiveView() const;
+    CEditDIBView* GetEditView() const { return editPage_; }
+    CEditDIBView* GetViewPage() const { return viewPage_; }
 
 private:
-    CBitmapView* viewPage_;
-    CBitmapView* editPage_;
+    CEditDIBView* viewPage_;
+    CEditDIBView* editPage_;
     std::string editTitle_;
     std::string description_;
 };
@@ -177,6 +148,7 @@ public:
     int PreviewUpdateCount() const { return previewUpdates_; }
     // Every edit view takes the state and repaints.
     void SetColorState(const EditColorState& state);
+    const EditColorState& GetColorState() const { return color_; }
     void CloseCurrentFilter();
     // A tool finished with a new picture (owned by the host from now on): it goes to the host
     // with its description, and the tool's page closes.
@@ -199,4 +171,5 @@ private:
     int previewFlag_ = 0;
     int viewState_ = 1;
     int previewUpdates_ = 0;
+    EditColorState color_;
 };

@@ -625,11 +625,11 @@ void ViewerEditing::SetToolCursors(const QCursor& idle, const QCursor& pressed)
 const QCursor* ViewerEditing::SetToolCursor(UINT, int, int)
 {
     CViewTabManager* tabs = frame_->GetViewTabs();
-    CBitmapView* view = tabs ? tabs->GetActiveView() : nullptr;
-    if (!view || !view->CanScroll())
+    CEditDIBView* view = tabs ? tabs->GetActiveView() : nullptr;
+    if (!view || !view->IsScrollable())
         return nullptr;
     previousCursor_ = view->cursor();
-    frame_->SetCursor(view->IsPressed() ? pressedCursor_ : idleCursor_);
+    frame_->SetCursor(view->IsButtonDown() ? pressedCursor_ : idleCursor_);
     return &previousCursor_;
 }
 

@@ -281,16 +281,21 @@ TEST_F(ViewerEditingTest, TheEditViewsPaintWithTheDisplayGammaAndTheColourSwitch
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
     uitest::RunPending();
     CViewTabManager* tabs = viewer->GetViewTabs();
-    for (CBitmapView* view : {tabs->GetViewPage(), tabs->GetEditView()}) {
-        EXPECT_DOUBLE_EQ(view->GetColorState().gamma, 2.0);
-        EXPECT_FALSE(view->GetColorState().on);
+    const auto gamma = [](CEditDIBView* view) {
+        ViewState state;
+        view->GetViewState(&state);
+        return state.gamma;
+    };
+    for (CEditDIBView* view : {tabs->GetViewPage(), tabs->GetEditView()}) {
+        EXPECT_DOUBLE_EQ(gamma(view), 2.0);
+        EXPECT_FALSE(view->IsColorManagementOn());
     }
     // The switch ("[") reaches the edit views at once, both ways.
     ASSERT_TRUE(viewer->OnCommand(2862));
-    EXPECT_TRUE(tabs->GetEditView()->GetColorState().on);
-    EXPECT_EQ(tabs->GetEditView()->GetColorState().monitorProfile, "sRGB");
+    EXPECT_TRUE(tabs->GetEditView()->IsColorManagementOn());
+    EXPECT_EQ(tabs->GetEditView()->GetDisplayProfile(), "sRGB");
     ASSERT_TRUE(viewer->OnCommand(2862));
-    EXPECT_FALSE(tabs->GetEditView()->GetColorState().on);
+    EXPECT_FALSE(tabs->GetEditView()->IsColorManagementOn());
     viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
     {
         LockedSharedPtr<CDisplayOptions> area = options->GetDisplayOptions();
@@ -298,6 +303,6 @@ TEST_F(ViewerEditingTest, TheEditViewsPaintWithTheDisplayGammaAndTheColourSwitch
         display->useGamma = 0;
     }
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
-    EXPECT_DOUBLE_EQ(tabs->GetViewPage()->GetColorState().gamma, 1.0);
+    EXPECT_DOUBLE_EQ(gamma(tabs->GetViewPage()), 1.0);
     viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }

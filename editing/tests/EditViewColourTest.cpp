@@ -66,12 +66,18 @@ protected:
         ASSERT_TRUE(icm::Profile::MakeRGB(d65, r, g, b, 2.2).SaveToFile(wide_));
     }
 
+    // The picture's row as the view paints it.
     QImage Render(const EditColorState& state)
     {
-        CBitmapView view(nullptr);
-        view.SetBitmap(picture_.get());
-        view.SetColorState(state);
-        return view.RenderedImage();
+        CEditDIBView view(nullptr);
+        view.resize(40, 20);
+        view.show();
+        EXPECT_TRUE(uitest::RunUntil([&] { return view.ClientWidth() > kCount; }));
+        view.SetDib(picture_.get(), TRUE);
+        ApplyColorState(view, state);
+        const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const POINT scroll = view.GetScrollPosition();
+        return shown.copy(-scroll.x, -scroll.y, kCount, 1);
     }
 
     testsupport::TempDir dir_;
@@ -123,12 +129,14 @@ TEST_F(EditViewColourTest, TheManagerHandsTheStateToEveryView)
     state.monitorProfile = "monitor.icc";
     state.gamma = 1.8;
     manager.SetColorState(state); // not initialised: nothing to hand it to
-    EXPECT_FALSE(tabs.GetViewPage()->GetColorState().on);
+    EXPECT_FALSE(tabs.GetViewPage()->IsColorManagementOn());
     ASSERT_FALSE(manager.Init(&tabs, std::string(), 554, nullptr));
     manager.SetColorState(state);
-    for (CBitmapView* view : {tabs.GetViewPage(), tabs.GetEditView()}) {
-        EXPECT_TRUE(view->GetColorState().on);
-        EXPECT_EQ(view->GetColorState().monitorProfile, "monitor.icc");
-        EXPECT_DOUBLE_EQ(view->GetColorState().gamma, 1.8);
+    for (CEditDIBView* view : {tabs.GetViewPage(), tabs.GetEditView()}) {
+        EXPECT_TRUE(view->IsColorManagementOn());
+        EXPECT_EQ(view->GetDisplayProfile(), "monitor.icc");
+        ViewState state;
+        view->GetViewState(&state);
+        EXPECT_DOUBLE_EQ(state.gamma, 1.8);
     }
 }
