@@ -26,22 +26,22 @@ const DialogItemResource kGeneralItems[] = {
     {"Button", "顯示螢幕擷取說明提示(&S)", 3251, 8, 53, 200, 10, kCheck},
     {"Button", "延展桌面背景以符合螢幕(&W)", 3253, 8, 66, 200, 10, kCheck},
     {"Button", "停用動畫影像(&A)", 3270, 8, 79, 200, 10, kCheck},
-    {"Static", "狀態列日期(&D):", -1, 8, 94, 70, 10, kVisible},
-    {"ComboBox", "", 3714, 90, 92, 120, 80, kList},
+    {"Static", "狀態列日期:", -1, 8, 94, 70, 10, kVisible},
+    {"ComboBox", "", 3714, 90, 92, 120, 14, kList},
     {"Button", "日期與時間輸出格式", -1, 0, 110, 280, 90, kGroup},
     {"Button", "預設系統格式(&Y)", 3563, 8, 122, 120, 10, kFirstRadio},
     {"Button", "自訂格式(&C)", 3698, 8, 135, 120, 10, kRadio},
-    {"ComboBox", "", 3438, 20, 148, 110, 80, kTab | CBS_DROPDOWN},
-    {"ComboBox", "", 3689, 140, 148, 110, 80, kTab | CBS_DROPDOWN},
+    {"ComboBox", "", 3438, 20, 148, 110, 14, kTab | CBS_DROPDOWN},
+    {"ComboBox", "", 3689, 140, 148, 110, 14, kTab | CBS_DROPDOWN},
     {"Static", "", 3703, 20, 168, 250, 20, kVisible},
     {"Button", "顯示匯入精靈的歡迎步驟(&I)", 3423, 8, 206, 200, 10, kCheck},
     {"Button", "依 EXIF 方向旋轉 JPEG 與 TIFF 影像(&R)", 3727, 8, 219, 250, 10, kCheck},
 };
 
 const DialogItemResource kDitherItems[] = {
-    {"Static", "檢視(&V):", -1, 8, 10, 70, 10, kVisible}, {"ComboBox", "", 3146, 90, 8, 150, 60, kList},
-    {"Static", "預覽(&P):", -1, 8, 30, 70, 10, kVisible}, {"ComboBox", "", 3147, 90, 28, 150, 60, kList},
-    {"Static", "縮圖(&T):", -1, 8, 50, 70, 10, kVisible}, {"ComboBox", "", 3148, 90, 48, 150, 60, kList},
+    {"Static", "檢視:", -1, 8, 10, 70, 10, kVisible}, {"ComboBox", "", 3146, 90, 8, 150, 14, kList},
+    {"Static", "預覽:", -1, 8, 30, 70, 10, kVisible}, {"ComboBox", "", 3147, 90, 28, 150, 14, kList},
+    {"Static", "縮圖:", -1, 8, 50, 70, 10, kVisible}, {"ComboBox", "", 3148, 90, 48, 150, 14, kList},
 };
 
 const DialogItemResource kBrowserItems[] = {
@@ -54,8 +54,8 @@ const DialogItemResource kBrowserItems[] = {
     {"Button", "在通知區域顯示圖示(&N)", 3205, 8, 80, 260, 10, kCheck},
     {"Button", "關閉最後一個視窗後仍在通知區域執行(&K)", 3206, 20, 92, 250, 10, kCheck},
     {"Button", "工作階段開始時在通知區域執行程式(&W)", 3208, 20, 104, 250, 10, kCheck},
-    {"Static", "瀏覽器顯示配置(&S):", -1, 8, 128, 90, 10, kVisible},
-    {"ComboBox", "", 3311, 100, 126, 100, 60, kList},
+    {"Static", "瀏覽器顯示配置:", -1, 8, 128, 90, 10, kVisible},
+    {"ComboBox", "", 3311, 100, 126, 100, 14, kList},
     {"Button", "結束時清除路徑記錄(&H)", 3211, 8, 146, 260, 10, kCheck},
     {"Button", "在標題列顯示完整路徑(&P)", 3266, 8, 159, 260, 10, kCheck},
     {"Button", "錯誤報告", -1, 0, 176, 280, 30, kGroup},
@@ -108,6 +108,47 @@ const DialogItemResource kDetailsItems[] = {
     {"Button", "選擇詳細資料(&D)...", 3137, 8, 62, 90, 14, kTab},
 };
 
+const DialogItemResource kPreviewItems[] = {
+    {"Static", "顯示影像前的延遲:", -1, 8, 4, 200, 10, kVisible},
+    {"msctls_trackbar32", "", 3245, 8, 16, 200, 20, kTab},
+    {"Static", "大小:", -1, 8, 44, 60, 10, kVisible},
+    {"ComboBox", "", 3247, 70, 42, 100, 14, kList},
+    {"Button", "預覽音訊與視訊短片(&P)", 3248, 8, 62, 260, 10, kCheck},
+    {"Button", "自動播放音訊與視訊短片(&A)", 3254, 8, 75, 260, 10, kCheck},
+    {"Button", "立即預覽影像(&I)", 3371, 8, 88, 260, 10, kCheck},
+};
+
+const DialogItemResource kFolderItems[] = {
+    {"Button", "顯示簡易選取列(&E)", 3304, 8, 4, 260, 10, kCheck},
+    {"Button", "顯示簡易選取列的工具提示(&T)", 3455, 20, 17, 250, 10, kCheck},
+    {"Button", "在資料夾窗格中顯示封存檔(&A)", 3209, 8, 30, 260, 10, kCheck},
+    {"Button", "在資料夾間拖放時確認(&C)", 3210, 8, 43, 260, 10, kCheck},
+    {"Button", "顯示排除資料夾的重疊圖示(&X)", 3213, 8, 56, 260, 10, kCheck},
+};
+
+const DialogItemResource kOrganiseItems[] = {
+    {"Button", "移除已指定檔案的類別時確認(&A)", 3158, 8, 4, 260, 10, kCheck},
+    {"Button", "移除含有子類別的類別時確認(&S)", 3159, 8, 17, 260, 10, kCheck},
+    {"Button", "從類別移除檔案時確認(&F)", 3160, 8, 30, 260, 10, kCheck},
+    {"Button", "顯示簡易選取列(&E)", 3304, 8, 43, 260, 10, kCheck},
+    {"Button", "顯示簡易選取列的工具提示(&T)", 3455, 20, 56, 250, 10, kCheck},
+};
+
+const DialogItemResource kCalendarItems[] = {
+    {"Button", "依日期分組", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "資料庫日期(&B)", 3150, 8, 12, 200, 10, kFirstRadio},
+    {"Button", "中繼資料 (EXIF) 日期(&E)", 3151, 8, 24, 200, 10, kRadio},
+    {"Button", "檔案修改日期(&M)", 3152, 8, 36, 200, 10, kRadio},
+    {"Button", "檔案建立日期(&C)", 3153, 8, 48, 200, 10, kRadio},
+    {"Button", "套用檔案清單篩選(&F)", 3281, 8, 70, 200, 10, kFirstRadio},
+    {"Static", "(不包含資料夾)", 10392, 20, 82, 200, 10, kVisible},
+    {"Button", "只顯示影像與媒體檔案(&O)", 3282, 8, 94, 200, 10, kRadio},
+    {"Static", "一週的第一天:", -1, 8, 112, 80, 10, kVisible},
+    {"ComboBox", "", 3149, 90, 110, 90, 14, kList},
+    {"Button", "12 小時制(&1)", 3154, 8, 130, 120, 10, kFirstRadio},
+    {"Button", "24 小時制(&2)", 3157, 140, 130, 120, 10, kRadio},
+};
+
 template <std::size_t N> constexpr DialogResource Page(const DialogItemResource (&items)[N])
 {
     return {"", 0, 0, 280, 243, DS_SETFONT, "MS Shell Dlg", 8, items, N};
@@ -119,6 +160,10 @@ const DialogResource kBrowser = Page(kBrowserItems);
 const DialogResource kFileList = Page(kFileListItems);
 const DialogResource kThumbDisplay = Page(kThumbDisplayItems);
 const DialogResource kDetails = Page(kDetailsItems);
+const DialogResource kPreview = Page(kPreviewItems);
+const DialogResource kFolders = Page(kFolderItems);
+const DialogResource kOrganise = Page(kOrganiseItems);
+const DialogResource kCalendar = Page(kCalendarItems);
 
 } // namespace
 
@@ -130,4 +175,8 @@ void RegisterOptionsPageTemplates(HINSTANCE instance)
     RegisterDialog(instance, IDD_OPTIONS_FILELIST, kFileList);
     RegisterDialog(instance, IDD_OPTIONS_THUMBDISPLAY, kThumbDisplay);
     RegisterDialog(instance, IDD_OPTIONS_DETAILS, kDetails);
+    RegisterDialog(instance, IDD_OPTIONS_PREVIEW, kPreview);
+    RegisterDialog(instance, IDD_OPTIONS_FOLDERS, kFolders);
+    RegisterDialog(instance, IDD_OPTIONS_ORGANISE, kOrganise);
+    RegisterDialog(instance, IDD_OPTIONS_CALENDAR, kCalendar);
 }

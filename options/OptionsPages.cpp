@@ -16,6 +16,10 @@ std::vector<OptionsPageEntry> MakeOptionsPages(QWidget* parent, COptions* option
     add(std::make_unique<COptionsNewFilelistDlg>(parent, options));
     add(std::make_unique<COptionsNewThumbnailDisplayDlg>(parent, options, context), IDD_OPTIONS_FILELIST);
     add(std::make_unique<COptionsDetailsDlg>(parent, options, context), IDD_OPTIONS_FILELIST);
+    add(std::make_unique<COptionsNewUIDlg>(parent, options));
+    add(std::make_unique<COptionsFolderDlg>(parent, options));
+    add(std::make_unique<COptionsCategoriesDlg>(parent, options));
+    add(std::make_unique<COptionsCalendarDlg>(parent, options));
     pages.back().photoServerAfter = true;
     return pages;
 }

@@ -188,3 +188,65 @@ public:
 protected:
     void DoDataExchange(bool fromControls) override { ExchangeSwitches(fromControls); }
 };
+
+class COptionsNewUIDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewUIDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x2000; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    Kept<int> delay_, mode_, autoPlay_;
+};
+
+// The Folders and Organise pages: check boxes, of which the easy-select bar's enables its
+// tool tips.
+class CEasySelectPage : public COptionsDlgTemplate {
+public:
+    using COptionsDlgTemplate::COptionsDlgTemplate;
+
+    void LoadPage() override { LoadSwitches(); }
+    void StorePage() override { StoreSwitches(); }
+    void ResetPage() override { ResetSwitches(); }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void OnEasySelect();
+};
+
+class COptionsFolderDlg : public CEasySelectPage {
+public:
+    COptionsFolderDlg(QWidget* parent, COptions* options);
+    int AddChangeFlags(int flags) override { return flags | 0x20; }
+};
+
+class COptionsCategoriesDlg : public CEasySelectPage {
+public:
+    COptionsCategoriesDlg(QWidget* parent, COptions* options);
+    int AddChangeFlags(int flags) override { return flags | 0x4; }
+};
+
+class COptionsCalendarDlg : public COptionsDlgTemplate {
+public:
+    COptionsCalendarDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x2; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    Kept<std::pair<int, int>> dateKind_; // group, tag
+    Kept<int> useFilters_, startOfWeek_, clock24_;
+};

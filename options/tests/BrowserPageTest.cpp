@@ -26,16 +26,12 @@ protected:
     void SetUp() override
     {
         OptionsFixture::SetUp();
-        global_.ResetOwned(new CGlobalOptions(kOptionsKeyPath));
-        OptionsGlobalSource() = [this] { return global_; };
         shell::RemoveAutostartEntry(CGlobalOptions::kAutostartName);
     }
     void TearDown() override
     {
         COptionsNewBrowserDlg::FolderPicker() = picker_;
-        OptionsGlobalSource() = {};
         OptionsFixture::TearDown();
-        global_.Release();
         RegDeleteTree(HKEY_LOCAL_MACHINE, kOptionsKeyPath);
         shell::RemoveAutostartEntry(CGlobalOptions::kAutostartName);
     }
@@ -44,7 +40,6 @@ protected:
     bool Enabled(int id) { return Page()->Item(id)->isEnabled(); }
     UINT Checked(int id) { return IsDlgButtonChecked(Page(), id); }
 
-    LockedSharedPtr<CGlobalOptions> global_;
     std::function<bool(QWidget*, LPCITEMIDLIST, LPITEMIDLIST*)> picker_ = COptionsNewBrowserDlg::FolderPicker();
 };
 

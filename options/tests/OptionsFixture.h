@@ -9,6 +9,7 @@
 #include "core/OptionsViewer.h"
 #include "options/OptionsDlg.h"
 #include "options/OptionsDlgTemplate.h"
+#include "options/OptionsPages.h"
 #include "platform/settings/Registry.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/TestHarness.h"
@@ -88,6 +89,8 @@ protected:
         if (RegCreateKeyEx(HKEY_CURRENT_USER, kOptionsKeyPath, KEY_WRITE, &key) == ERROR_SUCCESS)
             RegCloseKey(key);
         options_ = std::make_unique<COptions>(kOptionsKeyPath);
+        global_.ResetOwned(new CGlobalOptions(kOptionsKeyPath));
+        OptionsGlobalSource() = [this] { return global_; };
         OptionsScreenDepth() = [] { return 32; };
         SetMessageBoxHook([this](QMessageBox& box) {
             messages_.push_back(box.text().toStdString());
@@ -100,6 +103,8 @@ protected:
         SetMessageBoxHook({});
         dialog_.reset();
         options_.reset();
+        OptionsGlobalSource() = {};
+        global_.Release();
         OptionsScreenDepth() = [] { return 32; };
     }
 
@@ -141,6 +146,7 @@ protected:
     }
 
     std::unique_ptr<COptions> options_;
+    LockedSharedPtr<CGlobalOptions> global_;
     std::unique_ptr<COptionsDlg> dialog_;
     std::vector<std::string> messages_;
     int answer_ = IDOK;
