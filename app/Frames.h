@@ -399,9 +399,10 @@ public:
     void ShowFileAssociations();
 
     // ---- Options (ViewerOptionsApply.cpp) ----
-    // Command 2230: the options dialog (through the hook, which answers IDOK or IDCANCEL with
+    // Command 2230: the options dialog (tests answer it through the hook: IDOK or IDCANCEL with
     // the change mask and whether the browser's columns are to be rebuilt); then the changes.
     static std::function<int(QWidget* parent, COptions* options, int* mask, bool* rebuildColumns)>& OptionsDialogHook();
+    int RunOptionsDialog(int* mask, bool* rebuildColumns);
     void RunOptionsCommand();
     // Command 2862 ("["): colour management on or off.
     void SwitchColourManagement();

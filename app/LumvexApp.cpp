@@ -11,6 +11,7 @@
 #include "core/Timing.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
+#include "options/OptionsPages.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/CrashRecord.h"
@@ -120,6 +121,7 @@ CLumvexApp::~CLumvexApp()
 {
     if (Application* framework = Application::Instance())
         framework->RemoveIdleClient(this);
+    OptionsGlobalSource() = {};
     globalOptions_.Release();
     // Without an exit the folder model must still not outlive its answers.
     if (folderPlugIns_)
@@ -171,6 +173,7 @@ int CLumvexApp::InitInstance()
     settings_ = std::make_unique<RegKey>();
     settings_->OpenFourRoots(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
                              rootKey_.c_str());
+    OptionsGlobalSource() = [this] { return GetGlobalOptions(); };
 
     Step("exception filter");
     ShowLastCrash();

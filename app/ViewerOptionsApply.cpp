@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/OptionsViewer.h"
+#include "options/OptionsDlg.h"
 #include "viewer/PageView.h"
 #include "viewer/ViewerSettings.h"
 
@@ -57,17 +58,25 @@ std::function<int(QWidget* parent, COptions* options, int* mask, bool* rebuildCo
     return hook;
 }
 
+int Viewer::RunOptionsDialog(int* mask, bool* rebuildColumns)
+{
+    COptionsDlg dialog(this, options_, GetContext(), 0);
+    const int result = dialog.DoModal();
+    *mask = dialog.ChangeFlags();
+    *rebuildColumns = dialog.ColumnsChanged() != 0;
+    return result;
+}
+
 void Viewer::InitOptionsCommands()
 {
     Commands().On(ID_VIEWER_OPTIONS, [this] { RunOptionsCommand(); });
-    // The options dialog comes with its own part of the program; until then the item stays off.
-    Commands().OnUpdate(ID_VIEWER_OPTIONS, [this](CmdUI& ui) { ui.Enable(OptionsDialogHook() && !IsEditMode()); });
+    Commands().OnUpdate(ID_VIEWER_OPTIONS, [this](CmdUI& ui) { ui.Enable(!IsEditMode()); });
     Commands().On(ID_VIEWER_COLOUR_SWITCH, [this] { SwitchColourManagement(); });
 }
 
 void Viewer::RunOptionsCommand()
 {
-    if (IsEditMode() || !options_ || !OptionsDialogHook())
+    if (IsEditMode() || !options_)
         return;
     options_->SaveAll();
     const bool playing = pictures_ && pictures_->IsAutoPlayRunning();
@@ -76,7 +85,8 @@ void Viewer::RunOptionsCommand()
     COptions previous(options_->GetKeyPath().c_str());
     int mask = 0;
     bool rebuildColumns = false;
-    const int result = OptionsDialogHook()(this, options_, &mask, &rebuildColumns);
+    const int result = OptionsDialogHook() ? OptionsDialogHook()(this, options_, &mask, &rebuildColumns)
+                                           : RunOptionsDialog(&mask, &rebuildColumns);
     if (result == IDOK) {
         if (ownerBrowser_)
             ownerBrowser_->NotifyOptionsChanged(mask);

@@ -1,11 +1,13 @@
 // The desktop's side of the Database menu's wizards and dialogs: the description files' file
-// dialogs are the toolkit's; the maintenance wizards, the import and Create Disc wizards and
-// the Options dialog belong to parts of the program that are not installed yet, so they answer
-// as the user's cancel would.
+// dialogs are the toolkit's and the Options dialog is the program's own; the maintenance
+// wizards and the import and Create Disc wizards belong to parts of the program that are not
+// installed yet, so they answer as the user's cancel would.
 
 #include "browser/BrowserDatabaseTools.h"
 
+#include "browser/Browser.h"
 #include "browser/BrowserResources.h"
+#include "options/OptionsDlg.h"
 #include "platform/resources/Resources.h"
 
 #include <QCheckBox>
@@ -52,7 +54,19 @@ public:
     AcquireOutcome RunAcquireWizard(CBrowser*, const DeviceRequest*, int) override { return {}; }
     int RunBurnWizard(CBrowser*, const DirEntryRefCountPtr&) override { return kWizardCancel; }
     bool DiscWritingAvailable() override { return false; }
-    OptionsOutcome RunOptionsDialog(CBrowser*, COptions*, CDataManagerContext*, int) override { return {}; }
+    OptionsOutcome RunOptionsDialog(CBrowser* frame, COptions* options, CDataManagerContext* context,
+                                    int page) override
+    {
+        COptionsDlg dialog(frame, options, context, 1);
+        if (page > 0)
+            dialog.SetInitialPage(page);
+        OptionsOutcome outcome;
+        outcome.result = dialog.DoModal() == IDOK ? kDialogOk : kDialogCancel;
+        outcome.changeFlags = dialog.ChangeFlags();
+        outcome.columnsRequest = dialog.ColumnsChanged();
+        outcome.rescanRequest = dialog.FiltersChanged();
+        return outcome;
+    }
 
     bool AskDescriptionFile(QWidget* owner, bool save, const std::string& folder, std::string* path,
                             bool* subfolders) override

@@ -4,12 +4,14 @@
 
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserHost.h"
+#include "browser/LumvexFrame.h"
 #include "browser/panes/PropertyPickers.h"
 #include "controls/TipDialog.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
+#include "dialogs/CaptionFilterDialogs.h"
 #include "model/AmbryxCatalogue.h"
 #include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
@@ -43,25 +45,15 @@ public:
     int AskCaption(QWidget* owner, std::string& caption, const std::string& title, bool offerApplyToAll,
                    bool* applyToAll) override
     {
-        QDialog dialog(owner);
-        dialog.setWindowTitle(QString::fromStdString(title));
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* edit = new QLineEdit(QString::fromStdString(caption), &dialog);
-        layout->addWidget(edit);
-        QCheckBox* all = nullptr;
-        if (offerApplyToAll) {
-            all = new QCheckBox(QStringLiteral("套用至全部"), &dialog);
-            layout->addWidget(all);
-        }
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(buttons);
-        if (dialog.exec() != QDialog::Accepted)
+        CSetCaptionDlg dialog(owner);
+        dialog.SetCaption(caption);
+        dialog.SetTitle(title);
+        dialog.SetSeveral(offerApplyToAll ? 1 : 0);
+        if (dialog.DoModal() != IDOK)
             return kToolCancel;
-        caption = edit->text().toStdString();
+        caption = dialog.GetCaption();
         if (applyToAll)
-            *applyToAll = all && all->isChecked();
+            *applyToAll = dialog.GetApplyToAll() != 0;
         return kToolOk;
     }
 
@@ -212,6 +204,13 @@ public:
                 return kToolCancel;
             // The sheet answers as a dialog does (IDOK is kToolOk).
             return manager->ShowOptionsSheet(nullptr, owner, ProgramHelpCallback, PlugInManager::kAllFamilies);
+        case ExternalDialog::FileListFilters: {
+            auto* frame = dynamic_cast<CLumvexFrame*>(owner);
+            if (!frame || !frame->GetOptions())
+                return kToolCancel;
+            CFiltersDlg dialog(owner, frame->GetOptions());
+            return dialog.DoModal() == IDOK ? kToolOk : kToolCancel;
+        }
         case ExternalDialog::Quarantine:
             if (manager)
                 manager->ShowQuarantineDialog(owner);

@@ -138,7 +138,7 @@ void CBrowser::OnChooseDetails()
     ScanCurrentFolder();
 }
 
-// The filters dialog is one of the program's other dialogs (the desktop shows none yet).
+// The filters dialog saves its choice itself; a change calls for a new scan.
 void CBrowser::OnFilter()
 {
     ExternalDialogRequest request;

@@ -1,4 +1,5 @@
 #include "core/OptionsBrowser.h"
+#include "core/OptionsDefaults.h"
 
 #include "core/ShellUtils.h"
 #include "platform/base/Time.h"
@@ -383,9 +384,9 @@ const char* const kOverlayNames[CThumbnailOptions::kOverlayCount] = {
 constexpr int kOverlayDefaults[CThumbnailOptions::kOverlayCount] = {0, 1, 1, 1, 1, 1, 1, 1};
 constexpr int kRatingsOverlay = 3;  // SetDefaults leaves it alone
 
-// The scheme that light-on-dark installations start with, chosen by the machine's
-// "CompanyID" (a text of at most 260 bytes).
-int DefaultColourScheme()
+} // namespace
+
+int DefaultThumbColorScheme()
 {
     RegKey key;
     if (key.OpenReadKey(HKEY_LOCAL_MACHINE, kOptionsKeyPath) != ERROR_SUCCESS)
@@ -399,6 +400,13 @@ int DefaultColourScheme()
         if (strcasecmp(text, dark) == 0)
             return 2;
     return 0;
+}
+
+namespace {
+
+int DefaultColourScheme()
+{
+    return DefaultThumbColorScheme();
 }
 
 COLORREF Blend(COLORREF colour, double weight)

@@ -479,7 +479,7 @@ TEST_F(ViewerAsBrowser, ChangedOptionsApplyOnlyWithinTheirMasks)
         Viewer* viewer = OpenViewerOn({folder.file("a.bmp"), folder.file("b.bmp"), folder.file("c.bmp")});
         viewer->show();
         ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetPictures()->GetReadAheadImage() != nullptr; }, 10000));
-        EXPECT_FALSE(Enabled(viewer, 2230)) << "no options dialog yet";
+        EXPECT_TRUE(Enabled(viewer, 2230)) << "the options dialog is there outside edit mode";
         Viewer::OptionsDialogHook() = [&c](QWidget*, COptions* options, int* mask, bool* columns) {
             LockedSharedPtr<CViewerOptions> area = options->GetViewerOptions();
             LockHolder<CViewerOptions> o(area);

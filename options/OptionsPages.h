@@ -1,0 +1,252 @@
+#pragma once
+// The pages of the Options dialog and the list the frame builds its tree from.
+//
+// Threads: user-interface thread only.
+
+#include "options/OptionsDlgTemplate.h"
+#include "platform/shell/ItemIdList.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDataManagerContext;
+
+// One page of the tree: its parent's page number (-1 for the root); photoServerAfter marks
+// the page after which the photo-sharing page stands when its server is installed.
+struct OptionsPageEntry {
+    std::unique_ptr<COptionsDlgTemplate> page;
+    int parent = -1;
+    bool photoServerAfter = false;
+};
+
+// The pages in tree order for a screen of that colour depth.
+std::vector<OptionsPageEntry> MakeOptionsPages(QWidget* parent, COptions* options, CDataManagerContext* context,
+                                               int screenDepth);
+
+// The numbers read when the page's gamma text is checked; false for a text that is no number.
+bool ParseGammaEdit(const std::string& text, const std::string& separator, double* gamma);
+// The gamma as the page shows it: hundredths, with the locale's separator.
+std::string FormatGammaEdit(double gamma, const std::string& separator);
+// Whether a custom date (or time) format renders; letters outside the format letters and
+// unbalanced quotes do not.
+bool IsRenderableFormat(const std::string& format, bool time);
+
+class COptionsNewDisplayDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewDisplayDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    BOOL ValidatePage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x1 | 0x80 | 0x200; }
+
+    // The sample shown under the formats.
+    std::string SampleText() const;
+    LRESULT WindowProc(Message& message) override;
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+    void OnControlNotify(int id, WORD code) override;
+
+private:
+    void EnableControls();
+    void UpdateSample();
+    void FilterFormat(int id);
+    void StoreFormats();
+    void SetGammaText(int hundredths);
+    std::string Separator() const;
+
+    Kept<int> useGamma_, showTip_, screenCapTips_, stretchWallpaper_, disableAnimation_;
+    Kept<int> statusbarDate_, customFormat_, acquireWelcome_, exifRotate_;
+    Kept<double> gamma_;
+    Kept<std::string> dateFormat_, timeFormat_;
+    std::string acceptedDate_, acceptedTime_;
+    std::string gammaText_;
+    bool exifKeyOpens_ = true;
+    bool ignoreGammaEdit_ = false;
+    QDateTime sampleTime_;
+};
+
+class COptionsDisplayDitherDlg : public COptionsDlgTemplate {
+public:
+    COptionsDisplayDitherDlg(QWidget* parent, COptions* options, int screenDepth);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x10; }
+
+    // The depth the page is shown for; tests change it between loading and storing.
+    void SetScreenDepth(int depth) { depth_ = depth; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    int depth_;
+    int loadedDepth_ = 0;
+    Kept<int> view_, preview_, thumbs_; // list indexes
+};
+
+class CGlobalOptions;
+
+// The program-wide switches the pages show: the application's object, put here at start (an
+// empty handle leaves those switches out).
+std::function<LockedSharedPtr<CGlobalOptions>()>& OptionsGlobalSource();
+// Asks every loaded picture decoder to read its options again; put here at start.
+std::function<void()>& OptionsDecoderReload();
+// The source's object, an empty handle without a source.
+LockedSharedPtr<CGlobalOptions> GlobalOptions();
+
+class COptionsNewBrowserDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewBrowserDlg(QWidget* parent, COptions* options);
+    ~COptionsNewBrowserDlg() override;
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x40; }
+
+    // The folder picker; tests put their own (answers false for a cancel).
+    static std::function<bool(QWidget* owner, LPCITEMIDLIST start, LPITEMIDLIST* chosen)>& FolderPicker();
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    void OnTrayIcon();
+    void OnPickFolder();
+    void ShowFolder(bool loaded);
+    void ReplaceFolder(LPITEMIDLIST list);
+
+    Kept<int> startInLastDir_, trayIcon_, runInTray_, startWithSession_, scheme_, clearHistory_, fullPath_;
+    Kept<int> exceptionFilter_;
+    LPITEMIDLIST folder_ = nullptr;
+    LPITEMIDLIST loadedFolder_ = nullptr;
+};
+
+// The dialogs the file-list pages open over themselves: the filters dialog (kFilters), the
+// column picker (kColumns) and the information-line pickers (kThumbLines, kTileLines). Tests
+// answer them here; the answer is IDOK or IDCANCEL.
+enum class OptionsSubDialog { kFilters, kColumns, kThumbLines, kTileLines };
+std::function<int(OptionsSubDialog which, QWidget* owner, COptions* options)>& OptionsSubDialogHook();
+
+class COptionsNewFilelistDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewFilelistDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x800 | (embeddedWritten_ ? 0x40000 : 0); }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    Kept<int> highlight_;
+    bool embeddedWritten_ = false;
+};
+
+class COptionsNewThumbnailDisplayDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewThumbnailDisplayDlg(QWidget* parent, COptions* options, CDataManagerContext* context);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x1000; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    Kept<int> spacing_;
+};
+
+class COptionsDetailsDlg : public COptionsDlgTemplate {
+public:
+    COptionsDetailsDlg(QWidget* parent, COptions* options, CDataManagerContext* context);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x8; }
+
+protected:
+    void DoDataExchange(bool fromControls) override { ExchangeSwitches(fromControls); }
+};
+
+class COptionsNewUIDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewUIDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x2000; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    Kept<int> delay_, mode_, autoPlay_;
+};
+
+// The Folders and Organise pages: check boxes, of which the easy-select bar's enables its
+// tool tips.
+class CEasySelectPage : public COptionsDlgTemplate {
+public:
+    using COptionsDlgTemplate::COptionsDlgTemplate;
+
+    void LoadPage() override { LoadSwitches(); }
+    void StorePage() override { StoreSwitches(); }
+    void ResetPage() override { ResetSwitches(); }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void OnEasySelect();
+};
+
+class COptionsFolderDlg : public CEasySelectPage {
+public:
+    COptionsFolderDlg(QWidget* parent, COptions* options);
+    int AddChangeFlags(int flags) override { return flags | 0x20; }
+};
+
+class COptionsCategoriesDlg : public CEasySelectPage {
+public:
+    COptionsCategoriesDlg(QWidget* parent, COptions* options);
+    int AddChangeFlags(int flags) override { return flags | 0x4; }
+};
+
+class COptionsCalendarDlg : public COptionsDlgTemplate {
+public:
+    COptionsCalendarDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x2; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    Kept<std::pair<int, int>> dateKind_; // group, tag
+    Kept<int> useFilters_, startOfWeek_, clock24_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Until the photo-sharing subsystem lands: its page as a blank page of the tree (dialog 251,
+// title 1045, no change bits), shown when the tests say the server is installed.
+
+#include "options/OptionsDlg.h"
+#include "options/OptionsDlgTemplate.h"
+
+namespace optionstest {
+
+class BlankPhotoServerPage : public COptionsDlgTemplate {
+public:
+    BlankPhotoServerPage(QWidget* parent, COptions* options);
+    void LoadPage() override {}
+    void StorePage() override {}
+    void ResetPage() override {}
+    int AddChangeFlags(int flags) override { return flags; }
+};
+
+// Installs the stand-in as the page's source; the server counts as installed while installed
+// is true. The scope puts the empty source back.
+class PhotoServerScope {
+public:
+    explicit PhotoServerScope(bool installed);
+    ~PhotoServerScope();
+};
+
+} // namespace optionstest
