@@ -889,8 +889,8 @@ TEST_F(NewAmbryxes, NoReadyDiscAsksToRetryAndSeveralAreChosenFrom)
     // Two ready discs: the chooser lists both, and the second is used.
     Disc("second", 0x2222, {"b.jpg"}, "SECOND");
     std::vector<std::string> listed;
-    QTimer::singleShot(0, [&] {
-        auto* chooser = dynamic_cast<CMultipleCDAmbryxChooserDialog*>(QApplication::activeModalWidget());
+    prompts_->onDialog = [&](HWND dialog, int) {
+        auto* chooser = dynamic_cast<CMultipleCDAmbryxChooserDialog*>(WidgetFromHandle(dialog));
         ASSERT_TRUE(chooser);
         auto* combo = qobject_cast<QComboBox*>(GetDlgItem(chooser, IDC_AMBRYX_DRIVES));
         ASSERT_TRUE(combo);
@@ -898,10 +898,11 @@ TEST_F(NewAmbryxes, NoReadyDiscAsksToRetryAndSeveralAreChosenFrom)
             listed.push_back(combo->itemText(i).toStdString());
         combo->setCurrentIndex(1);
         chooser->OnOK();
-    });
+    };
     disc.reset();
     root.clear();
     ASSERT_TRUE(LocateDisc(&disc, &root, nullptr, nullptr, IDS_NEW_AMBRYX));
+    prompts_->onDialog = {};
     EXPECT_EQ(listed, (std::vector<std::string>{" (" + Path("late") + ")", "SECOND (" + Path("second") + ")"}));
     EXPECT_EQ(root, Path("second"));
     EXPECT_EQ(disc->GetRoot(), Path("second"));

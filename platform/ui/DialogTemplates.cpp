@@ -425,6 +425,11 @@ BOOL EndDialog(HWND dialog, std::intptr_t result)
         byProc->End(result);
         return TRUE;
     }
+    // Its own end is also kept when it ends before its modal loop runs.
+    if (auto* based = dynamic_cast<DialogBase*>(widget)) {
+        based->EndDialog(static_cast<int>(result));
+        return TRUE;
+    }
     if (auto* plain = qobject_cast<QDialog*>(widget)) {
         plain->done(static_cast<int>(result));
         return TRUE;
@@ -441,4 +446,10 @@ HWND GetDlgItem(HWND dialog, int id)
 void SetDialogShownHook(DialogShownHook hook)
 {
     ShownHook() = std::move(hook);
+}
+
+void RunDialogShownHook(HWND dialog)
+{
+    if (ShownHook())
+        ShownHook()(dialog);
 }

@@ -146,7 +146,9 @@ BOOL EndDialog(HWND dialog, std::intptr_t result);
 // The control of a dialog with that id, null when none.
 HWND GetDlgItem(HWND dialog, int id);
 
-// Tests drive a running dialog from here: called once the dialog is built and initialised,
-// before its modal loop (which the hook may end with EndDialog).
+// Tests drive a running dialog from here: called once the dialog (from a template or a
+// DialogBase) is built and initialised, before its modal loop (which the hook may end with
+// EndDialog).
 using DialogShownHook = std::function<void(HWND dialog)>;
 void SetDialogShownHook(DialogShownHook hook);
+void RunDialogShownHook(HWND dialog);

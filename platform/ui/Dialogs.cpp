@@ -203,7 +203,9 @@ int DialogBase::DoModal()
     OnInitDialog();  // FALSE only says that it placed the focus itself
     if (ended_)
         return endResult_;  // ended while initialising: never shown
-    ended_ = false;
+    RunDialogShownHook(WindowHandle(this));
+    if (ended_)
+        return endResult_;
     return exec();
 }
 

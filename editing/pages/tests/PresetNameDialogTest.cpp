@@ -44,6 +44,8 @@ NameRun RunWith(const char* typed, int button)
     });
     closer.start(5);
     SetDialogShownHook([&](HWND dialog) {
+        if (!GetDlgItem(dialog, IDC_PRESET_NAME))
+            return; // the credits window, which the timer above closes
         SetDlgItemText(dialog, IDC_PRESET_NAME, typed);
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRESET_NAME, EN_CHANGE), 0);
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button), BN_CLICKED), 0);

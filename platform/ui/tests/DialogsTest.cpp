@@ -1,6 +1,8 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGlyphRun>
 #include <QLabel>
@@ -312,6 +314,22 @@ public:
     }
 };
 
+class WithOkButton : public DialogBase {
+public:
+    WithOkButton()
+    {
+        auto* text = new QLineEdit(this);
+        SetDlgCtrlID(text, 11);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        SetDlgCtrlID(ok, IDOK);
+    }
+    BOOL OnInitDialog() override
+    {
+        SetDlgItemText(this, 11, "set in init");
+        return TRUE;
+    }
+};
+
 class FocusesItself : public DialogBase {
 public:
     BOOL OnInitDialog() override
@@ -328,6 +346,31 @@ TEST_F(Dialogs, EndingWhileInitialisingNeverShowsTheDialog)
     EXPECT_FALSE(ends.isVisible());
     FocusesItself runs;
     EXPECT_EQ(runs.DoModal(), 7);
+}
+
+// The hook answers a class-based dialog as it does a template's: its OK button, or an end by
+// handle, before the modal loop would wait for a user.
+TEST_F(Dialogs, TheShownHookAnswersAClassBasedDialog)
+{
+    const struct {
+        bool byButton;
+        int result;
+    } cases[] = {{true, IDOK}, {false, 9}};
+    for (const auto& c : cases) {
+        bool initialised = false;
+        SetDialogShownHook([&](HWND dialog) {
+            initialised = GetDlgItemText(dialog, 11) == "set in init";
+            if (c.byButton)
+                qobject_cast<QAbstractButton*>(WidgetFromHandle(GetDlgItem(dialog, IDOK)))->click();
+            else
+                EndDialog(dialog, c.result);
+        });
+        WithOkButton dialog;
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.byButton;
+        EXPECT_TRUE(initialised);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    SetDialogShownHook(nullptr);
 }
 
 }  // namespace
