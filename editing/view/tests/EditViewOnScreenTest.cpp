@@ -82,30 +82,47 @@ struct Expectations {
         CheckAnts(screen);
     }
 
-    // The ellipse drawn from client (201, 141) to (301, 221): its outline carries dashes of both
-    // colours, its inside and the picture beside it none.
-    static void CheckAnts(const QImage& screen)
-    {
+    struct AntCounts {
         int black = 0, white = 0, inside = 0, beside = 0;
+    };
+
+    // The ellipse drawn from client (201, 141) to (301, 221): the ant pixels on its outline, inside
+    // it and beside it.
+    static AntCounts CountAnts(const QImage& screen)
+    {
+        AntCounts n;
         for (int y = 120; y < 240; ++y) {
             for (int x = 180; x < 320; ++x) {
                 const QColor c = screen.pixelColor(x, y);
                 const double dx = (x - 251.0) / 50.0, dy = (y - 181.0) / 40.0;
                 const double r = dx * dx + dy * dy;
                 if (r < 0.7)
-                    inside += IsAnt(c);
+                    n.inside += IsAnt(c);
                 else if (r > 1.4)
-                    beside += IsAnt(c);
+                    n.beside += IsAnt(c);
                 else if (c == QColor(Qt::black))
-                    ++black;
+                    ++n.black;
                 else if (c == QColor(Qt::white))
-                    ++white;
+                    ++n.white;
             }
         }
-        EXPECT_GT(black, 40) << "dashes of the first colour on the outline";
-        EXPECT_GT(white, 40) << "dashes of the second colour on the outline";
-        EXPECT_EQ(inside, 0) << "nothing drawn inside the ellipse";
-        EXPECT_EQ(beside, 0) << "nothing drawn around it";
+        return n;
+    }
+
+    static bool AntsShown(const QImage& screen)
+    {
+        const AntCounts n = CountAnts(screen);
+        return n.black > 40 && n.white > 40;
+    }
+
+    // The outline carries dashes of both colours, its inside and the picture beside it none.
+    static void CheckAnts(const QImage& screen)
+    {
+        const AntCounts n = CountAnts(screen);
+        EXPECT_GT(n.black, 40) << "dashes of the first colour on the outline";
+        EXPECT_GT(n.white, 40) << "dashes of the second colour on the outline";
+        EXPECT_EQ(n.inside, 0) << "nothing drawn inside the ellipse";
+        EXPECT_EQ(n.beside, 0) << "nothing drawn around it";
     }
 };
 
@@ -166,12 +183,20 @@ TEST(EditViewOnScreenRun, DISABLED_ZoomSelectAndFrame)
     layer.GetTracker()->Select(object);
     ASSERT_EQ(view.GetSelection(), selection) << "the canvas keeps the drawn selection";
 
-    // The ants go round a whole phase after the last repaint before the grab.
+    // The ants go round a whole phase after the last repaint before the grab; a repaint of the
+    // view from the picture can still land between a step of the ants and the grab, so the
+    // screen is grabbed until the ants are on it.
     uitest::RunUntilDrawn();
     const int phase = selection->GetPhase();
     ASSERT_TRUE(uitest::RunUntil([&] { return selection->GetPhase() != phase; }, 10000));
-    const QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage screen;
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            return Expectations::AntsShown(screen);
+        },
+        10000))
+        << "the ants never reached the screen";
     ASSERT_TRUE(screen.save(QString::fromUtf8(shot)));
     ASSERT_EQ(view.mapToGlobal(QPoint(0, 0)), QPoint(0, 0)) << "the view sits at the screen's corner";
     Expectations::Check(screen);
