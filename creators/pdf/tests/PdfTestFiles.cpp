@@ -11,6 +11,25 @@
 
 namespace pdftest {
 
+namespace {
+
+// Smooth in every channel, so that two decoders of the same data agree within a few levels.
+int Ramp(int channel, int x, int y, int width, int height, int seed)
+{
+    const int across = x * 160 / std::max(width - 1, 1);
+    const int down = y * 160 / std::max(height - 1, 1);
+    switch (channel) {
+    case 0:
+        return 40 + across + seed * 20;
+    case 1:
+        return 40 + down + seed * 10;
+    default:
+        return 220 - across / 2 - down / 2;
+    }
+}
+
+}  // namespace
+
 std::string MakeJpeg(const std::string& path, int width, int height, int seed, bool grey)
 {
     const int channels = grey ? 1 : 3;
@@ -18,7 +37,7 @@ std::string MakeJpeg(const std::string& path, int width, int height, int seed, b
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < channels; ++c)
-                pnm += static_cast<char>((x * 255 / std::max(width - 1, 1) + y * 3 + c * 60 + seed * 40) & 0xFF);
+                pnm += static_cast<char>(Ramp(c, x, y, width, height, seed));
     const std::string source = path + ".pnm";
     std::ofstream(source, std::ios::binary) << pnm;
     testsupport::RunTool({"cjpeg", "-quality", "95", "-outfile", path, source}, "", path + ".log");
