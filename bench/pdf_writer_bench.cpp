@@ -43,7 +43,8 @@ bool WritePhotoPpm(const std::string& path, int seed)
             state = state * 1664525u + 1013904223u;
             const int noise = static_cast<int>(state >> 28) - 8;
             const int detail = (((x + seed * 13) / 7 + y / 5) & 3) * 6;
-            row[3 * x] = static_cast<char>(std::clamp((x + seed * 300) % kWidth * 255 / kWidth + noise + detail, 0, 255));
+            row[3 * x] =
+                static_cast<char>(std::clamp((x + seed * 300) % kWidth * 255 / kWidth + noise + detail, 0, 255));
             row[3 * x + 1] = static_cast<char>(std::clamp(y * 255 / kHeight + noise, 0, 255));
             row[3 * x + 2] = static_cast<char>(std::clamp((x + y) * 255 / (kWidth + kHeight) - noise + detail, 0, 255));
         }
@@ -128,7 +129,7 @@ bool RunImg2pdf(const std::vector<std::string>& pictures, const std::string& out
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -166,7 +167,8 @@ int main(int argc, char** argv)
         for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn == 0) == (round % 2 == 0);
             const std::string path = output + (ours ? "/writer.pdf" : "/img2pdf.pdf");
-            const bool ok = ours ? RunWriter(pictures, path, writer) : RunImg2pdf(pictures, path, img2pdf, img2pdfSynced);
+            const bool ok =
+                ours ? RunWriter(pictures, path, writer) : RunImg2pdf(pictures, path, img2pdf, img2pdfSynced);
             if (!ok) {
                 std::fprintf(stderr, "pdf_writer_bench: %s failed\n", ours ? "the writer" : "img2pdf");
                 return 1;

@@ -14,7 +14,7 @@ std::unique_ptr<PDFInfo> MakeInfo(const char* title)
     return info;
 }
 
-}  // namespace
+} // namespace
 
 PDFPage* PDFPictureDocument::AddPicturePage(PDFPages& tree, const PDFImageRecord& record)
 {
@@ -92,8 +92,7 @@ bool PDFSlideShowExport::Export(const std::string& path)
     AddObject(std::move(close));
     for (const PDFImageRecord& record : pictures_) {
         PDFPage* page = AddPicturePage(pages, record);
-        page->SetTransition(record.transitionStyle, record.transitionTime,
-                            manualAdvance ? -1 : record.displayDuration);
+        page->SetTransition(record.transitionStyle, record.transitionTime, manualAdvance ? -1 : record.displayDuration);
     }
     return PDFExport::Export(path);
 }

@@ -25,7 +25,7 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-}  // namespace
+} // namespace
 
 // --- PDFInfo
 
@@ -260,11 +260,16 @@ std::string PDFOpenScript::ChannelText(double value)
 void PDFOpenScript::WriteScript(std::string& text)
 {
     static const char* const kSaved[] = {
-        "global.qor_bc = app.fs.backgroundColor;", "global.qor_pt = app.fs.usePageTiming;",
-        "global.qor_us = app.fs.useTimer;",        "global.qor_ee = app.fs.escapeExit;",
-        "global.qor_lp = app.fs.loop;",            "global.qor_ut = app.fs.useTimer;",
-        "global.qor_sc = app.fs.cursor;",          "app.fs.usePageTiming = true;",
-        "app.fs.escapeExit = true;",               "app.fs.cursor = cursor.visible;",
+        "global.qor_bc = app.fs.backgroundColor;",
+        "global.qor_pt = app.fs.usePageTiming;",
+        "global.qor_us = app.fs.useTimer;",
+        "global.qor_ee = app.fs.escapeExit;",
+        "global.qor_lp = app.fs.loop;",
+        "global.qor_ut = app.fs.useTimer;",
+        "global.qor_sc = app.fs.cursor;",
+        "app.fs.usePageTiming = true;",
+        "app.fs.escapeExit = true;",
+        "app.fs.cursor = cursor.visible;",
     };
     for (const char* line : kSaved)
         text += std::string(line) + "\r\n";
@@ -277,9 +282,12 @@ void PDFOpenScript::WriteScript(std::string& text)
 void PDFCloseScript::WriteScript(std::string& text)
 {
     static const char* const kRestored[] = {
-        "app.fs.backgroundColor = global.qor_bc;", "app.fs.usePageTiming = global.qor_pt;",
-        "app.fs.useTimer = global.qor_us;",        "app.fs.escapeExit = global.qor_ee;",
-        "app.fs.loop = global.qor_lp;",            "app.fs.useTimer = global.qor_ut;",
+        "app.fs.backgroundColor = global.qor_bc;",
+        "app.fs.usePageTiming = global.qor_pt;",
+        "app.fs.useTimer = global.qor_us;",
+        "app.fs.escapeExit = global.qor_ee;",
+        "app.fs.loop = global.qor_lp;",
+        "app.fs.useTimer = global.qor_ut;",
         "app.fs.cursor = global.qor_sc;",
     };
     for (const char* line : kRestored)

@@ -14,7 +14,7 @@ int& ObjectCounter()
     return counter;
 }
 
-}  // namespace
+} // namespace
 
 PDFFile::PDFFile(const std::string& path) : writer_(path) {}
 

@@ -126,7 +126,7 @@ TEST_F(PdfDocuments, SlideShowOrderAndManualAdvance)
     pictures_[0].transitionTime = 1;
     pictures_[0].transitionStyle = 5;
     pictures_[0].displayDuration = 9;
-    pictures_[1].transitionTime = 0;  // no transition: keeps /Dur 2 even by hand
+    pictures_[1].transitionTime = 0; // no transition: keeps /Dur 2 even by hand
     pictures_[2].transitionTime = 3;
     pictures_[2].transitionStyle = 1;
     for (const PDFImageRecord& p : pictures_)
@@ -180,8 +180,8 @@ TEST_F(PdfDocuments, IndependentReadersAcceptThePlainDocument)
 
     // Page 1 drawn at one point to one pixel against the JPEG decoded by djpeg: MuPDF decodes
     // as djpeg does; poppler rounds its own way, a few levels off on average.
-    const pdftest::Pixels jpeg = pdftest::ReadPpm(
-        testsupport::RunTool({"djpeg", "-ppm", pictures_[0].jpegPath}, "", dir_.file("djpeg.ppm")));
+    const pdftest::Pixels jpeg =
+        pdftest::ReadPpm(testsupport::RunTool({"djpeg", "-ppm", pictures_[0].jpegPath}, "", dir_.file("djpeg.ppm")));
     const std::string poppler = dir_.file("poppler");
     ASSERT_EQ(RunToolAnswer({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", plain, poppler}).status, 0);
     const std::string mupdf = dir_.file("mupdf.ppm");
@@ -207,7 +207,6 @@ TEST_F(PdfDocuments, IndependentReadersAcceptThePlainDocument)
         EXPECT_LE(worst, r.worst);
         EXPECT_LE(sum / static_cast<long>(page.rgb.size()), r.mean);
     }
-
 }
 
 TEST_F(PdfDocuments, IndependentReadersFollowTheSlideShow)
@@ -236,4 +235,4 @@ TEST_F(PdfDocuments, IndependentReadersFollowTheSlideShow)
     EXPECT_EQ(read.output, "/FullScreen 3 1.4\n13 7\n/Blinds 2 3\n/Blinds 2 3\n/Blinds 2 3\n");
 }
 
-}  // namespace
+} // namespace

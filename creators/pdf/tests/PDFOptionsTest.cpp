@@ -54,8 +54,8 @@ TEST_F(PdfOptions, LoadsOnlyBehindANonZeroTransitionTime)
              k.WriteString("PDFDirPath", "/pictures/");
          },
          defaults},
-        {"a transition time without a delay loads delay 0",
-         [](RegKey& k) { k.WriteDword("PDFTransTime", 3); }, Loaded{3, 0, 0, false, false, false, 0, ""}},
+        {"a transition time without a delay loads delay 0", [](RegKey& k) { k.WriteDword("PDFTransTime", 3); },
+         Loaded{3, 0, 0, false, false, false, 0, ""}},
         {"every value",
          [](RegKey& k) {
              k.WriteDword("PDFTransTime", 4);
@@ -95,8 +95,12 @@ TEST_F(PdfOptions, SavesAllEightValuesWhenDestroyed)
     const struct {
         const char* name;
         DWORD value;
-    } dwords[] = {{"PDFTransTime", 5}, {"PDFDelay", 1},      {"PDFRepeat", 1},
-                  {"PDFManual", 0},    {"PDFFullscreen", 1}, {"PDFDirection", 1},
+    } dwords[] = {{"PDFTransTime", 5},
+                  {"PDFDelay", 1},
+                  {"PDFRepeat", 1},
+                  {"PDFManual", 0},
+                  {"PDFFullscreen", 1},
+                  {"PDFDirection", 1},
                   {"PDFBGColor", RGB(1, 2, 3)}};
     for (const auto& d : dwords) {
         DWORD type = 0, value = 0, size = sizeof value;
@@ -110,8 +114,10 @@ TEST_F(PdfOptions, SavesAllEightValuesWhenDestroyed)
 
     // A wizard that ends without changing anything writes back what it loaded.
     key_.WriteDword("PDFRepeat", 9);
-    { PDFOptions unchanged; }
+    {
+        PDFOptions unchanged;
+    }
     EXPECT_EQ(key_.ReadDword("PDFRepeat", 0), 1u) << "a flag is written as 0 or 1";
 }
 
-}  // namespace
+} // namespace

@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::ReadFile;
@@ -97,8 +100,9 @@ TEST_F(PdfWriter, WritesTheBytesEachObjectAsks)
              for (int i = 0; i < 3; ++i)
                  w.AddObject(std::make_unique<PDFContentStream>());
          },
-         {"xref\r\n0 4\r\n", "<</Size 4 ", "1 0 obj\r\n<<\r\n/Length 4\r\n>>\r\nstream\r\nq\r\nQ\r\nendstream\r\nendobj\r\n"
-                                           "\r\n"},
+         {"xref\r\n0 4\r\n", "<</Size 4 ",
+          "1 0 obj\r\n<<\r\n/Length 4\r\n>>\r\nstream\r\nq\r\nQ\r\nendstream\r\nendobj\r\n"
+          "\r\n"},
          {}},
         {"the information texts, /Author with two blanks",
          [](PDFExport& w) {
@@ -119,8 +123,7 @@ TEST_F(PdfWriter, WritesTheBytesEachObjectAsks)
              w.SetCatalog(std::move(catalog));
              w.AddObject(std::move(pages));
          },
-         {"/Type /Catalog\r\n/Pages 1 0 R\r\n/PageLayout /SinglePage\r\n/PageMode /FullScreen\r\n>>",
-          "/Root 2 0 R>>"},
+         {"/Type /Catalog\r\n/Pages 1 0 R\r\n/PageLayout /SinglePage\r\n/PageMode /FullScreen\r\n>>", "/Root 2 0 R>>"},
          {"/OpenAction", "/AA"}},
         {"a page tree lists its kids each followed by a blank",
          [](PDFExport& w) {
@@ -175,9 +178,9 @@ TEST_F(PdfWriter, WritesTheBytesEachObjectAsks)
              w.AddObject(std::move(script));
          },
          {"global.qor_bc = app.fs.backgroundColor;\r\n", "app.fs.cursor = cursor.visible;\r\n"
-                                                          "app.fs.useTimer = false;\r\n"
-                                                          "app.fs.backgroundColor = [\"RGB\", 1, 0.501961, 0];\r\n"
-                                                          "app.fs.loop = true;\r\nendstream\r\n"},
+                                                         "app.fs.useTimer = false;\r\n"
+                                                         "app.fs.backgroundColor = [\"RGB\", 1, 0.501961, 0];\r\n"
+                                                         "app.fs.loop = true;\r\nendstream\r\n"},
          {}},
         {"the close script restores the seven settings",
          [](PDFExport& w) { w.AddObject(std::make_unique<PDFCloseScript>()); },
@@ -274,16 +277,22 @@ TEST_F(PdfWriter, FailsWholeAndLeavesNoOutput)
     PDFImageRecord shorter = pdftest::RecordOf(jpeg, 16, 16);
     shorter.dataLength += 1;
     const PDFImageRecord fine = pdftest::RecordOf(jpeg, 16, 16);
-    const struct {
+    struct Case {
         const char* name;
         PDFImageRecord record;
         std::string output;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"a missing picture", missing, existing},
         {"a picture shorter than its record", shorter, existing},
         {"a new file in a missing folder", fine, dir_.file("none/out.pdf")},
         {"a new file below a file", fine, dir_.file("plain/out.pdf")},
     };
+    // Root writes into any folder, whatever its mode.
+    std::filesystem::create_directory(dir_.file("locked"));
+    chmod(dir_.file("locked").c_str(), 0500);
+    if (geteuid() != 0)
+        cases.push_back({"a folder that cannot be written", fine, dir_.file("locked/out.pdf")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PDFObject::ResetNumbering();
@@ -293,10 +302,11 @@ TEST_F(PdfWriter, FailsWholeAndLeavesNoOutput)
         EXPECT_FALSE(writer.Export(c.output));
         EXPECT_EQ(writer.ObjectCount(), 0u);
         EXPECT_EQ(ReadFile(existing), "old content");
-        EXPECT_TRUE(Leftovers({"a.jpg", "kept.pdf", "plain"}).empty()) << Leftovers({"a.jpg", "kept.pdf", "plain"})[0];
+        const std::vector<std::string> left = Leftovers({"a.jpg", "kept.pdf", "plain", "locked"});
+        EXPECT_TRUE(left.empty()) << left.front();
         EXPECT_EQ(PDFInfo().Number(), 1) << "numbering starts again";
         PDFObject::ResetNumbering();
     }
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ int Ramp(int channel, int x, int y, int width, int height, int seed)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string MakeJpeg(const std::string& path, int width, int height, int seed, bool grey)
 {
@@ -67,7 +67,7 @@ long long StartXref(const std::string& pdf)
     return std::stoll(pdf.substr(at + 11));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<int> CheckCrossReferences(const std::string& pdf)
 {
@@ -114,4 +114,4 @@ Pixels ReadPpm(const std::string& bytes)
     return pixels;
 }
 
-}  // namespace pdftest
+} // namespace pdftest

@@ -25,4 +25,4 @@ struct Pixels {
 };
 Pixels ReadPpm(const std::string& bytes);
 
-}  // namespace pdftest
+} // namespace pdftest
