@@ -193,5 +193,9 @@ bool CTabFilterPage::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
-    return PreTranslateKey(key);
+    if (!PreTranslateKey(key))
+        return false;
+    // Taken: the windows around the focused one do not see it either.
+    key.accept();
+    return true;
 }

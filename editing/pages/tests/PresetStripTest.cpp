@@ -6,6 +6,7 @@
 #include "editing/pages/PageResources.h"
 #include "editing/pages/PresetControlsDialog.h"
 #include "editing/pages/PresetNameDialog.h"
+#include "editing/pages/tests/PresetStore.h"
 #include "editing/testing/RecordingFilterCB.h"
 #include "editing/testing/TestPage.h"
 #include "platform/settings/Registry.h"
@@ -26,39 +27,12 @@
 
 namespace {
 
+using presettest::RefuseNewValues;
+using presettest::StoredNames;
 using Names = std::vector<std::string>;
 
 const char kLastUsed[] = "最近一次使用";
 const char kPresetsRoot[] = "Software\\Qor Systems\\Fenwork\\Presets";
-
-// The value names stored under the page's preset key, as the sqlite3 tool reads them from the
-// private store; "no key" when the key is missing.
-std::string StoredNames(const std::string& presetKey)
-{
-    testsupport::TempDir folder("lumvex-presets");
-    const std::string query = "SELECT coalesce((SELECT group_concat(name, '|') FROM (SELECT v.name FROM vals v "
-                              "WHERE v.key = k.id ORDER BY v.name)), '') FROM keys k JOIN keys p ON k.parent = p.id "
-                              "WHERE p.name = 'Presets' AND k.name = '" +
-                              presetKey + "';";
-    std::string out =
-        testsupport::RunTool({"sqlite3", std::getenv("LUMVEX_USER_SETTINGS"), query}, "", folder.file("out.txt"));
-    if (out.empty())
-        return "no key";
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-// A store that takes nothing new under the presets: a trigger put in beside the program.
-void RefuseNewValues(bool refuse)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(std::getenv("LUMVEX_USER_SETTINGS"), &db), SQLITE_OK);
-    const char* sql = refuse ? "CREATE TRIGGER refuse BEFORE INSERT ON vals BEGIN SELECT RAISE(ABORT, 'full'); END"
-                             : "DROP TRIGGER IF EXISTS refuse";
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
 
 class PresetStrip : public ::testing::Test {
 protected:
