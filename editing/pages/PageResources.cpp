@@ -33,7 +33,7 @@ const DialogResource kSheet = {"", 0, 0, 200, 250, DS_SETFONT, "MS Shell Dlg", 8
 
 const DialogItemResource kStripItems[] = {
     {"Button", "預設值", IDC_PRESET_GROUP, 3, 0, 190, 30, DWORD{WS_VISIBLE} | BS_GROUPBOX},
-    {"ComboBox", "", IDC_PRESET_LIST, 9, 11, 86, 100, kChild | CBS_DROPDOWNLIST | kSortedList},
+    {"ComboBox", "", IDC_PRESET_LIST, 9, 11, 86, 14, kChild | CBS_DROPDOWNLIST | kSortedList},
     {"Button", "儲存(&S)", IDC_PRESET_SAVE, 98, 10, 45, 14, kChild},
     {"Button", "刪除(&D)", IDC_PRESET_DELETE, 145, 10, 45, 14, kChild},
 };
