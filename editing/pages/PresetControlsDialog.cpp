@@ -291,6 +291,8 @@ void CPresetControlsDialog::RememberLastUsed()
     const int at = AddEntry(std::move(record));
     if (at >= 0)
         list_->setCurrentIndex(at);
+    // The list holds the entry now: a disabled list would keep it from being chosen or deleted.
+    EnablePresetControls(TRUE);
 }
 
 // ---- Save and Delete ------------------------------------------------------------------------

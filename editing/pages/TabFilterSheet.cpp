@@ -350,10 +350,9 @@ int CTabFilterSheet::ReadLastUsedTab()
         return 0;
     DWORD value = 0;
     DWORD size = sizeof value;
-    DWORD type = 0;
-    const LONG rc = RegQueryValueEx(key, name_.c_str(), &type, reinterpret_cast<BYTE*>(&value), &size);
+    const LONG rc = RegQueryValueEx(key, name_.c_str(), nullptr, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
-    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
+    if (rc != ERROR_SUCCESS || size != sizeof value)
         return 0;
     return value < static_cast<DWORD>(GetPageCount()) ? static_cast<int>(value) : 0;
 }

@@ -142,6 +142,17 @@ TEST_F(PresetStrip, APageWithoutBuiltInsShowsAnEmptyDisabledListButSaveStaysEnab
     EXPECT_TRUE(Strip().SaveButton()->isEnabled());
 }
 
+TEST_F(PresetStrip, TheLastUsedEntryOfAnEmptyListCanBeChosen)
+{
+    page_.builtIns.clear();
+    Show();
+    page_.SetStrength(44);
+    Strip().RememberLastUsed();
+    EXPECT_EQ(ListNames(), (Names{kLastUsed}));
+    EXPECT_TRUE(Strip().List()->isEnabled());
+    EXPECT_TRUE(Strip().DeleteButton()->isEnabled());
+}
+
 TEST_F(PresetStrip, StoredPresetsAreListedSortedAndTheFirstSelectedWithoutApplyingIt)
 {
     const std::string doc = TestPage::Document(33, 2.5);

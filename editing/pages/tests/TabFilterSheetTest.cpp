@@ -252,6 +252,66 @@ TEST_F(FilterSheet, RenderGoesToTheCurrentPageAfterTheStripChecksItsSelection)
     EXPECT_EQ(page.Presets().GetCurSel(), -1);
 }
 
+struct NameList : IDefaultConfigListSet {
+    void AddPreset(const char* name, int, const void*) override { names.push_back(name); }
+    std::vector<std::string> names;
+};
+
+TEST_F(FilterSheet, TheSelectedPageAnswersForTheSheet)
+{
+    TestSheet& sheet = Open({{40}, {40, 48}});
+    TestPage& second = *sheet.pages[1];
+    second.helpId = 77;
+    sheet.SelectPage(1);
+
+    char name[CTabFilterPage::kFilterNameSize] = {};
+    sheet.GetFilterName(name, 1);
+    EXPECT_STREQ(name, "Page 1");
+    sheet.GetPresetKey(name);
+    EXPECT_STREQ(name, "Page 1");
+    EXPECT_EQ(sheet.GetHelpId(), 77);
+    EXPECT_TRUE(sheet.PageSupportsPixelFormat(48));
+    sheet.ResetSettings();
+    EXPECT_EQ(second.resets, 1);
+    EXPECT_EQ(sheet.pages[0]->resets, 0);
+
+    // Settings and presets travel as the page's documents.
+    second.SetStrength(12);
+    FilterSettings saved;
+    ASSERT_TRUE(sheet.SaveSettings(&saved));
+    second.SetStrength(13);
+    ASSERT_TRUE(sheet.LoadSettings(&saved));
+    EXPECT_EQ(second.Strength(), 12);
+    NameList list;
+    ASSERT_TRUE(sheet.AddDefaultPresets(&list));
+    EXPECT_EQ(list.names, (std::vector<std::string>{"Soft", "Strong"}));
+
+    // Apply's steps: the last-used entry goes to the selected page's strip and comes back.
+    sheet.RememberLastUsed();
+    EXPECT_EQ(second.Presets().GetName(second.Presets().GetCurSel()), "最近一次使用");
+    EXPECT_EQ(sheet.pages[0]->Presets().GetCount(), 2);
+    second.SetStrength(99);
+    sheet.SelectLastUsedPreset();
+    EXPECT_EQ(second.Strength(), 12);
+
+    // A page without presets has no strip to answer.
+    second.hasPresets = false;
+    EXPECT_FALSE(sheet.LoadPresets("Page 1"));
+    EXPECT_FALSE(sheet.SavePresets());
+    EXPECT_FALSE(sheet.LoadDefaultPresets());
+}
+
+TEST_F(FilterSheet, APageThatGoesLetsGoOfItsTool)
+{
+    TestSheet& sheet = Open({{40}, {40}});
+    CEditViewTool tool;
+    tool.Attach(sheet.pages[1].get());
+    host_.tool = &tool;
+    host_.calls.clear();
+    sheet_.reset();
+    EXPECT_EQ(host_.calls, (Calls{"RemoveTool"}));
+}
+
 TEST_F(FilterSheet, KeepOnlyCurrentPageLeavesTheSelectedPageAlone)
 {
     TestSheet& sheet = Open({{40}, {40}, {40}});
