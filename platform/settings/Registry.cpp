@@ -37,6 +37,10 @@ constexpr const char* kDeleteTreeKeys =
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree ON k.parent = tree.id) "
     "DELETE FROM keys WHERE id IN (SELECT id FROM tree) AND id <> ?2";
 
+// A value set under key ?1; the name keeps the spelling it was first stored with.
+constexpr const char* kUpsertValue = "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+                                     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data";
+
 RegistryKey g_userRoot{false, kRootId, KEY_ALL_ACCESS, true};
 RegistryKey g_machineRoot{true, kRootId, KEY_ALL_ACCESS, true};
 
@@ -346,9 +350,7 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
         LONG rc = Touch(session, key->id);
         if (rc != ERROR_SUCCESS)
             return rc;
-        // The name keeps the spelling it was first stored with.
-        Statement s(session, "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
-                             "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+        Statement s(session, kUpsertValue);
         int step = s.Bind(1, key->id).BindText(2, name).Bind(3, type).BindBlob(4, data, size).Step();
         return step == SQLITE_DONE ? ERROR_SUCCESS : settings::WriteError(step);
     });
@@ -430,6 +432,48 @@ LONG RegDeleteTree(HKEY parent, const char* subKey)
         if (step == SQLITE_DONE)
             step = keys.Bind(1, id).Bind(2, keepTop ? id : 0).Step();
         return step == SQLITE_DONE ? Touch(session, touched) : settings::WriteError(step);
+    });
+}
+
+LONG RegReplaceKeyValues(HKEY parent, const char* subKey, const RegValueEntry* values, DWORD count)
+{
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    if (count && !values)
+        return ERROR_INVALID_PARAMETER;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!values[i].data && values[i].size)
+            return ERROR_INVALID_PARAMETER;
+    }
+    if (!(parent->access & KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    Path parts;
+    LONG rc = SplitPath(subKey, parts);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    Hive::Session session(HiveOf(parent));
+    return session.Write([&](sqlite3*) {
+        sqlite3_int64 id = 0;
+        bool created = false;
+        LONG result = CreatePath(session, parent->id, parts, &id, &created);
+        if (result != ERROR_SUCCESS)
+            return result;
+        Statement oldValues(session, kDeleteTreeValues);
+        Statement oldKeys(session, kDeleteTreeKeys);
+        int step = oldValues.Bind(1, id).Step();
+        if (step == SQLITE_DONE)
+            step = oldKeys.Bind(1, id).Bind(2, id).Step();
+        if (step != SQLITE_DONE)
+            return settings::WriteError(step);
+        Statement insert(session, kUpsertValue);
+        for (DWORD i = 0; i < count; ++i) {
+            const RegValueEntry& v = values[i];
+            step = insert.Bind(1, id).BindText(2, v.name).Bind(3, v.type).BindBlob(4, v.data, v.size).Step();
+            if (step != SQLITE_DONE)
+                return settings::WriteError(step);
+            insert.Reset();
+        }
+        return Touch(session, id);
     });
 }
 

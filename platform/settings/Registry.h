@@ -80,6 +80,20 @@ LONG RegDeleteKey(HKEY parent, const char* subKey);
 // and values but keeps the parent.
 LONG RegDeleteTree(HKEY parent, const char* subKey);
 
+// One value of a key's new contents.
+struct RegValueEntry {
+    const char* name;
+    DWORD type;
+    const BYTE* data;
+    DWORD size;
+};
+
+// Makes the sub-key (created with any missing level) hold exactly these values and no sub-keys,
+// as one change: the old contents go only once every new value is written, and on any failure
+// the key is left as it was (it is not even created). Entries whose names match without case
+// are one value, the later one's data kept.
+LONG RegReplaceKeyValues(HKEY parent, const char* subKey, const RegValueEntry* values, DWORD count);
+
 // Enumeration is ordered by name, case-insensitively; ERROR_NO_MORE_ITEMS past the end.
 // *nameSize counts bytes with the terminating zero on the way in and without it on the way
 // out; a name that does not fit answers ERROR_MORE_DATA.

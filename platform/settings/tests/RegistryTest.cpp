@@ -381,6 +381,52 @@ TEST_F(Registry, DeleteKeyRefusesSubKeysAndDeleteTreeTakesAll)
     EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Top"), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(Registry, ReplacingAKeysValuesIsOneChange)
+{
+    HKEY top = Create("Top");
+    ASSERT_EQ(SetDword(top, "old", 1), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(Create("Top\\Below"), "deep", 2), ERROR_SUCCESS);
+    const ULONGLONG before = Stamp(top);
+    const BYTE soft[] = {'s', 0};
+    const BYTE hard[] = {'h', 'h', 0};
+    const RegValueEntry entries[] = {{"Soft", REG_BINARY, soft, sizeof soft}, {"Hard", REG_BINARY, hard, sizeof hard}};
+    ASSERT_EQ(RegReplaceKeyValues(HKEY_CURRENT_USER, "Top", entries, 2), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(top), (std::vector<std::string>{"Hard", "Soft"}));
+    EXPECT_TRUE(SubKeys(top).empty());
+    EXPECT_EQ(Get(top, "soft"), Bytes(soft, soft + sizeof soft));
+    EXPECT_GT(Stamp(top), before);
+
+    // A missing key is made; an empty set leaves it existing and empty.
+    ASSERT_EQ(RegReplaceKeyValues(HKEY_CURRENT_USER, "New\\Key", nullptr, 0), ERROR_SUCCESS);
+    EXPECT_TRUE(ValueNames(Open("New\\Key")).empty());
+
+    // A store that refuses one insert (a trigger put in beside the program) keeps the old set
+    // whole and makes no key.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(std::getenv("LUMVEX_USER_SETTINGS"), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON vals WHEN NEW.name = 'Hard' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const BYTE other[] = {'o', 0};
+    const RegValueEntry refused[] = {{"Other", REG_BINARY, other, sizeof other}, {"Hard", REG_BINARY, hard, 3}};
+    EXPECT_NE(RegReplaceKeyValues(HKEY_CURRENT_USER, "Top", refused, 2), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(top), (std::vector<std::string>{"Hard", "Soft"}));
+    EXPECT_NE(RegReplaceKeyValues(HKEY_CURRENT_USER, "Fresh", refused, 2), ERROR_SUCCESS);
+    HKEY fresh = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Fresh", KEY_READ, &fresh), ERROR_FILE_NOT_FOUND);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(std::getenv("LUMVEX_USER_SETTINGS"), &db), SQLITE_OK);
+        sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
 TEST_F(Registry, HandleOfADeletedKeyAnswersKeyDeleted)
 {
     HKEY key = Create("Doomed\\Child");
