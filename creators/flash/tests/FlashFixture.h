@@ -66,7 +66,11 @@ protected:
     bool Write(const std::string& name = "movie.swf")
     {
         path_ = folder_.file(name);
-        return tags_.WriteFile(path_, movie_.Width() * 20, movie_.Height() * 20, static_cast<int>(movie_.FramesPerSecond()));
+        const bool written = tags_.WriteFile(path_, movie_.Width() * 20, movie_.Height() * 20, static_cast<int>(movie_.FramesPerSecond()));
+        // ffprobe finds no stream, and says so, in a movie without a picture.
+        if (written && movie_.PictureCount() > 0)
+            ProbeStreams(path_);
+        return written;
     }
     testsupport::SwfFile Read() const { return testsupport::ReadSwfFile(path_); }
 

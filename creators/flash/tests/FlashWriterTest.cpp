@@ -278,6 +278,7 @@ TEST_F(MovieFixture, FirstCharacterOfASecondMovieIsOneAgain)
     const int id = movie.DefinePicture(WidePicture());
     ASSERT_TRUE(second.WriteFile(folder_.file("second.swf"), 8000, 8000, 30));
     EXPECT_EQ(id, 2);
+    ProbeStreams(folder_.file("second.swf"));
     testsupport::SwfFile swf = testsupport::ReadSwfFile(folder_.file("second.swf"));
     EXPECT_EQ(testsupport::ReadSwfJpeg(*swf.Tags(kFlashTagDefineBitsJpeg2).at(0)).id, 1);
 }
