@@ -66,3 +66,22 @@ int FlashMovie::DefinePicture(FlashPicture picture)
     pictures_[shapeId] = std::move(picture);
     return shapeId;
 }
+
+std::string FlashMovie::LabelName(int number) const
+{
+    const int count = PictureCount();
+    return "SLIDE" + std::to_string(number >= 1 && number <= count ? number : count);
+}
+
+void FlashMovie::AddSlideLabel(int prev, int next, int label)
+{
+    auto variables = std::make_unique<FlashDoAction>();
+    variables->AddAction(std::make_unique<FlashActionPush>("prev"));
+    variables->AddAction(std::make_unique<FlashActionPush>(LabelName(prev)));
+    variables->AddAction(std::make_unique<FlashActionSetVariable>());
+    variables->AddAction(std::make_unique<FlashActionPush>("next"));
+    variables->AddAction(std::make_unique<FlashActionPush>(LabelName(next)));
+    variables->AddAction(std::make_unique<FlashActionSetVariable>());
+    AddTag(std::move(variables));
+    AddTag(std::make_unique<FlashFrameLabel>(LabelName(label)));
+}

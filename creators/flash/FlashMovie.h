@@ -43,6 +43,12 @@ public:
     const FlashPicture& GetPicture(int shapeId) const { return pictures_.at(shapeId); }
     int PictureCount() const { return static_cast<int>(pictures_.size()); }
 
+    // "SLIDE" and the number, kept within the pictures defined.
+    std::string LabelName(int number) const;
+    // Sets the movie variables "prev" and "next" to the labels of the neighbouring slides and
+    // labels the frame with the slide's own.
+    void AddSlideLabel(int prev, int next, int label);
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     void SetSize(int width, int height);
