@@ -14,9 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,8 +39,9 @@ bool MakePictures(const std::string& folder, int quality)
         return true;
     std::filesystem::create_directories(folder);
     return benchtools::Run({"ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                            "testsrc2=size=1024x768:rate=30,noise=alls=30:allf=t", "-frames:v", std::to_string(kPictures),
-                            "-start_number", "1", "-q:v", std::to_string(quality), folder + "/%03d.jpg"});
+                            "testsrc2=size=1024x768:rate=30,noise=alls=30:allf=t", "-frames:v",
+                            std::to_string(kPictures), "-start_number", "1", "-q:v", std::to_string(quality),
+                            folder + "/%03d.jpg"});
 }
 
 std::uint64_t FolderBytes(const std::string& folder)
@@ -69,7 +70,7 @@ bool WriteOurs(const std::string& folder, const std::string& out)
     return show.Write(out);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
     }
     const double ourMedian = benchtools::Median(ourTimes);
     const double ffmpegMedian = benchtools::Median(ffmpegTimes);
-    std::printf("movie with fades, median of %d rounds: ours %.3f s (%.1f MB, %ju frames), ffmpeg %.3f s (%.1f MB): ratio %.2f\n",
+    std::printf("movie with fades, median of %d rounds: ours %.3f s (%.1f MB, %ju frames), ffmpeg %.3f s (%.1f MB): "
+                "ratio %.2f\n",
                 rounds, ourMedian, std::filesystem::file_size(ours) / 1e6, static_cast<std::uintmax_t>(kPictures * 121),
                 ffmpegMedian, std::filesystem::file_size(theirs) / 1e6, ourMedian / ffmpegMedian);
 

@@ -85,7 +85,7 @@ SwfShapeRecord ReadShapeRecord(SwfBits& in, int fillBits, int lineBits)
     return record;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t SwfBits::UB(int bits)
 {
@@ -397,4 +397,4 @@ SwfJpeg ReadSwfJpeg(const SwfTag& tag)
     return jpeg;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

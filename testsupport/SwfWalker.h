@@ -72,7 +72,7 @@ struct SwfTag {
     int code = 0;
     std::uint32_t length = 0;
     bool longHeader = false;
-    std::size_t offset = 0;  // of the header in the file
+    std::size_t offset = 0; // of the header in the file
     std::vector<std::uint8_t> body;
 };
 
@@ -84,7 +84,7 @@ struct SwfFile {
     int rateFraction = 0;
     int rate = 0;
     int frameCount = 0;
-    std::vector<SwfTag> tags;  // up to and with the End tag
+    std::vector<SwfTag> tags; // up to and with the End tag
 
     int Count(int code) const;
     std::vector<const SwfTag*> Tags(int code) const;
@@ -127,7 +127,7 @@ struct SwfShape {
     int id = 0;
     SwfRect bounds;
     std::vector<SwfFill> fills;
-    std::vector<std::pair<int, std::vector<std::uint32_t>>> lines;  // width, colour
+    std::vector<std::pair<int, std::vector<std::uint32_t>>> lines; // width, colour
     int fillBits = 0;
     int lineBits = 0;
     std::vector<SwfShapeRecord> records;
@@ -137,14 +137,14 @@ SwfShape ReadSwfShape(const SwfTag& tag);
 struct SwfAction {
     int code = 0;
     std::vector<std::uint8_t> data;
-    std::string text;  // of a Push of a string
+    std::string text; // of a Push of a string
 };
 // Up to and without the end byte.
 std::vector<SwfAction> ReadSwfActions(SwfBits& in);
 std::vector<SwfAction> ReadSwfDoAction(const SwfTag& tag);
 
 struct SwfButtonRecord {
-    int states = 0;  // hit 8, down 4, over 2, up 1
+    int states = 0; // hit 8, down 4, over 2, up 1
     int character = 0;
     int depth = 0;
     SwfMatrix matrix;
@@ -155,7 +155,7 @@ struct SwfButton {
     int trackAsMenu = 0;
     int actionOffset = 0;
     std::vector<SwfButtonRecord> records;
-    std::vector<std::pair<int, std::vector<SwfAction>>> conditions;  // word, actions
+    std::vector<std::pair<int, std::vector<SwfAction>>> conditions; // word, actions
 };
 SwfButton ReadSwfButton(const SwfTag& tag);
 
@@ -166,4 +166,4 @@ struct SwfJpeg {
 };
 SwfJpeg ReadSwfJpeg(const SwfTag& tag);
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -18,7 +18,7 @@ void FlashActionPush::Write(FlashBuffer& out) const
 {
     out.WriteUI8(0x96);
     out.WriteUI16(static_cast<std::int64_t>(text_.size()) + 2);
-    out.WriteUI8(0);  // a string
+    out.WriteUI8(0); // a string
     for (char c : text_)
         out.WriteUI8(static_cast<unsigned char>(c));
     out.WriteUI8(0);

@@ -32,7 +32,8 @@ bool CopyFileBytes(const FlashFileInsert& insert, files::AtomicFileWriter& out, 
         return false;
     std::uint64_t offset = 0;
     while (offset < insert.length) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(insert.length - offset, piece.size()));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(insert.length - offset, piece.size()));
         const std::int64_t got = file.ReadAt(offset, piece.data(), want);
         // A file that became shorter than the length recorded for it would leave the movie's
         // lengths pointing past its data.
@@ -45,7 +46,7 @@ bool CopyFileBytes(const FlashFileInsert& insert, files::AtomicFileWriter& out, 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int FlashBitLength(std::uint64_t m)
 {
@@ -56,7 +57,8 @@ int FlashSignedBitCount(std::initializer_list<std::int64_t> values)
 {
     std::uint64_t largest = 0;
     for (std::int64_t v : values)
-        largest = std::max(largest, v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+        largest =
+            std::max(largest, v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
     return 1 + FlashBitLength(largest);
 }
 
@@ -141,7 +143,8 @@ void FlashBuffer::Append(FlashBuffer& other)
     if (freeBits_ == 8) {
         // Byte-aligned, the bytes go across in one copy.
         bytes_.pop_back();
-        bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.begin() + static_cast<std::ptrdiff_t>(other.length_));
+        bytes_.insert(bytes_.end(), other.bytes_.begin(),
+                      other.bytes_.begin() + static_cast<std::ptrdiff_t>(other.length_));
         bytes_.push_back(0);
         length_ += other.length_;
     } else {

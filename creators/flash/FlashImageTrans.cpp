@@ -92,7 +92,7 @@ FlashMatrix FitMatrix(const FlashPicture& p, const FlashMovie& movie, int dx, in
     return FlashMatrix(scaleX, scaleY, static_cast<int>(x) * 20, static_cast<int>(y) * 20);
 }
 
-}  // namespace
+} // namespace
 
 bool FlashImageTrans::SetTimes(int transitionSeconds, int displaySeconds)
 {
@@ -278,7 +278,8 @@ int FlashImageTransDoors::DefineHalf(const FlashPicture& picture, bool right, Fl
 void FlashImageTransDoors::Render(int a, int b, FlashMovie& movie)
 {
     const int W = movie.Width();
-    const int cover = DefineCover(static_cast<int>(std::ceil(W * 0.5)), movie.Height(), movie.GetBackgroundColor(), movie);
+    const int cover =
+        DefineCover(static_cast<int>(std::ceil(W * 0.5)), movie.Height(), movie.GetBackgroundColor(), movie);
     const FlashPicture& from = movie.GetPicture(a);
     const int left = DefineHalf(from, false, movie);
     const int right = DefineHalf(from, true, movie);

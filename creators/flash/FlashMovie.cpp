@@ -6,7 +6,7 @@ namespace {
 // same, so the shapes of a movie stay alike.
 constexpr int kUnusedBitmapId = 4095;
 
-}  // namespace
+} // namespace
 
 void AddPictureFills(FlashShape& shape, int bitmapId)
 {

@@ -21,7 +21,7 @@ void WriteStyleArrayCount(FlashBuffer& out, std::size_t count)
     }
 }
 
-}  // namespace
+} // namespace
 
 void FlashRect::Write(FlashBuffer& out) const
 {
@@ -35,9 +35,7 @@ void FlashRect::Write(FlashBuffer& out) const
 }
 
 FlashMatrix::FlashMatrix(int translateX, int translateY)
-    : translateX_(translateX),
-      translateY_(translateY),
-      translateBits_(FlashSignedBitCount({translateX, translateY})),
+    : translateX_(translateX), translateY_(translateY), translateBits_(FlashSignedBitCount({translateX, translateY})),
       empty_(false)
 {
 }
@@ -62,7 +60,7 @@ void FlashMatrix::Write(FlashBuffer& out) const
         out.WriteBits(scaleX_, scaleBits_);
         out.WriteBits(scaleY_, scaleBits_);
     }
-    out.WriteBits(0, 1);  // never rotated
+    out.WriteBits(0, 1); // never rotated
     out.WriteBits(translateBits_, 5);
     out.WriteBits(translateX_, translateBits_);
     out.WriteBits(translateY_, translateBits_);
@@ -71,7 +69,8 @@ void FlashMatrix::Write(FlashBuffer& out) const
 
 FlashColor FlashColor::FromWord(std::uint32_t rgb)
 {
-    return FlashColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+    return FlashColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                      static_cast<int>(rgb & 0xFF));
 }
 
 void FlashColor::Write(FlashBuffer& out) const
@@ -97,7 +96,7 @@ FlashColorTransform FlashColorTransform::Multiply(int red, int green, int blue, 
 
 void FlashColorTransform::Write(FlashBuffer& out) const
 {
-    out.WriteBits(0, 1);  // no add terms
+    out.WriteBits(0, 1); // no add terms
     out.WriteBits(hasMultiply_ ? 1 : 0, 1);
     out.WriteBits(bits_, 4);
     if (hasMultiply_) {
@@ -158,8 +157,8 @@ void FlashStyleChange::MoveTo(int dx, int dy)
 
 void FlashStyleChange::Write(FlashBuffer& out) const
 {
-    out.WriteBits(0, 1);  // type: non-edge
-    out.WriteBits(0, 1);  // no new styles
+    out.WriteBits(0, 1); // type: non-edge
+    out.WriteBits(0, 1); // no new styles
     out.WriteBits(lineStyleSet_ ? 1 : 0, 1);
     out.WriteBits(fillStyle1Set_ ? 1 : 0, 1);
     out.WriteBits(fillStyle0Set_ ? 1 : 0, 1);
@@ -184,8 +183,8 @@ FlashStraightEdge::FlashStraightEdge(int dx, int dy)
 
 void FlashStraightEdge::Write(FlashBuffer& out) const
 {
-    out.WriteBits(1, 1);  // edge
-    out.WriteBits(1, 1);  // straight
+    out.WriteBits(1, 1); // edge
+    out.WriteBits(1, 1); // straight
     out.WriteBits(bits_ - 2, 4);
     out.WriteBits(general_ ? 1 : 0, 1);
     if (general_) {
@@ -204,8 +203,8 @@ FlashCurvedEdge::FlashCurvedEdge(int controlDx, int controlDy, int anchorDx, int
 
 void FlashCurvedEdge::Write(FlashBuffer& out) const
 {
-    out.WriteBits(1, 1);  // edge
-    out.WriteBits(0, 1);  // curved
+    out.WriteBits(1, 1); // edge
+    out.WriteBits(0, 1); // curved
     out.WriteBits(bits_ - 2, 4);
     for (int delta : deltas_)
         out.WriteBits(delta, bits_);
@@ -217,10 +216,9 @@ void FlashEndShape::Write(FlashBuffer& out) const
     out.FlushBits();
 }
 
-FlashShapeStyles::FlashShapeStyles(std::vector<std::unique_ptr<FlashFillStyle>> fills, std::vector<FlashLineStyle> lines)
-    : fills_(std::move(fills)),
-      lines_(std::move(lines)),
-      fillBits_(FlashUnsignedBitCount(fills_.size())),
+FlashShapeStyles::FlashShapeStyles(std::vector<std::unique_ptr<FlashFillStyle>> fills,
+                                   std::vector<FlashLineStyle> lines)
+    : fills_(std::move(fills)), lines_(std::move(lines)), fillBits_(FlashUnsignedBitCount(fills_.size())),
       lineBits_(FlashUnsignedBitCount(lines_.size()))
 {
 }

@@ -11,8 +11,8 @@
 namespace {
 
 struct ButtonLook {
-    int depth;  // of the circle; the button sits one above
-    int slot;   // from the right edge, in button sizes
+    int depth; // of the circle; the button sits one above
+    int slot;  // from the right edge, in button sizes
     FlashColor color;
     bool ratioOnPlacement;
 };
@@ -20,11 +20,11 @@ struct ButtonLook {
 ButtonLook LookOf(int kind)
 {
     static const ButtonLook looks[] = {
-        {301, 2, FlashColor(0, 0, 255), true},    // prev
-        {305, 1, FlashColor(0, 0, 255), false},   // next
-        {309, 3, FlashColor(255, 0, 0), false},   // stop
-        {311, 5, FlashColor(0, 255, 0), false},   // play
-        {315, 4, FlashColor(255, 255, 0), true},  // pause
+        {301, 2, FlashColor(0, 0, 255), true},   // prev
+        {305, 1, FlashColor(0, 0, 255), false},  // next
+        {309, 3, FlashColor(255, 0, 0), false},  // stop
+        {311, 5, FlashColor(0, 255, 0), false},  // play
+        {315, 4, FlashColor(255, 255, 0), true}, // pause
     };
     return looks[kind];
 }
@@ -120,7 +120,7 @@ FlashColorTransform Fade(int alpha)
     return FlashColorTransform::Multiply(255, 255, 255, alpha);
 }
 
-}  // namespace
+} // namespace
 
 double FlashSlideShow::ButtonSize() const
 {

@@ -18,7 +18,8 @@ FlashSlideShow::FlashSlideShow(int height, int width)
 
 void FlashSlideShow::SetBackgroundColor(std::uint32_t rgb)
 {
-    movie_.SetBackgroundColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+    movie_.SetBackgroundColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                              static_cast<int>(rgb & 0xFF));
 }
 
 void FlashSlideShow::SetDirection(int order)
@@ -35,7 +36,8 @@ bool FlashSlideShow::FitPictureSize(int width, int height, int* outWidth, int* o
     // With stretch the placement matrix does the fitting; otherwise the dimension whose pixel
     // overflow is the larger is fitted to the stage.
     if (!movie_.GetStretch() && (width > width_ || height > height_))
-        ratio = height - height_ < width - width_ ? static_cast<double>(width) / width_ : static_cast<double>(height) / height_;
+        ratio = height - height_ < width - width_ ? static_cast<double>(width) / width_
+                                                  : static_cast<double>(height) / height_;
     *outWidth = static_cast<int>(std::ceil(width / ratio));
     *outHeight = static_cast<int>(std::ceil(height / ratio));
     return true;

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kHeaderSize = 29;
 
-}  // namespace
+} // namespace
 
 void FlashTagList::AddTag(std::unique_ptr<FlashTag> tag)
 {
@@ -56,6 +56,6 @@ bool FlashTagList::WriteFile(const std::string& path, int widthTwips, int height
     if (out.Open() != ERROR_SUCCESS)
         return false;
     if (!main.WriteToFile(out))
-        return false;  // the writer removes its temporary file
+        return false; // the writer removes its temporary file
     return out.Commit() == ERROR_SUCCESS;
 }

@@ -4,7 +4,7 @@ namespace {
 
 int g_characterCount = 0;
 
-}  // namespace
+} // namespace
 
 int NextFlashCharacterId()
 {
@@ -68,9 +68,9 @@ FlashPlaceObject& FlashPlaceObject::SetClipDepth(int clipDepth)
 void FlashPlaceObject::Write(FlashBuffer& out) const
 {
     FlashBuffer body;
-    body.WriteBits(0, 1);  // no clip actions
+    body.WriteBits(0, 1); // no clip actions
     body.WriteBits(hasClipDepth_, 1);
-    body.WriteBits(0, 1);  // no name
+    body.WriteBits(0, 1); // no name
     body.WriteBits(hasRatio_, 1);
     body.WriteBits(transform_.has_value(), 1);
     body.WriteBits(matrix_.has_value(), 1);
@@ -215,7 +215,7 @@ void FlashButton::Write(FlashBuffer& out) const
     records.WriteUI8(0);
     FlashBuffer body;
     body.WriteUI16(GetId());
-    body.WriteUI8(0);  // not tracked as a menu
+    body.WriteUI8(0); // not tracked as a menu
     body.WriteUI16(static_cast<std::int64_t>(records.TotalLength()) + 2);
     body.Append(records);
     for (std::size_t i = 0; i < actions_.size(); ++i)

@@ -66,7 +66,8 @@ protected:
     bool Write(const std::string& name = "movie.swf")
     {
         path_ = folder_.file(name);
-        const bool written = tags_.WriteFile(path_, movie_.Width() * 20, movie_.Height() * 20, static_cast<int>(movie_.FramesPerSecond()));
+        const bool written = tags_.WriteFile(path_, movie_.Width() * 20, movie_.Height() * 20,
+                                             static_cast<int>(movie_.FramesPerSecond()));
         // ffprobe finds no stream, and says so, in a movie without a picture.
         if (written && movie_.PictureCount() > 0)
             ProbeStreams(path_);
@@ -80,4 +81,4 @@ protected:
     std::string path_;
 };
 
-}  // namespace flashtest
+} // namespace flashtest

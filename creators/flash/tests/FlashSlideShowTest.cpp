@@ -1,8 +1,8 @@
 // The slide show: the timeline of one, two and three pictures, the orders, manual advance and
 // repeat, the buttons, the picture sizes the build resizes to, and the movies it refuses.
 
-#include "creators/flash/FlashRandom.h"
 #include "creators/flash/FlashSlideShow.h"
+#include "creators/flash/FlashRandom.h"
 #include "creators/flash/tests/FlashFixture.h"
 
 #include <filesystem>
@@ -56,7 +56,8 @@ protected:
             } else if (tag.code == kFlashTagFrameLabel) {
                 testsupport::SwfBits in(tag.body);
                 EXPECT_EQ(pushed.size(), 4u);
-                labels.push_back({in.CString(), pushed.size() > 1 ? pushed[1] : "", pushed.size() > 3 ? pushed[3] : ""});
+                labels.push_back(
+                    {in.CString(), pushed.size() > 1 ? pushed[1] : "", pushed.size() > 3 ? pushed[3] : ""});
             }
         }
         return labels;
@@ -91,7 +92,7 @@ protected:
     std::vector<std::unique_ptr<FlashImageTrans>> transitions_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FlashShow, OnePictureIsAOneFrameMovieWithClipAndStillPicture)
 {
@@ -106,8 +107,8 @@ TEST_F(FlashShow, OnePictureIsAOneFrameMovieWithClipAndStillPicture)
     for (const SwfTag& tag : swf.tags)
         codes.push_back(tag.code);
     EXPECT_EQ(codes, (std::vector<int>{kFlashTagSetBackgroundColor, kFlashTagDefineBitsJpeg2, kFlashTagDefineShape,
-                                       kFlashTagDefineShape, kFlashTagPlaceObject2, kFlashTagPlaceObject2, kFlashTagPlaceObject2,
-                                       kFlashTagShowFrame, kFlashTagEnd}))
+                                       kFlashTagDefineShape, kFlashTagPlaceObject2, kFlashTagPlaceObject2,
+                                       kFlashTagPlaceObject2, kFlashTagShowFrame, kFlashTagEnd}))
         << "no button, label or Stop, whatever the flags say";
     EXPECT_EQ(swf.frameCount, 1);
     testsupport::SwfPlace clip = testsupport::ReadSwfPlace(*swf.Tags(kFlashTagPlaceObject2)[0]);
@@ -212,7 +213,11 @@ TEST_F(FlashShow, ButtonsSitInARowOnTheBottomEdge)
         int depth;
         int x;
         bool ratio;
-    } buttons[] = {{302, 400 - 60, true}, {306, 400 - 30, false}, {310, 400 - 90, false}, {312, 400 - 150, false}, {316, 400 - 120, true}};
+    } buttons[] = {{302, 400 - 60, true},
+                   {306, 400 - 30, false},
+                   {310, 400 - 90, false},
+                   {312, 400 - 150, false},
+                   {316, 400 - 120, true}};
     for (const Place& b : buttons) {
         bool found = false;
         for (const SwfTag* tag : swf.Tags(kFlashTagPlaceObject2)) {
@@ -245,7 +250,8 @@ TEST_F(FlashShow, ButtonActionsAndStates)
     SwfFile swf = WriteAndRead(show);
     std::vector<const SwfTag*> buttons = swf.Tags(kFlashTagDefineButton2);
     ASSERT_EQ(buttons.size(), 5u);
-    const std::vector<std::vector<int>> actions = {{0x96, 0x1C, 0x9F}, {0x96, 0x1C, 0x9F}, {0x07, 0x81}, {0x06}, {0x07}};
+    const std::vector<std::vector<int>> actions = {
+        {0x96, 0x1C, 0x9F}, {0x96, 0x1C, 0x9F}, {0x07, 0x81}, {0x06}, {0x07}};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         testsupport::SwfButton button = testsupport::ReadSwfButton(*buttons[i]);
         ASSERT_EQ(button.records.size(), 4u);
@@ -290,11 +296,9 @@ TEST_F(FlashShow, FitPictureSize)
         bool stretch;
         int stageW, stageH, w, h, outW, outH;
     } cases[] = {
-        {false, 400, 300, 800, 600, 400, 300},
-        {false, 400, 300, 300, 200, 300, 200},
-        {false, 400, 100, 1000, 500, 400, 200},  // fits the larger overflow only
-        {false, 400, 300, 800, 700, 343, 300},
-        {true, 400, 300, 800, 600, 800, 600},
+        {false, 400, 300, 800, 600, 400, 300},  {false, 400, 300, 300, 200, 300, 200},
+        {false, 400, 100, 1000, 500, 400, 200}, // fits the larger overflow only
+        {false, 400, 300, 800, 700, 343, 300},  {true, 400, 300, 800, 600, 800, 600},
         {true, 400, 300, 30, 20, 30, 20},
     };
     for (const Case& c : cases) {
@@ -337,7 +341,8 @@ TEST_F(FlashShow, FailedWriteIsReportedAndLeavesNoFile)
     for (const Case& c : cases) {
         SetUp();
         const std::string jpeg = folder_.file("picture.jpg");
-        std::filesystem::copy_file(DataFile("small-64x48.jpg"), jpeg, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(DataFile("small-64x48.jpg"), jpeg,
+                                   std::filesystem::copy_options::overwrite_existing);
         FlashSlideShow show(c.stage, c.stage);
         show.AddSlide(Picture(jpeg, 64, 48), nullptr);
         show.AddSlide(Picture(jpeg, 64, 48), nullptr);

@@ -58,7 +58,7 @@ std::unique_ptr<FlashImageTrans> Make(int kind, int transitionSeconds, int displ
     return transition;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(FlashTransitions, FrameCountsPerKind)
 {
@@ -66,7 +66,7 @@ TEST_F(FlashTransitions, FrameCountsPerKind)
         double fps;
         int transition;
         int display;
-    } timings[] = {{30, 2, 2}, {7, 3, 1}, {0.5, 1, 1}};  // the last: fps x T below 1
+    } timings[] = {{30, 2, 2}, {7, 3, 1}, {0.5, 1, 1}}; // the last: fps x T below 1
     for (const Timing& t : timings) {
         const int hold = static_cast<int>(std::ceil(t.fps * t.display));
         const int up = static_cast<int>(std::ceil(t.fps * t.transition));
@@ -77,12 +77,8 @@ TEST_F(FlashTransitions, FrameCountsPerKind)
             int kind;
             int frames;
         } kinds[] = {
-            {"cut", 1, 1 + hold},
-            {"fade", 2, 1 + down + hold},
-            {"slide", 7, up + hold},
-            {"iris", 4, up + 1 + hold},
-            {"stretch", 9, 2 * half + 1 + hold},
-            {"doors", 0, up + hold},
+            {"cut", 1, 1 + hold},       {"fade", 2, 1 + down + hold},        {"slide", 7, up + hold},
+            {"iris", 4, up + 1 + hold}, {"stretch", 9, 2 * half + 1 + hold}, {"doors", 0, up + hold},
         };
         for (const Kind& k : kinds) {
             FlashTagList tags;
@@ -102,7 +98,8 @@ TEST_F(FlashTransitions, SlideStepsAWholeNumberOfPixels)
         int width;
         int step;
         int lastOffset;
-    } cases[] = {{400, 7, 413}, {600, 10, 590}};
+        int strip; // the right edge of the outgoing picture in the last frame
+    } cases[] = {{400, 7, 413, -13}, {600, 10, 590, 10}};
     for (const Case& c : cases) {
         SetUp();
         FlashTagList tags;
@@ -125,10 +122,10 @@ TEST_F(FlashTransitions, SlideStepsAWholeNumberOfPixels)
         EXPECT_EQ(cover[1].translateX, -c.step * 20) << c.width;
         EXPECT_FALSE(cover[1].hasScale);
         EXPECT_EQ(cover.back().translateX, -c.lastOffset * 20) << c.width;
-        // The outgoing picture moves with the cover: its right edge stays on the stage when the
-        // step does not reach the stage's width.
+        // The outgoing picture moves with the cover; on 600 pixels 60 steps of 10 leave a strip
+        // of it at the left edge.
         EXPECT_EQ(outgoing.back().translateX, -c.lastOffset * 20) << c.width;
-        EXPECT_EQ(c.width - c.lastOffset, c.width == 600 ? 10 : -13);
+        EXPECT_EQ(outgoing.back().translateX / 20 + c.width, c.strip) << c.width;
     }
 }
 
@@ -252,7 +249,7 @@ TEST(FlashTransitionKinds, FactoryMakesTheAlbumKinds)
         int kind;
         const std::type_info& type;
     } cases[] = {
-        {0, typeid(FlashImageTransDoors)}, {2, typeid(FlashImageAlphaTrans)}, {4, typeid(FlashImageIrisTrans)},
+        {0, typeid(FlashImageTransDoors)}, {2, typeid(FlashImageAlphaTrans)},   {4, typeid(FlashImageIrisTrans)},
         {7, typeid(FlashImageSlideTrans)}, {9, typeid(FlashImageStretchTrans)}, {1, typeid(FlashImageTrans)},
         {-1, typeid(FlashImageTrans)},
     };

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> FileBytes(const std::string& path)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-}  // namespace
+} // namespace
 
 TEST(FlashBits, CountsFollowTheBase2Lengths)
 {
@@ -44,10 +44,10 @@ TEST(FlashBits, BitsFillBytesMostSignificantFirstAndFlushWithZeros)
 {
     FlashBuffer out;
     out.WriteBits(1, 1);
-    out.WriteBits(-1, 5);  // two's complement: 11111
+    out.WriteBits(-1, 5); // two's complement: 11111
     EXPECT_EQ(out.Length(), 0u) << "a byte counts only once it is complete";
     out.FlushBits();
-    out.FlushBits();  // nothing pending: no empty byte
+    out.FlushBits(); // nothing pending: no empty byte
     out.WriteUI16(0x1234);
     out.WriteUI32(0xA1B2C3D4);
     EXPECT_EQ(Bytes(out), (std::vector<std::uint8_t>{0xFC, 0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}));
@@ -109,7 +109,8 @@ TEST(FlashTagHeaders, ShortFormUpTo62BytesLongFormFrom63)
         out.WriteTagHeader(kFlashTagDoAction, body.TotalLength(), &body);
         std::vector<std::uint8_t> bytes = Bytes(out);
         ASSERT_EQ(bytes.size(), c.head.size() + static_cast<std::size_t>(c.length)) << c.length;
-        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head)
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.head.size())),
+                  c.head)
             << c.length;
     }
 }
@@ -132,10 +133,8 @@ TEST(FlashTagBytes, ExactBytesOfTheSmallTags)
         {"ShowFrame", std::make_unique<FlashShowFrame>(), {0x40, 0x00}},
         // flags 0x05 (matrix, move), depth 8, MATRIX: no scale, no rotation, 7 translate bits 20, 40
         {"move-only PlaceObject2", std::move(moveOnly), {0x86, 0x06, 0x05, 0x08, 0x00, 0x0E, 0x51, 0x40}},
-        {"DoAction",
-         std::move(doAction),
-         {0x14, 0x03, 0x96, 0x06, 0x00, 0x00, 'n', 'e', 'x', 't', 0x00, 0x1C, 0x9F, 0x01, 0x00, 0x00, 0x81, 0x02, 0x00, 0x01,
-          0x00, 0x00}},
+        {"DoAction", std::move(doAction), {0x14, 0x03, 0x96, 0x06, 0x00, 0x00, 'n',  'e',  'x',  't',  0x00,
+                                           0x1C, 0x9F, 0x01, 0x00, 0x00, 0x81, 0x02, 0x00, 0x01, 0x00, 0x00}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TagBytes(*c.tag), c.bytes) << c.name;
@@ -173,7 +172,8 @@ TEST(FlashTagBytes, ButtonConditionsAndOffsets)
 
     FlashButton button;
     for (int state = 0; state < 2; ++state)
-        button.AddRecord({state == 1, false, false, state == 0, 5, 1, FlashMatrix(), FlashColorTransform::Multiply(255, 255, 255, 63)});
+        button.AddRecord({state == 1, false, false, state == 0, 5, 1, FlashMatrix(),
+                          FlashColorTransform::Multiply(255, 255, 255, 63)});
     for (int i = 0; i < 2; ++i) {
         auto condition = std::make_unique<FlashButtonCondAction>();
         condition->SetCondition(6);
@@ -232,13 +232,15 @@ TEST_F(MovieFixture, HeaderOfA400By300MovieAt30Fps)
     ASSERT_TRUE(Write());
     std::vector<std::uint8_t> bytes = FileBytes(path_);
     ASSERT_GE(bytes.size(), 29u + 5u + 2u + 2u + 2u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<std::uint8_t>{0x46, 0x57, 0x53, 0x04}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<std::uint8_t>{0x46, 0x57, 0x53, 0x04}));
     SwfBits rect(bytes.data() + 8, 17);
     testsupport::SwfRect frame = testsupport::ReadSwfRect(rect);
     EXPECT_EQ(rect.Position(), 17u) << "31 bits a value: 17 bytes";
     EXPECT_EQ(frame.bits, 31);
     EXPECT_EQ(std::vector<int>({frame.xmin, frame.xmax, frame.ymin, frame.ymax}), (std::vector<int>{0, 8000, 0, 6000}));
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 25, bytes.begin() + 29), (std::vector<std::uint8_t>{0x00, 0x1E, 0x02, 0x00}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 25, bytes.begin() + 29),
+              (std::vector<std::uint8_t>{0x00, 0x1E, 0x02, 0x00}));
     // The tags start at byte 29: the background colour, two frames, the End tag.
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 29, bytes.end()),
               (std::vector<std::uint8_t>{0x43, 0x02, 1, 2, 3, 0x40, 0x00, 0x40, 0x00, 0x00, 0x00}));
