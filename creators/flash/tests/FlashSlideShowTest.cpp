@@ -355,3 +355,64 @@ TEST_F(FlashShow, FailedWriteIsReportedAndLeavesNoFile)
         EXPECT_TRUE(std::filesystem::is_empty(folder_.path())) << c.why << ": a temporary file was left";
     }
 }
+
+TEST_F(FlashShow, GlyphOutlinesOnA400By300Stage)
+{
+    FlashSlideShow show(300, 400);
+    show.showButtons = true;
+    AddPictures(show, 2);
+    SwfFile swf = WriteAndRead(show, false);
+    std::vector<const SwfTag*> shapes = swf.Tags(kFlashTagDefineShape3);
+    ASSERT_EQ(shapes.size(), 25u) << "a circle and four glyphs for each of five buttons";
+    // x = 15 pixels: the prev glyph (after the first circle) and the play glyph (after the fourth).
+    struct Case {
+        std::size_t shape;
+        int moveX, moveY;
+        std::vector<std::pair<int, int>> edges;
+        std::uint32_t color[3];
+    } cases[] = {
+        {1,
+         200,
+         300,
+         {{0, -212}, {-51, 0}, {0, 424}, {51, 0}, {0, -212}, {212, -212}, {0, 424}, {-212, -212}},
+         {0, 0, 255}},
+        {16, 450, 300, {{-259, 150}, {0, -300}, {259, 150}}, {0, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        testsupport::SwfShape glyph = testsupport::ReadSwfShape(*shapes[c.shape]);
+        EXPECT_EQ(glyph.bounds.xmax, 600);
+        ASSERT_EQ(glyph.fills.size(), 1u);
+        EXPECT_EQ(std::vector<std::uint32_t>(glyph.fills[0].color, glyph.fills[0].color + 4),
+                  (std::vector<std::uint32_t>{c.color[0], c.color[1], c.color[2], 255}));
+        ASSERT_EQ(glyph.records.size(), c.edges.size() + 2);
+        EXPECT_EQ(glyph.records[0].moveX, c.moveX);
+        EXPECT_EQ(glyph.records[0].moveY, c.moveY);
+        for (std::size_t i = 0; i < c.edges.size(); ++i) {
+            EXPECT_EQ(glyph.records[i + 1].dx, c.edges[i].first) << c.shape << " edge " << i;
+            EXPECT_EQ(glyph.records[i + 1].dy, c.edges[i].second) << c.shape << " edge " << i;
+        }
+    }
+}
+
+// On a stage of a few pixels the button circles are 0 pixels wide, their edges of no length;
+// their bit count must still read back as the two bits the format allows at least.
+TEST_F(FlashShow, ButtonsOfATinyStageReadBack)
+{
+    FlashSlideShow show(6, 6);
+    show.showButtons = true;
+    AddPictures(show, 2);
+    SwfFile swf = WriteAndRead(show, false);
+    std::vector<const SwfTag*> shapes = swf.Tags(kFlashTagDefineShape3);
+    ASSERT_EQ(shapes.size(), 25u);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        testsupport::SwfShape shape = testsupport::ReadSwfShape(*shapes[i]);
+        if (i % 5 != 0)
+            continue; // a glyph
+        ASSERT_EQ(shape.records.size(), 10u);
+        for (std::size_t r = 1; r < 9; ++r) {
+            EXPECT_EQ(shape.records[r].kind, testsupport::SwfShapeRecord::kCurved);
+            EXPECT_EQ(shape.records[r].bits, 2) << "circle " << shape.id;
+            EXPECT_EQ(shape.records[r].dx | shape.records[r].dy | shape.records[r].ax | shape.records[r].ay, 0);
+        }
+    }
+}
