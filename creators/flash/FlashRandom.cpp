@@ -1,0 +1,7 @@
+#include "creators/flash/FlashRandom.h"
+
+CrtRandom& FlashRandom()
+{
+    static CrtRandom random;
+    return random;
+}
