@@ -499,6 +499,11 @@ void PropertySheet::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+void PumpDialogMessages(HWND)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // ---- Message boxes -------------------------------------------------------------------------
 
 namespace {

@@ -242,6 +242,12 @@ int RunMessageBox(QMessageBox& box, UINT type);
 // The text is the module's string textId; the caption is the application's name.
 int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner = nullptr);
 
+// Handles every event waiting for the calling thread (the user-interface thread): work that
+// runs inside a window's message handler calls it between steps so that painting, Cancel and
+// other windows are served. The window is not otherwise used: a dialog's keys reach its
+// controls through the event loop.
+void PumpDialogMessages(HWND window);
+
 // Tests answer message boxes here instead of the modal loop: the hook gets the box (built,
 // not shown) and returns the answer. An empty hook restores the modal loop.
 using MessageBoxHook = std::function<int(QMessageBox& box)>;
