@@ -32,6 +32,8 @@ public:
     virtual bool AppendString(const char* text);
     virtual bool AppendChar(char c);
     virtual ~XmlTextBuffer() { Release(); }
+    // The same for bytes that may hold NULs.
+    bool AppendBytes(const char* bytes, std::size_t n);
 
     // Frees the block and empties the buffer.
     void Release();
@@ -40,9 +42,6 @@ public:
     const char* GetData() const { return data_ ? data_ : ""; }
     int GetLength() const { return length_; }
     int GetCapacity() const { return capacity_; }
-
-protected:
-    bool AppendBytes(const char* bytes, std::size_t n);
 
 private:
     char* data_ = nullptr;
@@ -73,6 +72,8 @@ public:
     // Copies the text into the context and starts reading at its beginning, with no error.
     // False when the text is too long to hold (the context then holds no text).
     bool Load(const char* text);
+    // The same for bytes that may hold NULs (raw runs inside a document read from a file).
+    bool Load(const char* bytes, std::size_t length);
 
     const XmlTextBuffer& GetText() const { return text_; }
     int HasError() const { return error_; }
@@ -179,3 +180,6 @@ template <class Element, class Create> std::unique_ptr<Element> XmlCreateAndRead
 void WriteEscaped(XmlTextBuffer& sink, std::string_view text);
 // An attribute value (without its quotes): the same, and "&quot;" for a double quote.
 void WriteEscapedAttribute(XmlTextBuffer& sink, std::string_view text);
+// Text with its references replaced as in a quoted value: the named entities, nbsp (a space)
+// and character references; an ampersand that starts no reference is kept as it stands.
+std::string XmlDecodeReferences(std::string_view text);
