@@ -177,6 +177,8 @@ int CPffDocument::CloseHeader()
 {
     if (!InFile() || !header_)
         return Result(PFF_NOT_IN_HEADER);
+    if (tag_)
+        return Result(PFF_IN_TAG);
     header_ = nullptr;
     container_ = nullptr;
     return Result(PFF_OK);
@@ -270,6 +272,8 @@ int CPffDocument::CloseDefinition()
         return Result(PFF_NOT_IN_DEFINITION);
     if (InReference())
         return Result(PFF_IN_REFERENCE);
+    if (tag_)
+        return Result(PFF_IN_TAG);
     definition_ = nullptr;
     container_ = nullptr;
     return Result(PFF_OK);
@@ -319,6 +323,8 @@ int CPffDocument::CloseBlock()
         return Result(PFF_NOT_IN_BLOCK);
     if (InReference())
         return Result(PFF_IN_REFERENCE);
+    if (tag_)
+        return Result(PFF_IN_TAG);
     block_ = nullptr;
     container_ = nullptr;
     return Result(PFF_OK);
@@ -388,6 +394,8 @@ int CPffDocument::CloseInsert()
         return Result(PFF_NOT_IN_INSERT);
     if (InnermostIsReference())
         return Result(PFF_IN_REFERENCE);
+    if (tag_ && tag_->insertDepth == insertDepth_)
+        return Result(PFF_IN_TAG);
     container_ = insert_->GetParent()->GetParent();
     insert_ = insert_->previousOpen;
     --insertDepth_;

@@ -4,6 +4,10 @@
 // numbered code (PffError), written to a one-line "PFF" file (Save) and read back through the
 // same cursor (Load), so that every rule of the model also holds for what is read.
 //
+// Closing the header, a definition, a block or an insert while a tag opened inside it is still
+// open is refused with 31: the tag would stay on the cursor's stack, and closing it later would
+// send what follows into the element that was closed.
+//
 // A document and its tree are used by one thread at a time.
 
 #include "printlayout/papersheet/formdata/PffNodes.h"

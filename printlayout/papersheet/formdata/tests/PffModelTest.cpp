@@ -152,6 +152,16 @@ TEST(PffModelTest, CursorRefusesWrongNestingWithItsCode)
         {"CloseSectionList with a section open",
          [](CPffDocument& d) { return d.OpenFile() | d.OpenSectionList() | d.OpenSection(nullptr, 0); },
          [](CPffDocument& d) { return d.CloseSectionList(); }, PFF_IN_SECTION},
+        {"CloseDefinition with a tag open", [](CPffDocument& d) { return OpenDefinitionPath(d) | d.OpenTag("t", ""); },
+         [](CPffDocument& d) { return d.CloseDefinition(); }, PFF_IN_TAG},
+        {"CloseBlock with a tag open", [](CPffDocument& d) { return OpenBlockPath(d) | d.OpenTag("t", ""); },
+         [](CPffDocument& d) { return d.CloseBlock(); }, PFF_IN_TAG},
+        {"CloseInsert with a tag open inside it",
+         [](CPffDocument& d) {
+             return OpenDefinitionWithTarget(d, &target) | d.OpenReference(&target, nullptr) | d.OpenInsert("i") |
+                    d.OpenTag("t", "");
+         },
+         [](CPffDocument& d) { return d.CloseInsert(); }, PFF_IN_TAG},
         {"CloseHeader without a header", [](CPffDocument& d) { return d.OpenFile(); },
          [](CPffDocument& d) { return d.CloseHeader(); }, PFF_NOT_IN_HEADER},
     };

@@ -1,0 +1,31 @@
+#pragma once
+// The items of content markup (data runs, values, element tags), cut from a text without
+// reading past its end. Shared by the content parser and by the file reader, which walks a
+// definition's or block's content item by item to find its end tag, so that data runs and tags
+// whose bytes look like that end tag do not end it early.
+
+#include <cstddef>
+#include <string_view>
+
+struct PffContentItem {
+    enum Kind { kData, kValue, kOpen, kClose } kind = kData;
+    // The element name (values and tags).
+    std::string_view name;
+    // The text between the name and the tag's ">", without the "/" of an empty-element tag.
+    std::string_view attributes;
+    bool selfClosing = false;
+    // The bytes of a data run; the text of a value.
+    std::string_view data;
+};
+
+// True for the element names of values: Real, Integer, Boolean, Text, Transform (any case).
+bool PffIsValueName(std::string_view name);
+
+// Cuts the item at text[at] and moves at behind it: 0, or 42 when no item starts there or it
+// runs past the text.
+int PffNextContentItem(std::string_view text, std::size_t& at, PffContentItem& item);
+
+// Where the content that starts at text[start] ends: the position of endTag ("</Block>") behind
+// the content's items, or, when the items cannot be followed, of the first endTag from start;
+// npos when there is none.
+std::size_t PffContentEnd(std::string_view text, std::size_t start, std::string_view endTag);
