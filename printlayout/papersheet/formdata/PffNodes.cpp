@@ -109,7 +109,8 @@ void PutOpening(char* buffer, std::int64_t& length, std::string_view name)
 
 template <class Number> void PutNumber(char* buffer, std::int64_t& length, Number value)
 {
-    char digits[64];
+    // Room for the largest double in fixed notation: 309 digits, sign, point and six decimals.
+    char digits[400];
     std::to_chars_result result;
     if constexpr (std::is_floating_point_v<Number>)
         result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);

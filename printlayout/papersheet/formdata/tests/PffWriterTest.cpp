@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,13 +140,15 @@ TEST(PffWriterTest, CountingPassGivesTheWrittenLength)
     CPffDocument doc;
     Ids ids;
     ASSERT_EQ(OpenDefinition(doc, ids) | doc.WriteText("t", "<&>\"") | doc.OpenTag("g", "a=\"&\"") |
-                  doc.WriteData("\0\r\n", 3) | doc.WriteReal("r", 1e15) | doc.CloseTag() | CloseDefinition(doc),
+                  doc.WriteData("\0\r\n", 3) | doc.WriteReal("r", 1e15) |
+                  doc.WriteReal("huge", -std::numeric_limits<double>::max()) | doc.CloseTag() | CloseDefinition(doc),
               PFF_OK);
     std::int64_t counted = 0;
     doc.GetRoot()->Serialize(nullptr, counted);
     const std::string text = doc.SaveToText();
     EXPECT_EQ(counted, static_cast<std::int64_t>(text.size()));
     EXPECT_EQ(text.find('\0'), text.find("3:") + 2);
+    EXPECT_NE(text.find(">-179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.000000</Real>"), std::string::npos);
 }
 
 TEST(PffWriterTest, SaveReplacesTheFileWhenCompleteAndLeavesNothingBeside)
