@@ -42,14 +42,22 @@ bool XmlParseContext::Load(const char* text)
 
 bool XmlParseContext::Load(const char* bytes, std::size_t length)
 {
+    char* block = StartText(length);
+    if (block && length)
+        std::memcpy(block, bytes, length);
+    return block != nullptr;
+}
+
+char* XmlParseContext::StartText(std::size_t length)
+{
     text_.Release();
-    bool loaded = text_.AppendBytes(bytes, length);
+    char* block = text_.AppendSpace(length);
     position_ = 0;
     errorPosition_ = -1;
     error_ = 0;
     message_[0] = '\0';
     depth_ = 0;
-    return loaded;
+    return block;
 }
 
 void XmlParseContext::SetPosition(int position)

@@ -2,7 +2,7 @@
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
 #include "platform/base/XmlText.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadOnlyFile.h"
 #include "xmlruntime/XmlRuntime.h"
 
 #include <optional>
@@ -391,14 +391,18 @@ int PffLoader::ApplyBlocks(const std::vector<BlockRecord>& blocks)
 
 namespace {
 
-// The document's text in a parse context; the file's bytes as they are, NULs and line ends
-// included. An unreadable file gives an empty text.
+// The document's text in a parse context: the file's bytes as they are, NULs and line ends
+// included, read straight into the context. An unreadable file gives an empty text.
 void LoadFileText(const std::string& path, XmlParseContext& ctx)
 {
-    std::string bytes;
-    if (files::ReadWholeFile(path, &bytes, kXmlTextLimit) != ERROR_SUCCESS)
-        bytes.clear();
-    ctx.Load(bytes.data(), bytes.size());
+    ReadOnlyFile file;
+    std::uint64_t size = 0;
+    const bool readable = file.Open(path) == ERROR_SUCCESS && file.GetSize(&size) && size <= kXmlTextLimit;
+    if (!readable || !ctx.LoadFilled(static_cast<std::size_t>(size), [&file](char* block, std::size_t length) {
+            const std::int64_t read = file.ReadAt(0, block, length);
+            return read > 0 ? static_cast<std::size_t>(read) : std::size_t(0);
+        }))
+        ctx.Load("", 0);
 }
 
 } // namespace
