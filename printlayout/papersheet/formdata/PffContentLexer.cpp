@@ -102,7 +102,8 @@ int CutElement(std::string_view text, std::size_t& at, PffContentItem& item)
 
 bool PffIsValueName(std::string_view name)
 {
-    for (const char* value : {pffname::kReal, pffname::kInteger, pffname::kBoolean, pffname::kText, pffname::kTransform}) {
+    for (const char* value :
+         {pffname::kReal, pffname::kInteger, pffname::kBoolean, pffname::kText, pffname::kTransform}) {
         if (SameName(name, value))
             return true;
     }

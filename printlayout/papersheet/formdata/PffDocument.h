@@ -13,9 +13,9 @@
 #include "printlayout/papersheet/formdata/PffNodes.h"
 
 #include <cstddef>
-#include <string_view>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The results of the cursor operations, 0 for success.

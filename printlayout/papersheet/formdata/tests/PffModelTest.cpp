@@ -52,8 +52,7 @@ TEST(PffModelTest, CursorRefusesWrongNestingWithItsCode)
     const RefusalCase cases[] = {
         {"second OpenFile", [](CPffDocument& d) { return d.OpenFile(); }, [](CPffDocument& d) { return d.OpenFile(); },
          PFF_IN_FILE},
-        {"CloseFile in section list",
-         [](CPffDocument& d) { return d.OpenFile() | d.OpenSectionList(); },
+        {"CloseFile in section list", [](CPffDocument& d) { return d.OpenFile() | d.OpenSectionList(); },
          [](CPffDocument& d) { return d.CloseFile(); }, PFF_IN_SECTION_LIST},
         {"second definition after the first closed",
          [](CPffDocument& d) { return OpenDefinitionPath(d) | d.CloseDefinition(); },
@@ -61,10 +60,11 @@ TEST(PffModelTest, CursorRefusesWrongNestingWithItsCode)
         {"block list while the definition is open", OpenDefinitionPath,
          [](CPffDocument& d) { return d.OpenBlockList(); }, PFF_IN_DEFINITION},
         {"definition while the block list is open",
-         [](CPffDocument& d) { return d.OpenFile() | d.OpenSectionList() | d.OpenSection(nullptr, 1) | d.OpenBlockList(); },
+         [](CPffDocument& d) {
+             return d.OpenFile() | d.OpenSectionList() | d.OpenSection(nullptr, 1) | d.OpenBlockList();
+         },
          [](CPffDocument& d) { return d.OpenDefinition(); }, PFF_IN_BLOCK_LIST},
-        {"reference to the open block",
-         [](CPffDocument& d) { return OpenBlockPath(d, nullptr, &target); },
+        {"reference to the open block", [](CPffDocument& d) { return OpenBlockPath(d, nullptr, &target); },
          [](CPffDocument& d) { return d.OpenReference(&target, nullptr); }, PFF_RECURSIVE_REFERENCE},
         {"reference to a block opened without a new id",
          [](CPffDocument& d) {
@@ -78,8 +78,7 @@ TEST(PffModelTest, CursorRefusesWrongNestingWithItsCode)
          PFF_UNKNOWN_BLOCK},
         {"reference without a block id", OpenDefinitionPath,
          [](CPffDocument& d) { return d.OpenReference(nullptr, nullptr); }, PFF_UNKNOWN_BLOCK},
-        {"reference to an unknown section",
-         [](CPffDocument& d) { return OpenDefinitionWithTarget(d, &target); },
+        {"reference to an unknown section", [](CPffDocument& d) { return OpenDefinitionWithTarget(d, &target); },
          [](CPffDocument& d) {
              PffGuid unknown = PffNewGuid();
              return d.OpenReference(&target, &unknown);
@@ -224,8 +223,8 @@ TEST(PffModelTest, ReferencesNestThroughInsertsAndKeepOnlyAForeignSection)
     ASSERT_EQ(doc.OpenBlock(&ownBlock, 1), PFF_OK);
     // Naming the current section stores none; naming the block's own section elsewhere stores it.
     ASSERT_EQ(doc.OpenReference(&earlierBlock, &firstSection), PFF_OK);
-    auto* own = dynamic_cast<CPffReferenceNode*>(doc.GetRoot()->GetLastChild()->GetLastChild()->GetLastChild()
-                                                     ->GetLastChild()->GetLastChild());
+    auto* own = dynamic_cast<CPffReferenceNode*>(
+        doc.GetRoot()->GetLastChild()->GetLastChild()->GetLastChild()->GetLastChild()->GetLastChild());
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->section, nullptr);
     EXPECT_EQ(own->block, doc.FindBlock(earlierBlock));
@@ -256,8 +255,8 @@ TEST(PffModelTest, ForeignSectionIsKeptInTheReference)
     ASSERT_NE(first, nullptr);
     section = first->id;
     ASSERT_EQ(doc.OpenReference(&block, &section), PFF_OK);
-    auto* reference = dynamic_cast<CPffReferenceNode*>(doc.GetRoot()->GetFirstChild()->GetLastChild()
-                                                           ->GetFirstChild()->GetFirstChild());
+    auto* reference = dynamic_cast<CPffReferenceNode*>(
+        doc.GetRoot()->GetFirstChild()->GetLastChild()->GetFirstChild()->GetFirstChild());
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(reference->section, first);
 }

@@ -101,8 +101,8 @@ TEST(PffReaderTest, DocumentsReadWithTheirCodes)
         {"name of 1023 characters", InDefinition("<" + longName.substr(1) + "/>"), PFF_OK},
         {"insert without id", InDefinition("<Insert/>"), PFF_BAD_INSERT},
         {"reference without BlockID", InDefinition("<Reference SectionID=\"x\"/>"), PFF_BAD_REFERENCE},
-        {"reference to an unknown block",
-         InDefinition("<Reference BlockID=\"00000000-0000-0000-0000-000000000009\"/>"), PFF_UNKNOWN_BLOCK},
+        {"reference to an unknown block", InDefinition("<Reference BlockID=\"00000000-0000-0000-0000-000000000009\"/>"),
+         PFF_UNKNOWN_BLOCK},
         {"Boolean neither TRUE nor FALSE", InDefinition("<Boolean id=\"b\">yes</Boolean>"), PFF_INVALID_ARGUMENT},
         {"stray end tag", InDefinition("</frame>"), PFF_NOT_IN_TAG},
         {"unclosed tag", InDefinition("<frame>"), PFF_IN_TAG},
@@ -182,15 +182,15 @@ TEST(PffReaderTest, ReferencesResolveOnlyToBlocksReadBefore)
     const std::string a = "00000000-0000-0000-0000-00000000000a";
     const std::string b = "00000000-0000-0000-0000-00000000000b";
     const std::string later = "<PFF Transformed=\"FALSE\"><SectionList><Section id=\"" + a +
-                              "\"><Definition><Reference BlockID=\"" + b +
-                              "\"/></Definition></Section><Section id=\"" + b + "\"><BlockList><Block id=\"" + b +
-                              "\"/></BlockList></Section></SectionList></PFF>";
+                              "\"><Definition><Reference BlockID=\"" + b + "\"/></Definition></Section><Section id=\"" +
+                              b + "\"><BlockList><Block id=\"" + b + "\"/></BlockList></Section></SectionList></PFF>";
     CPffDocument doc;
     EXPECT_EQ(LoadText(doc, later), PFF_UNKNOWN_BLOCK);
     // The block list comes before the definition, so the section's own blocks resolve.
     const std::string own = "<PFF Transformed=\"FALSE\"><SectionList><Section id=\"" + a +
-                            "\"><BlockList><Block id=\"" + b + "\">1:x</Block></BlockList><Definition><Reference SectionID=\"" +
-                            a + "\" BlockID=\"" + b + "\"><Insert id=\"i\">1:y</Insert></Reference></Definition>"
+                            "\"><BlockList><Block id=\"" + b +
+                            "\">1:x</Block></BlockList><Definition><Reference SectionID=\"" + a + "\" BlockID=\"" + b +
+                            "\"><Insert id=\"i\">1:y</Insert></Reference></Definition>"
                             "</Section></SectionList></PFF>";
     ASSERT_EQ(LoadText(doc, own), PFF_OK);
     const std::string self = "<PFF Transformed=\"FALSE\"><SectionList><Section id=\"" + a +

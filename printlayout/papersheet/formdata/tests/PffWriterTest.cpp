@@ -61,13 +61,14 @@ struct WriterCase {
 TEST(PffWriterTest, TreesAreWrittenAsOneLineOfThisLayout)
 {
     const WriterCase cases[] = {
-        {"root only", [](CPffDocument& d, Ids&) { return d.OpenFile() | d.CloseFile(); }, "<PFF Transformed=\"FALSE\"/>"},
-        {"empty definition",
-         [](CPffDocument& d, Ids& ids) { return OpenDefinition(d, ids) | CloseDefinition(d); },
+        {"root only", [](CPffDocument& d, Ids&) { return d.OpenFile() | d.CloseFile(); },
+         "<PFF Transformed=\"FALSE\"/>"},
+        {"empty definition", [](CPffDocument& d, Ids& ids) { return OpenDefinition(d, ids) | CloseDefinition(d); },
          std::string(kSection) + "<Definition/>" + kSectionEnd},
         {"data runs",
          [](CPffDocument& d, Ids& ids) {
-             return OpenDefinition(d, ids) | d.WriteData("hello", 5) | d.WriteData("twelve bytes", 12) | CloseDefinition(d);
+             return OpenDefinition(d, ids) | d.WriteData("hello", 5) | d.WriteData("twelve bytes", 12) |
+                    CloseDefinition(d);
          },
          std::string(kSection) + "<Definition>5:hello12:twelve bytes</Definition>" + kSectionEnd},
         {"header values",
@@ -95,13 +96,12 @@ TEST(PffWriterTest, TreesAreWrittenAsOneLineOfThisLayout)
         {"reference to the own section and to another",
          [](CPffDocument& d, Ids& ids) {
              PffGuid section, block, other;
-             int code = d.OpenFile() | d.OpenSectionList() | d.OpenSection(&section, 1) | d.OpenBlockList() |
-                        d.OpenBlock(&block, 1) | d.CloseBlock() | d.OpenBlock(&other, 1) |
-                        d.OpenReference(&block, &section) | d.OpenInsert("slot") | d.CloseInsert() |
-                        d.CloseReference() | d.CloseBlock() | d.CloseBlockList() | d.CloseSection() |
-                        d.OpenSection(nullptr, 1) | d.OpenDefinition() | d.OpenReference(&block, &section) |
-                        d.CloseReference() | d.CloseDefinition() | d.CloseSection() | d.CloseSectionList() |
-                        d.CloseFile();
+             int code =
+                 d.OpenFile() | d.OpenSectionList() | d.OpenSection(&section, 1) | d.OpenBlockList() |
+                 d.OpenBlock(&block, 1) | d.CloseBlock() | d.OpenBlock(&other, 1) | d.OpenReference(&block, &section) |
+                 d.OpenInsert("slot") | d.CloseInsert() | d.CloseReference() | d.CloseBlock() | d.CloseBlockList() |
+                 d.CloseSection() | d.OpenSection(nullptr, 1) | d.OpenDefinition() | d.OpenReference(&block, &section) |
+                 d.CloseReference() | d.CloseDefinition() | d.CloseSection() | d.CloseSectionList() | d.CloseFile();
              ids = {section, block, other};
              return code;
          },
@@ -148,7 +148,12 @@ TEST(PffWriterTest, CountingPassGivesTheWrittenLength)
     const std::string text = doc.SaveToText();
     EXPECT_EQ(counted, static_cast<std::int64_t>(text.size()));
     EXPECT_EQ(text.find('\0'), text.find("3:") + 2);
-    EXPECT_NE(text.find(">-179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.000000</Real>"), std::string::npos);
+    EXPECT_NE(text.find(">-"
+                        "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327"
+                        "6687817154045895351438246423432132688946418276846754670353751698604991057655128207624549009038"
+                        "9328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919"
+                        "299881250404026184124858368.000000</Real>"),
+              std::string::npos);
 }
 
 TEST(PffWriterTest, SaveReplacesTheFileWhenCompleteAndLeavesNothingBeside)
