@@ -89,6 +89,14 @@ void CPffDocument::ClearCursor()
     referenceDepth_ = insertDepth_ = 0;
 }
 
+CPffTreeNode* CPffDocument::SetRoot(CPffTreeNode* root)
+{
+    ClearCursor();
+    sectionIds_.clear();
+    blockIds_.clear();
+    return CPffTreeHolder::SetRoot(root);
+}
+
 int CPffDocument::Reset()
 {
     DeleteRoot();

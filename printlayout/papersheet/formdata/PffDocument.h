@@ -81,7 +81,7 @@ public:
 
     CPffTreeNode* GetRoot() const { return root_; }
     // The previous root, which the caller now owns.
-    CPffTreeNode* SetRoot(CPffTreeNode* root);
+    virtual CPffTreeNode* SetRoot(CPffTreeNode* root);
 
 protected:
     void DeleteRoot();
@@ -94,6 +94,10 @@ class CPffDocument : public CPffTreeHolder {
 public:
     CPffDocument() = default;
     ~CPffDocument() override;
+
+    // The cursor and the id tables point into the tree they were built on, so handing a tree
+    // over empties them: no file is open afterwards and no id is known.
+    CPffTreeNode* SetRoot(CPffTreeNode* root) override;
 
     // Each returns its PffError and keeps it as the last error. "after" is an optional node of
     // the current container behind which the new node goes (none: at the end).

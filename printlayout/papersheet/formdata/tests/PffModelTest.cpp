@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -200,6 +201,21 @@ TEST(PffModelTest, OpenFileTwiceKeepsTheFirstTreeAndCloseFileKeepsItAsRoot)
     ASSERT_EQ(doc.GetRoot(), root);
     EXPECT_STREQ(PffElementName(root->GetFirstChild()), pffname::kSectionList);
     EXPECT_EQ(doc.CloseFile(), PFF_NOT_IN_FILE);
+}
+
+TEST(PffModelTest, HandingTheTreeOverLeavesNoCursorIntoIt)
+{
+    CPffDocument doc;
+    PffGuid section;
+    ASSERT_EQ(doc.OpenFile() | doc.OpenSectionList() | doc.OpenSection(&section, 1), PFF_OK);
+    std::unique_ptr<CPffTreeNode> taken(doc.SetRoot(nullptr));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(doc.FindSection(section), nullptr);
+    EXPECT_EQ(doc.CloseSection(), PFF_NOT_IN_SECTION);
+    // A new file starts without touching the tree that was handed over.
+    ASSERT_EQ(doc.OpenFile(), PFF_OK);
+    EXPECT_NE(doc.GetRoot(), taken.get());
+    EXPECT_EQ(taken->GetFirstChild()->GetFirstChild()->GetChildCount(), 0);
 }
 
 TEST(PffModelTest, DefinitionCountsAgainAfterANewSection)
