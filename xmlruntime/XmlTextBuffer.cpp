@@ -1,5 +1,6 @@
 #include "xmlruntime/XmlRuntime.h"
 
+#include "platform/base/LargeBlock.h"
 #include "platform/base/Sanitizer.h"
 #include "platform/base/XmlText.h"
 
@@ -20,7 +21,10 @@ char* XmlTextBuffer::AppendSpace(std::size_t n)
     if (data_)
         UnpoisonUnusedBytes(data_ + length_ + 1, static_cast<std::size_t>(capacity_ - length_));
     if (!data_ || capacity != capacity_) {
-        char* block = static_cast<char*>(std::realloc(data_, static_cast<std::size_t>(capacity) + 1));
+        // A document read whole asks for its block in one step: a large one then asks for huge
+        // pages. Growth keeps what the first block was.
+        const std::size_t bytes = static_cast<std::size_t>(capacity) + 1;
+        char* block = static_cast<char*>(data_ ? std::realloc(data_, bytes) : AllocateLargeBlock(bytes));
         if (!block) {
             if (data_)
                 PoisonUnusedBytes(data_ + length_ + 1, static_cast<std::size_t>(capacity_ - length_));

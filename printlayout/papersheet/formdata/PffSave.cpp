@@ -1,19 +1,28 @@
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
+#include "platform/base/LargeBlock.h"
 #include "platform/files/AtomicFile.h"
 
 #include <memory>
 
 namespace {
 
-// The node's text in a block of exactly its size, counted first.
-std::unique_ptr<char[]> SerializeWhole(const CPffTreeNode& root, std::int64_t* length)
+struct FreeBlock {
+    void operator()(char* block) const { FreeLargeBlock(block); }
+};
+using Block = std::unique_ptr<char[], FreeBlock>;
+
+// The node's text in a block of exactly its size, counted first; none when the memory cannot
+// be had.
+Block SerializeWhole(const CPffTreeNode& root, std::int64_t* length)
 {
     *length = 0;
     root.Serialize(nullptr, *length);
-    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(*length)]);
-    std::int64_t written = 0;
-    root.Serialize(text.get(), written);
+    Block text(static_cast<char*>(AllocateLargeBlock(static_cast<std::size_t>(*length))));
+    if (text) {
+        std::int64_t written = 0;
+        root.Serialize(text.get(), written);
+    }
     return text;
 }
 
@@ -24,15 +33,18 @@ std::string CPffDocument::SaveToText() const
     if (!GetRoot())
         return {};
     std::int64_t length = 0;
-    const std::unique_ptr<char[]> text = SerializeWhole(*GetRoot(), &length);
-    return std::string(text.get(), static_cast<std::size_t>(length));
+    const Block text = SerializeWhole(*GetRoot(), &length);
+    return text ? std::string(text.get(), static_cast<std::size_t>(length)) : std::string();
 }
 
 int CPffDocument::Save(const std::string& path) const
 {
     std::int64_t length = 0;
-    std::unique_ptr<char[]> text;
-    if (GetRoot())
+    Block text;
+    if (GetRoot()) {
         text = SerializeWhole(*GetRoot(), &length);
+        if (!text)
+            return 0;
+    }
     return files::AtomicWriteFile(path, text.get(), static_cast<std::size_t>(length)) == ERROR_SUCCESS ? 1 : 0;
 }
