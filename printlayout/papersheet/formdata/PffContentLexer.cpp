@@ -2,6 +2,7 @@
 
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <strings.h>
 
@@ -122,14 +123,16 @@ int PffNextContentItem(std::string_view text, std::size_t& at, PffContentItem& i
     return PFF_BAD_DATA;
 }
 
-std::size_t PffContentEnd(std::string_view text, std::size_t start, std::string_view endTag)
+std::size_t PffContentEnd(std::string_view text, std::size_t start, std::string_view endTag, std::size_t* budget)
 {
     std::size_t at = start;
     long depth = 0;
     PffContentItem item;
-    while (at < text.size()) {
-        if (depth == 0 && text.substr(at, endTag.size()) == endTag)
+    while (at < text.size() && at - start <= *budget) {
+        if (depth == 0 && text.substr(at, endTag.size()) == endTag) {
+            *budget -= at - start;
             return at;
+        }
         if (PffNextContentItem(text, at, item) != PFF_OK)
             break;
         if (item.kind == PffContentItem::kOpen && !item.selfClosing)
@@ -137,5 +140,6 @@ std::size_t PffContentEnd(std::string_view text, std::size_t start, std::string_
         else if (item.kind == PffContentItem::kClose && !PffIsValueName(item.name) && --depth < 0)
             break;
     }
+    *budget -= std::min(*budget, at - start);
     return text.find(endTag, start);
 }

@@ -27,5 +27,8 @@ int PffNextContentItem(std::string_view text, std::size_t& at, PffContentItem& i
 
 // Where the content that starts at text[start] ends: the position of endTag ("</Block>") behind
 // the content's items, or, when the items cannot be followed, of the first endTag from start;
-// npos when there is none.
-std::size_t PffContentEnd(std::string_view text, std::size_t start, std::string_view endTag);
+// npos when there is none. The items walked are taken from *budget, and once it is spent the
+// first endTag is the answer: the contents of a sound document never overlap, so a budget of the
+// text's size reaches every end, while walks of a damaged one that fail at its end cannot add up
+// to a square of its size.
+std::size_t PffContentEnd(std::string_view text, std::size_t start, std::string_view endTag, std::size_t* budget);

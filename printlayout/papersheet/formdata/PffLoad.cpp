@@ -59,7 +59,10 @@ struct FileRecord {
 // at the context's first error; the caller tests it once at the end.
 class ElementReader {
 public:
-    explicit ElementReader(XmlParseContext& ctx) : ctx_(ctx), text_(ctx.GetText().GetData(), Size()) {}
+    explicit ElementReader(XmlParseContext& ctx)
+        : ctx_(ctx), text_(ctx.GetText().GetData(), Size()), walkBudget_(text_.size())
+    {
+    }
 
     bool ReadFile(FileRecord& file);
 
@@ -80,6 +83,8 @@ private:
 
     XmlParseContext& ctx_;
     std::string_view text_;
+    // What the walks over contents may still cover (PffContentEnd).
+    std::size_t walkBudget_;
 };
 
 void ElementReader::SkipBlanks()
@@ -266,7 +271,7 @@ ContentSpan ElementReader::ReadContent(const char* endTag)
     if (!Ok())
         return {};
     const std::size_t start = static_cast<std::size_t>(ctx_.GetPosition());
-    const std::size_t end = PffContentEnd(text_, start, endTag);
+    const std::size_t end = PffContentEnd(text_, start, endTag, &walkBudget_);
     if (end == std::string_view::npos) {
         ctx_.SetPosition(ctx_.GetText().GetLength());
         ctx_.ExpectString(endTag);
