@@ -96,6 +96,8 @@ int CPffDocument::ParseContent(const char* text, std::size_t length, CPffTreeNod
         CPffTreeNode* followed = here ? here->GetNextSibling() : nullptr;
         if (int code = ParseItem(content.data(), content.size(), at, here))
             return code;
+        if (referenceDepth_ + insertDepth_ + tagDepth_ > XmlParseContext::kMaxNesting)
+            return Result(PFF_BAD_DATA);
         if (here && here->GetNextSibling() != followed)
             after = here->GetNextSibling();
     }

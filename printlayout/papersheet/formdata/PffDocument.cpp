@@ -1,5 +1,7 @@
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
+#include <cstring>
+
 namespace {
 
 const char* const kErrorTexts[kPffErrorCount] = {
@@ -72,8 +74,8 @@ void CPffTreeHolder::DeleteRoot()
 CPffDocument::~CPffDocument()
 {
     CloseFile();
-    sectionIds_.clear();
-    blockIds_.clear();
+    sectionIds_.Clear();
+    blockIds_.Clear();
 }
 
 void CPffDocument::ClearCursor()
@@ -86,14 +88,14 @@ void CPffDocument::ClearCursor()
     tag_ = nullptr;
     container_ = nullptr;
     headerCount_ = sectionListCount_ = definitionCount_ = blockListCount_ = 0;
-    referenceDepth_ = insertDepth_ = 0;
+    referenceDepth_ = insertDepth_ = tagDepth_ = 0;
 }
 
 CPffTreeNode* CPffDocument::SetRoot(CPffTreeNode* root)
 {
     ClearCursor();
-    sectionIds_.clear();
-    blockIds_.clear();
+    sectionIds_.Clear();
+    blockIds_.Clear();
     return CPffTreeHolder::SetRoot(root);
 }
 
@@ -101,8 +103,8 @@ int CPffDocument::Reset()
 {
     DeleteRoot();
     ClearCursor();
-    sectionIds_.clear();
-    blockIds_.clear();
+    sectionIds_.Clear();
+    blockIds_.Clear();
     return Result(PFF_OK);
 }
 
@@ -121,23 +123,39 @@ int CPffDocument::Place(CPffTreeNode* parent, std::unique_ptr<CPffTreeNode> node
     return PFF_OK;
 }
 
-CPffIdNode* CPffDocument::Find(const std::vector<IdEntry>& table, const PffGuid& id)
+std::size_t PffIdTable::Hash::operator()(const PffGuid& id) const
 {
-    for (const IdEntry& entry : table) {
-        if (entry.id == id)
-            return entry.node;
-    }
-    return nullptr;
+    std::uint64_t halves[2];
+    std::memcpy(halves, id.bytes.data(), sizeof halves);
+    return std::hash<std::uint64_t>()(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ULL));
+}
+
+void PffIdTable::Enter(const PffGuid& id, CPffIdNode* node)
+{
+    entries_.push_back({id, node});
+    first_.emplace(id, node);
+}
+
+CPffIdNode* PffIdTable::Find(const PffGuid& id) const
+{
+    const auto found = first_.find(id);
+    return found == first_.end() ? nullptr : found->second;
+}
+
+void PffIdTable::Clear()
+{
+    entries_.clear();
+    first_.clear();
 }
 
 CPffIdNode* CPffDocument::FindSection(const PffGuid& id) const
 {
-    return Find(sectionIds_, id);
+    return sectionIds_.Find(id);
 }
 
 CPffIdNode* CPffDocument::FindBlock(const PffGuid& id) const
 {
-    return Find(blockIds_, id);
+    return blockIds_.Find(id);
 }
 
 int CPffDocument::OpenFile()
@@ -219,8 +237,8 @@ int CPffDocument::CloseSectionList()
     return Result(PFF_OK);
 }
 
-int CPffDocument::OpenIdNode(const char* name, CPffTreeNode* parent, std::vector<IdEntry>& table, PffGuid* id,
-                             int newId, CPffIdNode** opened)
+int CPffDocument::OpenIdNode(const char* name, CPffTreeNode* parent, PffIdTable& table, PffGuid* id, int newId,
+                             CPffIdNode** opened)
 {
     auto* node = new CPffIdNode(name);
     parent->AppendChild(node);
@@ -228,7 +246,7 @@ int CPffDocument::OpenIdNode(const char* name, CPffTreeNode* parent, std::vector
         node->id = PffNewGuid();
         if (id)
             *id = node->id;
-        table.push_back({node->id, node});
+        table.Enter(node->id, node);
     }
     *opened = node;
     return Result(PFF_OK);
@@ -428,6 +446,7 @@ int CPffDocument::OpenTag(const std::string& name, const std::string& attributes
     node->previousOpen = tag_;
     tag_ = node;
     container_ = node;
+    ++tagDepth_;
     return Result(PFF_OK);
 }
 
@@ -441,6 +460,7 @@ int CPffDocument::CloseTag()
         return Result(PFF_TAG_HOLDS_OPEN);
     container_ = tag_->GetParent();
     tag_ = tag_->previousOpen;
+    --tagDepth_;
     return Result(PFF_OK);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The results of the cursor operations, 0 for success.
@@ -71,6 +72,28 @@ constexpr int kPffErrorCount = 44;
 const char* PffErrorText(int code);
 
 class XmlParseContext;
+
+// Ids entered in order, each with its node; a look-up answers the node entered first with the
+// id. The table points into a tree and owns no node. Look-ups go through an index, so that a
+// document with many references to many blocks is read in linear time.
+class PffIdTable {
+public:
+    void Enter(const PffGuid& id, CPffIdNode* node);
+    CPffIdNode* Find(const PffGuid& id) const;
+    void Clear();
+    std::size_t GetCount() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        PffGuid id;
+        CPffIdNode* node;
+    };
+    struct Hash {
+        std::size_t operator()(const PffGuid& id) const;
+    };
+    std::vector<Entry> entries_;
+    std::unordered_map<PffGuid, CPffIdNode*, Hash> first_;
+};
 
 class CPffTreeHolder {
 public:
@@ -151,15 +174,12 @@ public:
     // The same for a document's text.
     int LoadFromText(const char* text, std::size_t length);
     // Turns the content markup of a definition, block or insert into nodes at the cursor,
-    // behind after when given (in their order), else at the end.
+    // behind after when given (in their order), else at the end. Content from outside may hold
+    // references, inserts and tags nested at most XmlParseContext::kMaxNesting deep (42 beyond):
+    // trees are written and destroyed recursively.
     int ParseContent(const char* text, std::size_t length, CPffTreeNode* after = nullptr);
 
 private:
-    struct IdEntry {
-        PffGuid id;
-        CPffIdNode* node;
-    };
-
     int Result(int code) { return lastError_ = code; }
     void ClearCursor();
     bool InFile() const { return currentFile_ != nullptr; }
@@ -171,11 +191,11 @@ private:
     bool InnermostIsReference() const { return referenceDepth_ != insertDepth_; }
     // Puts the node into the current container (behind after when given); 43 when it cannot.
     int Place(CPffTreeNode* parent, std::unique_ptr<CPffTreeNode> node, CPffTreeNode* after);
-    int OpenIdNode(const char* name, CPffTreeNode* parent, std::vector<IdEntry>& table, PffGuid* id, int newId,
+    int OpenIdNode(const char* name, CPffTreeNode* parent, PffIdTable& table, PffGuid* id, int newId,
                    CPffIdNode** opened);
     int CheckValue(int failure, const std::string& id, bool headerRefused) const;
     int PlaceValue(const char* name, const std::string& id, CPffTreeNode* after, CPffValueNode** made);
-    static CPffIdNode* Find(const std::vector<IdEntry>& table, const PffGuid& id);
+    static CPffIdNode* Find(const PffIdTable& table, const PffGuid& id);
 
     int LoadParsed(XmlParseContext& ctx);
     // Rebuilds the tree from the outer elements read from a file, through the cursor.
@@ -209,7 +229,8 @@ private:
     int blockListCount_ = 0;
     int referenceDepth_ = 0;
     int insertDepth_ = 0;
+    int tagDepth_ = 0;
     int lastError_ = PFF_OK;
-    std::vector<IdEntry> sectionIds_;
-    std::vector<IdEntry> blockIds_;
+    PffIdTable sectionIds_;
+    PffIdTable blockIds_;
 };

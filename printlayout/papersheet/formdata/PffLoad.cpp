@@ -297,11 +297,10 @@ private:
     int ApplySection(const SectionRecord& section);
     int ApplyBlocks(const std::vector<BlockRecord>& blocks);
     int ApplyContent(const ContentSpan& content) { return doc_.ParseContent(text_ + content.offset, content.length); }
-    using IdTable = std::vector<CPffDocument::IdEntry>;
-    static void EnterId(CPffIdNode* node, const std::string& idText, IdTable& table)
+    static void EnterId(CPffIdNode* node, const std::string& idText, PffIdTable& table)
     {
         node->id = PffGuidFromString(idText);
-        table.push_back({node->id, node});
+        table.Enter(node->id, node);
     }
 
     CPffDocument& doc_;

@@ -2,11 +2,13 @@
 
 #include "testsupport/TempDir.h"
 #include "testsupport/Xmllint.h"
+#include "xmlruntime/XmlRuntime.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,46 @@ TEST(PffReaderTest, DocumentsReadWithTheirCodes)
         CPffDocument doc;
         EXPECT_EQ(LoadText(doc, c.text), c.expected);
     }
+}
+
+TEST(PffReaderTest, ContentNestsAtMostTheRuntimesDepth)
+{
+    auto nested = [](int depth) {
+        std::string content;
+        for (int i = 0; i < depth; ++i)
+            content += "<t>";
+        content += "1:x";
+        for (int i = 0; i < depth; ++i)
+            content += "</t>";
+        return InDefinition(content);
+    };
+    CPffDocument doc;
+    EXPECT_EQ(LoadText(doc, nested(XmlParseContext::kMaxNesting)), PFF_OK);
+    EXPECT_EQ(LoadText(doc, nested(XmlParseContext::kMaxNesting + 1)), PFF_BAD_DATA);
+    // Far deeper than a stack could take to write or destroy.
+    EXPECT_EQ(LoadText(doc, nested(200000)), PFF_BAD_DATA);
+}
+
+TEST(PffReaderTest, ManyReferencesToManyBlocksResolveToTheFirstEntered)
+{
+    std::string text = "<PFF Transformed=\"FALSE\"><SectionList><Section id=\"s\"><BlockList>";
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3000; ++i) {
+        ids.push_back(PffGuidToString(PffNewGuid()));
+        text += "<Block id=\"" + ids.back() + "\"/>";
+    }
+    text += "<Block id=\"" + ids.front() + "\">1:y</Block>";
+    text += "</BlockList><Definition>";
+    for (const std::string& id : ids)
+        text += "<Reference BlockID=\"" + id + "\"/>";
+    text += "</Definition></Section></SectionList></PFF>";
+    CPffDocument doc;
+    ASSERT_EQ(LoadText(doc, text), PFF_OK);
+    CPffTreeNode* definition = doc.GetRoot()->GetFirstChild()->GetFirstChild()->GetLastChild();
+    EXPECT_EQ(definition->GetChildCount(), 3000);
+    auto* first = dynamic_cast<CPffReferenceNode*>(definition->GetFirstChild());
+    EXPECT_EQ(first->block, doc.GetRoot()->GetFirstChild()->GetFirstChild()->GetFirstChild()->GetFirstChild());
+    EXPECT_EQ(first->block->GetChildCount(), 0);
 }
 
 TEST(PffReaderTest, TransformedTakesEveryBooleanSpelling)
