@@ -111,6 +111,15 @@ bool PffIsValueName(std::string_view name)
     return false;
 }
 
+bool PffIsTagName(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxNameLength || name.front() == '!' || name.front() == '?')
+        return false;
+    if (name.find_first_of(" \t\r\n/>") != std::string_view::npos)
+        return false;
+    return !PffIsValueName(name) && !SameName(name, pffname::kReference) && !SameName(name, pffname::kInsert);
+}
+
 int PffNextContentItem(std::string_view text, std::size_t& at, PffContentItem& item)
 {
     if (at >= text.size())

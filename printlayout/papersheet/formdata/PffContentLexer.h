@@ -21,6 +21,12 @@ struct PffContentItem {
 // True for the element names of values: Real, Integer, Boolean, Text, Transform (any case).
 bool PffIsValueName(std::string_view name);
 
+// True for a tag name that reads back as the same tag: not empty, shorter than 1024 bytes, no
+// blank, line break, "/" or ">" in it, not starting with "!" or "?" (which read as a declaration
+// at the start of a content), and not a name the content parser takes for a value, a reference
+// or an insert (in any case).
+bool PffIsTagName(std::string_view name);
+
 // Cuts the item at text[at] and moves at behind it: 0, or 42 when no item starts there or it
 // runs past the text.
 int PffNextContentItem(std::string_view text, std::size_t& at, PffContentItem& item);

@@ -1,5 +1,7 @@
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
+#include "printlayout/papersheet/formdata/PffContentLexer.h"
+
 #include <cstring>
 
 namespace {
@@ -436,7 +438,9 @@ int CPffDocument::OpenTag(const std::string& name, const std::string& attributes
         return Result(PFF_IN_HEADER);
     if (InnermostIsReference())
         return Result(PFF_IN_REFERENCE);
-    if (name.empty())
+    // A tag the content parser would read as something else is refused, so every tree that can
+    // be built can be written and read back.
+    if (!PffIsTagName(name))
         return Result(PFF_INVALID_NAME);
     auto tag = std::make_unique<CPffTagNode>(name, attributes);
     CPffTagNode* node = tag.get();

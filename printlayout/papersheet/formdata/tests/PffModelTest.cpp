@@ -177,6 +177,26 @@ TEST(PffModelTest, CursorRefusesWrongNestingWithItsCode)
     }
 }
 
+// Names the content parser would read as something else, or not as one name, are refused.
+TEST(PffModelTest, TagNamesMustReadBackAsTags)
+{
+    for (const char* refused : {"", "Text", "real", "INSERT", "Reference", "transform", "two words", "a/b", "a>b",
+                                "line\nbreak", "!--", "?pi"}) {
+        CPffDocument doc;
+        ASSERT_EQ(OpenDefinitionPath(doc), PFF_OK);
+        EXPECT_EQ(doc.OpenTag(refused, ""), PFF_INVALID_NAME) << refused;
+    }
+    for (const char* accepted : {"frame", "Texts", "x:y", "a<b", "\xE4\xB8\xAD", "Block"}) {
+        CPffDocument doc;
+        ASSERT_EQ(OpenDefinitionPath(doc), PFF_OK);
+        EXPECT_EQ(doc.OpenTag(accepted, ""), PFF_OK) << accepted;
+    }
+    CPffDocument doc;
+    ASSERT_EQ(OpenDefinitionPath(doc), PFF_OK);
+    EXPECT_EQ(doc.OpenTag(std::string(1023, 'n'), ""), PFF_OK);
+    EXPECT_EQ(doc.OpenTag(std::string(1024, 'n'), ""), PFF_INVALID_NAME);
+}
+
 TEST(PffModelTest, ErrorTextsAreTheFixedOnes)
 {
     EXPECT_STREQ(PffErrorText(0), "no error");
