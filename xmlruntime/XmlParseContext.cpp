@@ -37,14 +37,27 @@ XmlParseContext::XmlParseContext()
 
 bool XmlParseContext::Load(const char* text)
 {
+    return Load(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+bool XmlParseContext::Load(const char* bytes, std::size_t length)
+{
+    char* block = StartText(length);
+    if (block && length)
+        std::memcpy(block, bytes, length);
+    return block != nullptr;
+}
+
+char* XmlParseContext::StartText(std::size_t length)
+{
     text_.Release();
-    bool loaded = text_.AppendString(text);
+    char* block = text_.AppendSpace(length);
     position_ = 0;
     errorPosition_ = -1;
     error_ = 0;
     message_[0] = '\0';
     depth_ = 0;
-    return loaded;
+    return block;
 }
 
 void XmlParseContext::SetPosition(int position)
@@ -260,40 +273,55 @@ int XmlParseContext::ReadBoolean()
     }
 }
 
-int XmlParseContext::MatchReference(int position, unsigned long* codePoint) const
+namespace {
+
+// The length of the reference (without its ampersand) at the start of the bytes, with its
+// code point, or 0 when none starts there.
+int MatchReferenceAt(const char* at, std::size_t available, unsigned long* codePoint)
 {
     static const struct {
         const char* name;
         char c;
     } kNamed[] = {{"amp;", '&'}, {"apos;", '\''}, {"gt;", '>'}, {"lt;", '<'}, {"nbsp;", ' '}, {"quot;", '"'}};
-    const int available = text_.GetLength() - position;
     for (const auto& named : kNamed) {
-        const int n = static_cast<int>(std::strlen(named.name));
-        if (n <= available && std::memcmp(text_.GetData() + position, named.name, static_cast<std::size_t>(n)) == 0) {
+        const std::size_t n = std::strlen(named.name);
+        if (n <= available && std::memcmp(at, named.name, n) == 0) {
             *codePoint = static_cast<unsigned char>(named.c);
-            return n;
+            return static_cast<int>(n);
         }
     }
-    if (At(position) != '#')
+    auto byte = [&](std::size_t i) { return i < available ? at[i] : '\0'; };
+    if (byte(0) != '#')
         return 0;
-    int p = position + 1;
-    const bool hex = At(p) == 'x';
+    std::size_t p = 1;
+    const bool hex = byte(p) == 'x';
     if (hex)
         ++p;
-    const int firstDigit = p;
+    const std::size_t firstDigit = p;
     unsigned long value = 0;
     for (;; ++p) {
-        const int digit = hex ? HexValue(At(p)) : (At(p) >= '0' && At(p) <= '9' ? At(p) - '0' : -1);
+        const char c = byte(p);
+        const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
         if (digit < 0)
             break;
         // Anything past the last code point stays past it without overflowing.
         if (value <= 0x10FFFF)
             value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
     }
-    if (p == firstDigit || At(p) != ';' || !IsXmlChar(value))
+    if (p == firstDigit || byte(p) != ';' || !IsXmlChar(value))
         return 0;
     *codePoint = value;
-    return p + 1 - position;
+    return static_cast<int>(p + 1);
+}
+
+} // namespace
+
+int XmlParseContext::MatchReference(int position, unsigned long* codePoint) const
+{
+    if (position < 0 || position > text_.GetLength())
+        return 0;
+    return MatchReferenceAt(text_.GetData() + position, static_cast<std::size_t>(text_.GetLength() - position),
+                            codePoint);
 }
 
 void XmlParseContext::SetReferenceError()
@@ -488,4 +516,21 @@ void XmlParseContext::PrintErrorReport() const
     const std::string report = ErrorReport();
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
+}
+
+std::string XmlDecodeReferences(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long codePoint = 0;
+        const int n = text[i] == '&' ? MatchReferenceAt(text.data() + i + 1, text.size() - i - 1, &codePoint) : 0;
+        if (n > 0) {
+            AppendUtf8(decoded, codePoint);
+            i += 1 + static_cast<std::size_t>(n);
+        } else {
+            decoded += text[i++];
+        }
+    }
+    return decoded;
 }

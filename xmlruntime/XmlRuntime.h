@@ -32,6 +32,13 @@ public:
     virtual bool AppendString(const char* text);
     virtual bool AppendChar(char c);
     virtual ~XmlTextBuffer() { Release(); }
+    // The same for bytes that may hold NULs.
+    bool AppendBytes(const char* bytes, std::size_t n);
+    // Makes the text n bytes longer and answers where those bytes are, for the caller to fill
+    // (a file read straight into the buffer); null, with nothing changed, as for AppendBytes.
+    char* AppendSpace(std::size_t n);
+    // Cuts the text to length bytes when it is longer.
+    void Truncate(std::size_t length);
 
     // Frees the block and empties the buffer.
     void Release();
@@ -40,9 +47,6 @@ public:
     const char* GetData() const { return data_ ? data_ : ""; }
     int GetLength() const { return length_; }
     int GetCapacity() const { return capacity_; }
-
-protected:
-    bool AppendBytes(const char* bytes, std::size_t n);
 
 private:
     char* data_ = nullptr;
@@ -73,6 +77,18 @@ public:
     // Copies the text into the context and starts reading at its beginning, with no error.
     // False when the text is too long to hold (the context then holds no text).
     bool Load(const char* text);
+    // The same for bytes that may hold NULs (raw runs inside a document read from a file).
+    bool Load(const char* bytes, std::size_t length);
+    // The same for a text of up to length bytes that fill(block, length) writes into the
+    // context's own block, answering how many it wrote: a file is read without a copy.
+    template <class Fill> bool LoadFilled(std::size_t length, Fill fill)
+    {
+        char* block = StartText(length);
+        if (!block)
+            return false;
+        text_.Truncate(fill(block, length));
+        return true;
+    }
 
     const XmlTextBuffer& GetText() const { return text_; }
     int HasError() const { return error_; }
@@ -143,6 +159,8 @@ public:
     void PrintErrorReport() const;
 
 private:
+    // Empties the context and gives it a text of length unset bytes; null when too long.
+    char* StartText(std::size_t length);
     char At(long position) const;
     bool AtEnd() const { return position_ >= text_.GetLength(); }
     int MatchBytes(const char* bytes, std::size_t n);
@@ -179,3 +197,6 @@ template <class Element, class Create> std::unique_ptr<Element> XmlCreateAndRead
 void WriteEscaped(XmlTextBuffer& sink, std::string_view text);
 // An attribute value (without its quotes): the same, and "&quot;" for a double quote.
 void WriteEscapedAttribute(XmlTextBuffer& sink, std::string_view text);
+// Text with its references replaced as in a quoted value: the named entities, nbsp (a space)
+// and character references; an ampersand that starts no reference is kept as it stands.
+std::string XmlDecodeReferences(std::string_view text);

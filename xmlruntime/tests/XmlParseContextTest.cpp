@@ -418,3 +418,36 @@ TEST(XmlParseContextTest, LimitsNesting)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XmlParseContextTest, LoadWithLengthKeepsZeroBytesAndLineEnds)
+{
+    const char bytes[] = {'<', 'a', '>', '\r', '\n', '\0', 'z', '<'};
+    XmlParseContext ctx;
+    ASSERT_TRUE(ctx.Load(bytes, sizeof bytes));
+    EXPECT_EQ(ctx.GetText().GetLength(), 8);
+    ctx.SetPosition(3);
+    EXPECT_EQ(ctx.ReadUntil('<'), std::string("\r\n\0z", 4));
+    EXPECT_EQ(ctx.HasError(), 0);
+}
+
+TEST(XmlParseContextTest, DecodeReferencesReplacesWhatQuotedValuesReplace)
+{
+    const struct {
+        const char* text;
+        const char* decoded;
+    } cases[] = {
+        {"a &amp; b", "a & b"},
+        {"&lt;&gt;&quot;&apos;", "<>\"'"},
+        {"&#47;&#x41;", "/A"},
+        {"x&nbsp;y", "x y"},
+        {"& alone &bogus; &#xD800;", "& alone &bogus; &#xD800;"},
+        {"end &amp", "end &amp"},
+        {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XmlDecodeReferences(c.text), c.decoded) << c.text;
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -110,6 +111,35 @@ TEST(XmlTextBufferTest, WritesEntitiesForMarkupBytes)
         WriteEscapedAttribute(attribute, c.text);
         EXPECT_STREQ(attribute.GetData(), c.attribute);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(XmlTextBufferTest, SpaceIsFilledInPlaceAndTruncatedToWhatWasWritten)
+{
+    XmlParseContext ctx;
+    ASSERT_TRUE(ctx.LoadFilled(10, [](char* block, std::size_t length) {
+        EXPECT_EQ(length, 10u);
+        std::memcpy(block, "a\0b", 3);
+        return std::size_t(3);
+    }));
+    EXPECT_EQ(ctx.GetText().GetLength(), 3);
+    EXPECT_EQ(std::string(ctx.GetText().GetData(), 4), std::string("a\0b\0", 4));
+
+    XmlTextBuffer buffer;
+    ASSERT_TRUE(buffer.AppendString("xy"));
+    char* space = buffer.AppendSpace(3);
+    ASSERT_NE(space, nullptr);
+    std::memcpy(space, "123", 3);
+    EXPECT_STREQ(buffer.GetData(), "xy123");
+    buffer.Truncate(10);
+    EXPECT_EQ(buffer.GetLength(), 5);
+    buffer.Truncate(1);
+    EXPECT_STREQ(buffer.GetData(), "x");
+    EXPECT_EQ(buffer.AppendSpace(kXmlTextLimit), nullptr);
+    EXPECT_STREQ(buffer.GetData(), "x");
 }
 
 } // namespace
