@@ -560,7 +560,8 @@ TEST_F(QorStdMetadata, OptionThreeDecodesTheEmbeddedThumbnailWhenThePictureHasOn
         if (started == kIdpOk)
             decoder.PageDecodeStop();
         IdpDecodeOutput output{};
-        Page page = PageFromDib(output.dib, decoder.PageDecode(&params, &output));
+        const int32_t decoded = decoder.PageDecode(&params, &output);
+        Page page = PageFromDib(output.dib, decoded);
         std::free(output.dib);
         ASSERT_EQ(page.result, 0);
         EXPECT_EQ(page.width, c.width);
