@@ -192,7 +192,7 @@ COptionsNewDisplayDlg::COptionsNewDisplayDlg(QWidget* parent, COptions* options)
             EnableControls();
             UpdateSample();
         });
-    Commands().On(3727, [this] { ResourceMessageBox(OptionsModule(), IDS_OPT_EXIF_ROTATE_NOTE, MB_ICONINFORMATION); });
+    Commands().On(3727, [] { ResourceMessageBox(OptionsModule(), IDS_OPT_EXIF_ROTATE_NOTE, MB_ICONINFORMATION); });
 }
 
 std::string COptionsNewDisplayDlg::Separator() const
