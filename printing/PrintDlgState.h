@@ -121,6 +121,8 @@ public:
     // Asks the layout thread to stop and waits for it, up to timeoutMs; true when none runs.
     bool StopLayout(DWORD timeoutMs = 3000);
     bool IsLayoutRunning() const { return running_.load(); }
+    // Asks the running pass to end before its next cell, keeping the pages made so far.
+    void RequestLayoutStop() { layoutStop_.store(true); }
     // The two passes, run by the layout thread (and by tests directly).
     void RunFullPagePass();
     void RunContactSheetPass();
