@@ -4,6 +4,7 @@
 #include "printing/PrintDlgState.h"
 
 #include "core/RegKey.h"
+#include "platform/locale/Locale.h"
 #include "platform/print/Printers.h"
 #include "platform/sync/Sync.h"
 #include "platform/ui/Drawing.h"
@@ -57,7 +58,10 @@ void ReplaceAll(std::string& text, const std::string& token, const std::string& 
 }  // namespace
 
 CPrintDlgState::CPrintDlgState()
-    : screenPixelsPerInchX(ScreenDensity(false)), screenPixelsPerInchY(ScreenDensity(true))
+    : decimalSeparator(GetUserNumberFormat().decimalSeparator),
+      metric(GetUserMeasureSystem() == "0"),
+      screenPixelsPerInchX(ScreenDensity(false)),
+      screenPixelsPerInchY(ScreenDensity(true))
 {
     beep = [] {
         if (QCoreApplication* app = QCoreApplication::instance())

@@ -143,6 +143,11 @@ public:
     RECT sourceRect{0, 0, 0, 0}; // part of the picture to print, empty for the whole
     int copiesPerPicture = 1;
 
+    // The user's locale when the dialog was made: its decimal separator (numeric edits accept it
+    // beside a point) and whether it measures in metric.
+    std::string decimalSeparator = ".";
+    bool metric = false;
+
     float unitFactor = 1.0f;
     bool hasPrinter = false;
     LONG pageWidth = 30000, pageHeight = 30000;

@@ -3,6 +3,7 @@
 
 #include "printing/PrintDlgState.h"
 
+#include "platform/locale/Locale.h"
 #include "platform/ui/TestHarness.h"
 #include "printing/PrintResources.h"
 
@@ -188,6 +189,20 @@ TEST_F(PageGeometry, WithoutThePrinterThePageIs30000SquareAt300)
     EXPECT_EQ(state_.physicalOffsetX, 42) << "the offsets are kept";
     EXPECT_EQ(state_.fullPage.LastDevMode.size(), sizeof(DEVMODE));
     EXPECT_EQ(state_.headerFont.pixelSize(), -1) << "no density: the default height";
+}
+
+TEST_F(PageGeometry, TheLocaleGivesTheSeparatorAndTheMeasure)
+{
+    SetUserLocaleForTesting("de_DE");
+    const CPrintDlgState german;
+    EXPECT_EQ(german.decimalSeparator, ",");
+    EXPECT_TRUE(german.metric);
+    SetUserLocaleForTesting("en_US");
+    const CPrintDlgState american;
+    EXPECT_EQ(american.decimalSeparator, ".");
+    EXPECT_FALSE(american.metric);
+    EXPECT_EQ(american.fullPage.iMeasurementUnit, 0);
+    SetUserLocaleForTesting(nullptr);
 }
 
 TEST_F(PageGeometry, TheUnitListSetsTheCurrentLayoutsUnitAndFactor)
