@@ -321,7 +321,7 @@ void CPrintDlgState::FullPagePlace(PrintCell& cell, const RECT& area, int captio
         left = std::int64_t{area.right} - cell.width;
     std::int64_t top = area.top;
     if (row == 1)
-        top += std::max<std::int64_t>((roomHeight - cell.height) / 2, 0);
+        top += (roomHeight - cell.height) / 2;
     else if (row == 2)
         top = std::max<std::int64_t>(std::int64_t{area.bottom} - captionHeight - cell.height, area.top);
     cell.left = Saturate(left);

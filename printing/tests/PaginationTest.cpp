@@ -240,6 +240,27 @@ TEST_F(Pagination, ACropToFitCoversTheBoxAndCutsTheOverflowEvenly)
     EXPECT_DOUBLE_EQ(cell.cropY, 0.0);
 }
 
+TEST_F(Pagination, ThePositionPlacesThePictureInTheNineSpotsOfTheArea)
+{
+    AddFromMemory(600, 400);
+    state_->fullPage.nSize = kSize6x4;  // 1800 x 1200 in the area (300, 300, 2250, 3000)
+    const struct {
+        int position;
+        int left, top;
+    } cases[] = {{0, 300, 300}, {1, 375, 300}, {2, 450, 300}, {4, 375, 1050}, {8, 450, 1800}, {12, 450, 1800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        state_->fullPage.nPosition = static_cast<std::int8_t>(c.position);
+        state_->RunFullPagePass();
+        ASSERT_EQ(state_->pageCount, 1);
+        const PrintCell& cell = state_->pages[0][0];
+        EXPECT_EQ(cell.left, c.left);
+        EXPECT_EQ(cell.top, c.top);
+        EXPECT_EQ(cell.caption.left, 300);
+        EXPECT_EQ(cell.caption.top, c.top + 1200);
+    }
+}
+
 TEST_F(Pagination, AHugeStoredLineCountFailsTheLayoutInsteadOfWrapping)
 {
     AddFromMemory(100, 100);
