@@ -38,10 +38,18 @@ bool EndsInside(const char* field, std::size_t size)
     return std::memchr(field, 0, size) != nullptr;
 }
 
+// Copies text into a fixed field, cut on a character boundary when it is too long.
 void CopyText(char* field, std::size_t size, const char* text)
 {
-    std::strncpy(field, text ? text : "", size - 1);
-    field[size - 1] = 0;
+    const char* source = text ? text : "";
+    std::size_t length = strnlen(source, size);
+    if (length >= size) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(source[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(field, source, length);
+    field[length] = 0;
 }
 
 struct Destinations {
