@@ -13,6 +13,7 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
+#include <QFontMetrics>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -352,6 +353,44 @@ TEST_F(Pagination, TheGridIsCutToWhatFitsAndCellsFillRowsFirst)
     state_->RunContactSheetPass();
     EXPECT_FALSE(state_->layoutFailed);
     EXPECT_EQ(state_->pageCount, 4);
+}
+
+TEST_F(Pagination, CaptionsTakeABandAboveOrBelowEveryCell)
+{
+    AddFile("one.tif", {{300, 200, 72, RESUNIT_INCH}});
+    state_->context = context_.get();
+    state_->entries = &entries_;
+    state_->mode = 2;
+    ContactSheetFormat& sheet = state_->contactSheet;
+    sheet.fUseCaption = 1;
+    sheet.strCaptionText = "Caption";
+    sheet.bCaptionNumLines = 1;
+    sheet.CaptionNumLines = 2;
+    const int line = QFontMetrics(state_->captionFont).height();
+
+    const struct {
+        std::int8_t capAlign;
+        bool below;
+    } cases[] = {{1, false}, {7, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capAlign);
+        sheet.capAlign = c.capAlign;
+        state_->RunContactSheetPass();
+        ASSERT_EQ(state_->pageCount, 1);
+        EXPECT_EQ(sheet.nCaptionHeight, 2 * line);
+        EXPECT_EQ(sheet.fCaptionBelow, c.below ? 1 : 0);
+        const PrintCell& cell = state_->pages[0][0];
+        EXPECT_EQ(cell.caption.bottom - cell.caption.top, 2 * line);
+        EXPECT_EQ(cell.caption.right - cell.caption.left, sheet.siThumbFrame.cx);
+        if (c.below) {
+            EXPECT_EQ(cell.caption.top, cell.cellTop + sheet.siThumbFrame.cy + 1);
+        } else {
+            EXPECT_EQ(cell.cellTop, cell.caption.top + 2 * line + 1);
+        }
+        EXPECT_EQ(cell.captionText, "Caption " + files_.file("one.tif"));
+        EXPECT_EQ(cell.captionFlags & (DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL),
+                  UINT{DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL});
+    }
 }
 
 TEST_F(Pagination, AnAreaNarrowerThanOneCellFailsWithOneBeep)
