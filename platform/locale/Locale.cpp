@@ -223,6 +223,13 @@ std::string WithSign(const std::string& number, const LocaleNumberFormat& format
 
 }  // namespace
 
+std::string GetUserMeasureSystem()
+{
+    // Qt's imperial UK system keeps metric paper sizes and rulers; only the US one measures in
+    // inches the way the system's "1" means.
+    return UserLocale().measurementSystem() == QLocale::ImperialUSSystem ? "1" : "0";
+}
+
 LocaleNumberFormat GetUserNumberFormat()
 {
     const QLocale locale = UserLocale();

@@ -52,6 +52,10 @@ int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int 
 // locale the process's C library was set to.
 double ParseCNumber(const char* text);
 
+// How the user's locale measures lengths, as the system's LOCALE_IMEASURE text: "0" metric,
+// "1" the United States system (inches).
+std::string GetUserMeasureSystem();
+
 // The name of the user's locale, such as "de_DE" ("C" for the POSIX locale).
 std::string GetUserLocaleName();
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QPainter;
 class QRect;
 
@@ -50,6 +51,30 @@ void DrawDib(QPainter& painter, const QRect& target, const BITMAPINFOHEADER& hea
 
 // A packed bottom-up DIB of the image: 24-bit BGR, or 32-bit BGRA when the image has alpha.
 std::vector<BYTE> ImageToPackedDib(const QImage& image);
+
+// ---- Text --------------------------------------------------------------------------------------
+
+// The DrawText flags that text bands and captions are measured and drawn with.
+enum : UINT {
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXTERNALLEADING = 0x200,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_EDITCONTROL = 0x2000,
+};
+
+// Measures text as DrawText with DT_CALCRECT does and answers its height: one line with
+// DT_SINGLELINE (line breaks count as blanks), else a line per paragraph, broken between words
+// to rect's width with DT_WORDBREAK (a word wider than that stays whole unless DT_EDITCONTROL
+// is given). Each line is the font's height, plus its external leading with
+// DT_EXTERNALLEADING. rect keeps its left and top; its right moves to the widest line and its
+// bottom to the last line's. Without DT_NOPREFIX "&" marks the next character and "&&" is one
+// "&". Safe on any thread while a GUI application exists.
+int MeasureDrawText(const QFont& font, const std::string& text, RECT* rect, UINT format);
 
 // ---- Clipboard formats ---------------------------------------------------------------------
 

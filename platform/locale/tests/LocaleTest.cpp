@@ -66,6 +66,19 @@ TEST_F(UserLocale, NumberConventionsComeFromTheLocaleData)
     }
 }
 
+TEST_F(UserLocale, OnlyTheUnitedStatesMeasureInInches)
+{
+    const struct {
+        const char* locale;
+        const char* measure;
+    } cases[] = {{"en_US", "1"}, {"en_GB", "0"}, {"de_DE", "0"}, {"zh_TW", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetUserLocaleForTesting(c.locale);
+        EXPECT_EQ(GetUserMeasureSystem(), c.measure);
+    }
+}
+
 TEST_F(UserLocale, TheLocaleSetForTestsIsTheUsersUntilReset)
 {
     const std::string environments = QLocale::system().name().toStdString();

@@ -1,0 +1,220 @@
+#include "platform/print/Printers.h"
+
+#include <cups/cups.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct PaperName {
+    const char* prefix;  // the PWG class and size name, up to the dimensions
+    SHORT number;
+};
+
+// Envelopes keep the system's numbers too (19-23, 27-38), so the printer settings can name them.
+const PaperName kPapers[] = {
+    {"na_letter", DMPAPER_LETTER},        {"na_legal", DMPAPER_LEGAL},        {"iso_a4", DMPAPER_A4},
+    {"iso_a5", DMPAPER_A5},               {"jis_b4", DMPAPER_B4},             {"jis_b5", DMPAPER_B5},
+    {"na_10x14", DMPAPER_10X14},          {"na_ledger", DMPAPER_11X17},       {"na_number-9", 19},
+    {"na_number-10", 20},                 {"na_number-11", 21},               {"na_number-12", 22},
+    {"na_number-14", 23},                 {"iso_dl", 27},                     {"iso_c5", 28},
+    {"iso_c3", 29},                       {"iso_c4", 30},                     {"iso_c6", 31},
+    {"iso_c6c5", 32},                     {"iso_b4", 33},                     {"iso_b5", 34},
+    {"iso_b6", 35},                       {"om_italian", 36},                 {"na_monarch", 37},
+    {"na_personal", 38},
+};
+
+// "iso_a4_210x297mm" -> "iso_a4": the text before the second underscore.
+std::string ClassAndSize(const char* name)
+{
+    const char* first = std::strchr(name, '_');
+    const char* second = first ? std::strchr(first + 1, '_') : nullptr;
+    return second ? std::string(name, second) : std::string(name);
+}
+
+bool EndsInside(const char* field, std::size_t size)
+{
+    return std::memchr(field, 0, size) != nullptr;
+}
+
+// Copies text into a fixed field, cut on a character boundary when it is too long.
+void CopyText(char* field, std::size_t size, const char* text)
+{
+    const char* source = text ? text : "";
+    std::size_t length = strnlen(source, size);
+    if (length >= size) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(source[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(field, source, length);
+    field[length] = 0;
+}
+
+struct Destinations {
+    Destinations() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
+    ~Destinations() { cupsFreeDests(count, dests); }
+    Destinations(const Destinations&) = delete;
+    Destinations& operator=(const Destinations&) = delete;
+
+    cups_dest_t* Find(const char* name) const { return name ? cupsGetDest(name, nullptr, count, dests) : nullptr; }
+
+    int count = 0;
+    cups_dest_t* dests = nullptr;
+};
+
+struct DestInfo {
+    explicit DestInfo(cups_dest_t* dest) : info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {}
+    ~DestInfo() { cupsFreeDestInfo(info); }
+    DestInfo(const DestInfo&) = delete;
+    DestInfo& operator=(const DestInfo&) = delete;
+    cups_dinfo_t* info;
+};
+
+int DefaultResolution(cups_dest_t* dest, cups_dinfo_t* info, int* yDpi)
+{
+    *yDpi = kDefaultPrinterDpi;
+    ipp_attribute_t* attribute = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+    if (!attribute)
+        return kDefaultPrinterDpi;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    int y = 0;
+    int x = ippGetResolution(attribute, 0, &y, &units);
+    if (units == IPP_RES_PER_CM) {
+        x = static_cast<int>(x * 2.54 + 0.5);
+        y = static_cast<int>(y * 2.54 + 0.5);
+    }
+    if (x <= 0 || y <= 0 || x > 9600 || y > 9600)
+        return kDefaultPrinterDpi;
+    *yDpi = y;
+    return x;
+}
+
+bool FindMedia(cups_dest_t* dest, cups_dinfo_t* info, const char* name, cups_size_t* size)
+{
+    if (name && *name && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, name, CUPS_MEDIA_FLAGS_DEFAULT, size))
+        return true;
+    return cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, size) != 0;
+}
+
+LONG ToPixels(int hundredthsOfMm, int dpi)
+{
+    return MulDiv(hundredthsOfMm, dpi, 2540);
+}
+
+}  // namespace
+
+SHORT PaperSizeFromMediaName(const char* mediaName)
+{
+    if (!mediaName)
+        return 0;
+    const std::string key = ClassAndSize(mediaName);
+    for (const PaperName& paper : kPapers)
+        if (key == paper.prefix)
+            return paper.number;
+    return 0;
+}
+
+bool IsOurDevMode(const void* data, std::size_t size)
+{
+    if (!data || size != sizeof(DEVMODE))
+        return false;
+    DEVMODE record;
+    std::memcpy(&record, data, sizeof record);
+    return record.dmSize == sizeof(DEVMODE) && record.dmVersion == kDevModeVersion &&
+           EndsInside(record.dmDeviceName, sizeof record.dmDeviceName) &&
+           EndsInside(record.dmFormName, sizeof record.dmFormName) && record.dmCopies >= 1 &&
+           record.dmCopies <= 9999 && record.dmPaperSize >= 0 && record.dmPaperSize <= 255 &&
+           record.dmPrintQuality >= 0 && record.dmPrintQuality <= 9600 && record.dmYResolution >= 0 &&
+           record.dmYResolution <= 9600;
+}
+
+DeviceMetrics MetricsFromMedia(const MediaSize& media, int dpiX, int dpiY)
+{
+    if (dpiX <= 0)
+        dpiX = kDefaultPrinterDpi;
+    if (dpiY <= 0)
+        dpiY = kDefaultPrinterDpi;
+    DeviceMetrics metrics;
+    metrics.physicalWidth = ToPixels(media.width, dpiX);
+    metrics.physicalHeight = ToPixels(media.length, dpiY);
+    metrics.logPixelsX = dpiX;
+    metrics.logPixelsY = dpiY;
+    metrics.physicalOffsetX = ToPixels(media.left, dpiX);
+    metrics.physicalOffsetY = ToPixels(media.top, dpiY);
+    return metrics;
+}
+
+std::vector<std::string> EnumPrinterNames()
+{
+    Destinations all;
+    std::vector<std::string> names;
+    for (int i = 0; i < all.count; ++i)
+        if (!all.dests[i].instance)
+            names.emplace_back(all.dests[i].name);
+    return names;
+}
+
+bool GetPrinterDefaults(const char* printer, DEVMODE* record)
+{
+    Destinations all;
+    cups_dest_t* dest = all.Find(printer);
+    if (!dest || !record)
+        return false;
+    DestInfo info(dest);
+    cups_size_t size{};
+    const std::string wanted = record->dmFormName[0] && EndsInside(record->dmFormName, sizeof record->dmFormName)
+                                   ? record->dmFormName
+                                   : "";
+    const bool haveMedia = info.info && FindMedia(dest, info.info, wanted.c_str(), &size);
+    std::memset(record, 0, sizeof *record);
+    record->dmSize = sizeof(DEVMODE);
+    record->dmVersion = kDevModeVersion;
+    CopyText(record->dmDeviceName, sizeof record->dmDeviceName, printer);
+    CopyText(record->dmFormName, sizeof record->dmFormName, haveMedia ? size.media : "");
+    record->dmCopies = 1;
+    record->dmPaperSize = PaperSizeFromMediaName(record->dmFormName);
+    int yDpi = kDefaultPrinterDpi;
+    record->dmPrintQuality = info.info ? DefaultResolution(dest, info.info, &yDpi) : kDefaultPrinterDpi;
+    record->dmYResolution = yDpi;
+    return true;
+}
+
+bool GetPrinterMetrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics)
+{
+    Destinations all;
+    cups_dest_t* dest = all.Find(printer);
+    if (!dest || !metrics)
+        return false;
+    DestInfo info(dest);
+    cups_size_t size{};
+    const char* form = EndsInside(record.dmFormName, sizeof record.dmFormName) ? record.dmFormName : "";
+    if (!info.info || !FindMedia(dest, info.info, form, &size))
+        return false;
+    MediaSize media;
+    media.name = size.media;
+    media.width = size.width;
+    media.length = size.length;
+    media.left = size.left;
+    media.right = size.right;
+    media.top = size.top;
+    media.bottom = size.bottom;
+    *metrics = MetricsFromMedia(media, record.dmPrintQuality, record.dmYResolution);
+    return true;
+}
+
+int GetDefaultPrinterName(char* buffer, int size)
+{
+    if (buffer && size > 0)
+        buffer[0] = 0;
+    Destinations all;
+    cups_dest_t* dest = cupsGetDest(nullptr, nullptr, all.count, all.dests);
+    if (!dest || !buffer || size <= 0)
+        return 0;
+    const std::size_t length = std::strlen(dest->name);
+    if (length + 1 > static_cast<std::size_t>(size))
+        return 0;
+    std::memcpy(buffer, dest->name, length + 1);
+    return 1;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Printers as the print dialog sees them, over CUPS: the destinations the user can print to,
+// the default one, and what a device context of a printer would report - the sheet and its
+// printable margins at the printer's resolution.
+//
+// The printer-settings record (DEVMODE) is our own: a fixed record that the print settings
+// store whole, so it carries its own size and version, and every field is checked before a
+// stored record is believed.
+//
+// Threads: the CUPS queries block on the print server (a local socket; they fail at once when
+// there is none) and may be called from any thread; the rest are plain functions.
+
+#include "platform/base/Types.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using SHORT = std::int16_t;
+
+enum : DWORD {
+    kDevModeVersion = 1,
+};
+
+// Our printer-settings record, kept byte for byte in the settings store. Texts are UTF-8 and
+// zero-terminated inside their fields.
+struct DEVMODE {
+    DWORD dmSize;            // the record's byte size, sizeof(DEVMODE)
+    DWORD dmVersion;         // kDevModeVersion
+    char dmDeviceName[128];  // the printer
+    char dmFormName[64];     // the medium as a PWG self-describing name ("iso_a4_210x297mm")
+    SHORT dmCopies;          // 1..9999
+    SHORT dmPaperSize;       // DMPAPER_* of the medium, 0 when it has none
+    LONG dmPrintQuality;     // horizontal resolution, dots per inch
+    LONG dmYResolution;      // vertical resolution, dots per inch
+};
+static_assert(sizeof(DEVMODE) == 212, "the stored printer-settings record");
+
+// The system's paper numbers of the media that have one.
+enum : SHORT {
+    DMPAPER_LETTER = 1,
+    DMPAPER_LEGAL = 5,
+    DMPAPER_A4 = 9,
+    DMPAPER_A5 = 11,
+    DMPAPER_B4 = 12,
+    DMPAPER_B5 = 13,
+    DMPAPER_10X14 = 16,
+    DMPAPER_11X17 = 17,
+};
+
+// The paper number of a PWG media name (its class and size name, "iso_a4", decide); 0 for a
+// medium without a number.
+SHORT PaperSizeFromMediaName(const char* mediaName);
+
+// True when the bytes are a whole printer-settings record of ours: the size word equals the
+// byte count and sizeof(DEVMODE), the version is known, both texts end inside their fields,
+// the copies lie in 1..9999, the paper number in 0..255 and the resolutions in 0..9600.
+bool IsOurDevMode(const void* data, std::size_t size);
+
+// A medium: its PWG name, the sheet and its unprintable margins in hundredths of millimetres.
+struct MediaSize {
+    std::string name;
+    int width = 0;
+    int length = 0;
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// What GetDeviceCaps answers for a printer: PHYSICALWIDTH, PHYSICALHEIGHT, LOGPIXELSX,
+// LOGPIXELSY, PHYSICALOFFSETX, PHYSICALOFFSETY.
+struct DeviceMetrics {
+    LONG physicalWidth = 0;
+    LONG physicalHeight = 0;
+    LONG logPixelsX = 0;
+    LONG logPixelsY = 0;
+    LONG physicalOffsetX = 0;
+    LONG physicalOffsetY = 0;
+};
+
+// The resolution a printer that names none is driven at.
+inline constexpr int kDefaultPrinterDpi = 300;
+
+// The sheet and its printable area's corner in device pixels at that resolution (a resolution
+// of 0 or less takes kDefaultPrinterDpi).
+DeviceMetrics MetricsFromMedia(const MediaSize& media, int dpiX, int dpiY);
+
+// The printers the user can print to, in the server's order; empty without a server.
+std::vector<std::string> EnumPrinterNames();
+
+// A printer's own defaults as a printer-settings record: its default medium (or, with a
+// record that names a medium, that one when the printer has it), its default resolution
+// (kDefaultPrinterDpi when it names none) and one copy. False when the printer is unknown.
+bool GetPrinterDefaults(const char* printer, DEVMODE* record);
+
+// The device metrics of a printer with the settings of the record: what a device context of
+// that printer would report. False when the printer or its medium is unknown.
+bool GetPrinterMetrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics);
+
+// The system's default printer into buffer (size bytes with the terminator): 1, or 0 when
+// there is no default printer or its name does not fit (the buffer then holds an empty text
+// when size > 0).
+int GetDefaultPrinterName(char* buffer, int size);
