@@ -93,10 +93,10 @@ std::vector<Section> HtmlSections(PhotoServerHtmlSettings& h)
           F("IMG-Quality", &h.imageQuality), F("IMG-Max-Width", &h.imageMaxWidth),
           F("IMG-Max-Height", &h.imageMaxHeight)}},
         {"HTML\\Page",
-         {F("Bkg-Color-Type", &h.pageBackgroundType), F("Bkg-Color", &h.pageBackgroundColor),
-          F("Width", &h.pageWidth), F("Height", &h.pageHeight), F("Tree-Width", &h.treeWidth),
-          F("Auto-Height", &h.autoHeight), F("Caption-Bkg-Color", &h.captionBackgroundColor),
-          F("Caption-Text-Color", &h.captionTextColor), F("Bkg-Image", &h.pageBackground)}},
+         {F("Bkg-Color-Type", &h.pageBackgroundType), F("Bkg-Color", &h.pageBackgroundColor), F("Width", &h.pageWidth),
+          F("Height", &h.pageHeight), F("Tree-Width", &h.treeWidth), F("Auto-Height", &h.autoHeight),
+          F("Caption-Bkg-Color", &h.captionBackgroundColor), F("Caption-Text-Color", &h.captionTextColor),
+          F("Bkg-Image", &h.pageBackground)}},
     };
 }
 
@@ -107,19 +107,18 @@ std::vector<Section> AllSections(PhotoServerSettings& s)
     sections.push_back({"Log",
                         {F("Enable", &s.log.enable), F("Max-Size-MB", &s.log.maxSizeMB),
                          F("Use-Max-Size", &s.log.useMaxSize), F("Path", &s.log.path)}});
-    sections.push_back({"Server",
-                        {F("IP-Address", &s.network.ipAddress), F("Port", &s.network.port),
-                         F("Connection-Timeout-Sec", &s.network.connectionTimeoutSec),
-                         F("RunOnExit", &s.network.runOnExit), F("RunMonitor", &s.network.runMonitor),
-                         F("AutoStart", &s.network.autoStart)}});
+    sections.push_back(
+        {"Server",
+         {F("IP-Address", &s.network.ipAddress), F("Port", &s.network.port),
+          F("Connection-Timeout-Sec", &s.network.connectionTimeoutSec), F("RunOnExit", &s.network.runOnExit),
+          F("RunMonitor", &s.network.runMonitor), F("AutoStart", &s.network.autoStart)}});
     PhotoServerAdvancedSettings& a = s.advanced;
-    sections.push_back({"Advanced",
-                        {F("DB-Pool-Size", &a.dbPoolSize), F("DB-Pool-Timeout-Sec", &a.dbPoolTimeoutSec),
-                         F("TH-Pool-Size", &a.threadPoolSize),
-                         F("Tbumb-Expiration-Minutes", &a.thumbExpirationMinutes),
-                         F("Recv-Buf-Size", &a.receiveBufferSize), F("Send-Buf-Size", &a.sendBufferSize),
-                         F("Session-Expiration-Seconds", &a.sessionExpirationSeconds),
-                         F("DNS-Update-Seconds", &a.dnsUpdateSeconds)}});
+    sections.push_back(
+        {"Advanced",
+         {F("DB-Pool-Size", &a.dbPoolSize), F("DB-Pool-Timeout-Sec", &a.dbPoolTimeoutSec),
+          F("TH-Pool-Size", &a.threadPoolSize), F("Tbumb-Expiration-Minutes", &a.thumbExpirationMinutes),
+          F("Recv-Buf-Size", &a.receiveBufferSize), F("Send-Buf-Size", &a.sendBufferSize),
+          F("Session-Expiration-Seconds", &a.sessionExpirationSeconds), F("DNS-Update-Seconds", &a.dnsUpdateSeconds)}});
     for (Section& html : HtmlSections(s.html))
         sections.push_back(std::move(html));
     sections.push_back({"IP-Restrictions", {F("Deny", &s.ipRestrictions.entries)}});
@@ -128,8 +127,7 @@ std::vector<Section> AllSections(PhotoServerSettings& s)
                          F("EmailLink", &s.sharedRoots.emailLink)}});
     sections.push_back({"DNS",
                         {F("Name", &s.dns.name), F("Domain", &s.dns.domain), F("Email", &s.dns.email),
-                         Secret("Pwd", &s.dns.password), F("Server", &s.dns.server),
-                         F("User-DNS", &s.dns.userDns)}});
+                         Secret("Pwd", &s.dns.password), F("Server", &s.dns.server), F("User-DNS", &s.dns.userDns)}});
     sections.push_back({nullptr, {F("Run-State", &s.runState)}});
     return sections;
 }

@@ -201,16 +201,14 @@ bool ShareModel::RemoveShare(std::int64_t shareId)
 
 bool ShareModel::GetShareList(CollectionClass<CDBShareDefinitionRec>* shares)
 {
-    return access_ &&
-           CDBCommunicationLayer::Instance().GetShareDefinitionList(access_->GetHandle(), shares) ==
-               kCatalogueCallSuccess;
+    return access_ && CDBCommunicationLayer::Instance().GetShareDefinitionList(access_->GetHandle(), shares) ==
+                          kCatalogueCallSuccess;
 }
 
 bool ShareModel::UpdateShare(CDBShareDefinitionRec& record)
 {
-    return access_ &&
-           CDBCommunicationLayer::Instance().EditShareDefinition(access_->GetHandle(), &record) ==
-               kCatalogueCallSuccess;
+    return access_ && CDBCommunicationLayer::Instance().EditShareDefinition(access_->GetHandle(), &record) ==
+                          kCatalogueCallSuccess;
 }
 
 bool ShareModel::GetSharedFolderID(std::int64_t shareId, std::int64_t* folderId)
@@ -236,8 +234,7 @@ std::string ShareModel::GetCategoryShareLocation(const CDBShareDefinitionRec& re
 {
     std::int64_t categoryId = 0;
     CDBCategoryRec category;
-    if (!GetSharedCategoryID(record.shareDefinitionId, &categoryId) ||
-        !access_->GetCategoryInfo(categoryId, &category))
+    if (!GetSharedCategoryID(record.shareDefinitionId, &categoryId) || !access_->GetCategoryInfo(categoryId, &category))
         return {};
     return category.name;
 }

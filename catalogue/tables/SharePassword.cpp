@@ -11,8 +11,8 @@ namespace {
 
 constexpr char kMarker[] = "$s1$";
 constexpr std::size_t kMarkerLength = sizeof kMarker - 1;
-constexpr int kSaltBytes = 6;     // 8 characters of base64
-constexpr int kDigestBytes = 15;  // 20 characters
+constexpr int kSaltBytes = 6;    // 8 characters of base64
+constexpr int kDigestBytes = 15; // 20 characters
 constexpr std::size_t kHashLength = kMarkerLength + 8 + 20;
 constexpr int kIterations = 20000;
 
@@ -34,8 +34,8 @@ bool FromBase64(const std::string& text, unsigned char* bytes, int count)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/')
             return false;
     unsigned char decoded[32];
-    const int n = EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n != count)
         return false;
     std::memcpy(bytes, decoded, static_cast<std::size_t>(count));

@@ -225,7 +225,8 @@ TEST_F(PhotoServerSettingsTest, SaveWritesTheTreeAsTheServerReadsIt)
 
     EXPECT_EQ(Stored("Log", "Enable"), std::make_pair(DWORD(REG_DWORD), Dword(1)));
     EXPECT_EQ(Stored("Server", "Port"), std::make_pair(DWORD(REG_DWORD), Dword(80)));
-    EXPECT_EQ(Stored("IP-Restrictions", "Deny"), std::make_pair(DWORD(REG_SZ), std::string("10.0.0.1\n10.0.0.2\n\0", 19)));
+    EXPECT_EQ(Stored("IP-Restrictions", "Deny"),
+              std::make_pair(DWORD(REG_SZ), std::string("10.0.0.1\n10.0.0.2\n\0", 19)));
     EXPECT_EQ(Stored("HTML\\HomePage", "Share-ID"),
               std::make_pair(DWORD(REG_BINARY), std::string("\x07\0\0\0\x01\0\0\0", 8)));
     EXPECT_EQ(Stored("", "DB-Path").first, DWORD(REG_SZ));

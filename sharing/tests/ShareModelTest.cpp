@@ -296,8 +296,12 @@ TEST(ShareNamesTest, DefaultNamesFollowTheFolderOrCategory)
     const struct {
         const char* path;
         const char* name;
-    } folders[] = {{"/media/p/Summer", "Summer"}, {"/media/p/Summer/", "Summer"}, {"/media/p", ""},
-                   {"/media/p/", ""},             {"/", ""},                     {"/home/u/2004 Trip", "2004 Trip"}};
+    } folders[] = {{"/media/p/Summer", "Summer"},
+                   {"/media/p/Summer/", "Summer"},
+                   {"/media/p", ""},
+                   {"/media/p/", ""},
+                   {"/", ""},
+                   {"/home/u/2004 Trip", "2004 Trip"}};
     for (const auto& f : folders) {
         SCOPED_TRACE(f.path);
         CDBShareDefinitionRec share;
@@ -326,12 +330,9 @@ TEST(ShareNamesTest, FillAndStripCompareExactly)
         const char* filled;   // an empty name and title filled
         const char* stripped; // the name stripped
     } cases[] = {
-        {1, "/media/p/Summer/", "Summer", "Summer", ""},
-        {1, "/media/p/Summer", "summer", "Summer", "summer"},
-        {1, "Summer", "Summer", "Summer", ""},
-        {1, "", "Summer", "", "Summer"},
-        {2, "Travel\\Trips\\", "Trips", "Trips", ""},
-        {2, "Rock/Pop", "Rock/Pop", "Rock/Pop", ""},
+        {1, "/media/p/Summer/", "Summer", "Summer", ""}, {1, "/media/p/Summer", "summer", "Summer", "summer"},
+        {1, "Summer", "Summer", "Summer", ""},           {1, "", "Summer", "", "Summer"},
+        {2, "Travel\\Trips\\", "Trips", "Trips", ""},    {2, "Rock/Pop", "Rock/Pop", "Rock/Pop", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);
