@@ -7,7 +7,7 @@
 // runs as the user, and the machine hive is not the user's to write.
 //
 // The account password of the DNS section never goes into the tree (its "Pwd" value is always
-// written empty): it lives in the desktop keyring (SecretStore.h). Without a keyring it lasts until
+// written empty): it lives in the desktop keyring (platform/secrets). Without a keyring it lasts until
 // the program ends, and the first save that cannot keep it tells the user so.
 //
 // Threads: the user-interface thread; no call keeps state between calls except the password of a

@@ -4,8 +4,8 @@
 #include "sharing/PhotoServerSettings.h"
 
 #include "core/RegKey.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/ui/Dialogs.h"
-#include "sharing/SecretStore.h"
 #include "sharing/SharingResources.h"
 
 #include <cstring>
@@ -191,7 +191,7 @@ void ReadPassword(RegKey& key, const char* name, std::string* password)
         return;
     }
     std::string secret;
-    if (GetSecretStore().Read(kPasswordSecret, &secret) == SecretStore::Result::Done)
+    if (secrets::GetSecretStore().Read(kPasswordSecret, &secret) == secrets::SecretStore::Result::Done)
         *password = secret;
     else if (legacy)
         *password = *legacy;
@@ -267,9 +267,9 @@ LONG WritePassword(RegKey& key, const char* name, const std::string& password)
     const LONG rc = key.WriteString(name, "");
     if (rc != ERROR_SUCCESS)
         return rc;
-    SecretStore& store = GetSecretStore();
-    const bool kept = password.empty() ? store.Remove(kPasswordSecret) != SecretStore::Result::Unavailable
-                                       : store.Write(kPasswordSecret, password) == SecretStore::Result::Done;
+    secrets::SecretStore& store = secrets::GetSecretStore();
+    const bool kept = password.empty() ? store.Remove(kPasswordSecret) != secrets::SecretStore::Result::Unavailable
+                                       : store.Write(kPasswordSecret, password) == secrets::SecretStore::Result::Done;
     PasswordRemembered() = kept || password.empty();
     if (kept)
         SessionPassword().reset();

@@ -4,9 +4,9 @@
 #include "sharing/PhotoServerSettings.h"
 
 #include "core/RegKey.h"
+#include "platform/secrets/FakeSecretStore.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
-#include "sharing/testing/FakeSecretStore.h"
 
 #include <QMessageBox>
 
@@ -97,7 +97,7 @@ protected:
         SetMessageBoxHook({});
     }
 
-    sharingtest::FakeSecretStore keyring;
+    secrets::FakeSecretStore keyring;
 };
 
 TEST_F(PhotoServerSettingsTest, StoredValuesLoadClamped)

@@ -1,12 +1,16 @@
 #pragma once
-// SecretStore: where the sharing code keeps its secrets (the registration-service account's
-// password) instead of the settings tree: the desktop keyring through QtKeychain (the Secret
-// Service over D-Bus), never a file of our own. Tests put a store of their own in its place.
+// The desktop keyring, where the program keeps secrets that it must give back in the clear later
+// (the photo-sharing account's password) instead of the settings store: QtKeychain over the Secret
+// Service (libsecret) or KWallet, never a file of our own. With no keyring every call answers
+// Unavailable and nothing is written. Tests put a store of their own in its place
+// (FakeSecretStore.h).
 //
 // Threads: the user-interface thread. The desktop store waits for each answer in a local event
 // loop, so it needs the application object.
 
 #include <string>
+
+namespace secrets {
 
 class SecretStore {
 public:
@@ -24,3 +28,5 @@ public:
 SecretStore& GetSecretStore();
 // Null gives back the desktop keyring. The store must outlive its use.
 void SetSecretStore(SecretStore* store);
+
+} // namespace secrets

@@ -1,4 +1,4 @@
-#include "sharing/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,6 +8,7 @@
 
 #include <memory>
 
+namespace secrets {
 namespace {
 
 constexpr const char* kService = "Lumvex Share";
@@ -85,3 +86,5 @@ void SetSecretStore(SecretStore* store)
 {
     g_store = store;
 }
+
+} // namespace secrets

@@ -1,13 +1,13 @@
 #pragma once
-// A keyring in memory for the sharing tests, put in place of the desktop's for a scope; it can
-// also play a desktop without any keyring.
+// A keyring in memory for tests, put in place of the desktop's for its life; it can also play a
+// desktop without any keyring.
 
-#include "sharing/SecretStore.h"
+#include "platform/secrets/SecretStore.h"
 
 #include <map>
 #include <string>
 
-namespace sharingtest {
+namespace secrets {
 
 class FakeSecretStore : public SecretStore {
 public:
@@ -44,4 +44,4 @@ public:
     std::map<std::string, std::string> secrets;
 };
 
-} // namespace sharingtest
+} // namespace secrets
