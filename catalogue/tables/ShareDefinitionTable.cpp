@@ -1,5 +1,6 @@
 #include "catalogue/tables/ShareDefinitionTable.h"
 
+#include "catalogue/tables/SharePassword.h"
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/TableResources.h"
 
@@ -91,11 +92,11 @@ int CDBShareDefinitionTable::GetShareDefinition(std::int64_t id, CDBShareDefinit
     return found ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
 }
 
-int CDBShareDefinitionTable::WriteColumns(const CDBShareDefinitionRec& r)
+int CDBShareDefinitionTable::WriteColumns(const CDBShareDefinitionRec& r, const std::string& password)
 {
     int status = SetFieldString(FindColumn("NAME"), r.name.c_str());
     if (status == DB_STATUS_SUCCESS)
-        status = SetFieldString(FindColumn(kPassword), r.password.c_str());
+        status = SetFieldString(FindColumn(kPassword), password.c_str());
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldLong(FindColumn("SHARE_TYPE"), r.shareType);
     if (status == DB_STATUS_SUCCESS)
@@ -111,15 +112,19 @@ int CDBShareDefinitionTable::AddShareDefinition(CDBShareDefinitionRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
+    std::string password;
+    if (!StoredSharePassword(record.password, &password))
+        return DB_STATUS_ENGINE_ERROR;
     DATA4* data = GetDataHandle();
     int status = ToStatus(d4appendStart(data, 0));
     if (status != DB_STATUS_SUCCESS)
         return status;
     d4blank(data);
-    if ((status = WriteColumns(record)) == DB_STATUS_SUCCESS)
+    if ((status = WriteColumns(record, password)) == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.shareDefinitionId = GetFieldInt64(FindColumn(kIdColumn));
+        record.password = password;
         record.TS = GetTimeStamp();
     }
     return UnlockRecord(status);
@@ -129,6 +134,9 @@ int CDBShareDefinitionTable::EditShareDefinition(CDBShareDefinitionRec& record)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
+    std::string password;
+    if (!StoredSharePassword(record.password, &password))
+        return DB_STATUS_ENGINE_ERROR;
     int found = 0;
     int status = FindByID(record.shareDefinitionId, found, 1);
     if (status != DB_STATUS_SUCCESS)
@@ -138,7 +146,10 @@ int CDBShareDefinitionTable::EditShareDefinition(CDBShareDefinitionRec& record)
     DATA4* data = GetDataHandle();
     if ((status = LockRecord(d4recNo(data))) != DB_STATUS_SUCCESS)
         return status;
-    return WriteStampedRow(record.TS, [&] { return WriteColumns(record); });
+    status = WriteStampedRow(record.TS, [&] { return WriteColumns(record, password); });
+    if (status == DB_STATUS_SUCCESS)
+        record.password = password;
+    return status;
 }
 
 int CDBShareDefinitionTable::GetShareDefinitionList(ShareDefinitionRecCollection& list)

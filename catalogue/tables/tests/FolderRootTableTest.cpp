@@ -1,11 +1,16 @@
 // The FolderRoot and ShareDefinition tables: roots by exact name, lists, imported removable
 // roots, stale edits, the merge of another catalogue's roots, and share definitions with their
-// password kept out of the table dump.
+// password kept only as a hash and out of the table dump.
 
 #include "catalogue/tables/ProgressQueue.h"
+#include "catalogue/tables/SharePassword.h"
 #include "catalogue/tables/RelationQuery.h"
 #include "catalogue/tables/TableDump.h"
 #include "catalogue/tables/tests/FolderFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tabletest {
 namespace {
@@ -266,7 +271,9 @@ TEST_F(FolderRootTest, ShareDefinitions)
     CDBShareDefinitionRec read;
     ASSERT_EQ(tables.shares.GetShareDefinition(share.shareDefinitionId, read), DB_STATUS_SUCCESS);
     EXPECT_EQ(read.name, std::string(80, 'n'));
-    EXPECT_EQ(read.password, "s3cret");
+    EXPECT_TRUE(IsSharePasswordHash(read.password));
+    EXPECT_EQ(read.password, share.password);
+    EXPECT_TRUE(VerifySharePassword(read.password, "s3cret"));
     EXPECT_EQ(read.shareType, 2);
     EXPECT_EQ(read.enableFreshDownload, 1);
     EXPECT_EQ(read.isRecursive, 1);
@@ -283,6 +290,17 @@ TEST_F(FolderRootTest, ShareDefinitions)
     holding.Add(second.shareDefinitionId, new CDBShareDefinitionRec);
     EXPECT_EQ(tables.shares.GetShareDefinitionList(holding), DB_STATUS_DUPLICATE_KEY);
     EXPECT_EQ(holding.GetCount(), 2);
+
+    // A record never stored has no row to rewrite; a copy of a read record passes the time
+    // stamp test and keeps the stored hash as it is.
+    CDBShareDefinitionRec fresh;
+    EXPECT_EQ(tables.shares.EditShareDefinition(fresh), DB_STATUS_NOT_FOUND);
+    CDBShareDefinitionRec copy = read;
+    copy.pageTitle = "Copied";
+    ASSERT_EQ(tables.shares.EditShareDefinition(copy), DB_STATUS_SUCCESS);
+    EXPECT_EQ(copy.password, read.password);
+    ASSERT_EQ(tables.shares.GetShareDefinition(share.shareDefinitionId, read), DB_STATUS_SUCCESS);
+    EXPECT_TRUE(VerifySharePassword(read.password, "s3cret"));
 
     // Another connection edits it first: the stale edit changes nothing and keeps no lock.
     TestConnection otherConnection(DB_MODE_SHARED, connection.GetDBPath());
@@ -306,6 +324,40 @@ TEST_F(FolderRootTest, ShareDefinitions)
 
     ASSERT_EQ(tables.shares.DeleteByID(second.shareDefinitionId), DB_STATUS_SUCCESS);
     EXPECT_EQ(tables.shares.GetShareDefinition(second.shareDefinitionId, read), DB_STATUS_NOT_FOUND);
+
+    // Nor do the catalogue's files hold it.
+    ASSERT_EQ(tables.shares.CloseTable(), DB_STATUS_SUCCESS);
+    ASSERT_EQ(other.shares.CloseTable(), DB_STATUS_SUCCESS);
+    for (const auto& file : std::filesystem::directory_iterator(connection.GetDBPath())) {
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes.find("s3cret"), std::string::npos) << file.path();
+    }
+}
+
+TEST(SharePasswordTest, SaltedHashFitsTheColumnAndVerifies)
+{
+    std::string first, second, kept, none;
+    ASSERT_TRUE(StoredSharePassword("s3cret", &first));
+    ASSERT_TRUE(StoredSharePassword("s3cret", &second));
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(VerifySharePassword(first, "s3cret"));
+    EXPECT_TRUE(VerifySharePassword(second, "s3cret"));
+    EXPECT_FALSE(VerifySharePassword(first, "S3cret"));
+    EXPECT_FALSE(VerifySharePassword(first, ""));
+    EXPECT_FALSE(VerifySharePassword(first, "s3cret "));
+    ASSERT_TRUE(StoredSharePassword(first, &kept));
+    EXPECT_EQ(kept, first);
+    ASSERT_TRUE(StoredSharePassword("", &none));
+    EXPECT_EQ(none, "");
+    EXPECT_TRUE(VerifySharePassword("", "anything"));
+    // A column of an older catalogue still holds the typed text.
+    EXPECT_TRUE(VerifySharePassword("plain", "plain"));
+    EXPECT_FALSE(VerifySharePassword("plain", "plai"));
+    // Only the whole form counts as a hash.
+    for (const std::string& text : {first.substr(0, 31), "$s1$" + std::string(28, '*'), "x" + first.substr(1)})
+        EXPECT_FALSE(IsSharePasswordHash(text)) << text;
 }
 
 } // namespace
