@@ -163,8 +163,14 @@ public:
     bool CanRedo() const { return canRedo_; }
 
     CXMLTreeNode* BuildXMLTreeNode(int kind) override;
+    // Replaces the tools with those of a tree the base page wrote ("Page"); 1, or 0 for another
+    // tree. With a parent the page becomes its child window.
+    virtual int LoadFromXMLTreeNode(const CXMLTreeNode* tree, QWidget* parent);
 
 protected:
+    // Makes the tools of the tree's "ToolList" through the tool manager, each group a ring;
+    // tools that cannot be made are left out. The number made.
+    int ReadToolList(const CXMLTreeNode& root);
     void paintEvent(QPaintEvent* event) override;
     void SetUndoAvailability(bool canUndo, bool canRedo)
     {
