@@ -48,11 +48,10 @@ bool CFrame::WriteXML(CXMLTreeNode& element) const
            NewStringNode("Frame", frameName_, &element);
 }
 
-int CFrame::Load(const CXMLTreeNode& element)
+void CFrame::ReadXML(const CXMLTreeNode& element)
 {
     signature_.ReadXML(element, "Image");
     mask_.ReadXML(element, "Mask");
     if (const CXMLTreeNode* node = element.FindValue("Frame"))
         frameName_ = node->GetContent();
-    return 1;
 }

@@ -5,9 +5,18 @@
 //
 // Values, used on the user-interface thread; the image factory copies signatures it keeps.
 
+#include <cstdint>
 #include <string>
 
 class CXMLTreeNode;
+
+// Who asked for a picture: two numbers the asker chooses (the composer's views use the first
+// to tell requests apart); the signature owns nothing through them.
+struct ImageRequestor {
+    std::intptr_t id = 0;
+    std::intptr_t data = 0;
+    bool operator==(const ImageRequestor&) const = default;
+};
 
 enum SignatureType : int { SIG_NONE = 0, SIG_FILE = 1 };
 
@@ -22,9 +31,8 @@ public:
     void SetRotateValue(int degrees);
     int GetShrink() const { return shrink_; }
     void SetShrink(int shrink) { shrink_ = shrink ? 1 : 0; }
-    // The object that asked for the picture, told when it arrives; the signature owns nothing.
-    void* GetRequestor() const { return requestor_; }
-    void SetRequestor(void* requestor) { requestor_ = requestor; }
+    ImageRequestor GetRequestor() const { return requestor_; }
+    void SetRequestor(std::intptr_t id, std::intptr_t data) { requestor_ = {id, data}; }
     int GetGeneratorFlag() const { return generated_; }
     void SetGeneratorFlag(int generated) { generated_ = generated; }
     void SetGenerator(int generated) { generated_ = generated; }
@@ -47,7 +55,7 @@ private:
     int rotate_ = 0;
     int shrink_ = 1;
     int generated_ = 0;
-    void* requestor_ = nullptr;
+    ImageRequestor requestor_;
 };
 
 class CFrame {
@@ -57,12 +65,12 @@ public:
     const CImageSignature& GetSignature() const { return signature_; }
     const CImageSignature& GetMaskSignature() const { return mask_; }
     const std::string& GetFrameName() const { return frameName_; }
-    // Chooses the decorative frame by name ("" for none).
-    void ChooseFrame(std::string name) { frameName_ = std::move(name); }
+    // The decorative frame by name ("" for none).
+    void SetFrameName(std::string name) { frameName_ = std::move(name); }
 
     bool WriteXML(CXMLTreeNode& element) const;
-    // Reads the frame's values from a tool element; 1.
-    int Load(const CXMLTreeNode& element);
+    // Reads the frame's values from a tool element, keeping those it does not hold.
+    void ReadXML(const CXMLTreeNode& element);
 
 private:
     CImageSignature signature_;

@@ -250,7 +250,7 @@ TEST(TextAndFrame, ValuesReadBackThroughXML)
     frame.GetSignature().SetPage(2);
     frame.GetSignature().SetRotateValue(450);
     frame.GetMaskSignature().SetFile("mask.png");
-    frame.ChooseFrame("Gold");
+    frame.SetFrameName("Gold");
     std::unique_ptr<CXMLTreeNode> element(NewNode("Mixed", "", "", nullptr));
     ASSERT_TRUE(text.WriteXML(*element));
     ASSERT_TRUE(frame.WriteXML(*element));
@@ -266,7 +266,7 @@ TEST(TextAndFrame, ValuesReadBackThroughXML)
     EXPECT_EQ(textBack.GetRotation(), 270);
     EXPECT_EQ(textBack.IsBold(), 1);
     CFrame frameBack;
-    frameBack.Load(*back);
+    frameBack.ReadXML(*back);
     EXPECT_TRUE(frameBack.GetSignature().SamePicture(frame.GetSignature()));
     EXPECT_EQ(frameBack.GetSignature().GetRotateValue(), 90);
     EXPECT_EQ(frameBack.GetMaskSignature().GetFile(), "mask.png");

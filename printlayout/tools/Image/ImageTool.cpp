@@ -23,7 +23,11 @@ public:
 
 protected:
     bool WriteXML(CXMLTreeNode& element, int kind) const override { return frame_.WriteXML(element); }
-    bool ReadXML(const CXMLTreeNode& element) override { return frame_.Load(element) == 1; }
+    bool ReadXML(const CXMLTreeNode& element) override
+    {
+        frame_.ReadXML(element);
+        return true;
+    }
 
 private:
     CFrame frame_;
