@@ -69,6 +69,10 @@ public:
 
     void SetQueryObject(CQuery* query) { query_ = query; }
 
+    // Set by a host started with -A; the engine keeps it for the page types.
+    int GetAFlag() const { return aFlag_; }
+    void SetAFlag(int flag) { aFlag_ = flag; }
+
 private:
     CPage* Adopt(CPage* page, int lib, QWidget* parent);
 
@@ -79,6 +83,7 @@ private:
     std::vector<Made> pages_;
     CLayoutSettings settings_;
     CQuery* query_ = nullptr;
+    int aFlag_ = 0;
 };
 
 class CToolManager {

@@ -1,4 +1,5 @@
 #include "printlayout/engine/Frame.h"
+#include "printlayout/engine/LayoutDoc.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/PageFactory.h"
 #include "printlayout/engine/Tool.h"
@@ -310,6 +311,40 @@ TEST_F(PageDrawing, QualitySevenIsThePrintedPageAtTheOrigin)
                 ++(QRect(20, 60, 60, 20).contains(x, y) ? inside : outside);
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Managers, LayoutDocumentOwnsItsPagesAndTemplates)
+{
+    CPageManager* pages = GetGlobalPageManager();
+    const int before = pages->GetNumPages();
+    {
+        CLayoutDoc doc;
+        CPage* page = pages->New("Letter", nullptr);
+        CPage* templ = pages->New("A4", nullptr);
+        EXPECT_EQ(doc.AddPage(page), 1);
+        EXPECT_EQ(doc.AddTemplate(templ), 1);
+        EXPECT_EQ(doc.AddPage(page), 0);
+        EXPECT_EQ(doc.AddTemplate(page), 0);
+        EXPECT_EQ(doc.AddPage(nullptr), 0);
+        EXPECT_EQ(doc.GetNumPages(), 1);
+        EXPECT_EQ(doc.GetPageAt(0), page);
+        EXPECT_EQ(doc.GetTemplateAt(0), templ);
+        for (int bad : {-1, 1})
+            EXPECT_EQ(doc.GetPageAt(bad), nullptr);
+        doc.SetTitle("Calendar");
+        doc.EmptyTitle();
+        EXPECT_EQ(doc.GetTitle(), "");
+        EXPECT_EQ(pages->GetNumPages(), before + 2);
+        doc.DeleteContents();
+        EXPECT_EQ(doc.GetNumPages(), 0);
+        EXPECT_EQ(pages->GetNumPages(), before);
+        doc.AddPage(pages->New("A4", nullptr));
+    }
+    EXPECT_EQ(pages->GetNumPages(), before); // the destructor deletes what is left
 }
 
 } // namespace
