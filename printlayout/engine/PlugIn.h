@@ -26,9 +26,9 @@ public:
     virtual int Query(int code, void* data) = 0;
 };
 
-// The engine's query codes.
+// The engine's query codes; the engine tells the host and takes no answer from these.
 enum EngineQuery : int {
-    // data: const char* the Layout folder the libraries are loaded from; answer 1 to load them.
+    // data: const char* a folder the libraries are about to be loaded from.
     QUERY_LOAD_LIBRARIES = 100,
     // data: const char* the path of a library that was loaded.
     QUERY_LIBRARY_LOADED = 101,

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -81,10 +82,20 @@ TEST_F(Managers, LibrariesLoadOnceThroughTheHostQuery)
 {
     ASSERT_EQ(loaded_, 1);
     const auto& calls = Recorded().calls;
-    ASSERT_GE(calls.size(), 5u);
+    auto recorded = [&](int code, const std::string& file) {
+        return std::any_of(calls.begin(), calls.end(), [&](const auto& call) {
+            return call.first == code && call.second.size() >= file.size() &&
+                   call.second.compare(call.second.size() - file.size(), file.size(), file) == 0;
+        });
+    };
+    ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], std::make_pair(int(QUERY_LOAD_LIBRARIES), std::string(TEST_LAYOUT_DIR)));
-    EXPECT_EQ(calls[1].first, QUERY_LIBRARY_LOADED);
-    EXPECT_NE(calls[1].second.find("TestPage.so"), std::string::npos);
+    EXPECT_TRUE(recorded(QUERY_LOAD_LIBRARIES, PROGRAM_LAYOUT_DIR));
+    EXPECT_TRUE(recorded(QUERY_LIBRARY_LOADED, "/TestPage.so"));
+    EXPECT_TRUE(recorded(QUERY_LIBRARY_LOADED, "/ImageTool.so"));
+    EXPECT_TRUE(recorded(QUERY_LIBRARY_LOADED, "/TextTool.so"));
+    // Half of the page family: it could not destroy its pages.
+    EXPECT_TRUE(recorded(QUERY_LIBRARY_REFUSED, "/HalfPage.so"));
     const std::size_t before = calls.size();
     EXPECT_EQ(LoadPageAndToolPlugins(&Recorded()), 1);
     EXPECT_EQ(Recorded().calls.size(), before);
