@@ -227,3 +227,28 @@ function(lumvex_suite_version_note target description file_name)
             ${key} FileVersion "${LUMVEX_SUITE_VERSION}" ${key} FileDescription "${description}"
             ${key} OriginalFilename "${file_name}")
 endfunction()
+
+# lumvex_layout_module(name SOURCES files... [OUTPUT_NAME file name without ".so"]
+#                      [OUTPUT_DIRECTORY folder])
+# A page or tool library of the print-layout engine: "<OUTPUT_NAME>.so" in the Layout folder
+# beside the programs (or the folder given, for test libraries), over the shared engine,
+# exporting only the page and tool functions.
+function(lumvex_layout_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${name})
+  endif()
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/Layout)
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/LayoutExports.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/LayoutExports.map)
+  target_link_libraries(${name} PRIVATE printlayout_engine)
+endfunction()

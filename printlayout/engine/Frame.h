@@ -1,0 +1,79 @@
+#pragma once
+// A picture tool's pictures: `CImageSignature` names one picture (file, page, rotation in
+// quarter turns, shrink-to-fit) and who asked for it; `CFrame` holds a tool's picture, its mask
+// and the name of its decorative frame, and reads and writes them as XML values.
+//
+// Values, used on the user-interface thread; the image factory copies signatures it keeps.
+
+#include <cstdint>
+#include <string>
+
+class CXMLTreeNode;
+
+// Who asked for a picture: two numbers the asker chooses (the composer's views use the first
+// to tell requests apart); the signature owns nothing through them.
+struct ImageRequestor {
+    std::intptr_t id = 0;
+    std::intptr_t data = 0;
+    bool operator==(const ImageRequestor&) const = default;
+};
+
+enum SignatureType : int { SIG_NONE = 0, SIG_FILE = 1 };
+
+class CImageSignature {
+public:
+    const std::string& GetFile() const { return file_; }
+    void SetFile(std::string file) { file_ = std::move(file); }
+    int GetPage() const { return page_; }
+    void SetPage(int page) { page_ = page < 0 ? 0 : page; }
+    // Degrees, kept as 0, 90, 180 or 270 (other values are turned to the quarter below).
+    int GetRotateValue() const { return rotate_; }
+    void SetRotateValue(int degrees);
+    int GetShrink() const { return shrink_; }
+    void SetShrink(int shrink) { shrink_ = shrink ? 1 : 0; }
+    ImageRequestor GetRequestor() const { return requestor_; }
+    void SetRequestor(std::intptr_t id, std::intptr_t data) { requestor_ = {id, data}; }
+    int GetGeneratorFlag() const { return generated_; }
+    void SetGeneratorFlag(int generated) { generated_ = generated; }
+    void SetGenerator(int generated) { generated_ = generated; }
+    int GetSigType() const { return file_.empty() ? SIG_NONE : SIG_FILE; }
+    // Forgets the picture (file and page), keeping the other settings.
+    void RemoveImage();
+    void Copy(const CImageSignature& other) { *this = other; }
+
+    // Same picture: file, page and rotation (the requestor does not count).
+    bool SamePicture(const CImageSignature& other) const;
+
+    // Writes the values under prefix ("Image", "Mask") into element; false when a node could
+    // not be made. Reading takes what is there and keeps the rest.
+    bool WriteXML(CXMLTreeNode& element, const char* prefix) const;
+    void ReadXML(const CXMLTreeNode& element, const char* prefix);
+
+private:
+    std::string file_;
+    int page_ = 0;
+    int rotate_ = 0;
+    int shrink_ = 1;
+    int generated_ = 0;
+    ImageRequestor requestor_;
+};
+
+class CFrame {
+public:
+    CImageSignature& GetSignature() { return signature_; }
+    CImageSignature& GetMaskSignature() { return mask_; }
+    const CImageSignature& GetSignature() const { return signature_; }
+    const CImageSignature& GetMaskSignature() const { return mask_; }
+    const std::string& GetFrameName() const { return frameName_; }
+    // The decorative frame by name ("" for none).
+    void SetFrameName(std::string name) { frameName_ = std::move(name); }
+
+    bool WriteXML(CXMLTreeNode& element) const;
+    // Reads the frame's values from a tool element, keeping those it does not hold.
+    void ReadXML(const CXMLTreeNode& element);
+
+private:
+    CImageSignature signature_;
+    CImageSignature mask_;
+    std::string frameName_;
+};

@@ -1,0 +1,201 @@
+#pragma once
+// The base of every page type: a window that holds tools in z-order (index 0 at the back),
+// their selection and rings, the page size and margins, the rectangles it draws into and the
+// undo hooks a page type fills.
+//
+// Every index a caller passes is checked: an index outside the tools or the styles is
+// answered with null or 0, never by throwing through the event loop.
+//
+// Draw qualities: 0 and 6 print (background and tools in the print rectangle), 1 the editing
+// view (outlined page, margins when shown, selection marks), 2 the editing view with the grid,
+// 3 a preview, 4 a preview on white whatever the background, 5 nothing, 7 the finished page
+// in the print rectangle.
+//
+// A page owns its tools. A page and its tools are used on the user-interface thread only.
+
+#include "printlayout/engine/Dimensions.h"
+#include "printlayout/engine/PlugIn.h"
+
+#include <QColor>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CPageManager;
+class CTool;
+class QPainter;
+
+// The grid, ruler and margin settings of a page manager, which every page of it draws with.
+struct CLayoutSettings {
+    int showGrid = 0;
+    int snapToGrid = 0;
+    int showMargin = 0;
+    int usePrinterMargin = 0;
+    int showRulers = 1;
+    CPageDim grid{0.25, 0.25, 1};
+    QColor gridColor{192, 192, 192};
+    QColor marginColor{255, 0, 0};
+};
+
+class CPage : public QWidget, public CPlugIn {
+public:
+    CPage();
+    ~CPage() override;
+
+    CPageManager* GetPageManager() const { return manager_; }
+    // The manager's settings are read at every drawing; null stands for the defaults.
+    void SetPageManager(CPageManager* manager, const CLayoutSettings* settings)
+    {
+        manager_ = manager;
+        settings_ = settings;
+    }
+    const CLayoutSettings& GetLayoutSettings() const;
+
+    // Makes the page a child window of parent; 1, or 0 without a parent.
+    virtual int Create(QWidget* parent);
+
+    // Size and styles. The base page has no styles of its own.
+    const CPageDim& GetPageDim() const { return dim_; }
+    void SetPageDim(const CPageDim& dim) { dim_ = dim; }
+    virtual int GetNumStyles() const { return 0; }
+    // Copies style index's name into buffer; 0 for an index outside the styles.
+    virtual int GetStyleNameAt(int index, char* buffer, int size) const;
+    // 1, or 0 (nothing changed) for an index outside the styles.
+    virtual int SetCurrentStyle(int index);
+    virtual int GetCurrentStyle() const { return currentStyle_; }
+    const CMarginDim& GetMargins() const { return margins_; }
+    void SetMargins(const CMarginDim& margins) { margins_ = margins; }
+    // Tools may be placed only inside the restriction rectangle when it is not empty.
+    void SetRestrictionRect(const CToolDim& rect) { restriction_ = rect; }
+    const CToolDim& GetRestrictionRect() const { return restriction_; }
+
+    // Tools.
+    // The page takes the tool (front-most); 0 when it is null or already on a page.
+    int AddTool(CTool* tool);
+    int GetNumTools() const { return static_cast<int>(tools_.size()); }
+    CTool* GetToolAt(int index) const;
+    // -1 when the tool is not on this page.
+    int GetToolIndex(const CTool* tool) const;
+    // Takes the tool off the page: destroys it when destroy is non-zero, else hands it to the
+    // caller. 0 when it is not on this page.
+    int RemoveTool(CTool* tool, int destroy);
+    void DeleteAllTools();
+    void DeleteSelectedTools();
+    virtual void PageHasChanged(int redraw);
+    bool IsModified() const { return modified_; }
+
+    // Z-order; each 1, or 0 when the tool is not on this page.
+    int MoveToolToFront(CTool* tool);
+    int MoveToolToBack(CTool* tool);
+    int MoveToolForward(CTool* tool);
+    int MoveToolBack(CTool* tool);
+
+    // Selection and rings.
+    int GetNumSelected() const;
+    void SelectAll(int select);
+    // Selects every member of the rings of the selected tools.
+    void SelectLinked();
+    // The real rectangle around the selected tools; false when none is selected.
+    bool FindSelectedToolsRect(double& left, double& top, double& right, double& bottom) const;
+    // Two or more selected tools that are not all in one ring can be linked.
+    bool IsLinkAvailable() const;
+    bool IsUnlinkAvailable() const;
+    void OnLink();
+    void OnUnlink();
+
+    // Alignment to the rectangle around the selection; sizes follow the first selected tool
+    // in page order. Each answers the number of tools moved or sized.
+    int LeftAlignSelectedTools();
+    int RightAlignSelectedTools();
+    int TopAlignSelectedTools();
+    int BottomAlignSelectedTools();
+    int CenterHorizontalSelectedTools();
+    int CenterVerticalSelectedTools();
+    int WidthAlignSelectedTools();
+    int HeightAlignSelectedTools();
+    int SizeAlignSelectedTools();
+    // Abutting: in order along the axis, each tool is put against the one before it (the
+    // first stays).
+    int AbutLeftToRight();
+    int AbutRightToLeft();
+    int AbutTopToBottom();
+    int AbutBottomToTop();
+    // Equal gaps between three or more selected tools, the outer two staying.
+    int SpaceHorizontalSelectedTools();
+    int SpaceVerticalSelectedTools();
+
+    // Pixels and rectangles. The view says its size; the page fits itself into it.
+    virtual void ViewHasSized(int width, int height);
+    QRect GetPageDrawRect() const { return drawRect_; }
+    void SetPagePrintRect(const QRect& rect) { printRect_ = rect; }
+    // The draw rectangle moved to the origin when no print rectangle was set.
+    QRect GetPagePrintRect() const;
+    // Pixels per real unit of the draw rectangle, and real units per pixel.
+    double GetPixelToUnitWidthRatio() const;
+    double GetPixelToUnitHeightRatio() const;
+    double GetUnitToPixelWidthRatio() const;
+    double GetUnitToPixelHeightRatio() const;
+    // A dimension for the tool at the pixel point (relative to the page's corner), of the
+    // tool's own size, moved inside the page.
+    void CalculateCreationPosAndSize(const CTool* tool, QPoint point, CToolDim& out) const;
+
+    // Drawing.
+    void Draw(int quality, QPainter& painter);
+    virtual void DrawPage(int quality, QPainter& painter);
+    virtual void DrawMargin(int quality, QPainter& painter);
+    virtual void DrawGrid(int quality, QPainter& painter);
+    virtual void DrawTools(int quality, QPainter& painter);
+    void SetPageFocus(bool focus) { focus_ = focus; }
+    bool HasPageFocus() const { return focus_; }
+    QColor GetFocussedToolColor() const { return QColor(0, 0, 255); }
+
+    // Undo hooks, filled by page types.
+    virtual int SaveUndoState() { return 0; }
+    virtual int StepUndo(int back) { return 0; }
+    int Undo() { return canUndo_ ? StepUndo(1) : 0; }
+    int Redo() { return canRedo_ ? StepUndo(0) : 0; }
+    // Sets the undo-recording state (non-zero: nothing is recorded) and answers it.
+    int DisableUndo(int disable) { return undoDisabled_ = disable; }
+    int GetUndoDisabled() const { return undoDisabled_; }
+    bool CanUndo() const { return canUndo_; }
+    bool CanRedo() const { return canRedo_; }
+
+    CXMLTreeNode* BuildXMLTreeNode(int kind) override;
+    // Replaces the tools with those of a tree the base page wrote ("Page"); 1, or 0 for another
+    // tree. With a parent the page becomes its child window.
+    virtual int LoadFromXMLTreeNode(const CXMLTreeNode* tree, QWidget* parent);
+
+protected:
+    // Makes the tools of the tree's "ToolList" through the tool manager, each group a ring;
+    // tools that cannot be made are left out. The number made.
+    int ReadToolList(const CXMLTreeNode& root);
+    void paintEvent(QPaintEvent* event) override;
+    void SetUndoAvailability(bool canUndo, bool canRedo)
+    {
+        canUndo_ = canUndo;
+        canRedo_ = canRedo;
+    }
+    // The rectangle a quality draws into.
+    QRect TargetRect(int quality) const;
+
+private:
+    std::vector<CTool*> Selected() const;
+    int MoveTool(CTool* tool, int to);
+
+    CPageManager* manager_ = nullptr;
+    const CLayoutSettings* settings_ = nullptr;
+    CPageDim dim_{8.5, 11.0, 1};
+    CMarginDim margins_;
+    CToolDim restriction_;
+    int currentStyle_ = 0;
+    std::vector<std::unique_ptr<CTool>> tools_;
+    QRect drawRect_;
+    QRect printRect_;
+    bool focus_ = false;
+    bool modified_ = false;
+    bool canUndo_ = false;
+    bool canRedo_ = false;
+    int undoDisabled_ = 0;
+};

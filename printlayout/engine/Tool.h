@@ -1,0 +1,85 @@
+#pragma once
+// A tool: one object on a page (picture frame, text, calendar, ...), with its rectangle in
+// real units, its flags and its place in a ring of linked tools.
+//
+// Rings: GetNextInGroup walks the members and comes back to the first; a tool alone is a
+// ring of one. LinkToGroup(previous) puts the tool (with its own ring) after previous.
+//
+// The tool's XML is an element named after its type ("Image", "Text") holding Float values
+// X, Y, Width and Height in real units, then what the type adds (WriteXML/ReadXML).
+//
+// A tool belongs to at most one page, which owns it. Used on the user-interface thread only.
+
+#include "printlayout/engine/Dimensions.h"
+#include "printlayout/engine/PlugIn.h"
+
+#include <string>
+
+class CPage;
+class QPainter;
+class QRectF;
+
+enum ToolFlag : int { TOOL_SELECTED = 1 };
+
+class CTool : public CPlugIn {
+public:
+    explicit CTool(std::string typeName);
+    ~CTool() override;
+
+    const std::string& GetTypeName() const { return typeName_; }
+
+    CToolDim& GetDim() { return dim_; }
+    const CToolDim& GetDim() const { return dim_; }
+    void SetDim(const CToolDim& dim) { dim_ = dim; }
+
+    int GetToolFlags() const { return flags_; }
+    // Selects (select 1) or deselects the tool; repaints the page when redraw is non-zero.
+    void Select(int redraw, int select);
+    bool IsSelected() const { return (flags_ & TOOL_SELECTED) != 0; }
+
+    CPage* GetPage() const { return page_; }
+    // Puts the tool on the page (the page takes it) with the dimension, or its own when null;
+    // 1, or 0 when the page is null or already holds it.
+    virtual int PlaceOnPage(const CToolDim* dim, CPage* page);
+    // Called by the page that takes or gives up the tool.
+    void AttachToPage(CPage* page) { page_ = page; }
+
+    CTool* GetNextInGroup() const { return next_; }
+    void LinkToGroup(CTool* previous);
+    // Takes the tool out of its ring, leaving it alone.
+    void Unlink();
+    int GroupSize() const;
+    bool IsInGroupOf(const CTool* other) const;
+    // 1 when every member of the ring is on this tool's page; 0 otherwise.
+    virtual int CheckGroup() const;
+    // Leaves every member of the ring alone.
+    virtual void RepairGroup();
+
+    // 1 when the rectangle leaves the page's rectangle.
+    virtual int IsOutsidePage() const;
+    // Moves the tool inside the page, shrinking it when larger.
+    virtual void MoveInsidePage();
+    virtual void AfterPaste() {}
+
+    // Draws the tool into target (the tool's rectangle in the painter's pixels).
+    virtual void Draw(int quality, QPainter& painter, const QRectF& target) const;
+
+    CXMLTreeNode* BuildXMLTreeNode(int kind) override;
+    // Reads the element's values; 1, or 0 when the element is not of this type or holds no
+    // usable rectangle.
+    virtual int LoadFromXMLTreeNode(const CXMLTreeNode* element);
+
+protected:
+    // What a type adds to its element, and reads back from it.
+    virtual bool WriteXML(CXMLTreeNode& element, int kind) const { return true; }
+    virtual bool ReadXML(const CXMLTreeNode& element) { return true; }
+
+private:
+    CTool* Previous() const;
+
+    std::string typeName_;
+    CToolDim dim_;
+    int flags_ = 0;
+    CPage* page_ = nullptr;
+    CTool* next_ = this;
+};

@@ -1,0 +1,61 @@
+// The "Text" tool: a text object drawn in the tool's rectangle, its font sized by the page's
+// pixels per point.
+#include "printlayout/engine/Page.h"
+#include "printlayout/engine/TextObject.h"
+#include "printlayout/engine/Tool.h"
+#include "printlayout/engine/Units.h"
+#include "printlayout/engine/XMLTree.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr double kRealUnitsPerPoint = engine::kRealUnitsPerInch / 72.0;
+
+class CTextTool : public CTool {
+public:
+    CTextTool() : CTool("Text") { GetDim() = CToolDim(0, 0, 5080, 1270, 0); }
+
+    CTextObject& GetTextObject() { return text_; }
+
+    void Draw(int quality, QPainter& painter, const QRectF& target) const override
+    {
+        const double realWidth = GetDim().GetRealWidth();
+        if (quality != 5 && realWidth > 0)
+            text_.Draw(painter, target, target.width() / realWidth * kRealUnitsPerPoint);
+        CTool::Draw(quality, painter, target);
+    }
+
+protected:
+    bool WriteXML(CXMLTreeNode& element, int kind) const override { return text_.WriteXML(element); }
+    bool ReadXML(const CXMLTreeNode& element) override
+    {
+        text_.ReadXML(element);
+        return true;
+    }
+
+private:
+    CTextObject text_;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int GetNumToolTypes()
+{
+    return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) const char* GetToolTypeName(int type)
+{
+    return type == 0 ? "Text" : nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) CTool* NewTool(int type)
+{
+    return type == 0 ? new CTextTool : nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) void DeleteTool(CTool* tool)
+{
+    delete tool;
+}
