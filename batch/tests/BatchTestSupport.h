@@ -2,6 +2,7 @@
 // What the batch tests share: a step taken once the running modal loop reaches a state, and
 // the message boxes answered in order while their texts are kept.
 
+#include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
