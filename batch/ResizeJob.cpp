@@ -1,6 +1,7 @@
 #include "batch/ResizeJob.h"
 
 #include "batch/BatchResources.h"
+#include "batch/WizardSheet.h"
 #include "batch/ResizePages.h"
 #include "core/RegKey.h"
 #include "imaging/Geometry.h"
@@ -88,7 +89,7 @@ struct ResizeContext {
 int PictureProgress(void* context, int done, int total)
 {
     auto* c = static_cast<ResizeContext*>(context);
-    if (!BatchProgressPage::Step(c->page))
+    if (c->page && !BatchProgressPage::Step(c->page))
         return 0;
     if (c->bar) {
         c->bar->setRange(0, total);

@@ -142,7 +142,6 @@ CBatchResizeDialog::CBatchResizeDialog(ResizeJob& job)
     Commands().On(4287, [this] { RunOptions(); });
     for (int id : {4472, 4470, 4473, 4467, 4476})
         Commands().On(static_cast<UINT>(id), [this] { UpdateControls(); });
-    const std::string helpFile = job.HelpFile;
     ControlHelp(this, kSettingsHelp, 0, [&job](int topic) {
         return shell::OpenHelpPage(HelpFolderOf(job.HelpFile), topic);
     });
