@@ -7,6 +7,7 @@
 #include "imaging/Geometry.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/DeviceContext.h"
 #include "plugins/host/Image.h"
 #include "writing/BatchOutput.h"
 #include "writing/WriterSupport.h"
@@ -98,21 +99,22 @@ int PictureProgress(void* context, int done, int total)
     return 1;
 }
 
-// The decoded page as a Dib of its own: the page's deep Dib when it has one, else a copy of its
-// bitmap.
+// The decoded page as a Dib of its own: the page's deep Dib when it has one, else its bitmap
+// taken over whole (a copy would hold the picture twice while the page still has it).
 Dib* TakeDecodedPage(Image& image)
 {
     if (Dib* taken = image.TakePageDib(-1))
         return taken;
-    HBITMAP bitmap = image.GetPageBitmap(-1);
+    HBITMAP bitmap = image.TakePageBitmap(-1);
     if (!bitmap)
         return nullptr;
-    auto* copy = new Dib;
-    if (!copy->FromBitmap(bitmap)) {
-        delete copy;
+    auto* picture = new Dib;
+    if (!picture->FromBitmapShared(bitmap, true)) {
+        delete picture;
+        DeleteObject(bitmap);
         return nullptr;
     }
-    return copy;
+    return picture;
 }
 
 Dib* ResizePage(void* context, int page)
