@@ -2,6 +2,9 @@
 
 #include "browser/BrowserTools.h"
 
+#include "batch/ResizeJob.h"
+#include "browser/BatchOutputCatalogue.h"
+
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserHost.h"
 #include "browser/LumvexFrame.h"
@@ -13,6 +16,7 @@
 #include "datamanager/DataManagerContext.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "model/AmbryxCatalogue.h"
+#include "model/FolderFactory.h"
 #include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
 #include "imageview/OpenImageDialog.h"
@@ -30,9 +34,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <list>
 #include <memory>
 
 namespace {
+
+constexpr UINT kResizeCommand = 2045;
 
 PlugInManager* PlugIns()
 {
@@ -144,11 +151,24 @@ public:
         return SetDesktopWallpaper(*manager, WindowHandle(owner), picture, flags, gamma, nullptr);
     }
 
-    // The batch tools and the file-list generator belong to their own share; until they land
-    // the commands run nothing.
-    void RunBatchTool(UINT, IBrowser*, const CDirRefTable&, std::vector<std::string>&, std::vector<std::string>&,
-                      std::vector<std::string>&) override
+    // The tools that have landed run their wizards; the others, and the file-list generator,
+    // run nothing until they land.
+    void RunBatchTool(UINT command, IBrowser* browser, const CDirRefTable& entries, std::vector<std::string>& modified,
+                      std::vector<std::string>& created, std::vector<std::string>& deleted) override
     {
+        if (command != kResizeCommand)
+            return;
+        std::list<std::string> changed, made, removed;
+        IBrowserHost* host = BrowserHost();
+        ResizeJob job(browser, &changed, &made, &removed, host ? host->GetHelpFilePath() : std::string());
+        BrowserBatchCatalogue catalogue(browser);
+        job.SetCatalogue(&catalogue);
+        PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+        job.SetPlugIns(manager ? manager : PlugIns());
+        job.Run(kOptionsKeyPath, shell::GetSpecialFolder(shell::SpecialFolder::Pictures), entries);
+        modified.insert(modified.end(), changed.begin(), changed.end());
+        created.insert(created.end(), made.begin(), made.end());
+        deleted.insert(deleted.end(), removed.begin(), removed.end());
     }
     void GenerateFileList(QWidget*, bool, const CDirRefTable&, const std::string&) override {}
 

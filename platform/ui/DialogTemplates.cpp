@@ -257,7 +257,7 @@ QWidget* MakeControl(QWidget* dialog, const DialogItemResource& item)
 }
 
 // Radio buttons form groups that start at a WS_GROUP item, as the system's dialogs do.
-void GroupRadioButtons(QDialog* dialog, const std::vector<std::pair<QWidget*, DWORD>>& controls)
+void GroupRadioButtons(QWidget* dialog, const std::vector<std::pair<QWidget*, DWORD>>& controls)
 {
     QButtonGroup* group = nullptr;
     for (const auto& [control, style] : controls) {
@@ -377,7 +377,7 @@ void RegisterWindowClass(const char* className, WindowClassFactory factory)
     r.classes[Lower(className)] = std::move(factory);
 }
 
-void BuildDialogControls(QDialog* dialog, const DialogTemplate& t)
+void BuildDialogControls(QWidget* dialog, const DialogTemplate& t)
 {
     const QFont font = FontOf(t);
     dialog->setFont(font);

@@ -130,8 +130,9 @@ using WindowClassFactory = std::function<QWidget*(QWidget* parent, const DialogI
 void RegisterWindowClass(const char* className, WindowClassFactory factory);
 
 // Makes the dialog's controls (each with its control id) and sizes the dialog in its font's
-// dialog units. A class nobody registered becomes a blank child that still carries its id.
-void BuildDialogControls(QDialog* dialog, const DialogTemplate& dialogTemplate);
+// dialog units. A class nobody registered becomes a blank child that still carries its id. A
+// property page is built the same way (its controls report to the page).
+void BuildDialogControls(QWidget* dialog, const DialogTemplate& dialogTemplate);
 
 // A dialog run by a procedure: WM_INITDIALOG with param first, then WM_COMMAND with the
 // control id and the notification code for clicks and changes (Esc and closing the window

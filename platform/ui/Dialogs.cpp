@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QImage>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -271,7 +276,69 @@ LRESULT DialogBase::WindowProc(Message& message)
 
 // ---- Property sheets and wizards -----------------------------------------------------------
 
+namespace {
+
+// The white band over a wizard's interior pages: the page's title in bold, its subtitle
+// indented below, the header bitmap at the right.
+QWidget* MakeHeaderBand(QWidget* sheet, QLabel** title, QLabel** subtitle)
+{
+    auto* band = new QFrame(sheet);
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    band->setPalette(palette);
+    band->setFrameShape(QFrame::NoFrame);
+    auto* row = new QHBoxLayout(band);
+    auto* texts = new QVBoxLayout;
+    *title = new QLabel(band);
+    QFont bold = (*title)->font();
+    bold.setBold(true);
+    (*title)->setFont(bold);
+    *subtitle = new QLabel(band);
+    (*subtitle)->setWordWrap(true);
+    (*subtitle)->setContentsMargins(16, 0, 0, 0);
+    texts->addWidget(*title);
+    texts->addWidget(*subtitle);
+    row->addLayout(texts, 1);
+    auto* picture = new QLabel(band);
+    picture->setObjectName(QStringLiteral("headerBitmap"));
+    row->addWidget(picture);
+    return band;
+}
+
+}  // namespace
+
 PropertyPage::PropertyPage(const char* title) : title_(title ? title : "") {}
+
+bool PropertyPage::LoadTemplate(HINSTANCE instance, UINT dialogId)
+{
+    std::optional<DialogTemplate> t = FindDialogTemplate(instance, dialogId);
+    if (!t)
+        return false;
+    BuildDialogControls(this, *t);
+    setMinimumSize(size());
+    return true;
+}
+
+void PropertyPage::SetHeader(const char* title, const char* subtitle)
+{
+    headerTitle_ = title ? title : "";
+    headerSubtitle_ = subtitle ? subtitle : "";
+}
+
+LRESULT PropertyPage::WindowProc(Message& message)
+{
+    if (message.message != WM_COMMAND)
+        return OnMessage(message);
+    const int id = static_cast<int>(message.wParam & 0xFFFF);
+    const WORD code = static_cast<WORD>((message.wParam >> 16) & 0xFFFF);
+    if (code != 0)
+        OnControlNotify(id, code);
+    else
+        OnCommand(static_cast<UINT>(id));
+    return 0;
+}
 
 void PropertyPage::SetModified(bool modified)
 {
@@ -286,10 +353,18 @@ PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(
 {
     setWindowTitle(Utf8(caption));
     auto* layout = new QVBoxLayout(this);
+    header_ = MakeHeaderBand(this, &headerTitle_, &headerSubtitle_);
+    header_->hide();
     tabs_ = new QTabBar(this);
     stack_ = new QStackedWidget(this);
+    watermark_ = new QLabel(this);
+    watermark_->hide();
+    auto* body = new QHBoxLayout;
+    body->addWidget(watermark_);
+    body->addWidget(stack_, 1);
+    layout->addWidget(header_);
     layout->addWidget(tabs_);
-    layout->addWidget(stack_, 1);
+    layout->addLayout(body, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     layout->addLayout(row);
@@ -413,6 +488,60 @@ void PropertySheet::ShowPage(int index)
     stack_->setCurrentIndex(index);
     tabs_->setCurrentIndex(index);
     shown_[static_cast<std::size_t>(index)] = true;
+    ShowHeaderOf(Page(index));
+}
+
+void PropertySheet::SetWizard97(const QImage& watermark, const QImage& header)
+{
+    wizard97_ = true;
+    watermark_->setPixmap(QPixmap::fromImage(watermark));
+    if (auto* picture = header_->findChild<QLabel*>(QStringLiteral("headerBitmap")))
+        picture->setPixmap(QPixmap::fromImage(header));
+    ShowHeaderOf(Page(active_));
+}
+
+QWidget* PropertySheet::Watermark() const
+{
+    return watermark_;
+}
+
+void PropertySheet::ShowHeaderOf(const PropertyPage* page)
+{
+    if (!wizard97_ || !page)
+        return;
+    header_->setVisible(!page->IsExterior());
+    watermark_->setVisible(page->IsExterior());
+    headerTitle_->setText(Utf8(page->HeaderTitle().c_str()));
+    headerSubtitle_->setText(Utf8(page->HeaderSubtitle().c_str()));
+}
+
+void PropertySheet::SetFinishText(const char* text)
+{
+    Button(ID_WIZFINISH)->setText(Utf8(text));
+    Button(ID_WIZFINISH)->setVisible(true);
+    Button(ID_WIZFINISH)->setEnabled(true);
+    Button(ID_WIZBACK)->hide();
+    Button(ID_WIZNEXT)->hide();
+}
+
+void PropertySheet::PressButton(int button)
+{
+    switch (button) {
+    case PSBTN_BACK:
+        PressBack();
+        break;
+    case PSBTN_NEXT:
+        PressNext();
+        break;
+    case PSBTN_FINISH:
+        OnOK();
+        break;
+    case PSBTN_CANCEL:
+        OnCancel();
+        break;
+    default:
+        break;
+    }
 }
 
 bool PropertySheet::SetActivePage(int index)

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+class QLabel;
 class QMessageBox;
 class QRect;
 class QPushButton;
@@ -145,11 +147,22 @@ enum : int {
     ID_WIZFINISH = 0x3025,
 };
 
+// The sheet's buttons, as a page asks the sheet to press one.
+enum : int {
+    PSBTN_BACK = 0,
+    PSBTN_NEXT = 1,
+    PSBTN_FINISH = 2,
+    PSBTN_CANCEL = 5,
+};
+
 class PropertySheet;
 
 // One page. Returning FALSE from OnKillActive keeps the page; OnWizardNext and OnWizardBack
-// answer 0 for the neighbouring page, -1 to stay, or a page index to jump to.
-class PropertyPage : public QWidget, public CommandTarget {
+// answer 0 for the neighbouring page, -1 to stay, or a page index to jump to. A page built
+// from a template hears its controls as a dialog does: clicks as commands, other
+// notifications through OnControlNotify; every other message (one posted to the page's own
+// handle, say) goes to OnMessage.
+class PropertyPage : public QWidget, public CommandTarget, public MessageHandler {
 public:
     explicit PropertyPage(const char* title);
 
@@ -157,6 +170,21 @@ public:
     PropertySheet* Sheet() const { return sheet_; }
     void SetModified(bool modified = true);
     bool IsModified() const { return modified_; }
+
+    // Builds the page's controls from the module's dialog template; false when there is none.
+    bool LoadTemplate(HINSTANCE instance, UINT dialogId);
+    // What a wizard's header shows above the page (the wizard look of SetWizard97).
+    void SetHeader(const char* title, const char* subtitle);
+    const std::string& HeaderTitle() const { return headerTitle_; }
+    const std::string& HeaderSubtitle() const { return headerSubtitle_; }
+    // An exterior page (a wizard's welcome or finish page) has no header and shows the
+    // watermark beside it.
+    void SetExterior(bool exterior) { exterior_ = exterior; }
+    bool IsExterior() const { return exterior_; }
+
+    virtual void OnControlNotify(int id, WORD code) {}
+    virtual LRESULT OnMessage(Message& message) { return 0; }
+    LRESULT WindowProc(Message& message) override;
 
     virtual BOOL OnSetActive() { return TRUE; }
     virtual BOOL OnKillActive() { return TRUE; }
@@ -175,8 +203,11 @@ public:
 private:
     friend class PropertySheet;
     std::string title_;
+    std::string headerTitle_;
+    std::string headerSubtitle_;
     PropertySheet* sheet_ = nullptr;
     bool modified_ = false;
+    bool exterior_ = false;
 };
 
 // Pages in one dialog: tabs with OK, Cancel and Apply, or, in wizard mode, one page at a
@@ -200,12 +231,23 @@ public:
     bool SetActivePage(int index);
     void SetWizardButtons(DWORD flags);
     QPushButton* Button(int id) const;
+    // The wizard look later wizards share: a header band over interior pages with the page's
+    // title and subtitle and the header bitmap, and the watermark beside exterior pages. Call
+    // after SetWizardMode.
+    void SetWizard97(const QImage& watermark, const QImage& header);
+    QWidget* HeaderBand() const { return header_; }
+    QWidget* Watermark() const;
+    // Finish takes the text and is the one button left enabled beside Cancel and Help: Back
+    // and Next go, as a wizard's last step shows them.
+    void SetFinishText(const char* text);
 
     // The buttons' actions, callable directly.
     void PressBack();
     void PressNext();
     bool PressApply();
     void PressHelp();
+    // PSBTN_BACK, PSBTN_NEXT, PSBTN_FINISH or PSBTN_CANCEL, as if the user pressed it.
+    void PressButton(int button);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -216,7 +258,12 @@ private:
     QPushButton* AddButton(int id, const char* text);
     bool ApplyAll();
     void ShowPage(int index);
+    void ShowHeaderOf(const PropertyPage* page);
 
+    QWidget* header_ = nullptr;
+    QLabel* headerTitle_ = nullptr;
+    QLabel* headerSubtitle_ = nullptr;
+    QLabel* watermark_ = nullptr;
     std::vector<PropertyPage*> pages_;
     std::vector<bool> shown_;
     QTabBar* tabs_ = nullptr;
@@ -224,6 +271,7 @@ private:
     std::vector<QPushButton*> buttons_;
     int active_ = -1;
     bool wizard_ = false;
+    bool wizard97_ = false;
 };
 
 // ---- Message boxes -------------------------------------------------------------------------

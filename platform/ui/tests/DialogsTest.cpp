@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,6 +300,92 @@ TEST_F(Dialogs, WizardMovesPageByPageAndFinishes)
     wizard.Button(ID_WIZFINISH)->click();
     EXPECT_EQ(wizard.result(), ID_WIZFINISH);
     EXPECT_EQ(log, (std::vector<std::string>{"2:kill", "2:finish", "1:apply", "2:apply", "3:apply"}));
+}
+
+// The wizard look: interior pages under a header with their own title and subtitle, an
+// exterior page with the watermark and no header; Finish takes a text and stands alone.
+TEST_F(Dialogs, Wizard97ShowsHeaderForInteriorPagesAndWatermarkForExterior)
+{
+    std::vector<std::string> log;
+    PropertySheet wizard("精靈");
+    auto* options = new LoggingPage("1", log);
+    options->SetHeader("調整圖像大小", "選取調整大小作業之設定值。");
+    auto* progress = new LoggingPage("2", log);
+    progress->SetHeader("調整圖像大小", "請等待或按一下取消。");
+    auto* finish = new LoggingPage("3", log);
+    finish->SetExterior(true);
+    wizard.AddPage(options);
+    wizard.AddPage(progress);
+    wizard.AddPage(finish);
+    wizard.SetWizardMode();
+    QImage watermark(164, 314, QImage::Format_RGB32);
+    watermark.fill(Qt::blue);
+    QImage header(49, 49, QImage::Format_RGB32);
+    header.fill(Qt::red);
+    wizard.SetWizard97(watermark, header);
+    wizard.OnInitDialog();
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (QLabel* label : wizard.HeaderBand()->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                shown.push_back(label->text().toStdString());
+        return shown;
+    };
+    EXPECT_FALSE(wizard.HeaderBand()->isHidden());
+    EXPECT_TRUE(wizard.Watermark()->isHidden());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"調整圖像大小", "選取調整大小作業之設定值。"}));
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"調整圖像大小", "請等待或按一下取消。"}));
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_TRUE(wizard.HeaderBand()->isHidden());
+    EXPECT_FALSE(wizard.Watermark()->isHidden());
+
+    wizard.SetFinishText("完成");
+    EXPECT_EQ(wizard.Button(ID_WIZFINISH)->text().toStdString(), "完成");
+    EXPECT_TRUE(wizard.Button(ID_WIZFINISH)->isEnabled());
+    EXPECT_TRUE(wizard.Button(ID_WIZNEXT)->isHidden());
+    EXPECT_TRUE(wizard.Button(ID_WIZBACK)->isHidden());
+}
+
+// A page from a template hears its controls' clicks and notifications, and a message posted
+// to its handle reaches OnMessage in order.
+class TemplatePage : public PropertyPage {
+public:
+    TemplatePage() : PropertyPage("頁")
+    {
+        Commands().On(4287, [this] { heard.push_back("click 4287"); });
+    }
+    void OnControlNotify(int id, WORD code) override
+    {
+        heard.push_back("notify " + std::to_string(id) + " " + std::to_string(code));
+    }
+    LRESULT OnMessage(Message& m) override
+    {
+        heard.push_back("message " + std::to_string(m.message) + " " + std::to_string(m.wParam));
+        return 0;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(Dialogs, TemplatePageHearsControlsAndPostedMessages)
+{
+    static const DialogItemResource items[] = {
+        {"Button", "選項(&O)...", 4287, 7, 7, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+        {"ComboBox", "", 4481, 7, 30, 80, 60, DWORD{WS_VISIBLE} | CBS_DROPDOWNLIST},
+    };
+    static const DialogResource page = {"頁", 0, 0, 200, 100, DS_SETFONT, "MS Shell Dlg", 8, items, std::size(items)};
+    RegisterDialog(Module(), 4412, page);
+    TemplatePage p;
+    ASSERT_TRUE(p.LoadTemplate(Module(), 4412));
+    EXPECT_FALSE(p.LoadTemplate(Module(), 4999));
+    static_cast<QAbstractButton*>(GetDlgItem(&p, 4287))->click();
+    auto* combo = static_cast<QComboBox*>(GetDlgItem(&p, 4481));
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    Q_EMIT combo->activated(1);
+    PostMessage(WindowHandle(&p), WM_USER + 1, 7, 0);
+    PostMessage(WindowHandle(&p), WM_USER + 1, 8, 0);
+    RunUntil([&] { return p.heard.size() == 4; });
+    EXPECT_EQ(p.heard, (std::vector<std::string>{"click 4287", "notify 4481 1", "message 1025 7", "message 1025 8"}));
 }
 
 }  // namespace

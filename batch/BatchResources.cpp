@@ -1,0 +1,237 @@
+#include "batch/BatchResources.h"
+
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageResources.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <iterator>
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_OVERWRITE_ASK, "詢問"},
+    {IDS_OVERWRITE_SKIP, "略過"},
+    {IDS_OVERWRITE_REPLACE, "取代"},
+    {IDS_OVERWRITE_RENAME, "更名"},
+    {IDS_OUTPUT_FOLDER_EMPTY, "您選擇了按指定的資料夾儲存輸出檔案\n 但您並未指定具體的資料夾。"},
+    {IDS_OUTPUT_FOLDER_MISSING, "指定的輸出資料夾不存在，\n您要建立它嗎 ?"},
+    {IDS_OUTPUT_FOLDER_NOT_WRITABLE, "無法寫入到指定的輸出資料夾。\n"},
+    {IDS_BROWSE_OUTPUT_FOLDER, "瀏覽至輸出資料夾"},
+    {IDS_PROCESSING_PICTURE, "正在處理圖像%d 之 %d"},
+    {IDS_READ_ONLY_SELECTION, "一些被選定的物件被標記成為唯讀屬性\n您想要繼續嗎?"},
+    {IDS_RESIZE_PROGRESS_TITLE, "調整圖像大小"},
+    {IDS_RESIZE_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_SKIPPED_READ_ONLY, "略過 (唯讀)"},
+    {IDS_OVERWRITE_CAPTION, "覆寫"},
+    {IDS_RESIZE_CAPTION, "調整圖像大小"},
+    {IDS_RESIZE_TITLE, "調整圖像大小"},
+    {IDS_RESIZE_SUBTITLE, "選取調整大小作業之設定值。"},
+    {IDS_FIT_WIDTH, "僅限寬度"},
+    {IDS_FIT_HEIGHT, "僅限高度"},
+    {IDS_FIT_BOTH, "寬度和高度"},
+    {IDS_FIT_LARGEST, "寬度或高度(最大之圖像)"},
+    {IDS_UNIT_INCH, "英吋"},
+    {IDS_UNIT_CM, "釐米"},
+    {IDS_UNIT_MM, "毫米"},
+    {IDS_ENLARGE_ONLY, "只放大"},
+    {IDS_REDUCE_ONLY, "只縮小"},
+    {IDS_ENLARGE_OR_REDUCE, "放大或縮小"},
+    {4156, "72"},
+    {4157, "96"},
+    {4158, "120"},
+    {4159, "300"},
+    {4160, "600"},
+    {IDS_START_RESIZE, "開始調整大小..."},
+    {IDS_RESIZE_FAILED, "調整檔案大小出錯。"},
+    {IDS_FINISH_TITLE, "完成精靈"},
+    {IDS_RESIZE_FINISH_SUBTITLE, "有些檔案不能被調整大小。以下清單包含所遇到的錯誤之說明。"},
+    {IDS_SIZE_UNCHANGED, "匯出尺寸等於匯入尺寸。甚麼也沒做。"},
+    {IDS_ERROR_CAPTION, "錯誤"},
+    {IDS_PERCENT_RANGE, "比率必須在 1 到 5000 之間。"},
+    {IDS_PIXEL_RANGE, "畫素寬度和高度必須在 1 到 20000 之間。"},
+    {IDS_DONE, "完成"},
+    {IDS_TOO_LARGE_FOR_ENLARGE, "圖像不能被調整，因為它比目標尺寸還大，而您又選擇了只放大。"},
+    {IDS_TOO_SMALL_FOR_REDUCE, "圖像不能被調整，因為它比目標尺寸還小，而您又選擇了只縮小。"},
+    {IDS_MORE_INFO, "更多關於增強的調整大小功能..."},
+    {IDS_READ_ONLY_CAPTION, "唯讀警告"},
+    {IDS_MORE_INFO_FILE, "Vantrelle_CS.chm"},
+    {IDS_WRITE_DENIED, "寫入目標檔案錯誤。寫入被拒絕。"},
+    {IDS_WRITE_TO_CDROM, "寫入檔案失敗，因為寫入目的地是 CDROM 驅動器。"},
+    {IDS_READ_ONLY_FILE, "“%s”是唯讀檔案。\n您確實要替換它嗎?"},
+    {IDS_PROCESSING_FILE, "處理檔案: %d/%d"},
+    {IDS_WORK_COMPLETE, "完成作業。"},
+    {IDS_FILE_EXISTS, "檔案“%s”已經存在。您要覆寫它嗎?"},
+    {IDS_RESIZE_SUFFIX, "大小 "},
+    {IDS_FILE_SKIPPED, "檔案被略過"},
+};
+
+constexpr DWORD kShow = WS_VISIBLE;
+constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
+constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
+constexpr DWORD kList = kTab | CBS_DROPDOWNLIST;
+constexpr DWORD kRight = kShow | SS_RIGHT;
+constexpr DWORD kIcon = kShow | 3;
+constexpr DWORD kEtchedLine = kShow | 0x10;
+
+const DialogItemResource kConfirmItems[] = {
+    {"Static", "", 4211, 7, 7, 20, 20, kIcon},
+    {"Static", "", 4210, 34, 7, 189, 30, kShow},
+    {"Static", "", -1, 7, 42, 216, 1, kEtchedLine},
+    {"Button", "是(&Y)", 4206, 7, 50, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "全部是(&A)", 4207, 61, 50, 50, 14, kTab},
+    {"Button", "否(&N)", 4208, 115, 50, 50, 14, kTab},
+    {"Button", "全部否(&O)", 4209, 169, 50, 50, 14, kTab},
+};
+const DialogResource kConfirm = {"確認", 0, 0, 230, 71, DS_SETFONT, "MS Shell Dlg", 8, kConfirmItems,
+                                 std::size(kConfirmItems)};
+
+const DialogItemResource kResizeSettingsItems[] = {
+    {"Button", "原始圖像的百分比(&E):", 4472, 7, 7, 108, 10, kRadio | WS_GROUP},
+    {"Button", "圖像畫素大小(&P):", 4470, 7, 21, 108, 10, kRadio},
+    {"Button", "實際/列印大小(&A)", 4473, 7, 35, 108, 10, kRadio},
+    // Percentage.
+    {"Static", "百分比(&P):", 4320, 120, 8, 50, 9, kRight},
+    {"Edit", "", 4306, 175, 6, 40, 12, kTab | WS_BORDER | WS_GROUP},
+    {"msctls_updown32", "", 4307, 216, 6, 10, 12, kShow},
+    {"Static", "%", 4308, 228, 8, 10, 9, kShow},
+    {"Static", "套用至(&T)", 4309, 120, 26, 50, 9, kRight},
+    {"ComboBox", "", 4481, 175, 24, 110, 14, kList},
+    // Pixel size.
+    {"Static", "寬度(&W):", 4310, 120, 8, 50, 9, kRight},
+    {"Edit", "", 4451, 175, 6, 40, 12, kTab | WS_BORDER | WS_GROUP},
+    {"msctls_updown32", "", 4454, 216, 6, 10, 12, kShow},
+    {"Static", "高度(&H):", 4311, 120, 24, 50, 9, kRight},
+    {"Edit", "", 4452, 175, 22, 40, 12, kTab | WS_BORDER},
+    {"msctls_updown32", "", 4455, 216, 22, 10, 12, kShow},
+    {"Static", "調整大小(&R)", 4312, 120, 40, 50, 9, kRight},
+    {"ComboBox", "", 4480, 175, 38, 110, 14, kList},
+    {"Button", "維持外觀比例(&A)", 4467, 120, 56, 150, 10, kCheck},
+    {"Static", "符合(&F)", 4313, 120, 72, 50, 9, kRight},
+    {"ComboBox", "", 4469, 175, 70, 110, 14, kList},
+    // Print size.
+    {"Static", "單位(&U):", 4319, 120, 8, 50, 9, kRight},
+    {"ComboBox", "", 4468, 175, 6, 60, 14, kList},
+    {"Static", "寬度(&W):", 4314, 120, 24, 50, 9, kRight},
+    {"Edit", "", 4453, 175, 22, 40, 12, kTab | WS_BORDER},
+    {"msctls_updown32", "", 4474, 216, 22, 10, 12, kShow},
+    {"Static", "高度(&H):", 4315, 120, 40, 50, 9, kRight},
+    {"Edit", "", 4456, 175, 38, 40, 12, kTab | WS_BORDER},
+    {"msctls_updown32", "", 4475, 216, 38, 10, 12, kShow},
+    {"Static", "解析度(&R):", 4316, 120, 56, 50, 9, kRight},
+    {"ComboBox", "", 4471, 175, 54, 40, 14, kList},
+    {"Static", "點/英吋", 4317, 219, 56, 40, 9, kShow},
+    {"Button", "維持外觀比例(&A)", 4476, 120, 72, 150, 10, kCheck},
+    {"Static", "符合(&F)", 4318, 120, 88, 50, 9, kRight},
+    {"ComboBox", "", 4477, 175, 86, 110, 14, kList},
+    {"Button", "選項(&O)...", 4287, 7, 118, 60, 14, kTab | WS_GROUP},
+};
+const DialogResource kResizeSettings = {"調整圖像大小", 0, 0, 300, 136, DS_SETFONT, "MS Shell Dlg", 8,
+                                        kResizeSettingsItems, std::size(kResizeSettingsItems)};
+
+const DialogItemResource kResizeProgressItems[] = {
+    {"Edit", "", 4242, 7, 7, 286, 12, kShow | WS_BORDER | ES_READONLY},
+    {"Static", "目前圖片進度:", -1, 7, 26, 286, 9, kShow},
+    {"msctls_progress32", "", 4243, 7, 37, 286, 10, kShow},
+    {"Static", "", 4318, 7, 56, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 67, 286, 10, kShow},
+};
+const DialogResource kResizeProgress = {"調整圖像大小", 0, 0, 300, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                        kResizeProgressItems, std::size(kResizeProgressItems)};
+
+const DialogItemResource kResizeFinishItems[] = {
+    {"Button", "錯誤", -1, 7, 7, 286, 118, kShow | BS_GROUPBOX},
+    {"Edit", "", 4251, 14, 19, 272, 100, kShow | WS_BORDER | ES_MULTILINE | ES_READONLY},
+};
+const DialogResource kResizeFinish = {"完成精靈", 0, 0, 300, 132, DS_SETFONT, "MS Shell Dlg", 8,
+                                      kResizeFinishItems, std::size(kResizeFinishItems)};
+
+const DialogItemResource kResizeOptionsItems[] = {
+    {"Button", "檔案選項", -1, 7, 7, 246, 82, kShow | BS_GROUPBOX},
+    {"Button", "移除或取代原有的檔案(&R)", 4464, 14, 18, 232, 10, kRadio | WS_GROUP},
+    {"Button", "更名被修改的圖檔，將之放在來源資料夾(&N)", 4465, 14, 31, 232, 10, kRadio},
+    {"Button", "將被修改的圖檔放在如下資料夾(&F):", 4077, 14, 44, 232, 10, kRadio},
+    {"ComboBox", "", 4482, 24, 57, 186, 14, kTab | WS_GROUP | CBS_DROPDOWN},
+    {"Button", "瀏覽...", 4112, 214, 56, 34, 14, kTab},
+    {"ComboBox", "", 4021, 24, 73, 100, 14, kList},
+    {"Button", "保留最近的修改日期(&D)", 4441, 7, 94, 246, 10, kCheck},
+    {"Button", "若所有作業都順利， 則自動關閉進程對話方塊(&C)", 4458, 7, 106, 246, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4466, 7, 118, 246, 10, kCheck},
+    {"Button", "&JPEG 壓縮選項...", 4295, 7, 134, 80, 14, kTab},
+    {"Button", "確定", IDOK, 113, 134, 44, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 161, 134, 44, 14, kTab},
+    {"Button", "說明(&H)", IDHELP, 209, 134, 44, 14, kTab},
+};
+const DialogResource kResizeOptions = {"選項", 0, 0, 260, 155, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kResizeOptionsItems, std::size(kResizeOptionsItems)};
+
+// The header's picture: a photograph's corner on a white band.
+QImage HeaderBitmap()
+{
+    QImage image(49, 49, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(90, 110, 150));
+    p.setBrush(QColor(200, 220, 245));
+    p.drawRect(QRectF(6.5, 10.5, 36, 28));
+    p.setBrush(QColor(90, 150, 90));
+    p.drawPolygon(QPolygonF({QPointF(8, 37), QPointF(20, 22), QPointF(30, 32), QPointF(35, 27), QPointF(41, 37)}));
+    p.setBrush(QColor(240, 200, 60));
+    p.drawEllipse(QPointF(34, 17), 3.5, 3.5);
+    return image;
+}
+
+// The exterior pages' band: a blue gradient with a stack of pictures.
+QImage WatermarkBitmap()
+{
+    QImage image(164, 314, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient shade(0, 0, 0, 314);
+    shade.setColorAt(0, QColor(40, 80, 160));
+    shade.setColorAt(1, QColor(140, 180, 230));
+    p.fillRect(image.rect(), shade);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(QColor(220 - 30 * i, 230 - 20 * i, 250));
+        p.drawRect(QRectF(30 + 12 * i, 60 + 14 * i, 80, 60));
+    }
+    return image;
+}
+
+}  // namespace
+
+HINSTANCE BatchModule()
+{
+    static HINSTANCE module = [] {
+        HINSTANCE instance = RegisterStringTable("batch", kStrings);
+        RegisterDialog(instance, IDD_CONFIRM, kConfirm);
+        RegisterDialog(instance, IDD_RESIZE_SETTINGS, kResizeSettings);
+        RegisterDialog(instance, IDD_RESIZE_PROGRESS, kResizeProgress);
+        RegisterDialog(instance, IDD_RESIZE_OPTIONS, kResizeOptions);
+        RegisterDialog(instance, IDD_RESIZE_FINISH, kResizeFinish);
+        return instance;
+    }();
+    return module;
+}
+
+std::string BatchString(UINT id)
+{
+    const char* text = FindResourceString(BatchModule(), id);
+    return text ? text : "";
+}
+
+QImage LoadBatchBitmap(UINT id)
+{
+    static const bool registered = [] {
+        RegisterBitmap(BatchModule(), IDB_BATCH_HEADER, HeaderBitmap());
+        RegisterBitmap(BatchModule(), IDB_BATCH_WATERMARK, WatermarkBitmap());
+        return true;
+    }();
+    (void)registered;
+    return LoadBitmapResource(BatchModule(), id);
+}
