@@ -44,9 +44,9 @@ TEST(StartTip, NamesTheTriggerKeyAndItsModifiersInAFixedOrder)
     }
 }
 
-class DesktopGrab : public GrabFixture {};
+class DesktopGrabOnScreen : public GrabFixture {};
 
-TEST_F(DesktopGrab, ATimerOfNoDelayCapturesTheScreenAtOnceIntoADib)
+TEST_F(DesktopGrabOnScreen, ATimerOfNoDelayCapturesTheScreenAtOnceIntoADib)
 {
     GrabberSettings s = Settings(Desktop, kTriggerTimer, kToFile);
     ASSERT_NE(StartDesktopGrab(&s), 0u);
@@ -61,7 +61,7 @@ TEST_F(DesktopGrab, ATimerOfNoDelayCapturesTheScreenAtOnceIntoADib)
     EXPECT_EQ(tips[1], std::make_pair(S(13), S(10)));
 }
 
-TEST_F(DesktopGrab, WithoutTipsNothingIsShown)
+TEST_F(DesktopGrabOnScreen, WithoutTipsNothingIsShown)
 {
     GrabberSettings s = Settings(Desktop, kTriggerTimer, kToEditor);
     s.fShowTips = 0;
@@ -72,7 +72,7 @@ TEST_F(DesktopGrab, WithoutTipsNothingIsShown)
     EXPECT_EQ(Received().dibs.size(), 1u);
 }
 
-TEST_F(DesktopGrab, TheClipboardTakesThePictureAndItsCallbackFollows)
+TEST_F(DesktopGrabOnScreen, TheClipboardTakesThePictureAndItsCallbackFollows)
 {
     GrabberSettings s = Settings(Desktop, kTriggerTimer, kToClipboard);
     ASSERT_NE(StartDesktopGrab(&s), 0u);
@@ -83,7 +83,7 @@ TEST_F(DesktopGrab, TheClipboardTakesThePictureAndItsCallbackFollows)
     EXPECT_EQ(host.Tips().back(), std::make_pair(S(12), S(10)));
 }
 
-TEST_F(DesktopGrab, NothingIsCapturedForUnknownDestinationsSourcesOrTriggers)
+TEST_F(DesktopGrabOnScreen, NothingIsCapturedForUnknownDestinationsSourcesOrTriggers)
 {
     struct Case {
         int source, trigger, destination;
@@ -102,7 +102,7 @@ TEST_F(DesktopGrab, NothingIsCapturedForUnknownDestinationsSourcesOrTriggers)
     EXPECT_EQ(Received().clipboardDone, 0);
 }
 
-TEST_F(DesktopGrab, TheHotKeyFiresTheCapture)
+TEST_F(DesktopGrabOnScreen, TheHotKeyFiresTheCapture)
 {
     GrabberSettings s = Settings(Desktop, kTriggerHotKey, kToFile);
     s.dwHotKey = 123u << 16;
@@ -120,7 +120,7 @@ TEST_F(DesktopGrab, TheHotKeyFiresTheCapture)
     EXPECT_EQ(LastPicture().width, grabtest::kScreenWidth);
 }
 
-TEST_F(DesktopGrab, QuittingFromTheIconEndsWithoutACallbackAndASecondStartIsRefused)
+TEST_F(DesktopGrabOnScreen, QuittingFromTheIconEndsWithoutACallbackAndASecondStartIsRefused)
 {
     GrabberSettings s = Settings(Desktop, kTriggerHotKey, kToFile);
     s.dwHotKey = 123u << 16 | kHotKeyAlt | kHotKeyCtrl | kHotKeyShift;
@@ -138,7 +138,7 @@ TEST_F(DesktopGrab, QuittingFromTheIconEndsWithoutACallbackAndASecondStartIsRefu
     EXPECT_TRUE(host.clipboard.empty());
 }
 
-TEST_F(DesktopGrab, TheNextCaptureStartsOnceTheLastHasPostedItsMessage)
+TEST_F(DesktopGrabOnScreen, TheNextCaptureStartsOnceTheLastHasPostedItsMessage)
 {
     for (int i = 1; i <= 2; ++i) {
         GrabberSettings s = Settings(Desktop, kTriggerTimer, kToFile);

@@ -25,7 +25,7 @@ using capture::XSession;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-class XCaptureTest : public ::testing::Test {
+class XCaptureOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -82,7 +82,7 @@ TEST(VirtualKeys, StoredCodesBecomeKeysymsOfAUsKeyboard)
         EXPECT_EQ(capture::KeysymForVirtualKey(c.code), c.keysym) << c.code;
 }
 
-TEST_F(XCaptureTest, TheDesktopGrabEqualsImportOfTheRootWindow)
+TEST_F(XCaptureOnScreen, TheDesktopGrabEqualsImportOfTheRootWindow)
 {
     const Pixels pattern = Pattern(kWidth, kHeight);
     session->ShowSelectionWindow(&pattern, XSession::Pointer::Arrow);
@@ -102,7 +102,7 @@ TEST_F(XCaptureTest, TheDesktopGrabEqualsImportOfTheRootWindow)
     session->CloseSelectionWindow();
 }
 
-TEST_F(XCaptureTest, GrabsAreClippedToTheScreen)
+TEST_F(XCaptureOnScreen, GrabsAreClippedToTheScreen)
 {
     struct Case {
         ScreenRect asked;
@@ -119,7 +119,7 @@ TEST_F(XCaptureTest, GrabsAreClippedToTheScreen)
     }
 }
 
-TEST_F(XCaptureTest, TheHotKeyArrivesWithItsModifiersOnly)
+TEST_F(XCaptureOnScreen, TheHotKeyArrivesWithItsModifiersOnly)
 {
     if (!testsupport::Installed("xdotool"))
         GTEST_SKIP() << "xdotool is missing";
@@ -135,14 +135,14 @@ TEST_F(XCaptureTest, TheHotKeyArrivesWithItsModifiersOnly)
     session->UngrabHotKey();
 }
 
-TEST_F(XCaptureTest, WakeEndsAWaitFromAnotherThread)
+TEST_F(XCaptureOnScreen, WakeEndsAWaitFromAnotherThread)
 {
     std::thread waker([this] { session->Wake(); });
     EXPECT_EQ(session->Wait(-1).kind, InputEvent::Woken);
     waker.join();
 }
 
-TEST_F(XCaptureTest, TheWindowUnderThePointerSkipsTheSelectionWindow)
+TEST_F(XCaptureOnScreen, TheWindowUnderThePointerSkipsTheSelectionWindow)
 {
     if (!testsupport::Installed("xdotool"))
         GTEST_SKIP() << "xdotool is missing";
