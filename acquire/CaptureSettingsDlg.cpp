@@ -39,8 +39,13 @@ template <typename T>
 T* Named(T* widget, int id)
 {
     widget->setObjectName(QString::number(id));
+    SetDlgCtrlID(widget, id);
     return widget;
 }
+
+constexpr ControlHelpTopic kHelpTopics[] = {{4509, 801}, {4510, 802}, {4511, 803}, {4513, 804}, {4512, 805},
+                                            {4514, 806}, {4515, 807}, {4507, 808}, {4517, 809}, {4518, 810},
+                                            {4519, 811}, {4521, 812}, {4523, 813}};
 
 void Warn(QWidget* dialog, const char* text)
 {
@@ -60,9 +65,12 @@ DWORD LibraryModifiers(WORD control)
     return modifiers;
 }
 
-QRadioButton* AddRadio(QButtonGroup* group, QGridLayout* layout, const char* text, int id, int row, int column)
+QRadioButton* AddRadio(QButtonGroup* group, QGridLayout* layout, const char* text, int id, int row, int column,
+                       int controlId = 0)
 {
     auto* button = new QRadioButton(Text(text));
+    if (controlId)
+        SetDlgCtrlID(button, controlId);
     group->addButton(button, id);
     layout->addWidget(button, row, column);
     return button;
@@ -157,7 +165,7 @@ void CCaptureSettingsDlg::Build()
     const int rows[] = {0, 1, 1, 2, 2, 3, 3, 0};
     const int columns[] = {0, 0, 1, 0, 1, 0, 1, 1};
     for (int id = 0; id < 8; ++id)
-        AddRadio(source_, sourceGrid, kSourceTexts[id], id, rows[id], columns[id]);
+        AddRadio(source_, sourceGrid, kSourceTexts[id], id, rows[id], columns[id], id < 7 ? IDC_CAPTURE_SOURCE + id : 0);
     source_->button(7)->setVisible(false);
     source_->button(7)->setEnabled(false);
     sizes_ = Named(new QComboBox, IDC_CAPTURE_SIZE_LIST);
@@ -176,7 +184,7 @@ void CCaptureSettingsDlg::Build()
     destination_ = new QButtonGroup(this);
     const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogSaveButton, QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView};
     for (int id = 0; id < 3; ++id) {
-        AddRadio(destination_, destinationGrid, kDestinationTexts[id], id, id, 0);
+        AddRadio(destination_, destinationGrid, kDestinationTexts[id], id, id, 0, IDC_CAPTURE_DESTINATION + id);
         auto* icon = Named(new QLabel, IDC_CAPTURE_ICON_CLIPBOARD + id);
         icon->setPixmap(style()->standardIcon(icons[id]).pixmap(32, 32));
         destinationGrid->addWidget(icon, 0, 1, 3, 1);
@@ -189,8 +197,8 @@ void CCaptureSettingsDlg::Build()
     auto* startBox = new QGroupBox(Text("啟動擷取"));
     auto* startGrid = new QGridLayout(startBox);
     trigger_ = new QButtonGroup(this);
-    AddRadio(trigger_, startGrid, "快速鍵(&K):", kTriggerHotKey, 0, 0);
-    AddRadio(trigger_, startGrid, "計時器(&T):", kTriggerTimer, 1, 0);
+    AddRadio(trigger_, startGrid, "快速鍵(&K):", kTriggerHotKey, 0, 0, IDC_CAPTURE_TRIGGER);
+    AddRadio(trigger_, startGrid, "計時器(&T):", kTriggerTimer, 1, 0, IDC_CAPTURE_TRIGGER + 2);
     QRadioButton* rightButton = AddRadio(trigger_, startGrid, "滑鼠右鍵", 2, 2, 0);
     rightButton->setVisible(false);
     rightButton->setEnabled(false);
@@ -208,6 +216,7 @@ void CCaptureSettingsDlg::Build()
     buttons->addButton(Text("取消(&A)"), QDialogButtonBox::RejectRole);
     QPushButton* help = buttons->addButton(Text("說明(&P)"), QDialogButtonBox::HelpRole);
     ConnectHelpButton(help, kHelpTopic);
+    ControlHelp(this, kHelpTopics);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
