@@ -1,7 +1,10 @@
-// The least print, capture and about dialogs that serve until the printing, acquire and
-// browser-dialog subsystems bring theirs.
+// The least print and about dialogs that serve until the printing and browser-dialog
+// subsystems bring theirs, and the run of acquire's screen-capture dialog for a request.
 
 #include "app/AppDialogs.h"
+
+#include "acquire/CaptureDelivery.h"
+#include "acquire/CaptureSettingsDlg.h"
 
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
@@ -78,36 +81,6 @@ int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, co
     return pages;
 }
 
-std::string CaptureScreen(const std::string& folder, const std::vector<HWND>& windowsToHide)
-{
-    std::vector<HWND> hidden;
-    for (HWND window : windowsToHide)
-        if (ShowWindow(window, SW_HIDE))
-            hidden.push_back(window);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    for (HWND window : hidden)
-        ShowWindow(window, SW_SHOW);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (shot.isNull() || !buffer.open(QIODevice::WriteOnly) || !shot.save(&buffer, "PNG"))
-        return "";
-    std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz").toStdString();
-    std::string path = files::Join(folder, "Capture " + stamp + ".png");
-    if (files::CreateFolders(folder) != ERROR_SUCCESS ||
-        files::AtomicWriteFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) !=
-            ERROR_SUCCESS)
-        return "";
-    return path;
-}
-
-std::string CaptureFolder(const CaptureSettingsRequest& request)
-{
-    if (request.useGivenFolder && !request.givenFolder.empty())
-        return request.givenFolder;
-    return shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
-}
-
 std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info)
 {
     auto dialog = std::make_unique<QDialog>(WidgetFromHandle(info.parent));
@@ -145,29 +118,17 @@ void SimplePrintDialogs::PrintImageList(const PrintRequest& request, const std::
     RunPrintDialog(request, entries);
 }
 
-void SimpleCaptureSettingsDialog::Run(const CaptureSettingsRequest& request)
+void CaptureSettingsDialog::Run(const CaptureSettingsRequest& request)
 {
-    QDialog dialog(WidgetFromHandle(request.owner));
-    dialog.setWindowTitle(QString::fromUtf8("螢幕擷取"));
-    auto* layout = new QVBoxLayout(&dialog);
-    const std::string folder = CaptureFolder(request);
-    layout->addWidget(Line(QString::fromUtf8("擷取整個螢幕，並儲存到：\n") + QString::fromStdString(folder), &dialog));
-    if (request.showTips)
-        layout->addWidget(Line(QString::fromUtf8("擷取時，Lumvex 的視窗會暫時隱藏。"), &dialog));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
-    QPushButton* capture = buttons->addButton(QString::fromUtf8("擷取(&C)"), QDialogButtonBox::AcceptRole);
-    capture->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    dialog.hide();
-    CaptureScreen(folder, request.windowsToHide);
-    // The capture is over and lets go of nothing more: its owner need not wait.
-    auto done = std::make_shared<Event>(true, true);
-    PostMessage(request.trayWindow ? request.trayWindow : request.owner, WM_CAPTURE_DONE, 0,
-                std::make_unique<PayloadOf<std::shared_ptr<WaitObject>>>(done));
+    CCaptureSettingsDlg dialog(request.owner);
+    dialog.SetPassThroughValue1(request.showTips);
+    SetCaptureHiddenWindows(request.windowsToHide);
+    CCaptureSettingsDlg::SetEditorPath(request.editorPath);
+    CCaptureSettingsDlg::SetGivenFolder(request.givenFolder);
+    CCaptureSettingsDlg::SetUseGivenFolder(request.useGivenFolder ? 1 : 0);
+    dialog.SetPassThroughValue2(request.trayWindow ? request.trayWindow : request.owner);
+    SetCapturePlugInManager(plugIns_ ? plugIns_() : nullptr);
+    dialog.exec();
 }
 
 void SimpleAboutBox::Show(const AboutBoxInfo& info)

@@ -1,5 +1,5 @@
 #pragma once
-// The working pieces of the least print, capture and about dialogs (AppParts.h), apart from
+// The working pieces of the least print and about dialogs (AppParts.h), apart from
 // their modal runs.
 //
 // Threads: user-interface thread only.
@@ -14,21 +14,12 @@ class QDialog;
 class QImage;
 class QPrinter;
 struct AboutBoxInfo;
-struct CaptureSettingsRequest;
 
 // Prints each picture that can be read on a page of its own, fitted to the page and centred;
 // the pages printed.
 int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries);
 // The same with the pictures held in memory in place of the files, when there are any.
 int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, const std::vector<QImage>& prepared);
-
-// Hides the windows, takes the whole screen into a new PNG file in the folder and shows the
-// windows again; the file's path, "" when nothing could be written.
-std::string CaptureScreen(const std::string& folder, const std::vector<HWND>& windowsToHide);
-
-// The folder the least capture dialog saves in: the folder its caller gave when the caller
-// asks for it, else the user's pictures folder.
-std::string CaptureFolder(const CaptureSettingsRequest& request);
 
 // The about box, not yet shown.
 std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info);

@@ -108,11 +108,16 @@ public:
     void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) override;
 };
 
-// The least capture dialog: Capture hides the frames, takes the whole screen into a PNG file
-// in the user's pictures folder and tells the owner that the capture is done (message 1801).
-class SimpleCaptureSettingsDialog : public ICaptureSettingsDialog {
+// The screen-capture settings dialog of acquire/: the frames, the editor and the folder of the
+// request fill its buffers; the capture library tells the tray window (message 1801). Save As
+// runs with the program's plug-ins once they are loaded.
+class CaptureSettingsDialog : public ICaptureSettingsDialog {
 public:
+    explicit CaptureSettingsDialog(std::function<PlugInManager*()> plugIns) : plugIns_(std::move(plugIns)) {}
     void Run(const CaptureSettingsRequest& request) override;
+
+private:
+    std::function<PlugInManager*()> plugIns_;
 };
 
 // The least about box: the product's name, its version and the acknowledgements.

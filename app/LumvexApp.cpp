@@ -104,7 +104,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     if (!printDialogs_)
         printDialogs_ = std::make_unique<appparts::SimplePrintDialogs>();
     if (!captureDialog_)
-        captureDialog_ = std::make_unique<appparts::SimpleCaptureSettingsDialog>();
+        captureDialog_ = std::make_unique<appparts::CaptureSettingsDialog>([this] { return plugIns_.get(); });
     if (!aboutBox_)
         aboutBox_ = std::make_unique<appparts::SimpleAboutBox>();
     if (!restart_)

@@ -2,14 +2,20 @@
 
 #include "AppTestSupport.h"
 
+#include "acquire/CaptureDelivery.h"
+#include "acquire/CaptureSettingsDlg.h"
 #include "app/AppDialogs.h"
+#include "app/AppParts.h"
+#include "app/TrayWnd.h"
 #include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -57,41 +63,6 @@ TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
     EXPECT_TRUE(files::Exists(dir.file("prepared.pdf")));
 }
 
-TEST(AppDialogs, ACaptureHidesTheFramesAndSavesTheScreen)
-{
-    uitest::TestApplication();
-    testsupport::TempDir dir;
-    QWidget shown;
-    shown.resize(200, 100);
-    shown.show();
-    QWidget hidden;
-    std::string path = CaptureScreen(dir.file("Pictures"), {WindowHandle(&shown), WindowHandle(&hidden)});
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(files::ParentPath(path), dir.file("Pictures"));
-    QImage image(QString::fromStdString(path));
-    EXPECT_FALSE(image.isNull());
-    EXPECT_TRUE(shown.isVisible()) << "shown again after the capture";
-    EXPECT_FALSE(hidden.isVisible()) << "a hidden window stays hidden";
-}
-
-// A frame's folder is where its captures go only when the frame asks for it; the tray, which
-// gives none, keeps the pictures folder.
-TEST(AppDialogs, ACaptureGoesToTheGivenFolderOnlyWhenAskedTo)
-{
-    const std::string pictures = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
-    const struct {
-        const char* given;
-        bool use;
-        std::string folder;
-    } cases[] = {{"/srv/shown", true, "/srv/shown"}, {"/srv/shown", false, pictures}, {"", true, pictures}};
-    for (const auto& c : cases) {
-        CaptureSettingsRequest request;
-        request.givenFolder = c.given;
-        request.useGivenFolder = c.use;
-        EXPECT_EQ(CaptureFolder(request), c.folder) << c.given << " " << c.use;
-    }
-}
-
 TEST(AppDialogs, TheAboutBoxShowsTheProductAndItsVersion)
 {
     uitest::TestApplication();
@@ -119,4 +90,25 @@ TEST_F(AppFixture, ThePrintSwitchesReachTheApplicationsPrintDialogs)
     EXPECT_TRUE(printDialogsUsed[0].imageList);
     EXPECT_FALSE(printDialogsUsed[1].imageList);
     EXPECT_EQ(printDialogsUsed[1].entries, std::vector<std::string>{picture});
+}
+
+// The program's capture command reaches acquire's dialog, which takes the request's frames and
+// is titled as the user knows it.
+TEST(AppDialogs, TheCaptureRequestRunsTheScreenCaptureDialog)
+{
+    uitest::TestApplication();
+    QWidget frame;
+    CaptureSettingsRequest request;
+    request.windowsToHide = {WindowHandle(&frame)};
+    request.editorPath = "/usr/bin/true";
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (auto* dialog = dynamic_cast<CCaptureSettingsDlg*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    appparts::CaptureSettingsDialog([] { return static_cast<PlugInManager*>(nullptr); }).Run(request);
+    EXPECT_EQ(title, QString::fromUtf8("螢幕擷取"));
+    EXPECT_EQ(CaptureHiddenWindows(), request.windowsToHide);
 }
