@@ -3,6 +3,7 @@
 #include "core/ProgramHelp.h"
 #include "editing/panel/PanelResources.h"
 #include "editing/panel/PushButton.h"
+#include "editing/view/LayerView.h" // the scroll codes
 #include "platform/settings/Registry.h"
 #include "platform/shell/Help.h"
 #include "platform/ui/Accelerators.h"
@@ -11,11 +12,14 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
-enum : int { kKeyZ = 'Z', kKeyE = 'E' };
+enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4 };
 
 // Dialog units of the template at the usual 8-point font: 4 x 8 units per 6 x 13 pixels.
 QRect Units(int x, int y, int w, int h)
@@ -72,6 +76,19 @@ BOOL CFilterDlg::Create(QWidget* parent)
     // before the control's window procedure.
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    initialHeight_ = height();
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->hide();
+    connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(SB_LINEDOWN, 0); break;
+        case QAbstractSlider::SliderSingleStepSub: OnVScroll(SB_LINEUP, 0); break;
+        case QAbstractSlider::SliderPageStepAdd: OnVScroll(SB_PAGEDOWN, 0); break;
+        case QAbstractSlider::SliderPageStepSub: OnVScroll(SB_PAGEUP, 0); break;
+        case QAbstractSlider::SliderMove: OnVScroll(SB_THUMBTRACK, scrollBar_->sliderPosition()); break;
+        default: break;
+        }
+    });
     initialised_ = true;
     return TRUE;
 }
@@ -456,4 +473,50 @@ LRESULT CFilterDlg::WindowProc(Message& message)
         return 0;
     }
     return DialogBase::WindowProc(message);
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------------
+
+void CFilterDlg::resizeEvent(QResizeEvent* event)
+{
+    DialogBase::resizeEvent(event);
+    if (!initialised_)
+        return;
+    ScrollTo(0);
+    scrollMax_ = std::max(0, (initialHeight_ - height()) / kScrollUnit);
+    const int bar = scrollBar_->sizeHint().width();
+    scrollBar_->setGeometry(width() - bar, 0, bar, height());
+    scrollBar_->setRange(0, scrollMax_);
+    scrollBar_->setPageStep(std::max(scrollMax_, 1));
+    scrollBar_->setVisible(scrollMax_ > 0);
+}
+
+void CFilterDlg::OnVScroll(int code, int thumb)
+{
+    int delta = 0;
+    switch (code) {
+    case SB_LINEUP: delta = -1; break;
+    case SB_LINEDOWN: delta = 1; break;
+    case SB_PAGEUP: delta = -std::max(scrollMax_, 1); break;
+    case SB_PAGEDOWN: delta = std::max(scrollMax_, 1); break;
+    case SB_THUMBTRACK: delta = thumb - scroll_; break;
+    case SB_TOP: delta = -scroll_; break;
+    case SB_BOTTOM: delta = scrollMax_ - scroll_; break;
+    default: break;
+    }
+    ScrollTo(std::clamp(scroll_ + delta, 0, scrollMax_));
+}
+
+void CFilterDlg::ScrollTo(int position)
+{
+    const int delta = position - scroll_;
+    if (delta == 0)
+        return;
+    scroll_ = position;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != scrollBar_)
+            child->move(child->x(), child->y() - delta * kScrollUnit);
+    sheetArea_.translate(0, -delta * kScrollUnit);
+    QSignalBlocker quiet(scrollBar_);
+    scrollBar_->setValue(position);
 }

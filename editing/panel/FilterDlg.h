@@ -20,6 +20,7 @@
 class CPushButton;
 class QAbstractButton;
 class QPushButton;
+class QScrollBar;
 
 inline constexpr char kPreviewBarStateValue[] = "PreviewBarState";
 inline constexpr char kPreviewBarZoomValue[] = "PreviewBarZoomLevel";
@@ -80,6 +81,11 @@ public:
     void OnHelp();
     void OnPreviewBarClicked();
 
+    // Scrolling, in units of 4 pixels, when the panel is shorter than it was made.
+    void OnVScroll(int code, int thumb);
+    int ScrollPosition() const { return scroll_; }
+    int ScrollMaximum() const { return scrollMax_; }
+
     QAbstractButton* Button(int id) const;
     CPushButton* DiffButton() const { return diff_; }
     // The sheet area: frame 26307's rectangle.
@@ -89,6 +95,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
@@ -98,6 +105,7 @@ private:
     // The sheet's key under the editing library's settings.
     std::string SheetKeyPath() const;
     int StoredZoomLevel();
+    void ScrollTo(int position);
 
     IEditMgr* manager_ = nullptr;
     IFilterBase* sheet_ = nullptr;
@@ -107,6 +115,10 @@ private:
     QPushButton* previewBar_ = nullptr;
     std::map<int, std::string> toolTips_;
     QRect sheetArea_;
+    QScrollBar* scrollBar_ = nullptr;
+    int initialHeight_ = 0;
+    int scroll_ = 0;
+    int scrollMax_ = 0;
     bool initialised_ = false;
     int cancelAllowed_ = 1;
     int notCancelling_ = 1;

@@ -8,6 +8,7 @@
 #include "editing/panel/PushButton.h"
 #include "editing/panel/tests/PanelTestSupport.h"
 #include "editing/testing/RecordingFilterCB.h"
+#include "editing/view/LayerView.h"
 
 #include "controls/tests/ControlsTestSupport.h"
 #include "platform/settings/Registry.h"
@@ -208,6 +209,31 @@ TEST_F(FilterPanel, TheSheetSitsInItsAreaAndTheTitleNamesIt)
     manager_.titleWindow = &pane;
     dialog_->RefreshTitle();
     EXPECT_EQ(pane.windowTitle().toStdString(), "編輯台 : Page 0");
+}
+
+TEST_F(FilterPanel, AShorterPanelScrollsInStepsOfFourPixels)
+{
+    dialog_->show();
+    const int full = dialog_->height();
+    const int top = Button(IDC_FILTER_DONE)->y();
+    dialog_->resize(dialog_->width(), full - 80);
+    EXPECT_EQ(dialog_->ScrollMaximum(), 20);
+    struct Case {
+        int code, thumb, position;
+    } const cases[] = {
+        {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 20}, {SB_LINEDOWN, 0, 20}, {SB_LINEUP, 0, 19},
+        {SB_TOP, 0, 0},      {SB_LINEUP, 0, 0},    {SB_THUMBTRACK, 50, 20}, {SB_PAGEUP, 0, 0},
+        {SB_BOTTOM, 0, 20},  {SB_ENDSCROLL, 0, 20},
+    };
+    for (const Case& c : cases) {
+        dialog_->OnVScroll(c.code, c.thumb);
+        EXPECT_EQ(dialog_->ScrollPosition(), c.position) << c.code;
+        EXPECT_EQ(Button(IDC_FILTER_DONE)->y(), top - 4 * c.position) << c.code;
+    }
+    dialog_->resize(dialog_->width(), full + 50);
+    EXPECT_EQ(dialog_->ScrollPosition(), 0) << "a new size starts at the top";
+    EXPECT_EQ(dialog_->ScrollMaximum(), 0);
+    EXPECT_EQ(Button(IDC_FILTER_DONE)->y(), top);
 }
 
 // ---- The "Diff" button ------------------------------------------------------------------------
