@@ -219,10 +219,49 @@ int CEditMgr::UpdatePreview(int)
     return 1;
 }
 
-void CEditMgr::CloseCurrentFilter()
+int CEditMgr::CloseCurrentFilter()
 {
     page_.clear();
     index_ = -1;
+    return 0;
+}
+
+BOOL CEditMgr::RequestPreview(BOOL force)
+{
+    UpdatePreview(force ? 1 : 0);
+    return TRUE;
+}
+
+BOOL CEditMgr::Attach(CEditDIBView*, CEditPanelDlg* panel, CEditPreviewBar* previewBar, IHostAppCB* host, int)
+{
+    SetPanel(panel);
+    SetPreviewBar(previewBar);
+    host_ = host;
+    return host != nullptr;
+}
+
+void CEditMgr::Undo()
+{
+    if (host_)
+        host_->HostUndo();
+}
+
+void CEditMgr::Redo()
+{
+    if (host_)
+        host_->HostRedo();
+}
+
+std::string CEditMgr::GetUndoDescription()
+{
+    const char* text = host_ ? host_->GetUndoDescription() : nullptr;
+    return text ? text : "";
+}
+
+std::string CEditMgr::GetRedoDescription()
+{
+    const char* text = host_ ? host_->GetRedoDescription() : nullptr;
+    return text ? text : "";
 }
 
 void CEditMgr::FinishTool(Dib* result, const std::string& description)

@@ -3,10 +3,13 @@
 // view tabs that show the picture and the picture being edited, the tool panel dialog and the
 // before/after preview bar. These are the least forms the hosts need until the tool pages
 // come: the manager keeps what it is told (the picture, the page asked for, the preview) and
-// hands a finished tool's picture back through the host's IHostAppCB.
+// hands a finished tool's picture back through the host's IHostAppCB. It answers the whole of
+// IEditMgr: the history, the preview bar's level and the panel's pane go to the host or are
+// kept; a category opens as the page asked for; what needs sheets and renders does nothing yet.
 //
 // Threads: user-interface thread only.
 
+#include "editing/manager/EditMgr.h"
 #include "editing/manager/HostAppCB.h"
 #include "editing/view/EditDIBView.h"
 #include "imaging/Dib.h"
@@ -114,7 +117,7 @@ private:
     int step_ = kPreviewActualSize;
 };
 
-class CEditMgr {
+class CEditMgr : public IEditMgr {
 public:
     enum : int { kEditViews = 5 };
     // The host's windows; the views take the picture and the colour management.
@@ -149,12 +152,68 @@ public:
     // Every edit view takes the state and repaints.
     void SetColorState(const EditColorState& state);
     const EditColorState& GetColorState() const { return color_; }
-    void CloseCurrentFilter();
     // A tool finished with a new picture (owned by the host from now on): it goes to the host
     // with its description, and the tool's page closes.
     void FinishTool(Dib* result, const std::string& description);
     void Reset();
     void Close();
+
+    // ---- IFilterCB ----
+    BOOL RequestPreview(BOOL force) override;
+    Dib* GetSourceDib(BOOL) override { return dib_; }
+    void SelectTool(const GUID&) override {}
+    CEditViewTool* GetTool() override { return nullptr; }
+    void RemoveTool() override {}
+    void SetFilterInfo(FilterInfo, BOOL) override {}
+    void SavePresets() override {}
+    void ApplyFilter(BOOL) override {}
+    void ClearPreview() override {}
+    void SetAcceleratorId(int id) override { acceleratorId_ = id; }
+    int GetAcceleratorId() override { return acceleratorId_; }
+    int IsEmbedded() override { return 0; }
+    int GetHostKind() override { return 0; }
+    Histogram* GetHistogram(Dib*) override { return nullptr; }
+    void SavePreviewBarState() override {}
+    void RestorePreviewBarState() override {}
+    void SetOwnerWindow(void* owner) override { owner_ = owner; }
+    void* GetOwnerWindow() override { return owner_; }
+    void OpenFilter(const char* category, int page) override { OpenToolPage(category ? category : "", page); }
+    void SetScriptMode(BOOL, BOOL) override {}
+    IHostAppCB* GetHost() override { return host_; }
+    FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
+    int IsPhotoEditorInstalled() override { return 0; }
+    void ShowEditPage(BOOL edited) override { SetViewState(edited ? 1 : 0); }
+    void SetShowWarning(BOOL show) override { SetPreviewFlag(show ? 1 : 0); }
+
+    // ---- IEditMgr ----
+    void RefreshPreview(BOOL, BOOL, BOOL, BOOL) override { RefreshViews(); }
+    void RefreshPreviewIfIdle(BOOL, BOOL) override { RefreshViews(); }
+    BOOL Attach(CEditDIBView*, CEditPanelDlg* panel, CEditPreviewBar* previewBar, IHostAppCB* host, int) override;
+    void SetImage(Dib* picture, Dib*, BOOL) override { SetDib(picture, picture ? picture->GetPixelFormat() : PF_NONE); }
+    void SetHelpFilePath(const std::string& path) override { helpPath_ = path; }
+    std::string GetHelpFilePath() override { return helpPath_; }
+    void SetPanelPane(QWidget* pane) override { panelPane_ = pane; }
+    QWidget* GetPanelPane() override { return panelPane_; }
+    void Undo() override;
+    void Redo() override;
+    int GetUndoCount() override { return host_ ? host_->GetUndoCount() : 0; }
+    int GetRedoCount() override { return host_ ? host_->GetRedoCount() : 0; }
+    std::string GetUndoDescription() override;
+    std::string GetRedoDescription() override;
+    int GetPreviewLimit() override { return host_ ? host_->GetPreviewLimit() : kPreviewFit; }
+    int QueryPanel(int level) override { return host_ ? host_->QueryPanel(level) : 0; }
+    BOOL CategorySupportsPixelFormat(const char*, int) override { return FALSE; }
+    BOOL IsPreviewBarAvailable() override { return FALSE; }
+    void SetPreviewBarCheck(BOOL) override {}
+    void OnPreviewBarToggle(BOOL on) override { ShowPreview(on != 0); }
+    void DeferredApply(BOOL) override {}
+    // Forgets the page asked for; the host is not told (answers 0).
+    int CloseCurrentFilter() override;
+    void ResetViews() override {}
+    void ComputePreview(CEditDIBView*, BOOL) override {}
+    void BeginOverlay() override {}
+    void EndOverlay() override {}
+    void OnTimer(int) override {}
 
 private:
     IHostAppCB* host_ = nullptr;
@@ -172,4 +231,7 @@ private:
     int viewState_ = 1;
     int previewUpdates_ = 0;
     EditColorState color_;
+    QPointer<QWidget> panelPane_;
+    void* owner_ = nullptr;
+    int acceleratorId_ = 0;
 };

@@ -331,6 +331,17 @@ LRESULT SurveyWindow::WindowProc(Message& message)
     case kOverviewBitmapAsync:
         SetBitmapLater(reinterpret_cast<HBITMAP>(l));
         return 0;
+    case kOverviewButtonDown:
+        dragging_ = true;
+        MoveView(static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF));
+        return 0;
+    case kOverviewMouseMove:
+        if (dragging_)
+            MoveView(static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF));
+        return 0;
+    case kOverviewButtonUp:
+        dragging_ = false;
+        return 0;
     case kOverviewScaled:
         if (OwnedDib* result = message.PayloadAs<OwnedDib>()) {
             scaled_ = std::move(*result);

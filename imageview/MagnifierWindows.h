@@ -45,6 +45,11 @@ enum : UINT {
     kOverviewStopScaling = 1055, // stops the background reduction
     kOverviewBitmapAsync = 1056, // HBITMAP or null: the page, reduced in the background
     kOverviewScaled = 1057,      // posted by the background reduction with its result
+    // A drag handed on by a window that holds the pointer (the preview bar's survey button):
+    // lParam x | y << 16, 16-bit signed words in the overview's client pixels.
+    kOverviewButtonDown = 0x0201,
+    kOverviewMouseMove = 0x0200,
+    kOverviewButtonUp = 0x0202,
 };
 
 // A child window of the parent (the view's image window for a floating lens, a pane for a

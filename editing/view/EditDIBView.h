@@ -8,20 +8,13 @@
 //
 // Threads: the user-interface thread only.
 
+#include "editing/manager/EditMgr.h"
 #include "editing/manager/EditViewTool.h"
 #include "editing/manager/FilterInterfaces.h"
 #include "editing/manager/HostAppCB.h"
 #include "editing/view/LayerView.h"
 
 #include <string>
-
-// What the edit view asks of the editing manager besides IFilterCB: new previews after the view
-// scrolled or changed size. The editing manager implements both.
-class IEditViewManager : public IFilterCB {
-public:
-    virtual void RefreshPreview(BOOL editView, BOOL previewBar, BOOL repaint, BOOL force) = 0;
-    virtual void RefreshPreviewIfIdle(BOOL editView, BOOL previewBar) = 0;
-};
 
 class CEditDIBView : public CLayerView {
 public:

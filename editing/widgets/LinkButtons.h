@@ -67,6 +67,7 @@ public:
     void Setup(HINSTANCE module, UINT iconGroup, UINT textId, int iconSize, BOOL bold, BOOL underline);
     void Setup(HINSTANCE module, UINT iconGroup, const std::string& text, int iconSize, BOOL bold, BOOL underline);
     void SetText(const std::string& text);
+    const std::string& GetText() const { return text_; }
     void SetBackgroundColors(COLORREF left, COLORREF right);
     void SetTextColor(COLORREF colour) { textColor_ = colour; }
     void SetHotTextColor(COLORREF colour) { hotTextColor_ = colour; }
