@@ -268,13 +268,15 @@ int XmlParseContext::MatchReference(int position, unsigned long* codePoint) cons
     } kNamed[] = {{"amp;", '&'}, {"apos;", '\''}, {"gt;", '>'}, {"lt;", '<'}, {"nbsp;", ' '}, {"quot;", '"'}};
     const int available = text_.GetLength() - position;
     for (const auto& named : kNamed) {
+        if (shortReferences_ && named.c == '\'')
+            continue;
         const int n = static_cast<int>(std::strlen(named.name));
         if (n <= available && std::memcmp(text_.GetData() + position, named.name, static_cast<std::size_t>(n)) == 0) {
             *codePoint = static_cast<unsigned char>(named.c);
             return n;
         }
     }
-    if (At(position) != '#')
+    if (shortReferences_ || At(position) != '#')
         return 0;
     int p = position + 1;
     const bool hex = At(p) == 'x';
@@ -298,6 +300,8 @@ int XmlParseContext::MatchReference(int position, unsigned long* codePoint) cons
 
 void XmlParseContext::SetReferenceError()
 {
+    if (shortReferences_)
+        return SetError("Other character expected (142)");
     const char first = Peek();
     const char* rest = first == 'a'                   ? "mp;"
                        : first == 'g' || first == 'l' ? "t;"
