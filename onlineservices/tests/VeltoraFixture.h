@@ -6,6 +6,7 @@
 
 #include "core/RegKey.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
 #include <QMessageBox>
@@ -50,6 +51,7 @@ protected:
 
     void SetUp() override
     {
+        uitest::TestApplication();
         ClearKeys();
         SetMessageBoxHook([this](QMessageBox& box) {
             boxes.push_back({box.text().toStdString(), box.windowTitle().toStdString()});
