@@ -7,6 +7,7 @@
 
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
+#include "platform/modules/Module.h"
 #include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
@@ -25,14 +26,57 @@ bool Ask(HWND owner, UINT textId)
 
 } // namespace
 
-std::string LumvexAppInfo::ProductName() const
+namespace {
+
+const char kProductKeyPath[] = "Software\\Qor Systems\\Lumvex";
+
+// The profile ids live under the product's key.
+CAppInfoBase ProductInfoBase()
 {
-    return kProductName;
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kProductKeyPath);
+    return CAppInfoBase(key);
 }
 
-std::string LumvexAppInfo::ProductVariant() const
+} // namespace
+
+LumvexAppInfo::LumvexAppInfo() : CAppInfoBase(ProductInfoBase()) {}
+
+typAIResult LumvexAppInfo::GetCompanyName(std::string& name)
 {
-    return "Lumvex";
+    name = "Qor Systems";
+    return 0;
+}
+
+typAIResult LumvexAppInfo::GetProductName(std::string& name)
+{
+    name = kProductName;
+    return 0;
+}
+
+typAIResult LumvexAppInfo::GetParentProductName(std::string& name)
+{
+    return GetProductName(name);
+}
+
+typAIResult LumvexAppInfo::GetVersionInfo(std::unique_ptr<FileVersionInfo>& info)
+{
+    auto version = std::make_unique<FileVersionInfo>(modules::ModuleHandle(nullptr));
+    if (version->GetError() != FileVersionInfo::kNoError)
+        return 1;
+    info = std::move(version);
+    return 0;
+}
+
+typAIResult LumvexAppInfo::GetProductRegPath(std::string& path)
+{
+    path = kOptionsKeyPath;
+    return 0;
+}
+
+typAIResult LumvexAppInfo::GetParentProductRegPath(std::string& path)
+{
+    return GetProductRegPath(path);
 }
 
 std::string LumvexAppInfo::ProductPage() const
@@ -45,20 +89,37 @@ std::string LumvexAppInfo::ProductPage() const
     return page ? std::string(page.get()) : std::string();
 }
 
-CLumvexVeltora::CLumvexVeltora(IAppInfo* info, const std::string& dataFolder)
-    : CVeltora(info, nullptr, nullptr, dataFolder)
+CLumvexVeltora::CLumvexVeltora(LumvexAppInfo* info, const std::string& dataFolder)
+    : CVeltoraBase(info, nullptr, nullptr, dataFolder.c_str()), info_(info), dataFolder_(dataFolder)
 {
     SetHelpCallback(&HelpCallback);
 }
 
-std::unique_ptr<CCheckForUpdates> CLumvexVeltora::MakeUpdateChecker()
+int CLumvexVeltora::RunConnection(IProgress* progress, int status, int source, std::string* url, int* result,
+                                  BYTE* offers, int* ok, int force, int noAsk)
 {
-    return std::make_unique<CCheckForUpdates>(GetAppInfo());
+    DWORD flags = 0;
+    std::string answer = url ? *url : std::string();
+    const int done = StandardConnection(progress, status, source, answer, result, &flags, ok, force, noAsk);
+    if (url)
+        *url = answer;
+    *offers = static_cast<BYTE>(flags & 0xFF);
+    return done;
+}
+
+int CLumvexVeltora::RunUpdateCheck(IProgress* progress, std::string* url, int source)
+{
+    CCheckForUpdates checker(info_);
+    std::string answer = url ? *url : std::string();
+    const int done = checker.CheckForUpdates(progress, this, answer, source);
+    if (url)
+        *url = answer;
+    return done;
 }
 
 void CLumvexVeltora::OpenProductPage()
 {
-    std::string page = GetAppInfo() ? GetAppInfo()->ProductPage() : std::string();
+    std::string page = info_ ? info_->ProductPage() : std::string();
     if (!page.empty())
         shell::ShellOpen(page);
 }
@@ -75,13 +136,10 @@ int CLumvexVeltora::RunServiceRequest(ServiceRequest& request)
     BYTE offers = 0;
     int ok = 1;
     int done = 0;
-    if (request.kind == 3) {
-        std::unique_ptr<CCheckForUpdates> checker = MakeUpdateChecker();
-        done = checker->CheckForUpdates(&progress, this, &text, request.reason);
-    } else {
-        done =
-            StandardConnection(&progress, request.kind, request.reason, &text, resultOut, &offers, &ok, 0, IsOnline());
-    }
+    if (request.kind == 3)
+        done = RunUpdateCheck(&progress, &text, request.reason);
+    else
+        done = RunConnection(&progress, request.kind, request.reason, &text, resultOut, &offers, &ok, 0, IsOnline());
     if (request.text)
         *request.text = text;
     if (!done || !ok) {
@@ -100,7 +158,7 @@ int CLumvexVeltora::RunServiceRequest(ServiceRequest& request)
             question = IDS_UPDATE_OFFER;
         }
         if (question && Ask(request.owner, question)) {
-            int details = StandardConnection(&progress, detailsKind, 2, &text, resultOut, &offers, &ok, 1, IsOnline());
+            int details = RunConnection(&progress, detailsKind, 2, &text, resultOut, &offers, &ok, 1, IsOnline());
             // A newer online-services component is installed with the system's packages:
             // its page is shown, nothing downloaded is run.
             if ((!details || !ok) && (offers & kOfferComponentUpdate) && Ask(request.owner, IDS_COMPONENT_UPDATE))
@@ -111,7 +169,7 @@ int CLumvexVeltora::RunServiceRequest(ServiceRequest& request)
     return 1;
 }
 
-int CLumvexVeltora::OnBrowserHome(HWND window, std::string* text)
+typVTResult CLumvexVeltora::OnBrowserHome(HWND window, std::string& url)
 {
     std::string answer;
     int result = 0;
@@ -122,9 +180,8 @@ int CLumvexVeltora::OnBrowserHome(HWND window, std::string* text)
     request.result = &result;
     request.text = &answer;
     RunServiceRequest(request);
-    if (text)
-        *text = answer;
-    return 0;
+    url = answer;
+    return VT_OK;
 }
 
 int HelpTopic(int kind, int data)

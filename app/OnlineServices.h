@@ -11,6 +11,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "onlineservices/Veltora.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
@@ -19,69 +20,7 @@
 #include <string>
 
 class IProgress;
-
-// The product information the library is built with.
-class IAppInfo {
-public:
-    virtual ~IAppInfo() = default;
-    virtual std::string ProductName() const = 0;
-    virtual std::string ProductVariant() const = 0;
-    // Where the product's page is (updates are described there); empty when not set.
-    virtual std::string ProductPage() const = 0;
-};
-
-// The library's classes, as far as the program uses them.
-class CVeltoraBase {
-public:
-    CVeltoraBase(IAppInfo* info, const char* first, const char* second, const std::string& dataFolder)
-        : info_(info), dataFolder_(dataFolder)
-    {
-    }
-    virtual ~CVeltoraBase() = default;
-
-    int GetLastStatus() const { return lastStatus_; }
-    void SetLastStatus(int status) { lastStatus_ = status; }
-    const std::string& GetDataFolder() const { return dataFolder_; }
-    IAppInfo* GetAppInfo() const { return info_; }
-    // Non-zero on success; text in and out, the result, the offer flags and the ok flag out.
-    virtual int StandardConnection(IProgress* progress, int kind, int reason, std::string* text, int* result,
-                                   BYTE* offers, int* ok, int details, int online)
-    {
-        return 0;
-    }
-
-private:
-    IAppInfo* info_;
-    std::string dataFolder_;
-    int lastStatus_ = 0;
-};
-
-using VeltoraHelpCallback = int (*)(HWND window, int kind, int data);
-
-class CVeltora : public CVeltoraBase {
-public:
-    using CVeltoraBase::CVeltoraBase;
-    void SetHelpCallback(VeltoraHelpCallback callback) { helpCallback_ = callback; }
-    VeltoraHelpCallback GetHelpCallback() const { return helpCallback_; }
-    int GetHasConnected() const { return hasConnected_; }
-    void SetHasConnected(int connected) { hasConnected_ = connected; }
-    virtual int OnBrowserHome(HWND window, std::string* text) { return 0; }
-
-private:
-    VeltoraHelpCallback helpCallback_ = nullptr;
-    int hasConnected_ = 0;
-};
-
-class CCheckForUpdates {
-public:
-    explicit CCheckForUpdates(IAppInfo* info) : info_(info) {}
-    virtual ~CCheckForUpdates() = default;
-    // Non-zero on success; the text in and out.
-    virtual int CheckForUpdates(IProgress* progress, CVeltora* client, std::string* text, int reason) { return 0; }
-
-protected:
-    IAppInfo* info_;
-};
+class LumvexAppInfo;
 
 // Offer flags of the standard connection.
 enum : BYTE { kOfferComponentUpdate = 0x80, kOfferUpgrade = 0x40, kOfferUpdate = 0x20 };
@@ -96,20 +35,28 @@ struct ServiceRequest {
     const char* extra = nullptr;
 };
 
-class CLumvexVeltora : public CVeltora {
+class CLumvexVeltora : public CVeltoraBase {
 public:
-    CLumvexVeltora(IAppInfo* info, const std::string& dataFolder);
+    CLumvexVeltora(LumvexAppInfo* info, const std::string& dataFolder);
 
     // Non-zero when the request completed.
     int RunServiceRequest(ServiceRequest& request);
-    int OnBrowserHome(HWND window, std::string* text) override;
+    typVTResult OnBrowserHome(HWND window, std::string& url) override;
+    const std::string& GetDataFolder() const { return dataFolder_; }
 
-    // The update checker (the library's); tests give their own.
-    virtual std::unique_ptr<CCheckForUpdates> MakeUpdateChecker();
+    // The library's standard connection (non-zero on success); tests give their own.
+    virtual int RunConnection(IProgress* progress, int status, int source, std::string* url, int* result,
+                              BYTE* offers, int* ok, int force, int noAsk);
+    // The library's update check (non-zero on success); tests give their own.
+    virtual int RunUpdateCheck(IProgress* progress, std::string* url, int source);
     // Whether the machine has a network connection the library could use.
     virtual int IsOnline() { return 1; }
     // Opens the product's page in the desktop's browser; nothing when none is set.
     virtual void OpenProductPage();
+
+private:
+    LumvexAppInfo* info_;
+    std::string dataFolder_;
 };
 
 // The library's help call-back: kind 1 a topic, 11 the contents, 12 context help, any other
@@ -119,10 +66,19 @@ int HelpCallback(HWND window, int kind, int data);
 inline constexpr int kNoHelp = -2;
 int HelpTopic(int kind, int data);
 
-// The program's product information.
-class LumvexAppInfo : public IAppInfo {
+// The program's product information: what the program knows of itself; the profile ids come
+// from the product's key.
+class LumvexAppInfo : public CAppInfoBase {
 public:
-    std::string ProductName() const override;
-    std::string ProductVariant() const override;
-    std::string ProductPage() const override;
+    LumvexAppInfo();
+
+    typAIResult GetCompanyName(std::string& name) override;
+    typAIResult GetProductName(std::string& name) override;
+    typAIResult GetVersionInfo(std::unique_ptr<FileVersionInfo>& info) override;
+    typAIResult GetProductRegPath(std::string& path) override;
+    typAIResult GetParentProductRegPath(std::string& path) override;
+    typAIResult GetParentProductName(std::string& name) override;
+
+    // Where the product's page is (updates are described there); empty when not set.
+    std::string ProductPage() const;
 };

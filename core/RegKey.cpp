@@ -44,6 +44,20 @@ int AppendValueNames(HKEY key, StringTable& names)
     return added;
 }
 
+int AppendSubKeyNames(HKEY key, StringTable& names)
+{
+    if (!key)
+        return 0;
+    char name[kSubKeyNameBuffer];
+    int added = 0;
+    DWORD size = sizeof name;
+    for (DWORD i = 0; RegEnumKeyEx(key, i, name, &size) == ERROR_SUCCESS; ++i, size = sizeof name) {
+        names.Add(NewStringCopy(name));
+        ++added;
+    }
+    return added;
+}
+
 }  // namespace
 
 void RegKey::SetPath(const char* subKey)
@@ -302,6 +316,13 @@ LONG RegKey::ListValueNames(StringTable& names)
 {
     if (AppendValueNames(readKey_, names) == 0)
         AppendValueNames(fallbackReadKey_, names);
+    return ERROR_SUCCESS;
+}
+
+LONG RegKey::EnumSubKeyNames(StringTable& names)
+{
+    if (AppendSubKeyNames(readKey_, names) == 0)
+        AppendSubKeyNames(fallbackReadKey_, names);
     return ERROR_SUCCESS;
 }
 

@@ -80,6 +80,9 @@ public:
     // Appends copies of the primary read key's value names; only when it has none, the
     // fallback read key's. Always 0.
     LONG ListValueNames(StringTable& names);
+    // Appends copies of the primary read key's sub-key names; only when it has none, the
+    // fallback read key's. Always 0.
+    LONG EnumSubKeyNames(StringTable& names);
 
     const char* GetKeyPath() const { return keyPath_; }
 

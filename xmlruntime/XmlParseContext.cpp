@@ -276,14 +276,17 @@ int XmlParseContext::ReadBoolean()
 namespace {
 
 // The length of the reference (without its ampersand) at the start of the bytes, with its
-// code point, or 0 when none starts there.
-int MatchReferenceAt(const char* at, std::size_t available, unsigned long* codePoint)
+// code point, or 0 when none starts there. The short set (a server's documents) has neither the
+// apostrophe nor numeric references.
+int MatchReferenceAt(const char* at, std::size_t available, unsigned long* codePoint, bool shortSet = false)
 {
     static const struct {
         const char* name;
         char c;
     } kNamed[] = {{"amp;", '&'}, {"apos;", '\''}, {"gt;", '>'}, {"lt;", '<'}, {"nbsp;", ' '}, {"quot;", '"'}};
     for (const auto& named : kNamed) {
+        if (shortSet && named.c == '\'')
+            continue;
         const std::size_t n = std::strlen(named.name);
         if (n <= available && std::memcmp(at, named.name, n) == 0) {
             *codePoint = static_cast<unsigned char>(named.c);
@@ -291,7 +294,7 @@ int MatchReferenceAt(const char* at, std::size_t available, unsigned long* codeP
         }
     }
     auto byte = [&](std::size_t i) { return i < available ? at[i] : '\0'; };
-    if (byte(0) != '#')
+    if (shortSet || byte(0) != '#')
         return 0;
     std::size_t p = 1;
     const bool hex = byte(p) == 'x';
@@ -321,11 +324,13 @@ int XmlParseContext::MatchReference(int position, unsigned long* codePoint) cons
     if (position < 0 || position > text_.GetLength())
         return 0;
     return MatchReferenceAt(text_.GetData() + position, static_cast<std::size_t>(text_.GetLength() - position),
-                            codePoint);
+                            codePoint, shortReferences_);
 }
 
 void XmlParseContext::SetReferenceError()
 {
+    if (shortReferences_)
+        return SetError("Other character expected (142)");
     const char first = Peek();
     const char* rest = first == 'a'                   ? "mp;"
                        : first == 'g' || first == 'l' ? "t;"

@@ -99,6 +99,11 @@ public:
     int GetErrorPosition() const { return errorPosition_; }
     const char* GetErrorMessage() const { return message_; }
 
+    // Documents of the online-services server know only the references amp, lt, gt, quot and
+    // nbsp; with this set, any other reference in a text (apos and character references
+    // included) is "Other character expected (142)". Load keeps the choice.
+    void SetShortReferenceSet(bool shortSet) { shortReferences_ = shortSet; }
+
     // The byte at the position, or 0 at the end.
     char Peek() const { return At(position_); }
     // Records the first error only: its text (cut to 200 bytes on a character boundary)
@@ -175,6 +180,7 @@ private:
     char message_[kMessageArea];
     XmlTextBuffer text_;
     int depth_ = 0;
+    bool shortReferences_ = false;
 };
 
 // The factory contract of generated element classes: makes an element with create(), lets

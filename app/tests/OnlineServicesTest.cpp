@@ -24,10 +24,16 @@ struct Connection {
 
 class FakeVeltora : public CLumvexVeltora {
 public:
-    FakeVeltora() : CLumvexVeltora(&info_, "/nonexistent") {}
+    // The base asks the product information while it is made: the information must be there.
+    FakeVeltora() : CLumvexVeltora(&Info(), "/nonexistent") {}
+    static LumvexAppInfo& Info()
+    {
+        static LumvexAppInfo info;
+        return info;
+    }
 
-    int StandardConnection(IProgress* progress, int kind, int reason, std::string* text, int* result, BYTE* offers,
-                           int* ok, int details, int online) override
+    int RunConnection(IProgress* progress, int kind, int reason, std::string* text, int* result, BYTE* offers,
+                      int* ok, int details, int online) override
     {
         EXPECT_NE(progress, nullptr);
         connections.push_back({kind, reason, details});
@@ -39,26 +45,14 @@ public:
             SetHasConnected(1);
         return first ? succeed : detailsSucceed;
     }
-    std::unique_ptr<CCheckForUpdates> MakeUpdateChecker() override
+    int RunUpdateCheck(IProgress*, std::string* text, int reason) override
     {
-        class Checker : public CCheckForUpdates {
-        public:
-            explicit Checker(FakeVeltora* owner) : CCheckForUpdates(nullptr), owner_(owner) {}
-            int CheckForUpdates(IProgress*, CVeltora*, std::string* text, int reason) override
-            {
-                owner_->checks.push_back(reason);
-                *text = "https://server/update";
-                return 1;
-            }
-
-        private:
-            FakeVeltora* owner_;
-        };
-        return std::make_unique<Checker>(this);
+        checks.push_back(reason);
+        *text = "https://server/update";
+        return 1;
     }
     void OpenProductPage() override { ++productPages; }
 
-    LumvexAppInfo info_;
     int succeed = 1;
     int detailsSucceed = 1;
     BYTE offerFlags = 0;
@@ -174,7 +168,7 @@ TEST_F(OnlineFixture, TheUpdateCheckAndTheHomePage)
     EXPECT_TRUE(client.connections.empty());
 
     std::string home;
-    EXPECT_EQ(client.OnBrowserHome(nullptr, &home), 0);
+    EXPECT_EQ(client.OnBrowserHome(nullptr, home), VT_OK);
     ASSERT_EQ(client.connections.size(), 1u);
     EXPECT_EQ(client.connections[0].reason, 12);
     EXPECT_EQ(home, "https://server/answer");
@@ -190,11 +184,31 @@ TEST_F(OnlineFixture, TheApplicationMakesOneClientOnDemand)
     EXPECT_TRUE(files::IsFolder(client->GetDataFolder()));
     EXPECT_NE(client->GetDataFolder().find("Qor Systems/Lumvex/7.0/QORVeltora"), std::string::npos);
     EXPECT_EQ(client->GetHelpCallback(), &HelpCallback);
-    // Without the library every connection fails quietly.
+    // Until the library's transport is built every connection fails quietly, leaving the
+    // connection error pending for the next report.
     int result = 0;
     ServiceRequest request;
     request.result = &result;
     EXPECT_EQ(client->RunServiceRequest(request), 0);
+    EXPECT_EQ(client->GetErrorKind(), VT_CONNECTION_ERROR);
+    request.kind = 3;
+    EXPECT_EQ(client->RunServiceRequest(request), 0);
+}
+
+TEST(LumvexAppInfo, AnswersWhatTheProgramKnowsOfItself)
+{
+    LumvexAppInfo info;
+    std::string text;
+    EXPECT_EQ(info.GetProductName(text), 0);
+    EXPECT_EQ(text, "Lumvex");
+    EXPECT_EQ(info.GetProductRegPath(text), 0);
+    EXPECT_EQ(text, kOptionsKeyPath);
+    int id = 0;
+    EXPECT_EQ(info.GetProductID(id), 1);
+    const char guid[] = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+    EXPECT_EQ(info.SetUserProfileID(guid), 0);
+    EXPECT_EQ(LumvexAppInfo().GetUserProfileID(text), 0);
+    EXPECT_EQ(text, guid);
 }
 
 TEST(OnlineHelp, KindsChooseTheHelpPage)

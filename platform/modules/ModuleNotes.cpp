@@ -120,4 +120,15 @@ std::string ModuleFileName(ModuleHandle module)
     return map->l_name;
 }
 
+std::string ModuleFileOfAddress(const void* address)
+{
+    Dl_info info{};
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
+        return ModuleFileName(nullptr);
+    // The program itself is named as it was started, perhaps relative to a folder since left.
+    if (info.dli_fname[0] != '/')
+        return ModuleFileName(nullptr);
+    return info.dli_fname;
+}
+
 }  // namespace modules

@@ -32,6 +32,9 @@ NoteResult ReadModuleNote(const std::string& path, const char* section, const ch
 // The file a loaded module came from; the running program's file for a null handle. "" when
 // unknown.
 std::string ModuleFileName(ModuleHandle module);
+// The file of the module (program or shared library) whose code or data holds the address;
+// the running program's file when none is found.
+std::string ModuleFileOfAddress(const void* address);
 
 // ---- The version note, as a module carries it --------------------------------------------
 //

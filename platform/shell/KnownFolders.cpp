@@ -126,6 +126,8 @@ std::string GetSpecialFolder(SpecialFolder folder)
         return BaseFolder("XDG_DATA_HOME", ".local/share");
     case SpecialFolder::Cache:
         return BaseFolder("XDG_CACHE_HOME", ".cache");
+    case SpecialFolder::State:
+        return BaseFolder("XDG_STATE_HOME", ".local/state");
     case SpecialFolder::Temp:
         return files::TempFolder();
     }

@@ -33,6 +33,7 @@ enum class SpecialFolder {
     AppData,       // per-user settings that travel with the user: $XDG_CONFIG_HOME
     LocalAppData,  // per-user data of this machine: $XDG_DATA_HOME
     Cache,         // $XDG_CACHE_HOME
+    State,         // per-user state that outlives a run (logs): $XDG_STATE_HOME
     Temp,
 };
 

@@ -1,0 +1,243 @@
+#include "onlineservices/Veltora.h"
+
+#include "core/RegKey.h"
+#include "onlineservices/StaticPageTable.h"
+#include "onlineservices/VeltoraStrings.h"
+#include "platform/files/Paths.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kAuthenticationValue[] = "VeltoraAuthentication";
+const char kBypassValue[] = "BypassVeltoraConnect";
+
+// The text client and server agree on, unless the machine's settings name another.
+std::string BuiltInAuthentication()
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}", 0x5A1C39E4UL, 0x7B02U,
+                  0x4d1fU, 0x9CU, 0x33U, 0x0AU, 0x6EU, 0x41U, 0xD8U, 0x27U, 0xF5U);
+    return text;
+}
+
+} // namespace
+
+std::string VeltoraAuthentication()
+{
+    RegKey key;
+    key.OpenReadKey(HKEY_LOCAL_MACHINE, VeltoraString(IDS_VT_PRODUCT_KEY).c_str());
+    std::unique_ptr<char[]> value(key.ReadString(kAuthenticationValue));
+    return value && value[0] ? std::string(value.get()) : BuiltInAuthentication();
+}
+
+CVeltora::CVeltora(IAppInfo* info, const char* httpsServer, const char* httpServer, const char*)
+    : info_(info), httpsServer_(httpsServer ? httpsServer : ""), httpServer_(httpServer ? httpServer : ""),
+      authentication_(VeltoraAuthentication())
+{
+}
+
+CVeltora::CVeltora(const CVeltora& other)
+{
+    CopyFields(other);
+}
+
+CVeltora& CVeltora::operator=(const CVeltora& other)
+{
+    if (this != &other) {
+        CloseInternetHandles();
+        CopyFields(other);
+    }
+    return *this;
+}
+
+void CVeltora::CopyFields(const CVeltora& other)
+{
+    info_ = other.info_;
+    httpsServer_ = other.httpsServer_;
+    httpServer_ = other.httpServer_;
+    authentication_ = other.authentication_;
+    helpCallback_ = other.helpCallback_;
+    hasConnected_ = other.hasConnected_;
+    errorKind_ = other.errorKind_;
+    errorCode_ = other.errorCode_;
+    errorText_ = other.errorText_;
+}
+
+CVeltora::~CVeltora()
+{
+    CloseInternetHandles();
+}
+
+void CVeltora::CloseInternetHandles()
+{
+    // The transport opens them; until it does there is nothing to close.
+    internetConnection_ = nullptr;
+    internetRoot_ = nullptr;
+}
+
+typVTResult CVeltora::OnBrowserHome(HWND, std::string& url)
+{
+    url.clear();
+    return VT_OK;
+}
+
+void CVeltora::ShowPopupBrowser(const char*, const RECT*)
+{
+    // The pop-up viewer window comes with the pop-up browser.
+}
+
+int CVeltora::AskToConnect()
+{
+    // The connect dialog comes with the connection sequence; until then nobody is asked.
+    return 0;
+}
+
+int CVeltora::GetBypassVeltoraDialog()
+{
+    return 0;
+}
+
+void CVeltora::SetBypassVeltoraDialog(int) {}
+
+void CVeltora::ClearLastError()
+{
+    errorKind_ = VT_OK;
+    errorCode_ = 0;
+    errorText_.clear();
+}
+
+void CVeltora::SetError(typVTResult kind, int code)
+{
+    errorKind_ = kind;
+    errorCode_ = code;
+    errorText_.clear();
+}
+
+void CVeltora::SetErrorString(typVTResult kind, const char* text)
+{
+    errorKind_ = kind;
+    errorCode_ = 0;
+    errorText_ = text ? text : "";
+}
+
+CVeltoraBase::CVeltoraBase(IAppInfo* info, const char* httpsServer, const char* httpServer, const char* dataFolder)
+    : CVeltora(info, httpsServer, httpServer, dataFolder)
+{
+    std::string language;
+    if (!info || info->GetLanguage(language) != 0)
+        language.clear();
+    // Joined by hand: a failed language still leaves the separator, as the cache expects.
+    staticRoot_ = std::string(dataFolder ? dataFolder : "") + "/" + language;
+    veltora::LoadStaticPageTable(files::Join(staticRoot_, "StaticDefault.dat"), staticPages_);
+}
+
+CVeltoraBase::~CVeltoraBase() = default;
+
+typVTResult CVeltoraBase::ParseStaticPageXML(const char*)
+{
+    // Storing the server's pages comes with the connection sequence.
+    SetError(VT_NOT_IMPLEMENTED, 0);
+    return VT_NOT_IMPLEMENTED;
+}
+
+typVTResult CVeltoraBase::ParseBannerAdXML(const char*)
+{
+    return VT_NOT_IMPLEMENTED;
+}
+
+int CVeltoraBase::HandleVeltoraError(typVTResult kind, int code, const char* operation)
+{
+    SetError(kind, code);
+    return HandleVeltoraErrorSimple(operation);
+}
+
+int CVeltoraBase::GetBypassVeltoraDialog()
+{
+    std::string path;
+    if (!GetAppInfo() || GetAppInfo()->GetParentProductRegPath(path) != 0)
+        return 0;
+    RegKey key;
+    key.OpenReadKey(HKEY_CURRENT_USER, path.c_str());
+    return static_cast<int>(key.ReadDword(kBypassValue, 0));
+}
+
+void CVeltoraBase::SetBypassVeltoraDialog(int bypass)
+{
+    std::string path;
+    if (!GetAppInfo() || GetAppInfo()->GetParentProductRegPath(path) != 0)
+        return;
+    RegKey key;
+    if (key.CreateWriteKey(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS)
+        key.WriteDword(kBypassValue, static_cast<DWORD>(bypass));
+}
+
+void CVeltoraBase::ShowPopupBrowser2(const char*, HWND, int, const RECT*, CMagicURL*)
+{
+    // The pop-up browser window comes with its own work; until then none is recorded.
+}
+
+void CVeltoraBase::BrowseToURL(const char* url)
+{
+    if (popupBrowser_ && IsWindow(popupBrowser_))
+        SendMessage(popupBrowser_, kVeltoraBrowseToMessage, 0, reinterpret_cast<LPARAM>(url ? url : ""));
+}
+
+void CVeltoraBase::SendIdleMsgToBrowser2()
+{
+    if (popupBrowser_ && IsWindow(popupBrowser_))
+        SendMessage(popupBrowser_, kVeltoraIdleMessage, 0, 0);
+}
+
+void CVeltoraBase::SendFocusMsgToBrowser2()
+{
+    if (popupBrowser_ && IsWindow(popupBrowser_))
+        SendMessage(popupBrowser_, kVeltoraFocusMessage, 0, 0);
+}
+
+int CVeltoraBase::StandardConnection(IProgress*, int, int, std::string&, int*, DWORD*, int*, int, int)
+{
+    SetErrorString(VT_CONNECTION_ERROR, "The online-services transport is not available");
+    return 0;
+}
+
+void CVeltoraBase::ReadRegistryString(RegKey& key, const char* name, std::string& value)
+{
+    std::unique_ptr<char[]> text(key.ReadString(name));
+    value = text ? text.get() : "";
+}
+
+CCheckForUpdates::CCheckForUpdates(IAppInfo* info) : info_(info)
+{
+    OpenKey();
+}
+
+CCheckForUpdates::~CCheckForUpdates() = default;
+
+CCheckForUpdates& CCheckForUpdates::operator=(const CCheckForUpdates& other)
+{
+    if (this != &other) {
+        info_ = other.info_;
+        OpenKey();
+    }
+    return *this;
+}
+
+void CCheckForUpdates::OpenKey()
+{
+    key_ = std::make_unique<RegKey>();
+    std::string path;
+    if (info_ && info_->GetParentProductRegPath(path) == 0)
+        key_->OpenFourRoots(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+                            path.c_str());
+}
+
+int CCheckForUpdates::CheckForUpdates(IProgress* progress, CVeltoraBase* veltora, std::string& url, int source)
+{
+    if (!veltora)
+        return 0;
+    int served = 0;
+    DWORD flags = 0;
+    int page = 0;
+    return veltora->StandardConnection(progress, 3, source, url, &served, &flags, &page, 1, 0);
+}

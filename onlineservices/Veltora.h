@@ -1,0 +1,279 @@
+#pragma once
+// The online-services library's exported classes: the result codes, the product-information
+// interface a program hands to the library, and the online-services object each program
+// derives one class from and keeps for the life of the process.
+//
+// Failures travel as a typVTResult plus the object's error state (kind, code, text); callers
+// report them with HandleVeltoraErrorSimple and the step's name, which shows, logs and clears
+// the error. The exchanges with the server come with the transport; until then every operation
+// that needs it answers VT_CONNECTION_ERROR.
+//
+// Threads: the user-interface thread of the program only; the library starts no thread and
+// takes no lock.
+
+#include "core/FileVersionInfo.h"
+#include "platform/base/Types.h"
+#include "platform/ui/Window.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#define VELTORA_EXPORT __attribute__((visibility("default")))
+
+class IProgress;
+class ProgressDialog;
+class RegKey;
+class CMagicURL;
+namespace veltora {
+struct ProductInfo;
+}
+
+enum typVTResult : int {
+    VT_OK = 0,
+    VT_NOT_IMPLEMENTED = 1,
+    VT_INVALID_PARAMETER = 2,
+    VT_CONNECTION_ERROR = 3,
+    VT_SERVER_ERROR = 4,
+    VT_GENERAL_ERROR = 5,
+    VT_APPINFO_ERROR = 6,
+};
+
+// 0 success, anything else failure.
+using typAIResult = int;
+
+// What the library asks of the program about its product. Out arguments are filled only on
+// success. The library never owns or deletes the object.
+class VELTORA_EXPORT IAppInfo {
+public:
+    virtual typAIResult GetAppProfileID(std::string& id) = 0;
+    virtual typAIResult GetUserProfileID(std::string& id) = 0;
+    virtual typAIResult SetUserProfileID(const char* id) = 0;
+    virtual typAIResult GetProductID(int& id) = 0;
+    virtual typAIResult GetParentProductID(int& id) = 0;
+    virtual typAIResult GetCompanyID(int& id) = 0;
+    virtual typAIResult GetCompanyName(std::string& name) = 0;
+    virtual typAIResult GetProductName(std::string& name) = 0;
+    virtual typAIResult GetVersionInfo(std::unique_ptr<FileVersionInfo>& info) = 0;
+    virtual typAIResult GetLanguage(std::string& language) = 0;
+    virtual typAIResult GetInstallDate(FILETIME& date) = 0;
+    virtual typAIResult GetLastUseDate(FILETIME& date) = 0;
+    virtual int GetLastErrorCode() = 0;
+    virtual typAIResult GetLastErrorDesc(std::string& text) = 0;
+    virtual typAIResult ProductQuit(int code) = 0;
+    virtual typAIResult GetParentProductName(std::string& name) = 0;
+    virtual typAIResult GetProductRegPath(std::string& path) = 0;
+    virtual typAIResult GetParentProductRegPath(std::string& path) = 0;
+    virtual typAIResult GetPackageFlags(int& flags) = 0;
+    virtual typAIResult GetProductTag(std::string& tag, std::string& campaignId) = 0;
+
+protected:
+    ~IAppInfo() = default;
+};
+
+// Every getter answers 1 (not available) and leaves its argument alone, except the profile
+// ids and the last error, which come from the product's key in the settings. Programs derive
+// and answer what they can.
+class VELTORA_EXPORT CAppInfoBase : public IAppInfo {
+public:
+    CAppInfoBase();
+    // The profile ids live under the key's path: read from the user hive, else the machine
+    // hive; written to the user hive.
+    explicit CAppInfoBase(const RegKey& productKey);
+    virtual ~CAppInfoBase();
+    CAppInfoBase(const CAppInfoBase&) = default;
+    CAppInfoBase& operator=(const CAppInfoBase&) = default;
+
+    typAIResult GetAppProfileID(std::string& id) override;
+    typAIResult GetUserProfileID(std::string& id) override;
+    // Only a profile id of GUID form is stored: the id comes from the server.
+    typAIResult SetUserProfileID(const char* id) override;
+    typAIResult GetProductID(int& id) override;
+    typAIResult GetParentProductID(int& id) override;
+    typAIResult GetCompanyID(int& id) override;
+    typAIResult GetCompanyName(std::string& name) override;
+    typAIResult GetProductName(std::string& name) override;
+    typAIResult GetVersionInfo(std::unique_ptr<FileVersionInfo>& info) override;
+    typAIResult GetLanguage(std::string& language) override;
+    typAIResult GetInstallDate(FILETIME& date) override;
+    typAIResult GetLastUseDate(FILETIME& date) override;
+    int GetLastErrorCode() override;
+    typAIResult GetLastErrorDesc(std::string& text) override;
+    typAIResult ProductQuit(int code) override;
+    typAIResult GetParentProductName(std::string& name) override;
+    typAIResult GetProductRegPath(std::string& path) override;
+    typAIResult GetParentProductRegPath(std::string& path) override;
+    typAIResult GetPackageFlags(int& flags) override;
+    typAIResult GetProductTag(std::string& tag, std::string& campaignId) override;
+
+    // A stored profile id: 0 when it is not of GUID form ("{" 8-4-4-4-12 hexadecimal digits
+    // "}"), else non-zero with the id in its stored form.
+    static int DecodeProfileID(std::string& id);
+
+private:
+    typAIResult ReadProfileId(const char* valueName, std::string& id);
+    void SetLastError(int code, const char* text);
+
+    std::string keyPath_;
+    int lastErrorCode_ = 0;
+    std::string lastErrorDesc_;
+};
+
+// The pop-up browser's help call-back: (window, command, data).
+using VeltoraHelpCallback = int (*)(HWND window, int command, int data);
+
+// Messages the library sends its pop-up browser window. 1050 carries the address to show as
+// a const char* in lParam; the window copies it.
+enum : UINT { kVeltoraBrowseToMessage = 1050, kVeltoraIdleMessage = 0x036A, kVeltoraFocusMessage = 0x0007 };
+
+class VELTORA_EXPORT CVeltora {
+public:
+    // The data folder is not used by this class.
+    CVeltora(IAppInfo* info, const char* httpsServer, const char* httpServer, const char* dataFolder);
+    // Copies take no internet handles: each object opens its own, so that no two destructors
+    // close one handle.
+    CVeltora(const CVeltora& other);
+    CVeltora& operator=(const CVeltora& other);
+
+    virtual ~CVeltora();
+    virtual typVTResult ParseStaticPageXML(const char* xml) = 0;
+    virtual typVTResult ParseBannerAdXML(const char* xml) = 0;
+    virtual typVTResult GetStatsXML(std::string& xml) = 0;
+    virtual typVTResult GetProductInfoXML(std::string& xml) = 0;
+    virtual int HandleVeltoraError(typVTResult kind, int code, const char* operation) = 0;
+    // Empties the address and answers 0.
+    virtual typVTResult OnBrowserHome(HWND window, std::string& url);
+    virtual void ShowPopupBrowser(const char* url, const RECT* rect);
+    virtual int AskToConnect();
+    virtual int GetBypassVeltoraDialog();
+    virtual void SetBypassVeltoraDialog(int bypass);
+    virtual void ClearLastError();
+    // Both replace whatever error was pending.
+    virtual void SetError(typVTResult kind, int code);
+    virtual void SetErrorString(typVTResult kind, const char* text);
+
+    void SetHelpCallback(VeltoraHelpCallback callback) { helpCallback_ = callback; }
+    VeltoraHelpCallback GetHelpCallback() const { return helpCallback_; }
+    int GetHasConnected() const { return hasConnected_; }
+    void SetHasConnected(int connected) { hasConnected_ = connected; }
+
+    typVTResult GetErrorKind() const { return errorKind_; }
+    int GetErrorCode() const { return errorCode_; }
+    const std::string& GetErrorText() const { return errorText_; }
+    const std::string& GetHTTPSServer() const { return httpsServer_; }
+    const std::string& GetHTTPServer() const { return httpServer_; }
+    const std::string& GetAuthentication() const { return authentication_; }
+
+protected:
+    IAppInfo* GetAppInfo() const { return info_; }
+
+private:
+    void CopyFields(const CVeltora& other);
+    void CloseInternetHandles();
+
+    IAppInfo* info_;
+    std::string httpsServer_;
+    std::string httpServer_;
+    std::string authentication_;
+    VeltoraHelpCallback helpCallback_ = nullptr;
+    int hasConnected_ = 0;
+    typVTResult errorKind_ = VT_OK;
+    int errorCode_ = 0;
+    std::string errorText_;
+    void* internetRoot_ = nullptr;
+    void* internetConnection_ = nullptr;
+};
+
+// The authentication text the library sends: the setting "VeltoraAuthentication" of the
+// product's key in the machine hive, else the built-in text.
+VELTORA_EXPORT std::string VeltoraAuthentication();
+
+class VELTORA_EXPORT CVeltoraBase : public CVeltora {
+public:
+    // Null or empty server addresses are taken from the settings, else the built-in ones.
+    CVeltoraBase(IAppInfo* info, const char* httpsServer, const char* httpServer, const char* dataFolder);
+    CVeltoraBase(const CVeltoraBase& other) = default;
+    CVeltoraBase& operator=(const CVeltoraBase& other) = default;
+
+    ~CVeltoraBase() override;
+    typVTResult ParseStaticPageXML(const char* xml) override;
+    // Answers 1 and does nothing.
+    typVTResult ParseBannerAdXML(const char* xml) override;
+    typVTResult GetStatsXML(std::string& xml) override;
+    typVTResult GetProductInfoXML(std::string& xml) override;
+    int HandleVeltoraError(typVTResult kind, int code, const char* operation) override;
+    int GetBypassVeltoraDialog() override;
+    void SetBypassVeltoraDialog(int bypass) override;
+    // Shows (unless suppressed), logs and clears the pending error: 1 when none was pending,
+    // else 0.
+    virtual int HandleVeltoraErrorSimple(const char* operation);
+    virtual void ShowPopupBrowser2(const char* url, HWND parent, int modal, const RECT* rect, CMagicURL* magicUrl);
+
+    int GetLastStatus() const { return lastStatus_; }
+    void SetLastStatus(int status) { lastStatus_ = status; }
+    int GetSuppressErrorDisplay() const { return suppressErrorDisplay_; }
+    void SetSuppressErrorDisplay(int suppress) { suppressErrorDisplay_ = suppress; }
+
+    // Each does nothing without an open pop-up browser; a closed one is never addressed.
+    void BrowseToURL(const char* url);
+    void SendIdleMsgToBrowser2();
+    void SendFocusMsgToBrowser2();
+    HWND GetPopupBrowser() const { return popupBrowser_; }
+
+    // The page for a status, with the online services (non-zero on success).
+    int StandardConnection(IProgress* progress, int status, int source, std::string& url, int* served,
+                           DWORD* actionFlags, int* pageFlag, int force, int noAsk);
+
+    const std::string& GetStaticPagesRoot() const { return staticRoot_; }
+    // status -> page path
+    const std::map<int, std::string>& GetStaticPages() const { return staticPages_; }
+
+    // The string value through the key (primary, then fallback); empty when missing.
+    static void ReadRegistryString(RegKey& key, const char* name, std::string& value);
+
+    // The path of the error log: the per-user state folder's lumvex/VeltoraErrorLog.txt.
+    static std::string ErrorLogPath();
+
+protected:
+    void FillLumvexProductInfo(veltora::ProductInfo& info);
+    void FillVeltoraProductInfo(veltora::ProductInfo& info);
+    void FillInventoryProductInfo(veltora::ProductInfo& info);
+
+private:
+    std::string ErrorMessage() const;
+    std::string ErrorLogLine(const char* operation);
+
+    std::string staticRoot_;
+    std::map<int, std::string> staticPages_;
+    HWND popupBrowser_ = nullptr;
+    int lastStatus_ = 0;
+    int suppressErrorDisplay_ = 0;
+};
+
+class VELTORA_EXPORT CCheckForUpdates {
+public:
+    explicit CCheckForUpdates(IAppInfo* info);
+    virtual ~CCheckForUpdates();
+    // The copy opens its own key.
+    CCheckForUpdates& operator=(const CCheckForUpdates& other);
+
+    // The update check is a status-3 request (non-zero on success).
+    int CheckForUpdates(IProgress* progress, CVeltoraBase* veltora, std::string& url, int source);
+
+private:
+    void OpenKey();
+
+    IAppInfo* info_;
+    std::unique_ptr<RegKey> key_;
+};
+
+class VELTORA_EXPORT CDownloadURLCallback {
+public:
+    explicit CDownloadURLCallback(ProgressDialog* progress) : progress_(progress) {}
+    CDownloadURLCallback(const CDownloadURLCallback&) = default;
+    CDownloadURLCallback& operator=(const CDownloadURLCallback&) = default;
+    virtual ~CDownloadURLCallback() = default;
+
+private:
+    ProgressDialog* progress_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The online-services library's string table and its module handle.
+
+#include "platform/resources/Resources.h"
+
+#include <string>
+
+enum : UINT {
+    IDS_VT_CANNOT_CONNECT = 101,
+    IDS_VT_ERROR_CAPTION = 102,
+    IDS_VT_LOG_GENERAL = 103,
+    IDS_VT_LOG_SERVER_CODE = 104,
+    IDS_VT_LOG_CONNECTION_CODE = 105,
+    IDS_VT_APP_PATHS_KEY = 107,
+    IDS_VT_PRODUCT_KEY = 108,
+    IDS_VT_PROGRESS_MESSAGE = 109,
+    IDS_VT_PROGRESS_TITLE = 110,
+    IDS_VT_LOG_NOT_IMPLEMENTED_CODE = 111,
+    IDS_VT_LOG_PARAMETER_CODE = 112,
+    IDS_VT_LOG_APPINFO = 114,
+    IDS_VT_LOG_NOT_IMPLEMENTED_TEXT = 117,
+    IDS_VT_LOG_PARAMETER_TEXT = 118,
+    IDS_VT_LOG_CONNECTION_TEXT = 119,
+    IDS_VT_LOG_SERVER_TEXT = 120,
+    IDS_VT_SERVER_FAILED = 121,
+    IDS_VT_UPDATE_LAUNCH_FAILED = 2001,
+    IDS_VT_DOWNLOAD_FAILED = 2002,
+    IDS_VT_STATIC_XML = 2003,
+    IDS_VT_STATIC_DELETE = 2004,
+    IDS_VT_STATIC_READ = 2005,
+    IDS_VT_STATIC_BASE64 = 2006,
+    IDS_VT_STATIC_WRITE = 2007,
+    IDS_VT_STATIC_NO_PAGE = 2008,
+    IDS_VT_LANGUAGE = 705,
+};
+
+HINSTANCE VeltoraInstance();
+// The text of a string id; "" when there is none.
+std::string VeltoraString(UINT id);
