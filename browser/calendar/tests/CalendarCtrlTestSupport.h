@@ -1,38 +1,16 @@
 #pragma once
-// The calendar view, date source and control subclass that the base control's tests share: a
-// view with plain option fields, a source that knows no catalogue, and a control that records
+// The date source and control subclass that the base control's tests share (with the fake view
+// of browser/calendar/testing): a source that knows no catalogue, and a control that records
 // what the base asks of it and hit-tests one cell per sub-unit of a month.
 
 #include "browser/calendar/CalendarBaseCtrl.h"
 #include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/testing/FakeCalendarView.h"
 
 #include <vector>
 
 namespace calendartest {
-
-class TestView : public ICalendarView {
-public:
-    IBrowser* GetBrowser() override { return nullptr; }
-    void StartRefreshTimer() override { ++refreshTimers; }
-    void SetRefreshPending(int pending) override { refreshPending = pending; }
-    void ClearAllSelections() override {}
-    bool IsVertical() override { return vertical; }
-    bool IsViewVisible() override { return true; }
-    int GetCalendarStartOfWeek() override { return startOfWeek; }
-    int GetCalendarUse24HourClock() override { return use24HourClock; }
-    int GetCalendarGroupName() override { return group; }
-    int GetCalendarTagName() override { return tag; }
-    int GetCalendarUseFileListFilters() override { return useFileListFilters; }
-    std::vector<CalendarRange>& Selection() override { return selection; }
-    CalendarFonts* GetFonts() override { return nullptr; }
-
-    int refreshTimers = 0;
-    int refreshPending = 0;
-    bool vertical = false;
-    int startOfWeek = 0, use24HourClock = 0, group = 1, tag = 11, useFileListFilters = 0;
-    std::vector<CalendarRange> selection;
-};
 
 // A source that knows no catalogue: the cache here only keeps the date field.
 class NoDates : public ICalendarDateSource {
@@ -49,7 +27,7 @@ public:
 
 class TestCtrl : public CCalendarBaseCtrl {
 public:
-    TestCtrl(TestView* view, CCalendarCache* cache, int mode, IBrowser* browser = nullptr)
+    TestCtrl(FakeCalendarView* view, CCalendarCache* cache, int mode, IBrowser* browser = nullptr)
         : CCalendarBaseCtrl(view, browser, cache)
     {
         SetMode(mode);
