@@ -5,6 +5,7 @@
 //
 // Threads: user-interface thread, except GetBrowser (see ICalendarView).
 
+#include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
 #include "core/CalendarDateTime.h"
 #include "core/DBNotificationHandlers.h"
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CCalendarBaseCtrl;
@@ -89,6 +92,29 @@ public:
     std::vector<int> flags;
     int browsingDates = 0;
     int optionsOpened = 0;
+};
+
+// A catalogue of known picture dates as the cache's date source: counts per month, day or hour,
+// the extent and the steps to the previous and next date answered from the list. The list may
+// grow while the cache's threads read it.
+class PictureDates : public ICalendarDateSource {
+public:
+    struct Shared {
+        std::mutex lock;
+        std::vector<CalendarDateTime> dates;
+        int countQueries = 0;
+    };
+    explicit PictureDates(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+    std::int64_t DatabaseFieldId(int, int) override { return 1; }
+    int GetDateCount(std::int64_t, int, FILETIME start, FILETIME end, int grouping,
+                     ResultArray<CDBDateCountRec>* counts, IBrowser*) override;
+    int GetDateRange(std::int64_t, int, FILETIME* earliest, FILETIME* latest, IBrowser*) override;
+    int GetNextDate(std::int64_t, int, FILETIME date, FILETIME* next, IBrowser*) override;
+    int GetPreviousDate(std::int64_t, int, FILETIME date, FILETIME* previous, IBrowser*) override;
+
+private:
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace calendartest

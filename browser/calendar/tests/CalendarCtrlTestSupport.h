@@ -8,9 +8,48 @@
 #include "browser/calendar/CalendarViewLink.h"
 #include "browser/calendar/testing/FakeCalendarView.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <vector>
 
 namespace calendartest {
+
+// Mouse events as the window system delivers them, at a point of the widget.
+inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = {},
+                      Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+    const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), changed, held, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+inline void Click(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
+{
+    SendMouse(widget, QEvent::MouseButtonPress, at, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, modifiers);
+}
+
+inline void DoubleClick(QWidget* widget, QPoint at)
+{
+    Click(widget, at);
+    SendMouse(widget, QEvent::MouseButtonDblClick, at);
+    SendMouse(widget, QEvent::MouseButtonRelease, at);
+}
+
+inline void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    SendMouse(widget, QEvent::MouseButtonPress, from, modifiers);
+    SendMouse(widget, QEvent::MouseMove, to, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, to, modifiers);
+}
+
+inline QPoint Centre(const RECT& r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 // A source that knows no catalogue: the cache here only keeps the date field.
 class NoDates : public ICalendarDateSource {
