@@ -28,10 +28,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 class CCalendarCache;
+class CalendarFonts;
 struct CCalendarDateRange;
+class QPainter;
 class QTimer;
 class IBrowser;
 class ICalendarView;
@@ -270,6 +274,37 @@ protected:
     virtual void PickDate(CalendarDateTime& out, int x, int y, const CalendarDateTime& current,
                           const CalendarDateTime& lower, const CalendarDateTime& upper);
     void MovePageToward(const CalendarDateTime& chosen);
+
+    // What the three controls' own operations share, by the control's periods (years, months or
+    // days): the page from a scroll position (position 0 with fewer periods than fit shows
+    // lastDate's period last), the counts of the visible periods, the page kept inside the
+    // extent, and the page moved to the selection when none of it is visible.
+    void ScrollToPeriod(int position);
+    bool RequestPageCounts();
+    void ClampPageToExtent();
+    void RevealSelectionInPage();
+    // The periods shown (at least 1) and the visible span from the page's period.
+    int PeriodsShown() const { return std::max(rows_ * columns_, 1); }
+    CalendarRange VisibleSpan() const;
+    // Makes the range the whole selection, with the page moved to it and the anchor at its
+    // start; the browser hears of it unless the selection is what it was.
+    void ReplaceSelectionWith(const CalendarRange& range);
+    // The view's fonts, or the control's own while the view has none.
+    const CalendarFonts& DrawingFonts();
+    // East-Asian names of months and weekdays and the locale's year-month titles.
+    bool EastAsianNames();
+    // A title band: filled, raised while the mouse is over it (which marks hotDate), with the
+    // period's total at its right in the count colour, or no total when it is 0.
+    // origin is where the painter's (0, 0) lies in the control.
+    void DrawTitle(QPainter& painter, const QRect& band, QPoint origin, const QString& title, int total,
+                   const CalendarDateTime& hot);
+    // A cell: the selection fill and text colours when selected, else the cell background and
+    // the colour of a period with or without pictures; the label centred in the bold or regular
+    // font, of the small size or the normal one.
+    void DrawCell(QPainter& painter, const QRect& cell, const QString& label, bool selected, bool pictures,
+                  bool small);
+    // The mouse cursor in client coordinates.
+    QPoint CursorPoint() const;
     // The cell tooltip's hit test of the base's mouse-move handling.
     void TrackTip(int x, int y);
 
@@ -342,6 +377,7 @@ private:
     int barPosition_ = 0;
     std::vector<QToolButton*> buttons_;
     QTimer* handOverTimers_[2] = {nullptr, nullptr};
+    std::unique_ptr<CalendarFonts> ownFonts_;
     int pagePositioned_ = 0;
     int countsStale_ = 0;
     Semaphore countLock_{1, 1};

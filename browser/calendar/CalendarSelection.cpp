@@ -369,6 +369,9 @@ void CCalendarBaseCtrl::OnLButtonDblClk(UINT /*flags*/, int x, int y)
         handOverTimers_[0]->stop();
         handOverTimers_[1]->stop();
         SpaceAction();
+        // The release that ends the double-click commits nothing: it must not read as a press
+        // on nothing, which would empty the selection just opened or made.
+        pressKind_ = kHitInert;
     } else if (kind != kHitNothing) {
         pressKind_ = kind;
     }

@@ -32,11 +32,11 @@ inline void Click(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = 
     SendMouse(widget, QEvent::MouseButtonRelease, at, modifiers);
 }
 
-inline void DoubleClick(QWidget* widget, QPoint at)
+inline void DoubleClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
 {
-    Click(widget, at);
-    SendMouse(widget, QEvent::MouseButtonDblClick, at);
-    SendMouse(widget, QEvent::MouseButtonRelease, at);
+    Click(widget, at, modifiers);
+    SendMouse(widget, QEvent::MouseButtonDblClick, at, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, modifiers);
 }
 
 inline void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
