@@ -121,6 +121,7 @@ int PictureDates::GetDateCount(std::int64_t, int, FILETIME start, FILETIME end, 
 int PictureDates::GetDateRange(std::int64_t, int, FILETIME* earliest, FILETIME* latest, IBrowser*)
 {
     std::lock_guard<std::mutex> hold(shared_->lock);
+    ++shared_->rangeQueries;
     *earliest = FILETIME{};
     *latest = FILETIME{};
     if (shared_->dates.empty())

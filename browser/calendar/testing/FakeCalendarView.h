@@ -10,6 +10,7 @@
 #include "core/CalendarDateTime.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/DBRecords.h"
+#include "core/Options.h"
 
 #include <array>
 #include <functional>
@@ -75,6 +76,7 @@ public:
 class RangeRecordingBrowser : public IBrowser {
 public:
     HWND GetFrameWndFromIBrowser() override { return nullptr; }
+    COptions* GetOptions() override { return &options; }
     void BrowseDateRanges(const std::vector<CCalendarDateRange>& ranges, int flag) override
     {
         handOvers.push_back(ranges);
@@ -88,6 +90,7 @@ public:
     }
     void ShowCalendarOptions() override { ++optionsOpened; }
 
+    COptions options{kOptionsKeyPath};
     std::vector<std::vector<CCalendarDateRange>> handOvers;
     std::vector<int> flags;
     int browsingDates = 0;
@@ -103,6 +106,7 @@ public:
         std::mutex lock;
         std::vector<CalendarDateTime> dates;
         int countQueries = 0;
+        int rangeQueries = 0;
     };
     explicit PictureDates(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
