@@ -11,6 +11,7 @@
 //
 // Threads: user-interface thread, except GetBrowser (see ICalendarView).
 
+#include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
 #include "core/Handles.h"
 
@@ -21,12 +22,10 @@
 #include <string>
 
 class CCalendarBaseCtrl;
-class CCalendarCache;
 class CCalendarDayCtrl;
 class CCalendarMonthCtrl;
 class CCalendarViewOptions;
 class CCalendarYearCtrl;
-class ICalendarDateSource;
 class QTimer;
 
 class CCalendarView : public QWidget, public ICalendarView {
