@@ -16,6 +16,7 @@
 #include "BenchTools.h"
 #include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/testing/FakeCalendarView.h"
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
@@ -176,25 +177,6 @@ private:
     std::unique_ptr<ICalendarDateSource> inner_;
 };
 
-class BenchView : public ICalendarView {
-public:
-    IBrowser* GetBrowser() override { return nullptr; }
-    void StartRefreshTimer() override {}
-    void SetRefreshPending(int) override {}
-    void ClearAllSelections() override {}
-    bool IsVertical() override { return false; }
-    bool IsViewVisible() override { return true; }
-    int GetCalendarStartOfWeek() override { return 0; }
-    int GetCalendarUse24HourClock() override { return 0; }
-    int GetCalendarGroupName() override { return 1; }
-    int GetCalendarTagName() override { return 11; }
-    int GetCalendarUseFileListFilters() override { return 1; }
-    std::vector<CalendarRange>& Selection() override { return selection_; }
-    CalendarFonts* GetFonts() override { return nullptr; }
-
-private:
-    std::vector<CalendarRange> selection_;
-};
 
 // Waits for answers as a control would receive them.
 class Answers : public Observer {
@@ -234,7 +216,7 @@ struct CacheRound {
 
 CacheRound RunCache(DataManager::CDataManagerContext& context)
 {
-    BenchView view;
+    calendartest::FakeCalendarView view;
     auto source = std::make_unique<CountingSource>(MakeCatalogueDateSource(&context));
     CountingSource* counting = source.get();
     CCalendarCache cache(std::move(source), &view);

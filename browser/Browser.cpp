@@ -288,6 +288,8 @@ void CBrowser::DetachPanesFromBrowser()
         folderPane_->DetachFromBrowser();
     if (categoryPane_)
         categoryPane_->DetachFromBrowser();
+    if (calendarPane_)
+        calendarPane_->DetachFromBrowser();
     if (propertiesPane_)
         propertiesPane_->DetachFromBrowser();
     if (previewPane_)

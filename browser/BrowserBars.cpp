@@ -88,6 +88,7 @@ void CBrowser::CreatePanes()
     Commands().On(ID_BROWSER_RESET_LAYOUT, [this] { OnResetLayout(); });
     folderPane_->Attach(this);
     categoryPane_->Attach(this);
+    calendarPane_->Attach(this, viewFilter_->GetDateRangeCount());
     previewPane_->Attach(this, GetColorManager());
     basketPane_->Attach(this);
 }

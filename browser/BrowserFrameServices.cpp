@@ -146,7 +146,7 @@ void CBrowser::CollectPaneSelections(PaneSelections& selections)
         if (CCategoryTreeCtrl* tree = categoryPane_->GetTree())
             tree->CollectSelection(selections.categories, selections.ratings, selections.categoryType);
     if (calendarPane_)
-        selections.dateRanges = calendarPane_->GetSelectedRanges();
+        calendarPane_->GetSelectedRanges(selections.dateRanges);
 }
 
 // ---- Online services ----

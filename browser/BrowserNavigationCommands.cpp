@@ -7,6 +7,7 @@
 
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserFileList.h"
+#include "browser/calendar/CalendarView.h"
 
 namespace {
 
@@ -178,14 +179,27 @@ void CBrowser::OnCategoryCommand(UINT id)
 
 // ---- The calendar ----
 
+// The shown control runs them as its own buttons' commands; nothing while the pane has no view.
 void CBrowser::OnCalendarView(int mode)
 {
-    calendarPane_->Record("ModeButton" + std::to_string(mode));
-    calendarPane_->SetViewMode(mode);
+    CCalendarView* view = calendarPane_->GetView();
+    if (!view)
+        return;
+    if (mode == 0)
+        view->OnYearView();
+    else if (mode == 1)
+        view->OnMonthView();
+    else
+        view->OnDayView();
 }
 
 void CBrowser::OnCalendarStep(bool next)
 {
-    calendarPane_->Content()->setFocus();
-    calendarPane_->Record(next ? "NextDateWithPictures" : "PreviousDateWithPictures");
+    CCalendarView* view = calendarPane_->GetView();
+    if (!view)
+        return;
+    if (next)
+        view->OnNextDate();
+    else
+        view->OnPreviousDate();
 }

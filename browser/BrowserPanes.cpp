@@ -108,8 +108,6 @@ CCategoryTreeBar::CCategoryTreeBar(QWidget* parent)
 {
 }
 
-CCalendarBar::CCalendarBar(QWidget* parent) : CBrowserPane(ID_PANE_CALENDAR, Title(IDS_BROWSER_CALENDAR_PANE), parent) {}
-
 CSearchBar::CSearchBar(QWidget* parent) : CBrowserPane(ID_PANE_SEARCH, Title(IDS_BROWSER_SEARCH_PANE), parent) {}
 
 CPreviewBar::CPreviewBar(QWidget* parent) : CBrowserPane(ID_PANE_PREVIEW, Title(IDS_BROWSER_PREVIEW_PANE), parent) {}

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+class CCalendarView;
 class CCategory;
 class CCategoryTreeCtrl;
 class CFolderTreeCtrl;
@@ -251,19 +252,32 @@ private:
     bool albumImported_ = false;
 };
 
+// The calendar pane: its content is a CCalendarView, made when the pane is attached to a browser
+// that browses date ranges, else when the pane is first shown (a browser without the catalogue's
+// data manager shows an empty calendar). Detaching deletes the view, which saves its pages and
+// mode.
 class CCalendarBar : public CBrowserPane {
 public:
     explicit CCalendarBar(QWidget* parent);
-    // 0 year, 1 month, 2 day.
-    int GetViewMode() const { return viewMode_; }
-    void SetViewMode(int mode) { viewMode_ = mode; }
-    // The date ranges selected in the calendar.
-    const std::vector<CCalendarDateRange>& GetSelectedRanges() const { return selectedRanges_; }
-    void SetSelectedRanges(std::vector<CCalendarDateRange> ranges) { selectedRanges_ = std::move(ranges); }
+    ~CCalendarBar() override;
+    // dateRangeCount: the ranges the browser's view filter browses now.
+    void Attach(IBrowser* browser, int dateRangeCount);
+    void DetachFromBrowser();
+    // Null until the view is made.
+    CCalendarView* GetView() const { return view_; }
+    // The shown control's mode (0 year, 1 month, 2 day): the view's, else the stored one.
+    int GetViewMode() const;
+    // The selected ranges, appended in selection order; nothing without a view.
+    void GetSelectedRanges(std::vector<CCalendarDateRange>& ranges) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    int viewMode_ = 1;
-    std::vector<CCalendarDateRange> selectedRanges_;
+    void MakeView();
+
+    IBrowser* browser_ = nullptr;
+    CCalendarView* view_ = nullptr;
 };
 
 class CSearchBar : public CBrowserPane {

@@ -119,6 +119,7 @@ CCalendarBaseCtrl::CCalendarBaseCtrl(ICalendarView* view, IBrowser* browser, CCa
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::StrongFocus);
     hwnd_ = WindowHandle(this);
+    CreateTimers();
     accelerators_ = FindAccelerators(CalendarModule(), IDR_CALENDAR_KEYS);
     BuildNameTables();
     BuildPalette();
@@ -500,7 +501,13 @@ void CCalendarBaseCtrl::OnWheel(int delta)
 void CCalendarBaseCtrl::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        QWidget::wheelEvent(event); // zooming between the controls belongs to the keyboard commands
+        // Inward (year to month to day) for a positive delta, outward for a negative one.
+        const int delta = event->angleDelta().y();
+        if (delta > 0 && mode_ < kDayMode)
+            SwitchTo(mode_ + 1);
+        else if (delta < 0 && mode_ > kYearMode)
+            SwitchTo(mode_ - 1);
+        event->accept();
         return;
     }
     OnWheel(event->angleDelta().y());
@@ -684,7 +691,8 @@ void CCalendarBaseCtrl::ApplyFilterState(const void* hint)
         PostMessage(hwnd_, WM_CALENDAR_REPAINT, 0, 0);
 }
 
-// Restarting the hand-over after the cut belongs to the selection commands of the day control.
+// All three controls cut the shared selection; the day control alone restarts the hand-over,
+// so that the browser hears of the cut once.
 void CCalendarBaseCtrl::RemoveFilterRange(const CCalendarDateRange& range)
 {
     if (!view_)
@@ -694,6 +702,8 @@ void CCalendarBaseCtrl::RemoveFilterRange(const CCalendarDateRange& range)
     RevealSelection();
     if (isVisible())
         PostMessage(hwnd_, WM_CALENDAR_REPAINT, 0, 0);
+    if (mode_ == kDayMode)
+        RestartHandOverAfterCut();
 }
 
 LRESULT CCalendarBaseCtrl::WindowProc(Message& message)
@@ -780,7 +790,12 @@ LRESULT CCalendarBaseCtrl::OnExtent(Message& message)
         countsStale_ = 0;
         if (view_)
             ClipRanges(view_->Selection(), firstDate_, lastDate_);
-        // Handing the selection over again belongs to the selection commands.
+        // A browser that lists dates lists the clipped selection; the day control tells it.
+        int dateMode = 0;
+        if (browser_)
+            browser_->IsDateRangeBrowsing(&dateMode);
+        if (dateMode && mode_ == kDayMode)
+            HandOverSelection(0);
     }
     PostMessage(hwnd_, WM_CALENDAR_RELAYOUT, 0, 0);
     if (!pagePositioned_)
@@ -807,11 +822,6 @@ CalendarDateTime CCalendarBaseCtrl::HitTest(int /*x*/, int /*y*/, int* /*kind*/,
 void CCalendarBaseCtrl::ClampPage() {}
 
 void CCalendarBaseCtrl::RevealSelection() {}
-
-bool CCalendarBaseCtrl::OnCalendarCommand(UINT id)
-{
-    return OnPeriodCommand(id);
-}
 
 // Keys the table does not know go to the browser's frame, so that its own keys work while the
 // calendar has the focus.
@@ -904,15 +914,13 @@ QString CCalendarBaseCtrl::FormatTipText(const CalendarDateTime& date)
     return FormatCalendarTip(text, GetCount(date));
 }
 
-void CCalendarBaseCtrl::mouseMoveEvent(QMouseEvent* event)
+void CCalendarBaseCtrl::TrackTip(int x, int y)
 {
     int kind = kHitNothing;
     RECT cell{};
-    const QPoint at = event->position().toPoint();
-    HitTest(at.x(), at.y(), &kind, &cell);
+    HitTest(x, y, &kind, &cell);
     if (kind == kHitSubUnit)
         tipRect_ = QRect(QPoint(cell.left, cell.top), QPoint(cell.right - 1, cell.bottom - 1));
-    QWidget::mouseMoveEvent(event);
 }
 
 bool CCalendarBaseCtrl::event(QEvent* event)

@@ -136,13 +136,18 @@ QString FormatCalendarHour(const CalendarDateTime& date, int use24HourClock)
     SYSTEMTIME st{};
     date.ToSystemTime(st);
     const QString day = FormatCalendarShortDate(st);
-    const QString am = FormatTime(At(date.year, date.month, date.day, 0, 0, 0), "AP");
-    const QString pm = FormatTime(At(date.year, date.month, date.day, 23, 59, 59), "AP");
+    const QString am = FormatCalendarDesignator(CalendarDateTime(date.year, date.month, date.day, 0, 0, 0));
+    const QString pm = FormatCalendarDesignator(CalendarDateTime(date.year, date.month, date.day, 23, 59, 59));
     const int hour = date.hour;
     if (use24HourClock || am.isEmpty())
         return QStringLiteral("%1 %2:00").arg(day).arg(hour, 2, 10, QLatin1Char('0'));
     const int twelve = hour % 12 == 0 ? 12 : hour % 12;
     return QStringLiteral("%1 %2:00 %3").arg(day).arg(twelve).arg(hour < 12 ? am : pm);
+}
+
+QString FormatCalendarDesignator(const CalendarDateTime& date)
+{
+    return FormatTime(At(date.year, date.month, date.day, date.hour, date.minute, date.second), "AP");
 }
 
 QString FormatCalendarTip(const QString& dateText, int count)

@@ -42,5 +42,7 @@ QString FormatCalendarShortDate(const SYSTEMTIME& st);
 // The short date and the hour of date: "09:00" with the 24-hour clock (or a locale without AM
 // designator), else "9:00" and the designator of the half of the day.
 QString FormatCalendarHour(const CalendarDateTime& date, int use24HourClock);
+// The user locale's morning or afternoon designator of the time; empty for a locale without one.
+QString FormatCalendarDesignator(const CalendarDateTime& date);
 // A cell's tooltip: the date text, " - ", the count and the item word.
 QString FormatCalendarTip(const QString& dateText, int count);

@@ -5,18 +5,28 @@
 #include "browser/tests/BrowserTestSupport.h"
 
 #include "browser/BrowserPanes.h"
+#include "browser/calendar/CalendarMonthCtrl.h"
+#include "browser/calendar/CalendarView.h"
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
+#include "core/OptionsPanes.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/testing/PictureCatalogue.h"
 #include "model/Category.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TestGrab.h"
+#include "testsupport/OnScreenCase.h"
 
 #include <algorithm>
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <cstdlib>
 
 namespace browsertest {
 namespace {
@@ -145,6 +155,120 @@ TEST_F(BrowserCatalogueQuery, CategoryAndCalendarSelectionsListTheCataloguesPict
     EXPECT_EQ(Listed(browser, 2), (std::vector<std::string>{c, a}));
     browser.BrowseCategories({trips}, 0, 0, {});
     EXPECT_EQ(ListedAs(browser, {a, b}), (std::vector<std::string>{a, b}));
+}
+
+// The test catalogue's files are not of the catalogue's picture or media types, which the calendar
+// counts by default: it counts them by the file list's filters, which show every file.
+void CountCataloguedFiles()
+{
+    COptions options(kOptionsKeyPath);
+    {
+        LockHolder<CCalendarViewOptions> hold(options.GetCalendarViewOptions());
+        hold->useFileListFilters = 1;
+    }
+    options.SaveAll();
+}
+
+// The calendar pane end to end: a click on a day in the month control lists that day's pictures;
+// a picture catalogued later on that day is counted once the catalogue's change notice reached
+// the window and the view reloaded its counts.
+TEST_F(BrowserCatalogueQuery, ACalendarDayListsItsPicturesAndANewPictureIsCounted)
+{
+    const std::string a = Picture("trips/a.jpg", Day(2004, 3, 10));
+    Picture("trips/b.jpg", Day(2004, 3, 11)); // the next day
+    Picture("home/c.jpg", Day(2004, 5, 1));
+    CountCataloguedFiles();
+    CBrowser& browser = OpenOnCatalogue();
+    browser.NavigateToPath(MakeFolder("start").c_str());
+    ASSERT_TRUE(Listed(browser, 0).empty());
+
+    browser.GetCalendarPane()->show();
+    CCalendarView* view = browser.GetCalendarPane()->GetView();
+    ASSERT_NE(view, nullptr);
+    view->resize(3 * view->Control(1)->CellWidth() + 10, 2 * view->Control(1)->CellHeight() + 40);
+    browser.RouteCommand(2147); // the month control
+    auto* months = static_cast<CCalendarMonthCtrl*>(view->Control(1));
+    ASSERT_TRUE(uitest::RunUntil([&] { return months->HasExtent() && months->Columns() > 0; }, 20000));
+    months->SetPage(CalendarDateTime(2004, 3, 1, 0, 0, 0));
+    const CalendarDateTime day(2004, 3, 10, 0, 0, 0);
+    ASSERT_TRUE(uitest::RunUntil([&] { return months->GetCount(day) == 1; }, 20000));
+
+    const RECT sheet = months->GetCellRect(0, 0);
+    const int e = (sheet.right - sheet.left - 2) / 7, f = (sheet.bottom - sheet.top - 2) / 8;
+    const int row = (day.day - months->FirstCellDay(2004, 3)) / 7;
+    const QPoint at(sheet.left + 1 + months->ColumnOf(day) * e + e / 2, sheet.top + 1 + (2 + row) * f + f / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), months->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(months, &event);
+    }
+    EXPECT_EQ(ListedAs(browser, {a}), (std::vector<std::string>{a}));
+    EXPECT_TRUE(browser.GetViewFilter()->HasMode(kFilterCalendar));
+
+    Picture("trips/d.jpg", Day(2004, 3, 10));
+    ASSERT_TRUE(PostMessage(WindowHandle(&browser), WM_CATALOGCHANGE, 1, 0));
+    EXPECT_TRUE(uitest::RunUntil([&] { return months->GetCount(day) == 2; }, 20000));
+}
+
+// The calendar pane on a real X server, in the month and in the day control: a few days selected,
+// the days holding pictures drawn bold. Each case grabs the screen.
+TEST(CalendarPaneOnScreen, TheMonthControlShowsSelectedDaysAndDaysWithPictures)
+{
+    testsupport::RunOnScreenCase(
+        {.filter = "BrowserCatalogueQuery.DISABLED_CalendarPaneInMonthMode", .ignoreLeaks = true});
+}
+
+TEST(CalendarPaneOnScreen, TheDayControlShowsTheSelectedDaysHours)
+{
+    testsupport::RunOnScreenCase(
+        {.filter = "BrowserCatalogueQuery.DISABLED_CalendarPaneInDayMode", .ignoreLeaks = true});
+}
+
+void CalendarPaneOnScreen(CBrowser& browser, int mode)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by CalendarPaneOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    browser.resize(1000, 740);
+    browser.show();
+    CCalendarBar* bar = browser.GetCalendarPane();
+    bar->show();
+    bar->raise();
+    CCalendarView* view = bar->GetView();
+    ASSERT_NE(view, nullptr);
+    browser.RouteCommand(2146 + mode);
+    CCalendarBaseCtrl* control = view->Control(mode);
+    ASSERT_TRUE(uitest::RunUntil([&] { return control->isVisible() && control->HasExtent() && control->Columns() > 0; },
+                                 20000));
+    control->SetPage(CalendarDateTime(2004, 3, mode == 1 ? 1 : 10, 0, 0, 0));
+    view->Selection() = {
+        CalendarRange(CalendarDateTime(2004, 3, 10, 0, 0, 0), CalendarDateTime(2004, 3, 11, 23, 59, 59))};
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] { return control->GetCount(CalendarDateTime(2004, 3, 10, mode == 1 ? 0 : 12, 0, 0)) > 0; }, 20000));
+    control->update();
+    uitest::RunUntilDrawn();
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(QString::fromUtf8(shot));
+    const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+    EXPECT_TRUE(image.rect().intersects(onScreen));
+    EXPECT_GT(uitest::DistinctColours(image, onScreen), 6u) << "sheets, selection and texts drawn";
+}
+
+TEST_F(BrowserCatalogueQuery, DISABLED_CalendarPaneInMonthMode)
+{
+    Picture("trips/a.jpg", Day(2004, 3, 10));
+    Picture("trips/b.jpg", Day(2004, 3, 22));
+    CountCataloguedFiles();
+    CalendarPaneOnScreen(OpenOnCatalogue(), 1);
+}
+
+TEST_F(BrowserCatalogueQuery, DISABLED_CalendarPaneInDayMode)
+{
+    Picture("trips/a.jpg", Day(2004, 3, 10));
+    Picture("trips/b.jpg", Day(2004, 3, 22));
+    CountCataloguedFiles();
+    CalendarPaneOnScreen(OpenOnCatalogue(), 2);
 }
 
 // Deleting a category in the Organize pane lets the view filter go of it: the list keeps only

@@ -5,6 +5,8 @@
 
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserPopupMenus.h"
+#include "browser/calendar/CalendarDateRange.h"
+#include "browser/calendar/CalendarView.h"
 #include "browser/filelist/ImageBasket.h"
 #include "browser/panes/PreviewCtrl.h"
 #include "browser/trees/BaseTreeCtrl.h"
@@ -213,10 +215,11 @@ TEST_F(PaneContent, SelectiveBrowsingTakesTheOrganizeTreesAndTheCalendarsSelecti
     tree->AddItemToSelection(CategoryItem(*tree, sea_));
     tree->AddItemToSelection(tree->GetUncategorizedItem());
     tree->AddItemToSelection(tree->GetRatingItem(2));
-    CCalendarDateRange range;
-    range.start = {1, 2};
-    range.end = {3, 4};
-    browser.GetCalendarPane()->SetSelectedRanges({range});
+    browser.GetCalendarPane()->show();
+    CCalendarView* calendar = browser.GetCalendarPane()->GetView();
+    ASSERT_NE(calendar, nullptr) << "made when the pane is first shown";
+    const CalendarDateTime day(2004, 3, 10, 0, 0, 0), end(2004, 3, 10, 23, 59, 59);
+    calendar->Selection() = {CalendarRange(day, end)};
 
     PaneSelections collected;
     browser.CollectPaneSelections(collected);
@@ -227,7 +230,7 @@ TEST_F(PaneContent, SelectiveBrowsingTakesTheOrganizeTreesAndTheCalendarsSelecti
     EXPECT_EQ(ratings, (std::vector<int>{2, 4}));
     EXPECT_EQ(collected.categoryType, std::uint32_t(kCategoryTypeUncategorized | kCategoryTypeRatings));
     ASSERT_EQ(collected.dateRanges.size(), 1u);
-    EXPECT_EQ(collected.dateRanges[0].end.dwLowDateTime, 3u);
+    EXPECT_EQ(FileTimeToU64(collected.dateRanges[0].end), FileTimeToU64(MakeDateRange(CalendarRange(day, end)).end));
 
     // The image well stands alone.
     tree->AddItemToSelection(tree->GetImageWellItem());

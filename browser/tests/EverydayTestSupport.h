@@ -101,15 +101,21 @@ protected:
     }
     // On an X server the window becomes active a little later: the focus is given until it
     // has arrived.
+    // A widget that passes its focus on (the calendar pane's content to the shown control)
+    // counts as focused when the focus is inside it.
     void Focus(CBrowser& browser, QWidget* widget)
     {
+        const auto focusedInside = [widget] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && (focused == widget || (widget->focusProxy() && widget->isAncestorOf(focused)));
+        };
         uitest::RunUntil([&] {
             browser.activateWindow();
             widget->setFocus();
             uitest::RunPending();
-            return QApplication::focusWidget() == widget;
+            return focusedInside();
         });
-        ASSERT_EQ(QApplication::focusWidget(), widget);
+        ASSERT_TRUE(focusedInside()) << "focus on " << (QApplication::focusWidget() ? "another widget" : "none");
     }
     // The pane shown and its content focused.
     void FocusPane(CBrowser& browser, CBrowserPane* pane)

@@ -38,7 +38,7 @@ TEST(CalendarBaseCtrlOnScreenRun, DISABLED_RestOnADay)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     SetUserLocaleForTesting("en_US");
     const bool openedThreads = ThreadLib::Initialize() != 0;
-    TestView view;
+    FakeCalendarView view;
     {
         CCalendarCache cache(std::make_unique<NoDates>(), &view);
         TestCtrl ctrl(&view, &cache, CCalendarBaseCtrl::kMonthMode);

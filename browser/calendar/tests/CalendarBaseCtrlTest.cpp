@@ -92,7 +92,7 @@ protected:
         uitest::RunPending();
     }
 
-    TestView view;
+    FakeCalendarView view;
     std::unique_ptr<CCalendarCache> cache;
     std::unique_ptr<TestCtrl> ctrl;
     bool openedThreads = false;

@@ -4,6 +4,7 @@
 
 #include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/testing/FakeCalendarView.h"
 #include "browser/calendar/tests/CalendarTestSupport.h"
 #include "core/ThreadLib.h"
 #include "platform/base/Time.h"
@@ -118,28 +119,6 @@ private:
     std::shared_ptr<SourceState> state_;
 };
 
-class FakeView : public ICalendarView {
-public:
-    IBrowser* GetBrowser() override { return nullptr; }
-    void StartRefreshTimer() override { ++refreshTimers; }
-    void SetRefreshPending(int pending) override { refreshPending = pending; }
-    void ClearAllSelections() override { ++selectionClears; }
-    bool IsVertical() override { return vertical; }
-    bool IsViewVisible() override { return true; }
-    int GetCalendarStartOfWeek() override { return 0; }
-    int GetCalendarUse24HourClock() override { return 0; }
-    int GetCalendarGroupName() override { return 1; }
-    int GetCalendarTagName() override { return 11; }
-    int GetCalendarUseFileListFilters() override { return 0; }
-    std::vector<CalendarRange>& Selection() override { return selection; }
-    CalendarFonts* GetFonts() override { return nullptr; }
-
-    int refreshTimers = 0;
-    int refreshPending = 0;
-    int selectionClears = 0;
-    bool vertical = false;
-    std::vector<CalendarRange> selection;
-};
 
 struct Answer {
     std::int32_t code;
@@ -210,7 +189,7 @@ protected:
     }
 
     std::shared_ptr<SourceState> state = std::make_shared<SourceState>();
-    FakeView view;
+    FakeCalendarView view;
     Recorder recorder;
     std::unique_ptr<CCalendarCache> cache;
     bool openedThreads = false;

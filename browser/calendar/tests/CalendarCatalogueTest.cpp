@@ -3,6 +3,7 @@
 
 #include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/testing/FakeCalendarView.h"
 #include "browser/calendar/tests/CalendarTestSupport.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DataManagerContext.h"
@@ -19,24 +20,6 @@ namespace {
 
 using dmtest::Day;
 
-class CatalogueView : public ICalendarView {
-public:
-    IBrowser* GetBrowser() override { return nullptr; }
-    void StartRefreshTimer() override {}
-    void SetRefreshPending(int) override {}
-    void ClearAllSelections() override {}
-    bool IsVertical() override { return false; }
-    bool IsViewVisible() override { return true; }
-    int GetCalendarStartOfWeek() override { return 0; }
-    int GetCalendarUse24HourClock() override { return 0; }
-    int GetCalendarGroupName() override { return 1; }
-    int GetCalendarTagName() override { return 11; }
-    int GetCalendarUseFileListFilters() override { return 1; }
-    std::vector<CalendarRange>& Selection() override { return selection; }
-    CalendarFonts* GetFonts() override { return nullptr; }
-
-    std::vector<CalendarRange> selection;
-};
 
 // What the cache announced, copied during its notifications.
 class Heard : public Observer {
@@ -107,7 +90,7 @@ protected:
     testsupport::TempDir folder{"lumvex-calendar-catalogue"};
     dmtest::PictureCatalogue catalogue{folder.path()};
     std::unique_ptr<DataManager::CDataManagerContext> context;
-    CatalogueView view;
+    FakeCalendarView view;
     Heard heard;
     std::unique_ptr<CCalendarCache> cache;
     bool openedThreads = false;

@@ -1,38 +1,55 @@
 #pragma once
-// The calendar view, date source and control subclass that the base control's tests share: a
-// view with plain option fields, a source that knows no catalogue, and a control that records
+// The date source and control subclass that the base control's tests share (with the fake view
+// of browser/calendar/testing): a source that knows no catalogue, and a control that records
 // what the base asks of it and hit-tests one cell per sub-unit of a month.
 
 #include "browser/calendar/CalendarBaseCtrl.h"
 #include "browser/calendar/CalendarCache.h"
 #include "browser/calendar/CalendarViewLink.h"
+#include "browser/calendar/testing/FakeCalendarView.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <vector>
 
 namespace calendartest {
 
-class TestView : public ICalendarView {
-public:
-    IBrowser* GetBrowser() override { return nullptr; }
-    void StartRefreshTimer() override { ++refreshTimers; }
-    void SetRefreshPending(int pending) override { refreshPending = pending; }
-    void ClearAllSelections() override {}
-    bool IsVertical() override { return vertical; }
-    bool IsViewVisible() override { return true; }
-    int GetCalendarStartOfWeek() override { return startOfWeek; }
-    int GetCalendarUse24HourClock() override { return use24HourClock; }
-    int GetCalendarGroupName() override { return group; }
-    int GetCalendarTagName() override { return tag; }
-    int GetCalendarUseFileListFilters() override { return useFileListFilters; }
-    std::vector<CalendarRange>& Selection() override { return selection; }
-    CalendarFonts* GetFonts() override { return nullptr; }
+// Mouse events as the window system delivers them, at a point of the widget.
+inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = {},
+                      Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+    const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), changed, held, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
 
-    int refreshTimers = 0;
-    int refreshPending = 0;
-    bool vertical = false;
-    int startOfWeek = 0, use24HourClock = 0, group = 1, tag = 11, useFileListFilters = 0;
-    std::vector<CalendarRange> selection;
-};
+inline void Click(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
+{
+    SendMouse(widget, QEvent::MouseButtonPress, at, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, modifiers);
+}
+
+inline void DoubleClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
+{
+    Click(widget, at, modifiers);
+    SendMouse(widget, QEvent::MouseButtonDblClick, at, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, modifiers);
+}
+
+inline void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    SendMouse(widget, QEvent::MouseButtonPress, from, modifiers);
+    SendMouse(widget, QEvent::MouseMove, to, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, to, modifiers);
+}
+
+inline QPoint Centre(const RECT& r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 // A source that knows no catalogue: the cache here only keeps the date field.
 class NoDates : public ICalendarDateSource {
@@ -49,7 +66,7 @@ public:
 
 class TestCtrl : public CCalendarBaseCtrl {
 public:
-    TestCtrl(TestView* view, CCalendarCache* cache, int mode, IBrowser* browser = nullptr)
+    TestCtrl(FakeCalendarView* view, CCalendarCache* cache, int mode, IBrowser* browser = nullptr)
         : CCalendarBaseCtrl(view, browser, cache)
     {
         SetMode(mode);
