@@ -2,7 +2,7 @@
 
 #include "editing/pages/TabFilterPage.h"
 #include "editing/manager/CommandDocument.h"
-#include "editing/pages/HueSpectrum.h"
+#include "editing/pages/HueStrip.h"
 #include "platform/ui/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ TEST(TabFilterPageTest, TheBaseKeepsPresetsUnderTheDisplayNameAndSettingsAsTheWr
 
 namespace {
 
-TEST(HueSpectrum, EachColumnHasItsHueAtFullSaturationInEveryRow)
+TEST(HueStrip, EachColumnHasItsHueAtFullSaturationInEveryRow)
 {
     std::unique_ptr<Dib, void (*)(Dib*)> strip(CreateHueSpectrumDib(6, 3), DeleteDib);
     ASSERT_TRUE(strip);

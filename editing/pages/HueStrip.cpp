@@ -1,4 +1,4 @@
-#include "editing/pages/HueSpectrum.h"
+#include "editing/pages/HueStrip.h"
 
 #include "imaging/Color.h"
 
