@@ -15,7 +15,7 @@ constexpr DWORD kEjectWaitMs = 20000;
 constexpr int kReleaseAttempts = 5;
 constexpr DWORD kReleasePauseMs = 500;
 
-}  // namespace
+} // namespace
 
 CBurnerWrapper::CBurnerWrapper() = default;
 
@@ -103,7 +103,7 @@ void ListDevices(DeviceManager& manager, bool imageDevices, bool skipLocked, CBu
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CBurnerWrapper::EnumerateDevices(DeviceList& list, bool imageDevices)
 {
@@ -140,8 +140,8 @@ bool CBurnerWrapper::SelectDevice(DWORD index, bool imageFileMode, bool noDriveF
     }
     // Writers of an earlier selection would keep their drives.
     CloseWriters(false);
-    const bool found = manager_->DeviceGet(index, destDevice_) &&
-                       (!imageFileMode || manager_->DeviceGet(secondDevice_, realDevice_));
+    const bool found =
+        manager_->DeviceGet(index, destDevice_) && (!imageFileMode || manager_->DeviceGet(secondDevice_, realDevice_));
     imageFileMode_ = imageFileMode;
     if (!found) {
         LastError = kBurnWriterNotOpened;

@@ -50,9 +50,9 @@ class CBurnerWrapper {
 public:
     // One entry of a device list.
     struct CDstDeviceInfo {
-        DWORD deviceIndex = 0;  // for SelectDevice
+        DWORD deviceIndex = 0; // for SelectDevice
         std::string name;
-        std::string driveRoot;  // the mount point of its disc, else its device node
+        std::string driveRoot; // the mount point of its disc, else its device node
     };
     using DeviceList = std::vector<CDstDeviceInfo>;
 

@@ -34,7 +34,7 @@ public:
 std::mutex g_factoryLock;
 DeviceManagerFactory g_factory;
 
-}  // namespace
+} // namespace
 
 Clock& SystemClock()
 {
@@ -72,4 +72,4 @@ DWORD SpeedCodeFromRate(int kiloBytesPerSecond, bool dvd)
     return static_cast<DWORD>(std::lround(bytes / (150.0 * 1024.0)));
 }
 
-}  // namespace disc
+} // namespace disc

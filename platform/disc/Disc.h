@@ -47,9 +47,9 @@ constexpr int kSessionClosed = 1;
 constexpr int kSessionOpen = 4;
 
 struct DeviceInfo {
-    std::string id;         // the libburn address; "stdio:" for the image-file device
-    std::string name;       // vendor and product, as libburn and xorriso name the drive
-    std::string driveRoot;  // the mount point of its disc, else the device node
+    std::string id;        // the libburn address; "stdio:" for the image-file device
+    std::string name;      // vendor and product, as libburn and xorriso name the drive
+    std::string driveRoot; // the mount point of its disc, else the device node
     DWORD deviceClass = 0;
     bool canRead = false;
     bool canWrite = false;
@@ -61,8 +61,8 @@ struct Medium {
     LONG status = kStatusUnusable;
     bool erasable = false;
     DWORD kind = 0;
-    DWORD capacity = 0;  // sectors of 2048 bytes
-    std::string name;    // the image path on the image-file device
+    DWORD capacity = 0; // sectors of 2048 bytes
+    std::string name;   // the image path on the image-file device
     DWORD lastErasableAddress = kNothingErasable;
     void Clear() { *this = Medium(); }
     bool IsDvd() const { return IsUsableStatus(status) && (kind & kKindDvd) != 0; }
@@ -165,4 +165,4 @@ std::unique_ptr<Reader> OpenImageFileReader();
 // A libburn speed (1000 bytes/s) as a speed code: CD speeds count 2352-byte raw sectors.
 DWORD SpeedCodeFromRate(int kiloBytesPerSecond, bool dvd);
 
-}  // namespace disc
+} // namespace disc

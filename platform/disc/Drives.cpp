@@ -177,7 +177,9 @@ private:
 
 class DriveReader : public Reader {
 public:
-    DriveReader(DeviceInfo info, std::shared_ptr<burnlib::Grab> grab) : info_(std::move(info)), grab_(std::move(grab)) {}
+    DriveReader(DeviceInfo info, std::shared_ptr<burnlib::Grab> grab) : info_(std::move(info)), grab_(std::move(grab))
+    {
+    }
     const DeviceInfo& Info() const override { return info_; }
 
 private:
@@ -263,7 +265,8 @@ public:
             auto* drive = dynamic_cast<DriveWriter*>(writer.get());
             if (!drive || writer->Info().id != id || !drive->Drive())
                 continue;
-            const int rate = first ? burn_drive_get_write_speed(drive->Drive()) : burn_drive_get_min_write_speed(drive->Drive());
+            const int rate =
+                first ? burn_drive_get_write_speed(drive->Drive()) : burn_drive_get_min_write_speed(drive->Drive());
             return static_cast<int>(SpeedCodeFromRate(rate, type == SpeedType::Dvd));
         }
         return 0;
@@ -278,10 +281,10 @@ private:
         return found == devices_.end() ? nullptr : &*found;
     }
 
-    template <class T>
-    static bool Forget(std::vector<std::unique_ptr<T>>& list, T* item)
+    template <class T> static bool Forget(std::vector<std::unique_ptr<T>>& list, T* item)
     {
-        auto found = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& p) { return p.get() == item; });
+        auto found =
+            std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& p) { return p.get() == item; });
         if (found == list.end())
             return false;
         list.erase(found);
@@ -295,7 +298,7 @@ private:
     std::vector<std::unique_ptr<Reader>> readers_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<DeviceManager> OpenLibburnDeviceManager()
 {
@@ -305,4 +308,4 @@ std::unique_ptr<DeviceManager> OpenLibburnDeviceManager()
     return std::make_unique<LibburnDeviceManager>(std::move(library));
 }
 
-}  // namespace disc
+} // namespace disc

@@ -100,7 +100,7 @@ private:
     DeviceInfo info_;
 };
 
-}  // namespace
+} // namespace
 
 DeviceInfo ImageFileDevice()
 {
@@ -124,4 +124,4 @@ std::unique_ptr<Reader> OpenImageFileReader()
     return std::make_unique<ImageFileReader>();
 }
 
-}  // namespace disc
+} // namespace disc

@@ -15,11 +15,11 @@ namespace disc::burnlib {
 
 namespace {
 
-std::mutex g_lock;  // libburn's start and the grab table
+std::mutex g_lock; // libburn's start and the grab table
 std::weak_ptr<Library> g_library;
 std::map<std::string, std::weak_ptr<Grab>> g_grabs;
 
-}  // namespace
+} // namespace
 
 Library::Library()
 {
@@ -116,7 +116,7 @@ DWORD FreeBlocks(burn_drive* drive)
     return bytes > 0 ? static_cast<DWORD>(bytes / 2048) : 0;
 }
 
-}  // namespace
+} // namespace
 
 void ReadMedium(burn_drive* drive, Medium& medium)
 {
@@ -217,7 +217,7 @@ bool EraseDrive(burn_drive* drive, bool quick, Event* cancel, Clock& clock)
     return well;
 }
 
-}  // namespace disc::burnlib
+} // namespace disc::burnlib
 
 namespace disc::burnlib {
 
@@ -228,4 +228,4 @@ bool HeldHere(const std::string& address)
     return found != g_grabs.end() && !found->second.expired();
 }
 
-}  // namespace disc::burnlib
+} // namespace disc::burnlib

@@ -11,7 +11,7 @@
 
 namespace burn {
 struct burn_drive;
-}  // namespace burn
+} // namespace burn
 using burn::burn_drive;
 
 namespace disc::burnlib {
@@ -43,7 +43,7 @@ private:
     Grab() = default;
     std::shared_ptr<Library> library_;
     std::string address_;
-    void* infos_ = nullptr;  // the burn_drive_info array of the grab
+    void* infos_ = nullptr; // the burn_drive_info array of the grab
     burn_drive* drive_ = nullptr;
     bool eject_ = false;
 };
@@ -57,9 +57,9 @@ bool ReadSpeeds(burn_drive* drive, std::vector<DWORD>& speeds);
 bool EraseDrive(burn_drive* drive, bool quick, Event* cancel, Clock& clock);
 bool IsDvdProfile(int profile);
 
-}  // namespace disc::burnlib
+} // namespace disc::burnlib
 
 namespace disc::burnlib {
 // Whether this process holds a grab of the address.
 bool HeldHere(const std::string& address);
-}  // namespace disc::burnlib
+} // namespace disc::burnlib

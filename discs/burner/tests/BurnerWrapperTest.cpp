@@ -85,7 +85,7 @@ bool LoadFirst(CBurnerWrapper& burner)
     return burner.Initialize() && burner.SelectDevice(0, false, false) && burner.LoadMedium();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BurnerTest, EachRefusalLeavesItsCode)
 {
@@ -98,7 +98,10 @@ TEST_F(BurnerTest, EachRefusalLeavesItsCode)
              CBurnerWrapper::DeviceList list;
              return b.EnumerateDevices(list, false);
          }},
-        {"index out of range", 5, {}, [](CBurnerWrapper& b) { return b.Initialize() && b.SelectDevice(2, false, false); }},
+        {"index out of range",
+         5,
+         {},
+         [](CBurnerWrapper& b) { return b.Initialize() && b.SelectDevice(2, false, false); }},
         {"drive held elsewhere", 6, [](FakeBay&, FakeDrive& d) { d.lockedElsewhere = true; },
          [](CBurnerWrapper& b) { return b.Initialize() && b.SelectDevice(0, false, false); }},
         {"no medium", 7, [](FakeBay&, FakeDrive& d) { d.inserted = false; }, LoadFirst},
@@ -119,7 +122,9 @@ TEST_F(BurnerTest, EachRefusalLeavesItsCode)
              DWORD free = 0, used = 0;
              return LoadFirst(b) && b.GetDiscSpace(&free, &used);
          }},
-        {"speed query fails", 22, {},
+        {"speed query fails",
+         22,
+         {},
          [this](CBurnerWrapper& b) {
              std::vector<DWORD> speeds;
              if (!LoadFirst(b))
@@ -239,7 +244,7 @@ TEST_F(BurnerTest, TheImageDeviceIsSizedForTheDiscItImitatesAndOffersOneSpeed)
 
 TEST_F(BurnerTest, ASpeedOfZeroIsRefusedAndTheCodeStays)
 {
-    EXPECT_FALSE(burner_->SetWriteSpeed(16));  // no medium yet
+    EXPECT_FALSE(burner_->SetWriteSpeed(16)); // no medium yet
     CBurnerWrapper& burner = Loaded();
     EXPECT_EQ(burner.WriteSpeed(), 80);
     EXPECT_TRUE(burner.SetWriteSpeed(16));

@@ -48,7 +48,7 @@ std::set<DWORD> XorrisoSpeedCodes(const std::string& listing, bool dvd)
     return codes;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RealDrive, NameAndSpeedsMatchXorriso)
 {

@@ -46,7 +46,9 @@ void InsertDisc(FakeDrive& drive, DiscState state, bool dvd, bool erasable, DWOR
         toc.freeBlocks = medium.capacity - used;
     }
     toc.usedBlocks = used;
-    medium.status = state == DiscState::Blank ? kStatusBlank : state == DiscState::Appendable ? kStatusAppendable : kStatusClosed;
+    medium.status = state == DiscState::Blank        ? kStatusBlank
+                    : state == DiscState::Appendable ? kStatusAppendable
+                                                     : kStatusClosed;
     medium.lastErasableAddress = erasable && used ? used - 1 : kNothingErasable;
     drive.inserted = true;
 }
@@ -174,7 +176,7 @@ private:
     DeviceInfo info_;
 };
 
-}  // namespace
+} // namespace
 
 class FakeDeviceManager : public DeviceManager {
 public:
@@ -343,4 +345,4 @@ FakeDrive& FakeBay::AddDrive(const std::string& name)
     return *drives_.back();
 }
 
-}  // namespace disc::testing
+} // namespace disc::testing

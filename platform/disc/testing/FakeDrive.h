@@ -32,20 +32,20 @@ private:
 enum class DiscState { Blank, Appendable, Closed };
 
 struct FakeDrive {
-    std::string id;    // "/dev/sr<n>"
-    std::string name;  // vendor and product
+    std::string id;   // "/dev/sr<n>"
+    std::string name; // vendor and product
     bool writer = true;
     // What the drive does.
-    bool inserted = true;                   // a medium is in
-    std::optional<std::uint64_t> arrival;   // ... or comes at this clock time
-    bool lockedElsewhere = false;           // another process holds it
-    bool refusesLoad = false;               // the medium cannot be loaded
-    bool refusesTray = false;               // MediumLoad fails
+    bool inserted = true;                 // a medium is in
+    std::optional<std::uint64_t> arrival; // ... or comes at this clock time
+    bool lockedElsewhere = false;         // another process holds it
+    bool refusesLoad = false;             // the medium cannot be loaded
+    bool refusesTray = false;             // MediumLoad fails
     bool tocUnreadable = false;
-    bool waitFails = false;                 // the device does not answer a wait
-    bool queryFails = false;                // the device does not answer a query
+    bool waitFails = false;  // the device does not answer a wait
+    bool queryFails = false; // the device does not answer a query
     bool eraseFails = false;
-    bool vanished = false;                  // pulled out: every call fails
+    bool vanished = false; // pulled out: every call fails
     Medium medium;
     Toc toc;
     std::vector<DWORD> speeds{24, 16, 8};
@@ -83,8 +83,7 @@ public:
     FakeClock& Clock() { return clock_; }
     std::mutex& Lock() { return lock_; }
     // Calls f with the bay locked (what a worker may be changing).
-    template <class F>
-    auto With(F f)
+    template <class F> auto With(F f)
     {
         std::lock_guard<std::mutex> hold(lock_);
         return f();
@@ -98,4 +97,4 @@ private:
     DeviceManagerFactory previous_;
 };
 
-}  // namespace disc::testing
+} // namespace disc::testing

@@ -15,13 +15,12 @@ TEST(SpeedCode, CountsUserDataIn150KiBPerSecond)
         bool dvd;
         DWORD code;
     } cases[] = {
-        {176, false, 1},     // CD 1x: 176.4 kB/s of raw sectors
-        {7056, false, 40},   // CD 40x
-        {8467, false, 48},   // CD 48x
-        {1385, true, 9},     // DVD 1x
-        {22160, true, 144},  // DVD 16x
-        {0, false, 0},
-        {-5, true, 0},
+        {176, false, 1},    // CD 1x: 176.4 kB/s of raw sectors
+        {7056, false, 40},  // CD 40x
+        {8467, false, 48},  // CD 48x
+        {1385, true, 9},    // DVD 1x
+        {22160, true, 144}, // DVD 16x
+        {0, false, 0},      {-5, true, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SpeedCodeFromRate(c.rate, c.dvd), c.code) << c.rate << (c.dvd ? " DVD" : " CD");
