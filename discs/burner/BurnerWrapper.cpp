@@ -21,7 +21,9 @@ CBurnerWrapper::CBurnerWrapper() = default;
 
 CBurnerWrapper::~CBurnerWrapper()
 {
-    // An erase still running uses a writer of the manager: it ends before the manager goes.
+    // An erase still running uses a writer of the manager: it is cancelled and ends before
+    // the manager goes.
+    Cancel();
     erase_.WaitIdle();
     DropManager();
 }

@@ -289,6 +289,22 @@ TEST_F(BurnerTest, StartEraseErasesOnItsWorkerAndPostsTheResult)
     }
 }
 
+TEST_F(BurnerTest, ClosingTheWrapperCancelsARunningEraseAndWaitsForIt)
+{
+    ResultWindow window;
+    InsertDisc(Drive(), DiscState::Appendable, false, true);
+    Drive().eraseHolds = true;
+    CBurnerWrapper& burner = Loaded();
+    ASSERT_TRUE(burner.SetNotifyWindow(window.Handle()));
+    ASSERT_TRUE(burner.StartErase());
+    ASSERT_TRUE(RunUntil([&] { return bay_.With([&] { return Drive().erasing; }); }));
+    burner_.reset();
+    EXPECT_FALSE(Drive().closedWhileErasing);
+    EXPECT_EQ(bay_.managersAlive, 0);
+    ASSERT_TRUE(RunUntil([&] { return !window.Results().empty(); }));
+    EXPECT_EQ(window.Results(), std::vector<WPARAM>{0});
+}
+
 TEST_F(BurnerTest, StartEraseWithoutAWindowStartsNothing)
 {
     InsertDisc(Drive(), DiscState::Appendable, false, true);

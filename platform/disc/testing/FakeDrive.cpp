@@ -57,7 +57,18 @@ namespace {
 
 class FakeWriter : public Writer {
 public:
-    FakeWriter(FakeBay& bay, FakeDrive& drive, DeviceInfo info) : bay_(bay), drive_(drive), info_(std::move(info)) {}
+    FakeWriter(FakeBay& bay, FakeDrive& drive, DeviceInfo info, Event* cancel)
+        : bay_(bay), drive_(drive), info_(std::move(info)), cancel_(cancel)
+    {
+    }
+    ~FakeWriter() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        if (drive_.erasing) {
+            drive_.closedWhileErasing = true;
+            drive_.writerClosed.Set();
+        }
+    }
 
     const DeviceInfo& Info() const override { return info_; }
 
@@ -112,9 +123,13 @@ public:
 
     bool Erase(bool quick) override
     {
-        std::lock_guard<std::mutex> hold(bay_.Lock());
+        std::unique_lock<std::mutex> hold(bay_.Lock());
         ++drive_.erases;
         drive_.lastEraseQuick = quick;
+        if (drive_.eraseHolds) {
+            hold.unlock();
+            return HoldErase();
+        }
         if (drive_.vanished || drive_.eraseFails || !drive_.medium.erasable)
             return false;
         InsertDisc(drive_, DiscState::Blank, (drive_.medium.kind & kKindDvd) != 0, true);
@@ -155,6 +170,23 @@ public:
     }
 
 private:
+    // Runs until the cancel event is signalled or this writer is closed; only what the bay
+    // owns is touched once the wait ends, since the writer may be gone by then.
+    bool HoldErase()
+    {
+        FakeBay& bay = bay_;
+        FakeDrive& drive = drive_;
+        {
+            std::lock_guard<std::mutex> hold(bay.Lock());
+            drive.erasing = true;
+        }
+        WaitObject* ends[] = {&drive.writerClosed, cancel_};
+        WaitForMultipleObjects(cancel_ ? 2 : 1, ends, false, INFINITE);
+        std::lock_guard<std::mutex> hold(bay.Lock());
+        drive.erasing = false;
+        return false;
+    }
+
     void Describe(Medium& medium) const
     {
         const std::string name = medium.name;
@@ -165,6 +197,7 @@ private:
     FakeBay& bay_;
     FakeDrive& drive_;
     DeviceInfo info_;
+    Event* cancel_;
 };
 
 class FakeReader : public Reader {
@@ -241,7 +274,7 @@ public:
             if (!drive || drive->vanished || drive->lockedElsewhere)
                 return nullptr;
             ++drive->openWriters;
-            writer = std::make_unique<FakeWriter>(bay_, *drive, InfoOf(*drive));
+            writer = std::make_unique<FakeWriter>(bay_, *drive, InfoOf(*drive), cancel);
         }
         writers_.push_back(std::move(writer));
         return writers_.back().get();

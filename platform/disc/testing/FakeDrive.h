@@ -7,6 +7,7 @@
 // Threads: a drive's state is locked; a worker may erase while the test thread waits.
 
 #include "platform/disc/Disc.h"
+#include "platform/sync/Sync.h"
 
 #include <memory>
 #include <mutex>
@@ -45,7 +46,8 @@ struct FakeDrive {
     bool waitFails = false;  // the device does not answer a wait
     bool queryFails = false; // the device does not answer a query
     bool eraseFails = false;
-    bool vanished = false; // pulled out: every call fails
+    bool eraseHolds = false; // an erase runs until it is cancelled
+    bool vanished = false;   // pulled out: every call fails
     Medium medium;
     Toc toc;
     std::vector<DWORD> speeds{24, 16, 8};
@@ -59,6 +61,9 @@ struct FakeDrive {
     bool lastEraseQuick = false;
     bool filtered = false;
     int openWriters = 0;
+    bool erasing = false;
+    bool closedWhileErasing = false; // the writer went while its erase still ran
+    Event writerClosed{true, false};
 };
 
 // Puts a disc in: capacity from the kind, state as asked, erasable for rewritable discs.
