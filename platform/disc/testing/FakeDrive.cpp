@@ -1,0 +1,381 @@
+#include "platform/disc/testing/FakeDrive.h"
+
+#include <algorithm>
+
+namespace disc::testing {
+
+std::uint64_t FakeClock::NowMs()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return now_;
+}
+
+void FakeClock::Sleep(DWORD ms)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    now_ += ms;
+    sleeps_.push_back(ms);
+}
+
+std::vector<DWORD> FakeClock::Sleeps()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return sleeps_;
+}
+
+void InsertDisc(FakeDrive& drive, DiscState state, bool dvd, bool erasable, DWORD usedBlocks)
+{
+    Medium& medium = drive.medium;
+    medium.Clear();
+    medium.kind = dvd ? kKindDvd : 0;
+    medium.capacity = dvd ? kDvdImageSectors : kCdImageSectors;
+    medium.erasable = erasable;
+    Toc& toc = drive.toc;
+    toc.Clear();
+    const DWORD used = state == DiscState::Blank ? 0 : usedBlocks;
+    if (used) {
+        Session closed;
+        closed.type = kSessionClosed;
+        closed.tracks.push_back(Track{0, used, 1});
+        toc.sessions.push_back(closed);
+    }
+    if (state != DiscState::Closed) {
+        Session open;
+        open.address = used;
+        toc.sessions.push_back(open);
+        toc.freeBlocks = medium.capacity - used;
+    }
+    toc.usedBlocks = used;
+    medium.status = state == DiscState::Blank        ? kStatusBlank
+                    : state == DiscState::Appendable ? kStatusAppendable
+                                                     : kStatusClosed;
+    medium.lastErasableAddress = erasable && used ? used - 1 : kNothingErasable;
+    drive.inserted = true;
+}
+
+namespace {
+
+class FakeWriter : public Writer {
+public:
+    FakeWriter(FakeBay& bay, FakeDrive& drive, DeviceInfo info, Event* cancel)
+        : bay_(bay), drive_(drive), info_(std::move(info)), cancel_(cancel)
+    {
+    }
+    ~FakeWriter() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        if (drive_.erasing) {
+            drive_.closedWhileErasing = true;
+            drive_.writerClosed.Set();
+        }
+    }
+
+    const DeviceInfo& Info() const override { return info_; }
+
+    bool QueryMedium(Medium& medium) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        if (drive_.vanished || drive_.queryFails)
+            return false;
+        Describe(medium);
+        return true;
+    }
+
+    bool WaitForMedium(DWORD ms, Medium& medium, bool* present) override
+    {
+        std::unique_lock<std::mutex> hold(bay_.Lock());
+        ++drive_.waits;
+        drive_.waitTimes.push_back(ms);
+        if (drive_.vanished || drive_.waitFails)
+            return false;
+        if (!drive_.inserted && drive_.arrival) {
+            const std::uint64_t now = bay_.Clock().NowMs();
+            const std::uint64_t wait = *drive_.arrival > now ? *drive_.arrival - now : 0;
+            hold.unlock();
+            bay_.Clock().Sleep(static_cast<DWORD>(std::min<std::uint64_t>(wait, ms)));
+            hold.lock();
+            drive_.inserted = wait <= ms;
+        } else if (!drive_.inserted) {
+            hold.unlock();
+            bay_.Clock().Sleep(ms);
+            hold.lock();
+        }
+        *present = drive_.inserted;
+        Describe(medium);
+        return true;
+    }
+
+    bool LoadMedium(Medium& medium) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        if (drive_.vanished || drive_.refusesLoad || !drive_.inserted)
+            return false;
+        Describe(medium);
+        return true;
+    }
+
+    bool ReleaseMedium() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        ++drive_.releases;
+        return !drive_.vanished;
+    }
+
+    bool Erase(bool quick) override
+    {
+        std::unique_lock<std::mutex> hold(bay_.Lock());
+        ++drive_.erases;
+        drive_.lastEraseQuick = quick;
+        if (drive_.eraseHolds) {
+            hold.unlock();
+            return HoldErase();
+        }
+        if (drive_.vanished || drive_.eraseFails || !drive_.medium.erasable)
+            return false;
+        InsertDisc(drive_, DiscState::Blank, (drive_.medium.kind & kKindDvd) != 0, true);
+        return true;
+    }
+
+    bool ReadToc(Toc& toc) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        ++drive_.tocReads;
+        if (drive_.vanished || drive_.tocUnreadable || !drive_.inserted)
+            return false;
+        toc = drive_.toc;
+        return true;
+    }
+
+    bool SpeedList(std::vector<DWORD>& speeds) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        if (drive_.vanished)
+            return false;
+        speeds = drive_.speeds;
+        return true;
+    }
+
+    bool MediumLoad() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        return !drive_.vanished && !drive_.refusesTray;
+    }
+
+    bool MediumUnload() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        ++drive_.unloads;
+        drive_.inserted = false;
+        return !drive_.vanished;
+    }
+
+private:
+    // Runs until the cancel event is signalled or this writer is closed; only what the bay
+    // owns is touched once the wait ends, since the writer may be gone by then.
+    bool HoldErase()
+    {
+        FakeBay& bay = bay_;
+        FakeDrive& drive = drive_;
+        {
+            std::lock_guard<std::mutex> hold(bay.Lock());
+            drive.erasing = true;
+        }
+        WaitObject* ends[] = {&drive.writerClosed, cancel_};
+        WaitForMultipleObjects(cancel_ ? 2 : 1, ends, false, INFINITE);
+        std::lock_guard<std::mutex> hold(bay.Lock());
+        drive.erasing = false;
+        return false;
+    }
+
+    void Describe(Medium& medium) const
+    {
+        const std::string name = medium.name;
+        medium = drive_.inserted ? drive_.medium : Medium();
+        medium.name = name;
+    }
+
+    FakeBay& bay_;
+    FakeDrive& drive_;
+    DeviceInfo info_;
+    Event* cancel_;
+};
+
+class FakeReader : public Reader {
+public:
+    explicit FakeReader(DeviceInfo info) : info_(std::move(info)) {}
+    const DeviceInfo& Info() const override { return info_; }
+
+private:
+    DeviceInfo info_;
+};
+
+} // namespace
+
+class FakeDeviceManager : public DeviceManager {
+public:
+    explicit FakeDeviceManager(FakeBay& bay) : bay_(bay)
+    {
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        ++bay_.managersOpened;
+        ++bay_.managersAlive;
+    }
+    ~FakeDeviceManager() override
+    {
+        writers_.clear();
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        --bay_.managersAlive;
+    }
+
+    DWORD DeviceTot() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        return static_cast<DWORD>(bay_.drives_.size() + (bay_.imageDevice ? 1 : 0));
+    }
+
+    bool DeviceGet(DWORD index, DeviceInfo& info) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        if (index == bay_.drives_.size() && bay_.imageDevice) {
+            info = ImageFileDevice();
+            return true;
+        }
+        if (index >= bay_.drives_.size() || bay_.drives_[index]->vanished)
+            return false;
+        info = InfoOf(*bay_.drives_[index]);
+        return true;
+    }
+
+    bool DeviceIsLocked(DWORD index) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        return index < bay_.drives_.size() && bay_.drives_[index]->lockedElsewhere;
+    }
+
+    bool FilterDrive(const std::string& id, bool on) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        FakeDrive* drive = Find(id);
+        if (!drive)
+            return id == ImageFileDevice().id;
+        if (drive->vanished || (on && drive->lockedElsewhere))
+            return false;
+        drive->filtered = on;
+        return true;
+    }
+
+    Writer* OpenWriter(const std::string& id, DWORD, Event* cancel) override
+    {
+        std::unique_ptr<Writer> writer;
+        if (id == ImageFileDevice().id) {
+            writer = OpenImageFileWriter(bay_.Clock(), cancel);
+        } else {
+            std::lock_guard<std::mutex> hold(bay_.lock_);
+            FakeDrive* drive = Find(id);
+            if (!drive || drive->vanished || drive->lockedElsewhere)
+                return nullptr;
+            ++drive->openWriters;
+            writer = std::make_unique<FakeWriter>(bay_, *drive, InfoOf(*drive), cancel);
+        }
+        writers_.push_back(std::move(writer));
+        return writers_.back().get();
+    }
+
+    bool CloseWriter(Writer* writer) override
+    {
+        auto found = std::find_if(writers_.begin(), writers_.end(), [&](const auto& w) { return w.get() == writer; });
+        if (found == writers_.end())
+            return false;
+        {
+            std::lock_guard<std::mutex> hold(bay_.lock_);
+            if (FakeDrive* drive = Find(writer->Info().id))
+                --drive->openWriters;
+        }
+        writers_.erase(found);
+        return true;
+    }
+
+    Reader* OpenReader(const std::string& id, DWORD, Event*) override
+    {
+        DeviceInfo info;
+        bool known = false;
+        for (DWORD i = 0; i < DeviceTot() && !known; ++i)
+            known = DeviceGet(i, info) && info.id == id;
+        if (!known)
+            return nullptr;
+        readers_.push_back(std::make_unique<FakeReader>(info));
+        return readers_.back().get();
+    }
+
+    bool CloseReader(Reader* reader) override
+    {
+        auto found = std::find_if(readers_.begin(), readers_.end(), [&](const auto& r) { return r.get() == reader; });
+        if (found == readers_.end())
+            return false;
+        readers_.erase(found);
+        return true;
+    }
+
+    int WriteSpeedRange(const std::string& id, int first, int, SpeedType) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.lock_);
+        FakeDrive* drive = Find(id);
+        if (!drive || drive->speeds.empty())
+            return 0;
+        return static_cast<int>(first ? drive->speeds.front() : drive->speeds.back());
+    }
+
+    Clock& GetClock() override { return bay_.Clock(); }
+
+private:
+    static DeviceInfo InfoOf(const FakeDrive& drive)
+    {
+        DeviceInfo info;
+        info.id = drive.id;
+        info.name = drive.name;
+        info.driveRoot = drive.id;
+        info.deviceClass = kDriveClass;
+        info.canRead = true;
+        info.canWrite = drive.writer;
+        info.maxTransferBlocks = 16;
+        return info;
+    }
+
+    FakeDrive* Find(const std::string& id)
+    {
+        for (auto& drive : bay_.drives_)
+            if (drive->id == id)
+                return drive.get();
+        return nullptr;
+    }
+
+    FakeBay& bay_;
+    std::vector<std::unique_ptr<Writer>> writers_;
+    std::vector<std::unique_ptr<Reader>> readers_;
+};
+
+FakeBay::FakeBay()
+{
+    previous_ = SetDeviceManagerFactory([this]() -> std::unique_ptr<DeviceManager> {
+        if (managerFails)
+            return nullptr;
+        return std::make_unique<FakeDeviceManager>(*this);
+    });
+}
+
+FakeBay::~FakeBay()
+{
+    SetDeviceManagerFactory(std::move(previous_));
+}
+
+FakeDrive& FakeBay::AddDrive(const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    auto drive = std::make_unique<FakeDrive>();
+    drive->id = "/dev/sr" + std::to_string(drives_.size());
+    drive->name = name;
+    InsertDisc(*drive, DiscState::Blank, false, false);
+    drives_.push_back(std::move(drive));
+    return *drives_.back();
+}
+
+} // namespace disc::testing
