@@ -2,11 +2,16 @@
 // the run ends within two seconds; a second server does not start beside a running one.
 
 #include "sharing/server/ShareProgram.h"
+#include "platform/ui/TestHarness.h"
+#include "sharing/server/ShareMonitor.h"
 #include "sharing/server/tests/ShareServerFixture.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <future>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace sharetest {
 namespace {
@@ -99,6 +104,44 @@ TEST_F(ShareProgramRun, CatalogueThatCannotOpenEndsTheStartAndClearsTheEvents)
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(run.get(), 1);
     EXPECT_EQ(ShareEventState(), 2);
+}
+
+} // namespace
+} // namespace sharetest
+
+namespace sharetest {
+namespace {
+
+// The monitor shows the server's state, its stop item ends the server within two seconds, and
+// its own stop socket answers 1 and ends the monitor's loop.
+TEST_F(ShareProgramRun, MonitorShowsTheStateAndStopsTheServer)
+{
+    uitest::TestApplication();
+    ShareMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    EXPECT_EQ(monitor.ShownState(), 2);
+    EXPECT_FALSE(monitor.StopAction()->isEnabled());
+    released = true;
+    Start();
+    ASSERT_TRUE(WaitFor([this] { return port > 0; }));
+    monitor.Update();
+    EXPECT_EQ(monitor.ShownState(), 1);
+    ASSERT_TRUE(monitor.StopAction()->isEnabled());
+    monitor.StopAction()->trigger();
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(run.get(), 0);
+    monitor.Update();
+    EXPECT_EQ(monitor.ShownState(), 2);
+
+    ShareMonitor second;
+    EXPECT_FALSE(second.Start()) << "one monitor listens at a time";
+    EXPECT_TRUE(SendStopRequest(kMonitorStopName, 2000));
+    // The answer came with the quit posted: the loop ends at once, not by the guard.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 } // namespace
