@@ -4,6 +4,7 @@
 
 #include "sharing/server/tests/ShareServerFixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -163,6 +164,18 @@ TEST_F(ShareServerPages, PicturesAreJpegAndFullResolutionNeedsTheFlag)
     EXPECT_EQ(thumb->status, 200);
     EXPECT_EQ(thumb->get_header_value("Content-Type"), "image/jpeg");
     EXPECT_TRUE(thumb->body.empty());
+
+    // As a command-line client asks for the headers alone.
+    const std::string command = "curl -sI 'http://127.0.0.1:" + std::to_string(port) + TripLink("thumb", first) + "'";
+    std::string headers;
+    if (FILE* curl = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, curl))
+            headers += line;
+        pclose(curl);
+    }
+    EXPECT_NE(headers.find("Content-Type: image/jpeg"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Server: Lumvex Share"), std::string::npos) << headers;
 
     auto image = Get(TripLink("image", first));
     ASSERT_TRUE(image);
