@@ -13,11 +13,14 @@
 #include <cstdlib>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::int64_t kFolderEntryFileType = 1;
+constexpr auto kKeptFor = std::chrono::seconds(2);
 
 std::string RealPath(const std::string& path)
 {
@@ -59,6 +62,17 @@ SharePicture PictureOf(const CDBAssetRec& asset, const std::string& real)
 
 } // namespace
 
+int OpenSharedPicture(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 ShareCatalogue::ShareCatalogue() = default;
 
 ShareCatalogue::~ShareCatalogue()
@@ -82,20 +96,26 @@ void ShareCatalogue::Close()
     if (connection_)
         connection_->Disconnect();
     connection_.reset();
+    shares_.clear();
+    sharesRead_ = Clock::time_point();
+    pictures_.clear();
 }
 
 std::vector<CDBShareDefinitionRec> ShareCatalogue::Shares()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<CDBShareDefinitionRec> shares;
     if (!connection_)
-        return shares;
+        return {};
+    const Clock::time_point now = Clock::now();
+    if (sharesRead_ != Clock::time_point() && now - sharesRead_ < kKeptFor)
+        return shares_;
+    shares_.clear();
     ShareDefinitionRecCollection list(true);
-    if (connection_->GetPhotoShareInterface()->GetShareDefinitionList(&list) != DB_STATUS_SUCCESS)
-        return shares;
-    for (std::int32_t i = 0; i < list.GetCount(); ++i)
-        shares.push_back(*list.GetAt(i));
-    return shares;
+    if (connection_->GetPhotoShareInterface()->GetShareDefinitionList(&list) == DB_STATUS_SUCCESS)
+        for (std::int32_t i = 0; i < list.GetCount(); ++i)
+            shares_.push_back(*list.GetAt(i));
+    sharesRead_ = now;
+    return shares_;
 }
 
 std::int64_t ShareCatalogue::ItemIdLocked(const CDBShareDefinitionRec& share)
@@ -135,7 +155,15 @@ std::vector<SharePicture> ShareCatalogue::Pictures(const CDBShareDefinitionRec& 
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connection_)
         return {};
-    return share.shareType == DB_SHARE_FOLDER ? FolderPictures(share) : CategoryPictures(share);
+    const Clock::time_point now = Clock::now();
+    auto kept = pictures_.find(share.shareDefinitionId);
+    if (kept != pictures_.end() && now - kept->second.read < kKeptFor)
+        return kept->second.pictures;
+    std::erase_if(pictures_, [&](const auto& entry) { return now - entry.second.read >= kKeptFor; });
+    KeptPictures& fresh = pictures_[share.shareDefinitionId];
+    fresh.read = now;
+    fresh.pictures = share.shareType == DB_SHARE_FOLDER ? FolderPictures(share) : CategoryPictures(share);
+    return fresh.pictures;
 }
 
 bool ShareCatalogue::Describe(SharePicture* picture)

@@ -10,12 +10,17 @@
 // category and its path holds no symbolic link. Folder entries and files that are gone are not
 // pictures.
 //
+// The share list and each share's picture list are kept for two seconds: a page and its
+// thumbnails are asked for together, and a change in the catalogue shows after that time.
+//
 // Threads: any; one lock serialises the catalogue connection, which is used by one thread at a
 // time.
 
 #include "core/DBRecords.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +43,10 @@ struct SharePicture {
     std::string notes;
     std::string author;
 };
+
+// Opens a picture's real path for reading without following a link that took the place of its
+// file since the share was listed; -1 when it is not a regular file any more.
+int OpenSharedPicture(const std::string& path);
 
 class ShareCatalogue {
 public:
@@ -67,6 +76,15 @@ private:
     std::vector<SharePicture> CategoryPictures(const CDBShareDefinitionRec& share);
     std::int64_t ItemIdLocked(const CDBShareDefinitionRec& share);
 
+    using Clock = std::chrono::steady_clock;
+    struct KeptPictures {
+        Clock::time_point read;
+        std::vector<SharePicture> pictures;
+    };
+
     std::mutex mutex_;
     std::unique_ptr<CDBConnection> connection_;
+    Clock::time_point sharesRead_{};
+    std::vector<CDBShareDefinitionRec> shares_;
+    std::map<std::int64_t, KeptPictures> pictures_;
 };

@@ -1,12 +1,17 @@
 #include "sharing/server/SharePictureCache.h"
 
+#include "sharing/server/ShareCatalogue.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +23,14 @@ constexpr qint64 kMaxPixels = 200LL * 1000 * 1000;
 
 std::string MakeSharedJpeg(const std::string& path, int boxWidth, int boxHeight, int quality)
 {
-    QImageReader reader(QString::fromStdString(path));
+    QFile file;
+    const int fd = OpenSharedPicture(path);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            close(fd);
+        return std::string();
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || static_cast<qint64>(size.width()) * size.height() > kMaxPixels)

@@ -8,8 +8,10 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +87,30 @@ const char* FileMimeType(const std::string& path)
     return "application/octet-stream";
 }
 
+// Streams the file in pieces, so that a large original never sits whole in memory.
+void SendFile(const std::string& path, httplib::Response& res)
+{
+    const int fd = OpenSharedPicture(path);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            close(fd);
+        Message(res, 404, "Not found.");
+        return;
+    }
+    auto file = std::shared_ptr<int>(new int(fd), [](int* f) {
+        close(*f);
+        delete f;
+    });
+    res.set_content_provider(static_cast<std::size_t>(st.st_size), FileMimeType(path),
+                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 char buffer[64 * 1024];
+                                 const ssize_t n =
+                                     pread(*file, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
+                                 return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
+                             });
+}
+
 } // namespace
 
 ShareServer::ShareServer(SettingsSource source) : source_(std::move(source)), http_(std::make_unique<httplib::Server>())
@@ -102,12 +128,12 @@ ShareServer::~ShareServer()
     Stop();
 }
 
-PhotoServerSettings ShareServer::Settings()
+std::shared_ptr<const PhotoServerSettings> ShareServer::Settings()
 {
     std::lock_guard<std::mutex> lock(settingsMutex_);
     const Clock::time_point now = Clock::now();
-    if (settingsRead_ == Clock::time_point() || now - settingsRead_ >= kSettingsAge) {
-        settings_ = source_();
+    if (!settings_ || now - settingsRead_ >= kSettingsAge) {
+        settings_ = std::make_shared<const PhotoServerSettings>(source_());
         settingsRead_ = now;
     }
     return settings_;
@@ -115,7 +141,8 @@ PhotoServerSettings ShareServer::Settings()
 
 int ShareServer::Open(int portOverride)
 {
-    const PhotoServerSettings settings = Settings();
+    const std::shared_ptr<const PhotoServerSettings> held = Settings();
+    const PhotoServerSettings& settings = *held;
     if (!catalogue_.Open(settings.paths.dbPath))
         return -1;
     Install();
@@ -163,7 +190,8 @@ void ShareServer::Install()
 
 bool ShareServer::Refuse(const httplib::Request& req, httplib::Response& res)
 {
-    const PhotoServerSettings settings = Settings();
+    const std::shared_ptr<const PhotoServerSettings> held = Settings();
+    const PhotoServerSettings& settings = *held;
     const auto& denied = settings.ipRestrictions.entries;
     if (std::find(denied.begin(), denied.end(), req.remote_addr) != denied.end()) {
         Message(res, 403, "Refused.");
@@ -196,7 +224,8 @@ void ShareServer::Answer(const httplib::Request& req, httplib::Response& res)
         Message(res, 404, "Not found.");
         return;
     }
-    const PhotoServerSettings settings = Settings();
+    const std::shared_ptr<const PhotoServerSettings> held = Settings();
+    const PhotoServerSettings& settings = *held;
     if (request.op.empty())
         StartPage(settings, res);
     else
@@ -270,13 +299,7 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
             Message(res, 403, "This share offers no full-resolution pictures.");
             return;
         }
-        std::ifstream in(found->path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            Message(res, 404, "Not found.");
-            return;
-        }
-        res.set_content(std::move(bytes), FileMimeType(found->path));
+        SendFile(found->path, res);
         return;
     }
     const bool thumb = request.op == "thumb";
@@ -312,7 +335,8 @@ void ShareServer::Login(const httplib::Request& req, httplib::Response& res)
         return;
     }
     const ShareListItem item{share, catalogue_.SharedItemId(share)};
-    const PhotoServerSettings settings = Settings();
+    const std::shared_ptr<const PhotoServerSettings> held = Settings();
+    const PhotoServerSettings& settings = *held;
     if (!VerifySharePassword(share.password, req.get_param_value("password"))) {
         res.status = 401;
         res.set_content(RenderPasswordPage(settings.html, item, true), kHtml);

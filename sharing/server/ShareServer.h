@@ -62,7 +62,8 @@ private:
         std::set<std::int64_t> shares;
     };
 
-    PhotoServerSettings Settings();
+    // The settings of this moment, read again when older than two seconds.
+    std::shared_ptr<const PhotoServerSettings> Settings();
     void Install();
     bool Refuse(const httplib::Request& req, httplib::Response& res);
     void Answer(const httplib::Request& req, httplib::Response& res);
@@ -77,7 +78,7 @@ private:
 
     SettingsSource source_;
     std::mutex settingsMutex_;
-    PhotoServerSettings settings_;
+    std::shared_ptr<const PhotoServerSettings> settings_;
     Clock::time_point settingsRead_{};
     std::unique_ptr<httplib::Server> http_;
     ShareCatalogue catalogue_;
