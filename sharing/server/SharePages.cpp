@@ -15,14 +15,18 @@ std::string Number(std::int64_t n)
 
 std::string Head(const PhotoServerHtmlSettings& html, std::string_view title)
 {
-    std::string page =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
-        "</title>\n<style>body{margin:0;font-family:sans-serif;background:" + HtmlColour(html.pageBackgroundColor) +
-        ";}" + ".page{width:" + Number(html.pageWidth) + "px;margin:0 auto;}" +
-        ".header{height:" + Number(html.headerHeight) + "px;}" +
-        ".caption{background:" + HtmlColour(html.captionBackgroundColor) +
-        ";color:" + HtmlColour(html.captionTextColor) + ";padding:4px;}" +
-        ".label{font-size:11px;}</style></head>\n<body><div class=\"page\">\n";
+    std::string background = "background:" + HtmlColour(html.pageBackgroundColor) + ";";
+    if (html.pageBackgroundType == 1 && !html.pageBackground.empty())
+        background += "background-image:url(images/background);background-repeat:repeat;";
+    std::string header = "height:" + Number(html.headerHeight) + "px;";
+    if (html.headerUseBackground && !html.headerBackground.empty())
+        header += "background-image:url(images/header);background-repeat:no-repeat;";
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+                       "</title>\n<style>body{margin:0;font-family:sans-serif;" + background + "}" +
+                       ".page{width:" + Number(html.pageWidth) + "px;margin:0 auto;}" + ".header{" + header + "}" +
+                       ".caption{background:" + HtmlColour(html.captionBackgroundColor) +
+                       ";color:" + HtmlColour(html.captionTextColor) + ";padding:4px;}" +
+                       ".label{font-size:11px;}</style></head>\n<body><div class=\"page\">\n";
     page += "<div class=\"header\">";
     if (html.headerUseText && !html.headerText.empty())
         page += "<h1>" + HtmlEscape(html.headerText) + "</h1>";
@@ -177,8 +181,12 @@ std::string RenderStartPage(const PhotoServerHtmlSettings& html, const std::stri
 {
     std::string page = Head(html, siteName.empty() ? kProduct : siteName);
     page += "<div class=\"caption\">" + HtmlEscape(siteName.empty() ? kProduct : siteName) + "</div>\n";
+    const bool welcomePicture = html.homePageUseBackground && !html.homePageBackground.empty();
+    page += welcomePicture ? "<div class=\"welcome\" style=\"background-image:url(images/home)\">"
+                           : "<div class=\"welcome\">";
     if (!html.homePageText.empty())
-        page += "<p>" + HtmlEscape(html.homePageText) + "</p>\n";
+        page += "<p>" + HtmlEscape(html.homePageText) + "</p>";
+    page += "</div>\n";
     page += "<ul class=\"shares\">\n";
     for (const ShareListItem& item : shares)
         page += "<li><a href=\"" + HtmlEscape(ShareLink("index", item.share.shareDefinitionId, item.itemId)) + "\">" +

@@ -4,6 +4,10 @@
 // Thumb-Cols, Thumb-Width by Thumb-Height, the Thumb-Label lines), a single picture (up to
 // IMG-Width by IMG-Height, the IMG-Label lines) and the password form.
 //
+// The welcome, header and page background pictures the settings name are linked as
+// "images/home", "images/header" and "images/background" (ShareServer serves them from the
+// settings, never from a name in the request).
+//
 // Every name, caption and title put into a page is HTML-escaped and every part of a link
 // percent-encoded: the texts come from the catalogue, which visitors' owners fill from files.
 //

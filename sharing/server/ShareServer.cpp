@@ -181,6 +181,8 @@ void ShareServer::Install()
     auto answer = [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); };
     http_->Get("/", answer);
     http_->Get("/index.html", answer);
+    http_->Get(R"(/images/(home|header|background))",
+               [this](const httplib::Request& req, httplib::Response& res) { Background(req.matches[1], res); });
     http_->Post("/login", [this](const httplib::Request& req, httplib::Response& res) { Login(req, res); });
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
@@ -313,6 +315,24 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
     }
     res.set_content(*jpeg, "image/jpeg");
     res.set_header("Cache-Control", "private, max-age=300");
+}
+
+void ShareServer::Background(const std::string& which, httplib::Response& res)
+{
+    const std::shared_ptr<const PhotoServerSettings> held = Settings();
+    const PhotoServerHtmlSettings& html = held->html;
+    std::string path;
+    if (which == "home" && html.homePageUseBackground)
+        path = html.homePageBackground;
+    else if (which == "header" && html.headerUseBackground)
+        path = html.headerBackground;
+    else if (which == "background" && html.pageBackgroundType == 1)
+        path = html.pageBackground;
+    if (path.empty()) {
+        Message(res, 404, "Not found.");
+        return;
+    }
+    SendFile(path, res);
 }
 
 void ShareServer::Login(const httplib::Request& req, httplib::Response& res)

@@ -10,7 +10,8 @@
 // Refused: an address of the "Deny" list (403), another method (405), an over-long request line
 // (414) or header (431), an unknown share, a folder id that does not point to the share, any
 // query that is not plain ids (404); a full-resolution request of a share without downloads (403).
-// Nothing is served from a folder by name: there are no directory listings.
+// Nothing is served from a folder by name: there are no directory listings. The three background
+// pictures are served from the paths the settings name, under fixed addresses.
 //
 // The settings are read again at most every two seconds, so a saved appearance shows at once.
 //
@@ -68,6 +69,8 @@ private:
     bool Refuse(const httplib::Request& req, httplib::Response& res);
     void Answer(const httplib::Request& req, httplib::Response& res);
     void Login(const httplib::Request& req, httplib::Response& res);
+    // The welcome, header or page background picture the settings name.
+    void Background(const std::string& which, httplib::Response& res);
     void AnswerShare(const ShareRequest& request, const PhotoServerSettings& settings, const httplib::Request& req,
                      httplib::Response& res);
     void AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,

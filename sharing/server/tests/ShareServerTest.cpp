@@ -67,6 +67,27 @@ TEST_F(ShareServerPages, StartPageNamesTheServerAndListsShares)
     EXPECT_EQ(missing->get_header_value("Server"), "Lumvex Share");
 }
 
+TEST_F(ShareServerPages, BackgroundPicturesComeFromTheSettingsOnly)
+{
+    const std::string header = pictures.path() + "/trip/beach.jpg";
+    settings.html.headerUseBackground = true;
+    settings.html.headerBackground = header;
+    StartServer();
+    auto page = Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("url(images/header)"), std::string::npos);
+    EXPECT_EQ(page->body.find("url(images/background)"), std::string::npos);
+    auto picture = Get("/images/header");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->body, ReadFile(header));
+    for (const char* target : {"/images/background", "/images/home", "/images/..%2Fheader", "/images/header/x"}) {
+        auto refused = Get(target);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 404) << target;
+    }
+}
+
 TEST_F(ShareServerPages, HomePageRedirectsOnlyToAnExistingShare)
 {
     settings.html.homePageType = 1;
