@@ -17,7 +17,7 @@
 
 namespace sync_detail {
 
-enum class NamedKind { Mutex, Semaphore };
+enum class NamedKind { Mutex, Semaphore, Event };
 
 // One named object as this process sees it; every handle to the name shares it.
 struct NamedObject {
@@ -141,6 +141,12 @@ bool WriteRecord(int fd, const SemaphoreRecord& record)
     return pwrite(fd, &record, sizeof record, 0) == static_cast<ssize_t>(sizeof record);
 }
 
+bool WriteEventState(int fd, bool signalled)
+{
+    const char state = signalled ? '1' : '0';
+    return pwrite(fd, &state, 1, 0) == 1;
+}
+
 // The objects this process has open, by file name. Forked children start with none of
 // their own (see the header), so the table is emptied in the child.
 struct Registry {
@@ -194,9 +200,10 @@ LONG OpenFiles(int dir, NamedObject* object, bool create, const SemaphoreRecord&
     Fd data(openat(dir, object->key.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (data.get() < 0)
         return ErrorFromErrno(errno);
-    if (*madeNow && object->kind == NamedKind::Semaphore) {
+    if (*madeNow && object->kind != NamedKind::Mutex) {
         bool written = Flock(data.get(), LOCK_EX) == 0 && ftruncate(data.get(), 0) == 0 &&
-                       WriteRecord(data.get(), initial);
+                       (object->kind == NamedKind::Semaphore ? WriteRecord(data.get(), initial)
+                                                             : WriteEventState(data.get(), initial.count != 0));
         Flock(data.get(), LOCK_UN);
         if (!written)
             return ERROR_WRITE_FAULT;
@@ -214,7 +221,8 @@ LONG Attach(NamedKind kind, const std::string& name, bool create, const Semaphor
     std::string file = NamedObjectFileName(name);
     if (file.empty())
         return ERROR_INVALID_PARAMETER;
-    std::string key = file + (kind == NamedKind::Mutex ? ".mutex" : ".semaphore");
+    const char* suffix = kind == NamedKind::Mutex ? ".mutex" : kind == NamedKind::Semaphore ? ".semaphore" : ".event";
+    std::string key = file + suffix;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto found = registry.objects.find(key);
@@ -455,6 +463,70 @@ bool NamedSemaphore::Release(LONG count, LONG* previousCount)
 }
 
 void NamedSemaphore::Close()
+{
+    Detach(&object_);
+}
+
+LONG NamedEvent::Create(const std::string& name, bool signalled)
+{
+    Close();
+    return Attach(NamedKind::Event, name, true, SemaphoreRecord{signalled ? 1 : 0, 1}, &object_);
+}
+
+LONG NamedEvent::Open(const std::string& name)
+{
+    Close();
+    return Attach(NamedKind::Event, name, false, SemaphoreRecord{}, &object_);
+}
+
+bool NamedEvent::Write(char state)
+{
+    if (!object_)
+        return false;
+    std::lock_guard<std::mutex> lock(object_->mutex);
+    if (Flock(object_->dataFd, LOCK_EX) != 0)
+        return false;
+    const bool written = WriteEventState(object_->dataFd, state == '1');
+    Flock(object_->dataFd, LOCK_UN);
+    if (written)
+        object_->changed.notify_all();
+    return written;
+}
+
+bool NamedEvent::Set()
+{
+    return Write('1');
+}
+
+bool NamedEvent::Reset()
+{
+    return Write('0');
+}
+
+DWORD NamedEvent::Wait(DWORD milliseconds)
+{
+    if (!object_)
+        return WAIT_FAILED;
+    const auto deadline = Deadline(milliseconds);
+    auto pause = std::chrono::milliseconds(1);
+    std::unique_lock<std::mutex> lock(object_->mutex);
+    for (;;) {
+        char state = 0;
+        if (Flock(object_->dataFd, LOCK_SH) != 0)
+            return WAIT_FAILED;
+        const ssize_t read = pread(object_->dataFd, &state, 1, 0);
+        Flock(object_->dataFd, LOCK_UN);
+        if (read == 1 && state == '1')
+            return WAIT_OBJECT_0;
+        auto now = Clock::now();
+        if (now >= deadline)
+            return WAIT_TIMEOUT;
+        object_->changed.wait_until(lock, std::min<Clock::time_point>(deadline, now + pause));
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
+    }
+}
+
+void NamedEvent::Close()
 {
     Detach(&object_);
 }

@@ -11,6 +11,11 @@
 // its file, changed under flock; a wait polls with a short, growing sleep (and is woken at
 // once by releases in the same process).
 //
+// A named event is a manual-reset flag (one byte in its file, changed under flock) that the
+// process which made it sets while it is in a state; other processes only test it. Like the
+// other objects it exists only while some process holds it, so a program that ended leaves no
+// signalled event behind.
+//
 // Handles may be used from any thread; within a process all handles to one name share one
 // object. A child made by fork() keeps its parent's handles (as inherited handles) but
 // opens objects of its own after the fork.
@@ -78,5 +83,30 @@ public:
     void Close();
 
 private:
+    sync_detail::NamedObject* object_ = nullptr;
+};
+
+class NamedEvent {
+public:
+    NamedEvent() = default;
+    ~NamedEvent() { Close(); }
+    NamedEvent(const NamedEvent&) = delete;
+    NamedEvent& operator=(const NamedEvent&) = delete;
+
+    // As NamedMutex::Create; the initial state is used only when the event is made now.
+    LONG Create(const std::string& name, bool signalled);
+    LONG Open(const std::string& name);
+    bool IsOpen() const { return object_ != nullptr; }
+
+    bool Set();
+    bool Reset();
+    // WAIT_OBJECT_0 while the event is set, WAIT_TIMEOUT when it stays clear until the deadline,
+    // WAIT_FAILED for a closed handle. Another process's Set is seen by polling.
+    DWORD Wait(DWORD milliseconds);
+    void Close();
+
+private:
+    bool Write(char state);
+
     sync_detail::NamedObject* object_ = nullptr;
 };

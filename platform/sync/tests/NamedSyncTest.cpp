@@ -1,5 +1,6 @@
 #include "platform/base/Errors.h"
 #include "platform/sync/NamedSync.h"
+#include "platform/sync/StopSocket.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -295,3 +296,90 @@ TEST(NamedSemaphore, ThreadsOfOneProcessShareTheCount)
     EXPECT_EQ(taken.load(), 200);
     EXPECT_EQ(s.Wait(0), WAIT_TIMEOUT);
 }
+
+namespace {
+
+// Named events: the maker sets and clears them, another process sees each state; once no
+// process holds an event it cannot be opened, so a program that ended leaves no state behind.
+TEST(NamedEventTest, StateIsSeenByOtherProcessesAndEndsWithItsHolders)
+{
+    const std::string name = TestName("event");
+    NamedEvent maker;
+    ASSERT_EQ(maker.Create(name, false), ERROR_SUCCESS);
+    auto childSees = [&name](DWORD expected) {
+        return RunInChild([&] {
+            NamedEvent seen;
+            if (seen.Open(name) != ERROR_SUCCESS)
+                return 2;
+            return seen.Wait(0) == expected ? 0 : 1;
+        });
+    };
+    EXPECT_EQ(childSees(WAIT_TIMEOUT), 0);
+    ASSERT_TRUE(maker.Set());
+    EXPECT_EQ(childSees(WAIT_OBJECT_0), 0);
+    ASSERT_TRUE(maker.Reset());
+    EXPECT_EQ(childSees(WAIT_TIMEOUT), 0);
+
+    NamedEvent second;
+    EXPECT_EQ(second.Create(name, true), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(second.Wait(0), WAIT_TIMEOUT) << "the initial state is only for an event made now";
+    second.Close();
+    maker.Close();
+    NamedEvent late;
+    EXPECT_EQ(late.Open(name), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(late.Wait(0), WAIT_FAILED);
+}
+
+TEST(NamedEventTest, WaitEndsWhenAnotherThreadSets)
+{
+    const std::string name = TestName("event");
+    NamedEvent maker, waiter;
+    ASSERT_EQ(maker.Create(name, false), ERROR_SUCCESS);
+    ASSERT_EQ(waiter.Open(name), ERROR_SUCCESS);
+    auto wait = std::async(std::launch::async, [&] { return waiter.Wait(kLongWait); });
+    ASSERT_TRUE(maker.Set());
+    EXPECT_EQ(wait.get(), WAIT_OBJECT_0);
+}
+
+// The stop socket: the listener's answer reaches the sender; nothing listening is a refusal at
+// once; a second listener under a live name is refused; a socket left behind is replaced.
+TEST(StopSocketTest, AnswersReachTheSender)
+{
+    const std::string name = TestName("stop");
+    EXPECT_FALSE(SendStopRequest(name, kLongWait));
+
+    std::atomic<bool> accept{false};
+    std::atomic<int> asked{0};
+    StopListener listener;
+    ASSERT_EQ(listener.Listen(name, [&] { ++asked; return accept.load(); }), ERROR_SUCCESS);
+    struct stat st;
+    ASSERT_EQ(lstat(StopSocketPath(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+    EXPECT_FALSE(SendStopRequest(name, kLongWait));
+    accept = true;
+    EXPECT_TRUE(SendStopRequest(name, kLongWait));
+    EXPECT_EQ(asked.load(), 2);
+
+    StopListener second;
+    EXPECT_EQ(second.Listen(name, [] { return true; }), ERROR_ALREADY_EXISTS);
+    listener.Close();
+    EXPECT_NE(lstat(StopSocketPath(name).c_str(), &st), 0) << "the socket goes with its listener";
+    EXPECT_FALSE(SendStopRequest(name, kLongWait));
+}
+
+TEST(StopSocketTest, SocketLeftByAnEndedProgramIsReplaced)
+{
+    const std::string name = TestName("stop");
+    ASSERT_EQ(RunInChild([&] {
+                  // The child ends without closing: its socket file stays behind.
+                  auto* left = new StopListener;
+                  return left->Listen(name, [] { return true; }) == ERROR_SUCCESS ? 0 : 1;
+              }),
+              0);
+    StopListener listener;
+    ASSERT_EQ(listener.Listen(name, [] { return true; }), ERROR_SUCCESS);
+    EXPECT_TRUE(SendStopRequest(name, kLongWait));
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// LumvexShareMonitor: the photo-sharing server's icon in the notification area (ShareMonitor).
+
+#include "sharing/server/ShareMonitor.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    ShareMonitor monitor;
+    // A monitor that runs already keeps the icon: a second one ends at once.
+    if (!monitor.Start())
+        return 1;
+    return application.exec();
+}

@@ -1,0 +1,159 @@
+#include "platform/sync/StopSocket.h"
+
+#include "platform/base/Errors.h"
+#include "platform/sync/NamedSync.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kRequest[] = "stop\n";
+constexpr int kClientReadMilliseconds = 2000;
+
+bool FillAddress(const std::string& path, sockaddr_un* address)
+{
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size());
+    return true;
+}
+
+int Connect(const std::string& path)
+{
+    sockaddr_un address;
+    if (!FillAddress(path, &address))
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Waits for the descriptor to be readable until the deadline; false on time-out or error.
+bool WaitReadable(int fd, int milliseconds)
+{
+    pollfd p{fd, POLLIN, 0};
+    int rc;
+    do
+        rc = poll(&p, 1, milliseconds);
+    while (rc < 0 && errno == EINTR);
+    return rc > 0;
+}
+
+} // namespace
+
+std::string StopSocketPath(const std::string& name)
+{
+    const std::string folder = NamedObjectFolder();
+    const std::string file = NamedObjectFileName(name);
+    if (folder.empty() || file.empty())
+        return std::string();
+    return folder + "/" + file + ".stop";
+}
+
+LONG StopListener::Listen(const std::string& name, Handler handler)
+{
+    Close();
+    const std::string path = StopSocketPath(name);
+    sockaddr_un address;
+    if (!FillAddress(path, &address))
+        return ERROR_INVALID_PARAMETER;
+    const int probe = Connect(path);
+    if (probe >= 0) {
+        close(probe);
+        return ERROR_ALREADY_EXISTS;
+    }
+    unlink(path.c_str());
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 4) != 0 || pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        const LONG error = errno == EADDRINUSE ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED;
+        Close();
+        return error;
+    }
+    path_ = path;
+    handler_ = std::move(handler);
+    thread_ = std::thread([this] { Run(); });
+    return ERROR_SUCCESS;
+}
+
+void StopListener::Run()
+{
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+            Answer(client);
+            close(client);
+        }
+    }
+}
+
+void StopListener::Answer(int client)
+{
+    // Only a whole request counts: a connection that says something else is closed unanswered.
+    char request[sizeof kRequest] = {};
+    std::size_t got = 0;
+    while (got < sizeof kRequest - 1 && WaitReadable(client, kClientReadMilliseconds)) {
+        const ssize_t n = read(client, request + got, sizeof kRequest - 1 - got);
+        if (n <= 0)
+            return;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got != sizeof kRequest - 1 || std::memcmp(request, kRequest, got) != 0)
+        return;
+    const char answer = handler_ && handler_() ? '1' : '0';
+    (void)!write(client, &answer, 1);
+}
+
+void StopListener::Close()
+{
+    if (thread_.joinable()) {
+        (void)!write(wakeFds_[1], "x", 1);
+        thread_.join();
+    }
+    for (int* fd : {&listenFd_, &wakeFds_[0], &wakeFds_[1]}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+    if (!path_.empty())
+        unlink(path_.c_str());
+    path_.clear();
+}
+
+bool SendStopRequest(const std::string& name, DWORD timeoutMilliseconds)
+{
+    const int fd = Connect(StopSocketPath(name));
+    if (fd < 0)
+        return false;
+    bool accepted = false;
+    if (write(fd, kRequest, sizeof kRequest - 1) == static_cast<ssize_t>(sizeof kRequest - 1) &&
+        WaitReadable(fd, static_cast<int>(std::min<DWORD>(timeoutMilliseconds, 600000)))) {
+        char answer = 0;
+        accepted = read(fd, &answer, 1) == 1 && answer == '1';
+    }
+    close(fd);
+    return accepted;
+}

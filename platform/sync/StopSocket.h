@@ -1,0 +1,49 @@
+#pragma once
+// The stop request of a program of the suite, sent by another program of the same user: a local
+// socket per program in the per-user runtime folder (NamedObjectFolder, mode 0700, so no other
+// user can reach it). A request is one line; the program answers "1" when it accepts, and the
+// sender reads that answer, as a sender of a window message waits for its result.
+//
+// Threads: StopListener runs its own thread, which calls the handler; Close (or the destructor)
+// stops and joins it and may be called from any other thread. SendStopRequest may be called from
+// any thread.
+
+#include "platform/base/Types.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+class StopListener {
+public:
+    // Answers whether the stop is accepted; it runs on the listener's thread.
+    using Handler = std::function<bool()>;
+
+    StopListener() = default;
+    ~StopListener() { Close(); }
+    StopListener(const StopListener&) = delete;
+    StopListener& operator=(const StopListener&) = delete;
+
+    // Listens under the name (a socket left by a program that ended is replaced; one that still
+    // answers is not: ERROR_ALREADY_EXISTS). ERROR_SUCCESS, or the failing call's code.
+    LONG Listen(const std::string& name, Handler handler);
+    void Close();
+
+private:
+    void Run();
+    void Answer(int client);
+
+    int listenFd_ = -1;
+    int wakeFds_[2] = {-1, -1};
+    std::string path_;
+    Handler handler_;
+    std::thread thread_;
+};
+
+// The socket file of the name, in the runtime folder; empty when the folder is unusable.
+std::string StopSocketPath(const std::string& name);
+
+// Sends the stop request and waits up to the time-out for the answer; true when the program
+// answered "1". False at once when nothing listens under the name.
+bool SendStopRequest(const std::string& name, DWORD timeoutMilliseconds);

@@ -1,0 +1,90 @@
+#pragma once
+// ShareCatalogue: what the photo-sharing server reads of the catalogue at DB-Path, opened
+// read-only: the share definitions, the folder or category that points to each, and the
+// pictures a share publishes.
+//
+// A request reaches a share only by its id and the id of the folder or category that points to
+// it; a picture only by its asset id among the share's own pictures. A picture belongs to a
+// folder share when its real path (symbolic links resolved) lies in the shared folder's real
+// path, directly or, for a recursive share, below it; to a category share when it is filed in the
+// category and its path holds no symbolic link. Folder entries and files that are gone are not
+// pictures.
+//
+// The share list and each share's picture list are kept for two seconds: a page and its
+// thumbnails are asked for together, and a change in the catalogue shows after that time.
+//
+// Threads: any; one lock serialises the catalogue connection, which is used by one thread at a
+// time.
+
+#include "core/DBRecords.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CDBConnection;
+
+// A picture's labels are read only for the pictures a page shows (Describe): a share's list
+// holds just what finds and opens it.
+struct SharePicture {
+    std::int64_t assetId = 0;
+    std::string path; // the real path, the one that is opened
+    std::string name; // the catalogue's file name
+    double size = 0.0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    DBFileTime modified;
+    std::int32_t rating = 0;
+    std::string caption;
+    std::string notes;
+    std::string author;
+};
+
+// Opens a picture's real path for reading without following a link that took the place of its
+// file since the share was listed; -1 when it is not a regular file any more.
+int OpenSharedPicture(const std::string& path);
+
+class ShareCatalogue {
+public:
+    ShareCatalogue();
+    ~ShareCatalogue();
+    ShareCatalogue(const ShareCatalogue&) = delete;
+    ShareCatalogue& operator=(const ShareCatalogue&) = delete;
+
+    // Opens the catalogue in the folder read-only; false when it cannot be opened.
+    bool Open(const std::string& folder);
+    void Close();
+
+    std::vector<CDBShareDefinitionRec> Shares();
+    // The share when it exists and itemId is 0 or the id of the folder or category that points
+    // to it.
+    bool FindShare(std::int64_t shareId, std::int64_t itemId, CDBShareDefinitionRec* share);
+    // The id of the folder or category that points to the share; 0 when none does.
+    std::int64_t SharedItemId(const CDBShareDefinitionRec& share);
+    // The share's pictures, in the catalogue's order, with their ids, names and paths.
+    std::vector<SharePicture> Pictures(const CDBShareDefinitionRec& share);
+    // Fills the rest of the picture's record (size, dimensions, dates, texts) for its labels;
+    // false when the asset is gone.
+    bool Describe(SharePicture* picture);
+
+private:
+    std::vector<SharePicture> FolderPictures(const CDBShareDefinitionRec& share);
+    std::vector<SharePicture> CategoryPictures(const CDBShareDefinitionRec& share);
+    std::int64_t ItemIdLocked(const CDBShareDefinitionRec& share);
+
+    using Clock = std::chrono::steady_clock;
+    struct KeptPictures {
+        Clock::time_point read;
+        std::vector<SharePicture> pictures;
+    };
+
+    std::mutex mutex_;
+    std::unique_ptr<CDBConnection> connection_;
+    Clock::time_point sharesRead_{};
+    std::vector<CDBShareDefinitionRec> shares_;
+    std::map<std::int64_t, KeptPictures> pictures_;
+};

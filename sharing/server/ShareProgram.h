@@ -1,0 +1,43 @@
+#pragma once
+// ShareProgram: the run of the photo-sharing server program. While it starts, runs and stops it
+// holds the three named events that the main program and the monitor test ("... Starting ...",
+// "... Running ...", "... Stopping ..."), and it listens for its stop request on the stop
+// socket of "Lumvex Share App Stop Msg 1.0/2004", answering 1 and ending within a moment.
+//
+// Threads: Run blocks its caller; RequestStop may be called from any thread.
+
+#include "platform/sync/NamedSync.h"
+#include "platform/sync/StopSocket.h"
+#include "sharing/server/ShareServer.h"
+
+#include <atomic>
+
+// The names the server, its monitor and the main program share.
+constexpr const char* kShareRunningEvent = "Lumvex Share App Running Event 1.0/2004";
+constexpr const char* kShareStartingEvent = "Lumvex Share App Starting Event 1.0/2004";
+constexpr const char* kShareStoppingEvent = "Lumvex Share App Stopping Event 1.0/2004";
+constexpr const char* kShareStopName = "Lumvex Share App Stop Msg 1.0/2004";
+constexpr const char* kMonitorStopName = "Lumvex Share Monitor App Stop Msg 1.0/2004";
+
+class ShareProgram {
+public:
+    explicit ShareProgram(ShareServer::SettingsSource source = nullptr, int portOverride = -1);
+    ~ShareProgram();
+
+    // 0 after a requested stop; 1 when another server runs, the catalogue cannot be opened or the
+    // port cannot be bound. onListening (when given) gets the bound port once requests are taken.
+    int Run(const std::function<void(int port)>& onListening = nullptr);
+    void RequestStop();
+
+private:
+    void ClearEvents();
+
+    ShareServer server_;
+    int portOverride_;
+    NamedEvent starting_, running_, stopping_;
+    StopListener stop_;
+};
+
+// The state the events show, as the main program reads it: 0 starting, 1 running, 2 stopped (no
+// running event), 3 stopping, 5 undetermined.
+int ShareEventState();

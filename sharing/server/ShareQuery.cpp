@@ -1,0 +1,133 @@
+#include "sharing/server/ShareQuery.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+constexpr std::size_t kMaxValueLength = 19;
+constexpr int kMaxPairs = 16;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decodes the text; false for a broken escape or a decoded character that is not a
+// letter or a digit (so "%2E%2E%2F" fails as "../" does).
+bool DecodePlain(std::string_view text, std::string* out)
+{
+    out->clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size())
+                return false;
+            const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+            if (high < 0 || low < 0)
+                return false;
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!plain || out->size() >= kMaxValueLength)
+            return false;
+        *out += c;
+    }
+    return true;
+}
+
+bool ReadNumber(const std::string& text, std::int64_t* value)
+{
+    if (text.empty())
+        return false;
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 0)
+        return false;
+    *value = n;
+    return true;
+}
+
+bool KnownOp(const std::string& op)
+{
+    static const std::array<const char*, 5> ops = {"index", "picture", "thumb", "image", "full"};
+    for (const char* known : ops)
+        if (op == known)
+            return true;
+    return false;
+}
+
+enum Key { kOp, kShare, kFolder, kPicture, kPage, kKeyCount, kOther = kKeyCount };
+
+Key KeyOf(const std::string& name)
+{
+    static const std::array<const char*, kKeyCount> names = {"op", "shareid", "folderid", "pic", "page"};
+    for (int k = 0; k < kKeyCount; ++k)
+        if (name == names[static_cast<std::size_t>(k)])
+            return static_cast<Key>(k);
+    return kOther;
+}
+
+bool Assign(Key key, const std::string& value, ShareRequest* request)
+{
+    std::int64_t n = 0;
+    switch (key) {
+    case kOp:
+        request->op = value;
+        return KnownOp(value);
+    case kShare:
+        return ReadNumber(value, &request->shareId);
+    case kFolder:
+        return ReadNumber(value, &request->folderId);
+    case kPicture:
+        return ReadNumber(value, &request->pictureId);
+    case kPage:
+        if (!ReadNumber(value, &n) || n > 1000000)
+            return false;
+        request->page = static_cast<std::int32_t>(n);
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool ParseShareQuery(std::string_view query, ShareRequest* request)
+{
+    *request = ShareRequest();
+    if (query.size() > kMaxShareQueryLength)
+        return false;
+    std::array<bool, kKeyCount> seen = {};
+    int pairs = 0;
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        if (pair.empty())
+            continue;
+        if (++pairs > kMaxPairs)
+            return false;
+        const std::size_t equals = pair.find('=');
+        std::string name, value;
+        if (equals == std::string_view::npos || !DecodePlain(pair.substr(0, equals), &name) ||
+            !DecodePlain(pair.substr(equals + 1), &value))
+            return false;
+        const Key key = KeyOf(name);
+        if (key != kOther) {
+            if (seen[key])
+                return false;
+            seen[key] = true;
+        }
+        if (!Assign(key, value, request))
+            return false;
+    }
+    return true;
+}

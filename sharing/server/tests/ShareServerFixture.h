@@ -1,0 +1,162 @@
+#pragma once
+// A private catalogue with shared folders and categories over real picture files, and the
+// photo-sharing server over it on a free loopback port, answering in its own thread.
+
+#include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/CategoryInterface.h"
+#include "catalogue/operations/DBConnection.h"
+#include "catalogue/operations/FolderInterface.h"
+#include "catalogue/operations/PhotoShareInterface.h"
+#include "core/DBStatus.h"
+#include "sharing/server/ShareServer.h"
+#include "testsupport/TempDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace sharetest {
+
+class ShareServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDBConnection maker;
+        ASSERT_EQ(maker.CreateCatalog(catalogueFolder.c_str(), 0, 1), DB_STATUS_SUCCESS);
+        writer = std::make_unique<CDBConnection>();
+        ASSERT_EQ(writer->Connect(catalogueFolder.c_str(), DB_MODE_SHARED), DB_STATUS_SUCCESS);
+        CDBFolderRootRec root;
+        root.name = pictures.path();
+        root.systemPath = pictures.path();
+        root.rootType = "Local";
+        root.discId = "0000ABCD";
+        std::int64_t top = 0;
+        ASSERT_EQ(writer->GetFolderInterface()->AddFolderRoot(&root, &top), DB_STATUS_SUCCESS);
+        rootId = root.folderRootId;
+        settings.paths.dbPath = catalogueFolder;
+        settings.network.ipAddress = "127.0.0.1";
+    }
+
+    void TearDown() override
+    {
+        StopServer();
+        if (writer)
+            writer->Disconnect();
+    }
+
+    // A folder below the pictures' root, made on disk and in the catalogue.
+    std::int64_t Folder(const std::string& relative)
+    {
+        std::filesystem::create_directories(pictures.path() + relative);
+        int created = 0;
+        std::int64_t id = 0;
+        EXPECT_EQ(writer->GetFolderInterface()->GetFolderID(rootId, relative.c_str(), 1, 0, &created, &id),
+                  DB_STATUS_SUCCESS);
+        return id;
+    }
+
+    // A JPEG picture of the size in the folder, catalogued with the caption.
+    std::int64_t Picture(std::int64_t folderId, const std::string& relativeFolder, const std::string& name,
+                         const std::string& caption = std::string(), int width = 64, int height = 48)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(QString::fromStdString(pictures.path() + relativeFolder + "/" + name), "JPEG"));
+        CDBAssetRec record;
+        record.folderId = folderId;
+        record.name = name;
+        record.fileTypeId = 2;
+        record.width = width;
+        record.height = height;
+        record.caption = caption;
+        EXPECT_EQ(writer->GetAssetInterface()->AddAsset(&record), DB_STATUS_SUCCESS) << name;
+        return record.assetId;
+    }
+
+    std::int64_t Share(const std::string& name, std::int32_t type, const std::string& password = std::string(),
+                       BYTE fullResolution = 1, BYTE recursive = 1)
+    {
+        CDBShareDefinitionRec share;
+        share.name = name;
+        share.shareType = type;
+        share.password = password;
+        share.enableFreshDownload = fullResolution;
+        share.isRecursive = recursive;
+        EXPECT_EQ(writer->GetPhotoShareInterface()->AddShareDefinition(&share), DB_STATUS_SUCCESS);
+        return share.shareDefinitionId;
+    }
+
+    void ShareFolder(std::int64_t folderId, std::int64_t shareId)
+    {
+        CDBFolderRec folder;
+        ASSERT_EQ(writer->GetFolderInterface()->GetFolderInfo(folderId, &folder), DB_STATUS_SUCCESS);
+        folder.shareDefinitionId = shareId;
+        ASSERT_EQ(writer->GetFolderInterface()->EditFolder(&folder), DB_STATUS_SUCCESS);
+    }
+
+    // A top category with the assets filed in it, shared by the share.
+    std::int64_t SharedCategory(const std::string& name, std::int64_t shareId, std::vector<std::int64_t> assets)
+    {
+        CDBCategoryInterface& categories = *writer->GetCategoryInterface();
+        CDBCategoryRootRec root;
+        root.name = name;
+        std::int64_t top = 0;
+        EXPECT_EQ(categories.AddCategoryRoot(&root, &top, 1), DB_STATUS_SUCCESS);
+        EXPECT_EQ(categories.AddAssetsToCategory(top, assets.data(), static_cast<std::int32_t>(assets.size())),
+                  DB_STATUS_SUCCESS);
+        CDBCategoryRec category;
+        EXPECT_EQ(categories.GetCategoryInfo(top, &category), DB_STATUS_SUCCESS);
+        category.shareDefinitionId = shareId;
+        EXPECT_EQ(categories.EditCategory(&category), DB_STATUS_SUCCESS);
+        return top;
+    }
+
+    void StartServer()
+    {
+        server = std::make_unique<ShareServer>([this] {
+            std::lock_guard<std::mutex> lock(settingsMutex);
+            return settings;
+        });
+        port = server->Open(0);
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->Run(); });
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_connection_timeout(5);
+        client->set_read_timeout(5);
+    }
+
+    void StopServer()
+    {
+        if (server)
+            server->Stop();
+        if (thread.joinable())
+            thread.join();
+        server.reset();
+    }
+
+    httplib::Result Get(const std::string& target, const httplib::Headers& headers = {})
+    {
+        return client->Get(target.c_str(), headers);
+    }
+
+    testsupport::TempDir dir{"lumvex-share"};
+    testsupport::TempDir pictures{"lumvex-share-pictures"};
+    std::string catalogueFolder = dir.path() + "/";
+    std::unique_ptr<CDBConnection> writer;
+    std::int64_t rootId = 0;
+    std::mutex settingsMutex;
+    PhotoServerSettings settings;
+    std::unique_ptr<ShareServer> server;
+    std::thread thread;
+    int port = 0;
+    std::unique_ptr<httplib::Client> client;
+};
+
+} // namespace sharetest

@@ -1,0 +1,317 @@
+// The photo-sharing server on a loopback port over a private catalogue: its pages, its refusals
+// of requests that name no share of their own, of symbolic links out of a share, of denied
+// addresses and of other methods, password shares, and the pictures it sends.
+
+#include "sharing/server/tests/ShareServerFixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+namespace sharetest {
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ShareServerPages : public ShareServerTest {
+protected:
+    void SetUp() override
+    {
+        ShareServerTest::SetUp();
+        trip = Folder("/trip");
+        deeper = Folder("/trip/deeper");
+        other = Folder("/other");
+        first = Picture(trip, "/trip", "beach.jpg", "<script>alert(1)</script>");
+        second = Picture(trip, "/trip", "dunes.jpg");
+        below = Picture(deeper, "/trip/deeper", "cave.jpg");
+        elsewhere = Picture(other, "/other", "secret.jpg");
+        tripShare = Share("Trip", DB_SHARE_FOLDER, "", 0, 0);
+        ShareFolder(trip, tripShare);
+        otherShare = Share("Other", DB_SHARE_FOLDER);
+        ShareFolder(other, otherShare);
+    }
+
+    std::string TripLink(const std::string& op, std::int64_t picture = 0) const
+    {
+        std::string link =
+            "/index.html?op=" + op + "&shareid=" + std::to_string(tripShare) + "&folderid=" + std::to_string(trip);
+        return picture ? link + "&pic=" + std::to_string(picture) : link;
+    }
+
+    std::int64_t trip = 0, deeper = 0, other = 0;
+    std::int64_t first = 0, second = 0, below = 0, elsewhere = 0;
+    std::int64_t tripShare = 0, otherShare = 0;
+};
+
+TEST_F(ShareServerPages, StartPageNamesTheServerAndListsShares)
+{
+    StartServer();
+    for (const char* target : {"/", "/index.html"}) {
+        auto res = Get(target);
+        ASSERT_TRUE(res) << target;
+        EXPECT_EQ(res->status, 200);
+        EXPECT_NE(res->body.find("Lumvex Share"), std::string::npos);
+        EXPECT_EQ(res->get_header_value("Server"), "Lumvex Share");
+        EXPECT_NE(res->body.find("shareid=" + std::to_string(tripShare)), std::string::npos);
+    }
+    // Every answer names the server, refusals too.
+    auto missing = Get("/nothing-here");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_EQ(missing->get_header_value("Server"), "Lumvex Share");
+}
+
+TEST_F(ShareServerPages, BackgroundPicturesComeFromTheSettingsOnly)
+{
+    const std::string header = pictures.path() + "/trip/beach.jpg";
+    settings.html.headerUseBackground = true;
+    settings.html.headerBackground = header;
+    StartServer();
+    auto page = Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("url(images/header)"), std::string::npos);
+    EXPECT_EQ(page->body.find("url(images/background)"), std::string::npos);
+    auto picture = Get("/images/header");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->body, ReadFile(header));
+    for (const char* target : {"/images/background", "/images/home", "/images/..%2Fheader", "/images/header/x"}) {
+        auto refused = Get(target);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 404) << target;
+    }
+}
+
+TEST_F(ShareServerPages, HomePageRedirectsOnlyToAnExistingShare)
+{
+    settings.html.homePageType = 1;
+    settings.html.homePageShareId = otherShare;
+    StartServer();
+    auto res = Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 302);
+    EXPECT_EQ(res->get_header_value("Location"),
+              "index.html?op=index&shareid=" + std::to_string(otherShare) + "&folderid=" + std::to_string(other));
+
+    StopServer();
+    settings.html.homePageShareId = 9999;
+    StartServer();
+    res = Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << "a home page whose share is gone shows the welcome page";
+}
+
+TEST_F(ShareServerPages, SharePageListsItsOwnPicturesWithCaptionsEscaped)
+{
+    settings.html.thumbLabel = 0x21; // file name and caption
+    StartServer();
+    auto res = Get(TripLink("index"));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const std::string& page = res->body;
+    EXPECT_NE(page.find("pic=" + std::to_string(first)), std::string::npos);
+    EXPECT_NE(page.find("pic=" + std::to_string(second)), std::string::npos);
+    EXPECT_EQ(page.find("pic=" + std::to_string(below)), std::string::npos) << "the share is not recursive";
+    EXPECT_EQ(page.find("pic=" + std::to_string(elsewhere)), std::string::npos);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("beach.jpg"), std::string::npos);
+}
+
+TEST_F(ShareServerPages, PagesHoldRowsTimesColumnsThumbnails)
+{
+    settings.html.thumbRows = 1;
+    settings.html.thumbCols = 1;
+    StartServer();
+    auto firstPage = Get(TripLink("index"));
+    auto secondPage = Get(TripLink("index") + "&page=1");
+    ASSERT_TRUE(firstPage && secondPage);
+    const std::string thumb =
+        "op=thumb&amp;shareid=" + std::to_string(tripShare) + "&amp;folderid=" + std::to_string(trip) + "&amp;pic=";
+    EXPECT_NE(firstPage->body.find(thumb + std::to_string(first) + "\""), std::string::npos);
+    EXPECT_EQ(firstPage->body.find(thumb + std::to_string(second) + "\""), std::string::npos);
+    EXPECT_NE(secondPage->body.find("&amp;pic=" + std::to_string(second) + "\""), std::string::npos);
+}
+
+TEST_F(ShareServerPages, RequestsOutsideTheirShareFindNothing)
+{
+    // A link from inside the share to a picture outside it.
+    ASSERT_EQ(symlink((pictures.path() + "/other/secret.jpg").c_str(), (pictures.path() + "/trip/link.jpg").c_str()),
+              0);
+    const std::int64_t linked = Picture(trip, "/trip", "link-target.jpg");
+    std::filesystem::remove(pictures.path() + "/trip/link-target.jpg");
+    ASSERT_EQ(
+        symlink((pictures.path() + "/other/secret.jpg").c_str(), (pictures.path() + "/trip/link-target.jpg").c_str()),
+        0);
+    StartServer();
+    const std::string share = std::to_string(tripShare), folder = std::to_string(trip);
+    const std::string cases[] = {
+        "/index.html?op=index&shareid=4242&folderid=" + folder,
+        "/index.html?op=index&shareid=" + share + "&folderid=" + std::to_string(other),
+        "/index.html?op=index&shareid=" + share + "&folderid=../" + folder,
+        "/index.html?op=index&shareid=" + share + "&folderid=%2E%2E%2F",
+        "/index.html?op=../../etc/passwd&shareid=" + share + "&folderid=" + folder,
+        "/index.html?op=index&shareid=" + share + "&folderid=" + folder + "&x=..%2F",
+        "/index.html?op=index&shareid=" + share + "&shareid=" + share + "&folderid=" + folder,
+        "/../index.html?op=index&shareid=" + share + "&folderid=" + folder,
+        TripLink("thumb", elsewhere),
+        TripLink("full", elsewhere),
+        TripLink("image", below),
+        TripLink("thumb", linked),
+        "/trip/beach.jpg",
+        "/images/",
+    };
+    for (const std::string& target : cases) {
+        auto res = Get(target);
+        ASSERT_TRUE(res) << target;
+        EXPECT_EQ(res->status, 404) << target;
+    }
+    auto page = Get(TripLink("index"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body.find("pic=" + std::to_string(linked)), std::string::npos);
+}
+
+TEST_F(ShareServerPages, PicturesAreJpegAndFullResolutionNeedsTheFlag)
+{
+    StartServer();
+    auto thumb = client->Head(TripLink("thumb", first).c_str());
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->status, 200);
+    EXPECT_EQ(thumb->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_TRUE(thumb->body.empty());
+
+    // As a command-line client asks for the headers alone.
+    const std::string command = "curl -sI 'http://127.0.0.1:" + std::to_string(port) + TripLink("thumb", first) + "'";
+    std::string headers;
+    if (FILE* curl = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, curl))
+            headers += line;
+        pclose(curl);
+    }
+    EXPECT_NE(headers.find("Content-Type: image/jpeg"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Server: Lumvex Share"), std::string::npos) << headers;
+
+    auto image = Get(TripLink("image", first));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/jpeg");
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(image->body.data()),
+                                     static_cast<int>(image->body.size()), "JPEG"));
+    EXPECT_EQ(decoded.size(), QSize(64, 48)) << "a small picture is not enlarged";
+
+    auto refused = Get(TripLink("full", first));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    auto page = Get(TripLink("picture", first));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body.find("op=full"), std::string::npos);
+
+    const std::string otherLink = "/index.html?op=full&shareid=" + std::to_string(otherShare) +
+                                  "&folderid=" + std::to_string(other) + "&pic=" + std::to_string(elsewhere);
+    auto full = Get(otherLink);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->status, 200);
+    EXPECT_EQ(full->body, ReadFile(pictures.path() + "/other/secret.jpg"));
+}
+
+TEST_F(ShareServerPages, ThumbnailsFitTheirBox)
+{
+    const std::int64_t wide = Picture(trip, "/trip", "wide.jpg", "", 800, 200);
+    settings.html.thumbWidth = 100;
+    settings.html.thumbHeight = 100;
+    StartServer();
+    auto thumb = Get(TripLink("thumb", wide));
+    ASSERT_TRUE(thumb);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(thumb->body.data()),
+                                     static_cast<int>(thumb->body.size()), "JPEG"));
+    EXPECT_EQ(decoded.size(), QSize(100, 25));
+}
+
+TEST_F(ShareServerPages, CategorySharesShowTheirFiledPictures)
+{
+    const std::int64_t albumShare = Share("Album", DB_SHARE_CATEGORY);
+    const std::int64_t category = SharedCategory("Album", albumShare, {below, elsewhere});
+    StartServer();
+    auto res =
+        Get("/index.html?op=index&shareid=" + std::to_string(albumShare) + "&folderid=" + std::to_string(category));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_NE(res->body.find("pic=" + std::to_string(below)), std::string::npos);
+    EXPECT_NE(res->body.find("pic=" + std::to_string(elsewhere)), std::string::npos);
+    EXPECT_EQ(res->body.find("pic=" + std::to_string(first)), std::string::npos);
+}
+
+TEST_F(ShareServerPages, PasswordShareAsksUntilThePasswordIsGiven)
+{
+    const std::int64_t locked = Share("Locked", DB_SHARE_FOLDER, "open sesame");
+    const std::int64_t folder = Folder("/locked");
+    const std::int64_t picture = Picture(folder, "/locked", "private.jpg");
+    ShareFolder(folder, locked);
+    StartServer();
+    const std::string ids = "shareid=" + std::to_string(locked) + "&folderid=" + std::to_string(folder);
+    for (const char* op : {"index", "thumb", "full"}) {
+        auto res = Get(std::string("/index.html?op=") + op + "&" + ids + "&pic=" + std::to_string(picture));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 401) << op;
+        EXPECT_EQ(res->body.find("private.jpg"), std::string::npos);
+    }
+
+    auto wrong = client->Post("/login", ids + "&password=guess", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+
+    auto right = client->Post("/login", ids + "&password=open+sesame", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->status, 303);
+    const std::string cookie = right->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    const std::string session = cookie.substr(0, cookie.find(';'));
+    auto page = Get("/index.html?op=index&" + ids, {{"Cookie", session}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("private.jpg"), std::string::npos);
+    // The session opens this share only.
+    auto forged = Get("/index.html?op=index&" + ids, {{"Cookie", "LumvexShareSession=00112233"}});
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->status, 401);
+}
+
+TEST_F(ShareServerPages, DeniedAddressesAndOtherMethodsAreRefused)
+{
+    StartServer();
+    auto post = client->Post("/index.html", "op=index", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 405);
+    EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
+    auto put = client->Put("/", "x", "text/plain");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 405);
+    auto huge = Get("/index.html?" + std::string(3000, 'a'));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 414);
+
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        settings.ipRestrictions.entries = {"10.1.2.3", "127.0.0.1"};
+    }
+    // The server reads its settings again after a short while; a new server sees them at once.
+    StopServer();
+    StartServer();
+    auto denied = Get("/");
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->status, 403);
+    EXPECT_EQ(denied->body.find("Trip"), std::string::npos);
+}
+
+} // namespace
+} // namespace sharetest
