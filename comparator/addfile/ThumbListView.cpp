@@ -1,5 +1,6 @@
 #include "comparator/addfile/ThumbListView.h"
 
+#include "comparator/addfile/AddFileResources.h"
 #include "comparator/addfile/ThumbListModel.h"
 #include "core/Formatting.h"
 #include "imaging/Dib.h"
@@ -18,35 +19,6 @@
 #include <cmath>
 
 namespace {
-
-enum : UINT {
-    IDI_TAG_OFF = 23048,
-    IDI_TAG_ON = 23035,
-    IDI_TAG_MODIFIED = 23038,
-};
-
-// The bundled tag boxes: an empty box, a ticked one, and a ticked one with the mark of a
-// replaced file.
-QImage DrawTagBox(bool ticked, bool modified)
-{
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(1.5, 1.5, 12, 12));
-    if (ticked) {
-        p.setPen(QPen(QColor(0, 128, 0), 2));
-        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(7, 11), QPointF(12, 4)}));
-    }
-    if (modified) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(220, 30, 30));
-        p.drawEllipse(QRectF(10, 10, 6, 6));
-    }
-    return image;
-}
 
 // A thumbnail mode cell drawn by the list.
 class ThumbDelegate : public QStyledItemDelegate {
@@ -76,19 +48,6 @@ private:
 };
 
 } // namespace
-
-HINSTANCE AddFileInstance()
-{
-    static const HINSTANCE instance = [] {
-        static const StringResource kNone[] = {{0, ""}};
-        HINSTANCE m = RegisterStringTable("AddFile", kNone);
-        RegisterIconGroup(m, IDI_TAG_OFF, {DrawTagBox(false, false)});
-        RegisterIconGroup(m, IDI_TAG_ON, {DrawTagBox(true, false)}, "emblem-default");
-        RegisterIconGroup(m, IDI_TAG_MODIFIED, {DrawTagBox(true, true)}, "emblem-important");
-        return m;
-    }();
-    return instance;
-}
 
 QRect ThumbPictureRect(const QRect& iconRect, int thumbWidth, int spacing)
 {
@@ -135,7 +94,7 @@ CThumbListView::CThumbListView(QWidget* parent)
     stack_->addWidget(list_);
     stack_->addWidget(tree_);
     for (int i = 0; i < 3; ++i)
-        tagIcons_[i] = LoadIconImage(AddFileInstance(), i == 0 ? IDI_TAG_OFF : i == 1 ? IDI_TAG_ON : IDI_TAG_MODIFIED, 16, 16);
+        tagIcons_[i] = LoadIconImage(AddFileInstance(), i == 0 ? IDI_ADDFILE_TAG_OFF : i == 1 ? IDI_ADDFILE_TAG_ON : IDI_ADDFILE_TAG_MODIFIED, 16, 16);
     RebuildCellImage();
     SetViewMode(kViewReport);
 }
@@ -268,16 +227,21 @@ bool CThumbListView::DeleteItem(int index)
 {
     if (index < 0 || index >= GetItemCount())
         return false;
-    OnDeleteItem(index, model_->Param(index));
+    // The row goes first: the views ask about the rows around it while it is removed.
+    void* param = model_->Param(index);
     model_->Remove(index);
+    OnDeleteItem(index, param);
     return true;
 }
 
 void CThumbListView::DeleteAllItemsOfView()
 {
+    std::vector<void*> params;
     for (int i = 0; i < GetItemCount(); ++i)
-        OnDeleteItem(i, model_->Param(i));
+        params.push_back(model_->Param(i));
     model_->RemoveAll();
+    for (std::size_t i = 0; i < params.size(); ++i)
+        OnDeleteItem(int(i), params[i]);
 }
 
 void* CThumbListView::GetItemParam(int index) const { return model_->Param(index); }

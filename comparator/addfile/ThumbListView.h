@@ -97,9 +97,6 @@ QRect ThumbPictureRect(const QRect& iconRect, int thumbWidth, int spacing);
 // thumbnail size but never enlarged, rounded to whole pixels, centred.
 QRect FitThumbPicture(const QRect& box, int thumbWidth, int thumbHeight, int pictureWidth, int pictureHeight);
 
-// The module of the component's strings and icons.
-HINSTANCE AddFileInstance();
-
 struct ThumbColumn {
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
