@@ -292,6 +292,47 @@ void CAddFileView::SelectAll()
         SetItemSelected(i, true);
 }
 
+std::vector<int> CAddFileView::ReadingOrder() const
+{
+    std::vector<int> order(GetItemCount());
+    std::vector<QRect> bounds(order.size());
+    for (int i = 0; i < int(order.size()); ++i) {
+        order[i] = i;
+        bounds[i] = GetItemBounds(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (bounds[a].top() != bounds[b].top())
+            return bounds[a].top() < bounds[b].top();
+        return bounds[a].left() < bounds[b].left();
+    });
+    return order;
+}
+
+int CAddFileView::NextItem(int index) const
+{
+    if (GetItemCount() <= 1)
+        return -1;
+    const std::vector<int> order = ReadingOrder();
+    const auto at = std::find(order.begin(), order.end(), index);
+    return at == order.end() || at + 1 == order.end() ? -1 : *(at + 1);
+}
+
+int CAddFileView::PreviousItem(int index) const
+{
+    if (GetItemCount() <= 1)
+        return -1;
+    const std::vector<int> order = ReadingOrder();
+    const auto at = std::find(order.begin(), order.end(), index);
+    return at == order.end() || at == order.begin() ? -1 : *(at - 1);
+}
+
+int CAddFileView::LastItem() const
+{
+    if (GetItemCount() <= 1)
+        return GetItemCount() - 1;
+    return ReadingOrder().back();
+}
+
 // ---- Paths and modified files ----
 
 AddFileItem* CAddFileView::GetItemRecord(int index) const { return static_cast<AddFileItem*>(GetItemParam(index)); }

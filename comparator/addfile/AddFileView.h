@@ -121,6 +121,12 @@ public:
     // ---- Selection and order ----
     void SelectItem(int index);
     void SelectAll();
+    // Neighbours in reading order on the screen (rows top to bottom, cells left to right),
+    // whatever the flow of the cells; -1 when there is none or the list has at most one item.
+    int NextItem(int index) const;
+    int PreviousItem(int index) const;
+    // The last item in reading order; -1 for an empty list.
+    int LastItem() const;
     int GetSortState() const { return sortState_; }
 
     // ---- Paths and modified files ----
@@ -164,6 +170,7 @@ private:
     int Compare(AddFileItem* a, AddFileItem* b);
     void InvalidateTagBox(int index);
     void DeleteOwnedFile(const std::string& path) const;
+    std::vector<int> ReadingOrder() const;
 
     PlugInManager& manager_;
     int sortState_ = 1;

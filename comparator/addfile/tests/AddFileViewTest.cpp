@@ -210,6 +210,37 @@ TEST_F(AddFileViewTest, RemovingTheSelectedLastItemSelectsTheNewLastOne)
     EXPECT_EQ(removed_[2].path, b);
 }
 
+TEST_F(AddFileViewTest, NeighboursFollowTheReadingOrderOnTheScreen)
+{
+    EXPECT_EQ(view_->LastItem(), -1);
+    view_->SetViewMode(kViewThumbnails);
+    view_->AddFiles({Picture("0.lvs")}, false);
+    EXPECT_EQ(view_->LastItem(), 0);
+    EXPECT_EQ(view_->NextItem(0), -1);
+    std::vector<std::string> more;
+    for (int i = 1; i < 6; ++i)
+        more.push_back(Picture(std::to_string(i) + ".lvs"));
+    view_->AddFiles(more, false);
+
+    struct Case {
+        QSize size;
+        int next2, previous3, last;
+    } const cases[] = {
+        {{3 * 130 + 30, 2 * 160 + 40}, 3, 2, 5}, // rows of three, top-aligned
+        {{900, 150}, 3, 2, 5},                   // one row, the cells filling columns
+    };
+    for (const Case& c : cases) {
+        view_->resize(c.size);
+        uitest::RunPending();
+        SCOPED_TRACE(view_->IsAlignedLeft() ? "aligned left" : "top-aligned");
+        EXPECT_EQ(view_->NextItem(2), c.next2);
+        EXPECT_EQ(view_->PreviousItem(3), c.previous3);
+        EXPECT_EQ(view_->PreviousItem(0), -1);
+        EXPECT_EQ(view_->NextItem(5), -1);
+        EXPECT_EQ(view_->LastItem(), c.last);
+    }
+}
+
 TEST_F(AddFileViewTest, UntaggingAModifiedItemAsksFirst)
 {
     const std::string a = Picture("a.lvs");
