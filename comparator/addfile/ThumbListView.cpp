@@ -3,6 +3,7 @@
 #include "comparator/addfile/AddFileResources.h"
 #include "comparator/addfile/ThumbListModel.h"
 #include "core/Formatting.h"
+#include "core/WindowUtils.h"
 #include "imaging/Dib.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/ImageResources.h"
@@ -358,7 +359,7 @@ void CThumbListView::PaintThumbCell(QPainter& painter, const QStyleOptionViewIte
     info.index = index;
     info.cellWidth = pictureRect.width();
     info.cellHeight = pictureRect.height();
-    info.colourDepth = 24;
+    info.colourDepth = GetScreenColorDepth();
     info.flags = 0x0FD | (options_.metadataTemplate.empty() ? 0 : kThumbInfoCaption);
     GetItemInfo(info);
     pictureRect.setBottom(pictureRect.bottom() - options_.ShownTextLines() * (lineHeight_ - 4));
