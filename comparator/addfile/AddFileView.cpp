@@ -10,6 +10,8 @@
 #include "writing/SaveAs.h"
 
 #include <QCursor>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -67,6 +69,8 @@ void CAddFileView::CreateColumns()
                 {QString::fromStdString(ResourceText(IDS_ADDFILE_COL_TYPE)), Qt::AlignLeft, 100},
                 {QString::fromStdString(ResourceText(IDS_ADDFILE_COL_MODIFIED)), Qt::AlignLeft, 120},
                 {QString::fromStdString(ResourceText(IDS_ADDFILE_COL_ATTRIBUTES)), Qt::AlignLeft, 60}});
+    // The user may drag the columns into another order.
+    ReportView()->header()->setSectionsMovable(true);
 }
 
 void CAddFileView::ApplySettings(const AddFileListSettings& settings)
