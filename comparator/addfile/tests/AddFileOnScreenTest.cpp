@@ -30,7 +30,7 @@ public:
 
 // Thumbnail mode above, report mode below: both halves show more than a plain ground, and the
 // upper one the scripted pictures' colours.
-void InspectShot(const QImage& shot)
+void CheckShot(const QImage& shot)
 {
     ASSERT_EQ(shot.size(), QSize(kPaneWidth, 2 * kPaneHeight));
     const auto colours = [&](int top) {
@@ -51,7 +51,7 @@ TEST(AddFileOnScreen, ThePaneInThumbnailAndReportModes)
                                   .height = 700,
                                   .screenshot = testsupport::Screenshot::OfWindow,
                                   .ignoreLeaks = true,
-                                  .inspect = InspectShot});
+                                  .inspect = CheckShot});
 }
 
 QImage GrabWhenDrawn(QWidget& window)
