@@ -16,6 +16,7 @@
 //   delay       milliseconds each band step takes (a slow decoder)
 //   hold        that band step of the page (1 the first) first calls the hook a test set with
 //               IDP_ScriptSetHoldHook, which may keep it there: a decoder that does not return
+//   pagehold    1: a whole-page decode (IDP_PageDecode) first calls that hook
 //   audio       the picture carries audio (image-information flag 0x4), which IDP_GetAudio
 //               writes out as the bytes "LVXS audio"
 // Pixel (x, y) of page p: blue 37x + 50p, green 23y, red xy + 11, and in 32-bit pictures alpha
@@ -248,6 +249,9 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodePa
         return -9;
     if (int error = picture.Get("decodeerr", 0))
         return error;
+    if (picture.Get("pagehold", 0) == 1)
+        if (const HoldHook hook = g_holdHook.load())
+            hook(g_holdContext.load());
     picture.page = params->page;
     const int w = picture.Width();
     const int h = picture.Height();
