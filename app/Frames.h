@@ -127,6 +127,7 @@ public:
     bool StartEntryDrag() override;
     // A delete, copy or move with "ViewerExitAfterDelete" closes the viewer.
     void ExitViewer() override;
+    void RunBatchTool(UINT command, const std::string& path) override;
     // ---- What the owning browser hears of the viewer's file work (ViewerFileNotices.cpp) ----
     void PauseBrowserWatch(bool pause) override;
     void OnFileSaved(const std::string& path, bool newFile) override;

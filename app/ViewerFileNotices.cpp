@@ -5,6 +5,8 @@
 
 #include "app/Frames.h"
 
+#include "browser/BrowserTools.h"
+
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
@@ -20,6 +22,23 @@ constexpr int kEveryListedEntry = 4;
 DirEntryRefCountPtr Viewer::EntryOfPath(const std::string& path) const
 {
     return path.empty() || !context_ ? DirEntryRefCountPtr() : context_->GetEntry(path);
+}
+
+// The tool runs over the picture's entry; what it wrote reaches the owning browser as the
+// viewer's own saves do.
+void Viewer::RunBatchTool(UINT command, const std::string& path)
+{
+    const DirEntryRefCountPtr entry = EntryOfPath(path);
+    if (!entry)
+        return;
+    CDirRefTable one;
+    one.Add(entry);
+    std::vector<std::string> modified, created, deleted;
+    MakeDesktopBrowserTools()->RunBatchTool(command, ownerBrowser_.data(), one, modified, created, deleted);
+    for (const std::string& written : modified)
+        OnFileSaved(written, false);
+    for (const std::string& written : created)
+        OnFileSaved(written, true);
 }
 
 void Viewer::PauseBrowserWatch(bool pause)

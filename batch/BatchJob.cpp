@@ -6,11 +6,17 @@
 #include "core/PathUtils.h"
 #include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/DeviceContext.h"
+#include "plugins/host/Image.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +141,46 @@ int BatchJob::BrowseForOutputFolder(HWND owner, std::string* path)
         Browser->UpdateEntry(parent, picked, 0);
     }
     return 1;
+}
+
+void BatchJob::ResolveHelpFile()
+{
+    if (!HelpFile.empty() && HelpFile.front() != '/')
+        HelpFile = QCoreApplication::applicationDirPath().toStdString() + "/" + HelpFile;
+}
+
+FirstFolderAsCurrent::FirstFolderAsCurrent(const BatchJob& job)
+{
+    char previous[4096] = {};
+    if (!getcwd(previous, sizeof(previous)))
+        return;
+    previous_ = previous;
+    DirEntryRefCountPtr first = job.GetItem(0);
+    const std::string folder = first ? files::ParentPath(first->GetPath()) : std::string();
+    moved_ = !folder.empty() && files::IsFolder(folder) && chdir(folder.c_str()) == 0;
+}
+
+FirstFolderAsCurrent::~FirstFolderAsCurrent()
+{
+    if (moved_ && chdir(previous_.c_str()) != 0) {
+        // The folder the program started in is gone; the next tool starts from where it is.
+    }
+}
+
+Dib* TakeDecodedPage(Image& image)
+{
+    if (Dib* taken = image.TakePageDib(-1))
+        return taken;
+    HBITMAP bitmap = image.TakePageBitmap(-1);
+    if (!bitmap)
+        return nullptr;
+    auto* picture = new Dib;
+    if (!picture->FromBitmapShared(bitmap, true)) {
+        delete picture;
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return picture;
 }
 
 int IsCdromPath(const std::string& path)

@@ -16,6 +16,8 @@
 #include <vector>
 
 class IBatchOutputCatalogue;
+class Image;
+struct Dib;
 class IBrowser;
 class PlugInManager;
 
@@ -53,6 +55,9 @@ public:
     // entry and a parent entry (the browser then shows the folder), else 0.
     int BrowseForOutputFolder(HWND owner, std::string* path);
 
+    // A help file named without a folder lies in the program's folder.
+    void ResolveHelpFile();
+
     // Where written files are told to the catalogue (the browser's); null for none.
     void SetCatalogue(IBatchOutputCatalogue* catalogue) { Catalogue = catalogue; }
     // The encoders and decoders the work uses.
@@ -70,6 +75,26 @@ public:
     IBatchOutputCatalogue* Catalogue = nullptr;
     PlugInManager* PlugIns = nullptr;
 };
+
+// While a tool's wizard is open the current folder is the first selected file's folder (when
+// it exists), so that relative output folders are taken from there; the previous one comes
+// back when this ends.
+class FirstFolderAsCurrent {
+public:
+    explicit FirstFolderAsCurrent(const BatchJob& job);
+    ~FirstFolderAsCurrent();
+    FirstFolderAsCurrent(const FirstFolderAsCurrent&) = delete;
+    FirstFolderAsCurrent& operator=(const FirstFolderAsCurrent&) = delete;
+
+private:
+    std::string previous_;
+    bool moved_ = false;
+};
+
+// The decoded current page as a Dib of its own: the page's deep Dib when it has one, else its
+// bitmap taken over whole (a copy would hold the picture twice while the page still has it).
+// Null when the page has neither.
+Dib* TakeDecodedPage(Image& image);
 
 // 1 when the path lies on an optical drive.
 int IsCdromPath(const std::string& path);

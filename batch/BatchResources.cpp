@@ -66,6 +66,23 @@ const StringResource kStrings[] = {
     {IDS_FILE_EXISTS, "檔案“%s”已經存在。您要覆寫它嗎?"},
     {IDS_RESIZE_SUFFIX, "大小 "},
     {IDS_FILE_SKIPPED, "檔案被略過"},
+    {IDS_ROTATE_TITLE, "旋轉/翻轉圖像"},
+    {IDS_ROTATE_SUBTITLE, "選取要套用的旋轉或翻轉作業。"},
+    {IDS_ROTATE_PROGRESS_TITLE, "旋轉您的檔案"},
+    {IDS_ROTATE_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_NO_OPERATION, "略過 (不執行任何作業)"},
+    {IDS_LUMVEX, "Lumvex"},
+    {IDS_START_ROTATE, "開始旋轉"},
+    {IDS_PREVIOUS_PICTURE, "< 上一幅圖像"},
+    {IDS_NEXT_PICTURE, "下一幅圖像 >"},
+    {IDS_ROTATE_SUFFIX, "_rotation"},
+    {IDS_FILE_LABEL, "檔案:"},
+    {IDS_PICTURE_LABEL, "圖像:"},
+    {IDS_ROTATE_FINISH_SUBTITLE, "有些檔案不能被旋轉。以下清單包含所遇到的錯誤之說明。"},
+    {IDS_ROTATE_FINISH_TITLE, "完成精靈"},
+    {IDS_OUTPUT_WRITE_FAILED, "寫入輸出圖像失敗。磁碟空間有問題?"},
+    {IDS_ROTATE_FAILED, "旋轉檔案出錯。"},
+    {IDS_CHOOSE_OPERATION, "您必須選擇一個作業來執行。"},
 };
 
 constexpr DWORD kShow = WS_VISIBLE;
@@ -168,6 +185,117 @@ const DialogItemResource kResizeOptionsItems[] = {
 const DialogResource kResizeOptions = {"選項", 0, 0, 260, 155, DS_SETFONT, "MS Shell Dlg", 8,
                                        kResizeOptionsItems, std::size(kResizeOptionsItems)};
 
+// The rotate tool's pages. The operation buttons are push buttons that the page makes
+// checkable and gives their pictures.
+const DialogItemResource kRotateItems[] = {
+    {"Button", "&1", 4433, 7, 7, 28, 24, kTab | WS_GROUP},
+    {"Button", "&2", 4434, 39, 7, 28, 24, kTab},
+    {"Button", "&3", 4435, 71, 7, 28, 24, kTab},
+    {"Button", "&4", 4476, 103, 7, 28, 24, kTab},
+    {"Button", "&5", 4436, 7, 35, 28, 24, kTab},
+    {"Button", "&6", 4437, 39, 35, 28, 24, kTab},
+    {"Button", "&7", 4438, 71, 35, 28, 24, kTab},
+    {"Button", "&8", 4439, 103, 35, 28, 24, kTab},
+    {"Button", "套用至全部被選圖像(&A)", 4293, 7, 68, 150, 10, kCheck | WS_GROUP},
+    {"Button", "套用至目前圖檔中的所有頁面(&P)", 4294, 7, 82, 150, 10, kCheck},
+    {"Button", "選項(&O)...", 4287, 7, 137, 60, 14, kTab | WS_GROUP},
+    {"Button", "", 4280, 165, 3, 141, 138, kShow | BS_GROUPBOX},
+    {"Static", "正載入預覽, 請稍候....", 4288, 172, 66, 127, 9, kShow | SS_CENTER},
+    {"DibViewWndClass", "", 4279, 172, 15, 127, 120, kShow},
+    {"Static", "", 4281, 165, 145, 141, 9, kShow | SS_CENTER},
+};
+const DialogResource kRotate = {"旋轉/翻轉圖像", 0, 0, 313, 158, DS_SETFONT, "MS Shell Dlg", 8, kRotateItems,
+                                std::size(kRotateItems)};
+
+const DialogItemResource kRotateProgressItems[] = {
+    {"Edit", "", 4242, 7, 7, 286, 12, kShow | WS_BORDER | ES_READONLY},
+    {"Static", "目前圖片進度:", -1, 7, 26, 286, 9, kShow},
+    {"msctls_progress32", "", 4243, 7, 37, 286, 10, kShow},
+    {"Static", "", 4282, 7, 56, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 67, 286, 10, kShow},
+};
+const DialogResource kRotateProgress = {"旋轉/翻轉圖像", 0, 0, 300, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                        kRotateProgressItems, std::size(kRotateProgressItems)};
+
+const DialogItemResource kRotateOptionsItems[] = {
+    {"Button", "強制無失真&JPEG作業", 4461, 7, 7, 246, 10, kCheck},
+    {"Button", "記住並套用最近執行的旋轉作業", 4460, 7, 19, 246, 10, kCheck},
+    {"Button", "檔案選項", -1, 7, 33, 246, 82, kShow | BS_GROUPBOX},
+    {"Button", "移除或取代原有的檔案(&R)", 4464, 14, 44, 232, 10, kRadio | WS_GROUP},
+    {"Button", "更名被修改的圖檔，將之放在來源資料夾(&N)", 4465, 14, 57, 232, 10, kRadio},
+    {"Button", "將被修改的圖檔放在如下資料夾(&F):", 4077, 14, 70, 232, 10, kRadio},
+    {"ComboBox", "", 4482, 24, 83, 186, 14, kTab | WS_GROUP | CBS_DROPDOWN},
+    {"Button", "瀏覽...", 4112, 214, 82, 34, 14, kTab},
+    {"ComboBox", "", 4021, 24, 99, 100, 14, kList},
+    {"Button", "保留最近的修改日期(&D)", 4441, 7, 120, 246, 10, kCheck},
+    {"Button", "若所有作業都順利， 則自動關閉進程對話方塊(&C)", 4458, 7, 132, 246, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4466, 7, 144, 246, 10, kCheck},
+    {"Button", "確定", IDOK, 113, 160, 44, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 161, 160, 44, 14, kTab},
+    {"Button", "說明(&H)", IDHELP, 209, 160, 44, 14, kTab},
+};
+const DialogResource kRotateOptions = {"圖像旋轉 / 翻轉選項", 0, 0, 260, 181, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kRotateOptionsItems, std::size(kRotateOptionsItems)};
+
+// A landscape picture (sky, hill, sun) that the operation icons turn and mirror, so that each
+// button shows what it does to a picture.
+QImage OperationSample()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(60, 70, 90));
+    p.setBrush(QColor(170, 205, 245));
+    p.drawRect(QRectF(4.5, 8.5, 23, 16));
+    p.setBrush(QColor(80, 150, 80));
+    p.drawPolygon(QPolygonF({QPointF(5, 24), QPointF(13, 14), QPointF(19, 20), QPointF(27, 24)}));
+    p.setBrush(QColor(240, 190, 40));
+    p.drawEllipse(QPointF(22, 13), 2.5, 2.5);
+    return image;
+}
+
+QIcon OperationIcon(UINT id)
+{
+    const QImage sample = OperationSample();
+    QTransform turn;
+    bool mirror = false, flip = false;
+    switch (id) {
+    case IDI_ROTATE_LEFT:
+        turn.rotate(-90);
+        break;
+    case IDI_ROTATE_180:
+        turn.rotate(180);
+        break;
+    case IDI_ROTATE_RIGHT:
+        turn.rotate(90);
+        break;
+    case IDI_FLIP_HORIZONTAL:
+        mirror = true;
+        break;
+    case IDI_FLIP_VERTICAL:
+        flip = true;
+        break;
+    case IDI_ROTATE_RIGHT_FLIP:
+        turn.rotate(90);
+        mirror = true;
+        break;
+    case IDI_ROTATE_LEFT_FLIP:
+        turn.rotate(-90);
+        mirror = true;
+        break;
+    default: {  // automatic: the picture with a small turning arrow over it
+        QImage image = sample;
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(200, 40, 40), 2));
+        p.drawArc(QRectF(2, 2, 12, 12), 30 * 16, 270 * 16);
+        return QIcon(QPixmap::fromImage(image));
+    }
+    }
+    return QIcon(QPixmap::fromImage(sample.transformed(turn).mirrored(mirror, flip)));
+}
+
 // The header's picture: a photograph's corner on a white band.
 QImage HeaderBitmap()
 {
@@ -214,6 +342,11 @@ HINSTANCE BatchModule()
         RegisterDialog(instance, IDD_RESIZE_PROGRESS, kResizeProgress);
         RegisterDialog(instance, IDD_RESIZE_OPTIONS, kResizeOptions);
         RegisterDialog(instance, IDD_RESIZE_FINISH, kResizeFinish);
+        RegisterDialog(instance, IDD_ROTATE, kRotate);
+        RegisterDialog(instance, IDD_ROTATE_PROGRESS, kRotateProgress);
+        // The finish pages share one template.
+        RegisterDialog(instance, IDD_ROTATE_FINISH, kResizeFinish);
+        RegisterDialog(instance, IDD_ROTATE_OPTIONS, kRotateOptions);
         return instance;
     }();
     return module;
@@ -234,4 +367,9 @@ QImage LoadBatchBitmap(UINT id)
     }();
     (void)registered;
     return LoadBitmapResource(BatchModule(), id);
+}
+
+QIcon LoadBatchIcon(UINT id)
+{
+    return OperationIcon(id);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/resources/Resources.h"
 
+#include <QIcon>
 #include <QImage>
 
 #include <string>
@@ -16,6 +17,8 @@ HINSTANCE BatchModule();
 std::string BatchString(UINT id);
 // The wizard bitmaps 4000 and 4001 (drawn on first use; user-interface thread).
 QImage LoadBatchBitmap(UINT id);
+// The pictures of the rotate tool's operation buttons, 4177-4184 (user-interface thread).
+QIcon LoadBatchIcon(UINT id);
 
 enum : UINT {
     // Wizard bitmaps.
@@ -78,6 +81,37 @@ enum : UINT {
     IDS_MORE_INFO_FILE = 4176,
     IDS_WRITE_DENIED = 4177,
     IDS_WRITE_TO_CDROM = 4180,
+
+    // Rotate.
+    IDS_ROTATE_TITLE = 4096,
+    IDS_ROTATE_SUBTITLE = 4097,
+    IDS_ROTATE_PROGRESS_TITLE = 4100,
+    IDS_ROTATE_PROGRESS_SUBTITLE = 4101,
+    IDS_NO_OPERATION = 4105,
+    IDS_LUMVEX = 4114,
+    IDS_START_ROTATE = 4117,
+    IDS_PREVIOUS_PICTURE = 4118,
+    IDS_NEXT_PICTURE = 4119,
+    IDS_ROTATE_SUFFIX = 4120,
+    IDS_FILE_LABEL = 4122,
+    IDS_PICTURE_LABEL = 4123,
+    IDS_ROTATE_FINISH_SUBTITLE = 4134,
+    IDS_ROTATE_FINISH_TITLE = 4135,
+    IDS_OUTPUT_WRITE_FAILED = 4136,
+    IDS_ROTATE_FAILED = 4142,
+    IDS_CHOOSE_OPERATION = 4213,
+};
+
+// The operation buttons' pictures.
+enum : UINT {
+    IDI_ROTATE_AUTO = 4177,
+    IDI_ROTATE_180 = 4178,
+    IDI_ROTATE_LEFT = 4179,
+    IDI_ROTATE_RIGHT = 4180,
+    IDI_FLIP_VERTICAL = 4181,
+    IDI_FLIP_HORIZONTAL = 4182,
+    IDI_ROTATE_RIGHT_FLIP = 4183,
+    IDI_ROTATE_LEFT_FLIP = 4184,
 };
 
 enum : UINT {
@@ -86,4 +120,8 @@ enum : UINT {
     IDD_RESIZE_PROGRESS = 4413,
     IDD_RESIZE_OPTIONS = 4414,
     IDD_RESIZE_FINISH = 4415,
+    IDD_ROTATE = 4408,
+    IDD_ROTATE_PROGRESS = 4409,
+    IDD_ROTATE_FINISH = 4411,
+    IDD_ROTATE_OPTIONS = 4479,
 };

@@ -12,14 +12,12 @@
 #include "writing/BatchOutput.h"
 #include "writing/WriterSupport.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
@@ -81,41 +79,9 @@ double ReadDouble(RegKey& key, const char* name, double fallback)
 // The page transform's context: one file of the run.
 struct ResizeContext {
     ResizeJob* job;
-    BatchProgressPage* page;
-    QProgressBar* bar;
+    PictureProgressTarget progress;
     Image* image;
 };
-
-// The per-picture progress: pumps, then 0 once cancelled, else moves the picture's bar.
-int PictureProgress(void* context, int done, int total)
-{
-    auto* c = static_cast<ResizeContext*>(context);
-    if (c->page && !BatchProgressPage::Step(c->page))
-        return 0;
-    if (c->bar) {
-        c->bar->setRange(0, total);
-        c->bar->setValue(done);
-    }
-    return 1;
-}
-
-// The decoded page as a Dib of its own: the page's deep Dib when it has one, else its bitmap
-// taken over whole (a copy would hold the picture twice while the page still has it).
-Dib* TakeDecodedPage(Image& image)
-{
-    if (Dib* taken = image.TakePageDib(-1))
-        return taken;
-    HBITMAP bitmap = image.TakePageBitmap(-1);
-    if (!bitmap)
-        return nullptr;
-    auto* picture = new Dib;
-    if (!picture->FromBitmapShared(bitmap, true)) {
-        delete picture;
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return picture;
-}
 
 Dib* ResizePage(void* context, int page)
 {
@@ -126,7 +92,7 @@ Dib* ResizePage(void* context, int page)
     DecodeOptions options;
     options.targetDepth = 64;
     options.progress = PictureProgress;
-    options.progressContext = c;
+    options.progressContext = &c->progress;
     if (!image.Decode(options))
         return nullptr;
     DibPtr picture(TakeDecodedPage(image));
@@ -144,7 +110,7 @@ Dib* ResizePage(void* context, int page)
         return nullptr;
     }
     // Lanczos: sinc(x) sinc(x/3) over a radius of 3.
-    return ResampleDibOrNull(picture.get(), wanted.width, wanted.height, 5, PictureProgress, c);
+    return ResampleDibOrNull(picture.get(), wanted.width, wanted.height, 5, PictureProgress, &c->progress);
 }
 
 } // namespace
@@ -337,7 +303,7 @@ bool ResizeJob::ProcessFile(int index, QProgressBar* pictureBar, BatchProgressPa
         AddFailure(source, BatchString(IDS_RESIZE_FAILED));
         return false;
     }
-    ResizeContext context{this, page, pictureBar, image.get()};
+    ResizeContext context{this, {page, pictureBar}, image.get()};
     BatchWriteRequest request;
     request.sourceEntry = entry;
     request.sourcePath = source;
@@ -353,7 +319,7 @@ bool ResizeJob::ProcessFile(int index, QProgressBar* pictureBar, BatchProgressPa
     request.pageCallback = ResizePage;
     request.pageContext = &context;
     request.progress = PictureProgress;
-    request.progressContext = &context;
+    request.progressContext = &context.progress;
     const std::size_t failuresBefore = Failures.size();
     if (WriteBatchOutput(*PlugIns, request))
         return true;
@@ -367,22 +333,12 @@ int ResizeJob::Run(const std::string& keyPath, const std::string& defaultFolder,
 {
     SetSelection(&selection);
     LoadSettings(keyPath, defaultFolder);
-    if (!HelpFile.empty() && HelpFile.front() != '/')
-        HelpFile = QCoreApplication::applicationDirPath().toStdString() + "/" + HelpFile;
-    // Relative output folders are taken from the first selected file's folder while the wizard
-    // is open.
-    char previous[4096] = {};
-    const bool havePrevious = getcwd(previous, sizeof(previous)) != nullptr;
-    DirEntryRefCountPtr first = GetItem(0);
-    const std::string firstFolder = first ? files::ParentPath(first->GetPath()) : std::string();
-    const bool moved = !firstFolder.empty() && files::IsFolder(firstFolder) && chdir(firstFolder.c_str()) == 0;
+    ResolveHelpFile();
     int result = 0;
     {
+        FirstFolderAsCurrent folder(*this);
         ResizeWizard wizard(*this);
         result = wizard.sheet->DoModal();
-    }
-    if (moved && havePrevious && chdir(previous) != 0) {
-        // The folder the program started in is gone; the next tool starts from where it is.
     }
     if (result == ID_WIZFINISH && SaveAsDefault)
         SaveSettings();

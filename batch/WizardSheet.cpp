@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -114,6 +115,18 @@ void BatchProgressPage::ShowEndState()
     sheet->SetWizardButtons(PSWIZB_FINISH);
     sheet->SetFinishText(BatchString(IDS_DONE).c_str());
     sheet->Button(IDCANCEL)->setEnabled(false);
+}
+
+int PictureProgress(void* target, int done, int total)
+{
+    auto* t = static_cast<PictureProgressTarget*>(target);
+    if (t->page && !BatchProgressPage::Step(t->page))
+        return 0;
+    if (t->bar) {
+        t->bar->setRange(0, total);
+        t->bar->setValue(done);
+    }
+    return 1;
 }
 
 // ---- The finish page ----

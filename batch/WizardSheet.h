@@ -16,6 +16,8 @@
 
 #include <QImage>
 
+class QProgressBar;
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,16 @@ private:
     bool started_ = false;
     bool running_ = false;
 };
+
+// What a picture's progress moves: the progress page (pumped, and asked whether the user
+// cancelled) and the current picture's bar; either may be null.
+struct PictureProgressTarget {
+    BatchProgressPage* page = nullptr;
+    QProgressBar* bar = nullptr;
+};
+// The tools' per-picture progress callback, its context a PictureProgressTarget: pumps, then 0
+// once cancelled, else moves the bar to done of total.
+int PictureProgress(void* target, int done, int total);
 
 // The finish page: Finish alone, Cancel disabled, and every failure line in its edit 4251.
 class BatchFinishPage : public PropertyPage {

@@ -3,6 +3,7 @@
 #include "browser/BrowserTools.h"
 
 #include "batch/ResizeJob.h"
+#include "batch/rotate/RotateJob.h"
 #include "browser/BatchOutputCatalogue.h"
 
 #include "browser/BrowserExternal.h"
@@ -40,11 +41,30 @@
 namespace {
 
 constexpr UINT kResizeCommand = 2045;
+constexpr UINT kRotateCommand = 2044;
 
 PlugInManager* PlugIns()
 {
     IBrowserHost* host = BrowserHost();
     return host ? host->GetSlideShowPlugIns() : nullptr;
+}
+
+// What a tool's job reports: the files it changed, made and removed.
+struct BatchLists {
+    std::list<std::string> changed, made, removed;
+};
+
+// A tool's job over the entries, with the catalogue and the plug-ins the program uses.
+template <typename Job>
+void RunTool(IBrowser* browser, const CDirRefTable& entries, BatchLists& lists)
+{
+    IBrowserHost* host = BrowserHost();
+    Job job(browser, &lists.changed, &lists.made, &lists.removed, host ? host->GetHelpFilePath() : std::string());
+    BrowserBatchCatalogue catalogue(browser);
+    job.SetCatalogue(&catalogue);
+    PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+    job.SetPlugIns(manager ? manager : PlugIns());
+    job.Run(kOptionsKeyPath, shell::GetSpecialFolder(shell::SpecialFolder::Pictures), entries);
 }
 
 class DesktopBrowserTools : public IBrowserTools {
@@ -156,19 +176,14 @@ public:
     void RunBatchTool(UINT command, IBrowser* browser, const CDirRefTable& entries, std::vector<std::string>& modified,
                       std::vector<std::string>& created, std::vector<std::string>& deleted) override
     {
-        if (command != kResizeCommand)
-            return;
-        std::list<std::string> changed, made, removed;
-        IBrowserHost* host = BrowserHost();
-        ResizeJob job(browser, &changed, &made, &removed, host ? host->GetHelpFilePath() : std::string());
-        BrowserBatchCatalogue catalogue(browser);
-        job.SetCatalogue(&catalogue);
-        PlugInManager* manager = GetFolderModelPlugIns().GetManager();
-        job.SetPlugIns(manager ? manager : PlugIns());
-        job.Run(kOptionsKeyPath, shell::GetSpecialFolder(shell::SpecialFolder::Pictures), entries);
-        modified.insert(modified.end(), changed.begin(), changed.end());
-        created.insert(created.end(), made.begin(), made.end());
-        deleted.insert(deleted.end(), removed.begin(), removed.end());
+        BatchLists lists;
+        if (command == kResizeCommand)
+            RunTool<ResizeJob>(browser, entries, lists);
+        else if (command == kRotateCommand)
+            RunTool<RotateJob>(browser, entries, lists);
+        modified.insert(modified.end(), lists.changed.begin(), lists.changed.end());
+        created.insert(created.end(), lists.made.begin(), lists.made.end());
+        deleted.insert(deleted.end(), lists.removed.begin(), lists.removed.end());
     }
     void GenerateFileList(QWidget*, bool, const CDirRefTable&, const std::string&) override {}
 

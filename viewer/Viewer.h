@@ -404,6 +404,9 @@ public:
                                bool moved) {}
     // The viewer closes (a delete, copy or move with "ViewerExitAfterDelete").
     virtual void ExitViewer() {}
+    // A batch tool's wizard (by the browser's command id: 2044 rotate) over the picture; the
+    // owning browser hears of the files it wrote.
+    virtual void RunBatchTool(UINT command, const std::string& path) {}
     // In the editing mode a save ends the editing of the saved picture: the view tabs drop
     // their pictures and the editing manager starts again.
     virtual void ResetEditing() {}

@@ -306,8 +306,13 @@ void ViewerPictures::InitFileListCommands()
     commands_.On(ID_VIEWER_MOVE_TO, outsideEditing([this] { CopyOrMoveCurrentFile(true); }));
     for (UINT id : {ID_VIEWER_COPY_TO, ID_VIEWER_MOVE_TO})
         commands_.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(CurrentFileExists()); });
-    // The batch wizards are not there yet.
-    for (UINT id : {ID_VIEWER_CONVERT_FORMAT, ID_VIEWER_TIME_STAMP, ID_VIEWER_ROTATE_FLIP}) {
+    commands_.On(ID_VIEWER_ROTATE_FLIP, outsideEditing([this] {
+                     Host().RunBatchTool(kBatchRotateCommand, GetCurrentPath());
+                     ReloadPicture(false, true);
+                 }));
+    commands_.OnUpdate(ID_VIEWER_ROTATE_FLIP, [this](CmdUI& ui) { ui.Enable(CurrentFileExists()); });
+    // The other batch wizards are not there yet.
+    for (UINT id : {ID_VIEWER_CONVERT_FORMAT, ID_VIEWER_TIME_STAMP}) {
         commands_.On(id, [] {});
         commands_.OnUpdate(id, [](CmdUI& ui) { ui.Enable(false); });
     }

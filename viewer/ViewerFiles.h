@@ -20,6 +20,8 @@ enum : UINT {
     ID_VIEWER_CUT_FILE = 2281,
     ID_VIEWER_TIME_STAMP = 2284,
     ID_VIEWER_ROTATE_FLIP = 2285,
+    // The browser's command of the rotate tool, which the viewer's runs over its picture.
+    kBatchRotateCommand = 2044,
 };
 
 // The question before an edited picture is deleted, and its caption.

@@ -64,6 +64,12 @@ private:
     bool MakeTemporary();
     bool WritePages();
     bool WritePage(int page);
+    bool WriteWhole();
+    int Stopped(BatchWriteRequest::Stage stage)
+    {
+        request_.failedStage = stage;
+        return 0;
+    }
     bool Fail(int result);
     bool PutInPlace();
     void CarryOver();
@@ -88,8 +94,13 @@ BatchWrite::~BatchWrite()
 int BatchWrite::Run()
 {
     request_.errorText.clear();
-    if (!ReadSource() || !MakeTemporary() || !WritePages() || !PutInPlace())
-        return 0;
+    request_.failedStage = BatchWriteRequest::kWritten;
+    if (!ReadSource() || !MakeTemporary())
+        return Stopped(BatchWriteRequest::kTemporaryFailed);
+    if (!(request_.fileWriter ? WriteWhole() : WritePages()))
+        return Stopped(BatchWriteRequest::kContentFailed);
+    if (!PutInPlace())
+        return Stopped(BatchWriteRequest::kPlacingFailed);
     CarryOver();
     return 1;
 }
@@ -113,7 +124,8 @@ bool BatchWrite::MakeTemporary()
 {
     const std::string folder = files::ParentPath(request_.targetPath);
     if (request_.targetPath.empty() ||
-        files::MakeTempFile(folder.empty() ? "." : folder, kTempPrefix, &temporary_) != ERROR_SUCCESS) {
+        files::MakeTempFile(folder.empty() ? "." : folder, kTempPrefix, &temporary_, request_.temporarySuffix) !=
+            ERROR_SUCCESS) {
         temporary_.clear();
         request_.errorText = BatchString(kIdsTempFileFailed);
         return false;
@@ -170,6 +182,11 @@ bool BatchWrite::WritePage(int page)
     if (request_.progress)
         request_.progress(request_.progressContext, 100, 100);
     return true;
+}
+
+bool BatchWrite::WriteWhole()
+{
+    return request_.fileWriter(request_.fileContext, temporary_, &request_.errorText);
 }
 
 // One rename puts the new file where the target was: the target's name never goes missing,

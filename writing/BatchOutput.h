@@ -48,7 +48,14 @@ struct BatchWriteRequest {
     void* pageContext = nullptr;
     ProgressCallback progress = nullptr;
     void* progressContext = nullptr;
+    // In place of the pages: the whole output written into the temporary file at once (a
+    // lossless transform), true when written, else false with *errorText saying why.
+    bool (*fileWriter)(void* context, const std::string& temporary, std::string* errorText) = nullptr;
+    void* fileContext = nullptr;
+    std::string temporarySuffix;           // the temporary file's ending, for writers that go by it
     std::string errorText;                 // out: empty on success, else why it failed
+    enum Stage { kWritten, kTemporaryFailed, kContentFailed, kPlacingFailed };
+    Stage failedStage = kWritten;          // out: where a failed write stopped
 };
 
 // 1 written; 0 not (the error text says why, or is empty when the tool gave no page). On

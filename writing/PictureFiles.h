@@ -25,8 +25,10 @@
 #include "model/FolderFactory.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class IE_PlugIn;
 class Metadata;
 class PlugInManager;
 
@@ -82,6 +84,18 @@ struct RotationRequest {
     void* context = nullptr;
     std::int32_t deep = 0;          // decode at 16 bits per channel
 };
+
+// The first enabled encoder plug-in whose module exports "JPEGTrans", in table order; null
+// when none does.
+IE_PlugIn* FindJpegTransformer(PlugInManager& manager);
+
+// The tags of a JPEG turned losslessly, written into the file where it lies: orientation 1
+// (added when addOrientation, else set only when the file has the tag), the pixel dimensions
+// when both are there, this program as its software and now as its date and sub-second time.
+// metadata is the turned picture's own (null: only the added tags). Answers
+// WriteMetadataToFile's code (0 written).
+int WriteLosslessTurnTags(PlugInManager& manager, const std::string& path, std::unique_ptr<Metadata> metadata,
+                          bool addOrientation);
 
 // 1 turned and written back, 0 failed (the picture is unchanged).
 int RotateImageFile(PlugInManager& manager, RotationRequest request);

@@ -31,17 +31,6 @@ int JpegTransformCode(std::uint32_t angle)
     }
 }
 
-// The first enabled encoder plug-in whose module exports "JPEGTrans", in table order.
-IE_PlugIn* FirstJpegTransformer(PlugInManager& manager)
-{
-    Table<IE_PlugIn> encoders;
-    manager.GetEncoders(encoders);
-    for (std::int32_t i = 0; i < encoders.GetCount(); ++i)
-        if (encoders[i]->HasJpegTrans())
-            return encoders[i];
-    return nullptr;
-}
-
 // The extension of the picture with its dot, so that the temporary file is taken for what it
 // holds; "" without one.
 std::string DottedExtension(const std::string& path)
@@ -177,7 +166,7 @@ bool FileRotation::TryLossless(bool* done)
     *done = false;
     if (transform_ || !request_.tryLossless || request_.angle % 90 != 0 || image_->GetFormatCode() != QORSTD_FORMAT_JPEG)
         return true;
-    IE_PlugIn* transformer = FirstJpegTransformer(manager_);
+    IE_PlugIn* transformer = FindJpegTransformer(manager_);
     if (!transformer)
         return true;
     *done = true;
@@ -228,21 +217,43 @@ bool FileRotation::RotatePage(int page)
     return written;
 }
 
-// The turned file's tags: orientation 1, its pixel size, this program as its software and now
-// as its date, written into the temporary file before it takes the picture's place. A file
-// whose orientation still says anything but 1 would be turned again when shown: refused.
+// A file whose orientation still says anything but 1 after its turn would be turned again when
+// shown: refused.
 bool FileRotation::UpdateLosslessMetadata()
 {
     std::unique_ptr<Metadata> metadata(image_->TakePageMetadata(0));
+    if (WriteLosslessTurnTags(manager_, temporary_, std::move(metadata), true) == 0)
+        return true;
+    Image written(manager_, temporary_.c_str());
+    return DeclaredOrientation(written) == 1;
+}
+
+} // namespace
+
+IE_PlugIn* FindJpegTransformer(PlugInManager& manager)
+{
+    Table<IE_PlugIn> encoders;
+    manager.GetEncoders(encoders);
+    for (std::int32_t i = 0; i < encoders.GetCount(); ++i)
+        if (encoders[i]->HasJpegTrans())
+            return encoders[i];
+    return nullptr;
+}
+
+int WriteLosslessTurnTags(PlugInManager& manager, const std::string& path, std::unique_ptr<Metadata> metadata,
+                          bool addOrientation)
+{
     if (!metadata)
         metadata = std::make_unique<Metadata>();
-    MetadataItem* orientation = metadata->FindOrAdd(kTagOrientation);
-    if (orientation->type == MetadataItem::kShort || orientation->type == MetadataItem::kLong)
-        orientation->SetNumber(1);
-    else
-        orientation->SetShort(1);
+    if (addOrientation || metadata->Find(kTagOrientation)) {
+        MetadataItem* orientation = metadata->FindOrAdd(kTagOrientation);
+        if (orientation->type == MetadataItem::kShort || orientation->type == MetadataItem::kLong)
+            orientation->SetNumber(1);
+        else
+            orientation->SetShort(1);
+    }
     if (metadata->Find(kTagPixelXDimension) && metadata->Find(kTagPixelYDimension)) {
-        Image turned(manager_, temporary_.c_str());
+        Image turned(manager, path.c_str());
         SetPixelDimensions(*metadata, turned.GetDisplayWidth(0), turned.GetDisplayHeight(0));
     }
     const std::string software = WriterString(nullptr, 1535);
@@ -257,16 +268,10 @@ bool FileRotation::UpdateLosslessMetadata()
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(now.wMilliseconds));
     metadata->FindOrAdd(kTagSubSecTime)->SetAscii(text);
     MetadataWriteRequest request;
-    request.path = temporary_.c_str();
+    request.path = path.c_str();
     request.metadata = metadata.get();
-    // Written, the tag says 1; otherwise what the file says decides.
-    if (WriteMetadataToFile(manager_, request) == 0)
-        return true;
-    Image written(manager_, temporary_.c_str());
-    return DeclaredOrientation(written) == 1;
+    return WriteMetadataToFile(manager, request);
 }
-
-} // namespace
 
 int RotatePictureFile(PlugInManager& manager, const std::string& path, const RotationRequest& request)
 {

@@ -132,27 +132,9 @@ int FailingRename(const char*, const char*)
     return -1;
 }
 
-class ResizeRun : public ::testing::Test {
+class ResizeRun : public batchtest::PictureRun {
 protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        RegDeleteTree(HKEY_CURRENT_USER, kKeyPath);
-        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_QORSTD_MODULE});
-        ASSERT_TRUE(manager_);
-        manager_->ScanFolders(PlugInManager::kAllFamilies);
-        modelPlugIns_ = std::make_unique<FolderModelPlugIns>(manager_.get());
-        scope_ = std::make_unique<modeltest::FolderModelScope>(modelPlugIns_.get());
-        context_ = std::make_unique<modeltest::TestDataManagerContext>();
-    }
-    void TearDown() override
-    {
-        SetBatchRenameForTesting(nullptr);
-        SetDialogShownHook(nullptr);
-        selection_ = CDirRefTable();
-        context_.reset();
-        scope_.reset();
-    }
+    ResizeRun() : PictureRun(kKeyPath) {}
 
     // A JPEG with an sRGB profile and, when asked, EXIF tags; the first of each kind is made by
     // the tools, later ones are copies (exiftool is slow to start).
@@ -168,7 +150,7 @@ protected:
         }
         const std::string path = dir_.file(name);
         Must({"cp", model, path});
-        selection_.Add(context_->GetEntry(path));
+        Select(path);
         return path;
     }
     std::string Profile()
@@ -185,12 +167,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static std::string Must(const std::vector<std::string>& arguments)
-    {
-        const testsupport::ToolAnswer answer = testsupport::RunToolAnswer(arguments);
-        EXPECT_EQ(answer.status, 0) << arguments[0] << ": " << answer.output;
-        return answer.output;
-    }
     static std::string Identify(const std::string& path) { return Must({"identify", "-format", "%wx%h", path}); }
     // One row per file: make, original date and whether a profile is there, tab-separated.
     static std::string ExifRows(const std::vector<std::string>& paths)
@@ -198,22 +174,6 @@ protected:
         std::vector<std::string> arguments = {"exiftool", "-T", "-Make", "-DateTimeOriginal", "-ProfileClass"};
         arguments.insert(arguments.end(), paths.begin(), paths.end());
         return Must(arguments);
-    }
-
-    // A run that presses Next on the settings page (and, when asked, Finish at the end).
-    // The wizard's sheet goes to start; dialogs shown after it (the questions) go to later.
-    void OnWizard(std::function<void(PropertySheet*)> start, std::function<void(HWND)> later = {})
-    {
-        started_ = false;
-        SetDialogShownHook([this, start, later](HWND dialog) {
-            auto* sheet = dynamic_cast<PropertySheet*>(WidgetFromHandle(dialog));
-            if (sheet && !started_) {
-                started_ = true;
-                start(sheet);
-            } else if (later) {
-                later(dialog);
-            }
-        });
     }
 
     // A run that presses Next on the settings page (and, when asked, Finish at the end).
@@ -250,24 +210,6 @@ protected:
         job->SetPlugIns(manager_.get());
         return job;
     }
-    // Settings the wizard then loads.
-    void Store(const char* name, DWORD value)
-    {
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, kKeyPath);
-        key.WriteDword(name, value);
-    }
-
-    testsupport::TempDir plugIns_{"resize-plugins"};
-    testsupport::TempDir journal_{"resize-journal"};
-    testsupport::TempDir dir_{"resize-files"};
-    std::unique_ptr<PlugInManager> manager_;
-    std::unique_ptr<FolderModelPlugIns> modelPlugIns_;
-    std::unique_ptr<modeltest::FolderModelScope> scope_;
-    std::unique_ptr<modeltest::TestDataManagerContext> context_;
-    CDirRefTable selection_;
-    std::list<std::string> modified_, created_, deleted_;
-    bool started_ = false;
 };
 
 // Half sizes by percentage, written over the sources with their EXIF, profile and times.
