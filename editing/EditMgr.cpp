@@ -4,6 +4,7 @@
 #include "editing/EditMgr.h"
 
 #include "editing/manager/CachedScaledImageFactory.h"
+#include "editing/pages/ExposureDlg.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/FilterCatalogue.h"
@@ -22,6 +23,13 @@ constexpr char kNotImplemented[] = "Not implemented yet!";
 
 } // namespace
 
+IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixelFormat)
+{
+    if (category == "EXPOSURE")
+        return new CExposureDlg(pixelFormat);
+    return nullptr;
+}
+
 void ApplyColorState(CLayerView& view, const EditColorState& state)
 {
     const ColorSpace space{state.inputProfile, state.intent};
@@ -35,7 +43,7 @@ void ApplyColorState(CLayerView& view, const EditColorState& state)
 
 // ---- Construction ----------------------------------------------------------------------------------
 
-CEditMgr::CEditMgr() : catalogue_(std::make_unique<FilterCatalogue>()) {}
+CEditMgr::CEditMgr() : catalogue_(std::make_unique<FilterCatalogue>()), sheetMaker_(&CEditMgr::CreateCategorySheet) {}
 
 CEditMgr::~CEditMgr()
 {

@@ -187,6 +187,9 @@ public:
     // Seams: the sheets by category (the library's own table by default) and the tick count
     // the progress function measures its 200 ms with.
     void SetSheetMaker(SheetMaker maker) { sheetMaker_ = std::move(maker); }
+    // The library's own sheets by the exact category name (the sheets built so far); null for
+    // any other name.
+    static IFilterBase* CreateCategorySheet(const std::string& category, int pixelFormat);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // The progress function every render gets (context: the manager).

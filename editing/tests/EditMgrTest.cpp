@@ -4,6 +4,7 @@
 
 #include "editing/EditMgr.h"
 
+#include "editing/pages/ExposureDlg.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/testing/RecordingHost.h"
@@ -261,6 +262,27 @@ TEST_F(EditMgrTest, AnUnknownCategorySaysSoAndOpensNothing)
     EXPECT_EQ(Open(picture, "NOPE"), nullptr);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Not implemented yet!"});
     EXPECT_EQ(host_.Count("OnFilterOpened(NOPE)"), 0);
+}
+
+TEST_F(EditMgrTest, TheExposureLinkOpensTheBrightnessPageAndApplyNamesTheStep)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    Dib* picture = MakePicture(40, 30);
+    manager_->SetImage(picture, nullptr, FALSE);
+    panel_.GetSelectionDlg()->OnLink(26438); // the chooser's exposure link
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager_->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(host_.Count("OnFilterOpened(EXPOSURE)"), 1);
+    EXPECT_EQ(panel_.GetShownPage(), CEditPanelDlg::kFilterPage);
+    sheet->BrightnessPage().GammaSlider().SetPos(70);
+    Tick();
+    EXPECT_TRUE(view_.HasPreview());
+    panel_.GetFilterDlg()->OnApply();
+    ASSERT_EQ(host_.history.size(), 1u);
+    EXPECT_EQ(host_.descriptions[0], "亮度");
+    EXPECT_GT(host_.history[0]->Row(0)[0], 0x40) << "the mid-tones brightened";
+    EXPECT_EQ(manager_->GetCurrentSheet(), sheet) << "Apply keeps the sheet open";
+    EXPECT_EQ(sheet->BrightnessPage().Gamma(), 50) << "and starts it afresh";
 }
 
 // ---- Acting while a render runs ----------------------------------------------------------------------
