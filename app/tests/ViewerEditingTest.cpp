@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/OptionsViewer.h"
+#include "editing/pages/ExposureDlg.h"
 #include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
 #include "viewer/EditPanes.h"
@@ -195,6 +196,46 @@ TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo
 
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
     EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 40);
+}
+
+TEST_F(ViewerEditingTest, TheExposureSheetAppliesIntoTheHistoryAndUndoes)
+{
+    Viewer* viewer = OpenViewerOn({Bmp("exposure.bmp")}, true);
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    uitest::RunPending();
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    // The chooser's exposure link.
+    viewer->GetEditPanel()->GetPanelDlg()->GetSelectionDlg()->OnLink(26438);
+    uitest::RunPending();
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager.GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    CViewTabManager* tabs = viewer->GetViewTabs();
+    EXPECT_TRUE(tabs->IsEditTabShown());
+    EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kEditTab);
+    EXPECT_EQ(tabs->TabLabel(CViewTabManager::kEditTab).toStdString(), "預覽: 亮度");
+
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    manager.OnTimer(CEditMgr::kPreviewTimer);
+    EXPECT_TRUE(tabs->GetEditView()->HasPreview());
+    const QImage shot = viewer->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(viewer->GetEditPanel()->isVisible());
+    EXPECT_TRUE(tabs->isVisible());
+
+    viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+    CmdUI undo(ID_VIEWER_UNDO);
+    viewer->RouteUpdate(undo);
+    EXPECT_TRUE(undo.IsEnabled());
+    EXPECT_EQ(undo.Text(), std::string("復原(&N) 亮度       Ctrl+Z"));
+    Dib* edited = viewer->GetEditing()->History().GetCurrent();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(tabs->GetEditView()->GetDib(), edited) << "the edit view shows the applied picture";
+
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
+    EXPECT_EQ(viewer->GetEditing()->History().GetPosition(), 0);
+    EXPECT_NE(manager.GetWorkingPicture(), edited) << "the unedited picture is edited again";
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }
 
 TEST_F(ViewerEditingTest, StatusBarProgressUsesTheLoadTimePane)
