@@ -324,6 +324,9 @@ void CEditMgr::OnPreviewTick()
         cancel_ = TRUE;
         return;
     }
+    // An apply is rendering with the sheet: the preview waits for it rather than stopping it.
+    if (Rendering())
+        return;
     StopTimer(kPreviewTimer);
     if (!sheet_)
         return;

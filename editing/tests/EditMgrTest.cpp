@@ -335,6 +335,25 @@ TEST_F(EditMgrTest, ANewPictureDuringARenderWaitsForItAndIsShownAfter)
     EXPECT_FALSE(view_.HasPreview());
 }
 
+TEST_F(EditMgrTest, APreviewTickDuringAnApplyWaitsForIt)
+{
+    Dib* picture = MakePicture(40, 30);
+    TestPage* page = Open(picture);
+    page->SetStrength(9); // a preview is due
+    int previewsInside = -1;
+    page->whileRendering = [&](ProgressFn progress, void* context) {
+        if (page->lastOptions.preview)
+            return true;
+        const int before = page->renders;
+        Tick();
+        previewsInside = page->renders - before;
+        return progress(context, 1, 2) != 0;
+    };
+    manager_->ApplyFilter(TRUE);
+    EXPECT_EQ(previewsInside, 0);
+    EXPECT_EQ(host_.history.size(), 1u) << "the apply was not stopped";
+}
+
 TEST_F(EditMgrTest, ASheetClosedFromItsOwnHandlerLivesUntilTheHandlerReturns)
 {
     Dib* picture = MakePicture(30, 20);
