@@ -85,6 +85,11 @@ void Viewer::HandColourToEditViews()
             colorManager_->GetProofProfile(&state.outputProfile);
     }
     editing_->EditMgr().SetColorState(state);
+    // The saved and current tabs are the viewer's, beside the manager's views.
+    if (viewTabs_) {
+        ApplyColorState(*viewTabs_->GetSavedView(), state);
+        ApplyColorState(*viewTabs_->GetCurrentView(), state);
+    }
 }
 
 // ---- The editing library's keys -------------------------------------------------------------------
@@ -99,11 +104,11 @@ bool Viewer::TranslateEditingKey(const QKeyEvent& event)
     CEditMgr& manager = editing_->EditMgr();
     switch (event.key()) {
     case Qt::Key_Z:
-        manager.SetViewState(down ? 0 : 1);
+        manager.ShowEditPage(down ? FALSE : TRUE);
         return true;
     case Qt::Key_E:
-        manager.SetPreviewFlag(down ? 1 : 0);
-        manager.UpdatePreview(1);
+        manager.SetShowWarning(down ? TRUE : FALSE);
+        manager.RequestPreview(TRUE);
         return true;
     default:
         return false;
@@ -127,7 +132,6 @@ void Viewer::ResetEditing()
     if (!editing_)
         return;
     editing_->ReleaseEditorPictures();
-    editing_->EditMgr().Reset();
 }
 
 // ---- The status bar's progress pane ---------------------------------------------------------------
@@ -212,6 +216,7 @@ void Viewer::CreateEditWindows()
     previewPane_->setFloating(true);
     previewPane_->hide();
     viewTabs_ = new CViewTabManager(this);
+    viewTabs_->Create(this);
     viewTabs_->setObjectName("ViewTabs");
     viewTabs_->hide();
     editToolBar_ = addToolBar(QString::fromUtf8(kFinishEditingText));
@@ -221,8 +226,16 @@ void Viewer::CreateEditWindows()
     Action(ID_VIEWER_FINISH_EDITING)->setText(QString::fromUtf8(kFinishEditingText));
     editToolBar_->hide();
     ViewerEditing& editing = *editing_;
-    editing.EditMgr().SetPanel(editPanel_->GetPanelDlg());
-    editing.EditMgr().SetPreviewBar(previewPane_->GetPreviewBar());
+    CEditMgr& manager = editing.EditMgr();
+    // Pages load the editing mode's accelerators from the viewer's module.
+    SetPageAcceleratorModule(ViewerResources());
+    manager.SetScriptMode(FALSE, TRUE);
+    manager.SetHelpFilePath(std::string());
+    manager.Attach(viewTabs_->GetEditView(), editPanel_->GetPanelDlg(), previewPane_->GetPreviewBar(), &editing, 0);
+    manager.SetAcceleratorId(ID_VIEWER_EDIT_HELP);
+    manager.SetOwnerWindow(this);
+    manager.SetPanelPane(editPanel_);
+    manager.SetPhotoEditorInstalled(HasPhotoEditor() ? 1 : 0);
     editing.SetToolCursors(QCursor(Qt::OpenHandCursor), QCursor(Qt::ClosedHandCursor));
     editWindowsMade_ = true;
 }
@@ -308,8 +321,6 @@ void Viewer::EnterEditMode()
     editToolBar_->show();
 
     ViewerEditing& editing = *editing_;
-    editing.EditMgr().Init(viewTabs_, std::string(), ID_VIEWER_EDIT_HELP, &editing);
-    editing.EditMgr().ShowToolPanel(0, 1);
     HandColourToEditViews();
 
     // The image view goes into the preview pane; the view tabs take the client area.
@@ -320,7 +331,8 @@ void Viewer::EnterEditMode()
     takeCentralWidget();
     imageWindow->hide();
     imageWindow->setEnabled(false);
-    previewPane_->GetPreviewBar()->SetContent(imageWindow);
+    // The image view waits hidden; the preview pane holds the library's before/after views.
+    imageWindow->setParent(this);
     setCentralWidget(viewTabs_);
     viewTabs_->show();
 
@@ -345,10 +357,10 @@ void Viewer::EnterEditMode()
     SetUpEditingDisplay();
     if (pictures_->IsZoomChangedByUser()) {
         const int tenths = static_cast<int>(std::lround(view->GetZoom() * 10));
-        viewTabs_->GetActiveView()->SetZoom(std::max(1, tenths), 10, FALSE);
+        viewTabs_->GetShownView()->SetZoom(std::max(1, tenths), 10, FALSE);
     }
     if (editing.History().GetPosition() == 0)
-        viewTabs_->SetDescription(std::string());
+        viewTabs_->SetCurrentTabLabel("");
 }
 
 int Viewer::LeaveEditMode()
@@ -358,7 +370,7 @@ int Viewer::LeaveEditMode()
     ViewerEditing& editing = *editing_;
     if (pictures_->IsOpenForEditing() && !pictures_->ConfirmSaveChanges(nullptr))
         return 0;
-    CEditDIBView* active = viewTabs_->GetActiveView();
+    CEditDIBView* active = viewTabs_->GetShownView();
     int numerator = 0, denominator = 0;
     if (active)
         active->GetZoomRatio(&numerator, &denominator);
@@ -366,9 +378,12 @@ int Viewer::LeaveEditMode()
     // The newest bitmap becomes the shown picture.
     Dib* newest = editing.History().GetCurrent();
     const bool edited = newest != nullptr;
-    viewTabs_->ClearPictures();
+    // The open sheet closes without applying; the host's end of the session must not leave the
+    // mode a second time.
+    editing.SetApplyEditOnEnd(false);
+    if (editing.EditMgr().GetCurrentSheet())
+        editing.EditMgr().CloseCurrentFilter();
     editing.ReleaseEditorPictures();
-    editing.EditMgr().Close();
 
     CImageViewWnd* imageWindow = pictures_->GetImageWindow();
     // The view tabs stay the frame's child, hidden, for the next entry.

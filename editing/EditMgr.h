@@ -1,28 +1,47 @@
 #pragma once
-// The editing library's side that a host window drives: the manager of the editing mode, the
-// view tabs that show the picture and the picture being edited, the tool panel dialog and the
-// before/after preview bar. These are the least forms the hosts need until the tool pages
-// come: the manager keeps what it is told (the picture, the page asked for, the preview) and
-// hands a finished tool's picture back through the host's IHostAppCB. It answers the whole of
-// IEditMgr: the history, the preview bar's level and the panel's pane go to the host or are
-// kept; a category opens as the page asked for; what needs sheets and renders does nothing yet.
+// CEditMgr: the centre of the editing mode, which a host (the viewer's frame, the photo
+// editor's) embeds once. It opens the sheet of the category the user picks inside the edit
+// panel's filter dialog, installs the tool a page asks for, renders previews of the open page
+// on a 10 ms timer (on the visible part of the picture or on a cached scaled copy) for the edit
+// view and the preview bar's after-view, and applies the page to the whole picture, handing the
+// new picture with the filter's name as undo text to the host, which keeps the history.
 //
-// Threads: user-interface thread only.
+// It joins the panel, the views, the tools and the pages, so it lives above all of them; they
+// reach it only through IEditMgr / IFilterCB.
+//
+// Re-entrancy: a render's progress function dispatches pending events after 200 ms, so timer
+// ticks, control changes and host calls may arrive in the middle of a render. A tick or a change
+// then only asks the render to stop; closing a sheet, a new picture (SetImage) and ResetViews
+// are carried out once the render has returned, and the sheet and picture a render reads stay
+// alive until then. A sheet closed from inside one of its own handlers is deleted only after
+// the handler returns.
+//
+// Threads: the user-interface thread only.
 
+#include "editing/manager/CommandDocument.h"
 #include "editing/manager/EditMgr.h"
 #include "editing/manager/HostAppCB.h"
+#include "editing/pages/TabFilterPage.h"
 #include "editing/view/EditDIBView.h"
 #include "imaging/Dib.h"
+#include "imaging/Quantize.h"
 #include "platform/icm/Profiles.h"
 
-#include <QDialog>
+#include <QObject>
 #include <QPointer>
-#include <QTabWidget>
-#include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-class CViewTabManager;
+class CAltSelectionDlg;
+class CCachedScaledImageFactory;
+class CEditPanelDlg;
+class CEditPreviewBar;
+class CFilterDlg;
+class CSelectionDlg;
+class FilterCatalogue;
 
 // How the edit views paint: with colour management on, the picture's input profile ("" for
 // sRGB) is shown through the monitor profile with the intent; the output profile, when set,
@@ -36,160 +55,73 @@ struct EditColorState {
     double gamma = 1.0;
 };
 
-// The colour state as the edit views take it: colour management of the picture's profile
-// through the monitor's, soft-proofed on the output profile when one is set, and the display
-// gamma.
+// The colour state as the edit views take it.
 void ApplyColorState(CLayerView& view, const EditColorState& state);
 
-// The client area of the editing mode: page 1 shows the picture, page 2 (a tab shown only
-// while a tool edits) the picture being edited.
-class CViewTabManager : public QTabWidget {
-public:
-    enum : int { kViewPage = 1, kEditPage = 2 };
-    explicit CViewTabManager(QWidget* parent);
-
-    void SelectPage(int page, bool force);
-    int GetSelectedPage() const;
-    void ShowEditTab();
-    void RemoveEditTab();
-    bool IsEditTabShown() const;
-    void SetEditTitle(const std::string& title);
-    const std::string& GetEditTitle() const { return editTitle_; }
-    // The pictures shown (not owned) and the description of the view page.
-    void SetPicture(const Dib* dib);
-    const Dib* GetPicture() const { return viewPage_->GetDib(); }
-    void SetEditedPicture(const Dib* dib);
-    const Dib* GetEditedPicture() const { return editPage_->GetDib(); }
-    void SetDescription(const std::string& description) { description_ = description; }
-    const std::string& GetDescription() const { return description_; }
-    void ClearPictures();
-    // The view of the selected page.
-    CEditDIBView* GetActiveView() const;
-    CEditDIBView* GetEditView() const { return editPage_; }
-    CEditDIBView* GetViewPage() const { return viewPage_; }
-
-private:
-    CEditDIBView* viewPage_;
-    CEditDIBView* editPage_;
-    std::string editTitle_;
-    std::string description_;
-};
-
-// The tool panel: the list of tools and their pages (the pages come with the tools).
-class CEditPanelDlg : public QWidget {
-public:
-    enum : int { kTemplateId = 26013, kWidthUnits = 160, kHeightUnits = 301 };
-    CEditPanelDlg() : QWidget(nullptr) {}
-    // Made as a child of parent from the panel's template.
-    bool Create(QWidget* parent);
-    // The page the manager shows: its name and index (-1 the page's default).
-    void ShowPage(const std::string& name, int index);
-    const std::string& GetPageName() const { return pageName_; }
-    int GetPageIndex() const { return pageIndex_; }
-
-private:
-    std::string pageName_;
-    int pageIndex_ = -1;
-};
-
-class CEditMgr;
-
-// The before/after preview of the current tool, or the host's image view while no tool shows
-// one; its scale is fit-to-pane or a step 0..34 (17 actual size).
-class CEditPreviewBar : public QWidget {
-public:
-    CEditPreviewBar() : QWidget(nullptr) {}
-    bool Create(QWidget* parent, const char* name, int id);
-    void OnSize(int type, int width, int height);
-    void SetOwner(CEditMgr* owner) { owner_ = owner; }
-    CEditMgr* GetOwner() const { return owner_; }
-    bool IsFitMode() const { return fit_; }
-    int GetScaleStep() const { return step_; }
-    // kPreviewFit or a step (clamped to 0..34); answers 1.
-    int SetScale(int step);
-    // The window shown inside (the host's image view); null for none.
-    void SetContent(QWidget* content);
-
-private:
-    CEditMgr* owner_ = nullptr;
-    QPointer<QWidget> content_;
-    bool fit_ = true;
-    int step_ = kPreviewActualSize;
-};
-
-class CEditMgr : public IEditMgr {
-public:
-    enum : int { kEditViews = 5 };
-    // The host's windows; the views take the picture and the colour management.
-    bool Init(CViewTabManager* views, const std::string& helpPath, UINT helpCommand, IHostAppCB* host);
-    bool IsInitialised() const { return host_ != nullptr; }
-    void SetPanel(CEditPanelDlg* panel) { panel_ = panel; }
-    void SetPreviewBar(CEditPreviewBar* bar);
-    void ShowToolPanel(int a, int b);
-    void OpenToolPage(const std::string& name, int index);
-    const std::string& GetToolPage() const { return page_; }
-    int GetToolIndex() const { return index_; }
-    // The picture to edit with its pixel-format code; kept by the host.
-    void SetDib(Dib* dib, PixelFormat format);
-    Dib* GetDib() const { return dib_; }
-    PixelFormat GetFormat() const { return format_; }
-    // The picture of the current edit view, for printing and copying; null without one.
-    Dib* GetEditViewDib() const;
-    void RefreshViews();
-    int RefreshCount() const { return refreshes_; }
-    bool HasPreview() const { return !page_.empty(); }
-    void ShowPreview(bool show);
-    // The preview bar was shown or hidden.
-    void OnPreviewVisible(bool visible) { previewVisible_ = visible; }
-    bool IsPreviewVisible() const { return previewVisible_; }
-    // The host's E key held (1) or let go (0), and Z held (view state 0) or let go (1).
-    void SetPreviewFlag(int flag) { previewFlag_ = flag; }
-    int GetPreviewFlag() const { return previewFlag_; }
-    void SetViewState(int state) { viewState_ = state; }
-    int GetViewState() const { return viewState_; }
-    int UpdatePreview(int flag);
-    int PreviewUpdateCount() const { return previewUpdates_; }
-    // Every edit view takes the state and repaints.
-    void SetColorState(const EditColorState& state);
-    const EditColorState& GetColorState() const { return color_; }
-    // A tool finished with a new picture (owned by the host from now on): it goes to the host
-    // with its description, and the tool's page closes.
-    void FinishTool(Dib* result, const std::string& description);
+// What one view's current preview was computed from.
+struct PreviewState {
     void Reset();
-    void Close();
+    void Store(const FilterSettings& settings, BOOL clipped, BOOL scaled, const RECT& area, double zoom,
+               BOOL fullSize);
+    BOOL NeedsRecompute(const FilterSettings& settings, BOOL clipped, BOOL scaled, const RECT& area,
+                        double zoom) const;
+
+    FilterSettings settings;
+    BOOL clipped = FALSE;
+    BOOL scaled = FALSE;
+    RECT area{};
+    double zoom = 0.0;
+    BOOL fullSize = FALSE;
+    BOOL valid = FALSE;
+};
+
+class CEditMgr : public IEditMgr, public IFilterTitleWindow {
+public:
+    enum : int { kPreviewTimer = 1, kApplyTimer = 2, kApplyKeepOpenTimer = 3, kCloseTimer = 4 };
+    enum : UINT { kPreviewInterval = 10, kCloseInterval = 100, kProgressGraceMs = 200 };
+
+    // Makes the sheet of a category (null for a name it does not know).
+    using SheetMaker = std::function<IFilterBase*(const std::string& category, int pixelFormat)>;
+    using Clock = std::function<DWORD()>;
+
+    CEditMgr();
+    ~CEditMgr() override;
+    CEditMgr(const CEditMgr&) = delete;
+    CEditMgr& operator=(const CEditMgr&) = delete;
 
     // ---- IFilterCB ----
     BOOL RequestPreview(BOOL force) override;
-    Dib* GetSourceDib(BOOL) override { return dib_; }
-    void SelectTool(const GUID&) override {}
-    CEditViewTool* GetTool() override { return nullptr; }
-    void RemoveTool() override {}
-    void SetFilterInfo(FilterInfo, BOOL) override {}
-    void SavePresets() override {}
-    void ApplyFilter(BOOL) override {}
-    void ClearPreview() override {}
+    Dib* GetSourceDib(BOOL converted) override;
+    void SelectTool(const GUID& tool) override;
+    CEditViewTool* GetTool() override;
+    void RemoveTool() override;
+    void SetFilterInfo(FilterInfo info, BOOL reloadPresets) override;
+    void SavePresets() override;
+    void ApplyFilter(BOOL keepOpen) override;
+    void ClearPreview() override;
     void SetAcceleratorId(int id) override { acceleratorId_ = id; }
     int GetAcceleratorId() override { return acceleratorId_; }
-    int IsEmbedded() override { return 0; }
-    int GetHostKind() override { return 0; }
-    Histogram* GetHistogram(Dib*) override { return nullptr; }
-    void SavePreviewBarState() override {}
-    void RestorePreviewBarState() override {}
+    int IsEmbedded() override { return embedded_; }
+    int GetHostKind() override { return hostKind_; }
+    Histogram* GetHistogram(Dib* dib) override;
+    void SavePreviewBarState() override;
+    void RestorePreviewBarState() override;
     void SetOwnerWindow(void* owner) override { owner_ = owner; }
     void* GetOwnerWindow() override { return owner_; }
-    void OpenFilter(const char* category, int page) override { OpenToolPage(category ? category : "", page); }
-    void SetScriptMode(BOOL, BOOL) override {}
+    void OpenFilter(const char* category, int page) override;
+    void SetScriptMode(BOOL singlePage, BOOL keepPanes) override;
     IHostAppCB* GetHost() override { return host_; }
-    FilterCatalogue* GetFilterCatalogue() override { return nullptr; }
-    int IsPhotoEditorInstalled() override { return 0; }
-    void ShowEditPage(BOOL edited) override { SetViewState(edited ? 1 : 0); }
-    void SetShowWarning(BOOL show) override { SetPreviewFlag(show ? 1 : 0); }
+    FilterCatalogue* GetFilterCatalogue() override { return catalogue_.get(); }
+    int IsPhotoEditorInstalled() override { return photoEditorInstalled_; }
+    void ShowEditPage(BOOL edited) override;
+    void SetShowWarning(BOOL show) override { showWarning_ = show; }
 
     // ---- IEditMgr ----
-    void RefreshPreview(BOOL, BOOL, BOOL, BOOL) override { RefreshViews(); }
-    void RefreshPreviewIfIdle(BOOL, BOOL) override { RefreshViews(); }
-    BOOL Attach(CEditDIBView*, CEditPanelDlg* panel, CEditPreviewBar* previewBar, IHostAppCB* host, int) override;
-    void SetImage(Dib* picture, Dib*, BOOL) override { SetDib(picture, picture ? picture->GetPixelFormat() : PF_NONE); }
+    void RefreshPreview(BOOL editView, BOOL previewBar, BOOL repaint, BOOL force) override;
+    void RefreshPreviewIfIdle(BOOL editView, BOOL previewBar) override;
+    BOOL Attach(CEditDIBView* editView, CEditPanelDlg* panel, CEditPreviewBar* previewBar, IHostAppCB* host,
+                int hostKind) override;
+    void SetImage(Dib* picture, Dib* mask, BOOL maskIsLayer) override;
     void SetHelpFilePath(const std::string& path) override { helpPath_ = path; }
     std::string GetHelpFilePath() override { return helpPath_; }
     void SetPanelPane(QWidget* pane) override { panelPane_ = pane; }
@@ -202,36 +134,170 @@ public:
     std::string GetRedoDescription() override;
     int GetPreviewLimit() override { return host_ ? host_->GetPreviewLimit() : kPreviewFit; }
     int QueryPanel(int level) override { return host_ ? host_->QueryPanel(level) : 0; }
-    BOOL CategorySupportsPixelFormat(const char*, int) override { return FALSE; }
-    BOOL IsPreviewBarAvailable() override { return FALSE; }
-    void SetPreviewBarCheck(BOOL) override {}
-    void OnPreviewBarToggle(BOOL on) override { ShowPreview(on != 0); }
-    void DeferredApply(BOOL) override {}
-    // Forgets the page asked for; the host is not told (answers 0).
+    BOOL CategorySupportsPixelFormat(const char* category, int code) override;
+    BOOL IsPreviewBarAvailable() override { return previewBarInUse_; }
+    void SetPreviewBarCheck(BOOL checked) override;
+    void OnPreviewBarToggle(BOOL on) override;
+    void DeferredApply(BOOL keepOpen) override;
     int CloseCurrentFilter() override;
-    void ResetViews() override {}
-    void ComputePreview(CEditDIBView*, BOOL) override {}
+    void ResetViews() override;
+    void ComputePreview(CEditDIBView* view, BOOL clip) override;
     void BeginOverlay() override {}
     void EndOverlay() override {}
-    void OnTimer(int) override {}
+    void OnTimer(int id) override;
+
+    // ---- IFilterTitleWindow ----
+    QWidget* GetTitleWindow() override { return panelPane_; }
+
+    // The photo editor's additions.
+    void ReplaceWorkingPicture(Dib* picture);
+    void UpdateUndoRedo();
+    void CancelPreview();
+
+    // Written by the host.
+    void SetPreviewBarInUse(BOOL inUse) { previewBarInUse_ = inUse; }
+    void SetImageFormatCode(int code) { imageFormat_ = code; }
+    void SetPhotoEditorInstalled(int installed) { photoEditorInstalled_ = installed; }
+
+    // The viewer's keys and views, kept from its earlier calls: E held shows the clipping
+    // warning, Z held the unedited picture; the edit views take the colour state.
+    void SetPreviewFlag(int flag);
+    void SetViewState(int state) { ShowEditPage(state != 0); }
+    int UpdatePreview(int flag);
+    Dib* GetEditViewDib() const;
+    void SetColorState(const EditColorState& state);
+    const EditColorState& GetColorState() const { return color_; }
+    // The preview pane was shown or hidden.
+    void OnPreviewVisible(bool visible) { previewVisible_ = visible; }
+    bool IsPreviewVisible() const { return previewVisible_; }
+
+    // What the host and the tests read.
+    Dib* GetWorkingPicture() const { return picture_; }
+    IFilterBase* GetCurrentSheet() const { return sheet_; }
+    CEditDIBView* GetEditView() const { return editView_; }
+    CEditPanelDlg* GetPanel() const { return panel_; }
+    CEditPreviewBar* GetPreviewBar() const { return previewBar_; }
+    const FilterInfo& GetFilterInfo() const { return info_; }
+    int GetPixelFormat() const { return pixelFormat_; }
+    BOOL IsComputing() const { return computing_; }
+    BOOL IsCancelRequested() const { return cancel_; }
+    const PreviewState& EditViewState() const { return editState_; }
+    BOOL GetShowWarning() const { return showWarning_; }
+
+    // Seams: the sheets by category (the library's own table by default) and the tick count
+    // the progress function measures its 200 ms with.
+    void SetSheetMaker(SheetMaker maker) { sheetMaker_ = std::move(maker); }
+    // The library's own sheets by the exact category name (the sheets built so far); null for
+    // any other name.
+    static IFilterBase* CreateCategorySheet(const std::string& category, int pixelFormat);
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // The progress function every render gets (context: the manager).
+    static int ProgressCallback(void* context, int done, int total);
 
 private:
-    IHostAppCB* host_ = nullptr;
-    CViewTabManager* views_ = nullptr;
+    struct PendingImage {
+        Dib* picture;
+        Dib* mask;
+        BOOL maskIsLayer;
+    };
+    struct Area {
+        RECT rect{};
+        BOOL fullWidth = FALSE;
+        BOOL fullHeight = FALSE;
+    };
+    struct PreviewSource;
+
+    CFilterDlg* FilterDialog() const;
+    CSelectionDlg* Chooser() const;
+    CAltSelectionDlg* AltChooser() const;
+    HWND TimerWindow() const;
+    void StartTimer(int id, UINT interval);
+    void StopTimer(int id);
+    DWORD Now() const;
+    BOOL Rendering() const { return renderDepth_ > 0; }
+
+    IFilterBase* CreateSheet(const std::string& category, int pixelFormat);
+    void ShowSheet(const std::string& category, int page);
+    void ApplyFilterDialogStates();
+    void ShowChooserPage();
+    void CloseSheet();
+    void CloseSheetDeferred();
+    void DisposeSheet(IFilterBase* sheet);
+    void DisposeClosingSheets();
+    void FlushGraveyard();
+
+    void ReplaceImage(Dib* picture, Dib* mask, BOOL maskIsLayer);
+    void RenderEnded();
+    void ClearHistograms();
+    void FreeConverted();
+    void FreeMask();
+    void ShowPictureInViews();
+
+    PreviewState* StateOf(CEditDIBView* view);
+    CEditDIBView* AfterView() const;
+    BOOL AfterViewHasPreview() const;
+    BOOL PreviewBarVisible() const;
+    Area PreviewArea(CEditDIBView* view, BOOL clip, Dib** source, BOOL scaledAllowed);
+    BOOL ViewNeedsPreview(CEditDIBView* view, PreviewState& state, const FilterSettings& settings);
+    void SetPreviewResult(CEditDIBView* view, Dib* source, Dib* mask, Dib* result, const Area& area, int num,
+                          int den, BOOL fullResolution);
+    BOOL RenderMask(IFilterBase* sheet, Dib** mask, const RECT& area, int num, int den, const RenderOptions& options);
+    void RenderPreview(CEditDIBView* view, BOOL clip);
+    void OnPreviewTick();
+    BOOL RenderFinal(IFilterBase* sheet, Dib** result);
+    void HandResultToHost(Dib* result, BOOL keepOpen);
+
+    QPointer<QWidget> panelPane_;
+    int embedded_ = 0;
+    CEditDIBView* editView_ = nullptr;
     CEditPanelDlg* panel_ = nullptr;
     CEditPreviewBar* previewBar_ = nullptr;
-    std::string helpPath_;
-    std::string page_;
-    int index_ = -1;
-    Dib* dib_ = nullptr;
-    PixelFormat format_ = PF_NONE;
-    int refreshes_ = 0;
-    bool previewVisible_ = false;
-    int previewFlag_ = 0;
-    int viewState_ = 1;
-    int previewUpdates_ = 0;
-    EditColorState color_;
-    QPointer<QWidget> panelPane_;
-    void* owner_ = nullptr;
+    IFilterBase* sheet_ = nullptr;
+    FilterInfo info_{};
+    IHostAppCB* host_ = nullptr;
+    BOOL previewBarWanted_ = FALSE;
+    BOOL editViewWanted_ = FALSE;
+    std::unique_ptr<CCachedScaledImageFactory> cache_;
+    Dib* picture_ = nullptr;
+    Dib* converted_ = nullptr;
+    Dib* mask_ = nullptr;
+    BOOL cancel_ = FALSE;
+    BOOL computing_ = FALSE;
+    DWORD computationStart_ = 0;
+    BOOL reportProgress_ = TRUE;
+    BOOL singlePage_ = FALSE;
+    BOOL keepPanes_ = TRUE;
+    int showStates_[4] = {1, 1, 1, 1};
+    BOOL previewBarInUse_ = FALSE;
+    int pixelFormat_ = 0;
+    BOOL maskIsLayer_ = FALSE;
+    PreviewState editState_;
+    PreviewState barState_;
     int acceleratorId_ = 0;
+    int hostKind_ = 0;
+    std::string helpPath_;
+    Histogram histogram_;
+    Histogram alternates_[2];
+    int alternateToggle_ = 0;
+    void* owner_ = nullptr;
+    std::unique_ptr<FilterCatalogue> catalogue_;
+    int imageFormat_ = 0;
+    int photoEditorInstalled_ = 0;
+    BOOL showWarning_ = FALSE;
+    BOOL skipOnce_ = FALSE;
+
+    // Beyond the record: renders running (previews and applies), a new picture or reset asked
+    // for during one, the sheets whose close waits for timer 4, and sheets whose deletion waits
+    // for the handler that closed them to return.
+    int renderDepth_ = 0;
+    std::unique_ptr<PendingImage> pendingImage_;
+    BOOL pendingReset_ = FALSE;
+    std::vector<IFilterBase*> closing_;
+    std::vector<IFilterBase*> graveyard_;
+    QObject reaper_;
+    SheetMaker sheetMaker_;
+    Clock clock_;
+    EditColorState color_;
+    bool previewVisible_ = false;
 };

@@ -29,7 +29,7 @@ void CEditPanel::contextMenuEvent(QContextMenuEvent* event)
 CPreviewWnd::CPreviewWnd(const QString& title, QWidget* parent) : QDockWidget(title, parent)
 {
     setObjectName(kPreviewPaneName);
-    bar_.Create(this, "name", 0);
+    bar_.Create(this);
     setWidget(&bar_);
     bar_.show();
 }
@@ -37,12 +37,11 @@ CPreviewWnd::CPreviewWnd(const QString& title, QWidget* parent) : QDockWidget(ti
 void CPreviewWnd::resizeEvent(QResizeEvent* event)
 {
     QDockWidget::resizeEvent(event);
-    bar_.OnSize(0, bar_.width(), bar_.height());
 }
 
 void CPreviewWnd::TellOwner(bool visible)
 {
-    if (CEditMgr* owner = bar_.GetOwner())
+    if (auto* owner = dynamic_cast<CEditMgr*>(bar_.GetEditMgr()))
         owner->OnPreviewVisible(visible);
 }
 

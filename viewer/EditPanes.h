@@ -8,6 +8,8 @@
 
 #include "browser/panes/DockingShells.h"
 #include "editing/EditMgr.h"
+#include "editing/panel/EditPanelDlg.h"
+#include "editing/panel/EditPreviewBar.h"
 
 #include <QDockWidget>
 

@@ -264,8 +264,7 @@ void ViewerEditing::OpenToolPage(UINT id)
     if (!frame_->IsEditMode())
         return;
     applyEditOnEnd_ = true;
-    editMgr_.ShowToolPanel(1, 1);
-    editMgr_.OpenToolPage(page, index);
+    editMgr_.OpenFilter(page.c_str(), index);
 }
 
 // ---- Quick edits ---------------------------------------------------------------------------------
@@ -376,20 +375,22 @@ void ViewerEditing::HandCurrentToEditor()
     // A record made to share the page's bitmap is kept until the next picture replaces it.
     DeleteDib(sharedDib_);
     sharedDib_ = owned ? dib : nullptr;
-    editMgr_.SetDib(dib, dib ? dib->GetPixelFormat() : PF_NONE);
+    editMgr_.SetImage(dib, nullptr, FALSE);
     if (CViewTabManager* tabs = frame_->GetViewTabs()) {
-        tabs->SetPicture(dib);
+        tabs->SetCurrentDib(dib);
         if (history_.GetPosition() == 0)
-            tabs->SetDescription(std::string());
+            tabs->SetCurrentTabLabel("");
     }
-    editMgr_.RefreshViews();
 }
 
 void ViewerEditing::ReleaseEditorPictures()
 {
-    editMgr_.Reset();
-    if (CViewTabManager* tabs = frame_->GetViewTabs())
-        tabs->ClearPictures();
+    editMgr_.ResetViews();
+    editMgr_.SetImage(nullptr, nullptr, FALSE);
+    if (CViewTabManager* tabs = frame_->GetViewTabs()) {
+        tabs->SetCurrentDib(nullptr);
+        tabs->SetSavedDib(nullptr);
+    }
     DeleteDib(sharedDib_);
     sharedDib_ = nullptr;
 }
@@ -401,12 +402,11 @@ void ViewerEditing::ShowStep(Dib* dib, const std::string& description)
             HandCurrentToEditor();
             return;
         }
-        editMgr_.SetDib(dib, dib->GetPixelFormat());
+        editMgr_.SetImage(dib, nullptr, FALSE);
         if (CViewTabManager* tabs = frame_->GetViewTabs()) {
-            tabs->SetPicture(dib);
-            tabs->SetDescription(description);
+            tabs->SetCurrentDib(dib);
+            tabs->SetCurrentTabLabel(description.c_str());
         }
-        editMgr_.RefreshViews();
         return;
     }
     if (dib)
@@ -528,8 +528,8 @@ void ViewerEditing::RemoveEditTab()
 {
     editTabShown_ = false;
     if (CViewTabManager* tabs = frame_->GetViewTabs()) {
-        tabs->SelectPage(CViewTabManager::kViewPage, false);
-        tabs->RemoveEditTab();
+        tabs->SelectTab(CViewTabManager::kCurrentTab, FALSE);
+        tabs->ShowEditTab(FALSE);
     }
     frame_->ShowPreviewPane(false);
     pictures_.SetNavigationLocked(false);
@@ -541,14 +541,11 @@ void ViewerEditing::SetEditedImage(Dib* dib, Dib*, const char* description, BOOL
         return;
     const std::string text = description ? description : "";
     history_.Push(dib, text);
+    // The manager shows the new picture in the edit view itself once it has handed it over.
     if (CViewTabManager* tabs = frame_->GetViewTabs()) {
-        tabs->SetPicture(dib);
-        tabs->SetEditedPicture(dib);
-        tabs->SetEditTitle(text);
-        tabs->SetDescription(text);
+        tabs->SetCurrentDib(dib);
+        tabs->SetCurrentTabLabel(text.c_str());
     }
-    editMgr_.SetDib(dib, dib->GetPixelFormat());
-    editMgr_.RefreshViews();
     if (frame_->IsStatusBarVisible())
         frame_->SetProgressValue(0, true);
     if (!keepEditTab)
@@ -590,9 +587,9 @@ void ViewerEditing::ShowEditTab(const char* title)
 {
     editTabShown_ = true;
     if (CViewTabManager* tabs = frame_->GetViewTabs()) {
-        tabs->ShowEditTab();
-        tabs->SelectPage(CViewTabManager::kEditPage, true);
-        tabs->SetEditTitle(title ? title : "");
+        tabs->ShowEditTab(TRUE);
+        tabs->SelectTab(CViewTabManager::kEditTab, TRUE);
+        tabs->SetEditTabLabel(title);
     }
     pictures_.SetNavigationLocked(true);
 }
@@ -601,19 +598,19 @@ void ViewerEditing::ShowEditTabAndFocus(const char* title)
 {
     ShowEditTab(title);
     if (CViewTabManager* tabs = frame_->GetViewTabs())
-        tabs->GetViewPage()->setFocus();
+        tabs->GetShownView()->setFocus();
 }
 
 void ViewerEditing::SelectEditTabPage()
 {
     if (CViewTabManager* tabs = frame_->GetViewTabs())
-        tabs->SelectPage(CViewTabManager::kEditPage, false);
+        tabs->SelectTab(CViewTabManager::kEditTab, FALSE);
 }
 
 void ViewerEditing::SelectViewTabPage()
 {
     if (CViewTabManager* tabs = frame_->GetViewTabs())
-        tabs->SelectPage(CViewTabManager::kViewPage, false);
+        tabs->SelectTab(CViewTabManager::kCurrentTab, FALSE);
 }
 
 void ViewerEditing::SetToolCursors(const QCursor& idle, const QCursor& pressed)
@@ -625,7 +622,7 @@ void ViewerEditing::SetToolCursors(const QCursor& idle, const QCursor& pressed)
 const QCursor* ViewerEditing::SetToolCursor(UINT, int, int)
 {
     CViewTabManager* tabs = frame_->GetViewTabs();
-    CEditDIBView* view = tabs ? tabs->GetActiveView() : nullptr;
+    CEditDIBView* view = tabs ? tabs->GetShownView() : nullptr;
     if (!view || !view->IsScrollable())
         return nullptr;
     previousCursor_ = view->cursor();
@@ -636,9 +633,9 @@ const QCursor* ViewerEditing::SetToolCursor(UINT, int, int)
 int ViewerEditing::GetPreviewLimit()
 {
     CEditPreviewBar* bar = frame_->GetPreviewBar();
-    if (!bar || !bar->isEnabled() || bar->IsFitMode())
+    if (!bar || !bar->isEnabled() || bar->IsFit())
         return kPreviewFit;
-    return bar->GetScaleStep();
+    return bar->GetZoomLevel();
 }
 
 int ViewerEditing::QueryPanel(int step)
@@ -646,7 +643,7 @@ int ViewerEditing::QueryPanel(int step)
     CEditPreviewBar* bar = frame_->GetPreviewBar();
     if (!bar || !bar->isEnabled())
         return 0;
-    return bar->SetScale(step == kPreviewFit ? step : std::clamp(step, 0, static_cast<int>(kPreviewLastStep)));
+    return bar->SetZoomLevel(step == kPreviewFit ? step : std::clamp(step, 0, static_cast<int>(kPreviewLastStep)));
 }
 
 void ViewerEditing::FitImage()

@@ -10,6 +10,8 @@
 // Threads: user-interface thread only (the editing library calls back on it).
 
 #include "editing/EditMgr.h"
+#include "editing/panel/EditPreviewBar.h"
+#include "editing/panel/ViewTabManager.h"
 #include "editing/manager/HostAppCB.h"
 #include "platform/ui/Window.h"
 #include "viewer/EditHistory.h"

@@ -7,6 +7,8 @@
 
 #include "app/CommandLine.h"
 #include "app/Frames.h"
+#include "editing/pages/ExposureDlg.h"
+#include "viewer/EditPanes.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/OnScreenCase.h"
 #include "viewer/VImageView.h"
@@ -26,6 +28,13 @@ TEST(ViewerEditingOnScreen, TheTurnAndItsUndoShowOnTheScreen)
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"}});
+}
+
+TEST(ViewerEditingOnScreen, TheExposureRoadShowsThePanelTheTabsAndThePreviewBar)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_ExposureRoad",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight});
 }
 
 class ViewerEditingOnScreenRun : public apptest::AppFixture {};
@@ -93,6 +102,50 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_TurnAndUndo)
     EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 320);
     EXPECT_GT(AtPicturePoint(undone, viewer, 0.25, 0.5).red(), 150) << "red on the left again";
     EXPECT_GT(AtPicturePoint(undone, viewer, 0.75, 0.5).blue(), 150) << "blue on the right again";
+}
+
+// The editing mode on the screen: the exposure link, a gamma change previewed in the edit view,
+// Apply, and Undo with the step's name; the screen shows the panel, the tabs and the preview bar.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_ExposureRoad)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.TheExposureRoadShowsThePanelTheTabsAndThePreviewBar";
+    testsupport::TempDir pictures("lumvex-viewer-exposure-pictures");
+    const std::string picture = HalvesBmp(pictures.file("halves.bmp"));
+    Viewer* viewer = ShowViewerOnScreen(picture);
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    uitest::RunPending();
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    viewer->GetEditPanel()->GetPanelDlg()->GetSelectionDlg()->OnLink(26438);
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager.GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->BrightnessPage().GammaSlider().SetPos(85);
+    manager.OnPreviewBarToggle(TRUE); // the filter panel's preview-bar box
+    ASSERT_TRUE(uitest::RunUntil([&] { return manager.GetEditView()->HasPreview(); }, 5000)) << "the 10 ms tick";
+    ASSERT_TRUE(uitest::RunUntil([&] { return manager.GetPreviewBar()->AfterView()->HasPreview(); }, 5000));
+    uitest::RunUntilDrawn();
+    const QImage screen = Grab();
+    screen.save(QString::fromUtf8(shot));
+    for (QWidget* part : {static_cast<QWidget*>(viewer->GetEditPanel()), static_cast<QWidget*>(viewer->GetViewTabs()),
+                          static_cast<QWidget*>(viewer->GetPreviewPane())}) {
+        ASSERT_TRUE(part->isVisible());
+        const QRect onScreen(part->mapToGlobal(QPoint(0, 0)), part->size());
+        EXPECT_TRUE(screen.rect().intersects(onScreen)) << part->objectName().toStdString();
+    }
+    // The edit view shows the brightened red half.
+    CEditDIBView* edit = manager.GetEditView();
+    const QColor red = screen.pixelColor(edit->mapToGlobal(QPoint(edit->width() / 4, edit->height() / 2)));
+    EXPECT_GT(red.green(), 20) << "the mid-tones rose";
+
+    viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+    CmdUI undo(ID_VIEWER_UNDO);
+    viewer->RouteUpdate(undo);
+    EXPECT_EQ(undo.Text(), std::string("復原(&N) 亮度       Ctrl+Z"));
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
+    EXPECT_EQ(viewer->GetEditing()->History().GetPosition(), 0);
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }
 
 } // namespace

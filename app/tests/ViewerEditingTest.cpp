@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/OptionsViewer.h"
+#include "editing/pages/ExposureDlg.h"
 #include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
 #include "viewer/EditPanes.h"
@@ -115,7 +116,9 @@ TEST_F(ViewerEditingTest, TheModeHidesExactlyTheVisiblePanesAndLeavingRestoresTh
         EXPECT_FALSE(viewer->GetEditPanel()->isHidden());
         EXPECT_FALSE(viewer->GetEditToolBar()->isHidden());
         EXPECT_EQ(viewer->centralWidget(), viewer->GetViewTabs());
-        EXPECT_EQ(viewer->GetPictures()->GetImageWindow()->parentWidget(), viewer->GetPreviewBar());
+        // The preview pane holds the library's before/after views; the image view waits hidden.
+        EXPECT_TRUE(viewer->GetPictures()->GetImageWindow()->isHidden());
+        EXPECT_EQ(viewer->GetPreviewBar()->parentWidget(), viewer->GetPreviewPane());
 
         ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_FINISH_EDITING));
         uitest::RunPending();
@@ -142,17 +145,21 @@ TEST_F(ViewerEditingTest, TheEditPanelHasNoCloseButtonAndThePreviewReachesTheMan
     EXPECT_GE(panel->minimumSizeHint().width(), 200);
     EXPECT_GE(panel->minimumSizeHint().height(), 160);
     CEditMgr& manager = viewer->GetEditing()->EditMgr();
-    EXPECT_EQ(viewer->GetPreviewBar()->GetOwner(), &manager);
+    EXPECT_EQ(viewer->GetPreviewBar()->GetEditMgr(), &manager);
     viewer->GetEditing()->ShowPanes(TRUE);
     uitest::RunPending();
     EXPECT_TRUE(manager.IsPreviewVisible());
     viewer->GetEditing()->ShowPanes(FALSE);
     uitest::RunPending();
     EXPECT_FALSE(manager.IsPreviewVisible());
-    // The editing library was handed the picture.
-    ASSERT_NE(manager.GetDib(), nullptr);
-    EXPECT_EQ(manager.GetDib()->GetWidth(), 40);
-    EXPECT_EQ(viewer->GetViewTabs()->GetPicture(), manager.GetDib());
+    // The editing library was handed the picture: the edit view, the current tab and the
+    // preview bar show it.
+    Dib* picture = manager.GetWorkingPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 40);
+    EXPECT_EQ(viewer->GetViewTabs()->GetEditView()->GetDib(), picture);
+    EXPECT_EQ(viewer->GetViewTabs()->GetCurrentView()->GetDib(), picture);
+    EXPECT_EQ(manager.GetPreviewBar()->BeforeView()->GetDib(), picture);
     viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }
 
@@ -164,13 +171,16 @@ TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo
     ASSERT_TRUE(viewer->IsEditMode());
     ViewerEditing* editing = viewer->GetEditing();
     EXPECT_TRUE(editing->GetApplyEditOnEnd());
-    EXPECT_EQ(viewer->GetEditPanel()->GetPanelDlg()->GetPageName(), "CROP");
+    // No crop sheet yet: the manager says so and opens nothing.
+    EXPECT_EQ(messageBoxes, std::vector<std::string>{"Not implemented yet!"});
+    EXPECT_EQ(editing->EditMgr().GetCurrentSheet(), nullptr);
 
     editing->ShowEditTab("裁剪");
     EXPECT_TRUE(viewer->GetViewTabs()->IsEditTabShown());
-    EXPECT_EQ(viewer->GetViewTabs()->GetSelectedPage(), CViewTabManager::kEditPage);
+    EXPECT_EQ(viewer->GetViewTabs()->GetCurrentTab(), CViewTabManager::kEditTab);
+    // What the manager's Apply hands over.
     Dib* cropped = NewDib(20, 10, 24);
-    editing->EditMgr().FinishTool(cropped, "裁剪");
+    editing->SetEditedImage(cropped, nullptr, "裁剪", FALSE);
     uitest::RunPending();
 
     EXPECT_FALSE(viewer->IsEditMode());
@@ -186,6 +196,46 @@ TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo
 
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
     EXPECT_EQ(viewer->GetPictures()->GetImageView()->GetImage()->GetPageWidth(-1), 40);
+}
+
+TEST_F(ViewerEditingTest, TheExposureSheetAppliesIntoTheHistoryAndUndoes)
+{
+    Viewer* viewer = OpenViewerOn({Bmp("exposure.bmp")}, true);
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
+    uitest::RunPending();
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    // The chooser's exposure link.
+    viewer->GetEditPanel()->GetPanelDlg()->GetSelectionDlg()->OnLink(26438);
+    uitest::RunPending();
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager.GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    CViewTabManager* tabs = viewer->GetViewTabs();
+    EXPECT_TRUE(tabs->IsEditTabShown());
+    EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kEditTab);
+    EXPECT_EQ(tabs->TabLabel(CViewTabManager::kEditTab).toStdString(), "預覽: 亮度");
+
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    manager.OnTimer(CEditMgr::kPreviewTimer);
+    EXPECT_TRUE(tabs->GetEditView()->HasPreview());
+    const QImage shot = viewer->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(viewer->GetEditPanel()->isVisible());
+    EXPECT_TRUE(tabs->isVisible());
+
+    viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+    CmdUI undo(ID_VIEWER_UNDO);
+    viewer->RouteUpdate(undo);
+    EXPECT_TRUE(undo.IsEnabled());
+    EXPECT_EQ(undo.Text(), std::string("復原(&N) 亮度       Ctrl+Z"));
+    Dib* edited = viewer->GetEditing()->History().GetCurrent();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(tabs->GetEditView()->GetDib(), edited) << "the edit view shows the applied picture";
+
+    ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
+    EXPECT_EQ(viewer->GetEditing()->History().GetPosition(), 0);
+    EXPECT_NE(manager.GetWorkingPicture(), edited) << "the unedited picture is edited again";
+    viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }
 
 TEST_F(ViewerEditingTest, StatusBarProgressUsesTheLoadTimePane)
@@ -241,23 +291,22 @@ TEST_F(ViewerEditingTest, ZAndEBelongToTheEditingLibraryOnlyWhileAToolEdits)
     EXPECT_FALSE(taken(Qt::Key_Z)) << "no tool edits yet";
     EXPECT_FALSE(taken(Qt::Key_E));
     viewer->GetEditing()->ShowEditTab("tool");
+    // Z held shows the unedited picture (the current tab), E held the clipping warning.
+    CViewTabManager* tabs = viewer->GetViewTabs();
     send(QEvent::KeyPress, Qt::Key_Z);
-    EXPECT_EQ(manager.GetViewState(), 0);
+    EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kCurrentTab);
     send(QEvent::KeyRelease, Qt::Key_Z);
-    EXPECT_EQ(manager.GetViewState(), 1);
+    EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kEditTab);
 
-    const int updates = manager.PreviewUpdateCount();
     send(QEvent::KeyPress, Qt::Key_E);
-    EXPECT_EQ(manager.GetPreviewFlag(), 1);
+    EXPECT_TRUE(manager.GetShowWarning());
     send(QEvent::KeyRelease, Qt::Key_E);
-    EXPECT_EQ(manager.GetPreviewFlag(), 0);
-    EXPECT_EQ(manager.PreviewUpdateCount(), updates + 2);
+    EXPECT_FALSE(manager.GetShowWarning());
 
     // With Ctrl or Shift the keys are the frame's commands again, and other keys always are.
     EXPECT_FALSE(taken(Qt::Key_Z, Qt::ControlModifier));
     EXPECT_FALSE(taken(Qt::Key_E, Qt::ShiftModifier));
     EXPECT_FALSE(taken(Qt::Key_X));
-    EXPECT_EQ(manager.PreviewUpdateCount(), updates + 2);
     viewer->GetEditing()->EndEditSession();
     viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }
@@ -286,7 +335,7 @@ TEST_F(ViewerEditingTest, TheEditViewsPaintWithTheDisplayGammaAndTheColourSwitch
         view->GetViewState(&state);
         return state.gamma;
     };
-    for (CEditDIBView* view : {tabs->GetViewPage(), tabs->GetEditView()}) {
+    for (CEditDIBView* view : {tabs->GetCurrentView(), tabs->GetEditView()}) {
         EXPECT_DOUBLE_EQ(gamma(view), 2.0);
         EXPECT_FALSE(view->IsColorManagementOn());
     }
@@ -303,6 +352,6 @@ TEST_F(ViewerEditingTest, TheEditViewsPaintWithTheDisplayGammaAndTheColourSwitch
         display->useGamma = 0;
     }
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_EDIT_MODE));
-    EXPECT_DOUBLE_EQ(gamma(tabs->GetViewPage()), 1.0);
+    EXPECT_DOUBLE_EQ(gamma(tabs->GetCurrentView()), 1.0);
     viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
 }

@@ -42,6 +42,7 @@ public:
     BOOL Create(QWidget* parent);
 
     void SetEditMgr(IEditViewManager* manager);
+    IEditViewManager* GetEditMgr() const { return manager_; }
     // The working picture in the before view; deep and 16-bit grey pictures through a 24-bit
     // copy the bar owns. Not owned otherwise; null shows nothing.
     void SetPicture(Dib* picture);

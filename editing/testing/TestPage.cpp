@@ -4,6 +4,7 @@
 #include "platform/ui/DialogTemplates.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -41,16 +42,26 @@ BOOL TestPage::CreatePage(QWidget* parent)
 BOOL TestPage::GetPageInfo(FilterInfo* info, IFilterCB* host)
 {
     SetHost(host);
-    info->Flags = 0x41;
-    info->PreviewFlags = 0x6;
+    info->Flags = flags;
+    info->PreviewFlags = previewFlags;
     std::strncpy(info->Name, name_.c_str(), sizeof info->Name - 1);
     return TRUE;
 }
 
-BOOL TestPage::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn, void*, const RenderOptions*)
+BOOL TestPage::RenderFilter(Dib* source, Dib** result, const RECT* area, int num, int den, ProgressFn progress,
+                            void* context, const RenderOptions* options)
 {
     ++renders;
     if (!source || !result)
+        return FALSE;
+    lastArea = area ? *area : RECT{};
+    lastNum = num;
+    lastDen = den;
+    lastOptions = options ? *options : RenderOptions{};
+    lastSourceWidth = source->GetWidth();
+    lastSourceHeight = std::abs(source->GetHeight());
+    lastSourceFormat = source->GetPixelFormat();
+    if (whileRendering && !whileRendering(progress, context))
         return FALSE;
     *result = NewDib(source->GetWidth(), source->GetHeight(), 24);
     return *result != nullptr;

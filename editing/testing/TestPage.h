@@ -6,6 +6,7 @@
 
 #include "editing/pages/TabFilterPage.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
     void OnPageActivated() override { ++activations; }
     void ResetSettings() override { ++resets; }
     BOOL HasPresets() override { return hasPresets; }
+    BOOL IsModified() override { return modified; }
     BOOL SupportsPixelFormat(int code) override;
     int GetHelpId() override { return helpId; }
 
@@ -52,6 +54,20 @@ public:
     int renders = 0;
     int formatQuestions = 0;
     int loads = 0;
+
+    // What GetPageInfo answers, and what the last render was given.
+    int flags = 0x41;
+    int previewFlags = 0x6;
+    BOOL modified = TRUE;
+    // Runs inside each render with its progress function; FALSE fails the render.
+    std::function<bool(ProgressFn progress, void* context)> whileRendering;
+    RECT lastArea{};
+    int lastNum = 0;
+    int lastDen = 0;
+    RenderOptions lastOptions{};
+    int lastSourceWidth = 0;
+    int lastSourceHeight = 0;
+    int lastSourceFormat = 0;
 
 private:
     void ShowStrength();

@@ -21,5 +21,13 @@ public:
         }
     }
 
+    ~TestSheet() override
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+
     std::vector<std::unique_ptr<TestPage>> pages;
+    // Counted up when the sheet is deleted.
+    int* destroyed = nullptr;
 };

@@ -2,6 +2,7 @@
 // shown through the monitor profile when colour management is on, then the display gamma.
 
 #include "editing/EditMgr.h"
+#include "editing/panel/EditPreviewBar.h"
 
 #include "platform/icm/Profiles.h"
 #include "platform/ui/TestHarness.h"
@@ -122,17 +123,19 @@ TEST_F(EditViewColourTest, ProfilesThatCannotBeReadLeaveThePixelsAndGammaStillAp
 
 TEST_F(EditViewColourTest, TheManagerHandsTheStateToEveryView)
 {
-    CViewTabManager tabs(nullptr);
+    CEditDIBView edit;
+    CEditPreviewBar bar;
+    bar.Create(nullptr);
     CEditMgr manager;
     EditColorState state;
     state.on = true;
     state.monitorProfile = "monitor.icc";
     state.gamma = 1.8;
-    manager.SetColorState(state); // not initialised: nothing to hand it to
-    EXPECT_FALSE(tabs.GetViewPage()->IsColorManagementOn());
-    ASSERT_FALSE(manager.Init(&tabs, std::string(), 554, nullptr));
+    manager.SetColorState(state); // not attached: nothing to hand it to
+    EXPECT_FALSE(edit.IsColorManagementOn());
+    ASSERT_TRUE(manager.Attach(&edit, nullptr, &bar, nullptr, 0));
     manager.SetColorState(state);
-    for (CEditDIBView* view : {tabs.GetViewPage(), tabs.GetEditView()}) {
+    for (CEditDIBView* view : {&edit, bar.BeforeView(), bar.AfterView()}) {
         EXPECT_TRUE(view->IsColorManagementOn());
         EXPECT_EQ(view->GetDisplayProfile(), "monitor.icc");
         ViewState state;

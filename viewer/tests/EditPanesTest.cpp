@@ -46,8 +46,8 @@ TEST(EditPanesTest, ThePreviewPanesVisibilityReachesTheEditingManager)
     auto* preview = new CPreviewWnd(kPreviewPaneCaption, &frame);
     frame.addDockWidget(Qt::RightDockWidgetArea, preview);
     CEditMgr manager;
-    manager.SetPreviewBar(preview->GetPreviewBar());
-    EXPECT_EQ(preview->GetPreviewBar()->GetOwner(), &manager);
+    manager.Attach(nullptr, nullptr, preview->GetPreviewBar(), nullptr, 0);
+    EXPECT_EQ(preview->GetPreviewBar()->GetEditMgr(), &manager);
     frame.show();
     uitest::RunPending();
     EXPECT_TRUE(manager.IsPreviewVisible());
@@ -57,7 +57,7 @@ TEST(EditPanesTest, ThePreviewPanesVisibilityReachesTheEditingManager)
     EXPECT_TRUE(manager.IsPreviewVisible());
 
     // Without an owner nothing is told.
-    preview->GetPreviewBar()->SetOwner(nullptr);
+    preview->GetPreviewBar()->SetEditMgr(nullptr);
     preview->hide();
     EXPECT_TRUE(manager.IsPreviewVisible());
 }

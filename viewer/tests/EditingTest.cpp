@@ -5,10 +5,12 @@
 
 #include "core/ProgressDialog.h"
 #include "imaging/Dib.h"
+#include "platform/ui/Dialogs.h"
 #include "testsupport/Tools.h"
 #include "viewer/tests/ViewerFixture.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <cstring>
@@ -471,17 +473,32 @@ TEST_F(EditingTest, AToolOpenedDirectlyLeavesTheModeWhenItsPictureComesBack)
 {
     MakeEditingViewer();
     OpenAndWait(Ppm("crop.ppm", 10, 8));
+    editing_->HandCurrentToEditor();
+    std::vector<std::pair<std::string, int>> opened;
+    editing_->EditMgr().SetSheetMaker([&opened](const std::string& category, int format) -> IFilterBase* {
+        opened.emplace_back(category, format);
+        return nullptr;
+    });
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&boxes](QMessageBox& box) {
+        boxes.push_back(box.text().toStdString());
+        return IDOK;
+    });
     ASSERT_TRUE(pictures_->RunCommand(ID_VIEWER_CROP));
+    SetMessageBoxHook(nullptr);
     EXPECT_EQ(host_.enters, 1);
     EXPECT_TRUE(editing_->GetApplyEditOnEnd());
-    EXPECT_EQ(editing_->EditMgr().GetToolPage(), "CROP");
-    EXPECT_EQ(editing_->EditMgr().GetToolIndex(), -1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, "CROP");
+    // No crop sheet yet: the manager says so and opens nothing.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Not implemented yet!"});
+    EXPECT_EQ(editing_->EditMgr().GetCurrentSheet(), nullptr);
 
-    editing_->EditMgr().Init(nullptr, "", ID_VIEWER_EDIT_HELP, editing_.get());
     editing_->ShowEditTab("裁剪");
     EXPECT_TRUE(editing_->IsEditTabShown());
     EXPECT_TRUE(pictures_->IsNavigationLocked());
-    editing_->EditMgr().FinishTool(Picture(4, 3, 77), "裁剪");
+    // What the manager's Apply hands over.
+    editing_->SetEditedImage(Picture(4, 3, 77), nullptr, "裁剪", FALSE);
     EXPECT_EQ(host_.leaves, 1);
     EXPECT_FALSE(editing_->IsEditTabShown());
     EXPECT_FALSE(pictures_->IsNavigationLocked());

@@ -1,0 +1,309 @@
+#include "editing/pages/ExposureBrightnessDlg.h"
+
+#include "editing/manager/CommandDocument.h"
+#include "imaging/Color.h"
+#include "imaging/Operations.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/ImageResources.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum : UINT {
+    IDS_BRIGHTNESS_NAME = 26632,
+    IDS_BRIGHTEN_SHADOWS = 26671,
+    IDS_MORE_CONTRAST = 26674,
+    IDS_BRIGHTNESS = 26737,
+    IDS_BRIGHTNESS_PRESETS = 26753,
+    IDS_CONTRAST = 26799,
+    IDS_GAMMA = 26800,
+};
+
+const StringResource kStrings[] = {
+    {IDS_BRIGHTNESS_NAME, "亮度"},     {IDS_BRIGHTEN_SHADOWS, "加亮陰影"}, {IDS_MORE_CONTRAST, "增加對比度"},
+    {IDS_BRIGHTNESS, "亮度"},          {IDS_BRIGHTNESS_PRESETS, "亮度 2"}, {IDS_CONTRAST, "對比度"},
+    {IDS_GAMMA, "伽瑪"},
+};
+
+constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+const DialogItemResource kItems[] = {
+    {"CFancySlider", "", IDC_BRIGHTNESS_SLIDER, 5, 36, 186, 30, kChild},
+    {"CFancySlider", "", IDC_CONTRAST_SLIDER, 5, 70, 186, 30, kChild},
+    {"CFancySlider", "", IDC_GAMMA_SLIDER, 5, 104, 186, 30, kChild},
+    {"Button", "", IDC_EXPOSURE_WARNING, 7, 140, 16, 14, kChild | BS_AUTOCHECKBOX},
+    {"Static", "曝光警告", IDC_EXPOSURE_WARNING_LABEL, 26, 143, 80, 9, WS_VISIBLE},
+};
+const DialogResource kTemplate = {"", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+
+struct DefaultPreset {
+    UINT name;
+    int brightness, contrast, gamma, warning;
+};
+constexpr DefaultPreset kDefaultPresets[] = {
+    {IDS_BRIGHTEN_SHADOWS, 0, 0, 71, 0},
+    {IDS_MORE_CONTRAST, 0, 80, 50, 0},
+};
+
+// A small warning triangle, red over the picture's colours.
+QImage WarningIcon()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(120, 0, 0));
+    p.setBrush(QColor(230, 40, 40));
+    p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(15, 14), QPointF(1, 14)}));
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(8, 5, 8, 9);
+    p.drawPoint(8, 12);
+    return image;
+}
+
+HINSTANCE Module()
+{
+    static HINSTANCE module = [] {
+        RegisterFancySliderClass();
+        HINSTANCE m = RegisterStringTable("LumvexEditingExposure", kStrings);
+        RegisterDialog(m, IDD_EXPOSURE_BRIGHTNESS, kTemplate);
+        RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {WarningIcon()});
+        return m;
+    }();
+    return module;
+}
+
+std::string Text(UINT id)
+{
+    const char* text = FindResourceString(Module(), id);
+    return text ? text : "";
+}
+
+int CopyName(char* buffer, UINT id)
+{
+    const std::string name = Text(id);
+    const std::size_t size = std::min<std::size_t>(name.size(), CTabFilterPage::kFilterNameSize - 1);
+    std::memcpy(buffer, name.data(), size);
+    buffer[size] = '\0';
+    return static_cast<int>(size);
+}
+
+} // namespace
+
+// ---- The shared warning state ------------------------------------------------------------------
+
+DWORD ReadExposureWarningValue()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kExposureWarningKey, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return 0;
+    DWORD value = 0, type = 0, size = sizeof value;
+    const LONG read = RegQueryValueEx(key, kExposureWarningValue, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS && type == REG_DWORD ? value : 0;
+}
+
+void WriteExposureWarningValue(DWORD ticked)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kExposureWarningKey, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueEx(key, kExposureWarningValue, REG_DWORD, reinterpret_cast<const BYTE*>(&ticked), sizeof ticked);
+    RegCloseKey(key);
+}
+
+// ---- The page ------------------------------------------------------------------------------------
+
+CExposureBrightnessDlg::CExposureBrightnessDlg() : CTabFilterPage(IDD_EXPOSURE_BRIGHTNESS)
+{
+    Commands().On(IDC_EXPOSURE_WARNING, [this] {
+        WriteExposureWarningState();
+        AskForPreview();
+    });
+}
+
+BOOL CExposureBrightnessDlg::CreatePage(QWidget* parent)
+{
+    return CreateFromTemplate(Module(), parent);
+}
+
+BOOL CExposureBrightnessDlg::OnInitDialog()
+{
+    CTabFilterPage::OnInitDialog();
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
+        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
+    struct Slider {
+        SliderEditCtrl* control;
+        int id;
+        UINT caption;
+        float minimum, maximum, value;
+    };
+    for (const Slider& s : {Slider{&brightness_, IDC_BRIGHTNESS_SLIDER, IDS_BRIGHTNESS, -100, 100, 0},
+                            Slider{&contrast_, IDC_CONTRAST_SLIDER, IDS_CONTRAST, -100, 100, 0},
+                            Slider{&gamma_, IDC_GAMMA_SLIDER, IDS_GAMMA, 0, 100, 50}}) {
+        s.control->SubclassDlgItem(s.id, this);
+        s.control->Configure(SliderEditSettings{Text(s.caption), s.minimum, s.maximum, s.value, 0});
+        s.control->CreateChildren();
+    }
+    ReadExposureWarningState();
+    AskForPreview();
+    // The overlay cannot show on grey pictures.
+    Dib* source = GetHost() ? GetHost()->GetSourceDib(FALSE) : nullptr;
+    if (source && source->IsGrey())
+        for (int id : {int{IDC_EXPOSURE_WARNING}, int{IDC_EXPOSURE_WARNING_LABEL}})
+            if (QWidget* item = Item(id))
+                item->hide();
+    return TRUE;
+}
+
+BOOL CExposureBrightnessDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
+{
+    SetHost(host);
+    info->Flags = 71;
+    info->PreviewFlags = 71;
+    CopyName(info->Name, IDS_BRIGHTNESS_NAME);
+    return TRUE;
+}
+
+double CExposureBrightnessDlg::GammaExponent(int gamma)
+{
+    return std::pow(10.0, 0.02 * gamma - 1.0);
+}
+
+BOOL CExposureBrightnessDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn progress,
+                                          void* progressContext, const RenderOptions* options)
+{
+    if (!source || !source->header || !result)
+        return FALSE;
+    ToneMapParams params;
+    params.black = 0;
+    params.white = source->header->biBitCount == 64 ? 65535 : 255;
+    params.contrast = Contrast();
+    params.brightness = Brightness();
+    params.gamma = GammaExponent(Gamma());
+    const bool preview = options && options->preview;
+    const bool shown = (IsWarningTicked() != 0) != (options && options->showWarning);
+    Dib* made = ApplyToneMapDib(source, params, preview && shown, progress, progressContext);
+    if (!made)
+        return FALSE;
+    *result = made;
+    return TRUE;
+}
+
+int CExposureBrightnessDlg::GetFilterName(char* buffer, int)
+{
+    return CopyName(buffer, IDS_BRIGHTNESS_NAME);
+}
+
+int CExposureBrightnessDlg::GetPresetKey(char* buffer)
+{
+    return CopyName(buffer, IDS_BRIGHTNESS_PRESETS);
+}
+
+std::string CExposureBrightnessDlg::Document(int brightness, int contrast, int gamma, int warning)
+{
+    CommandDocument document;
+    document.CreateCommandDocument("ExposureBrightness");
+    document.SetIntParameter("Brightness", brightness);
+    document.SetIntParameter("Contrast", contrast);
+    document.SetIntParameter("Gamma", gamma);
+    document.SetIntParameter("Warning", warning);
+    std::string text;
+    document.Write(text);
+    return text;
+}
+
+void CExposureBrightnessDlg::WriteSettingsDocument(std::string* out)
+{
+    *out = Document(Brightness(), Contrast(), Gamma(), IsWarningTicked() ? 1 : 0);
+}
+
+void CExposureBrightnessDlg::LoadSettings(FilterSettings* settings)
+{
+    CommandDocument document;
+    if (settings)
+        document.ReadSettings(*settings);
+    // A missing or malformed parameter counts as 0; the sliders clamp what is out of range.
+    const auto read = [&document](const char* id) {
+        int value = 0;
+        document.GetIntParameter(id, &value);
+        return value;
+    };
+    brightness_.SetPos(read("Brightness"));
+    contrast_.SetPos(read("Contrast"));
+    gamma_.SetPos(read("Gamma"));
+    SetWarningBox(read("Warning") ? TRUE : FALSE);
+    AskForPreview();
+}
+
+void CExposureBrightnessDlg::AddDefaultPresets(IDefaultConfigListSet* list)
+{
+    for (const DefaultPreset& preset : kDefaultPresets) {
+        const std::string text = Document(preset.brightness, preset.contrast, preset.gamma, preset.warning);
+        list->AddPreset(Text(preset.name).c_str(), static_cast<int>(text.size() + 1), text.c_str());
+    }
+}
+
+void CExposureBrightnessDlg::ResetSettings()
+{
+    brightness_.SetPos(0);
+    contrast_.SetPos(0);
+    gamma_.SetPos(50);
+    AskForPreview();
+}
+
+BOOL CExposureBrightnessDlg::IsModified()
+{
+    return Brightness() != 0 || Contrast() != 0 || Gamma() != 50 ? TRUE : FALSE;
+}
+
+BOOL CExposureBrightnessDlg::SupportsPixelFormat(int code)
+{
+    return code == PF_RGB24 || code == PF_RGB48 || code == PF_GREY8 ? TRUE : FALSE;
+}
+
+LRESULT CExposureBrightnessDlg::WindowProc(Message& message)
+{
+    if (message.message == WM_SLIDEREDIT_CHANGED) {
+        AskForPreview();
+        return 0;
+    }
+    return CTabFilterPage::WindowProc(message);
+}
+
+// ---- The warning box -------------------------------------------------------------------------------
+
+BOOL CExposureBrightnessDlg::IsWarningTicked()
+{
+    auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING));
+    return box && box->isChecked() ? TRUE : FALSE;
+}
+
+void CExposureBrightnessDlg::SetWarningBox(BOOL ticked)
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
+        box->setChecked(ticked != 0);
+}
+
+void CExposureBrightnessDlg::ReadExposureWarningState()
+{
+    SetWarningBox(ReadExposureWarningValue() ? TRUE : FALSE);
+}
+
+void CExposureBrightnessDlg::WriteExposureWarningState()
+{
+    WriteExposureWarningValue(IsWarningTicked() ? 1 : 0);
+}
+
+void CExposureBrightnessDlg::AskForPreview()
+{
+    if (IFilterCB* host = GetHost())
+        host->RequestPreview(FALSE);
+}

@@ -1,0 +1,7 @@
+#include "editing/pages/ExposureDlg.h"
+
+CExposureDlg::CExposureDlg(int pixelFormat) : CTabFilterSheet("Exposure")
+{
+    if (brightness_.SupportsPixelFormat(pixelFormat))
+        AddPage(&brightness_);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// CEditPanelDlg: the side panel of the editing mode. It holds the filter dialog (the open sheet
+// with its buttons), the category chooser and the alternative chooser, and shows exactly one of
+// them. For the photo editor's kind of host the filter dialog leaves the panel while a sheet is
+// open: it moves to the panel's grandparent window and the panel's parent (the host's pane) is
+// hidden until a chooser comes back.
+//
+// Threads: the user-interface thread only.
+
+#include "editing/panel/AltSelectionDlg.h"
+#include "editing/panel/FilterDlg.h"
+#include "editing/panel/SelectionDlg.h"
+
+#include <QWidget>
+
+class CEditPanelDlg : public QWidget {
+public:
+    enum : UINT { kTemplateId = 26013, kWidthUnits = 160, kHeightUnits = 301 };
+    enum : int { kFilterPage = 0, kChooserPage = 1, kAltChooserPage = 2 };
+
+    CEditPanelDlg();
+    ~CEditPanelDlg() override;
+
+    // The panel and its three dialogs as a child of parent; only the category chooser shown.
+    BOOL Create(QWidget* parent);
+    void ShowPage(int page);
+    int GetShownPage() const { return shown_; }
+
+    CFilterDlg* GetFilterDlg() { return &filter_; }
+    CSelectionDlg* GetSelectionDlg() { return &chooser_; }
+    CAltSelectionDlg* GetAltSelectionDlg() { return &altChooser_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowFilterDialog();
+    void ShowAltChooser();
+
+    CFilterDlg filter_;
+    CSelectionDlg chooser_;
+    CAltSelectionDlg altChooser_;
+    int shown_ = kChooserPage;
+};
