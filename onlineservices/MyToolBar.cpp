@@ -218,6 +218,9 @@ void CMyToolBar::RecomputeSizes()
         height += metrics.height() + 1;
     setIconSize(QSize(image, image));
     for (const ToolButtonRecord& record : records_) {
+        // The button takes its icon from its action whenever the action changes.
+        if (QAction* action = CommandAction(record.command))
+            action->setIcon(ButtonIcon(record));
         QToolButton* button = Button(record.command);
         if (!button)
             continue;
@@ -227,7 +230,6 @@ void CMyToolBar::RecomputeSizes()
                                                     : Qt::ToolButtonTextBesideIcon);
         const int labelWidth = metrics.horizontalAdvance(QString::fromStdString(record.label));
         button->setFixedSize(veltora::ButtonWidth(record, textMode_, image, labelWidth), height);
-        button->setIcon(ButtonIcon(record));
     }
 }
 

@@ -227,6 +227,12 @@ public:
     void SendIdleMsgToBrowser2();
     void SendFocusMsgToBrowser2();
     HWND GetPopupBrowser() const { return popupBrowser_; }
+    // The pop-up browser tells the object that it closed: its reference goes.
+    void ForgetPopupBrowser(HWND browser)
+    {
+        if (popupBrowser_ == browser)
+            popupBrowser_ = nullptr;
+    }
 
     // The page for a status, with the online services (non-zero on success).
     int StandardConnection(IProgress* progress, int status, int source, std::string& url, int* served,

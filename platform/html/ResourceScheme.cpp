@@ -38,7 +38,7 @@ void RegisterResourceScheme()
             return;
         QWebEngineUrlScheme scheme(kResourceScheme);
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::SecureScheme);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
     });
 }

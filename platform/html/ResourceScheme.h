@@ -4,8 +4,9 @@
 // the resource by its last component, without ASCII case ("banner.html" is BANNER.HTML), as
 // the pages refer to their neighbours with relative addresses.
 //
-// The scheme is local: its pages reach nothing but their own scheme, and other pages cannot
-// load them.
+// The scheme is not a local one: a bundled page loads its own style sheet and pictures, which
+// the rule that keeps local pages (file:) from other local addresses would refuse. Bundled
+// pages hold no scripts and no content from outside.
 //
 // Threads: RegisterResourceScheme before the application object is made; the rest on the
 // user-interface thread.
