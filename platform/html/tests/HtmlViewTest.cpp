@@ -27,6 +27,7 @@ void AddPages()
     html::AddResource(kLibrary, "FIRST.HTML",
                       "<html><head><title>First page</title></head><body>"
                       "<a id=magic href=\"VELTORA:open?x=1\">magic</a>"
+                      "<a id=away target=\"_blank\" href=\"second.html\">away</a>"
                       "<div style=\"height:5000px\">tall</div></body></html>",
                       "text/html");
     html::AddResource(kLibrary, "SECOND.HTML", "<html><head><title>Second page</title></head><body>2</body></html>",
@@ -97,6 +98,18 @@ TEST_F(HtmlViewTest, TheHookSeesALinkWithThePageItCameFromAndCancelsIt)
     EXPECT_FALSE(seen[1].programmed);
     EXPECT_TRUE(seen[1].mainFrame);
     EXPECT_EQ(view.Url(), Page("first.html"));
+}
+
+TEST_F(HtmlViewTest, ALinkThatAsksForANewWindowStaysInTheView)
+{
+    HTMLTEST_NEED_ENGINE();
+    html::HtmlView view(html::kScrollBars);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(htmltest::LoadAndWait(view.EngineView(), Page("first.html")));
+    ASSERT_TRUE(htmltest::ClickElement(view.EngineView(), "away"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return view.windowTitle() == QLatin1String("Second page"); }));
+    EXPECT_EQ(view.Url(), Page("second.html"));
 }
 
 TEST_F(HtmlViewTest, OptionZeroGivesNoScrollBarsSelectionMenuOrDrops)
