@@ -136,9 +136,19 @@ void HtmlView::ApplyOptions()
         view_->page()->scripts().insert(NoSelectionScript());
 }
 
+bool MayNavigate(const QUrl& url)
+{
+    static const char* const kShown[] = {"http", "https", "file", "data", "about", "blob", kResourceScheme, "mailto"};
+    const QString scheme = url.scheme().toLower();
+    for (const char* shown : kShown)
+        if (scheme == QLatin1String(shown))
+            return true;
+    return false;
+}
+
 bool HtmlView::AllowNavigation(const NavigationRequest& request) const
 {
-    return !hook_ || hook_(request);
+    return (!hook_ || hook_(request)) && MayNavigate(request.url);
 }
 
 void HtmlView::Navigate(const QUrl& url)

@@ -34,6 +34,11 @@ enum : int {
 void SetWebEngineEnabled(bool enabled);
 bool WebEngineEnabled();
 
+// Whether a navigation to the address may go ahead once the hook allowed it: the view shows
+// web, local, bundled and inline pages itself; of the addresses the engine would hand to the
+// desktop only mail links go there, as everywhere in the program.
+bool MayNavigate(const QUrl& url);
+
 struct NavigationRequest {
     QUrl url;
     QUrl from;        // the page shown when the navigation began (empty for the first)

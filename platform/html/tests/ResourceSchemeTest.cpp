@@ -1,3 +1,4 @@
+#include "platform/html/HtmlView.h"
 #include "platform/html/ResourceScheme.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,21 @@ TEST(ResourceScheme, NamesAResourceByItsLastComponentWithoutCaseBelowTheLibrarys
             EXPECT_EQ(resource.data.toStdString(), c.found) << c.address;
         }
     }
+}
+
+TEST(ResourceScheme, OnlyPagesTheViewShowsAndMailLinksGoAhead)
+{
+    struct Case {
+        const char* address;
+        bool allowed;
+    } cases[] = {
+        {"https://example.org/", true}, {"HTTP://example.org/", true},  {"file:///tmp/page.html", true},
+        {"res:///lib/x.so/banner.html", true}, {"data:text/html,x", true}, {"about:blank", true},
+        {"mailto:someone@example.org", true},  {"veltora:open", false},   {"ssh://host/", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(html::MayNavigate(QUrl(QString::fromLatin1(c.address))), c.allowed) << c.address;
 }
 
 TEST(ResourceScheme, TheAddressOfAResourceLeadsBackToIt)
