@@ -185,6 +185,8 @@ public:
     int GetOnlineServicesStatus() override;
     bool RunOnlineServiceRequest(QWidget* owner, int kind, int status, const std::string& text,
                                  std::string* link) override;
+    void ShowOnlineServicesBrowser(QWidget* owner, const std::string& link) override;
+    void BrowseOnlineServicesBrowser(const std::string& link) override;
     // The colour settings dialog the viewer shows too (ViewerBrowserPart.cpp).
     bool RunColourSettingsDialog(QWidget* parent, COptions* options) override;
     int RunProgramDialog(QWidget* owner, ExternalDialogRequest& request) override;

@@ -240,3 +240,19 @@ bool CLumvexApp::RunOnlineServiceRequest(QWidget* owner, int kind, int status, c
         *link = answer;
     return true;
 }
+
+// Modeless: the browser stays beside the frame, and tells it with 1048 when it closes.
+void CLumvexApp::ShowOnlineServicesBrowser(QWidget* owner, const std::string& link)
+{
+    if (CLumvexVeltora* client = GetVeltoraClient(true))
+        client->ShowPopupBrowser2(link.c_str(), owner ? WindowHandle(owner) : nullptr, 0, nullptr, nullptr);
+}
+
+void CLumvexApp::BrowseOnlineServicesBrowser(const std::string& link)
+{
+    CLumvexVeltora* client = GetVeltoraClient(false);
+    if (!client)
+        return;
+    client->SendFocusMsgToBrowser2();
+    client->BrowseToURL(link.c_str());
+}

@@ -296,6 +296,6 @@ void Viewer::OpenOnlineServicePage(int kind, int code)
     request.reason = code;
     request.result = &result;
     request.text = &address;
-    if (client->RunServiceRequest(request))
-        OpenWebAddress(address);
+    if (client->RunServiceRequest(request) && !address.empty())
+        client->ShowPopupBrowser2(address.c_str(), Handle(), 1, nullptr, nullptr);
 }

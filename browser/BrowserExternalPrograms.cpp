@@ -341,12 +341,8 @@ void CBrowser::OnHelpLinks(UINT id)
         {2202, {2, 0}}, {2203, {3, 0}}, {2207, {2, 3}}, {2209, {2, 10}}, {2213, {2, 1}}, {2424, {2, 1}}, {2874, {2, 15}},
     };
     for (const auto& [command, link] : links)
-        if (command == id) {
-            ExternalDialogRequest request;
-            request.kind = ExternalDialog::OnlineLink;
-            request.values = {link.first, link.second};
-            Tools().RunExternalDialog(this, request);
-        }
+        if (command == id)
+            OpenOnlineServicesLink(link.first, link.second, {});
 }
 
 void CBrowser::OnPlugInHelp(UINT id)

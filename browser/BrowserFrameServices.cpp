@@ -161,8 +161,12 @@ bool CBrowser::OpenOnlineServicesLink(int kind, int status, const std::string& t
         g_onlineClientHeld = false;
         return false;
     }
-    if (!link.empty() && (held || text.empty()))
-        Tools().OpenAddress(link);
+    if (link.empty())
+        return true;
+    if (held)
+        host->BrowseOnlineServicesBrowser(link);
+    else if (text.empty())
+        host->ShowOnlineServicesBrowser(this, link);
     return true;
 }
 
@@ -175,7 +179,7 @@ void CBrowser::OnOnlineServicesLinkMessage()
     std::string link;
     if (host->RunOnlineServiceRequest(this, kOnlineLinkRequest, host->GetOnlineServicesStatus(), {}, &link) &&
         !link.empty())
-        Tools().OpenAddress(link);
+        host->BrowseOnlineServicesBrowser(link);
 }
 
 void ForgetOnlineServicesClient()

@@ -87,6 +87,10 @@ public:
     {
         return false;
     }
+    // The client's pop-up browser: a new one over the owner showing the link, or the open one
+    // brought forward and sent to the link.
+    virtual void ShowOnlineServicesBrowser(QWidget* owner, const std::string& link) {}
+    virtual void BrowseOnlineServicesBrowser(const std::string& link) {}
     // The colour-management settings dialog over the parent for the window's options; true
     // on OK (the options hold the choice then).
     virtual bool RunColourSettingsDialog(QWidget* parent, COptions* options) { return false; }

@@ -1,6 +1,7 @@
 #include "onlineservices/Veltora.h"
 
 #include "core/RegKey.h"
+#include "onlineservices/PopupBrowser.h"
 #include "onlineservices/StaticPageTable.h"
 #include "onlineservices/VeltoraStrings.h"
 #include "platform/files/Paths.h"
@@ -82,9 +83,11 @@ typVTResult CVeltora::OnBrowserHome(HWND, std::string& url)
     return VT_OK;
 }
 
-void CVeltora::ShowPopupBrowser(const char*, const RECT*)
+void CVeltora::ShowPopupBrowser(const char* url, const RECT* rect)
 {
-    // The pop-up viewer window comes with the pop-up browser.
+    CPopupBrowserDlg dialog(helpCallback_, rect);
+    dialog.SetURL(url);
+    dialog.DoModal();
 }
 
 int CVeltora::AskToConnect()
@@ -172,9 +175,23 @@ void CVeltoraBase::SetBypassVeltoraDialog(int bypass)
         key.WriteDword(kBypassValue, static_cast<DWORD>(bypass));
 }
 
-void CVeltoraBase::ShowPopupBrowser2(const char*, HWND, int, const RECT*, CMagicURL*)
+void CVeltoraBase::ShowPopupBrowser2(const char* url, HWND parent, int modal, const RECT* rect, CMagicURL* magicUrl)
 {
-    // The pop-up browser window comes with its own work; until then none is recorded.
+    auto* browser = new CPopupBrowser2Dlg(this, url, parent, modal, rect, magicUrl);
+    const HWND handle = WindowHandle(browser);
+    popupBrowser_ = handle;
+    if (!modal) {
+        // Modeless, the window belongs to the desktop and deletes itself when it closes.
+        browser->ConnectButtons();
+        browser->OnInitDialog();
+        browser->show();
+        return;
+    }
+    if (QWidget* owner = WidgetFromHandle(parent))
+        browser->setParent(owner, browser->windowFlags());
+    browser->DoModal();
+    delete browser;
+    ForgetPopupBrowser(handle);
 }
 
 void CVeltoraBase::BrowseToURL(const char* url)

@@ -24,7 +24,6 @@
 class IProgress;
 class ProgressDialog;
 class RegKey;
-class CMagicURL;
 namespace veltora {
 struct ProductInfo;
 }
@@ -117,6 +116,15 @@ private:
     std::string keyPath_;
     int lastErrorCode_ = 0;
     std::string lastErrorDesc_;
+};
+
+// The caller's translator of "veltora:" links in the pop-up browser's main view: translate
+// gets the link's text after the prefix and a buffer of size bytes; it answers non-zero when
+// it takes the link, leaving in the buffer the address to show next (or an empty text).
+class VELTORA_EXPORT CMagicURL {
+public:
+    virtual ~CMagicURL();
+    virtual int translate(const char* link, char* buffer, int size) = 0;
 };
 
 // The pop-up browser's help call-back: (window, command, data).
@@ -219,6 +227,12 @@ public:
     void SendIdleMsgToBrowser2();
     void SendFocusMsgToBrowser2();
     HWND GetPopupBrowser() const { return popupBrowser_; }
+    // The pop-up browser tells the object that it closed: its reference goes.
+    void ForgetPopupBrowser(HWND browser)
+    {
+        if (popupBrowser_ == browser)
+            popupBrowser_ = nullptr;
+    }
 
     // The page for a status, with the online services (non-zero on success).
     int StandardConnection(IProgress* progress, int status, int source, std::string& url, int* served,

@@ -4,6 +4,8 @@
 #include "AppTestSupport.h"
 
 #include "app/OnlineServices.h"
+#include "onlineservices/PopupBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "core/Options.h"
 #include "core/RegKey.h"
 #include "platform/files/Paths.h"
@@ -193,6 +195,28 @@ TEST_F(OnlineFixture, TheApplicationMakesOneClientOnDemand)
     EXPECT_EQ(client->GetErrorKind(), VT_CONNECTION_ERROR);
     request.kind = 3;
     EXPECT_EQ(client->RunServiceRequest(request), 0);
+}
+
+TEST_F(OnlineFixture, TheBrowsersLinksReachTheClientsPopUpBrowser)
+{
+    Start();
+    html::SetWebEngineEnabled(false); // the windows, not the pages
+    QWidget owner;
+    app->BrowseOnlineServicesBrowser("https://server/none");
+    EXPECT_EQ(app->GetVeltoraClient(false), nullptr) << "browsing makes no client";
+    app->ShowOnlineServicesBrowser(&owner, "https://server/first");
+    CLumvexVeltora* client = app->GetVeltoraClient(false);
+    ASSERT_NE(client, nullptr);
+    auto* browser = dynamic_cast<CPopupBrowser2Dlg*>(WidgetFromHandle(client->GetPopupBrowser()));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->IsModal());
+    EXPECT_EQ(browser->URL(), "https://server/first");
+    app->BrowseOnlineServicesBrowser("https://server/second");
+    EXPECT_EQ(browser->URL(), "https://server/second");
+    browser->close();
+    uitest::DeleteDeferred();
+    EXPECT_EQ(client->GetPopupBrowser(), nullptr);
+    html::SetWebEngineEnabled(true);
 }
 
 TEST(LumvexAppInfo, AnswersWhatTheProgramKnowsOfItself)

@@ -6,6 +6,7 @@
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
 #include "platform/base/LargeBlock.h"
+#include "platform/html/ResourceScheme.h"
 #include "platform/ui/Application.h"
 
 #include <cstdio>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
         return 1;
     }
     KeepHeapTop();
+    // The web engine learns its schemes before the application object exists.
+    html::RegisterResourceScheme();
     Application framework(argc, argv);
     Application::setApplicationName("Lumvex");
     std::vector<std::string> arguments;

@@ -39,6 +39,12 @@ public:
         return colourDialogOk;
     }
     PlugInManager* GetSlideShowPlugIns() override { return plugIns; }
+    void ShowOnlineServicesBrowser(QWidget* owner, const std::string& link) override
+    {
+        shown.push_back(link);
+        owners.push_back(owner);
+    }
+    void BrowseOnlineServicesBrowser(const std::string& link) override { browsed.push_back(link); }
 
     struct Request {
         int kind;
@@ -52,6 +58,9 @@ public:
     int colourDialogs = 0;
     bool colourDialogOk = true;
     PlugInManager* plugIns = nullptr;
+    std::vector<std::string> shown;    // new pop-up browsers
+    std::vector<QWidget*> owners;      // over these windows
+    std::vector<std::string> browsed;  // the open pop-up browser sent there
 };
 
 class BrowserFrameServices : public EverydayFixture {
@@ -208,28 +217,46 @@ TEST_F(BrowserFrameServices, TheOnlineServicesLinkOpensAsTheClientStateSays)
         const char* text;
         bool succeed;
         bool result;
-        bool opened;
+        bool shown;
+        bool browsed;
         bool heldAfter;
     };
     const Case cases[] = {
-        {"new client, no text: the pop-up shows the link", false, "", true, true, true, true},
-        {"new client with a text: nothing shown", false, "topic", true, true, false, true},
-        {"held client: the link opens", true, "topic", true, true, true, true},
-        {"a failed request lets the client go", true, "", false, false, false, false},
+        {"new client, no text: a pop-up browser shows the link", false, "", true, true, true, false, true},
+        {"new client with a text: nothing shown", false, "topic", true, true, false, false, true},
+        {"held client: its open browser goes to the link", true, "topic", true, true, false, true, true},
+        {"a failed request lets the client go", true, "", false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ForgetOnlineServicesClient();
         if (c.held)
             browser.OpenOnlineServicesLink(1, 0, "prime");
-        tools_->addresses.clear();
+        servicesHost.shown.clear();
+        servicesHost.owners.clear();
+        servicesHost.browsed.clear();
         servicesHost.succeed = c.succeed;
         EXPECT_EQ(browser.OpenOnlineServicesLink(5, 7, c.text), c.result);
-        EXPECT_EQ(!tools_->addresses.empty(), c.opened);
+        EXPECT_EQ(!servicesHost.shown.empty(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(servicesHost.owners, std::vector<QWidget*>{&browser});
+        }
+        EXPECT_EQ(!servicesHost.browsed.empty(), c.browsed);
+        EXPECT_TRUE(tools_->addresses.empty()) << "nothing goes to the desktop's browser";
         EXPECT_EQ(IsOnlineServicesClientHeld(), c.heldAfter);
         EXPECT_EQ(servicesHost.requests.back().kind, 5);
         EXPECT_EQ(servicesHost.requests.back().status, 7);
     }
+}
+
+TEST_F(BrowserFrameServices, AnOnlineHelpLinkShowsItsPageInThePopUpBrowser)
+{
+    CBrowser& browser = OpenFrame();
+    ASSERT_TRUE(browser.RouteCommand(2207));
+    ASSERT_EQ(servicesHost.requests.size(), 1u);
+    EXPECT_EQ(servicesHost.requests[0].kind, 2);
+    EXPECT_EQ(servicesHost.requests[0].status, 3);
+    EXPECT_EQ(servicesHost.shown, std::vector<std::string>{servicesHost.answerLink});
 }
 
 TEST_F(BrowserFrameServices, TheLinkMessageAsksWithTheLastStatusAndForgettingLetsGo)
@@ -240,7 +267,7 @@ TEST_F(BrowserFrameServices, TheLinkMessageAsksWithTheLastStatusAndForgettingLet
     ASSERT_EQ(servicesHost.requests.size(), 1u);
     EXPECT_EQ(servicesHost.requests[0].kind, 11);
     EXPECT_EQ(servicesHost.requests[0].status, 4);
-    EXPECT_EQ(tools_->addresses, std::vector<std::string>{servicesHost.answerLink});
+    EXPECT_EQ(servicesHost.browsed, std::vector<std::string>{servicesHost.answerLink});
     EXPECT_TRUE(IsOnlineServicesClientHeld());
 
     SendMessage(browser.Handle(), WM_ONLINE_CLIENT_GONE, 0, 0);

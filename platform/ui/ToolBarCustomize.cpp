@@ -20,11 +20,13 @@ QString LabelOf(const QAction* action)
     return text.section(QLatin1Char('\t'), 0, 0);
 }
 
-void Fill(QListWidget* list, const QList<QAction*>& actions)
+void Fill(QListWidget* list, const QList<QAction*>& actions, const ToolBarCustomizeRules& rules)
 {
     list->clear();
-    for (QAction* action : actions)
-        list->addItem(new QListWidgetItem(action->icon(), LabelOf(action)));
+    for (QAction* action : actions) {
+        const QString label = rules.label && !action->isSeparator() ? rules.label(action) : LabelOf(action);
+        list->addItem(new QListWidgetItem(action->icon(), label));
+    }
 }
 
 } // namespace
@@ -51,7 +53,7 @@ bool RemoveToolBarAction(QToolBar* bar, int index)
 }
 
 QDialog* MakeToolBarCustomizeDialog(QWidget* parent, QToolBar* bar, const QList<QAction*>& available,
-                                    std::function<void()> help)
+                                    std::function<void()> help, ToolBarCustomizeRules rules)
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("toolBarCustomize"));
@@ -67,6 +69,12 @@ QDialog* MakeToolBarCustomizeDialog(QWidget* parent, QToolBar* bar, const QList<
     middle->addStretch();
     middle->addWidget(add);
     middle->addWidget(remove);
+    if (rules.reset) {
+        auto* reset = new QPushButton(QString::fromUtf8("重設(&E)"), dialog);
+        reset->setObjectName(QStringLiteral("reset"));
+        middle->addWidget(reset);
+        QObject::connect(reset, &QPushButton::clicked, dialog, [rules] { rules.reset(); });
+    }
     middle->addStretch();
     lists->addWidget(offered);
     lists->addLayout(middle);
@@ -86,20 +94,27 @@ QDialog* MakeToolBarCustomizeDialog(QWidget* parent, QToolBar* bar, const QList<
         return left;
     };
     auto refresh = [=] {
-        Fill(offered, candidates());
-        Fill(shown, bar->actions());
+        Fill(offered, candidates(), rules);
+        Fill(shown, bar->actions(), rules);
     };
+    auto canChange = [rules] { return !rules.canChange || rules.canChange(); };
     refresh();
     QObject::connect(add, &QPushButton::clicked, dialog, [=] {
         const QList<QAction*> left = candidates();
         const int row = offered->currentRow();
-        if (row >= 0 && row < left.size() && AddToolBarAction(bar, left[row], shown->currentRow()))
+        if (canChange() && row >= 0 && row < left.size() && AddToolBarAction(bar, left[row], shown->currentRow()))
             refresh();
     });
     QObject::connect(remove, &QPushButton::clicked, dialog, [=] {
-        if (RemoveToolBarAction(bar, shown->currentRow()))
+        const int row = shown->currentRow();
+        const QList<QAction*> current = bar->actions();
+        if (row < 0 || row >= current.size() || !canChange() || (rules.canRemove && !rules.canRemove(current[row])))
+            return;
+        if (RemoveToolBarAction(bar, row))
             refresh();
     });
+    if (rules.reset)
+        QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("reset")), &QPushButton::clicked, dialog, refresh);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     if (help)
         QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog, help);
