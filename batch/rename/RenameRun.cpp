@@ -313,11 +313,23 @@ bool RenameJob::RenameItem(HWND, int position, const std::string& newName, bool 
     return Context->RunFileOperation(&request, false, nullptr);
 }
 
+// A path that another item took over is not gone: reporting it deleted would take the
+// newcomer's catalogue record with it.
+static void KeepTakenOverPaths(std::list<std::string>* deleted, const std::list<std::string>* created)
+{
+    if (!deleted || !created)
+        return;
+    deleted->remove_if([created](const std::string& path) {
+        return std::find(created->begin(), created->end(), path) != created->end();
+    });
+}
+
 int RenameJob::Execute(HWND owner, ProgressFunction progress, void* data)
 {
     RenameRun run(*this, owner, progress, data);
     const int code = run.Go();
     if (code != kRenamed)
         run.RollBack();
+    KeepTakenOverPaths(DeletedFiles, CreatedFiles);
     return code;
 }

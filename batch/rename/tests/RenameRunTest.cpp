@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -71,15 +72,21 @@ protected:
         if (item)
             items_.Add(context_.GetEntry(dir_.file(name)));
     }
-    // name -> sha256 of every file in the folder, as the tools see them.
-    std::map<std::string, std::string> Listing() const
+    // name -> sha256 of every file in the folder, as the tools see them (one run of each).
+    static std::map<std::string, std::string> Listing(const testsupport::TempDir& folder)
     {
-        std::map<std::string, std::string> out;
-        std::istringstream names(testsupport::RunToolAnswer({"ls", "-A", dir_.path()}).output);
+        std::vector<std::string> sums = {"sha256sum"};
+        std::istringstream names(testsupport::RunToolAnswer({"ls", "-A", folder.path()}).output);
         for (std::string name; std::getline(names, name);)
-            out[name] = testsupport::RunToolAnswer({"sha256sum", dir_.file(name)}).output.substr(0, 64);
+            sums.push_back(folder.file(name));
+        std::map<std::string, std::string> out;
+        std::istringstream lines(testsupport::RunToolAnswer(sums).output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 66)
+                out[std::string(files::FileName(line.substr(66)))] = line.substr(0, 64);
         return out;
     }
+    std::map<std::string, std::string> Listing() const { return Listing(dir_); }
     std::string Hash(const std::string& name) const
     {
         return testsupport::RunToolAnswer({"sha256sum", dir_.file(name)}).output.substr(0, 64);
@@ -118,11 +125,24 @@ TEST_F(RenameRunTest, TwoFilesExchangeTheirNames)
     EXPECT_EQ(Listing(), (std::map<std::string, std::string>{{"1.jpg", two}, {"2.jpg", one}}));
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(items_[0]->GetPath(), dir_.file("1.jpg")) << "the entry follows its file";
-    // Each old path leaves the list and each new one joins it, with its folder.
-    EXPECT_EQ(std::set<std::string>(deleted_.begin(), deleted_.end()),
-              (std::set<std::string>{dir_.file("1.jpg"), dir_.file("2.jpg")}));
+    // Both paths hold a file again: neither is reported gone (that would drop the newcomer's
+    // catalogue record), both are reported new, with their folder.
+    EXPECT_TRUE(deleted_.empty());
     EXPECT_EQ(std::set<std::string>(created_.begin(), created_.end()),
               (std::set<std::string>{dir_.file("1.jpg"), dir_.file("2.jpg")}));
+    EXPECT_TRUE(modified_.empty());
+}
+
+TEST_F(RenameRunTest, ARenameReportsTheOldPathGoneAndTheNewOneMade)
+{
+    Make("a.jpg");
+    Make("b.jpg");
+    auto job = MakeJob("c#");
+    EXPECT_EQ(job->Execute(nullptr, GoOn, nullptr), RenameJob::kRenamed);
+    EXPECT_EQ(std::set<std::string>(deleted_.begin(), deleted_.end()),
+              (std::set<std::string>{dir_.file("a.jpg"), dir_.file("b.jpg")}));
+    EXPECT_EQ(std::set<std::string>(created_.begin(), created_.end()),
+              (std::set<std::string>{dir_.file("c1.jpg"), dir_.file("c2.jpg")}));
     EXPECT_TRUE(modified_.empty());
 }
 
@@ -159,24 +179,25 @@ TEST_F(RenameRunTest, CollidingNamesGetNumberedSuffixes)
         testsupport::TempDir folder("rename-group");
         items_ = CDirRefTable();
         questions.clear();
-        std::vector<std::string> hashes;
         for (int i = 0; i < c.files; ++i) {
             const std::string path = folder.file("p" + std::to_string(i) + ".jpg");
             std::ofstream(path) << "picture " << i;
             items_.Add(context_.GetEntry(path));
-            hashes.push_back(testsupport::RunToolAnswer({"sha256sum", path}).output.substr(0, 64));
         }
         for (const std::string& name : c.outside)
             std::ofstream(folder.file(name)) << "outside";
+        const std::map<std::string, std::string> before = Listing(folder);
         auto job = MakeJob("a");
         SCOPED_TRACE(testing::Message() << c.files << " files, " << c.outside.size() << " outside");
         ASSERT_EQ(job->Execute(nullptr, GoOn, nullptr), RenameJob::kRenamed);
+        std::map<std::string, std::string> expected;
+        for (const std::string& name : c.outside)
+            expected[name] = before.at(name);
         for (int i = 0; i < c.files; ++i) {
             EXPECT_EQ(items_[i]->GetPath(), folder.file(c.expected[static_cast<std::size_t>(i)]));
-            EXPECT_EQ(testsupport::RunToolAnswer({"sha256sum", folder.file(c.expected[static_cast<std::size_t>(i)])})
-                          .output.substr(0, 64),
-                      hashes[static_cast<std::size_t>(i)]);
+            expected[c.expected[static_cast<std::size_t>(i)]] = before.at("p" + std::to_string(i) + ".jpg");
         }
+        EXPECT_EQ(Listing(folder), expected);
         EXPECT_EQ(static_cast<int>(questions.size()), c.questions) << "one collision box per run";
         modified_.clear(), created_.clear(), deleted_.clear();
     }
