@@ -3,6 +3,7 @@
 #include "browser/BrowserTools.h"
 
 #include "batch/ResizeJob.h"
+#include "batch/rename/RenameJob.h"
 #include "browser/BatchOutputCatalogue.h"
 
 #include "browser/BrowserExternal.h"
@@ -40,6 +41,7 @@
 namespace {
 
 constexpr UINT kResizeCommand = 2045;
+constexpr UINT kRenameCommand = 2220;
 
 PlugInManager* PlugIns()
 {
@@ -156,16 +158,21 @@ public:
     void RunBatchTool(UINT command, IBrowser* browser, const CDirRefTable& entries, std::vector<std::string>& modified,
                       std::vector<std::string>& created, std::vector<std::string>& deleted) override
     {
-        if (command != kResizeCommand)
-            return;
         std::list<std::string> changed, made, removed;
         IBrowserHost* host = BrowserHost();
-        ResizeJob job(browser, &changed, &made, &removed, host ? host->GetHelpFilePath() : std::string());
-        BrowserBatchCatalogue catalogue(browser);
-        job.SetCatalogue(&catalogue);
-        PlugInManager* manager = GetFolderModelPlugIns().GetManager();
-        job.SetPlugIns(manager ? manager : PlugIns());
-        job.Run(kOptionsKeyPath, shell::GetSpecialFolder(shell::SpecialFolder::Pictures), entries);
+        const std::string helpFile = host ? host->GetHelpFilePath() : std::string();
+        const std::string pictures = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+        if (command == kResizeCommand) {
+            ResizeJob job(browser, &changed, &made, &removed, helpFile);
+            BrowserBatchCatalogue catalogue(browser);
+            job.SetCatalogue(&catalogue);
+            PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+            job.SetPlugIns(manager ? manager : PlugIns());
+            job.Run(kOptionsKeyPath, pictures, entries);
+        } else if (command == kRenameCommand) {
+            RenameJob job(browser, &changed, &made, &removed, helpFile);
+            job.Run(kOptionsKeyPath, pictures, entries);
+        }
         modified.insert(modified.end(), changed.begin(), changed.end());
         created.insert(created.end(), made.begin(), made.end());
         deleted.insert(deleted.end(), removed.begin(), removed.end());
