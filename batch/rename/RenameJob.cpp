@@ -40,8 +40,7 @@ const StringSetting kStrings[] = {
 
 RenameJob::RenameJob(IBrowser* browser, std::list<std::string>* modified, std::list<std::string>* created,
                      std::list<std::string>* deleted, const std::string& helpFile)
-    : BatchJob(browser, modified, created, deleted, helpFile),
-      WatermarkBitmap(LoadBatchBitmap(IDB_BATCH_WATERMARK)),
+    : BatchJob(browser, modified, created, deleted, helpFile), WatermarkBitmap(LoadBatchBitmap(IDB_BATCH_WATERMARK)),
       HeaderBitmap(LoadBatchBitmap(IDB_BATCH_HEADER))
 {
 }

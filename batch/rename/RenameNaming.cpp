@@ -8,8 +8,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string FillTemplate(const std::string& tpl, const std::string& current, std
         } else if (tpl[special] == '*') {
             out += current;
             out.resize(out.size() - DottedExtension(current).size());
-        } else if (at < tpl.size()) {  // an escape; a '\' that ends the template has nothing to take
+        } else if (at < tpl.size()) { // an escape; a '\' that ends the template has nothing to take
             const std::size_t length = CharacterLength(tpl, at);
             out.append(tpl, at, length);
             at += length;
@@ -217,11 +218,20 @@ void RenameJob::ApplyFileNameCase(std::string& name, int caseMode)
     QString stem = dot < 0 ? whole : whole.left(dot);
     QString extension = dot < 0 ? QString() : whole.mid(dot + 1);
     switch (caseMode) {
-    case kExtensionUpper: extension = extension.toUpper(); break;
-    case kExtensionLower: extension = extension.toLower(); break;
-    case kNameUpper: stem = stem.toUpper(); break;
-    case kNameLower: stem = stem.toLower(); break;
-    default: break;
+    case kExtensionUpper:
+        extension = extension.toUpper();
+        break;
+    case kExtensionLower:
+        extension = extension.toLower();
+        break;
+    case kNameUpper:
+        stem = stem.toUpper();
+        break;
+    case kNameLower:
+        stem = stem.toLower();
+        break;
+    default:
+        break;
     }
     name = S(extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension);
 }
@@ -236,8 +246,8 @@ bool RenameJob::ExtensionChanged(const std::string& oldName, const std::string& 
     return Q(oldName.substr(a + 1)).compare(Q(newName.substr(b + 1)), Qt::CaseInsensitive) != 0;
 }
 
-std::string RenameJob::MakeNewName(const std::string& currentName, const std::string& nameTemplate,
-                                   std::int64_t number, int caseMode, bool digits, bool searchAndReplace,
+std::string RenameJob::MakeNewName(const std::string& currentName, const std::string& nameTemplate, std::int64_t number,
+                                   int caseMode, bool digits, bool searchAndReplace,
                                    const DirEntryRefCountPtr& entry) const
 {
     std::string name = FillTemplate(nameTemplate, currentName, number, digits);

@@ -33,9 +33,9 @@ constexpr int kHelpTopic = 3000;
 constexpr UINT WM_FOCUS_TEMPLATE = WM_USER + 1;
 
 const ControlHelpTopic kMainHelp[] = {
-    {4429, 3001}, {4426, 3002}, {4428, 3101}, {4430, 3102}, {4431, 3102}, {4424, 3103}, {4432, 3104},
-    {4427, 3105}, {4258, 3106}, {4253, 3201}, {4256, 3202}, {4257, 3203}, {4324, 3204}, {4201, 3301},
-    {4078, 3302}, {4350, 3303}, {4351, 3304},
+    {4429, 3001}, {4426, 3002}, {4428, 3101}, {4430, 3102}, {4431, 3102}, {4424, 3103},
+    {4432, 3104}, {4427, 3105}, {4258, 3106}, {4253, 3201}, {4256, 3202}, {4257, 3203},
+    {4324, 3204}, {4201, 3301}, {4078, 3302}, {4350, 3303}, {4351, 3304},
 };
 
 void OpenTopic(const std::string& helpFile, int topic)
@@ -127,8 +127,7 @@ private:
 
 // ---- The template tab ----
 
-CRenameTemplateTabDialog::CRenameTemplateTabDialog(RenameJob& job, CRenameMainDialog& main)
-    : job_(job), main_(main)
+CRenameTemplateTabDialog::CRenameTemplateTabDialog(RenameJob& job, CRenameMainDialog& main) : job_(job), main_(main)
 {
     MakeChild(this, &main, IDD_RENAME_TEMPLATE_TAB);
     auto* spin = new CSpinButtonCtrl;
@@ -348,7 +347,7 @@ LRESULT CRenameTemplateTabDialog::WindowProc(Message& message)
         const auto* notice = reinterpret_cast<const NMUPDOWN*>(message.lParam);
         if (notice && notice->hdr.code == UDN_DELTAPOS && notice->hdr.idFrom == 4425) {
             OnStartIndexSpin(notice->iDelta);
-            return 1;  // the number is the tab's, not the spin's
+            return 1; // the number is the tab's, not the spin's
         }
         return 0;
     }
@@ -445,9 +444,8 @@ CRenameMainDialog::CRenameMainDialog(RenameJob& job)
     preview_->setSelectionMode(QAbstractItemView::SingleSelection);
     preview_->setUniformRowHeights(true);
     preview_->setModel(model_.get());
-    QObject::connect(preview_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        OnPreviewDblClk(index.row());
-    });
+    QObject::connect(preview_, &QTreeView::doubleClicked, this,
+                     [this](const QModelIndex& index) { OnPreviewDblClk(index.row()); });
     template_ = new CRenameTemplateTabDialog(job, *this);
     search_ = new CRenameSearchTabDialog(job, *this);
     advanced_ = new CRenameAdvancedTabDialog(job);
@@ -459,7 +457,8 @@ CRenameMainDialog::CRenameMainDialog(RenameJob& job)
     QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { ShowTab(index); });
     ShowTab(0);
     ShowValues();
-    ControlHelp(this, kMainHelp, 0, [&job](int topic) { return shell::OpenHelpPage(HelpFolderOf(job.HelpFile), topic); });
+    ControlHelp(this, kMainHelp, 0,
+                [&job](int topic) { return shell::OpenHelpPage(HelpFolderOf(job.HelpFile), topic); });
 }
 
 CRenameMainDialog::~CRenameMainDialog()
@@ -472,8 +471,8 @@ CRenameMainDialog::~CRenameMainDialog()
 void CRenameMainDialog::PlaceTabs()
 {
     const QRect bar = tabs_->geometry();
-    for (QWidget* tab : {static_cast<QWidget*>(template_), static_cast<QWidget*>(search_),
-                         static_cast<QWidget*>(advanced_)})
+    for (QWidget* tab :
+         {static_cast<QWidget*>(template_), static_cast<QWidget*>(search_), static_cast<QWidget*>(advanced_)})
         tab->move(bar.left() + 3, bar.bottom() + 4);
 }
 
@@ -655,8 +654,9 @@ void CRenameProgressDialog::AfterWork()
         return;
     case RenameJob::kCancelled:
     case RenameJob::kRenameFailed:
-        rename_.Failures.insert(rename_.Failures.begin(),
-                                BatchString(result_ == RenameJob::kCancelled ? IDS_OPERATION_CANCELLED : IDS_INTERNAL_ERROR));
+        rename_.Failures.insert(
+            rename_.Failures.begin(),
+            BatchString(result_ == RenameJob::kCancelled ? IDS_OPERATION_CANCELLED : IDS_INTERNAL_ERROR));
         sheet->PressButton(PSBTN_NEXT);
         hide();
         return;
@@ -703,9 +703,7 @@ void CRenameSheet::OnCancel()
 RenameWizard::RenameWizard(RenameJob& job)
     : sheet(std::make_unique<CRenameSheet>(BatchString(IDS_RENAME_SHEET_CAPTION).c_str(), nullptr, 0,
                                            job.WatermarkBitmap, job.HeaderBitmap)),
-      main(new CRenameMainDialog(job)),
-      progress(new CRenameProgressDialog(job)),
-      finish(new CRenameFinishDialog(job))
+      main(new CRenameMainDialog(job)), progress(new CRenameProgressDialog(job)), finish(new CRenameFinishDialog(job))
 {
     sheet->AddPage(main);
     sheet->AddPage(progress);

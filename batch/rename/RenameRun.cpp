@@ -103,10 +103,10 @@ private:
     void* data_;
     int extensionAnswered_;
     int collisionsAccepted_;
-    std::vector<std::string> old_;     // each item's name before the run
-    std::vector<std::string> new_;     // the names the collision pass gave
-    std::vector<std::string> onDisk_;  // what each item is called now
-    std::vector<bool> parked_;         // the item carries a placeholder's name
+    std::vector<std::string> old_;    // each item's name before the run
+    std::vector<std::string> new_;    // the names the collision pass gave
+    std::vector<std::string> onDisk_; // what each item is called now
+    std::vector<bool> parked_;        // the item carries a placeholder's name
 };
 
 int RenameRun::Go()
@@ -195,7 +195,7 @@ bool RenameRun::Park(int i)
     const std::string name(files::FileName(placeholder));
     if (!job_.RenameItem(owner_, i, name, true)) {
         std::error_code ignored;
-        std::filesystem::remove(placeholder, ignored);  // an empty placeholder only
+        std::filesystem::remove(placeholder, ignored); // an empty placeholder only
         return false;
     }
     onDisk_[static_cast<std::size_t>(i)] = name;
@@ -278,7 +278,8 @@ void RenameRun::RollBack()
 {
     const int count = job_.GetItemCount();
     for (int i = 0; i < count; ++i)
-        if (!parked_[static_cast<std::size_t>(i)] && onDisk_[static_cast<std::size_t>(i)] != old_[static_cast<std::size_t>(i)])
+        if (!parked_[static_cast<std::size_t>(i)] &&
+            onDisk_[static_cast<std::size_t>(i)] != old_[static_cast<std::size_t>(i)])
             Park(i);
     for (int i = 0; i < count; ++i)
         if (onDisk_[static_cast<std::size_t>(i)] != old_[static_cast<std::size_t>(i)] &&

@@ -40,8 +40,9 @@ TEST(RenameMetadata, DateTakenGivesNamesWithDashes)
     std::vector<std::string> paths, exiftool = {"exiftool"};
     for (int i = 0; i < 3; ++i) {
         paths.push_back(files.file("DSC0" + std::to_string(i) + ".jpg"));
-        ASSERT_EQ(testsupport::RunToolAnswer(i == 0 ? std::vector<std::string>{"convert", "-size", "8x8", "xc:#336699", paths[0]}
-                                                    : std::vector<std::string>{"cp", paths[0], paths.back()})
+        ASSERT_EQ(testsupport::RunToolAnswer(
+                      i == 0 ? std::vector<std::string>{"convert", "-size", "8x8", "xc:#336699", paths[0]}
+                             : std::vector<std::string>{"cp", paths[0], paths.back()})
                       .status,
                   0);
         if (i > 0)
@@ -71,9 +72,8 @@ TEST(RenameMetadata, DateTakenGivesNamesWithDashes)
         std::string expected = shown;
         std::replace(expected.begin(), expected.end(), '/', '-');
         std::replace(expected.begin(), expected.end(), ':', '-');
-        const std::string made =
-            job.MakeNewName("DSC0" + std::to_string(i) + ".jpg", reference + "_###", i + 1, 0, true, false,
-                            entries[static_cast<std::size_t>(i)]);
+        const std::string made = job.MakeNewName("DSC0" + std::to_string(i) + ".jpg", reference + "_###", i + 1, 0,
+                                                 true, false, entries[static_cast<std::size_t>(i)]);
         EXPECT_EQ(made, expected + "_00" + std::to_string(i + 1) + ".jpg");
         EXPECT_EQ(made.find_first_of("/:"), std::string::npos) << made;
         names.push_back(made);

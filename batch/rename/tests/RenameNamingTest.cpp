@@ -17,9 +17,15 @@ TEST(RenameNaming, TemplateAndStartNumberFromAName)
         const char* tpl;
         long start;
     } cases[] = {
-        {"IMG_0012.JPG", "IMG_####", 12}, {"photo.jpg", "photo###", 0},  {"photo12", "photo##", 12},
-        {"file.001", "file###", 0},       {".hidden1", "###", 1},        {"DSC_0100.jpg", "DSC_####", 100},
-        {"2005", "####", 2005},           {"a1b22.c3", "a1b##", 22},      {"", "###", 0},
+        {"IMG_0012.JPG", "IMG_####", 12},
+        {"photo.jpg", "photo###", 0},
+        {"photo12", "photo##", 12},
+        {"file.001", "file###", 0},
+        {".hidden1", "###", 1},
+        {"DSC_0100.jpg", "DSC_####", 100},
+        {"2005", "####", 2005},
+        {"a1b22.c3", "a1b##", 22},
+        {"", "###", 0},
         {"99999999999999999999.jpg", "####################", 2147483647},
     };
     for (const auto& c : cases) {
@@ -36,10 +42,19 @@ TEST(RenameNaming, LettersCountInBaseTwentySixFromA)
         int width;
         const char* letters;
     } cases[] = {
-        {0, 1, "A"},   {25, 1, "Z"},    {26, 1, "BA"},       {27, 1, "BB"},       {675, 1, "ZZ"},
-        {676, 1, "BAA"}, {0, 2, "AA"},  {27, 2, "BB"},       {700, 2, "BAY"},     {1, 9, "AAAAAAAAB"},
+        {0, 1, "A"},
+        {25, 1, "Z"},
+        {26, 1, "BA"},
+        {27, 1, "BB"},
+        {675, 1, "ZZ"},
+        {676, 1, "BAA"},
+        {0, 2, "AA"},
+        {27, 2, "BB"},
+        {700, 2, "BAY"},
+        {1, 9, "AAAAAAAAB"},
         // Wider than six letters and past 26^7: 64-bit place values, 'A' for the unused places.
-        {8031810176LL, 1, "BAAAAAAA"}, {2, 40, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAC"},
+        {8031810176LL, 1, "BAAAAAAA"},
+        {2, 40, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAC"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NumberToLetters(c.width, c.value), c.letters) << c.value;
@@ -47,7 +62,8 @@ TEST(RenameNaming, LettersCountInBaseTwentySixFromA)
     }
     EXPECT_EQ(LettersToNumber(""), 0);
     EXPECT_EQ(LettersToNumber("AAB"), 1);
-    for (auto [value, count] : {std::pair<std::int64_t, int>{0, 0}, {-3, 0}, {1, 1}, {25, 1}, {26, 2}, {675, 2}, {676, 3}})
+    for (auto [value, count] :
+         {std::pair<std::int64_t, int>{0, 0}, {-3, 0}, {1, 1}, {25, 1}, {26, 2}, {675, 2}, {676, 3}})
         EXPECT_EQ(LetterCount(value), count) << value;
 }
 
@@ -58,7 +74,7 @@ struct NameCase {
     std::int64_t number;
     int caseMode;
     bool digits;
-    const char* search;  // null: no search and replace
+    const char* search; // null: no search and replace
     const char* replace;
     bool caseSensitive;
     const char* expected;
@@ -107,7 +123,8 @@ TEST(RenameNaming, NewNamesFromTemplates)
         job.SearchFor = c.search ? c.search : "";
         job.ReplaceWith = c.replace ? c.replace : "";
         job.CaseSensitive = c.caseSensitive ? 1 : 0;
-        EXPECT_EQ(job.MakeNewName(c.current, c.tpl, c.number, c.caseMode, c.digits, c.search != nullptr, {}), c.expected)
+        EXPECT_EQ(job.MakeNewName(c.current, c.tpl, c.number, c.caseMode, c.digits, c.search != nullptr, {}),
+                  c.expected)
             << c.what;
     }
 }
@@ -126,8 +143,8 @@ TEST(RenameNaming, ExtensionChangesIgnoreCase)
         const char* after;
         bool changed;
     } cases[] = {
-        {"a.JPG", "b.jpg", false}, {"a.jpg", "b", true},      {"a", "b", false},      {"a.", "b.", false},
-        {"a.jpg", "b.png", true},  {"x.ÄB", "y.äb", false},   {"a.b.jpg", "c.jpg", false}, {"a.", "b.jpg", true},
+        {"a.JPG", "b.jpg", false}, {"a.jpg", "b", true},    {"a", "b", false},           {"a.", "b.", false},
+        {"a.jpg", "b.png", true},  {"x.ÄB", "y.äb", false}, {"a.b.jpg", "c.jpg", false}, {"a.", "b.jpg", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RenameJob::ExtensionChanged(c.before, c.after), c.changed) << c.before << " " << c.after;

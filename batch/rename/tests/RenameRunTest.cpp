@@ -7,8 +7,8 @@
 #include "batch/rename/RenameJob.h"
 #include "batch/tests/BatchTestSupport.h"
 
-#include "model/testing/TestContext.h"
 #include "model/VirtualFolder.h"
+#include "model/testing/TestContext.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
@@ -91,8 +91,7 @@ protected:
     {
         return testsupport::RunToolAnswer({"sha256sum", dir_.file(name)}).output.substr(0, 64);
     }
-    template <class Job = RenameJob>
-    std::unique_ptr<Job> MakeJob(const std::string& tpl, int start = 1)
+    template <class Job = RenameJob> std::unique_ptr<Job> MakeJob(const std::string& tpl, int start = 1)
     {
         auto job = std::make_unique<Job>(nullptr, &modified_, &created_, &deleted_, "");
         job->Context = &context_;
@@ -169,8 +168,11 @@ TEST_F(RenameRunTest, CollidingNamesGetNumberedSuffixes)
 {
     const GroupCase cases[] = {
         {5, {}, {"a_1.jpg", "a_2.jpg", "a_3.jpg", "a_4.jpg", "a_5.jpg"}, 1},
-        {12, {}, {"a_01.jpg", "a_02.jpg", "a_03.jpg", "a_04.jpg", "a_05.jpg", "a_06.jpg", "a_07.jpg", "a_08.jpg",
-                  "a_09.jpg", "a_10.jpg", "a_11.jpg", "a_12.jpg"}, 1},
+        {12,
+         {},
+         {"a_01.jpg", "a_02.jpg", "a_03.jpg", "a_04.jpg", "a_05.jpg", "a_06.jpg", "a_07.jpg", "a_08.jpg", "a_09.jpg",
+          "a_10.jpg", "a_11.jpg", "a_12.jpg"},
+         1},
         {1, {"a.jpg"}, {"a_1.jpg"}, 1},
         {1, {"a.jpg", "a_1.jpg"}, {"a_2.jpg"}, 1},
         {2, {"a_1.jpg"}, {"a_1_1.jpg", "a_2.jpg"}, 1},
@@ -211,15 +213,28 @@ TEST_F(RenameRunTest, RefusalsTouchNoFile)
         std::function<void(RenameJob&)> set;
         std::vector<bool> answers;
         int code;
-        int boxes;  // message boxes
+        int boxes; // message boxes
     } cases[] = {
-        {"a replacement brings in ':'", [](RenameJob& j) { j.UseSearchAndReplace = 1, j.SearchFor = "n", j.ReplaceWith = ":"; },
-         {}, RenameJob::kForbiddenCharacter, 1},
-        {"the extension warning declined", [](RenameJob& j) { j.Template = "n#.png"; }, {false},
-         RenameJob::kExtensionDeclined, 0},
-        {"the collision box declined", [](RenameJob& j) { j.Template = "same"; }, {false}, RenameJob::kCollisionsDeclined, 0},
-        {"a name over NAME_MAX bytes", [](RenameJob& j) { j.Template = std::string(252, 'x') + "#"; }, {},
-         RenameJob::kPathTooLong, 1},
+        {"a replacement brings in ':'",
+         [](RenameJob& j) { j.UseSearchAndReplace = 1, j.SearchFor = "n", j.ReplaceWith = ":"; },
+         {},
+         RenameJob::kForbiddenCharacter,
+         1},
+        {"the extension warning declined",
+         [](RenameJob& j) { j.Template = "n#.png"; },
+         {false},
+         RenameJob::kExtensionDeclined,
+         0},
+        {"the collision box declined",
+         [](RenameJob& j) { j.Template = "same"; },
+         {false},
+         RenameJob::kCollisionsDeclined,
+         0},
+        {"a name over NAME_MAX bytes",
+         [](RenameJob& j) { j.Template = std::string(252, 'x') + "#"; },
+         {},
+         RenameJob::kPathTooLong,
+         1},
     };
     Make("n1.jpg");
     Make("n2.jpg");
@@ -278,8 +293,8 @@ TEST_F(RenameRunTest, TickingTheCollisionBoxSetsTheSetting)
 
 struct BackCase {
     const char* what;
-    int failAt;       // the failing rename call, 0 for none
-    int cancelAt;     // the step that answers cancel, 0 for none
+    int failAt;   // the failing rename call, 0 for none
+    int cancelAt; // the step that answers cancel, 0 for none
     int code;
 };
 
@@ -298,19 +313,20 @@ TEST_F(RenameRunTest, CancelOrAFailureInEitherPassPutsEveryNameBack)
     const auto before = Listing();
     for (const BackCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto job = MakeJob<FailingRenameJob>("#", 1);  // 2->1, 1->2, 3->3, 4->4
+        auto job = MakeJob<FailingRenameJob>("#", 1); // 2->1, 1->2, 3->3, 4->4
         job->failAt = c.failAt;
         int steps = 0;
         struct Counter {
             int* steps;
             int cancelAt;
         } counter{&steps, c.cancelAt};
-        EXPECT_EQ(job->Execute(nullptr,
-                               [](void* data) {
-                                   auto* k = static_cast<Counter*>(data);
-                                   return ++*k->steps != k->cancelAt;
-                               },
-                               &counter),
+        EXPECT_EQ(job->Execute(
+                      nullptr,
+                      [](void* data) {
+                          auto* k = static_cast<Counter*>(data);
+                          return ++*k->steps != k->cancelAt;
+                      },
+                      &counter),
                   c.code);
         EXPECT_EQ(Listing(), before);
         EXPECT_TRUE(ListsEmpty());
@@ -340,7 +356,8 @@ TEST_F(RenameRunTest, ANameTakenJustBeforeTheRenameIsKept)
     const std::string picture = Hash("p.jpg");
     EXPECT_EQ(job->Execute(nullptr, GoOn, nullptr), RenameJob::kRenamed);
     EXPECT_EQ(Listing().at("a_1.jpg"), picture);
-    EXPECT_EQ(Listing().at("a.jpg"), testsupport::RunToolAnswer({"sha256sum", dir_.file("a.jpg")}).output.substr(0, 64));
+    EXPECT_EQ(Listing().at("a.jpg"),
+              testsupport::RunToolAnswer({"sha256sum", dir_.file("a.jpg")}).output.substr(0, 64));
     std::ifstream arrived(dir_.file("a.jpg"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arrived), {}), "arrived");
     EXPECT_EQ(questions.size(), 1u);

@@ -9,8 +9,8 @@
 #include "batch/tests/BatchTestSupport.h"
 
 #include "core/RegKey.h"
-#include "model/testing/TestContext.h"
 #include "model/VirtualFolder.h"
+#include "model/testing/TestContext.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
@@ -53,8 +53,7 @@ protected:
         std::ofstream(dir_.file(name)) << "content of " << name;
         items_.Add(context_.GetEntry(dir_.file(name)));
     }
-    template <class Job = RenameJob>
-    std::unique_ptr<Job> MakeJob()
+    template <class Job = RenameJob> std::unique_ptr<Job> MakeJob()
     {
         auto job = std::make_unique<Job>(nullptr, &modified_, &created_, &deleted_, "");
         job->Context = &context_;
@@ -160,7 +159,7 @@ TEST_F(RenameWizardTest, ThePreviewFollowsTheSettings)
     main->OnControlNotify(4429, CBN_SELCHANGE);
     EXPECT_EQ(shown(), (std::vector<std::string>{"A000.JPG", "A001.JPG"}));
 
-    qobject_cast<QAbstractButton*>(GetDlgItem(main->TemplateTab(), 4428))->click();  // no template
+    qobject_cast<QAbstractButton*>(GetDlgItem(main->TemplateTab(), 4428))->click(); // no template
     EXPECT_EQ(shown(), (std::vector<std::string>{"A.JPG", "DSC_0100.JPG"}));
     qobject_cast<QAbstractButton*>(GetDlgItem(main->TemplateTab(), 4428))->click();
 
