@@ -19,7 +19,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -201,6 +203,25 @@ TEST_F(RenameWizardTest, TheStartNumberInLetters)
     EXPECT_EQ(edit->text().toStdString(), "A");
     tab->OnStartIndexSpin(1);
     EXPECT_EQ(edit->text().toStdString(), "B");
+}
+
+// The chosen references replace the selection the template box had when the user left it.
+TEST_F(RenameWizardTest, MetadataReferencesReplaceTheRememberedSelection)
+{
+    Make("a.jpg");
+    auto job = MakeJob();
+    LoadInto(*job);
+    RenameWizard wizard(*job);
+    CRenameTemplateTabDialog* tab = wizard.main->TemplateTab();
+    QLineEdit* edit = tab->TemplateBox()->lineEdit();
+    edit->setText("Trip_#");
+    edit->setSelection(0, 4); // "Trip"
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &release);
+    edit->setSelection(6, 0); // a later move without a key is not the user's selection
+    tab->InsertReferences("<EXIF:Date>");
+    EXPECT_EQ(edit->text().toStdString(), "<EXIF:Date>_#");
+    EXPECT_EQ(job->Template, "<EXIF:Date>_#");
 }
 
 // Next keeps at most 20 templates within 1024 bytes, newest first, without the one it repeats
