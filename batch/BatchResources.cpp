@@ -83,6 +83,38 @@ const StringResource kStrings[] = {
     {IDS_OUTPUT_WRITE_FAILED, "寫入輸出圖像失敗。磁碟空間有問題?"},
     {IDS_ROTATE_FAILED, "旋轉檔案出錯。"},
     {IDS_CHOOSE_OPERATION, "您必須選擇一個作業來執行。"},
+    {IDS_OPERATION_CANCELLED, "取消作業。"},
+    {IDS_INTERNAL_ERROR, "發生內部錯誤。"},
+    {IDS_RENAME_SHEET_CAPTION, "批次檔案更名"},
+    {IDS_RENAME_TAB_TEMPLATE, "模版"},
+    {IDS_RENAME_TAB_SEARCH, "搜尋和替換"},
+    {IDS_RENAME_TAB_ADVANCED, "進階選項"},
+    {IDS_RENAME_TITLE, "設定更名選項"},
+    {IDS_RENAME_SUBTITLE, "使用 * 號將原始檔名插入到模版中\n使用 # 號以數位或字母按序列指定檔案位置。"},
+    {IDS_RENAME_NEW_NAME, "新名稱"},
+    {IDS_RENAME_FORBIDDEN, "檔名不能包括以下任何字元:\n\t\\ / : * ? \" < > |\n\n注意: 若某個元資料欄位包含這些字元，則不能用來更名檔案。"},
+    {IDS_RENAME_PROGRESS_TITLE, "更名檔案中"},
+    {IDS_RENAME_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_RENAME_PROGRESS_COUNT, "正在更改 %d 檔名"},
+    {IDS_RENAME_FINISH_TITLE, "完成精靈"},
+    {IDS_RENAME_FINISH_SUBTITLE, "有些檔案不能被更名。以下清單包含所遇到的錯誤之說明。"},
+    {IDS_RENAME_START, "開始更名"},
+    {IDS_RENAME_EMPTY_TEMPLATE, "模版欄位是空的。請輸入一個模版。"},
+    {IDS_RENAME_CURRENT_NAME, "目前名稱"},
+    {IDS_ALL_ON_CDROM, "被選的檔案存在於 CDROM 驅動器，不能被改變。"},
+    {IDS_SOME_ON_CDROM, "一些被選的檔案存在於 CDROM 驅動器，不能被改變。"},
+    {IDS_RENAME_COLLISION, "發生檔名碰撞。請選擇 \"確定\" 來自動解決碰撞，或者選擇 \"取消\" 回到精靈之上一個頁面 (您可以在上一個頁面中的 \"進階\" 選項中重設此對話方塊)。"},
+    {IDS_RENAME_COLLISION_CHECK, "總是自動解決檔名碰撞(&A)"},
+    {IDS_RENAME_PATH_TOO_LONG, "有一個檔名太長。請相應的更改您的模版。"},
+    {IDS_RENAME_EXTENSION_CHANGE, "一個或多個副檔名將被改變。選擇 \"確定\" 繼續， 或者選擇 \"取消\" 回到此精靈的上一頁  (您可以在上一個頁面中的 \"進階\" 選項中重設此對話方塊)。"},
+    {IDS_RENAME_EXTENSION_CHECK, "不再顯示此警告(&D)"},
+    {4440, "不變更"},
+    {4441, "將檔名變成小寫字母"},
+    {4442, "將副檔名變成小寫字母"},
+    {4443, "將檔名和副檔名變成小寫字母"},
+    {4444, "將檔名變成大寫字母"},
+    {4445, "將副檔名改成大寫字母"},
+    {4446, "將檔名和副檔名變成大寫字母"},
 };
 
 constexpr DWORD kShow = WS_VISIBLE;
@@ -295,6 +327,59 @@ QIcon OperationIcon(UINT id)
     }
     return QIcon(QPixmap::fromImage(sample.transformed(turn).mirrored(mirror, flip)));
 }
+const DialogItemResource kRenameMainItems[] = {
+    {"SysTabControl32", "", 4255, 7, 4, 286, 16, kTab},
+    {"Static", "檔名大小寫(&F):", -1, 7, 112, 70, 9, kShow},
+    {"ComboBox", "", 4429, 80, 110, 150, 14, kList},
+    {"Button", "預覽", -1, 7, 128, 286, 92, kShow | BS_GROUPBOX},
+    {"SysListView32", "", 4426, 14, 140, 272, 74, kTab | WS_BORDER},
+};
+const DialogResource kRenameMain = {"批次檔案更名", 0, 0, 300, 224, DS_SETFONT, "MS Shell Dlg", 8, kRenameMainItems,
+                                    std::size(kRenameMainItems)};
+
+const DialogItemResource kRenameTemplateItems[] = {
+    {"Button", "使用模版更名檔案(&U)", 4428, 5, 4, 200, 10, kCheck},
+    {"Button", "使用數字取代 #(&N)。", 4430, 5, 17, 130, 10, kRadio | WS_GROUP},
+    {"Button", "使用字母取代 #(&L)。", 4431, 140, 17, 130, 10, kRadio},
+    {"Static", "索引編號(&S):", -1, 5, 32, 60, 9, kShow},
+    {"Edit", "", 4424, 68, 30, 50, 12, kTab | WS_BORDER | WS_GROUP | ES_NUMBER},
+    {"msctls_updown32", "", 4425, 119, 30, 10, 12, kShow},
+    {"Static", "在游標位置插入元資料:", -1, 135, 32, 80, 9, kShow},
+    {"Button", "插入元資料(&I)...", 4432, 215, 29, 65, 14, kTab},
+    {"Static", "模版(&T):", -1, 5, 50, 60, 9, kShow},
+    {"ComboBox", "", 4427, 68, 48, 145, 14, kTab | CBS_DROPDOWN},
+    {"Button", "清除模版(&C)", 4258, 215, 47, 65, 14, kTab},
+};
+const DialogResource kRenameTemplate = {"", 0, 0, 284, 84, DS_SETFONT, "MS Shell Dlg", 8, kRenameTemplateItems,
+                                        std::size(kRenameTemplateItems)};
+
+const DialogItemResource kRenameSearchItems[] = {
+    {"Button", "使用搜尋和替換來更名檔案", 4253, 5, 4, 200, 10, kCheck},
+    {"Static", "在模版之後套用搜尋和更名", -1, 5, 17, 200, 9, kShow},
+    {"Static", "尋找:", -1, 5, 32, 50, 9, kShow},
+    {"Edit", "", 4256, 60, 30, 150, 12, kTab | WS_BORDER},
+    {"Static", "更名為:", -1, 5, 48, 50, 9, kShow},
+    {"Edit", "", 4257, 60, 46, 150, 12, kTab | WS_BORDER},
+    {"Button", "區分大小寫", 4324, 5, 64, 150, 10, kCheck},
+};
+const DialogResource kRenameSearch = {"", 0, 0, 284, 84, DS_SETFONT, "MS Shell Dlg", 8, kRenameSearchItems,
+                                      std::size(kRenameSearchItems)};
+
+const DialogItemResource kRenameAdvancedItems[] = {
+    {"Button", "完成時自動關閉精靈", 4201, 5, 4, 250, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4078, 5, 17, 250, 10, kCheck},
+    {"Button", "副檔名變更時予以提示", 4351, 5, 30, 250, 10, kCheck},
+    {"Button", "自動解決檔名碰撞", 4350, 5, 43, 250, 10, kCheck},
+};
+const DialogResource kRenameAdvanced = {"", 0, 0, 284, 84, DS_SETFONT, "MS Shell Dlg", 8, kRenameAdvancedItems,
+                                        std::size(kRenameAdvancedItems)};
+
+const DialogItemResource kRenameProgressItems[] = {
+    {"Static", "", 4260, 7, 7, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 22, 286, 10, kShow},
+};
+const DialogResource kRenameProgress = {"更名檔案中", 0, 0, 300, 60, DS_SETFONT, "MS Shell Dlg", 8,
+                                        kRenameProgressItems, std::size(kRenameProgressItems)};
 
 // The header's picture: a photograph's corner on a white band.
 QImage HeaderBitmap()
@@ -347,6 +432,12 @@ HINSTANCE BatchModule()
         // The finish pages share one template.
         RegisterDialog(instance, IDD_ROTATE_FINISH, kResizeFinish);
         RegisterDialog(instance, IDD_ROTATE_OPTIONS, kRotateOptions);
+        RegisterDialog(instance, IDD_RENAME_MAIN, kRenameMain);
+        RegisterDialog(instance, IDD_RENAME_TEMPLATE_TAB, kRenameTemplate);
+        RegisterDialog(instance, IDD_RENAME_SEARCH_TAB, kRenameSearch);
+        RegisterDialog(instance, IDD_RENAME_ADVANCED_TAB, kRenameAdvanced);
+        RegisterDialog(instance, IDD_RENAME_PROGRESS, kRenameProgress);
+        RegisterDialog(instance, IDD_RENAME_FINISH, kResizeFinish);  // the same failure list
         return instance;
     }();
     return module;

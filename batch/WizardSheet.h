@@ -67,10 +67,17 @@ protected:
     virtual void RunWork() = 0;
     // The end state shown when the work ended without failures and without AutoClose.
     virtual void ShowEndState();
+    // What follows the work: the finish page for failures, else the end or the end state.
+    virtual void AfterWork();
+    // A tool whose work may be left by Back runs again at the page's next visit.
+    void Rearm()
+    {
+        started_ = false;
+        cancelled_ = 0;
+    }
     BatchJob& job_;
 
 private:
-    void AfterWork();
 
     const int& autoClose_;
     int cancelled_ = 0;

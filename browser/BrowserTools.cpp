@@ -4,6 +4,7 @@
 
 #include "batch/ResizeJob.h"
 #include "batch/rotate/RotateJob.h"
+#include "batch/rename/RenameJob.h"
 #include "browser/BatchOutputCatalogue.h"
 
 #include "browser/BrowserExternal.h"
@@ -42,6 +43,7 @@ namespace {
 
 constexpr UINT kResizeCommand = 2045;
 constexpr UINT kRotateCommand = 2044;
+constexpr UINT kRenameCommand = 2220;
 
 PlugInManager* PlugIns()
 {
@@ -181,6 +183,8 @@ public:
             RunTool<ResizeJob>(browser, entries, lists);
         else if (command == kRotateCommand)
             RunTool<RotateJob>(browser, entries, lists);
+        else if (command == kRenameCommand)
+            RunTool<RenameJob>(browser, entries, lists);
         modified.insert(modified.end(), lists.changed.begin(), lists.changed.end());
         created.insert(created.end(), lists.made.begin(), lists.made.end());
         deleted.insert(deleted.end(), lists.removed.begin(), lists.removed.end());

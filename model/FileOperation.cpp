@@ -7,6 +7,7 @@
 #include "model/ModelResources.h"
 #include "model/ShellGlobals.h"
 #include "model/VirtualFolder.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Trash.h"
 #include "platform/shell/Shell.h"
@@ -258,6 +259,20 @@ int DeleteEntries(FileOperationRequest* request, CDataManagerContext* context)
     return entries.GetCount() == 0 ? FILEOP_CANCELLED : FILEOP_DONE;
 }
 
+// A placeholder is replaced only while it is still what its maker left: an empty file for a
+// file (or link), an empty folder for a folder; anything else there is kept.
+static LONG RenameOntoPlaceholder(const std::string& from, const std::string& to)
+{
+    files::FileFacts source, placeholder;
+    if (files::GetLinkFacts(from, &source) != ERROR_SUCCESS)
+        return ERROR_FILE_NOT_FOUND;
+    if (files::GetLinkFacts(to, &placeholder) != ERROR_SUCCESS)
+        return files::RenameNoReplace(from, to);
+    if (placeholder.isFolder != source.isFolder || (!placeholder.isFolder && placeholder.size != 0))
+        return ERROR_FILE_EXISTS;
+    return files::RenameInPlace(from, to, true);
+}
+
 int RenameEntry(FileOperationRequest* request, CDataManagerContext* context)
 {
     if (request->entries->GetCount() != 1)
@@ -297,7 +312,8 @@ int RenameEntry(FileOperationRequest* request, CDataManagerContext* context)
     // Items without a file of their own have no counterpart on this desktop.
     if (!folder->IsFileSystemItem(oldPath, idList.Get()))
         return FILEOP_FAILED;
-    const LONG rc = files::RenameNoReplace(oldPath, newPath);
+    const LONG rc = (request->flags & FILEOP_ONTO_PLACEHOLDER) ? RenameOntoPlaceholder(oldPath, newPath)
+                                                                : files::RenameNoReplace(oldPath, newPath);
     if (rc != ERROR_SUCCESS || !files::Exists(newPath)) {
         SetLastError(static_cast<DWORD>(rc));
         if (request->owner)

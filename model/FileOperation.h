@@ -42,6 +42,9 @@ enum FileOperationFlags : std::uint32_t {
     FILEOP_NO_NOTIFY = 0x20,           // the caller updates its own view
     FILEOP_INTERACTIVE = 0x40,         // rename from in-place editing
     FILEOP_FROM_TEMPORARY = 0x80,      // copied folders are temporary copies of dropped files
+    // rename: the new name is an empty placeholder the caller made exclusively for this
+    // rename (an empty file for a file, an empty folder for a folder); it is replaced in one step
+    FILEOP_ONTO_PLACEHOLDER = 0x100,
 };
 
 // Results shared by every file operation.
@@ -126,8 +129,9 @@ EntryDeleter SetEntryDeleter(EntryDeleter deleter);
 // Renames the request's one entry to the request's text, a plain name in the same folder.
 // 0 also when the name is the entry's own; -5 when the folder refuses; -7 when the user keeps
 // the extension; -1 for any other failure, among them a name that is taken (nothing is ever
-// replaced) and a name that the catalogue still holds for a file that is gone (the user may
-// start the optimisation wizard then).
+// replaced but a placeholder the request names, and the last error is then ERROR_FILE_EXISTS)
+// and a name that the catalogue still holds for a file that is gone (the user may start the
+// optimisation wizard then).
 int RenameEntry(FileOperationRequest* request, CDataManagerContext* context);
 
 // Makes the first free "New Folder", "New Folder (2)", ... in the folder; true with its path.

@@ -767,6 +767,14 @@ void CViewFilter::FilterEntries(const CDirRefTable& source, CDirRefTable& destin
 
 // ---- Entry changes
 
+static bool HoldsEntry(const CDirRefTable& table, const DirEntryRefCountPtr& entry)
+{
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        if (table.GetAtOrNull(i).Get() == entry.Get())
+            return true;
+    return false;
+}
+
 void CViewFilter::UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, std::intptr_t source)
 {
     if (shutDown_)
@@ -783,14 +791,19 @@ void CViewFilter::UpdateEntry(const DirEntryRefCountPtr& folder, const CDirRefTa
                 continue;
             kept.Add(entry);
         }
+        // An entry that is listed already (renamed in place, say) is not listed twice.
+        CDirRefTable added;
         {
             CriticalSectionScope lock(ProgramWideLock());
             for (std::int32_t i = 0; i < kept.GetCount(); ++i)
-                results_.Add(kept.GetAtOrNull(i));
+                if (!HoldsEntry(results_, kept.GetAtOrNull(i))) {
+                    results_.Add(kept.GetAtOrNull(i));
+                    added.Add(kept.GetAtOrNull(i));
+                }
         }
         if (IBrowseAndScanManager* manager = Manager())
-            for (std::int32_t i = 0; i < kept.GetCount(); ++i)
-                manager->AddEntry(kept.GetAtOrNull(i));
+            for (std::int32_t i = 0; i < added.GetCount(); ++i)
+                manager->AddEntry(added.GetAtOrNull(i));
     }
     if (!browser_)
         return;

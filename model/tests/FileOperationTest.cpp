@@ -250,8 +250,14 @@ TEST_F(FileOperations, RenameCases)
         {"the batch tool does not ask", "f.jpg", "f.png", 0x30, IDNO, FILEOP_DONE, 0, "f.png"},
         {"a taken name is never replaced", "g.jpg", "taken.jpg", 0x30, IDOK, FILEOP_FAILED, 1, "g.jpg"},
         {"a path is no name", "h.jpg", "../h.jpg", 0x30, IDOK, FILEOP_FAILED, 1, "h.jpg"},
+        {"onto the caller's empty placeholder", "i.jpg", "empty.tmp", 0x130, IDOK, FILEOP_DONE, 0, "empty.tmp"},
+        {"a placeholder someone wrote into is kept", "j.jpg", "full.tmp", 0x130, IDOK, FILEOP_FAILED, 1, "j.jpg"},
+        {"a folder is no file's placeholder", "k.jpg", "folder", 0x130, IDOK, FILEOP_FAILED, 1, "k.jpg"},
     };
     WriteFile("taken.jpg", "keep me");
+    WriteFile("empty.tmp", "");
+    WriteFile("full.tmp", "written meanwhile");
+    ASSERT_EQ(files::CreateFolder(Path("folder")), ERROR_SUCCESS);
     for (const Case& c : cases) {
         DirEntryRefCountPtr entry = Context().GetEntry(WriteFile(c.from, c.from));
         MessageBoxes boxes(c.answer);
@@ -264,6 +270,9 @@ TEST_F(FileOperations, RenameCases)
         EXPECT_EQ(entry->GetPath(), Path(c.present)) << c.what;
     }
     EXPECT_EQ(testsupport::ReadFile(Path("taken.jpg")), "keep me");
+    EXPECT_EQ(testsupport::ReadFile(Path("empty.tmp")), "i.jpg");
+    EXPECT_EQ(testsupport::ReadFile(Path("full.tmp")), "written meanwhile");
+    EXPECT_TRUE(files::IsFolder(Path("folder")));
     EXPECT_FALSE(files::Exists(Path("b.jpg"))) << "a case-only rename is a real one";
 }
 

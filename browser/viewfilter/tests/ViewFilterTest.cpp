@@ -435,6 +435,11 @@ TEST_F(ViewFilterTest, NewEntriesOfABrowsedFolderJoinTheResults)
     filter.UpdateEntry(Entry(dir_.file("other")), Table({elsewhere}), 7);
     EXPECT_EQ(Results().size(), 2u) << "a folder that is not browsed adds nothing";
     EXPECT_EQ(browser_->CountCode(14), 2);
+
+    // An entry renamed in place is reported again under its new name: it stays listed once.
+    filter.UpdateEntry(Entry(a), Table({added}), 7);
+    EXPECT_EQ(Results(), Strings({added, sub}));
+    EXPECT_EQ(manager_->AddedPaths(), Strings({added, sub}));
 }
 
 TEST_F(ViewFilterTest, DeletedCategoriesLeaveTheSelection)
