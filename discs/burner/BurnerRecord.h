@@ -42,6 +42,7 @@ public:
     // Writes on a new thread; false when the thread cannot be made.
     bool Start(Job job);
     void WaitIdle();
+    bool IsIdle() { return busy_->ZeroEvent().IsSignalled(); }
 
     // A speed code counts 150 KiB/s; the estimate for the blocks still to write, in whole
     // seconds, as milliseconds (0 for an unknown speed).

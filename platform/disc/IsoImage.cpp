@@ -85,6 +85,8 @@ OptsPtr WriteOptions(DWORD startBlock)
     iso_write_opts_set_joliet(raw, 1);
     // Names come here cut to 64 characters; the version suffix must not cut them again.
     iso_write_opts_set_joliet_long_names(raw, 1);
+    // The label is shown as the user gave it, not reduced to d-characters.
+    iso_write_opts_set_relaxed_vol_atts(raw, 1);
     iso_write_opts_set_ms_block(raw, startBlock);
     return opts;
 }

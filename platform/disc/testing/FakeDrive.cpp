@@ -180,16 +180,16 @@ public:
         return !drive_.vanished && !drive_.beginDiscFails;
     }
 
-    // The written sessions close and an open one follows, unless the test says otherwise.
+    // The written sessions close; an open session after them stays open, unless the test
+    // says how many sessions the disc shows.
     bool EndDisc() override
     {
         std::lock_guard<std::mutex> hold(bay_.Lock());
         drive_.writeCalls.push_back("disc-");
         Toc after = writing_;
         for (Session& session : after.sessions)
-            if (session.NeedProcessing() || session.type == kSessionOpen)
+            if (session.NeedProcessing())
                 session.type = kSessionClosed;
-        after.sessions.push_back(Session());
         if (drive_.sessionsAfterWrite)
             after.sessions.resize(*drive_.sessionsAfterWrite);
         drive_.toc.sessions = after.sessions;
