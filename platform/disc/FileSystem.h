@@ -108,4 +108,13 @@ std::unique_ptr<BlockSource> OpenImageSource(const CCdpImageData& data);
 // An image file; null when it cannot be opened or is not whole blocks.
 std::unique_ptr<BlockSource> OpenFileSource(const std::string& path);
 
+// Adds the file tree of the session that starts at block `start` of an image file (or a disc
+// read as one) under `parent`: imported entries have no source and keep their data where it is
+// (size, location). Every entry must lie inside the blocks before `endBlock`, the end of that
+// session (carried-over files lie in earlier sessions); one that does not fails the import, as
+// does nesting deeper than kMaxImportDepth. The session's volume name goes to *volumeName.
+constexpr int kMaxImportDepth = 64;
+bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFileSysNode* parent,
+                   std::string* volumeName);
+
 } // namespace disc

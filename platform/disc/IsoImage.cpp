@@ -17,8 +17,7 @@
 
 namespace disc {
 
-namespace {
-
+// libisofs is started once and kept for the life of the program.
 bool StartLibisofs()
 {
     static std::once_flag once;
@@ -29,6 +28,8 @@ bool StartLibisofs()
     });
     return ok;
 }
+
+namespace {
 
 struct ImageRef {
     void operator()(IsoImage* image) const { iso_image_unref(image); }
