@@ -18,6 +18,8 @@ namespace {
 constexpr DWORD kMinIndex1Blocks = 300;
 constexpr int kDvdFormat = 33;
 constexpr int kCdFormat = 3;
+constexpr DWORD kImportWaitMs = 30000;
+constexpr DWORD kFolderScanWaitMs = 3000;
 
 // A new session's first track: to be written from the image at its start, index 1 padded to the
 // shortest track.
@@ -185,6 +187,86 @@ bool CBurnerWrapper::CanAppendSession()
         return false;
     const Session& previous = s[s.size() - 2];
     return previous.type == kSessionClosed && previous.tracks.size() == 1 && previous.tracks.front().mode == 1;
+}
+
+// The writer is let go while the disc is read through the import reader, and taken again after.
+bool CBurnerWrapper::ReadPreviousSession(std::size_t index, CCdpFileSysNode* parent, std::string* volume, DWORD waitMs,
+                                         UINT reopenMessage)
+{
+    const Session& session = toc_.sessions[index];
+    const DWORD start = session.address;
+    const std::uint64_t end = std::uint64_t(session.tracks.front().start) + session.tracks.front().length;
+    Medium medium = destMedium_;
+    destWriter_->ReleaseMedium();
+    mediumReady_ = false;
+    manager_->CloseWriter(destWriter_);
+    destWriter_ = nullptr;
+    Reader* import = manager_->OpenReader(destDevice_.id, transferBlocks_, cancel_.get());
+    if (!import) {
+        ShowMessage(IDS_BURN_IMPORT_DEVICE);
+        return false;
+    }
+    const bool read =
+        import->LoadMedium(medium) && end <= 0xFFFFFFFF && import->ImportSession(start, DWORD(end), parent, volume);
+    import->Unload(!read);
+    manager_->CloseReader(import);
+    if (!read) {
+        ShowMessage(IDS_BURN_IMPORT_FAILED);
+        return false;
+    }
+    return ReopenWriter(waitMs, reopenMessage);
+}
+
+bool CBurnerWrapper::ReopenWriter(DWORD waitMs, UINT reopenMessage)
+{
+    destWriter_ = manager_->OpenWriter(destDevice_.id, transferBlocks_, cancel_.get());
+    if (!destWriter_) {
+        ShowMessage(reopenMessage);
+        return false;
+    }
+    bool present = false;
+    if (!destWriter_->WaitForMedium(waitMs, destMedium_, &present) || !present ||
+        !destWriter_->LoadMedium(destMedium_)) {
+        ShowMessage(IDS_BURN_MEDIUM_LOAD);
+        return false;
+    }
+    mediumReady_ = true;
+    return ReadToc();
+}
+
+bool CBurnerWrapper::ImportPreviousSession()
+{
+    const std::vector<Session>& s = toc_.sessions;
+    if (!MediumPresent() || !root_ || s.size() < 2 || s[s.size() - 2].tracks.size() != 1)
+        return false;
+    std::string volume;
+    if (!ReadPreviousSession(s.size() - 2, root_.get(), &volume, kImportWaitMs, IDS_BURN_DEST_DEVICE))
+        return false;
+    imageData_->volumeName = volume;
+    return true;
+}
+
+bool CBurnerWrapper::FolderExistsInPreviousSession(const std::string& prefix, int* out)
+{
+    *out = 0;
+    const std::vector<Session>& s = toc_.sessions;
+    if (!MediumPresent() || s.empty())
+        return false;
+    std::size_t target = s.size() - 1;
+    if (s.back().type == kSessionOpen) {
+        if (s.size() == 1 || !s.back().tracks.empty())
+            return false;
+        --target;
+    }
+    if (s[target].tracks.size() != 1)
+        return false;
+    auto scratch = CCdpFileSysNode::MakeRoot();
+    if (!ReadPreviousSession(target, scratch.get(), nullptr, kFolderScanWaitMs, IDS_BURN_MEDIUM_LOAD))
+        return false;
+    for (const auto& child : scratch->Children())
+        if (child->IsFolder() && child->Name().compare(0, prefix.size(), prefix) == 0)
+            *out = 1;
+    return true;
 }
 
 // Loads the image data into the image reader and reads the new session's contents.

@@ -122,6 +122,8 @@ public:
     bool GetVolumeName(std::string& name);
     bool HasOpenEmptySession(int* out);
     bool CanAppendSession();
+    bool ImportPreviousSession();
+    bool FolderExistsInPreviousSession(const std::string& prefix, int* out);
     bool PrepareSessionImage(const std::string& volumeName, bool dropFollowingSession);
     // Writes the sessions to be written at once; false when stopped at the start, when nothing
     // is to be written, when a step failed or when the disc shows more sessions than planned.
@@ -156,6 +158,9 @@ private:
     bool CopyFromSource(const disc::Track& track, RecordCallback callback, void* user);
     int CopyTrack(const disc::Track& track, RecordCallback callback, void* user);
     void ShowMessage(UINT id, const char* suffix = nullptr);
+    bool ReadPreviousSession(std::size_t index, disc::CCdpFileSysNode* parent, std::string* volume, DWORD waitMs,
+                             UINT reopenMessage);
+    bool ReopenWriter(DWORD waitMs, UINT reopenMessage);
 
     DWORD secondDevice_ = 0;
     bool imageFileMode_ = false;

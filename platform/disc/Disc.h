@@ -159,6 +159,9 @@ public:
     virtual bool EndRead() = 0;
     // Reads up to `blocks` blocks of the begun track; answers how many came.
     virtual DWORD Read(void* buffer, DWORD blocks) = 0;
+    // Adds the file tree of the loaded disc's session at [start, end) under parent
+    // (ImportSession of FileSystem.h).
+    virtual bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) = 0;
 };
 
 class DeviceManager {

@@ -190,8 +190,17 @@ public:
     {
     }
     const DeviceInfo& Info() const override { return info_; }
-    // Reading discs back is not offered yet.
-    bool LoadMedium(const Medium&) override { return false; }
+    // A disc is read back only for its file tree; the grab is let go first, since the tree is read
+    // through the device node.
+    bool LoadMedium(const Medium&) override
+    {
+        grab_.reset();
+        return true;
+    }
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        return disc::ImportSession(info_.id, start, end, parent, volumeName);
+    }
     bool ReadToc(Toc&) override { return false; }
     bool Unload(bool) override { return true; }
     bool BeginRead(const Track&) override { return false; }

@@ -20,7 +20,8 @@ namespace disc {
 
 namespace {
 
-constexpr DWORD kImageTransferBlocks = 32;
+// Half a megabyte a step: an image file takes any size, and fewer steps post fewer messages.
+constexpr DWORD kImageTransferBlocks = 256;
 
 class ImageFileWriter : public Writer {
 public:
@@ -162,8 +163,14 @@ public:
     ImageFileReader() : info_(ImageFileDevice()) {}
     const DeviceInfo& Info() const override { return info_; }
 
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        return !made_ && !path_.empty() && disc::ImportSession(path_, start, end, parent, volumeName);
+    }
+
     bool LoadMedium(const Medium& medium) override
     {
+        path_ = medium.name;
         made_ = medium.data != nullptr;
         start_ = made_ ? medium.data->startAddress : 0;
         source_ = made_ ? OpenImageSource(*medium.data) : OpenFileSource(medium.name);
@@ -224,6 +231,7 @@ public:
 private:
     DeviceInfo info_;
     std::unique_ptr<BlockSource> source_;
+    std::string path_;
     bool made_ = false;
     DWORD start_ = 0;
     DWORD sourceLeft_ = 0;

@@ -336,3 +336,68 @@ TEST_F(BurnerImageTest, PreparingWithoutAnOpenEmptySessionSaysSo)
     EXPECT_FALSE(again.PrepareSessionImage("BACKUP", false));
     EXPECT_EQ(boxes_, std::vector<std::string>{Text(10365)});
 }
+
+// The fake drive's disc is an image made by xorriso for overwritable media (its session at
+// block 32), described by the drive's table of contents as a closed session and an open one.
+class PreviousSessionTest : public BurnerImageTest {
+protected:
+    void SetUp() override
+    {
+        BurnerImageTest::SetUp();
+        const std::string image = dir_.file("disc.iso");
+        WriteFile(dir_.file("one"), 5000);
+        ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map",
+                                              dir_.file("one"), "/Set 2024/one.jpg", "-commit"})
+                      .status,
+                  0);
+        const DWORD blocks = DWORD(std::filesystem::file_size(image) / 2048);
+        InsertDisc(*drive_, DiscState::Appendable, false, false, blocks);
+        drive_->discImage = image;
+        drive_->toc.sessions.front().address = 32;
+        drive_->toc.sessions.front().tracks.front().start = 32;
+        drive_->toc.sessions.front().tracks.front().length = blocks - 32;
+    }
+};
+
+TEST_F(PreviousSessionTest, ImportCarriesTheFilesAndLabelForward)
+{
+    CBurnerWrapper& burner = Loaded();
+    ASSERT_TRUE(burner.CreateFileSystem());
+    ASSERT_TRUE(burner.ImportPreviousSession());
+    EXPECT_TRUE(boxes_.empty());
+    int found = 0;
+    EXPECT_TRUE(burner.FileExistsInImage("Set 2024\\one.jpg", &found));
+    EXPECT_EQ(found, 1);
+    std::string label;
+    EXPECT_TRUE(burner.GetVolumeName(label));
+    EXPECT_EQ(label, "BACKUP_1");
+    std::string same = "Set 2024\\one.jpg";
+    EXPECT_FALSE(burner.AddFileToImage(Source("again", 10), same, 0));
+    EXPECT_EQ(burner.LastError, kBurnPathInImage);
+    EXPECT_EQ(drive_->readersOpen, 0) << "the import reader is closed again";
+    EXPECT_EQ(drive_->openWriters, 1) << "and the writer opened again";
+
+    for (const auto& [prefix, exists] : {std::pair{"Set", 1}, std::pair{"Set 2024", 1}, std::pair{"one", 0}}) {
+        int out = -1;
+        EXPECT_TRUE(burner.FolderExistsInPreviousSession(prefix, &out));
+        EXPECT_EQ(out, exists) << prefix;
+    }
+}
+
+TEST_F(PreviousSessionTest, FailuresAreToldByMessageBox)
+{
+    drive_->readerRefusesLoad = true;
+    CBurnerWrapper& burner = Loaded();
+    burner.CreateFileSystem();
+    EXPECT_FALSE(burner.ImportPreviousSession());
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10362)});
+
+    drive_->readerRefusesLoad = false;
+    burner_ = std::make_unique<CBurnerWrapper>();
+    boxes_.clear();
+    drive_->toc.sessions.front().tracks.front().length = 1; // the files lie past this session's end
+    CBurnerWrapper& again = Loaded();
+    again.CreateFileSystem();
+    EXPECT_FALSE(again.ImportPreviousSession());
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10362)});
+}

@@ -257,12 +257,31 @@ private:
     Toc writing_;
 };
 
-// A drive's reader: it reads nothing back.
+// A drive's reader: it reads back only the file tree of the drive's disc image.
 class FakeReader : public Reader {
 public:
-    explicit FakeReader(DeviceInfo info) : info_(std::move(info)) {}
+    FakeReader(FakeBay& bay, FakeDrive& drive, DeviceInfo info) : bay_(bay), drive_(drive), info_(std::move(info))
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        ++drive_.readersOpen;
+    }
+    ~FakeReader() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        --drive_.readersOpen;
+    }
     const DeviceInfo& Info() const override { return info_; }
-    bool LoadMedium(const Medium&) override { return false; }
+    bool LoadMedium(const Medium&) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        return !drive_.readerRefusesLoad && drive_.inserted;
+    }
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        std::string image;
+        bay_.With([&] { image = drive_.discImage; });
+        return disc::ImportSession(image, start, end, parent, volumeName);
+    }
     bool ReadToc(Toc&) override { return false; }
     bool Unload(bool) override { return true; }
     bool BeginRead(const Track&) override { return false; }
@@ -270,6 +289,8 @@ public:
     DWORD Read(void*, DWORD) override { return 0; }
 
 private:
+    FakeBay& bay_;
+    FakeDrive& drive_;
     DeviceInfo info_;
 };
 
@@ -369,7 +390,7 @@ public:
         if (info.deviceClass == kImageFileClass)
             readers_.push_back(OpenImageFileReader());
         else
-            readers_.push_back(std::make_unique<FakeReader>(info));
+            readers_.push_back(std::make_unique<FakeReader>(bay_, *bay_.With([&] { return Find(id); }), info));
         return readers_.back().get();
     }
 

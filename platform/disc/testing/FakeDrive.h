@@ -72,6 +72,10 @@ struct FakeDrive {
     std::optional<DWORD> cancelAfterBlocks;        // the user cancels once this many blocks are written
     std::optional<std::size_t> sessionsAfterWrite; // the disc shows this many sessions after writing
     std::vector<std::string> writeCalls;
+    // The disc's contents as an image file, read back by the drive's reader.
+    std::string discImage;
+    bool readerRefusesLoad = false;
+    int readersOpen = 0;
     std::vector<DWORD> writeModes;
     DWORD blocksWritten = 0;
 };
