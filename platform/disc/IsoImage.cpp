@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -106,17 +107,20 @@ public:
         std::free(source_);
     }
     DWORD Blocks() const override { return blocks_; }
+    // Asks libisofs' ring for the whole request at once: a call per block costs a lock each.
     DWORD Read(void* buffer, DWORD blocks) override
     {
         auto* at = static_cast<unsigned char*>(buffer);
-        DWORD done = 0;
-        while (done < blocks && read_ < blocks_) {
-            const int got = source_->read_xt(source_, at + std::size_t(done) * kBlockBytes, kBlockBytes);
-            if (got != static_cast<int>(kBlockBytes))
+        const std::size_t want = std::size_t(std::min(blocks, blocks_ - read_)) * kBlockBytes;
+        std::size_t got = 0;
+        while (got < want) {
+            const int n = source_->read_xt(source_, at + got, int(std::min<std::size_t>(want - got, 1 << 30)));
+            if (n <= 0)
                 break;
-            ++done;
-            ++read_;
+            got += std::size_t(n);
         }
+        const DWORD done = static_cast<DWORD>(got / kBlockBytes);
+        read_ += done;
         return done;
     }
 
