@@ -80,6 +80,9 @@ bool CBurnerWrapper::ResetFileSystem()
 
 void CBurnerWrapper::FreeImageFileSystem()
 {
+    // Tracks prepared from the tree keep the image data: it must not point at a freed tree.
+    if (imageData_->fileSystem == fileSys_.get())
+        imageData_->fileSystem = nullptr;
     fileSys_.reset();
     root_.reset();
     currentFolder_ = nullptr;

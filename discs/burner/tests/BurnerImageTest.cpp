@@ -245,6 +245,21 @@ TEST_F(BurnerImageTest, PreparedSessionIsPaddedAndRecordedWithItsPositions)
     EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(BurnerImageTest, APreparedSessionWhoseTreeWasFreedIsNotWritten)
+{
+    InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+    CBurnerWrapper& burner = Loaded();
+    burner.CreateFileSystem();
+    std::string path = "a.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("a", 10), path, 0));
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP", false));
+    burner.ResetFileSystem();
+    Progress progress;
+    EXPECT_FALSE(burner.RecordSessions(&Progress::Report, &progress));
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10366, " 2")});
+    EXPECT_EQ(drive_->blocksWritten, 0u);
+}
+
 TEST_F(BurnerImageTest, ZeroAtTheStartWritesNothing)
 {
     InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
