@@ -25,6 +25,7 @@ CBurnerWrapper::~CBurnerWrapper()
     // the manager goes.
     Cancel();
     erase_.WaitIdle();
+    WaitHandlingSentMessages([this] { return record_.IsIdle(); }, INFINITE);
     DropManager();
 }
 

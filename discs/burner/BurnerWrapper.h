@@ -9,6 +9,8 @@
 // before touching the wrapper again.
 
 #include "discs/burner/BurnerErase.h"
+#include "discs/burner/BurnerRecord.h"
+#include "discs/burner/DiscNode.h"
 #include "platform/disc/Disc.h"
 #include "platform/ui/Window.h"
 
@@ -20,6 +22,16 @@ class Event;
 
 // The erase worker's result: wParam non-zero = erased (1 for a disc that was blank already).
 constexpr UINT kEraseResultMessage = 1175;
+// The record worker's reports while an image file is made from a tree (StartRecording mode 1)
+// and while an image file is burnt (mode 0): progress (percentage, milliseconds left), then
+// completion (1 = success, lParam 1 on the final report).
+constexpr UINT kImageProgressMessage = 1176;
+constexpr UINT kImageDoneMessage = 1177;
+constexpr UINT kBurnProgressMessage = 1178;
+constexpr UINT kBurnDoneMessage = 1179;
+
+// RecordSessions reports its position out of 100 (with a label at some steps); 0 stops it.
+using RecordCallback = int (*)(void* user, int position, int range, const char* label);
 
 // LastError codes.
 enum : int {
@@ -33,11 +45,19 @@ enum : int {
     kBurnMediumNotLoaded = 8,
     kBurnNoImageDevice = 9,
     kBurnNoImageReader = 10,
+    kBurnImageNotLoaded = 11,
     kBurnTocUnreadable = 12,
+    kBurnImageTocUnreadable = 13,
+    kBurnImageFileNotLoaded = 14,
+    kBurnImageFileTocUnreadable = 15,
+    kBurnImageFileTooLarge = 16,
     kBurnNotErasable = 17,
     kBurnNothingErasable = 18,
     kBurnNoFreeBlock = 20,
     kBurnSpeedQueryFailed = 22,
+    kBurnImageTooLarge = 21,
+    kBurnPathInImage = 27,
+    kBurnNoRoomInImage = 28,
 };
 
 // What the mount table says of one mounted optical disc.
@@ -93,6 +113,29 @@ public:
     // False when one of the discs has a serial and its root takes a new file.
     static bool NoWritableOpticalDiscAmong(const std::vector<OpticalVolume>& volumes);
 
+    // Data sessions: a file tree, made into an image and written (disc paths use "\").
+    bool CreateFileSystem();
+    bool ResetFileSystem();
+    bool AddFileToImage(const std::string& source, std::string& discPath, DWORD reserveBlocks);
+    bool FileExistsInImage(std::string discPath, int* out);
+    bool GetImageSize(DWORD* blocks);
+    bool GetVolumeName(std::string& name);
+    bool HasOpenEmptySession(int* out);
+    bool CanAppendSession();
+    bool ImportPreviousSession();
+    bool FolderExistsInPreviousSession(const std::string& prefix, int* out);
+    bool PrepareSessionImage(const std::string& volumeName, bool dropFollowingSession);
+    // Writes the sessions to be written at once; false when stopped at the start, when nothing
+    // is to be written, when a step failed or when the disc shows more sessions than planned.
+    bool RecordSessions(RecordCallback callback, void* user);
+    bool LoadImageFile(const std::string& imagePath);
+    // mode 0: the image file to the disc; 1: the tree of `entries` to the image file.
+    bool StartRecording(int mode, int* tooLarge, DWORD sizeLimit, const DiscNodeList& entries,
+                        const std::string& volumeLabel);
+    void FreeImageFileSystem();
+    // Waits until the record worker has ended.
+    void WaitRecordIdle() { record_.WaitIdle(); }
+
     int LastError = 0;
     // ReleaseMedium ejects the destination writer's medium.
     int ejectWhenReleased = 0;
@@ -107,6 +150,17 @@ private:
     bool ReleaseRealMedium();
     bool WaitToRelease();
     bool EraseChecks(bool* blank);
+    disc::CCdpFileSysNode* MakeFolders(const std::string& folder);
+    bool LoadImageData(disc::Toc& image);
+    bool BuildTreeSession(const DiscNodeList& entries, const std::string& label, DWORD sizeLimit, int* tooLarge);
+    bool WriteSession(std::size_t index, RecordCallback callback, void* user);
+    bool WriteFirstTrack(const disc::Session& session, RecordCallback callback, void* user);
+    bool CopyFromSource(const disc::Track& track, RecordCallback callback, void* user);
+    int CopyTrack(const disc::Track& track, RecordCallback callback, void* user);
+    void ShowMessage(UINT id, const char* suffix = nullptr);
+    bool ReadPreviousSession(std::size_t index, disc::CCdpFileSysNode* parent, std::string* volume, DWORD waitMs,
+                             UINT reopenMessage);
+    bool ReopenWriter(DWORD waitMs, UINT reopenMessage);
 
     DWORD secondDevice_ = 0;
     bool imageFileMode_ = false;
@@ -132,4 +186,9 @@ private:
     bool realMediumReady_ = false;
     DWORD freeBlocks_ = 0;
     CBurnerErase erase_;
+    std::unique_ptr<disc::CCdpFileSysNode> root_;
+    disc::CCdpFileSysNode* currentFolder_ = nullptr;
+    std::unique_ptr<disc::CCdpDBFSysInterface> fileSys_;
+    std::shared_ptr<disc::CCdpImageData> imageData_ = std::make_shared<disc::CCdpImageData>();
+    CBurnerRecord record_;
 };

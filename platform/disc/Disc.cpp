@@ -19,6 +19,19 @@ DWORD Toc::TOCSize(DWORD* free) const
     return usedBlocks;
 }
 
+DWORD Toc::SessionAddress(std::size_t index) const
+{
+    return index < sessions.size() ? sessions[index].address : 0;
+}
+
+bool Session::NeedProcessing() const
+{
+    for (const Track& track : tracks)
+        if (track.toWrite)
+            return true;
+    return false;
+}
+
 namespace {
 
 class SteadyClock : public Clock {

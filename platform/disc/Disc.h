@@ -13,6 +13,7 @@
 // handed to the writer and go through the manager's clock, which tests replace.
 
 #include "platform/base/Types.h"
+#include "platform/disc/FileSystem.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ struct Medium {
     DWORD capacity = 0; // sectors of 2048 bytes
     std::string name;   // the image path on the image-file device
     DWORD lastErasableAddress = kNothingErasable;
+    // A session image to be made from a tree (the image reader loads it as a medium).
+    std::shared_ptr<const CCdpImageData> data;
     void Clear() { *this = Medium(); }
     bool IsDvd() const { return IsUsableStatus(status) && (kind & kKindDvd) != 0; }
 };
@@ -72,12 +75,18 @@ struct Track {
     DWORD start = 0;
     DWORD length = 0;
     int mode = 1;
+    bool toWrite = false;
+    // Blocks of each index of the track; index 1 holds the data.
+    std::vector<DWORD> indexes;
+    // Where a track to be written comes from: an image file (its name) or a session image.
+    Medium source;
 };
 
 struct Session {
     int type = kSessionOpen;
     DWORD address = 0;
     std::vector<Track> tracks;
+    bool NeedProcessing() const;
 };
 
 struct Toc {
@@ -86,6 +95,7 @@ struct Toc {
     DWORD freeBlocks = 0;
     // Blocks the written sessions take; the blocks still free go to *free when asked.
     DWORD TOCSize(DWORD* free) const;
+    DWORD SessionAddress(std::size_t index) const;
     void Clear() { *this = Toc(); }
 };
 
@@ -121,13 +131,37 @@ public:
     // Tray in and out.
     virtual bool MediumLoad() = 0;
     virtual bool MediumUnload() = 0;
+
+    // Writing, begun and ended in order: the disc, each session of it to be written, each
+    // track; blocks go to the begun track, which starts at its start block. WriteBlocks answers
+    // how many blocks it took; fewer than given is a failure. A begin that failed is not ended.
+    virtual bool BeginDisc(const Toc& toc, DWORD writeMode) = 0;
+    virtual bool EndDisc() = 0;
+    virtual bool BeginSession(std::size_t index) = 0;
+    virtual bool EndSession(std::size_t index) = 0;
+    virtual bool BeginTrack(const Track& track) = 0;
+    virtual bool EndTrack() = 0;
+    virtual DWORD WriteBlocks(const void* data, DWORD blocks) = 0;
 };
 
-// A reader on one device (the image-file device reads image files back).
+// A reader on one device. The image-file device reads image files back and makes session
+// images: the medium it loads names an image file or carries a tree.
 class Reader {
 public:
     virtual ~Reader() = default;
     virtual const DeviceInfo& Info() const = 0;
+    virtual bool LoadMedium(const Medium& medium) = 0;
+    // The loaded medium as one session with one track at its start block.
+    virtual bool ReadToc(Toc& toc) = 0;
+    // Lets go of the medium (failed: after a failure).
+    virtual bool Unload(bool failed) = 0;
+    virtual bool BeginRead(const Track& track) = 0;
+    virtual bool EndRead() = 0;
+    // Reads up to `blocks` blocks of the begun track; answers how many came.
+    virtual DWORD Read(void* buffer, DWORD blocks) = 0;
+    // Adds the file tree of the loaded disc's session at [start, end) under parent
+    // (ImportSession of FileSystem.h).
+    virtual bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) = 0;
 };
 
 class DeviceManager {

@@ -168,6 +168,15 @@ public:
 
     burn_drive* Drive() const { return grab_ ? grab_->drive() : nullptr; }
 
+    // Writing to real drives is not offered yet: every begin refuses.
+    bool BeginDisc(const Toc&, DWORD) override { return false; }
+    bool EndDisc() override { return false; }
+    bool BeginSession(std::size_t) override { return false; }
+    bool EndSession(std::size_t) override { return false; }
+    bool BeginTrack(const Track&) override { return false; }
+    bool EndTrack() override { return false; }
+    DWORD WriteBlocks(const void*, DWORD) override { return 0; }
+
 private:
     DeviceInfo info_;
     std::shared_ptr<burnlib::Grab> grab_;
@@ -181,6 +190,22 @@ public:
     {
     }
     const DeviceInfo& Info() const override { return info_; }
+    // A disc is read back only for its file tree; the grab is let go first, since the tree is read
+    // through the device node.
+    bool LoadMedium(const Medium&) override
+    {
+        grab_.reset();
+        return true;
+    }
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        return disc::ImportSession(info_.id, start, end, parent, volumeName);
+    }
+    bool ReadToc(Toc&) override { return false; }
+    bool Unload(bool) override { return true; }
+    bool BeginRead(const Track&) override { return false; }
+    bool EndRead() override { return false; }
+    DWORD Read(void*, DWORD) override { return 0; }
 
 private:
     DeviceInfo info_;

@@ -9,11 +9,19 @@
 
 using namespace burn;
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace disc {
 
 namespace {
 
-constexpr DWORD kImageTransferBlocks = 32;
+// Half a megabyte a step: an image file takes any size, and fewer steps post fewer messages.
+constexpr DWORD kImageTransferBlocks = 256;
 
 class ImageFileWriter : public Writer {
 public:
@@ -85,19 +93,149 @@ public:
     bool MediumLoad() override { return true; }
     bool MediumUnload() override { return true; }
 
+    // The first session replaces the file; a later one is written at its start block.
+    bool BeginDisc(const Toc& toc, DWORD) override
+    {
+        if (!grab_ || fd_ >= 0)
+            return false;
+        const bool replace = !toc.sessions.empty() && toc.sessions.front().NeedProcessing();
+        fd_ = ::open(medium_.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0), 0644);
+        return fd_ >= 0;
+    }
+
+    bool EndDisc() override
+    {
+        if (fd_ < 0)
+            return false;
+        const bool synced = ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return synced && closed;
+    }
+
+    bool BeginSession(std::size_t) override { return fd_ >= 0; }
+    bool EndSession(std::size_t) override { return fd_ >= 0; }
+
+    bool BeginTrack(const Track& track) override
+    {
+        if (fd_ < 0 || std::uint64_t(track.start) + track.length > medium_.capacity)
+            return false;
+        offset_ = off_t(track.start) * kBlockBytes;
+        return true;
+    }
+
+    bool EndTrack() override { return fd_ >= 0; }
+
+    DWORD WriteBlocks(const void* data, DWORD blocks) override
+    {
+        const auto* at = static_cast<const unsigned char*>(data);
+        const std::size_t want = std::size_t(blocks) * kBlockBytes;
+        std::size_t done = 0;
+        while (fd_ >= 0 && done < want) {
+            const ssize_t n = ::pwrite(fd_, at + done, want - done, offset_ + off_t(done));
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        offset_ += off_t(done);
+        return static_cast<DWORD>(done / kBlockBytes);
+    }
+
+    ~ImageFileWriter() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
 private:
     DeviceInfo info_;
     Medium medium_;
     std::shared_ptr<burnlib::Grab> grab_;
+    int fd_ = -1;
+    off_t offset_ = 0;
 };
 
+// Reads image files and session images. A session image shorter than its track (a track is
+// padded to the shortest length a disc takes) is followed by zero blocks; an image file must
+// fill its track.
 class ImageFileReader : public Reader {
 public:
     ImageFileReader() : info_(ImageFileDevice()) {}
     const DeviceInfo& Info() const override { return info_; }
 
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        return !made_ && !path_.empty() && disc::ImportSession(path_, start, end, parent, volumeName);
+    }
+
+    bool LoadMedium(const Medium& medium) override
+    {
+        path_ = medium.name;
+        made_ = medium.data != nullptr;
+        start_ = made_ ? medium.data->startAddress : 0;
+        source_ = made_ ? OpenImageSource(*medium.data) : OpenFileSource(medium.name);
+        return source_ != nullptr;
+    }
+
+    bool ReadToc(Toc& toc) override
+    {
+        toc.Clear();
+        if (!source_)
+            return false;
+        Track track;
+        track.start = start_;
+        track.length = source_->Blocks();
+        track.indexes = {0, track.length};
+        Session session;
+        session.type = kSessionClosed;
+        session.address = start_;
+        session.tracks.push_back(track);
+        toc.sessions.push_back(session);
+        toc.usedBlocks = start_ + track.length;
+        return true;
+    }
+
+    bool Unload(bool) override
+    {
+        source_.reset();
+        return true;
+    }
+
+    bool BeginRead(const Track& track) override
+    {
+        if (!source_ || track.length < source_->Blocks() || (!made_ && track.length != source_->Blocks()))
+            return false;
+        sourceLeft_ = source_->Blocks();
+        padLeft_ = track.length - sourceLeft_;
+        return true;
+    }
+
+    bool EndRead() override { return source_ != nullptr; }
+
+    DWORD Read(void* buffer, DWORD blocks) override
+    {
+        auto* at = static_cast<unsigned char*>(buffer);
+        DWORD done = 0;
+        if (source_ && sourceLeft_) {
+            done = source_->Read(at, std::min(blocks, sourceLeft_));
+            sourceLeft_ -= done;
+            if (sourceLeft_ && done < blocks)
+                return done;
+        }
+        const DWORD pad = std::min(blocks - done, padLeft_);
+        std::memset(at + std::size_t(done) * kBlockBytes, 0, std::size_t(pad) * kBlockBytes);
+        padLeft_ -= pad;
+        return done + pad;
+    }
+
 private:
     DeviceInfo info_;
+    std::unique_ptr<BlockSource> source_;
+    std::string path_;
+    bool made_ = false;
+    DWORD start_ = 0;
+    DWORD sourceLeft_ = 0;
+    DWORD padLeft_ = 0;
 };
 
 } // namespace

@@ -36,7 +36,9 @@ void InsertDisc(FakeDrive& drive, DiscState state, bool dvd, bool erasable, DWOR
     if (used) {
         Session closed;
         closed.type = kSessionClosed;
-        closed.tracks.push_back(Track{0, used, 1});
+        Track track;
+        track.length = used;
+        closed.tracks.push_back(track);
         toc.sessions.push_back(closed);
     }
     if (state != DiscState::Closed) {
@@ -169,7 +171,61 @@ public:
         return !drive_.vanished;
     }
 
+    bool BeginDisc(const Toc& toc, DWORD writeMode) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        drive_.writeCalls.push_back("disc+");
+        drive_.writeModes.push_back(writeMode);
+        writing_ = toc;
+        return !drive_.vanished && !drive_.beginDiscFails;
+    }
+
+    // The written sessions close; an open session after them stays open, unless the test
+    // says how many sessions the disc shows.
+    bool EndDisc() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        drive_.writeCalls.push_back("disc-");
+        Toc after = writing_;
+        for (Session& session : after.sessions)
+            if (session.NeedProcessing())
+                session.type = kSessionClosed;
+        if (drive_.sessionsAfterWrite)
+            after.sessions.resize(*drive_.sessionsAfterWrite);
+        drive_.toc.sessions = after.sessions;
+        return !drive_.vanished;
+    }
+
+    bool BeginSession(std::size_t index) override
+    {
+        return Call("session+" + std::to_string(index), !drive_.beginSessionFails);
+    }
+    bool EndSession(std::size_t index) override { return Call("session-" + std::to_string(index), true); }
+    bool BeginTrack(const Track&) override { return Call("track+", !drive_.beginTrackFails); }
+    bool EndTrack() override { return Call("track-", true); }
+
+    DWORD WriteBlocks(const void*, DWORD blocks) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        if (drive_.vanished)
+            return 0;
+        DWORD taken = blocks;
+        if (drive_.shortWriteAt && drive_.blocksWritten + blocks > *drive_.shortWriteAt)
+            taken = blocks - 1;
+        drive_.blocksWritten += taken;
+        if (drive_.cancelAfterBlocks && drive_.blocksWritten >= *drive_.cancelAfterBlocks && cancel_)
+            cancel_->Set();
+        return taken;
+    }
+
 private:
+    bool Call(const std::string& what, bool result)
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        drive_.writeCalls.push_back(what);
+        return result && !drive_.vanished;
+    }
+
     // Runs until the cancel event is signalled or this writer is closed; only what the bay
     // owns is touched once the wait ends, since the writer may be gone by then.
     bool HoldErase()
@@ -198,14 +254,43 @@ private:
     FakeDrive& drive_;
     DeviceInfo info_;
     Event* cancel_;
+    Toc writing_;
 };
 
+// A drive's reader: it reads back only the file tree of the drive's disc image.
 class FakeReader : public Reader {
 public:
-    explicit FakeReader(DeviceInfo info) : info_(std::move(info)) {}
+    FakeReader(FakeBay& bay, FakeDrive& drive, DeviceInfo info) : bay_(bay), drive_(drive), info_(std::move(info))
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        ++drive_.readersOpen;
+    }
+    ~FakeReader() override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        --drive_.readersOpen;
+    }
     const DeviceInfo& Info() const override { return info_; }
+    bool LoadMedium(const Medium&) override
+    {
+        std::lock_guard<std::mutex> hold(bay_.Lock());
+        return !drive_.readerRefusesLoad && drive_.inserted;
+    }
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        std::string image;
+        bay_.With([&] { image = drive_.discImage; });
+        return disc::ImportSession(image, start, end, parent, volumeName);
+    }
+    bool ReadToc(Toc&) override { return false; }
+    bool Unload(bool) override { return true; }
+    bool BeginRead(const Track&) override { return false; }
+    bool EndRead() override { return false; }
+    DWORD Read(void*, DWORD) override { return 0; }
 
 private:
+    FakeBay& bay_;
+    FakeDrive& drive_;
     DeviceInfo info_;
 };
 
@@ -302,7 +387,10 @@ public:
             known = DeviceGet(i, info) && info.id == id;
         if (!known)
             return nullptr;
-        readers_.push_back(std::make_unique<FakeReader>(info));
+        if (info.deviceClass == kImageFileClass)
+            readers_.push_back(OpenImageFileReader());
+        else
+            readers_.push_back(std::make_unique<FakeReader>(bay_, *bay_.With([&] { return Find(id); }), info));
         return readers_.back().get();
     }
 

@@ -64,6 +64,20 @@ struct FakeDrive {
     bool erasing = false;
     bool closedWhileErasing = false; // the writer went while its erase still ran
     Event writerClosed{true, false};
+    // Writing: what fails, and what was done ("disc+", "session+1", "track+", "track-", ...).
+    bool beginDiscFails = false;
+    bool beginSessionFails = false;
+    bool beginTrackFails = false;
+    std::optional<DWORD> shortWriteAt;             // the write passing this block count takes one less
+    std::optional<DWORD> cancelAfterBlocks;        // the user cancels once this many blocks are written
+    std::optional<std::size_t> sessionsAfterWrite; // the disc shows this many sessions after writing
+    std::vector<std::string> writeCalls;
+    // The disc's contents as an image file, read back by the drive's reader.
+    std::string discImage;
+    bool readerRefusesLoad = false;
+    int readersOpen = 0;
+    std::vector<DWORD> writeModes;
+    DWORD blocksWritten = 0;
 };
 
 // Puts a disc in: capacity from the kind, state as asked, erasable for rewritable discs.

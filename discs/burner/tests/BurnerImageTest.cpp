@@ -1,0 +1,418 @@
+#include "discs/burner/BurnerWrapper.h"
+
+#include "core/ThreadLib.h"
+#include "platform/disc/testing/FakeDrive.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
+
+#include <QMessageBox>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+using namespace disc;
+using namespace disc::testing;
+using testsupport::RunTool;
+using uitest::RunUntil;
+
+namespace {
+
+void WriteFile(const std::string& path, std::size_t bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t i = 0; i < bytes; ++i)
+        out.put(static_cast<char>('a' + i % 23));
+}
+
+// The positions and labels RecordSessions reports; stops at `stopAt` when set.
+struct Progress {
+    std::vector<int> positions;
+    std::vector<std::string> labels;
+    int stopAt = -1;
+    static int Report(void* user, int position, int range, const char* label)
+    {
+        auto* self = static_cast<Progress*>(user);
+        EXPECT_EQ(range, 100);
+        self->positions.push_back(position);
+        if (label)
+            self->labels.push_back(label);
+        return position == self->stopAt ? 0 : 1;
+    }
+};
+
+class BurnerImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        openedThreads_ = ThreadLib::Initialize() != 0;
+        uitest::TestApplication();
+        handle_ = WindowHandle(&window_);
+        SetMessageProc(handle_, [this](Message& m) -> LRESULT {
+            reports_.push_back({m.message, m.wParam, static_cast<std::uint64_t>(m.lParam)});
+            return 0;
+        });
+        SetMessageBoxHook([this](QMessageBox& box) {
+            boxes_.push_back(box.text().toStdString());
+            return IDOK;
+        });
+        drive_ = &bay_.AddDrive("LUMVEX CDRW");
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        burner_.reset();
+        if (openedThreads_)
+            ThreadLib::Shutdown();
+    }
+
+    CBurnerWrapper& Loaded()
+    {
+        EXPECT_TRUE(burner_->Initialize());
+        EXPECT_TRUE(burner_->SelectDevice(0, false, false));
+        EXPECT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+        EXPECT_TRUE(burner_->SetNotifyWindow(handle_));
+        return *burner_;
+    }
+
+    std::string Source(const std::string& name, std::size_t bytes)
+    {
+        const std::string path = dir_.file(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    std::string Text(UINT id, const char* suffix = "")
+    {
+        return std::string(FindResourceString(FindModuleInstance("Lumvex7"), id)) + suffix;
+    }
+
+    bool FinalArrived(UINT message) const
+    {
+        for (const auto& r : reports_)
+            if (r[0] == message && r[2] == 1)
+                return true;
+        return false;
+    }
+
+    testsupport::TempDir dir_;
+    FakeBay bay_;
+    FakeDrive* drive_ = nullptr;
+    QObject window_;
+    HWND handle_ = nullptr;
+    std::vector<std::array<std::uint64_t, 3>> reports_;
+    std::vector<std::string> boxes_;
+    std::unique_ptr<CBurnerWrapper> burner_ = std::make_unique<CBurnerWrapper>();
+    bool openedThreads_ = false;
+};
+
+} // namespace
+
+TEST_F(BurnerImageTest, AddFileToImageMakesFoldersAndRefusesRepeatsAndOverflow)
+{
+    CBurnerWrapper& burner = Loaded();
+    DWORD free = 0;
+    ASSERT_TRUE(burner.GetFreeBlocks(&free));
+    std::string path = "Backup\\2024\\a.jpg";
+    EXPECT_FALSE(burner.AddFileToImage(Source("a", 10), path, 0));
+    EXPECT_EQ(burner.LastError, kBurnPathInImage) << "no tree yet";
+
+    ASSERT_TRUE(burner.CreateFileSystem());
+    path = "Backup\\2024\\a.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("a", 10), path, 0)) << burner.LastError;
+    EXPECT_EQ(path, "\\Backup\\2024\\a.jpg");
+    int found = 0;
+    for (const char* p : {"\\Backup", "\\Backup\\2024", "Backup\\2024\\a.jpg"}) {
+        EXPECT_TRUE(burner.FileExistsInImage(p, &found));
+        EXPECT_EQ(found, 1) << p;
+    }
+    std::string again = "\\Backup\\2024\\a.jpg";
+    EXPECT_FALSE(burner.AddFileToImage(Source("b", 10), again, 0));
+    EXPECT_EQ(burner.LastError, kBurnPathInImage);
+
+    DWORD size = 0;
+    ASSERT_TRUE(burner.GetImageSize(&size));
+    std::string big = "\\Backup\\big.jpg";
+    EXPECT_FALSE(burner.AddFileToImage(Source("big", 200 * 2048), big, free - size - 100));
+    EXPECT_EQ(burner.LastError, kBurnNoRoomInImage);
+    EXPECT_TRUE(burner.FileExistsInImage(big, &found));
+    EXPECT_EQ(found, 0) << "the file that did not fit is taken out again";
+    std::string small = "\\Backup\\small.jpg";
+    EXPECT_FALSE(burner.AddFileToImage(Source("small", 10), small, free + 1));
+    EXPECT_EQ(burner.LastError, kBurnNoRoomInImage);
+}
+
+TEST_F(BurnerImageTest, ImageFileFromATreeIsWrittenByTheWorker)
+{
+    const std::string iso = dir_.file("Image.iso");
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SetImageFileTarget(iso, 0, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    DiscNodeList entries;
+    auto folder = std::make_unique<DiscNode>();
+    folder->discName = "Pictures";
+    folder->folder = true;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = Source("one", 5000);
+    file->parent = folder.get();
+    folder->children.push_back(std::move(file));
+    auto orphan = std::make_unique<DiscNode>();
+    orphan->discName = "nothing.jpg"; // no source: left out
+    entries.push_back(std::move(folder));
+    entries.push_back(std::move(orphan));
+
+    int tooLarge = 0;
+    ASSERT_TRUE(burner_->StartRecording(1, &tooLarge, 360000, entries, "MY DISC")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kImageDoneMessage); }));
+    EXPECT_EQ(reports_.back()[1], 1u);
+    // A small image is padded to the shortest track.
+    EXPECT_EQ(std::filesystem::file_size(iso), 300u * 2048);
+    const std::string listed = RunTool({"xorriso", "-indev", iso, "-find", "/", "-exec", "lsdl"}, "", dir_.file("l"));
+    EXPECT_NE(listed.find("'/Pictures/one.jpg'"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("nothing.jpg"), std::string::npos);
+    const std::string pvd = RunTool({"isoinfo", "-d", "-i", iso}, "", dir_.file("d"));
+    EXPECT_NE(pvd.find("Volume id: MY DISC\n"), std::string::npos) << pvd;
+}
+
+TEST_F(BurnerImageTest, ImageOverTheSizeLimitStartsNoWorker)
+{
+    CBurnerWrapper& burner = Loaded();
+    DiscNodeList entries;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = Source("one", 5000);
+    entries.push_back(std::move(file));
+    int tooLarge = 0;
+    EXPECT_FALSE(burner.StartRecording(1, &tooLarge, 10, entries, "X"));
+    EXPECT_EQ(tooLarge, 1);
+    EXPECT_EQ(burner.LastError, kBurnImageTooLarge);
+    burner.WaitRecordIdle();
+    EXPECT_TRUE(drive_->writeCalls.empty());
+}
+
+TEST_F(BurnerImageTest, SessionTypesDecideAppending)
+{
+    const struct {
+        const char* what;
+        DiscState state;
+        bool open;
+        bool append;
+    } cases[] = {
+        {"blank", DiscState::Blank, true, false},
+        {"appendable with one data track", DiscState::Appendable, true, true},
+        {"closed", DiscState::Closed, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        InsertDisc(*drive_, c.state, false, false);
+        CBurnerWrapper& burner = Loaded();
+        int open = -1;
+        EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+        EXPECT_EQ(open, c.open ? 1 : 0);
+        EXPECT_EQ(burner.CanAppendSession(), c.append);
+    }
+}
+
+TEST_F(BurnerImageTest, PreparedSessionIsPaddedAndRecordedWithItsPositions)
+{
+    InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+    CBurnerWrapper& burner = Loaded();
+    ASSERT_TRUE(burner.CreateFileSystem());
+    std::string path = "\\Set\\a.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("a", 70000), path, 0));
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP", false)) << burner.LastError;
+    Progress progress;
+    EXPECT_TRUE(burner.RecordSessions(&Progress::Report, &progress));
+    ASSERT_GE(progress.positions.size(), 5u);
+    EXPECT_EQ(progress.positions.front(), 6);
+    EXPECT_EQ(progress.positions[1], 9);
+    EXPECT_EQ(progress.positions[progress.positions.size() - 2], 90);
+    EXPECT_EQ(progress.positions.back(), 100);
+    EXPECT_EQ(progress.positions[progress.positions.size() - 3], 94);
+    // 6, 9, then 9 + written × 85 / length for each step of the copy, 90 and 100.
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end() - 2));
+    EXPECT_EQ(progress.labels, (std::vector<std::string>{"BURN2", "BURN3"}));
+    EXPECT_EQ(drive_->blocksWritten, 300u) << "index 1 padded to 300 blocks";
+    EXPECT_EQ(drive_->writeCalls.at(1), "session+1");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BurnerImageTest, APreparedSessionWhoseTreeWasFreedIsNotWritten)
+{
+    InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+    CBurnerWrapper& burner = Loaded();
+    burner.CreateFileSystem();
+    std::string path = "a.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("a", 10), path, 0));
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP", false));
+    burner.ResetFileSystem();
+    Progress progress;
+    EXPECT_FALSE(burner.RecordSessions(&Progress::Report, &progress));
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10366, " 2")});
+    EXPECT_EQ(drive_->blocksWritten, 0u);
+}
+
+TEST_F(BurnerImageTest, ZeroAtTheStartWritesNothing)
+{
+    InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+    CBurnerWrapper& burner = Loaded();
+    burner.CreateFileSystem();
+    std::string path = "a.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("a", 10), path, 0));
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP", false));
+    Progress progress;
+    progress.stopAt = 6;
+    EXPECT_FALSE(burner.RecordSessions(&Progress::Report, &progress));
+    EXPECT_EQ(progress.positions, std::vector<int>{6});
+    EXPECT_TRUE(drive_->writeCalls.empty());
+}
+
+TEST_F(BurnerImageTest, RecordSessionsAnswersFailureAfterAnyReportedError)
+{
+    const struct {
+        const char* what;
+        std::function<void(FakeDrive&)> arrange;
+        const char* step;
+    } cases[] = {
+        {"begin disc", [](FakeDrive& d) { d.beginDiscFails = true; }, " 6"},
+        {"begin session", [](FakeDrive& d) { d.beginSessionFails = true; }, " 5"},
+        {"begin track", [](FakeDrive& d) { d.beginTrackFails = true; }, " 3"},
+        {"short write", [](FakeDrive& d) { d.shortWriteAt = 20; }, " 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        boxes_.clear();
+        bay_.With([&] {
+            drive_->beginDiscFails = drive_->beginSessionFails = drive_->beginTrackFails = false;
+            drive_->shortWriteAt.reset();
+            drive_->blocksWritten = 0;
+            InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+            c.arrange(*drive_);
+        });
+        CBurnerWrapper& burner = Loaded();
+        burner.CreateFileSystem();
+        std::string path = "a.jpg";
+        ASSERT_TRUE(burner.AddFileToImage(Source("a", 10), path, 0));
+        ASSERT_TRUE(burner.PrepareSessionImage("BACKUP", false));
+        Progress progress;
+        EXPECT_FALSE(burner.RecordSessions(&Progress::Report, &progress));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_.front(), Text(10366, c.step));
+        EXPECT_EQ(progress.positions.back(), 100);
+    }
+}
+
+TEST_F(BurnerImageTest, SessionCountAfterWritingIsChecked)
+{
+    const struct {
+        std::size_t after;
+        UINT message;
+        bool result;
+    } cases[] = {{4, 10367, false}, {2, 10375, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        boxes_.clear();
+        InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+        drive_->sessionsAfterWrite = c.after; // planned: three
+        CBurnerWrapper& burner = Loaded();
+        burner.CreateFileSystem();
+        std::string path = "a.jpg";
+        ASSERT_TRUE(burner.AddFileToImage(Source("a", 10), path, 0));
+        ASSERT_TRUE(burner.PrepareSessionImage("BACKUP", false));
+        Progress progress;
+        EXPECT_EQ(burner.RecordSessions(&Progress::Report, &progress), c.result);
+        EXPECT_EQ(boxes_, std::vector<std::string>{Text(c.message)});
+    }
+}
+
+TEST_F(BurnerImageTest, PreparingWithoutAnOpenEmptySessionSaysSo)
+{
+    InsertDisc(*drive_, DiscState::Closed, false, false, 1000);
+    CBurnerWrapper& burner = Loaded();
+    burner.CreateFileSystem();
+    EXPECT_FALSE(burner.PrepareSessionImage("BACKUP", false));
+    EXPECT_EQ(burner.LastError, kBurnImageTooLarge) << "a closed disc has no free block";
+
+    burner_ = std::make_unique<CBurnerWrapper>();
+    InsertDisc(*drive_, DiscState::Appendable, false, false, 1000);
+    drive_->toc.sessions.back().tracks.push_back(Track());
+    CBurnerWrapper& again = Loaded();
+    again.CreateFileSystem();
+    EXPECT_FALSE(again.PrepareSessionImage("BACKUP", false));
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10365)});
+}
+
+// The fake drive's disc is an image made by xorriso for overwritable media (its session at
+// block 32), described by the drive's table of contents as a closed session and an open one.
+class PreviousSessionTest : public BurnerImageTest {
+protected:
+    void SetUp() override
+    {
+        BurnerImageTest::SetUp();
+        const std::string image = dir_.file("disc.iso");
+        WriteFile(dir_.file("one"), 5000);
+        ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map",
+                                              dir_.file("one"), "/Set 2024/one.jpg", "-commit"})
+                      .status,
+                  0);
+        const DWORD blocks = DWORD(std::filesystem::file_size(image) / 2048);
+        InsertDisc(*drive_, DiscState::Appendable, false, false, blocks);
+        drive_->discImage = image;
+        drive_->toc.sessions.front().address = 32;
+        drive_->toc.sessions.front().tracks.front().start = 32;
+        drive_->toc.sessions.front().tracks.front().length = blocks - 32;
+    }
+};
+
+TEST_F(PreviousSessionTest, ImportCarriesTheFilesAndLabelForward)
+{
+    CBurnerWrapper& burner = Loaded();
+    ASSERT_TRUE(burner.CreateFileSystem());
+    ASSERT_TRUE(burner.ImportPreviousSession());
+    EXPECT_TRUE(boxes_.empty());
+    int found = 0;
+    EXPECT_TRUE(burner.FileExistsInImage("Set 2024\\one.jpg", &found));
+    EXPECT_EQ(found, 1);
+    std::string label;
+    EXPECT_TRUE(burner.GetVolumeName(label));
+    EXPECT_EQ(label, "BACKUP_1");
+    std::string same = "Set 2024\\one.jpg";
+    EXPECT_FALSE(burner.AddFileToImage(Source("again", 10), same, 0));
+    EXPECT_EQ(burner.LastError, kBurnPathInImage);
+    EXPECT_EQ(drive_->readersOpen, 0) << "the import reader is closed again";
+    EXPECT_EQ(drive_->openWriters, 1) << "and the writer opened again";
+
+    for (const auto& [prefix, exists] : {std::pair{"Set", 1}, std::pair{"Set 2024", 1}, std::pair{"one", 0}}) {
+        int out = -1;
+        EXPECT_TRUE(burner.FolderExistsInPreviousSession(prefix, &out));
+        EXPECT_EQ(out, exists) << prefix;
+    }
+}
+
+TEST_F(PreviousSessionTest, FailuresAreToldByMessageBox)
+{
+    drive_->readerRefusesLoad = true;
+    CBurnerWrapper& burner = Loaded();
+    burner.CreateFileSystem();
+    EXPECT_FALSE(burner.ImportPreviousSession());
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10362)});
+
+    drive_->readerRefusesLoad = false;
+    burner_ = std::make_unique<CBurnerWrapper>();
+    boxes_.clear();
+    drive_->toc.sessions.front().tracks.front().length = 1; // the files lie past this session's end
+    CBurnerWrapper& again = Loaded();
+    again.CreateFileSystem();
+    EXPECT_FALSE(again.ImportPreviousSession());
+    EXPECT_EQ(boxes_, std::vector<std::string>{Text(10362)});
+}
