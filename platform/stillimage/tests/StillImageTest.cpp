@@ -112,6 +112,9 @@ TEST_F(DirectoryCamera, TransfersIntoNewFilesOnly)
     }), 0);
     EXPECT_EQ(ReadAll(target_.file("copy.jpg")), ReadAll(folder_.file("IMG_0003.JPG")));
     EXPECT_EQ(last, fs::file_size(folder_.file("IMG_0003.JPG")));
+    std::vector<PropertyValue> rights;
+    ASSERT_TRUE(device_->ReadProperties(item, {kAccessRights}, &rights)) << "read again after a transfer";
+    EXPECT_TRUE(std::get<std::uint32_t>(rights[0]) & kAccessDelete);
 
     std::ofstream(target_.file("taken.jpg")) << "mine";
     EXPECT_EQ(device_->Transfer(item, target_.file("taken.jpg"), nullptr), -1);
@@ -120,6 +123,9 @@ TEST_F(DirectoryCamera, TransfersIntoNewFilesOnly)
     EXPECT_EQ(device_->Transfer(item, target_.file("cancelled.jpg"), [](auto, auto) { return false; }),
               Device::kCancelled);
     EXPECT_FALSE(fs::exists(target_.file("cancelled.jpg")));
+    std::vector<PropertyValue> again;
+    EXPECT_TRUE(device_->ReadProperties(item, {kItemName}, &again)) << "a cancel ends that transfer only";
+    EXPECT_EQ(device_->Transfer(item, target_.file("after.jpg"), nullptr), 0);
 }
 
 TEST_F(DirectoryCamera, DeletesFilesAndRefusesNamesThatLeaveTheFolder)
