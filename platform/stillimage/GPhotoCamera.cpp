@@ -78,8 +78,8 @@ bool IsPlainComponent(const std::string& name)
 
 class GPhotoCamera : public Device {
 public:
-    GPhotoCamera(const std::string& id, Camera* camera, GPContext* context, bool driverDeletes)
-        : Device(id), camera_(camera), context_(context), driverDeletes_(driverDeletes)
+    GPhotoCamera(const std::string& id, Camera* camera, GPContext* context)
+        : Device(id), camera_(camera), context_(context)
     {
         gp_context_set_cancel_func(context_, &GPhotoCamera::CancelCheck, this);
         gp_context_set_progress_funcs(context_, &GPhotoCamera::ProgressStart, &GPhotoCamera::ProgressUpdate,
@@ -117,7 +117,7 @@ public:
         if (gp_camera_file_get_info(camera_, item->folder.c_str(), item->name.c_str(), &info, context_) < GP_OK)
             return false;
         for (std::size_t i = 0; i < ids.size(); ++i)
-            (*values)[i] = InfoProperty(*item, info, ids[i], driverDeletes_);
+            (*values)[i] = InfoProperty(*item, info, ids[i]);
         if (AsksThumbnail(ids))
             ReadPreview(*item, ids, *values);
         return true;
@@ -189,9 +189,7 @@ private:
         return result >= GP_OK;
     }
 
-    // A file's own permissions decide whether it may be deleted; where the camera gives none
-    // (the file system forgets them once a file was fetched) its driver's abilities do.
-    static PropertyValue InfoProperty(const Item& item, const CameraFileInfo& info, int id, bool driverDeletes)
+    static PropertyValue InfoProperty(const Item& item, const CameraFileInfo& info, int id)
     {
         switch (id) {
         case kItemName:
@@ -206,10 +204,7 @@ private:
             return {};
         case kAccessRights: {
             std::uint32_t rights = kAccessRead;
-            const bool deletes = (info.file.fields & GP_FILE_INFO_PERMISSIONS)
-                                     ? (info.file.permissions & GP_FILE_PERM_DELETE) != 0
-                                     : driverDeletes;
-            if (deletes)
+            if ((info.file.fields & GP_FILE_INFO_PERMISSIONS) && (info.file.permissions & GP_FILE_PERM_DELETE))
                 rights |= kAccessDelete;
             return rights;
         }
@@ -275,7 +270,6 @@ private:
 
     Camera* camera_;
     GPContext* context_;
-    const bool driverDeletes_;
     std::mutex lock_;
     // Set and read only under lock_, by the thread inside a libgphoto2 call.
     const TransferProgress* progress_ = nullptr;
@@ -329,8 +323,7 @@ std::unique_ptr<Device> OpenGPhotoCamera(const std::string& id, const std::strin
         gp_context_unref(context);
         return nullptr;
     }
-    const bool driverDeletes = (abilities.file_operations & GP_FILE_OPERATION_DELETE) != 0;
-    return std::make_unique<GPhotoCamera>(id, camera, context, driverDeletes);
+    return std::make_unique<GPhotoCamera>(id, camera, context);
 }
 
 } // namespace stillimage
