@@ -21,6 +21,8 @@ public:
         : CAcquireFLController(browser), session_(session)
     {
     }
+    // The base's fetch thread asks the count this kind answers: it ends first.
+    ~CAcquireFLControllerTwain() override { StopFetchThread(INFINITE); }
 
     std::string GetItemFileName(int) override { return {}; }
     std::string GetItemSourcePath(int) override { return {}; }
