@@ -1495,6 +1495,11 @@ LRESULT FileListControl::WindowProc(Message& message)
     case WM_FILELIST_RELOAD:
         Reload(0);
         return 0;
+    case LVM_REDRAWITEMS:
+        for (int item = std::max(0, int(message.wParam)); item <= int(message.lParam) && item < count_; ++item)
+            if (IsItemVisible(item))
+                RedrawItem(item, false);
+        return 0;
     default:
         return 0;
     }

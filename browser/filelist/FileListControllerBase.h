@@ -51,7 +51,7 @@ public:
 
     // ---- The items
     // all: every entry; otherwise the entries that are not containers.
-    int GetItemCount(bool all);
+    virtual int GetItemCount(bool all);
     // A copy of the handle at the index (empty outside the table); any thread.
     DirEntryRefCountPtr GetEntryForFetch(int item);
     // Replaces the entries and rebuilds the index.
@@ -64,17 +64,18 @@ public:
     // all: a copy of the entries; otherwise GetSelectedEntries.
     void GetEntries(CDirRefTable& out, bool all);
 
-    // ---- Per-item queries; an index outside the entries answers the neutral value.
-    bool IsItemContainer(int item);
-    bool IsItemArchive(int item);
-    bool IsItemImage(int item);
-    bool IsItemShortcut(int item);
-    bool ItemExists(int item);
-    std::string GetItemTitle(int item);
-    std::string GetItemPath(int item);
-    std::int64_t GetItemSize(int item);
+    // ---- Per-item queries; an index outside the entries answers the neutral value. Lists
+    // whose items are no directory entries (a camera's files) answer them from their own data.
+    virtual bool IsItemContainer(int item);
+    virtual bool IsItemArchive(int item);
+    virtual bool IsItemImage(int item);
+    virtual bool IsItemShortcut(int item);
+    virtual bool ItemExists(int item);
+    virtual std::string GetItemTitle(int item);
+    virtual std::string GetItemPath(int item);
+    virtual std::int64_t GetItemSize(int item);
     FILETIME GetItemLastScanTime(int item);
-    COLORREF GetItemFormatColor(int item);
+    virtual COLORREF GetItemFormatColor(int item);
     virtual bool CanRenameItem(int item);
     // The file operation's result (0 when renamed).
     virtual int OnRenameItem(int item, const std::string& newName);
@@ -90,11 +91,11 @@ public:
     bool IsViewMode5() { return GetViewMode() == 5; }
     bool ShowsThumbnails() { return IsViewMode0() || IsViewMode4() || IsViewMode5(); }
     virtual bool GetFilmstripMode();
-    int GetColumnCount();
+    virtual int GetColumnCount();
     int GetColumnWidth(int column);
     void SetColumnWidth(int column, int width);
     // The column's text of the item: its field's value; false past the last column.
-    bool GetColumnText(int item, int column, std::string* out);
+    virtual bool GetColumnText(int item, int column, std::string* out);
     // The column's title (its field's name) and alignment (1 right, 0 left).
     std::string GetColumnInfo(int column);
     int GetColumnFormat(int column);

@@ -8,6 +8,10 @@
 
 #include "platform/ui/Window.h"
 
+// A message a list window takes from any thread: repaint the items wParam to lParam (both
+// included) that are in view. Lists whose items are no entries post it for a new thumbnail.
+inline constexpr UINT LVM_REDRAWITEMS = 0x1015;
+
 class CFileListCtrl {
 public:
     virtual ~CFileListCtrl() = default;

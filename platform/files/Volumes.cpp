@@ -391,6 +391,12 @@ LONG ProbeVolume(const std::string& path, VolumeInfo* info)
     return rc;
 }
 
+bool IsVolumeWritable(const std::string& path)
+{
+    struct statvfs vfs;
+    return statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) == 0;
+}
+
 LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total)
 {
     struct statvfs vfs;

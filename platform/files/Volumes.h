@@ -84,6 +84,10 @@ LONG ProbeVolume(const std::string& path, VolumeInfo* info);
 // gives a stable hash of its text.
 DWORD SerialFromUuid(std::string_view uuid);
 
+// Whether the file system holding the path is mounted for writing; false when it is mounted
+// read-only or cannot be asked.
+bool IsVolumeWritable(const std::string& path);
+
 // The bytes the caller may still write and the size of the file system holding the path.
 LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total);
 

@@ -318,12 +318,22 @@ LONG CameraConnection::CopyTo(std::size_t index, const std::string& folder, DcpP
         written->clear();
     if (index >= files_.size())
         return LVX_DCP_ERROR;
-    const File& file = files_[index];
-    const std::string name = PlainName(file.name);
+    const std::string name = PlainName(files_[index].name);
     if (name.empty() || folder.empty())
         return LVX_DCP_ERROR;
     const std::string path = folder.back() == '/' ? folder + name : folder + "/" + name;
+    const LONG rc = CopyToPath(index, path, progress, userData);
+    if (rc == 0 && written)
+        *written = path;
+    return rc;
+}
 
+LONG CameraConnection::CopyToPath(std::size_t index, const std::string& path, DcpProgressCallback progress,
+                                  void* userData)
+{
+    if (index >= files_.size() || path.empty())
+        return LVX_DCP_ERROR;
+    const File& file = files_[index];
     struct Cancel {
         DcpProgressCallback progress;
         void* userData;
@@ -365,8 +375,6 @@ LONG CameraConnection::CopyTo(std::size_t index, const std::string& folder, DcpP
         unlink(path.c_str());
         return LVX_DCP_ERROR;
     }
-    if (written)
-        *written = path;
     return 0;
 }
 

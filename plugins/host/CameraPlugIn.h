@@ -102,6 +102,9 @@ public:
     // plain name or the file exists or cannot be written.
     LONG CopyTo(std::size_t index, const std::string& folder, DcpProgressCallback progress, void* userData,
                 std::string* written);
+    // The same under a path the caller chose (its folder must exist): written only when the
+    // plug-in delivered the whole file and nothing is at the path yet.
+    LONG CopyToPath(std::size_t index, const std::string& path, DcpProgressCallback progress, void* userData);
     LONG Delete(std::size_t index);
 
     static constexpr LONG kCancelled = -9;

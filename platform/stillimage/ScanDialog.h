@@ -1,0 +1,56 @@
+#pragma once
+// ScanDialog: a scanner's device dialog. It shows the scanner's SANE options that can be set
+// (numbers, texts from a list, switches), a preview scanned at the lowest resolution, and a
+// Scan button; every page scanned becomes one item (PNG bytes). OK hands the pages back.
+//
+// Threads: the user-interface thread; the SANE calls go through the scanner's lock.
+
+#include "platform/stillimage/StillImage.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QFormLayout;
+class QLabel;
+class QPushButton;
+
+namespace stillimage {
+
+class SaneSession;
+
+class ScanDialog : public QDialog {
+public:
+    ScanDialog(SaneSession& session, QWidget* parent);
+
+    // Scans the pages the scanner holds (one on a flatbed; a feeder until it is empty); false
+    // when not one page could be scanned.
+    bool Scan();
+    // Scans one page at the lowest resolution into the preview.
+    bool Preview();
+    const std::vector<ItemPtr>& Pages() const { return pages_; }
+    // The option widgets' labels, in the form's order.
+    std::vector<std::string> OptionTitles() const;
+    // Sets an option by its SANE name from text (a number or a list entry); false when the
+    // scanner refuses.
+    bool SetOption(const std::string& name, const std::string& value);
+
+private:
+    void BuildOptions();
+    void UpdateButtons();
+
+    SaneSession& session_;
+    std::vector<ItemPtr> pages_;
+    QFormLayout* form_ = nullptr;
+    QWidget* formHolder_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QLabel* count_ = nullptr;
+    QPushButton* ok_ = nullptr;
+};
+
+// Tests answer the dialog through the hook: it is called with the dialog in place of running
+// it, and the dialog's result afterwards is the answer. A null hook runs the dialog.
+void SetScanDialogHook(std::function<void(ScanDialog&)> hook);
+
+} // namespace stillimage
