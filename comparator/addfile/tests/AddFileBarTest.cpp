@@ -94,7 +94,8 @@ TEST_F(AddFileBarTest, ConfirmIsPostedAndRemovalIsSentToTheOwner)
     const std::string a = Picture("a.lvs");
     list->AddFiles({a}, false);
 
-    Q_EMIT list->IconView()->activated(list->IconView()->model()->index(0, 0));
+    list->SelectItem(0);
+    list->OnDoubleClick(QPoint(-100, -100));
     EXPECT_TRUE(heard_.empty()) << "posted, not sent";
     ASSERT_TRUE(uitest::RunUntil([&] { return !heard_.empty(); }));
     EXPECT_EQ(heard_[0].message, UINT(WM_ADDFILE_CONFIRM));
