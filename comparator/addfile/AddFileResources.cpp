@@ -33,6 +33,15 @@ const StringResource kStrings[] = {
     {IDS_ADDFILE_UNKNOWN_FORMAT, "無法開啟這個檔案，因為無法辨識它的格式。"},
     {IDS_ADDFILE_CONFIRM_DELETE, "確定要刪除選取的檔案嗎？"},
     {IDS_ADDFILE_CONFIRM_DELETE_CAPTION, "確認刪除"},
+    // The small image window's commands: a prompt, then the tool tip after the line break.
+    {23055, "放大\n放大 (+)"},
+    {23056, "縮小\n縮小 (-)"},
+    {23057, "縮放至 100%\n縮放至 100% (*)"},
+    {23069, "上一個影像\n上一個影像 (向左鍵)"},
+    {23070, "下一個影像\n下一個影像 (向右鍵)"},
+    {23071, "上一頁\n上一頁 (Page Up)"},
+    {23072, "下一頁\n下一頁 (Page Down)"},
+    {23073, "全螢幕\n全螢幕"},
 };
 
 const StringResource kPhotoEditorStrings[] = {

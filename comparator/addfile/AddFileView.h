@@ -12,11 +12,14 @@
 //
 // Threads: the user-interface thread.
 
+#include "comparator/addfile/SmallImageWindow.h"
 #include "comparator/addfile/ThumbCache.h"
 #include "comparator/addfile/ThumbListView.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/ItemIdList.h"
+
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -24,6 +27,7 @@
 
 class CDataManagerContext;
 class CDropSource;
+class CImageViewFrame;
 class CThumbLoader;
 class OpenImageDialog;
 class PlugInManager;
@@ -162,6 +166,8 @@ public:
     bool IsMenuCommandEnabled(UINT id) const;
     void AddFromOpenDialog();
     void ShowSmallImageWindow();
+    // The small image window while it is open; null otherwise.
+    CImageViewFrame* GetSmallImageWindow() const { return smallWindow_; }
 
     // ---- Dragging ----
     void BeginDrag();
@@ -290,6 +296,7 @@ private:
     QPoint markPosition_;
     QRect markRects_[3];
     bool markShown_ = false;
+    QPointer<CImageViewFrame> smallWindow_;
 };
 
 // Copies text into a fixed field of size bytes, cut at a UTF-8 character boundary.

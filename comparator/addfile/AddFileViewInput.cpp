@@ -4,6 +4,7 @@
 #include "comparator/addfile/AddFileView.h"
 
 #include "comparator/addfile/AddFileResources.h"
+#include "comparator/addfile/SmallImageWindow.h"
 #include "core/Formatting.h"
 #include "core/PathUtils.h"
 #include "core/RegKey.h"
@@ -405,4 +406,25 @@ bool CAddFileView::OnMouseEvent(QEvent* event)
     return false;
 }
 
-void CAddFileView::ShowSmallImageWindow() {}
+// ---- The small image window ----
+
+void CAddFileView::ShowSmallImageWindow()
+{
+    auto* frame = new CImageViewFrame(manager_);
+    CImageViewWnd2* images = frame->ImageWindow();
+    images->SetGamma(GetDisplayGamma());
+    const int mark = GetFocusedItem();
+    if (mark >= 0)
+        images->AddFile(GetItemPath(mark));
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (const AddFileItem* item = GetItemRecord(i); i != mark && item && !(item->flags & kAddFileIsFolder))
+            images->AddFile(item->currentPath);
+    if (images->GetFileCount() == 0) {
+        delete frame;
+        return;
+    }
+    QWidget* owner = GetOwnerWindow() ? GetOwnerWindow() : window();
+    owner->setEnabled(false);
+    frame->Show(owner);
+    smallWindow_ = frame;
+}
