@@ -176,6 +176,12 @@ bool CAddFileView::OnDragEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
+        // Another program's drag is not the list's: it travels on to the pane, which may
+        // take the files itself.
+        if (!draggingFromHere_) {
+            event->ignore();
+            return false;
+        }
         static_cast<QDragEnterEvent*>(event)->setDropAction(Qt::CopyAction);
         static_cast<QDragEnterEvent*>(event)->accept();
         return true;

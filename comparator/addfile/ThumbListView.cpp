@@ -124,6 +124,8 @@ CThumbListView::CThumbListView(QWidget* parent)
     overlays_[1] = new Overlay(*this, tree_->viewport());
     for (QWidget* watched : {static_cast<QWidget*>(list_), static_cast<QWidget*>(tree_), list_->viewport(), tree_->viewport()})
         watched->installEventFilter(this);
+    list_->viewport()->setAcceptDrops(true);
+    tree_->viewport()->setAcceptDrops(true);
     SetViewMode(kViewReport);
 }
 
