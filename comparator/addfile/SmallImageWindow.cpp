@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QToolBar>
 
@@ -48,6 +49,43 @@ const ButtonCommand kButtons[] = {
     {0, nullptr},
     {ID_SMALLVIEW_FULL_SCREEN, "view-fullscreen"},
 };
+
+// A button picture drawn here when the desktop's icon theme has none.
+QIcon DrawnButton(UINT id)
+{
+    QPixmap pixmap(16, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(40, 40, 40));
+    switch (id) {
+    case ID_SMALLVIEW_PREVIOUS_IMAGE: p.drawPolygon(QPolygonF({QPointF(11, 2), QPointF(4, 7.5), QPointF(11, 13)})); break;
+    case ID_SMALLVIEW_NEXT_IMAGE: p.drawPolygon(QPolygonF({QPointF(5, 2), QPointF(12, 7.5), QPointF(5, 13)})); break;
+    case ID_SMALLVIEW_PREVIOUS_PAGE: p.drawPolygon(QPolygonF({QPointF(2, 11), QPointF(8, 4), QPointF(14, 11)})); break;
+    case ID_SMALLVIEW_NEXT_PAGE: p.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(8, 11), QPointF(14, 4)})); break;
+    case ID_SMALLVIEW_ZOOM_IN:
+        p.drawLine(QPointF(3, 7.5), QPointF(13, 7.5));
+        p.drawLine(QPointF(8, 2.5), QPointF(8, 12.5));
+        break;
+    case ID_SMALLVIEW_ZOOM_OUT: p.drawLine(QPointF(3, 7.5), QPointF(13, 7.5)); break;
+    case ID_SMALLVIEW_ZOOM_100:
+        p.setFont(QFont(QStringLiteral("Sans"), 6, QFont::Bold));
+        p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, QStringLiteral("1:1"));
+        break;
+    default:
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(2, 2, 12, 11));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QIcon ButtonIcon(const ButtonCommand& button)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(button.icon));
+    return themed.isNull() ? DrawnButton(button.id) : themed;
+}
 
 QString ToolTip(UINT id)
 {
@@ -373,12 +411,13 @@ void CImageViewFrame::CreateToolBar()
     toolBar_->setFloatable(false);
     toolBar_->setFixedHeight(kToolBarHeight);
     toolBar_->setIconSize(QSize(16, 15));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const ButtonCommand& button : kButtons) {
         if (!button.id) {
             toolBar_->addSeparator();
             continue;
         }
-        QAction* action = toolBar_->addAction(QIcon::fromTheme(button.icon), ToolTip(button.id));
+        QAction* action = toolBar_->addAction(ButtonIcon(button), ToolTip(button.id));
         action->setData(button.id);
         action->setToolTip(ToolTip(button.id));
         const UINT id = button.id;
