@@ -299,5 +299,7 @@ private:
     QPointer<CImageViewFrame> smallWindow_;
 };
 
+// Bytes of text that fit in limit bytes without cutting a UTF-8 character.
+std::size_t Utf8Prefix(const std::string& text, std::size_t limit);
 // Copies text into a fixed field of size bytes, cut at a UTF-8 character boundary.
 void CopyUtf8Field(char* field, std::size_t size, const std::string& text);

@@ -66,17 +66,6 @@ void AddPopupItems(QMenu& menu, const MenuTable& table, std::size_t index, bool 
         menu.removeAction(menu.actions().back());
 }
 
-// Bytes of text that fit in limit bytes without cutting a UTF-8 character.
-std::string CutUtf8(const std::string& text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return text.substr(0, n);
-}
-
 } // namespace
 
 HWND CAddFileView::MainWindow() const
@@ -184,7 +173,7 @@ std::string CAddFileView::GetInfoTip(int index)
         else
             tip += "\n" + Text(photoEditor_, IDS_ADDFILE_FILE_GONE);
     }
-    return CutUtf8(tip, kInfoTipBytes);
+    return tip.substr(0, Utf8Prefix(tip, kInfoTipBytes));
 }
 
 // ---- Context menu ----

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -345,6 +346,39 @@ TEST_F(AddFileInputTest, ADropNearThePressOrFromElsewhereMovesNothing)
     EXPECT_EQ(view_->OnDrop(Centre(0) - QPoint(30, 0)), DWORD(DROPEFFECT_NONE));
     EXPECT_EQ(Names(), (std::vector<std::string>{"p0.lvs", "p1.lvs", "p2.lvs"}));
     EXPECT_FALSE(view_->IsMarkShown());
+}
+
+TEST_F(AddFileInputTest, TheInsertionMarkIsARedLineBetweenCells)
+{
+    List(2);
+    const int s = view_->GetItemSpacing().width();
+    const QRect icon = view_->GetItemIconRect(1);
+    view_->DrawInsertMark(1, false);
+    ASSERT_TRUE(view_->IsMarkShown());
+    const QRect line = view_->GetMarkRects()[0];
+    EXPECT_EQ(line.left(), icon.left() + icon.width() / 2 + (1 - s) / 2 - 1) << "half a cell before the item";
+    EXPECT_EQ(line.width(), 3);
+    const QImage shot = view_->Viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(line.center()), QColor(Qt::red));
+
+    view_->DrawInsertMark(-1, false);
+    const QRect last = view_->GetItemIconRect(view_->LastItem());
+    EXPECT_EQ(view_->GetMarkRects()[0].left(), last.left() + last.width() / 2 + (s + 1) / 2 - 1) << "after the last";
+    view_->DrawInsertMark(-1, true);
+    EXPECT_NE(view_->Viewport()->grab().toImage().pixelColor(line.center()), QColor(Qt::red)) << "erased";
+}
+
+TEST_F(AddFileInputTest, OnlyThePhotoEditorsEmptyListShowsAHint)
+{
+    EXPECT_TRUE(view_->GetEmptyHint().isEmpty()) << "the main program has no hint";
+    view_->SetPhotoEditorHost(true);
+    EXPECT_FALSE(view_->GetEmptyHint().isEmpty());
+    const QImage shot = view_->Viewport()->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 1u) << "the hint is drawn at the top";
 }
 
 TEST_F(AddFileInputTest, PhotoEditorDoubleClickOpensThePictureInTheEditor)
