@@ -6,6 +6,7 @@
 #include "browser/filelist/DropTarget.h"
 #include "model/EntryClipboard.h"
 
+#include <QCursor>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QPainter>
@@ -57,6 +58,9 @@ void CAddFileView::BeginDrag()
             // the data that arrives is a copy the drop cannot tell from a stranger's.
             draggedPaths_ = {name};
             if (CDropSource* source = CreateDropSource(&data)) {
+                QPoint hotSpot;
+                const QPixmap image = CreateDragImage(Viewport()->mapFromGlobal(QCursor::pos()), &hotSpot);
+                source->SetDragImage(image, hotSpot);
                 RunDrag(*source, data.GetAllowedEffects());
                 source->Release();
             }
