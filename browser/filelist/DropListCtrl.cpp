@@ -2,6 +2,8 @@
 
 #include "browser/filelist/FileListResources.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -18,12 +20,14 @@ QString Answer(unsigned id)
 
 } // namespace
 
-CComboItem::CComboItem(CDropListCtrl* list, int item, int column, const QStringList& strings)
+CComboItem::CComboItem(CDropListCtrl* list, int item, int column, const QStringList& strings, const QVariantList& data)
     : QComboBox(list->viewport()), list_(list), item_(item), column_(column)
 {
     setObjectName("187");
     setFont(list->font());
     addItems(strings);
+    for (int i = 0; i < std::min(int(data.size()), count()); ++i)
+        setItemData(i, data[i]);
     setFocus();
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) { list_->setFocus(); });
 }
@@ -52,11 +56,18 @@ void CComboItem::Finish()
     if (finished_)
         return;
     finished_ = true;
-    std::optional<QString> text;
-    if (!cancelled_ && currentIndex() >= 0)
-        text = currentText();
+    const int selected = currentIndex();
     hide();
-    list_->OnEndLabelEdit(item_, column_, text);
+    // Without a selection there is nothing to report; the editor still goes.
+    if (selected >= 0) {
+        ComboEndEdit edit;
+        edit.item = item_;
+        edit.subItem = column_;
+        if (!cancelled_)
+            edit.text = currentText();
+        edit.itemData = itemData(selected);
+        list_->OnEndEdit(edit);
+    }
     list_->setFocus();
     deleteLater();
 }

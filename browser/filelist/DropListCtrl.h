@@ -12,11 +12,22 @@
 
 #include <QComboBox>
 #include <QTableWidget>
+#include <QVariant>
 
 #include <cstdint>
 #include <optional>
 
 class CDropListCtrl;
+
+// The end of an in-place edit as the list hears it: the cell, the chosen text (none when the
+// edit was cancelled) and the item data of the chosen entry.
+struct ComboEndEdit {
+    int controlId = 187;
+    int item = -1;
+    int subItem = -1;
+    std::optional<QString> text;
+    QVariant itemData;
+};
 
 // The string-table ids of the two answers and of the folder page's columns.
 enum : unsigned {
@@ -29,10 +40,11 @@ enum : unsigned {
 
 // An in-place drop-down over one cell: it takes the list's font, the strings and the focus.
 // Enter, a choice from the closed-up list, or a click elsewhere ends the edit with the chosen
-// text; Escape ends it cancelled. It tells the list once and then deletes itself.
+// text; Escape ends it cancelled. It tells the list once, only when an entry was selected,
+// and then deletes itself. data, when given, holds each string's item data.
 class CComboItem : public QComboBox {
 public:
-    CComboItem(CDropListCtrl* list, int item, int column, const QStringList& strings);
+    CComboItem(CDropListCtrl* list, int item, int column, const QStringList& strings, const QVariantList& data = {});
 
     int Item() const { return item_; }
     int Column() const { return column_; }
@@ -67,4 +79,6 @@ public:
     // The end of an edit: nothing when it was cancelled (no text) or the item is -1;
     // otherwise the cell gets the text and the record the answer.
     void OnEndLabelEdit(int item, int column, const std::optional<QString>& text);
+    // What an in-place editor reports when it ends; the default fills the cell.
+    virtual void OnEndEdit(const ComboEndEdit& edit) { OnEndLabelEdit(edit.item, edit.subItem, edit.text); }
 };

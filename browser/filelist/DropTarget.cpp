@@ -649,6 +649,10 @@ DWORD CDropSource::DoDragDrop(QWidget* source, DWORD allowedEffects)
         carried->setData(format, data_->data(format));
     QDrag drag(source);
     drag.setMimeData(carried);
+    if (!image_.isNull()) {
+        drag.setPixmap(image_);
+        drag.setHotSpot(hotSpot_);
+    }
     // Qt's drag loop applies the same rules as QueryContinueDrag: Escape cancels, releasing
     // the buttons drops.
     const Qt::DropAction action = drag.exec(DropActionsOfEffects(allowedEffects));

@@ -22,6 +22,8 @@
 #include "platform/ui/Window.h"
 
 #include <QObject>
+#include <QPixmap>
+#include <QPoint>
 
 #include <string>
 #include <vector>
@@ -148,12 +150,20 @@ public:
     // Runs the drag of the data from the widget with the allowed effects and answers the
     // effect performed (0 when cancelled or refused).
     DWORD DoDragDrop(QWidget* source, DWORD allowedEffects);
+    // The picture that follows the cursor during the drag, with the cursor's place in it.
+    void SetDragImage(const QPixmap& image, const QPoint& hotSpot)
+    {
+        image_ = image;
+        hotSpot_ = hotSpot;
+    }
 
 private:
     ~CDropSource() = default;
 
     int count_ = 1;
     QMimeData* data_;
+    QPixmap image_;
+    QPoint hotSpot_;
 };
 
 // A new source with count 1 over the data.

@@ -79,10 +79,7 @@ void CAddFileBar::CreateList()
     list_->SetSingleSelection(settings_.singleSelection != 0);
     list_->SetLoader(loader_.get());
     list_->SetNotifyWindow(WindowHandle(this));
-    // Enter and a double click on an item confirm the list.
-    const auto confirm = [this](const QModelIndex&) { SendMessage(WindowHandle(this), WM_ADDFILE_CONFIRM, 0, 0); };
-    connect(list_->IconView(), &QAbstractItemView::activated, this, confirm);
-    connect(list_->ReportView(), &QAbstractItemView::activated, this, confirm);
+    list_->SetPhotoEditorHost(variant_ == AddFileVariant::PhotoEditor);
     setWidget(frame);
 }
 

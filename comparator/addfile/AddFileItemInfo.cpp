@@ -19,17 +19,6 @@
 
 namespace {
 
-// Bytes of text that fit in limit bytes without cutting a UTF-8 character.
-std::size_t Utf8Prefix(const std::string& text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text.size();
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
-
 std::string Trimmed(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(' ');
@@ -68,6 +57,16 @@ std::string CaptionText(CDataManagerContext* context, const DirEntryRefCountPtr&
 }
 
 } // namespace
+
+std::size_t Utf8Prefix(const std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
 
 void CopyUtf8Field(char* field, std::size_t size, const std::string& text)
 {

@@ -24,7 +24,17 @@ enum : UINT {
     IDS_ADDFILE_SAVE_TAGGED_CAPTION = 23052,
     IDS_ADDFILE_SAVE_MODIFIED = 23077,
     IDS_ADDFILE_SAVE_MODIFIED_CAPTION = 23078,
+    IDS_ADDFILE_OPEN_TITLE = 23000,
+    IDS_ADDFILE_FILE_GONE = 23040,
+    IDS_ADDFILE_UNKNOWN_FORMAT = 23045,
+    IDS_ADDFILE_HINT_FILES = 23074,
+    IDS_ADDFILE_HINT_COMPARE = 23075,
+    IDS_ADDFILE_CONFIRM_DELETE = 23084,
+    IDS_ADDFILE_CONFIRM_DELETE_CAPTION = 23085,
 };
+
+// The list's context menu: two pop-ups, the compare list's and the plain file list's.
+enum : UINT { IDR_ADDFILE_MENU = 23023 };
 
 // Icon groups: the tag boxes and the header's sort arrows.
 enum : UINT {
@@ -34,3 +44,5 @@ enum : UINT {
 };
 
 HINSTANCE AddFileInstance();
+// The photo editor's own resources for the list: its menu 23023 and the empty list's hints.
+HINSTANCE AddFilePhotoEditorInstance();

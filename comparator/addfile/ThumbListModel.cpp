@@ -101,6 +101,18 @@ void ThumbListModel::Sort(const std::function<int(void*, void*)>& compare)
     Q_EMIT layoutChanged();
 }
 
+void ThumbListModel::Move(int from, int before)
+{
+    before = std::clamp(before, 0, int(rows_.size()));
+    if (!Valid(from) || before == from || before == from + 1)
+        return;
+    beginMoveRows({}, from, from, {}, before);
+    Row row = rows_[from];
+    rows_.erase(rows_.begin() + from);
+    rows_.insert(rows_.begin() + (before > from ? before - 1 : before), row);
+    endMoveRows();
+}
+
 void ThumbListModel::SetColumns(const std::vector<ThumbColumn>& columns)
 {
     beginResetModel();

@@ -28,6 +28,8 @@ public:
     QString Text(int row) const;
     void SetText(int row, const QString& text);
     void Sort(const std::function<int(void*, void*)>& compare);
+    // Moves row from so that it stands before the row now at before (the end for the count).
+    void Move(int from, int before);
     void SetColumns(const std::vector<ThumbColumn>& columns);
 
 private:

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -49,6 +50,28 @@ private:
 };
 
 } // namespace
+
+// Paints what the list draws over its items (the empty list's hint, the insertion mark); the
+// pointer passes through it to the view below.
+class CThumbListView::Overlay : public QWidget {
+public:
+    Overlay(CThumbListView& view, QWidget* viewport) : QWidget(viewport), view_(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(viewport->size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        view_.PaintOverlay(painter);
+    }
+
+private:
+    CThumbListView& view_;
+};
 
 QRect ThumbPictureRect(const QRect& iconRect, int thumbWidth, int spacing)
 {
@@ -97,7 +120,33 @@ CThumbListView::CThumbListView(QWidget* parent)
     for (int i = 0; i < 3; ++i)
         tagIcons_[i] = LoadIconImage(AddFileInstance(), i == 0 ? IDI_ADDFILE_TAG_OFF : i == 1 ? IDI_ADDFILE_TAG_ON : IDI_ADDFILE_TAG_MODIFIED, 16, 16);
     RebuildCellImage();
+    overlays_[0] = new Overlay(*this, list_->viewport());
+    overlays_[1] = new Overlay(*this, tree_->viewport());
+    for (QWidget* watched : {static_cast<QWidget*>(list_), static_cast<QWidget*>(tree_), list_->viewport(), tree_->viewport()})
+        watched->installEventFilter(this);
+    list_->viewport()->setAcceptDrops(true);
+    tree_->viewport()->setAcceptDrops(true);
     SetViewMode(kViewReport);
+}
+
+bool CThumbListView::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    if (event->type() == QEvent::Resize)
+        for (Overlay* overlay : overlays_)
+            if (overlay->parentWidget() == widget)
+                overlay->resize(widget->size());
+    return OnViewEvent(widget, event);
+}
+
+void CThumbListView::UpdateOverlay()
+{
+    for (Overlay* overlay : overlays_) {
+        overlay->raise();
+        overlay->update();
+    }
 }
 
 CThumbListView::~CThumbListView() = default;
@@ -251,6 +300,15 @@ void CThumbListView::SetItemText(int index, const QString& text) { model_->SetTe
 
 void CThumbListView::SortItems(const std::function<int(void*, void*)>& compare) { model_->Sort(compare); }
 
+int CThumbListView::MoveItem(int from, int before)
+{
+    if (from < 0 || from >= GetItemCount())
+        return -1;
+    before = std::clamp(before, 0, GetItemCount());
+    model_->Move(from, before);
+    return before > from ? before - 1 : before;
+}
+
 void CThumbListView::SetColumns(const std::vector<ThumbColumn>& columns)
 {
     model_->SetColumns(columns);
@@ -304,6 +362,44 @@ void CThumbListView::EnsureVisible(int index)
         tree_->scrollTo(model_->index(index, 0));
     else
         list_->scrollTo(model_->index(index, 0));
+}
+
+void CThumbListView::SetFocusedItem(int index)
+{
+    if (index >= 0 && index < GetItemCount())
+        list_->selectionModel()->setCurrentIndex(model_->index(index, 0), QItemSelectionModel::NoUpdate);
+}
+
+int CThumbListView::HitTest(const QPoint& point) const
+{
+    const QModelIndex index = viewMode_ == kViewReport ? tree_->indexAt(point) : list_->indexAt(point);
+    return index.isValid() ? index.row() : -1;
+}
+
+QSize CThumbListView::GetItemSpacing() const
+{
+    if (viewMode_ == kViewReport)
+        return QSize(tree_->viewport()->width(), tree_->sizeHintForRow(0));
+    const QSize grid = list_->gridSize();
+    return grid.isValid() ? grid : GetItemBounds(0).size();
+}
+
+int CThumbListView::NeighbourAt(int index, const QPoint& offset) const
+{
+    const QRect bounds = GetItemBounds(index);
+    if (bounds.isEmpty())
+        return -1;
+    const int found = HitTest(bounds.center() + offset);
+    return found == index ? -1 : found;
+}
+
+int CThumbListView::ItemToRight(int index) const { return NeighbourAt(index, QPoint(GetItemSpacing().width(), 0)); }
+int CThumbListView::ItemBelow(int index) const { return NeighbourAt(index, QPoint(0, GetItemSpacing().height())); }
+
+QPoint CThumbListView::GetScrollPosition() const
+{
+    const QAbstractItemView* view = viewMode_ == kViewReport ? static_cast<QAbstractItemView*>(tree_) : list_;
+    return QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
 }
 
 QWidget* CThumbListView::Viewport() const

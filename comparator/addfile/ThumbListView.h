@@ -149,6 +149,8 @@ public:
     void SetItemText(int index, const QString& text);
     // Reorders the rows by compare (negative: a first), keeping equal rows in their order.
     void SortItems(const std::function<int(void* a, void* b)>& compare);
+    // Moves an item before the item now at before (the end for the count); the new index.
+    int MoveItem(int from, int before);
 
     void SetColumns(const std::vector<ThumbColumn>& columns);
     // The header's arrow on column (ascending or not); -1 shows none.
@@ -160,6 +162,15 @@ public:
     void ClearSelection();
     int GetFocusedItem() const;
     void EnsureVisible(int index);
+    void SetFocusedItem(int index);
+    // The item under a point of the shown view's viewport; -1 for none.
+    int HitTest(const QPoint& point) const;
+    // The item next to index on the screen: right of it or below it; -1 for none.
+    int ItemToRight(int index) const;
+    int ItemBelow(int index) const;
+    // The distance between neighbouring cells' origins.
+    QSize GetItemSpacing() const;
+    QPoint GetScrollPosition() const;
 
     // Rectangles of an item in the shown view's viewport.
     QRect GetItemBounds(int index) const;
@@ -190,8 +201,17 @@ protected:
     virtual void OnColumnClick(int column) {}
 
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Events of the two views and their viewports, before the views see them; true consumes.
+    virtual bool OnViewEvent(QWidget* target, QEvent* event) { return false; }
+    // Drawn over the shown view's viewport after its items.
+    virtual void PaintOverlay(QPainter& painter) {}
+    void UpdateOverlay();
 
 private:
+    class Overlay;
+    int NeighbourAt(int index, const QPoint& offset) const;
+
     friend class ThumbListModel;
 
     void RebuildCellImage();
@@ -207,6 +227,7 @@ private:
     QListView* list_ = nullptr;
     QTreeView* tree_ = nullptr;
     QStackedLayout* stack_ = nullptr;
+    Overlay* overlays_[2] = {};
 
     int viewMode_ = kViewReport;
     int thumbWidth_ = 100;

@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMimeData>
 #include <QScrollBar>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,107 @@ TEST_F(DropListTest, ACellLeftOfTheViewIsScrolledToTheLeftEdge)
     EXPECT_GE(combo->geometry().left(), 0);
     EXPECT_LE(combo->geometry().right(), list_->viewport()->rect().right());
     delete combo;
+}
+
+// A list that records every end-of-edit its editors report.
+class RecordingDropList : public CDropListCtrl {
+public:
+    void OnEndEdit(const ComboEndEdit& edit) override { edits.push_back(edit); }
+    std::vector<ComboEndEdit> edits;
+};
+
+class ComboItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        window_ = std::make_unique<QWidget>();
+        list_ = new RecordingDropList;
+        list_->setParent(window_.get());
+        list_->setColumnCount(4);
+        list_->setRowCount(2);
+        list_->setGeometry(0, 0, 400, 150);
+        elsewhere_ = new QLineEdit(window_.get());
+        elsewhere_->setGeometry(0, 160, 100, 20);
+        window_->resize(400, 200);
+        window_->show();
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_.get());
+        combo_ = new CComboItem(list_, 1, 2, {"first", "second"}, {QVariant(11), QVariant(22)});
+        combo_->setGeometry(10, 10, 100, 20);
+        combo_->show();
+        combo_->setFocus();
+        ASSERT_TRUE(uitest::RunUntil([&] { return combo_->hasFocus(); }));
+    }
+
+    void Key(int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(combo_.data(), &press);
+    }
+
+    bool EditorGone()
+    {
+        uitest::DeleteDeferred();
+        return combo_.isNull();
+    }
+
+    std::unique_ptr<QWidget> window_;
+    RecordingDropList* list_ = nullptr;
+    QLineEdit* elsewhere_ = nullptr;
+    QPointer<CComboItem> combo_;
+};
+
+TEST_F(ComboItemTest, PickingAChoiceThenClickingElsewhereReportsItOnce)
+{
+    combo_->setCurrentIndex(1);
+    Q_EMIT combo_->activated(1);
+    elsewhere_->setFocus();
+    ASSERT_TRUE(uitest::RunUntil([&] { return !list_->edits.empty(); }));
+    uitest::RunPending();
+    ASSERT_EQ(list_->edits.size(), 1u);
+    const ComboEndEdit& edit = list_->edits[0];
+    EXPECT_EQ(edit.controlId, 187);
+    EXPECT_EQ(edit.item, 1);
+    EXPECT_EQ(edit.subItem, 2);
+    EXPECT_EQ(edit.text, std::optional<QString>("second"));
+    EXPECT_EQ(edit.itemData, QVariant(22));
+    EXPECT_TRUE(EditorGone());
+}
+
+TEST_F(ComboItemTest, KeysEndTheEdit)
+{
+    struct Case {
+        const char* name;
+        int key;
+        int selection;
+        std::optional<QString> text;
+    } const cases[] = {
+        {"Escape cancels", Qt::Key_Escape, 0, std::nullopt},
+        {"Return ends like a click elsewhere", Qt::Key_Return, 1, QString("second")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list_->edits.clear();
+        if (!combo_) {
+            combo_ = new CComboItem(list_, 1, 2, {"first", "second"}, {QVariant(11), QVariant(22)});
+            combo_->show();
+        }
+        combo_->setCurrentIndex(c.selection);
+        Key(c.key);
+        ASSERT_EQ(list_->edits.size(), 1u);
+        EXPECT_EQ(list_->edits[0].text, c.text);
+        EXPECT_EQ(list_->edits[0].itemData, QVariant(c.selection == 0 ? 11 : 22));
+        EXPECT_TRUE(EditorGone());
+    }
+}
+
+TEST_F(ComboItemTest, WithoutASelectionNothingIsReportedAndTheEditorStillGoes)
+{
+    combo_->setCurrentIndex(-1);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(list_->edits.empty());
+    EXPECT_TRUE(EditorGone());
 }
 
 TEST(DropSource, ContinuesDropsOrCancels)

@@ -1,4 +1,5 @@
 #include "comparator/addfile/AddFileBar.h"
+#include "model/EntryClipboard.h"
 
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -94,7 +95,8 @@ TEST_F(AddFileBarTest, ConfirmIsPostedAndRemovalIsSentToTheOwner)
     const std::string a = Picture("a.lvs");
     list->AddFiles({a}, false);
 
-    Q_EMIT list->IconView()->activated(list->IconView()->model()->index(0, 0));
+    list->SelectItem(0);
+    list->OnDoubleClick(QPoint(-100, -100));
     EXPECT_TRUE(heard_.empty()) << "posted, not sent";
     ASSERT_TRUE(uitest::RunUntil([&] { return !heard_.empty(); }));
     EXPECT_EQ(heard_[0].message, UINT(WM_ADDFILE_CONFIRM));
@@ -194,6 +196,27 @@ TEST_F(AddFileBarTest, ThePhotoEditorsPaneAddsDroppedFilesAtTheEnd)
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemPath(1), b);
     EXPECT_TRUE(list->GetSelectedItems().empty());
+}
+
+// The list leaves another program's drag to the pane around it, which takes files in the
+// photo editor; the list itself adds nothing from it.
+TEST_F(AddFileBarTest, TheListLeavesAnotherProgramsDragToThePane)
+{
+    CAddFileView* list = Pane(AddFileVariant::PhotoEditor).List();
+    const std::string a = Picture("a.lvs"), b = Picture("b.lvs");
+    list->AddFiles({a}, false);
+    EXPECT_EQ(list->OnDrop(QPoint(100, 100)), DWORD(DROPEFFECT_NONE)) << "not the list's own drag";
+    ASSERT_EQ(list->GetItemCount(), 1);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(b))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->Viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the pane took it";
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->Viewport(), &drop);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemPath(1), b);
 }
 
 } // namespace
