@@ -125,6 +125,14 @@ DWORD StatusFromPrinterState(int state, bool acceptingJobs)
     return status;
 }
 
+std::string MediaNameForSize(int width, int length)
+{
+    if (width <= 0 || length <= 0)
+        return std::string();
+    const pwg_media_t* media = pwgMediaForSize(width, length);
+    return media && media->pwg ? media->pwg : "";
+}
+
 void SetPrinterSource(IPrinterSource* source)
 {
     g_source = source;

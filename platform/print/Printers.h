@@ -134,6 +134,10 @@ public:
 // Null restores the print server. The source must outlive its use.
 void SetPrinterSource(IPrinterSource* source);
 
+// The PWG name of the medium of that size in hundredths of millimetres (a standard name when
+// one matches, else a custom one); empty for a size that is not positive.
+std::string MediaNameForSize(int width, int length);
+
 // The printers with their status, driver and default settings, in the server's order.
 std::vector<PrinterInfo> EnumPrinters();
 // The medium's display name for a printer and settings record; empty when none is known.
