@@ -11,6 +11,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ public:
     int inches = 1;
     bool added = false;
     std::function<void()> beep;
+    // The print dialog's number check; without one only digits and a point pass.
+    std::function<bool(const std::string&)> isInvalidNumber = [](const std::string& text) {
+        return text.find_first_not_of("0123456789.") != std::string::npos;
+    };
 
 private:
     void ApplyUnit(int inchesNow, bool initial);
