@@ -70,11 +70,14 @@ struct PreviewShare {
 
 namespace {
 
+// What the preview thread reads of the dialog's measures is copied when it starts.
 struct PreviewJob {
     std::shared_ptr<CPrintDlgState> state;
     std::shared_ptr<PreviewShare> share;
     int page = 0;
     HWND window = nullptr;
+    RECT preview{0, 0, 0, 0};
+    LONG pageWidth = 0, pageHeight = 0;
 };
 
 // Draws the current page's cells as frames where the pictures go; the stop flag is read
@@ -82,15 +85,15 @@ struct PreviewJob {
 unsigned PreviewThread(void* context)
 {
     const std::unique_ptr<PreviewJob> job(static_cast<PreviewJob*>(context));
-    CPrintDlgState& state = *job->state;
-    const RECT& preview = state.previewRect;
+    const CPrintDlgState& state = *job->state;
+    const RECT& preview = job->preview;
     const int width = std::max<LONG>(preview.right - preview.left, 1);
     const int height = std::max<LONG>(preview.bottom - preview.top, 1);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     if (job->page >= 1 && static_cast<std::size_t>(job->page) <= state.pages.size()) {
         QPainter painter(&image);
-        painter.setWindow(0, 0, state.pageWidth, state.pageHeight);
+        painter.setWindow(0, 0, job->pageWidth, job->pageHeight);
         painter.setPen(QColor(127, 127, 127));
         painter.setBrush(QColor(215, 215, 255));
         const PrintPage& page = state.pages[static_cast<std::size_t>(job->page) - 1];
@@ -384,7 +387,8 @@ void CPrintDlg::StartPreviewThread()
     if (state_->IsLayoutRunning())
         return;  // the page table still grows; the preview starts once the layout has ended
     preview_ = std::make_shared<PreviewShare>();
-    auto* job = new PreviewJob{state_, preview_, state_->currentPage.load(), WindowHandle(this)};
+    auto* job = new PreviewJob{state_,          preview_,          state_->currentPage.load(), WindowHandle(this),
+                               state_->previewRect, state_->pageWidth, state_->pageHeight};
     const DWORD id = ThreadLib::CreateThread(&PreviewThread, job);
     if (!id) {
         delete job;
@@ -417,8 +421,11 @@ QImage CPrintDlg::PreviewImage() const
     return preview_->image;
 }
 
+// The threads read the metrics and fonts: they are stopped before those change.
 void CPrintDlg::ChangePageSize(const char* printer, const DEVMODE* settings)
 {
+    if (!StopThreads())
+        return;
     state_->ChangePageSize(printer, settings);
     if (IsShown() && initialised_) {
         StartLayout();
@@ -428,10 +435,9 @@ void CPrintDlg::ChangePageSize(const char* printer, const DEVMODE* settings)
 
 void CPrintDlg::ReloadPictures()
 {
-    if (!StopPreviewThread()) {
-        beep();
+    // The layout thread reads the pictures' pages too: both threads stop before they are reset.
+    if (!StopThreads())
         return;
-    }
     for (Image* picture : state_->pictures)
         if (picture)
             picture->Reset(false);
