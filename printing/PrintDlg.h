@@ -10,8 +10,8 @@
 //
 // Threads: user-interface thread only; the threads report by posted messages 1025, 1026, 1027.
 
-#include "platform/icm/DeviceIcm.h"
 #include "platform/ui/Dialogs.h"
+#include "core/ColourManagementBlock.h"
 #include "printing/PrintDlgState.h"
 
 #include <QImage>
@@ -56,16 +56,6 @@ enum : int {
     IDC_PRINT_CONTACT_SHEET = 13140,
 };
 
-// The colour-management block the owner fills on message 1425, in this order.
-struct PrintColourManagement {
-    int enabled = 0;
-    int proofing = 0;
-    icm::HCOLORSPACE colorSpace = nullptr;
-    std::string monitorProfile;
-    std::string proofProfile;
-    std::string printerProfile;
-};
-
 // What the dialog keeps of its caller's request.
 struct PrintDialogRequest {
     HWND owner = nullptr;
@@ -75,7 +65,7 @@ struct PrintDialogRequest {
     std::string moreOptionsPage;
     double scale = 1.0;
     int inMemory = 0;
-    PrintColourManagement colour;
+    ColourManagementBlock colour;
     int showColourButton = 0;
     int show = 1;
     RECT sourceRect{0, 0, 0, 0};
@@ -134,7 +124,7 @@ public:
     CMyHyperLink* MoreLink() const { return moreLink_; }
     bool ControlsReady() const { return controlsReady_; }
     bool PreviewRunning() const { return previewThreadId_ != 0; }
-    const PrintColourManagement& ColourManagement() const { return request_.colour; }
+    const ColourManagementBlock& ColourManagement() const { return request_.colour; }
 
     // Whether the machine's "CompanyID" shows the link to more printing tools.
     static bool CompanyShowsMoreLink();
