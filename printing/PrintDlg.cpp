@@ -718,12 +718,9 @@ void CPrintDlg::LayOutControls()
 {
     if (!settingsTab_ || !textTab_)
         return;
-    const RECT u = DialogUnits(1, 1, 0, 0);
-    const auto dx = [&](double units) { return static_cast<int>(units * u.left * 4) / 4; };
     const RECT s = DialogUnits(4, 8, 0, 0);
     const auto hx = [&](double units) { return static_cast<int>(units * s.left / 4.0); };
     const auto hy = [&](double units) { return static_cast<int>(units * s.top / 8.0); };
-    (void)dx;
     const int width = this->width(), height = this->height();
     const int band = hy(31);
     const int buttonY = height - band + hy(9), buttonH = hy(14), buttonW = hx(50);
@@ -738,10 +735,10 @@ void CPrintDlg::LayOutControls()
     const int unitsX = width - hx(10) - 2 * buttonW - hx(14) - hx(55);
     Item(IDC_PRINT_UNITS)->setGeometry(unitsX, buttonY, hx(55), buttonH);
     Item(IDC_PRINT_UNITS_LABEL)->setGeometry(unitsX - hx(3.5) - hx(38), buttonY + hy(3), hx(38), hy(8));
-    LayOutColumns(RECT{0, 0, width, height - band}, RECT{hx(1), hy(1), 0, 0});
+    LayOutColumns(RECT{0, 0, width, height - band});
 }
 
-void CPrintDlg::LayOutColumns(const RECT& client, const RECT&)
+void CPrintDlg::LayOutColumns(const RECT& client)
 {
     const RECT s = DialogUnits(4, 8, 0, 0);
     const auto hx = [&](double units) { return static_cast<int>(units * s.left / 4.0); };

@@ -161,7 +161,7 @@ private:
     void OnMoreLink();
     void OpenHelp();
     void LayOutControls();
-    void LayOutColumns(const RECT& client, const RECT& units);
+    void LayOutColumns(const RECT& client);
     bool StopThreads();
     void StartPreviewThread();
     bool StopPreviewThread();
