@@ -100,12 +100,16 @@ public:
 // The forms that serve until the full parts exist.
 namespace appparts {
 
-// The least print dialog: the system's printer choice, then each picture on a page of its
-// own, fitted to the page.
-class SimplePrintDialogs : public IPrintDialogs {
+// The print dialog of printing/ over the program's picture plug-ins. Until the print job
+// arrives, its Print button sends the laid-out pages to the chosen printer through Qt.
+class PrintDialogs : public IPrintDialogs {
 public:
+    explicit PrintDialogs(std::function<PlugInManager*()> plugIns) : plugIns_(std::move(plugIns)) {}
     void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) override;
     void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) override;
+
+private:
+    std::function<PlugInManager*()> plugIns_;
 };
 
 // The screen-capture settings dialog of acquire/: the frames, the editor and the folder of the

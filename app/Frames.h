@@ -13,6 +13,7 @@
 #include "core/DBNotificationHandlers.h"
 #include "platform/ui/Frame.h"
 #include "plugins/extensions/CommandExtensionTable.h"
+#include "core/ColourManagementBlock.h"
 #include "viewer/SyncFolderWatcher.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerEditing.h"
@@ -346,12 +347,7 @@ public:
     // The current picture's entry; empty without one.
     DirEntryRefCountPtr GetCurrentEntry() const;
     // Message 1425: the colour settings dialog over parent; on OK the record is filled.
-    struct ColourSettingsRecord {
-        int enabled = 0;
-        int proofing = 0;
-        icm::HCOLORSPACE colorSpace = nullptr;
-        std::string monitorProfile, proofProfile, printerProfile;
-    };
+    using ColourSettingsRecord = ColourManagementBlock;
     int OnColourSettings(QWidget* parent, ColourSettingsRecord* record);
     // The colour settings dialog (tests answer it); true on OK.
     static std::function<bool(QWidget* parent, COptions* options)>& ColourDialogHook();

@@ -102,7 +102,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     if (!archives_)
         archives_ = std::make_unique<appparts::PlugInArchiveClaims>([this] { return plugIns_.get(); });
     if (!printDialogs_)
-        printDialogs_ = std::make_unique<appparts::SimplePrintDialogs>();
+        printDialogs_ = std::make_unique<appparts::PrintDialogs>([this] { return plugIns_.get(); });
     if (!captureDialog_)
         captureDialog_ = std::make_unique<appparts::CaptureSettingsDialog>([this] { return plugIns_.get(); });
     if (!aboutBox_)

@@ -2,6 +2,7 @@
 // The records the browser frame's messages and notices carry.
 
 #include "browser/BrowserFrameIds.h"
+#include "core/ColourManagementBlock.h"
 #include "model/EntryTree.h"
 #include "platform/base/Types.h"
 
@@ -11,15 +12,8 @@
 class COptions;
 class IBrowser;
 
-// What message 1425 answers the print dialog, in this order.
-struct ColourSettingsReply {
-    int enabled = 0;
-    LONG intent = 0;
-    std::string monitorProfile;
-    std::string proofProfile;
-    std::string printerProfile;
-    int proofing = 0;
-};
+// What message 1425 answers the print dialog: the block it sent.
+using ColourSettingsReply = ColourManagementBlock;
 
 // The total size of the listed entries, as the total-size worker posts it: formatted, and the
 // byte count the file list keeps as its total.

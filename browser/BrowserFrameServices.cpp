@@ -215,7 +215,7 @@ LRESULT CBrowser::OnColourSettings(QWidget* asking, ColourSettingsReply* reply)
     }
     if (reply) {
         reply->enabled = manager->IsEnabled() ? 1 : 0;
-        reply->intent = manager->GetColorSpaceRecord().lcsIntent;
+        reply->colorSpace = manager->GetColorSpace();
         manager->GetMonitorProfile(&reply->monitorProfile);
         manager->GetProofProfile(&reply->proofProfile);
         manager->GetPrinterProfile(&reply->printerProfile);

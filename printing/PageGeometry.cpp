@@ -10,6 +10,7 @@
 #include "platform/ui/Drawing.h"
 #include "platform/ui/SystemLook.h"
 #include "printing/DeviceUnits.h"
+#include "plugins/host/Image.h"
 #include "printing/PrintResources.h"
 
 #include <QApplication>

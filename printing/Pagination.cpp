@@ -59,15 +59,22 @@ bool CPrintDlgState::StartLayout()
     layoutStop_.store(false);
     pages.clear();
     pageCount = 0;
-    const DWORD id = ThreadLib::CreateThread(&CPrintDlgState::LayoutThread, this);
-    if (!id)
+    // The thread keeps the state alive; a state nobody shares is kept alive by its destructor's wait.
+    auto* hold = new std::shared_ptr<CPrintDlgState>(weak_from_this().lock());
+    if (!*hold)
+        hold->reset(this, [](CPrintDlgState*) {});
+    const DWORD id = ThreadLib::CreateThread(&CPrintDlgState::LayoutThread, hold);
+    if (!id) {
+        delete hold;
         return false;
+    }
     ThreadLib::SetThreadName(id, "Print layout");
     ThreadLib::SetThreadPriority(id, kThreadPriorityBelowNormal);
     running_.store(true);
     threadId_ = id;
     if (!ThreadLib::StartThread(id)) {
         ThreadLib::TerminateThread(id);  // a thread never started ends without running
+        delete hold;
         running_.store(false);
         threadId_ = 0;
         return false;
@@ -77,7 +84,8 @@ bool CPrintDlgState::StartLayout()
 
 unsigned CPrintDlgState::LayoutThread(void* context)
 {
-    auto* self = static_cast<CPrintDlgState*>(context);
+    const std::unique_ptr<std::shared_ptr<CPrintDlgState>> hold(static_cast<std::shared_ptr<CPrintDlgState>*>(context));
+    CPrintDlgState* self = hold->get();
     if (self->mode == 1) {
         self->RunFullPagePass();
     } else {
@@ -91,6 +99,14 @@ unsigned CPrintDlgState::LayoutThread(void* context)
     if (window)
         PostMessage(window, WM_PRINT_LAYOUT_DONE, static_cast<WPARAM>(count), 0);
     return 0;
+}
+
+void CPrintDlgState::OwnPictures(std::vector<std::unique_ptr<Image>> owned)
+{
+    ownedPictures = std::move(owned);
+    pictures.clear();
+    for (const auto& picture : ownedPictures)
+        pictures.push_back(picture.get());
 }
 
 // The page on screen is complete once the page after it is begun.

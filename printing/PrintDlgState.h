@@ -13,6 +13,11 @@
 // records, metrics and fonts and writes only the page table, the page count, the failed flag
 // and the grid limits; while it runs the owner changes none of them, and everything that
 // rebuilds the pages first stops and joins it (StopLayout).
+//
+// A dialog gives up waiting for a slow thread when it closes; so the dialog holds its state
+// through a shared pointer and the thread it starts holds another: a late thread ends its pass
+// on a living object (and on pictures the state owns), never on a freed one. A state that is not
+// shared (tests on the stack) is waited for without limit when it is destroyed.
 
 #include "platform/base/Types.h"
 #include "platform/print/Printers.h"
@@ -23,6 +28,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +63,7 @@ struct PrintCell {
 
 using PrintPage = std::vector<PrintCell>;
 
-class CPrintDlgState {
+class CPrintDlgState : public std::enable_shared_from_this<CPrintDlgState> {
 public:
     CPrintDlgState();
     ~CPrintDlgState();
@@ -123,6 +129,10 @@ public:
     bool IsLayoutRunning() const { return running_.load(); }
     // Asks the running pass to end before its next cell, keeping the pages made so far.
     void RequestLayoutStop() { layoutStop_.store(true); }
+    // The id of the layout thread that was started and not yet joined; 0 when none.
+    DWORD LayoutThreadId() const { return threadId_; }
+    // Takes the pictures over: pictures then lists them in the same order.
+    void OwnPictures(std::vector<std::unique_ptr<Image>> owned);
     // The two passes, run by the layout thread (and by tests directly).
     void RunFullPagePass();
     void RunContactSheetPass();
@@ -137,6 +147,9 @@ public:
     // The pictures (the dialog owns them) and, for pictures from files, their entries, one
     // for each picture in the same order.
     std::vector<Image*> pictures;
+    // The pictures when the state owns them (the dialog's table, so a late layout thread still
+    // reads living pictures); pictures then points at these.
+    std::vector<std::unique_ptr<Image>> ownedPictures;
     CDataManagerContext* context = nullptr;
     const CDirRefTable* entries = nullptr;
     double scale = 1.0;          // the viewer's zoom

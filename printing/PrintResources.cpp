@@ -1,18 +1,212 @@
 #include "printing/PrintResources.h"
 
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Window.h"
+
+#include <iterator>
+
 namespace {
 
 const StringResource kStrings[] = {
+    {IDS_PRINT_OPTIONS_TAB, "列印選項"},
+    {IDS_PAGE_SETTINGS_TAB, "頁面設定"},
     // A Traditional Chinese serif face that the suite's fonts provide.
     {IDS_PRINT_FONT_FACE, "Noto Serif CJK TC"},
+    {IDS_PRINTER_READY, "就緒"},
+    {IDS_PRINTER_BUSY, "忙碌"},
+    {IDS_PRINTER_OFFLINE, "離線"},
+    {IDS_PRINTER_NOT_AVAILABLE, "無"},
+    {IDS_PRINTER_ERROR, "錯誤"},
+    {IDS_PRINTER_UNKNOWN, "未知"},
+    {IDS_PAPER_LETTER, "Letter"},
+    {IDS_PAPER_LEGAL, "Legal"},
+    {IDS_PAPER_10X14, "10 x 14 英吋"},
+    {IDS_PAPER_11X17, "11 x 17 英吋"},
+    {IDS_PAPER_A4, "A4"},
+    {IDS_PAPER_A5, "A5"},
+    {IDS_PAPER_B4, "B4"},
+    {IDS_PAPER_B5, "B5"},
+    {IDS_PAPER_ENVELOPE, "信封"},
+    {IDS_PAPER_UNKNOWN, "未知"},
+    {IDS_PAGE_OF_PAGES, "頁 %d 之 %d"},
+    {13320, "左上"},
+    {13321, "中上"},
+    {13322, "右上"},
+    {13323, "左中"},
+    {13324, "置中"},
+    {13325, "右中"},
+    {13326, "左下"},
+    {13327, "中下"},
+    {13328, "右下"},
+    {IDS_SIZE_ACTUAL, "使用圖像的原始大小"},
+    {IDS_SIZE_FIT_TO_PAGE, "符合頁面大小"},
+    {IDS_HEADER_TAB, "頁首"},
+    {IDS_FOOTER_TAB, "頁尾"},
+    {IDS_CAPTION_TAB, "標題"},
     {IDS_PAGE_NUMBER_MACRO, "<頁碼>"},
     {IDS_PAGE_COUNT_MACRO, "<頁數>"},
+    {IDS_BAD_PAGE_RANGE, "請驗證列印範圍已被設定在 1 到 %d 頁之間。"},
+    {IDS_PRINT_ERROR, "列印錯誤"},
+    {IDS_NO_PRINTER, "連接到所選印表機時出錯。\n請檢查與印表機的連線，或新增一個印表機後再試一次。"},
+    {IDS_UNIT_INCHES, "英吋"},
+    {IDS_UNIT_MILLIMETRES, "毫米"},
+    {IDS_BAD_CUSTOM_SIZE, "新格式的寬和高必須是一個小於 120 英吋或 3048 毫米的正數。"},
+    {IDS_SIZE_EXISTS, "格式已存在。請使用現有的格式。"},
+    {IDS_OUTPUT_SETTINGS_TAB, "匯出設定"},
+    {IDS_DEFAULT_SHEET_NAME, "圖檔目錄"},
+    {IDS_DEFAULT_IMAGE_MAP, "ImageMap.htm"},
+    {IDS_TITLE_OUTPUT, "建立圖檔目錄"},
+    {IDS_TITLE_CONTACT_SHEET, "列印圖檔目錄"},
+    {IDS_TITLE_PRINT, "列印"},
+    {IDS_OK_TEXT, "確定"},
+    {13377, "不重新取樣"},
+    {13378, "75 ppi (海報)"},
+    {13379, "150 ppi (一般相片)"},
+    {13380, "200 ppi (高品質)"},
+    {13381, "300 ppi (非常高)"},
+    {13382, "600 ppi (最高)"},
+    {IDS_FILTER_DEFAULT, "預設"},
+    {13384, "Box "},
+    {13385, "Triangle "},
+    {13386, "Bicubic "},
+    {13387, "Bell "},
+    {13388, "B-Spline "},
+    {13389, "Lanczos "},
+    {13390, "Mitchell "},
+    {IDS_MORE_TOOLS_TIP, "取得更多的列印選項"},
+    {IDS_MAXIMUM, "最大值:"},
 };
+
+constexpr DWORD kVisible = WS_VISIBLE;
+constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+
+const DialogItemResource kPrintItems[] = {
+    {"Button", "列印(&P)", 13019, 400, 322, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消(&C)", 2, 455, 322, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "重設(&R)", 13020, 67, 322, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "說明(&H)", 13022, 10, 322, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Static", "", 13105, 0, 313, 512, 1, kVisible | 0x10},
+    {"ComboBox", "", 13100, 340, 322, 55, 60, kTab | CBS_DROPDOWNLIST},
+    {"Static", "度量單位:", 13101, 300, 324, 38, 8, kVisible},
+    {"CMyHyperLink", "更多列印工具", 13106, 124, 324, 80, 8, kVisible},
+    {"Button", "預覽", 13102, 170, 12, 165, 290, kVisible | BS_GROUPBOX},
+    {"SysTabControl32", "", 13103, 342, 12, 167, 290, kTab},
+    {"SysTabControl32", "", 13104, 10, 190, 153, 111, kTab},
+    {"Button", "|<", 13127, 190, 285, 14, 12, kTab | BS_PUSHBUTTON},
+    {"Button", "<", 13124, 207, 285, 14, 12, kTab | BS_PUSHBUTTON},
+    {"Button", ">", 13126, 298, 285, 14, 12, kTab | BS_PUSHBUTTON},
+    {"Button", ">|", 13128, 315, 285, 14, 12, kTab | BS_PUSHBUTTON},
+    {"Edit", "", 13129, 224, 285, 70, 12, kVisible | ES_READONLY},
+    {"Static", "", 13130, 0, 0, 1, 1, 0x7},
+    {"Static", "列印版面:", 13108, 10, 12, 60, 8, kVisible},
+    {"Button", "整頁(&F)", 13138, 10, 24, 70, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "圖檔目錄(&C)", 13140, 80, 24, 70, 10, kVisible | BS_AUTORADIOBUTTON},
+};
+const DialogResource kPrintDialog = {"列印", 0, 0, 512, 344, DS_SETFONT, "MS Shell Dlg", 8, kPrintItems,
+                                     std::size(kPrintItems)};
+
+const DialogItemResource kPrinterItems[] = {
+    {"Button", "印表機", -1, 4, 2, 159, 86, kVisible | BS_GROUPBOX},
+    {"ComboBox", "", 13107, 10, 14, 147, 100, kTab | CBS_DROPDOWNLIST},
+    {"Button", "色彩管理...", 13187, 10, 30, 70, 14, WS_TABSTOP | BS_PUSHBUTTON},
+    {"Button", "內容...", 13123, 87, 30, 70, 14, kTab | BS_PUSHBUTTON},
+    {"Static", "狀態:", -1, 10, 50, 40, 8, kVisible},
+    {"Static", "", 13109, 52, 50, 105, 8, kVisible},
+    {"Static", "類型:", -1, 10, 61, 40, 8, kVisible},
+    {"Static", "", 13110, 52, 61, 105, 8, kVisible},
+    {"Static", "紙張大小:", -1, 10, 72, 40, 8, kVisible},
+    {"Static", "", 13122, 52, 72, 105, 8, kVisible},
+    {"Static", "份數:", -1, 10, 96, 40, 8, kVisible},
+    {"Edit", "1", 13111, 52, 94, 40, 12, kTab | ES_NUMBER},
+    {"msctls_updown32", "", 13112, 92, 94, 10, 12, kVisible},
+    {"Button", "全部", 13113, 10, 112, 100, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "頁面範圍: 從", 13114, 10, 125, 60, 10, kVisible | BS_AUTORADIOBUTTON},
+    {"Edit", "1", 13115, 72, 123, 30, 12, kTab | ES_NUMBER},
+    {"Static", "到", -1, 105, 125, 10, 8, kVisible},
+    {"Edit", "1", 13116, 117, 123, 30, 12, kTab | ES_NUMBER},
+    {"Static", "解析度 (PPI):", -1, 10, 144, 60, 8, kVisible},
+    {"ComboBox", "", 13117, 72, 142, 85, 100, kTab | CBS_DROPDOWNLIST},
+    {"Static", "篩選器:", -1, 10, 160, 60, 8, kVisible},
+    {"ComboBox", "", 13118, 72, 158, 85, 100, kTab | CBS_DROPDOWNLIST},
+    {"Button", "使用伽瑪修正:", 13119, 10, 178, 147, 10, kTab | BS_AUTOCHECKBOX},
+    {"Static", "伽瑪數值:", 13209, 20, 193, 50, 8, kVisible},
+    {"Edit", "1.20", 13120, 72, 191, 40, 12, kTab},
+    {"msctls_updown32", "", 13121, 112, 191, 10, 12, kVisible},
+    {"Button", "若可用，則使用 EXIF 2.2 列印。", 13125, 10, 210, 147, 10, kTab | BS_AUTOCHECKBOX},
+};
+const DialogResource kPrinterDialog = {"", 0, 0, 167, 230, DS_SETFONT, "MS Shell Dlg", 8, kPrinterItems,
+                                       std::size(kPrinterItems)};
+
+const DialogItemResource kPageItems[] = {
+    {"Static", "頁面位置", -1, 10, 6, 60, 8, kVisible},
+    {"ComboBox", "", 13131, 72, 4, 85, 120, kTab | CBS_DROPDOWNLIST},
+    {"Button", "邊界", -1, 4, 22, 159, 64, kVisible | BS_GROUPBOX},
+    {"Static", "上:", -1, 10, 36, 20, 8, kVisible},
+    {"Edit", "", 13132, 32, 34, 40, 12, kTab},
+    {"msctls_updown32", "", 13136, 72, 34, 10, 12, kVisible},
+    {"Static", "下:", -1, 88, 36, 20, 8, kVisible},
+    {"Edit", "", 13133, 110, 34, 40, 12, kTab},
+    {"msctls_updown32", "", 13137, 150, 34, 10, 12, kVisible},
+    {"Static", "左:", -1, 10, 56, 20, 8, kVisible},
+    {"Edit", "", 13134, 32, 54, 40, 12, kTab},
+    {"msctls_updown32", "", 13139, 72, 54, 10, 12, kVisible},
+    {"Static", "右:", -1, 88, 56, 20, 8, kVisible},
+    {"Edit", "", 13135, 110, 54, 40, 12, kTab},
+    {"msctls_updown32", "", 13141, 150, 54, 10, 12, kVisible},
+    {"Static", "每幅圖像之列印份數:", -1, 10, 96, 90, 8, kVisible},
+    {"Edit", "1", 13142, 102, 94, 40, 12, kTab | ES_NUMBER},
+    {"msctls_updown32", "", 13143, 142, 94, 10, 12, kVisible},
+    {"Button", "基於列印格式自動旋轉圖片(&R)", 13156, 10, 114, 150, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "維持外觀比例(&A)", 13158, 10, 128, 150, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "裁剪圖像以吻合列印格式", 13159, 20, 142, 140, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "縮小圖像到吻合列印格式", 13160, 20, 156, 140, 10, kVisible | BS_AUTORADIOBUTTON},
+};
+const DialogResource kPageDialog = {"", 0, 0, 167, 175, DS_SETFONT, "MS Shell Dlg", 8, kPageItems,
+                                    std::size(kPageItems)};
+
+const DialogItemResource kFormatItems[] = {
+    {"Button", "格式 (高x寬)", 13147, 0, 0, 153, 150, kVisible | BS_GROUPBOX},
+    {"SysListView32", "", 13144, 7, 12, 139, 110, kTab},
+    {"Button", "刪除", 13145, 42, 128, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "新增", 13146, 96, 128, 50, 14, kTab | BS_PUSHBUTTON},
+};
+const DialogResource kFormatDialog = {"", 0, 0, 153, 150, DS_SETFONT, "MS Shell Dlg", 8, kFormatItems,
+                                      std::size(kFormatItems)};
+
+const DialogItemResource kAddFormatItems[] = {
+    {"Static", "格式寬度:", -1, 7, 9, 50, 8, kVisible},
+    {"Edit", "", 13161, 60, 7, 50, 12, kTab},
+    {"Static", "", 13163, 115, 9, 90, 8, kVisible},
+    {"Static", "格式高度:", -1, 7, 27, 50, 8, kVisible},
+    {"Edit", "", 13162, 60, 25, 50, 12, kTab},
+    {"Static", "", 13164, 115, 27, 90, 8, kVisible},
+    {"Static", "度量單位:", -1, 7, 45, 50, 8, kVisible},
+    {"ComboBox", "", 13165, 60, 43, 50, 60, kTab | CBS_DROPDOWNLIST},
+    {"Button", "新增(&A)", 13025, 100, 66, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消(&C)", 2, 155, 66, 50, 14, kTab | BS_PUSHBUTTON},
+};
+const DialogResource kAddFormatDialog = {"新增自訂格式", 0, 0, 212, 87, DS_SETFONT, "MS Shell Dlg", 8,
+                                         kAddFormatItems, std::size(kAddFormatItems)};
 
 }  // namespace
 
 HINSTANCE PrintingInstance()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = [] {
+        HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+        RegisterDialog(module, 13000, kPrintDialog);
+        RegisterDialog(module, IDD_PRINTER_SETTINGS, kPrinterDialog);
+        RegisterDialog(module, IDD_PAGE_SETTINGS, kPageDialog);
+        RegisterDialog(module, IDD_FULL_PAGE_FORMATS, kFormatDialog);
+        RegisterDialog(module, IDD_ADD_CUSTOM_FORMAT, kAddFormatDialog);
+        return module;
+    }();
     return instance;
+}
+
+std::string PrintString(UINT id)
+{
+    char buffer[512];
+    const int length = LoadString(PrintingInstance(), id, buffer, sizeof buffer);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }

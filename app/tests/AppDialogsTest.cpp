@@ -7,10 +7,15 @@
 #include "app/AppDialogs.h"
 #include "app/AppParts.h"
 #include "app/TrayWnd.h"
+#include "core/ThreadLib.h"
 #include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplates.h"
+#include "plugins/host/testing/TestPlugInManager.h"
+#include "printing/PrintDlg.h"
+#include "printing/tests/FakePrinters.h"
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
@@ -61,6 +66,43 @@ TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
     edited.fill(Qt::red);
     EXPECT_EQ(PrintPictures(prepared, {dir.file("missing.png")}, {edited}), 1);
     EXPECT_TRUE(files::Exists(dir.file("prepared.pdf")));
+}
+
+// The program's print commands reach the print dialog of printing, with the request's title and
+// store and the pictures laid out.
+TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
+{
+    uitest::TestApplication();
+    const bool threads = ThreadLib::Initialize() != 0;
+    testsupport::TempDir dir, plugIns, journal;
+    auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(), {});
+    ASSERT_NE(manager, nullptr);
+    printtest::FakePrinters printers;
+    printers.printers = {printtest::Printer("Office")};
+    std::string title;
+    std::size_t pictures = 0;
+    bool hadPrinter = false;
+    SetDialogShownHook([&](HWND handle) {
+        auto* dialog = dynamic_cast<CPrintDlg*>(WidgetFromHandle(handle));
+        if (!dialog)
+            return;
+        title = dialog->windowTitle().toStdString();
+        pictures = dialog->State().pictures.size();
+        hadPrinter = dialog->State().hasPrinter;
+        dialog->OnCancel();
+    });
+    appparts::PrintDialogs dialogs([&] { return manager.get(); });
+    PrintRequest request;
+    request.productName = "Lumvex";
+    request.optionsKey = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
+    dialogs.PrintDirEntries(request, {SavePicture(dir, "a.png", 30, 20), SavePicture(dir, "b.png", 20, 30)});
+    SetDialogShownHook({});
+    EXPECT_EQ(title, "Lumvex - 列印");
+    EXPECT_EQ(pictures, 2u);
+    EXPECT_TRUE(hadPrinter);
+    manager.reset();
+    if (threads)
+        ThreadLib::Shutdown();
 }
 
 TEST(AppDialogs, TheAboutBoxShowsTheProductAndItsVersion)

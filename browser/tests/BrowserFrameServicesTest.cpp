@@ -294,6 +294,7 @@ TEST_F(BrowserFrameServices, ColourSettingsAnswerThePrintDialog)
     EXPECT_EQ(recorder.Count(kNotifyOptionsChanged), 1) << "the preview hears of it";
     EXPECT_EQ(reply.enabled, 1);
     EXPECT_EQ(reply.proofing, 1);
+    EXPECT_EQ(reply.colorSpace, browser.GetColorManager()->GetColorSpace()) << "the block the print dialog sent";
 
     SetColourOptions(browser, 1, 0);
     EXPECT_NE(SendMessage(browser.Handle(), WM_COLOR_SETTINGS, 0, reinterpret_cast<LPARAM>(&reply)), 0);

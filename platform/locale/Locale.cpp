@@ -303,6 +303,16 @@ int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int 
     return CopyOut(locale.toString(time, format), buffer, size);
 }
 
+double ParseLocaleNumber(const std::string& text)
+{
+    std::string copy = text;
+    const std::string separator = GetUserNumberFormat().decimalSeparator;
+    if (!separator.empty() && separator != ".")
+        if (const std::size_t at = copy.find(separator); at != std::string::npos)
+            copy.replace(at, separator.size(), ".");
+    return ParseCNumber(copy.c_str());
+}
+
 double ParseCNumber(const char* text)
 {
     if (!text)

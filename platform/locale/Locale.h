@@ -51,6 +51,9 @@ int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int 
 // character; 0 when there is none), always with a point as the decimal separator, whatever
 // locale the process's C library was set to.
 double ParseCNumber(const char* text);
+// The same after the first occurrence of the user's decimal separator (read on every call) is
+// replaced by a point, so numbers typed either way are read.
+double ParseLocaleNumber(const std::string& text);
 
 // How the user's locale measures lengths, as the system's LOCALE_IMEASURE text: "0" metric,
 // "1" the United States system (inches).

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -103,7 +104,80 @@ LONG ToPixels(int hundredthsOfMm, int dpi)
     return MulDiv(hundredthsOfMm, dpi, 2540);
 }
 
+const char* Option(const cups_dest_t& dest, const char* name)
+{
+    return cupsGetOption(name, dest.num_options, dest.options);
+}
+
+IPrinterSource* g_source = nullptr;
+
 }  // namespace
+
+DWORD StatusFromPrinterState(int state, bool acceptingJobs)
+{
+    DWORD status = 0;
+    if (state == IPP_PSTATE_PROCESSING)
+        status |= PRINTER_STATUS_BUSY;
+    else if (state == IPP_PSTATE_STOPPED)
+        status |= PRINTER_STATUS_OFFLINE;
+    if (!acceptingJobs)
+        status |= PRINTER_STATUS_NOT_AVAILABLE;
+    return status;
+}
+
+std::string MediaNameForSize(int width, int length)
+{
+    if (width <= 0 || length <= 0)
+        return std::string();
+    const pwg_media_t* media = pwgMediaForSize(width, length);
+    return media && media->pwg ? media->pwg : "";
+}
+
+void SetPrinterSource(IPrinterSource* source)
+{
+    g_source = source;
+}
+
+std::vector<PrinterInfo> EnumPrinters()
+{
+    if (g_source)
+        return g_source->Printers();
+    Destinations all;
+    std::vector<PrinterInfo> printers;
+    for (int i = 0; i < all.count; ++i) {
+        const cups_dest_t& dest = all.dests[i];
+        if (dest.instance)
+            continue;
+        PrinterInfo info;
+        info.name = dest.name;
+        const char* state = Option(dest, "printer-state");
+        const char* accepting = Option(dest, "printer-is-accepting-jobs");
+        info.status = StatusFromPrinterState(state ? std::atoi(state) : IPP_PSTATE_IDLE,
+                                             !accepting || std::strcmp(accepting, "false") != 0);
+        const char* model = Option(dest, "printer-make-and-model");
+        info.driverName = model ? model : "";
+        info.hasDevMode = GetPrinterDefaults(dest.name, &info.devMode) && info.devMode.dmFormName[0] != 0;
+        printers.push_back(std::move(info));
+    }
+    return printers;
+}
+
+std::string GetMediaDisplayName(const char* printer, const DEVMODE& record)
+{
+    if (g_source)
+        return g_source->MediaDisplayName(printer, record);
+    Destinations all;
+    cups_dest_t* dest = all.Find(printer);
+    if (!dest || !EndsInside(record.dmFormName, sizeof record.dmFormName) || !record.dmFormName[0])
+        return std::string();
+    DestInfo info(dest);
+    cups_size_t size{};
+    if (!info.info || !cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info.info, record.dmFormName,
+                                              CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        return std::string();
+    const char* name = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    return name ? name : "";
+}
 
 SHORT PaperSizeFromMediaName(const char* mediaName)
 {
@@ -183,6 +257,8 @@ bool GetPrinterDefaults(const char* printer, DEVMODE* record)
 
 bool GetPrinterMetrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics)
 {
+    if (g_source)
+        return metrics && g_source->Metrics(printer, record, metrics);
     Destinations all;
     cups_dest_t* dest = all.Find(printer);
     if (!dest || !metrics)
@@ -208,13 +284,16 @@ int GetDefaultPrinterName(char* buffer, int size)
 {
     if (buffer && size > 0)
         buffer[0] = 0;
-    Destinations all;
-    cups_dest_t* dest = cupsGetDest(nullptr, nullptr, all.count, all.dests);
-    if (!dest || !buffer || size <= 0)
+    std::string name;
+    if (g_source) {
+        name = g_source->DefaultPrinter();
+    } else {
+        Destinations all;
+        if (cups_dest_t* dest = cupsGetDest(nullptr, nullptr, all.count, all.dests))
+            name = dest->name;
+    }
+    if (name.empty() || !buffer || size <= 0 || name.size() + 1 > static_cast<std::size_t>(size))
         return 0;
-    const std::size_t length = std::strlen(dest->name);
-    if (length + 1 > static_cast<std::size_t>(size))
-        return 0;
-    std::memcpy(buffer, dest->name, length + 1);
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
     return 1;
 }

@@ -98,6 +98,51 @@ bool GetPrinterDefaults(const char* printer, DEVMODE* record);
 // that printer would report. False when the printer or its medium is unknown.
 bool GetPrinterMetrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics);
 
+// A printer's status bits, as the print dialog tests them. CUPS' idle is 0 (ready), processing
+// is busy, stopped is offline, and a printer that accepts no jobs is not available.
+enum : DWORD {
+    PRINTER_STATUS_OFFLINE = 0x80,
+    PRINTER_STATUS_BUSY = 0x200,
+    PRINTER_STATUS_NOT_AVAILABLE = 0x1000,
+    PRINTER_STATUS_SERVER_UNKNOWN = 0x800000,
+};
+
+// What the printer list shows of a printer: its name, status, driver (make and model) and its
+// default settings (none when the printer reports no medium).
+struct PrinterInfo {
+    std::string name;
+    DWORD status = 0;
+    std::string driverName;
+    bool hasDevMode = false;
+    DEVMODE devMode{};
+};
+
+// The status bits of a CUPS printer state (3 idle, 4 processing, 5 stopped) and its
+// accepting-jobs flag.
+DWORD StatusFromPrinterState(int state, bool acceptingJobs);
+
+// Where the printer queries go: the print server (the default) or a list that tests inject.
+class IPrinterSource {
+public:
+    virtual ~IPrinterSource() = default;
+    virtual std::vector<PrinterInfo> Printers() = 0;
+    virtual std::string DefaultPrinter() = 0;
+    virtual bool Metrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics) = 0;
+    // The medium's name as the printer's driver shows it; empty when it has none.
+    virtual std::string MediaDisplayName(const char* printer, const DEVMODE& record) = 0;
+};
+// Null restores the print server. The source must outlive its use.
+void SetPrinterSource(IPrinterSource* source);
+
+// The PWG name of the medium of that size in hundredths of millimetres (a standard name when
+// one matches, else a custom one); empty for a size that is not positive.
+std::string MediaNameForSize(int width, int length);
+
+// The printers with their status, driver and default settings, in the server's order.
+std::vector<PrinterInfo> EnumPrinters();
+// The medium's display name for a printer and settings record; empty when none is known.
+std::string GetMediaDisplayName(const char* printer, const DEVMODE& record);
+
 // The system's default printer into buffer (size bytes with the terminator): 1, or 0 when
 // there is no default printer or its name does not fit (the buffer then holds an empty text
 // when size > 0).

@@ -311,6 +311,13 @@ private:
 
 }  // namespace
 
+RECT MapDialogRect(const QWidget* dialog, const RECT& units)
+{
+    const QSize base = BaseUnits(dialog ? dialog->font() : QFont());
+    return RECT{MulDiv(units.left, base.width(), 4), MulDiv(units.top, base.height(), 8),
+                MulDiv(units.right, base.width(), 4), MulDiv(units.bottom, base.height(), 8)};
+}
+
 void RegisterDialog(HINSTANCE instance, UINT dialogId, const DialogResource& dialog)
 {
     Registry& r = TheRegistry();

@@ -134,6 +134,11 @@ void RegisterWindowClass(const char* className, WindowClassFactory factory);
 // property page is built the same way (its controls report to the page).
 void BuildDialogControls(QWidget* dialog, const DialogTemplate& dialogTemplate);
 
+// Dialog units to pixels in the dialog's own font, as the system's MapDialogRect does (a
+// horizontal unit a quarter of the average character width, a vertical one an eighth of the
+// height; products rounded).
+RECT MapDialogRect(const QWidget* dialog, const RECT& units);
+
 // A dialog run by a procedure: WM_INITDIALOG with param first, then WM_COMMAND with the
 // control id and the notification code for clicks and changes (Esc and closing the window
 // send IDCANCEL). The procedure returns TRUE for what it handled.

@@ -1,0 +1,794 @@
+// The print dialog: its kinds and modes, the child dialogs on its tabs, navigation through
+// the pages, reset, help, the link to more printing tools, the placement it remembers, and the
+// layout and preview threads it starts and stops.
+
+#include "printing/PrintDlg.h"
+
+#include "controls/Labels.h"
+#include "core/ProgramHelp.h"
+#include "core/RegKey.h"
+#include "core/ThreadLib.h"
+#include "platform/settings/Registry.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplates.h"
+#include "plugins/host/Image.h"
+#include "printing/FullPageFormatDlg.h"
+#include "printing/PageSettingsDlg.h"
+#include "printing/PrintResources.h"
+#include "printing/PrinterSettingsDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTabBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+enum : UINT_PTR { kReadyTimer = 1000 };
+constexpr LONG kMinimumWidth = 768, kMinimumHeight = 600;
+const char kMachineKey[] = "SOFTWARE\\Qor Systems\\Lumvex\\70";
+
+const int kNavigation[] = {IDC_PRINT_FIRST_PAGE, IDC_PRINT_PREVIOUS_PAGE, IDC_PRINT_NEXT_PAGE, IDC_PRINT_LAST_PAGE};
+
+constexpr ControlHelpTopic kHelpTopics[] = {
+    {IDC_PRINT_RESET, 2003}, {IDC_PRINT_FULL_PAGE, 2001}, {IDC_PRINT_CONTACT_SHEET, 2002}, {IDC_PRINT_UNITS, 2004},
+};
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+int ColumnWidth(UINT id, int fallback)
+{
+    const std::string text = PrintString(id);
+    const int width = text.empty() ? 0 : std::atoi(text.c_str());
+    return width > 0 ? width : fallback;
+}
+
+}  // namespace
+
+// What the preview thread shares with the dialog: the picture it draws and its stop flag. The
+// thread holds this and the state, so a thread the dialog gave up on draws on living objects.
+struct PreviewShare {
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    QImage image;  // under lock
+};
+
+namespace {
+
+// What the preview thread reads of the dialog's measures is copied when it starts.
+struct PreviewJob {
+    std::shared_ptr<CPrintDlgState> state;
+    std::shared_ptr<PreviewShare> share;
+    int page = 0;
+    HWND window = nullptr;
+    RECT preview{0, 0, 0, 0};
+    LONG pageWidth = 0, pageHeight = 0;
+};
+
+// Draws the current page's cells as frames where the pictures go; the stop flag is read
+// between cells.
+unsigned PreviewThread(void* context)
+{
+    const std::unique_ptr<PreviewJob> job(static_cast<PreviewJob*>(context));
+    const CPrintDlgState& state = *job->state;
+    const RECT& preview = job->preview;
+    const int width = std::max<LONG>(preview.right - preview.left, 1);
+    const int height = std::max<LONG>(preview.bottom - preview.top, 1);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (job->page >= 1 && static_cast<std::size_t>(job->page) <= state.pages.size()) {
+        QPainter painter(&image);
+        painter.setWindow(0, 0, job->pageWidth, job->pageHeight);
+        painter.setPen(QColor(127, 127, 127));
+        painter.setBrush(QColor(215, 215, 255));
+        const PrintPage& page = state.pages[static_cast<std::size_t>(job->page) - 1];
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            if (job->share->stop.load())
+                return 0;
+            const PrintCell& cell = page[i];
+            painter.drawRect(cell.left, cell.top, cell.width, cell.height);
+            PostMessage(job->window, WM_PRINT_CELL_READY, static_cast<WPARAM>(i), 0);
+        }
+    }
+    std::lock_guard<std::mutex> guard(job->share->lock);
+    job->share->image = image;
+    return 0;
+}
+
+}  // namespace
+
+CPrintDlg::CPrintDlg(const PrintDialogRequest& request, int kind, QWidget* parent)
+    : DialogBase(parent), request_(request), state_(std::make_shared<CPrintDlgState>()),
+      preview_(std::make_shared<PreviewShare>())
+{
+    state_->kind = std::clamp(kind, 0, 3);
+    state_->mode = state_->kind == kPrintKindOutput ? 3 : state_->kind == kPrintKindContactSheet ? 2 : 1;
+    state_->settingsKey = request.settingsKey;
+    state_->scale = request.scale;
+    state_->sourceRect = request.sourceRect;
+    leftWidth_ = ColumnWidth(IDS_LEFT_COLUMN_WIDTH, 153);
+    rightWidth_ = ColumnWidth(IDS_RIGHT_COLUMN_WIDTH, 167);
+    beep = [] { QApplication::beep(); };
+    BuildControls();
+}
+
+CPrintDlg::~CPrintDlg()
+{
+    killTimer(0);
+    KillTimer(WindowHandle(this), kReadyTimer);
+    // The threads keep the state and the preview's picture: nothing here is waited for without
+    // limit, and nothing they touch goes away with the dialog.
+    state_->RequestLayoutStop();
+    preview_->stop.store(true);
+    state_->window = nullptr;
+}
+
+void CPrintDlg::SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataManagerContext* context,
+                            const CDirRefTable* entries)
+{
+    state_->OwnPictures(std::move(pictures));
+    state_->context = context;
+    state_->entries = entries;
+}
+
+std::string CPrintDlg::MessageCaption(UINT stringId) const
+{
+    return request_.title + " - " + PrintString(stringId);
+}
+
+int CPrintDlg::IsInvalidNumberText(const std::string& text) const
+{
+    const std::string& separator = state_->decimalSeparator;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            continue;
+        if (c == '.' || (separator.size() == 1 && separator[0] == c))
+            continue;
+        return 1;
+    }
+    return 0;
+}
+
+bool CPrintDlg::CompanyShowsMoreLink()
+{
+    RegKey key;
+    if (key.OpenReadKey(HKEY_LOCAL_MACHINE, kMachineKey) != ERROR_SUCCESS)
+        return false;
+    const std::unique_ptr<char[]> value(key.ReadString("CompanyID"));
+    // "1" in any case: the digit has no other case.
+    return value && std::string(value.get()) == "1";
+}
+
+// ---- Building ----------------------------------------------------------------------------------
+
+void CPrintDlg::BuildControls()
+{
+    if (std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(PrintingInstance(), IDD_PRINT)) {
+        PutGuiFont(*dialogTemplate, DoubleByteSystem(), UserInterfaceFont());
+        BuildDialogControls(this, *dialogTemplate);
+    }
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    moreLink_ = new CMyHyperLink;
+    moreLink_->SubclassDlgItem(IDC_PRINT_MORE_LINK, this);
+    settingsTab_ = qobject_cast<QTabBar*>(Item(IDC_PRINT_SETTINGS_TAB));
+    textTab_ = qobject_cast<QTabBar*>(Item(IDC_PRINT_TEXT_TAB));
+    if (settingsTab_)
+        QObject::connect(settingsTab_, &QTabBar::currentChanged, this, [this](int index) { OnSettingsTab(index); });
+    if (textTab_)
+        QObject::connect(textTab_, &QTabBar::currentChanged, this, [this](int index) { OnTextTab(index); });
+    ControlHelp(this, kHelpTopics, 2000);
+}
+
+void CPrintDlg::CreateChildren()
+{
+    const bool output = state_->kind == kPrintKindOutput;
+    fullPageFormats_ = new CFullPageFormatDlg(this);
+    contactSheetFormats_ = new QWidget(this);  // the contact-sheet formats arrive with their own dialog
+    contactSheetFormats_->setObjectName("contactSheetFormats");
+    if (!output) {
+        settingsTab_->addTab(QString::fromStdString(PrintString(IDS_PRINT_OPTIONS_TAB)));
+        settingsTab_->addTab(QString::fromStdString(PrintString(IDS_PAGE_SETTINGS_TAB)));
+        pageSettings_ = new CPageSettingsDlg(this);
+        printerSettings_ = new CPrinterSettingsDlg(this);
+    } else {
+        settingsTab_->addTab(QString::fromStdString(PrintString(IDS_OUTPUT_SETTINGS_TAB)));
+        outputSettings_ = new QWidget(this);
+        outputSettings_->setObjectName("outputSettings");
+    }
+    textTab_->addTab(QString::fromStdString(PrintString(IDS_CAPTION_TAB)));
+    textTab_->addTab(QString::fromStdString(PrintString(IDS_HEADER_TAB)));
+    textTab_->addTab(QString::fromStdString(PrintString(IDS_FOOTER_TAB)));
+    for (QWidget*& editor : textEditors_) {
+        editor = new QWidget(this);  // the header, footer and caption editors arrive with their dialog
+        editor->hide();
+    }
+    contactSheetFormats_->hide();
+    fullPageFormats_->hide();
+}
+
+void CPrintDlg::FillUnits()
+{
+    if (auto* units = qobject_cast<QComboBox*>(Item(IDC_PRINT_UNITS))) {
+        units->addItem(QString::fromStdString(PrintString(IDS_UNIT_INCHES)));
+        units->addItem(QString::fromStdString(PrintString(IDS_UNIT_MILLIMETRES)));
+    }
+}
+
+BOOL CPrintDlg::OnInitDialog()
+{
+    ConnectButtons();
+    state_->window = WindowHandle(this);
+    if (!IsShown())
+        setGeometry(0, 0, 0, 0);
+    const int kind = state_->kind;
+    if (kind == kPrintKindBoth || kind == kPrintKindFullPage)
+        state_->LoadFullPageFormat();
+    if (kind != kPrintKindFullPage)
+        state_->LoadContactSheetFormat();
+    if (kind == kPrintKindOutput)
+        moreLink_->hide();
+    CreateChildren();
+    if (!fullPageFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
+        (printerSettings_ && !printerSettings_->Create())) {
+        Finish(0);
+        return FALSE;
+    }
+    if (IsShown()) {
+        (printerSettings_ ? static_cast<QWidget*>(printerSettings_) : outputSettings_)->show();
+        textEditors_[2]->show();
+    }
+    FillUnits();
+    if (IsShown())
+        ShowKind();
+    controlsReady_ = true;
+    SetTimer(WindowHandle(this), kReadyTimer, 500);
+    QRect work(0, 0, kMinimumWidth, kMinimumHeight);
+    if (QGuiApplication::primaryScreen())
+        work = QGuiApplication::primaryScreen()->availableGeometry();
+    const RECT placed = state_->LoadWindowPlacement(RECT{work.left(), work.top(), work.right() + 1, work.bottom() + 1});
+    if (IsShown()) {
+        setGeometry(ToQRect(placed));
+        LayOutControls();
+        show();
+    }
+    setFocus(Qt::OtherFocusReason);
+    initialised_ = true;
+    return TRUE;
+}
+
+void CPrintDlg::ShowKind()
+{
+    const int kind = state_->kind;
+    if (kind == kPrintKindBoth) {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, state_->settingsKey.c_str());
+        DWORD mode = key.ReadDword("CurPrintFormat", static_cast<DWORD>(state_->mode));
+        if (mode != 1 && mode != 2)
+            mode = 1;
+        CheckDlgButton(this, mode == 1 ? IDC_PRINT_FULL_PAGE : IDC_PRINT_CONTACT_SHEET, BST_CHECKED);
+        ApplyMode(static_cast<int>(mode));
+    } else {
+        for (int id : {IDC_PRINT_LAYOUT_LABEL, IDC_PRINT_FULL_PAGE, IDC_PRINT_CONTACT_SHEET})
+            Item(id)->hide();
+        if (kind == kPrintKindOutput) {
+            Item(IDC_PRINT_UNITS)->hide();
+            Item(IDC_PRINT_UNITS_LABEL)->hide();
+            fullPageFormats_->hide();
+            contactSheetFormats_->show();
+            SetTitle();
+        } else {
+            ApplyMode(kind);
+        }
+    }
+    moreLink_->SetHoverColor(RGB(0, 0, 255));
+    moreLink_->SetNotifyParent(true);
+    moreLink_->EnableToolTip(true);
+    moreLink_->SetToolTipText(PrintString(IDS_MORE_TOOLS_TIP).c_str());
+    SetTitle();
+}
+
+void CPrintDlg::SetTitle()
+{
+    const UINT id = state_->mode == 1 ? IDS_TITLE_PRINT : state_->mode == 2 ? IDS_TITLE_CONTACT_SHEET : IDS_TITLE_OUTPUT;
+    setWindowTitle(QString::fromStdString(request_.title + " - " + PrintString(id)));
+    if (state_->mode == 3)
+        SetDlgItemText(this, IDC_PRINT, PrintString(IDS_OK_TEXT).c_str());
+}
+
+void CPrintDlg::ApplyMode(int mode)
+{
+    controlsReady_ = false;
+    state_->mode = mode;
+    if (mode == 1 || mode == 2) {
+        state_->ApplyUnitFactor();
+        fullPageFormats_->setVisible(mode == 1);
+        contactSheetFormats_->setVisible(mode == 2);
+        if (pageSettings_)
+            pageSettings_->UpdateFromFormat();
+        if (printerSettings_)
+            printerSettings_->UpdateFromFormat();
+        const std::int32_t unit = mode == 1 ? state_->fullPage.iMeasurementUnit : state_->contactSheet.iMeasurementUnit;
+        if (auto* units = qobject_cast<QComboBox*>(Item(IDC_PRINT_UNITS)))
+            units->setCurrentIndex(unit == 1 ? 1 : 0);
+    } else {
+        fullPageFormats_->hide();
+        contactSheetFormats_->show();
+    }
+    SetTitle();
+    controlsReady_ = true;
+}
+
+// ---- Readiness and the layout ------------------------------------------------------------------
+
+bool CPrintDlg::ChildrenReady() const
+{
+    if (!controlsReady_)
+        return false;
+    switch (state_->mode) {
+    case 1:
+        return fullPageFormats_ && fullPageFormats_->IsReady() && printerSettings_ && printerSettings_->IsInitialised() &&
+               pageSettings_ && pageSettings_->IsReady();
+    case 2: return printerSettings_ && printerSettings_->IsInitialised() && pageSettings_ && pageSettings_->IsReady();
+    default: return outputSettings_ != nullptr;
+    }
+}
+
+void CPrintDlg::OnTimerReady()
+{
+    if (!ChildrenReady())
+        return;
+    KillTimer(WindowHandle(this), kReadyTimer);
+    StartLayout();
+}
+
+void CPrintDlg::StartLayout()
+{
+    if (!ChildrenReady() || !StopThreads())
+        return;
+    if (state_->mode == 1 && pageSettings_)
+        pageSettings_->EnableAspectOptions(state_->fullPage.nSize != kSizeActual);
+    if (state_->StartLayout())
+        EnableDlgItem(this, IDC_PRINT, false);
+}
+
+// Both threads are joined before the pages change; a wait that runs out beeps and keeps the
+// pages as they are.
+bool CPrintDlg::StopThreads()
+{
+    if (!state_->StopLayout(threadJoinMs) || !StopPreviewThread()) {
+        beep();
+        return false;
+    }
+    return true;
+}
+
+void CPrintDlg::StartPreviewThread()
+{
+    if (!StopPreviewThread()) {
+        beep();
+        return;
+    }
+    if (state_->IsLayoutRunning())
+        return;  // the page table still grows; the preview starts once the layout has ended
+    preview_ = std::make_shared<PreviewShare>();
+    auto* job = new PreviewJob{state_,          preview_,          state_->currentPage.load(), WindowHandle(this),
+                               state_->previewRect, state_->pageWidth, state_->pageHeight};
+    const DWORD id = ThreadLib::CreateThread(&PreviewThread, job);
+    if (!id) {
+        delete job;
+        return;
+    }
+    ThreadLib::SetThreadName(id, "Print preview");
+    ThreadLib::SetThreadPriority(id, kThreadPriorityLowest);
+    previewThreadId_ = id;
+    if (!ThreadLib::StartThread(id)) {
+        ThreadLib::TerminateThread(id);
+        delete job;
+        previewThreadId_ = 0;
+    }
+}
+
+bool CPrintDlg::StopPreviewThread()
+{
+    if (!previewThreadId_)
+        return true;
+    preview_->stop.store(true);
+    if (!ThreadLib::WaitForThreadEnd(previewThreadId_, threadJoinMs))
+        return false;
+    previewThreadId_ = 0;
+    return true;
+}
+
+QImage CPrintDlg::PreviewImage() const
+{
+    std::lock_guard<std::mutex> guard(preview_->lock);
+    return preview_->image;
+}
+
+// The threads read the metrics and fonts: they are stopped before those change.
+void CPrintDlg::ChangePageSize(const char* printer, const DEVMODE* settings)
+{
+    if (!StopThreads())
+        return;
+    state_->ChangePageSize(printer, settings);
+    if (IsShown() && initialised_) {
+        StartLayout();
+        LayOutControls();
+    }
+}
+
+void CPrintDlg::ReloadPictures()
+{
+    // The layout thread reads the pictures' pages too: both threads stop before they are reset.
+    if (!StopThreads())
+        return;
+    for (Image* picture : state_->pictures)
+        if (picture)
+            picture->Reset(false);
+    StartPreviewThread();
+}
+
+void CPrintDlg::RequestColourManagement()
+{
+    if (request_.owner)
+        SendMessage(request_.owner, WM_PRINT_COLOUR_SETTINGS, reinterpret_cast<WPARAM>(static_cast<QWidget*>(this)),
+                    reinterpret_cast<LPARAM>(&request_.colour));
+    setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Messages and commands ---------------------------------------------------------------------
+
+LRESULT CPrintDlg::WindowProc(Message& message)
+{
+    switch (message.message) {
+    case WM_TIMER:
+        if (message.wParam == kReadyTimer)
+            OnTimerReady();
+        return 0;
+    case WM_PRINT_PREVIEW_PAGE_READY:
+        if (IsShown())
+            update(ToQRect(state_->previewRect));
+        return 0;
+    case WM_PRINT_LAYOUT_DONE:
+        state_->LayoutThreadId() ? (void)state_->StopLayout(threadJoinMs) : void();
+        OnLayoutDone();
+        return 0;
+    case WM_PRINT_CELL_READY:
+        if (IsShown())
+            update(ToQRect(state_->previewRect));
+        return 0;
+    case WM_PRINT_LINK_CLICKED:
+        OnMoreLink();
+        return 0;
+    default: return DialogBase::WindowProc(message);
+    }
+}
+
+void CPrintDlg::OnLayoutDone()
+{
+    if (printerSettings_)
+        printerSettings_->SetPageRange(1, state_->pageCount, false);
+    if (!IsShown()) {
+        OnPrintCommand();
+        return;
+    }
+    UpdateNavigation();
+    update(ToQRect(state_->previewRect));
+}
+
+void CPrintDlg::UpdateNavigation()
+{
+    const int count = state_->pageCount;
+    const bool none = state_->layoutFailed || count <= 0 || state_->pages.empty();
+    if (none) {
+        for (int id : kNavigation)
+            EnableDlgItem(this, id, false);
+        EnableDlgItem(this, IDC_PRINT, false);
+        state_->currentPage.store(0);
+    } else {
+        state_->currentPage.store(std::clamp(state_->currentPage.load(), 1, count));
+        const int current = state_->currentPage.load();
+        EnableDlgItem(this, IDC_PRINT_FIRST_PAGE, current > 1);
+        EnableDlgItem(this, IDC_PRINT_PREVIOUS_PAGE, current > 1);
+        EnableDlgItem(this, IDC_PRINT_NEXT_PAGE, current < count);
+        EnableDlgItem(this, IDC_PRINT_LAST_PAGE, current < count);
+        EnableDlgItem(this, IDC_PRINT, true);
+        StartPreviewThread();
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, PrintString(IDS_PAGE_OF_PAGES).c_str(), state_->currentPage.load(), count);
+    SetDlgItemText(this, IDC_PRINT_PAGE_TEXT, text);
+}
+
+bool CPrintDlg::OnCommand(UINT id)
+{
+    switch (id) {
+    case IDC_PRINT: OnPrintCommand(); return true;
+    case IDC_PRINT_RESET: Reset(); return true;
+    case IDC_PRINT_HELP: OpenHelp(); return true;
+    case IDC_PRINT_FULL_PAGE:
+    case IDC_PRINT_CONTACT_SHEET: {
+        const int mode = id == IDC_PRINT_FULL_PAGE ? 1 : 2;
+        if (mode == state_->mode)
+            return true;
+        if (!StopThreads())
+            return true;
+        ApplyMode(mode);
+        state_->CreateTextFonts();
+        StartLayout();
+        return true;
+    }
+    case IDC_PRINT_FIRST_PAGE:
+    case IDC_PRINT_PREVIOUS_PAGE:
+    case IDC_PRINT_NEXT_PAGE:
+    case IDC_PRINT_LAST_PAGE: OnNavigate(id); return true;
+    default: return DialogBase::OnCommand(id);
+    }
+}
+
+void CPrintDlg::OnNavigate(UINT id)
+{
+    const int current = state_->currentPage.load();
+    const int page = id == IDC_PRINT_FIRST_PAGE      ? 1
+                     : id == IDC_PRINT_PREVIOUS_PAGE ? current - 1
+                     : id == IDC_PRINT_NEXT_PAGE     ? current + 1
+                                                     : state_->pageCount;
+    state_->currentPage.store(page);
+    update(ToQRect(state_->previewRect));
+    UpdateNavigation();
+}
+
+void CPrintDlg::OnControlNotify(int id, WORD code)
+{
+    if (id == IDC_PRINT_UNITS && code == CBN_SELCHANGE) {
+        auto* units = qobject_cast<QComboBox*>(Item(IDC_PRINT_UNITS));
+        if (units && state_->OnUnitChanged(units->currentIndex()) && pageSettings_)
+            pageSettings_->UpdateFromFormat();
+    }
+}
+
+void CPrintDlg::OnSettingsTab(int index)
+{
+    QWidget* first = printerSettings_ ? static_cast<QWidget*>(printerSettings_) : outputSettings_;
+    if (first)
+        first->setVisible(index == 0);
+    if (pageSettings_)
+        pageSettings_->setVisible(index == 1);
+}
+
+void CPrintDlg::OnTextTab(int index)
+{
+    // Tab 0 the caption, 1 the header, 2 the footer.
+    const int shown = index == 0 ? 2 : index - 1;
+    for (int i = 0; i < 3; ++i)
+        if (textEditors_[i])
+            textEditors_[i]->setVisible(i == shown);
+}
+
+void CPrintDlg::OpenHelp()
+{
+    OpenProgramHelp(state_->mode == 3 ? 17000 : 2000);
+}
+
+void CPrintDlg::OnMoreLink()
+{
+    if (request_.moreOptionsPage.empty())
+        return;
+    // Only a plain page name beside the program is opened.
+    const std::filesystem::path page = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+                                       std::filesystem::path(request_.moreOptionsPage).filename();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(page, error))
+        shell::ShellOpen(page.string());
+}
+
+void CPrintDlg::OnPrintCommand()
+{
+    if (printJob && printJob(*this))
+        Finish(IDOK);
+    else if (!IsShown())
+        Finish(IDCANCEL);  // nobody could end a hidden dialog that failed to print
+}
+
+int CPrintDlg::Run()
+{
+    if (IsShown())
+        return DoModal();
+    ConnectButtons();
+    OnInitDialog();
+    if (!finished_) {
+        QEventLoop loop;
+        hiddenLoop_ = &loop;
+        loop.exec();
+        hiddenLoop_ = nullptr;
+    }
+    return result();
+}
+
+void CPrintDlg::Finish(int result)
+{
+    finished_ = true;
+    EndDialog(result);
+    if (hiddenLoop_)
+        hiddenLoop_->quit();
+}
+
+// ---- Reset -------------------------------------------------------------------------------------
+
+void CPrintDlg::Reset()
+{
+    controlsReady_ = false;
+    if (!StopThreads()) {
+        controlsReady_ = true;
+        return;
+    }
+    if (state_->mode == 1) {
+        const std::int32_t unit = state_->fullPage.iMeasurementUnit;
+        state_->fullPage = FullPageFormat();
+        state_->fullPage.iMeasurementUnit = unit;
+        state_->copiesPerPicture = 1;
+        fullPageFormats_->SelectKind(kSizeFitToPage);
+        fullPageFormats_->SaveCustomFormats();
+        state_->SaveFullPageFormat();
+        ApplyMode(1);
+    } else if (state_->mode == 2) {
+        const std::int32_t unit = state_->contactSheet.iMeasurementUnit;
+        state_->contactSheet = ContactSheetFormat();
+        state_->contactSheet.iMeasurementUnit = unit;
+        state_->copiesPerPicture = 1;
+        state_->SaveContactSheetFormat();
+        ApplyMode(2);
+    } else {
+        ContactSheetFormat format;
+        format.iMeasurementUnit = state_->contactSheet.iMeasurementUnit;
+        format.xThumbSpacing = format.yThumbSpacing = 10.0f;
+        format.xFrameThickness = format.yFrameThickness = 10.0f;
+        state_->contactSheet = format;
+        state_->SaveContactSheetFormat();
+        contactSheetFormats_->show();
+        SetTitle();
+    }
+    controlsReady_ = true;
+    StartLayout();
+}
+
+// ---- Closing -----------------------------------------------------------------------------------
+
+void CPrintDlg::OnCancel()
+{
+    StopAndSaveOnClose();
+    Finish(IDCANCEL);
+}
+
+// A thread that does not end in time is left to finish on the state it shares; the close goes on.
+void CPrintDlg::StopAndSaveOnClose()
+{
+    KillTimer(WindowHandle(this), kReadyTimer);
+    if (!state_->StopLayout(threadJoinMs))
+        beep();
+    if (!StopPreviewThread())
+        beep();
+    const QRect frame = geometry();
+    state_->SaveWindowPlacement(RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}, isMaximized());
+    if (fullPageFormats_)
+        fullPageFormats_->SaveCustomFormats();
+    RegKey fullPage;
+    fullPage.Open(HKEY_CURRENT_USER, (state_->settingsKey + "\\FullPage").c_str());
+    fullPage.WriteString("CustomFormats", state_->fullPage.CustomFormats.c_str());
+    if (state_->mode == 1 || state_->mode == 2) {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, state_->settingsKey.c_str());
+        key.WriteDword("CurPrintFormat", static_cast<DWORD>(state_->mode));
+    }
+}
+
+// ---- Sizing and painting -----------------------------------------------------------------------
+
+RECT CPrintDlg::DialogUnits(int x, int y, int cx, int cy) const
+{
+    return MapDialogRect(this, RECT{x, y, cx, cy});
+}
+
+void CPrintDlg::resizeEvent(QResizeEvent* event)
+{
+    DialogBase::resizeEvent(event);
+    if (controlsReady_ && initialised_)
+        LayOutControls();
+}
+
+// Measures in dialog units: a button band of 31 at the bottom, the columns 10 from the sides,
+// 12 below the top and above the band, 7 between the columns and the preview.
+void CPrintDlg::LayOutControls()
+{
+    if (!settingsTab_ || !textTab_)
+        return;
+    const RECT s = DialogUnits(4, 8, 0, 0);
+    const auto hx = [&](double units) { return static_cast<int>(units * s.left / 4.0); };
+    const auto hy = [&](double units) { return static_cast<int>(units * s.top / 8.0); };
+    const int width = this->width(), height = this->height();
+    const int band = hy(31);
+    const int buttonY = height - band + hy(9), buttonH = hy(14), buttonW = hx(50);
+    Item(IDC_PRINT_SEPARATOR)->setGeometry(0, height - band, width, 2);
+    Item(IDC_PRINT_HELP)->setGeometry(hx(10), buttonY, buttonW, buttonH);
+    Item(IDC_PRINT_RESET)->setGeometry(hx(10) + buttonW + hx(7), buttonY, buttonW, buttonH);
+    const int linkX = hx(10) + 2 * buttonW + hx(14);
+    moreLink_->setGeometry(linkX, buttonY + hy(3), hx(80), hy(8));
+    moreLink_->setVisible(state_->kind != kPrintKindOutput && CompanyShowsMoreLink());
+    Item(IDCANCEL)->setGeometry(width - hx(10) - buttonW, buttonY, buttonW, buttonH);
+    Item(IDC_PRINT)->setGeometry(width - hx(10) - 2 * buttonW - hx(7), buttonY, buttonW, buttonH);
+    const int unitsX = width - hx(10) - 2 * buttonW - hx(14) - hx(55);
+    Item(IDC_PRINT_UNITS)->setGeometry(unitsX, buttonY, hx(55), buttonH);
+    Item(IDC_PRINT_UNITS_LABEL)->setGeometry(unitsX - hx(3.5) - hx(38), buttonY + hy(3), hx(38), hy(8));
+    LayOutColumns(RECT{0, 0, width, height - band});
+}
+
+void CPrintDlg::LayOutColumns(const RECT& client)
+{
+    const RECT s = DialogUnits(4, 8, 0, 0);
+    const auto hx = [&](double units) { return static_cast<int>(units * s.left / 4.0); };
+    const auto hy = [&](double units) { return static_cast<int>(units * s.top / 8.0); };
+    int top = hy(12);
+    if (state_->kind == kPrintKindBoth)
+        top = Item(IDC_PRINT_CONTACT_SHEET)->geometry().bottom() + 1 + hy(12);
+    const int bottom = client.bottom - hy(12);
+    const int left = hx(10), leftW = hx(leftWidth_), rightW = hx(rightWidth_);
+    const int textTop = bottom - hy(111);
+    for (QWidget* formats : {static_cast<QWidget*>(fullPageFormats_), contactSheetFormats_})
+        if (formats)
+            formats->setGeometry(left, top, leftW, std::max(textTop - hy(12) - top, 1));
+    textTab_->setGeometry(left, textTop, leftW, hy(14));
+    for (QWidget* editor : textEditors_)
+        if (editor)
+            editor->setGeometry(left, textTop + hy(14), leftW, hy(111) - hy(14));
+    const int rightX = client.right - hx(10) - rightW;
+    const int previewTop = hy(12);
+    settingsTab_->setGeometry(rightX, previewTop, rightW, hy(14));
+    for (QWidget* page : {static_cast<QWidget*>(printerSettings_), static_cast<QWidget*>(pageSettings_), outputSettings_})
+        if (page)
+            page->setGeometry(rightX, previewTop + hy(14), rightW, std::max(bottom - previewTop - hy(14), 1));
+    const int boxLeft = left + leftW + hx(7), boxRight = rightX - hx(7);
+    Item(IDC_PRINT_PREVIEW_BOX)->setGeometry(boxLeft, previewTop, std::max(boxRight - boxLeft, 1), bottom - previewTop);
+    const int editW = hx(70), editH = hy(12), small = hx(14);
+    const int editX = boxLeft + (boxRight - boxLeft - editW) / 2, editY = bottom - hy(7) - editH;
+    Item(IDC_PRINT_PAGE_TEXT)->setGeometry(editX, editY, editW, editH);
+    Item(IDC_PRINT_PREVIOUS_PAGE)->setGeometry(editX - hx(3.5) - small, editY, small, editH);
+    Item(IDC_PRINT_FIRST_PAGE)->setGeometry(editX - 2 * hx(3.5) - 2 * small, editY, small, editH);
+    Item(IDC_PRINT_NEXT_PAGE)->setGeometry(editX + editW + hx(3.5), editY, small, editH);
+    Item(IDC_PRINT_LAST_PAGE)->setGeometry(editX + editW + 2 * hx(3.5) + small, editY, small, editH);
+    const RECT group{boxLeft, previewTop, boxRight, bottom};
+    const RECT edit{editX, editY, editX + editW, editY + editH};
+    state_->PlacePreviewPage(CPrintDlgState::PreviewAreaFrom(group, edit, hx(7), hy(12)));
+    update();
+}
+
+void CPrintDlg::paintEvent(QPaintEvent* event)
+{
+    DialogBase::paintEvent(event);
+    const QRect target = ToQRect(state_->previewRect);
+    if (target.isEmpty())
+        return;
+    QPainter painter(this);
+    const QImage image = PreviewImage();
+    if (image.isNull())
+        painter.fillRect(target, Qt::white);
+    else
+        painter.drawImage(target, image);
+    painter.setPen(Qt::black);
+    painter.drawRect(target.adjusted(0, 0, -1, -1));
+}
