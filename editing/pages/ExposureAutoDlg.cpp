@@ -137,9 +137,9 @@ BOOL CExposureAutoDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int,
     const bool grey = source->GetPixelFormat() == PF_GREY8;
     Dib* made = nullptr;
     if (IsPerChannel())
-        made = grey ? AutoLevelsDib(source, percent, percent, progress, progressContext)
-                    : AutoLevelsFromHistogramDib(source, percent, percent, histogram, overlay, progress,
-                                                 progressContext);
+        made =
+            grey ? AutoLevelsDib(source, percent, percent, progress, progressContext)
+                 : AutoLevelsFromHistogramDib(source, percent, percent, histogram, overlay, progress, progressContext);
     else
         made = grey ? AutoLevelsGreyDib(source, percent, percent, progress, progressContext)
                     : AutoLevelsGreyFromHistogramDib(source, percent, percent, histogram, overlay, progress,

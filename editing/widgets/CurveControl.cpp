@@ -15,9 +15,8 @@ WORD RegisterCurveControlClass()
     static std::once_flag once;
     WORD atom = 0;
     std::call_once(once, [&atom] {
-        RegisterWindowClass("CurveControl", [](QWidget* parent, const DialogItemResource&) {
-            return new CurveControl(parent);
-        });
+        RegisterWindowClass("CurveControl",
+                            [](QWidget* parent, const DialogItemResource&) { return new CurveControl(parent); });
         atom = 0xC170;
     });
     return atom;
@@ -90,8 +89,8 @@ void CurveControl::Reset()
 
 bool CurveControl::IsResetPair(QSize size) const
 {
-    return points_.size() == 2 && points_[0].x == 0 && points_[0].y == size.height() &&
-           points_[1].x == size.width() && points_[1].y == 0;
+    return points_.size() == 2 && points_[0].x == 0 && points_[0].y == size.height() && points_[1].x == size.width() &&
+           points_[1].y == 0;
 }
 
 void CurveControl::resizeEvent(QResizeEvent* event)

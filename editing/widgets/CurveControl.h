@@ -23,13 +23,13 @@ struct HistogramData;
 
 enum : UINT {
     WM_CTRL_CHANGED = WM_USER + 12,
-    CRV_GETMAP = WM_USER + 14,         // wParam N, lParam int[N]
-    CRV_SETPOINTS = WM_USER + 15,      // wParam n, lParam n (x, y) int pairs
-    CRV_GETPOINTS = WM_USER + 16,      // wParam int* count, lParam room for kMaxCurvePoints pairs
+    CRV_GETMAP = WM_USER + 14,    // wParam N, lParam int[N]
+    CRV_SETPOINTS = WM_USER + 15, // wParam n, lParam n (x, y) int pairs
+    CRV_GETPOINTS = WM_USER + 16, // wParam int* count, lParam room for kMaxCurvePoints pairs
     CRV_RESET = WM_USER + 17,
-    CRV_SETHISTOGRAM = WM_USER + 18,   // lParam const HistogramData*, not owned
-    CRV_SETCHANNEL = WM_USER + 19,     // lParam 0 red, 1 blue, 2 green, 3 luminance
-    CRV_SHOWHISTOGRAM = WM_USER + 20,  // lParam 1 shows
+    CRV_SETHISTOGRAM = WM_USER + 18,  // lParam const HistogramData*, not owned
+    CRV_SETCHANNEL = WM_USER + 19,    // lParam 0 red, 1 blue, 2 green, 3 luminance
+    CRV_SHOWHISTOGRAM = WM_USER + 20, // lParam 1 shows
 };
 
 inline constexpr int kMaxCurvePoints = 256;

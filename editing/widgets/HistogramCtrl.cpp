@@ -61,8 +61,8 @@ bool HistogramData::Compute(const Dib* dib)
     if (!dib || !dib->header || !dib->bits || !DibHeaderFits(*dib->header))
         return false;
     binCount = kBins;
-    pixelCount = static_cast<int>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(dib->GetWidth()) * dib->GetHeight(), INT32_MAX));
+    pixelCount = static_cast<int>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(dib->GetWidth()) * dib->GetHeight(), INT32_MAX));
     for (std::vector<int>* table : {&red, &green, &blue, &luminance})
         table->assign(kBins, 0);
     bool counted = true;
@@ -432,8 +432,7 @@ void HistogramCtrl::DrawLevelsCurve(QPainter& painter) const
             t = std::pow(static_cast<double>(c.outputWhite) * (a - c.inputBlack) / (c.inputWhite - c.inputBlack) /
                              c.inputWhite,
                          1.0 / c.gamma);
-        const double out = std::min<double>(t * std::abs(c.outputWhite - c.outputBlack) + c.outputBlack,
-                                            c.outputWhite);
+        const double out = std::min<double>(t * std::abs(c.outputWhite - c.outputBlack) + c.outputBlack, c.outputWhite);
         line << QPointF(LevelX(a, w), bottom - s - out / scaleY);
     }
     painter.setPen(QPen(Qt::black, 1));

@@ -71,9 +71,9 @@ TEST(CurvesSettings, DocumentsThatBreakAPointListAreRefused)
     for (int i = 0; i < 300; ++i)
         many.emplace_back(i, 197 - i % 197);
     const std::string refused[] = {
-        withRed(many),                               // 300 points
-        withRed({{0, 197}}),                         // one point
-        withRed({{0, 197}, {90, 50}, {90, 10}, {191, 0}}), // a repeated x
+        withRed(many),                                      // 300 points
+        withRed({{0, 197}}),                                // one point
+        withRed({{0, 197}, {90, 50}, {90, 10}, {191, 0}}),  // a repeated x
         withRed({{0, 197}, {120, 50}, {60, 10}, {191, 0}}), // out of order
         "not a document",
     };

@@ -85,11 +85,9 @@ TEST(ExposureLevelsSettings, StoredValuesOutOfRangeAreBroughtIn)
         double wantGamma;
         int wantBlack, wantWhite;
     } cases[] = {
-        {0.0, 0, 255, 0.1, 0, 255},      // a gamma of 0 never reaches the tone map
-        {-3.0, 0, 255, 0.1, 0, 255},
-        {50.0, 0, 255, 10.0, 0, 255},
-        {1.0, -5, 300, 1.0, 0, 255},
-        {1.0, 100, 101, 1.0, 99, 101},   // black at most white - 2
+        {0.0, 0, 255, 0.1, 0, 255}, // a gamma of 0 never reaches the tone map
+        {-3.0, 0, 255, 0.1, 0, 255}, {50.0, 0, 255, 10.0, 0, 255},
+        {1.0, -5, 300, 1.0, 0, 255}, {1.0, 100, 101, 1.0, 99, 101}, // black at most white - 2
         {1.0, 250, 1, 1.0, 0, 2},
     };
     for (const auto& c : cases) {

@@ -93,7 +93,7 @@ TEST(HistogramData, FindLevelFromEitherEnd)
         bool fromDark;
         int level;
     } cases[] = {
-        {0.0, true, 10}, {0.0, false, 200}, {0.29, true, 10}, {0.30, true, 200},
+        {0.0, true, 10},    {0.0, false, 200}, {0.29, true, 10}, {0.30, true, 200},
         {0.69, false, 200}, {0.70, false, 10}, {1.0, true, 0},
     };
     for (const auto& c : cases)
