@@ -8,7 +8,7 @@
 #include "platform/shell/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SystemLook.h"
-#include "viewer/HistogramCtrl.h"
+#include "editing/widgets/HistogramCtrl.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "core/OptionsViewer.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/OnScreenCase.h"
-#include "viewer/HistogramCtrl.h"
+#include "editing/widgets/HistogramCtrl.h"
 #include "viewer/ViewerPanes.h"
 
 #include <QDockWidget>

@@ -11,7 +11,7 @@
 #include "platform/files/Paths.h"
 #include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
-#include "viewer/HistogramCtrl.h"
+#include "editing/widgets/HistogramCtrl.h"
 #include "viewer/TextOverlays.h"
 #include "viewer/VImageView.h"
 #include "viewer/ViewerPanes.h"

@@ -50,8 +50,10 @@ constexpr DefaultPreset kDefaultPresets[] = {
     {IDS_MORE_CONTRAST, 0, 80, 50, 0},
 };
 
+} // namespace
+
 // A small warning triangle, red over the picture's colours.
-QImage WarningIcon()
+QImage ExposureWarningIcon()
 {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -66,13 +68,15 @@ QImage WarningIcon()
     return image;
 }
 
+namespace {
+
 HINSTANCE Module()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
         HINSTANCE m = RegisterStringTable("LumvexEditingExposure", kStrings);
         RegisterDialog(m, IDD_EXPOSURE_BRIGHTNESS, kTemplate);
-        RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {WarningIcon()});
+        RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
         return m;
     }();
     return module;

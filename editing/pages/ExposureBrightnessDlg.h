@@ -13,6 +13,7 @@
 #include "editing/pages/TabFilterPage.h"
 #include "editing/widgets/SliderEditCtrl.h"
 
+#include <QImage>
 #include <QLineEdit>
 
 enum : UINT {
@@ -31,6 +32,8 @@ inline constexpr char kExposureWarningValue[] = "ExposureWarningState";
 // The shared warning state: ticked (1) or not; 0 when it cannot be read.
 DWORD ReadExposureWarningValue();
 void WriteExposureWarningValue(DWORD ticked);
+// The warning box's icon (16 x 16) for the exposure pages' templates.
+QImage ExposureWarningIcon();
 
 class CExposureBrightnessDlg : public CTabFilterPage {
 public:

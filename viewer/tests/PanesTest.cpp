@@ -3,7 +3,7 @@
 #include "ViewerFixture.h"
 
 #include "imaging/Dib.h"
-#include "viewer/HistogramCtrl.h"
+#include "editing/widgets/HistogramCtrl.h"
 #include "viewer/ViewerPanes.h"
 
 #include <QCheckBox>

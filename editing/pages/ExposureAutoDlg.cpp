@@ -1,0 +1,251 @@
+#include "editing/pages/ExposureAutoDlg.h"
+
+#include "editing/manager/CommandDocument.h"
+#include "imaging/Operations.h"
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/ImageResources.h"
+
+#include <QAbstractButton>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum : UINT {
+    IDS_AUTO_NAME = 26633,
+    IDS_MORE_CONTRAST = 26674,
+    IDS_AUTO_PRESETS = 26741,
+    IDS_STRENGTH = 26746,
+};
+
+const StringResource kStrings[] = {
+    {IDS_AUTO_NAME, "自動曝光"},
+    {IDS_MORE_CONTRAST, "增加對比度"},
+    {IDS_AUTO_PRESETS, "自動曝光 2"},
+    {IDS_STRENGTH, "強弱度"},
+};
+
+constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+const DialogItemResource kItems[] = {
+    {"CFancySlider", "", IDC_AUTO_STRENGTH_SLIDER, 5, 36, 186, 30, kChild},
+    {"Static", "少", 0xFFFF, 8, 67, 20, 9, WS_VISIBLE},
+    {"Static", "多", 0xFFFF, 170, 67, 20, 9, WS_VISIBLE},
+    {"Button", "自動調整對比度和顏色", IDC_AUTO_PER_CHANNEL, 7, 82, 180, 12, kChild | BS_AUTORADIOBUTTON},
+    {"Button", "自動調整對比度", IDC_AUTO_COMMON, 7, 98, 180, 12, kChild | BS_AUTORADIOBUTTON},
+    {"Button", "", IDC_EXPOSURE_WARNING, 7, 140, 16, 14, kChild | BS_AUTOCHECKBOX},
+    {"Static", "曝光警告", IDC_EXPOSURE_WARNING_LABEL, 26, 143, 80, 9, WS_VISIBLE},
+};
+const DialogResource kTemplate = {"", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+
+HINSTANCE Module()
+{
+    static HINSTANCE module = [] {
+        RegisterFancySliderClass();
+        HINSTANCE m = RegisterStringTable("LumvexEditingExposureAuto", kStrings);
+        RegisterDialog(m, IDD_EXPOSURE_AUTO, kTemplate);
+        RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
+        return m;
+    }();
+    return module;
+}
+
+std::string Text(UINT id)
+{
+    const char* text = FindResourceString(Module(), id);
+    return text ? text : "";
+}
+
+int CopyName(char* buffer, UINT id)
+{
+    const std::string name = Text(id);
+    const std::size_t size = std::min<std::size_t>(name.size(), CTabFilterPage::kFilterNameSize - 1);
+    std::memcpy(buffer, name.data(), size);
+    buffer[size] = '\0';
+    return static_cast<int>(size);
+}
+
+} // namespace
+
+CExposureAutoDlg::CExposureAutoDlg() : CTabFilterPage(IDD_EXPOSURE_AUTO)
+{
+    Commands().On(IDC_AUTO_PER_CHANNEL, [this] {
+        SetMode(true);
+        AskForPreview();
+    });
+    Commands().On(IDC_AUTO_COMMON, [this] {
+        SetMode(false);
+        AskForPreview();
+    });
+    Commands().On(IDC_EXPOSURE_WARNING, [this] {
+        WriteExposureWarningValue(IsWarningTicked() ? 1 : 0);
+        AskForPreview();
+    });
+}
+
+BOOL CExposureAutoDlg::CreatePage(QWidget* parent)
+{
+    return CreateFromTemplate(Module(), parent);
+}
+
+BOOL CExposureAutoDlg::OnInitDialog()
+{
+    CTabFilterPage::OnInitDialog();
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
+        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
+    strength_.SubclassDlgItem(IDC_AUTO_STRENGTH_SLIDER, this);
+    strength_.Configure(SliderEditSettings{Text(IDS_STRENGTH), -50, 50, 0, 0});
+    strength_.CreateChildren();
+    SetMode(true);
+    OnPageActivated();
+    AskForPreview();
+    // The overlay cannot show on grey pictures.
+    Dib* source = GetHost() ? GetHost()->GetSourceDib(FALSE) : nullptr;
+    if (source && source->IsGrey())
+        for (int id : {int{IDC_EXPOSURE_WARNING}, int{IDC_EXPOSURE_WARNING_LABEL}})
+            if (QWidget* item = Item(id))
+                item->hide();
+    return TRUE;
+}
+
+BOOL CExposureAutoDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
+{
+    SetHost(host);
+    info->Flags = 7;
+    info->PreviewFlags = 71;
+    CopyName(info->Name, IDS_AUTO_NAME);
+    return TRUE;
+}
+
+double CExposureAutoDlg::StrengthToClipPercent(int strength)
+{
+    const double p = 0.02 * strength;
+    return p >= 0 ? 0.5 * std::pow(20.0, p) : (p + 1) * 0.5;
+}
+
+BOOL CExposureAutoDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn progress,
+                                    void* progressContext, const RenderOptions* options)
+{
+    if (!source || !source->header || !result || !GetHost())
+        return FALSE;
+    const Histogram* histogram = GetHost()->GetHistogram(GetSourceImage());
+    if (!histogram)
+        return FALSE;
+    const bool preview = options && options->preview;
+    const bool overlay = preview && ((IsWarningTicked() != 0) != (options && options->showWarning));
+    const double percent = StrengthToClipPercent(Strength());
+    const bool grey = source->GetPixelFormat() == PF_GREY8;
+    Dib* made = nullptr;
+    if (IsPerChannel())
+        made =
+            grey ? AutoLevelsDib(source, percent, percent, progress, progressContext)
+                 : AutoLevelsFromHistogramDib(source, percent, percent, histogram, overlay, progress, progressContext);
+    else
+        made = grey ? AutoLevelsGreyDib(source, percent, percent, progress, progressContext)
+                    : AutoLevelsGreyFromHistogramDib(source, percent, percent, histogram, overlay, progress,
+                                                     progressContext);
+    if (!made)
+        return FALSE;
+    *result = made;
+    return TRUE;
+}
+
+int CExposureAutoDlg::GetFilterName(char* buffer, int)
+{
+    return CopyName(buffer, IDS_AUTO_NAME);
+}
+
+int CExposureAutoDlg::GetPresetKey(char* buffer)
+{
+    return CopyName(buffer, IDS_AUTO_PRESETS);
+}
+
+std::string CExposureAutoDlg::Document(int strength, int levels, int warning)
+{
+    CommandDocument document;
+    document.CreateCommandDocument("ExposureAuto");
+    document.SetIntParameter("Strength", strength);
+    document.SetIntParameter("Levels", levels);
+    document.SetIntParameter("Warning", warning);
+    std::string text;
+    document.Write(text);
+    return text;
+}
+
+void CExposureAutoDlg::WriteSettingsDocument(std::string* out)
+{
+    *out = Document(Strength(), IsPerChannel() ? 1 : 0, IsWarningTicked() ? 1 : 0);
+}
+
+void CExposureAutoDlg::LoadSettings(FilterSettings* settings)
+{
+    CommandDocument document;
+    if (settings)
+        document.ReadSettings(*settings);
+    const auto read = [&document](const char* id) {
+        int value = 0;
+        document.GetIntParameter(id, &value);
+        return value;
+    };
+    strength_.SetPos(read("Strength"));
+    SetMode(read("Levels") != 0);
+    SetWarningBox(read("Warning") ? TRUE : FALSE);
+    AskForPreview();
+}
+
+void CExposureAutoDlg::AddDefaultPresets(IDefaultConfigListSet* list)
+{
+    const std::string text = Document(40, 0, 0);
+    list->AddPreset(Text(IDS_MORE_CONTRAST).c_str(), static_cast<int>(text.size() + 1), text.c_str());
+}
+
+void CExposureAutoDlg::OnPageActivated()
+{
+    SetWarningBox(ReadExposureWarningValue() ? TRUE : FALSE);
+}
+
+BOOL CExposureAutoDlg::SupportsPixelFormat(int code)
+{
+    return code == PF_RGB24 || code == PF_RGB48 || code == PF_GREY8 ? TRUE : FALSE;
+}
+
+LRESULT CExposureAutoDlg::WindowProc(Message& message)
+{
+    if (message.message == WM_SLIDEREDIT_CHANGED) {
+        AskForPreview();
+        return 0;
+    }
+    return CTabFilterPage::WindowProc(message);
+}
+
+bool CExposureAutoDlg::IsPerChannel()
+{
+    auto* button = qobject_cast<QAbstractButton*>(Item(IDC_AUTO_PER_CHANNEL));
+    return button && button->isChecked();
+}
+
+void CExposureAutoDlg::SetMode(bool perChannel)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(Item(IDC_AUTO_PER_CHANNEL)))
+        button->setChecked(perChannel);
+    if (auto* button = qobject_cast<QAbstractButton*>(Item(IDC_AUTO_COMMON)))
+        button->setChecked(!perChannel);
+}
+
+BOOL CExposureAutoDlg::IsWarningTicked()
+{
+    auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING));
+    return box && box->isChecked() ? TRUE : FALSE;
+}
+
+void CExposureAutoDlg::SetWarningBox(BOOL ticked)
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
+        box->setChecked(ticked != 0);
+}
+
+void CExposureAutoDlg::AskForPreview()
+{
+    if (IFilterCB* host = GetHost())
+        host->RequestPreview(FALSE);
+}
