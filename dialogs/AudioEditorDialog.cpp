@@ -468,19 +468,24 @@ void CDlgAudioEditor::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-bool OpenAudioEditor(CDirEntry* entry, const std::string& extractionFile, QWidget* parent)
+bool OpenAudioEditorForPicture(const std::string& picturePath, const std::string& annotationFile, QWidget* parent)
 {
     CDlgAudioEditor dialog(parent);
-    bool extracted = false;
-    if (entry) {
-        if ((entry->HasEmbeddedAudio(0) || entry->HasAudio(false)) && entry->ExtractAudio(extractionFile)) {
-            dialog.SetWorkingFile(extractionFile);
-            extracted = true;
-        }
-        const std::string path = entry->GetPath();
-        dialog.SetPicture(entry->GetFolderPath(), path.substr(path.rfind('/') + 1));
-    }
-    const bool ok = dialog.DoModal() == IDOK;
+    if (!annotationFile.empty())
+        dialog.SetWorkingFile(annotationFile);
+    const auto slash = picturePath.rfind('/');
+    if (!picturePath.empty())
+        dialog.SetPicture(slash == std::string::npos ? "." : picturePath.substr(0, slash),
+                          picturePath.substr(slash + 1));
+    return dialog.DoModal() == IDOK;
+}
+
+bool OpenAudioEditor(CDirEntry* entry, const std::string& extractionFile, QWidget* parent)
+{
+    const bool extracted =
+        entry && (entry->HasEmbeddedAudio(0) || entry->HasAudio(false)) && entry->ExtractAudio(extractionFile);
+    const bool ok = OpenAudioEditorForPicture(entry ? entry->GetPath() : std::string(),
+                                              extracted ? extractionFile : std::string(), parent);
     if (extracted)
         unlink(extractionFile.c_str());
     return ok;

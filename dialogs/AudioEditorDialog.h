@@ -63,6 +63,10 @@ private:
     int mode_ = 0;
 };
 
+// Edits the annotation of the picture at the path, already extracted to annotationFile (empty
+// when it has none). True when the dialog ended with OK.
+bool OpenAudioEditorForPicture(const std::string& picturePath, const std::string& annotationFile, QWidget* parent);
+
 // Edits the entry's annotation; the extraction file is where the caller's copy of it goes (and
 // is deleted afterwards). True when the dialog ended with OK.
 bool OpenAudioEditor(CDirEntry* entry, const std::string& extractionFile, QWidget* parent = nullptr);
