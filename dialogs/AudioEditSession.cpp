@@ -195,8 +195,11 @@ UINT AudioEditSession::Open(const std::string& path)
         return IDS_UNSUPPORTED_AUDIO;
     // The conversion is the editor's own file, so it goes into its own folder whatever folder
     // the annotation came from.
+    // The source may itself be a copy under that name: the conversion is made beside it first.
     const std::string converted = WorkingName(pictureName_, std::string(), folder_);
-    if (audio::ConvertWavToPcm(path, converted) != audio::kConvertOk || !Load(converted))
+    const std::string part = converted + ".part";
+    if (audio::ConvertWavToPcm(path, part) != audio::kConvertOk ||
+        files::RenameInPlace(part, converted, true) != ERROR_SUCCESS || !Load(converted))
         return IDS_UNSUPPORTED_AUDIO;
     fourBit_ = true;
     return 0;

@@ -176,10 +176,13 @@ CDlgAudioEditor::CDlgAudioEditor(QWidget* parent) : DialogBase(parent)
     Commands().On(IDC_REMOVE_MARKED, [this] { OnKeepMarked(false); });
     Commands().On(IDC_USE_MARKERS, [this] { SetMarkerCommands(); });
     Commands().On(IDC_SAVE_AS, [this] { OnSaveAs(); });
+    Commands().On(IDC_BROWSE, [this] { OnBrowse(); });
     for (int id : kModeIds)
         Commands().On(id, [this, id] { ChooseMode(id); });
     if (auto* formats = qobject_cast<QComboBox*>(Item(IDC_FORMATS)))
         QObject::connect(formats, &QComboBox::activated, this, [this] { OnFormatChosen(); });
+    if (auto* devices = qobject_cast<QComboBox*>(Item(IDC_DEVICES)))
+        QObject::connect(devices, &QComboBox::activated, this, [this] { OnDeviceChosen(); });
 }
 
 CDlgAudioEditor::~CDlgAudioEditor() = default;
@@ -266,6 +269,42 @@ void CDlgAudioEditor::OnFormatChosen()
     auto* list = qobject_cast<QComboBox*>(Item(IDC_FORMATS));
     recordingFormat_ = RecordingFormat(list->currentData().toInt());
     recorder_.MakeBuffer(device_, recordingFormat_);
+}
+
+std::string CDlgAudioEditor::AskOpenFile()
+{
+    return QFileDialog::getOpenFileName(this, QString::fromStdString(String(IDS_OPEN_TITLE)), QString(), "*.wav")
+        .toStdString();
+}
+
+void CDlgAudioEditor::OnBrowse()
+{
+    Slider(this, IDC_POSITION)->setValue(0);
+    const std::string chosen = AskOpenFile();
+    if (chosen.empty())
+        return;
+    // The chosen file is copied into the editor's own folder: the user's file is never edited
+    // in place, and no shared folder is written.
+    if (const UINT message = session_.OpenCopy(chosen)) {
+        Message(message, MB_OK | MB_ICONERROR);
+        return;
+    }
+    SelectFormat(session_.Format());
+    recorder_.MakeBuffer(device_, recordingFormat_);
+    modified_ = 1;
+    ShowSound();
+}
+
+// Another input: its formats are scanned again and a ring made for the first one.
+void CDlgAudioEditor::OnDeviceChosen()
+{
+    auto* devices = qobject_cast<QComboBox*>(Item(IDC_DEVICES));
+    const std::string id = devices->currentData().toString().toStdString();
+    if (id.empty())
+        return;
+    device_ = id;
+    if (!ScanFormats() || !recorder_.MakeBuffer(device_, recordingFormat_))
+        Message(IDS_CANNOT_MAKE_BUFFER, MB_OK | MB_ICONERROR);
 }
 
 void CDlgAudioEditor::ShowSound()

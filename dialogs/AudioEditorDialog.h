@@ -32,7 +32,13 @@ public:
     audioedit::AudioEditSession& Session() { return session_; }
     bool IsModified() const { return modified_ != 0; }
 
+protected:
+    // The file the open dialog chose; empty when cancelled.
+    virtual std::string AskOpenFile();
+
 private:
+    void OnBrowse();
+    void OnDeviceChosen();
     bool ScanFormats();
     void SetMarkerCommands();
     void ChooseMode(int id);

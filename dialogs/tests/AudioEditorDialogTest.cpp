@@ -190,6 +190,56 @@ TEST_F(AudioEditorDialog, CancelWritesNothingAndLeavesNoFile)
     EXPECT_EQ(testsupport::RunTool({"find", parent, "-maxdepth", "1", "-path", own}, "", folder_.file("f")), "");
 }
 
+// The open dialog answered by the test.
+class ChoosingEditor : public CDlgAudioEditor {
+public:
+    ChoosingEditor(std::string chosen) : CDlgAudioEditor(nullptr), chosen_(std::move(chosen)) {}
+
+protected:
+    std::string AskOpenFile() override { return chosen_; }
+
+private:
+    std::string chosen_;
+};
+
+TEST_F(AudioEditorDialog, BrowseWorksOnACopyInItsOwnFolder)
+{
+    const std::string chosen = folder_.file("IMG_1.wav");
+    testsupport::RunTool(
+        {"sox", "-n", "-r", "11025", "-c", "1", "-e", "ima-adpcm", chosen, "synth", "0.3", "sine", "300"}, "",
+        "/dev/null");
+    if (!std::filesystem::exists(chosen))
+        GTEST_SKIP() << "sox is missing";
+    const std::string before = testsupport::ReadFile(chosen);
+    ChoosingEditor dialog(chosen);
+    dialog.SetPicture(folder_.path(), "IMG_1.jpg");
+    dialog.OnInitDialog();
+    Click(dialog, 3867);
+    ASSERT_TRUE(dialog.Session().HasSound());
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_EQ(dialog.Session().WorkingFile().rfind(dialog.Session().OwnFolder() + "/", 0), 0u);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Item(3877))->currentText(), "11025 Hz, 16-bit Mono");
+    EXPECT_TRUE(dialog.Item(3882)->isEnabled()) << "insert is offered once there is a sound";
+    Record(dialog, Constant16(2000, 3));
+    EXPECT_EQ(testsupport::ReadFile(chosen), before) << "the chosen file is never edited";
+    dialog.OnCancel();
+}
+
+TEST_F(AudioEditorDialog, AnotherInputIsScannedAgain)
+{
+    device_.AddCaptureDevice("usb-1", "USB microphone");
+    CDlgAudioEditor dialog(nullptr);
+    dialog.OnInitDialog();
+    auto* devices = qobject_cast<QComboBox*>(dialog.Item(3874));
+    ASSERT_EQ(devices->count(), 2);
+    device_.SetCaptureFormats([](const audio::PcmFormat& f) { return f.samplesPerSec == 44100; });
+    devices->setCurrentIndex(1);
+    Q_EMIT devices->activated(1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Item(3877))->count(), 4);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Item(3877))->itemText(0), "44100 Hz, 8-bit Mono");
+    dialog.OnCancel();
+}
+
 TEST(AudioEditorOnScreen, TheWindowWithMarkersSet)
 {
     testsupport::RunOnScreenCase({.filter = "AudioEditorOnScreenRun.DISABLED_MarkersSet",
