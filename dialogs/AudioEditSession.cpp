@@ -1,7 +1,10 @@
 #include "dialogs/AudioEditSession.h"
 
+#include "model/FolderFactory.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -303,6 +306,11 @@ UINT AudioEditSession::RemoveMarked(int startStep, int endStep)
     return Load(working_) ? 0u : UINT{IDS_UNSUPPORTED_AUDIO};
 }
 
+std::string AudioEditSession::CompanionPicturePath() const
+{
+    return pictureFolder_ + "/" + pictureName_;
+}
+
 std::string AudioEditSession::WriteCompanion(bool fourBit)
 {
     if (!loaded_ || folder_.empty() || pictureName_.empty())
@@ -318,6 +326,19 @@ std::string AudioEditSession::WriteCompanion(bool fourBit)
         files::AtomicWriteFile(companion, bytes) != ERROR_SUCCESS)
         return std::string();
     return companion;
+}
+
+UINT AudioEditSession::EmbedCompanion(const std::string& companion)
+{
+    const std::string picture = CompanionPicturePath();
+    const int result = embedder_ ? embedder_(picture, companion)
+                                 : GetFolderModelPlugIns().ReplaceImageAudio(picture, companion.c_str());
+    if (result == 0) {
+        unlink(companion.c_str());
+        return 0;
+    }
+    const bool carriesNone = result == -3 || result == -5 || result == -9;
+    return carriesNone ? 0u : UINT{IDS_EMBEDDING_FAILED};
 }
 
 } // namespace audioedit

@@ -13,6 +13,7 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/WaveFile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ enum : UINT {
     IDS_UNSUPPORTED_AUDIO = 1284,
     IDS_CANNOT_APPEND = 1297,
     IDS_CANNOT_INSERT = 1298,
+    IDS_EMBEDDING_FAILED = 1289,
 };
+
+// Puts a sound file into a picture through the encoder of its format (FolderModelPlugIns::
+// ReplaceImageAudio's answers: 0 done, -3, -5 and -9 the format carries no audio).
+using AudioEmbedder = std::function<int(const std::string& picture, const std::string& sound)>;
 
 audio::PcmFormat ToPcmFormat(const audio::WAVEFORMATEX& format);
 
@@ -106,10 +112,17 @@ public:
     // Writes the sound as the picture's companion annotation, replacing an old one only when
     // the new one is complete; as 4-bit ADPCM when asked. The companion's path, or empty.
     std::string WriteCompanion(bool fourBit);
+    // Then, where the picture's format carries audio, the companion goes into the picture and
+    // is removed; it stays when embedding fails (IDS_EMBEDDING_FAILED) or the format carries
+    // none (0).
+    UINT EmbedCompanion(const std::string& companion);
+    // Tests: how embedding is done (the folder model's plug-ins by default).
+    void SetEmbedder(AudioEmbedder embedder) { embedder_ = std::move(embedder); }
 
 private:
     bool Load(const std::string& path);
     bool WriteWorking(const std::vector<BYTE>& samples);
+    std::string CompanionPicturePath() const;
 
     std::string folder_;
     std::string pictureFolder_;
@@ -119,6 +132,7 @@ private:
     bool fourBit_ = false;
     audio::WAVEFORMATEX format_{};
     std::vector<BYTE> samples_;
+    AudioEmbedder embedder_;
 };
 
 } // namespace audioedit

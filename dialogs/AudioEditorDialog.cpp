@@ -479,7 +479,12 @@ bool CDlgAudioEditor::WriteBack()
         return true;
     }
     const bool fourBit = session_.WasFourBit() && Message(IDS_KEEP_FOUR_BIT, MB_YESNO) == IDYES;
-    return !session_.WriteCompanion(fourBit).empty();
+    const std::string companion = session_.WriteCompanion(fourBit);
+    if (companion.empty())
+        return false;
+    if (session_.EmbedCompanion(companion) != 0)
+        Message(IDS_EMBEDDING_FAILED, MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 void CDlgAudioEditor::OnOK()

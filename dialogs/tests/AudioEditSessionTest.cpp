@@ -179,4 +179,32 @@ TEST_F(AudioSession, CompanionWrittenWholeOrNotAtAll)
     EXPECT_FALSE(std::filesystem::exists(own)) << "the editor's files outlived it";
 }
 
+TEST_F(AudioSession, EmbeddingRemovesTheCompanionOnlyWhenItWorked)
+{
+    testsupport::TempDir folder("lumvex-audio-embed");
+    AudioEditSession session;
+    session.SetPicture(folder.path(), "pic.lvs");
+    Record(session, Constant16(800, 77));
+    ASSERT_EQ(session.FinishRecording(RecordMode::Replace, Markers{}, nullptr), 0u);
+    struct Case {
+        int answer;
+        UINT message;
+        bool companionStays;
+    };
+    for (const Case c : {Case{0, 0u, false}, Case{-9, 0u, true}, Case{-5, 0u, true}, Case{-2, 1289u, true}}) {
+        SCOPED_TRACE(c.answer);
+        std::string embedded;
+        session.SetEmbedder([&](const std::string& picture, const std::string& sound) {
+            EXPECT_EQ(picture, folder.file("pic.lvs"));
+            embedded = testsupport::ReadFile(sound);
+            return c.answer;
+        });
+        const std::string companion = session.WriteCompanion(false);
+        ASSERT_EQ(companion, folder.file("pic.wav"));
+        EXPECT_EQ(session.EmbedCompanion(companion), c.message);
+        EXPECT_EQ(std::filesystem::exists(companion), c.companionStays);
+        EXPECT_EQ(embedded.size(), 44u + 1600u + 12u) << "the whole sound went to the encoder";
+    }
+}
+
 } // namespace
