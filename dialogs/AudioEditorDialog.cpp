@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -177,10 +178,20 @@ CDlgAudioEditor::CDlgAudioEditor(QWidget* parent) : DialogBase(parent)
     Commands().On(IDC_USE_MARKERS, [this] { SetMarkerCommands(); });
     Commands().On(IDC_SAVE_AS, [this] { OnSaveAs(); });
     Commands().On(IDC_BROWSE, [this] { OnBrowse(); });
+    Commands().On(IDC_PLAY, [this] { OnPlay(); });
+    Commands().On(IDC_STOP, [this] { OnStop(); });
+    follow_ = new QTimer(this);
+    follow_->setInterval(100);
+    QObject::connect(follow_, &QTimer::timeout, this, [this] { FollowPlayback(); });
     for (int id : kModeIds)
         Commands().On(id, [this, id] { ChooseMode(id); });
     if (auto* formats = qobject_cast<QComboBox*>(Item(IDC_FORMATS)))
         QObject::connect(formats, &QComboBox::activated, this, [this] { OnFormatChosen(); });
+    if (auto* position = qobject_cast<QSlider*>(Item(IDC_POSITION)))
+        QObject::connect(position, &QSlider::sliderMoved, this, [this](int value) {
+            if (player_)
+                player_->SetPosition(static_cast<DWORD>(value) * session_.Step());
+        });
     if (auto* devices = qobject_cast<QComboBox*>(Item(IDC_DEVICES)))
         QObject::connect(devices, &QComboBox::activated, this, [this] { OnDeviceChosen(); });
 }
@@ -307,13 +318,81 @@ void CDlgAudioEditor::OnDeviceChosen()
         Message(IDS_CANNOT_MAKE_BUFFER, MB_OK | MB_ICONERROR);
 }
 
+void CDlgAudioEditor::SetPlaying(bool playing)
+{
+    Enable(this, IDC_STOP, playing);
+    Enable(this, IDC_RECORD, !playing);
+    Enable(this, IDC_BROWSE, !playing);
+    SetDlgItemText(this, IDC_PLAY, String(playing ? 1269 : 1277).c_str());
+    if (playing)
+        follow_->start();
+    else
+        follow_->stop();
+}
+
+void CDlgAudioEditor::OnPlay()
+{
+    if (player_ && player_->IsPlaying()) {
+        player_->Stop();
+        paused_ = true;
+        SetDlgItemText(this, IDC_PLAY, String(1277).c_str());
+        return;
+    }
+    if (!session_.HasSound())
+        return;
+    if (!paused_ || !player_) {
+        player_ = audio::TheAudioDevice().CreateBuffer(ToPcmFormat(session_.Format()),
+                                                       static_cast<DWORD>(session_.Samples().size()));
+        if (!player_)
+            return;
+        std::copy(session_.Samples().begin(), session_.Samples().end(), player_->GetData());
+        QSlider* position = Slider(this, IDC_POSITION);
+        if (Checked(this, IDC_USE_MARKERS))
+            position->setValue(Slider(this, IDC_START_MARKER)->value());
+        if (position->value() >= kSteps - 1)
+            position->setValue(0);
+        player_->SetPosition(static_cast<DWORD>(position->value()) * session_.Step());
+    }
+    if (player_->Play(false)) {
+        paused_ = false;
+        SetPlaying(true);
+    }
+}
+
+void CDlgAudioEditor::OnStop()
+{
+    if (player_) {
+        player_->Stop();
+        player_->SetPosition(0);
+    }
+    paused_ = false;
+    Slider(this, IDC_POSITION)->setValue(0);
+    SetPlaying(false);
+}
+
+void CDlgAudioEditor::FollowPlayback()
+{
+    if (!player_)
+        return;
+    const DWORD step = std::max<DWORD>(1, session_.Step());
+    const int at = std::min<int>(kSteps - 1, static_cast<int>(player_->GetPosition() / step) + 1);
+    Slider(this, IDC_POSITION)->setValue(at);
+    const int end = Slider(this, IDC_END_MARKER)->value();
+    const bool atEndMarker =
+        Checked(this, IDC_USE_MARKERS) && end >= Slider(this, IDC_START_MARKER)->value() && at >= end;
+    if (atEndMarker)
+        player_->Stop();
+    if (!player_->IsPlaying() && !paused_)
+        SetPlaying(false);
+}
+
 void CDlgAudioEditor::ShowSound()
 {
     const bool sound = session_.HasSound();
     for (int id : {IDC_PLAY, IDC_STOP, IDC_APPEND, IDC_INSERT, IDC_POSITION, IDC_SAVE_AS})
         Enable(this, id, sound);
-    // Playing back is left to the program's sound output, not built here yet.
-    Enable(this, IDC_PLAY, false);
+    player_.reset();
+    paused_ = false;
     Enable(this, IDC_STOP, false);
     const DWORD rate = session_.Format().nAvgBytesPerSec; // a packed field: copied, never bound
     const double bytesPerSecond = rate > 0 ? rate : 1;

@@ -7,7 +7,10 @@
 // Threads: user-interface thread only.
 
 #include "dialogs/AudioEditSession.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/ui/Dialogs.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -30,6 +33,10 @@ public:
     void OnCancel() override;
 
     audioedit::AudioEditSession& Session() { return session_; }
+    // What the wait loop does on each turn while a sound plays: the slider follows the play
+    // position, and with markers the sound stops at the end marker.
+    void FollowPlayback();
+    audio::AudioBuffer* PlayingBuffer() { return player_.get(); }
     bool IsModified() const { return modified_ != 0; }
 
 protected:
@@ -38,6 +45,9 @@ protected:
 
 private:
     void OnBrowse();
+    void OnPlay();
+    void OnStop();
+    void SetPlaying(bool playing);
     void OnDeviceChosen();
     bool ScanFormats();
     void SetMarkerCommands();
@@ -67,6 +77,9 @@ private:
     bool recording_ = false;
     bool hadSoundBeforeRecording_ = false;
     int mode_ = 0;
+    std::unique_ptr<audio::AudioBuffer> player_;
+    bool paused_ = false;
+    class QTimer* follow_ = nullptr;
 };
 
 // Edits the annotation of the picture at the path, already extracted to annotationFile (empty

@@ -225,6 +225,40 @@ TEST_F(AudioEditorDialog, BrowseWorksOnACopyInItsOwnFolder)
     dialog.OnCancel();
 }
 
+TEST_F(AudioEditorDialog, PlayingWithMarkersStopsAtTheEndMarkerAndStartsAgainAtTheStart)
+{
+    audio::SetAudioDeviceForTesting(&device_);
+    const std::string annotation = folder_.file("note.wav");
+    WriteWav(annotation, 1, Constant16(25000, 100)); // 50000 bytes: a step of 1000
+    CDlgAudioEditor dialog(nullptr);
+    dialog.SetWorkingFile(annotation);
+    dialog.OnInitDialog();
+    Click(dialog, 3870);
+    qobject_cast<QSlider*>(dialog.Item(3868))->setValue(10);
+    qobject_cast<QSlider*>(dialog.Item(3869))->setValue(30);
+    Click(dialog, 3879);
+    audio::AudioBuffer* buffer = dialog.PlayingBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetPosition(), 10000u);
+    EXPECT_TRUE(dialog.Item(3880)->isEnabled());
+    buffer->SetPosition(20500);
+    dialog.FollowPlayback();
+    EXPECT_EQ(qobject_cast<QSlider*>(dialog.Item(3878))->value(), 21);
+    EXPECT_TRUE(buffer->IsPlaying());
+    buffer->SetPosition(29500);
+    dialog.FollowPlayback();
+    EXPECT_FALSE(buffer->IsPlaying()) << "stopped at the end marker";
+    EXPECT_FALSE(dialog.Item(3880)->isEnabled());
+    Click(dialog, 3879);
+    ASSERT_NE(dialog.PlayingBuffer(), nullptr);
+    EXPECT_EQ(dialog.PlayingBuffer()->GetPosition(), 10000u) << "again from the start marker";
+    Click(dialog, 3880);
+    EXPECT_EQ(qobject_cast<QSlider*>(dialog.Item(3878))->value(), 0);
+    dialog.OnCancel();
+    audio::SetAudioDeviceForTesting(nullptr);
+}
+
 TEST_F(AudioEditorDialog, AnotherInputIsScannedAgain)
 {
     device_.AddCaptureDevice("usb-1", "USB microphone");
