@@ -85,7 +85,11 @@ bool AudioRecorder::MakeBuffer(const std::string& device, const audio::WAVEFORMA
     notifySize_ = NotifySize(format);
     buffer_ = audio::TheCaptureSystem().CreateCaptureBuffer(device, ToPcmFormat(format), notifySize_ * kSteps);
     if (buffer_)
-        buffer_->SetNotify(notifySize_, [this] { Store(); });
+        buffer_->SetNotify(notifySize_, [this] {
+            if (writer_ && onBlock_)
+                onBlock_();
+            Store();
+        });
     nextOffset_ = 0;
     return buffer_ != nullptr;
 }

@@ -51,6 +51,8 @@ public:
     // Stops capture, stores what remains and completes the file.
     bool StopRecording();
     bool IsRecording() const { return writer_ != nullptr; }
+    // Told once per notification while recording (the window's activity bar).
+    void SetOnBlock(std::function<void()> onBlock) { onBlock_ = std::move(onBlock); }
     const audio::WAVEFORMATEX& Format() const { return format_; }
 
 private:
@@ -62,6 +64,7 @@ private:
     DWORD notifySize_ = 0;
     DWORD nextOffset_ = 0;
     bool failed_ = false;
+    std::function<void()> onBlock_;
 };
 
 enum class RecordMode { Replace, Overwrite, Mix, Insert, Append };

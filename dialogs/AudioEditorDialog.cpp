@@ -179,6 +179,10 @@ CDlgAudioEditor::CDlgAudioEditor(QWidget* parent) : DialogBase(parent)
     Commands().On(IDC_SAVE_AS, [this] { OnSaveAs(); });
     Commands().On(IDC_BROWSE, [this] { OnBrowse(); });
     Commands().On(IDC_PLAY, [this] { OnPlay(); });
+    recorder_.SetOnBlock([this] {
+        auto* activity = qobject_cast<QProgressBar*>(Item(IDC_ACTIVITY));
+        activity->setValue(activity->value() >= kSteps - 1 ? 0 : activity->value() + 1);
+    });
     Commands().On(IDC_STOP, [this] { OnStop(); });
     follow_ = new QTimer(this);
     follow_->setInterval(100);
@@ -243,6 +247,7 @@ BOOL CDlgAudioEditor::OnInitDialog()
     }
     Slider(this, IDC_END_MARKER)->setValue(kSteps - 1);
     qobject_cast<QProgressBar*>(Item(IDC_ACTIVITY))->setRange(0, kSteps - 1);
+    qobject_cast<QProgressBar*>(Item(IDC_ACTIVITY))->setValue(0);
     qobject_cast<QPushButton*>(Item(IDC_RECORD))->setCheckable(true);
     qobject_cast<QAbstractButton*>(Item(IDC_REPLACE))->setChecked(true);
     mode_ = IDC_REPLACE;

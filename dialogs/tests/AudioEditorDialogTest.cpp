@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ protected:
         Click(dialog, 3881);
         ASSERT_FALSE(device_.CaptureBuffers().empty());
         device_.CaptureBuffers().back()->Feed(sound);
+        activity_ = qobject_cast<QProgressBar*>(dialog.Item(3887))->value();
         Click(dialog, 3881);
     }
 
@@ -77,6 +79,7 @@ protected:
     testsupport::TempDir folder_{"lumvex-audio-dialog"};
     std::vector<std::string> shown_;
     int answer_ = IDOK;
+    int activity_ = 0; // the activity bar before the last recording stopped
 };
 
 TEST_F(AudioEditorDialog, NoFormatAnInputTakesClosesAsCancelled)
@@ -147,6 +150,8 @@ TEST_F(AudioEditorDialog, EqualMarkersOnlyTellAndOkWritesTheCompanion)
     dialog.OnInitDialog();
     const std::string own = dialog.Session().OwnFolder();
     Record(dialog, std::vector<BYTE>(16000, 0x90));
+    EXPECT_EQ(activity_, 15) << "a step per block of 1024 bytes";
+    EXPECT_EQ(qobject_cast<QProgressBar*>(dialog.Item(3887))->value(), 0);
     EXPECT_TRUE(dialog.IsModified());
     ASSERT_EQ(dialog.Session().Samples().size(), 16000u);
     Click(dialog, 3870);
