@@ -16,12 +16,13 @@
 #include "core/Options.h"
 #include "core/ProgramHelp.h"
 #include "datamanager/DataManagerContext.h"
+#include "dialogs/AudioEditorDialog.h"
 #include "dialogs/CaptionFilterDialogs.h"
+#include "imageview/OpenImageDialog.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
 #include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
-#include "imageview/OpenImageDialog.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageClipboard.h"
 #include "plugins/host/PlugInManager.h"
@@ -250,6 +251,10 @@ public:
             CFiltersDlg dialog(owner, frame->GetOptions());
             return dialog.DoModal() == IDOK ? kToolOk : kToolCancel;
         }
+        case ExternalDialog::AudioEditor:
+            if (request.entries.GetCount() < 1 || request.texts.empty())
+                return kToolCancel;
+            return OpenAudioEditor(request.entries[0].Get(), request.texts[0], owner) ? kToolOk : kToolCancel;
         case ExternalDialog::Quarantine:
             if (manager)
                 manager->ShowQuarantineDialog(owner);

@@ -770,6 +770,7 @@ private:
     bool ExtractAnnotation(const std::string& target);
     bool DeleteAnnotation();
     void RunDeleteAnnotation();
+    void RunAudioEditor();
     // The files' commands.
     void InitFileCommands();
     void InitFileListCommands();

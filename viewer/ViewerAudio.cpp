@@ -4,12 +4,15 @@
 #include "viewer/Viewer.h"
 #include "viewer/ViewerSettings.h"
 
+#include "dialogs/AudioEditorDialog.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
 #include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "platform/sync/NamedSync.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QGuiApplication>
 
 using namespace viewer_detail;
 
@@ -53,8 +56,24 @@ void ViewerPictures::InitAudioCommands()
         const bool inFolder = files::GetFileFacts(GetCurrentPath(), &facts) == ERROR_SUCCESS && !facts.isFolder;
         ui.Enable(inFolder && HasAnnotation() && !Host().IsPlugInViewActive());
     });
-    // The annotation editor (2306) comes with the browser's dialogs; until then the update
-    // routing leaves its command disabled.
+    commands_.On(ID_VIEWER_EDIT_AUDIO, [this] { RunAudioEditor(); });
+    commands_.OnUpdate(ID_VIEWER_EDIT_AUDIO, [this](CmdUI& ui) {
+        files::FileFacts facts;
+        const bool inFolder = files::GetFileFacts(GetCurrentPath(), &facts) == ERROR_SUCCESS && !facts.isFolder;
+        ui.Enable(inFolder && currentImage_ && !Host().IsPlugInViewActive());
+    });
+}
+
+void ViewerPictures::RunAudioEditor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    PlayAnnotation(0);
+    const std::string path = GetCurrentPath();
+    const bool extracted = HasAnnotation() && ExtractAnnotation(audioTempPath_);
+    QGuiApplication::restoreOverrideCursor();
+    // The picture may now carry its audio inside: what the loaded picture says is renewed.
+    if (OpenAudioEditorForPicture(path, extracted ? audioTempPath_ : std::string(), frame_))
+        ReloadPicture(false, true);
 }
 
 // ---- The current picture's annotation

@@ -528,7 +528,7 @@ TEST_F(ViewerFrameTest, TheBackquoteKeyPlaysThenStopsThePicturesNoteAndTheMenuFo
     viewer->UpdateMenu(menu);
     EXPECT_TRUE(play->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
-    EXPECT_FALSE(viewer->FindAction(ID_VIEWER_EDIT_AUDIO)->isEnabled()) << "the editor is not there yet";
+    EXPECT_TRUE(viewer->FindAction(ID_VIEWER_EDIT_AUDIO)->isEnabled());
 
     Press(viewer, Qt::Key_QuoteLeft, Qt::NoModifier, "`");
     AudioNotePlayer& player = viewer->GetPictures()->GetAudioPlayer();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -67,6 +68,27 @@ int ExpandIma(ImaChannel& c, int code)
     c.sample = ClampSample(code & 8 ? c.sample - difference : c.sample + difference);
     c.index = std::clamp(c.index + kImaIndexChange[code & 7], 0, 88);
     return c.sample;
+}
+
+// The code whose expansion comes nearest the target from the channel's present state, found
+// bit by bit as the step's halves allow; the channel then moves exactly as the decoder will.
+int EncodeIma(ImaChannel& c, int target)
+{
+    const int step = kImaSteps[c.index];
+    int difference = target - c.sample;
+    int code = 0;
+    if (difference < 0) {
+        code = 8;
+        difference = -difference;
+    }
+    for (int bit = 4, part = step; bit > 0; bit >>= 1, part >>= 1) {
+        if (difference >= part) {
+            code |= bit;
+            difference -= part;
+        }
+    }
+    ExpandIma(c, code);
+    return code;
 }
 
 } // namespace
@@ -143,6 +165,87 @@ long DecodeImaAdpcmBlock(const BYTE* block, std::size_t size, int channels, std:
         }
     }
     return static_cast<long>(written);
+}
+
+namespace {
+
+struct ImaBlockInput {
+    const std::int16_t* in;
+    std::size_t frames;
+    std::size_t channels;
+    std::size_t perChannel; // frames the block holds; a short input holds its last sample
+    int Sample(std::size_t frame, std::size_t ch) const { return in[std::min(frame, frames - 1) * channels + ch]; }
+};
+
+struct ImaChannelResult {
+    double error = 0; // squared, over the input's own frames
+    int index = 0;    // where the next block carries on
+};
+
+// Writes one channel's header and codes into the block as the decoder reads them: per group of
+// eight frames each channel's four bytes, the low nibble first.
+ImaChannelResult EncodeImaChannel(const ImaBlockInput& input, std::size_t ch, int startIndex, BYTE* block)
+{
+    ImaChannel channel;
+    channel.sample = input.Sample(0, ch);
+    channel.index = startIndex;
+    BYTE* header = block + 4 * ch;
+    header[0] = static_cast<BYTE>(channel.sample & 0xFF);
+    header[1] = static_cast<BYTE>((channel.sample >> 8) & 0xFF);
+    header[2] = static_cast<BYTE>(startIndex);
+    header[3] = 0;
+    ImaChannelResult result;
+    BYTE* p = block + 4 * input.channels + 4 * ch;
+    for (std::size_t first = 1; first < input.perChannel; first += 8, p += 4 * input.channels) {
+        for (std::size_t k = 0; k < 8; ++k) {
+            const int target = input.Sample(first + k, ch);
+            const int code = EncodeIma(channel, target);
+            if (first + k < input.frames)
+                result.error += static_cast<double>(target - channel.sample) * (target - channel.sample);
+            BYTE& byte = p[k / 2];
+            byte = static_cast<BYTE>(k % 2 == 0 ? (byte & 0xF0) | code : (byte & 0x0F) | code << 4);
+        }
+    }
+    result.index = channel.index;
+    return result;
+}
+
+// The block's first step decides how fast the codes can follow the sound: the start of a
+// recording tries every step, a later block the steps near the one carried over.
+int BestStartIndex(const ImaBlockInput& input, std::size_t ch, const ImaEncoderState& state, BYTE* scratch)
+{
+    const bool fresh = !state.started;
+    const int low = fresh ? 0 : std::max(0, state.index[ch] - 8);
+    const int high = fresh ? 88 : std::min(88, state.index[ch] + 8);
+    int best = std::clamp(state.index[ch], low, high);
+    double bestError = EncodeImaChannel(input, ch, best, scratch).error;
+    for (int index = low; index <= high; ++index) {
+        const double error = EncodeImaChannel(input, ch, index, scratch).error;
+        if (error < bestError) {
+            bestError = error;
+            best = index;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+long EncodeImaAdpcmBlock(const std::int16_t* in, std::size_t frames, int channels, ImaEncoderState* state, BYTE* out,
+                         std::size_t blockAlign)
+{
+    const std::size_t perChannel = ImaAdpcmSamplesPerBlock(blockAlign, channels);
+    if (perChannel == 0 || frames == 0 || frames > perChannel)
+        return -1;
+    const ImaBlockInput input{in, frames, static_cast<std::size_t>(channels), perChannel};
+    std::fill(out, out + blockAlign, BYTE{0});
+    std::vector<BYTE> scratch(blockAlign);
+    for (std::size_t ch = 0; ch < input.channels; ++ch) {
+        const int start = BestStartIndex(input, ch, *state, scratch.data());
+        state->index[ch] = EncodeImaChannel(input, ch, start, out).index;
+    }
+    state->started = true;
+    return static_cast<long>(blockAlign);
 }
 
 } // namespace audio

@@ -1,12 +1,17 @@
 #pragma once
-// A sound output for tests: buffers play nothing, remember what was asked of them, and end when
-// the test says so. Available unless told otherwise.
+// A sound output and input for tests: buffers play nothing, remember what was asked of them, and
+// end when the test says so; capture buffers take the samples the test feeds them. Available
+// unless told otherwise; its inputs are the default one and those the test adds, each taking the
+// formats the test allows (all of them unless told otherwise).
 //
 // Threads: user-interface thread only, as the real output.
 
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -46,7 +51,26 @@ private:
     friend class FakeAudioDevice;
 };
 
-class FakeAudioDevice : public AudioDevice {
+class FakeCaptureBuffer : public CaptureBuffer {
+public:
+    FakeCaptureBuffer(const PcmFormat& format, DWORD bytes, class FakeAudioDevice* device);
+    ~FakeCaptureBuffer() override;
+    bool Start() override;
+    void Stop() override { capturing_ = false; }
+    bool IsCapturing() const override { return capturing_; }
+    DWORD GetReadPosition() const override { return position_; }
+
+    // The test's side: the input hears these bytes (ignored while stopped).
+    void Feed(const std::vector<BYTE>& bytes);
+
+private:
+    class FakeAudioDevice* device_;
+    bool capturing_ = false;
+    DWORD position_ = 0;
+    friend class FakeAudioDevice;
+};
+
+class FakeAudioDevice : public AudioDevice, public CaptureSystem {
 public:
     ~FakeAudioDevice() override;
     bool IsAvailable() override { return available_; }
@@ -63,13 +87,32 @@ public:
     // The buffers alive, in creation order.
     const std::vector<FakeAudioBuffer*>& Buffers() const { return buffers_; }
 
+    std::vector<CaptureDeviceInfo> ListCaptureDevices() override;
+    bool IsCaptureFormatSupported(const std::string& id, const PcmFormat& format) override;
+    std::unique_ptr<CaptureBuffer> CreateCaptureBuffer(const std::string& id, const PcmFormat& format,
+                                                       DWORD bytes) override;
+    // Another input besides the default one.
+    void AddCaptureDevice(const std::string& id, const std::string& description);
+    // The formats the inputs take: a test of the bits, channels and rate (null: every PCM
+    // format of 8 or 16 bits).
+    void SetCaptureFormats(std::function<bool(const PcmFormat&)> accepts) { accepts_ = std::move(accepts); }
+    // Start answers false while set.
+    void SetRefuseCapture(bool on) { refuseCapture_ = on; }
+    // The capture buffers alive, in creation order.
+    const std::vector<FakeCaptureBuffer*>& CaptureBuffers() const { return captures_; }
+
 private:
     bool available_ = true;
     bool refusePlay_ = false;
     int restoreFailures_ = 0;
     int restoreAttempts_ = 0;
     std::vector<FakeAudioBuffer*> buffers_;
+    std::vector<CaptureDeviceInfo> inputs_{{std::string(), "Default input"}};
+    std::function<bool(const PcmFormat&)> accepts_;
+    bool refuseCapture_ = false;
+    std::vector<FakeCaptureBuffer*> captures_;
     friend class FakeAudioBuffer;
+    friend class FakeCaptureBuffer;
 };
 
 } // namespace audio

@@ -545,6 +545,94 @@ int ConvertWavToPcm(const std::string& source, const std::string& target)
     return result;
 }
 
+namespace {
+
+// Windows' own recorder's blocks: 256 bytes a channel, more at the higher rates.
+WORD ImaBlockAlign(WORD channels, DWORD samplesPerSec)
+{
+    return static_cast<WORD>(256u * channels * std::max<DWORD>(1, samplesPerSec / 11025));
+}
+
+std::vector<BYTE> MakeImaHeader(WORD channels, DWORD samplesPerSec, WORD blockAlign, DWORD frames, DWORD dataSize)
+{
+    const auto samplesPerBlock = static_cast<WORD>(ImaAdpcmSamplesPerBlock(blockAlign, channels));
+    std::vector<BYTE> header(60);
+    BYTE* p = header.data();
+    std::memcpy(p, "RIFF", 4);
+    PutLe32(p + 4, static_cast<DWORD>(header.size() - 8 + dataSize + (dataSize & 1)));
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    PutLe32(p + 16, 20);
+    PutLe16(p + 20, kWaveFormatImaAdpcm);
+    PutLe16(p + 22, channels);
+    PutLe32(p + 24, samplesPerSec);
+    PutLe32(p + 28, static_cast<DWORD>(static_cast<unsigned long long>(samplesPerSec) * blockAlign / samplesPerBlock));
+    PutLe16(p + 32, blockAlign);
+    PutLe16(p + 34, 4);
+    PutLe16(p + 36, 2);
+    PutLe16(p + 38, samplesPerBlock);
+    std::memcpy(p + 40, "fact", 4);
+    PutLe32(p + 44, 4);
+    PutLe32(p + 48, frames);
+    std::memcpy(p + 52, "data", 4);
+    PutLe32(p + 56, dataSize);
+    return header;
+}
+
+bool EncodeIma(const std::vector<BYTE>& pcm, WORD channels, WORD blockAlign, std::vector<BYTE>* data)
+{
+    const std::size_t frames = pcm.size() / (2u * channels);
+    const std::size_t perBlock = ImaAdpcmSamplesPerBlock(blockAlign, channels);
+    std::vector<std::int16_t> samples(frames * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(Le16(&pcm[2 * i]));
+    ImaEncoderState state;
+    data->assign((frames + perBlock - 1) / perBlock * blockAlign, 0);
+    for (std::size_t frame = 0, at = 0; frame < frames; frame += perBlock, at += blockAlign) {
+        const std::size_t count = std::min(perBlock, frames - frame);
+        if (EncodeImaAdpcmBlock(&samples[frame * channels], count, channels, &state, data->data() + at, blockAlign) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ConvertWavToImaAdpcm(const std::string& source, const std::string& target)
+{
+    WaveFile wave;
+    if (wave.Open(source, nullptr, WaveFile::kRead) != S_OK)
+        return kConvertReadError;
+    const WAVEFORMATEX format = *wave.GetFormat();
+    if (format.wFormatTag != kWaveFormatPcm || format.wBitsPerSample != 16 ||
+        (format.nChannels != 1 && format.nChannels != 2))
+        return kConvertNotPcm16;
+    std::vector<BYTE> pcm;
+    std::vector<BYTE> data;
+    const WORD blockAlign = ImaBlockAlign(format.nChannels, format.nSamplesPerSec);
+    try {
+        pcm.resize(wave.GetSize());
+        DWORD read = 0;
+        if (wave.Read(pcm.data(), wave.GetSize(), &read) != S_OK || read != wave.GetSize())
+            return kConvertReadError;
+        if (pcm.size() < 2u * format.nChannels)
+            return kConvertEmptyData;
+        if (!EncodeIma(pcm, format.nChannels, blockAlign, &data))
+            return kConvertBadHeader;
+    } catch (const std::bad_alloc&) {
+        return kConvertNoMemory;
+    }
+    const auto frames = static_cast<DWORD>(pcm.size() / (2u * format.nChannels));
+    const std::vector<BYTE> header =
+        MakeImaHeader(format.nChannels, format.nSamplesPerSec, blockAlign, frames, static_cast<DWORD>(data.size()));
+    files::AtomicFileWriter writer(target);
+    const BYTE pad = 0;
+    const bool ok = writer.Open() == ERROR_SUCCESS && writer.Write(header.data(), header.size()) == ERROR_SUCCESS &&
+                    writer.Write(data.data(), data.size()) == ERROR_SUCCESS &&
+                    ((data.size() & 1) == 0 || writer.Write(&pad, 1) == ERROR_SUCCESS) &&
+                    writer.Commit() == ERROR_SUCCESS;
+    return ok ? kConvertOk : kConvertReadError;
+}
+
 bool ReadWaveAsPcm(const std::string& path, WAVEFORMATEX* format, std::vector<BYTE>* samples)
 {
     WaveFile wave;

@@ -53,6 +53,7 @@ enum : int {
     kConvertNoMemory = -4,
     kConvertEmptyData = -5,
     kConvertNotAdpcm = -6,
+    kConvertNotPcm16 = -7,
 };
 
 class WaveFile {
@@ -119,6 +120,12 @@ int ReadWavFormat(const std::string& path, BYTE* format16);
 // as a 16-bit PCM wave file (a 44-byte header); one of the kConvert codes. On failure no target
 // is left behind.
 int ConvertWavToPcm(const std::string& source, const std::string& target);
+
+// Writes the samples of a 16-bit PCM wave file, mono or stereo, as an IMA ADPCM (tag 17) wave
+// file of 4 bits a sample, with a "fact" chunk of its frames; one of the kConvert codes
+// (kConvertNotPcm16 for another format). The target is replaced only when it is complete: on
+// failure whatever it held before stays.
+int ConvertWavToImaAdpcm(const std::string& source, const std::string& target);
 
 // The samples of a wave file as 16-bit PCM in memory, for playing: the data of 8- and 16-bit
 // PCM files as they are (format and bytes), ADPCM decoded block by block. False when the file

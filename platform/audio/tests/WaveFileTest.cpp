@@ -1,7 +1,8 @@
 // Wave files made by sox and ffmpeg: their samples as WaveFile reads them, their ADPCM
 // recordings converted to PCM (compared sample for sample with ffmpeg's decoding, whose MS
 // ADPCM divides as ours does, where sox's floors), the converter's header checked by soxi and
-// Python's wave module; files written by WaveFile read back; damaged headers refused; and
+// Python's wave module; 4-bit saves read back by sox within what sox's own encoder loses;
+// files written by WaveFile read back; damaged headers refused; and
 // thousands of mutated files read and converted without a fault.
 // Skipped with a message where sox or ffmpeg is missing.
 
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -237,6 +239,130 @@ TEST_F(WaveFileTest, AStereoMsAdpcmBlockOf1024BytesGives2024Values)
     ASSERT_EQ(ConvertWavToPcm(source, target), 0);
     EXPECT_EQ((testsupport::ReadFile(target).size() - 44) % (2024 * 2), 0u);
     EXPECT_EQ((testsupport::ReadFile(target).size() - 44) / (2024 * 2), reader.GetSize() / 1024);
+}
+
+// ---- The 4-bit encoder
+
+std::vector<int> Samples16(const std::string& bytes, std::size_t from = 0)
+{
+    std::vector<int> out;
+    for (std::size_t i = from; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(static_cast<BYTE>(bytes[i]) | static_cast<BYTE>(bytes[i + 1]) << 8)));
+    return out;
+}
+
+// The root mean square of the difference over the original's length, as a share of the
+// original's own; and the largest difference.
+struct ErrorSize {
+    double relative = 0;
+    int largest = 0;
+};
+ErrorSize Error(const std::vector<int>& original, const std::vector<int>& decoded)
+{
+    double error = 0, signal = 0;
+    ErrorSize size;
+    for (std::size_t i = 0; i < original.size() && i < decoded.size(); ++i) {
+        const double d = original[i] - decoded[i];
+        error += d * d;
+        signal += static_cast<double>(original[i]) * original[i];
+        size.largest = std::max(size.largest, std::abs(original[i] - decoded[i]));
+    }
+    size.relative = std::sqrt(error / std::max(signal, 1.0));
+    return size;
+}
+
+struct FourBitCase {
+    const char* rate;
+    const char* channels;
+    WORD blockAlign;
+};
+
+class FourBitSave : public WaveFileTest, public ::testing::WithParamInterface<FourBitCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Rates, FourBitSave,
+                         ::testing::Values(FourBitCase{"8000", "1", 256}, FourBitCase{"22050", "2", 1024},
+                                           FourBitCase{"44100", "1", 1024}));
+
+TEST_P(FourBitSave, ReadsBackThroughSoxWithinTheAdpcmBound)
+{
+    const FourBitCase c = GetParam();
+    {
+        const std::string source = folder_.file("source.wav");
+        // 0.6 s: several blocks and a short last one.
+        testsupport::RunTool({"sox", "-n", "-r", c.rate, "-c", c.channels, "-b", "16", source, "synth", "0.6", "sine",
+                              "440", "sine", "1250", "vol", "0.7"},
+                             "", "/dev/null");
+        const std::string target = folder_.file("four.wav");
+        ASSERT_EQ(ConvertWavToImaAdpcm(source, target), kConvertOk);
+        auto soxi = [&](const char* option) {
+            return testsupport::RunTool({"soxi", option, target}, "", folder_.file("soxi"));
+        };
+        EXPECT_EQ(soxi("-e"), "IMA ADPCM\n");
+        EXPECT_EQ(soxi("-b"), "4\n");
+        EXPECT_EQ(soxi("-r"), std::string(c.rate) + "\n");
+        EXPECT_EQ(soxi("-c"), std::string(c.channels) + "\n");
+        WaveFile written;
+        ASSERT_EQ(written.Open(target, nullptr, WaveFile::kRead), S_OK);
+        EXPECT_EQ(written.GetFormat()->nBlockAlign, c.blockAlign);
+
+        const std::vector<int> original = Samples16(WaveSamples(source));
+        const std::vector<int> bySox = Samples16(testsupport::RunTool(
+            {"sox", target, "-t", "raw", "-e", "signed-integer", "-b", "16", "-"}, "", folder_.file("sox.raw")));
+        ASSERT_GE(bySox.size(), original.size());
+        // The bound: what sox's own IMA encoder loses on the same sound.
+        const std::string reference = folder_.file("reference.wav");
+        testsupport::RunTool({"sox", source, "-e", "ima-adpcm", reference}, "", "/dev/null");
+        const ErrorSize bound = Error(original, Samples16(testsupport::RunTool({"sox", reference, "-t", "raw", "-e",
+                                                                                "signed-integer", "-b", "16", "-"},
+                                                                               "", folder_.file("ref.raw"))));
+        ASSERT_GT(bound.largest, 0);
+        const ErrorSize soxError = Error(original, bySox);
+        EXPECT_LT(soxError.relative, bound.relative * 1.1);
+        EXPECT_LT(soxError.largest, bound.largest * 3 / 2);
+        // Our own decoder and ffmpeg's, which expand codes as the encoder does.
+        const std::string pcm = folder_.file("back.wav");
+        ASSERT_EQ(ConvertWavToPcm(target, pcm), kConvertOk);
+        const std::vector<int> byUs = Samples16(testsupport::ReadFile(pcm), 44);
+        EXPECT_LT(Error(original, byUs).relative, bound.relative * 1.1);
+        const std::vector<int> byFfmpeg = Samples16(FfmpegSamples(target));
+        EXPECT_EQ(std::vector<int>(byUs.begin(), byUs.begin() + static_cast<long>(original.size())),
+                  std::vector<int>(byFfmpeg.begin(), byFfmpeg.begin() + static_cast<long>(original.size())));
+    }
+}
+
+TEST_F(WaveFileTest, FourBitSavesTakeOnly16BitPcmAndKeepTheOldTargetOnFailure)
+{
+    const std::string target = folder_.file("four.wav");
+    for (const char* name : {"sox-pcm8-mono.wav", "sox-ima-mono.wav"}) {
+        WriteBytes(target, "the old annotation");
+        EXPECT_EQ(ConvertWavToImaAdpcm(FixturePath(name), target), kConvertNotPcm16) << name;
+        EXPECT_EQ(testsupport::ReadFile(target), "the old annotation");
+    }
+    EXPECT_EQ(ConvertWavToImaAdpcm(folder_.file("none.wav"), target), kConvertReadError);
+    EXPECT_EQ(ConvertWavToImaAdpcm(FixturePath("sox-pcm16-stereo.wav"), folder_.file("no/such/folder.wav")),
+              kConvertReadError);
+    EXPECT_EQ(testsupport::ReadFile(target), "the old annotation");
+}
+
+TEST(ImaEncoder, BlocksRefuseLayoutsThatHoldNoSamples)
+{
+    std::vector<std::int16_t> in(2000, 100);
+    std::vector<BYTE> out(1024);
+    ImaEncoderState state;
+    EXPECT_EQ(ImaAdpcmSamplesPerBlock(256, 1), 505u);
+    EXPECT_EQ(ImaAdpcmSamplesPerBlock(1024, 2), 1017u);
+    EXPECT_EQ(EncodeImaAdpcmBlock(in.data(), 1, 1, &state, out.data(), 7), -1) << "no room for one group";
+    EXPECT_EQ(EncodeImaAdpcmBlock(in.data(), 506, 1, &state, out.data(), 256), -1) << "more frames than fit";
+    EXPECT_EQ(EncodeImaAdpcmBlock(in.data(), 0, 1, &state, out.data(), 256), -1);
+    EXPECT_EQ(EncodeImaAdpcmBlock(in.data(), 10, 3, &state, out.data(), 256), -1);
+    // A short block decodes to its samples and then its last one held.
+    in[9] = -2000;
+    ASSERT_EQ(EncodeImaAdpcmBlock(in.data(), 10, 1, &state, out.data(), 256), 256);
+    std::vector<std::int16_t> back(505);
+    ASSERT_EQ(DecodeImaAdpcmBlock(out.data(), 256, 1, back.data(), back.size()), 505);
+    EXPECT_EQ(back[0], 100);
+    EXPECT_NEAR(back[400], -2000, 40);
 }
 
 // ---- Writing
