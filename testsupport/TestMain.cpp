@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <dlfcn.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,10 +75,24 @@ private:
     int cases_ = 0;
 };
 
+// On an X server, the web engine's start-up asks Qt for a shared GL context, and Qt's GLX
+// integration loads Mesa's software driver and unloads it again; what the driver keeps until
+// then (its option strings) would be reported as leaks of an unknown module. Loaded here for
+// good, the driver keeps its name, which the leak suppressions match.
+void KeepGlDriverLoaded()
+{
+    if (!std::getenv("DISPLAY"))
+        return;
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        if (dlopen(path, RTLD_NOW | RTLD_NODELETE))
+            return;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    KeepGlDriverLoaded();
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::g_run = std::make_unique<testsupport::TempDir>("lumvex-run");
     MakePrivateEnvironment(testsupport::g_run->path());
