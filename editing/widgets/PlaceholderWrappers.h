@@ -12,6 +12,9 @@
 //
 // Threads: user-interface thread only.
 
+#include "controls/SpinButton.h"
+#include "editing/widgets/AngleControl.h"
+#include "editing/widgets/ColorPicker.h"
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 
@@ -20,9 +23,6 @@
 
 #include <string>
 
-class AngleControl;
-class CSpinButtonCtrl;
-class ColorPicker;
 class QAbstractButton;
 class QButtonGroup;
 class QLineEdit;
