@@ -18,14 +18,14 @@
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRect>
 
 #include <string>
 
-class QAbstractButton;
-class QButtonGroup;
-class QLineEdit;
 class QWidget;
 
 enum : int {
