@@ -126,6 +126,10 @@ CEditDIBView* StripView(QWidget* page, QWidget* placeholder)
     if (!placeholder)
         return nullptr;
     auto* view = new CEditDIBView(page);
+    // A strip shows the whole of a picture made to its size: nothing to scroll, no frame.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFrameShape(QFrame::NoFrame);
     view->setGeometry(placeholder->geometry());
     view->show();
     placeholder->hide();
