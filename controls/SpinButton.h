@@ -12,10 +12,9 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
-
-class QLineEdit;
 
 enum : DWORD {
     UDS_SETBUDDYINT = 0x0002,

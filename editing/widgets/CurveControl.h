@@ -11,6 +11,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "editing/widgets/ControlNotices.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
@@ -22,7 +23,6 @@
 struct HistogramData;
 
 enum : UINT {
-    WM_CTRL_CHANGED = WM_USER + 12,
     CRV_GETMAP = WM_USER + 14,    // wParam N, lParam int[N]
     CRV_SETPOINTS = WM_USER + 15, // wParam n, lParam n (x, y) int pairs
     CRV_GETPOINTS = WM_USER + 16, // wParam int* count, lParam room for kMaxCurvePoints pairs

@@ -384,6 +384,15 @@ void RegisterWindowClass(const char* className, WindowClassFactory factory)
     r.classes[Lower(className)] = std::move(factory);
 }
 
+QWidget* CreateDialogControl(QWidget* parent, const DialogItemResource& item, const QRect& rect)
+{
+    QWidget* control = MakeControl(parent, item);
+    SetDlgCtrlID(control, item.id);
+    control->setGeometry(rect);
+    SetWindowStyle(WindowHandle(control), item.style);
+    return control;
+}
+
 void BuildDialogControls(QWidget* dialog, const DialogTemplate& t)
 {
     const QFont font = FontOf(t);

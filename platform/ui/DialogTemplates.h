@@ -21,6 +21,7 @@
 #include <vector>
 
 class QDialog;
+class QRect;
 class QWidget;
 
 enum : UINT {
@@ -128,6 +129,11 @@ void PutGuiFont(DialogTemplate& dialog, bool doubleByte, const DialogFont& uiFon
 // Custom window classes: a factory that makes the control for a template item.
 using WindowClassFactory = std::function<QWidget*(QWidget* parent, const DialogItemResource& item)>;
 void RegisterWindowClass(const char* className, WindowClassFactory factory);
+
+// Makes one control as a template item would (its class, id, style and notifications to the
+// parent), at run time and at a rectangle in the parent's pixels: the system's CreateWindowEx
+// for dialog children. Unknown classes make a blank child.
+QWidget* CreateDialogControl(QWidget* parent, const DialogItemResource& item, const QRect& rect);
 
 // Makes the dialog's controls (each with its control id) and sizes the dialog in its font's
 // dialog units. A class nobody registered becomes a blank child that still carries its id. A

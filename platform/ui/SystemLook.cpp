@@ -49,7 +49,9 @@ COLORREF GetSysColor(int index)
         COLORREF classic;
     };
     static const Element elements[] = {
+        {COLOR_SCROLLBAR, QPalette::NoRole, RGB(200, 200, 200)},
         {COLOR_ACTIVECAPTION, QPalette::NoRole, RGB(153, 180, 209)},
+        {COLOR_INACTIVECAPTION, QPalette::NoRole, RGB(191, 205, 219)},
         {COLOR_WINDOW, QPalette::Base, RGB(255, 255, 255)},
         {COLOR_WINDOWFRAME, QPalette::NoRole, RGB(100, 100, 100)},
         {COLOR_WINDOWTEXT, QPalette::Text, RGB(0, 0, 0)},

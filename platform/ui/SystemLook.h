@@ -30,7 +30,9 @@ struct LOGFONT {
 static_assert(sizeof(LOGFONT) == 60, "the stored font record");
 
 enum : int {
+    COLOR_SCROLLBAR = 0,
     COLOR_ACTIVECAPTION = 2,
+    COLOR_INACTIVECAPTION = 3,
     COLOR_WINDOW = 5,
     COLOR_WINDOWFRAME = 6,
     COLOR_WINDOWTEXT = 8,
