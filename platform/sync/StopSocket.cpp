@@ -18,25 +18,55 @@ namespace {
 constexpr char kRequest[] = "stop\n";
 constexpr int kClientReadMilliseconds = 2000;
 
-bool FillAddress(const std::string& path, sockaddr_un* address)
-{
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size());
-    return true;
-}
+// A socket's address. A path longer than the address holds (the deep per-user folders a test
+// run makes, say) is reached through a descriptor of its folder in /proc, which the kernel
+// follows like any folder on the way, for bind as for connect.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path)
+    {
+        std::memset(&address_, 0, sizeof address_);
+        address_.sun_family = AF_UNIX;
+        const std::size_t slash = path.rfind('/');
+        std::string usable = path;
+        if (path.size() >= sizeof address_.sun_path && slash != std::string::npos) {
+            folderFd_ = open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd_ < 0)
+                return;
+            usable = "/proc/self/fd/" + std::to_string(folderFd_) + path.substr(slash);
+        }
+        if (usable.empty() || usable.size() >= sizeof address_.sun_path)
+            return;
+        std::memcpy(address_.sun_path, usable.c_str(), usable.size());
+        valid_ = true;
+    }
+    ~SocketAddress()
+    {
+        if (folderFd_ >= 0)
+            close(folderFd_);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool Valid() const { return valid_; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t Size() const { return sizeof address_; }
+
+private:
+    sockaddr_un address_;
+    int folderFd_ = -1;
+    bool valid_ = false;
+};
 
 int Connect(const std::string& path)
 {
-    sockaddr_un address;
-    if (!FillAddress(path, &address))
+    const SocketAddress address(path);
+    if (!address.Valid())
         return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(fd, address.Get(), address.Size()) != 0) {
         close(fd);
         return -1;
     }
@@ -69,8 +99,8 @@ LONG StopListener::Listen(const std::string& name, Handler handler)
 {
     Close();
     const std::string path = StopSocketPath(name);
-    sockaddr_un address;
-    if (!FillAddress(path, &address))
+    const SocketAddress address(path);
+    if (!address.Valid())
         return ERROR_INVALID_PARAMETER;
     const int probe = Connect(path);
     if (probe >= 0) {
@@ -79,7 +109,7 @@ LONG StopListener::Listen(const std::string& name, Handler handler)
     }
     unlink(path.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listenFd_ < 0 || bind(listenFd_, address.Get(), address.Size()) != 0 ||
         listen(listenFd_, 4) != 0 || pipe2(wakeFds_, O_CLOEXEC) != 0) {
         const LONG error = errno == EADDRINUSE ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED;
         Close();

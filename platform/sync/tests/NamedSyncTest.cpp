@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -366,6 +367,31 @@ TEST(StopSocketTest, AnswersReachTheSender)
     listener.Close();
     EXPECT_NE(lstat(StopSocketPath(name).c_str(), &st), 0) << "the socket goes with its listener";
     EXPECT_FALSE(SendStopRequest(name, kLongWait));
+}
+
+// A runtime folder deeper than a socket address holds (as a test run's folders are) still
+// takes the program's socket.
+TEST(StopSocketTest, DeepRuntimeFolderStillTakesTheSocket)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(runtime);
+    const std::string saved = runtime;
+    std::string deep = saved;
+    while (deep.size() < 150)
+        deep += "/a-rather-long-folder-name";
+    std::filesystem::create_directories(deep);
+    chmod(deep.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    const std::string name = TestName("stop");
+    ASSERT_GT(StopSocketPath(name).size(), sizeof(sockaddr_un::sun_path));
+    {
+        StopListener listener;
+        EXPECT_EQ(listener.Listen(name, [] { return true; }), ERROR_SUCCESS);
+        EXPECT_TRUE(SendStopRequest(name, kLongWait));
+        StopListener second;
+        EXPECT_EQ(second.Listen(name, [] { return true; }), ERROR_ALREADY_EXISTS);
+    }
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST(StopSocketTest, SocketLeftByAnEndedProgramIsReplaced)
