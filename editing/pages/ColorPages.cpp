@@ -171,8 +171,8 @@ void StripDibDeleter::operator()(Dib* dib) const
 // ---- RGB and HSL ---------------------------------------------------------------------------------
 
 CColorStripPage::CColorStripPage(UINT templateId, UINT captionId, const char* command,
-                                 std::array<SliderSpec, 3> sliders, int helpId)
-    : CTabFilterPage(templateId), captionId_(captionId), command_(command), specs_(sliders), helpId_(helpId)
+                                 std::array<SliderSetup, 3> sliders, int helpId)
+    : CTabFilterPage(templateId), captionId_(captionId), command_(command), sliderSetups_(sliders), helpId_(helpId)
 {
 }
 
@@ -193,8 +193,8 @@ BOOL CColorStripPage::CreatePage(QWidget* parent)
 BOOL CColorStripPage::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
-    for (std::size_t i = 0; i < specs_.size(); ++i) {
-        const SliderSpec& s = specs_[i];
+    for (std::size_t i = 0; i < sliderSetups_.size(); ++i) {
+        const SliderSetup& s = sliderSetups_[i];
         sliders_[i].SubclassDlgItem(s.id, this);
         sliders_[i].Configure(SliderEditSettings{Text(s.caption), float(-s.range), float(s.range), 0, 0});
         sliders_[i].CreateChildren();
@@ -203,8 +203,8 @@ BOOL CColorStripPage::OnInitDialog()
     beforeView_ = StripView(this, Item(IDC_COLOR_BEFORE));
     afterView_ = StripView(this, Item(IDC_COLOR_AFTER));
     if (beforeView_) {
-        spectrum_.reset(CreateHueSpectrumDib(beforeView_->width(), beforeView_->height()));
-        beforeView_->SetDib(spectrum_.get(), TRUE);
+        hueStrip_.reset(CreateHueSpectrumDib(beforeView_->width(), beforeView_->height()));
+        beforeView_->SetDib(hueStrip_.get(), TRUE);
     }
     RebuildAfterStrip();
     return TRUE;
@@ -214,7 +214,7 @@ void CColorStripPage::RebuildAfterStrip()
 {
     if (afterView_)
         afterView_->SetDib(nullptr, FALSE);
-    after_.reset(spectrum_ ? AdjustStrip(spectrum_.get()) : nullptr);
+    after_.reset(hueStrip_ ? AdjustStrip(hueStrip_.get()) : nullptr);
     if (afterView_ && after_)
         afterView_->SetDib(after_.get(), TRUE);
 }
@@ -248,8 +248,8 @@ std::string CColorStripPage::Document(int a, int b, int c) const
     CommandDocument document;
     document.CreateCommandDocument(command_);
     const int values[3] = {a, b, c};
-    for (std::size_t i = 0; i < specs_.size(); ++i)
-        document.SetIntParameter(specs_[i].parameter, values[i]);
+    for (std::size_t i = 0; i < sliderSetups_.size(); ++i)
+        document.SetIntParameter(sliderSetups_[i].parameter, values[i]);
     std::string text;
     document.Write(text);
     return text;
@@ -264,8 +264,8 @@ void CColorStripPage::LoadSettings(FilterSettings* settings)
 {
     CommandDocument document;
     Parse(document, settings);
-    for (std::size_t i = 0; i < specs_.size(); ++i)
-        sliders_[i].SetPos(Read(document, specs_[i].parameter));
+    for (std::size_t i = 0; i < sliderSetups_.size(); ++i)
+        sliders_[i].SetPos(Read(document, sliderSetups_[i].parameter));
     AskForPreview();
 }
 
@@ -300,9 +300,9 @@ CColorRGBDlg::CColorRGBDlg()
 {
 }
 
-Dib* CColorRGBDlg::AdjustStrip(const Dib* spectrum)
+Dib* CColorRGBDlg::AdjustStrip(const Dib* strip)
 {
-    return ScaleChannelsDib(spectrum, Value(0), Value(1), Value(2), nullptr, nullptr);
+    return ScaleChannelsDib(strip, Value(0), Value(1), Value(2), nullptr, nullptr);
 }
 
 BOOL CColorRGBDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn progress,
@@ -331,10 +331,10 @@ CColorHSLDlg::CColorHSLDlg()
 {
 }
 
-Dib* CColorHSLDlg::AdjustStrip(const Dib* spectrum)
+Dib* CColorHSLDlg::AdjustStrip(const Dib* strip)
 {
     strip_.SetSameSource(true);
-    return strip_.Apply(spectrum, Value(0), Value(1), Value(2), nullptr, nullptr);
+    return strip_.Apply(strip, Value(0), Value(1), Value(2), nullptr, nullptr);
 }
 
 BOOL CColorHSLDlg::RenderFilter(Dib* source, Dib** result, const RECT* area, int scaleNumerator, int scaleDenominator,

@@ -39,14 +39,14 @@ using StripDib = std::unique_ptr<Dib, StripDibDeleter>;
 // colour circle.
 class CColorStripPage : public CTabFilterPage {
 public:
-    struct SliderSpec {
+    struct SliderSetup {
         int id;
         UINT caption;
         const char* parameter;
         int range;
     };
 
-    CColorStripPage(UINT templateId, UINT captionId, const char* command, std::array<SliderSpec, 3> sliders,
+    CColorStripPage(UINT templateId, UINT captionId, const char* command, std::array<SliderSetup, 3> sliders,
                     int helpId);
     ~CColorStripPage() override;
 
@@ -65,12 +65,12 @@ public:
     SliderEditCtrl& Slider(int i) { return sliders_[static_cast<std::size_t>(i)]; }
     int Value(int i) { return Slider(i).GetPos(); }
     const Dib* AfterStrip() const { return after_.get(); }
-    const Dib* Spectrum() const { return spectrum_.get(); }
+    const Dib* HueStrip() const { return hueStrip_.get(); }
     std::string Document(int a, int b, int c) const;
 
 protected:
-    // The after strip: the spectrum as the sliders would change it.
-    virtual Dib* AdjustStrip(const Dib* spectrum) = 0;
+    // The after strip: the hue strip as the sliders would change it.
+    virtual Dib* AdjustStrip(const Dib* strip) = 0;
     void AddPreset(IDefaultConfigListSet* list, UINT name, int a, int b, int c);
     void AskForPreview();
 
@@ -79,12 +79,12 @@ private:
 
     UINT captionId_;
     const char* command_;
-    std::array<SliderSpec, 3> specs_;
+    std::array<SliderSetup, 3> sliderSetups_;
     int helpId_;
     std::array<SliderEditCtrl, 3> sliders_;
     CEditDIBView* beforeView_ = nullptr;
     CEditDIBView* afterView_ = nullptr;
-    StripDib spectrum_;
+    StripDib hueStrip_;
     StripDib after_;
 };
 
@@ -96,7 +96,7 @@ public:
     void AddDefaultPresets(IDefaultConfigListSet* list) override;
 
 protected:
-    Dib* AdjustStrip(const Dib* spectrum) override;
+    Dib* AdjustStrip(const Dib* strip) override;
 };
 
 class CColorHSLDlg : public CColorStripPage {
@@ -107,7 +107,7 @@ public:
     void AddDefaultPresets(IDefaultConfigListSet* list) override;
 
 protected:
-    Dib* AdjustStrip(const Dib* spectrum) override;
+    Dib* AdjustStrip(const Dib* strip) override;
 
 private:
     CHSL render_;

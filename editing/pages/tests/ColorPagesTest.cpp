@@ -119,12 +119,12 @@ TEST_F(ColorPages, StripPagesAtZeroAreUnmodifiedAndTheirStripsFollowTheSliders)
     for (CColorStripPage* page : {static_cast<CColorStripPage*>(&rgb), static_cast<CColorStripPage*>(&hsl)}) {
         Open(*page);
         EXPECT_FALSE(page->IsModified());
-        ASSERT_NE(page->Spectrum(), nullptr);
+        ASSERT_NE(page->HueStrip(), nullptr);
         ASSERT_NE(page->AfterStrip(), nullptr);
-        EXPECT_TRUE(Same(*page->Spectrum(), *page->AfterStrip()));
+        EXPECT_TRUE(Same(*page->HueStrip(), *page->AfterStrip()));
         page->Slider(0).SetPos(30);
         EXPECT_TRUE(page->IsModified());
-        EXPECT_FALSE(Same(*page->Spectrum(), *page->AfterStrip()));
+        EXPECT_FALSE(Same(*page->HueStrip(), *page->AfterStrip()));
         page->ResetSettings();
         EXPECT_FALSE(page->IsModified());
     }
