@@ -183,6 +183,21 @@ Dib* TakeDecodedPage(Image& image)
     return picture;
 }
 
+Dib* DecodePageDeep(Image& image, int page, ProgressCallback progress, void* context)
+{
+    if (image.SetCurrentPage(page) != 0)
+        return nullptr;
+    DecodeOptions options;
+    options.targetDepth = 64;
+    options.progress = progress;
+    options.progressContext = context;
+    if (!image.Decode(options))
+        return nullptr;
+    Dib* picture = TakeDecodedPage(image);
+    image.FreePage(-1);
+    return picture;
+}
+
 int IsCdromPath(const std::string& path)
 {
     files::VolumeInfo volume;

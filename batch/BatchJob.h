@@ -8,6 +8,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "imaging/Dib.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Window.h"
 
@@ -17,7 +18,6 @@
 
 class IBatchOutputCatalogue;
 class Image;
-struct Dib;
 class IBrowser;
 class PlugInManager;
 
@@ -95,6 +95,10 @@ private:
 // bitmap taken over whole (a copy would hold the picture twice while the page still has it).
 // Null when the page has neither.
 Dib* TakeDecodedPage(Image& image);
+
+// The page decoded 64 bits deep as a Dib of its own, the page's pixels then freed; null when
+// it cannot be decoded (or the progress stopped it).
+Dib* DecodePageDeep(Image& image, int page, ProgressCallback progress, void* context);
 
 // 1 when the path lies on an optical drive.
 int IsCdromPath(const std::string& path);

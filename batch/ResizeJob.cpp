@@ -87,16 +87,7 @@ Dib* ResizePage(void* context, int page)
 {
     auto* c = static_cast<ResizeContext*>(context);
     Image& image = *c->image;
-    if (image.SetCurrentPage(page) != 0)
-        return nullptr;
-    DecodeOptions options;
-    options.targetDepth = 64;
-    options.progress = PictureProgress;
-    options.progressContext = &c->progress;
-    if (!image.Decode(options))
-        return nullptr;
-    DibPtr picture(TakeDecodedPage(image));
-    image.FreePage(-1);
+    DibPtr picture(DecodePageDeep(image, page, PictureProgress, &c->progress));
     if (!picture)
         return nullptr;
     const char* source = image.GetSourceName();

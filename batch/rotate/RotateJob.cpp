@@ -92,16 +92,7 @@ Dib* RotatePage(void* context, int page)
 {
     auto* work = static_cast<RotateJob::FileWork*>(context);
     Image& image = *work->image;
-    if (image.SetCurrentPage(page) != 0)
-        return nullptr;
-    DecodeOptions options;
-    options.targetDepth = 64;
-    options.progress = PictureProgress;
-    options.progressContext = &work->progress;
-    if (!image.Decode(options))
-        return nullptr;
-    DibPtr picture(TakeDecodedPage(image));
-    image.FreePage(-1);
+    DibPtr picture(DecodePageDeep(image, page, PictureProgress, &work->progress));
     if (!picture)
         return nullptr;
     const bool covered = page == 0 || work->allPages;
