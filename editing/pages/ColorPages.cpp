@@ -95,11 +95,7 @@ std::string Text(UINT id)
 
 int CopyName(char* buffer, UINT id)
 {
-    const std::string name = Text(id);
-    const std::size_t size = std::min<std::size_t>(name.size(), CTabFilterPage::kFilterNameSize - 1);
-    std::memcpy(buffer, name.data(), size);
-    buffer[size] = '\0';
-    return static_cast<int>(size);
+    return CTabFilterPage::CopyFilterName(buffer, Text(id));
 }
 
 void AddDocument(IDefaultConfigListSet* list, UINT name, const std::string& text)

@@ -438,10 +438,7 @@ BOOL CSliderTabFilterPage::GetPageInfo(FilterInfo* info, IFilterCB* host)
 
 int CSliderTabFilterPage::GetFilterName(char* buffer, int)
 {
-    const std::size_t size = std::min<std::size_t>(caption_.size(), CTabFilterPage::kFilterNameSize - 1);
-    std::memcpy(buffer, caption_.data(), size);
-    buffer[size] = '\0';
-    return static_cast<int>(size);
+    return CopyFilterName(buffer, caption_);
 }
 
 BOOL CSliderTabFilterPage::SupportsPixelFormat(int code)

@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -198,4 +200,12 @@ bool CTabFilterPage::eventFilter(QObject* watched, QEvent* event)
     // Taken: the windows around the focused one do not see it either.
     key.accept();
     return true;
+}
+
+int CTabFilterPage::CopyFilterName(char* buffer, const std::string& name)
+{
+    const std::size_t size = std::min<std::size_t>(name.size(), kFilterNameSize - 1);
+    std::memcpy(buffer, name.data(), size);
+    buffer[size] = '\0';
+    return static_cast<int>(size);
 }

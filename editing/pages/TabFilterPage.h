@@ -45,6 +45,8 @@ public:
                               ProgressFn progress, void* progressContext, const RenderOptions* options) = 0;
     // The display name (at most kFilterNameSize bytes with the zero).
     virtual int GetFilterName(char* buffer, int purpose) = 0;
+    // A name put into a GetFilterName buffer, cut to fit; answers its length.
+    static int CopyFilterName(char* buffer, const std::string& name);
     // The registry key of the page's presets.
     virtual int GetPresetKey(char* buffer) { return GetFilterName(buffer, 0); }
     // Sets the controls from the document in settings, then asks for a preview.
