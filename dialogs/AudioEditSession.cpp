@@ -88,7 +88,10 @@ bool AudioRecorder::MakeBuffer(const std::string& device, const audio::WAVEFORMA
         buffer_->SetNotify(notifySize_, [this] {
             if (writer_ && onBlock_)
                 onBlock_();
+            const bool failedBefore = failed_;
             Store();
+            if (failed_ && !failedBefore && onFailure_)
+                onFailure_();
         });
     nextOffset_ = 0;
     return buffer_ != nullptr;
@@ -332,11 +335,15 @@ std::string AudioEditSession::WriteCompanion(bool fourBit)
     return companion;
 }
 
-UINT AudioEditSession::EmbedCompanion(const std::string& companion)
+bool AudioEditSession::CanEmbed() const
 {
-    const std::string picture = CompanionPicturePath();
-    const int result = embedder_ ? embedder_(picture, companion)
-                                 : GetFolderModelPlugIns().ReplaceImageAudio(picture, companion.c_str());
+    return !pictureName_.empty() && GetFolderModelPlugIns().CanEmbedAudio(CompanionPicturePath());
+}
+
+UINT AudioEditSession::EmbedCompanion(const std::string& companion, int (*progress)(void*, int, int), void* context)
+{
+    const int result =
+        GetFolderModelPlugIns().EmbedAudio(CompanionPicturePath(), companion.c_str(), progress, context);
     if (result == 0) {
         unlink(companion.c_str());
         return 0;

@@ -27,10 +27,6 @@ enum : UINT {
     IDS_EMBEDDING_FAILED = 1289,
 };
 
-// Puts a sound file into a picture through the encoder of its format (FolderModelPlugIns::
-// ReplaceImageAudio's answers: 0 done, -3, -5 and -9 the format carries no audio).
-using AudioEmbedder = std::function<int(const std::string& picture, const std::string& sound)>;
-
 audio::PcmFormat ToPcmFormat(const audio::WAVEFORMATEX& format);
 
 class AudioRecorder {
@@ -53,6 +49,9 @@ public:
     bool IsRecording() const { return writer_ != nullptr; }
     // Told once per notification while recording (the window's activity bar).
     void SetOnBlock(std::function<void()> onBlock) { onBlock_ = std::move(onBlock); }
+    // Told once when a block cannot be written while recording (a full disc): what was said
+    // from then on would be lost, so the window ends the recording.
+    void SetOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
     const audio::WAVEFORMATEX& Format() const { return format_; }
 
 private:
@@ -65,6 +64,7 @@ private:
     DWORD nextOffset_ = 0;
     bool failed_ = false;
     std::function<void()> onBlock_;
+    std::function<void()> onFailure_;
 };
 
 enum class RecordMode { Replace, Overwrite, Mix, Insert, Append };
@@ -85,6 +85,7 @@ public:
     // The private folder; empty when it could not be made.
     const std::string& OwnFolder() const { return folder_; }
     void SetPicture(const std::string& folder, const std::string& fileName);
+    const std::string& PictureFolder() const { return pictureFolder_; }
 
     // Takes the file as the working file: PCM of 8 or 16 bits is loaded; 4-bit ADPCM is
     // converted to PCM under the working name first. 0, or the message to show.
@@ -115,12 +116,14 @@ public:
     // Writes the sound as the picture's companion annotation, replacing an old one only when
     // the new one is complete; as 4-bit ADPCM when asked. The companion's path, or empty.
     std::string WriteCompanion(bool fourBit);
-    // Then, where the picture's format carries audio, the companion goes into the picture and
-    // is removed; it stays when embedding fails (IDS_EMBEDDING_FAILED) or the format carries
-    // none (0).
-    UINT EmbedCompanion(const std::string& companion);
-    // Tests: how embedding is done (the folder model's plug-ins by default).
-    void SetEmbedder(AudioEmbedder embedder) { embedder_ = std::move(embedder); }
+    // Whether the encoder of the picture's format stores audio and the picture opens for
+    // writing (the folder model's plug-in answers).
+    bool CanEmbed() const;
+    // Then the companion goes into the picture through that encoder and is removed; it stays
+    // when embedding fails (IDS_EMBEDDING_FAILED) or the format turns out to carry none (0).
+    // progress (may be null) hears the encoder.
+    UINT EmbedCompanion(const std::string& companion, int (*progress)(void*, int, int) = nullptr,
+                        void* context = nullptr);
 
 private:
     bool Load(const std::string& path);
@@ -135,7 +138,6 @@ private:
     bool fourBit_ = false;
     audio::WAVEFORMATEX format_{};
     std::vector<BYTE> samples_;
-    AudioEmbedder embedder_;
 };
 
 } // namespace audioedit

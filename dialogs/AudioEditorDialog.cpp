@@ -1,13 +1,20 @@
 #include "dialogs/AudioEditorDialog.h"
 
+#include "core/ProgramHelp.h"
+#include "core/ProgressDialog.h"
 #include "model/DirEntry.h"
+#include "platform/files/Paths.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/ImageResources.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -47,6 +54,8 @@ enum : int {
     IDC_HELP_BUTTON = 9,
 };
 
+constexpr int kAudioEditorHelpContext = 200;
+
 enum : UINT {
     IDS_CANNOT_SET_UP_RECORDING = 1265,
     IDS_AUDIO_FILTER = 1266,
@@ -58,6 +67,8 @@ enum : UINT {
     IDS_CAPTURE_BUFFER_ERROR = 1275,
     IDS_APPLY_CHANGES = 1276,
     IDS_KEEP_FOUR_BIT = 1285,
+    IDS_SAVING_INTO_PICTURE = 1287,
+    IDS_SAVE_AUDIO = 1288,
     IDS_CANNOT_OPEN_FILE = 1296,
 };
 
@@ -129,11 +140,32 @@ const DialogItemResource kItems[] = {
 };
 const DialogResource kDialog = {"編輯音訊", 0, 0, 319, 153, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
 
+constexpr UINT IDC_RECORDING_CURSOR = 3067;
+
+// The recording cursor: a microphone on its stand, the hot spot at the top of the head.
+QImage Microphone()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(11, 2, 10, 16), 5, 5);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(7, 6, 18, 18), 180 * 16, 180 * 16);
+    p.drawLine(16, 24, 16, 29);
+    p.drawLine(11, 29, 21, 29);
+    return image;
+}
+
 HINSTANCE AudioEditorModule()
 {
     static HINSTANCE module = [] {
         HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
         RegisterDialog(instance, IDD_AUDIO_EDITOR, kDialog);
+        RegisterIconGroup(instance, IDC_RECORDING_CURSOR, {Microphone()});
         return instance;
     }();
     return module;
@@ -148,6 +180,24 @@ std::string String(UINT id)
 const char* ChannelWord(const audio::WAVEFORMATEX& format)
 {
     return format.nChannels == 1 ? "Mono" : "Stereo";
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The filter resource's "description|patterns|...||" pairs as the file dialog's filters; each
+// description names its patterns in parentheses, which is what the dialog reads.
+QStringList NameFilters(const std::string& resource)
+{
+    QStringList filters;
+    const QStringList parts = QString::fromStdString(resource).split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            filters << parts[i];
+    return filters;
 }
 
 QSlider* Slider(DialogBase* dialog, int id)
@@ -183,7 +233,14 @@ CDlgAudioEditor::CDlgAudioEditor(QWidget* parent) : DialogBase(parent)
         auto* activity = qobject_cast<QProgressBar*>(Item(IDC_ACTIVITY));
         activity->setValue(activity->value() >= kSteps - 1 ? 0 : activity->value() + 1);
     });
+    // Queued: the recording ends outside the input's own notification.
+    recorder_.SetOnFailure([this] {
+        QMetaObject::invokeMethod(this, [this] { OnRecordingFailed(); }, Qt::QueuedConnection);
+    });
     Commands().On(IDC_STOP, [this] { OnStop(); });
+    if (auto* help = qobject_cast<QAbstractButton*>(Item(IDC_HELP_BUTTON)))
+        ConnectHelpButton(help, kAudioEditorHelpContext);
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, kAudioEditorHelpContext);
     follow_ = new QTimer(this);
     follow_->setInterval(100);
     QObject::connect(follow_, &QTimer::timeout, this, [this] { FollowPlayback(); });
@@ -210,7 +267,7 @@ void CDlgAudioEditor::SetPicture(const std::string& folder, const std::string& f
 
 int CDlgAudioEditor::Message(UINT id, UINT type)
 {
-    return ResourceMessageBox(AudioEditorModule(), id, type, reinterpret_cast<HWND>(this));
+    return ResourceMessageBox(AudioEditorModule(), id, type, WindowHandle(this));
 }
 
 bool CDlgAudioEditor::ScanFormats()
@@ -289,8 +346,26 @@ void CDlgAudioEditor::OnFormatChosen()
 
 std::string CDlgAudioEditor::AskOpenFile()
 {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(String(IDS_OPEN_TITLE)), QString(), "*.wav")
-        .toStdString();
+    return AskAudioFile(false, OpenStartFolder(RememberedFolders().open, session_.PictureFolder(), files::TempFolder()));
+}
+
+std::string CDlgAudioEditor::AskSaveFile()
+{
+    return AskAudioFile(true, RememberedFolders().save);
+}
+
+std::string CDlgAudioEditor::AskAudioFile(bool save, const std::string& folder)
+{
+    QFileDialog chooser(this, QString::fromStdString(String(save ? IDS_SAVE_TITLE : IDS_OPEN_TITLE)),
+                        QString::fromStdString(folder.empty() ? QDir::homePath().toStdString() : folder));
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setNameFilters(NameFilters(String(IDS_AUDIO_FILTER)));
+    chooser.setDefaultSuffix("wav");
+    chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::string();
+    return chooser.selectedFiles().front().toStdString();
 }
 
 void CDlgAudioEditor::OnBrowse()
@@ -404,6 +479,8 @@ void CDlgAudioEditor::ShowSound()
     const double total = sound ? session_.Samples().size() / bytesPerSecond : 0;
     SetDlgItemText(this, IDC_POSITION_TEXT, PositionText(0, total).c_str());
     const std::string& file = session_.WorkingFile();
+    if (!file.empty())
+        RememberedFolders().open = FolderOf(file);
     const std::string name = file.substr(file.rfind('/') + 1);
     const std::string label = pictureName_.empty() || name.empty() ? name : pictureName_ + " (" + name + ")";
     SetDlgItemText(this, IDC_FILE_LABEL, label.c_str());
@@ -470,7 +547,7 @@ bool CDlgAudioEditor::StartRecording()
                           static_cast<unsigned>(loaded.nSamplesPerSec), ChannelWord(loaded),
                           static_cast<unsigned>(recordingFormat_.nSamplesPerSec), ChannelWord(recordingFormat_),
                           static_cast<unsigned>(loaded.nSamplesPerSec), ChannelWord(loaded));
-            if (MessageBox(reinterpret_cast<HWND>(this), text, "", MB_YESNO) == IDYES) {
+            if (MessageBox(WindowHandle(this), text, "", MB_YESNO) == IDYES) {
                 SelectFormat(loaded);
                 recorder_.MakeBuffer(device_, recordingFormat_);
                 return false;
@@ -498,6 +575,10 @@ bool CDlgAudioEditor::StartRecording()
 
 void CDlgAudioEditor::SetStopped(bool recordingNow)
 {
+    if (recordingNow)
+        setCursor(QCursor(QPixmap::fromImage(LoadIconImage(AudioEditorModule(), IDC_RECORDING_CURSOR, 32, 32)), 16, 2));
+    else
+        unsetCursor();
     for (int id : {IDC_DEVICES, IDC_FORMATS, IDC_BROWSE})
         Enable(this, id, !recordingNow);
     Enable(this, IDC_SAVE_AS, recordingNow || session_.HasSound());
@@ -522,6 +603,15 @@ void CDlgAudioEditor::StopRecording()
     ShowSound();
 }
 
+void CDlgAudioEditor::OnRecordingFailed()
+{
+    if (!recording_)
+        return;
+    qobject_cast<QAbstractButton*>(Item(IDC_RECORD))->setChecked(false);
+    StopRecording();
+    Message(IDS_CAPTURE_BUFFER_ERROR, MB_OK | MB_ICONERROR);
+}
+
 void CDlgAudioEditor::OnKeepMarked(bool keep)
 {
     const int start = Slider(this, IDC_START_MARKER)->value();
@@ -541,15 +631,14 @@ void CDlgAudioEditor::OnKeepMarked(bool keep)
 
 void CDlgAudioEditor::OnSaveAs()
 {
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, QString::fromStdString(String(IDS_SAVE_TITLE)), QString(), "*.wav");
-    if (chosen.isEmpty() || !session_.HasSound())
+    const std::string target = AskSaveFile();
+    if (target.empty() || !session_.HasSound())
         return;
-    const std::string target = chosen.toStdString();
     if (!session_.SavePart(target, 0, 0, false) || session_.Open(target) != 0) {
         SetDlgItemText(this, IDC_FILE_LABEL, String(IDS_CANNOT_MAKE_BUFFER).c_str());
         return;
     }
+    RememberedFolders().save = FolderOf(target);
     modified_ = 1;
     ShowSound();
 }
@@ -566,8 +655,16 @@ bool CDlgAudioEditor::WriteBack()
     const std::string companion = session_.WriteCompanion(fourBit);
     if (companion.empty())
         return false;
-    if (session_.EmbedCompanion(companion) != 0)
-        Message(IDS_EMBEDDING_FAILED, MB_OK | MB_ICONWARNING);
+    if (!session_.CanEmbed())
+        return true;
+    ProgressDialog progress;
+    progress.Create(AudioEditorModule(), WindowHandle(this), 0, 0, false);
+    progress.SetTitleRes(IDS_SAVE_AUDIO);
+    progress.SetMessageRes(IDS_SAVING_INTO_PICTURE);
+    const UINT message = session_.EmbedCompanion(companion, &ProgressDialog::ProgressCallback, &progress);
+    progress.Close();
+    if (message != 0)
+        Message(message, MB_OK | MB_ICONWARNING);
     return true;
 }
 

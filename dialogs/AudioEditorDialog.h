@@ -42,8 +42,11 @@ public:
 protected:
     // The file the open dialog chose; empty when cancelled.
     virtual std::string AskOpenFile();
+    // The file the save dialog chose; empty when cancelled.
+    virtual std::string AskSaveFile();
 
 private:
+    std::string AskAudioFile(bool save, const std::string& folder);
     void OnBrowse();
     void OnPlay();
     void OnStop();
@@ -55,6 +58,7 @@ private:
     void OnRecord();
     bool StartRecording();
     void StopRecording();
+    void OnRecordingFailed();
     void OnKeepMarked(bool keep);
     void OnSaveAs();
     void OnFormatChosen();

@@ -230,4 +230,20 @@ std::string CompanionPath(const std::string& pictureFolder, const std::string& p
     return pictureFolder + "/" + name;
 }
 
+AudioFolders& RememberedFolders()
+{
+    static AudioFolders folders;
+    return folders;
+}
+
+std::string OpenStartFolder(const std::string& remembered, const std::string& pictureFolder,
+                            const std::string& tempFolder)
+{
+    std::string temp = tempFolder;
+    while (temp.size() > 1 && temp.back() == '/')
+        temp.pop_back();
+    const bool inTemp = !temp.empty() && (remembered == temp || remembered.rfind(temp + "/", 0) == 0);
+    return remembered.empty() || inTemp ? pictureFolder : remembered;
+}
+
 } // namespace audioedit

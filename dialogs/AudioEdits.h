@@ -102,4 +102,15 @@ std::string WorkingName(const std::string& pictureFileName, const std::string& w
 // The picture's companion annotation: its name with the extension ".wav", in its folder.
 std::string CompanionPath(const std::string& pictureFolder, const std::string& pictureFileName);
 
+// The folders the open and the save dialogs last used, kept while the program runs.
+struct AudioFolders {
+    std::string open;
+    std::string save;
+};
+AudioFolders& RememberedFolders();
+// Where the open dialog starts: the remembered folder, unless it is empty or lies in the
+// temporary folder (where only the editor's own copies are), then the picture's folder.
+std::string OpenStartFolder(const std::string& remembered, const std::string& pictureFolder,
+                            const std::string& tempFolder);
+
 } // namespace audioedit

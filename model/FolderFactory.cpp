@@ -245,6 +245,16 @@ int FolderModelPlugIns::ReplaceImageAudio(const std::string& path, const char* s
     return path.empty() ? -7 : -9;
 }
 
+bool FolderModelPlugIns::CanEmbedAudio(const std::string&)
+{
+    return false;
+}
+
+int FolderModelPlugIns::EmbedAudio(const std::string& path, const char* sound, AudioProgress, void*)
+{
+    return ReplaceImageAudio(path, sound);
+}
+
 FolderModelPlugIns& GetFolderModelPlugIns()
 {
     static FolderModelPlugIns* none = new FolderModelPlugIns();

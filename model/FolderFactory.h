@@ -59,6 +59,13 @@ public:
     // the picture cannot be written, -9 not supported. The picture is rewritten whole or not
     // at all.
     virtual int ReplaceImageAudio(const std::string& path, const char* sound);
+    // Whether the encoder of the picture's format stores audio and the picture opens for
+    // writing now (no answer from the model alone: false).
+    virtual bool CanEmbedAudio(const std::string& path);
+    // ReplaceImageAudio with the encoder's progress told to progress (which may be null; an
+    // answer of 0 asks the encoder to stop).
+    using AudioProgress = int (*)(void* context, int done, int total);
+    virtual int EmbedAudio(const std::string& path, const char* sound, AudioProgress progress, void* context);
     PlugInManager* GetManager() const { return manager_; }
 
 private:

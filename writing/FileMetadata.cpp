@@ -130,6 +130,16 @@ int WriteAudioToFile(PlugInManager& manager, const AudioWriteRequest& request)
 
 int PictureFilePlugIns::ReplaceImageAudio(const std::string& path, const char* sound)
 {
+    return EmbedAudio(path, sound, nullptr, nullptr);
+}
+
+bool PictureFilePlugIns::CanEmbedAudio(const std::string& path)
+{
+    return GetManager() && CanWriteAudio(*GetManager(), path.c_str()) == 1;
+}
+
+int PictureFilePlugIns::EmbedAudio(const std::string& path, const char* sound, AudioProgress progress, void* context)
+{
     if (path.empty())
         return -7;
     if (!GetManager())
@@ -137,5 +147,7 @@ int PictureFilePlugIns::ReplaceImageAudio(const std::string& path, const char* s
     AudioWriteRequest request;
     request.path = path.c_str();
     request.audioPath = sound;
+    request.progress = progress;
+    request.context = context;
     return WriteAudioToFile(*GetManager(), request);
 }

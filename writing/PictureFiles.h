@@ -73,6 +73,8 @@ class PictureFilePlugIns : public FolderModelPlugIns {
 public:
     using FolderModelPlugIns::FolderModelPlugIns;
     int ReplaceImageAudio(const std::string& path, const char* sound) override;
+    bool CanEmbedAudio(const std::string& path) override;
+    int EmbedAudio(const std::string& path, const char* sound, AudioProgress progress, void* context) override;
 };
 
 struct RotationRequest {

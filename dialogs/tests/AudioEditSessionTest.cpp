@@ -2,6 +2,10 @@
 // loaded sound by each mode, the marked part kept or removed, and the annotation written back;
 // the editor's own files never outlive it.
 
+// The folder model's headers first: a catalogue record names a field "slots", which Qt's
+// headers make a word of their own.
+#include "model/testing/TestContext.h"
+
 #include "dialogs/AudioEditSession.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "testsupport/TempDir.h"
@@ -179,6 +183,21 @@ TEST_F(AudioSession, CompanionWrittenWholeOrNotAtAll)
     EXPECT_FALSE(std::filesystem::exists(own)) << "the editor's files outlived it";
 }
 
+// The folder model's plug-in answers with an encoder that stores audio and answers as told.
+class AnsweringPlugIns : public FolderModelPlugIns {
+public:
+    bool CanEmbedAudio(const std::string&) override { return true; }
+    int EmbedAudio(const std::string& path, const char* sound, AudioProgress, void*) override
+    {
+        picture = path;
+        embedded = testsupport::ReadFile(sound);
+        return answer;
+    }
+    int answer = 0;
+    std::string picture;
+    std::string embedded;
+};
+
 TEST_F(AudioSession, EmbeddingRemovesTheCompanionOnlyWhenItWorked)
 {
     testsupport::TempDir folder("lumvex-audio-embed");
@@ -186,6 +205,10 @@ TEST_F(AudioSession, EmbeddingRemovesTheCompanionOnlyWhenItWorked)
     session.SetPicture(folder.path(), "pic.lvs");
     Record(session, Constant16(800, 77));
     ASSERT_EQ(session.FinishRecording(RecordMode::Replace, Markers{}, nullptr), 0u);
+    EXPECT_FALSE(session.CanEmbed()) << "no encoder answers before the program hands the model its plug-ins";
+    AnsweringPlugIns plugIns;
+    modeltest::FolderModelScope scope(&plugIns);
+    ASSERT_TRUE(session.CanEmbed());
     struct Case {
         int answer;
         UINT message;
@@ -193,17 +216,13 @@ TEST_F(AudioSession, EmbeddingRemovesTheCompanionOnlyWhenItWorked)
     };
     for (const Case c : {Case{0, 0u, false}, Case{-9, 0u, true}, Case{-5, 0u, true}, Case{-2, 1289u, true}}) {
         SCOPED_TRACE(c.answer);
-        std::string embedded;
-        session.SetEmbedder([&](const std::string& picture, const std::string& sound) {
-            EXPECT_EQ(picture, folder.file("pic.lvs"));
-            embedded = testsupport::ReadFile(sound);
-            return c.answer;
-        });
+        plugIns.answer = c.answer;
         const std::string companion = session.WriteCompanion(false);
         ASSERT_EQ(companion, folder.file("pic.wav"));
         EXPECT_EQ(session.EmbedCompanion(companion), c.message);
+        EXPECT_EQ(plugIns.picture, folder.file("pic.lvs"));
         EXPECT_EQ(std::filesystem::exists(companion), c.companionStays);
-        EXPECT_EQ(embedded.size(), 44u + 1600u + 12u) << "the whole sound went to the encoder";
+        EXPECT_EQ(plugIns.embedded.size(), 44u + 1600u + 12u) << "the whole sound went to the encoder";
     }
 }
 

@@ -2,7 +2,14 @@
 // questions before a recording joins a sound, the marker commands' refusals, what OK writes,
 // that its own files go when it closes; and the window on a private X server with markers set.
 
+// The folder model's headers first: a catalogue record names a field "slots", which Qt's
+// headers make a word of their own.
+#include "model/testing/TestContext.h"
+
+#include "core/ProgramHelp.h"
 #include "dialogs/AudioEditorDialog.h"
+#include "plugins/host/testing/TestPlugInManager.h"
+#include "writing/PictureFiles.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/TestHarness.h"
@@ -19,9 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -276,6 +288,103 @@ TEST_F(AudioEditorDialog, AnotherInputIsScannedAgain)
     Q_EMIT devices->activated(1);
     EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Item(3877))->count(), 4);
     EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Item(3877))->itemText(0), "44100 Hz, 8-bit Mono");
+    dialog.OnCancel();
+}
+
+// OK on a picture whose encoder stores audio: the annotation goes into the picture through
+// the encoder and the companion goes; a picture that cannot be written keeps the companion,
+// and nothing is reported as failed.
+TEST_F(AudioEditorDialog, OkPutsTheAnnotationIntoAPictureWhoseEncoderStoresAudio)
+{
+    testsupport::TempDir plugInFolder("lumvex-audio-plugins"), journal("lumvex-audio-journal");
+    const std::string dir = LUMVEX_TEST_PLUGIN_DIR;
+    const std::string encoder = dir + "/IEP_Audio.zpm", decoder = dir + "/IDP_Script.zpm";
+    auto manager =
+        plugintest::StartPlugInManager(plugInFolder.path(), journal.path(), {encoder.c_str(), decoder.c_str()});
+    ASSERT_TRUE(manager);
+    manager->ScanFolders(PlugInManager::kAllFamilies);
+    PictureFilePlugIns plugIns(manager.get());
+    modeltest::FolderModelScope scope(&plugIns);
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        shown_.clear();
+        const std::string picture = folder_.file(writable ? "noted.lvs" : "locked.lvs");
+        const std::string header = "LVXS w=6 h=5 audio\n";
+        std::ofstream(picture) << header;
+        if (!writable) {
+            ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
+        }
+        {
+            CDlgAudioEditor dialog(nullptr);
+            dialog.SetPicture(folder_.path(), writable ? "noted.lvs" : "locked.lvs");
+            dialog.OnInitDialog();
+            Record(dialog, std::vector<BYTE>(3000, 0x70));
+            answer_ = IDYES;
+            dialog.OnOK();
+            EXPECT_EQ(dialog.result(), IDOK);
+        }
+        const std::string companion = folder_.file(writable ? "noted.wav" : "locked.wav");
+        ASSERT_EQ(shown_.size(), 1u) << "only the question; no failure to report";
+        const std::string bytes = testsupport::ReadFile(picture);
+        if (writable) {
+            EXPECT_FALSE(std::filesystem::exists(companion)) << "the picture carries the annotation now";
+            ASSERT_GT(bytes.size(), header.size() + 50);
+            EXPECT_EQ(bytes.substr(header.size(), 10), "audio RIFF");
+            EXPECT_NE(bytes.find("WAVEfmt "), std::string::npos);
+        } else {
+            EXPECT_EQ(bytes, header) << "a picture that cannot be written is left alone";
+            EXPECT_TRUE(std::filesystem::exists(companion)) << "the companion stays the annotation";
+        }
+    }
+}
+
+// A block that cannot be written (the disc is full) ends the recording and tells why; what was
+// recorded before stays; the recording cursor goes with the recording.
+TEST_F(AudioEditorDialog, AWriteFailureWhileRecordingEndsTheRecording)
+{
+    CDlgAudioEditor dialog(nullptr);
+    dialog.SetPicture(folder_.path(), "pic.jpg");
+    dialog.OnInitDialog();
+    Click(dialog, 3881);
+    ASSERT_TRUE(qobject_cast<QAbstractButton*>(dialog.Item(3881))->isChecked());
+    EXPECT_EQ(dialog.cursor().shape(), Qt::BitmapCursor) << "the microphone while recording";
+    auto* ring = device_.CaptureBuffers().back();
+    ring->Feed(std::vector<BYTE>(8192, 0x60));
+    {
+        // Files may grow no further than what is written now.
+        struct rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = before;
+        limit.rlim_cur = 8192 + 44;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        for (int i = 0; i < 8; ++i)
+            ring->Feed(std::vector<BYTE>(4096, 0x60));
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_TRUE(uitest::RunUntil([&] { return !shown_.empty(); }));
+    EXPECT_EQ(shown_[0], "DirectSoundCapture 緩衝區出錯。");
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog.Item(3881))->isChecked()) << "the button pops up";
+    EXPECT_NE(dialog.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_TRUE(dialog.Session().HasSound());
+    EXPECT_GE(dialog.Session().Samples().size(), 4096u) << "what was stored before stays";
+    Click(dialog, 3881);
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(dialog.Item(3881))->isChecked()) << "recording works again";
+    ring = device_.CaptureBuffers().back();
+    ring->Feed(std::vector<BYTE>(4096, 0x50));
+    Click(dialog, 3881);
+    EXPECT_EQ(shown_.size(), 1u);
+    dialog.OnCancel();
+}
+
+TEST_F(AudioEditorDialog, HelpOpensTheEditorsTopic)
+{
+    ProgramHelpRecorder help;
+    CDlgAudioEditor dialog(nullptr);
+    dialog.OnInitDialog();
+    Click(dialog, 9);
+    EXPECT_EQ(help.Topics(), std::vector<int>{200});
     dialog.OnCancel();
 }
 

@@ -233,4 +233,13 @@ TEST(AudioTexts, WorkingAndCompanionNames)
     EXPECT_EQ(CompanionPath("/pics", "plain"), "/pics/plain.wav");
 }
 
+TEST(AudioTexts, TheOpenDialogStartsInTheLastFolderUnlessItHeldOnlyOurCopies)
+{
+    EXPECT_EQ(OpenStartFolder("/home/u/sounds", "/pics", "/tmp"), "/home/u/sounds");
+    EXPECT_EQ(OpenStartFolder("", "/pics", "/tmp"), "/pics");
+    EXPECT_EQ(OpenStartFolder("/tmp/lumvex-audio-x1", "/pics", "/tmp/"), "/pics");
+    EXPECT_EQ(OpenStartFolder("/tmp", "/pics", "/tmp"), "/pics");
+    EXPECT_EQ(OpenStartFolder("/tmpfiles/a", "/pics", "/tmp"), "/tmpfiles/a") << "a neighbour of the temporary folder";
+}
+
 } // namespace
