@@ -20,6 +20,7 @@
 
 #include "catalogue/tables/TableRecords.h"
 #include "platform/base/Types.h"
+#include "platform/resources/Resources.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "maintenance/backup/BackupWizard.h"
 
+#include "discs/burner/BurnerWrapper.h"
 #include "platform/base/Time.h"
 #include "platform/files/AtomicFile.h"
 
