@@ -103,6 +103,16 @@ TEST_F(BackupWizard, TheSetListHoldsEachSetsNewestUnitNewestSetFirst)
     ASSERT_EQ(page.entries.size(), 2u);
     EXPECT_EQ(page.entries[0].name, "New");
     EXPECT_EQ(page.selection, 0) << "no default set: the first";
+
+    units_[1].isDefault = 1; // the newest unit of the older set
+    CBackupWizard again;
+    Prepare(again);
+    again.LoadBackupList();
+    again.FillUpdateList(page);
+    EXPECT_EQ(page.defaultIndex, 1);
+    EXPECT_EQ(page.selection, 1) << "the default set is selected";
+    EXPECT_EQ(page.entries[1].data, 3u);
+    again.SetBurner(nullptr);
 }
 
 TEST_F(BackupWizard, WithoutSetsTheUpdateChoiceStaysOff)
