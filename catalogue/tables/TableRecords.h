@@ -229,9 +229,30 @@ public:
     std::int32_t typeFlags = 0; // BKR_TYPE
     std::string folder;         // BKR_FLDR
     std::string location;       // BKR_LOC followed by BKU_LOC
-    std::int32_t dialogValues[2] = {};
-    std::int32_t serial = 0; // BKU_SRL
-    std::string label;       // BKU_LBL
-    std::string dialogTexts[5];
-    std::int32_t dialogFlags[4] = {1, 0, 0, 0};
+    std::int32_t isDefault = 0; // the set the update list selects first
+    std::int32_t serial = 0;    // BKU_SRL
+    std::string label;          // BKU_LBL
+    // The writing machine's special folders, as a set's index file gives them.
+    std::string myDocuments;
+    std::string myPictures;
+    std::string myVideo;
+    std::string myMusic;
+    std::string desktop;
+    // Not stored: derived when a set's units are listed (NormalizeBackupList).
+    std::int32_t updateNo = 1; // 1-based number of the unit within its set
+    std::int32_t master = 0;   // the last unit of a span chain: it carries the catalogue
+    DBFileTime rootDate;       // the date of the set's first unit
+};
+
+// One file of a backup run (id: the asset, 0 to ignore it; source: the file, empty for an
+// asset listed without one) or of a restore's list (id: the unit that holds the file; flags:
+// its attributes).
+class CDBBackupItemRec {
+public:
+    virtual ~CDBBackupItemRec() = default;
+
+    std::int64_t id = 0;
+    std::string source;
+    std::string destination;
+    std::int32_t flags = 0;
 };

@@ -1,0 +1,217 @@
+#pragma once
+// CBackupWizard: what one run of the backup wizard has chosen (a new set or an update, what to
+// back up, where to, on which burner), the existing sets, and the answers its pages act on; and
+// the work on the set that follows from it: its folder's name, its index file, its disc label
+// and the place of every file inside it.
+//
+// The pages hand their controls' values over in the small page records below and show what
+// comes back, so that every decision here runs without a window.
+//
+// Threads: the thread that owns the wizard.
+
+#include "maintenance/backup/BackupSet.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBurnerWrapper;
+class CDataManagerContext;
+
+namespace backup {
+
+enum : UINT {
+    IDS_DEFAULT_SET_NAME = 6220,
+    IDS_OFFLINE = 6235,
+    IDS_LOCAL_DRIVES = 6248,
+    IDS_NETWORK_AND_LOCAL_DRIVES = 6250,
+    IDS_NO_THUMBNAILS = 6211,
+    IDS_DISC_THUMBNAILS = 6213,
+    IDS_ALL_THUMBNAILS = 6306,
+    IDS_BURN_TO_DISC = 11425,
+    IDS_BACKUP_FINISHED = 11429,
+    IDS_UPDATED_SET_MISSING = 11466,
+    IDS_PACKET_WRITER_FOUND = 11467,
+    IDS_NO_BURNER = 11468,
+};
+
+// The text of one of the backup's strings.
+std::string BackupText(UINT id);
+HINSTANCE BackupModule();
+
+// The welcome page's update choice.
+struct WelcomePage {
+    bool updateEnabled = false;
+    bool updateChoice = false;
+};
+
+// The update page's list: each set's name with the low half of its unit id.
+struct UpdatePage {
+    struct Entry {
+        std::string name;
+        std::uint32_t data = 0;
+    };
+    std::vector<Entry> entries;
+    int defaultIndex = -1;
+    int selection = -1;
+};
+
+// What the update and summary pages show of a set.
+struct SetDetails {
+    std::string name;
+    std::string date;
+    std::string location;
+    std::string thumbnails;
+    std::string fileKinds;
+    bool sourceShown = false;
+    std::string source;
+};
+
+// The type page's choices: thumbnails 0 none, 1 those of catalogued discs, 2 all; files
+// false for the catalogue only; scope 0 local drives, 1 network and local, 2 the root folder.
+struct TypePage {
+    int thumbnails = 0;
+    bool files = false;
+    bool images = true;
+    bool media = false;
+    bool archives = false;
+    int scope = 0;
+    std::string rootFolder;
+};
+
+// The location page: the destinations (item data: the burner's device index, 0 for a folder),
+// the chosen one and the set's name.
+struct LocationPage {
+    struct Entry {
+        std::string text;
+        std::int32_t data = 0;
+    };
+    std::vector<Entry> entries;
+    int selection = -1;
+    bool mayAskName = false;
+    std::string name;
+};
+
+// The catalogue calls the wizard makes; by default through the catalogue service on the
+// wizard's catalogue path. Both answer a catalogue service status.
+struct CatalogueCalls {
+    std::function<int(std::vector<CDBBackupUnitRec>* units)> getBackupList;
+    std::function<int(CDBBackupUnitRec* unit, double* db, double* thumbs, double* files, std::int32_t* count)>
+        getBackupSize;
+};
+
+} // namespace backup
+
+class CBackupWizard {
+public:
+    CBackupWizard();
+    virtual ~CBackupWizard();
+
+    // The unit being written, with its set's fields.
+    CDBBackupUnitRec& Unit() { return unit_; }
+    const CDBBackupUnitRec& Unit() const { return unit_; }
+
+    // path: the destination folder on the way in, the set folder's path on the way out (the
+    // first free "LumvexBK_<today>[(n)]" in it, by exists: the file system unless given, the
+    // disc's tree for an appended session). False when every name is taken; path is then
+    // emptied, so that no caller can take a folder that exists.
+    bool MakeSetFolderName(std::string& path, const std::function<bool(const std::string&)>& exists = {});
+    // Writes the unit's "Lumvex.bkup" into the folder, replacing an old one whole.
+    bool WriteIndexFile(const std::string& folder) const;
+    // The unit's volume label from its set's name and its number.
+    void MakeDiscLabel();
+    // The destination of every item in the unit's set folder (BackupPath) or, for a disc set, on
+    // the disc below the set folder; false when the set folder's path is too long
+    // (IDS_BACKUP_PATH_TOO_LONG).
+    bool MapFolderPaths(std::vector<CDBBackupItemRec>& items) const;
+    bool MapDiscPaths(std::vector<CDBBackupItemRec>& items) const;
+
+    // ---- The run's setting
+    void SetCataloguePath(const std::string& path) { cataloguePath_ = path; }
+    // The burner library, when disc writing is available (the wizard owns it); null otherwise.
+    void SetBurner(std::unique_ptr<CBurnerWrapper> burner);
+    CBurnerWrapper* Burner() const { return burner_.get(); }
+    void SetDiscWriting(bool available) { discWriting_ = available; }
+    bool DiscWriting() const { return discWriting_; }
+    // The browser's context: the set folder is kept out of its catalogue.
+    void SetContext(CDataManagerContext* context) { context_ = context; }
+
+    // ---- Sets and names
+    // The newest unit of every set the catalogue knows, newest set first.
+    void LoadBackupList();
+    const std::vector<CDBBackupUnitRec>& SetList() const { return setList_; }
+    // "Lumvex7_Backup", or with the first free "(n)"; false when all 9999 are used.
+    bool MakeDefaultName(std::string& name) const;
+
+    // ---- Pages; the negative codes are what the pages act on
+    void InitWelcomePage(backup::WelcomePage& page);
+    void ApplyWelcomePage(const backup::WelcomePage& page);
+    bool UpdateChosen() const { return update_; }
+    void FillUpdateList(backup::UpdatePage& page) const;
+    // 1 with the details of the selected set; 0 when nothing is selected.
+    int ShowUpdateDetails(const backup::UpdatePage& page, backup::SetDetails& details) const;
+    // 0; -1 declined; -2 no selection; -3 packet-writing software; -4 no burner; -5 no set-folder
+    // name; -6 the folder cannot be made or written.
+    int PrepareUpdate(const backup::UpdatePage& page);
+    bool ChooseBurner() const { return chooseBurner_; }
+    void InitTypePage(backup::TypePage& page) const;
+    void ApplyTypePage(const backup::TypePage& page);
+    void InitLocationPage(backup::LocationPage& page) const;
+    void FillDestinationList(backup::LocationPage& page);
+    // 0; -1 no name; -3 the name is taken; -2 any other refusal.
+    int ApplyLocationPage(const backup::LocationPage& page);
+    void ShowSummary(backup::SetDetails& summary) const;
+    bool QueryBackupSize();
+    // "n MB", at least 1.
+    std::string EstimateBackupSize();
+    bool IsDiscBackup() const;
+    // 0 or more: go on; -1 too little space; -2 packet-writing software with a disc set; -3 the
+    // folder cannot be made or written.
+    int CheckBeforeBackup();
+    // The finish page: the set's name and the closing message.
+    void ShowFinish(std::string* name, std::string* message) const;
+    // The chosen burner: its index in the burner's list and 1 (0 for none).
+    std::int32_t DeviceIndex() const { return deviceIndex_; }
+    const std::string& BurnerDrive() const { return burnerDrive_; }
+    // The set folder CheckBeforeBackup made for this run (the run may remove it on failure).
+    const std::string& MadeSetFolder() const { return madeSetFolder_; }
+    std::int64_t PreviousUnitId() const { return previousUnitId_; }
+
+    // Tests: the machine's special folders, today's date, the catalogue calls and the
+    // questions the wizard asks (answering IDYES or IDNO; by default message boxes).
+    void SetSpecialFolders(const backup::SpecialFolders& folders) { specialFolders_ = folders; }
+    void SetToday(const SYSTEMTIME& localDate) { today_ = localDate; }
+    void SetCatalogueCalls(backup::CatalogueCalls calls) { catalogue_ = std::move(calls); }
+    void SetAsk(std::function<int(UINT id, UINT type)> ask) { ask_ = std::move(ask); }
+
+private:
+    SYSTEMTIME Today() const;
+    FILETIME Now() const;
+    int Ask(UINT id, UINT type) const;
+    backup::SetDetails Describe(const CDBBackupUnitRec& unit) const;
+
+    std::unique_ptr<CBurnerWrapper> burner_;
+    CDataManagerContext* context_ = nullptr;
+    CDBBackupUnitRec unit_;
+    std::vector<CDBBackupUnitRec> setList_;
+    std::int64_t previousUnitId_ = 0;
+    std::int32_t deviceIndex_ = 0;
+    bool finalise_ = false;
+    std::int32_t writeSpeed_ = 0;
+    bool update_ = false;
+    std::string cataloguePath_;
+    double db_ = 0;
+    double thumbs_ = 0;
+    double files_ = 0;
+    std::int32_t fileCount_ = 0;
+    std::vector<CDBBackupItemRec> items_;
+    bool chooseBurner_ = false;
+    std::string burnerDrive_;
+    std::string madeSetFolder_;
+    bool discWriting_ = true;
+    backup::SpecialFolders specialFolders_;
+    SYSTEMTIME today_{};
+    backup::CatalogueCalls catalogue_;
+    std::function<int(UINT, UINT)> ask_;
+};
