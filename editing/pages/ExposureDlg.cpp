@@ -2,6 +2,7 @@
 
 CExposureDlg::CExposureDlg(int pixelFormat) : CTabFilterSheet("Exposure")
 {
-    if (brightness_.SupportsPixelFormat(pixelFormat))
-        AddPage(&brightness_);
+    for (CTabFilterPage* page : {static_cast<CTabFilterPage*>(&auto_), static_cast<CTabFilterPage*>(&brightness_)})
+        if (page->SupportsPixelFormat(pixelFormat))
+            AddPage(page);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // CExposureDlg: the "EXPOSURE" category's sheet ("Exposure"), with the pages that support the
-// picture's pixel format. So far it holds the brightness page.
+// picture's pixel format, in this order: automatic exposure, brightness.
 //
 // Threads: the user-interface thread only.
 
+#include "editing/pages/ExposureAutoDlg.h"
 #include "editing/pages/ExposureBrightnessDlg.h"
 #include "editing/pages/TabFilterSheet.h"
 
@@ -11,8 +12,10 @@ class CExposureDlg : public CTabFilterSheet {
 public:
     explicit CExposureDlg(int pixelFormat);
 
+    CExposureAutoDlg& AutoPage() { return auto_; }
     CExposureBrightnessDlg& BrightnessPage() { return brightness_; }
 
 private:
+    CExposureAutoDlg auto_;
     CExposureBrightnessDlg brightness_;
 };

@@ -272,6 +272,7 @@ TEST_F(EditMgrTest, TheExposureLinkOpensTheBrightnessPageAndApplyNamesTheStep)
     panel_.GetSelectionDlg()->OnLink(26438); // the chooser's exposure link
     auto* sheet = dynamic_cast<CExposureDlg*>(manager_->GetCurrentSheet());
     ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1); // the brightness page, after the automatic exposure page
     EXPECT_EQ(host_.Count("OnFilterOpened(EXPOSURE)"), 1);
     EXPECT_EQ(panel_.GetShownPage(), CEditPanelDlg::kFilterPage);
     sheet->BrightnessPage().GammaSlider().SetPos(70);
