@@ -2,7 +2,7 @@
 
 CExposureDlg::CExposureDlg(int pixelFormat) : CTabFilterSheet("Exposure")
 {
-    for (CTabFilterPage* page : {static_cast<CTabFilterPage*>(&auto_), static_cast<CTabFilterPage*>(&brightness_)})
+    for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&auto_, &brightness_, &levels_})
         if (page->SupportsPixelFormat(pixelFormat))
             AddPage(page);
 }

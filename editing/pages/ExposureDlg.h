@@ -1,11 +1,12 @@
 #pragma once
 // CExposureDlg: the "EXPOSURE" category's sheet ("Exposure"), with the pages that support the
-// picture's pixel format, in this order: automatic exposure, brightness.
+// picture's pixel format, in this order: automatic exposure, brightness, levels.
 //
 // Threads: the user-interface thread only.
 
 #include "editing/pages/ExposureAutoDlg.h"
 #include "editing/pages/ExposureBrightnessDlg.h"
+#include "editing/pages/ExposureLevelsDlg.h"
 #include "editing/pages/TabFilterSheet.h"
 
 class CExposureDlg : public CTabFilterSheet {
@@ -14,8 +15,10 @@ public:
 
     CExposureAutoDlg& AutoPage() { return auto_; }
     CExposureBrightnessDlg& BrightnessPage() { return brightness_; }
+    CExposureLevelsDlg& LevelsPage() { return levels_; }
 
 private:
     CExposureAutoDlg auto_;
     CExposureBrightnessDlg brightness_;
+    CExposureLevelsDlg levels_;
 };
