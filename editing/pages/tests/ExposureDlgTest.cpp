@@ -26,8 +26,8 @@ TEST(ExposureDlgTest, TheSheetHoldsThePagesOfItsFormatsInOrder)
         Names tabs;
     };
     const Case cases[] = {
-        {PF_RGB24, {"自動曝光", "亮度", "色階調整"}},
-        {PF_RGB48, {"自動曝光", "亮度", "色階調整"}},
+        {PF_RGB24, {"自動曝光", "亮度", "色階調整", "曲線"}},
+        {PF_RGB48, {"自動曝光", "亮度", "色階調整", "曲線"}},
         {PF_GREY8, {"自動曝光", "亮度"}},
         {PF_GREY16, {}},
     };
