@@ -35,7 +35,7 @@ constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 // curve control of the standard size.
 const DialogItemResource kItems[] = {
     {"Static", "頻道:", 0xFFFF, 7, 38, 28, 9, WS_VISIBLE},
-    {"ComboBox", "", IDC_CURVES_CHANNEL, 36, 36, 60, 60, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_CURVES_CHANNEL, 36, 36, 60, 14, kChild | CBS_DROPDOWNLIST},
     {"Button", "顯示統計圖", IDC_CURVES_HISTOGRAM, 104, 37, 88, 12, kChild | BS_AUTOCHECKBOX},
     {"CurveControl", "", IDC_CURVES_CURVE, 24, 54, 110, 110, kChild},
     {"CGradientWindow", "", IDC_CURVES_OUTPUT_RAMP, 18, 54, 4, 110, WS_VISIBLE},
@@ -209,6 +209,11 @@ BOOL CCurvesDlg::OnInitDialog()
     if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
         box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
     curve_ = dynamic_cast<CurveControl*>(Item(IDC_CURVES_CURVE));
+    for (int id : {IDC_CURVES_INPUT_RAMP, IDC_CURVES_OUTPUT_RAMP}) {
+        auto* ramp = new CGradientWindow;
+        if (!ReplaceDlgItem(this, id, ramp))
+            delete ramp;
+    }
     LayOut();
     if (auto* list = qobject_cast<QComboBox*>(Item(IDC_CURVES_CHANNEL))) {
         for (UINT id : {IDS_CURVES_RGB, IDS_CHANNEL_RED, IDS_CHANNEL_GREEN, IDS_CHANNEL_BLUE})
@@ -275,7 +280,7 @@ void CCurvesDlg::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setFont(font());
     painter.translate(19, height() / 2);
-    painter.rotate(270);
+    painter.rotate(90); // read downwards
     painter.drawText(0, 0, QString::fromStdString(Text(IDS_OUTPUT)));
 }
 

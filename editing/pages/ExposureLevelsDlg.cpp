@@ -60,7 +60,7 @@ constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 constexpr DWORD kOwnerDraw = 0xB; // BS_OWNERDRAW
 const DialogItemResource kItems[] = {
     {"Static", "通道:", 0xFFFF, 7, 38, 30, 9, WS_VISIBLE},
-    {"ComboBox", "", IDC_LEVELS_CHANNEL, 40, 36, 70, 60, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_LEVELS_CHANNEL, 40, 36, 70, 14, kChild | CBS_DROPDOWNLIST},
     {"Button", "", IDC_LEVELS_HISTOGRAM, 7, 53, 182, 58, DWORD{WS_VISIBLE} | kOwnerDraw},
     {"Static", "", IDC_LEVELS_MARKERS, 4, 112, 188, 8, WS_VISIBLE},
     {"Static", "陰影區", 0xFFFF, 7, 124, 50, 9, WS_VISIBLE},

@@ -7,6 +7,7 @@
 #include "controls/tests/ControlsTestSupport.h"
 #include "editing/manager/CommandDocument.h"
 #include "editing/pages/ExposureBrightnessDlg.h"
+#include "editing/pages/GradientWindow.h"
 #include "editing/testing/RecordingFilterCB.h"
 #include "editing/widgets/CurveControl.h"
 #include "imaging/Operations.h"
@@ -149,6 +150,11 @@ TEST_F(CurvesTest, EditsAreCapturedPerChannelAndResetMakesAllFourIdentity)
 
     Choose(1); // red
     EXPECT_EQ(page_->Channel(), 0);
+    for (int id : {IDC_CURVES_INPUT_RAMP, IDC_CURVES_OUTPUT_RAMP}) {
+        auto* ramp = dynamic_cast<CGradientWindow*>(page_->Item(id));
+        ASSERT_NE(ramp, nullptr) << id;
+        EXPECT_EQ(ramp->Channel(), 0) << "the ramps follow the channel";
+    }
     EXPECT_EQ(ShownPoints(*page_), CurvesSettings::Identity());
     Drag({50, 150}, {50, 180});
     Choose(0); // back to the master curve, unchanged
