@@ -286,6 +286,22 @@ TEST_F(EditMgrTest, TheExposureLinkOpensTheBrightnessPageAndApplyNamesTheStep)
     EXPECT_EQ(sheet->BrightnessPage().Gamma(), 50) << "and starts it afresh";
 }
 
+TEST_F(EditMgrTest, TheExposurePagesOpenByTheirIndex)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    manager_->SetImage(MakePicture(40, 30), nullptr, FALSE);
+    const char* names[] = {"自動曝光", "亮度", "色階調整", "曲線"};
+    for (int page = 0; page < 4; ++page) {
+        manager_->OpenFilter("EXPOSURE", page);
+        auto* sheet = dynamic_cast<CExposureDlg*>(manager_->GetCurrentSheet());
+        ASSERT_NE(sheet, nullptr) << page;
+        char name[CTabFilterPage::kFilterNameSize] = {};
+        sheet->GetCurrentPage()->GetFilterName(name, 0);
+        EXPECT_STREQ(name, names[page]);
+        manager_->CloseCurrentFilter();
+    }
+}
+
 // ---- Acting while a render runs ----------------------------------------------------------------------
 
 TEST_F(EditMgrTest, OpeningAnotherFilterDuringARenderClosesTheFirstSheetOnly)
