@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     manager.Attach(&view, &panel, &bar, &host, 0);
     view.SetZoom(1, 4, FALSE);
     manager.SetImage(picture, nullptr, FALSE);
-    manager.OpenFilter("EXPOSURE", -1);
+    manager.OpenFilter("EXPOSURE", 1); // the brightness page
     auto* sheet = dynamic_cast<CExposureDlg*>(manager.GetCurrentSheet());
     if (!sheet) {
         std::fprintf(stderr, "the exposure sheet did not open\n");

@@ -61,8 +61,35 @@ void ShowClipping(const ChannelMap& map, const int in[3], int out[3], int maximu
     }
 }
 
-// Every pixel's red, green and blue through their tables (64-bit alpha copied), then the
-// clipping display.
+// One row's red, green and blue through their tables (64-bit alpha copied), then the clipping
+// display when there is one. The depth is a template argument so that the loop has no branch on
+// it: deep pictures are a quarter of a gigabyte at 24 megapixels.
+template <bool Deep> void MapRow(const BYTE* s, BYTE* d, int width, const ChannelMap& map, int maximum)
+{
+    const int* tables[3] = {map.tables[0]->data(), map.tables[1]->data(), map.tables[2]->data()};
+    const bool clipping = map.clipping != Clipping::None;
+    for (int x = 0; x < width; ++x) {
+        int in[3], out[3];
+        for (int c = 0; c < 3; ++c)
+            in[c] = Deep ? Word(s, c) : s[2 - c];
+        for (int c = 0; c < 3; ++c)
+            out[c] = tables[c][in[c]];
+        if (clipping)
+            ShowClipping(map, in, out, maximum);
+        if constexpr (Deep) {
+            for (int c = 0; c < 3; ++c)
+                PutWord(d, c, out[c]);
+            PutWord(d, 3, Word(s, 3));
+            s += 8, d += 8;
+        } else {
+            for (int c = 0; c < 3; ++c)
+                d[2 - c] = static_cast<BYTE>(out[c]);
+            s += 3, d += 3;
+        }
+    }
+}
+
+// Every pixel's red, green and blue through their tables, then the clipping display.
 int MapChannels(const PixelPair& p, const ChannelMap& map, Reporting reporting, ProgressCallback progress,
                 void* context)
 {
@@ -71,26 +98,10 @@ int MapChannels(const PixelPair& p, const ChannelMap& map, Reporting reporting, 
     for (int y = 0; y < p.height; ++y) {
         if (reporting == Reporting::BeforeRow && !Report(progress, context, y + 1, p.height))
             return 0;
-        const BYTE* s = p.SrcRow(y);
-        BYTE* d = p.DstRow(y);
-        for (int x = 0; x < p.width; ++x) {
-            int in[3], out[3];
-            for (int c = 0; c < 3; ++c)
-                in[c] = deep ? Word(s, c) : s[2 - c];
-            for (int c = 0; c < 3; ++c)
-                out[c] = (*map.tables[c])[static_cast<std::size_t>(in[c])];
-            ShowClipping(map, in, out, maximum);
-            if (deep) {
-                for (int c = 0; c < 3; ++c)
-                    PutWord(d, c, out[c]);
-                PutWord(d, 3, Word(s, 3));
-                s += 8, d += 8;
-            } else {
-                for (int c = 0; c < 3; ++c)
-                    d[2 - c] = static_cast<BYTE>(out[c]);
-                s += 3, d += 3;
-            }
-        }
+        if (deep)
+            MapRow<true>(p.SrcRow(y), p.DstRow(y), p.width, map, maximum);
+        else
+            MapRow<false>(p.SrcRow(y), p.DstRow(y), p.width, map, maximum);
         if (reporting == Reporting::AfterRow && !Report(progress, context, y, p.height))
             return 0;
         if (reporting == Reporting::Percent && !ReportPercent(progress, context, y, p.height))

@@ -120,6 +120,7 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_ExposureRoad)
     viewer->GetEditPanel()->GetPanelDlg()->GetSelectionDlg()->OnLink(26438);
     auto* sheet = dynamic_cast<CExposureDlg*>(manager.GetCurrentSheet());
     ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1); // the brightness page, after the automatic exposure page
     sheet->BrightnessPage().GammaSlider().SetPos(85);
     manager.OnPreviewBarToggle(TRUE); // the filter panel's preview-bar box
     ASSERT_TRUE(uitest::RunUntil([&] { return manager.GetEditView()->HasPreview(); }, 5000)) << "the 10 ms tick";

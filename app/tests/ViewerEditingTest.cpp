@@ -209,6 +209,7 @@ TEST_F(ViewerEditingTest, TheExposureSheetAppliesIntoTheHistoryAndUndoes)
     uitest::RunPending();
     auto* sheet = dynamic_cast<CExposureDlg*>(manager.GetCurrentSheet());
     ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1); // the brightness page, after the automatic exposure page
     CViewTabManager* tabs = viewer->GetViewTabs();
     EXPECT_TRUE(tabs->IsEditTabShown());
     EXPECT_EQ(tabs->GetCurrentTab(), CViewTabManager::kEditTab);

@@ -2,6 +2,7 @@
 
 CExposureDlg::CExposureDlg(int pixelFormat) : CTabFilterSheet("Exposure")
 {
-    if (brightness_.SupportsPixelFormat(pixelFormat))
-        AddPage(&brightness_);
+    for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&auto_, &brightness_, &levels_, &curves_})
+        if (page->SupportsPixelFormat(pixelFormat))
+            AddPage(page);
 }

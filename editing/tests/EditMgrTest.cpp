@@ -272,6 +272,7 @@ TEST_F(EditMgrTest, TheExposureLinkOpensTheBrightnessPageAndApplyNamesTheStep)
     panel_.GetSelectionDlg()->OnLink(26438); // the chooser's exposure link
     auto* sheet = dynamic_cast<CExposureDlg*>(manager_->GetCurrentSheet());
     ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1); // the brightness page, after the automatic exposure page
     EXPECT_EQ(host_.Count("OnFilterOpened(EXPOSURE)"), 1);
     EXPECT_EQ(panel_.GetShownPage(), CEditPanelDlg::kFilterPage);
     sheet->BrightnessPage().GammaSlider().SetPos(70);
@@ -283,6 +284,22 @@ TEST_F(EditMgrTest, TheExposureLinkOpensTheBrightnessPageAndApplyNamesTheStep)
     EXPECT_GT(host_.history[0]->Row(0)[0], 0x40) << "the mid-tones brightened";
     EXPECT_EQ(manager_->GetCurrentSheet(), sheet) << "Apply keeps the sheet open";
     EXPECT_EQ(sheet->BrightnessPage().Gamma(), 50) << "and starts it afresh";
+}
+
+TEST_F(EditMgrTest, TheExposurePagesOpenByTheirIndex)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    manager_->SetImage(MakePicture(40, 30), nullptr, FALSE);
+    const char* names[] = {"自動曝光", "亮度", "色階調整", "曲線"};
+    for (int page = 0; page < 4; ++page) {
+        manager_->OpenFilter("EXPOSURE", page);
+        auto* sheet = dynamic_cast<CExposureDlg*>(manager_->GetCurrentSheet());
+        ASSERT_NE(sheet, nullptr) << page;
+        char name[CTabFilterPage::kFilterNameSize] = {};
+        sheet->GetCurrentPage()->GetFilterName(name, 0);
+        EXPECT_STREQ(name, names[page]);
+        manager_->CloseCurrentFilter();
+    }
 }
 
 // ---- Acting while a render runs ----------------------------------------------------------------------

@@ -55,6 +55,15 @@ QCursor DropperCursor(UINT icon)
                    kDropperHotSpot.y());
 }
 
+} // namespace
+
+QImage DropperIcon(UINT icon)
+{
+    return LoadIconImage(ToolsInstance(), icon, 32, 32);
+}
+
+namespace {
+
 // The picture pixel under a view point, false outside the picture the view shows.
 bool ImagePoint(const CEditDIBView* view, int x, int y, const Dib** dib, POINT* at)
 {

@@ -16,6 +16,7 @@
 #include "platform/base/Guid.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 
 #include <array>
@@ -40,6 +41,8 @@ CEditViewTool* CreateEditViewTool(const GUID& id);
 // The droppers' icons in the editing module and their cursors' hot spot.
 enum : UINT { IDI_DROPPER_EMPTY = 26100, IDI_DROPPER_WHITE = 26101, IDI_DROPPER_GREY = 26104 };
 inline constexpr QPoint kDropperHotSpot{5, 25};
+// A dropper's icon at 32 x 32, for the buttons that choose it.
+QImage DropperIcon(UINT icon);
 
 class CPointSelectTool : public CEditViewTool {
 public:

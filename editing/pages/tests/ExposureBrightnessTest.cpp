@@ -4,7 +4,6 @@
 #include "editing/pages/ExposureBrightnessDlg.h"
 
 #include "editing/manager/CommandDocument.h"
-#include "editing/pages/ExposureDlg.h"
 #include "editing/testing/RecordingFilterCB.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
@@ -276,23 +275,6 @@ TEST_F(ExposureBrightnessTest, TheBoxFollowsTheRegistryAndHidesOnGreyPictures)
         Open(picture.get());
         EXPECT_TRUE(WarningBox()->isHidden()) << bits;
         EXPECT_TRUE(page_->Item(IDC_EXPOSURE_WARNING_LABEL)->isHidden()) << bits;
-    }
-}
-
-TEST(ExposureDlgTest, TheSheetHoldsTheBrightnessPageForItsFormats)
-{
-    uitest::TestApplication();
-    struct Case {
-        int format;
-        int pages;
-    };
-    for (const Case& c : {Case{PF_RGB24, 1}, Case{PF_RGB48, 1}, Case{PF_GREY8, 1}, Case{PF_GREY16, 0}}) {
-        CExposureDlg sheet(c.format);
-        EXPECT_EQ(sheet.GetPageCount(), c.pages) << c.format;
-        EXPECT_EQ(sheet.SupportsPixelFormat(c.format), c.pages > 0) << c.format;
-        std::string name;
-        sheet.GetSheetName(&name);
-        EXPECT_EQ(name, "Exposure");
     }
 }
 

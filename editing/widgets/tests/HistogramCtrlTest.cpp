@@ -6,10 +6,16 @@
 
 #include "controls/tests/ControlsTestSupport.h"
 #include "imaging/Dib.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -153,6 +159,67 @@ TEST(HistogramData, DeepPicturesAreCountedAtFullPrecisionThenFolded)
     EXPECT_EQ(data.blue[0xFF], 2);
     EXPECT_EQ(Sum(data.luminance), 3);
     EXPECT_EQ(data.maxRed, 2);
+}
+
+// The picture as a BMP file: the record's header and colour table, then its rows.
+void WriteBmp(const Dib& dib, const std::string& path)
+{
+    const WORD bits = dib.header->biBitCount;
+    const std::uint32_t colours = dib.header->biClrUsed ? dib.header->biClrUsed : bits <= 8 ? 1u << bits : 0u;
+    const std::uint32_t headerBytes = dib.header->biSize + 4 * colours;
+    const std::uint32_t pixels = static_cast<std::uint32_t>(dib.GetImageSize());
+    std::ofstream out(path, std::ios::binary);
+    const auto put32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.put(static_cast<char>(v >> (8 * i)));
+    };
+    out.write("BM", 2);
+    put32(14 + headerBytes + pixels);
+    put32(0);
+    put32(14 + headerBytes);
+    out.write(reinterpret_cast<const char*>(dib.header), headerBytes);
+    out.write(reinterpret_cast<const char*>(dib.bits), pixels);
+}
+
+// Pillow's Image.histogram() of the file: the bands one after the other.
+std::vector<int> PillowHistogram(const std::string& path)
+{
+    const char* script = "import sys\nfrom PIL import Image\n"
+                         "print(' '.join(map(str, Image.open(sys.argv[1]).histogram())))\n";
+    const testsupport::ToolAnswer answer = testsupport::RunToolAnswer({"/usr/bin/python3", "-c", script, path});
+    EXPECT_EQ(answer.status, 0) << answer.output;
+    std::vector<int> counts;
+    std::istringstream in(answer.output);
+    for (int v = 0; in >> v;)
+        counts.push_back(v);
+    return counts;
+}
+
+TEST(HistogramData, CountsEqualPillowsOnTheSameFile)
+{
+    testsupport::TempDir folder("lumvex-histogram-pillow");
+    DibPtr colour = MakeDib(37, 23, 24);
+    RGBQUAD greys[256];
+    for (int i = 0; i < 256; ++i)
+        greys[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    DibPtr grey = MakeDib(37, 23, 8, 256, greys);
+    std::uint32_t seed = 12345;
+    for (Dib* dib : {colour.get(), grey.get()})
+        for (std::size_t i = 0; i < dib->GetImageSize(); ++i) {
+            seed = seed * 1103515245 + 12345;
+            dib->bits[i] = static_cast<BYTE>(seed >> 16);
+        }
+    HistogramData data;
+    ASSERT_TRUE(data.Compute(colour.get()));
+    WriteBmp(*colour, folder.file("colour.bmp"));
+    std::vector<int> ours(data.red);
+    ours.insert(ours.end(), data.green.begin(), data.green.end());
+    ours.insert(ours.end(), data.blue.begin(), data.blue.end());
+    EXPECT_EQ(ours, PillowHistogram(folder.file("colour.bmp"))) << "red, green, blue";
+
+    ASSERT_TRUE(data.Compute(grey.get()));
+    WriteBmp(*grey, folder.file("grey.bmp"));
+    EXPECT_EQ(data.luminance, PillowHistogram(folder.file("grey.bmp"))) << "the grey values";
 }
 
 TEST(HistogramCtrl, StripHeightFollowsTheWidth)
