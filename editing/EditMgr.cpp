@@ -5,6 +5,7 @@
 
 #include "editing/manager/CachedScaledImageFactory.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/FilterCatalogue.h"
@@ -27,6 +28,8 @@ IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixe
 {
     if (category == "EXPOSURE")
         return new CExposureDlg(pixelFormat);
+    if (category == "SHARPNESS")
+        return new CSharpnessDlg(pixelFormat);
     return nullptr;
 }
 

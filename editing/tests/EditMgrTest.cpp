@@ -5,6 +5,7 @@
 #include "editing/EditMgr.h"
 
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/testing/RecordingHost.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -283,6 +285,27 @@ TEST_F(EditMgrTest, TheExposureLinkOpensTheBrightnessPageAndApplyNamesTheStep)
     EXPECT_GT(host_.history[0]->Row(0)[0], 0x40) << "the mid-tones brightened";
     EXPECT_EQ(manager_->GetCurrentSheet(), sheet) << "Apply keeps the sheet open";
     EXPECT_EQ(sheet->BrightnessPage().Gamma(), 50) << "and starts it afresh";
+}
+
+TEST_F(EditMgrTest, TheCategoriesOfThePagesOpenTheirSheets)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    Dib* picture = MakePicture(40, 30);
+    manager_->SetImage(picture, nullptr, FALSE);
+    struct Case {
+        const char* category;
+        std::function<bool(IFilterBase*)> isItsSheet;
+    };
+    const Case cases[] = {
+        {"SHARPNESS", [](IFilterBase* s) { return dynamic_cast<CSharpnessDlg*>(s) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        manager_->OpenFilter(c.category, -1);
+        EXPECT_TRUE(c.isItsSheet(manager_->GetCurrentSheet()));
+        EXPECT_EQ(host_.Count(std::string("OnFilterOpened(") + c.category + ")"), 1);
+    }
+    EXPECT_TRUE(boxes_.empty());
 }
 
 // ---- Acting while a render runs ----------------------------------------------------------------------
