@@ -5,6 +5,7 @@
 
 #include "editing/manager/CachedScaledImageFactory.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/NoisePages.h"
 #include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
@@ -30,6 +31,8 @@ IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixe
         return new CExposureDlg(pixelFormat);
     if (category == "SHARPNESS")
         return new CSharpnessDlg(pixelFormat);
+    if (category == "NOISE")
+        return new CNoiseDlg(pixelFormat);
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "editing/EditMgr.h"
 
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/NoisePages.h"
 #include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
@@ -298,6 +299,7 @@ TEST_F(EditMgrTest, TheCategoriesOfThePagesOpenTheirSheets)
     };
     const Case cases[] = {
         {"SHARPNESS", [](IFilterBase* s) { return dynamic_cast<CSharpnessDlg*>(s) != nullptr; }},
+        {"NOISE", [](IFilterBase* s) { return dynamic_cast<CNoiseDlg*>(s) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
