@@ -4,6 +4,7 @@
 #include "editing/EditMgr.h"
 
 #include "editing/manager/CachedScaledImageFactory.h"
+#include "editing/pages/ConvolutionPage.h"
 #include "editing/pages/ExposureDlg.h"
 #include "editing/pages/NoisePages.h"
 #include "editing/pages/SharpnessPages.h"
@@ -33,6 +34,8 @@ IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixe
         return new CSharpnessDlg(pixelFormat);
     if (category == "NOISE")
         return new CNoiseDlg(pixelFormat);
+    if (category == "USER_DEFINED")
+        return new CUserDefinedDlg(pixelFormat);
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "editing/EditMgr.h"
 
+#include "editing/pages/ConvolutionPage.h"
 #include "editing/pages/ExposureDlg.h"
 #include "editing/pages/NoisePages.h"
 #include "editing/pages/SharpnessPages.h"
@@ -300,6 +301,7 @@ TEST_F(EditMgrTest, TheCategoriesOfThePagesOpenTheirSheets)
     const Case cases[] = {
         {"SHARPNESS", [](IFilterBase* s) { return dynamic_cast<CSharpnessDlg*>(s) != nullptr; }},
         {"NOISE", [](IFilterBase* s) { return dynamic_cast<CNoiseDlg*>(s) != nullptr; }},
+        {"USER_DEFINED", [](IFilterBase* s) { return dynamic_cast<CUserDefinedDlg*>(s) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
