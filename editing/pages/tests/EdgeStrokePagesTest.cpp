@@ -1,10 +1,12 @@
 // The wind and furry-edges pages: start values, presets, the picture-colour boxes and their
 // pickers, documents with values missing or outside the edge list, the seed, the direction the
-// furry edges take from the dial, the reuse of the edge analysis, and grey pictures.
+// furry edges take from the dial, the reuse of the edge analysis, grey pictures, and the three
+// edge pages in one sheet.
 
 #include "editing/pages/EdgeStrokePages.h"
 
 #include "PageTesting.h"
+#include "editing/pages/ColoredEdgesPage.h"
 #include "editing/pages/TabFilterSheet.h"
 #include "editing/widgets/ColorPicker.h"
 #include "imaging/Operations.h"
@@ -200,15 +202,17 @@ TEST_F(EdgeStrokePages, FurryReusesTheEdgeAnalysisOfTheSameArea)
     EXPECT_EQ(page.Filter().EdgeAnalysisCount(), 3);
 }
 
-// Until the artistic sheet exists, the pages sit in a sheet of their own.
+// Until the artistic sheet exists, the three edge pages sit in a sheet of their own, in the
+// artistic sheet's order.
 class EdgePagesSheet : public CTabFilterSheet {
 public:
     explicit EdgePagesSheet(int format) : CTabFilterSheet("Artistic")
     {
-        for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&furry, &wind})
+        for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&colored, &furry, &wind})
             if (page->SupportsPixelFormat(format))
                 AddPage(page);
     }
+    CColoredEdgesDlg colored;
     CFurryEdgesDlg furry;
     CWindDlg wind;
 };
@@ -217,21 +221,25 @@ TEST_F(EdgeStrokePages, InASheetOnAGreyPicture)
 {
     EXPECT_EQ(EdgePagesSheet(PF_RGB48).GetPageCount(), 0);
     EdgePagesSheet sheet(PF_GREY8);
-    ASSERT_EQ(sheet.GetPageCount(), 2);
+    ASSERT_EQ(sheet.GetPageCount(), 3);
     FilterInfo info{};
     ASSERT_TRUE(sheet.Attach(&info, &host));
     host.sheet = &sheet;
     QWidget* window = nullptr;
     ASSERT_TRUE(sheet.CreateSheet(&parent, &window));
-    sheet.SelectPage(1);
     const Picture grey = Grey(60, 40);
-    Dib* result = nullptr;
-    ASSERT_TRUE(sheet.Render(grey.get(), &result, nullptr, 1, 1, nullptr, nullptr, nullptr));
-    const Picture rendered(result);
-    EXPECT_EQ(rendered->GetPixelFormat(), PF_GREY8);
-    char name[CTabFilterPage::kFilterNameSize] = {};
-    sheet.GetFilterName(name, 0);
-    EXPECT_STREQ(name, "風吹狀");
+    const char* names[] = {"突顯邊緣", "輪廓毛髮效果", "風吹狀"};
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        sheet.SelectPage(tab);
+        char name[CTabFilterPage::kFilterNameSize] = {};
+        sheet.GetFilterName(name, 0);
+        EXPECT_STREQ(name, names[tab]);
+        Dib* result = nullptr;
+        ASSERT_TRUE(sheet.Render(grey.get(), &result, nullptr, 1, 1, nullptr, nullptr, nullptr));
+        const Picture rendered(result);
+        EXPECT_EQ(rendered->GetPixelFormat(), PF_GREY8);
+    }
     host.sheet = nullptr;
 }
 
