@@ -33,10 +33,10 @@ const DialogItemResource kItems[] = {
     {"Static", "邊緣顏色(&C):", -1, 7, 72, 60, 10, WS_VISIBLE},
     {"ColorPicker", "", IDC_EDGES_COLOUR, 70, 70, 30, 12, kChild},
     {"Button", "邊緣偵測(&E)", -1, 5, 88, 186, 28, kGroupBox},
-    {"ComboBox", "", IDC_EDGES_EDGE_LIST, 12, 99, 170, 120, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_EDGES_EDGE_LIST, 12, 99, 170, 14, kChild | CBS_DROPDOWNLIST},
     {"Button", "模糊", -1, 5, 120, 186, 42, kGroupBox},
     {"Button", "使用模糊濾鏡(&B)", IDC_EDGES_USE_BLUR, 12, 131, 120, 10, kChild | BS_AUTOCHECKBOX},
-    {"ComboBox", "", IDC_EDGES_BLUR_LIST, 12, 144, 170, 80, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_EDGES_BLUR_LIST, 12, 144, 170, 14, kChild | CBS_DROPDOWNLIST},
 };
 const DialogResource kTemplate = {"", 0, 0, 196, 168, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
 

@@ -54,7 +54,7 @@ const std::vector<DialogItemResource>& Items()
             {"Static", "", IDC_CONVOLUTION_SIZE, 52, 174, 30, 10, DWORD{WS_VISIBLE} | SS_CENTER},
             {"Static", "矩陣", -1, 84, 174, 20, 10, WS_VISIBLE},
             {"Button", "清除矩陣數值(&L)", IDC_CONVOLUTION_CLEAR, 110, 172, 80, 14, kChild},
-            {"ComboBox", "", IDC_CONVOLUTION_BUILT_IN, 7, 192, 150, 120, kChild | CBS_DROPDOWNLIST},
+            {"ComboBox", "", IDC_CONVOLUTION_BUILT_IN, 7, 192, 150, 14, kChild | CBS_DROPDOWNLIST},
         };
         list.insert(list.end(), std::begin(rest), std::end(rest));
         return list;

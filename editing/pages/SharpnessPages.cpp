@@ -86,7 +86,7 @@ const DialogItemResource kUnsharpItems[] = {
     {"CFancySlider", "", IDC_UNSHARP_THRESHOLD, 5, 104, 186, 30, kChild},
 };
 const DialogItemResource kBlurItems[] = {
-    {"ComboBox", "", IDC_BLUR_TYPE, 7, 38, 100, 80, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_BLUR_TYPE, 7, 38, 100, 14, kChild | CBS_DROPDOWNLIST},
     {"CFancySlider", "", IDC_SHARPNESS_STRENGTH, 5, 56, 186, 30, kChild},
     {"Static", "", IDC_BLUR_ANGLE, 7, 90, 150, 30, 0},
     {"CFancySlider", "", IDC_BLUR_HORIZONTAL, 5, 90, 186, 30, kChild},
