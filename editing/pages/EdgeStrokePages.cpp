@@ -228,8 +228,6 @@ BOOL CEdgeStrokePage::OnInitDialog()
     angle_.ReplacePlaceholder(Item(setup_.angleId));
     GetConvolutionPreset(&edgeKernel_, setup_.startKernel);
     SelectKernelByName();
-    if (auto* box = qobject_cast<QLineEdit*>(Item(setup_.seedId)))
-        box->setMaxLength(3);
     ShowSeed();
     ShowStroke();
     ShowBackground();

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogTemplates.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 #include <cstdlib>
 
@@ -252,8 +253,9 @@ BOOL CNoiseAddDlg::OnInitDialog()
     proximity_.CreateChildren();
     Check(this, IDC_NOISE_MONOCHROME, true);
     Check(this, IDC_NOISE_ADJUST_AREA, false);
+    // Three digits when typed; a stored seed is shown whole (the effect holds it to 1..999).
     if (auto* box = qobject_cast<QLineEdit*>(Item(IDC_NOISE_SEED)))
-        box->setMaxLength(3);
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), box));
     ReadOptionStates();
     noiseColor_ = PickerColor(IDC_NOISE_COLOUR_PICKER);
     areaColor_ = PickerColor(IDC_NOISE_AREA_PICKER);

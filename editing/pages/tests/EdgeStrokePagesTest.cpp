@@ -128,8 +128,9 @@ TEST_F(EdgeStrokePages, DocumentsWithMissingValuesAndKernelsOutsideTheList)
     EXPECT_EQ(wind.ListSelection(), -1);
     EXPECT_EQ(Parameter(Written(wind), "EdgeDetectFilter"), 0);
     EXPECT_EQ(Parameter(Written(wind), "Threshold"), 1) << "a missing slider value reads as 0";
-    Load(wind, Document("Wind", {{"EdgeDetectFilter", 40}}));
+    Load(wind, Document("Wind", {{"EdgeDetectFilter", 40}, {"RandomSeed", 5000}}));
     EXPECT_EQ(wind.EdgeKernel().index, 0) << "no built-in kernel: kept";
+    EXPECT_EQ(Parameter(Written(wind), "RandomSeed"), 5000) << "a stored seed is kept whole";
 }
 
 TEST_F(EdgeStrokePages, SeedsZeroAndOneRenderAlikeAndGreyPicturesRender)

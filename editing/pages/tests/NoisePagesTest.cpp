@@ -141,6 +141,8 @@ TEST_F(NoisePages, RedInWhitePresetSetsPickersAndOptions)
     EXPECT_EQ(page.Seed(), 1);
     EXPECT_EQ(Written(page), presets.Named("白色區域中的紅顏色"));
 
+    Load(page, Document("NoiseAdd", {{"RandomSeed", 1234}}));
+    EXPECT_EQ(page.Seed(), 1234) << "a stored seed is kept whole";
     // A document without a seed keeps the one shown.
     SetDlgItemText(&page, IDC_NOISE_SEED, "77");
     Load(page, Document("NoiseAdd", {{"Intensity", 300}}));
