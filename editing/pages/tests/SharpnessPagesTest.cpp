@@ -9,6 +9,7 @@
 #include "imaging/Operations.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 using namespace pagetest;
 
@@ -161,6 +162,7 @@ TEST_F(SharpnessPages, BlurPresetsLoadTheirTypes)
         EXPECT_EQ(Written(page), presets.documents[i]);
     }
     EXPECT_EQ(page.AngleWrapper().GetAngle(TRUE), 0);
+    EXPECT_EQ(page.AngleWrapper().Edit()->text(), "0");
     EXPECT_EQ(page.ZoomIn(), 0);
     char key[CTabFilterPage::kFilterNameSize] = {};
     page.GetPresetKey(key);
