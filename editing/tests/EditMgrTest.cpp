@@ -312,6 +312,28 @@ TEST_F(EditMgrTest, TheCategoriesOfThePagesOpenTheirSheets)
     EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(EditMgrTest, SofteningThroughTheSharpnessSheetNamesTheStepBlur)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    Dib* picture = MakePicture(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40 * 3; ++x)
+            picture->Row(y)[x] = static_cast<BYTE>((x / 3 + y) % 2 ? 0xF0 : 0x10);
+    manager_->SetImage(picture, nullptr, FALSE);
+    manager_->OpenFilter("SHARPNESS", 0);
+    auto* sheet = dynamic_cast<CSharpnessDlg*>(manager_->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SimplePage().StrengthSlider().SetPos(-60);
+    Tick();
+    EXPECT_TRUE(view_.HasPreview());
+    panel_.GetFilterDlg()->OnApply();
+    ASSERT_EQ(host_.history.size(), 1u);
+    EXPECT_EQ(host_.descriptions[0], "模糊");
+    const BYTE* row = host_.history[0]->Row(10);
+    EXPECT_GT(row[3 * 10], 0x10);
+    EXPECT_LT(row[3 * 10], 0xF0) << "the checkerboard softened";
+}
+
 // ---- Acting while a render runs ----------------------------------------------------------------------
 
 TEST_F(EditMgrTest, OpeningAnotherFilterDuringARenderClosesTheFirstSheetOnly)
