@@ -4,7 +4,10 @@
 #include "editing/EditMgr.h"
 
 #include "editing/manager/CachedScaledImageFactory.h"
+#include "editing/pages/ConvolutionPage.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/NoisePages.h"
+#include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/FilterCatalogue.h"
@@ -27,6 +30,12 @@ IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixe
 {
     if (category == "EXPOSURE")
         return new CExposureDlg(pixelFormat);
+    if (category == "SHARPNESS")
+        return new CSharpnessDlg(pixelFormat);
+    if (category == "NOISE")
+        return new CNoiseDlg(pixelFormat);
+    if (category == "USER_DEFINED")
+        return new CUserDefinedDlg(pixelFormat);
     return nullptr;
 }
 

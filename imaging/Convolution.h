@@ -99,6 +99,7 @@ int FormatConvolutionPreset(char* text, std::size_t capacity, ConvolutionPreset 
 // first field whole as the name, then the size, the size x size entries, scale and offset, each
 // read as a decimal number after optional white space and sign (0 without digits). The index and
 // the entries past size x size keep what they held. Answers 0, leaving the record unchanged, for
-// a name of 260 bytes or more, a size above 7 or a text with fewer fields than the size needs.
+// a name of 260 bytes or more, a size other than 0, 1, 3, 5 or 7, or a text whose field count is
+// not the one the size needs.
 int ParseConvolutionPreset(const char* text, ConvolutionPreset* preset);
 

@@ -205,11 +205,13 @@ int ParseConvolutionPreset(const char* text, ConvolutionPreset* preset)
     }
     if (fields.size() < 4 || fields[0].size() >= kConvolutionNameSize)
         return 0;
+    // Only the sizes a kernel can have, and exactly their number of fields: a stored text is
+    // outside input and must not steer the copy past the record.
     const int size = ReadNumber(fields[1]);
-    if (size > kConvolutionMaxSize)
+    if (size != 0 && size != 1 && size != 3 && size != 5 && size != kConvolutionMaxSize)
         return 0;
-    const std::size_t entries = size > 0 ? static_cast<std::size_t>(size) * size : 0;
-    if (fields.size() < 4 + entries)
+    const std::size_t entries = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    if (fields.size() != 4 + entries)
         return 0;
     std::memset(preset->name, 0, sizeof preset->name);
     std::memcpy(preset->name, fields[0].data(), fields[0].size());

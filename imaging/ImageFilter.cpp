@@ -112,6 +112,7 @@ const Dib* CImageFilter::GetEdges(const ConvolutionPreset& preset, ProgressCallb
         return edges_.get();
     edges_.reset();
     edgePreset_ = -99999;
+    ++edgeAnalyses_;
     DibHolder convolved(
         ConvolveDib(source_, preset.kernel, preset.size, preset.scale, preset.offset, progress, context));
     if (!convolved)

@@ -28,6 +28,8 @@ public:
 
     // True keeps the caches for the next application; false releases them.
     virtual void SetSameSource(bool same);
+    // How many edge pictures the filter has made, cached ones not counted again.
+    int EdgeAnalysisCount() const { return edgeAnalyses_; }
 
 protected:
     struct Hsl {
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<Dib, DibDeleter> edges_;
     int edgePreset_ = -99999;
     ConvolutionPreset edgeKernel_{};
+    int edgeAnalyses_ = 0;
     bool keep_ = false;
     // The size and bit count of the source the caches were made from.
     LONG width_ = 0;

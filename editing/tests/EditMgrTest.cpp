@@ -4,7 +4,10 @@
 
 #include "editing/EditMgr.h"
 
+#include "editing/pages/ConvolutionPage.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/NoisePages.h"
+#include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/testing/RecordingHost.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -300,6 +304,51 @@ TEST_F(EditMgrTest, TheExposurePagesOpenByTheirIndex)
         EXPECT_STREQ(name, names[page]);
         manager_->CloseCurrentFilter();
     }
+}
+
+TEST_F(EditMgrTest, TheCategoriesOfThePagesOpenTheirSheets)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    Dib* picture = MakePicture(40, 30);
+    manager_->SetImage(picture, nullptr, FALSE);
+    struct Case {
+        const char* category;
+        std::function<bool(IFilterBase*)> isItsSheet;
+    };
+    const Case cases[] = {
+        {"SHARPNESS", [](IFilterBase* s) { return dynamic_cast<CSharpnessDlg*>(s) != nullptr; }},
+        {"NOISE", [](IFilterBase* s) { return dynamic_cast<CNoiseDlg*>(s) != nullptr; }},
+        {"USER_DEFINED", [](IFilterBase* s) { return dynamic_cast<CUserDefinedDlg*>(s) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        manager_->OpenFilter(c.category, -1);
+        EXPECT_TRUE(c.isItsSheet(manager_->GetCurrentSheet()));
+        EXPECT_EQ(host_.Count(std::string("OnFilterOpened(") + c.category + ")"), 1);
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(EditMgrTest, SofteningThroughTheSharpnessSheetNamesTheStepBlur)
+{
+    manager_->SetSheetMaker(&CEditMgr::CreateCategorySheet);
+    Dib* picture = MakePicture(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40 * 3; ++x)
+            picture->Row(y)[x] = static_cast<BYTE>((x / 3 + y) % 2 ? 0xF0 : 0x10);
+    manager_->SetImage(picture, nullptr, FALSE);
+    manager_->OpenFilter("SHARPNESS", 0);
+    auto* sheet = dynamic_cast<CSharpnessDlg*>(manager_->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SimplePage().StrengthSlider().SetPos(-60);
+    Tick();
+    EXPECT_TRUE(view_.HasPreview());
+    panel_.GetFilterDlg()->OnApply();
+    ASSERT_EQ(host_.history.size(), 1u);
+    EXPECT_EQ(host_.descriptions[0], "模糊");
+    const BYTE* row = host_.history[0]->Row(10);
+    EXPECT_GT(row[3 * 10], 0x10);
+    EXPECT_LT(row[3 * 10], 0xF0) << "the checkerboard softened";
 }
 
 // ---- Acting while a render runs ----------------------------------------------------------------------

@@ -194,7 +194,8 @@ void CAngleCtrlWrapper::SetAngle(int angle, BOOL updateEdit, BOOL updateDial)
     }
     if (updateEdit && edit_) {
         const std::string text = edit_->text().left(9).toStdString();
-        if (std::atoi(text.c_str()) != angle)
+        // An empty box reads as 0 but must still show the angle.
+        if (text.empty() || std::atoi(text.c_str()) != angle)
             SetWindowTextInt(edit_.data(), angle);
     }
 }

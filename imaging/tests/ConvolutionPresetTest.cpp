@@ -217,9 +217,15 @@ TEST(ParseConvolutionPreset, ReadsTheTextForm)
     EXPECT_EQ(empty.kernel[0], 42);
     EXPECT_EQ(empty.scale, 5);
     EXPECT_EQ(empty.offset, 6);
-    const ConvolutionPreset negative = Parse("N,-3,5,6", kept);
-    EXPECT_EQ(negative.size, -3);
-    EXPECT_EQ(negative.scale, 5);
+}
+
+// "K,size," then count entries of 1, the divisor 1 and the offset 0.
+std::string Kernel(int size, int count)
+{
+    std::string text = "K," + std::to_string(size) + ",";
+    for (int i = 0; i < count; ++i)
+        text += "1,";
+    return text + "1,0";
 }
 
 TEST(ParseConvolutionPreset, RefusesTextBeyondTheDataModel)
@@ -231,6 +237,12 @@ TEST(ParseConvolutionPreset, RefusesTextBeyondTheDataModel)
         "K,3,1,1,1,1,1,1,1,1,1,0",                         // one field short of the offset
         "K,3,1,2,3",                                       // far too few
         "K,0,5",                                           // no offset
+        "N,-3,5,6",                                        // a negative size
+        "K,2,1,1,1,1,1,0",                                 // an even size
+        Kernel(9, 81),                                     // size 9 with all its fields
+        Kernel(7, 48),                                     // 7 x 7 a field short
+        "K,1,1,1,0,9",                                     // a field too many
+        "K,3,1,1,1,1,1,1,1,1,1,1,0,0",
         "",
         ",,,",
     };
@@ -241,6 +253,7 @@ TEST(ParseConvolutionPreset, RefusesTextBeyondTheDataModel)
         EXPECT_EQ(ParseConvolutionPreset(text.c_str(), &record), 0);
         EXPECT_TRUE(SameRecord(record, before));
     }
+    EXPECT_EQ(Parse(Kernel(7, 49)).size, 7);
     // 259 bytes fit, with their terminator.
     const ConvolutionPreset longest = Parse(longName.substr(1) + ",1,1,1,0");
     EXPECT_EQ(std::strlen(longest.name), 259u);

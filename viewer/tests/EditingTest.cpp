@@ -4,6 +4,7 @@
 #include "viewer/ViewerEditing.h"
 
 #include "core/ProgressDialog.h"
+#include "editing/pages/TabFilterSheet.h"
 #include "imaging/Dib.h"
 #include "platform/ui/Dialogs.h"
 #include "testsupport/Tools.h"
@@ -468,6 +469,36 @@ TEST_F(EditingTest, CancelInTheProgressDialogStopsTheNextReportAndClosesIt)
 }
 
 // ---- Pictures from the editing library -------------------------------------------------------------
+
+TEST_F(EditingTest, SharpnessNoiseAndUserDefinedCommandsOpenTheirSheets)
+{
+    MakeEditingViewer();
+    OpenAndWait(Ppm("tools.ppm", 12, 10));
+    editing_->HandCurrentToEditor();
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&boxes](QMessageBox& box) {
+        boxes.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    struct Case {
+        UINT id;
+        const char* sheet;
+        int pages;
+    };
+    for (const Case c : {Case{2359, "Sharpness", 3}, Case{2361, "Sharpness", 3}, Case{2370, "Noise", 2},
+                         Case{2369, "Noise", 2}, Case{2503, "UserDefined", 1}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(pictures_->RunCommand(c.id));
+        auto* sheet = dynamic_cast<CTabFilterSheet*>(editing_->EditMgr().GetCurrentSheet());
+        ASSERT_NE(sheet, nullptr);
+        std::string name;
+        sheet->GetSheetName(&name);
+        EXPECT_EQ(name, c.sheet);
+        EXPECT_EQ(sheet->GetPageCount(), c.pages);
+    }
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(EditingTest, AToolOpenedDirectlyLeavesTheModeWhenItsPictureComesBack)
 {

@@ -100,6 +100,11 @@ TEST_F(Wrappers, AngleIsKeptInStepAndReduced)
     EXPECT_EQ(angle.GetAngle(TRUE), -30);  // the remainder keeps the angle's sign
     EXPECT_EQ(SendMessage(WindowHandle(angle.Dial()), ANG_GETDEGREES, 0, 0), 40);  // dial left alone
 
+    // An empty box reads as 0, yet shows the angle 0 when it is set.
+    angle.Edit()->clear();
+    angle.SetAngle(0, TRUE, TRUE);
+    EXPECT_EQ(angle.Edit()->text(), "0");
+
     angle.Show(FALSE);
     EXPECT_FALSE(angle.Dial()->isVisible());
     EXPECT_FALSE(angle.Edit()->isVisible());
