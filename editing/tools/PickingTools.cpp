@@ -1,5 +1,6 @@
 #include "editing/tools/PickingTools.h"
 
+#include "editing/tools/CropTool.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/LayerView.h"
 #include "platform/ui/ImageResources.h"
@@ -73,6 +74,8 @@ CEditViewTool* CreateEditViewTool(const GUID& id)
         return new CColorSelectTool;
     if (id == kPointSelectToolId)
         return new CPointSelectTool;
+    if (id == kCropToolId)
+        return new CCropTool;
     return nullptr;
 }
 
