@@ -5,6 +5,7 @@
 
 #include "editing/manager/CachedScaledImageFactory.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/ResizeDlg.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/FilterCatalogue.h"
@@ -25,8 +26,15 @@ constexpr char kNotImplemented[] = "Not implemented yet!";
 
 IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixelFormat)
 {
+    return CreateFileCategorySheet(category, pixelFormat, 0);
+}
+
+IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat)
+{
     if (category == "EXPOSURE")
         return new CExposureDlg(pixelFormat);
+    if (category == "RESIZE")
+        return new CResizeDlgParent(pixelFormat, fileFormat);
     return nullptr;
 }
 
@@ -43,7 +51,12 @@ void ApplyColorState(CLayerView& view, const EditColorState& state)
 
 // ---- Construction ----------------------------------------------------------------------------------
 
-CEditMgr::CEditMgr() : catalogue_(std::make_unique<FilterCatalogue>()), sheetMaker_(&CEditMgr::CreateCategorySheet) {}
+CEditMgr::CEditMgr()
+    : catalogue_(std::make_unique<FilterCatalogue>()), sheetMaker_([this](const std::string& category, int format) {
+          return CreateFileCategorySheet(category, format, imageFormat_);
+      })
+{
+}
 
 CEditMgr::~CEditMgr()
 {

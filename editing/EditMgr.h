@@ -190,6 +190,9 @@ public:
     // The library's own sheets by the exact category name (the sheets built so far); null for
     // any other name.
     static IFilterBase* CreateCategorySheet(const std::string& category, int pixelFormat);
+    // The same for a picture of that file format (its 4-character code), which the crop and
+    // resize pages write their estimates in.
+    static IFilterBase* CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // The progress function every render gets (context: the manager).
