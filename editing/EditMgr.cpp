@@ -4,6 +4,7 @@
 #include "editing/EditMgr.h"
 
 #include "editing/manager/CachedScaledImageFactory.h"
+#include "editing/pages/CropDlg.h"
 #include "editing/pages/ExposureDlg.h"
 #include "editing/pages/ResizeDlg.h"
 #include "editing/panel/EditPanelDlg.h"
@@ -35,6 +36,8 @@ IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int 
         return new CExposureDlg(pixelFormat);
     if (category == "RESIZE")
         return new CResizeDlgParent(pixelFormat, fileFormat);
+    if (category == "CROP")
+        return new CCropDlgParent(pixelFormat, fileFormat);
     return nullptr;
 }
 
