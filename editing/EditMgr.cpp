@@ -6,11 +6,13 @@
 #include "editing/manager/CachedScaledImageFactory.h"
 #include "editing/pages/CropDlg.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/pages/RedeyeDlg.h"
 #include "editing/pages/ResizeDlg.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/FilterCatalogue.h"
 #include "editing/tools/PickingTools.h"
+#include "editing/view/OverlayClients.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
@@ -38,6 +40,8 @@ IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int 
         return new CResizeDlgParent(pixelFormat, fileFormat);
     if (category == "CROP")
         return new CCropDlgParent(pixelFormat, fileFormat);
+    if (category == "REDEYE")
+        return new CRedEyeDlgParent(pixelFormat);
     return nullptr;
 }
 
@@ -68,6 +72,7 @@ CEditMgr::~CEditMgr()
         CEditViewTool* tool = editView_->GetTool();
         editView_->SetTool(nullptr);
         delete tool;
+        overlay_.reset();
         editView_->SetEditMgr(nullptr);
     }
     if (previewBar_)
@@ -526,6 +531,29 @@ void CEditMgr::SelectTool(const GUID& id)
 CEditViewTool* CEditMgr::GetTool()
 {
     return editView_ ? editView_->GetTool() : nullptr;
+}
+
+void CEditMgr::BeginOverlay()
+{
+    EndOverlay();
+    if (!editView_ || !picture_)
+        return;
+    overlay_ = std::make_unique<OverlayLayer>(editView_);
+    if (!overlay_->CreateCanvas(picture_->GetWidth(), picture_->GetHeight())) {
+        EndOverlay();
+        return;
+    }
+    overlay_->AddObject(new ScaledImageContent(picture_, nullptr, 0), nullptr, TRUE);
+    overlay_->Compose();
+}
+
+void CEditMgr::EndOverlay()
+{
+    if (!overlay_)
+        return;
+    overlay_.reset();
+    if (editView_)
+        editView_->SetDib(picture_, TRUE);
 }
 
 void CEditMgr::RemoveTool()

@@ -142,8 +142,11 @@ public:
     int CloseCurrentFilter() override;
     void ResetViews() override;
     void ComputePreview(CEditDIBView* view, BOOL clip) override;
-    void BeginOverlay() override {}
-    void EndOverlay() override {}
+    // A fresh overlay layer on the edit view whose object 0 is the working picture.
+    void BeginOverlay() override;
+    // The edit view shows the working picture again; the layer goes.
+    void EndOverlay() override;
+    OverlayLayer* GetOverlay() const { return overlay_.get(); }
     void OnTimer(int id) override;
 
     // ---- IFilterTitleWindow ----
@@ -263,6 +266,7 @@ private:
     BOOL editViewWanted_ = FALSE;
     std::unique_ptr<CCachedScaledImageFactory> cache_;
     Dib* picture_ = nullptr;
+    std::unique_ptr<OverlayLayer> overlay_;
     Dib* converted_ = nullptr;
     Dib* mask_ = nullptr;
     BOOL cancel_ = FALSE;

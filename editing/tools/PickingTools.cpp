@@ -1,6 +1,7 @@
 #include "editing/tools/PickingTools.h"
 
 #include "editing/tools/CropTool.h"
+#include "editing/tools/RedeyeTool.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/LayerView.h"
 #include "platform/ui/ImageResources.h"
@@ -76,6 +77,8 @@ CEditViewTool* CreateEditViewTool(const GUID& id)
         return new CPointSelectTool;
     if (id == kCropToolId)
         return new CCropTool;
+    if (id == kRedeyeToolId)
+        return new CRedeyeTool;
     return nullptr;
 }
 
