@@ -182,8 +182,9 @@ BOOL CResizeDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
     const Dib* picture = GetHost() ? GetHost()->GetSourceDib(FALSE) : nullptr;
-    width_ = picture && picture->GetWidth() > 0 ? picture->GetWidth() : 100;
-    height_ = picture && picture->GetHeight() > 0 ? picture->GetHeight() : 100;
+    sized_ = picture && picture->GetWidth() > 0 && picture->GetHeight() > 0;
+    width_ = sized_ ? picture->GetWidth() : 100;
+    height_ = sized_ ? picture->GetHeight() : 100;
     SetDlgItemText(this, IDC_ESTIMATE_RESULT, "---");
     for (UINT id : {IDS_UNIT_INCHES, IDS_UNIT_CENTIMETRES, IDS_UNIT_MILLIMETRES})
         List(IDC_RESIZE_UNITS)->addItem(QString::fromStdString(SizeString(id)));
@@ -219,7 +220,9 @@ BOOL CResizeDlg::OnInitDialog()
     for (UINT id = IDS_FILTER_BOX; id <= IDS_FILTER_MITCHELL; ++id)
         List(IDC_RESIZE_FILTER)->addItem(QString::fromStdString(SizeString(id)));
     List(IDC_RESIZE_FILTER)->setCurrentIndex(5);
-    ChooseMode(kModePixels);
+    // Without a picture of some size there are no pixels to scale from: percent only.
+    EnableDlgItem(this, IDC_RESIZE_PIXELS, sized_);
+    ChooseMode(sized_ ? kModePixels : kModePercent);
     Commands().On(IDC_RESIZE_PIXELS, [this] { ChooseMode(kModePixels); });
     Commands().On(IDC_RESIZE_PERCENT, [this] { ChooseMode(kModePercent); });
     Commands().On(IDC_RESIZE_ACTUAL, [this] { ChooseMode(kModePrint); });
@@ -383,6 +386,8 @@ void CResizeDlg::EnableGroups()
 
 void CResizeDlg::ChooseMode(int mode)
 {
+    if (mode == kModePixels && !sized_)
+        mode = kModePercent;
     CheckDlgButton(this, IDC_RESIZE_PIXELS, mode == kModePixels ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(this, IDC_RESIZE_PERCENT, mode == kModePercent ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(this, IDC_RESIZE_ACTUAL, mode == kModePrint ? BST_CHECKED : BST_UNCHECKED);

@@ -126,6 +126,8 @@ private:
     std::array<int, 6> update_{1, 1, 1, 1, 1, 1};
     int fileFormat_ = 0;
     int width_ = 100, height_ = 100;
+    // Whether the picture has a width and a height to scale pixels from.
+    bool sized_ = true;
     // Above 0 while the page writes an edit itself: its change handling waits.
     int writing_ = 0;
     bool ready_ = false;

@@ -273,6 +273,7 @@ TEST_F(RedeyeTest, TheCorrectedPatchIsTheLibrarysCorrectionOfTheSameRectangle)
 
     if (const char* folder = std::getenv("LUMVEX_SCREENSHOTS")) {
         tool->SetShowOutline(TRUE);
+        view_.SetZoom(3, 1, FALSE);
         view_.InvalidateAll();
         view_.viewport()->grab().save(QString(folder) + "/redeye-circle.png");
     }

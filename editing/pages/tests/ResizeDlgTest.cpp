@@ -135,6 +135,21 @@ TEST_F(ResizeDlgTest, AKeptRatioMakesThePartnerFollowAndTheOtherUnitsToo)
     EXPECT_EQ(page.FieldText(CResizeDlg::kPixelHeight), "533");
 }
 
+TEST_F(ResizeDlgTest, WithoutAPictureOnlyPercentAndPrintSizesAreOffered)
+{
+    page_ = std::make_unique<CResizeDlg>();
+    FilterInfo info{};
+    page_->GetPageInfo(&info, &host_); // the host has no picture
+    page_->CreatePage(&parent_);
+    EXPECT_EQ(page_->GetMode(), CResizeDlg::kModePercent);
+    EXPECT_FALSE(GetDlgItem(page_.get(), IDC_RESIZE_PIXELS)->isEnabled());
+    page_->ChooseMode(CResizeDlg::kModePixels);
+    EXPECT_EQ(page_->GetMode(), CResizeDlg::kModePercent);
+    int w = 0, h = 0;
+    ASSERT_TRUE(page_->ComputeTargetSize(&w, &h));
+    EXPECT_EQ(w, 100);
+}
+
 TEST_F(ResizeDlgTest, TheTargetIsHeldToFiveThousandWhileThePercentStays)
 {
     CResizeDlg& page = Open(2000, 1000);
