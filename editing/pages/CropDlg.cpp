@@ -31,7 +31,7 @@ struct Proportion {
     const char* text;
     double ratio;
 };
-constexpr Proportion kProportions[] = {{"1 x 1", 1.0},  {"2 x 3", 1.5}, {"3 x 5", 1.6666666666666667},
+constexpr Proportion kProportions[] = {{"1 x 1", 1.0},  {"2 x 3", 1.5},  {"3 x 5", 1.6666666666666667},
                                        {"4 x 3", 0.75}, {"4 x 5", 1.25}, {"4 x 6", 1.5},
                                        {"5 x 7", 1.4},  {"8 x 10", 1.25}};
 

@@ -140,9 +140,9 @@ unsigned RunEstimate(void* data)
     // The worker's own reference: the page may drop its one while this runs.
     std::shared_ptr<Job> job(*static_cast<std::shared_ptr<Job>*>(data));
     delete static_cast<std::shared_ptr<Job>*>(data);
-    OwnedDib resized(ResampleDibOrNull(&job->picture, std::max(3, job->width), std::max(3, job->height), 0, &KeepGoing,
-                                       job.get()),
-                     DeleteDib);
+    OwnedDib resized(
+        ResampleDibOrNull(&job->picture, std::max(3, job->width), std::max(3, job->height), 0, &KeepGoing, job.get()),
+        DeleteDib);
     job->picture.Free();
     if (resized) {
         const LONGLONG size = EstimateFileSize(*resized, job->format, &KeepGoing, job.get());

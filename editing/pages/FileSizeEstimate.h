@@ -33,9 +33,8 @@ enum : UINT {
 
 // Writes the picture to the path in the format; 0 when the file is complete. The default
 // writes through the image writer of the plug-in manager SetEstimatePlugInManager named.
-using EstimateEncoder =
-    std::function<int(const Dib& picture, DWORD format, const std::string& path, ProgressCallback progress,
-                      void* context)>;
+using EstimateEncoder = std::function<int(const Dib& picture, DWORD format, const std::string& path,
+                                          ProgressCallback progress, void* context)>;
 
 // The program's plug-in manager, set once the plug-ins are loaded and cleared before they go;
 // without one (and without an encoder of the tests) every estimate fails.

@@ -38,7 +38,8 @@ const StringResource kStrings[] = {
 constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 const DialogItemResource kItems[] = {
     {"Static",
-     "若要去除紅眼， 可按下滑鼠並拖選紅眼區域, 然後改變\"數值\"滑桿直到消除紅眼，再按一下套用，如此這般重復修改每個紅眼。",
+     "若要去除紅眼， 可按下滑鼠並拖選紅眼區域, "
+     "然後改變\"數值\"滑桿直到消除紅眼，再按一下套用，如此這般重復修改每個紅眼。",
      -1, 7, 4, 182, 40, WS_VISIBLE},
     {"CFancySlider", "", IDC_REDEYE_AMOUNT, 5, 46, 186, 30, kChild},
     {"Static", "眼睛顏色:", -1, 7, 84, 50, 8, WS_VISIBLE},
@@ -267,8 +268,8 @@ void CRedeyeDlg::LoadSettings(FilterSettings* settings)
         return value;
     };
     const int colour = read("Color"), amount = read("Amount"), outline = read("ShowOutline");
-    if (auto* colours = qobject_cast<QComboBox*>(Item(IDC_REDEYE_COLOR)); colours && colour >= 0 &&
-                                                                          colour < colours->count())
+    if (auto* colours = qobject_cast<QComboBox*>(Item(IDC_REDEYE_COLOR));
+        colours && colour >= 0 && colour < colours->count())
         colours->setCurrentIndex(colour);
     amount_.SetPos(amount);
     CheckDlgButton(this, IDC_REDEYE_OUTLINE, outline ? BST_CHECKED : BST_UNCHECKED);

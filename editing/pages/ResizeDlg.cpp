@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr int kEdits[] = {IDC_RESIZE_PIXEL_WIDTH,   IDC_RESIZE_PIXEL_HEIGHT, IDC_RESIZE_PERCENT_WIDTH,
-                          IDC_RESIZE_PERCENT_HEIGHT, IDC_RESIZE_PRINT_WIDTH, IDC_RESIZE_PRINT_HEIGHT};
-constexpr int kSpins[] = {IDC_RESIZE_PIXEL_WIDTH_SPIN,   IDC_RESIZE_PIXEL_HEIGHT_SPIN, IDC_RESIZE_PERCENT_WIDTH_SPIN,
-                          IDC_RESIZE_PERCENT_HEIGHT_SPIN, IDC_RESIZE_PRINT_WIDTH_SPIN, IDC_RESIZE_PRINT_HEIGHT_SPIN};
+constexpr int kEdits[] = {IDC_RESIZE_PIXEL_WIDTH,    IDC_RESIZE_PIXEL_HEIGHT, IDC_RESIZE_PERCENT_WIDTH,
+                          IDC_RESIZE_PERCENT_HEIGHT, IDC_RESIZE_PRINT_WIDTH,  IDC_RESIZE_PRINT_HEIGHT};
+constexpr int kSpins[] = {IDC_RESIZE_PIXEL_WIDTH_SPIN,    IDC_RESIZE_PIXEL_HEIGHT_SPIN, IDC_RESIZE_PERCENT_WIDTH_SPIN,
+                          IDC_RESIZE_PERCENT_HEIGHT_SPIN, IDC_RESIZE_PRINT_WIDTH_SPIN,  IDC_RESIZE_PRINT_HEIGHT_SPIN};
 // Print sizes from 1/100 up to the spins' upper end.
 constexpr double kPrintLowest = 0.01;
 constexpr double kPrintHighest = 32767;
@@ -34,8 +34,8 @@ struct RatioEntry {
     const char* text;
     double ratio;
 };
-constexpr RatioEntry kRatios[] = {{"1 x 1", 1.0}, {"2 x 3", 1.5}, {"3 x 2", 0.6666666666666666},
-                                  {"3 x 5", 1.6666666666666667}, {"5 x 3", 0.6}};
+constexpr RatioEntry kRatios[] = {
+    {"1 x 1", 1.0}, {"2 x 3", 1.5}, {"3 x 2", 0.6666666666666666}, {"3 x 5", 1.6666666666666667}, {"5 x 3", 0.6}};
 
 int FieldOfEdit(int id)
 {
@@ -76,7 +76,8 @@ CResizeCustomRatioDlg::CResizeCustomRatioDlg(QWidget* parent) : DialogBase(paren
 
 BOOL CResizeCustomRatioDlg::OnInitDialog()
 {
-    const std::pair<int, int> pairs[] = {{IDC_RATIO_WIDTH, IDC_RATIO_WIDTH_SPIN}, {IDC_RATIO_HEIGHT, IDC_RATIO_HEIGHT_SPIN}};
+    const std::pair<int, int> pairs[] = {{IDC_RATIO_WIDTH, IDC_RATIO_WIDTH_SPIN},
+                                         {IDC_RATIO_HEIGHT, IDC_RATIO_HEIGHT_SPIN}};
     for (const auto& [edit, spinId] : pairs) {
         auto* spin = new CSpinButtonCtrl;
         ReplaceDlgItem(this, spinId, spin);
@@ -135,8 +136,8 @@ const struct {
     double ratio;
     int pixels, percent, pixelWidth, pixelHeight, percentWidth, percentHeight;
 } kPresets[] = {
-    {IDS_HALF_SIZE, 0, 0, 1, 0, 0, 50, 50},           {IDS_DOUBLE_SIZE, 0, 0, 1, 0, 0, 200, 200},
-    {IDS_PRESET_640, 0.75, 1, 0, 640, 480, 0, 0},     {IDS_PRESET_800, 0.75, 1, 0, 800, 600, 0, 0},
+    {IDS_HALF_SIZE, 0, 0, 1, 0, 0, 50, 50},         {IDS_DOUBLE_SIZE, 0, 0, 1, 0, 0, 200, 200},
+    {IDS_PRESET_640, 0.75, 1, 0, 640, 480, 0, 0},   {IDS_PRESET_800, 0.75, 1, 0, 800, 600, 0, 0},
     {IDS_PRESET_1024, 0.75, 1, 0, 1024, 768, 0, 0},
 };
 
@@ -192,7 +193,11 @@ BOOL CResizeDlg::OnInitDialog()
     for (const char* dpi : {"72", "96", "120", "300", "600"})
         List(IDC_RESIZE_RESOLUTION)->addItem(dpi);
     List(IDC_RESIZE_RESOLUTION)->setCurrentIndex(3);
-    texts_ = {Whole(width_),  Whole(height_), "100", "100", Hundredths(width_ * kInchesAt300),
+    texts_ = {Whole(width_),
+              Whole(height_),
+              "100",
+              "100",
+              Hundredths(width_ * kInchesAt300),
               Hundredths(height_ * kInchesAt300)};
     const int lower[] = {2, 2, 1, 1, -32768, -32768}, upper[] = {5000, 5000, 10000, 10000, 32767, 32767};
     const int position[] = {width_, height_, 100, 100, 0, 0};
@@ -364,12 +369,24 @@ void CResizeDlg::FollowPartner(int field)
     const double v = Number(texts_[static_cast<std::size_t>(field)]);
     const double w = width_, h = height_;
     switch (field) {
-    case kPixelWidth: Write(kPixelHeight, Whole(Truncated(v * q))); break;
-    case kPixelHeight: Write(kPixelWidth, Whole(Truncated(v / q))); break;
-    case kPercentWidth: Write(kPercentHeight, Whole(Truncated(v * w * 0.01 * q / h * 100))); break;
-    case kPercentHeight: Write(kPercentWidth, Whole(Truncated(v * h * 0.01 / q / w * 100))); break;
-    case kPrintWidth: Write(kPrintHeight, Hundredths(v * q)); break;
-    default: Write(kPrintWidth, Hundredths(v / q)); break;
+    case kPixelWidth:
+        Write(kPixelHeight, Whole(Truncated(v * q)));
+        break;
+    case kPixelHeight:
+        Write(kPixelWidth, Whole(Truncated(v / q)));
+        break;
+    case kPercentWidth:
+        Write(kPercentHeight, Whole(Truncated(v * w * 0.01 * q / h * 100)));
+        break;
+    case kPercentHeight:
+        Write(kPercentWidth, Whole(Truncated(v * h * 0.01 / q / w * 100)));
+        break;
+    case kPrintWidth:
+        Write(kPrintHeight, Hundredths(v * q));
+        break;
+    default:
+        Write(kPrintWidth, Hundredths(v / q));
+        break;
     }
 }
 
@@ -528,7 +545,8 @@ LRESULT CResizeDlg::WindowProc(Message& message)
             break;
         return 1; // the print spins only report steps
     }
-    default: break;
+    default:
+        break;
     }
     return CTabFilterPage::WindowProc(message);
 }
@@ -592,9 +610,9 @@ std::string CResizeDlg::Document(const Preset& p)
 void CResizeDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 {
     for (const auto& row : kPresets) {
-        const Preset preset{row.name,         row.ratio,       0,
-                            row.pixels,       row.percent,     row.pixelWidth,
-                            row.pixelHeight,  row.percentWidth, row.percentHeight};
+        const Preset preset{row.name,        row.ratio,        0,
+                            row.pixels,      row.percent,      row.pixelWidth,
+                            row.pixelHeight, row.percentWidth, row.percentHeight};
         const std::string text = Document(preset);
         list->AddPreset(SizeString(row.name).c_str(), static_cast<int>(text.size() + 1), text.c_str());
     }
@@ -617,7 +635,7 @@ void CResizeDlg::WriteSettingsDocument(std::string* out)
     document.SetIntParameter("RadioPixels", mode_ == kModePixels);
     document.SetIntParameter("RadioPercent", mode_ == kModePercent);
     document.SetIntParameter("RadioActual", mode_ == kModePrint);
-    const char* names[] = {"EditPixelWidth",  "EditPixelHeight", "EditPercentWidth",
+    const char* names[] = {"EditPixelWidth",    "EditPixelHeight", "EditPercentWidth",
                            "EditPercentHeight", "EditActualWidth", "EditActualHeight"};
     for (int field = 0; field < 6; ++field) {
         const int value = field / 2 == mode_ ? static_cast<int>(Number(texts_[static_cast<std::size_t>(field)])) : 0;

@@ -77,8 +77,8 @@ const DialogItemResource kResizeItems[] = {
     {"Button", "估計新檔案之大小", IDC_ESTIMATE, 7, 186, 90, 14, kChild},
     {"Static", "", IDC_ESTIMATE_RESULT, 100, 189, 90, 8, kLabel},
 };
-const DialogResource kResize = {"", 0, 0, 196, 206, DS_SETFONT, "MS Shell Dlg", 8, kResizeItems,
-                                std::size(kResizeItems)};
+const DialogResource kResize = {
+    "", 0, 0, 196, 206, DS_SETFONT, "MS Shell Dlg", 8, kResizeItems, std::size(kResizeItems)};
 
 const DialogItemResource kRatioItems[] = {
     {"Static", "請輸入想要的外觀比例。", -1, 7, 7, 150, 10, kLabel},
@@ -91,7 +91,7 @@ const DialogItemResource kRatioItems[] = {
     {"Button", "確定", IDOK, 110, 20, 50, 14, kChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 110, 38, 50, 14, kChild},
 };
-const DialogResource kRatio = {"自訂外觀比例", 0, 0, 170, 60, DS_SETFONT, "MS Shell Dlg", 8, kRatioItems,
+const DialogResource kRatio = {"自訂外觀比例",        0, 0, 170, 60, DS_SETFONT, "MS Shell Dlg", 8, kRatioItems,
                                std::size(kRatioItems)};
 
 const DialogItemResource kCropItems[] = {

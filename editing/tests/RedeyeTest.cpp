@@ -102,8 +102,8 @@ protected:
 
 TEST_F(RedeyeTest, GreyPicturesGetNoPage)
 {
-    for (const auto& [format, pages] : {std::pair{PF_GREY8, 0}, std::pair{PF_GREY16, 0}, std::pair{PF_RGB24, 1},
-                                        std::pair{PF_RGB48, 1}}) {
+    for (const auto& [format, pages] :
+         {std::pair{PF_GREY8, 0}, std::pair{PF_GREY16, 0}, std::pair{PF_RGB24, 1}, std::pair{PF_RGB48, 1}}) {
         CRedEyeDlgParent sheet(format);
         EXPECT_EQ(sheet.GetPageCount(), pages) << format;
     }

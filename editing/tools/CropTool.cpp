@@ -50,26 +50,40 @@ RECT Span(int x0, int x1, int y0, int y1)
 int MirroredHorizontally(int handle)
 {
     switch (handle) {
-    case CCropTool::kTopLeft: return CCropTool::kTopRight;
-    case CCropTool::kTopRight: return CCropTool::kTopLeft;
-    case CCropTool::kBottomLeft: return CCropTool::kBottomRight;
-    case CCropTool::kBottomRight: return CCropTool::kBottomLeft;
-    case CCropTool::kLeft: return CCropTool::kRight;
-    case CCropTool::kRight: return CCropTool::kLeft;
-    default: return handle;
+    case CCropTool::kTopLeft:
+        return CCropTool::kTopRight;
+    case CCropTool::kTopRight:
+        return CCropTool::kTopLeft;
+    case CCropTool::kBottomLeft:
+        return CCropTool::kBottomRight;
+    case CCropTool::kBottomRight:
+        return CCropTool::kBottomLeft;
+    case CCropTool::kLeft:
+        return CCropTool::kRight;
+    case CCropTool::kRight:
+        return CCropTool::kLeft;
+    default:
+        return handle;
     }
 }
 
 int MirroredVertically(int handle)
 {
     switch (handle) {
-    case CCropTool::kTopLeft: return CCropTool::kBottomLeft;
-    case CCropTool::kBottomLeft: return CCropTool::kTopLeft;
-    case CCropTool::kTopRight: return CCropTool::kBottomRight;
-    case CCropTool::kBottomRight: return CCropTool::kTopRight;
-    case CCropTool::kTop: return CCropTool::kBottom;
-    case CCropTool::kBottom: return CCropTool::kTop;
-    default: return handle;
+    case CCropTool::kTopLeft:
+        return CCropTool::kBottomLeft;
+    case CCropTool::kBottomLeft:
+        return CCropTool::kTopLeft;
+    case CCropTool::kTopRight:
+        return CCropTool::kBottomRight;
+    case CCropTool::kBottomRight:
+        return CCropTool::kTopRight;
+    case CCropTool::kTop:
+        return CCropTool::kBottom;
+    case CCropTool::kBottom:
+        return CCropTool::kTop;
+    default:
+        return handle;
     }
 }
 
@@ -94,15 +108,21 @@ Qt::CursorShape CursorOf(int handle)
 {
     switch (handle) {
     case CCropTool::kTopLeft:
-    case CCropTool::kBottomRight: return Qt::SizeFDiagCursor;
+    case CCropTool::kBottomRight:
+        return Qt::SizeFDiagCursor;
     case CCropTool::kTopRight:
-    case CCropTool::kBottomLeft: return Qt::SizeBDiagCursor;
+    case CCropTool::kBottomLeft:
+        return Qt::SizeBDiagCursor;
     case CCropTool::kTop:
-    case CCropTool::kBottom: return Qt::SizeVerCursor;
+    case CCropTool::kBottom:
+        return Qt::SizeVerCursor;
     case CCropTool::kLeft:
-    case CCropTool::kRight: return Qt::SizeHorCursor;
-    case CCropTool::kInside: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case CCropTool::kRight:
+        return Qt::SizeHorCursor;
+    case CCropTool::kInside:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -271,10 +291,14 @@ int CCropTool::HitTest(int x, int y) const
         return kNone;
     const int r = kHitReach;
     const RECT parts[] = {
-        Span(f.left - r, f.left + r, f.top - r, f.top + r),         Span(f.right - r, f.right + r, f.top - r, f.top + r),
-        Span(f.left - r, f.left + r, f.bottom - r, f.bottom + r),   Span(f.right - r, f.right + r, f.bottom - r, f.bottom + r),
-        Span(f.left + r, f.right - r, f.top - r, f.top + r),        Span(f.left - r, f.left + r, f.top + r, f.bottom - r),
-        Span(f.right - r, f.right + r, f.top + r, f.bottom - r),    Span(f.left + r, f.right - r, f.bottom - r, f.bottom + r),
+        Span(f.left - r, f.left + r, f.top - r, f.top + r),
+        Span(f.right - r, f.right + r, f.top - r, f.top + r),
+        Span(f.left - r, f.left + r, f.bottom - r, f.bottom + r),
+        Span(f.right - r, f.right + r, f.bottom - r, f.bottom + r),
+        Span(f.left + r, f.right - r, f.top - r, f.top + r),
+        Span(f.left - r, f.left + r, f.top + r, f.bottom - r),
+        Span(f.right - r, f.right + r, f.top + r, f.bottom - r),
+        Span(f.left + r, f.right - r, f.bottom - r, f.bottom + r),
         Span(f.left + r, f.right - r, f.top + r, f.bottom - r),
     };
     for (int i = 0; i < 9; ++i)
@@ -482,8 +506,8 @@ RECT CCropTool::HeldToRatio(RECT f, int handle) const
 
 bool CCropTool::InsidePicture(const RECT& f) const
 {
-    return f.left >= 0 && f.top >= 0 && f.right <= PictureWidth() && f.bottom <= PictureHeight() &&
-           f.left <= f.right && f.top <= f.bottom;
+    return f.left >= 0 && f.top >= 0 && f.right <= PictureWidth() && f.bottom <= PictureHeight() && f.left <= f.right &&
+           f.top <= f.bottom;
 }
 
 // ---- Painting -------------------------------------------------------------------------------
@@ -535,9 +559,8 @@ void CCropTool::PaintFrame(QPainter& painter, const RECT& f)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::black);
     painter.setBrush(QColor(255, 200, 0));
-    const QPoint marks[] = {{f.left, f.top},           {f.right, f.top},     {f.left, f.bottom},
-                            {f.right, f.bottom},       {cx, f.top},          {f.left, cy},
-                            {f.right, cy},             {cx, f.bottom}};
+    const QPoint marks[] = {{f.left, f.top}, {f.right, f.top}, {f.left, f.bottom}, {f.right, f.bottom},
+                            {cx, f.top},     {f.left, cy},     {f.right, cy},      {cx, f.bottom}};
     for (const QPoint& m : marks)
         painter.drawRect(QRect(m.x() - 4, m.y() - 4, 8, 8));
     painter.restore();

@@ -172,7 +172,8 @@ Dib* CRedeyeTool::CorrectedPatch()
     Dib* corrected = nullptr;
     if (patch) {
         PasteDibAt(patch, picture->image, POINT{-at.x, -at.y}, nullptr, nullptr);
-        corrected = RemoveRedEyeDib(patch, amount, RECT{0, 0, width_, height_}, eyeColor, customColor, nullptr, nullptr);
+        corrected =
+            RemoveRedEyeDib(patch, amount, RECT{0, 0, width_, height_}, eyeColor, customColor, nullptr, nullptr);
         DeleteDib(patch);
     }
     if (host) {

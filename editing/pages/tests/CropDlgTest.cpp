@@ -260,8 +260,8 @@ TEST_F(CropDlgTest, AppliedCropsHaveTheFramesSizeAsIdentifySeesIt)
         RECT frame;
         const char* size;
     };
-    for (const Case c : {Case{{10, 20, 110, 70}, "100x50"}, Case{{600, 400, 700, 500}, "40x80"},
-                         Case{{0, 0, 640, 480}, "640x480"}}) {
+    for (const Case c :
+         {Case{{10, 20, 110, 70}, "100x50"}, Case{{600, 400, 700, 500}, "40x80"}, Case{{0, 0, 640, 480}, "640x480"}}) {
         tool_->SetCropRect(c.frame.left, c.frame.top, c.frame.right, c.frame.bottom);
         Dib* result = nullptr;
         ASSERT_TRUE(page.RenderFilter(picture_.get(), &result, nullptr, 1, 1, nullptr, nullptr, nullptr));

@@ -234,9 +234,9 @@ TEST_F(ResizeDlgTest, TheDocumentKeepsTheActiveGroupOnly)
         const char* id;
         int value;
     };
-    for (const Case c : {Case{"RadioPixels", 1}, Case{"EditPixelWidth", 800}, Case{"EditPixelHeight", 600},
-                         Case{"EditPercentWidth", 0}, Case{"Filter", 5}, Case{"ActualResolution", 300},
-                         Case{"KeepAspectRatio", 1}}) {
+    for (const Case c :
+         {Case{"RadioPixels", 1}, Case{"EditPixelWidth", 800}, Case{"EditPixelHeight", 600},
+          Case{"EditPercentWidth", 0}, Case{"Filter", 5}, Case{"ActualResolution", 300}, Case{"KeepAspectRatio", 1}}) {
         int value = -1;
         EXPECT_TRUE(document.GetIntParameter(c.id, &value)) << c.id;
         EXPECT_EQ(value, c.value) << c.id;
