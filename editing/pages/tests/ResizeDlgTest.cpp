@@ -6,6 +6,7 @@
 
 #include "editing/pages/ResizeDlg.h"
 
+#include "controls/SpinButton.h"
 #include "core/ThreadLib.h"
 #include "editing/manager/CommandDocument.h"
 #include "editing/pages/SizePageResources.h"
@@ -18,6 +19,8 @@
 #include "testsupport/TempDir.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,33 @@ TEST_F(ResizeDlgTest, ATypedResolutionAboveAThousandBecomesAThousand)
     int w = -1, h = -1;
     ASSERT_TRUE(page.ComputeTargetSize(&w, &h));
     EXPECT_EQ(w, 0);
+}
+
+TEST_F(ResizeDlgTest, PrintSizesStayBetweenAHundredthAndTheSpinsEnd)
+{
+    CResizeDlg& page = Open(1600, 1200);
+    page.ChooseMode(CResizeDlg::kModePrint);
+    QWidget* width = GetDlgItem(page_.get(), IDC_RESIZE_PRINT_WIDTH);
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case c : {Case{"40000", "32767.00"}, Case{"0", "0.01"}, Case{"2.50", "2.50"}}) {
+        page.SetFieldText(CResizeDlg::kPrintWidth, c.typed);
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(width, &out);
+        EXPECT_EQ(GetDlgItemText(page_.get(), IDC_RESIZE_PRINT_WIDTH), c.kept) << c.typed;
+    }
+    // The print spins only report steps: a hundredth each, kept inside the same range.
+    NMUPDOWN step{};
+    step.hdr.idFrom = IDC_RESIZE_PRINT_WIDTH_SPIN;
+    step.hdr.code = UDN_DELTAPOS;
+    step.iDelta = 3;
+    EXPECT_EQ(
+        SendMessage(WindowHandle(page_.get()), WM_NOTIFY, IDC_RESIZE_PRINT_WIDTH_SPIN, reinterpret_cast<LPARAM>(&step)),
+        1);
+    EXPECT_EQ(page.FieldText(CResizeDlg::kPrintWidth), "2.53");
+    EXPECT_EQ(page.FieldText(CResizeDlg::kPrintHeight), "1.90") << "the kept ratio follows";
 }
 
 TEST_F(ResizeDlgTest, ThePresetsSetExactSizesOrPercentages)
