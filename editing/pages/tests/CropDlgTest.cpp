@@ -5,6 +5,7 @@
 
 #include "editing/pages/CropDlg.h"
 
+#include "controls/SpinButton.h"
 #include "core/RegKey.h"
 #include "editing/manager/CommandDocument.h"
 #include "editing/pages/SizePageResources.h"
@@ -161,6 +162,29 @@ TEST_F(CropDlgTest, ATypedWidthMovesTheFrameOnlyInsideThePicture)
     SetDlgItemText(page_.get(), IDC_CROP_WIDTH, "500");
     EXPECT_EQ(tool_->GetCropSize().cx, 100);
     EXPECT_EQ(Text(IDC_CROP_HEIGHT), "  150");
+}
+
+TEST_F(CropDlgTest, TheSizeSpinsStepByTheUnitsSmallestShownAmount)
+{
+    CCropDlg& page = Open(1000, 800);
+    Frame({0, 0, 600, 300});
+    const auto spin = [this](int id, int delta) {
+        NMUPDOWN step{};
+        step.hdr.idFrom = static_cast<UINT_PTR>(id);
+        step.hdr.code = UDN_DELTAPOS;
+        step.iDelta = delta;
+        return SendMessage(WindowHandle(page_.get()), WM_NOTIFY, static_cast<WPARAM>(id),
+                           reinterpret_cast<LPARAM>(&step));
+    };
+    EXPECT_EQ(spin(IDC_CROP_WIDTH_SPIN, 5), 1) << "the spin's own position stays";
+    EXPECT_EQ(tool_->GetCropSize().cx, 605);
+    page.ChooseUnits(CCropDlg::kInches);
+    spin(IDC_CROP_HEIGHT_SPIN, 1);
+    EXPECT_EQ(Text(IDC_CROP_HEIGHT), "    1.01");
+    EXPECT_EQ(tool_->GetCropSize().cy, 303);
+    // Past the picture's bottom: nothing.
+    spin(IDC_CROP_HEIGHT_SPIN, 200);
+    EXPECT_EQ(Text(IDC_CROP_HEIGHT), "    1.01");
 }
 
 TEST_F(CropDlgTest, TheRatioListWithLandscapeAndACustomEntry)
