@@ -10,6 +10,7 @@
 #include "browser/panes/KeywordEntry.h"
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
+#include "editing/pages/FileSizeEstimate.h"
 #include "model/ArchiveFolder.h"
 #include "model/FolderFactory.h"
 #include "platform/base/Debug.h"
@@ -223,6 +224,8 @@ void CLumvexApp::LoadPlugIns(int kind)
     // A second load (the viewer's decoders first, the other families later) starts nothing
     // again: the manager does its start-up once.
     plugIns_->Init(host);
+    // The crop and resize pages write their file-size estimates through these encoders.
+    SetEstimatePlugInManager(plugIns_.get());
     // A faulty picture is recorded without asking: the decode threads meet most faults.
     plugIns_->BeginUnattended();
     // Asked only when the manager leaves unattended work (the catalogue scan brackets its own),

@@ -9,6 +9,7 @@
 #include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
 #include "core/Timing.h"
+#include "editing/pages/FileSizeEstimate.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
 #include "options/OptionsPages.h"
@@ -284,6 +285,7 @@ int CLumvexApp::ExitInstance()
         globalOptions_.Release();
         Step("plug-ins");
         if (plugIns_) {
+            SetEstimatePlugInManager(nullptr);
             plugIns_->Shutdown();
             plugIns_.reset();
         }

@@ -5,13 +5,17 @@
 
 #include "editing/manager/CachedScaledImageFactory.h"
 #include "editing/pages/ConvolutionPage.h"
+#include "editing/pages/CropDlg.h"
 #include "editing/pages/ExposureDlg.h"
 #include "editing/pages/NoisePages.h"
+#include "editing/pages/RedeyeDlg.h"
+#include "editing/pages/ResizeDlg.h"
 #include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/FilterCatalogue.h"
 #include "editing/tools/PickingTools.h"
+#include "editing/view/OverlayClients.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
@@ -28,6 +32,11 @@ constexpr char kNotImplemented[] = "Not implemented yet!";
 
 IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixelFormat)
 {
+    return CreateFileCategorySheet(category, pixelFormat, 0);
+}
+
+IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat)
+{
     if (category == "EXPOSURE")
         return new CExposureDlg(pixelFormat);
     if (category == "SHARPNESS")
@@ -36,6 +45,12 @@ IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixe
         return new CNoiseDlg(pixelFormat);
     if (category == "USER_DEFINED")
         return new CUserDefinedDlg(pixelFormat);
+    if (category == "RESIZE")
+        return new CResizeDlgParent(pixelFormat, fileFormat);
+    if (category == "CROP")
+        return new CCropDlgParent(pixelFormat, fileFormat);
+    if (category == "REDEYE")
+        return new CRedEyeDlgParent(pixelFormat);
     return nullptr;
 }
 
@@ -52,7 +67,12 @@ void ApplyColorState(CLayerView& view, const EditColorState& state)
 
 // ---- Construction ----------------------------------------------------------------------------------
 
-CEditMgr::CEditMgr() : catalogue_(std::make_unique<FilterCatalogue>()), sheetMaker_(&CEditMgr::CreateCategorySheet) {}
+CEditMgr::CEditMgr()
+    : catalogue_(std::make_unique<FilterCatalogue>()), sheetMaker_([this](const std::string& category, int format) {
+          return CreateFileCategorySheet(category, format, imageFormat_);
+      })
+{
+}
 
 CEditMgr::~CEditMgr()
 {
@@ -61,6 +81,7 @@ CEditMgr::~CEditMgr()
         CEditViewTool* tool = editView_->GetTool();
         editView_->SetTool(nullptr);
         delete tool;
+        overlay_.reset();
         editView_->SetEditMgr(nullptr);
     }
     if (previewBar_)
@@ -519,6 +540,29 @@ void CEditMgr::SelectTool(const GUID& id)
 CEditViewTool* CEditMgr::GetTool()
 {
     return editView_ ? editView_->GetTool() : nullptr;
+}
+
+void CEditMgr::BeginOverlay()
+{
+    EndOverlay();
+    if (!editView_ || !picture_)
+        return;
+    overlay_ = std::make_unique<OverlayLayer>(editView_);
+    if (!overlay_->CreateCanvas(picture_->GetWidth(), picture_->GetHeight())) {
+        EndOverlay();
+        return;
+    }
+    overlay_->AddObject(new ScaledImageContent(picture_, nullptr, 0), nullptr, TRUE);
+    overlay_->Compose();
+}
+
+void CEditMgr::EndOverlay()
+{
+    if (!overlay_)
+        return;
+    overlay_.reset();
+    if (editView_)
+        editView_->SetDib(picture_, TRUE);
 }
 
 void CEditMgr::RemoveTool()

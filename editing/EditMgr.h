@@ -142,8 +142,11 @@ public:
     int CloseCurrentFilter() override;
     void ResetViews() override;
     void ComputePreview(CEditDIBView* view, BOOL clip) override;
-    void BeginOverlay() override {}
-    void EndOverlay() override {}
+    // A fresh overlay layer on the edit view whose object 0 is the working picture.
+    void BeginOverlay() override;
+    // The edit view shows the working picture again; the layer goes.
+    void EndOverlay() override;
+    OverlayLayer* GetOverlay() const { return overlay_.get(); }
     void OnTimer(int id) override;
 
     // ---- IFilterTitleWindow ----
@@ -190,6 +193,9 @@ public:
     // The library's own sheets by the exact category name (the sheets built so far); null for
     // any other name.
     static IFilterBase* CreateCategorySheet(const std::string& category, int pixelFormat);
+    // The same for a picture of that file format (its 4-character code), which the crop and
+    // resize pages write their estimates in.
+    static IFilterBase* CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // The progress function every render gets (context: the manager).
@@ -260,6 +266,7 @@ private:
     BOOL editViewWanted_ = FALSE;
     std::unique_ptr<CCachedScaledImageFactory> cache_;
     Dib* picture_ = nullptr;
+    std::unique_ptr<OverlayLayer> overlay_;
     Dib* converted_ = nullptr;
     Dib* mask_ = nullptr;
     BOOL cancel_ = FALSE;

@@ -8,6 +8,7 @@
 #include "imaging/Geometry.h"
 #include "imaging/Operations.h"
 #include "plugins/host/Image.h"
+#include "viewer/VImageView.h"
 #include "viewer/Viewer.h"
 #include "viewer/ViewerSettings.h"
 
@@ -375,6 +376,9 @@ void ViewerEditing::HandCurrentToEditor()
     // A record made to share the page's bitmap is kept until the next picture replaces it.
     DeleteDib(sharedDib_);
     sharedDib_ = owned ? dib : nullptr;
+    // The crop and resize pages estimate file sizes in the picture's own format.
+    Image* image = pictures_.GetImageView() ? pictures_.GetImageView()->GetImage() : nullptr;
+    editMgr_.SetImageFormatCode(image ? static_cast<int>(image->GetFormatCode()) : 0);
     editMgr_.SetImage(dib, nullptr, FALSE);
     if (CViewTabManager* tabs = frame_->GetViewTabs()) {
         tabs->SetCurrentDib(dib);

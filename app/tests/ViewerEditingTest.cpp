@@ -9,7 +9,9 @@
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/OptionsViewer.h"
+#include "editing/pages/CropDlg.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/tools/CropTool.h"
 #include "platform/ui/ValueStore.h"
 #include "testsupport/TempDir.h"
 #include "viewer/EditPanes.h"
@@ -171,9 +173,10 @@ TEST_F(ViewerEditingTest, AToolEnteredDirectlyLeavesTheModeWithItsPictureAndUndo
     ASSERT_TRUE(viewer->IsEditMode());
     ViewerEditing* editing = viewer->GetEditing();
     EXPECT_TRUE(editing->GetApplyEditOnEnd());
-    // No crop sheet yet: the manager says so and opens nothing.
-    EXPECT_EQ(messageBoxes, std::vector<std::string>{"Not implemented yet!"});
-    EXPECT_EQ(editing->EditMgr().GetCurrentSheet(), nullptr);
+    // The crop sheet opens with its tool in the edit view.
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_NE(dynamic_cast<CCropDlgParent*>(editing->EditMgr().GetCurrentSheet()), nullptr);
+    EXPECT_NE(dynamic_cast<CCropTool*>(editing->EditMgr().GetTool()), nullptr);
 
     editing->ShowEditTab("裁剪");
     EXPECT_TRUE(viewer->GetViewTabs()->IsEditTabShown());

@@ -1,5 +1,7 @@
 #include "editing/tools/PickingTools.h"
 
+#include "editing/tools/CropTool.h"
+#include "editing/tools/RedeyeTool.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/LayerView.h"
 #include "platform/ui/ImageResources.h"
@@ -82,6 +84,10 @@ CEditViewTool* CreateEditViewTool(const GUID& id)
         return new CColorSelectTool;
     if (id == kPointSelectToolId)
         return new CPointSelectTool;
+    if (id == kCropToolId)
+        return new CCropTool;
+    if (id == kRedeyeToolId)
+        return new CRedeyeTool;
     return nullptr;
 }
 

@@ -196,6 +196,17 @@ public:
 
     // The window's surface as it shows now.
     const QImage& Surface() const { return surface_; }
+    // For a tool that paints the whole client area itself (CEditViewTool::OnPaint): the back
+    // buffer and the part of it being repainted.
+    QImage& ToolSurface() { return surface_; }
+    const QRegion& ToolPaintRegion() const { return paintRegion_; }
+    // Marks a client rectangle for the next repaint, without erasing.
+    void InvalidateClientRect(const RECT& rect)
+    {
+        InvalidateClient(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    }
+    // The overlay layer the view shows, null without one.
+    OverlayLayer* GetOverlayLayer() const { return static_cast<OverlayLayer*>(overlayOwner_); }
     // Repaints what is invalid at once (as UpdateWindow does).
     void UpdateNow() override;
     void InvalidateAll() override { InvalidateClient(QRect(0, 0, ClientWidth(), ClientHeight())); }

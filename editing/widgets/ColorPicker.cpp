@@ -26,9 +26,9 @@ ColorDialogRunner& DialogRunner()
     return runner;
 }
 
-bool RunQColorDialog(QWidget* owner, COLORREF initial, COLORREF& chosen)
+bool RunQColorDialog(QWidget* owner, COLORREF initial, COLORREF& chosen,
+                     std::array<COLORREF, 16>& custom = SharedCustomColors())
 {
-    std::array<COLORREF, 16>& custom = SharedCustomColors();
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, ToQColor(custom[i]));
     QColorDialog dialog(ToQColor(initial), owner);
@@ -82,6 +82,13 @@ std::array<COLORREF, 16>& SharedCustomColors()
 {
     static std::array<COLORREF, 16> colours{};
     return colours;
+}
+
+bool RunColorDialog(QWidget* owner, COLORREF initial, COLORREF& chosen, std::array<COLORREF, 16>& custom)
+{
+    if (DialogRunner())
+        return DialogRunner()(owner, initial, chosen);
+    return RunQColorDialog(owner, initial, chosen, custom);
 }
 
 void SetColorDialogRunner(ColorDialogRunner runner)

@@ -44,6 +44,9 @@ std::array<COLORREF, 16>& SharedCustomColors();
 // Stands in for the colour dialog (tests): answers true with the chosen colour, false on Cancel.
 using ColorDialogRunner = std::function<bool(QWidget* owner, COLORREF initial, COLORREF& chosen)>;
 void SetColorDialogRunner(ColorDialogRunner runner);
+// The colour dialog (or the runner that stands in for it) with that table of custom colours,
+// which takes what the user left in it.
+bool RunColorDialog(QWidget* owner, COLORREF initial, COLORREF& chosen, std::array<COLORREF, 16>& custom);
 
 class ColorPalette;
 
