@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,14 +101,38 @@ void ReadTools(const std::string& section, ToolSettings& tools)
     tools.TextFaceName = ReadText(key, "TextFaceName");
 }
 
-void WriteTools(const std::string& section, const ToolSettings& tools)
+// Every window saves all its records when it closes; writing only the values that differ
+// keeps a close from rewriting hundreds of values that are already there.
+void WriteIntIfChanged(RegKey& key, const char* name, int value)
 {
-    RegKey key;
-    key.Open(HKEY_CURRENT_USER, SectionPath(section).c_str());
-    for (const auto& field : kToolFields)
-        key.WriteDword(field.name, static_cast<DWORD>(tools.*field.member));
-    key.WriteString("TextContent", tools.TextContent.c_str());
-    key.WriteString("TextFaceName", tools.TextFaceName.c_str());
+    DWORD type = 0;
+    DWORD size = 0;
+    if (key.QueryValue(name, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_DWORD &&
+        ReadInt(key, name, ~value) == value)
+        return;
+    key.WriteDword(name, static_cast<DWORD>(value));
+}
+
+// A tool section holds the record's values alone (and the custom colours in "DrawingTools"):
+// it is written as one change, so a window that closes writes 26 sections, not 800 values.
+void WriteTools(const std::string& section, const ToolSettings& tools, const SharedToolSettings* colours = nullptr)
+{
+    constexpr std::size_t kCount = std::size(kToolFields);
+    DWORD numbers[kCount];
+    std::vector<RegValueEntry> values;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        numbers[i] = static_cast<DWORD>(tools.*kToolFields[i].member);
+        values.push_back({kToolFields[i].name, REG_DWORD, reinterpret_cast<const BYTE*>(&numbers[i]), sizeof(DWORD)});
+    }
+    values.push_back({"TextContent", REG_SZ, reinterpret_cast<const BYTE*>(tools.TextContent.c_str()),
+                      static_cast<DWORD>(tools.TextContent.size() + 1)});
+    values.push_back({"TextFaceName", REG_SZ, reinterpret_cast<const BYTE*>(tools.TextFaceName.c_str()),
+                      static_cast<DWORD>(tools.TextFaceName.size() + 1)});
+    if (colours)
+        values.push_back({"CustomColors", REG_BINARY, reinterpret_cast<const BYTE*>(colours->customColors.data()),
+                          static_cast<DWORD>(sizeof colours->customColors)});
+    RegReplaceKeyValues(HKEY_CURRENT_USER, SectionPath(section).c_str(), values.data(),
+                        static_cast<DWORD>(values.size()));
 }
 
 void ReadOptions(ProgramOptions& options)
@@ -125,7 +151,7 @@ void WriteOptions(const ProgramOptions& options)
     RegKey key;
     key.Open(HKEY_CURRENT_USER, SectionPath("ProgramOptions").c_str());
     for (const auto& field : kSavedOptions)
-        key.WriteDword(field.name, static_cast<DWORD>(options.*field.member));
+        WriteIntIfChanged(key, field.name, options.*field.member);
     key.WriteBinary("GammaValue", &options.GammaValue, sizeof options.GammaValue);
 }
 
@@ -199,11 +225,6 @@ void SaveSettings(const ProgramOptions& options, const ToolSettings& current, co
     }
     for (int i = 0; i < kToolSettingsRecords; ++i)
         WriteTools(TableSection(i), shared.table[i]);
-    WriteTools("DrawingTools", current);
-    {
-        RegKey key;
-        key.Open(HKEY_CURRENT_USER, SectionPath("DrawingTools").c_str());
-        key.WriteBinary("CustomColors", shared.customColors.data(), sizeof shared.customColors);
-    }
+    WriteTools("DrawingTools", current, &shared);
     WriteOptions(options);
 }
