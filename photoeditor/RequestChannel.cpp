@@ -79,6 +79,13 @@ LONG RequestServer::Start()
 
 void RequestServer::Stop()
 {
+    // The sockets are the server's children: they must not report to a server that is going.
+    for (auto& [socket, connection] : connections_) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    connections_.clear();
     if (path_.empty())
         return;
     server_.close();
