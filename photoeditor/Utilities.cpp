@@ -1,6 +1,10 @@
 #include "photoeditor/Utilities.h"
 
+#include "imaging/Dib.h"
 #include "platform/ui/Dialogs.h"
+
+#include <cstring>
+#include <vector>
 
 #include <fstream>
 #include <limits>
@@ -158,4 +162,114 @@ std::string CompactPathForMenu(const std::string& path, std::size_t maximum, boo
     }
     // The ellipsis takes the separator the path itself uses.
     return head + rest[0] + "..." + rest;
+}
+
+namespace {
+
+std::vector<RGBQUAD> StandardPalette(WORD bitCount)
+{
+    auto entry = [](int r, int g, int b) {
+        return RGBQUAD{static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r), 0};
+    };
+    if (bitCount == 1)
+        return {entry(0, 0, 0), entry(255, 255, 255)};
+    if (bitCount == 4) {
+        static const int vga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                       {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                       {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                       {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        std::vector<RGBQUAD> palette;
+        for (const auto& c : vga)
+            palette.push_back(entry(c[0], c[1], c[2]));
+        return palette;
+    }
+    std::vector<RGBQUAD> palette;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                palette.push_back(entry(r * 51, g * 51, b * 51));
+    while (palette.size() < 256) {
+        const int grey = static_cast<int>((palette.size() - 216) * 255 / 39);
+        palette.push_back(entry(grey, grey, grey));
+    }
+    return palette;
+}
+
+DWORD NearestEntry(const RGBQUAD* palette, DWORD count, COLORREF color)
+{
+    const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    DWORD best = 0;
+    long bestDistance = -1;
+    for (DWORD i = 0; i < count; ++i) {
+        const long dr = palette[i].rgbRed - r, dg = palette[i].rgbGreen - g, db = palette[i].rgbBlue - b;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// One row's bytes for the colour, or empty for a depth that is left as made.
+std::vector<BYTE> FillRow(WORD bitCount, LONG width, DWORD stride, DWORD entry, COLORREF color)
+{
+    std::vector<BYTE> row(stride, 0);
+    const BYTE r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    switch (bitCount) {
+    case 1: std::memset(row.data(), entry ? 0xFF : 0x00, stride); break;
+    case 4: std::memset(row.data(), static_cast<int>((entry << 4) | entry), stride); break;
+    case 8: std::memset(row.data(), static_cast<int>(entry), stride); break;
+    case 16: {
+        const WORD v = static_cast<WORD>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+        for (LONG x = 0; x < width; ++x) {
+            row[2 * x] = static_cast<BYTE>(v);
+            row[2 * x + 1] = static_cast<BYTE>(v >> 8);
+        }
+        break;
+    }
+    case 24:
+        for (LONG x = 0; x < width; ++x) {
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+        }
+        break;
+    default: return {};
+    }
+    return row;
+}
+
+} // namespace
+
+Dib* CreateFilledDib(LONG width, LONG height, WORD bitCount, COLORREF color, DWORD colorCount,
+                     const RGBQUAD* palette)
+{
+    std::vector<RGBQUAD> colours;
+    if (bitCount <= 8) {
+        if (colorCount == 0 || colorCount > (1u << bitCount))
+            colorCount = 1u << bitCount;
+        colours = palette ? std::vector<RGBQUAD>(palette, palette + colorCount) : StandardPalette(bitCount);
+        colours.resize(colorCount);
+    }
+    Dib* dib = NewDib(width, height, bitCount, static_cast<DWORD>(colours.size()),
+                      colours.empty() ? nullptr : colours.data());
+    if (!dib)
+        return nullptr;
+    DWORD entry = 0;
+    if (!colours.empty()) {
+        RGBQUAD* table = dib->GetColorTable();
+        entry = NearestEntry(table, static_cast<DWORD>(colours.size()), color);
+        table[entry] = RGBQUAD{GetBValue(color), GetGValue(color), GetRValue(color), 0};
+    }
+    const std::vector<BYTE> row = FillRow(bitCount, width, dib->GetStride(), entry, color);
+    for (LONG y = 0; !row.empty() && y < height; ++y)
+        std::memcpy(dib->Row(y), row.data(), row.size());
+    return dib;
+}
+
+COLORREF GetPixelColor(const Dib& picture, LONG x, LONG y)
+{
+    const DWORD bgr = picture.GetPixel(x, y);
+    return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
 }

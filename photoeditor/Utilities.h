@@ -3,6 +3,7 @@
 // the memory check before large allocations, file-name-safe text and paths shortened for a
 // menu. They keep no state; any thread may call them.
 
+#include "platform/base/DibLayout.h"
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 
@@ -33,6 +34,16 @@ std::uint64_t AvailableMemoryBytes();
 // True when the bytes fit in the memory that is available; otherwise false, and with warn set
 // the not-enough-memory warning. The probe replaces the memory reading in tests.
 bool CheckMemory(std::uint64_t bytes, bool warn, const MemoryProbe& probe = nullptr);
+
+struct Dib;
+// A new picture of the size and depth filled with the colour (a COLORREF); up to 8 bits the
+// palette entry nearest the colour becomes exactly the colour. Without a palette: black and
+// white for 1 bit, the 16 VGA colours for 4 bits, the 6x6x6 colour cube and a grey ramp for
+// 8 bits. Null when the picture cannot be made.
+Dib* CreateFilledDib(LONG width, LONG height, WORD bitCount, COLORREF color, DWORD colorCount = 0,
+                     const RGBQUAD* palette = nullptr);
+// The colour at column x, row y from the top, as a COLORREF; 0 for 32-bit and deep pictures.
+COLORREF GetPixelColor(const Dib& picture, LONG x, LONG y);
 
 // The common controls are Qt's own; nothing to start.
 inline void InitCommonControlsAll() {}
