@@ -1,6 +1,8 @@
 #include "photoeditor/EditorWindows.h"
 
+#include "controls/TipDialog.h"
 #include "photoeditor/Utilities.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
@@ -60,6 +62,15 @@ void CQORPhotoEditorFrame::OpenFileList(const std::string& text, int flag)
         else
             list_.OpenPath(path, 0);
     }
+}
+
+void CQORPhotoEditorFrame::ShowTipAtStartup()
+{
+    auto* app = Application::Instance();
+    if (!app || app->GetProfileInt(kTipSection, "StartUp", 0))
+        return;
+    CTipDlg tip(this, "QP31tips.tip");
+    tip.DoModal();
 }
 
 void CQORPhotoEditorFrame::UpdateTitle()

@@ -31,6 +31,9 @@ public:
     // other into a window of its own.
     void OpenFileList(const std::string& text, int flag);
 
+    // Message 0x8004: the tip of the day, unless the user turned it off for start-up.
+    void ShowTipAtStartup();
+
     bool HoldsPicture() const { return !path_.empty(); }
     const std::string& CurrentPath() const { return path_; }
     int IsTemporaryFile() const { return temporary_; }

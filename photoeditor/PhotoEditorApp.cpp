@@ -5,6 +5,7 @@
 #include "photoeditor/Utilities.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 
@@ -81,6 +82,10 @@ bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std:
     }
     if (IsWord(commandLine, "/kill"))
         return false;
+    if (auto* app = Application::Instance()) {
+        app->SetRegistryKey(kPhotoEditorCompanyName);
+        app->SetProfileName(LoadTextWithTitle(PhotoEditorInstance(), IDS_PE_PROFILE_NAME, 256).c_str());
+    }
     InitCommonControlsAll();
     StartPlugIns();
     ApplyMachineAssociationRequest();
@@ -176,7 +181,7 @@ void CQORPhotoEditorApp::CleanWorkFolder()
 
 void CQORPhotoEditorApp::OpenStartWindow()
 {
-    windows_->OpenNewWindow(); // the tip of the day arrives with the editor frame's messages
+    windows_->OpenNewWindow()->ShowTipAtStartup();
 }
 
 void CQORPhotoEditorApp::OpenPath(const std::string& path, int temporary)

@@ -5,7 +5,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +114,37 @@ TEST_F(PhotoEditorAppTest, ExitCleansOnlyPlainFilesOfTheWorkFolder)
     fs::permissions(folder / "locked", fs::perms::owner_all, fs::perm_options::replace);
     fs::remove_all(folder);
     fs::remove(outside);
+}
+
+TEST_F(PhotoEditorAppTest, EmptyLineOpensOneWindowWithTheTipWhenItIsOn)
+{
+    Application& framework = uitest::TestApplication();
+    struct Case {
+        int startUpOff;
+        int tips;
+    } cases[] = {{1, 0}, {0, 1}};
+    for (const Case& c : cases) {
+        {
+            RegKey tip;
+            tip.Open(HKEY_CURRENT_USER, (std::string(kPhotoEditorSettingsPath) + "\\Tip").c_str());
+            tip.WriteDword("StartUp", static_cast<DWORD>(c.startUpOff));
+        }
+        int tips = 0;
+        // The tip is modal: the test closes it from inside its loop.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++tips;
+                modal->close();
+            }
+        });
+        CQORPhotoEditorApp app;
+        ASSERT_TRUE(app.InitInstance("", "/"));
+        EXPECT_EQ(framework.ProfileSectionPath("Tip"), std::string(kPhotoEditorSettingsPath) + "\\Tip");
+        uitest::RunPending();
+        EXPECT_EQ(tips, c.tips) << c.startUpOff;
+        EXPECT_EQ(app.Windows().Windows().size(), 1u);
+        app.ExitInstance();
+    }
 }
 
 TEST_F(PhotoEditorAppTest, CommandLineArgumentsJoin)
