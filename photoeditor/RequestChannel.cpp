@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -69,8 +68,8 @@ LONG RequestServer::Start()
     if (fd < 0)
         return error;
     if (!server_.listen(fd)) {
-        ::close(fd);
-        ::unlink(path.c_str());
+        CloseLocalSocket(fd);
+        RemoveLocalSocket(path);
         return ERROR_ACCESS_DENIED;
     }
     path_ = path;
@@ -89,7 +88,7 @@ void RequestServer::Stop()
     if (path_.empty())
         return;
     server_.close();
-    ::unlink(path_.c_str());
+    RemoveLocalSocket(path_);
     path_.clear();
 }
 
@@ -133,12 +132,12 @@ bool HandOverCommandLine(const std::string& commandLine, const std::string& fold
     if (fd < 0)
         return false;
     if (!LocalPeerIsSameUser(fd)) {
-        ::close(fd);
+        CloseLocalSocket(fd);
         return false;
     }
     QLocalSocket socket;
     if (!socket.setSocketDescriptor(fd)) {
-        ::close(fd);
+        CloseLocalSocket(fd);
         return false;
     }
     const bool folderTaken = SendRequest(socket, "[setdir(" + folder + ")]");

@@ -146,6 +146,17 @@ int ConnectLocalSocket(const std::string& path)
     return Connect(path);
 }
 
+void CloseLocalSocket(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+void RemoveLocalSocket(const std::string& path)
+{
+    unlink(path.c_str());
+}
+
 bool LocalPeerIsSameUser(int fd)
 {
     ucred peer{};

@@ -55,5 +55,9 @@ bool SendStopRequest(const std::string& name, DWORD timeoutMilliseconds);
 int ListenLocalSocket(const std::string& path, LONG* error);
 // A connected socket to the path, or -1 when nothing listens there.
 int ConnectLocalSocket(const std::string& path);
+// Closes a descriptor of ListenLocalSocket or ConnectLocalSocket that no one took over.
+void CloseLocalSocket(int fd);
+// Removes the socket file of a server that stopped listening.
+void RemoveLocalSocket(const std::string& path);
 // True when the process at the other end of a local socket runs as the same user as this one.
 bool LocalPeerIsSameUser(int fd);
