@@ -1,9 +1,11 @@
 #include "photoeditor/EditorWindows.h"
 
 #include "controls/TipDialog.h"
+#include "core/WindowUtils.h"
 #include "photoeditor/Utilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -64,6 +66,27 @@ void CQORPhotoEditorFrame::OpenFileList(const std::string& text, int flag)
     }
 }
 
+void CQORPhotoEditorFrame::RestoreWindowState()
+{
+    switch (options_.SaveWindowState) {
+    case 0:
+        RestoreWindowPlacement(kPhotoEditorSettingsPath, "WindowState", WindowHandle(this), SW_SHOWDEFAULT);
+        break;
+    case 1:
+        show(); // the frame's borders are known once it is shown
+        if (options_.WindowSizeCX != -1) {
+            const QSize borders = frameGeometry().size() - geometry().size();
+            resize(options_.WindowSizeCX - borders.width(), options_.WindowSizeCY - borders.height());
+        }
+        break;
+    case 2:
+        showNormal();
+        break;
+    default:
+        break;
+    }
+}
+
 void CQORPhotoEditorFrame::ShowTipAtStartup()
 {
     auto* app = Application::Instance();
@@ -96,7 +119,10 @@ void CQORPhotoEditorFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    options_.WindowSizeCX = frameGeometry().width();
+    options_.WindowSizeCY = frameGeometry().height();
     SaveSettings(options_, tools_, ProcessToolSettings());
+    SaveWindowPlacement(kPhotoEditorSettingsPath, "WindowState", WindowHandle(this));
     event->accept();
     list_.Closing(this);
 }
@@ -134,7 +160,9 @@ CQORPhotoEditorFrame* EditorWindowList::OpenNewWindow()
 {
     auto* window = new CQORPhotoEditorFrame(*this);
     window->resize(800, 600);
-    window->show();
+    window->RestoreWindowState();
+    if (!window->isVisible())
+        window->show(); // a state the settings do not know still shows the window
     Add(window);
     window->setAcceptDrops(true);
     BringForward(window);

@@ -31,6 +31,10 @@ public:
     // other into a window of its own.
     void OpenFileList(const std::string& text, int flag);
 
+    // Places and shows the window as "SaveWindowState" says: 0 the stored placement, 1 the
+    // stored size only ("WindowSizeCX" -1 keeps the size), 2 the default placement.
+    void RestoreWindowState();
+
     // Message 0x8004: the tip of the day, unless the user turned it off for start-up.
     void ShowTipAtStartup();
 

@@ -1,5 +1,6 @@
 #include "photoeditor/EditorWindows.h"
 
+#include "core/RegKey.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
@@ -139,6 +140,32 @@ TEST_F(EditorWindowsTest, ClosingAWindowStopsItsWorkAndDropsTheResult)
     ASSERT_TRUE(uitest::RunUntil([&] { return a.isNull(); }, 1000));
     uitest::RunPending();
     EXPECT_FALSE(done);
+}
+
+TEST_F(EditorWindowsTest, WindowStateFollowsTheSavedOption)
+{
+    struct Case {
+        int state;
+        int width;
+        QSize expected;
+    } cases[] = {
+        {1, 640, QSize(640, 480)}, // the stored size is the outer one
+        {1, -1, QSize(800, 600)},  // the inner size it was made with
+        {2, 640, QSize(800, 600)},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions options;
+        options.SaveWindowState = c.state;
+        options.WindowSizeCX = c.width;
+        options.WindowSizeCY = c.width == -1 ? -1 : 480;
+        SaveSettings(options, ToolSettings(), ProcessToolSettings());
+        CQORPhotoEditorFrame* window = list->OpenNewWindow();
+        EXPECT_TRUE(window->isVisible()) << c.state;
+        const QSize size = c.width == -1 || c.state == 2 ? window->geometry().size() : window->frameGeometry().size();
+        EXPECT_EQ(size, c.expected) << c.state << " " << c.width;
+        window->close();
+    }
+    DeleteRegistryKeyTree(HKEY_CURRENT_USER, kPhotoEditorSettingsPath);
 }
 
 } // namespace
