@@ -152,6 +152,12 @@ bool IsSymlink(const std::string& path)
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool IsOwnPlainFile(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
 namespace {
 
 FILETIME FileTimeOfStatx(const struct statx_timestamp& t)

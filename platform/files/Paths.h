@@ -37,6 +37,7 @@ std::string AbsolutePath(std::string_view path);
 bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);      // a real folder, not a link to one
 bool IsSymlink(const std::string& path);
+bool IsOwnPlainFile(const std::string& path); // a regular file of this process's user
 
 // What a folder listing tells of one file. Times are UTC; a time the file system does not
 // keep (many keep no creation time) is zero.

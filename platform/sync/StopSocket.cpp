@@ -99,26 +99,70 @@ LONG StopListener::Listen(const std::string& name, Handler handler)
 {
     Close();
     const std::string path = StopSocketPath(name);
-    const SocketAddress address(path);
-    if (!address.Valid())
-        return ERROR_INVALID_PARAMETER;
-    const int probe = Connect(path);
-    if (probe >= 0) {
-        close(probe);
-        return ERROR_ALREADY_EXISTS;
-    }
-    unlink(path.c_str());
-    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || bind(listenFd_, address.Get(), address.Size()) != 0 ||
-        listen(listenFd_, 4) != 0 || pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        const LONG error = errno == EADDRINUSE ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED;
-        Close();
+    LONG error = ERROR_SUCCESS;
+    listenFd_ = ListenLocalSocket(path, &error);
+    if (listenFd_ < 0)
         return error;
+    if (pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        path_ = path;
+        Close();
+        return ERROR_ACCESS_DENIED;
     }
     path_ = path;
     handler_ = std::move(handler);
     thread_ = std::thread([this] { Run(); });
     return ERROR_SUCCESS;
+}
+
+int ListenLocalSocket(const std::string& path, LONG* error)
+{
+    LONG ignored = ERROR_SUCCESS;
+    LONG& status = error ? *error : ignored;
+    const SocketAddress address(path);
+    if (!address.Valid()) {
+        status = ERROR_INVALID_PARAMETER;
+        return -1;
+    }
+    const int probe = Connect(path);
+    if (probe >= 0) {
+        close(probe);
+        status = ERROR_ALREADY_EXISTS;
+        return -1;
+    }
+    unlink(path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, address.Get(), address.Size()) != 0 || listen(fd, 4) != 0) {
+        status = errno == EADDRINUSE ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED;
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    status = ERROR_SUCCESS;
+    return fd;
+}
+
+int ConnectLocalSocket(const std::string& path)
+{
+    return Connect(path);
+}
+
+void CloseLocalSocket(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+void RemoveLocalSocket(const std::string& path)
+{
+    unlink(path.c_str());
+}
+
+bool LocalPeerIsSameUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == geteuid();
 }
 
 void StopListener::Run()

@@ -47,3 +47,17 @@ std::string StopSocketPath(const std::string& name);
 // Sends the stop request and waits up to the time-out for the answer; true when the program
 // answered "1". False at once when nothing listens under the name.
 bool SendStopRequest(const std::string& name, DWORD timeoutMilliseconds);
+
+// A listening socket at the path, for a server of the caller's own (Qt's local server takes the
+// descriptor over); the path may be deeper than a socket address holds. A socket left by a
+// program that ended is replaced; one that still answers is not (ERROR_ALREADY_EXISTS).
+// -1 with *error set on failure.
+int ListenLocalSocket(const std::string& path, LONG* error);
+// A connected socket to the path, or -1 when nothing listens there.
+int ConnectLocalSocket(const std::string& path);
+// Closes a descriptor of ListenLocalSocket or ConnectLocalSocket that no one took over.
+void CloseLocalSocket(int fd);
+// Removes the socket file of a server that stopped listening.
+void RemoveLocalSocket(const std::string& path);
+// True when the process at the other end of a local socket runs as the same user as this one.
+bool LocalPeerIsSameUser(int fd);

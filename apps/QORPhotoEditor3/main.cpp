@@ -1,0 +1,26 @@
+// QORPhotoEditor3, the photo editor: one process per user; a later start hands its command line
+// to the running process and ends.
+
+#include "photoeditor/PhotoEditorApp.h"
+#include "platform/base/LargeBlock.h"
+#include "platform/ui/Application.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    KeepHeapTop();
+    Application framework(argc, argv);
+    Application::setApplicationName("QOR Photo Editor");
+    // The window list ends the program when its last window closes.
+    Application::setQuitOnLastWindowClosed(false);
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    CQORPhotoEditorApp app;
+    if (!app.InitInstance(JoinArguments(argc, argv), folder))
+        return app.ExitInstance();
+    QCoreApplication::exec();
+    return app.ExitInstance();
+}

@@ -1,0 +1,74 @@
+// Starts the program itself on a private X server: a later start hands over and ends.
+
+#include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
+#include "testsupport/XServer.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+bool WindowShown(const std::string& display, const std::string& name)
+{
+    const testsupport::ToolAnswer answer =
+        testsupport::RunToolAnswer({"env", "DISPLAY=" + display, "xdotool", "search", "--name", name});
+    return answer.status == 0 && !answer.output.empty();
+}
+
+class ProgramRun {
+public:
+    ProgramRun(const std::string& display, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(display));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QString::fromUtf8(QORPHOTOEDITOR3_PROGRAM), arguments);
+        process_.waitForStarted(5000);
+    }
+    ~ProgramRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    bool Ended(int ms) { return process_.waitForFinished(ms); }
+    bool Running() { return !process_.waitForFinished(0); }
+    int ExitCode() const { return process_.exitCode(); }
+
+private:
+    QProcess process_;
+};
+
+TEST(SingleInstance, LaterStartsHandOverAndKillEndsTheFirst)
+{
+    if (!testsupport::PrivateXServer::Available() || !testsupport::Installed("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const std::string display = testsupport::SharedXServerDisplay(1024, 768);
+    ASSERT_FALSE(display.empty());
+    testsupport::TempDir dir("pe-instance");
+    std::ofstream(dir.file("first.jpg")) << "x";
+    std::ofstream(dir.file("second.jpg")) << "x";
+
+    ProgramRun first(display, {QString::fromStdString(dir.file("first.jpg"))});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "first.jpg"); }));
+
+    ProgramRun second(display, {QString::fromStdString(dir.file("second.jpg"))});
+    ASSERT_TRUE(second.Ended(10000));
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "second.jpg"); }));
+    EXPECT_TRUE(first.Running());
+
+    ProgramRun kill(display, {"/kill"});
+    ASSERT_TRUE(kill.Ended(10000));
+    EXPECT_TRUE(first.Ended(10000));
+    EXPECT_FALSE(WindowShown(display, "first.jpg"));
+}
+
+} // namespace
