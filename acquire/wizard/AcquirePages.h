@@ -165,6 +165,8 @@ public:
     BOOL OnSetActive() override;
     // False while the transfer runs: Cancel asks it to stop, and the sheet stays.
     BOOL OnQueryCancel();
+    // Asks the transfer to stop and waits for its end (the controller it uses may go then).
+    void StopTransfer();
     LRESULT OnMessage(Message& message) override;
 
     // IAcquireProgress, from any thread.
@@ -223,6 +225,7 @@ private:
     mutable std::mutex failedLock_;
     std::string failed_;
     std::thread worker_;
+    std::atomic<bool> workerDone_{false};
     QProgressBar* bar_;
     QLabel* scanning_;
     QLabel* folder_;

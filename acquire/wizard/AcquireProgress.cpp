@@ -111,10 +111,18 @@ CAcquireProgress::CAcquireProgress(COptions* options, CDataManagerContext* conte
 
 CAcquireProgress::~CAcquireProgress()
 {
-    // The sheet closes only once the transfer has ended; a page torn down otherwise stops it.
+    StopTransfer();
+}
+
+void CAcquireProgress::StopTransfer()
+{
+    // The sheet closes only once the transfer has ended; a page torn down otherwise stops it,
+    // serving what the worker sends meanwhile.
     cancel_ = 1;
-    if (worker_.joinable())
+    if (worker_.joinable()) {
+        WaitHandlingSentMessages([this] { return workerDone_.load(); }, INFINITE);
         worker_.join();
+    }
 }
 
 BOOL CAcquireProgress::OnSetActive()
@@ -226,6 +234,7 @@ void CAcquireProgress::RunTransfer(const Job& job)
         SendMessage(WindowHandle(this), WM_ACQUIRE_NOT_DELETED, 0, 0);
     auto failed = std::make_unique<PayloadOf<std::vector<int>>>(std::move(failedItems));
     PostMessage(WindowHandle(this), WM_ACQUIRE_DONE, error ? 1 : 0, std::move(failed));
+    workerDone_ = true;
 }
 
 // One ticked file; false when it failed (it then joins the failed-file list) or was given up.
@@ -357,6 +366,8 @@ LRESULT CAcquireProgress::OnMessage(Message& message)
             preview_->setPixmap(QPixmap::fromImage(*picture));
         return 0;
     case WM_ACQUIRE_ASK_CONFLICT: {
+        if (cancel_.load())
+            return -1;
         CAcquireDuplicateNameDlg dialog(Sheet());
         return dialog.DoModal() == IDOK ? dialog.Choice() : -1;
     }

@@ -49,6 +49,9 @@ CAcquireWizard::CAcquireWizard(IBrowser* browser, const AcquireRequest* request,
 
 CAcquireWizard::~CAcquireWizard()
 {
+    // The transfer works through the controllers deleted below.
+    if (progress_)
+        progress_->StopTransfer();
     // The files page shows the preset controller: it lets go first.
     if (images_)
         images_->ResetList();

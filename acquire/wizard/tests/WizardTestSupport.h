@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,6 +145,33 @@ public:
         drives[root] = info;
     }
     std::map<std::string, files::VolumeInfo> drives;
+};
+
+// A small tmpfs mounted over a private folder for one test (read-only, or of a given size),
+// unmounted when the test ends. Mounting needs root: where it is refused, Mounted() is false
+// and the test skips itself.
+class ScopedMount {
+public:
+    explicit ScopedMount(const char* options, bool readOnly = false)
+    {
+        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options) == 0)
+            mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~ScopedMount()
+    {
+        if (mounted_)
+            ::umount2(folder_.path().c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Error() const { return error_; }
+    std::string Path() const { return folder_.path(); }
+
+private:
+    testsupport::TempDir folder_{"lumvex-acquire-mount"};
+    bool mounted_ = false;
+    std::string error_;
 };
 
 class WizardTest : public ::testing::Test {
