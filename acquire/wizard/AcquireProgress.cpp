@@ -245,7 +245,7 @@ bool CAcquireProgress::CopyOne(const Job& job, int item, std::uint64_t position,
     const std::string name = controller->GetItemFileName(item);
     std::string path = Join(job.destination, name);
     if (!IsPlainName(name) || path.size() > acquire::kMaxPathBytes) {
-        AppendFailed(name.empty() ? controller->GetItemSourcePath(item) : name);
+        AppendFailed(name.empty() ? controller->GetItemTitle(item) : name);
         return false;
     }
     int cancel = 0, skip = 0;
