@@ -73,12 +73,21 @@ bool RemoveCopy(const std::string& path)
 }
 
 // The clockwise turn that makes a copy upright, by its EXIF orientation and the decoder's
-// "ExifRotate" switch; -1 for none.
+// "ExifRotate" switch; -1 for none. The file's turn ends with orientation 1, so the turn the
+// tag asked for must be made in the pixels: with the switch on every turned orientation is,
+// not only the quarter turns. Mirrored orientations are left to their tag.
 int UprightAngle(int orientation)
 {
-    if (ReadExifRotateSetting() == 0)
-        return orientation == 6 ? 90 : orientation == 8 ? 270 : -1;
-    return orientation > 1 ? 0 : -1;
+    switch (orientation) {
+    case 6:
+        return 90;
+    case 8:
+        return 270;
+    case 3:
+        return ReadExifRotateSetting() != 0 ? 180 : -1;
+    default:
+        return -1;
+    }
 }
 
 } // namespace
