@@ -163,6 +163,7 @@ public:
     ~CAcquireProgress() override;
 
     BOOL OnSetActive() override;
+    LRESULT OnWizardNext() override { return MoveOnTo(0); }
     // False while the transfer runs: Cancel asks it to stop, and the sheet stays.
     BOOL OnQueryCancel();
     // Asks the transfer to stop and waits for its end (the controller it uses may go then).

@@ -52,10 +52,8 @@ CAcquireWizard::~CAcquireWizard()
     // The transfer works through the controllers deleted below.
     if (progress_)
         progress_->StopTransfer();
-    // The files page shows the preset controller: it lets go first.
+    // The files page shows the controller: it lets go first.
     if (images_)
-        images_->ResetList();
-    if (source_ && images_ && images_->Controller() == source_->GetController())
         images_->ResetList();
     preset_.reset();
     if (COptions* options = Options()) {
