@@ -49,8 +49,7 @@ QString Text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-template <typename T>
-T* WithId(T* widget, int id)
+template <typename T> T* WithId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
@@ -259,8 +258,8 @@ void CAcquireDuplicateNameDlg::OnOK()
         if (radios_[i]->isChecked())
             choice = static_cast<int>(i);
     if (choice == acquire::kConflictReplace &&
-        MessageBox(WindowHandle(this), "目標驅動器中的檔案將被永久覆寫。您確定要這樣做?", windowTitle().toUtf8().constData(),
-                   MB_YESNO | MB_ICONWARNING) != IDYES)
+        MessageBox(WindowHandle(this), "目標驅動器中的檔案將被永久覆寫。您確定要這樣做?",
+                   windowTitle().toUtf8().constData(), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     choice_ = choice;
     EndDialog(IDOK);

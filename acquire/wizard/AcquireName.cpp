@@ -45,8 +45,7 @@ constexpr char kFoldersValue[] = "AcquireWithinFolder";
 constexpr char kNamesValue[] = "AcquireNewFolder";
 constexpr char kNameModeValue[] = "AcquireNewFolderMode";
 
-template <typename T>
-T* WithId(T* widget, int id)
+template <typename T> T* WithId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
@@ -77,8 +76,7 @@ std::string PicturesFolder()
 } // namespace
 
 CAcquireName::CAcquireName(COptions* options, CDataManagerContext* context)
-    : CAcquirePage(IDD_ACQUIRE_NAME, IDS_ACQUIRE_NAME_TITLE, IDS_ACQUIRE_NAME_SUBTITLE),
-      options_(options),
+    : CAcquirePage(IDD_ACQUIRE_NAME, IDS_ACQUIRE_NAME_TITLE, IDS_ACQUIRE_NAME_SUBTITLE), options_(options),
       context_(context)
 {
     auto* layout = new QGridLayout(this);
@@ -210,7 +208,8 @@ void CAcquireName::OnBrowse()
         return;
     // A chosen link stands for the folder it leads to.
     std::error_code error;
-    const std::filesystem::path chosen = std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
+    const std::filesystem::path chosen =
+        std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
     if (!error)
         AddFolder(chosen.string(), true);
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -58,17 +59,13 @@ std::size_t LastSlash(const std::string& path)
 
 bool IsValidNameCharacter(unsigned char c)
 {
-    switch (c) {
-    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return false;
-    default:
-        return c >= 0x20 && c != 0x7F;
-    }
+    return c >= 0x20 && c != 0x7F && std::strchr("\\/:*?\"<>|", c) == nullptr;
 }
 
 bool IsValidName(const std::string& text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return IsValidNameCharacter(static_cast<unsigned char>(c)); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return IsValidNameCharacter(static_cast<unsigned char>(c)); });
 }
 
 std::string ReplaceInvalidNameCharacters(const std::string& text)

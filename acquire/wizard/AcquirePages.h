@@ -211,8 +211,7 @@ private:
     int AskConflict();
     bool CopyOne(const Job& job, int item, std::uint64_t position, int* remembered, long long* counter,
                  std::vector<int>* copied, bool* stop);
-    bool RenameCopy(const Job& job, std::string* path, int* remembered, long long* counter, bool* skipped,
-                    bool* stop);
+    bool RenameCopy(const Job& job, std::string* path, int* remembered, long long* counter, bool* skipped, bool* stop);
     void AfterCopy(const Job& job, const std::string& path);
     void AppendFailed(const std::string& name);
 

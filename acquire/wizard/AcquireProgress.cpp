@@ -46,8 +46,7 @@ constexpr int kBarRange = 1000;
 
 enum : UINT { WM_ACQUIRE_SETPOS = WM_USER + 1134 };
 
-template <typename T>
-T* WithId(T* widget, int id)
+template <typename T> T* WithId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
@@ -93,8 +92,7 @@ int UprightAngle(int orientation)
 } // namespace
 
 CAcquireProgress::CAcquireProgress(COptions* options, CDataManagerContext* context)
-    : CAcquirePage(IDD_ACQUIRE_PROGRESS, IDS_ACQUIRE_PROGRESS_TITLE, IDS_ACQUIRE_PROGRESS_SUBTITLE),
-      options_(options),
+    : CAcquirePage(IDD_ACQUIRE_PROGRESS, IDS_ACQUIRE_PROGRESS_TITLE, IDS_ACQUIRE_PROGRESS_SUBTITLE), options_(options),
       context_(context)
 {
     auto* layout = new QVBoxLayout(this);
@@ -190,7 +188,8 @@ void CAcquireProgress::SetBytePosition(std::uint64_t position)
 {
     const std::uint64_t unit = unit_.load();
     if (unit != 0)
-        PostMessage(WindowHandle(this), WM_ACQUIRE_SETPOS, static_cast<WPARAM>(std::min<std::uint64_t>(position / unit, kBarRange)), 0);
+        PostMessage(WindowHandle(this), WM_ACQUIRE_SETPOS,
+                    static_cast<WPARAM>(std::min<std::uint64_t>(position / unit, kBarRange)), 0);
 }
 
 std::string CAcquireProgress::FailedFiles() const
@@ -247,8 +246,8 @@ void CAcquireProgress::RunTransfer(const Job& job)
 }
 
 // One ticked file; false when it failed (it then joins the failed-file list) or was given up.
-bool CAcquireProgress::CopyOne(const Job& job, int item, std::uint64_t position, int* remembered,
-                               long long* counter, std::vector<int>* copied, bool* stop)
+bool CAcquireProgress::CopyOne(const Job& job, int item, std::uint64_t position, int* remembered, long long* counter,
+                               std::vector<int>* copied, bool* stop)
 {
     CAcquireFLController* controller = job.controller;
     const std::string name = controller->GetItemFileName(item);
@@ -263,15 +262,15 @@ bool CAcquireProgress::CopyOne(const Job& job, int item, std::uint64_t position,
             AppendFailed(name);
             return false;
         }
-    } else if (!acquire::ResolveNameConflict(remembered, &path, [this] { return AskConflict(); }, &cancel, &skip)) {
+    } else if (!acquire::ResolveNameConflict(
+                   remembered, &path, [this] { return AskConflict(); }, &cancel, &skip)) {
         if (cancel)
             cancel_ = 1;
         return true;
     }
     if (skip)
         return true;
-    PostMessage(WindowHandle(this), WM_ACQUIRE_SHOW_FILE, 0,
-                std::make_unique<PayloadOf<std::string>>(path));
+    PostMessage(WindowHandle(this), WM_ACQUIRE_SHOW_FILE, 0, std::make_unique<PayloadOf<std::string>>(path));
     if (!controller->DownloadItem(item, path, this, position)) {
         AppendFailed(name);
         return false;
@@ -288,8 +287,8 @@ bool CAcquireProgress::CopyOne(const Job& job, int item, std::uint64_t position,
 
 // Gives the fresh copy its templated name. False when the copy keeps its device name (the
 // loop then goes on or, with stop set, ends).
-bool CAcquireProgress::RenameCopy(const Job& job, std::string* path, int* remembered, long long* counter,
-                                  bool* skipped, bool* stop)
+bool CAcquireProgress::RenameCopy(const Job& job, std::string* path, int* remembered, long long* counter, bool* skipped,
+                                  bool* stop)
 {
     DirEntryRefCountPtr entry = job.context ? job.context->GetEntry(*path) : DirEntryRefCountPtr();
     std::string name;
@@ -308,7 +307,8 @@ bool CAcquireProgress::RenameCopy(const Job& job, std::string* path, int* rememb
     if (target == *path)
         return true;
     int cancel = 0, skip = 0;
-    if (!acquire::ResolveNameConflict(remembered, &target, [this] { return AskConflict(); }, &cancel, &skip)) {
+    if (!acquire::ResolveNameConflict(
+            remembered, &target, [this] { return AskConflict(); }, &cancel, &skip)) {
         if (cancel) {
             cancel_ = 1;
             *stop = true;

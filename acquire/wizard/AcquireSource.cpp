@@ -54,8 +54,7 @@ PlugInManager* PlugIns()
 } // namespace
 
 CAcquireSource::CAcquireSource(IBrowser* browser, int twainFirst)
-    : CAcquirePage(IDD_ACQUIRE_SOURCE, IDS_ACQUIRE_SOURCE_TITLE, IDS_ACQUIRE_SOURCE_SUBTITLE),
-      browser_(browser),
+    : CAcquirePage(IDD_ACQUIRE_SOURCE, IDS_ACQUIRE_SOURCE_TITLE, IDS_ACQUIRE_SOURCE_SUBTITLE), browser_(browser),
       twainFirst_(twainFirst)
 {
     auto* layout = new QVBoxLayout(this);
@@ -199,8 +198,8 @@ void CAcquireSource::FillDrives()
         // The drive is known by its medium's serial number where a drive letter was kept.
         AddDevice(text, StandardIcon(volume.optical ? QStyle::SP_DriveCDIcon : QStyle::SP_DriveFDIcon),
                   static_cast<qint64>(volume.serial), static_cast<DWORD>(stored) == volume.serial);
-        devices_->topLevelItem(devices_->topLevelItemCount() - 1)->setData(0, Qt::UserRole + 1,
-                                                                           QString::fromStdString(root));
+        devices_->topLevelItem(devices_->topLevelItemCount() - 1)
+            ->setData(0, Qt::UserRole + 1, QString::fromStdString(root));
     }
 }
 
@@ -373,9 +372,9 @@ LRESULT CAcquireSource::NextStillImage(QTreeWidgetItem* device)
             Fail(IDS_CANNOT_CONNECT);
             return -1;
         }
-        ReplaceController(std::make_unique<CAcquireFLControllerWIA>(
-                              browser_, std::shared_ptr<stillimage::Device>(std::move(opened))),
-                          kKindStillImage);
+        ReplaceController(
+            std::make_unique<CAcquireFLControllerWIA>(browser_, std::shared_ptr<stillimage::Device>(std::move(opened))),
+            kKindStillImage);
         madeFor_ = id;
         if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
             LockHolder<CAcquireOptions> acquire(options->GetAcquireOptions());

@@ -78,7 +78,8 @@ void CAcquireWizard::MakePresetController(const AcquireRequest& request)
         return;
     std::unique_ptr<stillimage::Device> device = GetStillImageDevices().OpenDevice(request.text);
     if (device)
-        preset_ = std::make_unique<CAcquireFLControllerWIA>(browser_, std::shared_ptr<stillimage::Device>(std::move(device)));
+        preset_ =
+            std::make_unique<CAcquireFLControllerWIA>(browser_, std::shared_ptr<stillimage::Device>(std::move(device)));
 }
 
 void CAcquireWizard::AddAcquirePage(CAcquirePage* page)

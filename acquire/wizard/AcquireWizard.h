@@ -60,10 +60,7 @@ public:
     // Whether the device manager can be made at all; without it the kind is not listed.
     virtual bool Available() { return true; }
     virtual std::vector<stillimage::DeviceInfo> ListDevices() { return stillimage::ListDevices(); }
-    virtual std::unique_ptr<stillimage::Device> OpenDevice(const std::string& id)
-    {
-        return stillimage::OpenDevice(id);
-    }
+    virtual std::unique_ptr<stillimage::Device> OpenDevice(const std::string& id) { return stillimage::OpenDevice(id); }
 };
 StillImageDevices& GetStillImageDevices();
 // null: the system's again.

@@ -20,8 +20,8 @@ bool RunTool(const QString& program, const QStringList& arguments, std::string* 
 {
     QProcess process;
     process.start(program, arguments);
-    const bool ok = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    const bool ok =
+        process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ok)
         *error = program.toStdString() + ": " + process.readAllStandardError().toStdString();
     return ok;

@@ -19,7 +19,7 @@ TEST_F(WizardTest, EveryPageOfARunIsDrawn)
     CAcquireWizard wizard(browser_.get(), nullptr, 0);
     wizard.resize(640, 480);
     Show(wizard);
-    const int expected[] = {IDD_ACQUIRE_WELCOME, IDD_ACQUIRE_SOURCE, IDD_ACQUIRE_IMAGES,
+    const int expected[] = {IDD_ACQUIRE_WELCOME, IDD_ACQUIRE_SOURCE,   IDD_ACQUIRE_IMAGES,
                             IDD_ACQUIRE_NAME,    IDD_ACQUIRE_PROGRESS, IDD_ACQUIRE_FINISH};
     for (int page : expected) {
         SCOPED_TRACE(page);

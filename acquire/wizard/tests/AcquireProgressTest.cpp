@@ -228,11 +228,10 @@ TEST_F(ProgressTest, DeviceNamesStayInsideTheDestinationAndOverlongPathsFail)
     fs::create_directories(deep);
     const std::string overlong(100, 'L');
     stillImage_.makers["camera"] = [&] {
-        return std::make_unique<ScriptedDevice>(stillimage::kCameraDevice,
-                                                std::vector<ScriptedDevice::File>{{"../../up.jpg", "up"},
-                                                                                  {"..", "dots"},
-                                                                                  {overlong + ".jpg", "long"},
-                                                                                  {"ok.jpg", "ok"}});
+        return std::make_unique<ScriptedDevice>(
+            stillimage::kCameraDevice,
+            std::vector<ScriptedDevice::File>{
+                {"../../up.jpg", "up"}, {"..", "dots"}, {overlong + ".jpg", "long"}, {"ok.jpg", "ok"}});
     };
     AcquireRequest request{1, "camera"};
     CAcquireWizard wizard(browser_.get(), &request, 0);

@@ -64,12 +64,24 @@ TEST_F(SourceTest, TheKindsListedAndTheOneSelectedFollowTheStart)
         std::vector<int> kinds;
         int selected;
     } const cases[] = {
-        {"scanner command ignores the stored kind", 1, true, 3, {kKindMassStorage, kKindStillImage, kKindTwain},
+        {"scanner command ignores the stored kind",
+         1,
+         true,
+         3,
+         {kKindMassStorage, kKindStillImage, kKindTwain},
          kKindTwain},
-        {"stored position 1 with still-image devices", 0, true, 1,
-         {kKindMassStorage, kKindStillImage, kKindTwain, kKindCamera}, kKindStillImage},
+        {"stored position 1 with still-image devices",
+         0,
+         true,
+         1,
+         {kKindMassStorage, kKindStillImage, kKindTwain, kKindCamera},
+         kKindStillImage},
         {"stored position 1 without them", 0, false, 1, {kKindMassStorage, kKindTwain, kKindCamera}, kKindTwain},
-        {"a stored position past the list", 0, true, 9, {kKindMassStorage, kKindStillImage, kKindTwain, kKindCamera},
+        {"a stored position past the list",
+         0,
+         true,
+         9,
+         {kKindMassStorage, kKindStillImage, kKindTwain, kKindCamera},
          kKindMassStorage},
     };
     for (const Case& c : cases) {
@@ -88,7 +100,10 @@ TEST_F(SourceTest, CardReadersListRemovableAndOpticalDrivesByLabel)
     drives_.Add("/media/u/CARD", true, false, 0x11, "CANON_DC");
     drives_.Add("/media/u/DISC", true, true, 0x22);
     drives_.Add("/srv/fixed", false, false, 0x33, "DATA");
-    SetAcquire([](CAcquireOptions& o) { o.deviceType = 0; o.msdDrive = 0x22; });
+    SetAcquire([](CAcquireOptions& o) {
+        o.deviceType = 0;
+        o.msdDrive = 0x22;
+    });
     auto wizard = OpenSource();
     CAcquireSource* page = wizard->SourcePage();
     EXPECT_EQ(Texts(page->DeviceList()), (std::vector<std::string>{"CANON_DC (/media/u/CARD)", "(/media/u/DISC)"}));

@@ -56,10 +56,17 @@ public:
         values->clear();
         for (int id : ids) {
             switch (id) {
-            case stillimage::kItemName: values->push_back(file.name); break;
-            case stillimage::kItemSize: values->push_back(std::int32_t(file.contents.size())); break;
-            case stillimage::kAccessRights: values->push_back(std::uint32_t(stillimage::kAccessRead)); break;
-            default: values->push_back({});
+            case stillimage::kItemName:
+                values->push_back(file.name);
+                break;
+            case stillimage::kItemSize:
+                values->push_back(std::int32_t(file.contents.size()));
+                break;
+            case stillimage::kAccessRights:
+                values->push_back(std::uint32_t(stillimage::kAccessRead));
+                break;
+            default:
+                values->push_back({});
             }
         }
         return true;
