@@ -187,7 +187,7 @@ public:
         WM_ACQUIRE_CLEANED = 1126,
         // Blocking calls of the worker into the user-interface thread.
         WM_ACQUIRE_ASK_CONFLICT = WM_USER + 1130,
-        WM_ACQUIRE_NOT_DELETED = WM_USER + 1131,
+        WM_ACQUIRE_DELETE = WM_USER + 1131,
         WM_ACQUIRE_SHOW_FILE = WM_USER + 1132,
         WM_ACQUIRE_PREVIEW = WM_USER + 1133,
     };

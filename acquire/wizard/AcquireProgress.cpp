@@ -238,8 +238,10 @@ void CAcquireProgress::RunTransfer(const Job& job)
     }
     if (cancel_.load())
         lastOk = true;
-    if (!cancel_.load() && lastOk && job.deleteAfterwards && !copied.empty() && !controller->DeleteItems(copied))
-        SendMessage(WindowHandle(this), WM_ACQUIRE_NOT_DELETED, 0, 0);
+    // The deletion may show the file operation's progress window: it runs on the user-interface
+    // thread while the worker waits.
+    if (!cancel_.load() && lastOk && job.deleteAfterwards && !copied.empty())
+        SendMessage(WindowHandle(this), WM_ACQUIRE_DELETE, 0, reinterpret_cast<LPARAM>(&copied));
     auto failed = std::make_unique<PayloadOf<std::vector<int>>>(std::move(failedItems));
     PostMessage(WindowHandle(this), WM_ACQUIRE_DONE, error ? 1 : 0, std::move(failed));
     workerDone_ = true;
@@ -380,10 +382,16 @@ LRESULT CAcquireProgress::OnMessage(Message& message)
         CAcquireDuplicateNameDlg dialog(Sheet());
         return dialog.DoModal() == IDOK ? dialog.Choice() : -1;
     }
-    case WM_ACQUIRE_NOT_DELETED:
+    case WM_ACQUIRE_DELETE: {
+        CAcquireWizard* wizard = Wizard();
+        CAcquireFLController* controller = wizard ? wizard->GetController() : nullptr;
+        const auto* items = reinterpret_cast<const std::vector<int>*>(message.lParam);
+        if (controller && items && controller->DeleteItems(*items))
+            return 1;
         MessageBox(WindowHandle(Sheet()), AcquireString(IDS_FILES_NOT_DELETED).c_str(),
                    Sheet() ? Sheet()->windowTitle().toUtf8().constData() : "", MB_OK | MB_ICONEXCLAMATION);
         return 0;
+    }
     case WM_ACQUIRE_DONE:
         if (const std::vector<int>* failed = message.PayloadAs<std::vector<int>>()) {
             CAcquireWizard* wizard = Wizard();

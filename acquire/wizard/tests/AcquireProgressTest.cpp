@@ -219,6 +219,21 @@ TEST_F(ProgressTest, DeleteAfterwardsRemovesTheCopiedFilesFromTheCard)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(ProgressTest, ManyFilesAreDeletedUnderTheDeletionsProgressWindow)
+{
+    // From ten files on the deletion shows its progress window, a widget the worker may not make.
+    std::vector<std::string> files;
+    for (int i = 1; i <= 10; ++i)
+        files.push_back(Write("DCIM/100ABCDE/IMG_00" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".JPG",
+                              "picture"));
+    SetAcquire([](CAcquireOptions& o) { o.deleteFiles = 1; });
+    auto wizard = Transfer();
+    EXPECT_EQ(Acquired(*wizard).size(), files.size());
+    for (const std::string& file : files)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ProgressTest, DeviceNamesStayInsideTheDestinationAndOverlongPathsFail)
 {
     // A destination so deep that a longer name no longer makes a path the system takes.
