@@ -1,10 +1,11 @@
 // The desktop's side of the Database menu's wizards and dialogs: the description files' file
-// dialogs are the toolkit's and the Options dialog is the program's own; the maintenance
-// wizards and the import and Create Disc wizards belong to parts of the program that are not
-// installed yet, so they answer as the user's cancel would.
+// dialogs are the toolkit's, the Options dialog and the import wizard are the program's own;
+// the maintenance wizards and the Create Disc wizard belong to parts of the program that are
+// not installed yet, so they answer as the user's cancel would.
 
 #include "browser/BrowserDatabaseTools.h"
 
+#include "acquire/wizard/AcquireWizard.h"
 #include "browser/Browser.h"
 #include "browser/BrowserResources.h"
 #include "options/OptionsDlg.h"
@@ -51,7 +52,22 @@ public:
         return std::make_unique<CancelledJob>();
     }
     void RunScanWizard(IBrowser*) override {}
-    AcquireOutcome RunAcquireWizard(CBrowser*, const DeviceRequest*, int) override { return {}; }
+    AcquireOutcome RunAcquireWizard(CBrowser* frame, const DeviceRequest* request, int startMode) override
+    {
+        AcquireRequest device;
+        if (request)
+            device = AcquireRequest{request->kind, request->text};
+        CAcquireWizard wizard(frame, request ? &device : nullptr, startMode);
+        AcquireOutcome outcome;
+        outcome.result = wizard.DoModal() == static_cast<int>(ID_WIZFINISH) ? kWizardFinish : kWizardCancel;
+        if (outcome.result == kWizardFinish) {
+            outcome.destination = wizard.GetDestinationFolder();
+            const CDirRefTable& entries = wizard.GetAcquiredEntries();
+            for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+                outcome.imported.Add(entries.GetAtOrNull(i));
+        }
+        return outcome;
+    }
     int RunBurnWizard(CBrowser*, const DirEntryRefCountPtr&) override { return kWizardCancel; }
     bool DiscWritingAvailable() override { return false; }
     OptionsOutcome RunOptionsDialog(CBrowser* frame, COptions* options, CDataManagerContext* context,

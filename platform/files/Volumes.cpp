@@ -4,6 +4,7 @@
 #include "platform/files/Paths.h"
 
 #include <blkid/blkid.h>
+#include <libudev.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -407,6 +408,49 @@ LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64
     if (total)
         *total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     return ERROR_SUCCESS;
+}
+
+namespace {
+
+// udev's property values encode unsafe bytes as \xHH, as the link names do; blanks come as
+// underscores in the short forms, so the encoded forms are asked first.
+std::string UdevProperty(udev_device* device, const char* encoded, const char* plain)
+{
+    for (udev_device* d = device; d; d = udev_device_get_parent(d)) {
+        if (const char* value = udev_device_get_property_value(d, encoded))
+            return DecodeDeviceLinkName(value);
+        if (const char* value = udev_device_get_property_value(d, plain))
+            return value;
+    }
+    return {};
+}
+
+std::string Trimmed(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string DeviceVendorModel(const std::string& device)
+{
+    struct stat info {};
+    if (device.empty() || ::stat(device.c_str(), &info) != 0 || !S_ISBLK(info.st_mode))
+        return {};
+    udev* context = udev_new();
+    if (!context)
+        return {};
+    std::string text;
+    if (udev_device* block = udev_device_new_from_devnum(context, 'b', info.st_rdev)) {
+        const std::string vendor = Trimmed(UdevProperty(block, "ID_VENDOR_ENC", "ID_VENDOR"));
+        const std::string model = Trimmed(UdevProperty(block, "ID_MODEL_ENC", "ID_MODEL"));
+        text = vendor.empty() ? model : model.empty() ? vendor : vendor + " " + model;
+        udev_device_unref(block);
+    }
+    udev_unref(context);
+    return text;
 }
 
 }  // namespace files

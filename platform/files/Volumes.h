@@ -95,6 +95,11 @@ LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64
 // from sysfs below sysRoot ("/sys").
 void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical);
 
+// The vendor and model of the disk that holds a block device (/dev/sdb1), from udev's
+// properties of the device or its nearest parent that has them, joined by a blank and with
+// udev's escapes undone; "" when udev knows neither.
+std::string DeviceVendorModel(const std::string& device);
+
 // Names in /dev/disk/by-label encode unsafe bytes as \xHH; this undoes it.
 std::string DecodeDeviceLinkName(std::string_view name);
 

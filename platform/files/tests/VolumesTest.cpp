@@ -243,3 +243,10 @@ TEST(ProbeVolume, AnIsoImageTellsWhatBlkidReadsWithoutBeingMounted)
     EXPECT_EQ(files::ProbeVolume(dir.file("tree/photo.jpg"), &info), ERROR_NOT_SUPPORTED);
     EXPECT_EQ(files::ProbeVolume(dir.file("gone.iso"), &info), ERROR_FILE_NOT_FOUND);
 }
+
+TEST(Volumes, VendorAndModelOnlyForBlockDevices)
+{
+    // A character device, a file and nothing at all have no disk behind them.
+    for (const char* path : {"", "/dev/null", "/etc/hostname", "/no/such/device"})
+        EXPECT_EQ(files::DeviceVendorModel(path), "") << path;
+}

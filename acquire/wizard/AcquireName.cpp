@@ -1,0 +1,321 @@
+// The naming and destination page: keep the device's names or rename by the template, the
+// destination folder from a short history, a sub-folder (today's date or a name used before),
+// rotation and deleting from the device afterwards; leaving it checks the folder.
+
+#include "acquire/wizard/AcquirePages.h"
+
+#include "acquire/wizard/AcquireResources.h"
+#include "core/Options.h"
+#include "core/OptionsFeatures.h"
+#include "core/ProgramHelp.h"
+#include "core/RegKey.h"
+#include "platform/files/Paths.h"
+#include "platform/shell/Shell.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kKeepNames = 3400;
+constexpr int kRenameFiles = 3401;
+constexpr int kTemplate = 3099;
+constexpr int kEditTemplate = 3135;
+constexpr int kSample = 3404;
+constexpr int kFolder = 3403;
+constexpr int kBrowse = 3093;
+constexpr int kSubFolder = 3402;
+constexpr int kRotate = 3427;
+constexpr int kDelete = 3094;
+
+// Room the folder must have beyond the pictures themselves.
+constexpr std::uint64_t kSpareBytes = 50000;
+
+constexpr char kFoldersValue[] = "AcquireWithinFolder";
+constexpr char kNamesValue[] = "AcquireNewFolder";
+constexpr char kNameModeValue[] = "AcquireNewFolderMode";
+
+template <typename T> T* WithId(T* widget, int id)
+{
+    SetDlgCtrlID(widget, id);
+    return widget;
+}
+
+// The key below which the acquire options keep their values.
+void OpenAcquireKey(COptions* options, RegKey& key)
+{
+    if (!options)
+        return;
+    LockHolder<CAcquireOptions> acquire(options->GetAcquireOptions());
+    if (acquire.Get())
+        key.Open(acquire->GetRootKey(), acquire->GetKeyPath().c_str());
+}
+
+std::vector<std::uint8_t> ReadBinary(RegKey& key, const char* name)
+{
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> bytes(key.ReadValueAlloc(name, &size));
+    return bytes ? std::vector<std::uint8_t>(bytes.get(), bytes.get() + size) : std::vector<std::uint8_t>();
+}
+
+std::string PicturesFolder()
+{
+    return shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+}
+
+} // namespace
+
+CAcquireName::CAcquireName(COptions* options, CDataManagerContext* context)
+    : CAcquirePage(IDD_ACQUIRE_NAME, IDS_ACQUIRE_NAME_TITLE, IDS_ACQUIRE_NAME_SUBTITLE), options_(options),
+      context_(context)
+{
+    auto* layout = new QGridLayout(this);
+    keep_ = WithId(new QRadioButton(QString::fromUtf8("保留原始檔名(&K)")), kKeepNames);
+    rename_ = WithId(new QRadioButton(QString::fromUtf8("更名檔案(&R):")), kRenameFiles);
+    auto* group = new QButtonGroup(this);
+    group->addButton(keep_);
+    group->addButton(rename_);
+    template_ = WithId(new QLineEdit, kTemplate);
+    auto* edit = WithId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kEditTemplate);
+    sampleText_ = WithId(new QLabel, kSample);
+    folders_ = WithId(new QComboBox, kFolder);
+    auto* browse = WithId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kBrowse);
+    subFolder_ = WithId(new QComboBox, kSubFolder);
+    subFolder_->setEditable(true);
+    rotate_ = WithId(new QCheckBox(QString::fromUtf8("自動旋轉圖像(&A)")), kRotate);
+    delete_ = WithId(new QCheckBox(QString::fromUtf8("將圖像放到硬碟之後從裝置中刪除之(&D)")), kDelete);
+    layout->addWidget(keep_, 0, 0, 1, 3);
+    layout->addWidget(rename_, 1, 0);
+    layout->addWidget(template_, 1, 1);
+    layout->addWidget(edit, 1, 2);
+    layout->addWidget(sampleText_, 2, 1, 1, 2);
+    layout->addWidget(new QLabel(QString::fromUtf8("目的地資料夾:")), 3, 0);
+    layout->addWidget(folders_, 3, 1);
+    layout->addWidget(browse, 3, 2);
+    layout->addWidget(new QLabel(QString::fromUtf8("子資料夾:")), 4, 0);
+    layout->addWidget(subFolder_, 4, 1);
+    layout->addWidget(rotate_, 5, 0, 1, 3);
+    layout->addWidget(delete_, 6, 0, 1, 3);
+    layout->setRowStretch(7, 1);
+    QObject::connect(edit, &QPushButton::clicked, this, [this] { OnEditTemplate(); });
+    QObject::connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+    QObject::connect(template_, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
+}
+
+CAcquireName::~CAcquireName()
+{
+    if (initialised_)
+        SaveLists();
+}
+
+void CAcquireName::Initialise()
+{
+    initialised_ = true;
+    CAcquireWizard* wizard = Wizard();
+    std::string nameTemplate;
+    int renameFiles = 0, autoRotate = 1, deleteFiles = 0;
+    if (options_) {
+        LockHolder<CAcquireOptions> acquire(options_->GetAcquireOptions());
+        if (acquire.Get()) {
+            nameTemplate = acquire->nameTemplate;
+            renameFiles = acquire->renameFiles;
+            autoRotate = acquire->autoRotate;
+            deleteFiles = acquire->deleteFiles;
+        }
+    }
+    if (nameTemplate.empty())
+        nameTemplate = acquire::DefaultNameTemplate(context_);
+    CAcquireFLController* controller = wizard ? wizard->GetController() : nullptr;
+    sample_ = controller ? controller->GetFirstEntry() : DirEntryRefCountPtr();
+    template_->setText(QString::fromStdString(nameTemplate));
+    (renameFiles ? rename_ : keep_)->setChecked(true);
+    rotate_->setChecked(autoRotate != 0);
+    delete_->setChecked(deleteFiles != 0);
+    delete_->setVisible(!(wizard && wizard->IsSyncMode()));
+    UpdateSample();
+
+    RegKey key;
+    OpenAcquireKey(options_, key);
+    subFolder_->addItem(QString::fromStdString(acquire::TodayFolderName()));
+    const std::vector<std::uint8_t> names = ReadBinary(key, kNamesValue);
+    for (const std::string& name : acquire::UnpackNames(names.data(), names.size()))
+        if (!acquire::IsDateName(name))
+            subFolder_->addItem(QString::fromStdString(name));
+    const bool dateMode = key.ReadDword(kNameModeValue, 1) != 0;
+    subFolder_->setCurrentIndex(dateMode || subFolder_->count() == 1 ? 0 : 1);
+
+    const std::vector<std::uint8_t> folders = ReadBinary(key, kFoldersValue);
+    for (const std::string& folder : acquire::UnpackFolders(folders.data(), folders.size()))
+        acquire::AddRecentFolder(folderPaths_, folder, false);
+    if (folderPaths_.empty())
+        folderPaths_.push_back(PicturesFolder());
+    ShowFolders(0);
+}
+
+void CAcquireName::ShowFolders(int selected)
+{
+    folders_->clear();
+    const std::string pictures = PicturesFolder();
+    for (const std::string& folder : folderPaths_) {
+        const std::string text = folder == pictures ? std::filesystem::path(folder).filename().string() : folder;
+        folders_->addItem(shell::FileTypeIconByName(folder, true), QString::fromStdString(text),
+                          QString::fromStdString(folder));
+    }
+    folders_->setCurrentIndex(selected);
+}
+
+void CAcquireName::AddFolder(const std::string& folder, bool atTop)
+{
+    ShowFolders(acquire::AddRecentFolder(folderPaths_, folder, atTop));
+}
+
+void CAcquireName::UpdateSample()
+{
+    std::string text;
+    acquire::ExpandNameTemplate(context_, template_->text().toStdString(), &text, sample_, 1);
+    sampleText_->setText(QString::fromStdString(text));
+}
+
+void CAcquireName::OnEditTemplate()
+{
+    CAcquireEditTemplateDlg dialog(context_, this);
+    dialog.SetTemplate(template_->text().toStdString());
+    dialog.SetSampleEntry(sample_);
+    if (dialog.DoModal() != IDOK)
+        return;
+    template_->setText(QString::fromStdString(dialog.Template()));
+    UpdateSample();
+}
+
+void CAcquireName::OnBrowse()
+{
+    QFileDialog dialog(this, QString::fromStdString(AcquireString(IDS_CHOOSE_DESTINATION)),
+                       folders_->currentData().toString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A chosen link stands for the folder it leads to.
+    std::error_code error;
+    const std::filesystem::path chosen =
+        std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
+    if (!error)
+        AddFolder(chosen.string(), true);
+}
+
+BOOL CAcquireName::OnSetActive()
+{
+    if (!initialised_)
+        Initialise();
+    CAcquireWizard* wizard = Wizard();
+    CAcquireFLController* controller = wizard ? wizard->GetController() : nullptr;
+    const bool canDelete = controller && controller->GetItemCount(true) > 0 && controller->CanDeleteItems();
+    delete_->setEnabled(canDelete);
+    if (!canDelete)
+        delete_->setChecked(false);
+    SetButtons(BackIfNotFirst() | PSWIZB_NEXT);
+    return TRUE;
+}
+
+bool CAcquireName::Refuse(UINT text, QWidget* focus)
+{
+    MessageBox(WindowHandle(this), AcquireString(text).c_str(), AcquireString(IDS_ACQUIRE_WIZARD_TITLE).c_str(),
+               MB_OK | MB_ICONERROR);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+bool CAcquireName::CheckSpace(const std::string& destination, bool made)
+{
+    CAcquireWizard* wizard = Wizard();
+    CAcquireFLController* controller = wizard ? wizard->GetController() : nullptr;
+    std::uint64_t needed = kSpareBytes;
+    for (int i = 0; controller && i < controller->GetItemCount(true); ++i)
+        if (controller->IsItemChecked(i))
+            needed += static_cast<std::uint64_t>(std::max<std::int64_t>(0, controller->GetItemSize(i)));
+    std::uint64_t free = 0;
+    if (acquire::FreeBytes(destination, &free) && free >= needed)
+        return true;
+    if (made) {
+        std::error_code error;
+        std::filesystem::remove(destination, error);
+    }
+    return Refuse(IDS_NOT_ENOUGH_SPACE, GetDlgItem(this, kBrowse));
+}
+
+void CAcquireName::StoreOptions()
+{
+    if (!options_)
+        return;
+    LockHolder<CAcquireOptions> acquire(options_->GetAcquireOptions());
+    if (!acquire.Get())
+        return;
+    acquire->renameFiles = rename_->isChecked() ? 1 : 0;
+    acquire->nameTemplate = template_->text().toStdString();
+    acquire->autoRotate = rotate_->isChecked() ? 1 : 0;
+    acquire->deleteFiles = delete_->isChecked() ? 1 : 0;
+}
+
+LRESULT CAcquireName::OnWizardNext()
+{
+    const std::string sub = subFolder_->currentText().toStdString();
+    if (!acquire::IsValidName(sub) || sub == "." || sub == "..")
+        return Refuse(IDS_BAD_FOLDER_CHARACTERS, subFolder_), -1;
+    const std::string folder = folders_->currentData().toString().toStdString();
+    QWidget* browse = GetDlgItem(this, kBrowse);
+    if (folder.empty() || !acquire::IsFolderWritable(folder))
+        return Refuse(IDS_DRIVE_NOT_WRITABLE, browse), -1;
+    std::string destination = folder;
+    if (!sub.empty())
+        destination += (destination.back() == '/' ? "" : "/") + sub;
+    std::error_code error;
+    bool made = false;
+    if (!std::filesystem::exists(destination, error)) {
+        if (destination.size() > acquire::kMaxPathBytes || files::CreateFolder(destination) != ERROR_SUCCESS)
+            return Refuse(IDS_DRIVE_NOT_WRITABLE, browse), -1;
+        made = true;
+    }
+    CAcquireWizard* wizard = Wizard();
+    if (!(wizard && wizard->IsSyncMode())) {
+        if (!CheckSpace(destination, made))
+            return -1;
+        StoreOptions();
+    }
+    destination_ = destination;
+    return MoveOnTo(0);
+}
+
+void CAcquireName::SaveLists()
+{
+    RegKey key;
+    OpenAcquireKey(options_, key);
+    const std::string current = subFolder_->currentText().toStdString();
+    std::vector<std::string> others;
+    for (int i = 1; i < subFolder_->count(); ++i)
+        others.push_back(subFolder_->itemText(i).toStdString());
+    const std::vector<std::uint8_t> names = acquire::PackNames(acquire::SubFolderNamesToStore(current, others));
+    key.WriteBinary(kNamesValue, names.data(), static_cast<DWORD>(names.size()));
+    key.WriteDword(kNameModeValue, acquire::IsDateName(current) ? 1 : 0);
+
+    std::vector<std::string> folders;
+    const int selected = folders_->currentIndex();
+    if (selected >= 0 && static_cast<std::size_t>(selected) < folderPaths_.size())
+        folders.push_back(folderPaths_[static_cast<std::size_t>(selected)]);
+    for (std::size_t i = 0; i < folderPaths_.size(); ++i)
+        if (static_cast<int>(i) != selected)
+            folders.push_back(folderPaths_[i]);
+    const std::vector<std::uint8_t> bytes = acquire::PackFolders(folders);
+    key.WriteBinary(kFoldersValue, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
