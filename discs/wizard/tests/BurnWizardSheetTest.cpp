@@ -1,9 +1,12 @@
 #include "discs/wizard/BurnWizardSheet.h"
 
+#include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
+#include "core/ProgramHelp.h"
 #include "core/OptionsPanes.h"
 #include "core/RegKey.h"
 #include "discs/wizard/BurnWizardResources.h"
+#include "discs/wizard/tests/WizardFixture.h"
 #include "platform/ui/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +164,61 @@ TEST_F(BurnWizardSheetTest, TheSummaryNamesTheChoices)
                                  "- 僅來源檔\r\n     - 包括 HTML 投影片\r\n          - 縮小到指定的上限大小。\r\n" +
                                  "- 光碟燒錄機:  LUMVEX DVDRW\r\n- 寫入速度:  8x\r\n- 自動建立相片光碟";
     EXPECT_EQ(text, expected);
+}
+
+namespace {
+
+// A browser window with a selection of one file and an empty image basket.
+class SelectionBrowser : public IBrowser {
+public:
+    void GetEntryCount(int kind, int* count) override { *count = kind == 0 ? 1 : 0; }
+    HWND GetFrameWndFromIBrowser() override { return nullptr; }
+};
+
+class SheetOverCatalogueTest : public wizardtest::WizardTest {};
+
+} // namespace
+
+TEST_F(SheetOverCatalogueTest, TheSheetFindsTheBurnCategoryAndAsksTheCatalogueAboutIt)
+{
+    uitest::TestApplication();
+    BurnCategory();
+    SelectionBrowser browser;
+    BurnWizardLinks links;
+    links.browser = &browser;
+    links.context = &context_;
+    links.sources = std::make_unique<wizardtest::TableSources>(context_);
+    auto* sources = static_cast<wizardtest::TableSources*>(links.sources.get());
+    sources->selections[0] = {Make("a.jpg")};
+    CBurnWizardSheet sheet("Create Disc Wizard", nullptr, std::move(links), true, false, 0);
+    ASSERT_TRUE(sheet.AttachToBrowser());
+    EXPECT_TRUE(sheet.HasFileListSelection());
+    EXPECT_FALSE(sheet.HasBasketItems());
+    EXPECT_TRUE(sheet.IsBurnCategoryEmpty());
+    sources->categoryFiles[burnId_] = {Make("b.jpg")};
+    EXPECT_FALSE(sheet.IsBurnCategoryEmpty());
+    sources->failCategories = true;
+    EXPECT_TRUE(sheet.IsBurnCategoryEmpty()) << "a catalogue that cannot answer holds nothing to burn";
+
+    CBurnWizardSheet lost("Create Disc Wizard", nullptr, BurnWizardLinks(), true, false, 0);
+    EXPECT_FALSE(lost.AttachToBrowser());
+}
+
+TEST_F(BurnWizardSheetTest, AnAlbumDiscHasAHelpButtonThatOpensTheWizardsTopic)
+{
+    std::vector<int> topics;
+    ProgramHelpOpener previous = SetProgramHelpOpener([&](int topic) -> LONG {
+        topics.push_back(topic);
+        return 0;
+    });
+    modeltest::TestPlugIns plugIns;
+    modeltest::FolderModelScope scope{&plugIns};
+    modeltest::TestDataManagerContext context;
+    testsupport::TempDir dir("album-disc");
+    auto sheet = MakeSheet(context.GetEntry(dir.file("album.pvm")));
+    EXPECT_EQ(sheet->IsAlbumDisc(), 1);
+    EXPECT_EQ(sheet->WasFileListFocused(), 0);
+    sheet->PressHelp();
+    EXPECT_EQ(topics, std::vector<int>{kCreateDiscHelpContext});
+    SetProgramHelpOpener(previous);
 }
