@@ -6,8 +6,12 @@
 #include "browser/BrowserDatabaseTools.h"
 
 #include "browser/Browser.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
+#include "browser/BrowserTools.h"
 #include "options/OptionsDlg.h"
+#include "platform/disc/Disc.h"
 #include "platform/resources/Resources.h"
 
 #include <QCheckBox>
@@ -52,8 +56,18 @@ public:
     }
     void RunScanWizard(IBrowser*) override {}
     AcquireOutcome RunAcquireWizard(CBrowser*, const DeviceRequest*, int) override { return {}; }
-    int RunBurnWizard(CBrowser*, const DirEntryRefCountPtr&) override { return kWizardCancel; }
-    bool DiscWritingAvailable() override { return false; }
+    // The wizard is the application's: the album file goes as the request's one entry.
+    int RunBurnWizard(CBrowser* frame, const DirEntryRefCountPtr& album) override
+    {
+        IBrowserHost* host = BrowserHost();
+        if (!host || !album)
+            return kWizardCancel;
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::DiscWizard;
+        request.entries.Add(album);
+        return host->RunProgramDialog(frame, request) == kToolOk ? kWizardFinish : kWizardCancel;
+    }
+    bool DiscWritingAvailable() override { return disc::WritingAvailable(); }
     OptionsOutcome RunOptionsDialog(CBrowser* frame, COptions* options, CDataManagerContext* context,
                                     int page) override
     {
