@@ -8,10 +8,14 @@ struct OptionBit {
 };
 
 constexpr OptionBit kOptionBits[] = {
-    {kDiscOptionCatalogue, &BurnChoices::addCatalogue},   {kDiscOptionSlideshow, &BurnChoices::addSlideshow},
-    {kDiscOptionKeepStructure, &BurnChoices::keepStructure}, {kDiscOptionMpv, &BurnChoices::mpv},
-    {kDiscOptionHighMat, &BurnChoices::highMat},           {kDiscOptionStandard, &BurnChoices::standardDisc},
-    {kDiscOptionAmbryx, &BurnChoices::addAsAmbryx},        {kDiscOptionDeleteSources, &BurnChoices::deleteSources},
+    {kDiscOptionCatalogue, &BurnChoices::addCatalogue},
+    {kDiscOptionSlideshow, &BurnChoices::addSlideshow},
+    {kDiscOptionKeepStructure, &BurnChoices::keepStructure},
+    {kDiscOptionMpv, &BurnChoices::mpv},
+    {kDiscOptionHighMat, &BurnChoices::highMat},
+    {kDiscOptionStandard, &BurnChoices::standardDisc},
+    {kDiscOptionAmbryx, &BurnChoices::addAsAmbryx},
+    {kDiscOptionDeleteSources, &BurnChoices::deleteSources},
 };
 
 } // namespace

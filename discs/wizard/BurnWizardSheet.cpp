@@ -82,9 +82,8 @@ void CBurnWizardSheet::AddPages(int startPage)
     summaryPage_ = new CBurnSummaryPage;
     progressPage_ = new CBurnProgressPage;
     finishPage_ = new CBurnFinishPage;
-    for (PropertyPage* page : std::initializer_list<PropertyPage*>{welcomePage_, optionsPage_, slideshowPage_,
-                                                                   mediaPage_, summaryPage_, progressPage_,
-                                                                   finishPage_})
+    for (PropertyPage* page : std::initializer_list<PropertyPage*>{
+             welcomePage_, optionsPage_, slideshowPage_, mediaPage_, summaryPage_, progressPage_, finishPage_})
         AddPage(page);
     welcomePage_->SetExterior(true);
     finishPage_->SetExterior(true);
@@ -161,8 +160,8 @@ void CBurnWizardSheet::LoadDiscOptions()
 {
     RegKey key;
     key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
-    choices_.SetOptionBits(key.ReadDword(kDiscOptionsValue, kDiscOptionStandard | kDiscOptionKeepStructure |
-                                                                kDiscOptionCatalogue));
+    choices_.SetOptionBits(
+        key.ReadDword(kDiscOptionsValue, kDiscOptionStandard | kDiscOptionKeepStructure | kDiscOptionCatalogue));
     if (links_.options) {
         LockHolder<CCategoryTreeOptions> options(links_.options->GetCategoryTreeOptions());
         choices_.tempFolder = options->burnImageLocation;
@@ -346,8 +345,9 @@ void CBurnWizardSheet::OnImageStart(bool started, bool tooLarge)
         progressPage_->ShowStatus(Text(IDS_BURN_MAKING_IMAGE));
         return;
     }
-    const UINT text = !tooLarge ? IDS_BURN_PREPARE_FAILED : albumDisc_ ? IDS_BURN_ALBUM_TOO_LARGE
-                                                                     : IDS_BURN_CONTENT_TOO_LARGE;
+    const UINT text = !tooLarge    ? IDS_BURN_PREPARE_FAILED
+                      : albumDisc_ ? IDS_BURN_ALBUM_TOO_LARGE
+                                   : IDS_BURN_CONTENT_TOO_LARGE;
     progressPage_->ShowStatus(Text(text));
     FinishWithResult(choices_.Cancelled() ? 2 : 1);
 }
@@ -357,22 +357,50 @@ LRESULT CBurnWizardSheet::WindowProc(Message& message)
     const WPARAM w = message.wParam;
     const LPARAM l = message.lParam;
     switch (message.message) {
-    case kEraseResultMessage: mediaPage_->OnEraseResult(w != 0); return 1;
+    case kEraseResultMessage:
+        mediaPage_->OnEraseResult(w != 0);
+        return 1;
     case kImageProgressMessage:
-    case kBurnProgressMessage: progressPage_->OnProgress(w, l); return 1;
-    case kBuildSlideshowMessage: ShowMediaStatus(IDS_BURN_PREPARE_SLIDESHOW); return 1;
-    case kBuildPicturesMessage: ShowPictureCount(IDS_BURN_PICTURES_DONE, w, l); return 1;
-    case kBuildThumbnailsMessage: ShowPictureCount(IDS_BURN_THUMBNAILS_DONE, w, l); return 1;
-    case kBuildCatalogueMessage: ShowMediaStatus(IDS_BURN_PREPARE_CATALOGUE); return 1;
-    case kBuildTreeMessage: ShowMediaStatus(w ? IDS_BURN_PREPARE_FLAT : IDS_BURN_PREPARE_STRUCTURE); return 1;
-    case kBuildResolveMessage: ShowMediaStatus(IDS_BURN_RESOLVE_NAMES); return 1;
-    case kBuildMpvMessage: ShowMediaStatus(IDS_BURN_MAKING_MPV); return 1;
-    case kBuildHighMatMessage: ShowMediaStatus(IDS_BURN_MAKING_HIGHMAT); return 1;
-    case kBuildTranscodeDialogMessage: return OnTranscodeDialog(w, l);
-    case kBuildEndMessage: OnBuildEnd(w != 0); return 1;
-    case kBuildSizeMessage: ShowMediaStatus(IDS_BURN_TOTAL_SIZE, false); return 1;
-    case kImageStartMessage: OnImageStart(w != 0, l != 0); return 1;
-    default: return PropertySheet::WindowProc(message);
+    case kBurnProgressMessage:
+        progressPage_->OnProgress(w, l);
+        return 1;
+    case kBuildSlideshowMessage:
+        ShowMediaStatus(IDS_BURN_PREPARE_SLIDESHOW);
+        return 1;
+    case kBuildPicturesMessage:
+        ShowPictureCount(IDS_BURN_PICTURES_DONE, w, l);
+        return 1;
+    case kBuildThumbnailsMessage:
+        ShowPictureCount(IDS_BURN_THUMBNAILS_DONE, w, l);
+        return 1;
+    case kBuildCatalogueMessage:
+        ShowMediaStatus(IDS_BURN_PREPARE_CATALOGUE);
+        return 1;
+    case kBuildTreeMessage:
+        ShowMediaStatus(w ? IDS_BURN_PREPARE_FLAT : IDS_BURN_PREPARE_STRUCTURE);
+        return 1;
+    case kBuildResolveMessage:
+        ShowMediaStatus(IDS_BURN_RESOLVE_NAMES);
+        return 1;
+    case kBuildMpvMessage:
+        ShowMediaStatus(IDS_BURN_MAKING_MPV);
+        return 1;
+    case kBuildHighMatMessage:
+        ShowMediaStatus(IDS_BURN_MAKING_HIGHMAT);
+        return 1;
+    case kBuildTranscodeDialogMessage:
+        return OnTranscodeDialog(w, l);
+    case kBuildEndMessage:
+        OnBuildEnd(w != 0);
+        return 1;
+    case kBuildSizeMessage:
+        ShowMediaStatus(IDS_BURN_TOTAL_SIZE, false);
+        return 1;
+    case kImageStartMessage:
+        OnImageStart(w != 0, l != 0);
+        return 1;
+    default:
+        return PropertySheet::WindowProc(message);
     }
 }
 

@@ -243,11 +243,17 @@ void DiscLayout::RecordFileError(const std::string& path, int error)
         errorCode = parentThere ? kBuildErrorFileNotFound : kBuildErrorPathNotFound;
         return;
     }
-    case ENOTDIR: errorCode = kBuildErrorPathNotFound; return;
+    case ENOTDIR:
+        errorCode = kBuildErrorPathNotFound;
+        return;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: errorCode = kBuildErrorInvalidName; return;
-    case ENOMEDIUM: errorCode = kBuildErrorNotReady; return;
+    case EILSEQ:
+        errorCode = kBuildErrorInvalidName;
+        return;
+    case ENOMEDIUM:
+        errorCode = kBuildErrorNotReady;
+        return;
     default:
         errorCode = kBuildErrorFile;
         errorPath.clear();

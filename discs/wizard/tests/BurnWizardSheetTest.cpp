@@ -2,8 +2,8 @@
 
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
-#include "core/ProgramHelp.h"
 #include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "discs/wizard/BurnWizardResources.h"
 #include "discs/wizard/tests/WizardFixture.h"
@@ -160,9 +160,10 @@ TEST_F(BurnWizardSheetTest, TheSummaryNamesTheChoices)
     choices.writerName = "LUMVEX DVDRW";
     choices.speedText = "8x";
     const std::string text = sheet->BuildSummaryText();
-    const std::string expected = std::string("- 光碟標簽:  Trip\r\n- 在選圖櫃中的物件\r\n- 全部檔案放進光碟的根目錄中\r\n") +
-                                 "- 僅來源檔\r\n     - 包括 HTML 投影片\r\n          - 縮小到指定的上限大小。\r\n" +
-                                 "- 光碟燒錄機:  LUMVEX DVDRW\r\n- 寫入速度:  8x\r\n- 自動建立相片光碟";
+    const std::string expected =
+        std::string("- 光碟標簽:  Trip\r\n- 在選圖櫃中的物件\r\n- 全部檔案放進光碟的根目錄中\r\n") +
+        "- 僅來源檔\r\n     - 包括 HTML 投影片\r\n          - 縮小到指定的上限大小。\r\n" +
+        "- 光碟燒錄機:  LUMVEX DVDRW\r\n- 寫入速度:  8x\r\n- 自動建立相片光碟";
     EXPECT_EQ(text, expected);
 }
 

@@ -126,8 +126,8 @@ protected:
 TEST_F(DiscBuildTest, GoingBackAndForwardWithoutChangesOnlyCountsTheSizeAgain)
 {
     ASSERT_TRUE(RunBuild());
-    EXPECT_EQ(sheet_->seen, (std::vector<UINT>{kBuildTreeMessage, kBuildResolveMessage, kBuildSizeMessage,
-                                               kBuildEndMessage}));
+    EXPECT_EQ(sheet_->seen,
+              (std::vector<UINT>{kBuildTreeMessage, kBuildResolveMessage, kBuildSizeMessage, kBuildEndMessage}));
     EXPECT_EQ(sheet_->MediaPage().builtSize, 8u);
     struct stat st;
     ASSERT_EQ(lstat(WorkFolder().c_str(), &st), 0);

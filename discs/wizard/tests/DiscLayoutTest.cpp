@@ -36,7 +36,7 @@ TEST(DiscNames, LongNamesAreCutOnCharacterBoundariesKeepingTheExtension)
         std::string disc;
     } cases[] = {
         {std::string(105, 'n'), std::string(105, 'n')},
-        {a101 + "xx.jpg", a101 + ".jpg"},           // 106 bytes with an extension
+        {a101 + "xx.jpg", a101 + ".jpg"},               // 106 bytes with an extension
         {std::string(106, 'n'), std::string(105, 'n')}, // 106 bytes without a dot
         // A two-byte character across the cut is left out whole, never split.
         {std::string(104, 'n') + two + "z", std::string(104, 'n')},
@@ -207,8 +207,7 @@ TEST_F(DiscLayoutTest, TheBurnCategoryGivesCategoryFoldersOrOneFlatList)
 
     ASSERT_TRUE(layout_.BuildContentTree(true));
     ASSERT_TRUE(layout_.ResolveNames());
-    EXPECT_EQ(Names(layout_.ActiveRootList()),
-              (std::vector<std::string>{"top.jpg", "x_1.jpg", "x.jpg", "home.jpg"}));
+    EXPECT_EQ(Names(layout_.ActiveRootList()), (std::vector<std::string>{"top.jpg", "x_1.jpg", "x.jpg", "home.jpg"}));
 
     sources_.failCategories = true;
     EXPECT_FALSE(layout_.BuildContentTree(false));

@@ -34,8 +34,9 @@ public:
         std::vector<DirEntryRefCountPtr> sorted;
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
             sorted.push_back(entries[i]);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) { return a->GetPath() < b->GetPath(); });
+        std::sort(sorted.begin(), sorted.end(), [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+            return a->GetPath() < b->GetPath();
+        });
         entries.RemoveAll();
         for (const DirEntryRefCountPtr& entry : sorted)
             entries.Add(entry);
