@@ -170,6 +170,21 @@ TEST_F(DiscBuildTest, ANewSlideshowSizeRebuildsOnlyTheSlideshowAtTheEnd)
     EXPECT_EQ(steps_->slideshowBuilds, 2) << "the same size again changes nothing";
 }
 
+// Dropping converted media builds the tree from the sources again; the extras that went with
+// the old tree go on the new one.
+TEST_F(DiscBuildTest, ARebuildForDroppedMediaAddsTheExtrasAgain)
+{
+    BurnChoices& choices = sheet_->Choices();
+    choices.addSlideshow = 1;
+    choices.mpv = 1;
+    ASSERT_TRUE(RunBuild());
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Data", "Slide show"}));
+    choices.mpv = 0;
+    ASSERT_TRUE(RunBuild());
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Data", "Slide show"}));
+    EXPECT_EQ(steps_->slideshowBuilds, 1) << "the slide show's files were kept";
+}
+
 TEST_F(DiscBuildTest, FailuresCarryTheirCodes)
 {
     const struct {
