@@ -457,6 +457,7 @@ int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
     switch (request.kind) {
     case ExternalDialog::Print: return RunPrintDialog(owner, request);
     case ExternalDialog::CaptureSettings: return RunCaptureSettings(owner, request);
+    case ExternalDialog::DiscWizard: return RunDiscWizard(owner, request);
     default: return kToolCancel;
     }
 }

@@ -242,6 +242,7 @@ private:
     // The browsers' program dialogs (AppWindows.cpp).
     int RunPrintDialog(QWidget* owner, const ExternalDialogRequest& request);
     int RunCaptureSettings(QWidget* owner, const ExternalDialogRequest& request);
+    int RunDiscWizard(QWidget* owner, const ExternalDialogRequest& request);
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

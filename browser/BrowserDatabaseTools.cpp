@@ -7,8 +7,12 @@
 
 #include "acquire/wizard/AcquireWizard.h"
 #include "browser/Browser.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
+#include "browser/BrowserTools.h"
 #include "options/OptionsDlg.h"
+#include "platform/disc/Disc.h"
 #include "platform/resources/Resources.h"
 
 #include <QCheckBox>
@@ -68,8 +72,18 @@ public:
         }
         return outcome;
     }
-    int RunBurnWizard(CBrowser*, const DirEntryRefCountPtr&) override { return kWizardCancel; }
-    bool DiscWritingAvailable() override { return false; }
+    // The wizard is the application's: the album file goes as the request's one entry.
+    int RunBurnWizard(CBrowser* frame, const DirEntryRefCountPtr& album) override
+    {
+        IBrowserHost* host = BrowserHost();
+        if (!host || !album)
+            return kWizardCancel;
+        ExternalDialogRequest request;
+        request.kind = ExternalDialog::DiscWizard;
+        request.entries.Add(album);
+        return host->RunProgramDialog(frame, request) == kToolOk ? kWizardFinish : kWizardCancel;
+    }
+    bool DiscWritingAvailable() override { return disc::WritingAvailable(); }
     OptionsOutcome RunOptionsDialog(CBrowser* frame, COptions* options, CDataManagerContext* context,
                                     int page) override
     {

@@ -4,6 +4,7 @@
 // pages, the help of a plug-in, the capture settings and the photo-sharing actions.
 
 #include "browser/Browser.h"
+#include "browser/BrowserDatabaseTools.h"
 
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserExternal.h"
@@ -268,6 +269,10 @@ bool CBrowser::RunSyncProgram(const std::string& name)
 
 void CBrowser::OnCreateDisc()
 {
+    if (!DatabaseTools().DiscWritingAvailable()) {
+        MessageBoxRes(Instance(), frame_, IDS_CREATE_DISC_NEEDS_PACKAGE, IDS_BROWSER_MEDIA_PACKAGE_MISSING, MB_OK);
+        return;
+    }
     NamedMutex running;
     const LONG made = running.Create(kDiscWizardObjectName);
     if (made != ERROR_SUCCESS) {

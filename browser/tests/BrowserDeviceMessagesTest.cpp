@@ -3,6 +3,7 @@
 
 #include "browser/tests/DatabaseTestSupport.h"
 
+#include "browser/BrowserExternal.h"
 #include "browser/BrowserOptionAccess.h"
 #include "core/OptionsFeatures.h"
 #include "platform/files/MountWatcher.h"
@@ -194,6 +195,21 @@ TEST_F(DeviceMessages, OneCreateDiscWizardAtATimeAndNoneWithoutTheDiscLayer)
 
     Send(browser, WM_CREATE_DISC_REQUEST, 0, album);
     EXPECT_EQ(dbTools->burnedFolders.size(), 2u) << "the lock went with the wizard";
+}
+
+// The Create Disc command needs the disc layer, as the album creator's request does.
+TEST_F(DeviceMessages, TheCreateDiscCommandNeedsTheDiscLayer)
+{
+    CBrowser& browser = OpenDatabaseFrame();
+    browser.RouteCommand(ID_CREATE_DISC);
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_CREATE_DISC_NEEDS_PACKAGE)});
+    EXPECT_TRUE(tools_->DialogsOf(ExternalDialog::DiscWizard).empty());
+
+    dbTools->discWriting = true;
+    messages.clear();
+    browser.RouteCommand(ID_CREATE_DISC);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(tools_->DialogsOf(ExternalDialog::DiscWizard).size(), 1u);
 }
 
 TEST_F(DeviceMessages, OnlyAnOpticalDriveIsCataloguedAndAKnownDiscIsBrowsed)

@@ -1,4 +1,5 @@
 #include "platform/disc/Disc.h"
+#include "platform/disc/Libburn.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,11 @@ namespace disc {
 bool IsUsableStatus(LONG status)
 {
     return status >= 0 || status == -1 || status == -2;
+}
+
+bool WritingAvailable()
+{
+    return burnlib::Library::Acquire() != nullptr;
 }
 
 DWORD Toc::TOCSize(DWORD* free) const

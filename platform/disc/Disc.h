@@ -43,6 +43,9 @@ constexpr LONG kStatusClosed = -1;
 constexpr LONG kStatusUnusable = -3;
 bool IsUsableStatus(LONG status);
 
+// Whether discs can be written here: libburn starts.
+bool WritingAvailable();
+
 // Session types of a table of contents.
 constexpr int kSessionClosed = 1;
 constexpr int kSessionOpen = 4;

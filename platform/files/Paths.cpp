@@ -445,4 +445,25 @@ LONG RemoveFolderTree(const std::string& path)
     return ec ? ErrorFromErrno(ec.value()) : ERROR_SUCCESS;
 }
 
+LONG CreatePrivateFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) == 0)
+        return ERROR_SUCCESS;
+    if (errno != EEXIST)
+        return ErrorFromErrno(errno);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP || errno == ENOTDIR ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno);
+    struct stat st;
+    LONG result = ERROR_SUCCESS;
+    if (fstat(fd, &st) != 0)
+        result = ErrorFromErrno(errno);
+    else if (st.st_uid != geteuid())
+        result = ERROR_ACCESS_DENIED;
+    else if ((st.st_mode & 077) != 0 && fchmod(fd, st.st_mode & 0700) != 0)
+        result = ErrorFromErrno(errno);
+    close(fd);
+    return result;
+}
+
 }  // namespace files

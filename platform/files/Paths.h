@@ -142,4 +142,9 @@ LONG DeleteFile(const std::string& path);
 // is not a folder is ERROR_DIRECTORY.
 LONG RemoveFolderTree(const std::string& path);
 
+// A private work folder in a folder that exists: made with mode 0700 when missing. One that
+// exists already is taken only when it is a real folder (not a symbolic link) owned by the
+// caller, and is then cut to owner-only bits; ERROR_ACCESS_DENIED otherwise.
+LONG CreatePrivateFolder(const std::string& path);
+
 }  // namespace files

@@ -26,6 +26,11 @@ TEST(SpeedCode, CountsUserDataIn150KiBPerSecond)
         EXPECT_EQ(SpeedCodeFromRate(c.rate, c.dvd), c.code) << c.rate << (c.dvd ? " DVD" : " CD");
 }
 
+TEST(LibburnManager, DiscWritingIsAvailableWhereLibburnStarts)
+{
+    EXPECT_TRUE(disc::WritingAvailable());
+}
+
 TEST(LibburnManager, ListsTheImageFileDeviceAfterTheDrives)
 {
     std::unique_ptr<DeviceManager> manager = OpenDeviceManager();

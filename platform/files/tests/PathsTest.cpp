@@ -105,6 +105,30 @@ TEST(Paths, CreateAndRemoveFolderTrees)
     EXPECT_EQ(files::RemoveFolderTree(dir.file("a")), ERROR_SUCCESS) << "a missing folder counts as removed";
 }
 
+// A work folder in a folder the user chose: made private, and never taken over when the name
+// is a link or a folder of someone else.
+TEST(Paths, PrivateFoldersAreMadeOwnerOnlyAndLinksRefused)
+{
+    testsupport::TempDir dir;
+    struct stat st;
+    ASSERT_EQ(files::CreatePrivateFolder(dir.file("work")), ERROR_SUCCESS);
+    ASSERT_EQ(lstat(dir.file("work").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(chmod(dir.file("work").c_str(), 0755), 0);
+    EXPECT_EQ(files::CreatePrivateFolder(dir.file("work")), ERROR_SUCCESS) << "an own folder is kept";
+    ASSERT_EQ(lstat(dir.file("work").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    testsupport::TempDir outside;
+    ASSERT_EQ(chmod(outside.path().c_str(), 0755), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), dir.file("link").c_str()), 0);
+    EXPECT_EQ(files::CreatePrivateFolder(dir.file("link")), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(stat(outside.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the link's target is untouched";
+    EXPECT_NE(files::CreatePrivateFolder(dir.file("missing/work")), ERROR_SUCCESS);
+}
+
 TEST(Paths, FileFactsFollowLinks)
 {
     testsupport::TempDir dir;

@@ -1,0 +1,47 @@
+#pragma once
+// The create-disc wizard's texts in the program's string table.
+
+#include "platform/resources/Resources.h"
+
+enum : UINT {
+    IDS_BURN_WIZARD_TITLE = 624,
+    IDS_BURN_PREPARE_FLAT = 627,
+    IDS_BURN_PREPARE_STRUCTURE = 632,
+    IDS_BURN_RESOLVE_NAMES = 633,
+    IDS_BURN_REMOVE_SOURCES = 645,
+    IDS_BURN_SOURCE_CATEGORY = 669,
+    IDS_BURN_SOURCE_FILE_LIST = 670,
+    IDS_BURN_SOURCE_BASKET = 671,
+    IDS_BURN_LAYOUT_STRUCTURE = 672,
+    IDS_BURN_PREPARE_CATALOGUE = 683,
+    IDS_BURN_PREPARE_SLIDESHOW = 684,
+    IDS_BURN_LAYOUT_FLAT = 686,
+    IDS_BURN_WITH_SLIDESHOW = 687,
+    IDS_BURN_WITH_CATALOGUE = 688,
+    IDS_BURN_WRITE_SPEED = 689,
+    IDS_BURN_PREPARE_FAILED = 690,
+    IDS_BURN_DISC_LABEL = 698,
+    IDS_BURN_WRITER = 699,
+    IDS_BURN_AS_AMBRYX = 782,
+    IDS_BURN_REDUCE_SIZE = 784,
+    IDS_BURN_MAKING_IMAGE = 790,
+    IDS_BURN_MAKING_MPV = 802,
+    IDS_BURN_MAKING_HIGHMAT = 806,
+    IDS_BURN_TRANSCODING = 828,
+    IDS_BURN_MPV_DISC = 832,
+    IDS_BURN_HIGHMAT_DISC = 833,
+    IDS_BURN_TOTAL_SIZE = 841,
+    IDS_BURN_PICTURES_DONE = 845,
+    IDS_BURN_THUMBNAILS_DONE = 846,
+    IDS_BURN_SOURCES_ONLY = 847,
+    IDS_BURN_ALBUM_SOURCE = 854,
+    IDS_BURN_ALBUM_TOO_LARGE = 857,
+    IDS_BURN_CONTENT_TOO_LARGE = 1419,
+};
+
+// The help topic of the wizard.
+inline constexpr int kCreateDiscHelpContext = 70;
+
+HINSTANCE BurnWizardResources();
+// The text of a string of the table ("" when missing).
+const char* BurnWizardString(UINT id);

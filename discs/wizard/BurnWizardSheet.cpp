@@ -1,0 +1,448 @@
+#include "discs/wizard/BurnWizardSheet.h"
+
+#include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+#include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
+#include "core/RegKey.h"
+#include "core/ThreadLib.h"
+#include "discs/wizard/BrowserSources.h"
+#include "discs/wizard/BurnWizardResources.h"
+#include "model/Category.h"
+#include "model/DataManagerContext.h"
+
+#include <QImage>
+
+#include <cstdio>
+
+namespace {
+
+enum { kWelcomePage, kOptionsPage, kSlideshowPage, kMediaPage, kSummaryPage, kProgressPage, kFinishPage };
+
+struct WorkerArgument {
+    CBurnWizardSheet* sheet;
+    RefCountPtr<CThreadStore::CQuitThread> quit;
+};
+
+std::string Text(UINT id)
+{
+    return BurnWizardString(id);
+}
+
+} // namespace
+
+void CBurnPage::OnHelp()
+{
+    OpenProgramHelp(kCreateDiscHelpContext);
+}
+
+CBurnWizardSheet::CBurnWizardSheet(const char* caption, QWidget* parent, BurnWizardLinks links, bool albumDisc)
+    : PropertySheet(caption, parent), albumDisc_(albumDisc), links_(std::move(links)),
+      ownSources_(links_.sources ? nullptr : MakeBrowserSources(links_.browser, links_.context)),
+      layout_(links_.sources ? *links_.sources : *ownSources_, choices_),
+      build_(layout_, choices_, links_.steps ? *links_.steps : noSteps_, albumDisc)
+{
+    busy_.Set(0);
+}
+
+CBurnWizardSheet::CBurnWizardSheet(const char* caption, QWidget* parent, BurnWizardLinks links, bool fileListFocused,
+                                   bool basketFocused, int startPage)
+    : CBurnWizardSheet(caption, parent, std::move(links), false)
+{
+    fileListFocused_ = fileListFocused ? 1 : 0;
+    basketFocused_ = basketFocused ? 1 : 0;
+    AddPages(startPage);
+}
+
+CBurnWizardSheet::CBurnWizardSheet(const char* caption, QWidget* parent, BurnWizardLinks links,
+                                   const DirEntryRefCountPtr& album, int startPage)
+    : CBurnWizardSheet(caption, parent, std::move(links), true)
+{
+    albumFile_ = album;
+    AddPages(startPage);
+    ShowHelpButton();
+}
+
+// Nothing is freed while a worker may still touch the sheet.
+CBurnWizardSheet::~CBurnWizardSheet()
+{
+    threads_.QuitAll(false);
+    WaitForWorkers();
+    layout_.FreeContentTree();
+    burner_.ReleaseMedium();
+    burner_.CloseAllWriters();
+}
+
+void CBurnWizardSheet::AddPages(int startPage)
+{
+    welcomePage_ = new CBurnWelcomePage;
+    optionsPage_ = new CBurnSelTabPage;
+    slideshowPage_ = new CBurnSlideshowPage;
+    mediaPage_ = new CBurnSelMediaPage;
+    summaryPage_ = new CBurnSummaryPage;
+    progressPage_ = new CBurnProgressPage;
+    finishPage_ = new CBurnFinishPage;
+    for (PropertyPage* page : std::initializer_list<PropertyPage*>{
+             welcomePage_, optionsPage_, slideshowPage_, mediaPage_, summaryPage_, progressPage_, finishPage_})
+        AddPage(page);
+    welcomePage_->SetExterior(true);
+    finishPage_->SetExterior(true);
+    SetWizardMode();
+    SetWizard97(QImage(), QImage());
+    SetActivePage(startPage);
+}
+
+void CBurnWizardSheet::WaitForWorkers()
+{
+    WaitHandlingSentMessages([this] { return busy_.ZeroEvent().Wait(0) == WAIT_OBJECT_0; }, INFINITE);
+}
+
+BOOL CBurnWizardSheet::OnInitDialog()
+{
+    PropertySheet::OnInitDialog();
+    if (!AttachToBrowser())
+        return FALSE;
+    if (!burner_.SetNotifyWindow(WindowHandle(this)) || !burner_.Initialize())
+        return FALSE;
+    setWindowTitle(QString::fromUtf8(BurnWizardString(IDS_BURN_WIZARD_TITLE)));
+    return TRUE;
+}
+
+// ---- The browser and the catalogue
+
+bool CBurnWizardSheet::AttachToBrowser()
+{
+    if (layout_.BurnCategory())
+        return true;
+    if (!links_.browser || !links_.context)
+        return false;
+    CCategoryManager* manager = links_.context->GetCategoryManager();
+    categoryTree_ = manager ? manager->LoadCategoryTree(0) : nullptr;
+    CCategoryTree::Node* burn = categoryTree_ ? categoryTree_->FindTopLevelWithFlag4() : nullptr;
+    if (!burn)
+        return false;
+    layout_.SetBurnCategory(categoryTree_, burn);
+    return true;
+}
+
+LayoutSources& CBurnWizardSheet::Sources()
+{
+    return links_.sources ? *links_.sources : *ownSources_;
+}
+
+bool CBurnWizardSheet::HasFileListSelection()
+{
+    return Sources().GetEntryCount(0) > 0;
+}
+
+bool CBurnWizardSheet::HasBasketItems()
+{
+    return Sources().GetEntryCount(1) > 0;
+}
+
+// A catalogue that cannot answer counts as empty: nothing could be burnt from it.
+bool CBurnWizardSheet::IsBurnCategoryEmpty()
+{
+    const CCategory* category =
+        layout_.BurnCategory() ? CCategoryTree::GetNodeCategory(layout_.BurnCategory()) : nullptr;
+    std::int32_t count = 0;
+    return !category || !Sources().CountAssetsInCategory(category->GetID(), &count) || count <= 0;
+}
+
+bool CBurnWizardSheet::FitsOnMedium(std::uint64_t sectors) const
+{
+    return sectors * 2048u >= build_.totalSize;
+}
+
+// ---- Options in the settings store
+
+void CBurnWizardSheet::LoadDiscOptions()
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    choices_.SetOptionBits(
+        key.ReadDword(kDiscOptionsValue, kDiscOptionStandard | kDiscOptionKeepStructure | kDiscOptionCatalogue));
+    if (links_.options) {
+        LockHolder<CCategoryTreeOptions> options(links_.options->GetCategoryTreeOptions());
+        choices_.tempFolder = options->burnImageLocation;
+    }
+}
+
+void CBurnWizardSheet::SaveDiscOptions()
+{
+    if (!choices_.optionsShown)
+        return;
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.WriteDword(kDiscOptionsValue, choices_.OptionBits());
+    if (links_.options) {
+        LockHolder<CCategoryTreeOptions> options(links_.options->GetCategoryTreeOptions());
+        options->burnImageLocation = choices_.tempFolder;
+    }
+}
+
+void CBurnWizardSheet::LoadSlideshowOptions()
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    choices_.reduceSize = key.ReadDword(kSlideshowOptionsValue, 0) == 1 ? 1 : 0;
+    choices_.sizeIndex = static_cast<int>(key.ReadDword(kSlideshowSizeIndexValue, 0));
+    choices_.width = static_cast<int>(key.ReadDword(kSlideshowWidthValue, 640));
+    choices_.height = static_cast<int>(key.ReadDword(kSlideshowHeightValue, 480));
+}
+
+void CBurnWizardSheet::SaveSlideshowOptions()
+{
+    if (!choices_.slideshowShown)
+        return;
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.WriteDword(kSlideshowOptionsValue, choices_.reduceSize ? 1 : 0);
+    key.WriteDword(kSlideshowSizeIndexValue, static_cast<DWORD>(choices_.sizeIndex));
+    key.WriteDword(kSlideshowWidthValue, static_cast<DWORD>(choices_.width));
+    key.WriteDword(kSlideshowHeightValue, static_cast<DWORD>(choices_.height));
+}
+
+int CBurnWizardSheet::LoadWriterDeviceID()
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    return static_cast<int>(key.ReadDword(kWriterDeviceValue, static_cast<DWORD>(-1)));
+}
+
+void CBurnWizardSheet::SaveWriterDeviceID()
+{
+    if (!choices_.deviceChosen)
+        return;
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    key.WriteDword(kWriterDeviceValue, static_cast<DWORD>(choices_.deviceIndex));
+}
+
+void CBurnWizardSheet::SaveOptions()
+{
+    SaveDiscOptions();
+    SaveSlideshowOptions();
+    SaveWriterDeviceID();
+}
+
+// ---- Workers
+
+bool CBurnWizardSheet::StartWorker(ThreadFunction function)
+{
+    threads_.QuitAll(false);
+    RefCountPtr<CThreadStore::CQuitThread> quit(new CThreadStore::CQuitThread);
+    busy_.Increment();
+    auto* argument = new WorkerArgument{this, quit};
+    const DWORD id = ThreadLib::CreateThread(function, argument);
+    if (!id) {
+        delete argument;
+        busy_.Decrement();
+        return false;
+    }
+    threads_.Add(quit, id);
+    return ThreadLib::StartThread(id);
+}
+
+void CBurnWizardSheet::StartBuildThread()
+{
+    build_.SetWindow(WindowHandle(this));
+    StartWorker(&CBurnWizardSheet::BuildThreadProc);
+}
+
+void CBurnWizardSheet::StartCleanupThread()
+{
+    StartWorker(&CBurnWizardSheet::CleanupThreadProc);
+}
+
+// The end message is posted after the count drops: the sheet may be gone by then, and a post
+// to a window that is gone is dropped.
+unsigned CBurnWizardSheet::BuildThreadProc(void* argument)
+{
+    std::unique_ptr<WorkerArgument> worker(static_cast<WorkerArgument*>(argument));
+    CBurnWizardSheet* sheet = worker->sheet;
+    const bool built = sheet->build_.Run();
+    const HWND window = sheet->build_.Window();
+    sheet->busy_.Decrement();
+    PostMessage(window, kBuildEndMessage, built ? 1 : 0, 0);
+    worker->quit->Unregister();
+    return 0;
+}
+
+unsigned CBurnWizardSheet::CleanupThreadProc(void* argument)
+{
+    std::unique_ptr<WorkerArgument> worker(static_cast<WorkerArgument*>(argument));
+    worker->sheet->build_.Cleanup();
+    worker->sheet->busy_.Decrement();
+    worker->quit->Unregister();
+    return 0;
+}
+
+int CBurnWizardSheet::CancelBurning()
+{
+    burner_.Cancel();
+    return 1;
+}
+
+void CBurnWizardSheet::FinishWithResult(int result)
+{
+    SetActivePage(kFinishPage);
+    finishPage_->SetResult(result);
+}
+
+void CBurnWizardSheet::EmptyBurnCategory()
+{
+    if (links_.runCommand)
+        links_.runCommand(kCommandEmptyCategory);
+}
+
+void CBurnWizardSheet::ClearImageBasket()
+{
+    if (links_.runCommand)
+        links_.runCommand(kCommandClearBasket);
+}
+
+// ---- Messages of the workers
+
+void CBurnWizardSheet::ShowMediaStatus(UINT stringId, bool animate)
+{
+    mediaPage_->ShowStatus(Text(stringId), animate);
+}
+
+void CBurnWizardSheet::ShowPictureCount(UINT stringId, WPARAM done, LPARAM total)
+{
+    char count[256];
+    std::snprintf(count, sizeof count, BurnWizardString(stringId), static_cast<int>(done), static_cast<int>(total));
+    mediaPage_->ShowStatus(Text(IDS_BURN_PREPARE_SLIDESHOW) + "\n\n" + count, true);
+}
+
+// The transcoding progress dialog comes with the media conversion; until then there is none
+// to make, and the steps run without one.
+LRESULT CBurnWizardSheet::OnTranscodeDialog(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0) {
+        ShowMediaStatus(IDS_BURN_TRANSCODING);
+        mediaPage_->StopAnimation();
+        return 0;
+    }
+    if (wParam == 1)
+        delete reinterpret_cast<QWidget*>(lParam);
+    return 1;
+}
+
+void CBurnWizardSheet::OnBuildEnd(bool built)
+{
+    mediaPage_->StopAnimation();
+    if (built)
+        mediaPage_->OnBuildEnded(true, build_.totalSize, kBuildErrorNone, {});
+    else
+        mediaPage_->OnBuildEnded(false, 0, layout_.errorCode, layout_.errorPath);
+}
+
+void CBurnWizardSheet::OnImageStart(bool started, bool tooLarge)
+{
+    if (started) {
+        progressPage_->ShowStatus(Text(IDS_BURN_MAKING_IMAGE));
+        return;
+    }
+    const UINT text = !tooLarge    ? IDS_BURN_PREPARE_FAILED
+                      : albumDisc_ ? IDS_BURN_ALBUM_TOO_LARGE
+                                   : IDS_BURN_CONTENT_TOO_LARGE;
+    progressPage_->ShowStatus(Text(text));
+    FinishWithResult(choices_.Cancelled() ? 2 : 1);
+}
+
+LRESULT CBurnWizardSheet::WindowProc(Message& message)
+{
+    const WPARAM w = message.wParam;
+    const LPARAM l = message.lParam;
+    switch (message.message) {
+    case kEraseResultMessage:
+        mediaPage_->OnEraseResult(w != 0);
+        return 1;
+    case kImageProgressMessage:
+    case kBurnProgressMessage:
+        progressPage_->OnProgress(w, l);
+        return 1;
+    case kBuildSlideshowMessage:
+        ShowMediaStatus(IDS_BURN_PREPARE_SLIDESHOW);
+        return 1;
+    case kBuildPicturesMessage:
+        ShowPictureCount(IDS_BURN_PICTURES_DONE, w, l);
+        return 1;
+    case kBuildThumbnailsMessage:
+        ShowPictureCount(IDS_BURN_THUMBNAILS_DONE, w, l);
+        return 1;
+    case kBuildCatalogueMessage:
+        ShowMediaStatus(IDS_BURN_PREPARE_CATALOGUE);
+        return 1;
+    case kBuildTreeMessage:
+        ShowMediaStatus(w ? IDS_BURN_PREPARE_FLAT : IDS_BURN_PREPARE_STRUCTURE);
+        return 1;
+    case kBuildResolveMessage:
+        ShowMediaStatus(IDS_BURN_RESOLVE_NAMES);
+        return 1;
+    case kBuildMpvMessage:
+        ShowMediaStatus(IDS_BURN_MAKING_MPV);
+        return 1;
+    case kBuildHighMatMessage:
+        ShowMediaStatus(IDS_BURN_MAKING_HIGHMAT);
+        return 1;
+    case kBuildTranscodeDialogMessage:
+        return OnTranscodeDialog(w, l);
+    case kBuildEndMessage:
+        OnBuildEnd(w != 0);
+        return 1;
+    case kBuildSizeMessage:
+        ShowMediaStatus(IDS_BURN_TOTAL_SIZE, false);
+        return 1;
+    case kImageStartMessage:
+        OnImageStart(w != 0, l != 0);
+        return 1;
+    default:
+        return PropertySheet::WindowProc(message);
+    }
+}
+
+// ---- Summary
+
+std::string CBurnWizardSheet::BuildSummaryText() const
+{
+    std::string text = "- " + Text(IDS_BURN_DISC_LABEL) + ":  " + choices_.discLabel + "\r\n- ";
+    if (albumDisc_)
+        text += Text(IDS_BURN_ALBUM_SOURCE);
+    else if (choices_.fromBurnCategory || choices_.fromFileList || choices_.fromBasket)
+        text += Text(choices_.fromBurnCategory ? IDS_BURN_SOURCE_CATEGORY
+                     : choices_.fromFileList   ? IDS_BURN_SOURCE_FILE_LIST
+                                               : IDS_BURN_SOURCE_BASKET);
+    text += "\r\n";
+    if (!albumDisc_)
+        AppendOptionLines(text);
+    text += "- " + Text(IDS_BURN_WRITER) + ":  " + choices_.writerName + "\r\n";
+    text += "- " + Text(IDS_BURN_WRITE_SPEED) + ":  " + choices_.speedText;
+    if (!albumDisc_ && choices_.standardDisc && choices_.addAsAmbryx) {
+        text += "\r\n- " + Text(IDS_BURN_AS_AMBRYX);
+        if (choices_.deleteSources)
+            text += ", " + Text(IDS_BURN_REMOVE_SOURCES);
+    }
+    return text;
+}
+
+void CBurnWizardSheet::AppendOptionLines(std::string& text) const
+{
+    text += "- " + Text(choices_.keepStructure ? IDS_BURN_LAYOUT_STRUCTURE : IDS_BURN_LAYOUT_FLAT) + "\r\n";
+    if (choices_.standardDisc) {
+        text += "- " + Text(IDS_BURN_SOURCES_ONLY) + "\r\n";
+        if (choices_.addCatalogue)
+            text += "     - " + Text(IDS_BURN_WITH_CATALOGUE) + "\r\n";
+        if (choices_.addSlideshow) {
+            text += "     - " + Text(IDS_BURN_WITH_SLIDESHOW) + "\r\n";
+            if (choices_.reduceSize)
+                text += "          - " + Text(IDS_BURN_REDUCE_SIZE) + "\r\n";
+        }
+    }
+    if (choices_.mpv)
+        text += "- " + Text(IDS_BURN_MPV_DISC) + "\r\n";
+    if (choices_.highMat)
+        text += "- " + Text(IDS_BURN_HIGHMAT_DISC) + "\r\n";
+}
