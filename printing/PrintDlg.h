@@ -12,6 +12,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "core/ColourManagementBlock.h"
+#include "printing/PageRenderer.h"
 #include "printing/PrintDlgState.h"
 
 #include <QImage>
@@ -138,8 +139,9 @@ public:
     std::function<bool(CPrintDlg&)> printJob;
     // The beep of a wait that was given up and of the number checks.
     std::function<void()> beep;
-    // The preview of the current page as last drawn (tests read it).
+    // The preview of the current page as it is painted now.
     QImage PreviewImage() const;
+    CPageRenderer& Renderer() { return *renderer_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -171,6 +173,8 @@ private:
     PrintDialogRequest request_;
     std::shared_ptr<CPrintDlgState> state_;
     std::shared_ptr<struct PreviewShare> preview_;
+    std::shared_ptr<PreviewPictures> previewPictures_;
+    std::unique_ptr<CPageRenderer> renderer_;
     DWORD previewThreadId_ = 0;
     bool controlsReady_ = false;
     bool initialised_ = false;
