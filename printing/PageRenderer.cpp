@@ -299,34 +299,44 @@ void CPageRenderer::PaintFailedLayout(QImage& image)
                      QString::fromStdString(PrintString(IDS_INVALID_VALUE)));
 }
 
-void CPageRenderer::DrawBands(QPainter& painter, PrintCanvas& canvas, const RECT& printable, int page)
+void CPageRenderer::DrawBands(PrintCanvas& canvas, const RECT& printable, int page)
 {
     const Common c = Current();
-    painter.setBackgroundMode(Qt::TransparentMode);
-    if (c.useHeader && !c.header.empty()) {
-        painter.setFont(state_.headerFont);
-        painter.setPen(FromColorRef(c.headerColour));
-        const RECT band{printable.left, printable.top, printable.right, printable.top + state_.headerHeight};
-        canvas.DrawText(ToQRect(band), QString::fromStdString(state_.ExpandPageMacros(c.header, page)),
-                        QtTextFlags(state_.headerFormat | DT_WORDBREAK));
-    }
-    if (c.useFooter && !c.footer.empty()) {
-        painter.setFont(state_.footerFont);
-        painter.setPen(FromColorRef(c.footerColour));
-        const RECT band{printable.left, printable.bottom - state_.footerHeight, printable.right, printable.bottom};
-        canvas.DrawText(ToQRect(band), QString::fromStdString(state_.ExpandPageMacros(c.footer, page)),
-                        QtTextFlags(state_.footerFormat | DT_WORDBREAK));
+    const struct {
+        bool shown;
+        const std::string& text;
+        const QFont& font;
+        COLORREF colour;
+        RECT rect;
+        UINT format;
+    } bands[] = {
+        {c.useHeader && !c.header.empty(), c.header, state_.headerFont, c.headerColour,
+         RECT{printable.left, printable.top, printable.right, printable.top + state_.headerHeight}, state_.headerFormat},
+        {c.useFooter && !c.footer.empty(), c.footer, state_.footerFont, c.footerColour,
+         RECT{printable.left, printable.bottom - state_.footerHeight, printable.right, printable.bottom},
+         state_.footerFormat},
+    };
+    for (const auto& band : bands) {
+        QPainter* painter = band.shown ? canvas.Painter() : nullptr;
+        if (!painter)
+            continue;
+        painter->setBackgroundMode(Qt::TransparentMode);
+        painter->setFont(band.font);
+        painter->setPen(FromColorRef(band.colour));
+        canvas.DrawText(ToQRect(band.rect), QString::fromStdString(state_.ExpandPageMacros(band.text, page)),
+                        QtTextFlags(band.format | DT_WORDBREAK));
     }
 }
 
-void CPageRenderer::DrawCaption(QPainter& painter, PrintCanvas& canvas, const PrintCell& cell, const RECT& rect,
-                                UINT format)
+void CPageRenderer::DrawCaption(PrintCanvas& canvas, const PrintCell& cell, const RECT& rect, UINT format)
 {
-    if (cell.captionText.empty() || !Current().useCaption)
+    const Common c = Current();
+    QPainter* painter = !cell.captionText.empty() && c.useCaption ? canvas.Painter() : nullptr;
+    if (!painter)
         return;
-    painter.setFont(state_.captionFont);
-    painter.setPen(FromColorRef(Current().captionColour));
-    painter.setBackgroundMode(Qt::TransparentMode);
+    painter->setFont(state_.captionFont);
+    painter->setPen(FromColorRef(c.captionColour));
+    painter->setBackgroundMode(Qt::TransparentMode);
     canvas.DrawText(ToQRect(rect), QString::fromStdString(cell.captionText), QtTextFlags(format));
 }
 
@@ -350,7 +360,7 @@ QImage CPageRenderer::PaintFullPagePreview(const PreviewPictures& pictures)
     MapPageToPreview(painter, pw, ph, size);
     const int current = state_.currentPage.load();
     if (!state_.IsLayoutRunning() && current >= 1 && static_cast<std::size_t>(current) <= state_.pages.size()) {
-        DrawBands(painter, canvas, printable, current);
+        DrawBands(canvas, printable, current);
         for (const PrintCell& cell : state_.pages[static_cast<std::size_t>(current) - 1]) {
             if (!cell.picture)
                 break;
@@ -388,7 +398,7 @@ void CPageRenderer::PaintFullPageCell(QPainter& painter, const PrintCell& cell, 
         painter.fillRect(QRect(r.left, r.top, cell.width - 1, cell.height - 1), QColor(128, 128, 128));
     }
     PrintCanvas canvas(&painter);
-    DrawCaption(painter, canvas, cell, cell.caption, cell.captionFlags);
+    DrawCaption(canvas, cell, cell.caption, cell.captionFlags);
 }
 
 // ---- Contact sheets ----------------------------------------------------------------------------
@@ -429,7 +439,7 @@ void CPageRenderer::DrawContactSheet(QPainter& painter, QImage* pixels, PrintCan
     const bool hasPage = !state_.IsLayoutRunning() && page >= 1 && static_cast<std::size_t>(page) <= state_.pages.size();
     if (hasPage) {
         DrawBackground(painter);
-        DrawBands(painter, canvas, printable, page);
+        DrawBands(canvas, printable, page);
         const ContactSheetFormat& f = state_.contactSheet;
         if (f.fUseFrame && !f.fUseFrameSolidColor && !f.strFrameImageFN.empty())
             SetDecorationPicture(IDC_FRAME_PICTURE, f.strFrameImageFN);
@@ -527,7 +537,7 @@ void CPageRenderer::DrawSheetCell(QPainter& painter, QImage* pixels, PrintCanvas
             painter.begin(pixels);
         }
     }
-    DrawCaption(painter, canvas, cell, cell.caption, state_.captionFormat);
+    DrawCaption(canvas, cell, cell.caption, state_.captionFormat);
 }
 
 void CPageRenderer::DrawSheetPicture(QPainter& painter, PrintCanvas& canvas, const PrintCell& cell, const RECT& r,
@@ -683,7 +693,8 @@ int CPageRenderer::DrawCellPicture(const PrintCell& cell, PrintCanvas& canvas, b
     bool drawn = false;
     const QImage decoded = DecodedPagePicture(picture, cell.pictureSubPage);
     if (decoded.isNull()) {
-        drawn = AskUser(owner, Formatted("%s: %s\n%s", PrintString(IDS_BITMAP_PRINT_ERROR), source, PrintString(IDS_NO_BITMAP)),
+        // A decode the user cancelled has nothing more to say.
+        drawn = progress && progress->IsCancelled() ? false : AskUser(owner, Formatted("%s: %s\n%s", PrintString(IDS_BITMAP_PRINT_ERROR), source, PrintString(IDS_NO_BITMAP)),
                         title, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
     } else {
         DrawOnDevice(canvas, picture, cell, decoded, target, fullPage, &drawn);

@@ -92,8 +92,11 @@ public:
     // physical offsets with offset in mode 2, and always for full pages). 1 when drawn or the
     // user chose to go on, 0 when not drawn.
     int DrawCellPicture(const PrintCell& cell, PrintCanvas& canvas, bool offset, bool fullPage = false);
-    // Header and footer of page n into the printable rectangle moved by the offset.
-    void DrawBands(QPainter& painter, PrintCanvas& canvas, const RECT& printable, int page);
+    // Header and footer of page n in the printable rectangle; a canvas is drawn on only when a
+    // band is shown (a printer page that holds nothing else may take a JPEG file).
+    void DrawBands(PrintCanvas& canvas, const RECT& printable, int page);
+    // The cell's caption in the rectangle.
+    void DrawCaption(PrintCanvas& canvas, const PrintCell& cell, const RECT& rect, UINT format);
 
     // ---- Decoration pictures: 1 when loaded (or already cached), 0 for another id or a
     // picture that cannot be decoded.
@@ -128,7 +131,6 @@ private:
     void DrawFrame(QPainter& painter, const PrintCell& cell);
     void DrawSheetPicture(QPainter& painter, PrintCanvas& canvas, const PrintCell& cell, const RECT& r, bool preview,
                           const PreviewPictures* pictures);
-    void DrawCaption(QPainter& painter, PrintCanvas& canvas, const PrintCell& cell, const RECT& rect, UINT format);
     QSize TileSize(const QImage& tile) const;
     bool CanDrawOn(PrintCanvas& canvas, bool raster);
     bool DecodeForDevice(Image* picture, const PrintCell& cell, bool fullPage);

@@ -14,6 +14,8 @@
 #include "plugins/host/Image.h"
 #include "printing/FullPageFormatDlg.h"
 #include "printing/PageSettingsDlg.h"
+#include "core/ProgressDialog.h"
+#include "printing/PrintJob.h"
 #include "printing/PrintResources.h"
 #include "printing/PrinterSettingsDlg.h"
 
@@ -27,6 +29,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -178,6 +181,14 @@ CPrintDlg::CPrintDlg(const PrintDialogRequest& request, int kind, QWidget* paren
 
 CPrintDlg::~CPrintDlg()
 {
+    // The job draws with the renderer this dialog owns: it is let finish (its questions still
+    // reach this thread meanwhile).
+    if (jobThreadId_) {
+        if (jobProgress_)
+            jobProgress_->Cancel();
+        while (!ThreadLib::WaitForThreadEnd(jobThreadId_, 50))
+            QCoreApplication::processEvents();
+    }
     killTimer(0);
     KillTimer(WindowHandle(this), kReadyTimer);
     // The threads keep the state and the preview's picture: nothing here is waited for without
@@ -537,6 +548,12 @@ LRESULT CPrintDlg::WindowProc(Message& message)
     case WM_PRINT_LINK_CLICKED:
         OnMoreLink();
         return 0;
+    case WM_PRINT_JOB_ENDED:
+        if (jobThreadId_)
+            ThreadLib::WaitForThreadEnd(jobThreadId_, INFINITE);
+        jobThreadId_ = 0;
+        OnJobEnded(static_cast<int>(message.wParam));
+        return 0;
     default: return DialogBase::WindowProc(message);
     }
 }
@@ -662,10 +679,125 @@ void CPrintDlg::OnMoreLink()
 
 void CPrintDlg::OnPrintCommand()
 {
-    if (printJob && printJob(*this))
+    if (!printJob) {
+        StartPrintJob();
+        return;
+    }
+    if (printJob(*this))
         Finish(IDOK);
     else if (!IsShown())
         Finish(IDCANCEL);  // nobody could end a hidden dialog that failed to print
+}
+
+// ---- The print job -----------------------------------------------------------------------------
+
+void CPrintDlg::StartPrintJob()
+{
+    if (jobThreadId_ || state_->mode == 3 || !printerSettings_)
+        return;  // writing contact sheets to files is not a print job
+    const std::string printer = printerSettings_->GetPrinterName();
+    if (printer.empty() || !state_->hasPrinter) {
+        MessageBox(WindowHandle(this), PrintString(IDS_NO_PRINTER).c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
+                   MB_ICONHAND);
+        if (!IsShown())
+            Finish(IDCANCEL);
+        return;
+    }
+    int from = 1, to = 0;
+    if (!printerSettings_->GetPageRange(&from, &to)) {
+        if (!IsShown())
+            Finish(IDCANCEL);
+        return;
+    }
+    (state_->mode == 1 ? state_->fullPage.LastPrinter : state_->contactSheet.LastPrinter) = printer;
+    if (!StopPreviewThread()) {
+        beep();
+        return;
+    }
+    if (!InMemory())
+        for (Image* picture : state_->pictures)
+            if (picture)
+                picture->Reset(false);
+    job_ = std::make_unique<CPrintJob>(*state_, *renderer_);
+    job_->printer = printer;
+    job_->title = request_.title;
+    job_->owner = WindowHandle(this);
+    job_->from = from;
+    job_->to = to;
+    job_->copies = copiesPerPage;
+    StartJobProgress();
+    job_->progress = jobProgress_.get();
+    const QRect frame = geometry();
+    if (IsShown())
+        state_->SaveWindowPlacement(RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}, isMaximized());
+    hide();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, state_->settingsKey.c_str());
+    key.WriteDword("CurPrintFormat", static_cast<DWORD>(state_->mode));
+    if (!request_.owner) {
+        OnJobEnded(job_->Run());
+        return;
+    }
+    jobThreadId_ = ThreadLib::CreateThread(&CPrintDlg::JobThread, this);
+    if (!jobThreadId_ || !ThreadLib::SetThreadName(jobThreadId_, "Print job") ||
+        !ThreadLib::SetThreadPriority(jobThreadId_, kThreadPriorityBelowNormal) || !ThreadLib::StartThread(jobThreadId_)) {
+        if (jobThreadId_)
+            ThreadLib::TerminateThread(jobThreadId_);
+        jobThreadId_ = 0;
+        OnJobEnded(job_->Run());
+    }
+}
+
+unsigned CPrintDlg::JobThread(void* self)
+{
+    auto* dialog = static_cast<CPrintDlg*>(self);
+    const int result = dialog->job_->Run();
+    PostMessage(WindowHandle(dialog), WM_PRINT_JOB_ENDED, static_cast<WPARAM>(result), 0);
+    return 0;
+}
+
+// A shown dialog's job reports through a progress window that mirrors the job's progress.
+void CPrintDlg::StartJobProgress()
+{
+    if (!IsShown())
+        return;
+    jobProgress_ = std::make_unique<PrintProgress>();
+    progressDialog_ = std::make_unique<ProgressDialog>();
+    progressDialog_->Create(PrintingInstance(), request_.owner, 0, 0, false);
+    progressDialog_->SetTitle(PrintString(IDS_PRINTING).c_str());
+    progressTimer_ = new QTimer(this);
+    QObject::connect(progressTimer_, &QTimer::timeout, this, [this] {
+        if (jobProgress_ && progressDialog_)
+            jobProgress_->Mirror(*progressDialog_);
+    });
+    progressTimer_->start(100);
+}
+
+void CPrintDlg::OnJobEnded(int result)
+{
+    delete progressTimer_;
+    progressTimer_ = nullptr;
+    if (progressDialog_)
+        progressDialog_->Close();
+    progressDialog_.reset();
+    job_.reset();
+    jobProgress_.reset();
+    if (!result) {
+        if (!IsShown()) {
+            Finish(IDCANCEL);
+            return;
+        }
+        MessageBox(WindowHandle(this), PrintString(IDS_NO_PRINTER).c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
+                   MB_ICONHAND);
+        show();
+        StartLayout();
+        return;
+    }
+    if (fullPageFormats_)
+        fullPageFormats_->SaveCustomFormats();
+    state_->pages.clear();
+    state_->mode == 1 ? state_->SaveFullPageFormat() : state_->SaveContactSheetFormat();
+    Finish(IDOK);
 }
 
 int CPrintDlg::Run()

@@ -14,6 +14,7 @@
 #include "core/ColourManagementBlock.h"
 #include "printing/PageRenderer.h"
 #include "printing/PrintDlgState.h"
+#include "printing/PrintProgress.h"
 
 #include <QImage>
 
@@ -32,6 +33,7 @@ enum : UINT {
     IDD_PRINT = 13000,
     WM_PRINT_COLOUR_SETTINGS = 1425,  // to the owner: wParam the dialog, lParam the colour block
     WM_PRINT_LINK_CLICKED = 1125,     // from the link
+    WM_PRINT_JOB_ENDED = 1028,        // from the job thread: wParam the job's result
 };
 
 // Control ids of the print dialog.
@@ -135,8 +137,11 @@ public:
 
     // How long closing and restarting wait for each thread before they give up (3000 ms).
     DWORD threadJoinMs = 3000;
-    // The print command's work (the print job); the dialog ends with IDOK when it answers true.
+    // Replaces the print job for tests of the dialog alone; the dialog ends with IDOK when it
+    // answers true.
     std::function<bool(CPrintDlg&)> printJob;
+    // The running job's progress; null when none runs or the dialog is hidden.
+    PrintProgress* JobProgress() const { return jobProgress_.get(); }
     // The beep of a wait that was given up and of the number checks.
     std::function<void()> beep;
     // The preview of the current page as it is painted now.
@@ -156,6 +161,10 @@ private:
     void OnTimerReady();
     bool ChildrenReady() const;
     void OnPrintCommand();
+    void StartPrintJob();
+    void StartJobProgress();
+    void OnJobEnded(int result);
+    static unsigned JobThread(void* self);
     void OnNavigate(UINT id);
     void OnSettingsTab(int index);
     void OnTextTab(int index);
@@ -175,6 +184,11 @@ private:
     std::shared_ptr<struct PreviewShare> preview_;
     std::shared_ptr<PreviewPictures> previewPictures_;
     std::unique_ptr<CPageRenderer> renderer_;
+    std::unique_ptr<class CPrintJob> job_;
+    std::unique_ptr<PrintProgress> jobProgress_;
+    std::unique_ptr<class ProgressDialog> progressDialog_;
+    class QTimer* progressTimer_ = nullptr;
+    DWORD jobThreadId_ = 0;
     DWORD previewThreadId_ = 0;
     bool controlsReady_ = false;
     bool initialised_ = false;

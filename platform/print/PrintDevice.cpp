@@ -32,10 +32,15 @@ bool CopyFile(const std::string& from, const std::string& to)
 
 void PrintCanvas::DrawPicture(const QRect& target, const QImage& picture)
 {
-    if (QPainter* painter = Painter()) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter->drawImage(target, picture);
-    }
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    painter->save();
+    if (!clip_.isEmpty())
+        painter->setClipRect(clip_, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(target, picture);
+    painter->restore();
 }
 
 void PrintCanvas::DrawText(const QRect& rect, const QString& text, int flags)

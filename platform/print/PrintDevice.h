@@ -56,14 +56,17 @@ public:
     virtual bool CheckJpegFormat() { return false; }
     // Hands the file's bytes on unchanged; false when the printer does not take them.
     virtual bool PassThroughJpeg(const std::string& path) { return false; }
-    // A picture stretched into the target without smoothing (the printer's own scaling).
+    // A picture stretched into the target without smoothing (the printer's own scaling), cut to
+    // the clip when one is set (an empty one sets none).
     virtual void DrawPicture(const QRect& target, const QImage& picture);
+    void SetPictureClip(const QRect& clip) { clip_ = clip; }
     // Text in the rectangle with Qt's alignment and wrap flags.
     virtual void DrawText(const QRect& rect, const QString& text, int flags);
 
 private:
     QPainter* painter_;
     DWORD rasterCaps_;
+    QRect clip_;
 };
 
 // One document handed to the spooler.
