@@ -208,6 +208,16 @@ void CPrintDlg::SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataM
     state_->entries = entries;
 }
 
+void CPrintDlg::BorrowPictures(const std::vector<Image*>& pictures, CDataManagerContext* context,
+                               const CDirRefTable* entries)
+{
+    if (!pictures.empty() && pictures.front())
+        renderer_->plugIns = &pictures.front()->GetManager();
+    state_->pictures = pictures;
+    state_->context = context;
+    state_->entries = entries;
+}
+
 std::string CPrintDlg::MessageCaption(UINT stringId) const
 {
     return request_.title + " - " + PrintString(stringId);

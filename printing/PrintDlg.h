@@ -84,6 +84,9 @@ public:
     void SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataManagerContext* context,
                      const CDirRefTable* entries);
 
+    // Pictures the caller keeps (held in memory): the dialog neither decodes nor frees them.
+    void BorrowPictures(const std::vector<Image*>& pictures, CDataManagerContext* context, const CDirRefTable* entries);
+
     // Runs the dialog modally; a hidden one (the request's show flag 0) is never shown and
     // prints as soon as its first layout has ended.
     int Run();
