@@ -1,6 +1,6 @@
-// The run of the print dialog for a request (with the stand-in job that prints its pages until
-// the print job arrives), the least about dialog that serves until the browser-dialog
-// subsystem brings its own, and the run of acquire's screen-capture dialog for a request.
+// Printing's entries for the program's print commands, the least about dialog that serves until
+// the browser-dialog subsystem brings its own, and the run of acquire's screen-capture dialog for
+// a request.
 
 #include "app/AppDialogs.h"
 
@@ -10,6 +10,8 @@
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
 #include "app/TrayWnd.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -40,113 +42,19 @@
 
 namespace {
 
-PrintDialogRequest DialogRequest(const PrintRequest& request)
-{
-    PrintDialogRequest setup;
-    setup.owner = request.owner;
-    setup.title = request.productName;
-    setup.settingsKey = request.optionsKey;
-    setup.helpPath = request.helpFile;
-    setup.scale = request.zoom;
-    setup.sourceRect = request.selection;
-    setup.inMemory = request.preparedPictures;
-    setup.showColourButton = request.colourManaged;
-    setup.colour.enabled = request.colourManaged;
-    setup.colour.proofing = request.proofing;
-    setup.colour.colorSpace = request.colorSpace;
-    setup.colour.monitorProfile = request.monitorProfile;
-    setup.colour.proofProfile = request.proofProfile;
-    setup.colour.printerProfile = request.printerProfile;
-    return setup;
-}
-
-// The pictures as the print dialog lays them out: the files, or the pictures held in memory.
-std::vector<std::unique_ptr<Image>> DialogPictures(PlugInManager& manager, const std::vector<std::string>& entries,
-                                                   const std::vector<QImage>& prepared)
+// The edited pictures as pictures held in memory, each read back through the plug-ins.
+std::vector<std::unique_ptr<Image>> MemoryPictures(PlugInManager& manager, const std::vector<QImage>& edited)
 {
     std::vector<std::unique_ptr<Image>> pictures;
-    const std::size_t count = prepared.empty() ? entries.size() : prepared.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (prepared.empty()) {
-            pictures.push_back(std::make_unique<Image>(manager, entries[i].c_str()));
-            continue;
-        }
+    for (const QImage& picture : edited) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        prepared[i].save(&buffer, "PNG");
-        pictures.push_back(Image::ImageFromMemory(manager, "prepared", png.constData(), static_cast<std::uint64_t>(png.size())));
+        picture.save(&buffer, "PNG");
+        if (auto image = Image::ImageFromMemory(manager, "edited", png.constData(), static_cast<std::uint64_t>(png.size())))
+            pictures.push_back(std::move(image));
     }
     return pictures;
-}
-
-QImage CellPicture(const PrintCell& cell, const std::vector<std::string>& entries, const std::vector<QImage>& prepared)
-{
-    const auto index = static_cast<std::size_t>(cell.pictureIndex);
-    QImage picture = !prepared.empty() ? (index < prepared.size() ? prepared[index] : QImage())
-                                       : (index < entries.size() ? QImage(QString::fromStdString(entries[index])) : QImage());
-    if (picture.isNull())
-        return picture;
-    if (cell.cropX > 0 || cell.cropY > 0) {
-        const int cutX = static_cast<int>(picture.width() * cell.cropX), cutY = static_cast<int>(picture.height() * cell.cropY);
-        picture = picture.copy(cutX, cutY, picture.width() - 2 * cutX, picture.height() - 2 * cutY);
-    }
-    return cell.rotated ? picture.transformed(QTransform().rotate(90)) : picture;
-}
-
-// The stand-in print job: the pages in the chosen range on the chosen printer, each cell's picture
-// drawn where the layout put it.
-bool PrintLaidOutPages(CPrintDlg& dialog, const std::vector<std::string>& entries, const std::vector<QImage>& prepared)
-{
-    CPrinterSettingsDlg* settings = dialog.PrinterSettings();
-    int from = 1, to = 0;
-    if (!settings || !settings->GetPageRange(&from, &to))
-        return false;
-    const CPrintDlgState& state = dialog.State();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(QString::fromStdString(settings->GetPrinterName()));
-    printer.setFullPage(true);
-    printer.setCopyCount(dialog.copiesPerPage);
-    const DevModeBuffer& kept = state.fullPage.LastDevMode;
-    if (IsOurDevMode(kept.data(), kept.size())) {
-        DEVMODE record;
-        std::memcpy(&record, kept.data(), sizeof record);
-        if (record.dmPaperSize > 0 && QPageSize::id(record.dmPaperSize) != QPageSize::Custom)
-            printer.setPageSize(QPageSize(QPageSize::id(record.dmPaperSize)));
-    }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const double sx = printer.resolution() / static_cast<double>(std::max<LONG>(state.pixelsPerInchX, 1));
-    const double sy = printer.resolution() / static_cast<double>(std::max<LONG>(state.pixelsPerInchY, 1));
-    for (int page = std::max(from, 1); page <= to && page <= static_cast<int>(state.pages.size()); ++page) {
-        if (page > from)
-            printer.newPage();
-        for (const PrintCell& cell : state.pages[static_cast<std::size_t>(page) - 1]) {
-            const QImage picture = CellPicture(cell, entries, prepared);
-            if (!picture.isNull())
-                painter.drawImage(QRectF(cell.left * sx, cell.top * sy, cell.width * sx, cell.height * sy), picture);
-        }
-    }
-    painter.end();
-    return true;
-}
-
-void RunPrintDialog(PlugInManager* manager, const PrintRequest& request, const std::vector<std::string>& entries)
-{
-    if (!manager)
-        return;
-    const std::vector<QImage> prepared = request.preparedPictures ? request.prepared : std::vector<QImage>();
-    CPrintDlg dialog(DialogRequest(request), kPrintKindBoth, WidgetFromHandle(request.owner));
-    dialog.SetPictures(DialogPictures(*manager, entries, prepared), nullptr, nullptr);
-    dialog.printJob = [&](CPrintDlg& d) {
-        if (!PrintLaidOutPages(d, entries, prepared))
-            return false;
-        d.State().SaveFullPageFormat();
-        d.State().SaveContactSheetFormat();
-        return true;
-    };
-    dialog.Run();
 }
 
 QLabel* Line(const QString& text, QWidget* parent)
@@ -215,14 +123,35 @@ std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info)
 
 namespace appparts {
 
-void PrintDialogs::PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries)
+void PrintDialogs::Print(PrintEntry entry, const PrintRequest& request, CDataManagerContext* context,
+                         const std::vector<std::string>& paths, const std::vector<QImage>& edited)
 {
-    RunPrintDialog(plugIns_ ? plugIns_() : nullptr, request, entries);
-}
-
-void PrintDialogs::PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries)
-{
-    RunPrintDialog(plugIns_ ? plugIns_() : nullptr, request, entries);
+    PlugInManager* manager = plugIns_ ? plugIns_() : nullptr;
+    if (!manager)
+        return;
+    std::unique_ptr<CDataManagerContext> own;
+    if (!context) {
+        own = std::make_unique<CDataManagerContext>("", "");
+        context = own.get();
+    }
+    CDirRefTable entries;
+    for (const std::string& path : paths)
+        if (DirEntryRefCountPtr found = context->GetEntry(path))
+            entries.Add(found);
+    switch (entry) {
+    case PrintEntry::DirEntries: PrintDirEntries(request, context, &entries); break;
+    case PrintEntry::ImageList: PrintImageList(request, context, &entries); break;
+    case PrintEntry::ContactSheet: PrintContactSheet(request, context, &entries); break;
+    case PrintEntry::ExportContactSheet: ExportContactSheet(request, context, &entries); break;
+    case PrintEntry::EditedImage: {
+        const std::vector<std::unique_ptr<Image>> owned = MemoryPictures(*manager, edited);
+        std::vector<Image*> pictures;
+        for (const auto& picture : owned)
+            pictures.push_back(picture.get());
+        PrintEditedImage(request, context, &entries, &pictures);
+        break;
+    }
+    }
 }
 
 void CaptureSettingsDialog::Run(const CaptureSettingsRequest& request)

@@ -10,6 +10,9 @@
 
 #include "model/DataManagerContext.h"
 #include "plugins/host/PlugInManager.h"
+#include "printing/PrintEntries.h"
+
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -20,7 +23,6 @@ class CLumvexApp;
 class CDBNotificationHandlers;
 struct AboutBoxInfo;
 struct CaptureSettingsRequest;
-struct PrintRequest;
 
 // Keeps the program to one instance per user.
 class IInstanceGuard {
@@ -74,13 +76,17 @@ public:
     virtual bool ClaimsExtension(const std::string& extension) = 0;
 };
 
-// The print dialog of the printing subsystem, run modally on directory entries or on an
-// image list.
+// Which of printing's ways in a print command takes.
+enum class PrintEntry { DirEntries, ImageList, ContactSheet, ExportContactSheet, EditedImage };
+
+// The print dialog of the printing subsystem, run modally on the paths' directory entries.
 class IPrintDialogs {
 public:
     virtual ~IPrintDialogs() = default;
-    virtual void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) = 0;
-    virtual void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) = 0;
+    // The paths' entries come from the context (one of the run's own when none is given); with
+    // EditedImage the edited pictures print in place of the files.
+    virtual void Print(PrintEntry entry, const PrintRequest& request, CDataManagerContext* context,
+                       const std::vector<std::string>& paths, const std::vector<QImage>& edited = {}) = 0;
 };
 
 // The screen capture's settings dialog, run modally.
@@ -100,13 +106,12 @@ public:
 // The forms that serve until the full parts exist.
 namespace appparts {
 
-// The print dialog of printing/ over the program's picture plug-ins. Until the print job
-// arrives, its Print button sends the laid-out pages to the chosen printer through Qt.
+// Printing's entries over the program's picture plug-ins.
 class PrintDialogs : public IPrintDialogs {
 public:
     explicit PrintDialogs(std::function<PlugInManager*()> plugIns) : plugIns_(std::move(plugIns)) {}
-    void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) override;
-    void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) override;
+    void Print(PrintEntry entry, const PrintRequest& request, CDataManagerContext* context,
+               const std::vector<std::string>& paths, const std::vector<QImage>& edited = {}) override;
 
 private:
     std::function<PlugInManager*()> plugIns_;

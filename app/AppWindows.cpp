@@ -462,25 +462,30 @@ int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
     }
 }
 
-// A browser's print commands go to the application's print dialogs: Print with the focused
-// entries, Print Images with them as an image list. The contact-sheet layouts belong to the
-// full print dialog, which the application does not hold.
+// A browser's print commands go to the application's print dialogs with the focused entries:
+// Print (either layout), Print Images (full pages), the printed contact sheet and the one written
+// to picture files.
 int CLumvexApp::RunPrintDialog(QWidget* owner, const ExternalDialogRequest& request)
 {
     if (request.values.empty() || request.entries.GetCount() == 0)
         return kToolCancel;
     const int command = request.values[0];
-    if (command != ID_PRINT && command != ID_PRINT_IMAGES)
+    const std::pair<int, PrintEntry> entries[] = {{ID_PRINT, PrintEntry::DirEntries},
+                                                  {ID_PRINT_IMAGES, PrintEntry::ImageList},
+                                                  {ID_PRINT_CONTACT_SHEET, PrintEntry::ContactSheet},
+                                                  {ID_CREATE_CONTACT_SHEET, PrintEntry::ExportContactSheet}};
+    const auto found = std::find_if(std::begin(entries), std::end(entries),
+                                    [command](const auto& e) { return e.first == command; });
+    if (found == std::end(entries))
         return kToolCancel;
     PrintRequest print;
-    print.module = AppInstance();
-    print.productName = request.print.productName;
-    print.optionsKey = request.print.settingsKey;
+    print.instance = AppInstance();
+    print.title = request.print.productName;
+    print.settingsKey = request.print.settingsKey;
     print.helpFile = request.print.helpFile;
-    print.layoutHelpFile = request.print.layoutHelpFile;
     print.owner = owner ? WindowHandle(owner) : nullptr;
     if (request.print.colourManagement) {
-        print.colourManaged = 1;
+        print.colourManagement = 1;
         print.colorSpace = request.print.colourSpace;
         print.monitorProfile = request.print.monitorProfile;
         print.proofProfile = request.print.proofProfile;
@@ -490,10 +495,8 @@ int CLumvexApp::RunPrintDialog(QWidget* owner, const ExternalDialogRequest& requ
     std::vector<std::string> paths;
     for (std::int32_t i = 0; i < request.entries.GetCount(); ++i)
         paths.push_back(request.entries[i]->GetPath());
-    if (command == ID_PRINT_IMAGES)
-        printDialogs_->PrintImageList(print, paths);
-    else
-        printDialogs_->PrintDirEntries(print, paths);
+    CDirEntry* first = request.entries[0].GetOrNull();
+    printDialogs_->Print(found->second, print, first ? first->GetContext() : nullptr, paths);
     return kToolOk;
 }
 

@@ -378,17 +378,17 @@ int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, b
             AddMatchingFiles(name, &entries);
     }
     PrintRequest request;
-    request.module = AppInstance();
-    request.productName = kProductName;
-    request.optionsKey = std::string(kOptionsKeyPath) + "\\PrintOptions";
+    request.instance = AppInstance();
+    request.title = kProductName;
+    request.settingsKey = std::string(kOptionsKeyPath) + "\\PrintOptions";
     request.helpFile = kHelpFile;
-    request.layoutHelpFile = kPrintHelpFile;
+    // The image list prints at once with the stored settings.
+    request.show = imageList ? 0 : 1;
     if (print_)
         print_(request, entries, imageList);
-    else if (imageList)
-        app.GetPrintDialogs().PrintImageList(request, entries);
     else
-        app.GetPrintDialogs().PrintDirEntries(request, entries);
+        app.GetPrintDialogs().Print(imageList ? PrintEntry::ImageList : PrintEntry::DirEntries, request, nullptr,
+                                    entries);
     // A program started only to print ends when the dialog closes.
     return 0;
 }

@@ -37,29 +37,6 @@ enum : UINT {
 // The longest path a command line may name, in bytes.
 inline constexpr std::size_t kMaxCommandLinePath = 4095;
 
-// What the print dialog gets (the printing subsystem runs it).
-struct PrintRequest {
-    HINSTANCE module = nullptr;
-    std::string productName;
-    std::string optionsKey;
-    std::string helpFile;
-    std::string layoutHelpFile;
-    // From a viewer: its owner window, the view's zoom and selection (picture coordinates,
-    // empty for none), the colour management in force, and whether the pictures are the
-    // edited ones held in memory rather than the files.
-    HWND owner = nullptr;
-    double zoom = 1.0;
-    RECT selection{0, 0, 0, 0};
-    int colourManaged = 0;
-    icm::HCOLORSPACE colorSpace = nullptr;
-    std::string monitorProfile, proofProfile, printerProfile;
-    int proofing = 0;
-    int preparedPictures = 0;
-    // With preparedPictures: the pictures held in memory, printed in place of the entries'
-    // files (one for each entry).
-    std::vector<QImage> prepared;
-};
-
 // Runs the print dialog modally on the entries: as an image list or as directory entries
 // (by default the application's print dialogs).
 using PrintRunner =

@@ -199,14 +199,13 @@ const Dib* Viewer::PicturePrintedInstead()
 PrintRequest Viewer::MakePrintRequest() const
 {
     PrintRequest request;
-    request.module = AppInstance();
-    request.productName = kProductName;
-    request.optionsKey = std::string(kOptionsKeyPath) + "\\PrintOptions";
+    request.instance = AppInstance();
+    request.title = kProductName;
+    request.settingsKey = std::string(kOptionsKeyPath) + "\\PrintOptions";
     request.helpFile = kHelpFile;
-    request.layoutHelpFile = kPrintHelpFile;
     request.owner = const_cast<Viewer*>(this)->Handle();
     if (colorManager_ && colorManager_->IsEnabled()) {
-        request.colourManaged = 1;
+        request.colourManagement = 1;
         request.colorSpace = colorManager_->GetColorSpace();
         colorManager_->GetMonitorProfile(&request.monitorProfile);
         colorManager_->GetProofProfile(&request.proofProfile);
@@ -225,7 +224,7 @@ void Viewer::PrintAllPictures()
     Image* image = pictures_->GetCurrentImage();
     if (!image || image->GetDisplayWidth(-1) <= 0)
         return;
-    app->GetPrintDialogs().PrintDirEntries(MakePrintRequest(), pictures_->GetPictures());
+    app->GetPrintDialogs().Print(PrintEntry::DirEntries, MakePrintRequest(), GetContext(), pictures_->GetPictures());
 }
 
 // With Shift the whole list; otherwise the picture as shown, its selection and zoom with it,
@@ -245,14 +244,16 @@ void Viewer::PrintCurrentPicture()
         return;
     PrintRequest request = MakePrintRequest();
     VImageView* view = pictures_->GetImageView();
-    request.zoom = view->GetZoom();
-    view->GetSelectionRect(&request.selection, 1);
+    request.scale = view->GetZoom();
+    view->GetSelectionRect(&request.sourceRect, 1);
+    std::vector<QImage> edited;
     if (IsEditMode() || GetEditedPicture()) {
-        request.preparedPictures = 1;
-        if (const Dib* edited = PicturePrintedInstead())
-            request.prepared.push_back(DibToImage(*edited->header, edited->GetColorTable(), edited->bits));
+        request.inMemory = 1;
+        if (const Dib* picture = PicturePrintedInstead())
+            edited.push_back(DibToImage(*picture->header, picture->GetColorTable(), picture->bits));
     }
-    app->GetPrintDialogs().PrintImageList(request, {pictures_->GetCurrentPath()});
+    app->GetPrintDialogs().Print(request.inMemory ? PrintEntry::EditedImage : PrintEntry::ImageList, request,
+                                 GetContext(), {pictures_->GetCurrentPath()}, edited);
 }
 
 // "edit" opens the default external editor when there is one (not the editing mode), else

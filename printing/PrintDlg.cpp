@@ -14,6 +14,8 @@
 #include "plugins/host/Image.h"
 #include "printing/FullPageFormatDlg.h"
 #include "printing/PageSettingsDlg.h"
+#include "core/ProgressDialog.h"
+#include "printing/PrintJob.h"
 #include "printing/PrintResources.h"
 #include "printing/PrinterSettingsDlg.h"
 
@@ -27,6 +29,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,12 +63,11 @@ int ColumnWidth(UINT id, int fallback)
 
 }  // namespace
 
-// What the preview thread shares with the dialog: the picture it draws and its stop flag. The
-// thread holds this and the state, so a thread the dialog gave up on draws on living objects.
+// What the preview thread shares with the dialog: the pictures it decoded and its stop flag. The
+// thread holds this and the state, so a thread the dialog gave up on works on living objects.
 struct PreviewShare {
     std::atomic<bool> stop{false};
-    std::mutex lock;
-    QImage image;  // under lock
+    std::shared_ptr<PreviewPictures> pictures;
 };
 
 namespace {
@@ -78,49 +80,99 @@ struct PreviewJob {
     HWND window = nullptr;
     RECT preview{0, 0, 0, 0};
     LONG pageWidth = 0, pageHeight = 0;
+    int mode = 1;
+    bool inMemory = false;
+    RECT source{0, 0, 0, 0};
+    double gamma = 1.0;
 };
 
-// Draws the current page's cells as frames where the pictures go; the stop flag is read
-// between cells.
+// The size a cell's picture is decoded at for the preview: its place on the preview, turned
+// with the cell, and enlarged by the part a selection leaves out.
+QSize PreviewDecodeSize(const PreviewJob& job, const PrintCell& cell)
+{
+    const LONG pw = job.preview.right - job.preview.left, ph = job.preview.bottom - job.preview.top;
+    const LONG pageWidth = std::max<LONG>(job.pageWidth, 1), pageHeight = std::max<LONG>(job.pageHeight, 1);
+    const bool turned = job.mode == 1 && cell.rotated;
+    int width = MulDiv(pw, turned ? cell.height : cell.width, pageWidth);
+    int height = MulDiv(ph, turned ? cell.width : cell.height, pageHeight);
+    if (job.mode == 1) {
+        width = std::min<int>(width, turned ? ph : pw);
+        height = std::min<int>(height, turned ? pw : ph);
+    }
+    const RECT& s = job.source;
+    if (s.right > s.left && s.bottom > s.top) {
+        const LONG sw = s.right - s.left, sh = s.bottom - s.top;
+        const LONG fullWidth = cell.picture->GetPageWidth(cell.pictureSubPage);
+        const LONG fullHeight = cell.picture->GetPageHeight(cell.pictureSubPage);
+        width = MulDiv(width, turned ? fullHeight : fullWidth, turned ? sh : sw);
+        height = MulDiv(height, turned ? fullWidth : fullHeight, turned ? sw : sh);
+    }
+    return QSize(std::max(width, 1), std::max(height, 1));
+}
+
+bool DecodeForPreview(const PreviewJob& job, const PrintCell& cell)
+{
+    Image* picture = cell.picture;
+    picture->SetCurrentPage(cell.pictureSubPage);
+    if (job.inMemory)
+        return true;
+    const QSize size = PreviewDecodeSize(job, cell);
+    const bool ready = picture->IsPageReady(cell.pictureSubPage);
+    if (ready && picture->GetDisplayWidth(cell.pictureSubPage) == size.width() &&
+        picture->GetDisplayHeight(cell.pictureSubPage) == size.height())
+        return true;
+    if (ready)
+        picture->Reset(false);
+    DecodeOptions options;
+    options.targetWidth = size.width();
+    options.targetHeight = size.height();
+    options.gamma = job.gamma;
+    options.preciseScaling = 1;
+    return picture->Decode(options) == 1;
+}
+
+// Decodes the current page's pictures at preview size, cell by cell, and tells the dialog as each
+// becomes ready; the stop flag is read between cells.
 unsigned PreviewThread(void* context)
 {
     const std::unique_ptr<PreviewJob> job(static_cast<PreviewJob*>(context));
     const CPrintDlgState& state = *job->state;
-    const RECT& preview = job->preview;
-    const int width = std::max<LONG>(preview.right - preview.left, 1);
-    const int height = std::max<LONG>(preview.bottom - preview.top, 1);
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (job->page >= 1 && static_cast<std::size_t>(job->page) <= state.pages.size()) {
-        QPainter painter(&image);
-        painter.setWindow(0, 0, job->pageWidth, job->pageHeight);
-        painter.setPen(QColor(127, 127, 127));
-        painter.setBrush(QColor(215, 215, 255));
-        const PrintPage& page = state.pages[static_cast<std::size_t>(job->page) - 1];
-        for (std::size_t i = 0; i < page.size(); ++i) {
-            if (job->share->stop.load())
-                return 0;
-            const PrintCell& cell = page[i];
-            painter.drawRect(cell.left, cell.top, cell.width, cell.height);
-            PostMessage(job->window, WM_PRINT_CELL_READY, static_cast<WPARAM>(i), 0);
-        }
+    if (job->page < 1 || static_cast<std::size_t>(job->page) > state.pages.size())
+        return 1;
+    const PrintPage& page = state.pages[static_cast<std::size_t>(job->page) - 1];
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (job->share->stop.load())
+            return 1;
+        const PrintCell& cell = page[i];
+        if (!cell.picture)
+            break;
+        if (!DecodeForPreview(*job, cell))
+            continue;
+        const QImage decoded = DecodedPagePicture(cell.picture, cell.pictureSubPage);
+        if (decoded.isNull())
+            continue;
+        job->share->pictures->Put(cell, decoded);
+        PostMessage(job->window, WM_PRINT_CELL_READY, static_cast<WPARAM>(i), 0);
     }
-    std::lock_guard<std::mutex> guard(job->share->lock);
-    job->share->image = image;
-    return 0;
+    return 1;
 }
 
 }  // namespace
 
 CPrintDlg::CPrintDlg(const PrintDialogRequest& request, int kind, QWidget* parent)
     : DialogBase(parent), request_(request), state_(std::make_shared<CPrintDlgState>()),
-      preview_(std::make_shared<PreviewShare>())
+      preview_(std::make_shared<PreviewShare>()), previewPictures_(std::make_shared<PreviewPictures>()),
+      renderer_(std::make_unique<CPageRenderer>(*state_))
 {
     state_->kind = std::clamp(kind, 0, 3);
     state_->mode = state_->kind == kPrintKindOutput ? 3 : state_->kind == kPrintKindContactSheet ? 2 : 1;
     state_->settingsKey = request.settingsKey;
     state_->scale = request.scale;
     state_->sourceRect = request.sourceRect;
+    renderer_->colour = &request_.colour;
+    renderer_->inMemory = request.inMemory != 0;
+    renderer_->shown = request.show != 0;
+    renderer_->title = request.title;
     leftWidth_ = ColumnWidth(IDS_LEFT_COLUMN_WIDTH, 153);
     rightWidth_ = ColumnWidth(IDS_RIGHT_COLUMN_WIDTH, 167);
     beep = [] { QApplication::beep(); };
@@ -129,6 +181,14 @@ CPrintDlg::CPrintDlg(const PrintDialogRequest& request, int kind, QWidget* paren
 
 CPrintDlg::~CPrintDlg()
 {
+    // The job draws with the renderer this dialog owns: it is let finish (its questions still
+    // reach this thread meanwhile).
+    if (jobThreadId_) {
+        if (jobProgress_)
+            jobProgress_->Cancel();
+        while (!ThreadLib::WaitForThreadEnd(jobThreadId_, 50))
+            QCoreApplication::processEvents();
+    }
     killTimer(0);
     KillTimer(WindowHandle(this), kReadyTimer);
     // The threads keep the state and the preview's picture: nothing here is waited for without
@@ -141,7 +201,19 @@ CPrintDlg::~CPrintDlg()
 void CPrintDlg::SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataManagerContext* context,
                             const CDirRefTable* entries)
 {
+    if (!pictures.empty() && pictures.front())
+        renderer_->plugIns = &pictures.front()->GetManager();
     state_->OwnPictures(std::move(pictures));
+    state_->context = context;
+    state_->entries = entries;
+}
+
+void CPrintDlg::BorrowPictures(const std::vector<Image*>& pictures, CDataManagerContext* context,
+                               const CDirRefTable* entries)
+{
+    if (!pictures.empty() && pictures.front())
+        renderer_->plugIns = &pictures.front()->GetManager();
+    state_->pictures = pictures;
     state_->context = context;
     state_->entries = entries;
 }
@@ -234,6 +306,7 @@ BOOL CPrintDlg::OnInitDialog()
 {
     ConnectButtons();
     state_->window = WindowHandle(this);
+    renderer_->owner = WindowHandle(this);
     if (!IsShown())
         setGeometry(0, 0, 0, 0);
     const int kind = state_->kind;
@@ -363,6 +436,7 @@ void CPrintDlg::StartLayout()
         return;
     if (state_->mode == 1 && pageSettings_)
         pageSettings_->EnableAspectOptions(state_->fullPage.nSize != kSizeActual);
+    previewPictures_->Clear();
     if (state_->StartLayout())
         EnableDlgItem(this, IDC_PRINT, false);
 }
@@ -387,8 +461,14 @@ void CPrintDlg::StartPreviewThread()
     if (state_->IsLayoutRunning())
         return;  // the page table still grows; the preview starts once the layout has ended
     preview_ = std::make_shared<PreviewShare>();
+    preview_->pictures = previewPictures_;
     auto* job = new PreviewJob{state_,          preview_,          state_->currentPage.load(), WindowHandle(this),
                                state_->previewRect, state_->pageWidth, state_->pageHeight};
+    job->mode = state_->mode;
+    job->inMemory = InMemory();
+    job->source = state_->sourceRect;
+    const bool gamma = state_->mode == 1 ? state_->fullPage.fGamma : state_->mode == 2 && state_->contactSheet.fGamma;
+    job->gamma = !gamma ? 1.0 : state_->mode == 1 ? state_->fullPage.gamma : state_->contactSheet.gamma;
     const DWORD id = ThreadLib::CreateThread(&PreviewThread, job);
     if (!id) {
         delete job;
@@ -417,8 +497,9 @@ bool CPrintDlg::StopPreviewThread()
 
 QImage CPrintDlg::PreviewImage() const
 {
-    std::lock_guard<std::mutex> guard(preview_->lock);
-    return preview_->image;
+    if (!initialised_ && !state_->layoutFailed)
+        return QImage();
+    return renderer_->PaintPreview(*previewPictures_);
 }
 
 // The threads read the metrics and fonts: they are stopped before those change.
@@ -441,6 +522,7 @@ void CPrintDlg::ReloadPictures()
     for (Image* picture : state_->pictures)
         if (picture)
             picture->Reset(false);
+    previewPictures_->Clear();
     StartPreviewThread();
 }
 
@@ -476,12 +558,19 @@ LRESULT CPrintDlg::WindowProc(Message& message)
     case WM_PRINT_LINK_CLICKED:
         OnMoreLink();
         return 0;
+    case WM_PRINT_JOB_ENDED:
+        if (jobThreadId_)
+            ThreadLib::WaitForThreadEnd(jobThreadId_, INFINITE);
+        jobThreadId_ = 0;
+        OnJobEnded(static_cast<int>(message.wParam));
+        return 0;
     default: return DialogBase::WindowProc(message);
     }
 }
 
 void CPrintDlg::OnLayoutDone()
 {
+    renderer_->firstLayoutDone = true;
     if (printerSettings_)
         printerSettings_->SetPageRange(1, state_->pageCount, false);
     if (!IsShown()) {
@@ -600,10 +689,125 @@ void CPrintDlg::OnMoreLink()
 
 void CPrintDlg::OnPrintCommand()
 {
-    if (printJob && printJob(*this))
+    if (!printJob) {
+        StartPrintJob();
+        return;
+    }
+    if (printJob(*this))
         Finish(IDOK);
     else if (!IsShown())
         Finish(IDCANCEL);  // nobody could end a hidden dialog that failed to print
+}
+
+// ---- The print job -----------------------------------------------------------------------------
+
+void CPrintDlg::StartPrintJob()
+{
+    if (jobThreadId_ || state_->mode == 3 || !printerSettings_)
+        return;  // writing contact sheets to files is not a print job
+    const std::string printer = printerSettings_->GetPrinterName();
+    if (printer.empty() || !state_->hasPrinter) {
+        MessageBox(WindowHandle(this), PrintString(IDS_NO_PRINTER).c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
+                   MB_ICONHAND);
+        if (!IsShown())
+            Finish(IDCANCEL);
+        return;
+    }
+    int from = 1, to = 0;
+    if (!printerSettings_->GetPageRange(&from, &to)) {
+        if (!IsShown())
+            Finish(IDCANCEL);
+        return;
+    }
+    (state_->mode == 1 ? state_->fullPage.LastPrinter : state_->contactSheet.LastPrinter) = printer;
+    if (!StopPreviewThread()) {
+        beep();
+        return;
+    }
+    if (!InMemory())
+        for (Image* picture : state_->pictures)
+            if (picture)
+                picture->Reset(false);
+    job_ = std::make_unique<CPrintJob>(*state_, *renderer_);
+    job_->printer = printer;
+    job_->title = request_.title;
+    job_->owner = WindowHandle(this);
+    job_->from = from;
+    job_->to = to;
+    job_->copies = copiesPerPage;
+    StartJobProgress();
+    job_->progress = jobProgress_.get();
+    const QRect frame = geometry();
+    if (IsShown())
+        state_->SaveWindowPlacement(RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}, isMaximized());
+    hide();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, state_->settingsKey.c_str());
+    key.WriteDword("CurPrintFormat", static_cast<DWORD>(state_->mode));
+    if (!request_.owner) {
+        OnJobEnded(job_->Run());
+        return;
+    }
+    jobThreadId_ = ThreadLib::CreateThread(&CPrintDlg::JobThread, this);
+    if (!jobThreadId_ || !ThreadLib::SetThreadName(jobThreadId_, "Print job") ||
+        !ThreadLib::SetThreadPriority(jobThreadId_, kThreadPriorityBelowNormal) || !ThreadLib::StartThread(jobThreadId_)) {
+        if (jobThreadId_)
+            ThreadLib::TerminateThread(jobThreadId_);
+        jobThreadId_ = 0;
+        OnJobEnded(job_->Run());
+    }
+}
+
+unsigned CPrintDlg::JobThread(void* self)
+{
+    auto* dialog = static_cast<CPrintDlg*>(self);
+    const int result = dialog->job_->Run();
+    PostMessage(WindowHandle(dialog), WM_PRINT_JOB_ENDED, static_cast<WPARAM>(result), 0);
+    return 0;
+}
+
+// A shown dialog's job reports through a progress window that mirrors the job's progress.
+void CPrintDlg::StartJobProgress()
+{
+    if (!IsShown())
+        return;
+    jobProgress_ = std::make_unique<PrintProgress>();
+    progressDialog_ = std::make_unique<ProgressDialog>();
+    progressDialog_->Create(PrintingInstance(), request_.owner, 0, 0, false);
+    progressDialog_->SetTitle(PrintString(IDS_PRINTING).c_str());
+    progressTimer_ = new QTimer(this);
+    QObject::connect(progressTimer_, &QTimer::timeout, this, [this] {
+        if (jobProgress_ && progressDialog_)
+            jobProgress_->Mirror(*progressDialog_);
+    });
+    progressTimer_->start(100);
+}
+
+void CPrintDlg::OnJobEnded(int result)
+{
+    delete progressTimer_;
+    progressTimer_ = nullptr;
+    if (progressDialog_)
+        progressDialog_->Close();
+    progressDialog_.reset();
+    job_.reset();
+    jobProgress_.reset();
+    if (!result) {
+        if (!IsShown()) {
+            Finish(IDCANCEL);
+            return;
+        }
+        MessageBox(WindowHandle(this), PrintString(IDS_NO_PRINTER).c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
+                   MB_ICONHAND);
+        show();
+        StartLayout();
+        return;
+    }
+    if (fullPageFormats_)
+        fullPageFormats_->SaveCustomFormats();
+    state_->pages.clear();
+    state_->mode == 1 ? state_->SaveFullPageFormat() : state_->SaveContactSheetFormat();
+    Finish(IDOK);
 }
 
 int CPrintDlg::Run()

@@ -12,7 +12,9 @@
 
 #include "platform/ui/Dialogs.h"
 #include "core/ColourManagementBlock.h"
+#include "printing/PageRenderer.h"
 #include "printing/PrintDlgState.h"
+#include "printing/PrintProgress.h"
 
 #include <QImage>
 
@@ -31,6 +33,7 @@ enum : UINT {
     IDD_PRINT = 13000,
     WM_PRINT_COLOUR_SETTINGS = 1425,  // to the owner: wParam the dialog, lParam the colour block
     WM_PRINT_LINK_CLICKED = 1125,     // from the link
+    WM_PRINT_JOB_ENDED = 1028,        // from the job thread: wParam the job's result
 };
 
 // Control ids of the print dialog.
@@ -80,6 +83,9 @@ public:
     // they were made from (either may be null; the caller keeps them for the dialog's run).
     void SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataManagerContext* context,
                      const CDirRefTable* entries);
+
+    // Pictures the caller keeps (held in memory): the dialog neither decodes nor frees them.
+    void BorrowPictures(const std::vector<Image*>& pictures, CDataManagerContext* context, const CDirRefTable* entries);
 
     // Runs the dialog modally; a hidden one (the request's show flag 0) is never shown and
     // prints as soon as its first layout has ended.
@@ -134,12 +140,16 @@ public:
 
     // How long closing and restarting wait for each thread before they give up (3000 ms).
     DWORD threadJoinMs = 3000;
-    // The print command's work (the print job); the dialog ends with IDOK when it answers true.
+    // Replaces the print job for tests of the dialog alone; the dialog ends with IDOK when it
+    // answers true.
     std::function<bool(CPrintDlg&)> printJob;
+    // The running job's progress; null when none runs or the dialog is hidden.
+    PrintProgress* JobProgress() const { return jobProgress_.get(); }
     // The beep of a wait that was given up and of the number checks.
     std::function<void()> beep;
-    // The preview of the current page as last drawn (tests read it).
+    // The preview of the current page as it is painted now.
     QImage PreviewImage() const;
+    CPageRenderer& Renderer() { return *renderer_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -154,6 +164,10 @@ private:
     void OnTimerReady();
     bool ChildrenReady() const;
     void OnPrintCommand();
+    void StartPrintJob();
+    void StartJobProgress();
+    void OnJobEnded(int result);
+    static unsigned JobThread(void* self);
     void OnNavigate(UINT id);
     void OnSettingsTab(int index);
     void OnTextTab(int index);
@@ -171,6 +185,13 @@ private:
     PrintDialogRequest request_;
     std::shared_ptr<CPrintDlgState> state_;
     std::shared_ptr<struct PreviewShare> preview_;
+    std::shared_ptr<PreviewPictures> previewPictures_;
+    std::unique_ptr<CPageRenderer> renderer_;
+    std::unique_ptr<class CPrintJob> job_;
+    std::unique_ptr<PrintProgress> jobProgress_;
+    std::unique_ptr<class ProgressDialog> progressDialog_;
+    class QTimer* progressTimer_ = nullptr;
+    DWORD jobThreadId_ = 0;
     DWORD previewThreadId_ = 0;
     bool controlsReady_ = false;
     bool initialised_ = false;

@@ -27,6 +27,15 @@ enum : UINT {
     IDS_POSITION_FIRST = 13320,    // to 13328, the nine page positions
     IDS_SIZE_ACTUAL = 13329,
     IDS_SIZE_FIT_TO_PAGE = 13330,
+    IDS_PRINTING = 13331,          // the job's progress title and its drawing message
+    IDS_PRINT_JOB = 13332,         // after the title in the document's name
+    IDS_PRINT_FAILED = 13333,
+    IDS_DECODING = 13334,
+    IDS_DECODE_FAILED = 13335,     // "%s": the picture's file title
+    IDS_BITMAP_PRINT_ERROR = 13336,
+    IDS_NO_BITMAP = 13337,
+    IDS_CROP_FAILED = 13338,
+    IDS_GO_ON_OR_CANCEL = 13339,
     IDS_HEADER_TAB = 13340,
     IDS_FOOTER_TAB = 13341,
     IDS_CAPTION_TAB = 13342,
@@ -34,6 +43,8 @@ enum : UINT {
     IDS_PAGE_COUNT_MACRO = 13349,  // replaced by the page count
     IDS_BAD_PAGE_RANGE = 13353,
     IDS_PRINT_ERROR = 13354,
+    IDS_NO_BITMAP_SUPPORT = 13355,
+    IDS_NO_STRETCH_SUPPORT = 13356,
     IDS_NO_PRINTER = 13357,
     IDS_UNIT_INCHES = 13358,
     IDS_UNIT_MILLIMETRES = 13360,
@@ -49,7 +60,9 @@ enum : UINT {
     IDS_RESOLUTION_FIRST = 13377,  // to 13382
     IDS_FILTER_DEFAULT = 13383,
     IDS_FILTER_FIRST = 13384,      // to 13390
+    IDS_LOADING_PICTURES = 13391,
     IDS_MORE_TOOLS_TIP = 13392,
+    IDS_INVALID_VALUE = 13395,     // what the preview shows of a layout that failed
     IDS_MAXIMUM = 13396,
     IDS_LEFT_COLUMN_WIDTH = 13398,
     IDS_RIGHT_COLUMN_WIDTH = 13399,

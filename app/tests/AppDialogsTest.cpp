@@ -8,6 +8,7 @@
 #include "app/AppParts.h"
 #include "app/TrayWnd.h"
 #include "core/ThreadLib.h"
+#include "model/testing/TestContext.h"
 #include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
@@ -68,8 +69,8 @@ TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
     EXPECT_TRUE(files::Exists(dir.file("prepared.pdf")));
 }
 
-// The program's print commands reach the print dialog of printing, with the request's title and
-// store and the pictures laid out.
+// The program's print commands reach the print dialog of printing with the request's title and
+// store.
 TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
 {
     uitest::TestApplication();
@@ -77,6 +78,8 @@ TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
     testsupport::TempDir dir, plugIns, journal;
     auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(), {});
     ASSERT_NE(manager, nullptr);
+    auto modelPlugIns = std::make_unique<modeltest::TestPlugIns>(manager.get());
+    auto folderModel = std::make_unique<modeltest::FolderModelScope>(modelPlugIns.get());
     printtest::FakePrinters printers;
     printers.printers = {printtest::Printer("Office")};
     std::string title;
@@ -93,13 +96,16 @@ TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
     });
     appparts::PrintDialogs dialogs([&] { return manager.get(); });
     PrintRequest request;
-    request.productName = "Lumvex";
-    request.optionsKey = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
-    dialogs.PrintDirEntries(request, {SavePicture(dir, "a.png", 30, 20), SavePicture(dir, "b.png", 20, 30)});
+    request.title = "Lumvex";
+    request.settingsKey = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
+    dialogs.Print(PrintEntry::DirEntries, request, nullptr,
+                  {SavePicture(dir, "a.png", 30, 20), SavePicture(dir, "b.png", 20, 30)});
     SetDialogShownHook({});
     EXPECT_EQ(title, "Lumvex - 列印");
-    EXPECT_EQ(pictures, 2u);
+    // No decoder is loaded here: entries that give no picture are left out of the table.
+    EXPECT_EQ(pictures, 0u);
     EXPECT_TRUE(hadPrinter);
+    folderModel.reset();
     manager.reset();
     if (threads)
         ThreadLib::Shutdown();

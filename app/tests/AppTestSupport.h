@@ -118,18 +118,17 @@ struct Printed {
     bool imageList = false;
     std::vector<std::string> entries;
     PrintRequest request;
+    PrintEntry entry = PrintEntry::DirEntries;
+    std::vector<QImage> edited;
 };
 
 class RecordingPrintDialogs : public IPrintDialogs {
 public:
     explicit RecordingPrintDialogs(std::vector<Printed>* printed) : printed_(printed) {}
-    void PrintDirEntries(const PrintRequest& request, const std::vector<std::string>& entries) override
+    void Print(PrintEntry entry, const PrintRequest& request, CDataManagerContext*, const std::vector<std::string>& paths,
+               const std::vector<QImage>& edited) override
     {
-        printed_->push_back({false, entries, request});
-    }
-    void PrintImageList(const PrintRequest& request, const std::vector<std::string>& entries) override
-    {
-        printed_->push_back({true, entries, request});
+        printed_->push_back({entry == PrintEntry::ImageList, paths, request, entry, edited});
     }
 
 private:

@@ -61,7 +61,7 @@ protected:
             Start();
         CommandLine parser([this](const PrintRequest& request, const std::vector<std::string>& entries, bool images) {
             printed.push_back({entries, images});
-            printKey = request.optionsKey;
+            printKey = request.settingsKey;
         });
         int result = parser.RunText(*app, line);
         uitest::RunPending();

@@ -227,10 +227,10 @@ TEST_F(ViewerAsBrowser, PrintingCarriesTheSelectionAndZoomAndShiftPrintsTheList)
     ASSERT_EQ(printDialogsUsed.size(), 1u);
     EXPECT_TRUE(printDialogsUsed[0].imageList);
     EXPECT_EQ(printDialogsUsed[0].entries, std::vector<std::string>{folder.file("a.bmp")});
-    const RECT& selection = printDialogsUsed[0].request.selection;
+    const RECT& selection = printDialogsUsed[0].request.sourceRect;
     EXPECT_EQ(std::vector<LONG>({selection.left, selection.top, selection.right, selection.bottom}),
               std::vector<LONG>({2, 3, 12, 13}));
-    EXPECT_DOUBLE_EQ(printDialogsUsed[0].request.zoom, view->GetZoom());
+    EXPECT_DOUBLE_EQ(printDialogsUsed[0].request.scale, view->GetZoom());
 
     Viewer::ModifiersHook() = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
     ASSERT_TRUE(viewer->OnCommand(2259));
@@ -246,17 +246,17 @@ TEST_F(ViewerAsBrowser, AnEditedPictureIsPrintedAsEdited)
     Viewer* viewer = OpenViewerOn({folder.file("a.bmp")});
     ASSERT_TRUE(viewer->OnCommand(2259));
     ASSERT_EQ(printDialogsUsed.size(), 1u);
-    EXPECT_EQ(printDialogsUsed[0].request.preparedPictures, 0);
-    EXPECT_TRUE(printDialogsUsed[0].request.prepared.empty());
+    EXPECT_EQ(printDialogsUsed[0].request.inMemory, 0);
+    EXPECT_TRUE(printDialogsUsed[0].edited.empty());
 
     ASSERT_TRUE(viewer->OnCommand(2329));
     ASSERT_NE(viewer->GetEditedPicture(), nullptr);
     ASSERT_TRUE(viewer->OnCommand(2259));
     ASSERT_EQ(printDialogsUsed.size(), 2u);
-    const PrintRequest& request = printDialogsUsed[1].request;
-    EXPECT_EQ(request.preparedPictures, 1);
-    ASSERT_EQ(request.prepared.size(), 1u);
-    EXPECT_EQ(request.prepared[0].size(), QSize(30, 40));
+    EXPECT_EQ(printDialogsUsed[1].request.inMemory, 1);
+    EXPECT_EQ(printDialogsUsed[1].entry, PrintEntry::EditedImage);
+    ASSERT_EQ(printDialogsUsed[1].edited.size(), 1u);
+    EXPECT_EQ(printDialogsUsed[1].edited[0].size(), QSize(30, 40));
     EXPECT_EQ(printDialogsUsed[1].entries, std::vector<std::string>{folder.file("a.bmp")});
     viewer->ClearEditHistory();
 }

@@ -396,9 +396,8 @@ TEST_F(AppFixture, AFrameLeftOpenAtShutDownOutlivesTheNoticeList)
     EXPECT_FALSE(IsWindow(window));
 }
 
-// A browser's Print and Print Images reach the application's print dialogs with the entries
-// and the browser's print settings; the contact sheets, which those dialogs cannot lay out,
-// run nothing.
+// A browser's print commands reach the application's print dialogs with the entries and the
+// browser's print settings: Print and Print Images, the printed and the exported contact sheet.
 TEST_F(AppFixture, TheBrowsersPrintCommandsReachTheApplicationsPrintDialogs)
 {
     testsupport::TempDir folder{"lumvex-app-print"};
@@ -414,21 +413,19 @@ TEST_F(AppFixture, TheBrowsersPrintCommandsReachTheApplicationsPrintDialogs)
     const std::shared_ptr<IBrowserTools> tools = MakeDesktopBrowserTools();
     const struct {
         UINT command;
-        int result;
-        bool imageList;
-    } cases[] = {{ID_PRINT, kToolOk, false}, {ID_PRINT_IMAGES, kToolOk, true}, {ID_PRINT_CONTACT_SHEET, kToolCancel, false}};
+        PrintEntry entry;
+    } cases[] = {{ID_PRINT, PrintEntry::DirEntries},
+                 {ID_PRINT_IMAGES, PrintEntry::ImageList},
+                 {ID_PRINT_CONTACT_SHEET, PrintEntry::ContactSheet},
+                 {ID_CREATE_CONTACT_SHEET, PrintEntry::ExportContactSheet}};
     for (const auto& c : cases) {
         printDialogsUsed.clear();
         request.values = {static_cast<int>(c.command)};
-        EXPECT_EQ(tools->RunExternalDialog(browser, request), c.result) << c.command;
-        if (c.result == kToolCancel) {
-            EXPECT_TRUE(printDialogsUsed.empty()) << c.command;
-            continue;
-        }
+        EXPECT_EQ(tools->RunExternalDialog(browser, request), kToolOk) << c.command;
         ASSERT_EQ(printDialogsUsed.size(), 1u) << c.command;
-        EXPECT_EQ(printDialogsUsed[0].imageList, c.imageList);
+        EXPECT_EQ(printDialogsUsed[0].entry, c.entry) << c.command;
         EXPECT_EQ(printDialogsUsed[0].entries, std::vector<std::string>{picture});
-        EXPECT_EQ(printDialogsUsed[0].request.optionsKey, request.print.settingsKey);
+        EXPECT_EQ(printDialogsUsed[0].request.settingsKey, request.print.settingsKey);
         EXPECT_EQ(printDialogsUsed[0].request.owner, browser->Handle());
     }
 }

@@ -1,0 +1,225 @@
+// The print job over a file printer: pages, copies and ranges, cancel, printers without bitmap
+// support, the JPEG pass-through, and the PDF documents as independent readers see them.
+
+#include "printing/PrintJob.h"
+#include "printing/PrintResources.h"
+#include "printing/tests/RenderFixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using printtest::Answers;
+
+namespace {
+
+struct DeviceRecord {
+    std::vector<std::string> texts;
+    int pictures = 0;
+    int pagesEnded = 0;
+    std::vector<std::string> delivered;
+    std::function<void(const std::string&)> onText;
+};
+
+class RecordingFileDevice : public FilePrintDevice {
+public:
+    RecordingFileDevice(const std::string& folder, const DeviceMetrics& metrics, DeviceRecord* record, bool takesJpeg)
+        : FilePrintDevice(folder, metrics), record_(record), takesJpeg_(takesJpeg)
+    {
+    }
+    ~RecordingFileDevice() override
+    {
+        record_->pagesEnded = PagesEnded();
+        record_->delivered = Delivered();
+    }
+    bool AcceptsJpeg() override { return takesJpeg_; }
+    void DrawPicture(const QRect& target, const QImage& picture) override
+    {
+        ++record_->pictures;
+        FilePrintDevice::DrawPicture(target, picture);
+    }
+    void DrawText(const QRect& rect, const QString& text, int flags) override
+    {
+        record_->texts.push_back(text.toStdString());
+        FilePrintDevice::DrawText(rect, text, flags);
+        if (record_->onText)
+            record_->onText(text.toStdString());
+    }
+
+private:
+    DeviceRecord* record_;
+    bool takesJpeg_;
+};
+
+std::string Output(const std::vector<QString>& argv)
+{
+    QProcess process;
+    process.start(argv.front(), QStringList(argv.begin() + 1, argv.end()));
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return "(failed)";
+    return (process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrintJobs : public printtest::RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        SetPrintDeviceMaker([this](const std::string&, const DeviceMetrics& metrics) {
+            auto device = std::make_unique<RecordingFileDevice>(out_.path(), metrics, &record_, takesJpeg_);
+            device->SetRasterCaps(caps_);
+            return std::unique_ptr<PrintDevice>(std::move(device));
+        });
+    }
+
+    void TearDown() override
+    {
+        SetPrintDeviceMaker(nullptr);
+        RenderFixture::TearDown();
+    }
+
+    // Full pages of the pictures, one a page, with the header given.
+    void LayOut(int pictures, const std::string& header, int width = 200, int height = 150)
+    {
+        for (int i = 0; i < pictures; ++i)
+            AddPicture(WriteJpeg("p" + std::to_string(i) + ".jpg", width, height));
+        state_->mode = 1;
+        state_->fullPage.fUseHeader = header.empty() ? 0 : 1;
+        state_->fullPage.strHdrText = header;
+        state_->CreateTextFonts();
+        state_->RunFullPagePass();
+        ASSERT_EQ(state_->pageCount, pictures);
+        renderer_->firstLayoutDone = true;
+    }
+
+    int Print(int from, int to, int copies = 1, PrintProgress* progress = nullptr)
+    {
+        CPrintJob job(*state_, *renderer_);
+        job.printer = "file";
+        job.title = "Lumvex";
+        job.from = from;
+        job.to = to;
+        job.copies = copies;
+        job.progress = progress;
+        return job.Run();
+    }
+
+    static bool Have(const char* tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
+
+    testsupport::TempDir out_;
+    DeviceRecord record_;
+    DWORD caps_ = kAllRasterCaps;
+    bool takesJpeg_ = false;
+};
+
+TEST_F(PrintJobs, ARangeWithCopiesPrintsEachPageItsCopiesInOrder)
+{
+    LayOut(4, "<頁碼>");
+    EXPECT_EQ(Print(2, 3, 2), 1);
+    EXPECT_EQ(record_.texts, (std::vector<std::string>{"2", "2", "3", "3"}));
+    EXPECT_EQ(record_.pictures, 4);
+    EXPECT_EQ(record_.pagesEnded, 4);
+    ASSERT_EQ(record_.delivered.size(), 1u);
+}
+
+// Without progress (a hidden run) nothing asks to stop, so every page prints.
+TEST_F(PrintJobs, CancelStopsBeforeTheNextPageAndStillEndsTheDocument)
+{
+    LayOut(3, "<頁碼>");
+    Answers answers;
+    PrintProgress progress;
+    record_.onText = [&](const std::string&) { progress.Cancel(); };
+    EXPECT_EQ(Print(1, 3, 1, &progress), 1);
+    EXPECT_EQ(record_.pagesEnded, 1);
+    ASSERT_EQ(record_.delivered.size(), 1u);
+    if (Have("pdfinfo")) {
+        EXPECT_NE(Output({"pdfinfo", QString::fromStdString(record_.delivered[0])}).find("Pages:           1"),
+                  std::string::npos);
+    }
+
+    EXPECT_TRUE(answers.texts.empty());
+
+    record_ = DeviceRecord();
+    EXPECT_EQ(Print(1, 3), 1);
+    EXPECT_EQ(record_.pagesEnded, 3);
+}
+
+TEST_F(PrintJobs, APrinterWithoutBitmapsPrintsTheTextsAndOneMessageForEachPicture)
+{
+    LayOut(3, "<頁碼>");
+    caps_ = RC_STRETCHDIB;
+    Answers answers;
+    EXPECT_EQ(Print(1, 3), 1);
+    EXPECT_EQ(record_.texts, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(record_.pictures, 0);
+    EXPECT_EQ(answers.texts, std::vector<std::string>(3, PrintString(IDS_NO_BITMAP_SUPPORT)));
+}
+
+TEST_F(PrintJobs, AJpegReachesAPrinterThatTakesItAsItsOwnBytes)
+{
+    LayOut(1, "");
+    takesJpeg_ = true;
+    state_->fullPage.bUseExifPrinting = 1;
+    EXPECT_EQ(Print(1, 1), 1);
+    ASSERT_EQ(record_.delivered.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(record_.delivered[0]).extension(), ".jpg");
+    EXPECT_EQ(FileBytes(record_.delivered[0]), FileBytes(pictures_[0]->GetSourceName()));
+    EXPECT_EQ(record_.pictures, 0);
+
+    // Resampled, it goes the bitmap way: a PDF page.
+    record_ = DeviceRecord();
+    state_->fullPage.netDPI = 150;
+    state_->fullPage.nFilter = 5;
+    EXPECT_EQ(Print(1, 1), 1);
+    ASSERT_EQ(record_.delivered.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(record_.delivered[0]).extension(), ".pdf");
+    EXPECT_EQ(record_.pictures, 1);
+}
+
+TEST_F(PrintJobs, PageTwoOfFiveShowsItsNumberAndTheCount)
+{
+    if (!Have("pdftotext"))
+        GTEST_SKIP() << "pdftotext is missing";
+    // A Latin face: the digits of the CJK default face are drawn but not read back by pdftotext.
+    std::strcpy(state_->fullPage.fntHeader.lfFaceName, "DejaVu Sans");
+    LayOut(5, "Page <頁碼> of <頁數>");
+    EXPECT_EQ(Print(1, 5), 1);
+    ASSERT_EQ(record_.delivered.size(), 1u);
+    const std::string text = Output({"pdftotext", "-f", "2", "-l", "2", QString::fromStdString(record_.delivered[0]), "-"});
+    EXPECT_NE(text.find("Page 2 of 5"), std::string::npos) << text;
+}
+
+TEST_F(PrintJobs, ThreePicturesGiveAPdfOfThreePagesOfTheChosenSize)
+{
+    if (!Have("pdfinfo") || !Have("qpdf"))
+        GTEST_SKIP() << "pdfinfo or qpdf is missing";
+    DeviceMetrics a4;
+    a4.physicalWidth = 2480;
+    a4.physicalHeight = 3508;
+    a4.logPixelsX = a4.logPixelsY = 300;
+    a4.physicalOffsetX = a4.physicalOffsetY = 50;
+    state_->SetPageMetrics(a4);
+    LayOut(3, "");
+    EXPECT_EQ(Print(1, 3), 1);
+    ASSERT_EQ(record_.delivered.size(), 1u);
+    const QString pdf = QString::fromStdString(record_.delivered[0]);
+    const std::string info = Output({"pdfinfo", pdf});
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    EXPECT_NE(Output({"qpdf", "--check", pdf}).find("No syntax or stream encoding errors"), std::string::npos);
+}
+
+}  // namespace
