@@ -115,6 +115,31 @@ const StringResource kStrings[] = {
     {4444, "將檔名變成大寫字母"},
     {4445, "將副檔名改成大寫字母"},
     {4446, "將檔名和副檔名變成大寫字母"},
+    {IDS_TS_TAB_ADVANCED, "進階選項"},
+    {IDS_TIME_STAMP_CAPTION, "調整圖像時間戳記"},
+    {IDS_TS_SOURCE_TITLE, "選取時間戳記來更改"},
+    {IDS_TS_SOURCE_SUBTITLE, "從下面清單中選擇您要更改的日期和時間。按一下進階選項頁面可以設定此精靈之選項。"},
+    {IDS_TS_DESTINATION_TITLE, "選取新的時間戳記"},
+    {IDS_TS_DESTINATION_SUBTITLE, "從下面清單中選擇一個新的時間戳記並設定新的日期和時間。按一下調整時間戳記按鈕來更改您的檔案。"},
+    {IDS_TS_PROGRESS_TITLE, "改變日期和時間"},
+    {IDS_TS_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_TS_UPDATING, "正在更新 %d 檔案"},
+    {IDS_NO_EXIF_DATE, "檔案不附帶 Exif 資料。時間戳記將保持原樣。"},
+    {IDS_TS_TAB_DATE, "更改的日期"},
+    {IDS_TS_FINISH_TITLE, "完成精靈"},
+    {IDS_TS_FINISH_SUBTITLE, "改變時間戳記時遇到一些錯誤。參閱下面清單之詳細說明。"},
+    {IDS_SET_LAST_WRITE_FAILED, "設定最近更新日期時出錯。"},
+    {IDS_SET_CREATED_FAILED, "設定創建日期時出錯。"},
+    {IDS_SET_EXIF_DATE_FAILED, "設定 EXIF 日期出錯。"},
+    {4125, "建檔日期和時間"},
+    {4126, "最近修改日期和時間"},
+    {4127, "目前日期和時間"},
+    {4128, "Exif 日期和時間"},
+    {4129, "QOR 資料庫日期和時間"},
+    {IDS_ADJUST_TIME_STAMP, "調整時間戳記"},
+    {IDS_DATE_OF_EXCLUDED, "因為此物件已被排除於資料庫之外，故不能設定資料庫日期。"},
+    {IDS_NO_CATALOGUE_DATE, "此檔案不附帶資料庫日期。時間戳記記將保持原樣。"},
+    {IDS_NO_CREATION_TIME, "此檔案系統不保存建檔日期。時間戳記將保持原樣。"},
 };
 
 constexpr DWORD kShow = WS_VISIBLE;
@@ -381,6 +406,59 @@ const DialogItemResource kRenameProgressItems[] = {
 const DialogResource kRenameProgress = {"更名檔案中", 0, 0, 300, 60, DS_SETFONT, "MS Shell Dlg", 8,
                                         kRenameProgressItems, std::size(kRenameProgressItems)};
 
+// The time stamp tool's pages.
+const DialogItemResource kTimeStampSourceItems[] = {
+    {"SysTabControl32", "", 4274, 7, 4, 286, 16, kTab},
+};
+const DialogResource kTimeStampSource = {"調整圖像時間戳記", 0, 0, 300, 120, DS_SETFONT, "MS Shell Dlg", 8,
+                                         kTimeStampSourceItems, std::size(kTimeStampSourceItems)};
+
+const DialogItemResource kTimeStampSourceTabItems[] = {
+    {"Button", "最近修改日期和時間(&L)", 4265, 5, 6, 250, 10, kRadio | WS_GROUP},
+    {"Button", "建檔日期和時間(&C)", 4266, 5, 20, 250, 10, kRadio},
+    {"Button", "元資料 (Exif) 日期和時間(&M)", 4267, 5, 34, 250, 10, kRadio},
+    {"Button", "&Lumvex 資料庫日期和時間", 4268, 5, 48, 250, 10, kRadio},
+};
+const DialogResource kTimeStampSourceTab = {"", 0, 0, 280, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                            kTimeStampSourceTabItems, std::size(kTimeStampSourceTabItems)};
+
+const DialogItemResource kTimeStampOptionsTabItems[] = {
+    {"Button", "接受預設值並開始轉換(&D)", 4200, 5, 6, 250, 10, kCheck},
+    {"Button", "完成時自動關閉精靈(&C)", 4201, 5, 20, 250, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4078, 5, 34, 250, 10, kCheck},
+};
+const DialogResource kTimeStampOptionsTab = {"", 0, 0, 280, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                             kTimeStampOptionsTabItems, std::size(kTimeStampOptionsTabItems)};
+
+const DialogItemResource kTimeStampDestinationItems[] = {
+    {"Button", "新時間戳記", -1, 7, 4, 286, 62, kShow | BS_GROUPBOX},
+    {"Button", "使用另一個檔案內容的日期和時間(&A)", 4297, 14, 16, 270, 10, kRadio | WS_GROUP},
+    {"Button", "使用指定的日期和時間(&S)", 4265, 14, 28, 270, 10, kRadio},
+    {"Button", "轉變為一個新的開始日期和時間(&N)", 4266, 14, 40, 270, 10, kRadio},
+    {"Button", "透過一個指定的小時數變換日期和時間 (調整時區)(&B)", 4267, 14, 52, 270, 10, kRadio},
+    {"Static", "變更日期和時間到(&G):", 4305, 7, 74, 90, 9, kShow},
+    {"ComboBox", "", 4298, 100, 72, 150, 14, kList | WS_GROUP},
+    {"Button", "選擇圖像的最初的日期和時間(&I):", 4301, 7, 70, 286, 40, kShow | BS_GROUPBOX},
+    {"Static", "日期(&E):", 4299, 14, 84, 40, 9, kShow},
+    {"SysDateTimePick32", "", 4457, 56, 82, 90, 14, kTab},
+    {"Static", "時間(&T):", 4300, 152, 84, 40, 9, kShow},
+    {"SysDateTimePick32", "", 4477, 194, 82, 80, 14, kTab},
+    {"Button", "向前變換(&F)", 4269, 14, 74, 100, 10, kRadio | WS_GROUP},
+    {"Button", "向後變換(&B)", 4270, 14, 88, 100, 10, kRadio},
+    {"Static", "小時數(&H):", 4304, 130, 76, 50, 9, kShow},
+    {"Edit", "", 4271, 182, 74, 50, 12, kTab | WS_BORDER | WS_GROUP | ES_NUMBER},
+    {"msctls_updown32", "", 4272, 233, 74, 10, 12, kShow},
+};
+const DialogResource kTimeStampDestination = {"調整圖像時間戳記", 0, 0, 300, 120, DS_SETFONT, "MS Shell Dlg", 8,
+                                              kTimeStampDestinationItems, std::size(kTimeStampDestinationItems)};
+
+const DialogItemResource kTimeStampProgressItems[] = {
+    {"Static", "", 4273, 7, 7, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 22, 286, 10, kShow},
+};
+const DialogResource kTimeStampProgress = {"調整圖像時間戳記", 0, 0, 300, 60, DS_SETFONT, "MS Shell Dlg", 8,
+                                           kTimeStampProgressItems, std::size(kTimeStampProgressItems)};
+
 // The header's picture: a photograph's corner on a white band.
 QImage HeaderBitmap()
 {
@@ -438,6 +516,12 @@ HINSTANCE BatchModule()
         RegisterDialog(instance, IDD_RENAME_ADVANCED_TAB, kRenameAdvanced);
         RegisterDialog(instance, IDD_RENAME_PROGRESS, kRenameProgress);
         RegisterDialog(instance, IDD_RENAME_FINISH, kResizeFinish);  // the same failure list
+        RegisterDialog(instance, IDD_TIME_STAMP_SOURCE, kTimeStampSource);
+        RegisterDialog(instance, IDD_TIME_STAMP_SOURCE_TAB, kTimeStampSourceTab);
+        RegisterDialog(instance, IDD_TIME_STAMP_OPTIONS_TAB, kTimeStampOptionsTab);
+        RegisterDialog(instance, IDD_TIME_STAMP_DESTINATION, kTimeStampDestination);
+        RegisterDialog(instance, IDD_TIME_STAMP_PROGRESS, kTimeStampProgress);
+        RegisterDialog(instance, IDD_TIME_STAMP_FINISH, kResizeFinish);
         return instance;
     }();
     return module;
