@@ -5,6 +5,7 @@
 #include "batch/ResizeJob.h"
 #include "batch/rotate/RotateJob.h"
 #include "batch/rename/RenameJob.h"
+#include "batch/timestamp/TimeStampJob.h"
 #include "browser/BatchOutputCatalogue.h"
 
 #include "browser/BrowserExternal.h"
@@ -45,6 +46,7 @@ namespace {
 constexpr UINT kResizeCommand = 2045;
 constexpr UINT kRotateCommand = 2044;
 constexpr UINT kRenameCommand = 2220;
+constexpr UINT kTimeStampCommand = 2047;
 
 PlugInManager* PlugIns()
 {
@@ -186,6 +188,8 @@ public:
             RunTool<RotateJob>(browser, entries, lists);
         else if (command == kRenameCommand)
             RunTool<RenameJob>(browser, entries, lists);
+        else if (command == kTimeStampCommand)
+            RunTool<TimeStampJob>(browser, entries, lists);
         modified.insert(modified.end(), lists.changed.begin(), lists.changed.end());
         created.insert(created.end(), lists.made.begin(), lists.made.end());
         deleted.insert(deleted.end(), lists.removed.begin(), lists.removed.end());
