@@ -115,6 +115,94 @@ const StringResource kStrings[] = {
     {4444, "將檔名變成大寫字母"},
     {4445, "將副檔名改成大寫字母"},
     {4446, "將檔名和副檔名變成大寫字母"},
+    {IDS_TS_TAB_ADVANCED, "進階選項"},
+    {IDS_TIME_STAMP_CAPTION, "調整圖像時間戳記"},
+    {IDS_TS_SOURCE_TITLE, "選取時間戳記來更改"},
+    {IDS_TS_SOURCE_SUBTITLE, "從下面清單中選擇您要更改的日期和時間。按一下進階選項頁面可以設定此精靈之選項。"},
+    {IDS_TS_DESTINATION_TITLE, "選取新的時間戳記"},
+    {IDS_TS_DESTINATION_SUBTITLE, "從下面清單中選擇一個新的時間戳記並設定新的日期和時間。按一下調整時間戳記按鈕來更改您的檔案。"},
+    {IDS_TS_PROGRESS_TITLE, "改變日期和時間"},
+    {IDS_TS_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_TS_UPDATING, "正在更新 %d 檔案"},
+    {IDS_NO_EXIF_DATE, "檔案不附帶 Exif 資料。時間戳記將保持原樣。"},
+    {IDS_TS_TAB_DATE, "更改的日期"},
+    {IDS_TS_FINISH_TITLE, "完成精靈"},
+    {IDS_TS_FINISH_SUBTITLE, "改變時間戳記時遇到一些錯誤。參閱下面清單之詳細說明。"},
+    {IDS_SET_LAST_WRITE_FAILED, "設定最近更新日期時出錯。"},
+    {IDS_SET_CREATED_FAILED, "設定創建日期時出錯。"},
+    {IDS_SET_EXIF_DATE_FAILED, "設定 EXIF 日期出錯。"},
+    {4125, "建檔日期和時間"},
+    {4126, "最近修改日期和時間"},
+    {4127, "目前日期和時間"},
+    {4128, "Exif 日期和時間"},
+    {4129, "QOR 資料庫日期和時間"},
+    {IDS_ADJUST_TIME_STAMP, "調整時間戳記"},
+    {IDS_DATE_OF_EXCLUDED, "因為此物件已被排除於資料庫之外，故不能設定資料庫日期。"},
+    {IDS_NO_CATALOGUE_DATE, "此檔案不附帶資料庫日期。時間戳記記將保持原樣。"},
+    {IDS_NO_CREATION_TIME, "此檔案系統不保存建檔日期。時間戳記將保持原樣。"},
+    {IDS_COPY_EXIF_CAPTION, "複製 EXIF 資訊之精靈"},
+    {IDS_COPY_EXIF_PROGRESS_TITLE, "欄位資料複製中"},
+    {IDS_WAIT_OR_CANCEL, "請等待或按一下取消。"},
+    {IDS_COPY_EXIF_START_TITLE, "選擇複製方向並設定精靈選項"},
+    {IDS_COPY_EXIF_START_SUBTITLE, "選擇往哪一個方向複製 (從資料庫複製或者複製到資料庫) 並設置精靈的總體選項。"},
+    {IDS_COPY_EXIF_MAPPINGS_TITLE, "設置欄位之對應關係"},
+    {IDS_COPY_EXIF_MAPPINGS_SUBTITLE, "為從資料庫複製或者複製到資料庫之作業設置欄位對應關係。"},
+    {IDS_CHOOSE_EXIF_DESTINATION, "2. 選擇將資料複製到其中的 EXIF 欄位:"},
+    {IDS_CHOOSE_CATALOGUE_DESTINATION, "2. 選擇將資料複製到其中的 Lumvex 資料庫欄位:"},
+    {IDS_CHOOSE_EXIF_SOURCE, "1.選擇從其中複製資料的 EXIF 欄位:"},
+    {IDS_CHOOSE_CATALOGUE_SOURCE, "1. 選擇從其中複製資料的 Lumvex 資料庫欄位:"},
+    {IDS_COPYING_FROM, "正複製到: %s - %s"},
+    {IDS_COPYING_TO, "正複製到: %s - %s"},
+    {IDS_GET_FIELD_FAILED, "提取欄位數值失敗"},
+    {IDS_SET_FIELD_FAILED, "設定欄位數值失敗"},
+    {IDS_EXIF_SIDE, "EXIF"},
+    {IDS_CATALOGUE_SIDE, "資料庫 "},
+    {IDS_EXIF_FINISH_TITLE, "完成精靈"},
+    {IDS_EXIF_FINISH_SUBTITLE, "在複製資料時遇到一些錯誤。請參閱以下清單了解詳細說明:"},
+    {IDS_STARTING, "作業開始中..."},
+    {IDS_CHECKING_READ_ONLY, "檢查唯讀檔..."},
+    {4220, "#"},
+    {4221, "從"},
+    {4222, "到"},
+    {4223, "類型"},
+    {IDS_MAPPING_APPEND, "附加"},
+    {IDS_MAPPING_REPLACE, "取代"},
+    {IDS_ADD_MAPPING, "新增欄位之對應關係"},
+    {IDS_EDIT_MAPPING, "編輯欄位之對應關係"},
+    // The copyable fields' names, under their field ids.
+    {1188, "資料庫日期"},
+    {1189, "標題"},
+    {1190, "備註"},
+    {1191, "作者"},
+    {1192, "等級"},
+    {1193, "關鍵字"},
+    {1496, "類別目錄"},
+    {35005, "圖檔說明"},
+    {35006, "廠牌"},
+    {35007, "型號"},
+    {35013, "日期"},
+    {35014, "攝影師"},
+    {35020, "著作權"},
+    {35028, "原始日期/時間"},
+    {35029, "數位日期/時間"},
+    {35043, "使用者意見"},
+    {IDS_RESET_FIELD_QUESTION, "為所有的被選圖像重設 %s ?"},
+    {IDS_SET_EXIF_CAPTION, "批次設定 EXIF 資訊"},
+    {IDS_SET_EXIF_VALUES_TITLE, "設定數值"},
+    {IDS_SET_EXIF_VALUES_SUBTITLE, "為 EXIF 欄位設定數值"},
+    {IDS_SEVERAL_VALUES, "(多值)"},
+    {IDS_SET_EXIF_PROGRESS_TITLE, "設定 EXIF 資料"},
+    {IDS_GENERATE_LIST, "產生檔案清單"},
+    {IDS_SCANNING, "掃描中..."},
+    {IDS_WRITING, "正寫中..."},
+    {IDS_LISTING, "正在列出"},
+    {IDS_LISTED_AT, "在"},
+    {IDS_LISTED_ON, "在"},
+    {IDS_FILES, "檔案"},
+    {IDS_SUBFOLDERS, "子資料夾"},
+    {IDS_BYTES, "位元組"},
+    {IDS_CANNOT_SHOW_LIST, "無法檢視檔案清單。"},
+    {IDS_IMAGE_BASKET, "選圖櫃"},
 };
 
 constexpr DWORD kShow = WS_VISIBLE;
@@ -381,6 +469,144 @@ const DialogItemResource kRenameProgressItems[] = {
 const DialogResource kRenameProgress = {"更名檔案中", 0, 0, 300, 60, DS_SETFONT, "MS Shell Dlg", 8,
                                         kRenameProgressItems, std::size(kRenameProgressItems)};
 
+// The time stamp tool's pages.
+const DialogItemResource kTimeStampSourceItems[] = {
+    {"SysTabControl32", "", 4274, 7, 4, 286, 16, kTab},
+};
+const DialogResource kTimeStampSource = {"調整圖像時間戳記", 0, 0, 300, 120, DS_SETFONT, "MS Shell Dlg", 8,
+                                         kTimeStampSourceItems, std::size(kTimeStampSourceItems)};
+
+const DialogItemResource kTimeStampSourceTabItems[] = {
+    {"Button", "最近修改日期和時間(&L)", 4265, 5, 6, 250, 10, kRadio | WS_GROUP},
+    {"Button", "建檔日期和時間(&C)", 4266, 5, 20, 250, 10, kRadio},
+    {"Button", "元資料 (Exif) 日期和時間(&M)", 4267, 5, 34, 250, 10, kRadio},
+    {"Button", "&Lumvex 資料庫日期和時間", 4268, 5, 48, 250, 10, kRadio},
+};
+const DialogResource kTimeStampSourceTab = {"", 0, 0, 280, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                            kTimeStampSourceTabItems, std::size(kTimeStampSourceTabItems)};
+
+const DialogItemResource kTimeStampOptionsTabItems[] = {
+    {"Button", "接受預設值並開始轉換(&D)", 4200, 5, 6, 250, 10, kCheck},
+    {"Button", "完成時自動關閉精靈(&C)", 4201, 5, 20, 250, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4078, 5, 34, 250, 10, kCheck},
+};
+const DialogResource kTimeStampOptionsTab = {"", 0, 0, 280, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                             kTimeStampOptionsTabItems, std::size(kTimeStampOptionsTabItems)};
+
+const DialogItemResource kTimeStampDestinationItems[] = {
+    {"Button", "新時間戳記", -1, 7, 4, 286, 62, kShow | BS_GROUPBOX},
+    {"Button", "使用另一個檔案內容的日期和時間(&A)", 4297, 14, 16, 270, 10, kRadio | WS_GROUP},
+    {"Button", "使用指定的日期和時間(&S)", 4265, 14, 28, 270, 10, kRadio},
+    {"Button", "轉變為一個新的開始日期和時間(&N)", 4266, 14, 40, 270, 10, kRadio},
+    {"Button", "透過一個指定的小時數變換日期和時間 (調整時區)(&B)", 4267, 14, 52, 270, 10, kRadio},
+    {"Static", "變更日期和時間到(&G):", 4305, 7, 74, 90, 9, kShow},
+    {"ComboBox", "", 4298, 100, 72, 150, 14, kList | WS_GROUP},
+    {"Button", "選擇圖像的最初的日期和時間(&I):", 4301, 7, 70, 286, 40, kShow | BS_GROUPBOX},
+    {"Static", "日期(&E):", 4299, 14, 84, 40, 9, kShow},
+    {"SysDateTimePick32", "", 4457, 56, 82, 90, 14, kTab},
+    {"Static", "時間(&T):", 4300, 152, 84, 40, 9, kShow},
+    {"SysDateTimePick32", "", 4477, 194, 82, 80, 14, kTab},
+    {"Button", "向前變換(&F)", 4269, 14, 74, 100, 10, kRadio | WS_GROUP},
+    {"Button", "向後變換(&B)", 4270, 14, 88, 100, 10, kRadio},
+    {"Static", "小時數(&H):", 4304, 130, 76, 50, 9, kShow},
+    {"Edit", "", 4271, 182, 74, 50, 12, kTab | WS_BORDER | WS_GROUP | ES_NUMBER},
+    {"msctls_updown32", "", 4272, 233, 74, 10, 12, kShow},
+};
+const DialogResource kTimeStampDestination = {"調整圖像時間戳記", 0, 0, 300, 120, DS_SETFONT, "MS Shell Dlg", 8,
+                                              kTimeStampDestinationItems, std::size(kTimeStampDestinationItems)};
+
+const DialogItemResource kTimeStampProgressItems[] = {
+    {"Static", "", 4273, 7, 7, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 22, 286, 10, kShow},
+};
+const DialogResource kTimeStampProgress = {"調整圖像時間戳記", 0, 0, 300, 60, DS_SETFONT, "MS Shell Dlg", 8,
+                                           kTimeStampProgressItems, std::size(kTimeStampProgressItems)};
+
+// The copy-EXIF tool's pages and its fields dialog.
+const DialogItemResource kCopyExifStartItems[] = {
+    {"Button", "複製 &EXIF 資料到 Lumvex 資料庫", 4443, 7, 7, 280, 10, kRadio | WS_GROUP},
+    {"Button", "複製 Lumvex 資料庫資料到 EXIF(&D)", 4444, 7, 21, 280, 10, kRadio},
+    {"Static", "", -1, 7, 38, 286, 1, kEtchedLine},
+    {"Button", "接受預設值並開始轉換(&A)", 4200, 7, 46, 280, 10, kCheck | WS_GROUP},
+    {"Button", "完成時自動關閉精靈(&U)", 4201, 7, 60, 280, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4078, 7, 74, 280, 10, kCheck},
+};
+const DialogResource kCopyExifStart = {"複製 EXIF 資訊之精靈", 0, 0, 300, 100, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kCopyExifStartItems, std::size(kCopyExifStartItems)};
+
+const DialogItemResource kCopyExifMappingsItems[] = {
+    {"SysListView32", "", 4606, 7, 7, 200, 120, kTab | WS_BORDER},
+    {"Button", "新增對應關係(&A)", 4603, 213, 7, 80, 14, kTab},
+    {"Button", "編輯對應關係(&E)", 4604, 213, 25, 80, 14, kTab},
+    {"Button", "移除對應關係(&V)", 4605, 213, 43, 80, 14, kTab},
+    {"Button", "提昇優先順序(&R)", 4607, 213, 75, 80, 14, kTab},
+    {"Button", "降低優先順序(&L)", 4608, 213, 93, 80, 14, kTab},
+};
+const DialogResource kCopyExifMappings = {"複製 EXIF 資訊之精靈", 0, 0, 300, 134, DS_SETFONT, "MS Shell Dlg", 8,
+                                          kCopyExifMappingsItems, std::size(kCopyExifMappingsItems)};
+
+const DialogItemResource kCopyExifFieldsItems[] = {
+    {"Static", "", 4446, 7, 7, 150, 18, kShow},
+    {"ListBox", "", 4442, 7, 27, 150, 100, kTab | WS_BORDER},
+    {"Static", "", 4447, 163, 7, 150, 18, kShow},
+    {"ListBox", "", 4445, 163, 27, 150, 100, kTab | WS_BORDER},
+    {"Button", "文字欄位選項", -1, 7, 132, 306, 36, kShow | BS_GROUPBOX},
+    {"Button", "取代現有的資料(&R)", 4335, 14, 143, 290, 10, kRadio | WS_GROUP},
+    {"Button", "附加到現有的資料(&A)", 4334, 14, 155, 290, 10, kRadio},
+    {"Button", "確定", IDOK, 175, 174, 44, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 223, 174, 44, 14, kTab},
+    {"Button", "說明(&H)", IDHELP, 271, 174, 44, 14, kTab},
+};
+const DialogResource kCopyExifFields = {"", 0, 0, 320, 194, DS_SETFONT, "MS Shell Dlg", 8, kCopyExifFieldsItems,
+                                        std::size(kCopyExifFieldsItems)};
+
+const DialogItemResource kCopyExifProgressItems[] = {
+    {"Static", "", 4328, 7, 7, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 20, 286, 10, kShow},
+    {"Static", "", 4329, 7, 38, 286, 9, kShow},
+    {"Static", "", 4330, 7, 50, 286, 9, kShow},
+};
+const DialogResource kCopyExifProgress = {"複製 EXIF 資訊之精靈", 0, 0, 300, 66, DS_SETFONT, "MS Shell Dlg", 8,
+                                          kCopyExifProgressItems, std::size(kCopyExifProgressItems)};
+
+// The set-EXIF tool's pages. The edit 4345 lies outside the page and holds the focus until the
+// user first puts it on a value.
+const DialogItemResource kSetExifValuesItems[] = {
+    {"Edit", "", 4345, -100, -100, 10, 10, kTab | WS_BORDER},
+    {"Static", "日期/時間(&D):", -1, 7, 8, 70, 9, kShow},
+    {"SysDateTimePick32", "", 4347, 80, 6, 110, 13, kTab},
+    {"Static", "原始日期/時間(&O)", -1, 7, 24, 70, 9, kShow},
+    {"SysDateTimePick32", "", 4348, 80, 22, 110, 13, kTab},
+    {"Static", "數位日期/時間(&Z)", -1, 7, 40, 70, 9, kShow},
+    {"SysDateTimePick32", "", 4349, 80, 38, 110, 13, kTab},
+    {"Static", "&X 畫素數:", -1, 200, 8, 40, 9, kShow},
+    {"Edit", "", 4335, 243, 6, 50, 12, kTab | WS_BORDER | ES_NUMBER},
+    {"Static", "&Y 畫素數:", -1, 200, 24, 40, 9, kShow},
+    {"Edit", "", 4337, 243, 22, 50, 12, kTab | WS_BORDER | ES_NUMBER},
+    {"Static", "型號(&M):", -1, 7, 58, 70, 9, kShow},
+    {"Edit", "", 4338, 80, 56, 213, 12, kTab | WS_BORDER},
+    {"Static", "廠牌(&K):", -1, 7, 73, 70, 9, kShow},
+    {"Edit", "", 4339, 80, 71, 213, 12, kTab | WS_BORDER},
+    {"Static", "圖檔說明(&I):", -1, 7, 88, 70, 9, kShow},
+    {"Edit", "", 4340, 80, 86, 213, 22, kTab | WS_BORDER | ES_MULTILINE},
+    {"Static", "攝影師(&A):", -1, 7, 113, 70, 9, kShow},
+    {"Edit", "", 4341, 80, 111, 213, 12, kTab | WS_BORDER},
+    {"Static", "著作權(&C)", -1, 7, 128, 70, 9, kShow},
+    {"Edit", "", 4342, 80, 126, 213, 12, kTab | WS_BORDER},
+    {"Static", "使用者意見(&U)", -1, 7, 143, 70, 9, kShow},
+    {"Edit", "", 4343, 80, 141, 213, 22, kTab | WS_BORDER | ES_MULTILINE},
+    {"Button", "完成時自動關閉精靈(&W)", 4201, 7, 168, 280, 10, kCheck},
+};
+const DialogResource kSetExifValues = {"批次設定 EXIF 資訊", 0, 0, 300, 182, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kSetExifValuesItems, std::size(kSetExifValuesItems)};
+
+const DialogItemResource kSetExifProgressItems[] = {
+    {"Static", "檢查圖像中...", 4328, 7, 7, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 20, 286, 10, kShow},
+};
+const DialogResource kSetExifProgress = {"批次設定 EXIF 資訊", 0, 0, 300, 40, DS_SETFONT, "MS Shell Dlg", 8,
+                                         kSetExifProgressItems, std::size(kSetExifProgressItems)};
+
 // The header's picture: a photograph's corner on a white band.
 QImage HeaderBitmap()
 {
@@ -438,6 +664,20 @@ HINSTANCE BatchModule()
         RegisterDialog(instance, IDD_RENAME_ADVANCED_TAB, kRenameAdvanced);
         RegisterDialog(instance, IDD_RENAME_PROGRESS, kRenameProgress);
         RegisterDialog(instance, IDD_RENAME_FINISH, kResizeFinish);  // the same failure list
+        RegisterDialog(instance, IDD_TIME_STAMP_SOURCE, kTimeStampSource);
+        RegisterDialog(instance, IDD_TIME_STAMP_SOURCE_TAB, kTimeStampSourceTab);
+        RegisterDialog(instance, IDD_TIME_STAMP_OPTIONS_TAB, kTimeStampOptionsTab);
+        RegisterDialog(instance, IDD_TIME_STAMP_DESTINATION, kTimeStampDestination);
+        RegisterDialog(instance, IDD_TIME_STAMP_PROGRESS, kTimeStampProgress);
+        RegisterDialog(instance, IDD_TIME_STAMP_FINISH, kResizeFinish);
+        RegisterDialog(instance, IDD_COPY_EXIF_START, kCopyExifStart);
+        RegisterDialog(instance, IDD_COPY_EXIF_MAPPINGS, kCopyExifMappings);
+        RegisterDialog(instance, IDD_COPY_EXIF_FIELDS, kCopyExifFields);
+        RegisterDialog(instance, IDD_COPY_EXIF_PROGRESS, kCopyExifProgress);
+        RegisterDialog(instance, IDD_COPY_EXIF_FINISH, kResizeFinish);
+        RegisterDialog(instance, IDD_SET_EXIF_VALUES, kSetExifValues);
+        RegisterDialog(instance, IDD_SET_EXIF_PROGRESS, kSetExifProgress);
+        RegisterDialog(instance, IDD_SET_EXIF_FINISH, kResizeFinish);
         return instance;
     }();
     return module;

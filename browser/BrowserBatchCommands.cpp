@@ -8,6 +8,7 @@
 
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserHost.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserResources.h"
@@ -128,7 +129,10 @@ bool CBrowser::OnBatchTool(UINT id)
     if (eligible.GetCount() == 0)
         return true;
     const bool jobsRan = CancelBrowseAndScan();
+    const int trayHidden = id == ID_COPY_EXIF ? SuspendTrayIcon() : 0;
     RunBatchTool(id, eligible);
+    if (IBrowserHost* host = BrowserHost(); host && trayHidden)
+        host->UpdateTrayIcon();
     if (jobsRan)
         ScanCurrentFolder();
     return true;

@@ -375,8 +375,10 @@ void CBrowser::OnGenerateFileList()
     const bool basket = GetFocusedPaneKind() == kImageBasketPane;
     CDirRefTable entries;
     GetEntries(basket ? kSourceImageBasket : kSourceFileList, entries, 0);
+    // The basket names itself; the list is named by the folders it shows.
     std::string description;
-    viewFilter_->GetDescription(description);
+    if (!basket)
+        viewFilter_->DescribeFolders(description);
     Tools().GenerateFileList(this, basket, entries, description);
 }
 

@@ -5,6 +5,10 @@
 #include "batch/ResizeJob.h"
 #include "batch/rotate/RotateJob.h"
 #include "batch/rename/RenameJob.h"
+#include "batch/timestamp/TimeStampJob.h"
+#include "batch/exif/CopyExifJob.h"
+#include "batch/exif/SetExifJob.h"
+#include "batch/filelist/GenerateFileList.h"
 #include "browser/BatchOutputCatalogue.h"
 
 #include "browser/BrowserExternal.h"
@@ -45,6 +49,9 @@ namespace {
 constexpr UINT kResizeCommand = 2045;
 constexpr UINT kRotateCommand = 2044;
 constexpr UINT kRenameCommand = 2220;
+constexpr UINT kTimeStampCommand = 2047;
+constexpr UINT kCopyExifCommand = 2434;
+constexpr UINT kSetExifCommand = 2435;
 
 PlugInManager* PlugIns()
 {
@@ -174,8 +181,7 @@ public:
         return SetDesktopWallpaper(*manager, WindowHandle(owner), picture, flags, gamma, nullptr);
     }
 
-    // The tools that have landed run their wizards; the others, and the file-list generator,
-    // run nothing until they land.
+    // The tools that have landed run their wizards; the others run nothing until they land.
     void RunBatchTool(UINT command, IBrowser* browser, const CDirRefTable& entries, std::vector<std::string>& modified,
                       std::vector<std::string>& created, std::vector<std::string>& deleted) override
     {
@@ -186,11 +192,26 @@ public:
             RunTool<RotateJob>(browser, entries, lists);
         else if (command == kRenameCommand)
             RunTool<RenameJob>(browser, entries, lists);
+        else if (command == kTimeStampCommand)
+            RunTool<TimeStampJob>(browser, entries, lists);
+        else if (command == kCopyExifCommand)
+            RunTool<CopyExifJob>(browser, entries, lists);
+        else if (command == kSetExifCommand)
+            RunTool<SetExifJob>(browser, entries, lists);
         modified.insert(modified.end(), lists.changed.begin(), lists.changed.end());
         created.insert(created.end(), lists.made.begin(), lists.made.end());
         deleted.insert(deleted.end(), lists.removed.begin(), lists.removed.end());
     }
-    void GenerateFileList(QWidget*, bool, const CDirRefTable&, const std::string&) override {}
+    // The list's columns are those of the owner's details view.
+    void GenerateFileList(QWidget* owner, bool fromBasket, const CDirRefTable& entries,
+                          const std::string& description) override
+    {
+        auto* browser = dynamic_cast<IBrowser*>(owner);
+        EntriesListSource source(entries, browser ? browser->GetOptions() : nullptr,
+                                 browser ? browser->GetDataContext() : nullptr);
+        CGenerateFileList list(source, owner, description, fromBasket);
+        list.Run();
+    }
 
     void OpenBrowser(const std::string& path) override
     {

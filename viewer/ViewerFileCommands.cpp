@@ -311,10 +311,13 @@ void ViewerPictures::InitFileListCommands()
                      ReloadPicture(false, true);
                  }));
     commands_.OnUpdate(ID_VIEWER_ROTATE_FLIP, [this](CmdUI& ui) { ui.Enable(CurrentFileExists()); });
-    // The other batch wizards are not there yet.
-    for (UINT id : {ID_VIEWER_CONVERT_FORMAT, ID_VIEWER_TIME_STAMP}) {
-        commands_.On(id, [] {});
-        commands_.OnUpdate(id, [](CmdUI& ui) { ui.Enable(false); });
-    }
+    commands_.On(ID_VIEWER_TIME_STAMP, outsideEditing([this] {
+                     Host().RunBatchTool(kBatchTimeStampCommand, GetCurrentPath());
+                     ReloadPicture(false, true);
+                 }));
+    commands_.OnUpdate(ID_VIEWER_TIME_STAMP, [this](CmdUI& ui) { ui.Enable(CurrentFileExists()); });
+    // The convert wizard is not there yet.
+    commands_.On(ID_VIEWER_CONVERT_FORMAT, [] {});
+    commands_.OnUpdate(ID_VIEWER_CONVERT_FORMAT, [](CmdUI& ui) { ui.Enable(false); });
     InitClipboardCommands();
 }

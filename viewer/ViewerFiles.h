@@ -22,6 +22,7 @@ enum : UINT {
     ID_VIEWER_ROTATE_FLIP = 2285,
     // The browser's command of the rotate tool, which the viewer's runs over its picture.
     kBatchRotateCommand = 2044,
+    kBatchTimeStampCommand = 2047,
 };
 
 // The question before an edited picture is deleted, and its caption.
