@@ -5,6 +5,7 @@
 #include "onlineservices/StaticPageTable.h"
 #include "onlineservices/VeltoraStrings.h"
 #include "platform/files/Paths.h"
+#include "platform/http/Http.h"
 
 #include <cstdio>
 
@@ -72,9 +73,7 @@ CVeltora::~CVeltora()
 
 void CVeltora::CloseInternetHandles()
 {
-    // The transport opens them; until it does there is nothing to close.
-    internetConnection_ = nullptr;
-    internetRoot_ = nullptr;
+    internet_.reset();
 }
 
 typVTResult CVeltora::OnBrowserHome(HWND, std::string& url)
@@ -125,7 +124,7 @@ void CVeltora::SetErrorString(typVTResult kind, const char* text)
 }
 
 CVeltoraBase::CVeltoraBase(IAppInfo* info, const char* httpsServer, const char* httpServer, const char* dataFolder)
-    : CVeltora(info, httpsServer, httpServer, dataFolder)
+    : CVeltora(info, GetHTTPSSoapServerName(info, httpsServer), GetHTTPSoapServerName(info, httpServer), dataFolder)
 {
     std::string language;
     if (!info || info->GetLanguage(language) != 0)

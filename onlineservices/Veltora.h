@@ -5,8 +5,9 @@
 //
 // Failures travel as a typVTResult plus the object's error state (kind, code, text); callers
 // report them with HandleVeltoraErrorSimple and the step's name, which shows, logs and clears
-// the error. The exchanges with the server come with the transport; until then every operation
-// that needs it answers VT_CONNECTION_ERROR.
+// the error. Every exchange with the server is one SOAP 1.1 call over verified HTTPS
+// (platform/http); the plain-HTTP server is tried after a connection error only when the
+// product's setting "VeltoraAllowHTTP" allows it.
 //
 // Threads: the user-interface thread of the program only; the library starts no thread and
 // takes no lock.
@@ -18,14 +19,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #define VELTORA_EXPORT __attribute__((visibility("default")))
 
 class IProgress;
 class ProgressDialog;
 class RegKey;
+class CDownloadURLCallback;
 namespace veltora {
 struct ProductInfo;
+}
+namespace http {
+class Client;
 }
 
 enum typVTResult : int {
@@ -134,6 +140,11 @@ using VeltoraHelpCallback = int (*)(HWND window, int command, int data);
 // a const char* in lParam; the window copies it.
 enum : UINT { kVeltoraBrowseToMessage = 1050, kVeltoraIdleMessage = 0x036A, kVeltoraFocusMessage = 0x0007 };
 
+// A request's parameters, in the order of their names' bytes (the wire order).
+using VeltoraParameters = std::map<std::string, std::string>;
+// An answer's values: the return value first.
+using VeltoraResults = std::vector<std::string>;
+
 class VELTORA_EXPORT CVeltora {
 public:
     // The data folder is not used by this class.
@@ -165,6 +176,42 @@ public:
     int GetHasConnected() const { return hasConnected_; }
     void SetHasConnected(int connected) { hasConnected_ = connected; }
 
+    // One SOAP exchange with the server at the address.
+    typVTResult DoTransportCore(const char* method, const char* server, const VeltoraParameters& parameters,
+                                VeltoraResults& results);
+    // The HTTPS server; after a connection error the HTTP server, when the setting allows it.
+    typVTResult DoTransport(const char* method, const VeltoraParameters& parameters, VeltoraResults& results);
+    // "&", "<", ">", '"' and "'" as entities / "&quot;" and "&apos;" back; each answers text.
+    static std::string& EncodeString(std::string& text);
+    static std::string& DecodeString(std::string& text);
+    // "LINUX,<platform>,<major>,<minor>,<patch>,<release>" from uname; 0 when it fails.
+    static int GetSystemVersion(std::string& version);
+
+    // The server's operations; out arguments are set only on VT_OK.
+    typVTResult UploadProfile(int* firstFlag, int* secondFlag);
+    typVTResult UploadProfileEx2(int status, DWORD* actionFlags);
+    typVTResult UploadProductInfo();
+    typVTResult UploadProductInfoEx(DWORD* value);
+    typVTResult UploadStats();
+    typVTResult GetVeltoraURL(int status, std::string& url);
+    typVTResult GetVeltoraURLEx(int status, int source, std::string& url);
+    typVTResult GetBannerAdURL(int bannerId, std::string& url);
+    typVTResult GetStaticPages();
+    typVTResult GetBannerAds();
+    typVTResult GetVeltoraFileURL(std::string& url);
+    typVTResult SendGetOfferURL(int productId, int parentProductId, int packageFlags, const char* version,
+                                const char* language, const char* productTag, const char* campaignId, std::string& url);
+    typVTResult SendGetProductList(std::string& text);
+    typVTResult XMLQuery(const char* documentIn, std::string& documentOut);
+    typVTResult GetServerVersion(std::string& text);
+
+    // Fetches the address into the file (replaced only when the download is whole): 0 also when
+    // the callback cancelled; 3 with VT_CONNECTION_ERROR pending on a failure.
+    typVTResult DownloadURL(const char* url, const char* path, CDownloadURLCallback* callback);
+    // Nothing downloaded is ever run: when the server names a newer library, the product's page
+    // (the setting "ProductPage") opens in the desktop's browser.
+    typVTResult UpdateVeltora(HWND window);
+
     typVTResult GetErrorKind() const { return errorKind_; }
     int GetErrorCode() const { return errorCode_; }
     const std::string& GetErrorText() const { return errorText_; }
@@ -178,6 +225,12 @@ protected:
 private:
     void CopyFields(const CVeltora& other);
     void CloseInternetHandles();
+    bool AllowsPlainHttp();
+    typVTResult AppInfoFailure();
+    typVTResult TooFewValues(const char* method);
+    typVTResult Call(const char* method, const VeltoraParameters& parameters, VeltoraResults& results,
+                     std::size_t valuesRead);
+    http::Client& Internet();
 
     IAppInfo* info_;
     std::string httpsServer_;
@@ -188,8 +241,7 @@ private:
     typVTResult errorKind_ = VT_OK;
     int errorCode_ = 0;
     std::string errorText_;
-    void* internetRoot_ = nullptr;
-    void* internetConnection_ = nullptr;
+    std::unique_ptr<http::Client> internet_;
 };
 
 // The authentication text the library sends: the setting "VeltoraAuthentication" of the
@@ -241,6 +293,11 @@ public:
     const std::string& GetStaticPagesRoot() const { return staticRoot_; }
     // status -> page path
     const std::map<int, std::string>& GetStaticPages() const { return staticPages_; }
+
+    // The given address when not empty; else the product's setting "VeltoraServerName"
+    // ("VeltoraServerNameHTTP"), else the built-in one. The text lives until the next call.
+    static const char* GetHTTPSSoapServerName(IAppInfo* info, const char* server);
+    static const char* GetHTTPSoapServerName(IAppInfo* info, const char* server);
 
     // The string value through the key (primary, then fallback); empty when missing.
     static void ReadRegistryString(RegKey& key, const char* name, std::string& value);
