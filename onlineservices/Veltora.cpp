@@ -89,12 +89,6 @@ void CVeltora::ShowPopupBrowser(const char* url, const RECT* rect)
     dialog.DoModal();
 }
 
-int CVeltora::AskToConnect()
-{
-    // The connect dialog comes with the connection sequence; until then nobody is asked.
-    return 0;
-}
-
 int CVeltora::GetBypassVeltoraDialog()
 {
     return 0;
@@ -135,13 +129,6 @@ CVeltoraBase::CVeltoraBase(IAppInfo* info, const char* httpsServer, const char* 
 }
 
 CVeltoraBase::~CVeltoraBase() = default;
-
-typVTResult CVeltoraBase::ParseStaticPageXML(const char*)
-{
-    // Storing the server's pages comes with the connection sequence.
-    SetError(VT_NOT_IMPLEMENTED, 0);
-    return VT_NOT_IMPLEMENTED;
-}
 
 typVTResult CVeltoraBase::ParseBannerAdXML(const char*)
 {
@@ -209,12 +196,6 @@ void CVeltoraBase::SendFocusMsgToBrowser2()
 {
     if (popupBrowser_ && IsWindow(popupBrowser_))
         SendMessage(popupBrowser_, kVeltoraFocusMessage, 0, 0);
-}
-
-int CVeltoraBase::StandardConnection(IProgress*, int, int, std::string&, int*, DWORD*, int*, int, int)
-{
-    SetErrorString(VT_CONNECTION_ERROR, "The online-services transport is not available");
-    return 0;
 }
 
 void CVeltoraBase::ReadRegistryString(RegKey& key, const char* name, std::string& value)

@@ -16,6 +16,7 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ class RegKey;
 class CDownloadURLCallback;
 namespace veltora {
 struct ProductInfo;
+struct StaticPages;
+class ConnectionSteps;
 }
 namespace http {
 class Client;
@@ -286,13 +289,24 @@ public:
             popupBrowser_ = nullptr;
     }
 
-    // The page for a status, with the online services (non-zero on success).
+    // The page for a status, with the online services (non-zero on success): the profile is
+    // uploaded, the online page asked for, else the cached one taken, and what the server asks
+    // for (uploads, static pages, banner ads) carried out. served is the caller's: while it is
+    // set a call without force does nothing.
     int StandardConnection(IProgress* progress, int status, int source, std::string& url, int* served,
                            DWORD* actionFlags, int* pageFlag, int force, int noAsk);
+    // The cached page for a status, else for status 0, without connecting; reported at once.
+    int StaticConnection(int status, std::string& url);
+    typVTResult GetVeltoraStaticURL(int status, std::string& url);
+    int GetOfferURL(IProgress* progress, int productId, int parentProductId, int packageFlags, const char* version,
+                    const char* language, const char* productTag, const char* campaignId, std::string& url,
+                    DWORD* actionFlags, int noAsk);
+    // The server's product list, fetched from the address it names when it sends no document.
+    int GetProductList(IProgress* progress, std::string& text, DWORD* actionFlags, int noAsk);
 
     const std::string& GetStaticPagesRoot() const { return staticRoot_; }
     // status -> page path
-    const std::map<int, std::string>& GetStaticPages() const { return staticPages_; }
+    const std::map<int, std::string>& GetStaticPageTable() const { return staticPages_; }
 
     // The given address when not empty; else the product's setting "VeltoraServerName"
     // ("VeltoraServerNameHTTP"), else the built-in one. The text lives until the next call.
@@ -311,6 +325,12 @@ protected:
     void FillInventoryProductInfo(veltora::ProductInfo& info);
 
 private:
+    typVTResult StaticPagesFailure(UINT id);
+    UINT WriteStaticPages(const veltora::StaticPages& document, const std::string& folder);
+    bool RunServerRequests(veltora::ConnectionSteps& steps, bool ok, DWORD* flags);
+    bool LookUpPage(veltora::ConnectionSteps& steps, int status, int source, std::string& url, int* pageFlag,
+                    bool wantPage, bool declined, bool* ok, bool* allowed);
+    bool FetchProductList(std::string& text);
     std::string ErrorMessage() const;
     std::string ErrorLogLine(const char* operation);
 
@@ -338,12 +358,18 @@ private:
     std::unique_ptr<RegKey> key_;
 };
 
+// Shows a download in the caller's progress window. Not counted: its owner (usually a local
+// object) decides its life.
 class VELTORA_EXPORT CDownloadURLCallback {
 public:
     explicit CDownloadURLCallback(ProgressDialog* progress) : progress_(progress) {}
     CDownloadURLCallback(const CDownloadURLCallback&) = default;
     CDownloadURLCallback& operator=(const CDownloadURLCallback&) = default;
     virtual ~CDownloadURLCallback() = default;
+
+    // Bytes so far of maximum (0 when unknown) into the window's message line and bar; E_ABORT
+    // when its user cancelled, which stops the download, else S_OK.
+    virtual HRESULT OnProgress(std::uint64_t progress, std::uint64_t maximum, ULONG statusCode, const char* statusText);
 
 private:
     ProgressDialog* progress_;
