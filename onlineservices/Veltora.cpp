@@ -229,12 +229,3 @@ void CCheckForUpdates::OpenKey()
                             path.c_str());
 }
 
-int CCheckForUpdates::CheckForUpdates(IProgress* progress, CVeltoraBase* veltora, std::string& url, int source)
-{
-    if (!veltora)
-        return 0;
-    int served = 0;
-    DWORD flags = 0;
-    int page = 0;
-    return veltora->StandardConnection(progress, 3, source, url, &served, &flags, &page, 1, 0);
-}

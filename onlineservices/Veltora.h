@@ -341,6 +341,9 @@ private:
     int suppressErrorDisplay_ = 0;
 };
 
+// The reminder to look for software updates, and the update check. The last check time and
+// the interval live under the parent product's key: read from the user hive, else the machine
+// hive; written to the machine hive, else the user hive.
 class VELTORA_EXPORT CCheckForUpdates {
 public:
     explicit CCheckForUpdates(IAppInfo* info);
@@ -348,8 +351,24 @@ public:
     // The copy opens its own key.
     CCheckForUpdates& operator=(const CCheckForUpdates& other);
 
-    // The update check is a status-3 request (non-zero on success).
+    // When the user last checked or was last reminded; the first read stores the time now.
+    FILETIME GetLastCheckedDate();
+    // "VeltoraCFUInterval" in days, 60 by default.
+    int GetCheckInterval();
+    // 1 when the interval has passed since the last check (strictly).
+    int CheckIfTimeToRemind();
+    // Stores the time now first, then asks (3019): 1 when the user chose to check now.
+    int ShowReminder(HWND window);
+    // The update check is a status-3 request without the connect dialog (non-zero on success);
+    // a success stores the time now.
     int CheckForUpdates(IProgress* progress, CVeltoraBase* veltora, std::string& url, int source);
+
+    // Tests only: the clock the times come from (100-ns units since 1601, UTC); null for the
+    // system's.
+    static void SetClockForTests(ULONGLONG (*clock)());
+
+protected:
+    void SetLastCheckedNow();
 
 private:
     void OpenKey();
