@@ -5,14 +5,20 @@
 #include "core/VisualStyles.h"
 #include "platform/shell/Shell.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace veltora {
 
 namespace {
+
+// The dialog's help table {701, 770}: the help call-back's context help for its topic.
+constexpr int kHelpWmHelp = 12;
+constexpr int kConnectHelpTopic = 770;
 
 QLabel* Text(QWidget* parent, const char* text)
 {
@@ -38,7 +44,7 @@ void OpenPrivacyPolicy()
 
 } // namespace
 
-CConnectDlg::CConnectDlg()
+CConnectDlg::CConnectDlg(VeltoraHelpCallback help)
 {
     setWindowTitle(QString::fromUtf8("QORVeltora 線上服務"));
     auto* layout = new QVBoxLayout(this);
@@ -59,6 +65,13 @@ CConnectDlg::CConnectDlg()
     buttons->addWidget(connectNow);
     buttons->addWidget(Button(this, "現在不要連線", IDC_DONT_CONNECT));
     layout->addLayout(buttons);
+    if (help) {
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        QObject::connect(f1, &QShortcut::activated, this, [this, help] {
+            QWidget* control = QApplication::focusWidget();
+            help(WindowHandle(control ? control : this), kHelpWmHelp, kConnectHelpTopic);
+        });
+    }
 }
 
 bool CConnectDlg::OnCommand(UINT id)

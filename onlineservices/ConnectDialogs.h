@@ -4,6 +4,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "onlineservices/Veltora.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QLabel>
@@ -20,10 +21,11 @@ enum : int {
 };
 
 // Connect now ends it with IDOK, do not connect now with IDCANCEL; the check box is read
-// after it closes.
+// after it closes. F1 asks the help call-back (when there is one) for the dialog's topic 770
+// with the focused control.
 class CConnectDlg : public DialogBase {
 public:
-    CConnectDlg();
+    explicit CConnectDlg(VeltoraHelpCallback help = nullptr);
     bool ConnectAutomatically() { return IsDlgButtonChecked(this, IDC_CONNECT_AUTOMATICALLY) == BST_CHECKED; }
 
     bool OnCommand(UINT id) override;

@@ -63,7 +63,7 @@ int CVeltora::AskToConnect()
 {
     if (GetBypassVeltoraDialog())
         return 1;
-    veltora::CConnectDlg dialog;
+    veltora::CConnectDlg dialog(GetHelpCallback());
     if (dialog.DoModal() != IDOK)
         return 0;
     SetBypassVeltoraDialog(dialog.ConnectAutomatically() ? 1 : 0);
@@ -189,8 +189,8 @@ bool CVeltoraBase::LookUpPage(Steps& steps, int status, int source, std::string&
 }
 
 int CVeltoraBase::GetOfferURL(IProgress* progress, int productId, int parentProductId, int packageFlags,
-                              const char* version, const char* language, const char* productTag,
-                              const char* campaignId, std::string& url, DWORD* actionFlags, int noAsk)
+                              const char* version, const char* language, const char* productTag, const char* campaignId,
+                              std::string& url, DWORD* actionFlags, int noAsk)
 {
     if (!GetHasConnected() && !noAsk && !AskToConnect())
         return 0;

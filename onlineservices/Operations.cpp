@@ -107,7 +107,8 @@ typVTResult CVeltora::AppInfoFailure()
 
 typVTResult CVeltora::TooFewValues(const char* method)
 {
-    SetErrorString(VT_CONNECTION_ERROR, (std::string("The server's answer to ") + method + " holds too few values").c_str());
+    SetErrorString(VT_CONNECTION_ERROR,
+                   (std::string("The server's answer to ") + method + " holds too few values").c_str());
     return VT_CONNECTION_ERROR;
 }
 

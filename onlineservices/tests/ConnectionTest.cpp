@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QShortcut>
+
 #include <filesystem>
 
 namespace {
@@ -59,7 +61,8 @@ protected:
         SoapFixture::SetUp();
         SetDialogShownHook([this](HWND dialog) {
             ++dialogs;
-            CheckDlgButton(dialog, veltora::IDC_CONNECT_AUTOMATICALLY, checkAutomatically ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(dialog, veltora::IDC_CONNECT_AUTOMATICALLY,
+                           checkAutomatically ? BST_CHECKED : BST_UNCHECKED);
             EndDialog(dialog, dialogAnswer);
         });
         veltora = MakeVeltora(secure.Url("/veltoraserver.wsdl"), plain.Url("/VeltoraServer80.wsdl"));
@@ -108,7 +111,7 @@ protected:
 };
 
 std::string File(const std::string& name, const std::string& contents, const std::string& statuses,
-                  bool encoded = false)
+                 bool encoded = false)
 {
     std::string text = "<file><filename>" + name + "</filename><contents encode=\"" + (encoded ? "TRUE" : "FALSE") +
                        "\">" + contents + "</contents>";
@@ -136,6 +139,28 @@ TEST_F(ConnectionFixture, TheDialogsAnswerIsKeptOnlyWhenTheUserConnects)
     EXPECT_EQ(veltora->AskToConnect(), 1);
     EXPECT_EQ(veltora->GetBypassVeltoraDialog(), 1);
     EXPECT_EQ(dialogs, 2);
+}
+
+std::vector<std::pair<int, int>> helpAsked;
+
+int RecordHelp(HWND, int command, int data)
+{
+    helpAsked.emplace_back(command, data);
+    return 1;
+}
+
+TEST_F(ConnectionFixture, F1InTheConnectDialogAsksForItsHelpTopic)
+{
+    helpAsked.clear();
+    veltora->SetHelpCallback(&RecordHelp);
+    SetDialogShownHook([](HWND dialog) {
+        for (QShortcut* shortcut : WidgetFromHandle(dialog)->findChildren<QShortcut*>())
+            if (shortcut->key() == QKeySequence(Qt::Key_F1))
+                Q_EMIT shortcut->activated();
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(veltora->AskToConnect(), 0);
+    EXPECT_EQ(helpAsked, (std::vector<std::pair<int, int>>{{12, 770}}));
 }
 
 TEST_F(ConnectionFixture, DecliningGivesTheCachedPageForMinusOneWithoutUploads)
@@ -228,9 +253,9 @@ TEST_F(ConnectionFixture, AStaticPagesDocumentReplacesThePagesAndTheTable)
     EXPECT_EQ(testsupport::ReadFile(PagePath("second.htm")), "ABC");
     EXPECT_EQ(FilesBelowRoot(), (std::set<std::string>{"StaticDefault.dat", "Other/keep.txt", "StaticPages/first.htm",
                                                        "StaticPages/second.htm", "StaticPages/none.htm"}));
-    EXPECT_EQ(testsupport::ReadFile(root + "/StaticDefault.dat"),
-              "000000" + PagePath("first.htm") + "\n000003" + PagePath("second.htm") + "\n000005" + PagePath("first.htm") +
-                  "\n");
+    EXPECT_EQ(testsupport::ReadFile(root + "/StaticDefault.dat"), "000000" + PagePath("first.htm") + "\n000003" +
+                                                                      PagePath("second.htm") + "\n000005" +
+                                                                      PagePath("first.htm") + "\n");
     std::string page;
     EXPECT_EQ(veltora->GetVeltoraStaticURL(42, page), VT_OK);
     EXPECT_EQ(page, PagePath("first.htm"));
@@ -249,9 +274,8 @@ TEST_F(ConnectionFixture, AFailedRefreshKeepsThePagesAndTheTableItHad)
         std::string document;
         int code;
     } cases[] = {
-        {"an encoded line break", "<static-pages>" + File("a.htm", "x", "1") + File("b.htm", "QUJD\nREVG", "2", true) +
-                                      "</static-pages>",
-         2006},
+        {"an encoded line break",
+         "<static-pages>" + File("a.htm", "x", "1") + File("b.htm", "QUJD\nREVG", "2", true) + "</static-pages>", 2006},
         {"an encoded stray character", "<static-pages>" + File("b.htm", "QU*D", "2", true) + "</static-pages>", 2006},
         {"no contents", "<static-pages><file><filename>c.htm</filename></file></static-pages>", 2003},
         {"a name with nothing plain", "<static-pages>" + File("..", "x", "1") + "</static-pages>", 2007},

@@ -48,7 +48,10 @@ public:
         date.dwHighDateTime = static_cast<DWORD>(value >> 32);
         return failing.count("installDate") ? 1 : 0;
     }
-    typAIResult GetProductRegPath(std::string& path) override { return Give("regPath", path, std::string(kProductRegPath)); }
+    typAIResult GetProductRegPath(std::string& path) override
+    {
+        return Give("regPath", path, std::string(kProductRegPath));
+    }
     typAIResult GetParentProductRegPath(std::string& path) override
     {
         return Give("parentRegPath", path, std::string(kProductRegPath));

@@ -73,13 +73,23 @@ TEST_F(SoapFixture, TheReturnValueDecidesTheResults)
         {"0 and values", AnswerEnvelope("0", {"one", "two"}), VT_OK, 0, {"one", "two"}},
         {"0 without values", AnswerEnvelope("0"), VT_OK, 0, {}},
         {"a server code", AnswerEnvelope("17", {"x"}), VT_SERVER_ERROR, 17, {}},
-        {"a fault", "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                    "<soap:Fault><faultcode>soap:Server</faultcode></soap:Fault></soap:Body></soap:Envelope>",
-         VT_CONNECTION_ERROR, veltora::kSoapFault, {}},
+        {"a fault",
+         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+         "<soap:Fault><faultcode>soap:Server</faultcode></soap:Fault></soap:Body></soap:Envelope>",
+         VT_CONNECTION_ERROR,
+         veltora::kSoapFault,
+         {}},
         {"not SOAP", "<html><body>busy</body></html>", VT_CONNECTION_ERROR, veltora::kSoapNoResponse, {}},
-        {"cut short", AnswerEnvelope("0", {"one", "two"}).substr(0, 200), VT_CONNECTION_ERROR, veltora::kSoapNotXml, {}},
-        {"a document type", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + AnswerEnvelope("0", {"&a;"}), VT_CONNECTION_ERROR,
-         veltora::kSoapNotXml, {}},
+        {"cut short",
+         AnswerEnvelope("0", {"one", "two"}).substr(0, 200),
+         VT_CONNECTION_ERROR,
+         veltora::kSoapNotXml,
+         {}},
+        {"a document type",
+         "<!DOCTYPE x [<!ENTITY a \"b\">]>" + AnswerEnvelope("0", {"&a;"}),
+         VT_CONNECTION_ERROR,
+         veltora::kSoapNotXml,
+         {}},
     };
     AllowPlainHttp(true);
     ServeAlways(plain, AnswerEnvelope("0", {"from the plain side"}));
@@ -88,7 +98,8 @@ TEST_F(SoapFixture, TheReturnValueDecidesTheResults)
         SCOPED_TRACE(item.name);
         ServeAlways(secure, item.envelope);
         VeltoraResults results{"stale"};
-        const typVTResult result = veltora->DoTransportCore("GetVersion", veltora->GetHTTPSServer().c_str(), {}, results);
+        const typVTResult result =
+            veltora->DoTransportCore("GetVersion", veltora->GetHTTPSServer().c_str(), {}, results);
         EXPECT_EQ(result, item.result);
         EXPECT_EQ(veltora->GetErrorKind(), item.result);
         EXPECT_EQ(veltora->GetErrorCode(), item.code);
@@ -174,11 +185,10 @@ TEST_F(SoapFixture, EachOperationSendsItsParametersInNameOrder)
     EXPECT_EQ(calls[0].method, "GetVersion");
     EXPECT_TRUE(calls[0].parameters.empty());
     EXPECT_EQ(calls[1].method, "UploadProfileEx2");
-    EXPECT_EQ(calls[1].Names(),
-              (std::vector<std::string>{"bsAppProfileID", "bsAuthentication", "bsCampaignID", "bsInstallDate",
-                                        "bsLanguage", "bsOSVersion", "bsProductTag", "bsProductVersion",
-                                        "bsUserProfileID", "nFullPackageFlags", "nParentProductID", "nProductID",
-                                        "nStatus"}));
+    EXPECT_EQ(calls[1].Names(), (std::vector<std::string>{"bsAppProfileID", "bsAuthentication", "bsCampaignID",
+                                                          "bsInstallDate", "bsLanguage", "bsOSVersion", "bsProductTag",
+                                                          "bsProductVersion", "bsUserProfileID", "nFullPackageFlags",
+                                                          "nParentProductID", "nProductID", "nStatus"}));
     EXPECT_EQ(calls[1].Value("bsInstallDate"), "2006-05-04 03:02");
     EXPECT_EQ(calls[1].Value("bsOSVersion").rfind("LINUX,", 0), 0u);
     EXPECT_EQ(calls[1].Value("nFullPackageFlags"), "65");
@@ -188,10 +198,9 @@ TEST_F(SoapFixture, EachOperationSendsItsParametersInNameOrder)
     char version[64];
     std::snprintf(version, sizeof version, "%d%d%02d%04d", parts[0], parts[1], parts[2], parts[3]);
     EXPECT_EQ(calls[1].Value("bsProductVersion"), version);
-    EXPECT_EQ(calls[2].Names(),
-              (std::vector<std::string>{"bsAppProfileID", "bsAuthentication", "bsInstallDate", "bsLanguage",
-                                        "bsOSVersion", "bsProductVersion", "bsUserProfileID", "nCompanyID",
-                                        "nProductID"}));
+    EXPECT_EQ(calls[2].Names(), (std::vector<std::string>{"bsAppProfileID", "bsAuthentication", "bsInstallDate",
+                                                          "bsLanguage", "bsOSVersion", "bsProductVersion",
+                                                          "bsUserProfileID", "nCompanyID", "nProductID"}));
     EXPECT_EQ(calls[3].Names(), (std::vector<std::string>{"bsAppProfileID", "bsAuthentication", "nSource", "nStatus"}));
 }
 
@@ -210,8 +219,10 @@ TEST_F(SoapFixture, AFailingProductGetterSendsNothing)
 
 TEST_F(SoapFixture, TheServerAddressesComeFromTheSettingsElseTheBuiltInOnes)
 {
-    EXPECT_STREQ(CVeltoraBase::GetHTTPSSoapServerName(&full, "https://given.invalid/x.wsdl"), "https://given.invalid/x.wsdl");
-    EXPECT_STREQ(CVeltoraBase::GetHTTPSSoapServerName(&full, ""), "https://veltora.qorsystems.invalid/veltoraserver.wsdl");
+    EXPECT_STREQ(CVeltoraBase::GetHTTPSSoapServerName(&full, "https://given.invalid/x.wsdl"),
+                 "https://given.invalid/x.wsdl");
+    EXPECT_STREQ(CVeltoraBase::GetHTTPSSoapServerName(&full, ""),
+                 "https://veltora.qorsystems.invalid/veltoraserver.wsdl");
     EXPECT_STREQ(CVeltoraBase::GetHTTPSoapServerName(&full, nullptr),
                  "http://veltora.qorsystems.invalid/VeltoraServer80.wsdl");
     RegKey machine;
@@ -230,9 +241,10 @@ TEST(SoapEnvelope, IsWellFormedWithTheParametersInTheOrderGiven)
 {
     const std::string text = veltora::WriteSoapEnvelope("UploadStats", "http://veltora.qorsystems.invalid/message/",
                                                         {{"b", "2"}, {"a", "&lt;stats&gt;"}});
-    EXPECT_NE(text.find("<m:UploadStats xmlns:m=\"http://veltora.qorsystems.invalid/message/\"><b>2</b><a>&lt;stats&gt;</a>"
-                        "</m:UploadStats>"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<m:UploadStats xmlns:m=\"http://veltora.qorsystems.invalid/message/\"><b>2</b><a>&lt;stats&gt;</a>"
+                  "</m:UploadStats>"),
+        std::string::npos);
     EXPECT_TRUE(xmltest::XmllintAccepts(text));
     std::string encoded = "&<>\"'&amp;";
     EXPECT_EQ(CVeltora::EncodeString(encoded), "&amp;&lt;&gt;&quot;&apos;&amp;amp;");

@@ -64,9 +64,8 @@ void MakeLeaf(const testsupport::TempDir& dir, const std::string& name, const st
         args.push_back(a);
     args.insert(args.end(), {"-out", dir.file(name + ".csr")});
     Run(args);
-    Run({"openssl", "x509", "-req", "-in", dir.file(name + ".csr"), "-CA", caCert, "-CAkey", caKey,
-         "-CAcreateserial", "-out", dir.file(name + ".pem"), "-days", "2", "-extfile", config, "-extensions",
-         section});
+    Run({"openssl", "x509", "-req", "-in", dir.file(name + ".csr"), "-CA", caCert, "-CAkey", caKey, "-CAcreateserial",
+         "-out", dir.file(name + ".pem"), "-days", "2", "-extfile", config, "-extensions", section});
 }
 
 Certificates Make(const testsupport::TempDir& dir)
