@@ -4,10 +4,9 @@
 // for the browser and viewer, with a progress dialog, and answers the library's call-backs
 // for help topics and the online home page.
 //
-// The online-services library itself comes later; until then its classes here answer every
-// connection with failure (the program then clears its connected flag and goes on). The suite
-// is updated through the system's packages: an offer of a newer online-services component
-// opens the product's page, and nothing downloaded is ever run.
+// A connection that fails is reported by the library; the program then clears its connected
+// flag and goes on. The suite is updated through the system's packages: an offer of a newer
+// online-services component opens the product's page, and nothing downloaded is ever run.
 //
 // Threads: user-interface thread only.
 

@@ -14,7 +14,14 @@ using StaticPageTable = std::map<int, std::string>;
 // the reading). A file that cannot be read gives the two default pages in the folder
 // "StaticPages" beside it, and the file is written.
 void LoadStaticPageTable(const std::string& path, StaticPageTable& table);
-// Replaces the file in one step; false when it cannot be written (the table is unchanged).
+// Whether Load reads the status back as itself: "%06d" writes it in six characters and it
+// is not below -1 (from -1 to 999999).
+inline bool StatusReadsBack(int status)
+{
+    return status >= -1 && status <= 999999;
+}
+
+// Replaces the file in one step (a temporary file renamed over it); false when it cannot be written (the table is unchanged).
 bool SaveStaticPageTable(const std::string& path, const StaticPageTable& table);
 
 } // namespace veltora

@@ -5,6 +5,7 @@
 #include "onlineservices/StaticPageTable.h"
 #include "onlineservices/VeltoraStrings.h"
 #include "platform/files/Paths.h"
+#include "platform/http/Http.h"
 
 #include <cstdio>
 
@@ -72,9 +73,7 @@ CVeltora::~CVeltora()
 
 void CVeltora::CloseInternetHandles()
 {
-    // The transport opens them; until it does there is nothing to close.
-    internetConnection_ = nullptr;
-    internetRoot_ = nullptr;
+    internet_.reset();
 }
 
 typVTResult CVeltora::OnBrowserHome(HWND, std::string& url)
@@ -88,12 +87,6 @@ void CVeltora::ShowPopupBrowser(const char* url, const RECT* rect)
     CPopupBrowserDlg dialog(helpCallback_, rect);
     dialog.SetURL(url);
     dialog.DoModal();
-}
-
-int CVeltora::AskToConnect()
-{
-    // The connect dialog comes with the connection sequence; until then nobody is asked.
-    return 0;
 }
 
 int CVeltora::GetBypassVeltoraDialog()
@@ -125,7 +118,7 @@ void CVeltora::SetErrorString(typVTResult kind, const char* text)
 }
 
 CVeltoraBase::CVeltoraBase(IAppInfo* info, const char* httpsServer, const char* httpServer, const char* dataFolder)
-    : CVeltora(info, httpsServer, httpServer, dataFolder)
+    : CVeltora(info, GetHTTPSSoapServerName(info, httpsServer), GetHTTPSoapServerName(info, httpServer), dataFolder)
 {
     std::string language;
     if (!info || info->GetLanguage(language) != 0)
@@ -136,13 +129,6 @@ CVeltoraBase::CVeltoraBase(IAppInfo* info, const char* httpsServer, const char* 
 }
 
 CVeltoraBase::~CVeltoraBase() = default;
-
-typVTResult CVeltoraBase::ParseStaticPageXML(const char*)
-{
-    // Storing the server's pages comes with the connection sequence.
-    SetError(VT_NOT_IMPLEMENTED, 0);
-    return VT_NOT_IMPLEMENTED;
-}
 
 typVTResult CVeltoraBase::ParseBannerAdXML(const char*)
 {
@@ -212,12 +198,6 @@ void CVeltoraBase::SendFocusMsgToBrowser2()
         SendMessage(popupBrowser_, kVeltoraFocusMessage, 0, 0);
 }
 
-int CVeltoraBase::StandardConnection(IProgress*, int, int, std::string&, int*, DWORD*, int*, int, int)
-{
-    SetErrorString(VT_CONNECTION_ERROR, "The online-services transport is not available");
-    return 0;
-}
-
 void CVeltoraBase::ReadRegistryString(RegKey& key, const char* name, std::string& value)
 {
     std::unique_ptr<char[]> text(key.ReadString(name));
@@ -249,12 +229,3 @@ void CCheckForUpdates::OpenKey()
                             path.c_str());
 }
 
-int CCheckForUpdates::CheckForUpdates(IProgress* progress, CVeltoraBase* veltora, std::string& url, int source)
-{
-    if (!veltora)
-        return 0;
-    int served = 0;
-    DWORD flags = 0;
-    int page = 0;
-    return veltora->StandardConnection(progress, 3, source, url, &served, &flags, &page, 1, 0);
-}

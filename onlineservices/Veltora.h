@@ -5,8 +5,9 @@
 //
 // Failures travel as a typVTResult plus the object's error state (kind, code, text); callers
 // report them with HandleVeltoraErrorSimple and the step's name, which shows, logs and clears
-// the error. The exchanges with the server come with the transport; until then every operation
-// that needs it answers VT_CONNECTION_ERROR.
+// the error. Every exchange with the server is one SOAP 1.1 call over verified HTTPS
+// (platform/http); the plain-HTTP server is tried after a connection error only when the
+// product's setting "VeltoraAllowHTTP" allows it.
 //
 // Threads: the user-interface thread of the program only; the library starts no thread and
 // takes no lock.
@@ -15,17 +16,25 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #define VELTORA_EXPORT __attribute__((visibility("default")))
 
 class IProgress;
 class ProgressDialog;
 class RegKey;
+class CDownloadURLCallback;
 namespace veltora {
 struct ProductInfo;
+struct StaticPages;
+class ConnectionSteps;
+}
+namespace http {
+class Client;
 }
 
 enum typVTResult : int {
@@ -134,6 +143,11 @@ using VeltoraHelpCallback = int (*)(HWND window, int command, int data);
 // a const char* in lParam; the window copies it.
 enum : UINT { kVeltoraBrowseToMessage = 1050, kVeltoraIdleMessage = 0x036A, kVeltoraFocusMessage = 0x0007 };
 
+// A request's parameters, in the order of their names' bytes (the wire order).
+using VeltoraParameters = std::map<std::string, std::string>;
+// An answer's values: the return value first.
+using VeltoraResults = std::vector<std::string>;
+
 class VELTORA_EXPORT CVeltora {
 public:
     // The data folder is not used by this class.
@@ -165,6 +179,42 @@ public:
     int GetHasConnected() const { return hasConnected_; }
     void SetHasConnected(int connected) { hasConnected_ = connected; }
 
+    // One SOAP exchange with the server at the address.
+    typVTResult DoTransportCore(const char* method, const char* server, const VeltoraParameters& parameters,
+                                VeltoraResults& results);
+    // The HTTPS server; after a connection error the HTTP server, when the setting allows it.
+    typVTResult DoTransport(const char* method, const VeltoraParameters& parameters, VeltoraResults& results);
+    // "&", "<", ">", '"' and "'" as entities / "&quot;" and "&apos;" back; each answers text.
+    static std::string& EncodeString(std::string& text);
+    static std::string& DecodeString(std::string& text);
+    // "LINUX,<platform>,<major>,<minor>,<patch>,<release>" from uname; 0 when it fails.
+    static int GetSystemVersion(std::string& version);
+
+    // The server's operations; out arguments are set only on VT_OK.
+    typVTResult UploadProfile(int* firstFlag, int* secondFlag);
+    typVTResult UploadProfileEx2(int status, DWORD* actionFlags);
+    typVTResult UploadProductInfo();
+    typVTResult UploadProductInfoEx(DWORD* value);
+    typVTResult UploadStats();
+    typVTResult GetVeltoraURL(int status, std::string& url);
+    typVTResult GetVeltoraURLEx(int status, int source, std::string& url);
+    typVTResult GetBannerAdURL(int bannerId, std::string& url);
+    typVTResult GetStaticPages();
+    typVTResult GetBannerAds();
+    typVTResult GetVeltoraFileURL(std::string& url);
+    typVTResult SendGetOfferURL(int productId, int parentProductId, int packageFlags, const char* version,
+                                const char* language, const char* productTag, const char* campaignId, std::string& url);
+    typVTResult SendGetProductList(std::string& text);
+    typVTResult XMLQuery(const char* documentIn, std::string& documentOut);
+    typVTResult GetServerVersion(std::string& text);
+
+    // Fetches the address into the file (replaced only when the download is whole): 0 also when
+    // the callback cancelled; 3 with VT_CONNECTION_ERROR pending on a failure.
+    typVTResult DownloadURL(const char* url, const char* path, CDownloadURLCallback* callback);
+    // Nothing downloaded is ever run: when the server names a newer library, the product's page
+    // (the setting "ProductPage") opens in the desktop's browser.
+    typVTResult UpdateVeltora(HWND window);
+
     typVTResult GetErrorKind() const { return errorKind_; }
     int GetErrorCode() const { return errorCode_; }
     const std::string& GetErrorText() const { return errorText_; }
@@ -178,6 +228,12 @@ protected:
 private:
     void CopyFields(const CVeltora& other);
     void CloseInternetHandles();
+    bool AllowsPlainHttp();
+    typVTResult AppInfoFailure();
+    typVTResult TooFewValues(const char* method);
+    typVTResult Call(const char* method, const VeltoraParameters& parameters, VeltoraResults& results,
+                     std::size_t valuesRead);
+    http::Client& Internet();
 
     IAppInfo* info_;
     std::string httpsServer_;
@@ -188,8 +244,7 @@ private:
     typVTResult errorKind_ = VT_OK;
     int errorCode_ = 0;
     std::string errorText_;
-    void* internetRoot_ = nullptr;
-    void* internetConnection_ = nullptr;
+    std::unique_ptr<http::Client> internet_;
 };
 
 // The authentication text the library sends: the setting "VeltoraAuthentication" of the
@@ -234,13 +289,29 @@ public:
             popupBrowser_ = nullptr;
     }
 
-    // The page for a status, with the online services (non-zero on success).
+    // The page for a status, with the online services (non-zero on success): the profile is
+    // uploaded, the online page asked for, else the cached one taken, and what the server asks
+    // for (uploads, static pages, banner ads) carried out. served is the caller's: while it is
+    // set a call without force does nothing.
     int StandardConnection(IProgress* progress, int status, int source, std::string& url, int* served,
                            DWORD* actionFlags, int* pageFlag, int force, int noAsk);
+    // The cached page for a status, else for status 0, without connecting; reported at once.
+    int StaticConnection(int status, std::string& url);
+    typVTResult GetVeltoraStaticURL(int status, std::string& url);
+    int GetOfferURL(IProgress* progress, int productId, int parentProductId, int packageFlags, const char* version,
+                    const char* language, const char* productTag, const char* campaignId, std::string& url,
+                    DWORD* actionFlags, int noAsk);
+    // The server's product list, fetched from the address it names when it sends no document.
+    int GetProductList(IProgress* progress, std::string& text, DWORD* actionFlags, int noAsk);
 
     const std::string& GetStaticPagesRoot() const { return staticRoot_; }
     // status -> page path
-    const std::map<int, std::string>& GetStaticPages() const { return staticPages_; }
+    const std::map<int, std::string>& GetStaticPageTable() const { return staticPages_; }
+
+    // The given address when not empty; else the product's setting "VeltoraServerName"
+    // ("VeltoraServerNameHTTP"), else the built-in one. The text lives until the next call.
+    static const char* GetHTTPSSoapServerName(IAppInfo* info, const char* server);
+    static const char* GetHTTPSoapServerName(IAppInfo* info, const char* server);
 
     // The string value through the key (primary, then fallback); empty when missing.
     static void ReadRegistryString(RegKey& key, const char* name, std::string& value);
@@ -254,6 +325,12 @@ protected:
     void FillInventoryProductInfo(veltora::ProductInfo& info);
 
 private:
+    typVTResult StaticPagesFailure(UINT id);
+    UINT WriteStaticPages(const veltora::StaticPages& document, const std::string& folder);
+    bool RunServerRequests(veltora::ConnectionSteps& steps, bool ok, DWORD* flags);
+    bool LookUpPage(veltora::ConnectionSteps& steps, int status, int source, std::string& url, int* pageFlag,
+                    bool wantPage, bool declined, bool* ok, bool* allowed);
+    bool FetchProductList(std::string& text);
     std::string ErrorMessage() const;
     std::string ErrorLogLine(const char* operation);
 
@@ -264,6 +341,9 @@ private:
     int suppressErrorDisplay_ = 0;
 };
 
+// The reminder to look for software updates, and the update check. The last check time and
+// the interval live under the parent product's key: read from the user hive, else the machine
+// hive; written to the machine hive, else the user hive.
 class VELTORA_EXPORT CCheckForUpdates {
 public:
     explicit CCheckForUpdates(IAppInfo* info);
@@ -271,8 +351,24 @@ public:
     // The copy opens its own key.
     CCheckForUpdates& operator=(const CCheckForUpdates& other);
 
-    // The update check is a status-3 request (non-zero on success).
+    // When the user last checked or was last reminded; the first read stores the time now.
+    FILETIME GetLastCheckedDate();
+    // "VeltoraCFUInterval" in days, 60 by default.
+    int GetCheckInterval();
+    // 1 when the interval has passed since the last check (strictly).
+    int CheckIfTimeToRemind();
+    // Stores the time now first, then asks (3019): 1 when the user chose to check now.
+    int ShowReminder(HWND window);
+    // The update check is a status-3 request without the connect dialog (non-zero on success);
+    // a success stores the time now.
     int CheckForUpdates(IProgress* progress, CVeltoraBase* veltora, std::string& url, int source);
+
+    // Tests only: the clock the times come from (100-ns units since 1601, UTC); null for the
+    // system's.
+    static void SetClockForTests(ULONGLONG (*clock)());
+
+protected:
+    void SetLastCheckedNow();
 
 private:
     void OpenKey();
@@ -281,12 +377,18 @@ private:
     std::unique_ptr<RegKey> key_;
 };
 
+// Shows a download in the caller's progress window. Not counted: its owner (usually a local
+// object) decides its life.
 class VELTORA_EXPORT CDownloadURLCallback {
 public:
     explicit CDownloadURLCallback(ProgressDialog* progress) : progress_(progress) {}
     CDownloadURLCallback(const CDownloadURLCallback&) = default;
     CDownloadURLCallback& operator=(const CDownloadURLCallback&) = default;
     virtual ~CDownloadURLCallback() = default;
+
+    // Bytes so far of maximum (0 when unknown) into the window's message line and bar; E_ABORT
+    // when its user cancelled, which stops the download, else S_OK.
+    virtual HRESULT OnProgress(std::uint64_t progress, std::uint64_t maximum, ULONG statusCode, const char* statusText);
 
 private:
     ProgressDialog* progress_;

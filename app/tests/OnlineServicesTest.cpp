@@ -186,15 +186,21 @@ TEST_F(OnlineFixture, TheApplicationMakesOneClientOnDemand)
     EXPECT_TRUE(files::IsFolder(client->GetDataFolder()));
     EXPECT_NE(client->GetDataFolder().find("Qor Systems/Lumvex/7.0/QORVeltora"), std::string::npos);
     EXPECT_EQ(client->GetHelpCallback(), &HelpCallback);
-    // Until the library's transport is built every connection fails quietly, leaving the
-    // connection error pending for the next report.
+    // The library's own sequence runs: without a stored profile id the product information
+    // fails before anything is sent, and the failure is reported (and cleared) at once.
     int result = 0;
     ServiceRequest request;
     request.result = &result;
     EXPECT_EQ(client->RunServiceRequest(request), 0);
-    EXPECT_EQ(client->GetErrorKind(), VT_CONNECTION_ERROR);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(client->GetErrorKind(), VT_OK);
+    // With a progress window the update check answers its last step, although no page came.
     request.kind = 3;
-    EXPECT_EQ(client->RunServiceRequest(request), 0);
+    std::string text;
+    request.text = &text;
+    EXPECT_EQ(client->RunServiceRequest(request), 1);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(questions.size(), 2u);
 }
 
 TEST_F(OnlineFixture, TheBrowsersLinksReachTheClientsPopUpBrowser)

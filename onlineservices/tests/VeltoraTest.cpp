@@ -140,7 +140,7 @@ TEST_F(VeltoraFixture, TheStaticPageTableIsLoadedAtConstruction)
             {-1, root + "/StaticPages/chose_not_to_connect.htm"},
             {0, root + "/StaticPages/cannot_connect.htm"},
         };
-        EXPECT_EQ(veltora.GetStaticPages(), expected);
+        EXPECT_EQ(veltora.GetStaticPageTable(), expected);
     }
     std::string text;
     ASSERT_EQ(files::ReadWholeFile(table, &text), ERROR_SUCCESS);
@@ -151,7 +151,7 @@ TEST_F(VeltoraFixture, TheStaticPageTableIsLoadedAtConstruction)
               ERROR_SUCCESS);
     CVeltoraBase veltora(&info, nullptr, nullptr, dataFolder.c_str());
     const std::map<int, std::string> expected = {{5, "/a.htm"}, {7, "/d.htm"}};
-    EXPECT_EQ(veltora.GetStaticPages(), expected);
+    EXPECT_EQ(veltora.GetStaticPageTable(), expected);
 }
 
 TEST_F(VeltoraFixture, TheAuthenticationTextIsAMachineSettingWithABuiltInDefault)
@@ -180,24 +180,11 @@ TEST_F(VeltoraFixture, CopiesTakeTheStateButNoHandles)
     EXPECT_EQ(copy->GetLastStatus(), 4);
     EXPECT_EQ(copy->GetErrorCode(), 9);
     EXPECT_EQ(copy->GetHTTPSServer(), "https://a.invalid/");
-    EXPECT_EQ(copy->GetStaticPages(), veltora.GetStaticPages());
+    EXPECT_EQ(copy->GetStaticPageTable(), veltora.GetStaticPageTable());
     copy.reset(); // the original keeps working after its copy is gone
     CVeltoraBase other(&info, nullptr, nullptr, dataFolder.c_str());
     other = veltora;
     EXPECT_EQ(other.GetHTTPServer(), "http://a.invalid/");
-}
-
-TEST_F(VeltoraFixture, UntilTheTransportComesRequestsAnswerAConnectionError)
-{
-    CVeltoraBase veltora(&info, nullptr, nullptr, dataFolder.c_str());
-    std::string url;
-    int served = 0;
-    DWORD flags = 0;
-    int page = 0;
-    EXPECT_EQ(veltora.StandardConnection(nullptr, 0, 1, url, &served, &flags, &page, 0, 1), 0);
-    EXPECT_EQ(veltora.GetErrorKind(), VT_CONNECTION_ERROR);
-    CCheckForUpdates checker(&info);
-    EXPECT_EQ(checker.CheckForUpdates(nullptr, &veltora, url, 1), 0);
 }
 
 } // namespace

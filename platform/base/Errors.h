@@ -51,6 +51,8 @@ enum : HRESULT {
     E_FAIL = static_cast<HRESULT>(0x80004005u),
     E_INVALIDARG = static_cast<HRESULT>(0x80070057u),
     E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu),
+    E_NOTIMPL = static_cast<HRESULT>(0x80004001u),
+    E_ABORT = static_cast<HRESULT>(0x80004004u),
 };
 constexpr HRESULT HRESULT_FROM_WIN32(LONG error)
 {
