@@ -41,7 +41,6 @@ struct WAVEFORMATEX {
 static_assert(sizeof(WAVEFORMATEX) == 18);
 
 enum : HRESULT {
-    E_NOTIMPL = static_cast<HRESULT>(0x80004001u),
     CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u),
 };
 
