@@ -237,9 +237,12 @@ TEST_F(ProgressTest, ManyFilesAreDeletedUnderTheDeletionsProgressWindow)
 TEST_F(ProgressTest, DeviceNamesStayInsideTheDestinationAndOverlongPathsFail)
 {
     // A destination so deep that a longer name no longer makes a path the system takes.
+    // Exactly 4000 bytes, whatever the temporary folder's own length: deep enough that the long
+    // name passes 4095, and still a folder the system can make.
     std::string deep = target_.path();
-    while (deep.size() < 4000)
+    while (deep.size() + 201 < 4000)
         deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4000 - deep.size() - 1, 'd');
     fs::create_directories(deep);
     const std::string overlong(100, 'L');
     stillImage_.makers["camera"] = [&] {
