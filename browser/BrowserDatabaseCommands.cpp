@@ -127,7 +127,7 @@ void CBrowser::RegisterDatabaseCommands()
 IBrowserDatabaseTools& CBrowser::DatabaseTools()
 {
     if (!databaseTools_)
-        databaseTools_ = MakeDesktopDatabaseTools();
+        databaseTools_ = MakeDefaultDatabaseTools();
     return *databaseTools_;
 }
 

@@ -133,3 +133,21 @@ std::shared_ptr<IBrowserDatabaseTools> MakeDesktopDatabaseTools()
 {
     return std::make_shared<DesktopDatabaseTools>();
 }
+
+namespace {
+DatabaseToolsMaker& DefaultToolsMaker()
+{
+    static DatabaseToolsMaker maker;
+    return maker;
+}
+} // namespace
+
+void SetDefaultDatabaseToolsForTesting(DatabaseToolsMaker maker)
+{
+    DefaultToolsMaker() = std::move(maker);
+}
+
+std::shared_ptr<IBrowserDatabaseTools> MakeDefaultDatabaseTools()
+{
+    return DefaultToolsMaker() ? DefaultToolsMaker()() : MakeDesktopDatabaseTools();
+}

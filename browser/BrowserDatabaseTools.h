@@ -13,6 +13,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,3 +143,8 @@ public:
 
 // The desktop's wizards and dialogs.
 std::shared_ptr<IBrowserDatabaseTools> MakeDesktopDatabaseTools();
+// Tests whose frames would otherwise run the real, modal wizards: what a frame without tools of
+// its own takes instead (empty: the desktop's).
+using DatabaseToolsMaker = std::function<std::shared_ptr<IBrowserDatabaseTools>()>;
+void SetDefaultDatabaseToolsForTesting(DatabaseToolsMaker maker);
+std::shared_ptr<IBrowserDatabaseTools> MakeDefaultDatabaseTools();

@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandLine.h"
+#include "browser/BrowserDatabaseTools.h"
+#include "browser/testing/RecordingDatabaseTools.h"
 #include "core/OptionsViewer.h"
 #include "platform/files/Paths.h"
 #include "testsupport/TempDir.h"
@@ -55,6 +57,17 @@ TEST(CommandLineTokens, ArgumentsJoinIntoALineThatSplitsBack)
 
 class CommandLineFixture : public AppFixture {
 protected:
+    // A device request makes the browser run the acquire wizard, modally: here it is recorded.
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        SetDefaultDatabaseToolsForTesting([] { return std::make_shared<browsertest::RecordingDatabaseTools>(); });
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        SetDefaultDatabaseToolsForTesting({});
+    }
     int RunLine(const std::string& line)
     {
         if (!app)

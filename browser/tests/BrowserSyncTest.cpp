@@ -5,6 +5,7 @@
 #include "BrowserTestSupport.h"
 
 #include "browser/BrowserPopupMenus.h"
+#include "browser/testing/RecordingDatabaseTools.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMenu>
@@ -41,6 +42,8 @@ protected:
     CBrowser& OpenWith(std::vector<CDBSyncDeviceRec> records, bool readable = true)
     {
         CBrowser& browser = Open(false);
+        // The acquisition a device request starts is recorded, not run.
+        browser.SetDatabaseTools(std::make_shared<browsertest::RecordingDatabaseTools>());
         browser.SetSyncListForTests([records, readable](std::vector<CDBSyncDeviceRec>* out) {
             *out = records;
             return readable;
