@@ -207,4 +207,16 @@ int IsCdromPath(const std::string& path)
     return files::GetVolumeInfo(probe, &volume) == ERROR_SUCCESS && volume.optical ? 1 : 0;
 }
 
+bool KeepChangeableEntries(const CDirRefTable& selection, CDirRefTable* kept, UINT caption)
+{
+    for (std::int32_t i = 0; i < selection.GetCount(); ++i)
+        if (selection[i] && !IsCdromPath(selection[i]->GetPath()))
+            kept->Add(selection[i]);
+    if (kept->GetCount() < selection.GetCount()) {
+        const UINT text = kept->GetCount() == 0 ? IDS_ALL_ON_CDROM : IDS_SOME_ON_CDROM;
+        MessageBox(nullptr, BatchString(text).c_str(), BatchString(caption).c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+    return kept->GetCount() > 0;
+}
+
 void EnableThemeDialogTextures(const std::vector<HWND>&) {}

@@ -102,5 +102,8 @@ Dib* DecodePageDeep(Image& image, int page, ProgressCallback progress, void* con
 
 // 1 when the path lies on an optical drive.
 int IsCdromPath(const std::string& path);
+// The entries of the selection that can be changed (not on an optical drive) into kept; when
+// some or all are left out the user is told so, under the caption. False when none is left.
+bool KeepChangeableEntries(const CDirRefTable& selection, CDirRefTable* kept, UINT caption);
 // The themed tab-page texture of one old system; pages here keep the look Qt gives them.
 void EnableThemeDialogTextures(const std::vector<HWND>& windows);

@@ -81,16 +81,8 @@ void RenameJob::SaveSettings()
 int RenameJob::Run(const std::string& keyPath, const std::string&, const CDirRefTable& selection)
 {
     CDirRefTable kept;
-    for (std::int32_t i = 0; i < selection.GetCount(); ++i)
-        if (selection[i] && !IsCdromPath(selection[i]->GetPath()))
-            kept.Add(selection[i]);
-    if (kept.GetCount() < selection.GetCount()) {
-        const UINT text = kept.GetCount() == 0 ? IDS_ALL_ON_CDROM : IDS_SOME_ON_CDROM;
-        MessageBox(nullptr, BatchString(text).c_str(), BatchString(IDS_RENAME_SHEET_CAPTION).c_str(),
-                   MB_OK | MB_ICONINFORMATION);
-        if (kept.GetCount() == 0)
-            return 0;
-    }
+    if (!KeepChangeableEntries(selection, &kept, IDS_RENAME_SHEET_CAPTION))
+        return 0;
     LoadSettings(keyPath, &kept);
     StartIndex = static_cast<int>(TemplateFromName(std::string(files::FileName(kept[0]->GetPath())), &Template));
     RenameWizard wizard(*this);
