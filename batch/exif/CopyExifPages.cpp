@@ -5,6 +5,7 @@
 #include "platform/shell/Help.h"
 #include "platform/ui/DialogTemplates.h"
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -255,6 +256,7 @@ CCopyExifFieldsDialog::CCopyExifFieldsDialog(CopyExifJob& job, CFieldMapping& ma
 {
     LoadTemplate(BatchModule(), IDD_COPY_EXIF_FIELDS);
     ControlHelp(this, kFieldsHelp, 0, Opener(job.HelpFile));
+    ConnectHelpButton(qobject_cast<QAbstractButton*>(GetDlgItem(this, IDHELP)), kHelpTopic, Opener(job.HelpFile));
 }
 
 BOOL CCopyExifFieldsDialog::OnInitDialog()

@@ -8,6 +8,8 @@
 #include "batch/exif/CopyExifJob.h"
 #include "batch/exif/CopyExifPages.h"
 #include "batch/exif/tests/ExifTestSupport.h"
+#include "core/ProgramHelp.h"
+#include "platform/files/Paths.h"
 
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
@@ -20,6 +22,12 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +163,36 @@ TEST_F(CopyExifWizardTest, FieldsDialogAddsAMapping)
     EXPECT_FALSE(appendEnabled);
     ASSERT_EQ(job->ActiveMappings.size(), 1u);
     EXPECT_EQ(job->ActiveMappings[0], (CFieldMapping{1188, 35028, 0}));
+}
+
+// The fields dialog's Help button opens the tool's topic in the help file the job was given.
+TEST_F(CopyExifWizardTest, FieldsDialogHelpOpensTheToolsTopic)
+{
+    const std::string helpName = "CopyExifHelpTest" + std::to_string(getpid());
+    const std::string helpFolder = HelpFolderOf(helpName + ".chm");
+    ASSERT_EQ(files::CreateFolders(helpFolder), ERROR_SUCCESS);
+    std::ofstream(files::Join(helpFolder, "4700.html")) << "<p>4700</p>";
+    testsupport::TempDir bin("copyexif-help");
+    const std::string opened = bin.file("opened"), stub = bin.file("open");
+    std::ofstream(stub) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened << ".part' '"
+                        << opened << "'\n";
+    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    const char* old = std::getenv("LUMVEX_OPEN_PROGRAM");
+    const std::string kept = old ? old : "";
+    setenv("LUMVEX_OPEN_PROGRAM", stub.c_str(), 1);
+
+    CopyExifJob job(nullptr, &modified_, &created_, &deleted_, helpName + ".chm");
+    CFieldMapping mapping{};
+    CCopyExifFieldsDialog fields(job, mapping, CCopyExifFieldsDialog::kAdd, nullptr);
+    fields.OnInitDialog();
+    qobject_cast<QAbstractButton*>(GetDlgItem(&fields, IDHELP))->click();
+    EXPECT_TRUE(uitest::RunUntil([&] { return files::Exists(opened); }, 10000)) << "the opener ran";
+    std::ifstream in(opened);
+    const std::string url(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(url.find(helpName + "/4700.html"), std::string::npos) << url;
+
+    old ? setenv("LUMVEX_OPEN_PROGRAM", kept.c_str(), 1) : unsetenv("LUMVEX_OPEN_PROGRAM");
+    files::RemoveFolderTree(helpFolder);
 }
 
 void ExpectMappingsPage(const QImage& shot)
