@@ -24,8 +24,8 @@ DirEntryRefCountPtr Viewer::EntryOfPath(const std::string& path) const
     return path.empty() || !context_ ? DirEntryRefCountPtr() : context_->GetEntry(path);
 }
 
-// The tool runs over the picture's entry; what it wrote reaches the owning browser as the
-// viewer's own saves do.
+// The tool runs over the picture's entry, with the owning browser's tools when there is one;
+// what it wrote reaches that browser as the viewer's own saves do.
 void Viewer::RunBatchTool(UINT command, const std::string& path)
 {
     const DirEntryRefCountPtr entry = EntryOfPath(path);
@@ -34,7 +34,10 @@ void Viewer::RunBatchTool(UINT command, const std::string& path)
     CDirRefTable one;
     one.Add(entry);
     std::vector<std::string> modified, created, deleted;
-    MakeDesktopBrowserTools()->RunBatchTool(command, ownerBrowser_.data(), one, modified, created, deleted);
+    CBrowser* owner = ownerBrowser_.data();
+    std::shared_ptr<IBrowserTools> desktop = owner ? nullptr : MakeDesktopBrowserTools();
+    IBrowserTools& tools = owner ? owner->Tools() : *desktop;
+    tools.RunBatchTool(command, owner, one, modified, created, deleted);
     for (const std::string& written : modified)
         OnFileSaved(written, false);
     for (const std::string& written : created)

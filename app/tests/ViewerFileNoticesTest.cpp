@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "app/Frames.h"
 
+#include "browser/testing/RecordingTools.h"
 #include "core/Observer.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
@@ -179,6 +180,38 @@ TEST_F(ViewerFileNotices, TheCaptionAndTheExternalEditorDoNothingInTheEditingMod
     viewer->LeaveEditMode();
     viewer->OnCommand(2263);
     EXPECT_EQ(asked, 1);
+}
+
+// Time stamp (2284) and rotate (2285) run their batch tool over the current picture with the
+// owning browser's tools, and what the tool rewrote is rescanned by that browser.
+TEST_F(ViewerFileNotices, TimeStampAndRotateRunTheirToolOverThePictureAndTheBrowserHears)
+{
+    const std::string a = folder.file("a.bmp");
+    WriteBmp(a, 8, 6);
+    Viewer* viewer = OpenViewerOn({a});
+    RecordingBrowser* browser = OwnBrowser(viewer);
+    auto tools = std::make_shared<browsertest::RecordingTools>();
+    tools->batchChange = [](const CDirRefTable& entries, std::vector<std::string>& modified,
+                            std::vector<std::string>&, std::vector<std::string>&) {
+        modified.push_back(entries[0]->GetPath());
+    };
+    browser->SetTools(tools);
+    const std::pair<UINT, UINT> cases[] = {{2284, 2047}, {2285, 2044}};
+    for (const auto& [command, tool] : cases) {
+        SCOPED_TRACE(command);
+        tools->batchRuns.clear();
+        browser->calls.clear();
+        ASSERT_TRUE(viewer->OnCommand(command));
+        ASSERT_EQ(tools->batchRuns.size(), 1u);
+        EXPECT_EQ(tools->batchRuns[0].command, tool);
+        EXPECT_EQ(tools->batchRuns[0].paths, std::vector<std::string>{a});
+        EXPECT_NE(std::find(browser->calls.begin(), browser->calls.end(), "scan " + a), browser->calls.end());
+    }
+    viewer->EnterEditMode();
+    tools->batchRuns.clear();
+    viewer->OnCommand(2284);
+    EXPECT_TRUE(tools->batchRuns.empty()) << "not while editing";
+    viewer->LeaveEditMode();
 }
 
 } // namespace
