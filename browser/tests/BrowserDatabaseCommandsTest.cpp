@@ -7,6 +7,8 @@
 
 #include "core/DescriptionFile.h"
 
+#include <tuple>
+
 namespace browsertest {
 
 using DatabaseCommands = DatabaseFixture;
@@ -184,6 +186,41 @@ TEST_F(DatabaseCommands, ACancelledDescriptionImportAsksNothingAndBringsTheIconB
     EXPECT_EQ(browser.SuspendTrayIcon(), 0);
     EXPECT_TRUE(dbHost.trayShown.empty());
     EXPECT_EQ(dbHost.trayOption, 0);
+}
+
+// Copy EXIF (2434) takes the tray icon away while its wizard runs and brings it back after;
+// Set EXIF (2435) leaves it alone.
+TEST_F(DatabaseCommands, CopyExifHidesTheTrayIconWhileItsToolRuns)
+{
+    constexpr DWORD kJpegCode = 0x4A504547;
+    const std::string a = WriteFile("a.jpg");
+    context_->AddImageType(9, kJpegCode, true);
+    // The entry as a scan leaves it: its type known and the scan complete.
+    DirEntryRefCountPtr entry = Entry(a);
+    entry->SetImageType(kJpegCode, kSetCacheOnly);
+    FILETIME modified{};
+    ASSERT_TRUE(entry->GetModifiedTime(&modified, kLoadCatalogueThenSource));
+    entry->MarkScanned();
+    CBrowser& browser = OpenDatabaseFrame();
+    Focus(browser, browser.GetFileList());
+    List(browser, Entries({a}), {0});
+    std::vector<int> trayDuring;
+    tools_->batchChange = [&](const CDirRefTable&, std::vector<std::string>&, std::vector<std::string>&,
+                              std::vector<std::string>&) { trayDuring = dbHost.trayShown; };
+    const std::tuple<UINT, std::vector<int>, std::vector<int>> cases[] = {
+        {2434, {0}, {0, 1}},
+        {2435, {}, {}},
+    };
+    for (const auto& [command, during, after] : cases) {
+        SCOPED_TRACE(command);
+        tools_->batchRuns.clear();
+        dbHost.trayShown.clear();
+        browser.RouteCommand(command);
+        ASSERT_EQ(tools_->batchRuns.size(), 1u) << "the picture qualifies for the EXIF tools";
+        EXPECT_EQ(trayDuring, during);
+        EXPECT_EQ(dbHost.trayShown, after);
+        EXPECT_EQ(dbHost.trayOption, 1);
+    }
 }
 
 // The captions of a folder written as a description file, read back into a copy.
