@@ -1,8 +1,10 @@
 // The print job over a file printer: pages, copies and ranges, cancel, printers without bitmap
-// support, the JPEG pass-through, and the PDF documents as independent readers see them.
+// support, the JPEG pass-through, and the PDF documents as independent readers see them; and one
+// job through a private print server's raw queue.
 
 #include "printing/PrintJob.h"
 #include "printing/PrintResources.h"
+#include "printing/tests/PrivateCupsd.h"
 #include "printing/tests/RenderFixture.h"
 
 #include <QProcess>
@@ -105,10 +107,10 @@ protected:
         renderer_->firstLayoutDone = true;
     }
 
-    int Print(int from, int to, int copies = 1, PrintProgress* progress = nullptr)
+    int Print(int from, int to, int copies = 1, PrintProgress* progress = nullptr, const std::string& printer = "file")
     {
         CPrintJob job(*state_, *renderer_);
-        job.printer = "file";
+        job.printer = printer;
         job.title = "Lumvex";
         job.from = from;
         job.to = to;
@@ -220,6 +222,24 @@ TEST_F(PrintJobs, ThreePicturesGiveAPdfOfThreePagesOfTheChosenSize)
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
     EXPECT_NE(Output({"qpdf", "--check", pdf}).find("No syntax or stream encoding errors"), std::string::npos);
+}
+
+// The job reaches a real spooler: a private server's raw queue receives one PDF document of
+// the three pages.
+TEST_F(PrintJobs, AJobThroughAPrivateServersRawQueueArrivesAsOnePdf)
+{
+    if (printtest::PrivateCupsd::Program().empty() || !Have("pdfinfo"))
+        GTEST_SKIP() << "cupsd (package cups) or pdfinfo is missing";
+    SetPrintDeviceMaker(nullptr);  // the spooler, not the file printer
+    const std::string captured = out_.file("captured.pdf");
+    printtest::PrivateCupsd server({{"Raw", false, true, true, captured}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000));
+    LayOut(3, "");
+    EXPECT_EQ(Print(1, 3, 1, nullptr, "Raw"), 1);
+    ASSERT_TRUE(uitest::RunUntil([&] { return std::filesystem::exists(captured); }, 20000)) << "the queue printed";
+    const std::string info = Output({"pdfinfo", QString::fromStdString(captured)});
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
 }
 
 }  // namespace

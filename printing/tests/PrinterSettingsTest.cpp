@@ -349,7 +349,7 @@ TEST_F(PrinterSettings, APrivatePrintServersQueuesAreListedWithTheirState)
     if (printtest::PrivateCupsd::Program().empty())
         GTEST_SKIP() << "cupsd is not installed (package cups)";
     SetPrinterSource(nullptr);  // the server, not the injected list
-    printtest::PrivateCupsd server({{"Office", false, true, true}, {"Lab", true, false, false}});
+    printtest::PrivateCupsd server({{"Office", false, true, true, ""}, {"Lab", true, false, false, ""}});
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering() && EnumPrinters().size() == 2; }, 10000));
     CPrinterSettingsDlg* settings = Open();

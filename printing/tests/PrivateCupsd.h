@@ -1,12 +1,16 @@
 #pragma once
 // A private print server for one test: cupsd in the foreground with its own ServerRoot, socket,
 // spool and logs in a temporary folder, the queues written as printers.conf with a small PPD
-// each, and CUPS_SERVER pointed at its socket. It is stopped (and CUPS_SERVER restored) when
+// each (or none: a raw queue), and CUPS_SERVER pointed at its socket. A raw queue can capture
+// its jobs into a file through a small backend of the server's own: cupsd's "file:" device
+// writes nothing for a raw queue, whose jobs pass through no filter. It is stopped (and CUPS_SERVER restored) when
 // the object goes, and dies with the test process should that end first.
 
 #include "testsupport/TempDir.h"
 
 #include <QStandardPaths>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <csignal>
@@ -28,6 +32,7 @@ struct Queue {
     bool stopped = false;
     bool accepting = true;
     bool isDefault = false;
+    std::string capture;  // a raw queue whose jobs land in this file (written whole, then renamed)
 };
 
 class PrivateCupsd {
@@ -57,6 +62,7 @@ public:
             ::_exit(127);
         }
         ::setenv("CUPS_SERVER", Socket().c_str(), 1);
+        cupsSetServer(nullptr);  // the library keeps the server it read first, per thread
     }
 
     ~PrivateCupsd()
@@ -70,6 +76,7 @@ public:
                 ::setenv("CUPS_SERVER", oldServer_.c_str(), 1);
             else
                 ::unsetenv("CUPS_SERVER");
+            cupsSetServer(nullptr);
         }
     }
     PrivateCupsd(const PrivateCupsd&) = delete;
@@ -109,16 +116,39 @@ private:
         std::ofstream(r + "/cups-files.conf") << "ServerRoot " << r << "\nRequestRoot " << r << "/spool\nCacheDir " << r
                                               << "/cache\nStateDir " << r << "/state\nTempDir " << r
                                               << "/tmp\nErrorLog " << r << "/log/error_log\nAccessLog " << r
-                                              << "/log/access_log\nPageLog " << r << "/log/page_log\nFileDevice Yes\n";
+                                              << "/log/access_log\nPageLog " << r << "/log/page_log\nFileDevice Yes\n"
+                                              << "ServerBin " << r << "/bin\n";
+        if (!WriteServerBin(r + "/bin"))
+            return false;
         std::ofstream printers(r + "/printers.conf");
         for (const Queue& queue : queues) {
             const char* tag = queue.isDefault ? "DefaultPrinter" : "Printer";
             printers << "<" << tag << " " << queue.name << ">\nState " << (queue.stopped ? "Stopped" : "Idle")
                      << "\nAccepting " << (queue.accepting ? "Yes" : "No")
-                     << "\nDeviceURI file:///dev/null\nShared No\n</" << tag << ">\n";
-            std::ofstream(r + "/ppd/" + queue.name + ".ppd") << kPpd;
+                     << "\nDeviceURI " << (queue.capture.empty() ? "file:///dev/null" : "capture:" + queue.capture)
+                     << "\nShared No\n</" << tag << ">\n";
+            if (queue.capture.empty())
+                std::ofstream(r + "/ppd/" + queue.name + ".ppd") << kPpd;
         }
         return static_cast<bool>(printers);
+    }
+
+    // The server's programs: the system's helper and filters, and a backend folder of our own
+    // with the capture backend (mode 0700, so a server run by root runs it as root and it can
+    // write into the test's private folder).
+    static bool WriteServerBin(const std::string& bin)
+    {
+        const std::string system = "/usr/lib/cups";
+        if (::mkdir(bin.c_str(), 0755) != 0 || ::mkdir((bin + "/backend").c_str(), 0755) != 0 ||
+            ::symlink((system + "/daemon").c_str(), (bin + "/daemon").c_str()) != 0 ||
+            ::symlink((system + "/filter").c_str(), (bin + "/filter").c_str()) != 0)
+            return false;
+        const std::string backend = bin + "/backend/capture";
+        std::ofstream(backend) << "#!/bin/sh\n"
+                                  "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
+                                  "out=\"${DEVICE_URI#capture:}\"\n"
+                                  "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+        return ::chmod(backend.c_str(), 0700) == 0;
     }
 
     static constexpr const char* kPpd =
