@@ -1175,44 +1175,6 @@ namespace {
 constexpr UINT kListMenuId = 410;
 constexpr int kHeaderPopup = 4;
 
-// Adds the items of the table from index up to the end of the current popup.
-void AddMenuItems(QMenu& menu, const MenuTable& table, std::size_t& index)
-{
-    while (index < table.count) {
-        const MenuResource& item = table.items[index++];
-        if (item.flags & MF_END)
-            return;
-        if (item.flags & MF_SEPARATOR) {
-            menu.addSeparator();
-        } else if (item.flags & MF_POPUP) {
-            AddMenuItems(*menu.addMenu(QString::fromUtf8(item.text)), table, index);
-        } else {
-            QAction* action = menu.addAction(QString::fromUtf8(item.text));
-            action->setData(item.id);
-        }
-    }
-}
-
-// Fills the menu with the popup-th popup of the table's top level; false when there is none.
-bool BuildMenuPopup(QMenu& menu, const MenuTable& table, int popup)
-{
-    std::size_t index = 0;
-    int depth = 0, found = -1;
-    while (index < table.count) {
-        const MenuResource& item = table.items[index++];
-        if (item.flags & MF_POPUP) {
-            if (depth == 0 && ++found == popup) {
-                AddMenuItems(menu, table, index);
-                return true;
-            }
-            ++depth;
-        } else if (item.flags & MF_END) {
-            --depth;
-        }
-    }
-    return false;
-}
-
 // The frame's routing chain as one command target, so that grayed items are found as the
 // frame's own menus find them.
 class FrameCommands : public CommandTarget {

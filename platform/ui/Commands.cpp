@@ -1,6 +1,7 @@
 #include "platform/ui/Commands.h"
 
 #include <QKeySequence>
+#include <QMenu>
 
 #include <map>
 #include <mutex>
@@ -161,4 +162,47 @@ std::string AcceleratorKeyText(const AcceleratorResource& accelerator)
     if (accelerator.flags & FALT)
         modifiers |= Qt::ALT;
     return QKeySequence(key | modifiers).toString(QKeySequence::PortableText).toStdString();
+}
+
+// ---- Menus from resource tables ----------------------------------------------------------------
+
+namespace {
+
+// Adds the items of the table from index up to the end of the current popup.
+void AddMenuItems(QMenu& menu, const MenuTable& table, std::size_t& index)
+{
+    while (index < table.count) {
+        const MenuResource& item = table.items[index++];
+        if (item.flags & MF_END)
+            return;
+        if (item.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+        } else if (item.flags & MF_POPUP) {
+            AddMenuItems(*menu.addMenu(QString::fromUtf8(item.text)), table, index);
+        } else {
+            QAction* action = menu.addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+        }
+    }
+}
+
+} // namespace
+
+bool BuildMenuPopup(QMenu& menu, const MenuTable& table, int popup)
+{
+    std::size_t index = 0;
+    int depth = 0, found = -1;
+    while (index < table.count) {
+        const MenuResource& item = table.items[index++];
+        if (item.flags & MF_POPUP) {
+            if (depth == 0 && ++found == popup) {
+                AddMenuItems(menu, table, index);
+                return true;
+            }
+            ++depth;
+        } else if (item.flags & MF_END) {
+            --depth;
+        }
+    }
+    return false;
 }

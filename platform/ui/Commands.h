@@ -172,6 +172,11 @@ struct ToolBarTable {
 
 // Empty tables (count 0) when the module has none under that id.
 MenuTable FindMenu(HINSTANCE instance, UINT menuId);
+
+// Fills the menu with the popup-th popup of the table's top level (its sub-menus too), each
+// item's action carrying the item's id as its data; false when there is no such popup.
+class QMenu;
+bool BuildMenuPopup(QMenu& menu, const MenuTable& table, int popup);
 AcceleratorTable FindAccelerators(HINSTANCE instance, UINT tableId);
 ToolBarTable FindToolBar(HINSTANCE instance, UINT toolBarId);
 
