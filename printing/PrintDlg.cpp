@@ -13,6 +13,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
 #include "printing/FullPageFormatDlg.h"
+#include "printing/HeaderFooterDlg.h"
 #include "printing/PageSettingsDlg.h"
 #include "core/ProgressDialog.h"
 #include "printing/PrintJob.h"
@@ -286,9 +287,9 @@ void CPrintDlg::CreateChildren()
     textTab_->addTab(QString::fromStdString(PrintString(IDS_CAPTION_TAB)));
     textTab_->addTab(QString::fromStdString(PrintString(IDS_HEADER_TAB)));
     textTab_->addTab(QString::fromStdString(PrintString(IDS_FOOTER_TAB)));
-    for (QWidget*& editor : textEditors_) {
-        editor = new QWidget(this);  // the header, footer and caption editors arrive with their dialog
-        editor->hide();
+    for (int kind = 0; kind < 3; ++kind) {
+        textEditors_[kind] = new CHeaderFooterDlg(this);
+        textEditors_[kind]->hide();
     }
     contactSheetFormats_->hide();
     fullPageFormats_->hide();
@@ -318,7 +319,7 @@ BOOL CPrintDlg::OnInitDialog()
         moreLink_->hide();
     CreateChildren();
     if (!fullPageFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
-        (printerSettings_ && !printerSettings_->Create())) {
+        (printerSettings_ && !printerSettings_->Create()) || !CreateTextEditors()) {
         Finish(0);
         return FALSE;
     }
@@ -403,16 +404,35 @@ void CPrintDlg::ApplyMode(int mode)
         fullPageFormats_->hide();
         contactSheetFormats_->show();
     }
+    UpdateTextEditors();
     SetTitle();
     controlsReady_ = true;
 }
 
 // ---- Readiness and the layout ------------------------------------------------------------------
 
+bool CPrintDlg::CreateTextEditors()
+{
+    for (int kind = 0; kind < 3; ++kind)
+        if (!textEditors_[kind]->Create(kind, this))
+            return false;
+    return true;
+}
+
+void CPrintDlg::UpdateTextEditors()
+{
+    for (CHeaderFooterDlg* editor : textEditors_)
+        if (editor && editor->IsReady())
+            editor->UpdateFromFormat();
+}
+
 bool CPrintDlg::ChildrenReady() const
 {
     if (!controlsReady_)
         return false;
+    for (CHeaderFooterDlg* editor : textEditors_)
+        if (!editor || !editor->IsReady())
+            return false;
     switch (state_->mode) {
     case 1:
         return fullPageFormats_ && fullPageFormats_->IsReady() && printerSettings_ && printerSettings_->IsInitialised() &&
@@ -866,6 +886,7 @@ void CPrintDlg::Reset()
         state_->contactSheet = format;
         state_->SaveContactSheetFormat();
         contactSheetFormats_->show();
+        UpdateTextEditors();
         SetTitle();
     }
     controlsReady_ = true;

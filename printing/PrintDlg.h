@@ -27,6 +27,7 @@ class CFullPageFormatDlg;
 class CMyHyperLink;
 class CPageSettingsDlg;
 class CPrinterSettingsDlg;
+class CHeaderFooterDlg;
 class QTabBar;
 
 enum : UINT {
@@ -126,6 +127,8 @@ public:
     CPrinterSettingsDlg* PrinterSettings() const { return printerSettings_; }
     CPageSettingsDlg* PageSettings() const { return pageSettings_; }
     CFullPageFormatDlg* FullPageFormats() const { return fullPageFormats_; }
+    // The header (0), footer (1) and caption (2) editors of the text tab.
+    CHeaderFooterDlg* TextEditor(int kind) const { return kind >= 0 && kind < 3 ? textEditors_[kind] : nullptr; }
     QWidget* ContactSheetFormats() const { return contactSheetFormats_; }
     CMyHyperLink* MoreLink() const { return moreLink_; }
     bool ControlsReady() const { return controlsReady_; }
@@ -163,6 +166,8 @@ private:
     void ShowKind();
     void OnTimerReady();
     bool ChildrenReady() const;
+    bool CreateTextEditors();
+    void UpdateTextEditors();
     void OnPrintCommand();
     void StartPrintJob();
     void StartJobProgress();
@@ -204,7 +209,7 @@ private:
     CFullPageFormatDlg* fullPageFormats_ = nullptr;
     QWidget* contactSheetFormats_ = nullptr;
     QWidget* outputSettings_ = nullptr;
-    QWidget* textEditors_[3] = {nullptr, nullptr, nullptr};  // header, footer, caption
+    CHeaderFooterDlg* textEditors_[3] = {nullptr, nullptr, nullptr};  // header, footer, caption
     CMyHyperLink* moreLink_ = nullptr;
     QTabBar* settingsTab_ = nullptr;
     QTabBar* textTab_ = nullptr;

@@ -1,5 +1,6 @@
 #include "printing/PrintResources.h"
 
+#include "platform/ui/Commands.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Window.h"
 
@@ -52,8 +53,16 @@ const StringResource kStrings[] = {
     {IDS_HEADER_TAB, "頁首"},
     {IDS_FOOTER_TAB, "頁尾"},
     {IDS_CAPTION_TAB, "標題"},
+    {IDS_USE_FOOTER_TEXT, "列印頁尾文字(&P)"},
+    {IDS_USE_HEADER_TEXT, "列印頁首文字(&P)"},
+    {IDS_ALIGN_LEFT, "靠左"},
+    {IDS_ALIGN_RIGHT, "靠右"},
+    {IDS_ALIGN_CENTRE, "置中"},
     {IDS_PAGE_NUMBER_MACRO, "<頁碼>"},
     {IDS_PAGE_COUNT_MACRO, "<頁數>"},
+    {IDS_INSERT_PAGE_NUMBER, "插入頁碼(&I)"},
+    {IDS_INSERT_METADATA, "插入中繼資料(&I)"},
+    {IDS_USE_CAPTION_TEXT, "列印標題文字(&P)"},
     {IDS_BAD_PAGE_RANGE, "請驗證列印範圍已被設定在 1 到 %d 頁之間。"},
     {IDS_PRINT_ERROR, "列印錯誤"},
     {IDS_NO_BITMAP_SUPPORT, "被選的印表機無法列印，\n因為此印表機不支援列印點陣圖。"},
@@ -88,6 +97,39 @@ const StringResource kStrings[] = {
     {IDS_MORE_TOOLS_TIP, "取得更多的列印選項"},
     {IDS_INVALID_VALUE, "您輸入了一個無效的數值"},
     {IDS_MAXIMUM, "最大值:"},
+    // What the photo editor's caption fields insert.
+    {35134, "<檔名>"},
+    {35135, "<副檔名>"},
+    {35173, "<時間戳>"},
+    {35136, "<寬度>"},
+    {35137, "<高度>"},
+    {35140, "<色深>"},
+    {35144, "<廠牌>"},
+    {35145, "<型號>"},
+    {35146, "<攝影師?"},
+    {35167, "<圖像詳細說明>"},
+    {35141, "<存檔日期>"},
+    {35142, "<存檔時間>"},
+    {35148, "<曝光>"},
+    {35149, "<快門速度>"},
+    {35147, "<使用者註解>"},
+    {35150, "<閃光燈>"},
+    {35151, "<光圈>"},
+    {35152, "<亮度>"},
+    {35153, "<主体距離>"},
+    {35154, "測光模式"},
+    {35155, "光源"},
+    {35156, "焦距"},
+    {35157, "<FNumber>"},
+    {35158, "<ISO>"},
+    {35159, "<緯度參照>"},
+    {35160, "<緯度>"},
+    {35161, "<經度參照>"},
+    {35162, "<經度>"},
+    {35163, "<高度>"},
+    {35164, "<GPS時間>"},
+    {35165, "<速度參照>"},
+    {35166, "<速度>"},
 };
 
 constexpr DWORD kVisible = WS_VISIBLE;
@@ -201,6 +243,50 @@ const DialogItemResource kAddFormatItems[] = {
 const DialogResource kAddFormatDialog = {"新增自訂格式", 0, 0, 212, 87, DS_SETFONT, "MS Shell Dlg", 8,
                                          kAddFormatItems, std::size(kAddFormatItems)};
 
+// The header and footer macros, and the photo editor's caption fields (file information,
+// picture metadata, GPS and the catalogue's fields, which the editor takes out).
+const MenuResource kMacroMenu[] = {
+    {MF_POPUP, 0, "巨集"},
+    {0, 13023, "插入頁碼(&I)\tCtrl+Shift+P"},
+    {0, 13024, "插入頁數(&N)\tCtrl+Shift+N"},
+    {MF_END, 0, ""},
+};
+const MenuResource kEditorFieldMenu[] = {
+    {MF_POPUP, 0, "欄位"},
+    {MF_POPUP, 0, "檔案資訊"},
+    {0, 13026, "檔名"}, {0, 13027, "副檔名"}, {0, 13028, "時間戳"}, {0, 13029, "寬度"}, {0, 13030, "高度"},
+    {0, 13031, "色深"},
+    {MF_END, 0, ""},
+    {MF_POPUP, 0, "圖像中繼資料"},
+    {0, 13032, "廠牌"}, {0, 13033, "型號"}, {0, 13034, "攝影師"}, {0, 13035, "圖像詳細說明"}, {0, 13036, "存檔日期"},
+    {0, 13037, "存檔時間"}, {0, 13038, "曝光"}, {0, 13039, "快門速度"}, {0, 13040, "使用者註解"}, {0, 13041, "閃光燈"},
+    {0, 13042, "光圈"}, {0, 13043, "亮度"}, {0, 13044, "主体距離"}, {0, 13045, "測光模式"}, {0, 13046, "光源"},
+    {0, 13047, "焦距"}, {0, 13048, "FNumber"}, {0, 13049, "ISO"},
+    {MF_END, 0, ""},
+    {MF_POPUP, 0, "GPS 中繼資料"},
+    {0, 13050, "緯度參照"}, {0, 13051, "緯度"}, {0, 13052, "經度參照"}, {0, 13053, "經度"}, {0, 13054, "高度"},
+    {0, 13055, "GPS時間"}, {0, 13056, "速度參照"}, {0, 13057, "速度"},
+    {MF_END, 0, ""},
+    {MF_POPUP, 0, "目錄欄位"},
+    {0, 13058, "標題"}, {0, 13059, "關鍵字"}, {0, 13060, "類別"}, {0, 13061, "評等"}, {0, 13062, "附註"},
+    {MF_END, 0, ""},
+    {MF_END, 0, ""},
+};
+
+const DialogItemResource kHeaderFooterItems[] = {
+    {"Button", "", 13148, 4, 4, 150, 10, kTab | BS_AUTOCHECKBOX},
+    {"Edit", "", 13152, 4, 18, 200, 40, kTab | ES_MULTILINE},
+    {"Button", "", 13149, 4, 62, 70, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "字型(&F)...", 13150, 130, 62, 70, 14, kTab | BS_PUSHBUTTON},
+    {"Static", "文字對齊方式(&A):", 13154, 4, 82, 70, 12, kVisible},
+    {"ComboBox", "", 13151, 78, 82, 80, 80, kTab | CBS_DROPDOWNLIST},
+    {"ComboBox", "", 13157, 78, 82, 80, 100, kTab | CBS_DROPDOWNLIST},
+    {"Button", "行數(&N):", 13212, 4, 100, 50, 10, kTab | BS_AUTOCHECKBOX},
+    {"Edit", "1", 13153, 58, 98, 30, 12, kTab | ES_NUMBER},
+};
+const DialogResource kHeaderFooterDialog = {"", 0, 0, 208, 114, DS_SETFONT, "MS Shell Dlg", 8, kHeaderFooterItems,
+                                            std::size(kHeaderFooterItems)};
+
 }  // namespace
 
 HINSTANCE PrintingInstance()
@@ -212,6 +298,9 @@ HINSTANCE PrintingInstance()
         RegisterDialog(module, IDD_PAGE_SETTINGS, kPageDialog);
         RegisterDialog(module, IDD_FULL_PAGE_FORMATS, kFormatDialog);
         RegisterDialog(module, IDD_ADD_CUSTOM_FORMAT, kAddFormatDialog);
+        RegisterDialog(module, 13005, kHeaderFooterDialog);
+        RegisterMenu(module, 13016, kMacroMenu);
+        RegisterMenu(module, 13017, kEditorFieldMenu);
         return module;
     }();
     return instance;
