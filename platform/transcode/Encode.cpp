@@ -117,7 +117,14 @@ bool EncodePass::OpenOutput()
     if (!(output_->oformat->flags & AVFMT_NOFILE) &&
         avio_open(&output_->pb, job_.target.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
-    return avformat_write_header(output_.get(), nullptr) >= 0;
+    // The program-stream muxer needs the decoder's buffer filled ahead of the first packets,
+    // as players expect (FFmpeg's own tool gives the same delays).
+    output_->max_delay = 700000;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "preload", "500000", 0);
+    const bool written = avformat_write_header(output_.get(), &options) >= 0;
+    av_dict_free(&options);
+    return written;
 }
 
 bool EncodePass::OpenReader(const Clip& clip, bool video)

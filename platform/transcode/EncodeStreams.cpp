@@ -86,7 +86,10 @@ bool VideoStream::Open(const VideoEncoding& encoding, bool globalHeader, int pas
     c->height = encoding.height & ~1;
     if (c->width <= 0 || c->height <= 0 || !FrameSizeAllowed(c->width, c->height))
         return false;
-    c->framerate = NearestRate(codec, AVRational{encoding.frameRateNum, encoding.frameRateDen});
+    // Frame times in 100-ns units make fractions wider than the encoders' 16-bit time bases.
+    AVRational rate;
+    av_reduce(&rate.num, &rate.den, encoding.frameRateNum, encoding.frameRateDen, 65535);
+    c->framerate = NearestRate(codec, rate);
     c->time_base = av_inv_q(c->framerate);
     c->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     if (encoding.bitRate > 0)

@@ -56,10 +56,13 @@ inline std::string MakeClip(const testsupport::TempDir& folder, const std::strin
 
 // ffprobe's entries ("stream=codec_name,width", "format=format_name") as key=value lines,
 // one section after another; the values of every section under "<section>.<n>.<key>".
-inline std::map<std::string, std::string> Probe(const std::string& path, const std::string& entries)
+inline std::map<std::string, std::string> Probe(const std::string& path, const std::string& entries,
+                                                const std::vector<std::string>& extra = {})
 {
-    const testsupport::ToolAnswer answer = testsupport::RunToolAnswer(
-        {"ffprobe", "-v", "error", "-show_entries", entries, "-of", "flat", path});
+    std::vector<std::string> command = {"ffprobe", "-v", "error"};
+    command.insert(command.end(), extra.begin(), extra.end());
+    command.insert(command.end(), {"-show_entries", entries, "-of", "flat", path});
+    const testsupport::ToolAnswer answer = testsupport::RunToolAnswer(command);
     EXPECT_EQ(answer.status, 0) << answer.output;
     std::map<std::string, std::string> values;
     std::istringstream lines(answer.output);
