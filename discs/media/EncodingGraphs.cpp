@@ -160,8 +160,9 @@ transcode::EncodeJob WmvJob(const WmvSettings* settings, const transcode::VideoG
     job.container = "asf";
     transcode::VideoEncoding video;
     video.codec = "wmv2";
-    video.width = profile.width > 0 ? profile.width : group.width;
-    video.height = profile.height > 0 ? profile.height : group.height;
+    // A timeline made without settings has the defaults' size.
+    video.width = profile.width > 0 ? profile.width : group.width > 0 ? group.width : 320;
+    video.height = profile.height > 0 ? profile.height : group.height > 0 ? group.height : 240;
     if (profile.frameTime > 0)
         FrameRateOf(profile.frameTime, &video.frameRateNum, &video.frameRateDen);
     else

@@ -47,6 +47,7 @@ bool CTranscodingProgressDlg::Create(QWidget* parent)
         return false;
     ConnectButtons();
     DoDataExchange();
+    handle_ = WindowHandle(this);
     setModal(false);
     show();
     return overall_ && current_;
@@ -77,4 +78,13 @@ LRESULT CTranscodingProgressDlg::WindowProc(Message& message)
     default:
         return DialogBase::WindowProc(message);
     }
+}
+
+int TranscodeProgressToDialog(void* context, std::int64_t position, std::int64_t total, const BITMAPINFOHEADER*,
+                              const void*, std::int32_t)
+{
+    // The sheet hands the steps the dialog as a widget.
+    const auto* dialog = static_cast<const CTranscodingProgressDlg*>(static_cast<QWidget*>(context));
+    const WPARAM percent = total > 0 ? static_cast<WPARAM>(position * 100 / total) : 0;
+    return SendMessage(dialog->Handle(), kTranscodeSetFilePos, percent, 0) == 0;
 }

@@ -7,6 +7,7 @@
 //
 // Threads: user-interface thread only (other threads reach it by SendMessage to its handle).
 
+#include "discs/media/TranscodeTypes.h"
 #include "platform/ui/Dialogs.h"
 
 class QProgressBar;
@@ -33,6 +34,8 @@ public:
     // Builds the controls from template 200 and shows the dialog modeless over parent.
     bool Create(QWidget* parent);
     int Cancelled() const { return cancelled_; }
+    // The window's handle, fixed by Create: the build thread sends to it.
+    HWND Handle() const { return handle_; }
 
     void OnCancel() override { cancelled_ = 1; }
     LRESULT WindowProc(Message& message) override;
@@ -43,6 +46,13 @@ private:
     QProgressBar* overall_ = nullptr;
     QProgressBar* current_ = nullptr;
     int cancelled_ = 0;
+    HWND handle_ = nullptr;
 };
+
+// The transcoder's progress callback of a build step; context is the dialog as the sheet handed
+// it to the step (a QWidget*). Sends the current
+// file's percentage and goes on while the dialog answers that no one cancelled.
+int TranscodeProgressToDialog(void* context, std::int64_t position, std::int64_t total,
+                              const BITMAPINFOHEADER* format, const void* bytes, std::int32_t byteCount);
 
 HINSTANCE TranscodeResources();

@@ -1,6 +1,7 @@
 #include "platform/transcode/EncodeStreams.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace transcode {
@@ -103,6 +104,15 @@ bool EncodePass::AddStream(AVCodecContext* encoder, AVStream** stream)
     if (!*stream || avcodec_parameters_from_context((*stream)->codecpar, encoder) < 0)
         return false;
     (*stream)->time_base = encoder->time_base;
+    // The encoder's buffer and rate properties size the program stream's mux rate; without them
+    // the muxer takes the nominal bit rate and falls behind the real one.
+    for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
+        const AVPacketSideData& data = encoder->coded_side_data[i];
+        std::uint8_t* copy = av_stream_new_side_data(*stream, data.type, data.size);
+        if (!copy)
+            return false;
+        std::memcpy(copy, data.data, data.size);
+    }
     return true;
 }
 
@@ -117,14 +127,7 @@ bool EncodePass::OpenOutput()
     if (!(output_->oformat->flags & AVFMT_NOFILE) &&
         avio_open(&output_->pb, job_.target.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
-    // The program-stream muxer needs the decoder's buffer filled ahead of the first packets,
-    // as players expect (FFmpeg's own tool gives the same delays).
-    output_->max_delay = 700000;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "preload", "500000", 0);
-    const bool written = avformat_write_header(output_.get(), &options) >= 0;
-    av_dict_free(&options);
-    return written;
+    return avformat_write_header(output_.get(), nullptr) >= 0;
 }
 
 bool EncodePass::OpenReader(const Clip& clip, bool video)

@@ -69,11 +69,11 @@ protected:
 
 TEST_F(MediaTranscoderTest, RefusedRequestsWriteNothing)
 {
-    const std::string film = mediatest::MakeClip(folder_, "film.avi", 1.0, true, true);
-    const std::string silent = mediatest::MakeClip(folder_, "silent.avi", 1.0, true, false);
-    const std::string music = mediatest::MakeClip(folder_, "music.avi", 1.0, false, true);
+    const std::string film = mediatest::MakeClip(folder_, "film.avi", 0.6, true, true);
+    const std::string silent = mediatest::MakeClip(folder_, "silent.avi", 0.6, true, false);
+    const std::string music = mediatest::MakeClip(folder_, "music.avi", 0.6, false, true);
     const std::uint32_t length = GetMediaDurationMs(film.c_str());
-    ASSERT_GE(length, 950u);
+    ASSERT_GE(length, 550u);
     const std::string target = Target("out");
     struct Case {
         const char* what;
@@ -122,31 +122,36 @@ TEST_F(MediaTranscoderTest, WmvWithoutSettingsIsAsfOf320By240At30)
     EXPECT_EQ(calls.lastFrameBytes, 320 * 3 * 240);
     EXPECT_EQ(calls.positions.back(), 6000000);
     EXPECT_EQ(calls.totals.back(), 6000000);
+    // No dump of the timeline beside the program.
+    EXPECT_FALSE(std::filesystem::exists("c:\\transcodingmedia.xml"));
+    EXPECT_FALSE(std::filesystem::exists("/transcodingmedia.xml"));
 }
 
 // The profile numbers that adjust the video to the request.
 TEST_F(MediaTranscoderTest, WmvProfilesSetSizeAndRate)
 {
-    const std::string film = mediatest::MakeClip(folder_, "film.avi", 0.6, true, true, "160x120", 25);
+    const std::string film = mediatest::MakeClip(folder_, "film.avi", 0.4, true, true, "160x120", 25);
     struct Case {
         int profile, width, height;
         double rate;
-        const char *wantWidth, *wantHeight, *wantRate;
+        const char *wantWidth, *wantHeight;
+        double wantRate;
     } cases[] = {
-        {kProfileLt640Lt480Ut30, 240, 176, 25.0, "240", "176", "25/1"},
-        {kProfile720Gt480, 352, 288, 30.0, "720", "288", "25/1"},
-        {kProfile720Ltet480, 352, 240, 25.0, "720", "240", "30/1"},
-        {kProfileLt640Lt480, 200, 150, 12.0, "200", "150", "30/1"},
+        {kProfileLt640Lt480Ut30, 240, 176, 25.0, "240", "176", 25},
+        {kProfile720Gt480, 352, 288, 30.0, "720", "288", 25},
+        {kProfile720Ltet480, 352, 240, 25.0, "720", "240", 30},
+        {kProfileLt640Lt480, 200, 150, 12.0, "200", "150", 30},
     };
     for (const Case& c : cases) {
         const WmvSettings settings{kWmvDefaultProfile, c.profile, 0, c.width, c.height, c.rate, nullptr};
         const std::string target = Target("p" + std::to_string(c.profile) + ".wmv");
-        ASSERT_EQ(Run(film, 0, 500, target, kFormatWmv, &settings), 0) << c.profile;
+        ASSERT_EQ(Run(film, 0, 300, target, kFormatWmv, &settings), 0) << c.profile;
         auto probe = Streams(target);
         EXPECT_EQ(probe["streams.stream.0.codec_name"], "wmv2") << c.profile;
         EXPECT_EQ(probe["streams.stream.0.width"], c.wantWidth) << c.profile;
         EXPECT_EQ(probe["streams.stream.0.height"], c.wantHeight) << c.profile;
-        EXPECT_EQ(probe["streams.stream.0.r_frame_rate"], c.wantRate) << c.profile;
+        // ASF keeps times in milliseconds: ffprobe's rate is a near guess.
+        EXPECT_NEAR(mediatest::Rate(probe["streams.stream.0.r_frame_rate"]), c.wantRate, 0.1) << c.profile;
         EXPECT_EQ(probe["streams.stream.1.codec_name"], "wmav2") << c.profile;
     }
 }

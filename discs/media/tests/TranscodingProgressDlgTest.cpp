@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -68,6 +69,26 @@ TEST_F(TranscodingProgressDlgTest, CancelKeepsTheDialogAndIsAnswered)
     EXPECT_EQ(Send(kTranscodeSetFilePos, 20), 1);
     SendMessage(window_, WM_CLOSE, 0, 0);  // closing the window is a cancel too
     EXPECT_TRUE(dialog_->isVisible());
+}
+
+// The transcoder's callback on the build thread moves the current-file bar by percent and
+// stops once the user cancelled.
+TEST_F(TranscodingProgressDlgTest, TheTranscodersCallbackFollowsTheDialog)
+{
+    std::atomic<int> first{-1};
+    std::atomic<int> second{-1};
+    std::thread worker([&] {
+        first = TranscodeProgressToDialog(static_cast<QWidget*>(dialog_.get()), 30000000, 40000000, nullptr, nullptr, 0);
+        second = TranscodeProgressToDialog(static_cast<QWidget*>(dialog_.get()), 0, 0, nullptr, nullptr, 0);
+    });
+    ASSERT_TRUE(uitest::RunUntil([&] { return second != -1; }));
+    worker.join();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(Bar(IDC_TRANSCODE_CURRENT)->value(), 0);
+    EXPECT_EQ(second, 1);
+    dialog_->OnCancel();
+    EXPECT_EQ(TranscodeProgressToDialog(static_cast<QWidget*>(dialog_.get()), 1, 2, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(Bar(IDC_TRANSCODE_CURRENT)->value(), 50);
 }
 
 // The build thread sends from its own thread and waits for the answer.

@@ -78,6 +78,16 @@ inline std::map<std::string, std::string> Probe(const std::string& path, const s
     return values;
 }
 
+// A rate ffprobe writes as a fraction ("30000/1001"); -1 when there is none.
+inline double Rate(const std::string& text)
+{
+    const auto slash = text.find('/');
+    if (slash == std::string::npos)
+        return -1;
+    const double den = std::atof(text.c_str() + slash + 1);
+    return den > 0 ? std::atof(text.substr(0, slash).c_str()) / den : -1;
+}
+
 inline double Seconds(const std::string& text)
 {
     return text.empty() ? -1 : std::atof(text.c_str());
