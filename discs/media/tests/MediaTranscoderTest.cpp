@@ -353,6 +353,35 @@ TEST_F(QuickTimeTest, OnlyQuickTimeNamesGoThroughAScratchAvi)
     }
 }
 
+// Without a scratch folder of the caller's, the AVI goes to a private folder of the call's own
+// under the temporary folder, and both are gone afterwards.
+TEST_F(QuickTimeTest, WithoutAScratchFolderTheAviGetsAPrivateFolder)
+{
+    const std::string movie = Movie("clip.qt", true, false);
+    const std::filesystem::path temporary = std::getenv("TMPDIR");
+    auto scratchFolders = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary))
+            if (entry.path().filename().string().rfind("QTT", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
+    bool privateFolderSeen = false;
+    Calls calls;
+    calls.during = [&] {
+        for (const auto& folder : scratchFolders()) {
+            struct stat info {};
+            privateFolderSeen |= stat(folder.c_str(), &info) == 0 && (info.st_mode & 0777) == 0700 &&
+                                 !std::filesystem::is_empty(folder);
+        }
+    };
+    const std::string target = Target("clip.wmv");
+    const TranscodeRequest request{movie.c_str(), 0, 1000, target.c_str(), kFormatWmv, nullptr};
+    ASSERT_EQ(TranscodeMedia(&request, &calls, Record), 0);
+    EXPECT_TRUE(privateFolderSeen);
+    EXPECT_TRUE(scratchFolders().empty());
+}
+
 // A movie whose sample description claims a size out of bounds is refused before any buffer
 // is sized; one that claims a smaller size than its frames gets frames of the claimed size.
 TEST_F(QuickTimeTest, DeclaredFrameSizesAreCheckedBeforeBuffersAreSized)
@@ -379,9 +408,8 @@ TEST_F(QuickTimeTest, DeclaredFrameSizesAreCheckedBeforeBuffersAreSized)
     Calls calls;
     const int small = ConvertQuickTimeToAvi(patched(16, 12, "small.mov").c_str(), Target("small.avi").c_str(), &calls,
                                             Record);
-    if (small == 0) {
-        EXPECT_EQ(calls.lastFrameBytes, 16 * 3 * 12);
-    }
+    EXPECT_EQ(small, 0);
+    EXPECT_EQ(calls.lastFrameBytes, 16 * 3 * 12);
 }
 
 } // namespace
