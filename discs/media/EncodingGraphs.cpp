@@ -140,8 +140,7 @@ bool IsTranscodeFormat(std::uint32_t tag)
 std::vector<std::pair<std::string, std::string>> MediaAttributeTags(const MediaAttribute* list)
 {
     std::vector<std::pair<std::string, std::string>> tags;
-    // A list from outside may loop; the attributes are a few dozen at most.
-    for (int n = 0; list && n < 1024; list = list->next, ++n) {
+    for (; list; list = list->next) {
         const char* name = AttributeName(list->attribute);
         std::string text;
         if (name && AttributeText(*list, &text))
