@@ -6,6 +6,7 @@
 #include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
+#include "discs/media/TranscodingProgressDlg.h"
 #include "discs/wizard/BrowserSources.h"
 #include "discs/wizard/BurnWizardResources.h"
 #include "model/Category.h"
@@ -316,14 +317,17 @@ void CBurnWizardSheet::ShowPictureCount(UINT stringId, WPARAM done, LPARAM total
     mediaPage_->ShowStatus(Text(IDS_BURN_PREPARE_SLIDESHOW) + "\n\n" + count, true);
 }
 
-// The transcoding progress dialog comes with the media conversion; until then there is none
-// to make, and the steps run without one.
+// The build thread asks for the transcoding progress dialog and waits: wParam 0 makes it over
+// the sheet and answers its address, 1 deletes the one in lParam.
 LRESULT CBurnWizardSheet::OnTranscodeDialog(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 0) {
         ShowMediaStatus(IDS_BURN_TRANSCODING);
         mediaPage_->StopAnimation();
-        return 0;
+        auto dialog = std::make_unique<CTranscodingProgressDlg>();
+        if (!dialog->Create(this))
+            return 0;
+        return reinterpret_cast<LRESULT>(static_cast<QWidget*>(dialog.release()));
     }
     if (wParam == 1)
         delete reinterpret_cast<QWidget*>(lParam);

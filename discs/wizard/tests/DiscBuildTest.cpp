@@ -1,6 +1,7 @@
 #include "discs/wizard/BurnWizardSheet.h"
 
 #include "core/ThreadLib.h"
+#include "discs/media/TranscodingProgressDlg.h"
 #include "discs/wizard/BurnWizardResources.h"
 #include "discs/wizard/tests/WizardFixture.h"
 #include "platform/ui/TestHarness.h"
@@ -41,8 +42,9 @@ public:
     {
         return build.Layout().AddPathToTree(build.WorkPath("Catalog"), kDiscNodeCatalogue);
     }
-    bool PrepareMpvMedia(DiscBuild&, QWidget*) override
+    bool PrepareMpvMedia(DiscBuild&, QWidget* dialog) override
     {
+        gotDialog = dialog != nullptr;
         ++mpvPrepared;
         return true;
     }
@@ -57,6 +59,7 @@ public:
     std::atomic<int> slideshowBuilds{0};
     std::atomic<int> catalogueExports{0};
     std::atomic<int> mpvPrepared{0};
+    std::atomic<bool> gotDialog{false};
     bool cancelInSlideshow = false;
 };
 
@@ -234,6 +237,8 @@ TEST_F(DiscBuildTest, TheSheetAnswersTheBuildsSentMessagesWhileItWaits)
     sheet_->WaitForWorkers();
     EXPECT_EQ(steps_->mpvPrepared, 1);
     EXPECT_EQ(std::count(sheet_->seen.begin(), sheet_->seen.end(), kBuildTranscodeDialogMessage), 2);
+    EXPECT_TRUE(steps_->gotDialog);
+    EXPECT_TRUE(sheet_->findChildren<CTranscodingProgressDlg*>().isEmpty());
     EXPECT_TRUE(RunUntil([this] { return sheet_->MediaPage().buildResult == 1; }));
     EXPECT_EQ(RootNames(), std::vector<std::string>{"Data"});
 }
