@@ -12,6 +12,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
+#include "printing/ContactSheetFormatDlg.h"
 #include "printing/FullPageFormatDlg.h"
 #include "printing/HeaderFooterDlg.h"
 #include "printing/PageSettingsDlg.h"
@@ -272,8 +273,7 @@ void CPrintDlg::CreateChildren()
 {
     const bool output = state_->kind == kPrintKindOutput;
     fullPageFormats_ = new CFullPageFormatDlg(this);
-    contactSheetFormats_ = new QWidget(this);  // the contact-sheet formats arrive with their own dialog
-    contactSheetFormats_->setObjectName("contactSheetFormats");
+    contactSheetFormats_ = new CContactSheetFormatDlg(this);
     if (!output) {
         settingsTab_->addTab(QString::fromStdString(PrintString(IDS_PRINT_OPTIONS_TAB)));
         settingsTab_->addTab(QString::fromStdString(PrintString(IDS_PAGE_SETTINGS_TAB)));
@@ -318,7 +318,7 @@ BOOL CPrintDlg::OnInitDialog()
     if (kind == kPrintKindOutput)
         moreLink_->hide();
     CreateChildren();
-    if (!fullPageFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
+    if (!fullPageFormats_->Create() || !contactSheetFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
         (printerSettings_ && !printerSettings_->Create()) || !CreateTextEditors()) {
         Finish(0);
         return FALSE;
@@ -404,6 +404,7 @@ void CPrintDlg::ApplyMode(int mode)
         fullPageFormats_->hide();
         contactSheetFormats_->show();
     }
+    UpdateContactSheetFormats();
     UpdateTextEditors();
     SetTitle();
     controlsReady_ = true;
@@ -417,6 +418,12 @@ bool CPrintDlg::CreateTextEditors()
         if (!textEditors_[kind]->Create(kind, this))
             return false;
     return true;
+}
+
+void CPrintDlg::UpdateContactSheetFormats()
+{
+    if (state_->mode != 1 && contactSheetFormats_ && contactSheetFormats_->IsReady())
+        contactSheetFormats_->Detail().UpdateFromFormat();
 }
 
 void CPrintDlg::UpdateTextEditors()
@@ -437,8 +444,10 @@ bool CPrintDlg::ChildrenReady() const
     case 1:
         return fullPageFormats_ && fullPageFormats_->IsReady() && printerSettings_ && printerSettings_->IsInitialised() &&
                pageSettings_ && pageSettings_->IsReady();
-    case 2: return printerSettings_ && printerSettings_->IsInitialised() && pageSettings_ && pageSettings_->IsReady();
-    default: return outputSettings_ != nullptr;
+    case 2:
+        return printerSettings_ && printerSettings_->IsInitialised() && pageSettings_ && pageSettings_->IsReady() &&
+               contactSheetFormats_ && contactSheetFormats_->IsReady();
+    default: return outputSettings_ != nullptr && contactSheetFormats_ && contactSheetFormats_->IsReady();
     }
 }
 
@@ -591,6 +600,7 @@ LRESULT CPrintDlg::WindowProc(Message& message)
 void CPrintDlg::OnLayoutDone()
 {
     renderer_->firstLayoutDone = true;
+    ShowLargestGrid();
     if (printerSettings_)
         printerSettings_->SetPageRange(1, state_->pageCount, false);
     if (!IsShown()) {
@@ -599,6 +609,19 @@ void CPrintDlg::OnLayoutDone()
     }
     UpdateNavigation();
     update(ToQRect(state_->previewRect));
+}
+
+// The grid the pass found to fit the page bounds the sliders of the contact-sheet format tab.
+void CPrintDlg::ShowLargestGrid()
+{
+    const ContactSheetFormat& sheet = state_->contactSheet;
+    if (state_->mode == 1 || !contactSheetFormats_ || !contactSheetFormats_->IsReady())
+        return;
+    CContactSheetFormatDetailDlg& detail = contactSheetFormats_->Detail();
+    if (state_->columnsChanged)
+        detail.SetColumnsSlider(1, sheet.iMaxColumns, sheet.iThumbColumns);
+    if (state_->rowsChanged)
+        detail.SetRowsSlider(1, sheet.iMaxRows, sheet.iThumbRows);
 }
 
 void CPrintDlg::UpdateNavigation()
@@ -667,8 +690,11 @@ void CPrintDlg::OnControlNotify(int id, WORD code)
 {
     if (id == IDC_PRINT_UNITS && code == CBN_SELCHANGE) {
         auto* units = qobject_cast<QComboBox*>(Item(IDC_PRINT_UNITS));
-        if (units && state_->OnUnitChanged(units->currentIndex()) && pageSettings_)
-            pageSettings_->UpdateFromFormat();
+        if (units && state_->OnUnitChanged(units->currentIndex())) {
+            if (pageSettings_)
+                pageSettings_->UpdateFromFormat();
+            UpdateContactSheetFormats();
+        }
     }
 }
 
@@ -886,6 +912,7 @@ void CPrintDlg::Reset()
         state_->contactSheet = format;
         state_->SaveContactSheetFormat();
         contactSheetFormats_->show();
+        UpdateContactSheetFormats();
         UpdateTextEditors();
         SetTitle();
     }
@@ -974,7 +1001,7 @@ void CPrintDlg::LayOutColumns(const RECT& client)
     const int bottom = client.bottom - hy(12);
     const int left = hx(10), leftW = hx(leftWidth_), rightW = hx(rightWidth_);
     const int textTop = bottom - hy(111);
-    for (QWidget* formats : {static_cast<QWidget*>(fullPageFormats_), contactSheetFormats_})
+    for (QWidget* formats : {static_cast<QWidget*>(fullPageFormats_), static_cast<QWidget*>(contactSheetFormats_)})
         if (formats)
             formats->setGeometry(left, top, leftW, std::max(textTop - hy(12) - top, 1));
     textTab_->setGeometry(left, textTop, leftW, hy(14));

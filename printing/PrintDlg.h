@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class CContactSheetFormatDlg;
 class CFullPageFormatDlg;
 class CMyHyperLink;
 class CPageSettingsDlg;
@@ -129,7 +130,7 @@ public:
     CFullPageFormatDlg* FullPageFormats() const { return fullPageFormats_; }
     // The header (0), footer (1) and caption (2) editors of the text tab.
     CHeaderFooterDlg* TextEditor(int kind) const { return kind >= 0 && kind < 3 ? textEditors_[kind] : nullptr; }
-    QWidget* ContactSheetFormats() const { return contactSheetFormats_; }
+    CContactSheetFormatDlg* ContactSheetFormats() const { return contactSheetFormats_; }
     CMyHyperLink* MoreLink() const { return moreLink_; }
     bool ControlsReady() const { return controlsReady_; }
     bool PreviewRunning() const { return previewThreadId_ != 0; }
@@ -168,6 +169,8 @@ private:
     bool ChildrenReady() const;
     bool CreateTextEditors();
     void UpdateTextEditors();
+    void UpdateContactSheetFormats();
+    void ShowLargestGrid();
     void OnPrintCommand();
     void StartPrintJob();
     void StartJobProgress();
@@ -207,7 +210,7 @@ private:
     CPrinterSettingsDlg* printerSettings_ = nullptr;
     CPageSettingsDlg* pageSettings_ = nullptr;
     CFullPageFormatDlg* fullPageFormats_ = nullptr;
-    QWidget* contactSheetFormats_ = nullptr;
+    CContactSheetFormatDlg* contactSheetFormats_ = nullptr;
     QWidget* outputSettings_ = nullptr;
     CHeaderFooterDlg* textEditors_[3] = {nullptr, nullptr, nullptr};  // header, footer, caption
     CMyHyperLink* moreLink_ = nullptr;

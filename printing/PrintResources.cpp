@@ -97,6 +97,10 @@ const StringResource kStrings[] = {
     {IDS_MORE_TOOLS_TIP, "取得更多的列印選項"},
     {IDS_INVALID_VALUE, "您輸入了一個無效的數值"},
     {IDS_MAXIMUM, "最大值:"},
+    {IDS_SELECT_PICTURE, "選擇圖像檔案"},
+    {IDS_SPACING_PIXELS, "間距 (像素):"},
+    {IDS_FRAME_PIXELS, "邊界 (像素):"},
+    {IDS_NOT_A_PICTURE, "指定檔案不是一個有效的圖像。"},
     // What the photo editor's caption fields insert.
     {35134, "<檔名>"},
     {35135, "<副檔名>"},
@@ -287,6 +291,55 @@ const DialogItemResource kHeaderFooterItems[] = {
 const DialogResource kHeaderFooterDialog = {"", 0, 0, 208, 114, DS_SETFONT, "MS Shell Dlg", 8, kHeaderFooterItems,
                                             std::size(kHeaderFooterItems)};
 
+// The contact-sheet format tab: a group box, and inside it the taller part that scrolls.
+const DialogItemResource kSheetFormatItems[] = {
+    {"Button", "圖檔目錄格式", 13166, 0, 0, 153, 150, kVisible | BS_GROUPBOX},
+};
+const DialogResource kSheetFormatDialog = {"", 0, 0, 153, 150, DS_SETFONT, "MS Shell Dlg", 8, kSheetFormatItems,
+                                           std::size(kSheetFormatItems)};
+
+const DialogItemResource kSheetDetailItems[] = {
+    {"Static", "直欄(&C)", -1, 2, 6, 34, 8, kVisible},
+    {"msctls_trackbar32", "", 13167, 36, 3, 70, 14, kTab},
+    {"Static", "1", 13169, 110, 6, 16, 8, kVisible},
+    {"Static", "橫列(&R)", -1, 2, 24, 34, 8, kVisible},
+    {"msctls_trackbar32", "", 13168, 36, 21, 70, 14, kTab},
+    {"Static", "1", 13171, 110, 24, 16, 8, kVisible},
+    {"Static", "間距:", 13213, 2, 42, 100, 8, kVisible},
+    {"Static", "水平(&A)", -1, 2, 56, 30, 8, kVisible},
+    {"Edit", "", 13170, 32, 54, 28, 12, kTab},
+    {"msctls_updown32", "", 13173, 60, 54, 9, 12, kVisible},
+    {"Static", "垂直(&E)", -1, 70, 56, 26, 8, kVisible},
+    {"Edit", "", 13172, 96, 54, 28, 12, kTab},
+    {"msctls_updown32", "", 13174, 124, 54, 9, 12, kVisible},
+    {"Button", "使用縮圖邊框(&B)", 13175, 2, 74, 120, 10, kTab | BS_AUTOCHECKBOX},
+    {"Static", "邊界:", 13214, 2, 88, 100, 8, kVisible},
+    {"Static", "水平(&H)", 13215, 2, 102, 30, 8, kVisible},
+    {"Edit", "", 13176, 32, 100, 28, 12, kTab},
+    {"msctls_updown32", "", 13178, 60, 100, 9, 12, kVisible},
+    {"Static", "垂直(&T)", 13216, 70, 102, 26, 8, kVisible},
+    {"Edit", "", 13177, 96, 100, 28, 12, kTab},
+    {"msctls_updown32", "", 13179, 124, 100, 9, 12, kVisible},
+    {"Button", "原色(&D)", 13180, 8, 120, 60, 10, kTab | WS_GROUP | BS_RADIOBUTTON},
+    {"Button", "", 13182, 72, 118, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "並列圖像(&I)", 13181, 8, 138, 60, 10, kVisible | BS_RADIOBUTTON},
+    {"Button", "瀏覽(&O)...", 13184, 72, 136, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "彩色陰影(&P)", 13185, 2, 160, 66, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "", 13186, 72, 158, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "彩色淡邊(&F)", 13190, 2, 178, 66, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "", 13192, 72, 176, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "彩色粗邊(&M)", 13194, 2, 196, 66, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "", 13196, 72, 194, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "斜邊(無預覽)(&V)", 13188, 2, 214, 120, 10, kTab | BS_AUTOCHECKBOX},
+    {"Static", "背景:", -1, 2, 232, 100, 8, kVisible},
+    {"Button", "原色(&S)", 13200, 8, 246, 60, 10, kTab | WS_GROUP | BS_RADIOBUTTON},
+    {"Button", "", 13204, 72, 244, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "並列圖像(&G)", 13202, 8, 264, 60, 10, kVisible | BS_RADIOBUTTON},
+    {"Button", "瀏覽(&W)...", 13207, 72, 262, 50, 14, kTab | BS_PUSHBUTTON},
+};
+const DialogResource kSheetDetailDialog = {"", 0, 0, 130, 282, DS_SETFONT, "MS Shell Dlg", 8, kSheetDetailItems,
+                                           std::size(kSheetDetailItems)};
+
 }  // namespace
 
 HINSTANCE PrintingInstance()
@@ -298,7 +351,9 @@ HINSTANCE PrintingInstance()
         RegisterDialog(module, IDD_PAGE_SETTINGS, kPageDialog);
         RegisterDialog(module, IDD_FULL_PAGE_FORMATS, kFormatDialog);
         RegisterDialog(module, IDD_ADD_CUSTOM_FORMAT, kAddFormatDialog);
+        RegisterDialog(module, 13004, kSheetFormatDialog);
         RegisterDialog(module, 13005, kHeaderFooterDialog);
+        RegisterDialog(module, 13007, kSheetDetailDialog);
         RegisterMenu(module, 13016, kMacroMenu);
         RegisterMenu(module, 13017, kEditorFieldMenu);
         return module;
