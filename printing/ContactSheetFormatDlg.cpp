@@ -47,9 +47,9 @@ const LengthControl kLengths[] = {{IDC_SHEET_SPACING_X, IDC_SHEET_SPACING_X_SPIN
 const int kColourButtons[] = {IDC_SHEET_FRAME_COLOUR, IDC_SHEET_SHADOW_COLOUR, IDC_SHEET_EDGE_FADE_COLOUR,
                               IDC_SHEET_MATTE_COLOUR, IDC_SHEET_BACKGROUND_COLOUR};
 // The frame controls that follow the frame check box.
-const int kFrameControls[] = {IDC_SHEET_FRAME_LABEL, IDC_SHEET_FRAME_X_LABEL, IDC_SHEET_FRAME_Y_LABEL,
-                              IDC_SHEET_FRAME_X,     IDC_SHEET_FRAME_X_SPIN,  IDC_SHEET_FRAME_Y,
-                              IDC_SHEET_FRAME_Y_SPIN, IDC_SHEET_FRAME_SOLID,  IDC_SHEET_FRAME_TILED};
+const int kFrameControls[] = {IDC_SHEET_FRAME_LABEL,  IDC_SHEET_FRAME_X_LABEL, IDC_SHEET_FRAME_Y_LABEL,
+                              IDC_SHEET_FRAME_X,      IDC_SHEET_FRAME_X_SPIN,  IDC_SHEET_FRAME_Y,
+                              IDC_SHEET_FRAME_Y_SPIN, IDC_SHEET_FRAME_SOLID,   IDC_SHEET_FRAME_TILED};
 
 struct Effect {
     int check, colour;
@@ -99,7 +99,8 @@ CContactSheetFormatDlg::CContactSheetFormatDlg(CPrintDlg* owner)
     : DialogBase(owner), owner_(owner), detail_(new CContactSheetFormatDetailDlg)
 {
     setWindowFlags(Qt::Widget);
-    if (std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(PrintingInstance(), IDD_CONTACT_SHEET_FORMATS)) {
+    if (std::optional<DialogTemplate> dialogTemplate =
+            FindDialogTemplate(PrintingInstance(), IDD_CONTACT_SHEET_FORMATS)) {
         PutGuiFont(*dialogTemplate, DoubleByteSystem(), UserInterfaceFont());
         BuildDialogControls(this, *dialogTemplate);
     }
@@ -175,12 +176,23 @@ bool CContactSheetFormatDetailDlg::Create(CPrintDlg* owner, QWidget* parent)
     scrollBar_ = new QScrollBar(Qt::Vertical, parent);
     QObject::connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: OnVScroll(kLineUp, 0); break;
-        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(kLineDown, 0); break;
-        case QAbstractSlider::SliderPageStepSub: OnVScroll(kPageUp, 0); break;
-        case QAbstractSlider::SliderPageStepAdd: OnVScroll(kPageDown, 0); break;
-        case QAbstractSlider::SliderMove: OnVScroll(SB_THUMBTRACK, scrollBar_->sliderPosition()); break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+            OnVScroll(kLineUp, 0);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            OnVScroll(kLineDown, 0);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            OnVScroll(kPageUp, 0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            OnVScroll(kPageDown, 0);
+            break;
+        case QAbstractSlider::SliderMove:
+            OnVScroll(SB_THUMBTRACK, scrollBar_->sliderPosition());
+            break;
+        default:
+            return;
         }
         // The dialog sets the bar itself: the bar's own step is undone.
         scrollBar_->setSliderPosition(scrollPosition_);
@@ -298,11 +310,16 @@ float* CContactSheetFormatDetailDlg::LengthField(int id)
 {
     ContactSheetFormat& f = owner_->State().contactSheet;
     switch (id) {
-    case IDC_SHEET_SPACING_X: return &f.xThumbSpacing;
-    case IDC_SHEET_SPACING_Y: return &f.yThumbSpacing;
-    case IDC_SHEET_FRAME_X: return &f.xFrameThickness;
-    case IDC_SHEET_FRAME_Y: return &f.yFrameThickness;
-    default: return nullptr;
+    case IDC_SHEET_SPACING_X:
+        return &f.xThumbSpacing;
+    case IDC_SHEET_SPACING_Y:
+        return &f.yThumbSpacing;
+    case IDC_SHEET_FRAME_X:
+        return &f.xFrameThickness;
+    case IDC_SHEET_FRAME_Y:
+        return &f.yFrameThickness;
+    default:
+        return nullptr;
     }
 }
 
@@ -403,12 +420,18 @@ COLORREF* CContactSheetFormatDetailDlg::ColourField(int id)
 {
     ContactSheetFormat& f = owner_->State().contactSheet;
     switch (id) {
-    case IDC_SHEET_FRAME_COLOUR: return &f.clrFrame;
-    case IDC_SHEET_SHADOW_COLOUR: return &f.clrDropShadow;
-    case IDC_SHEET_EDGE_FADE_COLOUR: return &f.clrEdgeFade;
-    case IDC_SHEET_MATTE_COLOUR: return &f.clrColorMatte;
-    case IDC_SHEET_BACKGROUND_COLOUR: return &f.clrBKGND;
-    default: return nullptr;
+    case IDC_SHEET_FRAME_COLOUR:
+        return &f.clrFrame;
+    case IDC_SHEET_SHADOW_COLOUR:
+        return &f.clrDropShadow;
+    case IDC_SHEET_EDGE_FADE_COLOUR:
+        return &f.clrEdgeFade;
+    case IDC_SHEET_MATTE_COLOUR:
+        return &f.clrColorMatte;
+    case IDC_SHEET_BACKGROUND_COLOUR:
+        return &f.clrBKGND;
+    default:
+        return nullptr;
     }
 }
 
@@ -416,12 +439,18 @@ bool CContactSheetFormatDetailDlg::IsColourButtonOn(int id) const
 {
     const ContactSheetFormat& f = owner_->State().contactSheet;
     switch (id) {
-    case IDC_SHEET_FRAME_COLOUR: return f.fUseFrame && f.fUseFrameSolidColor;
-    case IDC_SHEET_SHADOW_COLOUR: return f.fUseDropShadow != 0;
-    case IDC_SHEET_EDGE_FADE_COLOUR: return f.fUseColorEdgeFrame != 0;
-    case IDC_SHEET_MATTE_COLOUR: return f.fUseColorMatte != 0;
-    case IDC_SHEET_BACKGROUND_COLOUR: return f.fUseBkgndSolidColor != 0;
-    default: return false;
+    case IDC_SHEET_FRAME_COLOUR:
+        return f.fUseFrame && f.fUseFrameSolidColor;
+    case IDC_SHEET_SHADOW_COLOUR:
+        return f.fUseDropShadow != 0;
+    case IDC_SHEET_EDGE_FADE_COLOUR:
+        return f.fUseColorEdgeFrame != 0;
+    case IDC_SHEET_MATTE_COLOUR:
+        return f.fUseColorMatte != 0;
+    case IDC_SHEET_BACKGROUND_COLOUR:
+        return f.fUseBkgndSolidColor != 0;
+    default:
+        return false;
     }
 }
 
@@ -539,15 +568,23 @@ bool CContactSheetFormatDetailDlg::OnCommand(UINT id)
         return true;
     }
     case IDC_SHEET_FRAME_SOLID:
-    case IDC_SHEET_FRAME_TILED: SetFill(true, control == IDC_SHEET_FRAME_SOLID); return true;
+    case IDC_SHEET_FRAME_TILED:
+        SetFill(true, control == IDC_SHEET_FRAME_SOLID);
+        return true;
     case IDC_SHEET_BACKGROUND_SOLID:
-    case IDC_SHEET_BACKGROUND_TILED: SetFill(false, control == IDC_SHEET_BACKGROUND_SOLID); return true;
+    case IDC_SHEET_BACKGROUND_TILED:
+        SetFill(false, control == IDC_SHEET_BACKGROUND_SOLID);
+        return true;
     case IDC_SHEET_SHADOW:
     case IDC_SHEET_EDGE_FADE:
     case IDC_SHEET_MATTE:
-    case IDC_SHEET_BEVEL: OnEffect(control); return true;
+    case IDC_SHEET_BEVEL:
+        OnEffect(control);
+        return true;
     case IDC_SHEET_FRAME_BROWSE:
-    case IDC_SHEET_BACKGROUND_BROWSE: OnBrowse(control); return true;
+    case IDC_SHEET_BACKGROUND_BROWSE:
+        OnBrowse(control);
+        return true;
     default:
         if (ColourField(control)) {
             OnColourButton(control);
@@ -609,8 +646,11 @@ void CContactSheetFormatDetailDlg::OnVScroll(int code, int thumb)
         break;
     }
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: position = std::clamp(thumb, 0, std::max(0, distance)); break;
-    default: return;
+    case SB_THUMBTRACK:
+        position = std::clamp(thumb, 0, std::max(0, distance));
+        break;
+    default:
+        return;
     }
     ScrollTo(position);
 }

@@ -48,7 +48,7 @@ enum : int {
     IDC_SHEET_FRAME_SOLID = 13180,
     IDC_SHEET_FRAME_TILED = 13181,
     IDC_SHEET_FRAME_COLOUR = 13182,
-    IDC_SHEET_FRAME_BROWSE = 13184,  // the renderer's frame picture id
+    IDC_SHEET_FRAME_BROWSE = 13184, // the renderer's frame picture id
     IDC_SHEET_SHADOW = 13185,
     IDC_SHEET_SHADOW_COLOUR = 13186,
     IDC_SHEET_BEVEL = 13188,
@@ -59,7 +59,7 @@ enum : int {
     IDC_SHEET_BACKGROUND_SOLID = 13200,
     IDC_SHEET_BACKGROUND_TILED = 13202,
     IDC_SHEET_BACKGROUND_COLOUR = 13204,
-    IDC_SHEET_BACKGROUND_BROWSE = 13207,  // the renderer's background picture id
+    IDC_SHEET_BACKGROUND_BROWSE = 13207, // the renderer's background picture id
     IDC_SHEET_SPACING_LABEL = 13213,
     IDC_SHEET_FRAME_LABEL = 13214,
     IDC_SHEET_FRAME_X_LABEL = 13215,
@@ -157,5 +157,5 @@ protected:
 
 private:
     CPrintDlg* owner_;
-    CContactSheetFormatDetailDlg* detail_;  // a child window, owned by this one
+    CContactSheetFormatDetailDlg* detail_; // a child window, owned by this one
 };

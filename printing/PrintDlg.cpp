@@ -13,6 +13,8 @@
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
 #include "printing/ContactSheetFormatDlg.h"
+#include "printing/ContactSheetOutput.h"
+#include "printing/ContactSheetOutputDlg.h"
 #include "printing/FullPageFormatDlg.h"
 #include "printing/HeaderFooterDlg.h"
 #include "printing/PageSettingsDlg.h"
@@ -208,6 +210,7 @@ void CPrintDlg::SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataM
     state_->OwnPictures(std::move(pictures));
     state_->context = context;
     state_->entries = entries;
+    TakeOutputFolder();
 }
 
 void CPrintDlg::BorrowPictures(const std::vector<Image*>& pictures, CDataManagerContext* context,
@@ -218,6 +221,7 @@ void CPrintDlg::BorrowPictures(const std::vector<Image*>& pictures, CDataManager
     state_->pictures = pictures;
     state_->context = context;
     state_->entries = entries;
+    TakeOutputFolder();
 }
 
 std::string CPrintDlg::MessageCaption(UINT stringId) const
@@ -281,8 +285,7 @@ void CPrintDlg::CreateChildren()
         printerSettings_ = new CPrinterSettingsDlg(this);
     } else {
         settingsTab_->addTab(QString::fromStdString(PrintString(IDS_OUTPUT_SETTINGS_TAB)));
-        outputSettings_ = new QWidget(this);
-        outputSettings_->setObjectName("outputSettings");
+        outputSettings_ = new CContactSheetOutputDlg(this);
     }
     textTab_->addTab(QString::fromStdString(PrintString(IDS_CAPTION_TAB)));
     textTab_->addTab(QString::fromStdString(PrintString(IDS_HEADER_TAB)));
@@ -319,7 +322,8 @@ BOOL CPrintDlg::OnInitDialog()
         moreLink_->hide();
     CreateChildren();
     if (!fullPageFormats_->Create() || !contactSheetFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
-        (printerSettings_ && !printerSettings_->Create()) || !CreateTextEditors()) {
+        (printerSettings_ && !printerSettings_->Create()) || (outputSettings_ && !outputSettings_->Create()) ||
+        !CreateTextEditors()) {
         Finish(0);
         return FALSE;
     }
@@ -447,7 +451,8 @@ bool CPrintDlg::ChildrenReady() const
     case 2:
         return printerSettings_ && printerSettings_->IsInitialised() && pageSettings_ && pageSettings_->IsReady() &&
                contactSheetFormats_ && contactSheetFormats_->IsReady();
-    default: return outputSettings_ != nullptr && contactSheetFormats_ && contactSheetFormats_->IsReady();
+    default:
+        return outputSettings_ && outputSettings_->IsReady() && contactSheetFormats_ && contactSheetFormats_->IsReady();
     }
 }
 
@@ -736,7 +741,7 @@ void CPrintDlg::OnMoreLink()
 void CPrintDlg::OnPrintCommand()
 {
     if (!printJob) {
-        StartPrintJob();
+        state_->mode == 3 ? StartOutputRun() : StartPrintJob();
         return;
     }
     if (printJob(*this))
@@ -781,7 +786,7 @@ void CPrintDlg::StartPrintJob()
     job_->from = from;
     job_->to = to;
     job_->copies = copiesPerPage;
-    StartJobProgress();
+    StartJobProgress(IDS_PRINTING);
     job_->progress = jobProgress_.get();
     const QRect frame = geometry();
     if (IsShown())
@@ -807,20 +812,20 @@ void CPrintDlg::StartPrintJob()
 unsigned CPrintDlg::JobThread(void* self)
 {
     auto* dialog = static_cast<CPrintDlg*>(self);
-    const int result = dialog->job_->Run();
+    const int result = dialog->output_ ? dialog->output_->Run() : dialog->job_->Run();
     PostMessage(WindowHandle(dialog), WM_PRINT_JOB_ENDED, static_cast<WPARAM>(result), 0);
     return 0;
 }
 
 // A shown dialog's job reports through a progress window that mirrors the job's progress.
-void CPrintDlg::StartJobProgress()
+void CPrintDlg::StartJobProgress(UINT title)
 {
     if (!IsShown())
         return;
     jobProgress_ = std::make_unique<PrintProgress>();
     progressDialog_ = std::make_unique<ProgressDialog>();
     progressDialog_->Create(PrintingInstance(), request_.owner, 0, 0, false);
-    progressDialog_->SetTitle(PrintString(IDS_PRINTING).c_str());
+    progressDialog_->SetTitle(PrintString(title).c_str());
     progressTimer_ = new QTimer(this);
     QObject::connect(progressTimer_, &QTimer::timeout, this, [this] {
         if (jobProgress_ && progressDialog_)
@@ -838,6 +843,10 @@ void CPrintDlg::OnJobEnded(int result)
     progressDialog_.reset();
     job_.reset();
     jobProgress_.reset();
+    if (output_) {
+        OnOutputEnded(result);
+        return;
+    }
     if (!result) {
         if (!IsShown()) {
             Finish(IDCANCEL);
@@ -912,6 +921,7 @@ void CPrintDlg::Reset()
         state_->contactSheet = format;
         state_->SaveContactSheetFormat();
         contactSheetFormats_->show();
+        outputSettings_->UpdateFromFormat();
         UpdateContactSheetFormats();
         UpdateTextEditors();
         SetTitle();
@@ -1011,7 +1021,7 @@ void CPrintDlg::LayOutColumns(const RECT& client)
     const int rightX = client.right - hx(10) - rightW;
     const int previewTop = hy(12);
     settingsTab_->setGeometry(rightX, previewTop, rightW, hy(14));
-    for (QWidget* page : {static_cast<QWidget*>(printerSettings_), static_cast<QWidget*>(pageSettings_), outputSettings_})
+    for (QWidget* page : {static_cast<QWidget*>(printerSettings_), static_cast<QWidget*>(pageSettings_), static_cast<QWidget*>(outputSettings_)})
         if (page)
             page->setGeometry(rightX, previewTop + hy(14), rightW, std::max(bottom - previewTop - hy(14), 1));
     const int boxLeft = left + leftW + hx(7), boxRight = rightX - hx(7);

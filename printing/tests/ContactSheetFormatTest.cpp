@@ -54,8 +54,7 @@ protected:
 
     // The print dialog in the mode (3 writes files) with the record as the test sets it; the
     // detail dialog filled again from it, its refreshes counted.
-    CContactSheetFormatDetailDlg& Open(int mode, const std::function<void(ContactSheetFormat&)>& set = {},
-                                       int unit = 0)
+    CContactSheetFormatDetailDlg& Open(int mode, const std::function<void(ContactSheetFormat&)>& set = {}, int unit = 0)
     {
         if (dialog_)
             dialog_->OnCancel();
@@ -116,10 +115,10 @@ TEST_F(SheetFormats, LengthsShowInTheUnitOfTheMode)
         bool pixelLabels;
     };
     const Case cases[] = {
-        {3, 0, 30.0f, "30", true},        // files: whole pixels, cut
+        {3, 0, 30.0f, "30", true}, // files: whole pixels, cut
         {3, 0, 12.9f, "12", true},
-        {2, 1, 0.5f, "12.70", false},     // printed, millimetres
-        {2, 0, 0.5f, "0.50", false},      // printed, inches
+        {2, 1, 0.5f, "12.70", false}, // printed, millimetres
+        {2, 0, 0.5f, "0.50", false},  // printed, inches
     };
     for (const Case& c : cases) {
         CContactSheetFormatDetailDlg& detail = Open(
@@ -145,14 +144,14 @@ TEST_F(SheetFormats, TheColumnsSliderOffersTheLargestGridAndRefreshesOnce)
     EXPECT_EQ(slider->minimum(), 1);
     EXPECT_EQ(slider->maximum(), 3);
     EXPECT_EQ(Text(detail, IDC_SHEET_COLUMNS_TEXT), "2");
-    slider->setValue(5);  // beyond the largest grid: the slider stops at 3
+    slider->setValue(5); // beyond the largest grid: the slider stops at 3
     EXPECT_EQ(Sheet().iThumbColumns, 3);
     EXPECT_EQ(Text(detail, IDC_SHEET_COLUMNS_TEXT), "3");
     EXPECT_EQ(refreshes_, 1);
     slider->setValue(3);
     EXPECT_EQ(refreshes_, 1) << "the same position refreshes nothing";
 
-    detail.SetRowsSlider(1, 4, 4);  // as the pagination sets it after its pass
+    detail.SetRowsSlider(1, 4, 4); // as the pagination sets it after its pass
     EXPECT_EQ(qobject_cast<QSlider*>(GetDlgItem(&detail, IDC_SHEET_ROWS))->maximum(), 4);
     EXPECT_EQ(Text(detail, IDC_SHEET_ROWS_TEXT), "4");
     EXPECT_EQ(refreshes_, 1) << "the pagination's own setting is no user's change";
@@ -180,7 +179,8 @@ TEST_F(SheetFormats, AClearedOrWrongLengthBecomesZeroSelectedAndStored)
 
 TEST_F(SheetFormats, TypedAndSteppedLengthsAreStoredInInches)
 {
-    CContactSheetFormatDetailDlg& detail = Open(2, [](ContactSheetFormat& f) { f.yFrameThickness = 0.05f; }, 1);
+    CContactSheetFormatDetailDlg& detail = Open(
+        2, [](ContactSheetFormat& f) { f.yFrameThickness = 0.05f; }, 1);
     SetDlgItemText(&detail, IDC_SHEET_SPACING_Y, "25.4");
     EXPECT_FLOAT_EQ(Sheet().yThumbSpacing, 1.0f);
     auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(&detail, IDC_SHEET_SPACING_Y_SPIN));
@@ -203,8 +203,8 @@ TEST_F(SheetFormats, TheFrameBoxEnablesItsControlsByTheFill)
         f.fUseFrame = 1;
         f.fUseFrameSolidColor = 0;
     });
-    const int frameControls[] = {IDC_SHEET_FRAME_X, IDC_SHEET_FRAME_Y, IDC_SHEET_FRAME_X_SPIN, IDC_SHEET_FRAME_SOLID,
-                                 IDC_SHEET_FRAME_TILED, IDC_SHEET_FRAME_LABEL};
+    const int frameControls[] = {IDC_SHEET_FRAME_X,     IDC_SHEET_FRAME_Y,     IDC_SHEET_FRAME_X_SPIN,
+                                 IDC_SHEET_FRAME_SOLID, IDC_SHEET_FRAME_TILED, IDC_SHEET_FRAME_LABEL};
     EXPECT_TRUE(Checked(detail, IDC_SHEET_FRAME_TILED));
     EXPECT_FALSE(Enabled(detail, IDC_SHEET_FRAME_COLOUR));
     EXPECT_TRUE(Enabled(detail, IDC_SHEET_FRAME_BROWSE));
@@ -266,7 +266,7 @@ TEST_F(SheetFormats, AFailedOrCancelledBackgroundBrowseReturnsToTheSolidColour)
         message = box.text().toStdString() + "|" + box.windowTitle().toStdString();
         return IDOK;
     });
-    Click(detail, IDC_SHEET_FRAME_TILED);  // the frame is off: its radios do nothing
+    Click(detail, IDC_SHEET_FRAME_TILED); // the frame is off: its radios do nothing
     Click(detail, IDC_SHEET_USE_FRAME);
     Click(detail, IDC_SHEET_FRAME_TILED);
     detail.browsePicture = [&](const std::string&, bool*) { return notPicture; };
@@ -301,7 +301,7 @@ TEST_F(SheetFormats, ColourButtonsPaintTheirColourOnlyWhenTheirEffectIsOn)
     detail.chooseColour = [&](COLORREF* colour) {
         ++offered;
         EXPECT_EQ(*colour, RGB(10, 200, 30)) << "the dialog starts at the field's colour";
-        return true;  // the same colour: nothing changes
+        return true; // the same colour: nothing changes
     };
     Click(detail, IDC_SHEET_SHADOW_COLOUR);
     EXPECT_EQ(refreshes_, 1);
@@ -314,7 +314,7 @@ TEST_F(SheetFormats, ColourButtonsPaintTheirColourOnlyWhenTheirEffectIsOn)
     EXPECT_EQ(refreshes_, 2);
     detail.chooseColour = [](COLORREF* colour) {
         *colour = RGB(9, 9, 9);
-        return false;  // cancelled
+        return false; // cancelled
     };
     Click(detail, IDC_SHEET_SHADOW_COLOUR);
     EXPECT_EQ(Sheet().clrDropShadow, RGB(1, 2, 3));
@@ -336,15 +336,13 @@ TEST_F(SheetFormats, TheDetailScrollsByATwentiethAndATenthOfItsHiddenPart)
         int code, thumb, position;
     };
     const Step steps[] = {
-        {1, 0, 17},    // a line down: 350 / 20
-        {3, 0, 52},    // a page down: 350 / 10
-        {0, 0, 35},    // a line up
-        {5, 400, 350}, // the thumb, kept at the end
-        {1, 0, 350},   // nothing past the end
-        {2, 0, 315},
-        {4, 0, 0},
-        {0, 0, 0},     // nothing above the top
-        {8, 0, 0},     // other codes are ignored
+        {1, 0, 17},                          // a line down: 350 / 20
+        {3, 0, 52},                          // a page down: 350 / 10
+        {0, 0, 35},                          // a line up
+        {5, 400, 350},                       // the thumb, kept at the end
+        {1, 0, 350},                         // nothing past the end
+        {2, 0, 315},   {4, 0, 0}, {0, 0, 0}, // nothing above the top
+        {8, 0, 0},                           // other codes are ignored
     };
     for (const Step& step : steps) {
         detail.OnVScroll(step.code, step.thumb);
