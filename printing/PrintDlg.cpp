@@ -12,6 +12,9 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
+#include "printing/ContactSheetFormatDlg.h"
+#include "printing/ContactSheetOutput.h"
+#include "printing/ContactSheetOutputDlg.h"
 #include "printing/FullPageFormatDlg.h"
 #include "printing/HeaderFooterDlg.h"
 #include "printing/PageSettingsDlg.h"
@@ -207,6 +210,7 @@ void CPrintDlg::SetPictures(std::vector<std::unique_ptr<Image>> pictures, CDataM
     state_->OwnPictures(std::move(pictures));
     state_->context = context;
     state_->entries = entries;
+    TakeOutputFolder();
 }
 
 void CPrintDlg::BorrowPictures(const std::vector<Image*>& pictures, CDataManagerContext* context,
@@ -217,6 +221,7 @@ void CPrintDlg::BorrowPictures(const std::vector<Image*>& pictures, CDataManager
     state_->pictures = pictures;
     state_->context = context;
     state_->entries = entries;
+    TakeOutputFolder();
 }
 
 std::string CPrintDlg::MessageCaption(UINT stringId) const
@@ -272,8 +277,7 @@ void CPrintDlg::CreateChildren()
 {
     const bool output = state_->kind == kPrintKindOutput;
     fullPageFormats_ = new CFullPageFormatDlg(this);
-    contactSheetFormats_ = new QWidget(this);  // the contact-sheet formats arrive with their own dialog
-    contactSheetFormats_->setObjectName("contactSheetFormats");
+    contactSheetFormats_ = new CContactSheetFormatDlg(this);
     if (!output) {
         settingsTab_->addTab(QString::fromStdString(PrintString(IDS_PRINT_OPTIONS_TAB)));
         settingsTab_->addTab(QString::fromStdString(PrintString(IDS_PAGE_SETTINGS_TAB)));
@@ -281,8 +285,7 @@ void CPrintDlg::CreateChildren()
         printerSettings_ = new CPrinterSettingsDlg(this);
     } else {
         settingsTab_->addTab(QString::fromStdString(PrintString(IDS_OUTPUT_SETTINGS_TAB)));
-        outputSettings_ = new QWidget(this);
-        outputSettings_->setObjectName("outputSettings");
+        outputSettings_ = new CContactSheetOutputDlg(this);
     }
     textTab_->addTab(QString::fromStdString(PrintString(IDS_CAPTION_TAB)));
     textTab_->addTab(QString::fromStdString(PrintString(IDS_HEADER_TAB)));
@@ -318,8 +321,9 @@ BOOL CPrintDlg::OnInitDialog()
     if (kind == kPrintKindOutput)
         moreLink_->hide();
     CreateChildren();
-    if (!fullPageFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
-        (printerSettings_ && !printerSettings_->Create()) || !CreateTextEditors()) {
+    if (!fullPageFormats_->Create() || !contactSheetFormats_->Create() || (pageSettings_ && !pageSettings_->Create()) ||
+        (printerSettings_ && !printerSettings_->Create()) || (outputSettings_ && !outputSettings_->Create()) ||
+        !CreateTextEditors()) {
         Finish(0);
         return FALSE;
     }
@@ -404,6 +408,7 @@ void CPrintDlg::ApplyMode(int mode)
         fullPageFormats_->hide();
         contactSheetFormats_->show();
     }
+    UpdateContactSheetFormats();
     UpdateTextEditors();
     SetTitle();
     controlsReady_ = true;
@@ -417,6 +422,12 @@ bool CPrintDlg::CreateTextEditors()
         if (!textEditors_[kind]->Create(kind, this))
             return false;
     return true;
+}
+
+void CPrintDlg::UpdateContactSheetFormats()
+{
+    if (state_->mode != 1 && contactSheetFormats_ && contactSheetFormats_->IsReady())
+        contactSheetFormats_->Detail().UpdateFromFormat();
 }
 
 void CPrintDlg::UpdateTextEditors()
@@ -437,8 +448,11 @@ bool CPrintDlg::ChildrenReady() const
     case 1:
         return fullPageFormats_ && fullPageFormats_->IsReady() && printerSettings_ && printerSettings_->IsInitialised() &&
                pageSettings_ && pageSettings_->IsReady();
-    case 2: return printerSettings_ && printerSettings_->IsInitialised() && pageSettings_ && pageSettings_->IsReady();
-    default: return outputSettings_ != nullptr;
+    case 2:
+        return printerSettings_ && printerSettings_->IsInitialised() && pageSettings_ && pageSettings_->IsReady() &&
+               contactSheetFormats_ && contactSheetFormats_->IsReady();
+    default:
+        return outputSettings_ && outputSettings_->IsReady() && contactSheetFormats_ && contactSheetFormats_->IsReady();
     }
 }
 
@@ -591,6 +605,7 @@ LRESULT CPrintDlg::WindowProc(Message& message)
 void CPrintDlg::OnLayoutDone()
 {
     renderer_->firstLayoutDone = true;
+    ShowLargestGrid();
     if (printerSettings_)
         printerSettings_->SetPageRange(1, state_->pageCount, false);
     if (!IsShown()) {
@@ -599,6 +614,19 @@ void CPrintDlg::OnLayoutDone()
     }
     UpdateNavigation();
     update(ToQRect(state_->previewRect));
+}
+
+// The grid the pass found to fit the page bounds the sliders of the contact-sheet format tab.
+void CPrintDlg::ShowLargestGrid()
+{
+    const ContactSheetFormat& sheet = state_->contactSheet;
+    if (state_->mode == 1 || !contactSheetFormats_ || !contactSheetFormats_->IsReady())
+        return;
+    CContactSheetFormatDetailDlg& detail = contactSheetFormats_->Detail();
+    if (state_->columnsChanged)
+        detail.SetColumnsSlider(1, sheet.iMaxColumns, sheet.iThumbColumns);
+    if (state_->rowsChanged)
+        detail.SetRowsSlider(1, sheet.iMaxRows, sheet.iThumbRows);
 }
 
 void CPrintDlg::UpdateNavigation()
@@ -667,8 +695,11 @@ void CPrintDlg::OnControlNotify(int id, WORD code)
 {
     if (id == IDC_PRINT_UNITS && code == CBN_SELCHANGE) {
         auto* units = qobject_cast<QComboBox*>(Item(IDC_PRINT_UNITS));
-        if (units && state_->OnUnitChanged(units->currentIndex()) && pageSettings_)
-            pageSettings_->UpdateFromFormat();
+        if (units && state_->OnUnitChanged(units->currentIndex())) {
+            if (pageSettings_)
+                pageSettings_->UpdateFromFormat();
+            UpdateContactSheetFormats();
+        }
     }
 }
 
@@ -710,7 +741,7 @@ void CPrintDlg::OnMoreLink()
 void CPrintDlg::OnPrintCommand()
 {
     if (!printJob) {
-        StartPrintJob();
+        state_->mode == 3 ? StartOutputRun() : StartPrintJob();
         return;
     }
     if (printJob(*this))
@@ -755,7 +786,7 @@ void CPrintDlg::StartPrintJob()
     job_->from = from;
     job_->to = to;
     job_->copies = copiesPerPage;
-    StartJobProgress();
+    StartJobProgress(IDS_PRINTING);
     job_->progress = jobProgress_.get();
     const QRect frame = geometry();
     if (IsShown())
@@ -781,20 +812,20 @@ void CPrintDlg::StartPrintJob()
 unsigned CPrintDlg::JobThread(void* self)
 {
     auto* dialog = static_cast<CPrintDlg*>(self);
-    const int result = dialog->job_->Run();
+    const int result = dialog->output_ ? dialog->output_->Run() : dialog->job_->Run();
     PostMessage(WindowHandle(dialog), WM_PRINT_JOB_ENDED, static_cast<WPARAM>(result), 0);
     return 0;
 }
 
 // A shown dialog's job reports through a progress window that mirrors the job's progress.
-void CPrintDlg::StartJobProgress()
+void CPrintDlg::StartJobProgress(UINT title)
 {
     if (!IsShown())
         return;
     jobProgress_ = std::make_unique<PrintProgress>();
     progressDialog_ = std::make_unique<ProgressDialog>();
     progressDialog_->Create(PrintingInstance(), request_.owner, 0, 0, false);
-    progressDialog_->SetTitle(PrintString(IDS_PRINTING).c_str());
+    progressDialog_->SetTitle(PrintString(title).c_str());
     progressTimer_ = new QTimer(this);
     QObject::connect(progressTimer_, &QTimer::timeout, this, [this] {
         if (jobProgress_ && progressDialog_)
@@ -812,6 +843,10 @@ void CPrintDlg::OnJobEnded(int result)
     progressDialog_.reset();
     job_.reset();
     jobProgress_.reset();
+    if (output_) {
+        OnOutputEnded(result);
+        return;
+    }
     if (!result) {
         if (!IsShown()) {
             Finish(IDCANCEL);
@@ -886,6 +921,8 @@ void CPrintDlg::Reset()
         state_->contactSheet = format;
         state_->SaveContactSheetFormat();
         contactSheetFormats_->show();
+        outputSettings_->UpdateFromFormat();
+        UpdateContactSheetFormats();
         UpdateTextEditors();
         SetTitle();
     }
@@ -974,7 +1011,7 @@ void CPrintDlg::LayOutColumns(const RECT& client)
     const int bottom = client.bottom - hy(12);
     const int left = hx(10), leftW = hx(leftWidth_), rightW = hx(rightWidth_);
     const int textTop = bottom - hy(111);
-    for (QWidget* formats : {static_cast<QWidget*>(fullPageFormats_), contactSheetFormats_})
+    for (QWidget* formats : {static_cast<QWidget*>(fullPageFormats_), static_cast<QWidget*>(contactSheetFormats_)})
         if (formats)
             formats->setGeometry(left, top, leftW, std::max(textTop - hy(12) - top, 1));
     textTab_->setGeometry(left, textTop, leftW, hy(14));
@@ -984,7 +1021,7 @@ void CPrintDlg::LayOutColumns(const RECT& client)
     const int rightX = client.right - hx(10) - rightW;
     const int previewTop = hy(12);
     settingsTab_->setGeometry(rightX, previewTop, rightW, hy(14));
-    for (QWidget* page : {static_cast<QWidget*>(printerSettings_), static_cast<QWidget*>(pageSettings_), outputSettings_})
+    for (QWidget* page : {static_cast<QWidget*>(printerSettings_), static_cast<QWidget*>(pageSettings_), static_cast<QWidget*>(outputSettings_)})
         if (page)
             page->setGeometry(rightX, previewTop + hy(14), rightW, std::max(bottom - previewTop - hy(14), 1));
     const int boxLeft = left + leftW + hx(7), boxRight = rightX - hx(7);

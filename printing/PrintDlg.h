@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+class CContactSheetFormatDlg;
+class CContactSheetOutput;
+class CContactSheetOutputDlg;
 class CFullPageFormatDlg;
 class CMyHyperLink;
 class CPageSettingsDlg;
@@ -129,7 +132,8 @@ public:
     CFullPageFormatDlg* FullPageFormats() const { return fullPageFormats_; }
     // The header (0), footer (1) and caption (2) editors of the text tab.
     CHeaderFooterDlg* TextEditor(int kind) const { return kind >= 0 && kind < 3 ? textEditors_[kind] : nullptr; }
-    QWidget* ContactSheetFormats() const { return contactSheetFormats_; }
+    CContactSheetFormatDlg* ContactSheetFormats() const { return contactSheetFormats_; }
+    CContactSheetOutputDlg* OutputSettings() const { return outputSettings_; }
     CMyHyperLink* MoreLink() const { return moreLink_; }
     bool ControlsReady() const { return controlsReady_; }
     bool PreviewRunning() const { return previewThreadId_ != 0; }
@@ -146,6 +150,9 @@ public:
     // Replaces the print job for tests of the dialog alone; the dialog ends with IDOK when it
     // answers true.
     std::function<bool(CPrintDlg&)> printJob;
+    // The overwrite question of a run that writes files, replaceable by tests (the question to
+    // IDYES, IDNO, IDCANCEL or the yes-to-all id); asked on the user-interface thread.
+    std::function<int(const std::string& question)> askOverwrite;
     // The running job's progress; null when none runs or the dialog is hidden.
     PrintProgress* JobProgress() const { return jobProgress_.get(); }
     // The beep of a wait that was given up and of the number checks.
@@ -168,9 +175,15 @@ private:
     bool ChildrenReady() const;
     bool CreateTextEditors();
     void UpdateTextEditors();
+    void UpdateContactSheetFormats();
+    void ShowLargestGrid();
     void OnPrintCommand();
     void StartPrintJob();
-    void StartJobProgress();
+    void StartJobProgress(UINT title);
+    void StartOutputRun();
+    void TakeOutputFolder();
+    bool ConfirmOutputExtension();
+    void OnOutputEnded(int result);
     void OnJobEnded(int result);
     static unsigned JobThread(void* self);
     void OnNavigate(UINT id);
@@ -193,6 +206,7 @@ private:
     std::shared_ptr<PreviewPictures> previewPictures_;
     std::unique_ptr<CPageRenderer> renderer_;
     std::unique_ptr<class CPrintJob> job_;
+    std::unique_ptr<CContactSheetOutput> output_;  // the run that writes contact sheets to files
     std::unique_ptr<PrintProgress> jobProgress_;
     std::unique_ptr<class ProgressDialog> progressDialog_;
     class QTimer* progressTimer_ = nullptr;
@@ -207,8 +221,8 @@ private:
     CPrinterSettingsDlg* printerSettings_ = nullptr;
     CPageSettingsDlg* pageSettings_ = nullptr;
     CFullPageFormatDlg* fullPageFormats_ = nullptr;
-    QWidget* contactSheetFormats_ = nullptr;
-    QWidget* outputSettings_ = nullptr;
+    CContactSheetFormatDlg* contactSheetFormats_ = nullptr;
+    CContactSheetOutputDlg* outputSettings_ = nullptr;
     CHeaderFooterDlg* textEditors_[3] = {nullptr, nullptr, nullptr};  // header, footer, caption
     CMyHyperLink* moreLink_ = nullptr;
     QTabBar* settingsTab_ = nullptr;

@@ -156,6 +156,11 @@ public:
     RECT sourceRect{0, 0, 0, 0}; // part of the picture to print, empty for the whole
     int copiesPerPicture = 1;
 
+    // Mode 3: the paths of the first sheet and of its image map, the folder they start in (the
+    // first entry's), and the encoder's settings (empty until loaded for the current format).
+    std::string outputPath, imageMapPath, outputFolder;
+    std::vector<std::uint8_t> encodeOptions;
+
     // The user's locale when the dialog was made: its decimal separator (numeric edits accept it
     // beside a point) and whether it measures in metric.
     std::string decimalSeparator = ".";

@@ -42,14 +42,17 @@ void PrintProgress::Mirror(ProgressDialog& dialog)
         Cancel();
 }
 
-int AskUser(HWND owner, const std::string& text, const std::string& caption, UINT type)
+int AskOnUserInterfaceThread(const std::function<int()>& ask)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread())
-        return MessageBox(owner, text.c_str(), caption.c_str(), type);
+        return ask();
     int answer = IDCANCEL;
-    QMetaObject::invokeMethod(
-        application, [&] { answer = MessageBox(owner, text.c_str(), caption.c_str(), type); },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(application, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
+}
+
+int AskUser(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    return AskOnUserInterfaceThread([&] { return MessageBox(owner, text.c_str(), caption.c_str(), type); });
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -37,5 +38,8 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
+// Runs the question on the user-interface thread (at once when called there) and answers what
+// it answered.
+int AskOnUserInterfaceThread(const std::function<int()>& ask);
 // A message box on the user-interface thread; its answer (IDOK, IDCANCEL, IDYES, IDNO).
 int AskUser(HWND owner, const std::string& text, const std::string& caption, UINT type);

@@ -97,6 +97,16 @@ const StringResource kStrings[] = {
     {IDS_MORE_TOOLS_TIP, "取得更多的列印選項"},
     {IDS_INVALID_VALUE, "您輸入了一個無效的數值"},
     {IDS_MAXIMUM, "最大值:"},
+    {IDS_SELECT_PICTURE, "選擇圖像檔案"},
+    {IDS_SPACING_PIXELS, "間距 (像素):"},
+    {IDS_FRAME_PIXELS, "邊界 (像素):"},
+    {IDS_NOT_A_PICTURE, "指定檔案不是一個有效的圖像。"},
+    {IDS_WRITING_OUTPUT, "正在寫匯出檔案..."},
+    {IDS_FILE_EXISTS, "檔案: \"%s\" 已存在。您要覆寫它嗎?"},
+    {IDS_CANNOT_CREATE, "無法建立: \"%s\" 檔案。路徑好像無效。"},
+    {IDS_OUTPUT_ERROR, "圖檔目錄錯誤"},
+    {IDS_WRITE_FAILED, "寫入檔案到磁片時出現一個錯誤。您的磁碟機可能已滿。"},
+    {IDS_EXTENSION_DIFFERS, "目前所選的圖檔目錄之檔名含有不同於目前所選的匯出格式所定義的副檔名\n\n您要改變副檔名嗎？"},
     // What the photo editor's caption fields insert.
     {35134, "<檔名>"},
     {35135, "<副檔名>"},
@@ -287,6 +297,95 @@ const DialogItemResource kHeaderFooterItems[] = {
 const DialogResource kHeaderFooterDialog = {"", 0, 0, 208, 114, DS_SETFONT, "MS Shell Dlg", 8, kHeaderFooterItems,
                                             std::size(kHeaderFooterItems)};
 
+// The contact-sheet format tab: a group box, and inside it the taller part that scrolls.
+const DialogItemResource kSheetFormatItems[] = {
+    {"Button", "圖檔目錄格式", 13166, 0, 0, 153, 150, kVisible | BS_GROUPBOX},
+};
+const DialogResource kSheetFormatDialog = {"", 0, 0, 153, 150, DS_SETFONT, "MS Shell Dlg", 8, kSheetFormatItems,
+                                           std::size(kSheetFormatItems)};
+
+const DialogItemResource kSheetDetailItems[] = {
+    {"Static", "直欄(&C)", -1, 2, 6, 34, 8, kVisible},
+    {"msctls_trackbar32", "", 13167, 36, 3, 70, 14, kTab},
+    {"Static", "1", 13169, 110, 6, 16, 8, kVisible},
+    {"Static", "橫列(&R)", -1, 2, 24, 34, 8, kVisible},
+    {"msctls_trackbar32", "", 13168, 36, 21, 70, 14, kTab},
+    {"Static", "1", 13171, 110, 24, 16, 8, kVisible},
+    {"Static", "間距:", 13213, 2, 42, 100, 8, kVisible},
+    {"Static", "水平(&A)", -1, 2, 56, 30, 8, kVisible},
+    {"Edit", "", 13170, 32, 54, 28, 12, kTab},
+    {"msctls_updown32", "", 13173, 60, 54, 9, 12, kVisible},
+    {"Static", "垂直(&E)", -1, 70, 56, 26, 8, kVisible},
+    {"Edit", "", 13172, 96, 54, 28, 12, kTab},
+    {"msctls_updown32", "", 13174, 124, 54, 9, 12, kVisible},
+    {"Button", "使用縮圖邊框(&B)", 13175, 2, 74, 120, 10, kTab | BS_AUTOCHECKBOX},
+    {"Static", "邊界:", 13214, 2, 88, 100, 8, kVisible},
+    {"Static", "水平(&H)", 13215, 2, 102, 30, 8, kVisible},
+    {"Edit", "", 13176, 32, 100, 28, 12, kTab},
+    {"msctls_updown32", "", 13178, 60, 100, 9, 12, kVisible},
+    {"Static", "垂直(&T)", 13216, 70, 102, 26, 8, kVisible},
+    {"Edit", "", 13177, 96, 100, 28, 12, kTab},
+    {"msctls_updown32", "", 13179, 124, 100, 9, 12, kVisible},
+    {"Button", "原色(&D)", 13180, 8, 120, 60, 10, kTab | WS_GROUP | BS_RADIOBUTTON},
+    {"Button", "", 13182, 72, 118, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "並列圖像(&I)", 13181, 8, 138, 60, 10, kVisible | BS_RADIOBUTTON},
+    {"Button", "瀏覽(&O)...", 13184, 72, 136, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "彩色陰影(&P)", 13185, 2, 160, 66, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "", 13186, 72, 158, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "彩色淡邊(&F)", 13190, 2, 178, 66, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "", 13192, 72, 176, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "彩色粗邊(&M)", 13194, 2, 196, 66, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "", 13196, 72, 194, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "斜邊(無預覽)(&V)", 13188, 2, 214, 120, 10, kTab | BS_AUTOCHECKBOX},
+    {"Static", "背景:", -1, 2, 232, 100, 8, kVisible},
+    {"Button", "原色(&S)", 13200, 8, 246, 60, 10, kTab | WS_GROUP | BS_RADIOBUTTON},
+    {"Button", "", 13204, 72, 244, 24, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "並列圖像(&G)", 13202, 8, 264, 60, 10, kVisible | BS_RADIOBUTTON},
+    {"Button", "瀏覽(&W)...", 13207, 72, 262, 50, 14, kTab | BS_PUSHBUTTON},
+};
+const DialogResource kSheetDetailDialog = {"", 0, 0, 130, 282, DS_SETFONT, "MS Shell Dlg", 8, kSheetDetailItems,
+                                           std::size(kSheetDetailItems)};
+
+// The output tab of contact sheets written as files, and the overwrite question.
+const DialogItemResource kOutputItems[] = {
+    {"Button", "頁面大小 (畫素)", -1, 4, 2, 159, 44, kVisible | BS_GROUPBOX},
+    {"Static", "寬度(&W)", -1, 10, 16, 40, 8, kVisible},
+    {"Edit", "", 13193, 52, 14, 40, 12, kTab | ES_NUMBER},
+    {"msctls_updown32", "", 13197, 92, 14, 10, 12, kVisible},
+    {"Static", "高度(&H)", -1, 10, 30, 40, 8, kVisible},
+    {"Edit", "", 13195, 52, 28, 40, 12, kTab | ES_NUMBER},
+    {"msctls_updown32", "", 13198, 92, 28, 10, 12, kVisible},
+    {"Button", "頁邊距 (畫素):", -1, 4, 48, 159, 30, kVisible | BS_GROUPBOX},
+    {"Static", "水平(&O)", -1, 10, 62, 30, 8, kVisible},
+    {"Edit", "", 13134, 40, 60, 30, 12, kTab | ES_NUMBER},
+    {"msctls_updown32", "", 13139, 70, 60, 10, 12, kVisible},
+    {"Static", "垂直(&V)", -1, 86, 62, 30, 8, kVisible},
+    {"Edit", "", 13132, 116, 60, 30, 12, kTab | ES_NUMBER},
+    {"msctls_updown32", "", 13136, 146, 60, 10, 12, kVisible},
+    {"Button", "匯出格式:", -1, 4, 80, 159, 34, kVisible | BS_GROUPBOX},
+    {"ComboBox", "", 13189, 10, 94, 96, 120, kTab | CBS_DROPDOWNLIST},
+    {"Button", "設定(&S)...", 13191, 110, 93, 48, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "匯出檔案路徑:", -1, 4, 116, 159, 34, kVisible | BS_GROUPBOX},
+    {"ComboBox", "", 13199, 10, 130, 96, 120, kTab | CBS_DROPDOWN},
+    {"Button", "瀏覽(&B)...", 13201, 110, 129, 48, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "圖像映射選項:", -1, 4, 152, 159, 48, kVisible | BS_GROUPBOX},
+    {"Button", "匯出一個 HTML 圖像映射(&H)", 13203, 10, 164, 148, 10, kTab | BS_AUTOCHECKBOX},
+    {"ComboBox", "", 13205, 10, 180, 96, 120, kTab | CBS_DROPDOWN},
+    {"Button", "瀏覽(&B)...", 13208, 110, 179, 48, 14, kTab | BS_PUSHBUTTON},
+};
+const DialogResource kOutputDialog = {"", 0, 0, 167, 206, DS_SETFONT, "MS Shell Dlg", 8, kOutputItems,
+                                      std::size(kOutputItems)};
+
+const DialogItemResource kOverwriteItems[] = {
+    {"Static", "", 13206, 7, 7, 226, 32, kVisible},
+    {"Button", "是(&Y)", 6, 7, 46, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "否(&N)", 7, 63, 46, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "取消(&C)", 2, 119, 46, 50, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "全部是(&A)", 13018, 175, 46, 58, 14, kTab | BS_PUSHBUTTON},
+};
+const DialogResource kOverwriteDialog = {"警告", 0, 0, 240, 67, DS_SETFONT, "MS Shell Dlg", 8,
+                                         kOverwriteItems, std::size(kOverwriteItems)};
+
 }  // namespace
 
 HINSTANCE PrintingInstance()
@@ -298,7 +397,11 @@ HINSTANCE PrintingInstance()
         RegisterDialog(module, IDD_PAGE_SETTINGS, kPageDialog);
         RegisterDialog(module, IDD_FULL_PAGE_FORMATS, kFormatDialog);
         RegisterDialog(module, IDD_ADD_CUSTOM_FORMAT, kAddFormatDialog);
+        RegisterDialog(module, 13004, kSheetFormatDialog);
         RegisterDialog(module, 13005, kHeaderFooterDialog);
+        RegisterDialog(module, 13007, kSheetDetailDialog);
+        RegisterDialog(module, 13008, kOutputDialog);
+        RegisterDialog(module, 13009, kOverwriteDialog);
         RegisterMenu(module, 13016, kMacroMenu);
         RegisterMenu(module, 13017, kEditorFieldMenu);
         return module;
