@@ -168,11 +168,13 @@ PhotoServerRunState GetEventState()
 
 PhotoServerRunState GetRunState()
 {
-    if (!UsesService() && RunningEventExists())
+    // Each question asks the service manager again; ask the one that decides only once.
+    const bool usesService = UsesService();
+    if (!usesService && RunningEventExists())
         return GetEventState();
     if (IsProgramMode())
         return GetEventState();
-    if (UsesService() || IsServiceInstalled())
+    if (usesService || IsServiceInstalled())
         return GetServiceState();
     return kShareNotInstalled;
 }
