@@ -186,8 +186,8 @@ bool IsRunning()
 
 bool StartService(bool autoStart)
 {
-    const bool typeSet = service::SetServiceStartType(
-        kShareServiceName, autoStart ? service::SERVICE_AUTO_START : service::SERVICE_DEMAND_START);
+    const bool typeSet = service::SetServiceStartType(kShareServiceName, autoStart ? service::SERVICE_AUTO_START
+                                                                                   : service::SERVICE_DEMAND_START);
     if (!IsServiceInstalled())
         return typeSet;
     return service::Services().Start(kShareServiceName);
@@ -350,7 +350,8 @@ bool OfferRestart(QWidget* parent, bool onlyIfRunning)
     if (Show(question, MB_YESNO, parent) != IDYES)
         return true;
     const PhotoServerRunState state = GetRunState();
-    const bool restart = onlyIfRunning || state == kShareRunning || state == kShareStarting || state == kShareUndetermined;
+    const bool restart =
+        onlyIfRunning || state == kShareRunning || state == kShareStarting || state == kShareUndetermined;
     PhotoServerSettings settings;
     LoadSettingsForEditing(settings);
     SaveRunSettings(settings);
@@ -434,8 +435,7 @@ void StartWinsock()
     g_socketsStarted = true;
 }
 
-bool ServerPageContains(const std::string& host, int port, int seconds, const std::string& text,
-                        std::string* answer)
+bool ServerPageContains(const std::string& host, int port, int seconds, const std::string& text, std::string* answer)
 {
     CPhotoServerPostDlg dialog;
     dialog.tickBudget = seconds;
@@ -462,8 +462,8 @@ bool IsPortAvailable(const std::string& host, int port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                      listen(fd, SOMAXCONN) == 0;
+    const bool bound =
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(fd, SOMAXCONN) == 0;
     close(fd);
     if (bound)
         return true;
@@ -496,7 +496,8 @@ void RemoveShareMenu(QMenu* menu)
         const QMenu* sub = items[i]->menu();
         if (!sub || sub->actions().isEmpty() || sub->actions().first()->data().toInt() != ID_SHARE_WITHQORPHOTOSERVER)
             continue;
-        const bool between = i > 0 && i + 1 < items.size() && items[i - 1]->isSeparator() && items[i + 1]->isSeparator();
+        const bool between =
+            i > 0 && i + 1 < items.size() && items[i - 1]->isSeparator() && items[i + 1]->isSeparator();
         if (between)
             menu->removeAction(items[i + 1]);
         menu->removeAction(items[i]);

@@ -98,8 +98,7 @@ bool CatalogueMovePending();
 bool IsPortAvailable(const std::string& host, int port);
 // Posts an empty form to the host's start page, waiting up to the seconds; true with the
 // answer's header block in *answer when it contains the text.
-bool ServerPageContains(const std::string& host, int port, int seconds, const std::string& text,
-                        std::string* answer);
+bool ServerPageContains(const std::string& host, int port, int seconds, const std::string& text, std::string* answer);
 // Nothing to start on this system; the flag only records that a probe ran.
 void StartWinsock();
 // True when the server's DB-Path is empty or names the path, without regard to case.

@@ -284,7 +284,7 @@ TEST_F(PhotoServerControl, AMovedCatalogueIsNotedOnlyWhenTheServerPublishedTheOl
         bool noted;
     } cases[] = {
         {"/catalogues/old", "/catalogues/old", "/catalogues/new", true},
-        {"", "/catalogues/old", "/catalogues/new", false},  // the new one fills the empty path
+        {"", "/catalogues/old", "/catalogues/new", false}, // the new one fills the empty path
         {"/catalogues/other", "/catalogues/old", "/catalogues/new", false},
         {"/catalogues/new", "/catalogues/new", "/catalogues/new", false},
         {"/catalogues/Old", "/catalogues/old", "/catalogues/new", false}, // paths keep their case

@@ -56,9 +56,12 @@ TEST_F(SystemctlStandIn, IsActiveWordsMapToServiceStates)
         int status;
         DWORD state;
     } cases[] = {
-        {"active\n", 0, SERVICE_RUNNING},          {"reloading\n", 0, SERVICE_RUNNING},
-        {"activating\n", 3, SERVICE_START_PENDING}, {"deactivating\n", 3, SERVICE_STOP_PENDING},
-        {"inactive\n", 3, SERVICE_STOPPED},        {"failed\n", 3, SERVICE_STOPPED},
+        {"active\n", 0, SERVICE_RUNNING},
+        {"reloading\n", 0, SERVICE_RUNNING},
+        {"activating\n", 3, SERVICE_START_PENDING},
+        {"deactivating\n", 3, SERVICE_STOP_PENDING},
+        {"inactive\n", 3, SERVICE_STOPPED},
+        {"failed\n", 3, SERVICE_STOPPED},
         {"maintenance\n", 3, SERVICE_STATE_UNKNOWN},
     };
     for (const auto& c : cases) {

@@ -71,10 +71,14 @@ protected:
         service::FakeServices::Service& unit = services.Add(kShareServiceName);
         unit.stateSource = [] {
             switch (ShareEventState()) {
-            case 0: return DWORD{service::SERVICE_START_PENDING};
-            case 1: return DWORD{service::SERVICE_RUNNING};
-            case 3: return DWORD{service::SERVICE_STOP_PENDING};
-            default: return DWORD{service::SERVICE_STOPPED};
+            case 0:
+                return DWORD{service::SERVICE_START_PENDING};
+            case 1:
+                return DWORD{service::SERVICE_RUNNING};
+            case 3:
+                return DWORD{service::SERVICE_STOP_PENDING};
+            default:
+                return DWORD{service::SERVICE_STOPPED};
             }
         };
         unit.onStart = [this] { return StartProgram(); };
