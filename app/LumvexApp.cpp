@@ -22,6 +22,7 @@
 #include "platform/sync/NamedSync.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
+#include "sharing/PhotoServer.h"
 
 #include <QWidget>
 
@@ -175,6 +176,13 @@ int CLumvexApp::InitInstance()
     settings_->OpenFourRoots(HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
                              rootKey_.c_str());
     OptionsGlobalSource() = [this] { return GetGlobalOptions(); };
+    PhotoServerCataloguePathSource() = [this] {
+        LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
+        LockHolder<CGlobalOptions> options(global);
+        std::string path;
+        options->GetDBPath(&path);
+        return path;
+    };
 
     Step("exception filter");
     ShowLastCrash();
@@ -280,6 +288,8 @@ int CLumvexApp::ExitInstance()
             ThreadLib::Shutdown();
         threadLibStarted_ = false;
         Step("photo sharing");
+        PhotoServer::OnAppExit();
+        PhotoServerCataloguePathSource() = nullptr;
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();

@@ -1,10 +1,28 @@
 #pragma once
-// The photo-sharing strings, in the program's string table ("LumvexSharing").
+// The photo-sharing strings and dialog templates, in the program's module "LumvexSharing".
 
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 
 enum : UINT {
+    // The waiting dialogs.
+    IDD_SHARE_POST = 10000,
+    IDC_SHARE_POST_WAIT = 10091,
+    IDD_SHARE_START = 271,
+    IDC_SHARE_START_RESTARTING = 4059,
+    IDC_SHARE_START_STARTING = 4060,
+    IDC_SHARE_START_STOPPING = 4061,
+
+    IDS_SHARE_RESTART_NOW = 10069,
+    IDS_SHARE_NOT_STARTED = 10071,
+    // The run states 0 .. 5, in order.
+    IDS_SHARE_STATE_STARTING = 10103,
+    IDS_SHARE_STATE_UNDETERMINED = 10108,
+    IDS_SHARE_NOT_STOPPED = 10116,
+    IDS_SHARE_START_NOW = 10117,
+    IDS_SHARE_CATALOGUE_MOVED = 10382,
+    IDS_SHARE_PORT_IN_USE = 10407,
+
     // Ours: the system kept the account password in the settings tree and had no such message.
     IDS_SHARE_PASSWORD_NOT_REMEMBERED = 10900,
 };

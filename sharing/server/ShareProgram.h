@@ -8,16 +8,10 @@
 
 #include "platform/sync/NamedSync.h"
 #include "platform/sync/StopSocket.h"
+#include "sharing/ShareNames.h"
 #include "sharing/server/ShareServer.h"
 
 #include <atomic>
-
-// The names the server, its monitor and the main program share.
-constexpr const char* kShareRunningEvent = "Lumvex Share App Running Event 1.0/2004";
-constexpr const char* kShareStartingEvent = "Lumvex Share App Starting Event 1.0/2004";
-constexpr const char* kShareStoppingEvent = "Lumvex Share App Stopping Event 1.0/2004";
-constexpr const char* kShareStopName = "Lumvex Share App Stop Msg 1.0/2004";
-constexpr const char* kMonitorStopName = "Lumvex Share Monitor App Stop Msg 1.0/2004";
 
 class ShareProgram {
 public:

@@ -183,6 +183,12 @@ void ShareServer::Install()
     http_->Get("/index.html", answer);
     http_->Get(R"(/images/(home|header|background))",
                [this](const httplib::Request& req, httplib::Response& res) { Background(req.matches[1], res); });
+    http_->Post("/", [this](const httplib::Request& req, httplib::Response& res) {
+        // The start page; whatever form came with the probe is not read.
+        httplib::Request home = req;
+        home.params.clear();
+        Answer(home, res);
+    });
     http_->Post("/login", [this](const httplib::Request& req, httplib::Response& res) { Login(req, res); });
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
@@ -200,7 +206,9 @@ bool ShareServer::Refuse(const httplib::Request& req, httplib::Response& res)
         return true;
     }
     const bool login = req.method == "POST" && req.path == "/login";
-    if (req.method != "GET" && req.method != "HEAD" && !login) {
+    // The main program asks whether a port is held by this server with a form posted to "/".
+    const bool probe = req.method == "POST" && req.path == "/";
+    if (req.method != "GET" && req.method != "HEAD" && !login && !probe) {
         Message(res, 405, "Only GET and HEAD are answered.");
         res.set_header("Allow", "GET, HEAD");
         return true;
