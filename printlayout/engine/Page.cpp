@@ -36,6 +36,23 @@ int CPage::SetCurrentStyle(int index)
     return 1;
 }
 
+char* CPage::GetName(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return buffer;
+    if (!GetStyleNameAt(currentStyle_, buffer, size))
+        buffer[0] = '\0';
+    return buffer;
+}
+
+void CPage::GetTemplateData(CPage* page)
+{
+    if (!page)
+        return;
+    margins_ = page->margins_;
+    restriction_ = page->restriction_;
+}
+
 int CPage::AddTool(CTool* tool)
 {
     if (!tool || tool->GetPage())
