@@ -17,7 +17,9 @@
 #include "printlayout/engine/PlugIn.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -172,6 +174,20 @@ public:
     bool CanUndo() const { return canUndo_; }
     bool CanRedo() const { return canRedo_; }
 
+    // The page's property view: a page type makes its view, stores it (SetPropertiesView) and
+    // calls these, which place it at the top of parent below size's height and grow size by
+    // the view's size. The page owns the view until it is released. Null without a view.
+    virtual QWidget* CreatePropertiesFormView(QWidget* parent, QSize& size);
+    virtual QWidget* CreatePropertiesFormViewLimited(QWidget* parent, QSize& size);
+    virtual void ReleasePropertiesFormView();
+    QWidget* GetPropertiesView() const { return propertiesView_.data(); }
+    void SetPropertiesView(QWidget* view) { propertiesView_ = view; }
+    // The view ended with OK or Cancel; the host follows the page's changes from here.
+    virtual void OnViewOK() {}
+    virtual void OnViewCancel() {}
+    // The view is built again in the same place (the choices it offers changed).
+    virtual void OnViewRestart();
+
     // The clipboard, filled by page types.
     virtual void CutSelection() {}
     virtual void CopySelection() {}
@@ -214,4 +230,6 @@ private:
     bool canUndo_ = false;
     bool canRedo_ = false;
     int undoDisabled_ = 0;
+    QPointer<QWidget> propertiesView_;
+    bool limitedView_ = false;
 };

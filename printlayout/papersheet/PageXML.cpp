@@ -229,20 +229,11 @@ int CPaperSheetPage::SelectTemplatePaperType(const std::string& name, double wid
     if (landscape)
         std::swap(width, height);
     SetPageDim(CPageDim(width, height, unit));
-    int added = AddPaperType(unit, width, height, name);
-    for (int n = 1; !added && n <= kMaxNameSuffix; ++n)
-        added = AddPaperType(unit, width, height, name + "_" + std::to_string(n));
-    if (!added)
+    int index = AddPaperTypeBeforePlaceholder(unit, width, height, name);
+    for (int n = 1; index < 0 && n <= kMaxNameSuffix; ++n)
+        index = AddPaperTypeBeforePlaceholder(unit, width, height, name + "_" + std::to_string(n));
+    if (index < 0)
         return 0; // selecting the last type would put the page on another paper
-    // The placeholder stays last in the editor.
-    const int placeholder = GetNumPaperTypes() - 2;
-    int index = GetNumPaperTypes() - 1;
-    if (placeholder >= 0 && GetPaperTypeName(placeholder) == PlaceholderName()) {
-        const std::string newName = GetPaperTypeName(index);
-        RemovePaperType(index);
-        InsertPaperType(newName, unit, width, height, placeholder);
-        index = placeholder;
-    }
     SavePaperTypes(*this);
     return SetCurrentStyle(index);
 }

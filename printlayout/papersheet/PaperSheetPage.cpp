@@ -51,6 +51,13 @@ int CPaperSheetPage::AddPaperType(int unit, double width, double height, const s
     return InsertPaperType(name, unit, width, height, GetNumPaperTypes());
 }
 
+int CPaperSheetPage::AddPaperTypeBeforePlaceholder(int unit, double width, double height, const std::string& name)
+{
+    const int last = GetNumPaperTypes() - 1;
+    const int index = last >= 0 && GetPaperTypeName(last) == PlaceholderName() ? last : GetNumPaperTypes();
+    return InsertPaperType(name, unit, width, height, index) ? index : -1;
+}
+
 int CPaperSheetPage::InsertPaperType(const std::string& name, int unit, double width, double height, int index)
 {
     // !(x > 0) also refuses sizes that are not numbers.

@@ -50,6 +50,9 @@ public:
     double GetPaperTypeHeight(int index) const;
     // Sets the size of an entry (the placeholder takes the last custom size); 0 outside.
     int SetPaperTypeSize(int index, int unit, double width, double height);
+    // Adds a paper type at the end, or before the placeholder when the list ends with it; the
+    // index it took, -1 when AddPaperType refuses it.
+    int AddPaperTypeBeforePlaceholder(int unit, double width, double height, const std::string& name);
     // The placeholder's name, string 50.
     static std::string PlaceholderName();
 
@@ -66,6 +69,9 @@ public:
     std::uint32_t GetBGColor() const { return bgColor_; }
     const std::string& GetAuthor() const { return author_; }
     void SetAuthor(std::string author) { author_ = std::move(author); }
+    void SetPortrait(int portrait) { portrait_ = portrait; }
+    void SetUseBGColor(int use) { useBGColor_ = use; }
+    void SetBGColor(std::uint32_t colour) { bgColor_ = colour & 0x00FFFFFF; }
 
     void* GetData(const char* key, int* size = nullptr) override;
     int SetData(const char* key, void* value) override;
@@ -74,6 +80,10 @@ public:
     int ShowPropertiesDialog() override;
     void FillContextMenuStrings(std::vector<ContextMenuEntry>& entries) override;
     void GetTemplateData(CPage* page) override;
+    // The property views (PropertyViews.h): the custom paper-type view while the placeholder
+    // is chosen, else the full or the reduced view.
+    QWidget* CreatePropertiesFormView(QWidget* parent, QSize& size) override;
+    QWidget* CreatePropertiesFormViewLimited(QWidget* parent, QSize& size) override;
 
     void DrawPage(int quality, QPainter& painter) override;
     void DrawMargin(int quality, QPainter& painter) override;
