@@ -62,7 +62,7 @@ const DialogItemResource kCustomItems[] = {
     {"Edit", "", IDC_HEIGHT, 50, 43, 80, 13, kChild | WS_BORDER},
     {"CFloatSpin", "", IDC_HEIGHT_SPIN, 132, 43, 25, 13, kChild},
     {"Static", "單位:", -1, 7, 63, 40, 10, kLabel},
-    {"ComboBox", "", IDC_UNIT, 50, 61, 80, 40, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_UNIT, 50, 61, 80, 13, kChild | CBS_DROPDOWNLIST},
     {"Button", "確定", IDC_VIEW_OK, 50, 85, 50, 14, kChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDC_VIEW_CANCEL, 107, 85, 50, 14, kChild | BS_PUSHBUTTON},
 };
@@ -76,13 +76,13 @@ const DialogItemResource kAddItems[] = {
     {"Edit", "", IDC_HEIGHT, 50, 43, 60, 13, kChild | WS_BORDER},
     {"Static", "單位:", -1, 7, 63, 40, 10, kLabel},
     {"Edit", "", IDC_UNIT, 50, 61, 60, 13, kChild | WS_BORDER},
-    {"ComboBox", "", IDC_UNIT_LIST, 50, 61, 60, 40, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_UNIT_LIST, 50, 61, 60, 13, kChild | CBS_DROPDOWNLIST},
     {"Button", "確定", IDOK, 53, 85, 50, 14, kChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDC_ADD_CANCEL, 110, 85, 50, 14, kChild | BS_PUSHBUTTON},
 };
 
 const DialogItemResource kContentItems[] = {
-    {"Static", "", IDC_MARGINS_LABEL, 7, 7, 150, 40, kLabel},
+    {"Static", "", IDC_MARGINS_LABEL, 7, 7, 150, 52, kLabel},
 };
 
 template <std::size_t N>
@@ -129,7 +129,7 @@ void RegisterDialogs()
         static const DialogResource limited = Form("", 164, 136, kLimitedItems);
         static const DialogResource custom = Form("", 164, 106, kCustomItems);
         static const DialogResource add = Form("添加紙張類型", 167, 106, kAddItems);
-        static const DialogResource content = Form("頁面內容", 164, 50, kContentItems);
+        static const DialogResource content = Form("頁面內容", 164, 62, kContentItems);
         RegisterDialog(Module(), IDD_PROPERTIES, full);
         RegisterDialog(Module(), IDD_PROPERTIES_LIMITED, limited);
         RegisterDialog(Module(), IDD_CUSTOM_PAGE, custom);

@@ -223,7 +223,9 @@ TEST_F(PaperSheetPage, ContextMenuOutsideTheEditorHasThePageContentEntry)
 namespace papersheettest {
 namespace {
 
-TEST_F(PaperSheetCase, TheLibraryMakesPagesForThePageManager)
+using PaperSheetLibrary = PaperSheetCase;
+
+TEST_F(PaperSheetLibrary, MakesPagesForThePageManager)
 {
     CPageManager* pages = GetGlobalPageManager();
     char name[32] = {};
