@@ -44,7 +44,7 @@ QWidget* CPaperSheetPage::CreatePropertiesFormViewLimited(QWidget* parent, QSize
 
 int CPaperSheetPage::ShowPropertiesDialog()
 {
-    PageContentDialog dialog(this, isWindow() ? this : nullptr);
+    PageContentDialog dialog(this, this);
     if (dialog.DoModal() != IDOK)
         return 0;
     if (parentWidget()) {

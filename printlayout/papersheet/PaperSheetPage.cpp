@@ -261,7 +261,6 @@ int CPaperSheetPage::CopyFromPage(CPlugIn* plugIn)
     author_ = other->author_;
     useBGColor_ = other->useBGColor_;
     bgColor_ = other->bgColor_;
-    SetMargins(other->GetMargins());
     return SetCurrentStyle(other->GetCurrentStyle());
 }
 
