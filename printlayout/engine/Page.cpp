@@ -13,6 +13,7 @@ CPage::CPage() = default;
 CPage::~CPage()
 {
     DeleteAllTools();
+    delete propertiesView_.data();
 }
 
 int CPage::Create(QWidget* parent)
@@ -34,6 +35,74 @@ int CPage::SetCurrentStyle(int index)
         return 0;
     currentStyle_ = index;
     return 1;
+}
+
+char* CPage::GetName(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return buffer;
+    if (!GetStyleNameAt(currentStyle_, buffer, size))
+        buffer[0] = '\0';
+    return buffer;
+}
+
+void CPage::GetTemplateData(CPage* page)
+{
+    if (!page)
+        return;
+    margins_ = page->margins_;
+    restriction_ = page->restriction_;
+}
+
+namespace {
+
+QWidget* PlaceView(QWidget* view, QWidget* parent, QSize& size)
+{
+    if (!view || !parent)
+        return nullptr;
+    view->setParent(parent);
+    view->adjustSize();
+    view->move(0, size.height());
+    size = QSize(std::max(size.width(), view->width()), size.height() + view->height());
+    view->show();
+    return view;
+}
+
+} // namespace
+
+QWidget* CPage::CreatePropertiesFormView(QWidget* parent, QSize& size)
+{
+    limitedView_ = false;
+    return PlaceView(propertiesView_, parent, size);
+}
+
+QWidget* CPage::CreatePropertiesFormViewLimited(QWidget* parent, QSize& size)
+{
+    limitedView_ = true;
+    return PlaceView(propertiesView_, parent, size);
+}
+
+void CPage::ReleasePropertiesFormView()
+{
+    // The view may be the one asking: it goes once its handler has returned.
+    if (propertiesView_)
+        propertiesView_->deleteLater();
+    propertiesView_ = nullptr;
+}
+
+void CPage::OnViewRestart()
+{
+    QWidget* view = propertiesView_;
+    if (!view)
+        return;
+    QWidget* parent = view->parentWidget();
+    QSize size(0, view->y());
+    view->hide();
+    ReleasePropertiesFormView();
+    if (limitedView_)
+        CreatePropertiesFormViewLimited(parent, size);
+    else
+        CreatePropertiesFormView(parent, size);
 }
 
 int CPage::AddTool(CTool* tool)

@@ -17,7 +17,9 @@
 #include "printlayout/engine/PlugIn.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -65,8 +67,18 @@ public:
     // 1, or 0 (nothing changed) for an index outside the styles.
     virtual int SetCurrentStyle(int index);
     virtual int GetCurrentStyle() const { return currentStyle_; }
-    const CMarginDim& GetMargins() const { return margins_; }
+    // The margins; page types that follow the printer refresh them here first.
+    virtual const CMarginDim& GetMargins() { return margins_; }
     void SetMargins(const CMarginDim& margins) { margins_ = margins; }
+    // The current style's name copied into buffer (cut to size; "" without styles); buffer.
+    virtual char* GetName(char* buffer, int size);
+    virtual char* GetStyleName(char* buffer, int size) { return GetName(buffer, size); }
+    // Takes what a page made from a template keeps of it: the margins and restriction.
+    virtual void GetTemplateData(CPage* page);
+    // Takes the settings of another page of the same type; 1, or 0 when it cannot.
+    virtual int CopyFromPage(CPlugIn* other) { return 0; }
+    // The page's own settings dialog; 1 after OK, 0 after Cancel or without one.
+    virtual int ShowPropertiesDialog() { return 0; }
     // Tools may be placed only inside the restriction rectangle when it is not empty.
     void SetRestrictionRect(const CToolDim& rect) { restriction_ = rect; }
     const CToolDim& GetRestrictionRect() const { return restriction_; }
@@ -162,6 +174,26 @@ public:
     bool CanUndo() const { return canUndo_; }
     bool CanRedo() const { return canRedo_; }
 
+    // The page's property view: a page type makes its view, stores it (SetPropertiesView) and
+    // calls these, which place it at the top of parent below size's height and grow size by
+    // the view's size. The page owns the view until it is released. Null without a view.
+    virtual QWidget* CreatePropertiesFormView(QWidget* parent, QSize& size);
+    virtual QWidget* CreatePropertiesFormViewLimited(QWidget* parent, QSize& size);
+    virtual void ReleasePropertiesFormView();
+    QWidget* GetPropertiesView() const { return propertiesView_.data(); }
+    void SetPropertiesView(QWidget* view) { propertiesView_ = view; }
+    // The view ended with OK or Cancel; the host follows the page's changes from here.
+    virtual void OnViewOK() {}
+    virtual void OnViewCancel() {}
+    // The view is built again in the same place (the choices it offers changed).
+    virtual void OnViewRestart();
+
+    // The clipboard, filled by page types.
+    virtual void CutSelection() {}
+    virtual void CopySelection() {}
+    virtual void PasteSelection() {}
+    virtual void DuplicateSelection() {}
+
     CXMLTreeNode* BuildXMLTreeNode(int kind) override;
     // Replaces the tools with those of a tree the base page wrote ("Page"); 1, or 0 for another
     // tree. With a parent the page becomes its child window.
@@ -198,4 +230,6 @@ private:
     bool canUndo_ = false;
     bool canRedo_ = false;
     int undoDisabled_ = 0;
+    QPointer<QWidget> propertiesView_;
+    bool limitedView_ = false;
 };

@@ -1,6 +1,18 @@
 #include "printlayout/engine/PlugIn.h"
 
+#include <atomic>
 #include <cstring>
+
+namespace {
+std::atomic<int> newPlugInsInEditor{0};
+}
+
+CPlugIn::CPlugIn() : inEditor_(newPlugInsInEditor.load()) {}
+
+void CPlugIn::SetNewPlugInsInEditor(int inEditor)
+{
+    newPlugInsInEditor = inEditor;
+}
 
 void* CPlugIn::GetData(const char* key, int* size)
 {

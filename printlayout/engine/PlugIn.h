@@ -9,13 +9,24 @@
 // Used on the user-interface thread only.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CFrame;
+class CPlugIn;
 class CXMLTreeNode;
+
+// One entry a plug-in adds to its context menu: the text, what choosing it runs (given the
+// plug-in) and two numbers the menu's owner keeps with it.
+struct ContextMenuEntry {
+    std::string text;
+    std::function<void(CPlugIn*)> run;
+    int a = 0;
+    int b = 0;
+};
 
 // The host's query object: the engine asks it numbered questions (Query codes below) and it
 // answers an int. A host derives from it and hands it to LoadPageAndToolPlugins; the engine
@@ -38,7 +49,7 @@ enum EngineQuery : int {
 
 class CPlugIn {
 public:
-    CPlugIn() = default;
+    CPlugIn();
     CPlugIn(const CPlugIn&) = delete;
     CPlugIn& operator=(const CPlugIn&) = delete;
     virtual ~CPlugIn() = default;
@@ -50,6 +61,9 @@ public:
     // Stores size bytes; 0 for a null key or value or a negative size.
     int SetDataBytes(const char* key, const void* value, int size);
 
+    // Plug-ins made after this call start in (1) or outside (0) the template editor; the
+    // template composer sets it when it starts.
+    static void SetNewPlugInsInEditor(int inEditor);
     virtual int IsInEditor() const { return inEditor_; }
     virtual void SetIsInEditor(int inEditor) { inEditor_ = inEditor; }
     virtual int IsInEditorOverride() const { return 0; }
@@ -58,6 +72,9 @@ public:
     CQuery* GetQueryObject() const { return query_; }
     // The host's answer to a question; 0 without a query object.
     virtual int Query(int code, void* data);
+
+    // Appends the plug-in's context-menu entries; the base has none.
+    virtual void FillContextMenuStrings(std::vector<ContextMenuEntry>& entries) {}
 
     // A plug-in's command; 0 when it has none of that code.
     virtual int DoCommand(int code, void* data) { return 0; }
@@ -70,5 +87,5 @@ public:
 private:
     std::map<std::string, std::vector<unsigned char>> data_;
     CQuery* query_ = nullptr;
-    int inEditor_ = 0;
+    int inEditor_;
 };

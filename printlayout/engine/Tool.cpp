@@ -133,6 +133,18 @@ void CTool::MoveInsidePage()
     dim_.SetRealYPos(y);
 }
 
+void CTool::RotateWithPage()
+{
+    if (!page_)
+        return;
+    // On the turned page the old top edge is the right edge.
+    const double newWidth = page_->GetPageDim().GetRealWidth();
+    const double x = newWidth - dim_.GetRealYPos() - dim_.GetRealHeight(), y = dim_.GetRealXPos();
+    const double width = dim_.GetRealHeight(), height = dim_.GetRealWidth();
+    dim_ = CToolDim(x, y, width, height, engine::UNIT_REAL);
+    MoveInsidePage();
+}
+
 void CTool::Draw(int quality, QPainter& painter, const QRectF& target) const
 {
     // Outlines and selection marks belong to the editing qualities only, never to print.

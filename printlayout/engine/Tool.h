@@ -60,6 +60,9 @@ public:
     // Moves the tool inside the page, shrinking it when larger.
     virtual void MoveInsidePage();
     virtual void AfterPaste() {}
+    // The page was turned a quarter (portrait and landscape swapped, its size already turned):
+    // the tool turns with it, clockwise, and stays inside.
+    virtual void RotateWithPage();
 
     // Draws the tool into target (the tool's rectangle in the painter's pixels).
     virtual void Draw(int quality, QPainter& painter, const QRectF& target) const;

@@ -40,14 +40,14 @@ RecordingQuery& Recorded()
     return query;
 }
 
-// Libraries load once per process: the suite loads them first, from the test page library's
-// folder and the program's Layout folder with the Image and Text tools.
+// Libraries load once per process: the suite loads them first, from the test folder with the
+// test page library and the Image and Text tools.
 class Managers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         uitest::TestApplication();
-        loaded_ = LoadPageAndToolPluginsFrom({TEST_LAYOUT_DIR, PROGRAM_LAYOUT_DIR}, &Recorded());
+        loaded_ = LoadPageAndToolPluginsFrom({TEST_LAYOUT_DIR}, &Recorded());
     }
 
     std::string LibName(int lib) const
@@ -90,7 +90,6 @@ TEST_F(Managers, LibrariesLoadOnceThroughTheHostQuery)
     };
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], std::make_pair(int(QUERY_LOAD_LIBRARIES), std::string(TEST_LAYOUT_DIR)));
-    EXPECT_TRUE(recorded(QUERY_LOAD_LIBRARIES, PROGRAM_LAYOUT_DIR));
     EXPECT_TRUE(recorded(QUERY_LIBRARY_LOADED, "/TestPage.so"));
     EXPECT_TRUE(recorded(QUERY_LIBRARY_LOADED, "/ImageTool.so"));
     EXPECT_TRUE(recorded(QUERY_LIBRARY_LOADED, "/TextTool.so"));

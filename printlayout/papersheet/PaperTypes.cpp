@@ -1,0 +1,128 @@
+#include "printlayout/papersheet/PaperTypes.h"
+
+#include "printlayout/engine/Persist.h"
+#include "printlayout/engine/Units.h"
+#include "printlayout/papersheet/PaperSheetPage.h"
+#include "printlayout/papersheet/PaperSheetStrings.h"
+#include "printlayout/papersheet/formdata/PffDocument.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <string_view>
+
+namespace papersheet {
+
+std::string CataloguePath()
+{
+    // 260 bytes with the terminating zero, as the folder has always been read.
+    const std::string folder = CPersist(kTessalineKey, CPersist::MACHINE).GetString("PageDir", "", 260);
+    return folder.empty() ? std::string() : folder + kCatalogueName;
+}
+
+} // namespace papersheet
+
+namespace {
+
+struct PaperType {
+    std::string name;
+    int unit = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Reads one section's definition into type (whose unit is the previous section's); false
+// when the section holds no definition of four children.
+bool ReadSection(const CPffTreeNode& section, PaperType& type)
+{
+    const CPffTreeNode* definition = section.GetFirstChild();
+    if (!definition || definition->GetChildCount() != 4)
+        return false;
+    type.name.clear();
+    type.width = type.height = 0.0;
+    for (const CPffTreeNode* child = definition->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (const auto* data = dynamic_cast<const CPffDataNode*>(child)) {
+            type.name.assign(data->GetBytes(), static_cast<std::size_t>(data->GetLength()));
+            continue;
+        }
+        const auto* value = dynamic_cast<const CPffValueNode*>(child);
+        if (!value)
+            continue;
+        if (value->Is(pffname::kText) && value->id == "Units") {
+            for (int unit : {engine::UNIT_INCH, engine::UNIT_MILLIMETRE})
+                if (value->text == GetUnitName(unit))
+                    type.unit = unit;
+        } else if (value->Is(pffname::kReal) && value->id == "Width") {
+            type.width = value->real;
+        } else if (value->Is(pffname::kReal) && value->id == "Height") {
+            type.height = value->real;
+        }
+    }
+    return true;
+}
+
+void WarnInvalid()
+{
+    ResourceMessageBox(papersheet::Module(), papersheet::IDS_INVALID_CATALOGUE, MB_OK | MB_ICONWARNING);
+}
+
+// Reads the catalogue into the page; false (after the page took what was read before the
+// fault) when it holds invalid data.
+bool ReadCatalogue(CPaperSheetPage& page, const std::string& path)
+{
+    CPffDocument document;
+    if (document.Load(path) != PFF_OK)
+        return false;
+    while (page.GetNumPaperTypes() > 0)
+        page.RemovePaperType(page.GetNumPaperTypes() - 1);
+    const CPffTreeNode* root = document.GetRoot();
+    const CPffTreeNode* sections = root ? root->GetFirstChild() : nullptr;
+    if (!sections || !sections->GetFirstChild())
+        return false;
+    PaperType type;
+    for (const CPffTreeNode* section = sections->GetFirstChild(); section; section = section->GetNextSibling())
+        if (!ReadSection(*section, type) || !page.AddPaperType(type.unit, type.width, type.height, type.name))
+            return false;
+    return true;
+}
+
+bool WriteCatalogue(const CPaperSheetPage& page, CPffDocument& document)
+{
+    if (document.OpenFile() != PFF_OK || document.OpenSectionList() != PFF_OK)
+        return false;
+    const std::string placeholder = CPaperSheetPage::PlaceholderName();
+    for (int i = 0; i < page.GetNumPaperTypes(); ++i) {
+        const std::string name = page.GetPaperTypeName(i);
+        if (name == placeholder)
+            continue;
+        PffGuid id;
+        if (document.OpenSection(&id, 1) != PFF_OK || document.OpenDefinition() != PFF_OK ||
+            document.WriteData(name.data(), static_cast<std::int32_t>(name.size())) != PFF_OK ||
+            document.WriteText("Units", GetUnitName(page.GetPaperTypeUnit(i))) != PFF_OK ||
+            document.WriteReal("Width", page.GetPaperTypeWidth(i)) != PFF_OK ||
+            document.WriteReal("Height", page.GetPaperTypeHeight(i)) != PFF_OK ||
+            document.CloseDefinition() != PFF_OK || document.CloseSection() != PFF_OK)
+            return false;
+    }
+    return document.CloseSectionList() == PFF_OK && document.CloseFile() == PFF_OK;
+}
+
+} // namespace
+
+int LoadPaperTypes(CPaperSheetPage& page)
+{
+    const std::string path = papersheet::CataloguePath();
+    if (!path.empty() && !ReadCatalogue(page, path))
+        WarnInvalid();
+    if (page.IsInEditor() == 1)
+        page.AddPaperType(engine::UNIT_INCH, 1.0, 1.0, CPaperSheetPage::PlaceholderName());
+    return 1;
+}
+
+int SavePaperTypes(const CPaperSheetPage& page)
+{
+    CPffDocument document;
+    if (!WriteCatalogue(page, document))
+        return 0;
+    const std::string path = papersheet::CataloguePath();
+    return path.empty() ? 0 : document.Save(path);
+}

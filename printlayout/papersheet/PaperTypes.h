@@ -1,0 +1,29 @@
+#pragma once
+// The paper-type catalogue "Styles.pff": the paper types every page offers, one section each
+// (a data run with the name, Text "Units" with the unit's name, Real "Width" and "Height"
+// portrait), in the page folder the machine settings name ("PageDir" under
+// kTessalineKey; the value ends with a path separator).
+//
+// Used on the user-interface thread.
+
+#include <string>
+
+class CPaperSheetPage;
+
+namespace papersheet {
+
+constexpr const char* kTessalineKey = "SOFTWARE\\Qor Systems\\Tessaline\\31";
+constexpr const char* kCatalogueName = "Styles.pff";
+
+// The catalogue's path; "" when the folder is not set (or its value is empty or longer than
+// 259 bytes).
+std::string CataloguePath();
+
+} // namespace papersheet
+
+// Replaces the page's paper types with the catalogue's (warning 49 and keeping what was read
+// when it holds invalid data); in the editor the placeholder follows. Always 1.
+int LoadPaperTypes(CPaperSheetPage& page);
+// Writes the page's paper types (never the placeholder) as the catalogue, through a
+// temporary file renamed into place; 1 when written, 0 when not.
+int SavePaperTypes(const CPaperSheetPage& page);
