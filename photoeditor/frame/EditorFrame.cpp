@@ -76,6 +76,18 @@ QColor FromColorRef(COLORREF colour)
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON_FLAG;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT_FLAG;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL_FLAG;
+    return flags;
+}
+
 const std::string kDockingLayoutKey = std::string(kPhotoEditorSettingsPath) + "\\DockingLayout";
 constexpr char kBarStateValue[] = "BarState";
 
@@ -456,6 +468,30 @@ void CQORPhotoEditorFrame::ShowPointerInfo(int x, int y)
     }
 }
 
+void CQORPhotoEditorFrame::ChooseToolCursor(const QPoint& viewPoint, UINT flags)
+{
+    CLayerView* view = GetImageView();
+    if (!view)
+        return;
+    ViewState viewState;
+    view->GetViewState(&viewState);
+    const POINT picturePoint = view->ViewToImage(viewPoint.x(), viewPoint.y());
+    const SelectionMask* selection = view->GetSelection();
+    PointerState state;
+    state.mode = viewState.mouseMode;
+    state.subMode = viewSubMode_;
+    state.selectionShown = selection && viewState.showSelection;
+    state.overSelection = selection && selection->Contains(picturePoint.x, picturePoint.y);
+    state.brushOutline = viewState.brushOutline != 0;
+    state.buttonHeld = (flags & MK_LBUTTON_FLAG) != 0;
+    state.canScroll = view->IsScrollable();
+    state.dragging = state.buttonHeld;
+    const int index = ChooseToolCursorIndex(state);
+    if (index >= 0 && view->viewport()->rect().contains(viewPoint))
+        view->viewport()->setCursor(cursors_.At(index));
+    ShowPointerInfo(picturePoint.x, picturePoint.y);
+}
+
 void CQORPhotoEditorFrame::ShowPictureSize()
 {
     if (!picture_) {
@@ -542,6 +578,20 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
             middleHeld_ = false;
         break;
+    case QEvent::MouseMove:
+        if (CLayerView* view = GetImageView(); view && watched == view->viewport()) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            ChooseToolCursor(move->position().toPoint(), MouseFlags(move->buttons(), move->modifiers()));
+        }
+        break;
+    case QEvent::KeyRelease: {
+        // Letting go of Shift or Ctrl gives the cursor of the plain tool back.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        CLayerView* view = GetImageView();
+        if ((key == Qt::Key_Shift || key == Qt::Key_Control) && view && view->isVisible())
+            ChooseToolCursor(view->viewport()->mapFromGlobal(QCursor::pos()), 0);
+        break;
+    }
     case QEvent::ContextMenu:
         if (auto* bar = qobject_cast<QToolBar*>(widget)) {
             rightClickedBar_ = bar;

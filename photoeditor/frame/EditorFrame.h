@@ -110,6 +110,11 @@ public:
     // Status bar: pane 0 for the pointer at a picture point, pane 4 for the picture's size.
     void ShowPointerInfo(int x, int y);
     void ShowPictureSize();
+    // Sets the cursor for a point of the image view (view pixels) with the mouse flags
+    // (MK_LBUTTON_FLAG, MK_SHIFT_FLAG, MK_CONTROL_FLAG), then shows the pointer's place.
+    void ChooseToolCursor(const QPoint& viewPoint, UINT flags);
+    // The interaction sub-mode of the view while its mode is 0 (set by the tool that owns it).
+    void SetViewSubMode(int subMode) { viewSubMode_ = subMode; }
     void UpdatePagePane(CmdUI& ui) const;
     void UpdateSelectionPane(CmdUI& ui) const;
 
@@ -194,6 +199,7 @@ private:
     std::shared_ptr<std::atomic<int>> shownProgress_ = std::make_shared<std::atomic<int>>(0);
     bool cancellableRunning_ = false;
     bool wheelScrolls_ = false;
+    int viewSubMode_ = 0;
     bool middleHeld_ = false;
     QPointer<QToolBar> rightClickedBar_;
     QPointer<QMenu> contextMenu_;

@@ -447,11 +447,21 @@ TEST_F(EditorFrameTest, ScreenshotsShowEveryBar)
 TEST_F(EditorFrameTest, CursorsAreTheTwentySix)
 {
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
-    EXPECT_EQ(frame->Cursors().At(0).shape(), Qt::ArrowCursor);
-    EXPECT_EQ(frame->Cursors().At(9).shape(), Qt::SizeAllCursor);
+    const EditorCursors& cursors = frame->Cursors();
+    EXPECT_EQ(cursors.At(0).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(cursors.At(kMoveCursor).shape(), Qt::SizeAllCursor);
     EXPECT_EQ(EditorCursors::ResourceAt(1), 2121u);
     EXPECT_EQ(EditorCursors::ResourceAt(25), 2254u);
-    EXPECT_EQ(frame->Cursors().Program(2122).shape(), Qt::ClosedHandCursor);
+    // The program's own are pictures with their hot spots; the Shift and Ctrl variants differ.
+    for (UINT id : {2121u, 2122u, 2164u, 2165u, 2166u, 2118u, 2542u, 2254u}) {
+        const QCursor& cursor = cursors.Program(id);
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << id;
+        EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32)) << id;
+    }
+    EXPECT_EQ(cursors.Program(2121).hotSpot(), QPoint(15, 15));
+    EXPECT_EQ(cursors.Program(2164).hotSpot(), QPoint(10, 10));
+    EXPECT_NE(cursors.Program(2164).pixmap().toImage(), cursors.Program(2165).pixmap().toImage());
+    EXPECT_NE(cursors.Program(2165).pixmap().toImage(), cursors.Program(2166).pixmap().toImage());
 }
 
 } // namespace
@@ -490,6 +500,58 @@ TEST_F(EditorFrameTest, MiddleButtonSwitchesTheWheelAndToolsKeepTheRightButton)
     ASSERT_NE(frame->ContextMenu(), nullptr);
     EXPECT_EQ(frame->ContextMenu()->objectName(), "ToolBarMenu");
     frame->ContextMenu()->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolCursors, ChosenByModeFlagsAndSelection)
+{
+    struct Case {
+        const char* name;
+        PointerState state;
+        UINT resource; // 0: a system cursor, given by index
+        int index;
+    } cases[] = {
+        {"over selection", {3, 0, true, true, false, false, false, false, 0}, 0, kMoveCursor},
+        // With Shift over the selection: the mode's Shift cursor, not the move cursor.
+        {"over selection, Shift", {3, 0, true, true, false, false, false, false, MK_SHIFT_FLAG}, 2165, -2},
+        {"rectangle, Ctrl", {3, 0, false, false, false, false, false, false, MK_CONTROL_FLAG}, 2166, -2},
+        {"rectangle, button and Shift", {3, 0, false, false, false, true, false, false, 1 | MK_SHIFT_FLAG}, 2164, -2},
+        {"freehand, Shift", {4, 0, false, false, false, false, false, false, MK_SHIFT_FLAG}, 2119, -2},
+        {"ellipse", {8, 0, false, false, false, false, false, false, 0}, 2542, -2},
+        {"ellipse, Ctrl", {8, 0, false, false, false, false, false, false, MK_CONTROL_FLAG}, 2540, -2},
+        {"pan, scrollable", {1, 0, false, false, false, false, true, false, 0}, 2121, -2},
+        {"pan, dragging", {1, 0, false, false, false, true, true, true, 1}, 2122, -2},
+        {"pan, nothing to scroll", {1, 0, false, false, false, false, false, false, 0}, 0, 0},
+        {"mode 0, sub-mode 9", {0, 9, false, false, false, false, false, false, 0}, 2075, -2},
+        {"mode 0, sub-mode 10", {0, 10, false, false, false, false, false, false, 0}, 2254, -2},
+        {"mode 0, sub-mode 2", {0, 2, false, false, false, false, false, false, 0}, 0, 0},
+        {"brush outline", {3, 0, false, false, true, false, false, false, 0}, 0, -1},
+        {"brush outline, button held", {3, 0, false, false, true, true, false, false, 1}, 2164, -2},
+        {"other mode", {6, 0, false, false, false, false, false, false, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int expected = c.index == -2 ? EditorCursors::IndexOf(c.resource) : c.index;
+        EXPECT_EQ(ChooseToolCursorIndex(c.state), expected) << c.name;
+    }
+}
+
+TEST_F(EditorFrameTest, PointerOverTheViewUpdatesTheCursorAndPane)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->AttachPicture(PictureHolder(CreateFilledDib(40, 30, 24, 0x000000FF)));
+    uitest::RunUntilDrawn();
+    CLayerView* view = frame->GetImageView();
+    const QPoint middle = view->viewport()->rect().center();
+    const POINT at = view->ViewToImage(middle.x(), middle.y());
+    frame->ChooseToolCursor(middle, 0);
+    EXPECT_EQ(frame->PaneLabel(0)->text().toStdString(),
+              "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+    frame->SetToolKind(12); // the eyedropper adds the colour
+    frame->ChooseToolCursor(middle, 0);
+    EXPECT_NE(frame->PaneLabel(0)->text().toStdString().find(" - R:255 G:0 B:0"), std::string::npos);
 }
 
 } // namespace
