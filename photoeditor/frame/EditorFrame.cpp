@@ -2,6 +2,7 @@
 
 #include "browser/panes/DockingShells.h"
 #include "comparator/addfile/AddFileBar.h"
+#include "comparator/addfile/AddFileView.h"
 #include "controls/TipDialog.h"
 #include "core/WindowUtils.h"
 #include "editing/panel/ViewTabManager.h"
@@ -229,7 +230,7 @@ bool CQORPhotoEditorFrame::CreateBars()
     auto makeBar = [this](const char* name, UINT id, UINT caption, Qt::ToolBarAreas areas) {
         auto* bar = new CLumvexToolBar(QString::fromStdString(Text(caption)), this);
         bar->setObjectName(name);
-        bar->gradientFlag = 1;
+        bar->gradientFlag = 0; // the visual style shades the bar
         bar->setAllowedAreas(areas);
         if (!bar->LoadToolBar(*this, id)) {
             delete bar;
@@ -252,6 +253,7 @@ bool CQORPhotoEditorFrame::CreateBars()
         return false;
     if (pageToolBar_)
         pageToolBar_->setWindowTitle(QString::fromStdString(Text(ID_PE_VIEW_PAGE_TOOLBAR)).section('\n', 1, 1));
+    insertToolBarBreak(drawToolBar_); // the drawing tools get a row of their own
     ApplyToolBarLook(mainToolBar_, options_.MainToolBarSize, options_.MainToolBarText);
     ApplyToolBarLook(drawToolBar_, options_.DrawToolBarSize, options_.DrawToolBarText);
     ApplyToolBarLook(pageToolBar_, 0, 0);
@@ -349,6 +351,10 @@ void CQORPhotoEditorFrame::ApplyDisplayGamma()
         view->GetViewState(&state);
         state.gamma = gamma;
         view->SetViewState(&state);
+    }
+    if (CAddFileView* browserList = imageBrowser_ ? imageBrowser_->List() : nullptr) {
+        browserList->SetDisplayGamma(gamma);
+        browserList->update();
     }
 }
 

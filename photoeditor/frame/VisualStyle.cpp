@@ -5,6 +5,8 @@
 #include <QStyleOption>
 #include <QToolBar>
 
+#include <algorithm>
+
 CQXVisualStyle::CQXVisualStyle() : QProxyStyle() {}
 
 void CQXVisualStyle::DrawGradient(QPainter& painter, const QRect& rect, QColor from, QColor to, bool horizontal)
@@ -23,6 +25,11 @@ void CQXVisualStyle::DrawGradient(QPainter& painter, const QRect& rect, QColor f
     }
 }
 
+void CQXVisualStyle::FillToolBar(QPainter& painter, const QRect& rect, const QPalette& palette)
+{
+    DrawGradient(painter, rect, palette.color(QPalette::Base), palette.color(QPalette::Button), false);
+}
+
 QColor CQXVisualStyle::InactiveCaptionColour(QColor window)
 {
     return QColor(window.red() / 2 + 0x60, window.green() / 2 + 0x60, window.blue() / 2 + 0x60);
@@ -36,7 +43,7 @@ void CQXVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         const QRect r = option->rect;
         painter->setPen(option->palette.color(QPalette::Disabled, QPalette::Text));
         if (option->state & State_Horizontal) {
-            const int x = r.center().x();
+            const int x = std::max(r.left(), r.left() + r.width() - 5);
             painter->drawLine(x, r.top() + 3, x, r.bottom() - 3);
         } else {
             const int y = r.center().y();
@@ -45,7 +52,7 @@ void CQXVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         return;
     }
     case PE_PanelToolBar:
-        painter->fillRect(option->rect, option->palette.button());
+        FillToolBar(*painter, option->rect, option->palette);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -55,6 +62,10 @@ void CQXVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
 void CQXVisualStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const
 {
+    if (element == CE_ToolBar) {
+        FillToolBar(*painter, option->rect, option->palette);
+        return;
+    }
     if (element == CE_DockWidgetTitle) {
         if (const auto* title = qstyleoption_cast<const QStyleOptionDockWidget*>(option)) {
             const bool active = widget && widget->isActiveWindow();

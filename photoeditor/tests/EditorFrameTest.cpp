@@ -2,6 +2,7 @@
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
+#include "photoeditor/frame/VisualStyle.h"
 #include "photoeditor/Utilities.h"
 
 #include "browser/panes/DockingShells.h"
@@ -21,7 +22,9 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyleOption>
 
 #include <gtest/gtest.h>
 
@@ -552,6 +555,76 @@ TEST_F(EditorFrameTest, PointerOverTheViewUpdatesTheCursorAndPane)
     frame->SetToolKind(12); // the eyedropper adds the colour
     frame->ChooseToolCursor(middle, 0);
     EXPECT_NE(frame->PaneLabel(0)->text().toStdString().find(" - R:255 G:0 B:0"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+QImage Blank(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    return image;
+}
+
+TEST(VisualStyle, GradientsShadeLineByLine)
+{
+    QImage image = Blank(4, 2);
+    {
+        QPainter painter(&image);
+        CQXVisualStyle::DrawGradient(painter, image.rect(), QColor(0, 0, 0), QColor(255, 255, 255), true);
+    }
+    // Line i of n: i / n of the way, truncated.
+    const int expected[] = {0, 63, 127, 191};
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(qRed(image.pixel(x, y)), expected[x]) << x;
+    EXPECT_EQ(CQXVisualStyle::InactiveCaptionColour(QColor(255, 255, 255)), QColor(223, 223, 223));
+    EXPECT_EQ(CQXVisualStyle::InactiveCaptionColour(QColor(0, 0, 0)), QColor(96, 96, 96));
+}
+
+TEST(VisualStyle, ToolBarsShadeFromTheWindowToTheFace)
+{
+    uitest::TestApplication();
+    CQXVisualStyle style;
+    QImage image = Blank(10, 10);
+    QStyleOptionToolBar option;
+    option.rect = image.rect();
+    option.palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    option.palette.setColor(QPalette::Button, QColor(155, 155, 155));
+    {
+        QPainter painter(&image);
+        style.drawControl(QStyle::CE_ToolBar, &option, &painter);
+    }
+    EXPECT_EQ(qRed(image.pixel(5, 0)), 255);
+    EXPECT_EQ(qRed(image.pixel(5, 5)), 205);
+    EXPECT_EQ(qRed(image.pixel(5, 9)), 165);
+}
+
+TEST(VisualStyle, NoSeparatorBeforeTheSelectedTab)
+{
+    uitest::TestApplication();
+    CQXVisualStyle style;
+    struct Case {
+        QStyleOptionTab::SelectedPosition position;
+        bool line;
+    } cases[] = {{QStyleOptionTab::NotAdjacent, true},
+                 {QStyleOptionTab::PreviousIsSelected, true},
+                 {QStyleOptionTab::NextIsSelected, false}};
+    for (const Case& c : cases) {
+        QImage image = Blank(40, 20);
+        QStyleOptionTab option;
+        option.rect = image.rect();
+        option.selectedPosition = c.position;
+        option.palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+        {
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_TabBarTabShape, &option, &painter);
+        }
+        EXPECT_EQ(image.pixel(39, 10) == QColor(128, 128, 128).rgb(), c.line) << c.position;
+        EXPECT_EQ(image.pixel(39, 2), QColor(10, 20, 30).rgb()) << c.position; // starts 5 below the top
+    }
 }
 
 } // namespace
