@@ -14,6 +14,8 @@
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/ValueStore.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/XServer.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -30,6 +32,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -420,12 +424,13 @@ TEST_F(EditorFrameTest, BarStateNamingAMissingBarIsNotApplied)
     EXPECT_TRUE(second->MainToolBar()->isVisible());
 }
 
-TEST_F(EditorFrameTest, ScreenshotsShowEveryBar)
+// An empty editor window and one with a picture, grabbed into the folder: every bar is drawn,
+// and the picture shows where the view is.
+void CheckScreenshots(std::unique_ptr<EditorWindowList>& list, const std::string& folder)
 {
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     frame->resize(900, 700);
     uitest::RunUntilDrawn();
-    const std::string folder = ::testing::TempDir();
     const QImage empty = uitest::GrabKept(frame, folder + "/editor-empty.png");
     frame->AttachPicture(PictureHolder(CreateFilledDib(120, 90, 24, 0x00FFFFFF)));
     uitest::RunUntilDrawn();
@@ -445,6 +450,31 @@ TEST_F(EditorFrameTest, ScreenshotsShowEveryBar)
     const QPoint middle = view->mapTo(frame, view->rect().center());
     EXPECT_EQ(QColor(empty.pixel(middle)), QColor(Qt::black));
     EXPECT_EQ(QColor(withPicture.pixel(middle)), QColor(Qt::white));
+}
+
+TEST_F(EditorFrameTest, ScreenshotsShowEveryBar)
+{
+    CheckScreenshots(list, ::testing::TempDir());
+}
+
+// The same on an X server, run by the case below.
+TEST_F(EditorFrameTest, DISABLED_ScreenshotsOnScreen)
+{
+    const char* folder = std::getenv("LUMVEX_SCREENSHOT");
+    CheckScreenshots(list, folder && *folder ? folder : ::testing::TempDir());
+}
+
+TEST(EditorFrameOnScreen, ScreenshotsOnXvfb)
+{
+    if (!testsupport::PrivateXServer::Available())
+        GTEST_SKIP() << "needs Xvfb";
+    const std::string display = testsupport::SharedXServerDisplay(1024, 768);
+    ASSERT_FALSE(display.empty());
+    testsupport::TempDir shots("pe-frame-shots");
+    const testsupport::ToolAnswer run =
+        testsupport::RunCaseOnDisplay(display, "EditorFrameTest.DISABLED_ScreenshotsOnScreen", shots.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(shots.file("editor-picture.png"))) << run.output;
 }
 
 TEST_F(EditorFrameTest, CursorsAreTheTwentySix)
