@@ -17,10 +17,12 @@
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ToolBarCustomize.h"
 #include "platform/ui/ValueStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -254,6 +256,11 @@ bool CQORPhotoEditorFrame::CreateBars()
     if (pageToolBar_)
         pageToolBar_->setWindowTitle(QString::fromStdString(Text(ID_PE_VIEW_PAGE_TOOLBAR)).section('\n', 1, 1));
     insertToolBarBreak(drawToolBar_); // the drawing tools get a row of their own
+    mainToolBar_->addSeparator();
+    QAction* customize = Action(ID_PE_CUSTOMIZE_TOOLBARS);
+    customize->setText(QString::fromStdString(Text(IDS_PE_CUSTOMIZE)));
+    customize->setIconText(customize->text());
+    mainToolBar_->addAction(customize);
     ApplyToolBarLook(mainToolBar_, options_.MainToolBarSize, options_.MainToolBarText);
     ApplyToolBarLook(drawToolBar_, options_.DrawToolBarSize, options_.DrawToolBarText);
     ApplyToolBarLook(pageToolBar_, 0, 0);
@@ -300,6 +307,7 @@ void CQORPhotoEditorFrame::MapCommands()
         if (QScreen* screen = this->screen())
             list_.TileWindows(screen->availableGeometry(), this);
     });
+    map.On(ID_PE_CUSTOMIZE_TOOLBARS, [this] { CustomizeToolBar(); });
     map.On(ID_PE_EXIT, [this] { list_.CloseAllWindows(this); });
     map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && modified_); });
     map.OnRange(ID_PE_WINDOW_FIRST, ID_PE_WINDOW_LAST, [this](UINT id) {
@@ -642,6 +650,24 @@ void CQORPhotoEditorFrame::resizeEvent(QResizeEvent* event)
     CommandFrame::resizeEvent(event);
 }
 
+void CQORPhotoEditorFrame::CustomizeToolBar()
+{
+    QToolBar* bar = rightClickedBar_ ? rightClickedBar_.data() : mainToolBar_;
+    // Every command of the three bars may stand on any of them.
+    QList<QAction*> available;
+    for (CLumvexToolBar* source : {mainToolBar_, drawToolBar_, pageToolBar_})
+        for (QAction* action : source->actions())
+            if (!action->isSeparator() && action->data().toUInt() != ID_PE_CUSTOMIZE_TOOLBARS &&
+                !available.contains(action))
+                available.push_back(action);
+    ToolBarCustomizeRules rules;
+    rules.canRemove = [](QAction* action) { return action->data().toUInt() != ID_PE_CUSTOMIZE_TOOLBARS; };
+    QDialog* dialog = MakeToolBarCustomizeDialog(this, bar, available, nullptr, rules);
+    dialog->setObjectName("CustomizeToolBar");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
 bool CQORPhotoEditorFrame::BuildWindowMenu(QMenu* menu)
 {
     const QList<QAction*> items = menu->actions();
@@ -707,6 +733,12 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
         return 0;
     case WM_PE_TIP_AT_STARTUP:
         ShowTipAtStartup();
+        return 0;
+    case WM_LAYER_MOUSE_LEFT:
+        // The eyedropper's swatch goes with the pointer.
+        if (toolKind_ == 12 && PaneLabel(1))
+            PaneLabel(1)->setStyleSheet(QString());
+        update();
         return 0;
     case WM_PE_SET_FORMAT_AND_PATH:
         // The picture was saved in another format under another name.

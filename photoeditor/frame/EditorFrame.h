@@ -164,6 +164,8 @@ private:
     void RepaintEverything();
     bool BuildWindowMenu(QMenu* menu);
     void OnIdle();
+    // Command 1248: the customisation dialog over the bar right-clicked last, else the main bar.
+    void CustomizeToolBar();
     void ShowContextMenu(UINT menuId, const QPoint& at);
     void UpdateBarButtons();
     // The save question of a modified picture; false when the user cancels.

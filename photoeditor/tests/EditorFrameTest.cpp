@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -533,6 +534,12 @@ TEST_F(EditorFrameTest, MiddleButtonSwitchesTheWheelAndToolsKeepTheRightButton)
     ASSERT_NE(frame->ContextMenu(), nullptr);
     EXPECT_EQ(frame->ContextMenu()->objectName(), "ToolBarMenu");
     frame->ContextMenu()->close();
+    // Customising then works on that bar.
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_CUSTOMIZE_TOOLBARS));
+    auto* dialog = frame->findChild<QDialog*>("CustomizeToolBar");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
 }
 
 } // namespace
@@ -585,6 +592,12 @@ TEST_F(EditorFrameTest, PointerOverTheViewUpdatesTheCursorAndPane)
     frame->SetToolKind(12); // the eyedropper adds the colour
     frame->ChooseToolCursor(middle, 0);
     EXPECT_NE(frame->PaneLabel(0)->text().toStdString().find(" - R:255 G:0 B:0"), std::string::npos);
+    EXPECT_NE(frame->PaneLabel(1)->styleSheet().indexOf("border:1px solid black"), -1);
+    // Over a black pixel the swatch gets a white border.
+    frame->AttachPicture(PictureHolder(CreateFilledDib(40, 30, 24, 0)));
+    uitest::RunUntilDrawn();
+    frame->ChooseToolCursor(middle, 0);
+    EXPECT_NE(frame->PaneLabel(1)->styleSheet().indexOf("background:#000000; border:1px solid white"), -1);
 }
 
 } // namespace
