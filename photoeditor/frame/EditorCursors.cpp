@@ -77,11 +77,21 @@ QPainterPath GlyphPath(Glyph glyph)
     QPainterPath path;
     const QRectF box(17, 17, 12, 10);
     switch (glyph) {
-    case Glyph::Dot: path.addEllipse(QPointF(kCentre, kCentre), 1, 1); break;
-    case Glyph::Square: path.addRect(QRectF(18, 18, 9, 9)); break;
-    case Glyph::Rectangle: path.addRect(box); break;
-    case Glyph::Ellipse: path.addEllipse(box); break;
-    case Glyph::Ring: path.addEllipse(QRectF(19, 19, 8, 8)); break;
+    case Glyph::Dot:
+        path.addEllipse(QPointF(kCentre, kCentre), 1, 1);
+        break;
+    case Glyph::Square:
+        path.addRect(QRectF(18, 18, 9, 9));
+        break;
+    case Glyph::Rectangle:
+        path.addRect(box);
+        break;
+    case Glyph::Ellipse:
+        path.addEllipse(box);
+        break;
+    case Glyph::Ring:
+        path.addEllipse(QRectF(19, 19, 8, 8));
+        break;
     case Glyph::Triangle:
         path.moveTo(22, 17);
         path.lineTo(28, 27);
@@ -100,8 +110,11 @@ QPainterPath GlyphPath(Glyph glyph)
         path.cubicTo(20, 14, 30, 16, 28, 22);
         path.cubicTo(26, 27, 18, 26, 20, 22);
         break;
-    case Glyph::Bar: path.addRect(QRectF(17, 21, 12, 3)); break;
-    default: break;
+    case Glyph::Bar:
+        path.addRect(QRectF(17, 21, 12, 3));
+        break;
+    default:
+        break;
     }
     return path;
 }
@@ -187,20 +200,31 @@ int ChooseToolCursorIndex(const PointerState& state)
     switch (state.mode) {
     case 0:
         switch (state.subMode) {
-        case 1: return EditorCursors::IndexOf(2114);
-        case 3: case 9: return EditorCursors::IndexOf(2075);
-        case 4: return EditorCursors::IndexOf(2111);
-        case 7: return EditorCursors::IndexOf(2134);
-        case 10: return EditorCursors::IndexOf(2254);
-        default: return 0;
+        case 1:
+            return EditorCursors::IndexOf(2114);
+        case 3:
+        case 9:
+            return EditorCursors::IndexOf(2075);
+        case 4:
+            return EditorCursors::IndexOf(2111);
+        case 7:
+            return EditorCursors::IndexOf(2134);
+        case 10:
+            return EditorCursors::IndexOf(2254);
+        default:
+            return 0;
         }
     case 1:
         if (!state.canScroll)
             return 0;
         return EditorCursors::IndexOf(state.dragging ? 2122 : 2121);
-    case 3: return selecting(2164, 2165, 2166);
-    case 4: return selecting(2118, 2119, 2120);
-    case 8: return selecting(2542, 2541, 2540);
-    default: return 0;
+    case 3:
+        return selecting(2164, 2165, 2166);
+    case 4:
+        return selecting(2118, 2119, 2120);
+    case 8:
+        return selecting(2542, 2541, 2540);
+    default:
+        return 0;
     }
 }

@@ -29,11 +29,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QToolBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstring>
 #include <sstream>
@@ -140,8 +140,7 @@ void SetOptionsDialogRunner(OptionsDialogRunner runner)
     OptionsRunner() = std::move(runner);
 }
 
-CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list)
-    : CommandFrame(EditorFrameResources()), list_(list)
+CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFrame(EditorFrameResources()), list_(list)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // The work folder is the user's private one from the start, never a shared fallback.
@@ -223,8 +222,9 @@ void CQORPhotoEditorFrame::ApplyToolBarLook(CLumvexToolBar* bar, int size, int t
     const int icon = size ? 32 : 16;
     bar->setIconSize(QSize(icon, icon));
     // 0 no labels, 1 labels below, 2 labels to the right.
-    bar->setToolButtonStyle(text == 1 ? Qt::ToolButtonTextUnderIcon
-                                      : text == 2 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    bar->setToolButtonStyle(text == 1   ? Qt::ToolButtonTextUnderIcon
+                            : text == 2 ? Qt::ToolButtonTextBesideIcon
+                                        : Qt::ToolButtonIconOnly);
 }
 
 bool CQORPhotoEditorFrame::CreateBars()
@@ -248,8 +248,8 @@ bool CQORPhotoEditorFrame::CreateBars()
         return bar;
     };
     mainToolBar_ = makeBar("MainToolBar", IDR_PE_MAIN_TOOLBAR, IDS_PE_MAIN_TOOLBAR, Qt::AllToolBarAreas);
-    drawToolBar_ = makeBar("DrawToolBar", IDR_PE_DRAW_TOOLBAR, IDS_PE_DRAW_TOOLBAR,
-                           Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    drawToolBar_ =
+        makeBar("DrawToolBar", IDR_PE_DRAW_TOOLBAR, IDS_PE_DRAW_TOOLBAR, Qt::TopToolBarArea | Qt::BottomToolBarArea);
     pageToolBar_ = makeBar("PageToolBar", IDR_PE_PAGE_TOOLBAR, ID_PE_VIEW_PAGE_TOOLBAR, Qt::AllToolBarAreas);
     if (!mainToolBar_ || !drawToolBar_ || !pageToolBar_)
         return false;
@@ -284,8 +284,8 @@ bool CQORPhotoEditorFrame::CreateBars()
     addDockWidget(Qt::BottomDockWidgetArea, imageBrowser_);
 
     // A style reaches only the widgets it is set on: the bars, the panes' captions and the tabs.
-    QWidget* const styled[] = {mainToolBar_, drawToolBar_, pageToolBar_, navigator_, taskPanel_, imageBrowser_,
-                               viewTabs_->TabBar()};
+    QWidget* const styled[] = {mainToolBar_, drawToolBar_,  pageToolBar_,       navigator_,
+                               taskPanel_,   imageBrowser_, viewTabs_->TabBar()};
     for (QWidget* widget : styled)
         if (widget)
             widget->setStyle(style_);
@@ -466,16 +466,16 @@ void CQORPhotoEditorFrame::ShowPointerInfo(int x, int y)
     const bool eyedropper = toolKind_ == 12;
     const bool inside = x >= 0 && x < picture_->GetWidth() && y >= 0 && y < picture_->GetHeight();
     const COLORREF colour = eyedropper && inside ? GetPixelColor(*picture_, x, y) : 0;
-    const std::string text = PointerInfoText(x, y, picture_->GetWidth(), picture_->GetHeight(),
-                                             selection.right - selection.left, selection.bottom - selection.top,
-                                             eyedropper, colour);
+    const std::string text =
+        PointerInfoText(x, y, picture_->GetWidth(), picture_->GetHeight(), selection.right - selection.left,
+                        selection.bottom - selection.top, eyedropper, colour);
     SetPaneText(0, text.c_str());
     if (QLabel* swatch = PaneLabel(1)) {
         if (eyedropper && inside) {
             // A black pixel gets a white border, any other colour a black one.
             const QString border = colour == 0 ? "white" : "black";
-            swatch->setStyleSheet(QString("background:%1; border:1px solid %2;")
-                                      .arg(FromColorRef(colour).name(), border));
+            swatch->setStyleSheet(
+                QString("background:%1; border:1px solid %2;").arg(FromColorRef(colour).name(), border));
         } else {
             swatch->setStyleSheet(QString());
         }
@@ -512,8 +512,7 @@ void CQORPhotoEditorFrame::ShowPictureSize()
         SetPaneText(4, "");
         return;
     }
-    const std::string text =
-        PictureSizeText(picture_->GetWidth(), picture_->GetHeight(), picture_->header->biBitCount);
+    const std::string text = PictureSizeText(picture_->GetWidth(), picture_->GetHeight(), picture_->header->biBitCount);
     SetPaneText(4, text.c_str());
 }
 
@@ -627,7 +626,13 @@ bool CQORPhotoEditorFrame::WantsContextMenu() const
 {
     // The painting and picking tools use the right button themselves.
     switch (toolKind_) {
-    case 4: case 5: case 6: case 10: case 11: case 12: case 15:
+    case 4:
+    case 5:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
         return false;
     default:
         return toolKind_ < 17 || toolKind_ > 23;
@@ -690,8 +695,8 @@ bool CQORPhotoEditorFrame::BuildWindowMenu(QMenu* menu)
     for (int i = 0; i < count; ++i) {
         const CQORPhotoEditorFrame* window = windows[static_cast<std::size_t>(i)];
         QAction* item = Action(ID_PE_WINDOW_FIRST + static_cast<UINT>(i));
-        item->setText(QString::fromStdString(WindowMenuItemText(i, window->picture_ != nullptr, window->path_,
-                                                                window->untitledNumber_)));
+        item->setText(QString::fromStdString(
+            WindowMenuItemText(i, window->picture_ != nullptr, window->path_, window->untitledNumber_)));
         item->setCheckable(true);
         menu->insertAction(before, item);
     }
@@ -711,14 +716,13 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
         if (!catalogue.HasScanned()) {
             SetPaneText(0, Text(IDS_PE_SCANNING_FILTERS).c_str());
             EnablePaneProgress(kProgressPane, true, 10000);
-            catalogue.Rescan([this](int done, int total) {
-                SetPaneProgress(kProgressPane, ProgressPosition(done, total));
-            });
+            catalogue.Rescan(
+                [this](int done, int total) { SetPaneProgress(kProgressPane, ProgressPosition(done, total)); });
             SetPaneText(0, "");
             EnablePaneProgress(kProgressPane, false);
         }
-        filterEntries_ = BuildFilterMenu(*menu, placeholder, catalogue.Modules(),
-                                         [this](UINT id) { return Action(id); }, Text(IDS_PE_NO_FILTERS));
+        filterEntries_ = BuildFilterMenu(
+            *menu, placeholder, catalogue.Modules(), [this](UINT id) { return Action(id); }, Text(IDS_PE_NO_FILTERS));
         return;
     }
     BuildWindowMenu(menu);
@@ -804,12 +808,18 @@ namespace {
 QWidget* BarOfId(UINT id, QWidget* main, QWidget* draw, QWidget* page, QWidget* browser, QWidget* navigator)
 {
     switch (id) {
-    case IDR_PE_MAIN_TOOLBAR: return main;
-    case IDR_PE_DRAW_TOOLBAR: return draw;
-    case IDR_PE_PAGE_TOOLBAR: return page;
-    case kPeImageBrowserId: return browser;
-    case kPeNavigatorId: return navigator;
-    default: return nullptr;
+    case IDR_PE_MAIN_TOOLBAR:
+        return main;
+    case IDR_PE_DRAW_TOOLBAR:
+        return draw;
+    case IDR_PE_PAGE_TOOLBAR:
+        return page;
+    case kPeImageBrowserId:
+        return browser;
+    case kPeNavigatorId:
+        return navigator;
+    default:
+        return nullptr;
     }
 }
 

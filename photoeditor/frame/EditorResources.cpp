@@ -120,6 +120,7 @@ const MenuResource kMenu[] = {
     {MF_END, 0, nullptr},
 };
 
+// clang-format off
 const MenuResource kContextMenu[] = {
     {MF_POPUP, 0, "Picture"},
     {0, 1098, "&Undo"},
@@ -130,6 +131,7 @@ const MenuResource kContextMenu[] = {
     {0, 1067, "&Paste"},
     {MF_END, 0, nullptr},
 };
+// clang-format on
 
 const MenuResource kToolBarMenu[] = {
     {MF_POPUP, 0, "Tool bar"},
@@ -140,21 +142,24 @@ const MenuResource kToolBarMenu[] = {
 };
 
 const ToolBarResource kMainToolBar[] = {
-    {1062, "document-new"}, {1065, "document-open"}, {1081, "document-save"}, {ID_SEPARATOR, nullptr},
-    {1110, "document-print"}, {ID_SEPARATOR, nullptr}, {1098, "edit-undo"}, {1077, "edit-redo"},
-    {ID_SEPARATOR, nullptr}, {1031, "edit-cut"}, {1027, "edit-copy"}, {1067, "edit-paste"},
-    {ID_SEPARATOR, nullptr}, {1106, "zoom-in"}, {1107, "zoom-out"}, {1105, "zoom-fit-best"},
+    {1062, "document-new"},   {1065, "document-open"}, {1081, "document-save"}, {ID_SEPARATOR, nullptr},
+    {1110, "document-print"}, {ID_SEPARATOR, nullptr}, {1098, "edit-undo"},     {1077, "edit-redo"},
+    {ID_SEPARATOR, nullptr},  {1031, "edit-cut"},      {1027, "edit-copy"},     {1067, "edit-paste"},
+    {ID_SEPARATOR, nullptr},  {1106, "zoom-in"},       {1107, "zoom-out"},      {1105, "zoom-fit-best"},
     {1104, "zoom-original"},
 };
 
 const ToolBarResource kDrawToolBar[] = {
-    {1083, "transform-move"}, {1084, "edit-select"}, {1049, "edit-select-lasso"}, {1059, "transform-move"},
-    {ID_SEPARATOR, nullptr}, {1070, "draw-freehand"}, {1054, "draw-line"}, {1040, "fill-color"},
-    {1038, "color-picker"},
+    {1083, "transform-move"}, {1084, "edit-select"},   {1049, "edit-select-lasso"},
+    {1059, "transform-move"}, {ID_SEPARATOR, nullptr}, {1070, "draw-freehand"},
+    {1054, "draw-line"},      {1040, "fill-color"},    {1038, "color-picker"},
 };
 
 const ToolBarResource kPageToolBar[] = {
-    {1185, "go-first"}, {1181, "go-previous"}, {1182, "go-next"}, {1183, "go-last"},
+    {1185, "go-first"},
+    {1181, "go-previous"},
+    {1182, "go-next"},
+    {1183, "go-last"},
 };
 
 } // namespace

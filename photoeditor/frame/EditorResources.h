@@ -59,7 +59,7 @@ enum : UINT {
     WM_PE_TIP_AT_STARTUP = 0x8004,
     WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
     WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
-    WM_PE_PROGRESS = 0x8140, // a job's progress: wParam done, lParam total
+    WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
 };
 
 // Registers the tables in the photo editor's module (once) and answers it.

@@ -13,8 +13,8 @@ namespace {
 std::array<ZoomLevel, kZoomLevels> MakeZoomTable()
 {
     static const char* const kLabels[kZoomLevels] = {
-        "1:17", "1:16", "1:15", "1:14", "1:13", "1:12", "1:11", "1:10", "1:9", "1:8", "1:7", "1:6",
-        "1:5",  "1:4",  "1:3",  "1:2",  "2:3",  "1:1",  "2:1",  "3:1",  "4:1", "5:1", "6:1", "7:1",
+        "1:17", "1:16", "1:15", "1:14", "1:13", "1:12", "1:11", "1:10", "1:9",  "1:8", "1:7", "1:6",
+        "1:5",  "1:4",  "1:3",  "1:2",  "2:3",  "1:1",  "2:1",  "3:1",  "4:1",  "5:1", "6:1", "7:1",
         "8:1",  "9:1",  "10:1", "11:1", "12:1", "13:1", "14:1", "15:1", "16:1", "17:1"};
     std::array<ZoomLevel, kZoomLevels> table{};
     for (int i = 0; i < kZoomLevels; ++i) {
@@ -69,8 +69,8 @@ std::string EditorTitle(const TitleState& state)
 {
     std::string title;
     if (state.hasPicture) {
-        title = state.path.empty() ? Text(IDS_PE_UNTITLED) + std::to_string(state.untitledNumber)
-                                   : FileTitle(state.path);
+        title =
+            state.path.empty() ? Text(IDS_PE_UNTITLED) + std::to_string(state.untitledNumber) : FileTitle(state.path);
         if (state.modified)
             title += '*';
         title += " [" + std::to_string(state.zoomNumerator) + ':' + std::to_string(state.zoomDenominator) + "] : ";
@@ -110,9 +110,9 @@ std::string PointerInfoText(int x, int y, int width, int height, int selectionWi
     if (selectionWidth > 0 && selectionHeight > 0)
         text += " : (" + std::to_string(selectionWidth) + "," + std::to_string(selectionHeight) + ")";
     if (eyedropper)
-        text += " - " + FormatInts(Text(IDS_PE_PIXEL_COLOUR), {static_cast<int>(colour & 0xFF),
-                                                               static_cast<int>((colour >> 8) & 0xFF),
-                                                               static_cast<int>((colour >> 16) & 0xFF)});
+        text += " - " + FormatInts(Text(IDS_PE_PIXEL_COLOUR),
+                                   {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                                    static_cast<int>((colour >> 16) & 0xFF)});
     return text;
 }
 

@@ -1,9 +1,9 @@
-#include "photoeditor/EditorWindows.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/EditorWindows.h"
+#include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/VisualStyle.h"
-#include "photoeditor/Utilities.h"
 
 #include "browser/panes/DockingShells.h"
 #include "comparator/addfile/AddFileBar.h"
@@ -22,9 +22,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyleOption>
@@ -125,11 +125,9 @@ TEST(EditorFrameTextTest, StatusPaneTexts)
         COLORREF colour;
         std::string expected;
     } cases[] = {
-        {3, 4, 0, 0, false, 0, "(3, 4)"},
-        {3, 4, 5, 6, false, 0, "(3, 4) : (5,6)"},
+        {3, 4, 0, 0, false, 0, "(3, 4)"}, {3, 4, 5, 6, false, 0, "(3, 4) : (5,6)"},
         {10, 4, 5, 6, false, 0, ""}, // just outside: empty, selection or not
-        {-1, 0, 5, 6, false, 0, ""},
-        {0, 7, 0, 0, true, 0x00332211, "(0, 7) - R:17 G:34 B:51"},
+        {-1, 0, 5, 6, false, 0, ""},      {0, 7, 0, 0, true, 0x00332211, "(0, 7) - R:17 G:34 B:51"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PointerInfoText(c.x, c.y, 10, 8, c.selW, c.selH, c.eyedropper, c.colour), c.expected);
@@ -144,8 +142,8 @@ TEST(EditorFrameTextTest, ProgressReportsMoveThePaneByHundredths)
         long long done, total;
         bool moves;
     } cases[] = {
-        {0, 1, 300, false},   // 33 of 10000: less than a hundredth
-        {0, 7, 300, true},    // 233
+        {0, 1, 300, false},     // 33 of 10000: less than a hundredth
+        {0, 7, 300, true},      // 233
         {233, 300, 300, false}, // the end hides the pane anyway
         {0, 5, 0, false},
     };
@@ -508,10 +506,10 @@ TEST_F(EditorFrameTest, MiddleButtonSwitchesTheWheelAndToolsKeepTheRightButton)
     EXPECT_FALSE(frame->WheelScrolls());
     for (bool expected : {true, false}) {
         QWidget* target = frame->centralWidget();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
-                          Qt::MiddleButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton, Qt::MiddleButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton, Qt::NoButton,
+                            Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
         EXPECT_EQ(frame->WheelScrolls(), expected);
