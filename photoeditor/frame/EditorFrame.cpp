@@ -650,11 +650,6 @@ void CQORPhotoEditorFrame::ShowContextMenu(UINT menuId, const QPoint& at)
     contextMenu_->popup(at);
 }
 
-void CQORPhotoEditorFrame::resizeEvent(QResizeEvent* event)
-{
-    CommandFrame::resizeEvent(event);
-}
-
 void CQORPhotoEditorFrame::CustomizeToolBar()
 {
     QToolBar* bar = rightClickedBar_ ? rightClickedBar_.data() : mainToolBar_;

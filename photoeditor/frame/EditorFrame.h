@@ -3,7 +3,8 @@
 // bars, the image browser pane, the navigator and task-panel places, the view tabs with the
 // image and edit views, the status bar with its five panes and progress, the Window menu of all
 // windows, the filter menus filled as they open, the options applied after OK, and the tip of
-// the day. It holds at most one picture; the file it names stays empty until a picture opens.
+// the day. It holds at most one picture; without one the window is empty and takes the next
+// file the program opens.
 //
 // Threads: the main thread only. Long work of a window runs on its worker
 // (CQORPhotoEditorThread); a job reports progress through posted messages, which move the
@@ -32,7 +33,6 @@ class CViewTabManager;
 class EditorWindowList;
 class CLayerView;
 class QDockWidget;
-class QToolBar;
 struct Dib;
 
 // The window's picture, released with DeleteDib.
@@ -46,13 +46,10 @@ using PictureHolder = std::unique_ptr<Dib, PictureDeleter>;
 using OptionsDialogRunner = std::function<bool(ProgramOptions& options, int page)>;
 void SetOptionsDialogRunner(OptionsDialogRunner runner);
 
-// The bars the stored bar state may name.
+// The panes the stored bar state may name beside the tool bars (217, 222, 224).
 enum : UINT {
-    kPeMenuBarId = 59398,
-    kPeStatusBarId = 59393,
     kPeImageBrowserId = 101,
     kPeNavigatorId = 1250,
-    kPeTaskPanelId = 1189,
 };
 
 class CQORPhotoEditorFrame : public CommandFrame {
@@ -150,7 +147,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static constexpr int kProgressPane = 3;
