@@ -1,5 +1,8 @@
 #include "photoeditor/EditorWindows.h"
 
+#include "photoeditor/frame/EditorFrame.h"
+#include "plugins/host/PlugInManager.h"
+
 #include "controls/TipDialog.h"
 #include "core/WindowUtils.h"
 #include "photoeditor/Utilities.h"
@@ -14,7 +17,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <sstream>
 
 namespace {
 
@@ -23,109 +25,7 @@ bool OnMainThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 } // namespace
-
-CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : list_(list)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    LoadSettings(options_, tools_, ProcessToolSettings());
-    texturedBackground_ = options_.DrawTexturedBkgnd != 0;
-    UpdateTitle();
-}
-
-CQORPhotoEditorFrame::~CQORPhotoEditorFrame() = default;
-
-void CQORPhotoEditorFrame::OpenFile(const std::string& path, int temporary)
-{
-    path_ = path;
-    temporary_ = temporary;
-    UpdateTitle();
-}
-
-void CQORPhotoEditorFrame::OpenFileList(const std::string& text, int flag)
-{
-    for (const std::string& path : Lines(text)) {
-        if (!HoldsPicture())
-            OpenFile(path, 0);
-        else
-            list_.OpenPath(path, 0);
-    }
-}
-
-void CQORPhotoEditorFrame::RestoreWindowState()
-{
-    switch (options_.SaveWindowState) {
-    case 0:
-        RestoreWindowPlacement(kPhotoEditorSettingsPath, "WindowState", WindowHandle(this), SW_SHOWDEFAULT);
-        break;
-    case 1:
-        show(); // the frame's borders are known once it is shown
-        if (options_.WindowSizeCX != -1) {
-            const QSize borders = frameGeometry().size() - geometry().size();
-            resize(options_.WindowSizeCX - borders.width(), options_.WindowSizeCY - borders.height());
-        }
-        break;
-    case 2:
-        showNormal();
-        break;
-    default:
-        break;
-    }
-}
-
-void CQORPhotoEditorFrame::ShowTipAtStartup()
-{
-    auto* app = Application::Instance();
-    if (!app || app->GetProfileInt(kTipSection, "StartUp", 0))
-        return;
-    CTipDlg tip(this, "QP31tips.tip");
-    tip.DoModal();
-}
-
-void CQORPhotoEditorFrame::UpdateTitle()
-{
-    std::string title = kPhotoEditorProductName;
-    if (HoldsPicture())
-        title += " - " + path_.substr(path_.find_last_of('/') + 1);
-    setWindowTitle(QString::fromStdString(title));
-}
-
-bool CQORPhotoEditorFrame::QueryClose()
-{
-    if (!modified_)
-        return true;
-    const std::string text = "Save changes to " + (HoldsPicture() ? path_ : std::string("the picture")) + "?";
-    return MessageBox(nullptr, text.c_str(), kPhotoEditorProductName, MB_YESNOCANCEL | MB_ICONQUESTION) != IDCANCEL;
-}
-
-void CQORPhotoEditorFrame::closeEvent(QCloseEvent* event)
-{
-    if (!QueryClose()) {
-        list_.SetCloseRefused();
-        event->ignore();
-        return;
-    }
-    options_.WindowSizeCX = frameGeometry().width();
-    options_.WindowSizeCY = frameGeometry().height();
-    SaveSettings(options_, tools_, ProcessToolSettings());
-    SaveWindowPlacement(kPhotoEditorSettingsPath, "WindowState", WindowHandle(this));
-    event->accept();
-    list_.Closing(this);
-}
 
 EditorWindowList::EditorWindowList(std::function<void()> lastClosed) : lastClosed_(std::move(lastClosed)) {}
 
@@ -134,6 +34,15 @@ EditorWindowList::~EditorWindowList()
     lastClosed_ = nullptr;
     for (CQORPhotoEditorFrame* window : std::vector<CQORPhotoEditorFrame*>(windows_))
         delete window;
+}
+
+PlugInManager& EditorWindowList::PlugIns()
+{
+    if (plugIns_)
+        return *plugIns_;
+    if (!ownPlugIns_)
+        ownPlugIns_ = std::make_unique<PlugInManager>();
+    return *ownPlugIns_;
 }
 
 void EditorWindowList::Add(CQORPhotoEditorFrame* window)

@@ -1,4 +1,5 @@
 #include "photoeditor/PhotoEditorApp.h"
+#include "photoeditor/frame/EditorFrame.h"
 
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
@@ -131,6 +132,7 @@ void CQORPhotoEditorApp::StartPlugIns()
         PhotoEditorMessageBox(LoadTextWithTitle(PhotoEditorInstance(), IDS_PE_NO_STANDARD_PLUGIN, 1024),
                               MB_OK | MB_ICONWARNING);
     plugIns_->DestroyWindow();
+    windows_->SetPlugIns(plugIns_.get());
 }
 
 int CQORPhotoEditorApp::RunAssociationSwitch(const std::string& text)

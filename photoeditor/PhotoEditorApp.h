@@ -64,8 +64,9 @@ private:
     bool ownsInstance_ = false;
     bool threadLibStarted_ = false;
     std::unique_ptr<RequestServer> server_;
-    std::unique_ptr<EditorWindowList> windows_;
+    // The plug-ins outlive the windows whose image browsers use them.
     std::unique_ptr<PlugInManager> plugIns_;
+    std::unique_ptr<EditorWindowList> windows_;
     bool plugInsFound_ = false;
     AssociationRoutine associations_;
 };

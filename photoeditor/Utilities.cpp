@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <fstream>
@@ -101,6 +102,40 @@ bool CheckMemory(std::uint64_t bytes, bool warn, const MemoryProbe& probe)
         MessageBox(nullptr, LoadTextWithTitle(PhotoEditorInstance(), IDS_PE_NO_MEMORY, 256).c_str(),
                    kPhotoEditorProductName, MB_OK | MB_ICONWARNING);
     return false;
+}
+
+bool ExpandColorTable(Dib& picture)
+{
+    if (picture.globalBlock) {
+        // A packed picture keeps its table inside one block: it becomes a picture of its own.
+        Dib copy;
+        if (!picture.header || !copy.Assign(picture))
+            return false;
+        // The copy's table has the entries the picture used; say so, as the copy does not.
+        copy.header->biClrUsed = picture.header->biClrUsed;
+        picture.Free();
+        picture = copy;
+    }
+    const BITMAPINFOHEADER* header = picture.header;
+    if (!header || header->biBitCount > 8 || header->biSize < sizeof(BITMAPINFOHEADER))
+        return false;
+    const DWORD full = DWORD{1} << header->biBitCount;
+    const DWORD used = header->biClrUsed;
+    if (used == 0 || used >= full)
+        return false;
+    const std::size_t tableAt = header->biSize;
+    // The header block is the library's plain byte array (Dib::Free deletes it as one).
+    BYTE* block = new (std::nothrow) BYTE[tableAt + 4 * std::size_t{full}]();
+    if (!block)
+        return false;
+    std::memcpy(block, header, tableAt + 4 * std::size_t{used});
+    auto* expanded = reinterpret_cast<BITMAPINFOHEADER*>(block);
+    expanded->biClrUsed = full;
+    if (picture.ownsHeader)
+        delete[] reinterpret_cast<BYTE*>(picture.header);
+    picture.header = expanded;
+    picture.ownsHeader = TRUE;
+    return true;
 }
 
 std::string MakeFileNameSafe(const std::string& text)

@@ -45,6 +45,11 @@ Dib* CreateFilledDib(LONG width, LONG height, WORD bitCount, COLORREF color, DWO
 // The colour at column x, row y from the top, as a COLORREF; 0 for 32-bit and deep pictures.
 COLORREF GetPixelColor(const Dib& picture, LONG x, LONG y);
 
+// A picture of 8 or fewer bits whose colour table holds fewer than 2^bits entries gets a full
+// table: the entries it had, then black, and biClrUsed 2^bits. False when it was left alone
+// (deeper, already full, or memory short).
+bool ExpandColorTable(Dib& picture);
+
 // The common controls are Qt's own; nothing to start.
 inline void InitCommonControlsAll() {}
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
+#include <QWidget> // Application.h keeps a QPointer<QWidget>
 
 #include <filesystem>
 

@@ -1,4 +1,5 @@
 #include "photoeditor/EditorWindows.h"
+#include "photoeditor/frame/EditorFrame.h"
 
 #include "core/RegKey.h"
 #include "platform/ui/Dialogs.h"

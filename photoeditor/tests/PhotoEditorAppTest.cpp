@@ -1,4 +1,5 @@
 #include "photoeditor/PhotoEditorApp.h"
+#include "photoeditor/frame/EditorFrame.h"
 
 #include "core/RegKey.h"
 #include "photoeditor/Settings.h"

@@ -1,5 +1,7 @@
 #include "photoeditor/Utilities.h"
 
+#include "imaging/Dib.h"
+
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
@@ -66,6 +68,41 @@ TEST(Memory, CheckMemoryWarnsOnlyWhenAsked)
     EXPECT_EQ(shown, 1);
     SetMessageBoxHook(nullptr);
     EXPECT_GT(AvailableMemoryBytes(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorTable, ShortTablesAreFilledUpDeeperAndFullOnesLeftAlone)
+{
+    struct Case {
+        WORD bits;
+        DWORD used;
+        bool expanded;
+        DWORD after;
+    } cases[] = {
+        {8, 2, true, 256}, {4, 15, true, 16}, {1, 1, true, 2}, {8, 256, false, 256}, {4, 0, false, 0},
+        {24, 0, false, 0},
+    };
+    RGBQUAD colours[256] = {};
+    for (int i = 0; i < 256; ++i)
+        colours[i].rgbRed = static_cast<BYTE>(i + 1);
+    for (const Case& c : cases) {
+        Dib picture;
+        ASSERT_TRUE(picture.Create(3, 2, c.bits, c.used, c.used ? colours : nullptr)) << c.bits;
+        picture.header->biClrUsed = c.used;
+        EXPECT_EQ(ExpandColorTable(picture), c.expanded) << c.bits << " " << c.used;
+        EXPECT_EQ(picture.header->biClrUsed, c.after) << c.bits << " " << c.used;
+        if (c.expanded) {
+            const auto* table = reinterpret_cast<const RGBQUAD*>(picture.header + 1);
+            EXPECT_EQ(table[c.used - 1].rgbRed, c.used); // the entries it had
+            for (DWORD i = c.used; i < c.after; ++i)
+                EXPECT_EQ(table[i].rgbRed, 0) << i; // then black
+            EXPECT_EQ(GetDibColorCount(picture.header), c.after);
+        }
+        picture.Free();
+    }
 }
 
 } // namespace

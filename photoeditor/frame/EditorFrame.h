@@ -1,0 +1,207 @@
+#pragma once
+// CQORPhotoEditorFrame, the photo editor's window: the menu bar, the main, drawing and page tool
+// bars, the image browser pane, the navigator and task-panel places, the view tabs with the
+// image and edit views, the status bar with its five panes and progress, the Window menu of all
+// windows, the filter menus filled as they open, the options applied after OK, and the tip of
+// the day. It holds at most one picture; without one the window is empty and takes the next
+// file the program opens.
+//
+// Threads: the main thread only. Long work of a window runs on its worker
+// (CQORPhotoEditorThread); a job reports progress through posted messages, which move the
+// progress pane, and a cancellable job stops when the user presses Esc in the window.
+
+#include "photoeditor/EditorWorker.h"
+#include "photoeditor/Settings.h"
+#include "photoeditor/frame/EditorCursors.h"
+#include "photoeditor/frame/FilterMenu.h"
+#include "platform/ui/Frame.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAddFileBar;
+class CLumvexToolBar;
+class CQXVisualStyle;
+class CViewTabManager;
+class EditorWindowList;
+class CLayerView;
+class QDockWidget;
+struct Dib;
+
+// The window's picture, released with DeleteDib.
+struct PictureDeleter {
+    void operator()(Dib* picture) const;
+};
+using PictureHolder = std::unique_ptr<Dib, PictureDeleter>;
+
+// Runs the Options dialog on a page (0 program options, 1 plug-ins) over the options; true when
+// it ended with OK. Until the dialog arrives the stand-in answers cancelled.
+using OptionsDialogRunner = std::function<bool(ProgramOptions& options, int page)>;
+void SetOptionsDialogRunner(OptionsDialogRunner runner);
+
+// The panes the stored bar state may name beside the tool bars (217, 222, 224).
+enum : UINT {
+    kPeImageBrowserId = 101,
+    kPeNavigatorId = 1250,
+};
+
+class CQORPhotoEditorFrame : public CommandFrame {
+public:
+    // A job's progress report: false asks the job to stop.
+    using Progress = std::function<bool(long long done, long long total)>;
+    using ProgressJob = std::function<void(const Progress& progress)>;
+
+    explicit CQORPhotoEditorFrame(EditorWindowList& list);
+    ~CQORPhotoEditorFrame() override;
+
+    // Message 0x8002: the file (or pattern) into this window; temporary for "/[TEMP]" files.
+    void OpenFile(const std::string& path, int temporary);
+    // Message 0x8008: one path a line; the first goes into this window when it is empty, every
+    // other into a window of its own.
+    void OpenFileList(const std::string& text, int flag);
+    // The window takes the picture (owned) and shows it; the path stays as it is.
+    void AttachPicture(PictureHolder picture);
+    const Dib* Picture() const { return picture_.get(); }
+
+    // Places and shows the window as "SaveWindowState" says: 0 the stored placement, 1 the
+    // stored size only ("WindowSizeCX" -1 keeps the size), 2 the default placement.
+    void RestoreWindowState();
+    // Message 0x8004: the tip of the day, unless the user turned it off for start-up.
+    void ShowTipAtStartup();
+    // Command 668: the tip of the day, always.
+    void ShowTipOfTheDay();
+
+    bool HoldsPicture() const { return !path_.empty() || picture_ != nullptr; }
+    const std::string& CurrentPath() const { return path_; }
+    int UntitledNumber() const { return untitledNumber_; }
+    DWORD FormatCode() const { return formatCode_; }
+    int IsTemporaryFile() const { return temporary_; }
+    void SetModified(bool modified);
+    bool IsModified() const { return modified_; }
+    bool PictureCommandsEnabled() const { return !worker_.IsBusy(); }
+    CQORPhotoEditorThread& Worker() { return worker_; }
+    ProgramOptions& Options() { return options_; }
+    ToolSettings& CurrentTools() { return tools_; }
+    bool DrawTexturedBackground() const { return texturedBackground_; }
+    int ToolKind() const { return toolKind_; }
+    // Whether the mouse wheel scrolls (else it zooms); the middle button switches it.
+    bool WheelScrolls() const { return wheelScrolls_; }
+    // Whether a right click on the picture shows the context menu with the current tool.
+    bool WantsContextMenu() const;
+    // The tool bar right-clicked last, for the label and icon commands.
+    QToolBar* RightClickedToolBar() const { return rightClickedBar_; }
+    QMenu* ContextMenu() const { return contextMenu_; }
+    void SetToolKind(int kind) { toolKind_ = kind; }
+
+    // Commands 1066 (page 0) and 1073 (page 1).
+    void ApplyOptions(int page);
+    void UpdateTitle();
+
+    // Status bar: pane 0 for the pointer at a picture point, pane 4 for the picture's size.
+    void ShowPointerInfo(int x, int y);
+    void ShowPictureSize();
+    // Sets the cursor for a point of the image view (view pixels) with the mouse flags
+    // (MK_LBUTTON_FLAG, MK_SHIFT_FLAG, MK_CONTROL_FLAG), then shows the pointer's place.
+    void ChooseToolCursor(const QPoint& viewPoint, UINT flags);
+    // The interaction sub-mode of the view while its mode is 0 (set by the tool that owns it).
+    void SetViewSubMode(int subMode) { viewSubMode_ = subMode; }
+    void UpdatePagePane(CmdUI& ui) const;
+    void UpdateSelectionPane(CmdUI& ui) const;
+
+    // Runs the job on the window's worker with the progress pane shown; done runs here after
+    // it. A cancellable job's progress answers false once Esc was pressed in the window.
+    void RunProgressJob(ProgressJob job, std::function<void()> done, bool cancellable);
+    // The progress pane's position, -1 while no job shows it.
+    int ProgressPanePosition() const { return GetPaneProgress(kProgressPane); }
+
+    // The filter menu's entries built when it last opened.
+    const std::vector<FilterMenuEntry>& FilterEntries() const { return filterEntries_; }
+    const EditorCursors& Cursors() const { return cursors_; }
+
+    CLumvexToolBar* MainToolBar() const { return mainToolBar_; }
+    CLumvexToolBar* DrawToolBar() const { return drawToolBar_; }
+    CLumvexToolBar* PageToolBar() const { return pageToolBar_; }
+    CAddFileBar* ImageBrowser() const { return imageBrowser_; }
+    CViewTabManager* ViewTabs() const { return viewTabs_; }
+    CLayerView* GetImageView() const;
+    CLayerView* GetEditView() const;
+    const std::string& WorkFolder() const { return workFolder_; }
+
+    // The docking layout under "DockingLayout" and the bar state "BarState".
+    void SaveDockingLayout();
+    bool LoadDockingLayout();
+    void SaveBarState() const;
+    bool IsStoredBarStateValid() const;
+    bool LoadBarState();
+
+    void PreparePopupMenu(QMenu* menu) override;
+    LRESULT WindowProc(Message& message) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static constexpr int kProgressPane = 3;
+
+    void CreateStatusBar();
+    bool CreateBars();
+    void ApplyToolBarLook(CLumvexToolBar* bar, int size, int text);
+    void MapCommands();
+    void ApplyDisplayGamma();
+    void ApplyWindowColour();
+    void RepaintEverything();
+    bool BuildWindowMenu(QMenu* menu);
+    void OnIdle();
+    // Command 1248: the customisation dialog over the bar right-clicked last, else the main bar.
+    void CustomizeToolBar();
+    void ShowContextMenu(UINT menuId, const QPoint& at);
+    void UpdateBarButtons();
+    // The save question of a modified picture; false when the user cancels.
+    bool QueryClose();
+    Progress MakeProgress(bool cancellable);
+
+    EditorWindowList& list_;
+    std::string path_;
+    PictureHolder picture_;
+    int temporary_ = 0;
+    DWORD formatCode_ = 0; // the four characters of the picture's format
+    bool modified_ = false;
+    int untitledNumber_ = 0;
+    int zoomIndex_ = kDefaultZoom;
+    int toolKind_ = 1;
+    ProgramOptions options_;
+    ToolSettings tools_;
+    bool texturedBackground_ = true;
+    bool layoutSaved_ = false;
+    bool settingsLoaded_ = false;
+    std::string workFolder_;
+    EditorCursors cursors_;
+    CQXVisualStyle* style_ = nullptr;
+    CLumvexToolBar* mainToolBar_ = nullptr;
+    CLumvexToolBar* drawToolBar_ = nullptr;
+    CLumvexToolBar* pageToolBar_ = nullptr;
+    CAddFileBar* imageBrowser_ = nullptr;
+    QDockWidget* navigator_ = nullptr;
+    QDockWidget* taskPanel_ = nullptr;
+    CViewTabManager* viewTabs_ = nullptr;
+    std::vector<FilterMenuEntry> filterEntries_;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<int>> shownProgress_ = std::make_shared<std::atomic<int>>(0);
+    bool cancellableRunning_ = false;
+    bool wheelScrolls_ = false;
+    int viewSubMode_ = 0;
+    bool middleHeld_ = false;
+    QPointer<QToolBar> rightClickedBar_;
+    QPointer<QMenu> contextMenu_;
+    CQORPhotoEditorThread worker_;
+
+    static constexpr int kDefaultZoom = 17;
+};

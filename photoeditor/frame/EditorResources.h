@@ -1,0 +1,66 @@
+#pragma once
+// The editor window's resources: its menu, context menus and tool bars as tables of command
+// ids, and the strings they show, all in the photo editor's module (PhotoEditorInstance).
+
+#include "platform/base/Types.h"
+#include "platform/resources/Resources.h"
+
+enum : UINT {
+    IDR_PE_FRAME = 2,
+    IDR_PE_CONTEXT_MENU = 213,
+    IDR_PE_TOOLBAR_MENU = 214,
+    IDR_PE_MAIN_TOOLBAR = 217,
+    IDR_PE_DRAW_TOOLBAR = 222,
+    IDR_PE_PAGE_TOOLBAR = 224,
+
+    IDS_PE_NAVIGATOR = 540,
+    IDS_PE_IMAGE_BROWSER = 557,
+    IDS_PE_PAGE_PANE = 559,
+    IDS_PE_PAGE_NUMBER = 560,
+    IDS_PE_CUSTOMIZE = 573,
+    IDS_PE_TOOL_OPTIONS = 581,
+    IDS_PE_DRAW_TOOLBAR = 590,
+    IDS_PE_SIZE_PANE = 601,
+    IDS_PE_PROGRESS_PANE = 602,
+    IDS_PE_PROGRAM_TITLE = 619,
+    IDS_PE_PICTURE_SIZE = 621,
+    IDS_PE_SCANNING_FILTERS = 622,
+    IDS_PE_NO_FILTERS = 623,
+    IDS_PE_MAIN_TOOLBAR = 669,
+    IDS_PE_SELECTION_PANE = 721,
+    IDS_PE_PIXEL_COLOUR = 722,
+    IDS_PE_SELECTION_ANCHORED = 723,
+    IDS_PE_SELECTION_FLOATING = 724,
+};
+
+// Command ids of the editor window.
+enum : UINT {
+    ID_PE_OPTIONS = 1066,
+    ID_PE_PLUGIN_OPTIONS = 1073,
+    ID_PE_FILTER_ABOUT = 1072,
+    ID_PE_NEW_WINDOW = 1063,
+    ID_PE_TILE_WINDOWS = 1136,
+    ID_PE_REVERT = 1079,
+    ID_PE_EXIT = 1037,
+    ID_PE_TIP_OF_THE_DAY = 668,
+    ID_PE_VIEW_MAIN_TOOLBAR = 1101,
+    ID_PE_VIEW_DRAW_TOOLBAR = 1100,
+    ID_PE_VIEW_PAGE_TOOLBAR = 1121,
+    ID_PE_VIEW_IMAGE_BROWSER = 1186,
+    ID_PE_CUSTOMIZE_TOOLBARS = 1248,
+    ID_PE_WINDOW_FIRST = 1269,
+    ID_PE_WINDOW_LAST = 1333,
+    ID_PE_PLUGIN_FILTER_FIRST = 3000,
+    ID_PE_PLUGIN_FILTER_LAST = 4000,
+};
+
+// Private messages of the editor window.
+enum : UINT {
+    WM_PE_TIP_AT_STARTUP = 0x8004,
+    WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
+    WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
+    WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
+};
+
+// Registers the tables in the photo editor's module (once) and answers it.
+HINSTANCE EditorFrameResources();
