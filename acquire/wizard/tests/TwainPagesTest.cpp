@@ -229,11 +229,39 @@ TEST_F(TwainPagesTest, TwoMultiPageScansBecomeOneFileOfTwoPages)
     EXPECT_FALSE(fs::exists(temporary)) << "the private folder goes with the page";
 }
 
+TEST_F(TwainPagesTest, ASingleDocumentGoesStraightToTheFinishPage)
+{
+    OpenFilename();
+    CTwainFilenamePage* names = wizard_->TwainFilenamePage();
+    names->AddFolder(target_.path(), true);
+    names->SubFolderCombo()->setEditText(QStringLiteral("batch"));
+    names->TemplateEdit()->setText(QStringLiteral("s_#"));
+    wizard_->PressNext();
+    ASSERT_EQ(ActiveTemplate(*wizard_), IDD_TWAIN_ORGANIZE);
+    ASSERT_TRUE(dialog_);
+    ASSERT_TRUE(dialog_->SetOption("resolution", "10"));
+    ASSERT_TRUE(dialog_->Scan());
+    ASSERT_TRUE(uitest::RunUntil([&] { return wizard_->TwainSession()->GetState() == 7; }, 20000));
+    dialog_->reject();
+    ASSERT_TRUE(uitest::RunUntil([&] { return ActiveTemplate(*wizard_) == IDD_ACQUIRE_FINISH; }));
+    EXPECT_TRUE(fs::exists(target_.file("batch/s_1.jpg")));
+    EXPECT_EQ(wizard_->GetDestinationFolder(), target_.file("batch"));
+    ASSERT_EQ(wizard_->GetAcquiredEntries().GetCount(), 1);
+    EXPECT_EQ(wizard_->TwainOptions()->sequence, 2u);
+    EXPECT_EQ(wizard_->TwainOptions()->nameTemplate, "s_#");
+    wizard_.reset();
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, KeyPath().c_str());
+    EXPECT_EQ(key.ReadDword("TwainWizardSequence", 0), 2u) << "kept for the next run";
+}
+
 TEST_F(TwainPagesTest, SelectedItemsMoveAsABlock)
 {
     OpenFilename();
     CTwainOrganizePage* organize = wizard_->TwainOrganizePage();
     organize->OnSetActive();
+    // The page enabled the source, which holds the wizard disabled until it lets go.
+    wizard_->TwainSession()->DisableSource();
     CTwainFileList* list = organize->List();
     ASSERT_TRUE(list && list->Control());
     CDirRefTable entries;
@@ -280,6 +308,22 @@ TEST_F(TwainPagesTest, SelectedItemsMoveAsABlock)
         EXPECT_EQ(order(), c.order);
         EXPECT_EQ(list->SelectedItems(), c.after);
     }
+    // The buttons follow a single selection; Delete takes the file with the item.
+    list->SetEntries(entries);
+    list->GetListCtrl()->Reload(0);
+    select({0});
+    organize->UpdateButtons();
+    EXPECT_FALSE(GetDlgItem(organize, CTwainOrganizePage::ID_MOVE_UP)->isEnabled());
+    EXPECT_TRUE(GetDlgItem(organize, CTwainOrganizePage::ID_MOVE_DOWN)->isEnabled());
+    EXPECT_TRUE(GetDlgItem(organize, CTwainOrganizePage::ID_DELETE)->isEnabled());
+    select({0, 1});
+    organize->UpdateButtons();
+    EXPECT_FALSE(GetDlgItem(organize, CTwainOrganizePage::ID_DELETE)->isEnabled());
+    select({4});
+    organize->OnCommand(CTwainOrganizePage::ID_DELETE);
+    EXPECT_EQ(order(), "0123");
+    EXPECT_FALSE(fs::exists(target_.file("p4.jpg")));
+
     std::vector<int> indices = {0, 1, 2, 3, 4};
     EXPECT_EQ(MoveSelectedIndices(&indices, {1, 3}, 2), 1);
     EXPECT_EQ(indices, (std::vector<int>{0, 1, 3, 2, 4}));
