@@ -388,6 +388,35 @@ TEST_F(TwainSessionTest, SixteenBitGreyGoesByMemoryEvenWhenNativeWasNegotiated)
     EXPECT_EQ(session_->GetSequence(), 2);
 }
 
+TEST_F(TwainSessionTest, FortyEightBitRowsAreWidenedAndKeepTheirSamples)
+{
+    Open();
+    script_.info = TW_IMAGEINFO{};
+    script_.info.ImageWidth = 3; // rows of 18 bytes, padded to 20
+    script_.info.ImageLength = 2;
+    script_.info.SamplesPerPixel = 3;
+    script_.info.BitsPerPixel = 48;
+    script_.info.PixelType = TWPT_RGB;
+    script_.plainRow = 18;
+    for (std::uint16_t pixel = 0; pixel < 6; ++pixel)
+        for (std::uint16_t sample = 0; sample < 3; ++sample) {
+            const std::uint16_t value = static_cast<std::uint16_t>(0x1000 * (sample + 1) + pixel);
+            script_.rows.push_back(static_cast<std::uint8_t>(value & 0xFF));
+            script_.rows.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+    script_.blockBytes = 20; // one row a block
+    const auto files = Transfer();
+    EXPECT_EQ(script_.memoryCalls, 2);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string info = RunTool("tiffinfo", {QString::fromStdString(files[0])});
+    EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+    // The top-left pixel is the first the source sent; the bottom-right its last.
+    const std::string values = RunTool(
+        "convert", {QString::fromStdString(files[0]), "-format",
+                    "%[fx:round(p{0,0}.r*65535)] %[fx:round(p{0,0}.b*65535)] %[fx:round(p{2,1}.g*65535)]", "info:"});
+    EXPECT_EQ(values, "4096 12288 8197") << "0x1000, 0x3000 and 0x2005";
+}
+
 TEST_F(TwainSessionTest, BlocksThatDoNotFitTheImageFailIt)
 {
     struct Case {
