@@ -710,6 +710,9 @@ void CTwainOrganizePage::OnSourceClosed(bool)
     for (const std::string& path : paths)
         if (DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr())
             entries.Add(entry);
+    // Documents kept one file each enter the catalogue now; pages of a multi-page file do not.
+    if (options_->multiScan && !options_->multiPage && browser_ && entries.GetCount() > 0)
+        browser_->ScanSelectionIntoDatabase(entries, 0);
     list_->AddEntries(entries);
     SetNextButton();
     UpdateButtons();

@@ -34,6 +34,14 @@ std::string RunTool(const QString& program, const QStringList& arguments)
     return process.readAllStandardOutput().toStdString();
 }
 
+// Records the entries the pages hand to the catalogue scan.
+class ScanRecordingBrowser : public browsertest::RecordingBrowser {
+public:
+    using RecordingBrowser::RecordingBrowser;
+    void ScanSelectionIntoDatabase(const CDirRefTable& entries, int) override { scanned += entries.GetCount(); }
+    int scanned = 0;
+};
+
 class TwainPagesTest : public WizardTest {
 protected:
     void SetUp() override
@@ -48,7 +56,9 @@ protected:
         plugIns_ = std::make_unique<modeltest::TestPlugIns>(manager_.get());
         model_ = std::make_unique<modeltest::FolderModelScope>(plugIns_.get());
         context_ = std::make_unique<modeltest::TestDataManagerContext>();
-        browser_ = std::make_unique<browsertest::RecordingBrowser>(context_.get());
+        auto browser = std::make_unique<ScanRecordingBrowser>(context_.get());
+        scanning_ = browser.get();
+        browser_ = std::move(browser);
         SetAcquire([](CAcquireOptions& o) { o.showWelcome = 0; });
         SetMessageBoxHook([this](QMessageBox& box) {
             messages_.push_back(box.text().toStdString());
@@ -101,6 +111,7 @@ protected:
     std::unique_ptr<CAcquireWizard> wizard_;
     stillimage::ScanDialog* dialog_ = nullptr;
     std::vector<std::string> messages_;
+    ScanRecordingBrowser* scanning_ = nullptr;
 };
 
 TEST_F(TwainPagesTest, ModePageListsEveryFormatOrTheMultiPageOnes)
@@ -253,6 +264,40 @@ TEST_F(TwainPagesTest, ASingleDocumentGoesStraightToTheFinishPage)
     RegKey key;
     key.Open(HKEY_CURRENT_USER, KeyPath().c_str());
     EXPECT_EQ(key.ReadDword("TwainWizardSequence", 0), 2u) << "kept for the next run";
+}
+
+TEST_F(TwainPagesTest, SeveralDocumentsInFilesOfTheirOwnStayUntilNext)
+{
+    OpenMode();
+    wizard_->TwainModePage()->MultiScanBox()->click();
+    wizard_->PressNext();
+    CTwainFilenamePage* names = wizard_->TwainFilenamePage();
+    names->AddFolder(target_.path(), true);
+    names->SubFolderCombo()->setEditText(QString());
+    names->TemplateEdit()->setText(QStringLiteral("d_#"));
+    wizard_->PressNext();
+    ASSERT_TRUE(dialog_);
+    ASSERT_TRUE(dialog_->SetOption("resolution", "10"));
+    ASSERT_TRUE(dialog_->Scan());
+    ASSERT_TRUE(uitest::RunUntil([&] { return wizard_->TwainSession()->GetSequence() == 2; }, 20000));
+    dialog_->reject();
+    CTwainOrganizePage* organize = wizard_->TwainOrganizePage();
+    ASSERT_TRUE(uitest::RunUntil([&] { return organize->List()->GetItemCount(true) == 1; }));
+    EXPECT_EQ(ActiveTemplate(*wizard_), IDD_TWAIN_ORGANIZE) << "more may be scanned";
+    EXPECT_EQ(scanning_->scanned, 1);
+    EXPECT_EQ(organize->List()->GetItemTitle(0), "d_1.jpg");
+    // Scan again: the source opens once more and the numbers go on.
+    organize->OnCommand(CTwainOrganizePage::ID_SCAN);
+    ASSERT_TRUE(dialog_->SetOption("resolution", "10"));
+    ASSERT_TRUE(dialog_->Scan());
+    ASSERT_TRUE(uitest::RunUntil([&] { return wizard_->TwainSession()->GetSequence() == 3; }, 20000));
+    dialog_->reject();
+    ASSERT_TRUE(uitest::RunUntil([&] { return organize->List()->GetItemCount(true) == 2; }));
+    wizard_->PressNext();
+    EXPECT_EQ(ActiveTemplate(*wizard_), IDD_ACQUIRE_FINISH);
+    EXPECT_EQ(wizard_->GetAcquiredEntries().GetCount(), 2);
+    EXPECT_TRUE(fs::exists(target_.file("d_2.jpg")));
+    EXPECT_EQ(wizard_->TwainOptions()->sequence, 3u);
 }
 
 TEST_F(TwainPagesTest, SelectedItemsMoveAsABlock)
