@@ -186,11 +186,6 @@ CTwainFileList::~CTwainFileList()
     }
 }
 
-SIZE CTwainFileList::GetThumbCellSize()
-{
-    return CFileListControllerBase::GetThumbCellSize();
-}
-
 std::string CTwainFileList::GetItemTitle(int item)
 {
     if (!numbered_)

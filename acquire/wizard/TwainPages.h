@@ -88,7 +88,6 @@ public:
     int GetViewMode() override { return 0; }
     bool GetFilmstripMode() override { return false; }
     SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
-    SIZE GetThumbCellSize() override;
     void OnSelectionChanged() override;
     bool ShowInfoLines() override { return false; }
     bool HasOverlayIcons() override { return false; }
