@@ -72,6 +72,8 @@ private:
     LRESULT NextMassStorage(QTreeWidgetItem* device);
     LRESULT NextCamera(QTreeWidgetItem* device);
     LRESULT NextStillImage(QTreeWidgetItem* device);
+    LRESULT NextTwain(QTreeWidgetItem* device);
+    void FillTwain();
     LRESULT AfterController();
     void ReplaceController(std::unique_ptr<CAcquireFLController> controller, int kind);
     void Fail(UINT text);

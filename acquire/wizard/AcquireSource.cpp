@@ -7,6 +7,7 @@
 #include "acquire/devices/AcquireCard.h"
 #include "acquire/devices/AcquireStillImage.h"
 #include "acquire/wizard/AcquireResources.h"
+#include "acquire/wizard/TwainPages.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "model/DiscSources.h"
@@ -157,8 +158,10 @@ void CAcquireSource::FillDevices()
     case kKindStillImage:
         FillStillImage();
         break;
+    case kKindTwain:
+        FillTwain();
+        break;
     default:
-        // The TWAIN session is not part of this program yet: no source is listed.
         break;
     }
     properties_->setVisible(SelectedKind() == kKindCamera);
@@ -253,6 +256,10 @@ void CAcquireSource::UpdateButtons()
 
 BOOL CAcquireSource::OnSetActive()
 {
+    // The sources come through the wizard's session, which the page reaches only once it is
+    // on the sheet.
+    if (SelectedKind() == kKindTwain && placeholder_)
+        FillDevices();
     UpdateButtons();
     return TRUE;
 }
@@ -293,7 +300,11 @@ LRESULT CAcquireSource::OnWizardNext()
         if (acquire.Get())
             acquire->deviceType = kinds_->indexOfTopLevelItem(kinds_->currentItem());
     }
+    if (CAcquireWizard* wizard = Wizard())
+        wizard->SetTwainActive(false);
     switch (kind) {
+    case kKindTwain:
+        return NextTwain(device);
     case kKindMassStorage:
         return NextMassStorage(device);
     case kKindCamera:
@@ -383,6 +394,48 @@ LRESULT CAcquireSource::NextStillImage(QTreeWidgetItem* device)
         }
     }
     return AfterController();
+}
+
+void CAcquireSource::FillTwain()
+{
+    CAcquireWizard* wizard = Wizard();
+    CTwainSession* session = wizard ? wizard->TwainSession() : nullptr;
+    if (!session || !session->OpenSourceManager(WindowHandle(wizard)))
+        return;
+    std::vector<std::string> names;
+    session->ListSources(&names);
+    std::string stored;
+    if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
+        LockHolder<CAcquireOptions> acquire(options->GetAcquireOptions());
+        if (acquire.Get())
+            stored = acquire->twainSource;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        AddDevice(names[i], StandardIcon(QStyle::SP_ComputerIcon), static_cast<qint64>(i), names[i] == stored);
+}
+
+LRESULT CAcquireSource::NextTwain(QTreeWidgetItem* device)
+{
+    CAcquireWizard* wizard = Wizard();
+    CTwainSession* session = wizard ? wizard->TwainSession() : nullptr;
+    const int index = static_cast<int>(device->data(0, Qt::UserRole).toLongLong());
+    if (!session)
+        return -1;
+    // The source open before (if any) makes room for the chosen one.
+    session->CloseSource();
+    if (!session->OpenSource(index)) {
+        Fail(IDS_CANNOT_CONNECT);
+        return -1;
+    }
+    ReplaceController(nullptr, -1);
+    madeFor_.clear();
+    wizard->SetTwainActive(true);
+    if (COptions* options = browser_ ? browser_->GetOptions() : nullptr) {
+        LockHolder<CAcquireOptions> acquire(options->GetAcquireOptions());
+        if (acquire.Get())
+            acquire->twainSource = device->text(0).toStdString();
+    }
+    return MoveOnTo(IDD_TWAIN_MODE);
 }
 
 LRESULT CAcquireSource::AfterController()

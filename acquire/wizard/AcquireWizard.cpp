@@ -4,6 +4,7 @@
 #include "acquire/devices/AcquireStillImage.h"
 #include "acquire/wizard/AcquirePages.h"
 #include "acquire/wizard/AcquireResources.h"
+#include "acquire/wizard/TwainPages.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/ProgramHelp.h"
@@ -39,6 +40,10 @@ CAcquireWizard::CAcquireWizard(IBrowser* browser, const AcquireRequest* request,
                     browser ? WidgetFromHandle(browser->GetFrameWndFromIBrowser()) : nullptr),
       browser_(browser)
 {
+    if (COptions* options = Options())
+        twainKey_ = options->GetKeyPath();
+    twainOptions_ = std::make_unique<CTwainWizardOptions>();
+    twainOptions_->Load(twainKey_);
     if (request)
         MakePresetController(*request);
     AddPages(twainFirst);
@@ -56,6 +61,9 @@ CAcquireWizard::~CAcquireWizard()
     if (images_)
         images_->ResetList();
     preset_.reset();
+    // The source goes before the pages that it calls back.
+    twain_.reset();
+    twainOptions_->Save(twainKey_);
     if (COptions* options = Options()) {
         LockHolder<CAcquireOptions> acquire(options->GetAcquireOptions());
         if (acquire.Get())
@@ -107,6 +115,13 @@ void CAcquireWizard::AddPages(int twainFirst)
     AddAcquirePage(name_ = new CAcquireName(Options(), DataContext()));
     AddAcquirePage(progress_ = new CAcquireProgress(Options(), DataContext()));
     AddAcquirePage(finish_ = new CAcquireFinish(Options()));
+    if (!preset_) {
+        twain_ = std::make_unique<CTwainSession>(DataContext());
+        AddAcquirePage(twainMode_ = new CTwainModePage(twainOptions_.get(), twainKey_));
+        AddAcquirePage(twainName_ = new CTwainFilenamePage(twainOptions_.get(), twainKey_, DataContext()));
+        AddAcquirePage(twainOrganize_ = new CTwainOrganizePage(twainOptions_.get(), twainKey_, browser_));
+        twainOrganize_->SetSession(twain_.get());
+    }
 }
 
 int CAcquireWizard::DoModal()
@@ -141,6 +156,9 @@ void CAcquireWizard::OnCancel()
 
 LRESULT CAcquireWizard::WindowProc(Message& message)
 {
+    // While a source is open every message of the sheet is offered to it first.
+    if (twain_ && twain_->GetState() >= 4 && twain_->ProcessEvent(message, twainOrganize_))
+        return 0;
     if (message.message == PSM_SETWIZBUTTONS) {
         SetWizardButtons(static_cast<DWORD>(message.lParam));
         return 0;
@@ -150,12 +168,16 @@ LRESULT CAcquireWizard::WindowProc(Message& message)
 
 std::string CAcquireWizard::GetDestinationFolder()
 {
+    if (twainActive_ && twainName_)
+        return twainName_->GetDestination();
     return name_ ? name_->Destination() : std::string();
 }
 
 const CDirRefTable& CAcquireWizard::GetAcquiredEntries() const
 {
     static const CDirRefTable none;
+    if (twainActive_ && twainOrganize_)
+        return twainOrganize_->Result();
     return progress_ ? progress_->AcquiredEntries() : none;
 }
 

@@ -29,6 +29,11 @@ class CAcquireSource;
 class CAcquireWelcome;
 class COptions;
 class CDataManagerContext;
+class CTwainFilenamePage;
+class CTwainModePage;
+class CTwainOrganizePage;
+class CTwainSession;
+struct CTwainWizardOptions;
 
 // The wizard's start for one known device: kind 0 a drive's mount point, kind 1 a
 // still-image device id.
@@ -108,6 +113,17 @@ public:
     CAcquireProgress* ProgressPage() const { return progress_; }
     CAcquireFinish* FinishPage() const { return finish_; }
 
+    // ---- Scanning: the session the source page opens and the pages that follow it
+    CTwainSession* TwainSession() const { return twain_.get(); }
+    CTwainWizardOptions* TwainOptions() const { return twainOptions_.get(); }
+    // Set by the source page: a TWAIN source was chosen, so the destination and the entries
+    // come from the scanning pages.
+    void SetTwainActive(bool active) { twainActive_ = active; }
+    bool IsTwainActive() const { return twainActive_; }
+    CTwainModePage* TwainModePage() const { return twainMode_; }
+    CTwainFilenamePage* TwainFilenamePage() const { return twainName_; }
+    CTwainOrganizePage* TwainOrganizePage() const { return twainOrganize_; }
+
     BOOL OnInitDialog() override;
     void OnCancel() override;
     LRESULT WindowProc(Message& message) override;
@@ -129,6 +145,13 @@ private:
     CAcquireName* name_ = nullptr;
     CAcquireProgress* progress_ = nullptr;
     CAcquireFinish* finish_ = nullptr;
+    std::string twainKey_;
+    std::unique_ptr<CTwainWizardOptions> twainOptions_;
+    std::unique_ptr<CTwainSession> twain_;
+    bool twainActive_ = false;
+    CTwainModePage* twainMode_ = nullptr;
+    CTwainFilenamePage* twainName_ = nullptr;
+    CTwainOrganizePage* twainOrganize_ = nullptr;
 };
 
 // The base of the wizard's pages: header texts from the acquire strings, the sheet as the

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,25 +34,14 @@ std::string Text(const char* text)
 
 // The rows of a page as a picture: grey or RGB, 1, 8 or 16 bits a sample (16-bit samples
 // keep their high byte). Null for any other layout.
-QImage PageImage(const SANE_Parameters& p, const std::vector<std::uint8_t>& data)
+QImage PageImage(const SaneFrame& p)
 {
-    const bool rgb = p.format == SANE_FRAME_RGB;
-    if ((!rgb && p.format != SANE_FRAME_GRAY) || (p.depth != 1 && p.depth != 8 && p.depth != 16))
-        return {};
-    if (rgb && p.depth == 1)
-        return {};
-    const std::uint64_t stride = static_cast<std::uint64_t>(p.bytes_per_line);
-    const int width = p.pixels_per_line;
-    const std::uint64_t lines = p.lines > 0 ? static_cast<std::uint64_t>(p.lines) : (stride ? data.size() / stride : 0);
-    const int channels = rgb ? 3 : 1;
-    const std::uint64_t needed = (static_cast<std::uint64_t>(width) * channels * p.depth + 7) / 8;
-    if (width <= 0 || width > kMaxPageSide || lines == 0 || lines > kMaxPageSide || stride < needed ||
-        stride * lines > data.size())
-        return {};
-    QImage image(width, static_cast<int>(lines), rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    for (std::uint64_t y = 0; y < lines; ++y) {
-        const std::uint8_t* in = data.data() + stride * y;
-        uchar* out = image.scanLine(static_cast<int>(y));
+    const int width = p.width;
+    const int channels = p.rgb ? 3 : 1;
+    QImage image(width, p.lines, p.rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    for (int y = 0; y < p.lines; ++y) {
+        const std::uint8_t* in = p.data.data() + static_cast<std::size_t>(p.bytesPerLine) * y;
+        uchar* out = image.scanLine(y);
         for (int x = 0; x < width * channels; ++x) {
             if (p.depth == 1)
                 out[x] = (in[x / 8] & (0x80 >> (x % 8))) ? 0 : 255; // SANE's 1 is black
@@ -62,6 +52,33 @@ QImage PageImage(const SANE_Parameters& p, const std::vector<std::uint8_t>& data
         }
     }
     return image;
+}
+
+// The frame's layout from the scanner's parameters and the bytes read, checked against each
+// other; false for a layout the layer does not take.
+bool FrameFrom(const SANE_Parameters& p, std::vector<std::uint8_t> data, SaneFrame* frame)
+{
+    const bool rgb = p.format == SANE_FRAME_RGB;
+    if ((!rgb && p.format != SANE_FRAME_GRAY) || (p.depth != 1 && p.depth != 8 && p.depth != 16))
+        return false;
+    if (rgb && p.depth == 1)
+        return false;
+    const std::uint64_t stride = static_cast<std::uint64_t>(p.bytes_per_line > 0 ? p.bytes_per_line : 0);
+    const int width = p.pixels_per_line;
+    const std::uint64_t lines = p.lines > 0 ? static_cast<std::uint64_t>(p.lines) : (stride ? data.size() / stride : 0);
+    const int channels = rgb ? 3 : 1;
+    const std::uint64_t needed = (static_cast<std::uint64_t>(width > 0 ? width : 0) * channels * p.depth + 7) / 8;
+    if (width <= 0 || width > kMaxPageSide || lines == 0 || lines > kMaxPageSide || stride < needed ||
+        stride * lines > data.size())
+        return false;
+    frame->rgb = rgb;
+    frame->depth = p.depth;
+    frame->width = width;
+    frame->lines = static_cast<int>(lines);
+    frame->bytesPerLine = static_cast<int>(stride);
+    data.resize(stride * lines);
+    frame->data = std::move(data);
+    return true;
 }
 
 class SaneScanner : public Device {
@@ -309,7 +326,7 @@ bool SaneSession::SetOption(const std::string& name, const std::string& value)
     return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, buffer.data(), &info) == SANE_STATUS_GOOD;
 }
 
-SANE_Status SaneSession::ScanPage(std::vector<std::uint8_t>* png)
+SANE_Status SaneSession::ScanFrame(SaneFrame* frame)
 {
     SANE_Status status = sane_start(handle_);
     if (status != SANE_STATUS_GOOD)
@@ -329,9 +346,19 @@ SANE_Status SaneSession::ScanPage(std::vector<std::uint8_t>* png)
     }
     if (status != SANE_STATUS_EOF)
         return status;
-    const QImage image = PageImage(parameters, data);
-    if (image.isNull())
+    if (!FrameFrom(parameters, std::move(data), frame))
         return SANE_STATUS_INVAL;
+    frame->resolution = std::atoi(GetOption("resolution").c_str());
+    return SANE_STATUS_GOOD;
+}
+
+SANE_Status SaneSession::ScanPage(std::vector<std::uint8_t>* png)
+{
+    SaneFrame frame;
+    const SANE_Status status = ScanFrame(&frame);
+    if (status != SANE_STATUS_GOOD)
+        return status;
+    const QImage image = PageImage(frame);
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
@@ -341,7 +368,7 @@ SANE_Status SaneSession::ScanPage(std::vector<std::uint8_t>* png)
     return SANE_STATUS_GOOD;
 }
 
-bool SaneSession::ScanPages(int maxPages, std::vector<std::vector<std::uint8_t>>* pages)
+bool SaneSession::ScanEach(int maxPages, const std::function<SANE_Status()>& take)
 {
     std::lock_guard<std::recursive_mutex> guard(SaneUse::Lock());
     if (!handle_)
@@ -349,14 +376,34 @@ bool SaneSession::ScanPages(int maxPages, std::vector<std::vector<std::uint8_t>>
     const std::string source = GetOption("source");
     const bool feeder = source.find("Feeder") != std::string::npos || source.find("ADF") != std::string::npos;
     const int limit = feeder ? std::min(maxPages, kMaxFeederPages) : 1;
-    for (int page = 0; page < limit; ++page) {
-        std::vector<std::uint8_t> png;
-        if (ScanPage(&png) != SANE_STATUS_GOOD)
+    int taken = 0;
+    for (; taken < limit; ++taken)
+        if (take() != SANE_STATUS_GOOD)
             break;
-        pages->push_back(std::move(png));
-    }
     sane_cancel(handle_);
-    return !pages->empty();
+    return taken > 0;
+}
+
+bool SaneSession::ScanPages(int maxPages, std::vector<std::vector<std::uint8_t>>* pages)
+{
+    return ScanEach(maxPages, [&] {
+        std::vector<std::uint8_t> png;
+        const SANE_Status status = ScanPage(&png);
+        if (status == SANE_STATUS_GOOD)
+            pages->push_back(std::move(png));
+        return status;
+    });
+}
+
+bool SaneSession::ScanFrames(int maxPages, std::vector<SaneFrame>* frames)
+{
+    return ScanEach(maxPages, [&] {
+        SaneFrame frame;
+        const SANE_Status status = ScanFrame(&frame);
+        if (status == SANE_STATUS_GOOD)
+            frames->push_back(std::move(frame));
+        return status;
+    });
 }
 
 void ListSaneScanners(std::vector<DeviceInfo>* devices)

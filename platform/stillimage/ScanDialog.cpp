@@ -129,6 +129,15 @@ bool ScanDialog::SetOption(const std::string& name, const std::string& value)
 
 bool ScanDialog::Scan()
 {
+    if (receiver_) {
+        std::vector<SaneFrame> frames;
+        const bool scanned = session_.ScanFrames(kMaxPages, &frames);
+        handedOver_ += frames.size();
+        UpdateButtons();
+        if (!frames.empty())
+            receiver_(std::move(frames));
+        return scanned;
+    }
     std::vector<std::vector<std::uint8_t>> pages;
     const bool scanned = session_.ScanPages(kMaxPages, &pages);
     for (auto& page : pages)
@@ -162,8 +171,8 @@ bool ScanDialog::Preview()
 
 void ScanDialog::UpdateButtons()
 {
-    ok_->setEnabled(!pages_.empty());
-    count_->setText(QStringLiteral("Pages scanned: %1").arg(pages_.size()));
+    ok_->setEnabled(!pages_.empty() || handedOver_ > 0);
+    count_->setText(QStringLiteral("Pages scanned: %1").arg(pages_.size() + handedOver_));
 }
 
 } // namespace stillimage

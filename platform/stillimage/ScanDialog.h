@@ -3,6 +3,9 @@
 // (numbers, texts from a list, switches), a preview scanned at the lowest resolution, and a
 // Scan button; every page scanned becomes one item (PNG bytes). OK hands the pages back.
 //
+// A dialog given a frame receiver hands every scan over as it comes, as the scanner sent it,
+// and keeps no pages (the TWAIN source shows it so, without a modal loop).
+//
 // Threads: the user-interface thread; the SANE calls go through the scanner's lock.
 
 #include "platform/stillimage/StillImage.h"
@@ -19,6 +22,7 @@ class QPushButton;
 namespace stillimage {
 
 class SaneSession;
+struct SaneFrame;
 
 class ScanDialog : public QDialog {
 public:
@@ -30,6 +34,7 @@ public:
     // Scans one page at the lowest resolution into the preview.
     bool Preview();
     const std::vector<ItemPtr>& Pages() const { return pages_; }
+    void SetFrameReceiver(std::function<void(std::vector<SaneFrame>&&)> receiver) { receiver_ = std::move(receiver); }
     // The option widgets' labels, in the form's order.
     std::vector<std::string> OptionTitles() const;
     // Sets an option by its SANE name from text (a number or a list entry); false when the
@@ -42,6 +47,8 @@ private:
 
     SaneSession& session_;
     std::vector<ItemPtr> pages_;
+    std::function<void(std::vector<SaneFrame>&&)> receiver_;
+    std::size_t handedOver_ = 0;
     QFormLayout* form_ = nullptr;
     QWidget* formHolder_ = nullptr;
     QLabel* preview_ = nullptr;

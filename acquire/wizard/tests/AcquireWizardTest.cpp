@@ -48,8 +48,10 @@ TEST_F(WizardTest, AStillImageIdNoDeviceAnswersShowsTheSourcePage)
     AcquireRequest request{1, "gphoto2:unknown@usb:001,004"};
     CAcquireWizard wizard(browser_.get(), &request, 0);
     EXPECT_FALSE(wizard.HasPresetController());
-    EXPECT_EQ(Templates(wizard), (std::vector<int>{IDD_ACQUIRE_WELCOME, IDD_ACQUIRE_SOURCE, IDD_ACQUIRE_IMAGES,
-                                                   IDD_ACQUIRE_NAME, IDD_ACQUIRE_PROGRESS, IDD_ACQUIRE_FINISH}));
+    // With the source page come the scanning pages, reached from it by their numbers.
+    EXPECT_EQ(Templates(wizard),
+              (std::vector<int>{IDD_ACQUIRE_WELCOME, IDD_ACQUIRE_SOURCE, IDD_ACQUIRE_IMAGES, IDD_ACQUIRE_NAME,
+                                IDD_ACQUIRE_PROGRESS, IDD_ACQUIRE_FINISH, 202, 203, 205}));
 }
 
 TEST_F(WizardTest, APresetScannerWhoseDialogIsCancelledNeverOpensTheSheet)
