@@ -401,3 +401,38 @@ TEST_F(BubbleTextTest, RenderPutsTheBubbleIntoThePictureAtTheToolsRectangle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BubbleTextTest, TheDocumentKeepsEveryValueInItsOrder)
+{
+    CBubbleTextDlg* page = Open();
+    ASSERT_NE(page, nullptr);
+    const std::string stored = TextToolDocument({{"Border", 4},
+                                                 {"FontSize", 30},
+                                                 {"Angle", 200},
+                                                 {"Bold", 1},
+                                                 {"Italics", 0},
+                                                 {"Underline", 1},
+                                                 {"TextStyle", 2},
+                                                 {"BorderColor", 0x102030},
+                                                 {"BubbleColor", 0xF0E0D0},
+                                                 {"TextColor", 0x0000FF},
+                                                 {"Opacity", 65},
+                                                 {"StemLength", 3}},
+                                                {{"FontName", "DejaVu Sans"}, {"Text", "two\nlines"}, {"Rect", "10,20,110,90"}});
+    Load(*page, stored);
+    ASSERT_TRUE(uitest::RunUntil([&] { return !page->IsPushPending(); }));
+    std::string written;
+    page->WriteSettingsDocument(&written);
+    EXPECT_EQ(written, stored);
+    const BubbleStyle* style = Tool()->Style();
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->style, BubbleStyle::kThought);
+    EXPECT_EQ(style->tailLength, 3);
+    EXPECT_EQ(style->lineColour, COLORREF{0x102030});
+    EXPECT_EQ(style->opacity, 65);
+    EXPECT_EQ(style->text, "two\nlines");
+}
+
+} // namespace

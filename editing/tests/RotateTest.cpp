@@ -430,3 +430,22 @@ TEST_F(RotateTest, TheFirstPresetRendersByItsAngleAndKeepsItsRadio)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RotateTest, TheDocumentsKeepTheirValues)
+{
+    CRotateDlg* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    const std::string rotate = RotateDocument(4, 33.25, "33.25", 0x00FF00);
+    Load(sheet->RotatePage(), rotate);
+    std::string written;
+    sheet->RotatePage().WriteSettingsDocument(&written);
+    EXPECT_EQ(written, rotate);
+    EXPECT_TRUE(sheet->RotatePage().IsModified());
+    sheet->RotatePage().ResetSettings();
+    EXPECT_FALSE(sheet->RotatePage().IsModified());
+    EXPECT_EQ(sheet->RotatePage().RadioIndex(), CRotateAngleDlg::kNoTurn);
+}
+
+} // namespace
