@@ -1,5 +1,6 @@
 #include "editing/pages/RotatePages.h"
 
+#include "controls/SpinButton.h"
 #include "editing/manager/CommandDocument.h"
 #include "editing/manager/EditMgr.h"
 #include "editing/pages/PageSupport.h"
@@ -13,7 +14,6 @@
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QSpinBox>
 
 #include <charconv>
 #include <cmath>
@@ -90,21 +90,11 @@ const DialogResource kRotate = {
     "", 0, 0, 196, 156, DS_SETFONT, "MS Shell Dlg", 8, kRotateItems, std::size(kRotateItems)};
 const DialogResource kFlip = {"", 0, 0, 196, 70, DS_SETFONT, "MS Shell Dlg", 8, kFlipItems, std::size(kFlipItems)};
 
-// The up-down control beside the angle box: whole degrees 0..359, wrapping.
-QWidget* MakeUpDown(QWidget* parent, const DialogItemResource&)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setRange(0, 359);
-    spin->setWrapping(true);
-    return spin;
-}
-
 HINSTANCE Module()
 {
     static HINSTANCE module = [] {
         RegisterAngleControlClass();
         RegisterColorPickerClasses();
-        RegisterWindowClass("msctls_updown32", MakeUpDown);
         HINSTANCE m = RegisterStringTable("LumvexEditingRotate", kStrings);
         RegisterDialog(m, IDD_ROTATE_PAGE, kRotate);
         RegisterDialog(m, IDD_FLIP_PAGE, kFlip);
@@ -241,11 +231,15 @@ BOOL CRotateAngleDlg::OnInitDialog()
     if (auto* box = qobject_cast<QLineEdit*>(Item(IDC_ANGLE_BOX)))
         // Three whole digits and two decimals, no sign, when typed.
         box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}([.,][0-9]{0,2})?"), box));
-    if (auto* spin = qobject_cast<QSpinBox*>(Item(IDC_ANGLE_SPIN)))
-        QObject::connect(spin, &QSpinBox::valueChanged, this, [this](int value) {
-            if (!echo_)
-                SetDlgItemText(this, IDC_ANGLE_BOX, std::to_string(value).c_str());
-        });
+    // The up-down control steps the box in whole degrees (wrapping round, see WindowProc).
+    auto* spin = new CSpinButtonCtrl;
+    if (ReplaceDlgItem(this, IDC_ANGLE_SPIN, spin)) {
+        spin->SetRange(0, 359);
+        spin->SetBuddy(qobject_cast<QLineEdit*>(Item(IDC_ANGLE_BOX)));
+        spin->SetBuddyInt(true);
+    } else {
+        delete spin;
+    }
     if (QWidget* picker = Item(IDC_BACKGROUND))
         SendMessage(WindowHandle(picker), CPK_SETCOLOR, 0, static_cast<LPARAM>(background_));
     Check(this, IDC_NO_TURN, true);
@@ -253,11 +247,8 @@ BOOL CRotateAngleDlg::OnInitDialog()
     RadioUpdate();
     if (QWidget* dial = Item(IDC_DIAL))
         SendMessage(WindowHandle(dial), ANG_SETNOTIFYMODE, 0, 1);
-    if (auto* spin = qobject_cast<QSpinBox*>(Item(IDC_ANGLE_SPIN))) {
-        echo_ = true;
-        spin->setValue(0);
-        echo_ = false;
-    }
+    if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(Item(IDC_ANGLE_SPIN)))
+        spin->SetPos(0);
     return TRUE;
 }
 
@@ -320,8 +311,8 @@ void CRotateAngleDlg::WriteBoxFromAngle()
     // The box shows two decimals, as many as it lets the user type.
     std::snprintf(text, sizeof text, "%.2f", angle_);
     echo_ = true;
-    if (auto* spin = qobject_cast<QSpinBox*>(Item(IDC_ANGLE_SPIN)))
-        spin->setValue(static_cast<int>(angle_ + 0.5));
+    if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(Item(IDC_ANGLE_SPIN)))
+        spin->SetPos(static_cast<int>(angle_ + 0.5));
     echo_ = false;
     SetDlgItemText(this, IDC_ANGLE_BOX, text);
 }
@@ -406,6 +397,20 @@ void CRotateAngleDlg::OnControlNotify(int id, WORD code)
 LRESULT CRotateAngleDlg::WindowProc(Message& message)
 {
     switch (message.message) {
+    case WM_NOTIFY:
+        if (const auto* notice = reinterpret_cast<const NMUPDOWN*>(message.lParam);
+            notice && notice->hdr.code == UDN_DELTAPOS && notice->hdr.idFrom == IDC_ANGLE_SPIN) {
+            // Past either end the steps go round: 359 up to 0, 0 down to 359.
+            const int stepped = notice->iPos + notice->iDelta;
+            if (stepped >= 0 && stepped <= 359)
+                return 0;
+            const int wrapped = stepped < 0 ? 359 : 0;
+            if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(Item(IDC_ANGLE_SPIN)))
+                spin->SetPos(wrapped);
+            SetDlgItemText(this, IDC_ANGLE_BOX, std::to_string(wrapped).c_str());
+            return 1;
+        }
+        return CTabFilterPage::WindowProc(message);
     case WM_CTRL_CHANGED:
         if (message.lParam)
             DialChanged(*reinterpret_cast<const double*>(message.lParam));

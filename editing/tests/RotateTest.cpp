@@ -4,6 +4,7 @@
 // the custom radio, the background controls beside a second picture, and the renders against
 // ImageMagick's -rotate, -flip and -flop.
 
+#include "controls/SpinButton.h"
 #include "editing/EditMgr.h"
 #include "editing/manager/CommandDocument.h"
 #include "editing/pages/RotatePages.h"
@@ -150,8 +151,8 @@ protected:
         view_.SetZoom(1, 1, FALSE);
         manager_->OpenFilter("ROTATE", 0);
         auto* sheet = dynamic_cast<CRotateDlg*>(manager_->GetCurrentSheet());
-        if (sheet)
-            sheet->RotatePage().OnPageActivated();
+        // The rotate tab, shown first, has put in its line tool.
+        EXPECT_NE(dynamic_cast<CRotateAngleTool*>(manager_->GetTool()), nullptr);
         return sheet;
     }
 
@@ -446,6 +447,29 @@ TEST_F(RotateTest, TheDocumentsKeepTheirValues)
     sheet->RotatePage().ResetSettings();
     EXPECT_FALSE(sheet->RotatePage().IsModified());
     EXPECT_EQ(sheet->RotatePage().RadioIndex(), CRotateAngleDlg::kNoTurn);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RotateTest, TheUpDownControlStepsTheBoxInWholeDegreesAndGoesRound)
+{
+    CRotateDlg* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CRotateAngleDlg& page = sheet->RotatePage();
+    auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(&page, 26433));
+    ASSERT_NE(spin, nullptr);
+    SetDlgItemText(&page, 26431, "358");
+    spin->Step(true);
+    EXPECT_EQ(GetDlgItemText(&page, 26431), "359");
+    EXPECT_NEAR(page.Angle(), 359.0, 1e-9);
+    spin->Step(true);
+    EXPECT_EQ(GetDlgItemText(&page, 26431), "0") << "past 359 it goes round";
+    EXPECT_NEAR(page.Angle(), 0.0, 1e-9);
+    spin->Step(false);
+    EXPECT_EQ(GetDlgItemText(&page, 26431), "359");
+    EXPECT_EQ(page.RadioIndex(), CRotateAngleDlg::kCustom);
 }
 
 } // namespace

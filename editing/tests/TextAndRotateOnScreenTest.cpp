@@ -186,7 +186,6 @@ TEST(TextAndRotateOnScreenRun, DISABLED_StraighteningLine)
     editor.manager->OpenFilter("ROTATE", 0);
     auto* sheet = dynamic_cast<CRotateDlg*>(editor.manager->GetCurrentSheet());
     ASSERT_NE(sheet, nullptr);
-    sheet->RotatePage().OnPageActivated();
     sheet->RotatePage().StartStraighten(false);
     auto* tool = dynamic_cast<CRotateAngleTool*>(editor.manager->GetTool());
     ASSERT_TRUE(tool && tool->IsActive());
