@@ -156,6 +156,17 @@ std::string ReadString(CommandDocument& document, const char* id, int bytes)
     return std::string(buffer.c_str());
 }
 
+// At most that many bytes, never ending inside a character.
+std::string CutText(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 // The face's first family beginning with the name, else the family fontconfig puts in its
 // place (a system without the face still gets the look it stands for).
 void SelectFaceOrSubstitute(CFontComboBox* fonts, const char* name)
@@ -512,7 +523,7 @@ void CBubbleTextDlg::WriteSettingsDocument(std::string* out)
     document.SetIntParameter("Opacity", style.opacity);
     document.SetIntParameter("StemLength", stem_);
     document.SetStringParameter("FontName", style.faceName.c_str());
-    document.SetStringParameter("Text", style.text.substr(0, kTextBytes).c_str());
+    document.SetStringParameter("Text", CutText(style.text, kTextBytes).c_str());
     char rect[96];
     std::snprintf(rect, sizeof rect, "%d,%d,%d,%d", static_cast<int>(rect_.left), static_cast<int>(rect_.top),
                   static_cast<int>(rect_.right), static_cast<int>(rect_.bottom));

@@ -436,3 +436,27 @@ TEST_F(BubbleTextTest, TheDocumentKeepsEveryValueInItsOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BubbleTextTest, AnOverlongTextIsStoredCutOnACharacterBoundary)
+{
+    CBubbleTextDlg* page = Open();
+    ASSERT_NE(page, nullptr);
+    // 65535 bytes end in the middle of the last three-byte character.
+    std::string text(65534, 'a');
+    text += "字字";
+    GetDlgItem(page, 26741)->setProperty("plainText", QString::fromStdString(text));
+    std::string written;
+    page->WriteSettingsDocument(&written);
+    CommandDocument document;
+    FilterSettings settings;
+    settings.SetData(static_cast<int>(written.size() + 1), written.c_str());
+    ASSERT_TRUE(document.ReadSettings(settings));
+    std::string stored(70000, '\0');
+    ASSERT_TRUE(document.GetStringParameter("Text", stored.data(), static_cast<int>(stored.size())));
+    stored.resize(std::strlen(stored.c_str()));
+    EXPECT_EQ(stored, std::string(65534, 'a'));
+}
+
+} // namespace
