@@ -4,12 +4,14 @@
 #include "editing/EditMgr.h"
 
 #include "editing/manager/CachedScaledImageFactory.h"
+#include "editing/pages/BubbleTextDlg.h"
 #include "editing/pages/ConvolutionPage.h"
 #include "editing/pages/CropDlg.h"
 #include "editing/pages/ExposureDlg.h"
 #include "editing/pages/NoisePages.h"
 #include "editing/pages/RedeyeDlg.h"
 #include "editing/pages/ResizeDlg.h"
+#include "editing/pages/RotatePages.h"
 #include "editing/pages/SharpnessPages.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
@@ -51,6 +53,10 @@ IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int 
         return new CCropDlgParent(pixelFormat, fileFormat);
     if (category == "REDEYE")
         return new CRedEyeDlgParent(pixelFormat);
+    if (category == "ROTATE")
+        return new CRotateDlg(pixelFormat);
+    if (category == "BUBBLETEXT")
+        return new CBubbleTextDlgParent(pixelFormat);
     return nullptr;
 }
 

@@ -122,6 +122,7 @@ public:
     BOOL Attach(CEditDIBView* editView, CEditPanelDlg* panel, CEditPreviewBar* previewBar, IHostAppCB* host,
                 int hostKind) override;
     void SetImage(Dib* picture, Dib* mask, BOOL maskIsLayer) override;
+    BOOL HasMask() override { return mask_ != nullptr; }
     void SetHelpFilePath(const std::string& path) override { helpPath_ = path; }
     std::string GetHelpFilePath() override { return helpPath_; }
     void SetPanelPane(QWidget* pane) override { panelPane_ = pane; }

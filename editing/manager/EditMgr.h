@@ -31,6 +31,8 @@ public:
                         int hostKind) = 0;
     // The picture to edit (owned by the host), with an optional mask.
     virtual void SetImage(Dib* picture, Dib* mask, BOOL maskIsLayer) = 0;
+    // Whether the host handed a second picture (a mask or a companion layer) with it.
+    virtual BOOL HasMask() { return FALSE; }
     virtual void SetHelpFilePath(const std::string& path) = 0;
     virtual std::string GetHelpFilePath() = 0;
     // The host's pane that holds the edit panel; the panel's dialogs write their title into its

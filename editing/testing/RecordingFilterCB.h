@@ -47,6 +47,7 @@ public:
     void RefreshPreviewIfIdle(BOOL, BOOL) override { Record("RefreshPreviewIfIdle"); }
     BOOL Attach(CEditDIBView*, CEditPanelDlg*, CEditPreviewBar*, IHostAppCB*, int kind) override;
     void SetImage(Dib* picture, Dib*, BOOL) override { source = picture; }
+    BOOL HasMask() override { return hasMask; }
     void SetHelpFilePath(const std::string& path) override { helpFilePath = path; }
     std::string GetHelpFilePath() override { return helpFilePath; }
     void SetPanelPane(QWidget* pane) override { titleWindow = pane; }
@@ -86,6 +87,7 @@ public:
     int acceleratorId = 0;
     int embedded = 0;
     int hostKind = 0;
+    BOOL hasMask = FALSE;
     // RequestPreview renders the sheet's current page on source, as a preview does.
     bool renderOnPreview = false;
 

@@ -1,7 +1,9 @@
 #include "editing/tools/PickingTools.h"
 
+#include "editing/tools/BubbleTextTool.h"
 #include "editing/tools/CropTool.h"
 #include "editing/tools/RedeyeTool.h"
+#include "editing/tools/RotateAngleTool.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/LayerView.h"
 #include "platform/ui/ImageResources.h"
@@ -88,6 +90,10 @@ CEditViewTool* CreateEditViewTool(const GUID& id)
         return new CCropTool;
     if (id == kRedeyeToolId)
         return new CRedeyeTool;
+    if (id == kBubbleTextToolId)
+        return new CBubbleTextTool;
+    if (id == kRotateAngleToolId)
+        return new CRotateAngleTool;
     return nullptr;
 }
 

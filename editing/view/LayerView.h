@@ -156,6 +156,7 @@ public:
     void UpdatePalette();
     void SetFastReduction(BOOL on) { fastReduction_ = on; }
     void SetBackgroundColor(COLORREF color);
+    COLORREF GetBackgroundColor() const { return background_; }
 
     // State.
     void GetViewState(ViewState* out) const { *out = state_; }
