@@ -1,6 +1,10 @@
 // The image-file device: a libburn "stdio:" pseudo drive on the path that the loaded medium
-// names. Its medium is always there and always blank (a new image replaces the file), with the
-// kind and capacity of the disc it imitates as the limit.
+// names, with the kind and capacity of the disc it imitates as the limit. Its medium is always
+// there. A file is overwritable media: it is blank (a new image replaces the file) unless it
+// holds a multisession image as xorriso makes one on such media - the first session at block 32,
+// each further one at the next multiple of 32 after the one before, and at block 0 a copy of the
+// newest session's descriptors that spans them all. Such a file takes a further session; writing
+// one brings the copy at block 0 up to date.
 
 #include "platform/disc/Disc.h"
 #include "platform/disc/Libburn.h"
@@ -10,6 +14,7 @@
 using namespace burn;
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +27,95 @@ namespace {
 
 // Half a megabyte a step: an image file takes any size, and fewer steps post fewer messages.
 constexpr DWORD kImageTransferBlocks = 256;
+// Sessions on overwritable media start on multiples of this; the first one after the head that
+// the blocks before it hold.
+constexpr DWORD kSessionAlign = 32;
+// Volume descriptors start at block 16 of a session; a set ends with type 255.
+constexpr DWORD kDescriptorBlock = 16;
+constexpr std::size_t kMaxSessions = 1000;
+
+std::uint32_t Le32(const unsigned char* at)
+{
+    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+}
+
+// The volume space size that the primary descriptor of the session at `block` gives: the
+// session's own blocks, or at the head everything up to the newest session's end; 0 when no
+// descriptor is there.
+DWORD VolumeBlocks(int fd, DWORD block)
+{
+    unsigned char pvd[kBlockBytes];
+    if (::pread(fd, pvd, sizeof pvd, off_t(block + kDescriptorBlock) * kBlockBytes) != off_t(sizeof pvd))
+        return 0;
+    if (pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0)
+        return 0;
+    return Le32(pvd + 80);
+}
+
+DWORD AlignUp(std::uint64_t block)
+{
+    const std::uint64_t up = (block + kSessionAlign - 1) / kSessionAlign * kSessionAlign;
+    return up > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(up);
+}
+
+// The closed sessions of a multisession image file, found from block 32 by each session's size
+// up to the end that the head at block 0 gives; none for a plain image, a damaged chain or a
+// session that reaches past the file.
+std::vector<Session> ReadSessionChain(const std::string& path)
+{
+    std::vector<Session> sessions;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return sessions;
+    struct stat info {};
+    const std::uint64_t fileBlocks = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) / kBlockBytes : 0;
+    const DWORD headEnd = VolumeBlocks(fd, 0);
+    bool whole = headEnd > kSessionAlign && headEnd <= fileBlocks;
+    for (DWORD at = kSessionAlign; whole && at < headEnd && sessions.size() < kMaxSessions; ) {
+        const std::uint64_t end = std::uint64_t(at) + VolumeBlocks(fd, at);
+        whole = end > at && end <= headEnd;
+        if (!whole)
+            break;
+        Track track;
+        track.start = at;
+        track.length = DWORD(end - at);
+        track.indexes = {0, track.length};
+        Session session;
+        session.type = kSessionClosed;
+        session.address = at;
+        session.tracks.push_back(track);
+        sessions.push_back(session);
+        at = AlignUp(end);
+    }
+    ::close(fd);
+    if (!whole)
+        sessions.clear();
+    return sessions;
+}
+
+// Makes the head at block 0 a copy of the descriptors of the session at `start`, their volume
+// space size spanning every session up to its end (not the padding after it, where readers would
+// look for a further session), so that readers of the file find the newest one.
+bool WriteHead(int fd, DWORD start)
+{
+    const std::uint64_t end = std::uint64_t(start) + VolumeBlocks(fd, start);
+    std::vector<unsigned char> head(std::size_t(kSessionAlign) * kBlockBytes);
+    if (end == start || end > 0xFFFFFFFFu ||
+        ::pread(fd, head.data(), head.size(), off_t(start) * kBlockBytes) != off_t(head.size()))
+        return false;
+    for (DWORD b = kDescriptorBlock; b < kSessionAlign; ++b) {
+        unsigned char* d = head.data() + std::size_t(b) * kBlockBytes;
+        if (std::memcmp(d + 1, "CD001", 5) != 0 || d[0] == 255)
+            break;
+        if (d[0] == 1 || d[0] == 2) {
+            for (int i = 0; i < 4; ++i) {
+                d[80 + i] = static_cast<unsigned char>(end >> (8 * i));
+                d[87 - i] = static_cast<unsigned char>(end >> (8 * i));
+            }
+        }
+    }
+    return ::pwrite(fd, head.data(), head.size(), 0) == off_t(head.size());
+}
 
 class ImageFileWriter : public Writer {
 public:
@@ -59,7 +153,8 @@ public:
         if (role != 2 && role != 3 && role != 5)
             return false;
         grab_ = std::move(grab);
-        medium.status = kStatusBlank;
+        sessions_ = ReadSessionChain(medium.name);
+        medium.status = sessions_.empty() ? kStatusBlank : kStatusAppendable;
         medium.erasable = false;
         medium.lastErasableAddress = kNothingErasable;
         medium_ = medium;
@@ -79,8 +174,15 @@ public:
         toc.Clear();
         if (!grab_)
             return false;
-        toc.sessions.push_back(Session());
-        toc.freeBlocks = medium_.capacity;
+        toc.sessions = sessions_;
+        Session open;
+        if (!sessions_.empty()) {
+            const Track& last = sessions_.back().tracks.front();
+            open.address = AlignUp(std::uint64_t(last.start) + last.length);
+            toc.usedBlocks = last.start + last.length;
+        }
+        toc.sessions.push_back(open);
+        toc.freeBlocks = medium_.capacity > open.address ? medium_.capacity - open.address : 0;
         return true;
     }
 
@@ -99,7 +201,9 @@ public:
         if (!grab_ || fd_ >= 0)
             return false;
         const bool replace = !toc.sessions.empty() && toc.sessions.front().NeedProcessing();
-        fd_ = ::open(medium_.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0), 0644);
+        offset_ = 0;
+        trackStart_ = 0;
+        fd_ = ::open(medium_.name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0), 0644);
         return fd_ >= 0;
     }
 
@@ -107,10 +211,14 @@ public:
     {
         if (fd_ < 0)
             return false;
+        // A session written after the head brings it up to date; one at block 0 is its own head.
+        const bool headed = trackStart_ < kSessionAlign || WriteHead(fd_, trackStart_);
         const bool synced = ::fsync(fd_) == 0;
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-        return synced && closed;
+        if (headed && synced && closed)
+            sessions_ = ReadSessionChain(medium_.name);
+        return headed && synced && closed;
     }
 
     bool BeginSession(std::size_t) override { return fd_ >= 0; }
@@ -121,6 +229,7 @@ public:
         if (fd_ < 0 || std::uint64_t(track.start) + track.length > medium_.capacity)
             return false;
         offset_ = off_t(track.start) * kBlockBytes;
+        trackStart_ = track.start;
         return true;
     }
 
@@ -153,6 +262,9 @@ private:
     std::shared_ptr<burnlib::Grab> grab_;
     int fd_ = -1;
     off_t offset_ = 0;
+    DWORD trackStart_ = 0;
+    // The closed sessions the file held when loaded, or after the last write.
+    std::vector<Session> sessions_;
 };
 
 // Reads image files and session images. A session image shorter than its track (a track is

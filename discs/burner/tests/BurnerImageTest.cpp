@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 using namespace disc;
 using namespace disc::testing;
@@ -415,4 +416,108 @@ TEST_F(PreviousSessionTest, FailuresAreToldByMessageBox)
     again.CreateFileSystem();
     EXPECT_FALSE(again.ImportPreviousSession());
     EXPECT_EQ(boxes_, std::vector<std::string>{Text(10362)});
+}
+
+// The image-file device takes a further session on an image made multisession as xorriso makes
+// one on overwritable media; the new session carries the first one's files forward.
+class ImageFileSessionTest : public BurnerImageTest {
+protected:
+    CBurnerWrapper& LoadedImage(const std::string& image)
+    {
+        EXPECT_TRUE(burner_->Initialize());
+        EXPECT_TRUE(burner_->SetImageFileTarget(image, 0, false));
+        EXPECT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+        EXPECT_TRUE(burner_->SetNotifyWindow(handle_));
+        return *burner_;
+    }
+    // "ISO session  :   1 ,        32 ,        24s , FIRST" as (start, label).
+    std::vector<std::pair<int, std::string>> Sessions(const std::string& image)
+    {
+        const std::string toc = RunTool({"xorriso", "-indev", image, "-toc"}, "", dir_.file("toc"));
+        std::vector<std::pair<int, std::string>> found;
+        static const std::regex line(R"(ISO session\s*:\s*\d+\s*,\s*(\d+)\s*,\s*\d+s\s*,\s*(\S*))");
+        for (std::sregex_iterator i(toc.begin(), toc.end(), line), end; i != end; ++i)
+            found.emplace_back(std::stoi((*i)[1]), (*i)[2]);
+        return found;
+    }
+};
+
+TEST_F(ImageFileSessionTest, TheSessionTypesOfTheFileDecideAppending)
+{
+    const std::string multi = dir_.file("multi.iso"), plain = dir_.file("plain.iso");
+    WriteFile(dir_.file("one"), 5000);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", multi, "-map", dir_.file("one"), "/one", "-commit"})
+                  .status,
+              0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-as", "mkisofs", "-quiet", "-o", plain, dir_.file("one")}).status,
+              0);
+    const struct {
+        const char* what;
+        std::string image;
+        bool append;
+    } cases[] = {
+        {"multisession", multi, true},
+        {"plain image: replaced, its head would be lost", plain, false},
+        {"no file yet", dir_.file("new.iso"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        CBurnerWrapper& burner = LoadedImage(c.image);
+        int open = -1, blank = -1;
+        EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+        EXPECT_EQ(open, 1);
+        EXPECT_TRUE(burner.IsBlankMedium(&blank));
+        EXPECT_EQ(blank, c.append ? 0 : 1);
+        EXPECT_EQ(burner.CanAppendSession(), c.append);
+    }
+}
+
+TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
+{
+    const std::string image = dir_.file("backup.iso");
+    WriteFile(dir_.file("one"), 5000);
+    WriteFile(dir_.file("sub"), 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"),
+                                          "/Set 2024/one.jpg", "-map", dir_.file("sub"), "/Set 2024/empty.txt",
+                                          "-commit"})
+                  .status,
+              0);
+    CBurnerWrapper& burner = LoadedImage(image);
+    ASSERT_TRUE(burner.CanAppendSession());
+    ASSERT_TRUE(burner.CreateFileSystem());
+    ASSERT_TRUE(burner.ImportPreviousSession());
+    const std::string two = Source("two", 70000);
+    std::string path = "Set 2025\\two.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(two, path, 0)) << burner.LastError;
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP_2", false)) << burner.LastError;
+    Progress progress;
+    ASSERT_TRUE(burner.RecordSessions(&Progress::Report, &progress));
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_EQ(progress.positions.back(), 100);
+
+    const auto sessions = Sessions(image);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0], (std::pair<int, std::string>{32, "BACKUP_1"}));
+    EXPECT_EQ(sessions[1].first % 32, 0);
+    EXPECT_GT(sessions[1].first, 32);
+    // The label of a later session is the first one's, which the import carried forward.
+    EXPECT_EQ(sessions[1].second, "BACKUP_1");
+    const std::string listed = RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"},
+                                       "", dir_.file("l"));
+    for (const char* name : {"'/Set 2024/one.jpg'", "'/Set 2024/empty.txt'", "'/Set 2025/two.jpg'"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+    const std::string out = dir_.file("out");
+    std::filesystem::create_directory(out);
+    RunTool({"bsdtar", "-x", "-f", image, "-C", out}, "", dir_.file("tar"));
+    for (const auto& [extracted, source] : {std::pair{"Set 2024/one.jpg", "one"}, std::pair{"Set 2025/two.jpg", "two"},
+                                            std::pair{"Set 2024/empty.txt", "sub"}})
+        EXPECT_EQ(testsupport::RunToolAnswer({"cmp", out + "/" + extracted, dir_.file(source)}).status, 0)
+            << extracted;
+
+    // The image takes a third session after the second.
+    int open = 0;
+    EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(burner.CanAppendSession());
 }
