@@ -71,7 +71,7 @@ std::vector<Session> ReadSessionChain(const std::string& path)
     const std::uint64_t fileBlocks = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) / kBlockBytes : 0;
     const DWORD headEnd = VolumeBlocks(fd, 0);
     bool whole = headEnd > kSessionAlign && headEnd <= fileBlocks;
-    for (DWORD at = kSessionAlign; whole && at < headEnd && sessions.size() < kMaxSessions; ) {
+    for (DWORD at = kSessionAlign; whole && at < headEnd && sessions.size() < kMaxSessions;) {
         const std::uint64_t end = std::uint64_t(at) + VolumeBlocks(fd, at);
         whole = end > at && end <= headEnd;
         if (!whole)

@@ -446,9 +446,9 @@ TEST_F(ImageFileSessionTest, TheSessionTypesOfTheFileDecideAppending)
 {
     const std::string multi = dir_.file("multi.iso"), plain = dir_.file("plain.iso");
     WriteFile(dir_.file("one"), 5000);
-    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", multi, "-map", dir_.file("one"), "/one", "-commit"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"xorriso", "-outdev", multi, "-map", dir_.file("one"), "/one", "-commit"}).status,
+        0);
     ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-as", "mkisofs", "-quiet", "-o", plain, dir_.file("one")}).status,
               0);
     const struct {
@@ -478,11 +478,11 @@ TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
     const std::string image = dir_.file("backup.iso");
     WriteFile(dir_.file("one"), 5000);
     WriteFile(dir_.file("sub"), 0);
-    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"),
-                                          "/Set 2024/one.jpg", "-map", dir_.file("sub"), "/Set 2024/empty.txt",
-                                          "-commit"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"),
+                                    "/Set 2024/one.jpg", "-map", dir_.file("sub"), "/Set 2024/empty.txt", "-commit"})
+            .status,
+        0);
     CBurnerWrapper& burner = LoadedImage(image);
     ASSERT_TRUE(burner.CanAppendSession());
     ASSERT_TRUE(burner.CreateFileSystem());
@@ -503,8 +503,8 @@ TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
     EXPECT_GT(sessions[1].first, 32);
     // The label of a later session is the first one's, which the import carried forward.
     EXPECT_EQ(sessions[1].second, "BACKUP_1");
-    const std::string listed = RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"},
-                                       "", dir_.file("l"));
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
     for (const char* name : {"'/Set 2024/one.jpg'", "'/Set 2024/empty.txt'", "'/Set 2025/two.jpg'"})
         EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
     const std::string out = dir_.file("out");
@@ -512,8 +512,7 @@ TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
     RunTool({"bsdtar", "-x", "-f", image, "-C", out}, "", dir_.file("tar"));
     for (const auto& [extracted, source] : {std::pair{"Set 2024/one.jpg", "one"}, std::pair{"Set 2025/two.jpg", "two"},
                                             std::pair{"Set 2024/empty.txt", "sub"}})
-        EXPECT_EQ(testsupport::RunToolAnswer({"cmp", out + "/" + extracted, dir_.file(source)}).status, 0)
-            << extracted;
+        EXPECT_EQ(testsupport::RunToolAnswer({"cmp", out + "/" + extracted, dir_.file(source)}).status, 0) << extracted;
 
     // The image takes a third session after the second.
     int open = 0;
