@@ -83,8 +83,15 @@ bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFil
         const char* id = iso_image_get_volume_id(imported->image);
         *volumeName = id ? id : "";
     }
-    if (!ImportDir(iso_image_get_root(imported->image), endBlock, parent, 0))
+    // A session refused part way leaves nothing of it in the caller's tree.
+    std::unique_ptr<CCdpFileSysNode> scratch = CCdpFileSysNode::MakeRoot();
+    if (!ImportDir(iso_image_get_root(imported->image), endBlock, scratch.get(), 0))
         return false;
+    while (!scratch->Children().empty()) {
+        std::unique_ptr<CCdpFileSysNode> entry = scratch->Children().front()->Remove();
+        if (!parent->Child(entry->Name()))
+            CCdpFileSysNode::Add(std::move(entry), parent);
+    }
     parent->imported = std::move(imported);
     return true;
 }

@@ -182,6 +182,56 @@ TEST_F(BurnerImageTest, ImageFileFromATreeIsWrittenByTheWorker)
     EXPECT_NE(pvd.find("Volume id: MY DISC\n"), std::string::npos) << pvd;
 }
 
+// The wizard's two passes: the tree to the image file, then the image file to the drive at the
+// chosen speed; a disc without room for the image is refused before any write.
+TEST_F(BurnerImageTest, TheImageFileIsBurntToTheDriveInTheSecondPass)
+{
+    InsertDisc(*drive_, DiscState::Blank, false, false);
+    const std::string iso = dir_.file("Image.iso");
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SetImageFileTarget(iso, 0, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    DiscNodeList entries;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = Source("one", 900 * 2048);
+    entries.push_back(std::move(file));
+    int tooLarge = 0;
+    ASSERT_TRUE(burner_->StartRecording(1, &tooLarge, 360000, entries, "MY DISC")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kImageDoneMessage); }));
+    ASSERT_EQ(reports_.back()[1], 1u);
+    const DWORD imageBlocks = DWORD(std::filesystem::file_size(iso) / 2048);
+
+    burner_->FreeImageFileSystem();
+    ASSERT_TRUE(burner_->ReleaseMedium());
+    ASSERT_TRUE(burner_->CloseAllWriters());
+    ASSERT_TRUE(burner_->SelectDevice(0, false, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetWriteSpeed(16));
+    reports_.clear();
+    ASSERT_TRUE(burner_->StartRecording(0, &tooLarge, 0, {}, "")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kBurnDoneMessage); }));
+    EXPECT_EQ(reports_.back(), (std::array<std::uint64_t, 3>{kBurnDoneMessage, 1, 1}));
+    for (const auto& r : reports_)
+        EXPECT_TRUE(r[0] == kBurnDoneMessage || r[0] == kBurnProgressMessage) << r[0];
+    bay_.With([&] {
+        EXPECT_EQ(drive_->blocksWritten, imageBlocks);
+        EXPECT_EQ(drive_->writeModes.back(), DWORD(0x4000 | 16));
+    });
+
+    burner_->WaitRecordIdle();
+    burner_ = std::make_unique<CBurnerWrapper>();
+    InsertDisc(*drive_, DiscState::Appendable, false, false, kCdImageSectors - imageBlocks + 1);
+    CBurnerWrapper& full = Loaded();
+    ASSERT_TRUE(full.SetImageFileTarget(iso, 0, false));
+    full.CloseAllWriters();
+    ASSERT_TRUE(full.SelectDevice(0, false, false));
+    ASSERT_TRUE(full.LoadMedium());
+    EXPECT_FALSE(full.StartRecording(0, &tooLarge, 0, {}, ""));
+    EXPECT_EQ(full.LastError, kBurnImageFileTooLarge);
+}
+
 TEST_F(BurnerImageTest, ImageOverTheSizeLimitStartsNoWorker)
 {
     CBurnerWrapper& burner = Loaded();
