@@ -202,7 +202,7 @@ public:
             return false;
         const bool replace = !toc.sessions.empty() && toc.sessions.front().NeedProcessing();
         offset_ = 0;
-        trackStart_ = 0;
+        trackStart_ = trackEnd_ = 0;
         fd_ = ::open(medium_.name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0), 0644);
         return fd_ >= 0;
     }
@@ -212,7 +212,9 @@ public:
         if (fd_ < 0)
             return false;
         // A session written after the head brings it up to date; one at block 0 is its own head.
-        const bool headed = trackStart_ < kSessionAlign || WriteHead(fd_, trackStart_);
+        // A session cut short keeps the head on the sessions before it, whole as they were.
+        const bool whole = trackEnd_ != 0 && offset_ == off_t(trackEnd_) * kBlockBytes;
+        const bool headed = trackStart_ < kSessionAlign || !whole || WriteHead(fd_, trackStart_);
         const bool synced = ::fsync(fd_) == 0;
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
@@ -230,6 +232,7 @@ public:
             return false;
         offset_ = off_t(track.start) * kBlockBytes;
         trackStart_ = track.start;
+        trackEnd_ = track.start + track.length;
         return true;
     }
 
@@ -263,6 +266,7 @@ private:
     int fd_ = -1;
     off_t offset_ = 0;
     DWORD trackStart_ = 0;
+    DWORD trackEnd_ = 0;
     // The closed sessions the file held when loaded, or after the last write.
     std::vector<Session> sessions_;
 };

@@ -570,3 +570,35 @@ TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
     EXPECT_EQ(open, 1);
     EXPECT_TRUE(burner.CanAppendSession());
 }
+
+TEST_F(ImageFileSessionTest, ASessionCutShortLeavesTheImageAsItWas)
+{
+    const std::string image = dir_.file("backup.iso");
+    WriteFile(dir_.file("one"), 5000);
+    ASSERT_EQ(testsupport::RunToolAnswer(
+                  {"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"), "/one.jpg", "-commit"})
+                  .status,
+              0);
+    CBurnerWrapper& burner = LoadedImage(image);
+    ASSERT_TRUE(burner.CreateFileSystem());
+    ASSERT_TRUE(burner.ImportPreviousSession());
+    std::string path = "two.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("two", 900 * 2048), path, 0)) << burner.LastError;
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP_2", false)) << burner.LastError;
+    // The user stops the backup after the first step of the copy: the new session's descriptors
+    // are in the file by then.
+    struct StopInCopy {
+        static int Report(void*, int position, int, const char*) { return position > 9 && position < 90 ? 0 : 1; }
+    };
+    EXPECT_FALSE(burner.RecordSessions(&StopInCopy::Report, nullptr));
+
+    EXPECT_EQ(Sessions(image), (std::vector<std::pair<int, std::string>>{{32, "BACKUP_1"}}));
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    EXPECT_NE(listed.find("'/one.jpg'"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("two.jpg"), std::string::npos) << listed;
+    int open = 0;
+    EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(burner.CanAppendSession()) << "the next backup may try again";
+}
