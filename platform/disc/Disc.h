@@ -2,7 +2,9 @@
 // Optical drives and disc images: the devices a writer can reach, the medium in one, its table
 // of contents and its write speeds, and erasing. Real drives are libburn drives (/dev/sr*);
 // beside them stands one image-file device (class kImageFileClass) that writes an ISO image
-// file through a libburn "stdio:" pseudo drive, the file being named by the medium loaded in it.
+// file through a libburn "stdio:" pseudo drive, the file being named by the medium loaded in it;
+// a file holding a multisession image (sessions from block 32, a head at block 0) takes a
+// further session, as overwritable media do.
 //
 // A drive is identified by its libburn address ("/dev/sr0"); its "drive root" is the mount
 // point of the disc in it when one is mounted, else the device node, mapped once when the
