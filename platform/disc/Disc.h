@@ -196,6 +196,10 @@ using DeviceManagerFactory = std::function<std::unique_ptr<DeviceManager>()>;
 // Answers the factory it replaces; an empty one gives back the libburn manager.
 DeviceManagerFactory SetDeviceManagerFactory(DeviceManagerFactory factory);
 
+// A writer on the libburn drive at `address` ("/dev/sr0", or a "stdio:" pseudo drive on a file,
+// which libburn takes for overwritable media); null when it cannot be taken.
+std::unique_ptr<Writer> OpenDriveWriter(const std::string& address, Clock& clock, Event* cancel);
+
 // The image-file device and its writer, reader, for managers that list other drives.
 DeviceInfo ImageFileDevice();
 std::unique_ptr<Writer> OpenImageFileWriter(Clock& clock, Event* cancel);
