@@ -232,6 +232,42 @@ TEST_F(BurnerImageTest, TheImageFileIsBurntToTheDriveInTheSecondPass)
     EXPECT_EQ(full.LastError, kBurnImageFileTooLarge);
 }
 
+// The second pass on a drive that libburn writes (a pseudo drive on a second file): the disc
+// holds the image file byte for byte.
+TEST_F(BurnerImageTest, TheSecondPassThroughLibburnGivesTheImageByteForByte)
+{
+    const std::string disc = dir_.file("disc.img");
+    bay_.libburnDrive = "stdio:" + disc;
+    const std::string iso = dir_.file("Image.iso");
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SetImageFileTarget(iso, 0, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    DiscNodeList entries;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = Source("one", 300 * 2048 + 5);
+    entries.push_back(std::move(file));
+    int tooLarge = 0;
+    ASSERT_TRUE(burner_->StartRecording(1, &tooLarge, 360000, entries, "MY DISC")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kImageDoneMessage); }));
+    ASSERT_EQ(reports_.back()[1], 1u);
+
+    burner_->FreeImageFileSystem();
+    ASSERT_TRUE(burner_->ReleaseMedium());
+    ASSERT_TRUE(burner_->CloseAllWriters());
+    ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError; // after the image-file device
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetWriteSpeed(8));
+    reports_.clear();
+    ASSERT_TRUE(burner_->StartRecording(0, &tooLarge, 0, {}, "")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kBurnDoneMessage); }, 60000));
+    EXPECT_EQ(reports_.back(), (std::array<std::uint64_t, 3>{kBurnDoneMessage, 1, 1}));
+    burner_->WaitRecordIdle();
+    burner_.reset();
+    EXPECT_EQ(testsupport::RunToolAnswer({"cmp", iso, disc}).status, 0);
+}
+
 TEST_F(BurnerImageTest, ImageOverTheSizeLimitStartsNoWorker)
 {
     CBurnerWrapper& burner = Loaded();
