@@ -600,11 +600,14 @@ TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
                                             std::pair{"Set 2024/empty.txt", "sub"}})
         EXPECT_EQ(testsupport::RunToolAnswer({"cmp", out + "/" + extracted, dir_.file(source)}).status, 0) << extracted;
 
-    // The image takes a third session after the second.
+    // The image takes a third session after the second, whose folders the next backup finds.
     int open = 0;
     EXPECT_TRUE(burner.HasOpenEmptySession(&open));
     EXPECT_EQ(open, 1);
     EXPECT_TRUE(burner.CanAppendSession());
+    int found = 0;
+    EXPECT_TRUE(burner.FolderExistsInPreviousSession("Set 2025", &found));
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(ImageFileSessionTest, ASessionCutShortLeavesTheImageAsItWas)
