@@ -39,17 +39,29 @@ std::uint32_t Le32(const unsigned char* at)
     return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
 }
 
+// The primary volume descriptor of the session at `block`; false when none is there.
+bool ReadPvd(int fd, DWORD block, unsigned char (&pvd)[kBlockBytes])
+{
+    return ::pread(fd, pvd, sizeof pvd, off_t(block + kDescriptorBlock) * kBlockBytes) == off_t(sizeof pvd) &&
+           pvd[0] == 1 && std::memcmp(pvd + 1, "CD001", 5) == 0;
+}
+
 // The volume space size that the primary descriptor of the session at `block` gives: the
 // session's own blocks, or at the head everything up to the newest session's end; 0 when no
 // descriptor is there.
 DWORD VolumeBlocks(int fd, DWORD block)
 {
     unsigned char pvd[kBlockBytes];
-    if (::pread(fd, pvd, sizeof pvd, off_t(block + kDescriptorBlock) * kBlockBytes) != off_t(sizeof pvd))
-        return 0;
-    if (pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0)
-        return 0;
-    return Le32(pvd + 80);
+    return ReadPvd(fd, block, pvd) ? Le32(pvd + 80) : 0;
+}
+
+// Whether the head is a copy of the newest session's descriptor: the same root directory.
+bool HeadNamesSession(int fd, DWORD block)
+{
+    constexpr std::size_t kRootRecord = 156, kRootRecordBytes = 34;
+    unsigned char head[kBlockBytes], session[kBlockBytes];
+    return ReadPvd(fd, 0, head) && ReadPvd(fd, block, session) &&
+           std::memcmp(head + kRootRecord, session + kRootRecord, kRootRecordBytes) == 0;
 }
 
 DWORD AlignUp(std::uint64_t block)
@@ -59,8 +71,8 @@ DWORD AlignUp(std::uint64_t block)
 }
 
 // The closed sessions of a multisession image file, found from block 32 by each session's size
-// up to the end that the head at block 0 gives; none for a plain image, a damaged chain or a
-// session that reaches past the file.
+// up to the end that the head at block 0 gives, the head naming the last of them; none for a
+// plain image, a damaged chain or a session that reaches past the file.
 std::vector<Session> ReadSessionChain(const std::string& path)
 {
     std::vector<Session> sessions;
@@ -86,6 +98,10 @@ std::vector<Session> ReadSessionChain(const std::string& path)
         session.tracks.push_back(track);
         sessions.push_back(session);
         at = AlignUp(end);
+    }
+    if (whole && !sessions.empty()) {
+        const Track& last = sessions.back().tracks.front();
+        whole = last.start + last.length == headEnd && HeadNamesSession(fd, last.start);
     }
     ::close(fd);
     if (!whole)

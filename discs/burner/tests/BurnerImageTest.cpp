@@ -537,12 +537,21 @@ TEST_F(ImageFileSessionTest, TheSessionTypesOfTheFileDecideAppending)
         0);
     ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-as", "mkisofs", "-quiet", "-o", plain, dir_.file("one")}).status,
               0);
+    // A head whose root directory is none of the sessions' would be lost by appending.
+    const std::string stray = dir_.file("stray.iso");
+    std::filesystem::copy_file(multi, stray);
+    {
+        std::fstream patch(stray, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(16 * 2048 + 158);
+        patch.put('\x7F');
+    }
     const struct {
         const char* what;
         std::string image;
         bool append;
     } cases[] = {
         {"multisession", multi, true},
+        {"a head that names no session", stray, false},
         {"plain image: replaced, its head would be lost", plain, false},
         {"no file yet", dir_.file("new.iso"), false},
     };
