@@ -1,13 +1,12 @@
 // The image-file device: a libburn "stdio:" pseudo drive on the path that the loaded medium
 // names, with the kind and capacity of the disc it imitates as the limit. Its medium is always
 // there. A file is overwritable media: it is blank (a new image replaces the file) unless it
-// holds a multisession image as xorriso makes one on such media - the first session at block 32,
-// each further one at the next multiple of 32 after the one before, and at block 0 a copy of the
-// newest session's descriptors that spans them all. Such a file takes a further session; writing
-// one brings the copy at block 0 up to date.
+// holds a multisession image (SessionChain.h), which takes a further session; writing one brings
+// the head at block 0 up to date.
 
 #include "platform/disc/Disc.h"
 #include "platform/disc/Libburn.h"
+#include "platform/disc/SessionChain.h"
 
 #include <libburn/libburn.h>
 
@@ -27,110 +26,32 @@ namespace {
 
 // Half a megabyte a step: an image file takes any size, and fewer steps post fewer messages.
 constexpr DWORD kImageTransferBlocks = 256;
-// Sessions on overwritable media start on multiples of this; the first one after the head that
-// the blocks before it hold.
-constexpr DWORD kSessionAlign = 32;
-// Volume descriptors start at block 16 of a session; a set ends with type 255.
-constexpr DWORD kDescriptorBlock = 16;
-constexpr std::size_t kMaxSessions = 1000;
+using chain::kSessionAlign;
 
-std::uint32_t Le32(const unsigned char* at)
+// Reads blocks of a file for the session chain.
+chain::BlockReader FileBlocks(int fd)
 {
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+    return [fd](DWORD block, unsigned char* out) {
+        return ::pread(fd, out, kBlockBytes, off_t(block) * kBlockBytes) == off_t(kBlockBytes);
+    };
 }
 
-// The primary volume descriptor of the session at `block`; false when none is there.
-bool ReadPvd(int fd, DWORD block, unsigned char (&pvd)[kBlockBytes])
-{
-    return ::pread(fd, pvd, sizeof pvd, off_t(block + kDescriptorBlock) * kBlockBytes) == off_t(sizeof pvd) &&
-           pvd[0] == 1 && std::memcmp(pvd + 1, "CD001", 5) == 0;
-}
-
-// The volume space size that the primary descriptor of the session at `block` gives: the
-// session's own blocks, or at the head everything up to the newest session's end; 0 when no
-// descriptor is there.
-DWORD VolumeBlocks(int fd, DWORD block)
-{
-    unsigned char pvd[kBlockBytes];
-    return ReadPvd(fd, block, pvd) ? Le32(pvd + 80) : 0;
-}
-
-// Whether the head is a copy of the newest session's descriptor: the same root directory.
-bool HeadNamesSession(int fd, DWORD block)
-{
-    constexpr std::size_t kRootRecord = 156, kRootRecordBytes = 34;
-    unsigned char head[kBlockBytes], session[kBlockBytes];
-    return ReadPvd(fd, 0, head) && ReadPvd(fd, block, session) &&
-           std::memcmp(head + kRootRecord, session + kRootRecord, kRootRecordBytes) == 0;
-}
-
-DWORD AlignUp(std::uint64_t block)
-{
-    const std::uint64_t up = (block + kSessionAlign - 1) / kSessionAlign * kSessionAlign;
-    return up > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(up);
-}
-
-// The closed sessions of a multisession image file, found from block 32 by each session's size
-// up to the end that the head at block 0 gives, the head naming the last of them; none for a
-// plain image, a damaged chain or a session that reaches past the file.
 std::vector<Session> ReadSessionChain(const std::string& path)
 {
-    std::vector<Session> sessions;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return sessions;
+        return {};
     struct stat info {};
     const std::uint64_t fileBlocks = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) / kBlockBytes : 0;
-    const DWORD headEnd = VolumeBlocks(fd, 0);
-    bool whole = headEnd > kSessionAlign && headEnd <= fileBlocks;
-    for (DWORD at = kSessionAlign; whole && at < headEnd && sessions.size() < kMaxSessions;) {
-        const std::uint64_t end = std::uint64_t(at) + VolumeBlocks(fd, at);
-        whole = end > at && end <= headEnd;
-        if (!whole)
-            break;
-        Track track;
-        track.start = at;
-        track.length = DWORD(end - at);
-        track.indexes = {0, track.length};
-        Session session;
-        session.type = kSessionClosed;
-        session.address = at;
-        session.tracks.push_back(track);
-        sessions.push_back(session);
-        at = AlignUp(end);
-    }
-    if (whole && !sessions.empty()) {
-        const Track& last = sessions.back().tracks.front();
-        whole = last.start + last.length == headEnd && HeadNamesSession(fd, last.start);
-    }
+    std::vector<Session> sessions = chain::ReadSessions(FileBlocks(fd), fileBlocks);
     ::close(fd);
-    if (!whole)
-        sessions.clear();
     return sessions;
 }
 
-// Makes the head at block 0 a copy of the descriptors of the session at `start`, their volume
-// space size spanning every session up to its end (not the padding after it, where readers would
-// look for a further session), so that readers of the file find the newest one.
 bool WriteHead(int fd, DWORD start)
 {
-    const std::uint64_t end = std::uint64_t(start) + VolumeBlocks(fd, start);
-    std::vector<unsigned char> head(std::size_t(kSessionAlign) * kBlockBytes);
-    if (end == start || end > 0xFFFFFFFFu ||
-        ::pread(fd, head.data(), head.size(), off_t(start) * kBlockBytes) != off_t(head.size()))
-        return false;
-    for (DWORD b = kDescriptorBlock; b < kSessionAlign; ++b) {
-        unsigned char* d = head.data() + std::size_t(b) * kBlockBytes;
-        if (std::memcmp(d + 1, "CD001", 5) != 0 || d[0] == 255)
-            break;
-        if (d[0] == 1 || d[0] == 2) {
-            for (int i = 0; i < 4; ++i) {
-                d[80 + i] = static_cast<unsigned char>(end >> (8 * i));
-                d[87 - i] = static_cast<unsigned char>(end >> (8 * i));
-            }
-        }
-    }
-    return ::pwrite(fd, head.data(), head.size(), 0) == off_t(head.size());
+    const std::vector<unsigned char> head = chain::MakeHead(FileBlocks(fd), start);
+    return !head.empty() && ::pwrite(fd, head.data(), head.size(), 0) == off_t(head.size());
 }
 
 class ImageFileWriter : public Writer {
@@ -194,7 +115,7 @@ public:
         Session open;
         if (!sessions_.empty()) {
             const Track& last = sessions_.back().tracks.front();
-            open.address = AlignUp(std::uint64_t(last.start) + last.length);
+            open.address = chain::AlignUp(std::uint64_t(last.start) + last.length);
             toc.usedBlocks = last.start + last.length;
         }
         toc.sessions.push_back(open);
