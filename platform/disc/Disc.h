@@ -199,6 +199,8 @@ DeviceManagerFactory SetDeviceManagerFactory(DeviceManagerFactory factory);
 // A writer on the libburn drive at `address` ("/dev/sr0", or a "stdio:" pseudo drive on a file,
 // which libburn takes for overwritable media); null when it cannot be taken.
 std::unique_ptr<Writer> OpenDriveWriter(const std::string& address, Clock& clock, Event* cancel);
+// A reader on the same, which reads a disc back only for its file tree.
+std::unique_ptr<Reader> OpenDriveReader(const std::string& address);
 
 // The image-file device and its writer, reader, for managers that list other drives.
 DeviceInfo ImageFileDevice();

@@ -3,6 +3,7 @@
 
 #include "platform/disc/Disc.h"
 #include "platform/disc/Libburn.h"
+#include "platform/disc/SessionChain.h"
 #include "platform/files/Volumes.h"
 #include "platform/sync/Sync.h"
 
@@ -209,6 +210,7 @@ private:
     Clock& clock_;
     DWORD speedCode_ = 0;
     bool discBegun_ = false;
+    bool heading_ = false;
     std::unique_ptr<TrackWrite> write_;
 };
 
@@ -219,6 +221,7 @@ struct DriveWriter::TrackWrite {
     burn_track* track = nullptr;
     burn_write_opts* opts = nullptr;
     int feed = -1; // our end of the socket pair
+    DWORD start = 0;
     std::uint64_t expected = 0;
     std::uint64_t sent = 0;
     ~TrackWrite()
@@ -270,6 +273,7 @@ bool DriveWriter::BeginTrack(const Track& track)
         return false;
     auto write = std::make_unique<TrackWrite>();
     write->feed = pair[0];
+    write->start = track.start;
     write->expected = std::uint64_t(track.length) * kBlockBytes;
     // libburn closes the fd of its source when the source goes.
     burn_source* source = burn_fd_source_new(pair[1], -1, off_t(write->expected));
@@ -353,8 +357,23 @@ bool DriveWriter::EndTrack()
         clock_.Sleep(50);
     }
     const bool wrote = burn_drive_wrote_well(grab_->drive()) == 1;
+    const DWORD start = write_->start;
     write_.reset();
-    return whole && wrote;
+    if (!whole || !wrote)
+        return false;
+    // A session written after the head of overwritable media brings the head up to date; a
+    // session cut short (above) keeps it on the sessions before it.
+    if (heading_ || start < chain::kSessionAlign || !burnlib::Overwritable(grab_->drive()))
+        return true;
+    const std::vector<unsigned char> head = chain::MakeHead(burnlib::ReadBlocks(grab_->drive()), start);
+    if (head.empty())
+        return false;
+    heading_ = true;
+    Track track;
+    track.length = chain::kSessionAlign;
+    const bool headed = BeginTrack(track) && WriteBlocks(head.data(), track.length) == track.length && EndTrack();
+    heading_ = false;
+    return headed;
 }
 
 class DriveReader : public Reader {
@@ -372,7 +391,9 @@ public:
     }
     bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
     {
-        return disc::ImportSession(info_.id, start, end, parent, volumeName);
+        // A pseudo drive names its file after the prefix.
+        const std::string path = info_.id.rfind("stdio:", 0) == 0 ? info_.id.substr(6) : info_.id;
+        return disc::ImportSession(path, start, end, parent, volumeName);
     }
     bool ReadToc(Toc&) override { return false; }
     bool Unload(bool) override { return true; }
@@ -510,6 +531,20 @@ std::unique_ptr<Writer> OpenDriveWriter(const std::string& address, Clock& clock
     info.canRead = info.canWrite = true;
     info.maxTransferBlocks = kDriveTransferBlocks;
     return std::make_unique<DriveWriter>(info, std::move(grab), cancel, clock);
+}
+
+std::unique_ptr<Reader> OpenDriveReader(const std::string& address)
+{
+    std::shared_ptr<burnlib::Library> library = burnlib::Library::Acquire();
+    std::shared_ptr<burnlib::Grab> grab = library && library->ok() ? burnlib::Grab::Take(address, true) : nullptr;
+    if (!grab)
+        return nullptr;
+    DeviceInfo info;
+    info.id = address;
+    info.deviceClass = kDriveClass;
+    info.canRead = true;
+    info.maxTransferBlocks = kDriveTransferBlocks;
+    return std::make_unique<DriveReader>(info, std::move(grab));
 }
 
 std::unique_ptr<DeviceManager> OpenLibburnDeviceManager()

@@ -650,3 +650,38 @@ TEST_F(ImageFileSessionTest, ASessionCutShortLeavesTheImageAsItWas)
     EXPECT_EQ(open, 1);
     EXPECT_TRUE(burner.CanAppendSession()) << "the next backup may try again";
 }
+
+// Overwritable media behind libburn (a pseudo drive on an image file stands for a rewritable
+// DVD) keep a multisession image the same way: the backup appends to it through the drive.
+TEST_F(ImageFileSessionTest, ASessionIsAppendedOnOverwritableMediaThroughLibburn)
+{
+    const std::string image = dir_.file("rewritable.img");
+    WriteFile(dir_.file("one"), 5000);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"),
+                                          "/Set/one.jpg", "-commit"})
+                  .status,
+              0);
+    bay_.libburnDrive = "stdio:" + image;
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError;
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    ASSERT_TRUE(burner_->CanAppendSession());
+    ASSERT_TRUE(burner_->CreateFileSystem());
+    ASSERT_TRUE(burner_->ImportPreviousSession()) << (boxes_.empty() ? "" : boxes_.front());
+    std::string path = "Set 2\\two.jpg";
+    ASSERT_TRUE(burner_->AddFileToImage(Source("two", 70000), path, 0)) << burner_->LastError;
+    ASSERT_TRUE(burner_->PrepareSessionImage("BACKUP_2", false)) << burner_->LastError;
+    Progress progress;
+    ASSERT_TRUE(burner_->RecordSessions(&Progress::Report, &progress)) << (boxes_.empty() ? "" : boxes_.front());
+    EXPECT_TRUE(burner_->CanAppendSession());
+    burner_.reset();
+
+    const auto sessions = Sessions(image);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].first, 32);
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    for (const char* name : {"'/Set/one.jpg'", "'/Set 2/two.jpg'"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+}

@@ -400,8 +400,15 @@ public:
         bool known = false;
         for (DWORD i = 0; i < DeviceTot() && !known; ++i)
             known = DeviceGet(i, info) && info.id == id;
-        if (!known || id == bay_.With([&] { return bay_.libburnDrive; }))
+        if (!known)
             return nullptr;
+        if (id == bay_.With([&] { return bay_.libburnDrive; })) {
+            std::unique_ptr<Reader> reader = OpenDriveReader(id);
+            if (!reader)
+                return nullptr;
+            readers_.push_back(std::move(reader));
+            return readers_.back().get();
+        }
         if (info.deviceClass == kImageFileClass)
             readers_.push_back(OpenImageFileReader());
         else

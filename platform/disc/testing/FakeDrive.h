@@ -95,7 +95,7 @@ public:
     // The image-file device stands after the drives unless removed.
     bool imageDevice = true;
     // A libburn pseudo drive ("stdio:<file>"), real, listed last as a drive that writes through
-    // libburn; it reads no disc back.
+    // libburn and reads its disc's file tree back.
     std::string libburnDrive;
     // The device manager cannot start.
     bool managerFails = false;
