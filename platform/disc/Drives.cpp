@@ -363,9 +363,11 @@ bool DriveWriter::EndTrack()
         return false;
     // A session written after the head of overwritable media brings the head up to date; a
     // session cut short (above) keeps it on the sessions before it.
-    if (heading_ || start < chain::kSessionAlign || !burnlib::Overwritable(grab_->drive()))
+    const chain::BlockReader read = burnlib::ReadBlocks(grab_->drive());
+    if (heading_ || start < chain::kSessionAlign || !burnlib::Overwritable(grab_->drive()) ||
+        !chain::IsSession(read, start))
         return true;
-    const std::vector<unsigned char> head = chain::MakeHead(burnlib::ReadBlocks(grab_->drive()), start);
+    const std::vector<unsigned char> head = chain::MakeHead(read, start);
     if (head.empty())
         return false;
     heading_ = true;

@@ -48,8 +48,11 @@ std::vector<Session> ReadSessionChain(const std::string& path)
     return sessions;
 }
 
+// Blocks that begin no session leave the head as it is.
 bool WriteHead(int fd, DWORD start)
 {
+    if (!chain::IsSession(FileBlocks(fd), start))
+        return true;
     const std::vector<unsigned char> head = chain::MakeHead(FileBlocks(fd), start);
     return !head.empty() && ::pwrite(fd, head.data(), head.size(), 0) == off_t(head.size());
 }

@@ -77,6 +77,11 @@ std::vector<Session> ReadSessions(const BlockReader& read, std::uint64_t limitBl
     return sessions;
 }
 
+bool IsSession(const BlockReader& read, DWORD start)
+{
+    return VolumeBlocks(read, start) != 0;
+}
+
 std::vector<unsigned char> MakeHead(const BlockReader& read, DWORD start)
 {
     const std::uint64_t end = std::uint64_t(start) + VolumeBlocks(read, start);

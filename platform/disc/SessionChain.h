@@ -22,6 +22,8 @@ DWORD AlignUp(std::uint64_t block);
 // gives, the head naming the last of them; none for a plain image, a damaged chain or a session
 // that reaches past `limitBlocks`.
 std::vector<Session> ReadSessions(const BlockReader& read, std::uint64_t limitBlocks);
+// Whether blocks written at `start` begin a session (hold a primary volume descriptor).
+bool IsSession(const BlockReader& read, DWORD start);
 // The head that names the session at `start`: its first 32 blocks, their volume space size
 // spanning every session up to its end; empty when the session has no descriptor.
 std::vector<unsigned char> MakeHead(const BlockReader& read, DWORD start);
