@@ -219,10 +219,16 @@ bool ReadToc(burn_drive* drive, Toc& toc)
     if (status == BURN_DISC_BLANK || status == BURN_DISC_APPENDABLE) {
         Session open;
         int start = 0, next = 0;
-        if (status == BURN_DISC_APPENDABLE && burn_disc_track_lba_nwa(drive, nullptr, 0, &start, &next) > 0)
-            open.address = static_cast<DWORD>(next);
-        toc.sessions.push_back(open);
         toc.freeBlocks = FreeBlocks(drive);
+        if (status == BURN_DISC_APPENDABLE && burn_disc_track_lba_nwa(drive, nullptr, 0, &start, &next) > 0) {
+            open.address = static_cast<DWORD>(next);
+        } else if (Overwritable(drive)) {
+            // Overwritable media start a new image after room for the head, so that it can take
+            // further sessions; their space counts from block 0.
+            open.address = chain::kSessionAlign;
+            toc.freeBlocks = toc.freeBlocks > open.address ? toc.freeBlocks - open.address : 0;
+        }
+        toc.sessions.push_back(open);
     }
     toc.usedBlocks = end;
     return true;

@@ -685,3 +685,36 @@ TEST_F(ImageFileSessionTest, ASessionIsAppendedOnOverwritableMediaThroughLibburn
     for (const char* name : {"'/Set/one.jpg'", "'/Set 2/two.jpg'"})
         EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
 }
+
+// A first backup on blank rewritable media leaves room for the head, so the next one appends.
+TEST_F(ImageFileSessionTest, AFirstBackupOnBlankRewritableMediaLeavesRoomForTheNext)
+{
+    const std::string image = dir_.file("rewritable.img");
+    bay_.libburnDrive = "stdio:" + image;
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        SCOPED_TRACE(name);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        ASSERT_TRUE(burner_->Initialize());
+        ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError;
+        ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+        ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+        ASSERT_TRUE(burner_->CreateFileSystem());
+        if (burner_->CanAppendSession()) {
+            ASSERT_TRUE(burner_->ImportPreviousSession());
+        }
+        std::string path = name;
+        ASSERT_TRUE(burner_->AddFileToImage(Source(name, 3000), path, 0)) << burner_->LastError;
+        ASSERT_TRUE(burner_->PrepareSessionImage("BACKUP", false)) << burner_->LastError;
+        Progress progress;
+        ASSERT_TRUE(burner_->RecordSessions(&Progress::Report, &progress));
+        EXPECT_TRUE(burner_->CanAppendSession());
+    }
+    burner_.reset();
+    const auto sessions = Sessions(image);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0], (std::pair<int, std::string>{32, "BACKUP"}));
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    for (const char* name : {"'/one.jpg'", "'/two.jpg'"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+}
